@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs all tests (the real Secret Service
+# runs in a private D-Bus session for the run).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$here"
+
+bash scripts/setup.sh
+
+build=${DNMR_BUILD_DIR:-build}
+jobs=${DNMR_JOBS:-$(nproc)}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$jobs"
+
+export DNMR_REQUIRE_SECRET_SERVICE=1
+export QT_QPA_PLATFORM=offscreen
+scripts/with-secret-service.sh ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"

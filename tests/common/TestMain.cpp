@@ -1,0 +1,28 @@
+// Test main: every test process gets its own HOME and XDG folders, a QApplication on the
+// offscreen platform (the main queue), and runs the tests on the main thread.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+
+  QTemporaryDir root(QDir::tempPath() + QStringLiteral("/dnmr-test-XXXXXX"));
+  if (!root.isValid()) return 2;
+  const QByteArray base = root.path().toUtf8();
+  for (const char* sub : {"home", "config", "data", "cache", "runtime"}) QDir().mkpath(root.path() + "/" + sub);
+  QFile::setPermissions(root.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  qputenv("DNMR_TEST_ROOT", base);
+  qputenv("HOME", base + "/home");
+  qputenv("XDG_CONFIG_HOME", base + "/config");
+  qputenv("XDG_DATA_HOME", base + "/data");
+  qputenv("XDG_CACHE_HOME", base + "/cache");
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", base + "/runtime");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Helpers shared by every test executable.
+#include <QString>
+#include <functional>
+
+namespace testsupport {
+
+// Runs the main event loop until pred() is true or the time is up; answers pred().
+bool spinUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+// Runs the main event loop for a while (lets queued main-queue work happen).
+void spinFor(int ms);
+
+// The private folder the test main made for this process (it also holds HOME and the XDG folders).
+QString processTempRoot();
+
+// A fresh empty folder inside processTempRoot(), unique per call.
+QString freshDir(const QString& hint = QStringLiteral("dir"));
+
+// Source tree path joined with a relative path (for fixtures).
+QString sourcePath(const QString& relative);
+
+}  // namespace testsupport
