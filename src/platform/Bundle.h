@@ -14,15 +14,14 @@ class Bundle {
   // The value as text; a null QString when missing (a present empty value is an empty, non-null text).
   static QString stringForKey(const QString& key);
 
-  static QString identifier();     // "CFBundleIdentifier"
-  static QString displayName();    // "CFBundleDisplayName"
-  static QString shortVersion();   // "CFBundleShortVersionString"
-  static QString version();        // "CFBundleVersion"
+  static QString identifier();    // "CFBundleIdentifier"
+  static QString displayName();   // "CFBundleDisplayName"
+  static QString shortVersion();  // "CFBundleShortVersionString"
+  static QString version();       // "CFBundleVersion"
 
   // Path of a bundle resource ("name.type" under ":/", or under ":/<directory>/"); a null
   // QString when the bundle has no such resource.
-  static QString pathForResource(const QString& name, const QString& type,
-                                 const QString& directory = QString());
+  static QString pathForResource(const QString& name, const QString& type, const QString& directory = QString());
 
   // Replaces the configuration with a JSON file (tests, other editions); an empty path goes
   // back to the compiled-in one. Answers false, keeping the current configuration, when the

@@ -33,5 +33,7 @@ class BundleEx {
 
 namespace foundation {
 // Shorthand for BundleEx::localizedStringForKey(key).
-inline QString localized(const QString& key) { return BundleEx::localizedStringForKey(key); }
+inline QString localized(const QString& key) {
+  return BundleEx::localizedStringForKey(key);
+}
 }  // namespace foundation

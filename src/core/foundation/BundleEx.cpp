@@ -1,0 +1,221 @@
+#include "core/foundation/BundleEx.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QLocale>
+#include <QReadWriteLock>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "core/foundation/Log.h"
+#include "platform/Bundle.h"
+
+namespace {
+
+const QString kCompiledInRoot = QStringLiteral(":/i18n");
+const QString kBrandedEdition = QStringLiteral("Tessalorne");
+const QString kOverlayFolder = QStringLiteral("Tessalorne");
+// Default value of the overlay lookup, so that a missing key can be told apart from a real text.
+const QString kNotFoundSentinel = QStringLiteral("d_not_fund_result_key");
+const QString kDevelopmentLanguage = QStringLiteral("en");
+
+using Table = QHash<QString, QString>;
+using TablePtr = std::shared_ptr<const Table>;
+
+// Codes and table names become file names: only plain tag characters, so that a stored
+// setting can never point a lookup outside the table folder.
+bool isPlainName(const QString& name) {
+  if (name.isEmpty() || name.size() > 64) return false;
+  for (const QChar c : name) {
+    const bool ok =
+        (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// A null pointer when the file does not exist; an unreadable table counts as an empty one.
+TablePtr readTable(const QString& path) {
+  QFile file(path);
+  if (!file.exists()) return nullptr;
+  auto table = std::make_shared<Table>();
+  if (!file.open(QIODevice::ReadOnly)) {
+    DLogWarn("%s cannot read text table %@", __func__, path);
+    return table;
+  }
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    DLogWarn("%s text table %@ is not a JSON object: %@", __func__, path, error.errorString());
+    return table;
+  }
+  const QJsonObject object = document.object();
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    if (it.value().isString()) table->insert(it.key(), it.value().toString());
+  }
+  return table;
+}
+
+// Tables by file path, each read once and shared by every thread; missing files are remembered too.
+class TableCache {
+ public:
+  TablePtr table(const QString& path) {
+    {
+      QReadLocker reader(&lock_);
+      const auto it = tables_.constFind(path);
+      if (it != tables_.constEnd()) return *it;
+    }
+    QWriteLocker writer(&lock_);
+    const auto it = tables_.constFind(path);
+    if (it != tables_.constEnd()) return *it;
+    TablePtr loaded = readTable(path);
+    tables_.insert(path, loaded);
+    return loaded;
+  }
+
+ private:
+  QReadWriteLock lock_;
+  QHash<QString, TablePtr> tables_;
+};
+
+TableCache& tableCache() {
+  static TableCache cache;
+  return cache;
+}
+
+// One language of one table folder (the stand-in for a language bundle).
+struct LanguageSource {
+  QString folder;
+  QString code;
+
+  QString path(const QString& table) const {
+    QString file = folder + QLatin1Char('/') + code;
+    if (!table.isEmpty()) file += QLatin1Char('.') + table;
+    return file + QStringLiteral(".json");
+  }
+  // The language exists when its default table does.
+  bool exists() const { return tableCache().table(path(QString())) != nullptr; }
+
+  QString lookup(const QString& key, const QString& value, const QString& table) const {
+    if (table.isEmpty() || isPlainName(table)) {
+      const TablePtr texts = tableCache().table(path(table));
+      if (texts) {
+        const auto it = texts->constFind(key);
+        if (it != texts->constEnd()) return *it;
+      }
+    }
+    return value.isEmpty() ? key : value;
+  }
+};
+
+struct State {
+  std::mutex mutex;
+  QString root = kCompiledInRoot;
+  std::optional<LanguageSource> language;
+  std::optional<LanguageSource> overlay;
+};
+
+State& state() {
+  static State instance;
+  return instance;
+}
+
+// Our code for a locale, or an empty text for languages we have no tables for.
+QString codeForLocale(const QLocale& locale) {
+  switch (locale.language()) {
+    case QLocale::English:
+      return QStringLiteral("en");
+    case QLocale::Vietnamese:
+      return QStringLiteral("vi");
+    case QLocale::Thai:
+      return QStringLiteral("th");
+    case QLocale::Japanese:
+      return QStringLiteral("ja");
+    case QLocale::Burmese:
+      return QStringLiteral("my");
+    case QLocale::Chinese: {
+      if (locale.script() == QLocale::TraditionalHanScript) return QStringLiteral("zh-Hant");
+      if (locale.script() == QLocale::SimplifiedHanScript) return QStringLiteral("zh-Hans");
+      const QLocale::Territory territory = locale.territory();
+      const bool traditional =
+          territory == QLocale::Taiwan || territory == QLocale::HongKong || territory == QLocale::Macao;
+      return traditional ? QStringLiteral("zh-Hant") : QStringLiteral("zh-Hans");
+    }
+    default:
+      return QString();
+  }
+}
+
+// The system's own choice: the first of the locale's interface languages we have a table for,
+// else the development language.
+QString lookupInSystemLanguage(const QString& root, const QString& key, const QString& value, const QString& table) {
+  QString chosen = kDevelopmentLanguage;
+  for (const QString& tag : QLocale().uiLanguages()) {
+    const QString code = codeForLocale(QLocale(tag));
+    if (!code.isEmpty() && LanguageSource{root, code}.exists()) {
+      chosen = code;
+      break;
+    }
+  }
+  return LanguageSource{root, chosen}.lookup(key, value, table);
+}
+
+}  // namespace
+
+void BundleEx::setLanguage(const QString& code) {
+  const QString edition = bv_languageSET();
+  State& s = state();
+  // Start-up calls this once on the main queue; the lock only keeps a stray later call from
+  // tearing a concurrent lookup.
+  std::lock_guard<std::mutex> guard(s.mutex);
+
+  std::optional<LanguageSource> language;
+  if (isPlainName(code)) {
+    LanguageSource candidate{s.root, code};
+    if (candidate.exists()) language = candidate;
+  }
+  s.language = language;
+  if (!language) DLogDebug("%s no text tables for %@, using the system language", __func__, code);
+
+  if (edition == kBrandedEdition && isPlainName(code)) {
+    LanguageSource candidate{s.root + QLatin1Char('/') + kOverlayFolder, code};
+    if (candidate.exists()) s.overlay = candidate;
+  }
+}
+
+QString BundleEx::bv_languageSET() {
+  const QString edition = platform::Bundle::stringForKey(QStringLiteral("LANGUAGE_SET"));
+  return edition.isNull() ? QString(QLatin1String("")) : edition;
+}
+
+QString BundleEx::localizedStringForKey(const QString& key, const QString& value, const QString& table) {
+  QString root;
+  std::optional<LanguageSource> language;
+  std::optional<LanguageSource> overlay;
+  {
+    State& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    root = s.root;
+    language = s.language;
+    overlay = s.overlay;
+  }
+  if (overlay) {
+    QString text = overlay->lookup(key, kNotFoundSentinel, table);
+    if (text != kNotFoundSentinel) return text;
+  }
+  if (language) return language->lookup(key, value, table);
+  // Also the state before the first setLanguage: nothing attached yet.
+  return lookupInSystemLanguage(root, key, value, table);
+}
+
+void BundleEx::setResourceRootForTesting(const QString& dir) {
+  State& s = state();
+  std::lock_guard<std::mutex> guard(s.mutex);
+  s.root = dir.isEmpty() ? kCompiledInRoot : dir;
+  s.language.reset();
+  s.overlay.reset();
+}

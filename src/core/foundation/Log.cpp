@@ -1,0 +1,127 @@
+#include "core/foundation/Log.h"
+
+#include <QDateTime>
+#include <QtGlobal>
+
+#include <spdlog/logger.h>
+#include <cstdio>
+#include <mutex>
+
+namespace dnmrlog {
+namespace {
+
+struct Target {
+  std::mutex mutex;
+  std::shared_ptr<spdlog::logger> logger;
+  std::function<void()> flush;
+};
+
+// Never destroyed: lines may still be written while other statics go away at exit.
+Target& target() {
+  static Target* t = new Target;
+  return *t;
+}
+
+spdlog::level::level_enum toSpdlog(Level level) {
+  switch (level) {
+    case Level::Debug:
+      return spdlog::level::debug;
+    case Level::Info:
+      return spdlog::level::info;
+    case Level::Warn:
+      return spdlog::level::warn;
+    case Level::Error:
+      return spdlog::level::err;
+  }
+  return spdlog::level::debug;
+}
+
+const char* levelName(Level level) {
+  switch (level) {
+    case Level::Debug:
+      return "debug";
+    case Level::Info:
+      return "info";
+    case Level::Warn:
+      return "warning";
+    case Level::Error:
+      return "error";
+  }
+  return "debug";
+}
+
+std::shared_ptr<spdlog::logger> currentLogger() {
+  Target& t = target();
+  std::lock_guard lock(t.mutex);
+  return t.logger;
+}
+
+void qtMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  Level level = Level::Debug;
+  switch (type) {
+    case QtDebugMsg:
+      level = Level::Debug;
+      break;
+    case QtInfoMsg:
+      level = Level::Info;
+      break;
+    case QtWarningMsg:
+      level = Level::Warn;
+      break;
+    case QtCriticalMsg:
+    case QtFatalMsg:
+      level = Level::Error;
+      break;
+  }
+  // Release builds carry no context; the line then goes out without a source position.
+  write(level, context.file ? context.file : "", context.function ? context.function : "", context.line, message);
+  // Qt aborts right after a fatal message: get the lines out first.
+  if (type == QtFatalMsg) flushSynchronously();
+}
+
+}  // namespace
+
+void write(Level level, const char* file, const char* function, int line, const QString& message) {
+  const std::shared_ptr<spdlog::logger> logger = currentLogger();
+  const QByteArray text = message.toUtf8();
+  if (!logger) {
+    const QByteArray stamp = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8();
+    std::fprintf(stderr, "%s [%s] [%s:%d] [%s] %s\n", stamp.constData(), levelName(level), file ? file : "", line,
+                 function ? function : "", text.constData());
+    return;
+  }
+  logger->log(spdlog::source_loc{file ? file : "", line, function ? function : ""}, toSpdlog(level),
+              spdlog::string_view_t(text.constData(), static_cast<size_t>(text.size())));
+}
+
+void install(std::shared_ptr<spdlog::logger> logger, std::function<void()> flush) {
+  Target& t = target();
+  std::lock_guard lock(t.mutex);
+  t.logger = std::move(logger);
+  t.flush = std::move(flush);
+}
+
+void uninstall(const spdlog::logger* logger) {
+  Target& t = target();
+  std::lock_guard lock(t.mutex);
+  if (t.logger.get() != logger) return;
+  t.logger.reset();
+  t.flush = nullptr;
+}
+
+void flushSynchronously() {
+  std::function<void()> flush;
+  {
+    Target& t = target();
+    std::lock_guard lock(t.mutex);
+    flush = t.flush;
+  }
+  if (flush) flush();
+  std::fflush(stderr);
+}
+
+void installQtMessageHandler() {
+  qInstallMessageHandler(qtMessageHandler);
+}
+
+}  // namespace dnmrlog
