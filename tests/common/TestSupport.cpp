@@ -41,3 +41,20 @@ QString sourcePath(const QString& relative) {
 }
 
 }  // namespace testsupport
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace testsupport {
+
+QString saveSnapshot(QWidget* widget, const QString& name) {
+  if (!widget) return {};
+  const QString dir = QStringLiteral(DNMR_SNAPSHOT_DIR);
+  QDir().mkpath(dir);
+  if (widget->size().isEmpty()) widget->adjustSize();
+  widget->ensurePolished();
+  const QString path = dir + QStringLiteral("/") + name + QStringLiteral(".png");
+  return widget->grab().save(path, "PNG") ? path : QString();
+}
+
+}  // namespace testsupport

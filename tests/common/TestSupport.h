@@ -21,3 +21,10 @@ QString freshDir(const QString& hint = QStringLiteral("dir"));
 QString sourcePath(const QString& relative);
 
 }  // namespace testsupport
+
+class QWidget;
+namespace testsupport {
+// Renders the widget offscreen to <build>/tests/ui-snapshots/<name>.png, so that anyone can look
+// at the controls; answers the file's path (a null QString when it could not be written).
+QString saveSnapshot(QWidget* widget, const QString& name);
+}  // namespace testsupport
