@@ -1,6 +1,8 @@
 #include "core/foundation/BundleEx.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,25 +40,42 @@ bool isPlainName(const QString& name) {
   return true;
 }
 
-// A null pointer when the file does not exist; an unreadable table counts as an empty one.
-TablePtr readTable(const QString& path) {
+// Adds a table file's texts; an unreadable file adds nothing.
+void addTableFile(const QString& path, Table& into) {
   QFile file(path);
-  if (!file.exists()) return nullptr;
-  auto table = std::make_shared<Table>();
   if (!file.open(QIODevice::ReadOnly)) {
     DLogWarn("%s cannot read text table %@", __func__, path);
-    return table;
+    return;
   }
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
   if (error.error != QJsonParseError::NoError || !document.isObject()) {
     DLogWarn("%s text table %@ is not a JSON object: %@", __func__, path, error.errorString());
-    return table;
+    return;
   }
   const QJsonObject object = document.object();
   for (auto it = object.begin(); it != object.end(); ++it) {
-    if (it.value().isString()) table->insert(it.key(), it.value().toString());
+    if (!it.value().isString()) continue;
+    if (into.contains(it.key())) DLogWarn("%s key %@ stands in more than one table", __func__, it.key());
+    into.insert(it.key(), it.value().toString());  // files are read in name order: the last one wins
   }
+}
+
+// A language folder's default table is every "*.json" table in it merged (one file per area, so
+// areas add texts without touching each other's files); a named table is the one file of that
+// name. A null pointer when the folder or file does not exist.
+TablePtr readTable(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isDir()) {
+    const QStringList files = QDir(path).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    if (files.isEmpty()) return nullptr;
+    auto table = std::make_shared<Table>();
+    for (const QString& file : files) addTableFile(path + QLatin1Char('/') + file, *table);
+    return table;
+  }
+  if (!info.exists()) return nullptr;
+  auto table = std::make_shared<Table>();
+  addTableFile(path, *table);
   return table;
 }
 
@@ -93,9 +112,8 @@ struct LanguageSource {
   QString code;
 
   QString path(const QString& table) const {
-    QString file = folder + QLatin1Char('/') + code;
-    if (!table.isEmpty()) file += QLatin1Char('.') + table;
-    return file + QStringLiteral(".json");
+    const QString languageFolder = folder + QLatin1Char('/') + code;
+    return table.isEmpty() ? languageFolder : languageFolder + QLatin1Char('/') + table + QStringLiteral(".json");
   }
   // The language exists when its default table does.
   bool exists() const { return tableCache().table(path(QString())) != nullptr; }

@@ -3,10 +3,11 @@
 // program (not the system's), with the branded edition's overlay texts first.
 //
 // Tables are JSON objects of key to text, compiled in under ":/i18n/":
-//   "<code>.json"                   the default table of a language (its presence makes the
-//                                   language available);
-//   "<code>.<table>.json"           a named table of that language;
-//   "Tessalorne/<code>.json" ...    the same layout for the branded edition's overlay, which holds
+//   "<code>/"                       a language's folder; its default table is every "*.json" in
+//                                   it merged (one file per area of the program), and its
+//                                   presence makes the language available;
+//   "<code>/<table>.json"           the named table <table> alone;
+//   "Tessalorne/<code>/" ...        the same layout for the branded edition's overlay, which holds
 //                                   only the texts that edition words differently.
 // Tables are read once and shared; lookups are safe from any thread.
 #include <QString>

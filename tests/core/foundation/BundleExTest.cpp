@@ -29,15 +29,15 @@ class BundleExTest : public ::testing::Test {
     const QString base = testsupport::freshDir(QStringLiteral("bundleex"));
     root_ = base + QStringLiteral("/i18n");
     writeJson(
-        root_ + "/en.json",
+        root_ + "/en/main.json",
         {{"both", "lang-both"}, {"only_lang", "lang-only"}, {"sentinel_key", "lang-sentinel"}, {"empty_text", ""}});
-    writeJson(root_ + "/en.Extra.json", {{"tabled", "lang-extra"}, {"lang_tabled", "lang-tabled"}});
-    writeJson(root_ + "/ja.json", {{"both", "ja-both"}});
-    writeJson(root_ + "/zh-Hant.json", {{"both", "zht-both"}});
-    writeJson(root_ + "/zh-Hans.json", {{"both", "zhs-both"}});
-    writeJson(root_ + "/Tessalorne/en.json",
+    writeJson(root_ + "/en/Extra.json", {{"tabled", "lang-extra"}, {"lang_tabled", "lang-tabled"}});
+    writeJson(root_ + "/ja/main.json", {{"both", "ja-both"}});
+    writeJson(root_ + "/zh-Hant/main.json", {{"both", "zht-both"}});
+    writeJson(root_ + "/zh-Hans/main.json", {{"both", "zhs-both"}});
+    writeJson(root_ + "/Tessalorne/en/main.json",
               {{"both", "overlay-both"}, {"overlay_only", "overlay-only"}, {"sentinel_key", "d_not_fund_result_key"}});
-    writeJson(root_ + "/Tessalorne/en.Extra.json", {{"tabled", "overlay-extra"}});
+    writeJson(root_ + "/Tessalorne/en/Extra.json", {{"tabled", "overlay-extra"}});
     // Beside the table folder: a code must never reach it.
     writeJson(base + "/outside.json", {{"both", "outside"}});
     BundleEx::setResourceRootForTesting(root_);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -33,8 +34,37 @@ QSet<QString> keysOf(const QJsonObject& table) {
   return QSet<QString>(keys.begin(), keys.end());
 }
 
+QStringList tableFiles(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+}
+
+// Every table of a language folder merged; a key may stand in only one of them.
+QJsonObject readLanguage(const QString& folder) {
+  QJsonObject merged;
+  for (const QString& file : tableFiles(folder)) {
+    const QJsonObject table = readTable(folder + QLatin1Char('/') + file);
+    for (auto it = table.begin(); it != table.end(); ++it) {
+      EXPECT_FALSE(merged.contains(it.key())) << it.key().toStdString() << " again in " << file.toStdString();
+      merged.insert(it.key(), it.value());
+    }
+  }
+  return merged;
+}
+
+// The conversions of a text ("%@", "%d", "%1$@"), which every translation must keep.
+int conversionCount(const QString& text) {
+  static const QRegularExpression conversion(
+      QStringLiteral("%(\\d+\\$)?[-+ 0#]*\\d*(\\.\\d+)?(hh|h|ll|l|q|z|t|j|L)?[@dDiuUxXoOfFeEgGcCsSp]"));
+  int count = 0;
+  for (auto it = conversion.globalMatch(text); it.hasNext(); it.next()) ++count;
+  return count;
+}
+
 TEST(LanguageTablesTest, EveryLanguageHoldsTheSameKeysWithRealTexts) {
-  const QJsonObject english = readTable(QStringLiteral(":/i18n/en.json"));
+  const QString englishFolder = QStringLiteral(":/i18n/en");
+  const QStringList files = tableFiles(englishFolder);
+  ASSERT_TRUE(files.contains(QStringLiteral("foundation.json")));
+  const QJsonObject english = readLanguage(englishFolder);
   // Keys the foundation utilities look up.
   for (const char* key : {"msg_time_unit_sec",
                           "msg_time_unit_min",
@@ -63,16 +93,23 @@ TEST(LanguageTablesTest, EveryLanguageHoldsTheSameKeysWithRealTexts) {
 
   for (const QString& code : kLanguages) {
     SCOPED_TRACE(code.toStdString());
-    const QJsonObject table = readTable(QStringLiteral(":/i18n/%1.json").arg(code));
-    EXPECT_EQ(keysOf(table), keysOf(english));
+    const QString folder = QStringLiteral(":/i18n/") + code;
+    // The same tables with the same keys as English, so no area misses a language.
+    ASSERT_EQ(tableFiles(folder), files);
+    for (const QString& file : files) {
+      EXPECT_EQ(keysOf(readTable(folder + QLatin1Char('/') + file)),
+                keysOf(readTable(englishFolder + QLatin1Char('/') + file)))
+          << file.toStdString();
+    }
+    const QJsonObject table = readLanguage(folder);
     for (auto it = table.begin(); it != table.end(); ++it) {
       ASSERT_TRUE(it.value().isString()) << it.key().toStdString();
       const QString value = it.value().toString();
       if (!mayBeEmpty.contains(it.key())) {
         EXPECT_FALSE(value.trimmed().isEmpty()) << it.key().toStdString();
       }
-      // Texts carry no conversions: they are shown as they stand or as "%@" arguments.
-      EXPECT_FALSE(value.contains(QLatin1Char('%'))) << it.key().toStdString();
+      // A translation keeps the conversions of the English text, no more and no fewer.
+      EXPECT_EQ(conversionCount(value), conversionCount(english.value(it.key()).toString())) << it.key().toStdString();
     }
     // Duration pieces are joined with no separator of their own: each ends in a blank.
     for (const char* key : {"item_day", "item_hour", "item_minute", "item_minutes", "item_second"}) {
@@ -88,14 +125,13 @@ TEST(LanguageTablesTest, EveryLanguageHoldsTheSameKeysWithRealTexts) {
 }
 
 TEST(LanguageTablesTest, EditionOverlaysOnlyRewordKnownTexts) {
-  const QStringList overlays = QDir(QStringLiteral(":/i18n/Tessalorne")).entryList({QStringLiteral("*.json")});
+  const QStringList overlays = QDir(QStringLiteral(":/i18n/Tessalorne")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   ASSERT_FALSE(overlays.isEmpty());
-  for (const QString& file : overlays) {
-    SCOPED_TRACE(file.toStdString());
-    const QString code = file.chopped(5);
+  for (const QString& code : overlays) {
+    SCOPED_TRACE(code.toStdString());
     ASSERT_TRUE(kLanguages.contains(code));
-    const QJsonObject base = readTable(QStringLiteral(":/i18n/%1.json").arg(code));
-    const QJsonObject overlay = readTable(QStringLiteral(":/i18n/Tessalorne/") + file);
+    const QJsonObject base = readLanguage(QStringLiteral(":/i18n/") + code);
+    const QJsonObject overlay = readLanguage(QStringLiteral(":/i18n/Tessalorne/") + code);
     EXPECT_FALSE(overlay.isEmpty());
     for (auto it = overlay.begin(); it != overlay.end(); ++it) {
       EXPECT_TRUE(base.contains(it.key())) << it.key().toStdString();
@@ -117,7 +153,7 @@ TEST(LanguageTablesTest, LookupsUseTheCompiledInTables) {
   BundleEx::setResourceRootForTesting(QString());
   for (const QString& code : kLanguages) {
     SCOPED_TRACE(code.toStdString());
-    const QJsonObject table = readTable(QStringLiteral(":/i18n/%1.json").arg(code));
+    const QJsonObject table = readLanguage(QStringLiteral(":/i18n/") + code);
     BundleEx::setLanguage(code);
     EXPECT_EQ(foundation::localized(QStringLiteral("setting_tittle")), table.value("setting_tittle").toString());
     EXPECT_EQ(foundation::localized(QStringLiteral("plural")), table.value("plural").toString());
@@ -133,10 +169,10 @@ TEST(LanguageTablesTest, LookupsUseTheCompiledInTables) {
   }
   ASSERT_TRUE(platform::Bundle::overrideConfigurationFile(config));
   BundleEx::setLanguage(QStringLiteral("en"));
-  const QJsonObject overlay = readTable(QStringLiteral(":/i18n/Tessalorne/en.json"));
+  const QJsonObject overlay = readLanguage(QStringLiteral(":/i18n/Tessalorne/en"));
   EXPECT_EQ(foundation::localized(QStringLiteral("item_logout")), overlay.value("item_logout").toString());
   EXPECT_EQ(foundation::localized(QStringLiteral("setting_tittle")),
-            readTable(QStringLiteral(":/i18n/en.json")).value("setting_tittle").toString());
+            readLanguage(QStringLiteral(":/i18n/en")).value("setting_tittle").toString());
 }
 
 }  // namespace
