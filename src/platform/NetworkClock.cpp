@@ -343,6 +343,10 @@ void NetworkClock::roundFinished() {
 }
 
 QStringList NetworkClock::serversFromConfiguration() {
+  // A machine without outside network (test runs) names its own servers, or none.
+  if (qEnvironmentVariableIsSet("DNMR_NTP_SERVERS")) {
+    return qEnvironmentVariable("DNMR_NTP_SERVERS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+  }
   const QVariant value = Bundle::objectForInfoDictionaryKey(QStringLiteral("NTP_SERVERS"));
   if (!value.isValid()) return {};
   if (value.metaType() == QMetaType::fromType<QJsonArray>()) {

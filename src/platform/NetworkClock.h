@@ -67,7 +67,8 @@ class NetworkClock {
   // Stops polling and waits for the clock's thread; the offset stays.
   void stop();
 
-  // The servers of the bundle configuration key "NTP_SERVERS"; empty when missing.
+  // The servers of the bundle configuration key "NTP_SERVERS" (empty when missing), or, when the
+  // environment variable DNMR_NTP_SERVERS is set, its comma-separated list (empty: none).
   static QStringList serversFromConfiguration();
   // "host", "host:port", "[v6]:port" or a bare IPv6 address; nothing for an empty host or a bad port.
   static std::optional<Server> parseServer(const QString& entry);

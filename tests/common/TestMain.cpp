@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
   qputenv("XDG_DATA_HOME", base + "/data");
   qputenv("XDG_CACHE_HOME", base + "/cache");
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", base + "/runtime");
+  // Tests never reach time servers outside this machine.
+  qputenv("DNMR_NTP_SERVERS", "");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
   QApplication app(argc, argv);

@@ -261,9 +261,18 @@ TEST(NetworkClockConfig, ServersComeFromTheBundleKey) {
   file.write(R"({"CFBundleIdentifier": "com.example.test", "NTP_SERVERS": ["a.example.org", "b.example.org:4123"]})");
   file.close();
   ASSERT_TRUE(platform::Bundle::overrideConfigurationFile(path));
+  // The test main names no servers through the environment; without that the bundle key counts.
+  const QByteArray saved = qgetenv("DNMR_NTP_SERVERS");
+  const QStringList fromEnvironment = NetworkClock::serversFromConfiguration();
+  qunsetenv("DNMR_NTP_SERVERS");
   const QStringList servers = NetworkClock::serversFromConfiguration();
+  qputenv("DNMR_NTP_SERVERS", "127.0.0.1:4123,[::1]:4124");
+  const QStringList named = NetworkClock::serversFromConfiguration();
+  qputenv("DNMR_NTP_SERVERS", saved);
   platform::Bundle::overrideConfigurationFile(QString());
+  EXPECT_TRUE(fromEnvironment.isEmpty());
   EXPECT_EQ(servers, QStringList({"a.example.org", "b.example.org:4123"}));
+  EXPECT_EQ(named, QStringList({"127.0.0.1:4123", "[::1]:4124"}));
 }
 
 TEST(NetworkClockPolling, AdoptsTheServerOffsetAndUsesTheSystemClockBefore) {
