@@ -1,0 +1,177 @@
+#include "core/database/Connection.h"
+
+#include <sqlite3.h>
+
+#include "core/database/ResultSet.h"
+#include "core/database/Statement.h"
+#include "core/foundation/Log.h"
+
+namespace database {
+
+Connection::Connection(QString path) : path_(std::move(path)) {}
+
+Connection::~Connection() { close(); }
+
+bool Connection::open(int flags, const QByteArray& passPhrase) {
+  if (db_) return true;
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    DLogDebug("error opening!: %d", rc);
+    if (db) sqlite3_close(db);
+    lastError_ = rc;
+    return false;
+  }
+  // The key goes on before anything reads the file.
+  if (sqlite3_key(db, passPhrase.constData(), static_cast<int>(passPhrase.size())) != SQLITE_OK) {
+    lastError_ = sqlite3_errcode(db);
+    lastMessage_ = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return false;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  db_ = db;
+  return true;
+}
+
+void Connection::close() {
+  if (!db_) return;
+  cache_.clear();  // finalizes the cached statements
+  if (inTransaction_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  inTransaction_ = false;
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+std::shared_ptr<Connection::Statement> Connection::prepare(const QString& sql, const QVariantList& arguments) {
+  if (!db_) {
+    lastError_ = SQLITE_MISUSE;
+    lastMessage_ = QStringLiteral("database not open");
+    return nullptr;
+  }
+  std::shared_ptr<Statement> statement;
+  if (cacheStatements_) {
+    const auto it = cache_.constFind(sql);
+    if (it != cache_.constEnd() && !(*it)->inUse) statement = *it;
+  }
+  if (!statement) {
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &raw, nullptr);
+    if (rc != SQLITE_OK) {
+      lastError_ = rc;
+      lastMessage_ = QString::fromUtf8(sqlite3_errmsg(db_));
+      DLogDebug("%s prepare failed (%d): %@", __func__, rc, lastMessage_);
+      sqlite3_finalize(raw);
+      return nullptr;
+    }
+    statement = std::make_shared<Statement>(raw);
+    // A statement in use by an open result set stays out of the cache; its copy is made fresh.
+    if (cacheStatements_ && !cache_.contains(sql)) cache_.insert(sql, statement);
+  }
+  if (!statement->bind(arguments)) {
+    lastError_ = sqlite3_errcode(db_);
+    lastMessage_ = QString::fromUtf8(sqlite3_errmsg(db_));
+    statement->reset();
+    return nullptr;
+  }
+  statement->inUse = true;
+  return statement;
+}
+
+void Connection::release(const std::shared_ptr<Statement>& statement) {
+  if (!statement) return;
+  statement->reset();
+  statement->inUse = false;
+}
+
+bool Connection::executeUpdate(const QString& sql, const QVariantList& arguments) {
+  const std::shared_ptr<Statement> statement = prepare(sql, arguments);
+  if (!statement) return false;
+  int rc = sqlite3_step(statement->handle);
+  while (rc == SQLITE_ROW) rc = sqlite3_step(statement->handle);  // an update that returns rows
+  const bool ok = rc == SQLITE_DONE;
+  if (!ok) {
+    lastError_ = rc;
+    lastMessage_ = QString::fromUtf8(sqlite3_errmsg(db_));
+  } else {
+    lastError_ = SQLITE_OK;
+    lastMessage_.clear();
+  }
+  release(statement);
+  return ok;
+}
+
+bool Connection::executeStatements(const QString& sql) {
+  if (!db_) return false;
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
+  lastError_ = rc;
+  lastMessage_ = message ? QString::fromUtf8(message) : QString();
+  sqlite3_free(message);
+  return rc == SQLITE_OK;
+}
+
+ResultSet Connection::executeQuery(const QString& sql, const QVariantList& arguments) {
+  std::shared_ptr<Statement> statement = prepare(sql, arguments);
+  if (!statement) {
+    ResultSet failed;
+    failed.failed_ = true;
+    return failed;
+  }
+  auto state = std::make_unique<ResultSet::State>();
+  state->connection = this;
+  state->statement = std::move(statement);
+  return ResultSet(std::move(state));
+}
+
+bool Connection::tableExists(const QString& table) {
+  ResultSet rs = executeQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND lower(name) = ?"),
+                              {table.toLower()});
+  return rs.next();
+}
+
+bool Connection::columnExists(const QString& column, const QString& table) {
+  if (!tableExists(table)) return false;
+  // The table name cannot be bound; it comes from sqlite_master, quoted as an identifier.
+  QString quoted = table;
+  quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  ResultSet rs = executeQuery(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted));
+  while (rs.next()) {
+    if (rs.stringForColumn(QStringLiteral("name")).compare(column, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+qint64 Connection::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
+int Connection::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+
+int Connection::lastErrorCode() const { return lastError_; }
+
+QString Connection::lastErrorMessage() const { return lastMessage_; }
+
+void Connection::setShouldCacheStatements(bool cache) {
+  cacheStatements_ = cache;
+  if (!cache) cache_.clear();
+}
+
+bool Connection::beginTransaction() {
+  if (!executeUpdate(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION"))) return false;
+  inTransaction_ = true;
+  return true;
+}
+
+bool Connection::commit() {
+  const bool ok = executeUpdate(QStringLiteral("COMMIT TRANSACTION"));
+  if (ok) inTransaction_ = false;
+  return ok;
+}
+
+bool Connection::rollback() {
+  const bool ok = executeUpdate(QStringLiteral("ROLLBACK TRANSACTION"));
+  if (ok) inTransaction_ = false;
+  return ok;
+}
+
+}  // namespace database

@@ -1,0 +1,86 @@
+#pragma once
+// One keyed SQLCipher connection: updates and queries with bound values, prepared statements
+// cached per SQL text, results read by column name. A connection is used by one thread at a
+// time (its queue or the pool that lent it).
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace database {
+
+class ResultSet;
+
+class Connection {
+ public:
+  // SQLite's open flags.
+  static constexpr int kOpenReadOnly = 0x00000001;
+  static constexpr int kOpenReadWrite = 0x00000002;
+  static constexpr int kOpenCreate = 0x00000004;
+  static constexpr int kOpenNoMutex = 0x00008000;
+  // Result codes the callers tell apart.
+  static constexpr int kNotADatabase = 26;  // SQLITE_NOTADB: wrong key or not a database
+  // The busy-retry time-out of every connection.
+  static constexpr int kBusyTimeoutMs = 2000;
+
+  explicit Connection(QString path);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Opens the file with the flags and keys it with the pass phrase (its UTF-8 bytes) right
+  // after opening, before any statement; an already open connection reports success. A failed
+  // open logs "error opening!: %d".
+  bool open(int flags, const QByteArray& passPhrase);
+  bool isOpen() const { return db_ != nullptr; }
+  void close();
+  const QString& path() const { return path_; }
+
+  // Runs one statement with its values bound in order (null QVariant = NULL, integers and
+  // booleans, doubles, texts, byte arrays as blobs); false on any error.
+  bool executeUpdate(const QString& sql, const QVariantList& arguments = {});
+  // Runs several statements without arguments (schema scripts).
+  bool executeStatements(const QString& sql);
+  // A query with bound values; an invalid result set (next() false, failed() true) on error.
+  ResultSet executeQuery(const QString& sql, const QVariantList& arguments = {});
+
+  bool tableExists(const QString& table);
+  bool columnExists(const QString& column, const QString& table);
+  qint64 lastInsertRowId() const;
+  int changes() const;
+  int lastErrorCode() const;
+  QString lastErrorMessage() const;
+
+  // Prepared statements are cached per SQL text (on by default).
+  void setShouldCacheStatements(bool cache);
+  bool shouldCacheStatements() const { return cacheStatements_; }
+
+  bool beginTransaction();
+  bool commit();
+  bool rollback();
+  bool inTransaction() const { return inTransaction_; }
+
+  sqlite3* handle() const { return db_; }
+
+  struct Statement;  // a prepared statement and its column names
+
+ private:
+  friend class ResultSet;
+  std::shared_ptr<Statement> prepare(const QString& sql, const QVariantList& arguments);
+  void release(const std::shared_ptr<Statement>& statement);
+
+  QString path_;
+  sqlite3* db_ = nullptr;
+  bool cacheStatements_ = true;
+  bool inTransaction_ = false;
+  int lastError_ = 0;
+  QString lastMessage_;
+  QHash<QString, std::shared_ptr<Statement>> cache_;
+};
+
+}  // namespace database

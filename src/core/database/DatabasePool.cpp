@@ -1,0 +1,62 @@
+#include "core/database/DatabasePool.h"
+
+namespace database {
+
+std::shared_ptr<DatabasePool> DatabasePool::create(const QString& path, PassPhraseProvider passPhrase, int flags) {
+  return std::shared_ptr<DatabasePool>(new DatabasePool(path, std::move(passPhrase), flags));
+}
+
+DatabasePool::DatabasePool(QString path, PassPhraseProvider passPhrase, int flags)
+    : path_(std::move(path)), passPhrase_(std::move(passPhrase)), flags_(flags) {}
+
+DatabasePool::~DatabasePool() = default;
+
+std::unique_ptr<Connection> DatabasePool::take() {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return nullptr;
+    if (!idle_.empty()) {
+      std::unique_ptr<Connection> connection = std::move(idle_.back());
+      idle_.pop_back();
+      return connection;
+    }
+  }
+  // Opening (key derivation included) happens outside the lock, so readers do not queue behind it.
+  auto connection = std::make_unique<Connection>(path_);
+  if (!connection->open(flags_, passPhrase_ ? passPhrase_() : QByteArray())) return nullptr;
+  std::lock_guard lock(mutex_);
+  ++open_;
+  return connection;
+}
+
+void DatabasePool::giveBack(std::unique_ptr<Connection> connection) {
+  std::lock_guard lock(mutex_);
+  if (closed_) {
+    --open_;
+    return;  // closes it
+  }
+  idle_.push_back(std::move(connection));
+}
+
+bool DatabasePool::inDatabase(const std::function<void(Connection&)>& block) {
+  std::unique_ptr<Connection> connection = take();
+  if (!connection) return false;
+  block(*connection);
+  giveBack(std::move(connection));
+  return true;
+}
+
+void DatabasePool::close() {
+  std::vector<std::unique_ptr<Connection>> closing;
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  open_ -= static_cast<int>(idle_.size());
+  closing.swap(idle_);
+}
+
+int DatabasePool::openConnectionCount() const {
+  std::lock_guard lock(mutex_);
+  return open_;
+}
+
+}  // namespace database

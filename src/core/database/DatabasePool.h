@@ -1,0 +1,43 @@
+#pragma once
+// Read connections of a database file, opened on demand (one per concurrent reader, keyed on
+// open) and lent to one caller at a time; the block runs on the caller's thread.
+#include <QString>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/database/Connection.h"
+#include "core/database/DatabaseQueue.h"
+
+namespace database {
+
+class DatabasePool {
+ public:
+  // A pool of connections opened with the flags (read-only without SQLite's mutex by default).
+  static std::shared_ptr<DatabasePool> create(const QString& path, PassPhraseProvider passPhrase,
+                                              int flags = Connection::kOpenReadOnly | Connection::kOpenNoMutex);
+  ~DatabasePool();
+
+  // Runs the block on a free connection; false when no connection could be opened.
+  bool inDatabase(const std::function<void(Connection&)>& block);
+  // Closes the idle connections; connections in use close when they come back.
+  void close();
+  int openConnectionCount() const;
+  const QString& path() const { return path_; }
+
+ private:
+  DatabasePool(QString path, PassPhraseProvider passPhrase, int flags);
+  std::unique_ptr<Connection> take();
+  void giveBack(std::unique_ptr<Connection> connection);
+
+  const QString path_;
+  const PassPhraseProvider passPhrase_;
+  const int flags_;
+  mutable std::mutex mutex_;
+  std::vector<std::unique_ptr<Connection>> idle_;
+  int open_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace database

@@ -1,0 +1,59 @@
+#include "core/database/DatabaseQueue.h"
+
+#include <QFileInfo>
+
+namespace database {
+
+std::shared_ptr<DatabaseQueue> DatabaseQueue::open(const QString& path, const PassPhraseProvider& passPhrase,
+                                                   int flags) {
+  auto connection = std::make_unique<Connection>(path);
+  if (!connection->open(flags, passPhrase ? passPhrase() : QByteArray())) return nullptr;
+  return std::shared_ptr<DatabaseQueue>(new DatabaseQueue(path, std::move(connection)));
+}
+
+DatabaseQueue::DatabaseQueue(QString path, std::unique_ptr<Connection> connection)
+    : path_(std::move(path)),
+      connection_(std::move(connection)),
+      queue_(platform::DispatchQueue::create(QStringLiteral("DNMR.Database.") + QFileInfo(path_).fileName())) {}
+
+DatabaseQueue::~DatabaseQueue() {
+  // The last holder may be a block of this very queue; then close right here.
+  if (queue_->isCurrent()) {
+    connection_.reset();
+    return;
+  }
+  close();
+}
+
+bool DatabaseQueue::inDatabase(const std::function<void(Connection&)>& block) {
+  bool ran = false;
+  const bool waited = queue_->sync([&] {
+    if (!connection_ || !connection_->isOpen()) return;
+    block(*connection_);
+    ran = true;
+  });
+  return waited && ran;
+}
+
+bool DatabaseQueue::inTransaction(const std::function<void(Connection&, bool& rollback)>& block) {
+  bool committed = false;
+  const bool ran = inDatabase([&](Connection& db) {
+    if (!db.beginTransaction()) return;
+    bool rollback = false;
+    block(db, rollback);
+    if (rollback) {
+      db.rollback();
+    } else if (!db.commit()) {
+      db.rollback();
+    } else {
+      committed = true;
+    }
+  });
+  return ran && committed;
+}
+
+void DatabaseQueue::close() {
+  queue_->sync([&] { connection_.reset(); });
+}
+
+}  // namespace database

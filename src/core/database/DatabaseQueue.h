@@ -1,0 +1,41 @@
+#pragma once
+// One read-write connection of a database file behind a serial queue: every block runs on the
+// queue, one at a time, and the caller waits for it.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "core/database/Connection.h"
+#include "platform/DispatchQueue.h"
+
+namespace database {
+
+// The pass phrase of a new connection, asked for every time one opens.
+using PassPhraseProvider = std::function<QByteArray()>;
+
+class DatabaseQueue {
+ public:
+  // Opens the file with the flags (read-write and create by default), keyed right after the
+  // open; nullptr when it cannot be opened.
+  static std::shared_ptr<DatabaseQueue> open(const QString& path, const PassPhraseProvider& passPhrase,
+                                             int flags = Connection::kOpenReadWrite | Connection::kOpenCreate);
+  ~DatabaseQueue();
+
+  // Runs the block on the connection and waits. False when the block did not run: the queue is
+  // closed, or the caller is already inside a block of this queue (waiting would dead-lock).
+  bool inDatabase(const std::function<void(Connection&)>& block);
+  // The same inside a transaction, committed unless the block sets rollback (or a statement of
+  // the commit fails).
+  bool inTransaction(const std::function<void(Connection&, bool& rollback)>& block);
+  void close();
+  const QString& path() const { return path_; }
+
+ private:
+  DatabaseQueue(QString path, std::unique_ptr<Connection> connection);
+  QString path_;
+  std::unique_ptr<Connection> connection_;  // touched only on queue_
+  platform::DispatchQueue::Ptr queue_;
+};
+
+}  // namespace database

@@ -1,0 +1,82 @@
+#include "core/database/Statement.h"
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QVariant>
+
+namespace database {
+
+Connection::Statement::Statement(sqlite3_stmt* statement) : handle(statement) {}
+
+Connection::Statement::~Statement() { sqlite3_finalize(handle); }
+
+bool Connection::Statement::bind(const QVariantList& arguments) {
+  if (arguments.size() != sqlite3_bind_parameter_count(handle)) return false;
+  int index = 1;
+  for (const QVariant& value : arguments) {
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+      rc = sqlite3_bind_null(handle, index);
+    } else {
+      switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+          rc = sqlite3_bind_int64(handle, index, value.toLongLong());
+          break;
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+          rc = sqlite3_bind_int64(handle, index, static_cast<sqlite3_int64>(value.toULongLong()));
+          break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+          rc = sqlite3_bind_double(handle, index, value.toDouble());
+          break;
+        case QMetaType::QByteArray: {
+          const QByteArray bytes = value.toByteArray();
+          rc = sqlite3_bind_blob(handle, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+          break;
+        }
+        default: {
+          const QByteArray text = value.toString().toUtf8();
+          rc = sqlite3_bind_text(handle, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+          break;
+        }
+      }
+    }
+    if (rc != SQLITE_OK) return false;
+    ++index;
+  }
+  return true;
+}
+
+void Connection::Statement::reset() {
+  sqlite3_reset(handle);
+  sqlite3_clear_bindings(handle);
+}
+
+int Connection::Statement::columnIndex(const QString& name) {
+  if (!columnsRead_) {
+    const int count = sqlite3_column_count(handle);
+    for (int i = 0; i < count; ++i) {
+      const QString column = QString::fromUtf8(sqlite3_column_name(handle, i));
+      if (!exact_.contains(column)) exact_.insert(column, i);
+      if (!folded_.contains(column.toLower())) folded_.insert(column.toLower(), i);
+    }
+    columnsRead_ = true;
+  }
+  // Callers name columns as the statement does; the case-folded look-up is the slow path.
+  const auto it = exact_.constFind(name);
+  if (it != exact_.constEnd()) return *it;
+  return folded_.value(name.toLower(), -1);
+}
+
+}  // namespace database
