@@ -12,7 +12,7 @@ apt_packages=(
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-multimedia-dev
   qt6-image-formats-plugins qt6-l10n-tools
   # fonts for rendering interface texts (offscreen tests included)
-  fontconfig fonts-dejavu-core fonts-noto-core fonts-noto-cjk
+  fontconfig fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   # storage, crypto, logging, archives, keychain
   libsqlcipher-dev libssl-dev libspdlog-dev libzip-dev libsecret-1-dev
   # the real Secret Service for tests

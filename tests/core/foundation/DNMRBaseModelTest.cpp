@@ -22,7 +22,8 @@ class DNMRBaseModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const QString root = testsupport::freshDir(QStringLiteral("basemodel"));
-    QFile file(root + QStringLiteral("/en.json"));
+    QDir().mkpath(root + QStringLiteral("/en"));
+    QFile file(root + QStringLiteral("/en/texts.json"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(QJsonObject{{"msg_no_network", "no-net"},
                                          {"msg_timeout", "timed-out"},

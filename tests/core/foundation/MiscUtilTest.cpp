@@ -469,9 +469,9 @@ TEST_F(MiscUtilFileTest, FolderPaths) {
   // A leading slash stays inside the folder, as a path component does.
   EXPECT_EQ(MiscUtil::appSupFile("/x.db"), platform::AppFolders::appSupport() + "/x.db");
 
-  EXPECT_EQ(MiscUtil::bundleFile("i18n/en.json"), ":/i18n/en.json");
-  EXPECT_TRUE(MiscUtil::bundleFile("i18n/missing.json").isNull());
-  EXPECT_TRUE(MiscUtil::bundleFile("i18n/en").isNull());
+  EXPECT_EQ(MiscUtil::bundleFile("i18n/en/foundation.json"), ":/i18n/en/foundation.json");
+  EXPECT_TRUE(MiscUtil::bundleFile("i18n/en/missing.json").isNull());
+  EXPECT_TRUE(MiscUtil::bundleFile("i18n/en/foundation").isNull());
 }
 
 TEST_F(MiscUtilFileTest, CacheDirectoryIsCreatedWithoutParents) {
