@@ -14,6 +14,13 @@ Connection::~Connection() { close(); }
 
 bool Connection::open(int flags, const QByteArray& passPhrase) {
   if (db_) return true;
+  // Without a pass phrase SQLCipher would read and write the file in the clear.
+  if (passPhrase.isEmpty()) {
+    lastError_ = SQLITE_MISUSE;
+    lastMessage_ = QStringLiteral("no pass phrase");
+    DLogDebug("%s refused: no pass phrase", __func__);
+    return false;
+  }
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {

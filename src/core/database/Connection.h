@@ -34,8 +34,9 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   // Opens the file with the flags and keys it with the pass phrase (its UTF-8 bytes) right
-  // after opening, before any statement; an already open connection reports success. A failed
-  // open logs "error opening!: %d".
+  // after opening, before any statement; an already open connection reports success. An empty
+  // pass phrase is refused (the file would be unencrypted). A failed open logs
+  // "error opening!: %d".
   bool open(int flags, const QByteArray& passPhrase);
   bool isOpen() const { return db_ != nullptr; }
   void close();

@@ -2,6 +2,8 @@
 // The schema of an account database: creating a new file, migrating an older one up the ladder
 // of versions, the tail of indices, and the one-time repairs.
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 #include "core/database/Connection.h"
 #include "core/database/DatabaseQueue.h"
@@ -10,6 +12,9 @@ class DatabaseSchema {
  public:
   // The current schema version.
   static QString currentVersion();  // "2507080_1"
+  // Its date part (the newest ladder step) and version number.
+  static constexpr int kCurrentDate = 2507080;
+  static constexpr int kCurrentVersionNumber = 1;
 
   enum class StepResult {
     Ready,       // the file exists and holds the current schema
@@ -20,6 +25,35 @@ class DatabaseSchema {
   // under its lock before it opens the account's queue or pool.
   static StepResult runSchemaStep(const QString& accountName, const QString& path,
                                   const database::PassPhraseProvider& passPhrase);
-  // Creates every table, index and tail statement of the current schema that is missing.
+  // Recreates the GroupInfo table when it is missing (run at start-up on the signed-in account's
+  // queue); logs "Table GroupInfo recreate %@" then, nothing otherwise.
   static void checkAndCreateTableNotExist(database::Connection& db);
+  // Executes the GroupInfo statement of a new file.
+  static bool createGroupInfoTable(database::Connection& db);
+
+  // One table of a new file, with the line logged when its creation fails (empty: none).
+  struct TableStatement {
+    QString table;
+    QString sql;
+    QString failLog;
+  };
+  // The tables of a new file, in creation order.
+  static const std::vector<TableStatement>& firstInstallTables();
+  // The indexes of a new file, in creation order.
+  static const QStringList& firstInstallIndexes();
+  // The statements every step runs once the key check has passed, in order.
+  static const QStringList& indexTail();
+  // Runs the new-file statement of one table (logging its failure line); false when it failed.
+  static bool createTable(database::Connection& db, const QString& table);
+
+  // The stored version text split at "_": a missing text gives 0 and 0, a text without "_"
+  // gives version 0.
+  static void splitVersion(const QString& text, int& date, int& version);
+
+  // The schema date the file itself carries (its user_version); 0 for files that carry none.
+  static int fileSchemaDate(database::Connection& db);
+
+  // The version stored for the account in the preference store; a null QString when unset.
+  static QString storedVersion(const QString& accountName);
+  static void storeVersion(const QString& version, const QString& accountName);
 };

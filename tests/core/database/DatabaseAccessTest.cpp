@@ -62,6 +62,15 @@ TEST(DatabaseAccess, FileIsEncryptedAndOnlyTheRightPassPhraseReadsIt) {
   EXPECT_EQ(secret, QStringLiteral("plain words"));
 }
 
+TEST(DatabaseAccess, NoConnectionOpensWithoutAPassPhrase) {
+  const QString path = freshFile();
+  EXPECT_FALSE(DatabaseQueue::open(path, [] { return QByteArray(); }));
+  EXPECT_FALSE(DatabaseQueue::open(path, nullptr));
+  EXPECT_FALSE(QFile::exists(path));
+  auto pool = DatabasePool::create(path, [] { return QByteArray(); });
+  EXPECT_FALSE(pool->inDatabase([](Connection&) {}));
+}
+
 TEST(DatabaseAccess, ValuesAreBoundWithTheirTypesAndReadByName) {
   auto queue = openQueue(freshFile());
   ASSERT_TRUE(queue);

@@ -1,0 +1,376 @@
+#include "core/database/DataBaseManager.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include "core/database/DatabaseSchema.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/session/LoginManager.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "core/settings/InAppSettingManager.h"
+#include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/Bundle.h"
+#include "platform/Keychain.h"
+
+using database::Connection;
+using database::DatabasePool;
+using database::DatabaseQueue;
+using platform::Keychain;
+
+namespace {
+
+// A provider that hands out one pass phrase fetched up front, so that every connection of one
+// open is keyed with the same secret even if the keychain stops answering half-way.
+database::PassPhraseProvider fixedProvider(const QString& passPhrase) {
+  const QByteArray bytes = passPhrase.toUtf8();
+  return [bytes] { return bytes; };
+}
+
+AccountPreferenceManager& prefs() { return AccountPreferenceManager::instance(); }
+
+}  // namespace
+
+DataBaseManager& DataBaseManager::instance() {
+  static DataBaseManager manager;
+  return manager;
+}
+
+QString DataBaseManager::getLoginAccountName() { return LoginManager::instance().loginAccountName(); }
+
+QString DataBaseManager::databaseFolder() {
+  const QString folder = MiscUtil::appSupFile(platform::Bundle::identifier());
+  if (!QFileInfo::exists(folder)) QDir().mkpath(folder);
+  return folder;
+}
+
+QString DataBaseManager::databasePathForAccount(const QString& accountName) {
+  return databaseFolder() + QStringLiteral("/%1.sqlite").arg(accountName);
+}
+
+// --- Pass phrase ---
+
+QString DataBaseManager::getSecureUUID() {
+  const QString account = QString::fromLatin1(kPassPhraseKeychainAccount);
+  const QString service = Keychain::getServiceName();
+  const Keychain::ReadResult current = Keychain::readPassword(service, account);
+  if (current.status == Keychain::Status::Found && !current.secret.isEmpty()) {
+    return QString::fromUtf8(current.secret);
+  }
+  // A keychain that cannot answer is not a missing pass phrase: making a new one here would
+  // lock every existing database out for good.
+  if (current.status == Keychain::Status::Unavailable) {
+    DLogError("%s keychain unavailable, no database pass phrase", __func__);
+    return QString();
+  }
+  const Keychain::ReadResult old = Keychain::readPassword(Keychain::getOLDServiceName(), account);
+  if (old.status == Keychain::Status::Unavailable) {
+    DLogError("%s keychain unavailable, no database pass phrase", __func__);
+    return QString();
+  }
+  if (old.status == Keychain::Status::Found && !old.secret.isEmpty()) {
+    // Files are already keyed with it; a failed copy only means reading the old service again.
+    if (!Keychain::savePassword(service, account, old.secret)) {
+      DLogWarn("%s could not copy the pass phrase to the current service", __func__);
+    }
+    return QString::fromUtf8(old.secret);
+  }
+  const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+  const QString passPhrase =
+      QString::fromLatin1(QCryptographicHash::hash(uuid.toUtf8(), QCryptographicHash::Sha1).toHex());
+  // Stored before any file is keyed with it: a pass phrase the keychain does not hold would make
+  // those files unreadable after the next start.
+  if (!Keychain::savePassword(service, account, passPhrase.toUtf8())) {
+    DLogError("%s could not store a new database pass phrase", __func__);
+    return QString();
+  }
+  return passPhrase;
+}
+
+QByteArray DataBaseManager::passPhraseBytes() { return getSecureUUID().toUtf8(); }
+
+// --- Marker file and first launch ---
+
+void DataBaseManager::addFirstLaunchCheckSqliteFile() {
+  const QString path = databaseFolder() + QLatin1Char('/') + QString::fromLatin1(kMarkerFileName);
+  if (QFileInfo::exists(path)) return;
+  const QString passPhrase = getSecureUUID();
+  if (passPhrase.isNull()) return;  // logged; an unkeyed marker is never made
+  Connection connection(path);
+  if (connection.open(Connection::kOpenReadWrite | Connection::kOpenCreate, passPhrase.toUtf8())) {
+    connection.close();
+    MiscUtil::addSkipBackupAttributeToItemAtPath(path);
+  }
+}
+
+bool DataBaseManager::isFirstTimeLunchAPP() {
+  const QDir folder(databaseFolder());
+  const QFileInfoList entries = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QFileInfo& entry : entries) {
+    if (entry.suffix() == QLatin1String("sqlite")) return false;
+  }
+  return true;
+}
+
+// --- Schema step ---
+
+void DataBaseManager::createDBWithAccountName(const QString& accountName) {
+  if (accountName.isEmpty()) return;
+  const QString passPhrase = getSecureUUID();
+  if (passPhrase.isNull()) {
+    DLogError("%s no pass phrase, schema step skipped", __func__);
+    return;
+  }
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  DatabaseSchema::runSchemaStep(accountName, databasePathForAccount(accountName), fixedProvider(passPhrase));
+}
+
+void DataBaseManager::checkAndCreateTableNotExist(Connection& db) { DatabaseSchema::checkAndCreateTableNotExist(db); }
+
+// --- Queue and pool ---
+
+std::shared_ptr<DatabaseQueue> DataBaseManager::getDBQueue() { return getDBQueueWithAccountName(getLoginAccountName()); }
+
+std::shared_ptr<DatabaseQueue> DataBaseManager::getDBQueueWithAccountName(const QString& accountName) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (auto queue = dataBaseQueues_.value(accountName)) return queue;
+  }
+  return openDataBaseWithAccountName(accountName);
+}
+
+std::shared_ptr<DatabasePool> DataBaseManager::getReadOnlyDBPool() {
+  return getReadOnlyDBPoolWithAccountName(getLoginAccountName());
+}
+
+std::shared_ptr<DatabasePool> DataBaseManager::getReadOnlyDBPoolWithAccountName(const QString& accountName) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (auto pool = dataBasePools_.value(accountName)) return pool;
+  }
+  return openDataBasePoolWithAccountName(accountName);
+}
+
+std::shared_ptr<DatabaseQueue> DataBaseManager::openDataBaseWithAccountName(const QString& accountName) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (auto queue = dataBaseQueues_.value(accountName)) return queue;
+  if (accountName.isEmpty()) {
+    DLogDebug("%s fail account name nil", __func__);
+    return nullptr;
+  }
+  addFirstLaunchCheckSqliteFile();
+  const QString passPhrase = getSecureUUID();
+  if (passPhrase.isNull()) {
+    DLogError("%s no pass phrase, database of %@ not opened", __func__, accountName);
+    return nullptr;
+  }
+  const QString path = databasePathForAccount(accountName);
+  DatabaseSchema::runSchemaStep(accountName, path, fixedProvider(passPhrase));
+  const QString version = prefs().getSQLTableVersion(accountName);
+  if (version.isEmpty() || version != DatabaseSchema::currentVersion()) DLogDebug("DB so old");
+  if (!QFileInfo::exists(path)) return nullptr;
+  auto queue = DatabaseQueue::open(path, fixedProvider(passPhrase), Connection::kOpenReadWrite | Connection::kOpenCreate);
+  if (!queue) return nullptr;
+  dataBaseQueues_.insert(accountName, queue);
+  return queue;
+}
+
+std::shared_ptr<DatabasePool> DataBaseManager::openDataBasePoolWithAccountName(const QString& accountName) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (auto pool = dataBasePools_.value(accountName)) return pool;
+  if (accountName.isEmpty()) {
+    DLogDebug("%s fail account name nil", __func__);
+    return nullptr;
+  }
+  addFirstLaunchCheckSqliteFile();
+  const QString passPhrase = getSecureUUID();
+  if (passPhrase.isNull()) {
+    DLogError("%s no pass phrase, database pool of %@ not opened", __func__, accountName);
+    return nullptr;
+  }
+  const QString path = databasePathForAccount(accountName);
+  if (!dataBaseQueues_.contains(accountName)) {
+    DatabaseSchema::runSchemaStep(accountName, path, fixedProvider(passPhrase));
+  }
+  const QString version = prefs().getSQLTableVersion(accountName);
+  if (version.isEmpty() || version != DatabaseSchema::currentVersion()) DLogDebug("DB so old");
+  if (!QFileInfo::exists(path)) {
+    DLogDebug("%s databasePath:%@ file not exist", __func__, path);
+    return nullptr;
+  }
+  // Pool connections open later, one per concurrent reader: each asks the keychain again.
+  auto pool = DatabasePool::create(path, &DataBaseManager::passPhraseBytes,
+                                   Connection::kOpenReadOnly | Connection::kOpenNoMutex);
+  if (!pool || !pool->inDatabase([](Connection& db) { db.setShouldCacheStatements(true); })) {
+    DLogDebug("%s databasePoolWithPath:%@ get pool fail", __func__, path);
+    return nullptr;
+  }
+  dataBasePools_.insert(accountName, pool);
+  return pool;
+}
+
+void DataBaseManager::deleteDBByAccountName(const QString& accountName) {
+  DLogDebug("%s accountName %@", __func__, accountName);
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (auto queue = dataBaseQueues_.take(accountName)) queue->close();
+  if (auto pool = dataBasePools_.take(accountName)) pool->close();
+  if (accountName.isEmpty()) return;
+  const QString path = databasePathForAccount(accountName);
+  QFile::remove(path);
+  // A write-ahead log left beside a new file of the same name would be replayed into it.
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) QFile::remove(path + QString::fromLatin1(suffix));
+}
+
+// --- Wipes and resets ---
+
+bool DataBaseManager::deleteDB() {
+  bool result = false;
+  if (auto queue = getDBQueue()) {
+    queue->inDatabase([&result](Connection& db) {
+      const QString e = QStringLiteral("");
+      db.executeUpdate(
+          QStringLiteral("UPDATE Contact SET account_name =?, display_name = ?, uuid = ?, email = ?, pub_key = ?, pri_key = ?"),
+          {e, e, e, e, e, e});
+      result = db.executeUpdate(QStringLiteral("DELETE FROM Contact"));
+      db.executeUpdate(QStringLiteral("UPDATE Message SET owner =?, msg = ?"), {e, e});
+      result = db.executeUpdate(QStringLiteral("DELETE FROM Message"));
+      db.executeUpdate(QStringLiteral("UPDATE ChatRoom SET input_text =?"), {e});
+      result = db.executeUpdate(QStringLiteral("DELETE FROM ChatRoom"));
+      db.executeUpdate(
+          QStringLiteral("UPDATE GroupInfo SET member_list =?, group_name = ?, pub_key = ?, pri_key = ?, input_text = ?"),
+          {e, e, e, e, e});
+      result = db.executeUpdate(QStringLiteral("DELETE FROM GroupInfo"));
+      db.executeUpdate(QStringLiteral("UPDATE Announce SET owner =?, subject = ?, content = ?"), {e, e, e});
+      result = db.executeUpdate(QStringLiteral("DELETE FROM Announce"));
+      db.executeUpdate(QStringLiteral("UPDATE GroupMessage SET owner =?, receiver = ?, msg = ?, received_member = ?"),
+                       {e, e, e, e});
+      result = db.executeUpdate(QStringLiteral("DELETE FROM GroupMessage"));
+      db.executeUpdate(QStringLiteral("UPDATE GroupKey SET key =?"), {e});
+      result = db.executeUpdate(QStringLiteral("DELETE FROM GroupKey"));
+      db.executeUpdate(QStringLiteral("UPDATE ContactKey SET key =?"), {e});
+      result = db.executeUpdate(QStringLiteral("DELETE FROM ContactKey"));
+      db.executeUpdate(QStringLiteral("DELETE FROM ProcessedSequenceId"));
+    });
+  }
+  DNMRMediaFileManager::instance().resetMediaFileFolder();
+  DNMRMediaFileManager::instance().resetProfileFolder();
+  setChatRoomDataUpdate(true);
+  setContactDataUpdate(true);
+  setGroupDataUpdate(true);
+  setTagDataUpdate(true);
+  return result;
+}
+
+bool DataBaseManager::deleteChatHistory() {
+  bool result = false;
+  if (auto queue = getDBQueue()) {
+    queue->inDatabase([&result](Connection& db) {
+      const QString e = QStringLiteral("");
+      db.executeUpdate(QStringLiteral("UPDATE Message SET owner =?, msg = ?"), {e, e});
+      result = db.executeUpdate(QStringLiteral("DELETE FROM Message"));
+      result = db.executeUpdate(QStringLiteral("DELETE FROM ChatRoom"));
+      db.executeUpdate(QStringLiteral("UPDATE Announce SET owner =?, subject = ?, content = ?"), {e, e, e});
+      result = db.executeUpdate(QStringLiteral("DELETE FROM Announce"));
+      result = db.executeUpdate(QStringLiteral("DELETE FROM GroupMessage"));
+    });
+  }
+  DNMRMediaFileManager::instance().resetMediaFileFolder();
+  setChatRoomDataUpdate(true);
+  return result;
+}
+
+bool DataBaseManager::deleteAll() {
+  DLogDebug("DataBase Manager Delete All");
+  setLastAnnounceID(-1);
+  setLastSysRemoteControlID(-1);
+  setLastPersonalAnnounceID(-1);
+  setLastRemoteControlID(-1);
+  const bool result = deleteDB();
+  InAppSettingManager::useDefaultSettings();
+  setDefaultRSAPrikey(QStringLiteral(""));
+  setDefaultRSAPublickey(QStringLiteral(""));
+  setContactsUpdated(0);
+  setHashKeyUpdated(0);
+  setContactDisplayNameUpdated(0);
+  // Removing delivered system notifications and clearing the dock badge belong to the
+  // notifications subsystem, which does not exist yet.
+  return result;
+}
+
+bool DataBaseManager::resetParamsByUUIDChange() {
+  DLogDebug("DataBase Manager Reset Params By UUID Change");
+  setLastAnnounceID(-1);
+  setLastSysRemoteControlID(-1);
+  setLastPersonalAnnounceID(-1);
+  setLastRemoteControlID(-1);
+  InAppSettingManager::useDefaultSettings();
+  setDefaultRSAPrikey(QStringLiteral(""));
+  setDefaultRSAPublickey(QStringLiteral(""));
+  setContactsUpdated(0);
+  setHashKeyUpdated(0);
+  setContactDisplayNameUpdated(0);
+  // Notifications and dock badge: left to the notifications subsystem, as in deleteAll().
+  return true;
+}
+
+bool DataBaseManager::resetParamsByVerifySuccess() {
+  DLogDebug("DataBase Manager Reset Params By Verify Success");
+  setDefaultRSAPrikey(QStringLiteral(""));
+  setDefaultRSAPublickey(QStringLiteral(""));
+  setHashKeyUpdated(0);
+  return true;
+}
+
+// --- Values forwarded to the preference store ---
+
+qint64 DataBaseManager::lastAnnounceID() { return prefs().getLastSysAnnounceIDByAccountName(getLoginAccountName()); }
+void DataBaseManager::setLastAnnounceID(qint64 value) { prefs().setLastSysAnnounceID(value, getLoginAccountName()); }
+qint64 DataBaseManager::lastSysRemoteControlID() {
+  return prefs().getLastSysRemoteControlIDByAccountName(getLoginAccountName());
+}
+void DataBaseManager::setLastSysRemoteControlID(qint64 value) {
+  prefs().setLastSysRemoteControlID(value, getLoginAccountName());
+}
+qint64 DataBaseManager::lastPersonalAnnounceID() {
+  return prefs().getLastPersonalAnnounceIDByAccountName(getLoginAccountName());
+}
+void DataBaseManager::setLastPersonalAnnounceID(qint64 value) {
+  prefs().setLastPersonalAnnounceID(value, getLoginAccountName());
+}
+qint64 DataBaseManager::lastRemoteControlID() {
+  return prefs().getLastRemoteControlIDByAccountName(getLoginAccountName());
+}
+void DataBaseManager::setLastRemoteControlID(qint64 value) { prefs().setLastRemoteControlID(value, getLoginAccountName()); }
+QString DataBaseManager::defaultRSAPrikey() { return prefs().getDefaultPrikeyByAccountName(getLoginAccountName()); }
+void DataBaseManager::setDefaultRSAPrikey(const QString& value) { prefs().setDefaultPrikey(value, getLoginAccountName()); }
+QString DataBaseManager::defaultRSAPublickey() { return prefs().getDefaultPubkeyByAccountName(getLoginAccountName()); }
+void DataBaseManager::setDefaultRSAPublickey(const QString& value) {
+  prefs().setDefaultPubkey(value, getLoginAccountName());
+}
+qint64 DataBaseManager::contactsUpdated() { return prefs().getContactListUpdateByAccountName(getLoginAccountName()); }
+void DataBaseManager::setContactsUpdated(qint64 value) { prefs().setContactListUpdate(value, getLoginAccountName()); }
+qint64 DataBaseManager::hashKeyUpdated() { return prefs().getHashKeyUpdateByAccountName(getLoginAccountName()); }
+void DataBaseManager::setHashKeyUpdated(qint64 value) { prefs().setHashKeyUpdate(value, getLoginAccountName()); }
+qint64 DataBaseManager::contactDisplayNameUpdated() {
+  return prefs().getCustomDisplayNameListUpdateByAccountName(getLoginAccountName());
+}
+void DataBaseManager::setContactDisplayNameUpdated(qint64 value) {
+  prefs().setCustomDisplayNameListUpdate(value, getLoginAccountName());
+}
+
+void DataBaseManager::resetForTesting() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  for (const auto& queue : std::as_const(dataBaseQueues_)) queue->close();
+  for (const auto& pool : std::as_const(dataBasePools_)) pool->close();
+  dataBaseQueues_.clear();
+  dataBasePools_.clear();
+  chatRoomDataUpdate_ = true;
+  contactDataUpdate_ = true;
+  groupDataUpdate_ = true;
+  tagDataUpdate_ = true;
+  favoriteContactDataUpdate_ = false;
+  newFriendUpdate_ = false;
+}

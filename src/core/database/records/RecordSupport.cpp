@@ -1,0 +1,31 @@
+#include "core/database/records/RecordSupport.h"
+
+#include "core/foundation/DictionaryUtil.h"
+
+bool DNMRModelProtocol::createWithDB(database::Connection&) { return false; }
+bool DNMRModelProtocol::updateWithDB(database::Connection&) { return false; }
+bool DNMRModelProtocol::deleteWithDB(database::Connection&) { return false; }
+
+namespace records {
+
+QString textFrom(const QVariantMap& dict, const QString& key) { return foundation::stringExistForKey(dict, key); }
+
+std::optional<qint64> longLongFrom(const QVariantMap& dict, const QString& key) {
+  const QVariant number = foundation::numberExistForKey(dict, key);
+  if (!number.isValid()) return std::nullopt;
+  return number.toLongLong();
+}
+
+std::optional<int> intFrom(const QVariantMap& dict, const QString& key) {
+  const std::optional<qint64> number = longLongFrom(dict, key);
+  if (!number) return std::nullopt;
+  return static_cast<int>(*number);
+}
+
+bool boolFrom(const QVariantMap& dict, const QString& key) { return foundation::boolExistForKey(dict, key); }
+
+void mergeTemplate(QVariantMap& dict, const QVariantMap& tmpl) {
+  for (auto it = tmpl.cbegin(); it != tmpl.cend(); ++it) foundation::setObjectIfExist(dict, it.key(), it.value());
+}
+
+}  // namespace records

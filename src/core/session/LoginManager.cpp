@@ -1,0 +1,37 @@
+#include "core/session/LoginManager.h"
+
+#include "core/settings/AccountPreferenceManager.h"
+#include "platform/Keychain.h"
+
+using platform::Keychain;
+
+LoginManager& LoginManager::instance() {
+  static LoginManager manager;
+  return manager;
+}
+
+LoginManager::LoginManager() {
+  // The session of the previous run, if one was left signed in.
+  const Keychain::ReadResult stored =
+      Keychain::readPassword(Keychain::getServiceName(), QString::fromLatin1(kLoginAccountKeychainAccount));
+  if (stored.status == Keychain::Status::Found) loginAccountName_ = QString::fromUtf8(stored.secret);
+}
+
+QString LoginManager::loginAccountName() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return loginAccountName_;
+}
+
+bool LoginManager::setLoginAccountName(const QString& name) {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    loginAccountName_ = name;
+  }
+  const QString account = QString::fromLatin1(kLoginAccountKeychainAccount);
+  if (name.isEmpty()) return Keychain::deletePassword(Keychain::getServiceName(), account) != Keychain::Status::Unavailable;
+  return Keychain::savePassword(Keychain::getServiceName(), account, name.toUtf8());
+}
+
+QString LoginManager::loginUUID() const {
+  return AccountPreferenceManager::instance().getUUIDByAccountName(loginAccountName());
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The current account's session. For now this holds only what every record and the database
+// manager need: the signed-in account's name (kept in memory, stored in the keychain when set and
+// restored from it when the manager is made) and the device identity of that account. The
+// sign-in work itself (login, token, status, socket state) joins this class later.
+#include <QString>
+#include <mutex>
+
+class LoginManager {
+ public:
+  // Keychain account (service Keychain::getServiceName()) of the signed-in account's name.
+  static constexpr const char* kLoginAccountKeychainAccount = "K_LOGIN_ACCOUNT_NAME";
+
+  static LoginManager& instance();
+
+  // The signed-in account's name; null or empty when nobody is signed in. No side effects; safe
+  // from any thread.
+  QString loginAccountName() const;
+  // Keeps the name and stores it in the keychain (an empty or null name removes the item); false
+  // when the keychain could not take the change (the name is kept in memory anyway).
+  bool setLoginAccountName(const QString& name);
+
+  // The device UUID kept for the signed-in account in the preference store; "" when none.
+  QString loginUUID() const;
+
+ private:
+  LoginManager();
+  mutable std::mutex mutex_;
+  QString loginAccountName_;
+};

@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabaseSchema.h"
+#include "core/database/ResultSet.h"
+#include "core/session/LoginManager.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "platform/Keychain.h"
+#include "platform/UserDefaults.h"
+
+using database::Connection;
+using database::ResultSet;
+using platform::Keychain;
+
+namespace {
+
+const QString kPassAccount = QStringLiteral("3ru4ux99=sn97");
+
+class DataBaseManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    keychainFile_ = testsupport::freshDir(QStringLiteral("keychain")) + QStringLiteral("/keychain.json");
+    Keychain::useFileStoreForTesting(keychainFile_);
+    AccountPreferenceManager::instance().clearCacheForTesting();
+    manager().resetForTesting();
+    account_ = QStringLiteral("dbuser%1").arg(++counter_);
+    LoginManager::instance().setLoginAccountName(account_);
+  }
+  void TearDown() override {
+    manager().resetForTesting();
+    Keychain::resetForTesting();
+  }
+
+  static DataBaseManager& manager() { return DataBaseManager::instance(); }
+  QString path() const { return DataBaseManager::databasePathForAccount(account_); }
+
+  static Keychain::ReadResult passItem(const QString& service = Keychain::getServiceName()) {
+    return Keychain::readPassword(service, kPassAccount);
+  }
+
+  void breakKeychain() {
+    QFile file(keychainFile_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{ damaged");
+  }
+
+  static int count(Connection& db, const QString& table) {
+    ResultSet rs = db.executeQuery(QStringLiteral("SELECT count(*) AS n FROM ") + table);
+    return rs.next() ? rs.intForColumn(QStringLiteral("n")) : -1;
+  }
+
+  // Names in the database folder that are not the account files we expect.
+  QStringList folderEntries() const {
+    return QDir(DataBaseManager::databaseFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+  }
+
+  QString keychainFile_;
+  QString account_;
+  static inline int counter_ = 0;
+};
+
+}  // namespace
+
+TEST_F(DataBaseManagerTest, FirstRequestMakesMarkerKeyedFileAndCurrentSchema) {
+  auto queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  EXPECT_TRUE(QFileInfo::exists(DataBaseManager::databaseFolder() + QStringLiteral("/db_01.sqlite")));
+  EXPECT_TRUE(QFileInfo::exists(path()));
+  EXPECT_EQ(AccountPreferenceManager::instance().getSQLTableVersion(account_), QStringLiteral("2507080_1"));
+
+  const Keychain::ReadResult item = passItem();
+  ASSERT_EQ(item.status, Keychain::Status::Found);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{40}$")).match(QString::fromLatin1(item.secret)).hasMatch());
+  EXPECT_EQ(DataBaseManager::getSecureUUID(), QString::fromLatin1(item.secret));  // stable
+
+  bool tables = false;
+  ASSERT_TRUE(queue->inDatabase([&](Connection& db) {
+    tables = db.tableExists(QStringLiteral("Message")) && db.tableExists(QStringLiteral("ContactKey")) &&
+             db.tableExists(QStringLiteral("ProcessedSequenceId"));
+  }));
+  EXPECT_TRUE(tables);
+
+  QFile file(path());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(file.read(16).startsWith("SQLite format 3"));
+
+  EXPECT_EQ(manager().getDBQueueWithAccountName(account_), queue);
+}
+
+TEST_F(DataBaseManagerTest, ConcurrentFirstRequestsShareOneQueue) {
+  std::vector<std::shared_ptr<database::DatabaseQueue>> got(4);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < got.size(); ++i) {
+    threads.emplace_back([&, i] { got[i] = manager().getDBQueueWithAccountName(account_); });
+  }
+  for (auto& t : threads) t.join();
+  ASSERT_TRUE(got[0]);
+  for (const auto& queue : got) EXPECT_EQ(queue, got[0]);
+}
+
+TEST_F(DataBaseManagerTest, MissingAccountNameGivesNothing) {
+  EXPECT_FALSE(manager().getDBQueueWithAccountName(QString()));
+  EXPECT_FALSE(manager().getReadOnlyDBPoolWithAccountName(QStringLiteral("")));
+  LoginManager::instance().setLoginAccountName(QString());
+  EXPECT_FALSE(manager().getDBQueue());
+  EXPECT_FALSE(manager().getReadOnlyDBPool());
+}
+
+TEST_F(DataBaseManagerTest, PoolBeforeQueueRunsSchemaAndIsReadOnly) {
+  auto pool = manager().getReadOnlyDBPool();
+  ASSERT_TRUE(pool);
+  EXPECT_EQ(AccountPreferenceManager::instance().getSQLTableVersion(account_), QStringLiteral("2507080_1"));
+  EXPECT_EQ(manager().getReadOnlyDBPool(), pool);
+  bool wrote = true;
+  int rows = -1;
+  ASSERT_TRUE(pool->inDatabase([&](Connection& db) {
+    rows = count(db, QStringLiteral("Message"));
+    wrote = db.executeUpdate(QStringLiteral("DELETE FROM Message"));
+  }));
+  EXPECT_EQ(rows, 0);
+  EXPECT_FALSE(wrote);
+
+  // The queue opened later runs the step again and sees the same file.
+  auto queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  queue->inDatabase([](Connection& db) {
+    EXPECT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO ProcessedSequenceId (sequence_id, create_time) VALUES (?, ?)"),
+                                 {5, 1.0}));
+  });
+  pool->inDatabase([&](Connection& db) { rows = count(db, QStringLiteral("ProcessedSequenceId")); });
+  EXPECT_EQ(rows, 1);
+}
+
+TEST_F(DataBaseManagerTest, PassPhraseFromTheOldServiceIsCopiedAndOpensTheFile) {
+  auto queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  queue->inDatabase([](Connection& db) {
+    db.executeUpdate(QStringLiteral("INSERT INTO ProcessedSequenceId (sequence_id, create_time) VALUES (?, ?)"), {9, 1.0});
+  });
+  const QByteArray passPhrase = passItem().secret;
+  manager().resetForTesting();
+  ASSERT_EQ(Keychain::deletePassword(Keychain::getServiceName(), kPassAccount), Keychain::Status::Found);
+  ASSERT_TRUE(Keychain::savePassword(Keychain::getOLDServiceName(), kPassAccount, passPhrase));
+
+  queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  int rows = -1;
+  queue->inDatabase([&](Connection& db) { rows = count(db, QStringLiteral("ProcessedSequenceId")); });
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(passItem().secret, passPhrase);
+}
+
+TEST_F(DataBaseManagerTest, UnavailableKeychainNeitherMakesAPassPhraseNorTouchesFiles) {
+  auto queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  queue->inDatabase([](Connection& db) {
+    db.executeUpdate(QStringLiteral("INSERT INTO ProcessedSequenceId (sequence_id, create_time) VALUES (?, ?)"), {1, 1.0});
+  });
+  manager().resetForTesting();
+  QFile keychain(keychainFile_);
+  ASSERT_TRUE(keychain.open(QIODevice::ReadOnly));
+  const QByteArray goodKeychain = keychain.readAll();
+  keychain.close();
+  const QStringList before = folderEntries();
+
+  breakKeychain();
+  EXPECT_TRUE(DataBaseManager::getSecureUUID().isNull());
+  EXPECT_FALSE(manager().getDBQueue());
+  EXPECT_FALSE(manager().getReadOnlyDBPool());
+  EXPECT_TRUE(QFileInfo::exists(path()));
+  EXPECT_EQ(folderEntries(), before);  // nothing moved aside, nothing new
+
+  // Once the keychain answers again, the same data opens.
+  ASSERT_TRUE(keychain.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  keychain.write(goodKeychain);
+  keychain.close();
+  queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  int rows = -1;
+  queue->inDatabase([&](Connection& db) { rows = count(db, QStringLiteral("ProcessedSequenceId")); });
+  EXPECT_EQ(rows, 1);
+}
+
+TEST_F(DataBaseManagerTest, NewPassPhraseThatCannotBeStoredKeysNothing) {
+  // A keychain file below a regular file: reads find nothing, stores fail.
+  const QString blocker = testsupport::freshDir(QStringLiteral("blocked")) + QStringLiteral("/file");
+  QFile block(blocker);
+  ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+  block.close();
+  Keychain::useFileStoreForTesting(blocker + QStringLiteral("/keychain.json"));
+  ASSERT_NE(passItem().status, Keychain::Status::Found);
+
+  EXPECT_TRUE(DataBaseManager::getSecureUUID().isNull());
+  EXPECT_FALSE(manager().getDBQueue());
+  EXPECT_FALSE(manager().getReadOnlyDBPool());
+  EXPECT_FALSE(QFileInfo::exists(path()));
+}
+
+TEST_F(DataBaseManagerTest, LostPassPhraseMovesTheOldFileAsideAndStartsAfresh) {
+  ASSERT_TRUE(manager().getDBQueue());
+  manager().resetForTesting();
+  ASSERT_EQ(Keychain::deletePassword(Keychain::getServiceName(), kPassAccount), Keychain::Status::Found);
+
+  EXPECT_FALSE(manager().getDBQueue());  // the request that met the old file
+  auto queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  bool tables = false;
+  queue->inDatabase([&](Connection& db) { tables = db.tableExists(QStringLiteral("Message")); });
+  EXPECT_TRUE(tables);
+}
+
+TEST_F(DataBaseManagerTest, DeletingAnAccountWithOnlyAPoolForgetsItAndRemovesTheFile) {
+  auto pool = manager().getReadOnlyDBPool();
+  ASSERT_TRUE(pool);
+  // A stray journal beside the file must not survive into the next file of that name.
+  QFile wal(path() + QStringLiteral("-wal"));
+  ASSERT_TRUE(wal.open(QIODevice::WriteOnly | QIODevice::Append));
+  wal.write("x");
+  wal.close();
+
+  manager().deleteDBByAccountName(account_);
+  EXPECT_FALSE(QFileInfo::exists(path()));
+  EXPECT_FALSE(QFileInfo::exists(path() + QStringLiteral("-wal")));
+
+  auto again = manager().getReadOnlyDBPool();
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, pool);
+  int rows = -1;
+  again->inDatabase([&](Connection& db) { rows = count(db, QStringLiteral("Message")); });
+  EXPECT_EQ(rows, 0);
+}
+
+TEST_F(DataBaseManagerTest, FirstLaunchTestCountsTheMarker) {
+  QDir(DataBaseManager::databaseFolder()).removeRecursively();
+  EXPECT_TRUE(DataBaseManager::isFirstTimeLunchAPP());
+  ASSERT_TRUE(manager().getDBQueue());
+  EXPECT_FALSE(DataBaseManager::isFirstTimeLunchAPP());
+  manager().deleteDBByAccountName(account_);
+  EXPECT_TRUE(QFileInfo::exists(DataBaseManager::databaseFolder() + QStringLiteral("/db_01.sqlite")));
+  EXPECT_FALSE(DataBaseManager::isFirstTimeLunchAPP());
+}
+
+TEST_F(DataBaseManagerTest, DeleteDBEmptiesTheTablesAndRaisesFourFlags) {
+  auto queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  queue->inDatabase([](Connection& db) {
+    ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name, display_name) VALUES (?, ?)"),
+                                 {QStringLiteral("bob"), QStringLiteral("Bob")}));
+    ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Message (msg) VALUES (?)"), {QStringLiteral("hello")}));
+    ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO ContactKey (key) VALUES (?)"), {QStringLiteral("k")}));
+    ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO ProcessedSequenceId (sequence_id, create_time) VALUES (?, ?)"),
+                                 {3, 1.0}));
+  });
+  manager().setChatRoomDataUpdate(false);
+  manager().setContactDataUpdate(false);
+  manager().setGroupDataUpdate(false);
+  manager().setTagDataUpdate(false);
+  manager().setNewFriendUpdate(false);
+
+  EXPECT_TRUE(manager().deleteDB());
+  queue->inDatabase([&](Connection& db) {
+    for (const char* table : {"Contact", "Message", "ContactKey", "ProcessedSequenceId", "GroupMessage"}) {
+      EXPECT_EQ(count(db, QString::fromLatin1(table)), 0) << table;
+    }
+  });
+  EXPECT_TRUE(manager().chatRoomDataUpdate());
+  EXPECT_TRUE(manager().contactDataUpdate());
+  EXPECT_TRUE(manager().groupDataUpdate());
+  EXPECT_TRUE(manager().tagDataUpdate());
+  EXPECT_FALSE(manager().newFriendUpdate());
+
+  // Again on empty tables: still a success.
+  EXPECT_TRUE(manager().deleteDB());
+}
+
+TEST_F(DataBaseManagerTest, DeleteChatHistoryKeepsContactsAndKeys) {
+  auto queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  queue->inDatabase([](Connection& db) {
+    db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name) VALUES (?)"), {QStringLiteral("bob")});
+    db.executeUpdate(QStringLiteral("INSERT INTO Message (msg) VALUES (?)"), {QStringLiteral("hello")});
+    db.executeUpdate(QStringLiteral("INSERT INTO GroupMessage (msg) VALUES (?)"), {QStringLiteral("hi all")});
+    db.executeUpdate(QStringLiteral("INSERT INTO ContactKey (key) VALUES (?)"), {QStringLiteral("k")});
+  });
+  manager().setChatRoomDataUpdate(false);
+  manager().setContactDataUpdate(false);
+  EXPECT_TRUE(manager().deleteChatHistory());
+  queue->inDatabase([&](Connection& db) {
+    EXPECT_EQ(count(db, QStringLiteral("Message")), 0);
+    EXPECT_EQ(count(db, QStringLiteral("GroupMessage")), 0);
+    EXPECT_EQ(count(db, QStringLiteral("Contact")), 1);
+    EXPECT_EQ(count(db, QStringLiteral("ContactKey")), 1);
+  });
+  EXPECT_TRUE(manager().chatRoomDataUpdate());
+  EXPECT_FALSE(manager().contactDataUpdate());
+}
+
+TEST_F(DataBaseManagerTest, ResetsWriteTheForwardedValuesOfTheSignedInAccount) {
+  auto& prefs = AccountPreferenceManager::instance();
+  auto fill = [&] {
+    manager().setLastAnnounceID(5);
+    manager().setLastSysRemoteControlID(6);
+    manager().setLastPersonalAnnounceID(7);
+    manager().setLastRemoteControlID(8);
+    manager().setDefaultRSAPrikey(QStringLiteral("PRI"));
+    manager().setDefaultRSAPublickey(QStringLiteral("PUB"));
+    manager().setContactsUpdated(100);
+    manager().setHashKeyUpdated(1);
+    manager().setContactDisplayNameUpdated(200);
+  };
+  fill();
+  EXPECT_EQ(prefs.getLastSysAnnounceIDByAccountName(account_), 5);
+  EXPECT_EQ(prefs.getDefaultPubkeyByAccountName(account_), QStringLiteral("PUB"));
+  EXPECT_EQ(manager().contactDisplayNameUpdated(), 200);
+
+  manager().setChatRoomDataUpdate(false);
+  EXPECT_TRUE(manager().resetParamsByVerifySuccess());
+  EXPECT_EQ(manager().defaultRSAPrikey(), QStringLiteral(""));
+  EXPECT_EQ(manager().defaultRSAPublickey(), QStringLiteral(""));
+  EXPECT_EQ(manager().hashKeyUpdated(), 0);
+  EXPECT_EQ(manager().lastAnnounceID(), 5);
+  EXPECT_EQ(manager().contactsUpdated(), 100);
+  EXPECT_FALSE(manager().chatRoomDataUpdate());
+
+  fill();
+  EXPECT_TRUE(manager().resetParamsByUUIDChange());
+  EXPECT_EQ(manager().lastAnnounceID(), -1);
+  EXPECT_EQ(manager().lastSysRemoteControlID(), -1);
+  EXPECT_EQ(manager().lastPersonalAnnounceID(), -1);
+  EXPECT_EQ(manager().lastRemoteControlID(), -1);
+  EXPECT_EQ(manager().contactsUpdated(), 0);
+  EXPECT_EQ(manager().contactDisplayNameUpdated(), 0);
+  EXPECT_EQ(manager().defaultRSAPrikey(), QStringLiteral(""));
+  EXPECT_FALSE(manager().chatRoomDataUpdate());  // no database step
+
+  fill();
+  EXPECT_TRUE(manager().deleteAll());
+  EXPECT_EQ(manager().lastRemoteControlID(), -1);
+  EXPECT_EQ(manager().hashKeyUpdated(), 0);
+  EXPECT_TRUE(manager().chatRoomDataUpdate());
+}

@@ -1,0 +1,104 @@
+#include "RecordTestSupport.h"
+
+#include <spdlog/logger.h>
+#include <spdlog/sinks/base_sink.h>
+
+#include <mutex>
+
+#include "TestSupport.h"
+#include "core/database/DatabaseSchema.h"
+#include "core/database/ResultSet.h"
+#include "core/database/DataBaseManager.h"
+#include "core/foundation/Log.h"
+#include "core/session/LoginManager.h"
+#include "platform/Keychain.h"
+
+namespace recordtest {
+
+namespace {
+const QByteArray kPassPhrase = "5f0c1a9e2b7d4c3f8a6e9d1b0c2f4a7e8b3d5c6f";
+
+int accountCounter = 0;
+}  // namespace
+
+struct LogCapture::Sink : spdlog::sinks::base_sink<std::mutex> {
+  QStringList lines;
+  mutable std::mutex linesMutex;
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    std::lock_guard lock(linesMutex);
+    lines.append(QString::fromUtf8(msg.payload.data(), static_cast<qsizetype>(msg.payload.size())));
+  }
+  void flush_() override {}
+};
+
+LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) {
+  logger_ = std::make_shared<spdlog::logger>("records-test", sink_);
+  logger_->set_level(spdlog::level::trace);
+  dnmrlog::installQtMessageHandler();  // console lines (qDebug) too
+  dnmrlog::install(logger_, [] {});
+}
+
+LogCapture::~LogCapture() { dnmrlog::uninstall(logger_.get()); }
+
+QStringList LogCapture::lines() const {
+  std::lock_guard lock(sink_->linesMutex);
+  return sink_->lines;
+}
+
+QStringList LogCapture::lines(const QString& prefix) const {
+  QStringList matching;
+  for (const QString& line : lines())
+    if (line.startsWith(prefix)) matching.append(line);
+  return matching;
+}
+
+void run(database::DatabaseQueue& queue, const std::function<void(database::Connection&)>& block) {
+  ASSERT_TRUE(queue.inDatabase(block));
+}
+
+void RecordTest::SetUp() {
+  path = testsupport::freshDir(QStringLiteral("records")) + QStringLiteral("/account.sqlite");
+  // The account schema exactly as the schema step makes a new file.
+  accountName = QStringLiteral("records%1").arg(++accountCounter);
+  ASSERT_EQ(DatabaseSchema::runSchemaStep(accountName, path, [] { return kPassPhrase; }),
+            DatabaseSchema::StepResult::Ready);
+  queue = database::DatabaseQueue::open(path, [] { return kPassPhrase; });
+  ASSERT_TRUE(queue);
+}
+
+void RecordTest::TearDown() {
+  if (queue) queue->close();
+}
+
+int RecordTest::count(const QString& table) {
+  int n = -1;
+  inDB([&](database::Connection& db) {
+    // Table names come from the tests themselves, never from outside.
+    database::ResultSet rs = db.executeQuery(QStringLiteral("SELECT count(*) AS n FROM ") + table);
+    if (rs.next()) n = rs.intForColumn(QStringLiteral("n"));
+  });
+  return n;
+}
+
+void SignedInTest::SetUp() {
+  platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
+                                             QStringLiteral("/keychain.json"));
+  DataBaseManager::instance().resetForTesting();
+  accountName = QStringLiteral("signedin%1").arg(++accountCounter);
+  LoginManager::instance().setLoginAccountName(accountName);
+  ASSERT_TRUE(DataBaseManager::instance().getDBQueue());
+}
+
+void SignedInTest::TearDown() {
+  DataBaseManager::instance().resetForTesting();
+  LoginManager::instance().setLoginAccountName(QString());
+  platform::Keychain::resetForTesting();
+}
+
+void SignedInTest::inDB(const std::function<void(database::Connection&)>& block) {
+  auto queue = DataBaseManager::instance().getDBQueue();
+  ASSERT_TRUE(queue);
+  run(*queue, block);
+}
+
+}  // namespace recordtest

@@ -1,0 +1,67 @@
+#pragma once
+// Shared fixture of the record tests: a keyed database file with the account schema, opened
+// on a queue of its own, and a capture of the log lines the records write.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "core/database/DatabaseQueue.h"
+
+#include <ostream>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace spdlog {
+class logger;
+}
+
+namespace recordtest {
+
+// Lines logged while an instance lives (message text only, in order).
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  QStringList lines() const;
+  // Only the lines that start with the prefix (the access layer logs its own errors too).
+  QStringList lines(const QString& prefix) const;
+  bool contains(const QString& line) const { return lines().contains(line); }
+
+ private:
+  struct Sink;
+  std::shared_ptr<Sink> sink_;
+  std::shared_ptr<spdlog::logger> logger_;
+};
+
+// Runs the block on the queue and fails the test when it did not run.
+void run(database::DatabaseQueue& queue, const std::function<void(database::Connection&)>& block);
+
+class RecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  void inDB(const std::function<void(database::Connection&)>& block) { run(*queue, block); }
+  // Number of rows of the table.
+  int count(const QString& table);
+
+  QString accountName;
+  QString path;
+  std::shared_ptr<database::DatabaseQueue> queue;
+};
+
+// A signed-in account whose database the database manager opens, with a keychain file of the
+// test's own; the forms without a handle run on it.
+class SignedInTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Runs the block on the account's write queue.
+  void inDB(const std::function<void(database::Connection&)>& block);
+
+  QString accountName;
+};
+
+}  // namespace recordtest
