@@ -17,11 +17,18 @@ function(dnmr_settings target)
   endif()
 endfunction()
 
-# dnmr_library(name DIR dir LIBS ...): a static library of every source in a folder.
+# dnmr_library(name DIR dir [MORE_DIRS ...] LIBS ...): a static library of every source in its
+# folders (areas that call each other both ways share one library).
 function(dnmr_library name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
-  file(GLOB_RECURSE cpps CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "DIR" "MORE_DIRS;LIBS" ${ARGN})
+  set(srcs)
+  set(cpps)
+  foreach(dir ${ARG_DIR} ${ARG_MORE_DIRS})
+    file(GLOB_RECURSE dir_srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    file(GLOB_RECURSE dir_cpps CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND srcs ${dir_srcs})
+    list(APPEND cpps ${dir_cpps})
+  endforeach()
   if(NOT cpps)  # a new area with headers only so far
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
