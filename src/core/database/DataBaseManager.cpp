@@ -47,6 +47,14 @@ QString DataBaseManager::databaseFolder() {
   return folder;
 }
 
+namespace {
+// The account name becomes a file name: one that could name another folder is refused.
+bool isFileNameSafe(const QString& accountName) {
+  return !accountName.contains(QLatin1Char('/')) && !accountName.contains(QLatin1Char('\\')) &&
+         !accountName.contains(QChar(u'\0'));
+}
+}  // namespace
+
 QString DataBaseManager::databasePathForAccount(const QString& accountName) {
   return databaseFolder() + QStringLiteral("/%1.sqlite").arg(accountName);
 }
@@ -118,7 +126,7 @@ bool DataBaseManager::isFirstTimeLunchAPP() {
 // --- Schema step ---
 
 void DataBaseManager::createDBWithAccountName(const QString& accountName) {
-  if (accountName.isEmpty()) return;
+  if (accountName.isEmpty() || !isFileNameSafe(accountName)) return;
   const QString passPhrase = getSecureUUID();
   if (passPhrase.isNull()) {
     DLogError("%s no pass phrase, schema step skipped", __func__);
@@ -161,6 +169,10 @@ std::shared_ptr<DatabaseQueue> DataBaseManager::openDataBaseWithAccountName(cons
     DLogDebug("%s fail account name nil", __func__);
     return nullptr;
   }
+  if (!isFileNameSafe(accountName)) {
+    DLogDebug("%s fail account name %@ is no file name", __func__, accountName);
+    return nullptr;
+  }
   addFirstLaunchCheckSqliteFile();
   const QString passPhrase = getSecureUUID();
   if (passPhrase.isNull()) {
@@ -183,6 +195,10 @@ std::shared_ptr<DatabasePool> DataBaseManager::openDataBasePoolWithAccountName(c
   if (auto pool = dataBasePools_.value(accountName)) return pool;
   if (accountName.isEmpty()) {
     DLogDebug("%s fail account name nil", __func__);
+    return nullptr;
+  }
+  if (!isFileNameSafe(accountName)) {
+    DLogDebug("%s fail account name %@ is no file name", __func__, accountName);
     return nullptr;
   }
   addFirstLaunchCheckSqliteFile();
@@ -217,7 +233,7 @@ void DataBaseManager::deleteDBByAccountName(const QString& accountName) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (auto queue = dataBaseQueues_.take(accountName)) queue->close();
   if (auto pool = dataBasePools_.take(accountName)) pool->close();
-  if (accountName.isEmpty()) return;
+  if (accountName.isEmpty() || !isFileNameSafe(accountName)) return;
   const QString path = databasePathForAccount(accountName);
   QFile::remove(path);
   // A write-ahead log left beside a new file of the same name would be replayed into it.

@@ -348,3 +348,24 @@ TEST_F(DataBaseManagerTest, ResetsWriteTheForwardedValuesOfTheSignedInAccount) {
   EXPECT_EQ(manager().hashKeyUpdated(), 0);
   EXPECT_TRUE(manager().chatRoomDataUpdate());
 }
+
+TEST_F(DataBaseManagerTest, AccountNamesThatWouldNameAnotherFolderOpenAndDeleteNothing) {
+  const QString folder = DataBaseManager::databaseFolder();
+  QDir().mkpath(folder);
+  // A file one folder up that a crafted name would reach.
+  const QString victim = QFileInfo(folder + QStringLiteral("/../victim.sqlite")).absoluteFilePath();
+  {
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+  }
+  for (const QString& name : {QStringLiteral("../victim"), QStringLiteral("a/b"), QStringLiteral("..\\victim")}) {
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_FALSE(manager().getDBQueueWithAccountName(name));
+    EXPECT_FALSE(manager().getReadOnlyDBPoolWithAccountName(name));
+    manager().deleteDBByAccountName(name);
+  }
+  EXPECT_TRUE(QFileInfo::exists(victim));
+  EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/a")));
+  QFile::remove(victim);
+}

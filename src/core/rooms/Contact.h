@@ -1,0 +1,261 @@
+#pragma once
+// One account the user knows, table Contact of the signed-in account's database: friends,
+// strangers met in chats and added automatically, bots and business accounts (names beginning
+// with "@") and the user's personal hideout (names beginning with "#"). The class holds its own
+// SQL: the row read and writes (Contact.cpp), lookups, auto-add and lists (ContactQueries.cpp).
+//
+// Forms without a handle run on the signed-in account's write queue (writes) or read-only pool
+// (reads) and block their caller, so they must not be called from inside that queue; forms that
+// take a Connection run on a handle the caller already holds there.
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+#include "core/database/Connection.h"
+#include "core/database/ResultSet.h"
+#include "core/database/records/RecordSupport.h"
+
+class Contact;
+using ContactPtr = std::shared_ptr<Contact>;
+
+class Contact : public DNMRModelProtocol, public std::enable_shared_from_this<Contact> {
+ public:
+  // Notifications and their keys.
+  static constexpr const char* kContactDataUpdateNotification = "kConatctDataUpdate";
+  static constexpr const char* kUpdateIDKey = "updateID";
+  static constexpr const char* kBadgeNotification = "D_NOTIFICATION_UPDATE_TABBAR_APPICON_BADGE";
+  // Interface-text keys.
+  static constexpr const char* kPersonalHideoutTextKey = "Personal hideout";
+  static constexpr const char* kAllTextKey = "@all";
+  // Photo keys that stand for no photo to load.
+  static constexpr const char* kNeedCheckPhoto = "NEED_CHECK_PHOTO";
+  // Keys of the business split of listContactsAndBusinessAccounts().
+  static constexpr const char* kContactsKey = "contacts";
+  static constexpr const char* kBusinessAccountsKey = "businessAccounts";
+
+  Contact() = default;
+
+  // --- Columns (null QString / empty optional = absent, stored as NULL) ---
+  const std::optional<qint64>& contactId() const { return contactId_; }  // row id, set by setID()
+  void setID(std::optional<qint64> id) { contactId_ = id; }
+
+  QString accountName;  // lower case when written by auto-add
+  QString displayName;
+  QString email;
+  bool favorite = false;
+  bool isFriend = false;
+  QString lastUUID;  // column uuid
+  bool mute = false;
+  QString editDisplayName;
+  QString customID;
+  QString photoKey;
+  std::optional<qint64> encodeHashID;  // current chat key id (ms since 1970); NULL/0: none
+  bool noRead = false;
+  bool isNewFriend = false;
+  std::optional<double> confirmDate;  // seconds since 1970
+  bool havePubKey = false;
+  std::optional<qint64> msgDeleteTime;
+  std::optional<qint64> serverBusinessAccountID;
+  std::optional<qint64> default_key_create_date;  // ms since 1970
+  std::optional<qint64> readToDeleteTime;         // column read_to_delete_second
+  bool burnMsgSwitch = false;
+  bool isBlock = false;
+  qint64 status = 0;  // -1: none given by the service
+  QString status_message;
+  std::optional<qint64> userId;
+  QString website;                             // written by the inserts only
+  std::optional<double> websiteDefaultHeight;  // written by the inserts only
+  bool showWebsite = false;                    // written by the inserts only
+  std::optional<qint64> textBubbleColor;
+  std::optional<qint64> keep_mute_millisecond;
+  std::optional<qint64> illegalAlert;  // 1: suspicious account
+  QString darkBGKey;
+  QString bgKey;
+  bool isDelete = false;
+  QString remark;
+  std::optional<qint64> official;  // 1: official account of the service
+  std::optional<qint64> pqVersion;
+  std::optional<qint64> pqKeyVersion;  // written only, never read back
+
+  // --- Transient fields ---
+  std::optional<int> brisvaneOfficial;  // remembered answer of isBrisvaneOfficial()
+  QStringList tagNames;
+  bool selected = false;
+  bool isAll = false;  // the "@all" pseudo-contact of a mention list
+
+  // --- Derived answers ---
+  bool isBotAccount() const;
+  bool isSBAccount() const;
+  static bool checkAccountNameIsBusinessAccount(const QString& name);
+  QString getMessageBoxTopic() const;
+  // The hideout's localized name; else the remembered key, else (and then remembered) the edit
+  // name when not empty, else the display name; "" when that is absent too.
+  QString searchKey();
+  void setSearchKey(const QString& key) { searchKey_ = key; }
+  bool isBrisvaneOfficial();
+  bool shouldShowOfficialIcon();
+  QString getBotAvatarImageCacheKey() const;
+
+  // --- Filling ---
+  void setDataWithDBResult(const database::ResultSet& rs);
+  // A group member object: "userName", "displayName", "userId", "photoKey".
+  void setDataWithJSON(const QJsonObject& member);
+  bool initWithDictionary(const QVariantMap& dict) override;
+  QVariantMap toDictionaryWithTemplate(const QVariantMap& tmpl) const override;
+  using DNMRModelProtocol::toDictionary;
+  static QList<QVariantMap> allConvertToDictionaryWithTemplate(const QVariantMap& tmpl);
+  static QList<QVariantMap> allConvertToDictionary() { return allConvertToDictionaryWithTemplate({}); }
+
+  // --- Insert and full write ---
+  bool create() override;
+  bool createWithDB(database::Connection& db) override;
+  static void createModels(const QList<ContactPtr>& contacts);
+  void updateNextTimeReload();
+  void update();
+
+  // A new record carrying the row's values (not remark, customID, official, the web-address
+  // fields, the post-quantum versions or the transient marks).
+  ContactPtr copy() const;
+  // Identity is the account name, compared ignoring letter case (every lookup lower-cases it);
+  // two records without a name fall back to their row ids. hash() agrees with it.
+  bool isEqual(const DNMRModelProtocol& other) const override;
+  size_t hash() const;
+
+  // --- Single-column writes (the caller sets the property first) ---
+  void updateFriend();
+  void updateFriendNextTimeReload();
+  void updateFirendAndNewFriendAndConfirmDateAndStatusAndBlock();
+  void updateDisplayName();
+  void updateDisplayNameWithDB(database::Connection& db);
+  void updateDisplayNameAndFavorite();
+  void updateEditDisplayName();
+  void updateRemark();
+  void updatePhotoKey();
+  void updatePhotoKeyWithDB(database::Connection& db);
+  void updateFavorite();
+  void updateFavoriteWithDB(database::Connection& db);
+  void updateMute();
+  void updateNoRead();
+  void updateBlock();
+  void updateStatus();
+  void updateHavePubKey();
+  void updateHavePubKeyWithDB(database::Connection& db);
+  void updateIllegalAlertWithDB(database::Connection& db);
+  void updateOfficialWithDB(database::Connection& db);
+  void updateIsDelete(database::Connection& db);
+  void updateStatusMessage();
+  void updateStatusMessageWithDB(database::Connection& db);
+  void updateUserId();
+  void updateUserIdWithDB(database::Connection& db);
+  void updateTextBubbleColor();
+  void updateTextBubbleColorWithDB(database::Connection& db);
+  void updateMsgDeleteTime();
+  void updateReadDeleteTime();
+  void updateBurnMsgSwitch();
+  void updateBurnMsgSwitchAndReadDeleteTime();
+  void updateEncodeHashID();
+  void updateEncdeHashID();
+  void updateEncdeHashIDWithDB(database::Connection& db);
+  void updateDefaultKeyCreateDate();
+  void updateEncodeHashIDAndDefaultKeyCreateDate();
+  void updateEncodeHashIDAndDefaultKeyCreateDateWithDB(database::Connection& db);
+  void updateBusinessAccountID();
+  void updateServerBusinessAccountID();
+  void updateServerBusinessAccountIDWithDB(database::Connection& db);
+  void updatePQVersion();
+  void updatePQVersionWithDB(database::Connection& db);
+  void updatePQKeyVersion();
+  void updatePQKeyVersionWithDB(database::Connection& db);
+
+  // Stops being a friend; the row stays.
+  void hide();
+  // Blanks the row's names and key columns, then deletes it.
+  void deleteRecord();
+  bool deleteWithDB(database::Connection& db) override;
+
+  // Clears every contact's current chat-key id.
+  static void deleteAllContactEncodeKeyWithDataBase(database::Connection& db);
+  // Clears the key ids lying strictly between the two ids, whichever order they come in.
+  static void deleteAllContactEncodeKeyFrom(qint64 fromKeyId, qint64 toKeyId, database::Connection& db);
+
+  // --- Lookups by identifier (nullptr when no row; the last matching row wins) ---
+  static ContactPtr readByContactDBId(std::optional<qint64> id);
+  static ContactPtr readByContactDBId(std::optional<qint64> id, database::Connection& db);
+  // Passes over rows without an account name; the handle form does not.
+  static ContactPtr readByUserID(std::optional<qint64> userId);
+  static ContactPtr readByUserID(std::optional<qint64> userId, database::Connection& db);
+  static ContactPtr readByBusinessAccountID(std::optional<qint64> businessId);
+  static ContactPtr readByBusinessAccountID(std::optional<qint64> businessId, database::Connection& db);
+  static bool checkContactExistAndIsFriendByAccountName(const QString& name);
+  static bool checkContactExistByAccountName(const QString& name, database::Connection& db);
+
+  // --- Auto-add (true when a row was inserted) and account-name lookups ---
+  static bool autoAddContact(const QString& name);
+  static bool autoAddContact(const QString& name, std::optional<qint64> userId, database::Connection& db);
+  static bool autoAddContact(const QString& name, std::optional<qint64> userId, const QString& nickName,
+                             const QString& photoKey, const QString& bio, database::Connection& db);
+  static bool autoAddContact(const QString& name, std::optional<qint64> userId, const QString& customID,
+                             database::Connection& db);
+  static bool autoAddContact(const QString& name, std::optional<qint64> userId, const QString& nickName,
+                             const QString& photoKey, const QString& bio, const QString& customID,
+                             database::Connection& db);
+  static bool autoAddBotContact(const QString& name, std::optional<qint64> businessID, database::Connection& db);
+  static ContactPtr readByAccountName(const QString& name, database::Connection& db);
+  static ContactPtr readByAccountName(const QString& name);
+  static QString getDisplayName(const QString& name);
+  // Null when there is no row or no database for dbName.
+  static QString getPhotoKey(const QString& name, const QString& dbName);
+
+  // --- Lists ---
+  static QList<ContactPtr> listContacts();
+  static QList<ContactPtr> listContactsWithDB(database::Connection& db);
+  static QList<ContactPtr> listUpperContacts();
+  static QList<ContactPtr> listIsFriendContactsWithDB(database::Connection& db);
+  static QList<ContactPtr> loadBlockedWithoutDeleteContacts();
+  static QList<ContactPtr> listContactsWithAliveStauts();
+  static QList<ContactPtr> listContactsEvenNewContacts();
+  static QList<ContactPtr> listContactsEvenNewContactsWithDB(database::Connection& db);
+  static QList<ContactPtr> listNewContactsWithAliveStauts();
+  // {"contacts", "businessAccounts"}.
+  static QHash<QString, QList<ContactPtr>> listContactsAndBusinessAccounts();
+  static QList<ContactPtr> listFavoriteContactsWithAliveStauts();
+  static QList<ContactPtr> listFavoriteContactsWithAliveStautsWithDB(database::Connection& db);
+  static QList<ContactPtr> listFavoriteContactsInculdeBlock();
+  static QList<ContactPtr> listFavoriteContactsInculdeBlockWithDB(database::Connection& db);
+  // Account name -> friend record, blocked friends included.
+  static QHash<QString, ContactPtr> listIsFriendContactsIncludeBlockDb(database::Connection& db);
+  // Friends whose account name matches no member's, ignoring case.
+  static QList<ContactPtr> listAliveContactsCutByMemberListArray(const QList<ContactPtr>& members);
+  static QList<ContactPtr> listIsFriendContactsIncludeBlockCutByMemberListArray(const QList<ContactPtr>& members,
+                                                                                database::Connection& db);
+  static QStringList listIsFriendContactNamesWithDB(database::Connection& db);
+  static QList<ContactPtr> listContacts(const QStringList& names, database::Connection& db);
+  // A group's member list (JSON text) as records, friends' records reused.
+  static QList<ContactPtr> listContactswithJSON(const QString& memberJson,
+                                                const std::optional<QHash<QString, ContactPtr>>& aliveContacts);
+  static qint64 newFriendCount();
+  static void removeContact(std::optional<qint64> id);
+  static void clearNewContactHightlight();
+
+ private:
+  // Runs a single-column statement with the values and then the row id; logs failLog on failure.
+  void writeColumns(database::Connection& db, const char* sql, QVariantList values, const QString& failLog = {});
+  void writeInQueue(const char* sql, QVariantList values, const QString& failLog = {});
+  QVariantList insertValues() const;
+  void fillSummary(const database::ResultSet& rs);
+  void postContactDataUpdate() const;
+  static bool autoAddGeneral(const QString& name, std::optional<qint64> userId, const QString& nickName,
+                             const QString& photoKey, const QString& bio, const std::optional<QString>& customID,
+                             database::Connection& db);
+  static QList<ContactPtr> readSummaries(database::Connection& db, const QString& sql, const QVariantList& args);
+
+  std::optional<qint64> contactId_;
+  QString searchKey_;  // null until remembered
+};
+
+inline size_t qHash(const Contact& contact, size_t seed = 0) { return contact.hash() ^ seed; }
