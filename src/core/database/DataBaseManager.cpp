@@ -162,27 +162,37 @@ std::shared_ptr<DatabasePool> DataBaseManager::getReadOnlyDBPoolWithAccountName(
   return openDataBasePoolWithAccountName(accountName);
 }
 
+DataBaseManager::OpenPlan DataBaseManager::prepareOpen(const QString& accountName, const char* operation,
+                                                     bool runSchemaStep) {
+  if (accountName.isEmpty()) {
+    DLogDebug("%s fail account name nil", operation);
+    return {};
+  }
+  if (!isFileNameSafe(accountName)) {
+    DLogDebug("%s fail account name %@ is no file name", operation, accountName);
+    return {};
+  }
+  addFirstLaunchCheckSqliteFile();
+  // One pass phrase for the whole open, so the schema step and the connection agree.
+  const QString passPhrase = getSecureUUID();
+  if (passPhrase.isNull()) {
+    DLogError("%s no pass phrase, database of %@ not opened", operation, accountName);
+    return {};
+  }
+  const QString path = databasePathForAccount(accountName);
+  if (runSchemaStep) DatabaseSchema::runSchemaStep(accountName, path, fixedProvider(passPhrase));
+  const QString version = prefs().getSQLTableVersion(accountName);
+  if (version.isEmpty() || version != DatabaseSchema::currentVersion()) DLogDebug("DB so old");
+  return {path, passPhrase};
+}
+
 std::shared_ptr<DatabaseQueue> DataBaseManager::openDataBaseWithAccountName(const QString& accountName) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (auto queue = dataBaseQueues_.value(accountName)) return queue;
-  if (accountName.isEmpty()) {
-    DLogDebug("%s fail account name nil", __func__);
-    return nullptr;
-  }
-  if (!isFileNameSafe(accountName)) {
-    DLogDebug("%s fail account name %@ is no file name", __func__, accountName);
-    return nullptr;
-  }
-  addFirstLaunchCheckSqliteFile();
-  const QString passPhrase = getSecureUUID();
-  if (passPhrase.isNull()) {
-    DLogError("%s no pass phrase, database of %@ not opened", __func__, accountName);
-    return nullptr;
-  }
-  const QString path = databasePathForAccount(accountName);
-  DatabaseSchema::runSchemaStep(accountName, path, fixedProvider(passPhrase));
-  const QString version = prefs().getSQLTableVersion(accountName);
-  if (version.isEmpty() || version != DatabaseSchema::currentVersion()) DLogDebug("DB so old");
+  const OpenPlan plan = prepareOpen(accountName, __func__, true);
+  if (plan.passPhrase.isNull()) return nullptr;
+  const QString& path = plan.path;
+  const QString& passPhrase = plan.passPhrase;
   if (!QFileInfo::exists(path)) return nullptr;
   auto queue = DatabaseQueue::open(path, fixedProvider(passPhrase), Connection::kOpenReadWrite | Connection::kOpenCreate);
   if (!queue) return nullptr;
@@ -193,26 +203,10 @@ std::shared_ptr<DatabaseQueue> DataBaseManager::openDataBaseWithAccountName(cons
 std::shared_ptr<DatabasePool> DataBaseManager::openDataBasePoolWithAccountName(const QString& accountName) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (auto pool = dataBasePools_.value(accountName)) return pool;
-  if (accountName.isEmpty()) {
-    DLogDebug("%s fail account name nil", __func__);
-    return nullptr;
-  }
-  if (!isFileNameSafe(accountName)) {
-    DLogDebug("%s fail account name %@ is no file name", __func__, accountName);
-    return nullptr;
-  }
-  addFirstLaunchCheckSqliteFile();
-  const QString passPhrase = getSecureUUID();
-  if (passPhrase.isNull()) {
-    DLogError("%s no pass phrase, database pool of %@ not opened", __func__, accountName);
-    return nullptr;
-  }
-  const QString path = databasePathForAccount(accountName);
-  if (!dataBaseQueues_.contains(accountName)) {
-    DatabaseSchema::runSchemaStep(accountName, path, fixedProvider(passPhrase));
-  }
-  const QString version = prefs().getSQLTableVersion(accountName);
-  if (version.isEmpty() || version != DatabaseSchema::currentVersion()) DLogDebug("DB so old");
+  // The schema step runs here only while no queue (which ran it) is cached for the account.
+  const OpenPlan plan = prepareOpen(accountName, __func__, !dataBaseQueues_.contains(accountName));
+  if (plan.passPhrase.isNull()) return nullptr;
+  const QString& path = plan.path;
   if (!QFileInfo::exists(path)) {
     DLogDebug("%s databasePath:%@ file not exist", __func__, path);
     return nullptr;

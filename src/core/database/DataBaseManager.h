@@ -107,6 +107,13 @@ class DataBaseManager {
   DataBaseManager() = default;
   // The pass phrase provider handed to the access layer (empty bytes when none can be had).
   static QByteArray passPhraseBytes();
+  // The common first steps of opening an account's queue or pool: name checks, marker file, one
+  // pass phrase for the whole open, the schema step when asked. A null pass phrase: do not open.
+  struct OpenPlan {
+    QString path;
+    QString passPhrase;
+  };
+  OpenPlan prepareOpen(const QString& accountName, const char* operation, bool runSchemaStep);
 
   std::recursive_mutex lock_;  // cache look-ups, schema step, open, cache store
   QHash<QString, std::shared_ptr<database::DatabaseQueue>> dataBaseQueues_;
