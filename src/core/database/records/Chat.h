@@ -215,6 +215,10 @@ class Chat : public MessageProtocol {
   static ChatPtr readByGlobalID(qint64 globalId, std::optional<int> show);
   static ChatPtr readByUniqueID(const QString& uniqueId, std::optional<int> show, database::Connection& db);
 
+  // --- Queue and read-state queries ---
+
+  // --- Dictionaries, search, pins and history ---
+
  private:
   std::optional<qint64> chatId_;
   mutable QString cacheWithoutTagHTMLString;
