@@ -162,6 +162,11 @@ std::shared_ptr<DatabasePool> DataBaseManager::getReadOnlyDBPoolWithAccountName(
   return openDataBasePoolWithAccountName(accountName);
 }
 
+void DataBaseManager::logIfOutdated(const QString& accountName) {
+  const QString version = prefs().getSQLTableVersion(accountName);
+  if (version.isEmpty() || version != DatabaseSchema::currentVersion()) DLogDebug("DB so old");
+}
+
 DataBaseManager::OpenPlan DataBaseManager::prepareOpen(const QString& accountName, const char* operation,
                                                      bool runSchemaStep) {
   if (accountName.isEmpty()) {
@@ -180,21 +185,37 @@ DataBaseManager::OpenPlan DataBaseManager::prepareOpen(const QString& accountNam
     return {};
   }
   const QString path = databasePathForAccount(accountName);
-  if (runSchemaStep) DatabaseSchema::runSchemaStep(accountName, path, fixedProvider(passPhrase));
-  const QString version = prefs().getSQLTableVersion(accountName);
-  if (version.isEmpty() || version != DatabaseSchema::currentVersion()) DLogDebug("DB so old");
+  if (runSchemaStep) {
+    DatabaseSchema::runSchemaStep(accountName, path, fixedProvider(passPhrase));
+    logIfOutdated(accountName);
+  }
   return {path, passPhrase};
 }
 
 std::shared_ptr<DatabaseQueue> DataBaseManager::openDataBaseWithAccountName(const QString& accountName) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (auto queue = dataBaseQueues_.value(accountName)) return queue;
-  const OpenPlan plan = prepareOpen(accountName, __func__, true);
+  // The schema step runs on the queue's own connection: keying a file derives its key, the
+  // slowest part of an open, so one connection for both halves the cost of signing in.
+  const OpenPlan plan = prepareOpen(accountName, __func__, false);
   if (plan.passPhrase.isNull()) return nullptr;
   const QString& path = plan.path;
-  const QString& passPhrase = plan.passPhrase;
-  if (!QFileInfo::exists(path)) return nullptr;
-  auto queue = DatabaseQueue::open(path, fixedProvider(passPhrase), Connection::kOpenReadWrite | Connection::kOpenCreate);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  const bool existed = QFileInfo::exists(path);
+  auto queue = DatabaseQueue::open(path, fixedProvider(plan.passPhrase), Connection::kOpenReadWrite | Connection::kOpenCreate);
+  auto step = DatabaseSchema::StepResult::Failed;
+  if (queue) {
+    queue->inDatabase([&](Connection& db) { step = DatabaseSchema::runSchemaStep(accountName, path, existed, db); });
+  } else {
+    DLogDebug("Could not open db.");
+  }
+  logIfOutdated(accountName);
+  if (step == DatabaseSchema::StepResult::Unreadable) {
+    // Moved aside, never deleted; the next open starts a new file.
+    queue->close();
+    DatabaseSchema::moveAsideUnreadable(path);
+    return nullptr;
+  }
   if (!queue) return nullptr;
   dataBaseQueues_.insert(accountName, queue);
   return queue;

@@ -114,6 +114,8 @@ class DataBaseManager {
     QString passPhrase;
   };
   OpenPlan prepareOpen(const QString& accountName, const char* operation, bool runSchemaStep);
+  // "DB so old" when the stored schema version is still not the current one after the step.
+  static void logIfOutdated(const QString& accountName);
 
   std::recursive_mutex lock_;  // cache look-ups, schema step, open, cache store
   QHash<QString, std::shared_ptr<database::DatabaseQueue>> dataBaseQueues_;

@@ -53,6 +53,14 @@ bool moveAside(const QString& path) {
   return wal && shm;
 }
 
+// Logs when the account's stored schema version is missing or older; true then.
+bool logOutdated(const QString& accountName) {
+  const QString stored = DatabaseSchema::storedVersion(accountName);
+  const bool outdated = stored.isNull() || stored != DatabaseSchema::currentVersion();
+  if (outdated) DLogDebug("DB so old %@", stored.isNull() ? QStringLiteral("(null)") : stored);
+  return outdated;
+}
+
 void runIndexTail(Connection& db) {
   for (const QString& sql : DatabaseSchema::indexTail()) db.executeUpdate(sql);
 }
@@ -106,29 +114,58 @@ void DatabaseSchema::checkAndCreateTableNotExist(Connection& db) {
   DLogDebug("Table GroupInfo recreate %@", ok ? "success" : "failed");
 }
 
+bool DatabaseSchema::moveAsideUnreadable(const QString& path) { return moveAside(path); }
+
 DatabaseSchema::StepResult DatabaseSchema::runSchemaStep(const QString& accountName, const QString& path,
                                                          const database::PassPhraseProvider& passPhrase) {
   QDir().mkpath(QFileInfo(path).absolutePath());
-
-  const QString stored = storedVersion(accountName);
-  const bool outdated = stored.isNull() || stored != currentVersion();
-  if (outdated) DLogDebug("DB so old %@", stored.isNull() ? QStringLiteral("(null)") : stored);
-
   const bool existed = QFileInfo::exists(path);
 
   // Without a pass phrase the file would be written unencrypted.
   const QByteArray key = passPhrase ? passPhrase() : QByteArray();
   if (key.isEmpty()) {
+    logOutdated(accountName);
     DLogDebug("Could not open db.");
     return StepResult::Failed;
   }
   Connection db(path);
-  db.setShouldCacheStatements(false);  // every statement of the step runs once
   if (!db.open(Connection::kOpenReadWrite | Connection::kOpenCreate, key)) {
     // Nothing of the step can run on it; storing the version now would skip a needed migration.
+    logOutdated(accountName);
     DLogDebug("Could not open db.");
     return StepResult::Failed;
   }
+  const StepResult result = runSchemaStep(accountName, path, existed, db);
+  db.close();
+  if (result != StepResult::Unreadable) return result;
+  return moveAside(path) ? StepResult::MovedAside : StepResult::Failed;
+}
+
+DatabaseSchema::StepResult DatabaseSchema::runSchemaStep(const QString& accountName, const QString& path,
+                                                         bool existed, Connection& db) {
+  Q_UNUSED(path);
+  const bool outdated = logOutdated(accountName);
+  const QString stored = storedVersion(accountName);
+
+  // Every statement of the step runs once; the connection's own settings come back afterwards.
+  const bool cacheStatements = db.shouldCacheStatements();
+  db.setShouldCacheStatements(false);
+  int synchronous = -1;
+  {
+    ResultSet rs = db.executeQuery(QStringLiteral("PRAGMA synchronous"));
+    if (rs.next()) synchronous = static_cast<int>(rs.longLongIntForColumn(0));
+    rs.close();
+  }
+  struct Restore {
+    Connection& db;
+    bool cache;
+    int synchronous;
+    ~Restore() {
+      if (synchronous >= 0 && db.isOpen())
+        db.executeStatements(QStringLiteral("PRAGMA synchronous = %1").arg(synchronous));
+      db.setShouldCacheStatements(cache);
+    }
+  } restore{db, cacheStatements, synchronous};
 
   sendPragma(db, QStringLiteral("PRAGMA journal_mode = WAL"));
   sendPragma(db, QStringLiteral("PRAGMA synchronous = normal"));
@@ -137,8 +174,8 @@ DatabaseSchema::StepResult DatabaseSchema::runSchemaStep(const QString& accountN
                                                               : db.lastErrorMessage());
 
   if (db.lastErrorCode() == Connection::kNotADatabase) {
-    db.close();
-    return moveAside(path) ? StepResult::MovedAside : StepResult::Failed;
+    restore.synchronous = -1;
+    return StepResult::Unreadable;
   }
 
   if (!existed) {
@@ -179,6 +216,5 @@ DatabaseSchema::StepResult DatabaseSchema::runSchemaStep(const QString& accountN
   runIndexTail(db);
   DatabaseRepairs::fixContacts(accountName, db);
   DatabaseRepairs::fixServerDefaultKeySetError(accountName, db);
-  db.close();
   return StepResult::Ready;
 }

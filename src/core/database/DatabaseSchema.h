@@ -20,11 +20,21 @@ class DatabaseSchema {
     Ready,       // the file exists and holds the current schema
     MovedAside,  // the file did not open with the pass phrase: it was moved aside, not deleted
     Failed,      // the file could not be opened or made current
+    Unreadable,  // (on a caller's connection) the pass phrase does not open the file
   };
   // The schema step of one account's file (created when missing), run by the database manager
   // under its lock before it opens the account's queue or pool.
   static StepResult runSchemaStep(const QString& accountName, const QString& path,
                                   const database::PassPhraseProvider& passPhrase);
+  // The same step on a keyed read-write connection that the caller opened on the file (the
+  // account's write connection, which saves deriving the key twice); `existed` tells whether the
+  // file was there before that connection created it. The connection's synchronous level and
+  // statement caching are as before afterwards. Unreadable: the caller closes the connection
+  // and moves the file aside with moveAsideUnreadable.
+  static StepResult runSchemaStep(const QString& accountName, const QString& path, bool existed,
+                                  database::Connection& db);
+  // Moves an unreadable file and its journal files aside under a time-stamped name; never deletes.
+  static bool moveAsideUnreadable(const QString& path);
   // Recreates the GroupInfo table when it is missing (run at start-up on the signed-in account's
   // queue); logs "Table GroupInfo recreate %@" then, nothing otherwise.
   static void checkAndCreateTableNotExist(database::Connection& db);

@@ -42,6 +42,10 @@ void MessageHooks::postMessageUpdateNotification(const std::shared_ptr<MessagePr
   if (auto hub = messageUpdateHub()) hub->postMessageUpdateNotification(record, type);
 }
 
+void MessageHooks::postAnnounceUpdateNotification(const std::shared_ptr<Announce>& record, int type) {
+  if (auto hub = messageUpdateHub()) hub->postAnnounceUpdateNotification(record, type);
+}
+
 void MessageHooks::postMessageReadUpdate() {
   if (auto hub = messageUpdateHub()) hub->postMessageReadUpdate();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class MessageProtocol;
+class Announce;
 
 // What the message hub answers.
 class MessageUpdateHub {
@@ -14,6 +15,8 @@ class MessageUpdateHub {
   // Posts "NOTIFICATION_MESSAGE_UPDATED_IMMEDIATE" for the record (may be nullptr) with an
   // update type (0 new, 1 changed, 2 hidden or deleted, 3 read state, 4 room).
   virtual void postMessageUpdateNotification(const std::shared_ptr<MessageProtocol>& record, int type) = 0;
+  // The same for a row of the announcement room, which the room code treats like a message.
+  virtual void postAnnounceUpdateNotification(const std::shared_ptr<Announce>& record, int type) = 0;
   // Marks that read states changed; the hub flushes the mark later.
   virtual void postMessageReadUpdate() = 0;
   // Files one changed row for the next coalesced update notification of its room.
@@ -38,6 +41,7 @@ class MessageHooks {
 
   // Forwarded to the registered side; nothing happens while none is registered.
   static void postMessageUpdateNotification(const std::shared_ptr<MessageProtocol>& record, int type);
+  static void postAnnounceUpdateNotification(const std::shared_ptr<Announce>& record, int type);
   static void postMessageReadUpdate();
   static void pushMessageNeedUpdateInQueue(const std::shared_ptr<MessageProtocol>& record);
   static void autoDelete_AddDuedateMessage(const std::shared_ptr<MessageProtocol>& record);

@@ -112,12 +112,41 @@ class Tag : public DNMRModelProtocol {
   // Every tag ordered by name without regard to case.
   static QList<TagPtr> listAllWithDB(database::Connection& db);
 
+  // A tag keeps no last-received message id.
+  std::optional<qint64> lastReceiveMessageId() const { return std::nullopt; }
+
+  // --- Room answers over the list's broadcast messages (forms without a handle: read pool) ---
+  // The newest shown message of the kinds a chat-list row shows, or nullptr.
+  BroadcastChatPtr getLastMessageFromDBAndDataBase(database::Connection& db) const;
   // Writes nothing; marks the chat list for reloading.
   void updateLastMessageWithDB(database::Connection& db);
+  // Hides every shown message of the list (files deleted, text scrubbed), then marks the chat
+  // list for reloading.
+  void clearChat();
+  // One page, newest rows first skipping `offset`, at least 15 rows; answered oldest first.
+  // Unfinished messages the sender wrote on device 0 are left out.
+  QList<BroadcastChatPtr> loadMessageswithOffsetAvoidInprogressAndExpired(int offset, int count,
+                                                                          const QString& sender) const;
   // The broadcast view finds its sending messages in the pages: always empty.
   QList<BroadcastChatPtr> loadInprogressMessages(const QString& sender) const;
   // True when the list holds a shown message of the sender (any device) that failed to send.
   bool haveExpiredMessage(const QString& sender, database::Connection& db) const;
+  // The sender's device-0 messages that failed to send, newest first.
+  QList<BroadcastChatPtr> loadExpiredMessages(const QString& sender) const;
+  // Shown images and kind-102 rows, oldest first.
+  QList<BroadcastChatPtr> loadPhotoMessages() const;
+  // The page rows at or before the pivot (upperCount of them, when not 0) or else at or after it
+  // (lowerCount), oldest first. nullopt when both counts are 0 or, by global id, there is no
+  // shown pivot. A pivot without a server time gets its local time as one.
+  std::optional<QList<BroadcastChatPtr>> loadChatsWithSender(const QString& sender, const BroadcastChatPtr& fromChat,
+                                                             int upperCount, int lowerCount) const;
+  std::optional<QList<BroadcastChatPtr>> loadChatsWithSender(const QString& sender, qint64 fromGlobalID, int upperCount,
+                                                             int lowerCount) const;
+
+  // Tags with at least one shown broadcast message, each with its last message, that
+  // message's time and whether the signed-in account has failed messages on it.
+  static QList<TagPtr> listHaveMessageBroadcast(database::Connection& db);
+  static QList<TagPtr> listHaveMessageBroadcast();
 
  private:
   bool favoriteSet_ = false;

@@ -96,6 +96,28 @@ TEST_F(DataBaseManagerTest, FirstRequestMakesMarkerKeyedFileAndCurrentSchema) {
   EXPECT_EQ(manager().getDBQueueWithAccountName(account_), queue);
 }
 
+// The schema step runs on the write connection; afterwards that connection keeps the default
+// durability (only the step itself relaxes it), the file is in WAL mode and statements cache.
+TEST_F(DataBaseManagerTest, WriteConnectionKeepsItsOwnSettingsAfterTheSchemaStep) {
+  auto queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  qint64 synchronous = -1;
+  QString journal;
+  bool caches = false;
+  ASSERT_TRUE(queue->inDatabase([&](Connection& db) {
+    database::ResultSet sync = db.executeQuery(QStringLiteral("PRAGMA synchronous"));
+    if (sync.next()) synchronous = sync.longLongIntForColumn(0);
+    sync.close();
+    database::ResultSet mode = db.executeQuery(QStringLiteral("PRAGMA journal_mode"));
+    if (mode.next()) journal = mode.stringForColumn(0);
+    mode.close();
+    caches = db.shouldCacheStatements();
+  }));
+  EXPECT_EQ(synchronous, 2);  // FULL, SQLite's default
+  EXPECT_EQ(journal, QStringLiteral("wal"));
+  EXPECT_TRUE(caches);
+}
+
 TEST_F(DataBaseManagerTest, ConcurrentFirstRequestsShareOneQueue) {
   std::vector<std::shared_ptr<database::DatabaseQueue>> got(4);
   std::vector<std::thread> threads;

@@ -7,6 +7,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"
 #include "core/database/records/RecordSupport.h"
+#include "core/rooms/AlbumMedia.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/foundation/StringUtil.h"
@@ -412,6 +413,7 @@ void Chat::hideNoNotify() {
   clear();
   messageType = kTypeHidden;
   updateMsgTypeAndTextAndShow();
+  updateChatRoomLastMessageid();
 }
 
 void Chat::hideNoNotifyWithDB(database::Connection& db) {
@@ -419,6 +421,7 @@ void Chat::hideNoNotifyWithDB(database::Connection& db) {
   clearWithDB(db);
   messageType = kTypeHidden;
   updateMsgTypeAndTextAndShowWithDB(db);
+  updateChatRoomLastMessageidWithDB(db);
 }
 
 void Chat::hide() {
@@ -432,18 +435,22 @@ bool Chat::deleteNoNotifyWithDB(database::Connection& db) {
   clearWithDB(db);
   // Author and content are overwritten first so that their bytes do not linger in freed pages.
   run(db, kScrubBeforeDeleteSQL, {QString(""), bindValue(text()), bindValue(chatId_)});
-  return db.executeUpdate(QString::fromLatin1(kDeleteSQL), {bindValue(chatId_)});
+  const bool ok = db.executeUpdate(QString::fromLatin1(kDeleteSQL), {bindValue(chatId_)});
+  updateChatRoomLastMessageidWithDB(db);
+  return ok;
 }
 
 bool Chat::deleteWithDB(database::Connection& db) { return deleteNoNotifyWithDB(db); }
 
 void Chat::deleteNoNotify() {
   DLogDebug("deleteNoNotify %@", chatId_.value_or(0));
-  clearText();
+  // The files go too: once the row is gone nothing names them any more.
+  clear();
   records::inWriteQueue([this](database::Connection& db) {
     run(db, kScrubBeforeDeleteSQL, {QString(""), bindValue(text()), bindValue(chatId_)});
     run(db, kDeleteSQL, {bindValue(chatId_)});
   });
+  updateChatRoomLastMessageid();
 }
 
 void Chat::deleteRecord() {
@@ -585,5 +592,7 @@ ChatPtr Chat::readByGlobalID(qint64 globalId, std::optional<int> show) {
 ChatPtr Chat::readByUniqueID(const QString& uniqueId, std::optional<int> show, database::Connection& db) {
   ChatPtr record = show ? lookup(db, kReadUniqueIdShowSQL, {bindValue(uniqueId), showFilter(show)})
                         : lookup(db, kReadUniqueIdSQL, {bindValue(uniqueId)});
+  if (record && record->messageType == kTypeAlbum)
+    record->medias = AlbumMedia::loadMediaByAlbumId(record->unique_id, 1, db);
   return record;
 }

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -13,12 +14,13 @@
 #include "core/database/Connection.h"
 #include "core/database/ResultSet.h"
 #include "core/database/records/MessageProtocol.h"
+#include "core/database/records/RecordSupport.h"
 
 class Chat;
 using ChatPtr = std::shared_ptr<Chat>;
 class AlbumMedia;
 
-class Chat : public MessageProtocol {
+class Chat : public MessageProtocol, public DNMRModelProtocol {
  public:
   // Kinds and states the record itself tells apart (CHAT_MSG_TYPE, CHAT_SEND_STATUS).
   static constexpr int kTypeText = 0;
@@ -88,10 +90,10 @@ class Chat : public MessageProtocol {
 
   // --- Insert and whole-row update ---
   // Inserts the row and sets chatId; false (chatId unchanged) when the insert fails.
-  bool createWithDB(database::Connection& db);
-  bool create();
+  bool createWithDB(database::Connection& db) override;
+  bool create() override;
   // Rewrites every column but feedback_record, note_type, unique_id and topic_sequence_id.
-  bool updateWithDB(database::Connection& db);
+  bool updateWithDB(database::Connection& db) override;
   void update() override;
 
   // --- One-statement updates, keyed by chatId; outcomes are not reported ---
@@ -129,15 +131,16 @@ class Chat : public MessageProtocol {
   void updateDuedateByAddingTimeInterval(double seconds);
 
   // --- Removal ---
-  // Hide: show 0, files deleted, text scrubbed, kind 400, written. hide() also notifies (type 2).
+  // Hide: show 0, files deleted, text scrubbed, kind 400, written, and the room's last message
+  // refreshed. hide() also notifies (type 2).
   void hide();
   void hideNoNotify();
   void hideNoNotifyWithDB(database::Connection& db);
-  // Delete the row after scrubbing its author and text. deleteRecord() also notifies (type 2).
-  // The handle forms delete the payload's files; the queue forms leave them.
+  // Delete the row after deleting the payload's files and scrubbing its author and text, then
+  // give the room a new last message when needed. deleteRecord() also notifies (type 2).
   void deleteRecord();
   void deleteNoNotify();
-  bool deleteWithDB(database::Connection& db);
+  bool deleteWithDB(database::Connection& db) override;
   bool deleteNoNotifyWithDB(database::Connection& db);
   // Delete the payload's files, then clearText().
   void clear();
@@ -216,8 +219,142 @@ class Chat : public MessageProtocol {
   static ChatPtr readByUniqueID(const QString& uniqueId, std::optional<int> show, database::Connection& db);
 
   // --- Queue and read-state queries ---
+  // Own unfinished messages of this device (owner, device UUID) written within the last 302
+  // seconds, in rooms of type 0 or 3 only; the sending subsystem resends them after a reconnect.
+  static QList<ChatPtr> unPublishToServerMessagesWithDB(database::Connection& db, const QString& owner, const QString& uuID);
+  static QList<ChatPtr> unPublishToServerContactInfoMessagesWithDB(database::Connection& db, const QString& owner,
+                                                                   const QString& uuID);
+  static QList<ChatPtr> unPublishToServerGIFMessagesWithDB(database::Connection& db, const QString& owner,
+                                                           const QString& uuID);
+  static QList<ChatPtr> unPublishToServerStickerMessagesWithDB(database::Connection& db, const QString& owner,
+                                                               const QString& uuID);
+  static QList<ChatPtr> unUploadFileToServerFileMessagesWithDB(database::Connection& db, const QString& owner,
+                                                               const QString& uuID);
+  static QList<ChatPtr> unPublishToServerFileMessagesWithDB(database::Connection& db, const QString& owner,
+                                                            const QString& uuID);
+  static QList<ChatPtr> unUploadPhotoToServerPhotoMessagesWithDB(database::Connection& db, const QString& owner,
+                                                                 const QString& uuID);
+  static QList<ChatPtr> unPublishToServerPhotoMessagesWithDB(database::Connection& db, const QString& owner,
+                                                             const QString& uuID);
+  static QList<ChatPtr> unUploadToServerVideoMessagesWithDB(database::Connection& db, const QString& owner,
+                                                            const QString& uuID);
+  static QList<ChatPtr> unPublishToServerVideoMessagesWithDB(database::Connection& db, const QString& owner,
+                                                             const QString& uuID);
+  static QList<ChatPtr> unPublishToServerFeedbackMessagesWithDB(database::Connection& db, const QString& owner,
+                                                                const QString& uuID);
+  // Own videos of this device still to be converted, whatever their age (pool).
+  static QList<ChatPtr> unConvertedToMp4VideoMessages();
+  // Received voice messages whose file is still to be downloaded (status -1).
+  static QList<ChatPtr> unDownloadVoiceMessagesWithDB(database::Connection& db);
+  // Rows still encrypted (status -2), removed kinds 400-402 left out: in rooms of type 0 or 3; of
+  // one key hash id or one room in person rooms only. A null room id gives an empty list.
+  static QList<ChatPtr> unDecodeMessagesWithDB(database::Connection& db);
+  static QList<ChatPtr> unDecodeMessagesWithHashID(qint64 hashId, database::Connection& db);
+  static QList<ChatPtr> unDecodeMessagesWithRoomID(std::optional<int> roomId, database::Connection& db);
+  // Shown rows due before the date, removed kinds left out; albums come with their shown photos.
+  static QList<ChatPtr> listDuedateOverTimeMessages(double date, database::Connection& db);
+  // The peer's unread shown messages of a person room (pool); empty for other rooms.
+  static QList<ChatPtr> listUnReadMessagesByChatRoonID(int roomId);
+  // The account's own rows of the room that a peer's read receipt at readTime turns read.
+  static QList<ChatPtr> userUnreadMsgByTime(double readTime, int roomId, const QString& owner,
+                                            database::Connection& db);
+  // The peer's voice messages of the last day not yet played, newest first (pool).
+  static QList<ChatPtr> listUnplayVoiceMessage(int roomId);
+
+  // Hiding: show 0, files deleted, text scrubbed, kind 400. By time: rows strictly older than
+  // deleteTime (seconds since 1970) also get due date now and may be queued for the interface.
+  static void hideByChatRoomid(int roomId, double deleteTime, bool needNotify, database::Connection& db);
+  static void hideByDeleteTime(double deleteTime, bool needNotify, database::Connection& db);
+  static void hideByChatRoomid(int roomId, database::Connection& db);
+  static void hideByChatRoomid(int roomId);  // write queue
+  // Hides one row by id, its files deleted and its text NULL (write queue).
+  static void hideChat(qint64 chatId);
+
+  // Counts: -1 when the statement yields no row.
+  static int unreadMessagesWithDB(database::Connection& db);
+  static int unreadMessagesByRoom(int roomId);  // pool
+  static int unreadMessagesByRoom(int roomId, database::Connection& db);
+  static int unsendMessagesByRoom(int roomId, database::Connection& db);
+  // Rows of the room that are neither removed (400) nor cleared (401).
+  static int getMessageCountAvoidChatroom(int roomId, database::Connection& db);
+  // Room id as decimal text -> unread rows plus unread album photos of that room.
+  static QMap<QString, int> unreadMessagesGroupByRoomIDWithDataBase(database::Connection& db);
+  // Room id as decimal text -> the owner's messages that failed to send (pending over 302 s).
+  static QMap<QString, int> expiredMessagesCountGroupByRoomID(const QString& owner, database::Connection& db);
+
+  // Read state.
+  // Marks the room read in one transaction, then asks for a badge refresh (write queue).
+  static void readConversationByChatRoomID(int roomId);
+  // The account read the peer's (owner's) messages up to readTime on another device; starts the
+  // read-to-delete timers. With avoidBurnTimeMessage nothing is written when any such timer would
+  // start.
+  static void updateMsgReadCountByTime(double readTime, const QString& owner, int roomId, const QString& dbOwner,
+                                       bool avoidBurnTimeMessage, database::Connection& db);
+  // The peer read the account's (owner's) messages up to readTime.
+  static void updateSelfMsgReadStatusByTime(double readTime, int roomId, const QString& owner,
+                                            database::Connection& db);
+
+  // Single rows.
+  void updateHashType();
+  void updateHashTypeWithDB(database::Connection& db);
+  // Gives the room a new last message when this (hidden or deleted) row was it.
+  void updateChatRoomLastMessageid();
+  void updateChatRoomLastMessageidWithDB(database::Connection& db);
+  // Returns at once; at the record's due date its content is removed on the shared background
+  // queue (files too). With updateImmediately the room's last message and the interface follow.
+  static void checkDueDateAndDelete(const ChatPtr& toDeleteChat, bool updateImmediately);
 
   // --- Dictionaries, search, pins and history ---
+  // The record form keyed by column name; dates as milliseconds since 1970 written "%.0f".
+  // Leaves out feedback_record, note_type, unique_id and topic_sequence_id.
+  QVariantMap toDictionaryWithTemplate(const QVariantMap& tmpl) const override;
+  // Fills the record from that form; chatroomId then follows the sender's person room when it
+  // exists. Always true.
+  bool initWithDictionary(const QVariantMap& dict) override;
+  // Equality as a message (see above) for either base; the Chat overload keeps calls with two
+  // Chats unambiguous.
+  bool isEqual(const DNMRModelProtocol& other) const override;
+  bool isEqual(const Chat& other) const { return isEqual(static_cast<const MessageProtocol&>(other)); }
+
+  // The record as the server delivers a fetched message (topic "user/<account>/MessageBox"),
+  // payload in plain text.
+  QJsonObject toMSGDictionary() const;
+  // MSG_CONTROL_TYPE of the kind; nullopt for a kind without one.
+  std::optional<int> getControlType() const;
+  // The payload as compact JSON without the local file paths; null when there is no payload.
+  QString getHashContent() const;
+  // True when the reaction summary (of type 1) holds a count above 0.
+  bool feedbackHaveValue() const;
+  // Writes the reaction summary by global id; logs and answers false on failure.
+  bool updateFeedbackRecordWithDB(database::Connection& db);
+  // List text of a call record: cancelled or missed, the record's text once connected; null
+  // for another kind, "" for an unknown state.
+  QString getCallDescription() const;
+  // Kinds a backup keeps.
+  bool checkCanBackup() const;
+
+  // Every row by ascending id (pool).
+  static QList<ChatPtr> listAll();
+  static QVariantList allConvertToDictionary() { return allConvertToDictionaryWithTemplate({}); }
+  static QVariantList allConvertToDictionaryWithTemplate(const QVariantMap& tmpl);
+  // Inserts every record with its id in one transaction; a failed insert is logged and the
+  // others go on. Each inserted record takes the new row id.
+  static void createModels(const QList<ChatPtr>& models);
+
+  // The room's shown pin messages, newest server time first (pool).
+  static QList<ChatPtr> listPinMessageWithChatRoomID(int roomId);
+  // Shown text, image, file, post-comment and kanban rows whose seen text contains the keyword
+  // (in any letter case), newest first (pool). The owner form with an empty keyword answers
+  // searchTextMessageInChatRoomID.
+  static QList<ChatPtr> searchTextMessage(const QString& keyword);
+  static QList<ChatPtr> searchTextMessageInChat(const QString& keyword, int roomId);
+  static QList<ChatPtr> searchTextMessageInChat(const QString& keyword, int roomId, const QString& owner);
+  // Every shown row of those kinds by the owner in the room, newest first (pool).
+  static QList<ChatPtr> searchTextMessageInChatRoomID(int roomId, const QString& owner);
+  // The room's shown rows for export by server time: between both dates inclusive, from the
+  // first date on when only it is given, else the whole history (pool).
+  static QList<ChatPtr> fetchAllChatHistoryWithRoomID(int roomId, std::optional<double> firstDate,
+                                                      std::optional<double> secondDate);
 
  private:
   std::optional<qint64> chatId_;

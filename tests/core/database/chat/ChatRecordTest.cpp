@@ -361,7 +361,7 @@ TEST_F(ChatRecordTest, HidingAHiddenMessageDeletesNoFile) {
   EXPECT_TRUE(hub->posts.empty());
 }
 
-TEST_F(ChatRecordTest, QueueDeleteKeepsFilesHandleDeleteRemovesThem) {
+TEST_F(ChatRecordTest, QueueAndHandleDeletesBothRemoveFiles) {
   const QString kept = mediaFile(QStringLiteral("kept-voice.m4a"));
   const QString gone = mediaFile(QStringLiteral("gone-voice.m4a"));
   ChatPtr first = stored(Chat::kTypeVoice, QStringLiteral("{\"voice_path\":\"kept-voice.m4a\"}"));
@@ -373,9 +373,8 @@ TEST_F(ChatRecordTest, QueueDeleteKeepsFilesHandleDeleteRemovesThem) {
   inDB([&](Connection& db) { EXPECT_TRUE(second->deleteNoNotifyWithDB(db)); });
 
   EXPECT_EQ(rows("Message"), before - 2);
-  EXPECT_TRUE(testsupport::spinUntil([&] { return !QFileInfo::exists(gone); }));
-  drainMediaQueue();
-  EXPECT_TRUE(QFileInfo::exists(kept));
+  // The queue form used to leave its files behind with nothing naming them any more.
+  EXPECT_TRUE(testsupport::spinUntil([&] { return !QFileInfo::exists(gone) && !QFileInfo::exists(kept); }));
   EXPECT_EQ(log.lines(QStringLiteral("deleteNoNotify ")),
             (QStringList{QStringLiteral("deleteNoNotify %1").arg(*first->chatId()),
                          QStringLiteral("deleteNoNotify %1").arg(*second->chatId())}));

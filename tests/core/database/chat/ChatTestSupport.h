@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "../records/RecordTestSupport.h"
@@ -22,6 +23,7 @@ struct FakeHub : MessageUpdateHub, DuedateMessageList {
   };
   mutable std::mutex mutex;
   std::vector<Post> posts;
+  std::vector<std::pair<std::shared_ptr<Announce>, int>> announcePosts;
   int readUpdates = 0;
   std::vector<std::shared_ptr<MessageProtocol>> queued;
   std::vector<std::shared_ptr<MessageProtocol>> duedated;
@@ -29,6 +31,10 @@ struct FakeHub : MessageUpdateHub, DuedateMessageList {
   void postMessageUpdateNotification(const std::shared_ptr<MessageProtocol>& record, int type) override {
     std::lock_guard lock(mutex);
     posts.push_back({record, type});
+  }
+  void postAnnounceUpdateNotification(const std::shared_ptr<Announce>& record, int type) override {
+    std::lock_guard lock(mutex);
+    announcePosts.emplace_back(record, type);
   }
   void postMessageReadUpdate() override {
     std::lock_guard lock(mutex);

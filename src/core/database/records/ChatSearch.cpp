@@ -1,0 +1,101 @@
+// Text search of one-to-one messages, and the pieces of it that the group table shares.
+#include "core/database/records/ChatSearch.h"
+
+#include <QJsonObject>
+
+#include "core/database/records/Chat.h"
+#include "core/foundation/MiscUtil.h"
+#include "platform/Format.h"
+
+namespace messagetable {
+
+const MessageTableStatements kChatStatements = {
+    "SELECT * FROM Message WHERE chat_room_id=? AND msg_type=? AND show=1 ORDER BY server_time DESC",
+    "SELECT * FROM Message WHERE (msg_type = ? OR msg_type = ? OR msg_type = ? OR msg_type = ? OR msg_type = ?) AND "
+    "show = ? AND (UPPER(msg) LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, time DESC",
+    "SELECT * FROM Message WHERE chat_room_id = ? AND (msg_type = ? OR msg_type = ? OR msg_type = ? OR msg_type = ? "
+    "OR msg_type = ?) AND show = ? AND (UPPER(msg) LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, "
+    "time DESC",
+    "SELECT * FROM Message WHERE chat_room_id = ? AND owner = ? AND (msg_type = ? OR msg_type = ? OR msg_type = ? OR "
+    "msg_type = ? OR msg_type = ?) AND show = ? AND (UPPER(msg) LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, "
+    "time) DESC, time DESC",
+    "SELECT * FROM Message WHERE chat_room_id = ? AND owner = ? AND (msg_type = ? OR msg_type = ? OR msg_type = ? OR "
+    "msg_type = ? OR msg_type = ?) AND show = ? ORDER BY IFNULL(server_time, time) DESC, time DESC",
+    "SELECT * FROM Message WHERE chat_room_id=? AND show=1 AND (time >= ? AND time <= ?) ORDER BY server_time",
+    // Only a first date means "from that date on"; an equality test would export almost nothing.
+    "SELECT * FROM Message WHERE chat_room_id=? AND show=1 AND time >= ? ORDER BY server_time",
+    "SELECT * FROM Message WHERE chat_room_id=? AND show=1 ORDER BY server_time",
+};
+
+namespace {
+constexpr int kImage = 2;
+constexpr int kPostComment = 702;
+constexpr int kKanbanNotice = 902;
+constexpr char kLikePattern[] = "%%%@%%";
+
+QString payloadString(const MessageProtocol& record, const QString& key) {
+  const std::optional<QJsonObject> payload = record.txtDict();
+  if (!payload) return QString();
+  const QJsonValue value = payload->value(key);
+  return value.isString() ? value.toString() : QString();
+}
+}  // namespace
+
+QString escapedKeyword(const QString& keyword) {
+  // {"t":"<escaped>"}: the escaped keyword sits between the first 6 and the last 2 characters.
+  const QString json = MiscUtil::dictionaryToString(QJsonObject{{QStringLiteral("t"), keyword}});
+  return json.mid(6, json.size() - 8);
+}
+
+QString escapedUpperKeyword(const QString& keyword) { return escapedKeyword(keyword).toUpper(); }
+
+QVariantList searchArguments(const QString& keyword) {
+  QList<int> kinds;
+  for (int kind : kSearchableTypes) kinds.append(kind);
+  return searchArguments(keyword, kinds, true);
+}
+
+QVariantList searchArguments(const QString& keyword, const QList<int>& kinds, bool upperPayloadPattern) {
+  QVariantList values;
+  for (int kind : kinds) values.append(kind);
+  values.append(1);
+  const QString payloadForm = upperPayloadPattern ? escapedUpperKeyword(keyword) : escapedKeyword(keyword);
+  values.append(platform::stringWithFormat(kLikePattern, payloadForm));
+  values.append(platform::stringWithFormat(kLikePattern, keyword.isNull() ? QString("") : keyword));
+  return values;
+}
+
+QString seenText(const MessageProtocol& record) {
+  switch (record.messageType.value_or(-1)) {
+    case kImage: return payloadString(record, QStringLiteral("msg"));
+    case kPostComment: return payloadString(record, QStringLiteral("comment_msg"));
+    case kKanbanNotice: return payloadString(record, QStringLiteral("msg"));
+    default: return record.getMessageString();
+  }
+}
+
+bool seenTextMatches(const MessageProtocol& record, const QString& keyword) {
+  const QString text = seenText(record);
+  if (text.isNull()) return false;
+  return text.toUpper().contains(keyword.toUpper()) || text.contains(keyword);
+}
+
+}  // namespace messagetable
+
+QList<ChatPtr> Chat::searchTextMessage(const QString& keyword) {
+  return messagetable::searchText<Chat>(messagetable::kChatStatements.searchAll, {}, keyword);
+}
+
+QList<ChatPtr> Chat::searchTextMessageInChat(const QString& keyword, int roomId) {
+  return messagetable::searchText<Chat>(messagetable::kChatStatements.searchInRoom, {roomId}, keyword);
+}
+
+QList<ChatPtr> Chat::searchTextMessageInChat(const QString& keyword, int roomId, const QString& owner) {
+  if (keyword.isEmpty()) return searchTextMessageInChatRoomID(roomId, owner);
+  return messagetable::searchText<Chat>(messagetable::kChatStatements.searchInRoomByOwner,
+                                        {roomId, records::bindValue(owner)}, keyword);
+}
+
+QList<ChatPtr> Chat::searchTextMessageInChatRoomID(int roomId, const QString& owner) {
+  return messagetable::listInRoomByOwner<Chat>(messagetable::kChatStatements, roomId, owner);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// Reads of a message table that the one-to-one table (Message, chat_room_id) and the group
+// table (GroupMessage, group_id) share but for the table and the room-id column: pinned
+// messages, text search and the history fetch. Each table supplies its statement texts in a
+// MessageTableStatements; the runners are templates over the record class (anything derived
+// from MessageProtocol with setDataWithDBResult()).
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+
+#include "core/database/records/MessageProtocol.h"
+#include "core/database/records/RecordSupport.h"
+
+namespace messagetable {
+
+struct MessageTableStatements {
+  // Bound: room id, pin kind.
+  const char* listPins;
+  // Bound: [room id, [owner,]] the five searchable kinds, show 1, two LIKE patterns.
+  const char* searchAll;
+  const char* searchInRoom;
+  const char* searchInRoomByOwner;
+  // Bound: room id, owner, the five searchable kinds, show 1.
+  const char* listInRoomByOwner;
+  // Bound: room id, then the bounds in seconds since 1970.
+  const char* historyBetween;
+  const char* historyFrom;
+  const char* historyAll;
+};
+
+// The statements of table Message.
+extern const MessageTableStatements kChatStatements;
+
+inline constexpr int kPinMessageType = 30;
+// Kinds the search looks at: text, image, file, post comment notice, kanban notice.
+inline constexpr int kSearchableTypes[] = {0, 2, 8, 702, 902};
+
+// The keyword as it appears inside a stored payload (JSON-escaped); and that uppercased.
+QString escapedKeyword(const QString& keyword);
+QString escapedUpperKeyword(const QString& keyword);
+// The values after the scope's leading ones: the kinds, show 1 and the two LIKE patterns (the
+// payload pattern uppercased).
+QVariantList searchArguments(const QString& keyword);
+// The same with the kinds in the order given and the payload pattern uppercased or not, for
+// statements that bind them so.
+QVariantList searchArguments(const QString& keyword, const QList<int>& kinds, bool upperPayloadPattern);
+// The text the user sees of a searchable row; null when it has none.
+QString seenText(const MessageProtocol& record);
+// The LIKE patterns let "%", "_" and other case forms through; this keeps literal matches only.
+bool seenTextMatches(const MessageProtocol& record, const QString& keyword);
+
+template <typename Record>
+QList<std::shared_ptr<Record>> queryAll(database::Connection& db, const char* sql, const QVariantList& values) {
+  database::ResultSet rs = db.executeQuery(QString::fromLatin1(sql), values);
+  return records::readAll<Record>(rs);
+}
+
+template <typename Record>
+QList<std::shared_ptr<Record>> queryInPool(const char* sql, const QVariantList& values) {
+  return records::fromReadPool<QList<std::shared_ptr<Record>>>(
+      [&](database::Connection& db) { return queryAll<Record>(db, sql, values); });
+}
+
+template <typename Record>
+QList<std::shared_ptr<Record>> listPinMessages(const MessageTableStatements& sql, int roomId) {
+  return queryInPool<Record>(sql.listPins, {roomId, kPinMessageType});
+}
+
+// `values` are every bound value of the statement, patterns included.
+template <typename Record>
+QList<std::shared_ptr<Record>> searchTextBound(const char* sql, const QVariantList& values, const QString& keyword) {
+  const QList<std::shared_ptr<Record>> candidates =
+      records::fromReadPool<QList<std::shared_ptr<Record>>>([&](database::Connection& db) {
+        db.beginTransaction();
+        QList<std::shared_ptr<Record>> rows = queryAll<Record>(db, sql, values);
+        db.commit();
+        return rows;
+      });
+  QList<std::shared_ptr<Record>> kept;
+  for (const std::shared_ptr<Record>& record : candidates)
+    if (seenTextMatches(*record, keyword)) kept.append(record);
+  return kept;
+}
+
+// `leading` are the scope's own values (room id, owner); the statement is the scope's.
+template <typename Record>
+QList<std::shared_ptr<Record>> searchText(const char* sql, QVariantList leading, const QString& keyword) {
+  leading.append(searchArguments(keyword));
+  return searchTextBound<Record>(sql, leading, keyword);
+}
+
+template <typename Record>
+QList<std::shared_ptr<Record>> listInRoomByOwner(const MessageTableStatements& sql, int roomId,
+                                                 const QString& owner) {
+  QVariantList values{roomId, records::bindValue(owner)};
+  for (int kind : kSearchableTypes) values.append(kind);
+  values.append(1);
+  return queryInPool<Record>(sql.listInRoomByOwner, values);
+}
+
+// Rows of the room for export, by server time (rows without one first). With both dates the
+// rows between them inclusive; with only the first, the rows from it on; else all.
+template <typename Record>
+QList<std::shared_ptr<Record>> fetchHistory(const MessageTableStatements& sql, int roomId,
+                                            std::optional<double> firstDate, std::optional<double> secondDate) {
+  if (firstDate && secondDate) return queryInPool<Record>(sql.historyBetween, {roomId, *firstDate, *secondDate});
+  if (firstDate) return queryInPool<Record>(sql.historyFrom, {roomId, *firstDate});
+  return queryInPool<Record>(sql.historyAll, {roomId});
+}
+
+}  // namespace messagetable

@@ -1,0 +1,414 @@
+// A group's conversation in table GroupMessage: its last message, the unread position, pages and
+// windows for the chat view, the gallery, own messages still on their way or failed, the lists of
+// the summary pages, and the application of a changed message delete timer.
+#include <QDateTime>
+#include <QDebug>
+#include <QMap>
+#include <QStringList>
+#include <QTimeZone>
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/database/MessageHooks.h"
+#include "core/database/records/MessageTable.h"
+#include "core/groups/GroupChat.h"
+#include "core/groups/GroupInfo.h"
+#include "core/groups/GroupInfoSupport.h"
+#include "core/rooms/AlbumMedia.h"
+#include "core/rooms/Contact.h"
+#include "core/session/LoginManager.h"
+#include "core/shell/FeatureControl.h"
+#include "platform/Format.h"
+#include "platform/NetworkClock.h"
+
+using database::Connection;
+using database::ResultSet;
+using records::bindValue;
+
+namespace {
+
+// Kinds that can stand as the group's last message.
+const QList<int> kLastMessageKinds = {0,   1,   2,   3,   4,   6,   7,   8,   9,   33,  34,  130,
+                                      301, 700, 701, 702, 900, 901, 902, 903, 904, 906, 907, 909};
+constexpr int kStatusNotDecoded = -2;
+constexpr int kTypeReaction = 200;
+constexpr int kTypeGalleryPhoto = 102;
+constexpr int kMinimumPage = 15;
+
+const char kNewestFirst[] = " ORDER BY IFNULL(server_time, time) DESC, time DESC";
+
+const char kFirstUnreadSQL[] =
+    "SELECT * FROM GroupMessage WHERE group_id = ? AND show = ? AND read_count = ? ORDER BY IFNULL(server_time, time) "
+    "ASC, time DESC LIMIT 1";
+// The oldest unread row is the one stored first.
+const char kOldestUnreadTimeSQL[] =
+    "SELECT time FROM GroupMessage WHERE group_id = ? AND read_count = 0 AND show = 1 ORDER BY id ASC LIMIT 1";
+const char kAlbumMessageTimeSQL[] =
+    "SELECT time FROM GroupMessage WHERE group_id = ? AND show = 1 AND unique_id = ? ORDER BY id ASC LIMIT 1";
+const char kRowNumberSQL[] = "SELECT count(*) FROM GroupMessage WHERE group_id = ? AND show = 1 AND time >= ?";
+const char kPhotosSQL[] =
+    "SELECT * FROM GroupMessage WHERE group_id = ? AND (msg_type = ? OR msg_type = ? OR msg_type = ?) AND show=1 ORDER "
+    "BY IFNULL(server_time, time) DESC, time DESC";
+const char kInprogressSQL[] =
+    "SELECT * FROM GroupMessage WHERE group_id=? AND owner=? AND from_device=? AND show=1 AND global_id IS NULL AND ( "
+    "(status = ? AND msg_type = ?) OR (status < ? AND msg_type = ?) OR (status < ? AND msg_type = ?) OR (status < ? AND "
+    "msg_type = ?) OR (((status < ?) OR (status =?)) AND msg_type = ?) OR (((status < ?) OR (status =?)) AND msg_type = "
+    "?) OR (status = ? AND msg_type = ?) OR (status = ? AND msg_type = ?) OR (status = ? AND msg_type = ?) ) AND time > "
+    "?  ORDER BY IFNULL(server_time, time) ASC, time ASC";
+const char kExpiredSQL[] =
+    "SELECT * FROM GroupMessage WHERE group_id=? AND owner=? AND from_device=? AND show=1 AND global_id IS NULL AND ( "
+    "(status = ? AND msg_type = ?) OR (status < ? AND msg_type = ?) OR (status < ? AND msg_type = ?) OR (((status < ?) "
+    "OR (status =?)) AND msg_type = ?) OR (((status < ?) OR (status =?)) AND msg_type = ?) OR (status = ? AND msg_type "
+    "= ?) OR (status = ? AND msg_type = ?) ) AND time < ? ORDER BY IFNULL(server_time, time) ASC, time ASC";
+const char kRemovedByTimerSQL[] =
+    "SELECT * FROM GroupMessage WHERE msg_type<>? AND msg_type<>? AND group_id = ? AND (server_time <= ? OR "
+    "(server_time ISNULL AND time <= ?))";
+const char kKeptByTimerSQL[] =
+    "SELECT * FROM GroupMessage WHERE msg_type<>? AND msg_type<>? AND group_id = ? AND (server_time > ? OR "
+    "(server_time ISNULL AND time > ?))";
+const char kMarkRemovedByTimerSQL[] = "UPDATE GroupMessage SET msg_type = ?, msg = ?, show = ? WHERE id = ?";
+const char kUpdateDuedateSQL[] = "UPDATE GroupMessage SET duedate = ? WHERE id = ?";
+
+const char kTimeZoneLog[] = "localTimeZone: %@";
+
+// Own messages are written by this client with from_device 1; that is what the lists look for.
+constexpr int kOwnDevice = 1;
+
+bool showNeedDecodeMsg() { return FeatureControl::instance().showNeedDecodeMsg(); }
+bool showDeleteMsg() { return FeatureControl::instance().showDeleteMsg(); }
+
+qint64 pageOf(qint64 count) { return count < kMinimumPage + 1 ? kMinimumPage : count; }
+
+QString placeholders(qsizetype count) {
+  QStringList marks;
+  for (qsizetype i = 0; i < count; ++i) marks.append(QStringLiteral("?"));
+  return marks.join(QStringLiteral(", "));
+}
+
+double resendWindowStart() {
+  return platform::NetworkClock::sharedNetworkClock().networkDate() - GroupChat::kSendingGraceSeconds;
+}
+
+// The rows as records, in statement order or reversed; album messages get their shown photos
+// from the same handle.
+QList<GroupChatPtr> readMessages(Connection& db, const QString& sql, const QVariantList& args, bool reversed,
+                                 bool albumFill) {
+  ResultSet rs = db.executeQuery(sql, args);
+  QList<GroupChatPtr> rows = records::readAll<GroupChat>(rs);
+  if (reversed) std::reverse(rows.begin(), rows.end());
+  if (albumFill) messagetable::attachAlbumPhotos<GroupChat>(db, rows);
+  return rows;
+}
+
+QList<GroupChatPtr> readMessagesInPool(const QString& sql, const QVariantList& args, bool reversed) {
+  return records::fromReadPool<QList<GroupChatPtr>>(
+      [&](Connection& db) { return readMessages(db, sql, args, reversed, true); });
+}
+
+// The local time of the first row, when there is one.
+std::optional<double> firstTime(Connection& db, const char* sql, const QVariantList& args) {
+  ResultSet rs = db.executeQuery(QString::fromLatin1(sql), args);
+  std::optional<double> time;
+  if (rs.next() && !rs.columnIsNull(QStringLiteral("time"))) time = rs.doubleForColumn(QStringLiteral("time"));
+  rs.close();
+  return time;
+}
+
+// Shown messages of the group at or after the time (the newest is row 1).
+qint32 rowNumberAt(Connection& db, qint64 groupId, double time) {
+  ResultSet rs = db.executeQuery(QString::fromLatin1(kRowNumberSQL), {groupId, time});
+  qint32 number = 0;
+  if (rs.next()) number = static_cast<qint32>(rs.longLongIntForColumn(0));
+  rs.close();
+  return number;
+}
+
+// The statement values of the in-progress list: scope, then status value(s) and kind per kind.
+QVariantList inprogressArguments(qint64 groupId, const QString& accountName) {
+  return {groupId, bindValue(accountName), kOwnDevice,
+          1, GroupChat::kTypeText,
+          1, GroupChat::kTypeContactCard,
+          3, GroupChat::kTypeImage,
+          2, GroupChat::kTypeVoice,
+          4, GroupChat::kStatusUploadCancelled, GroupChat::kTypeVideo,
+          2, GroupChat::kStatusUploadCancelled, GroupChat::kTypeFile,
+          -1, GroupChat::kTypeGif,
+          0, GroupChat::kTypeSticker,
+          1, GroupChat::kTypeConference,
+          resendWindowStart()};
+}
+
+QVariantList expiredArguments(qint64 groupId, const QString& accountName) {
+  return {groupId, bindValue(accountName), kOwnDevice,
+          1, GroupChat::kTypeText,
+          3, GroupChat::kTypeImage,
+          2, GroupChat::kTypeVoice,
+          4, GroupChat::kStatusUploadCancelled, GroupChat::kTypeVideo,
+          2, GroupChat::kStatusUploadCancelled, GroupChat::kTypeFile,
+          -1, GroupChat::kTypeGif,
+          0, GroupChat::kTypeSticker,
+          resendWindowStart()};
+}
+
+// The UTC offset as text, minutes included ("+08:00", "+05:30", "-03:30").
+QString offsetText(int offsetSeconds) {
+  const QChar sign = offsetSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+');
+  const int minutes = std::abs(offsetSeconds) / 60;
+  return platform::stringWithFormat("%@%02d:%02d", QString(sign), minutes / 60, minutes % 60);
+}
+
+// The local calendar day of a moment, with the zone's exact offset at that moment (half-hour
+// zones and daylight saving included).
+QString localDayText(double seconds) {
+  const QDateTime local =
+      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000.0), QTimeZone::systemTimeZone());
+  return local.date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+}  // namespace
+
+// --- Last message ---
+
+GroupChatPtr GroupInfo::getLastMessageFromDBAndDataBase(Connection& db) const {
+  QList<int> kinds = kLastMessageKinds;
+  if (showDeleteMsg()) kinds.append(GroupChat::kTypeHidden);
+  QString sql = QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND ");
+  QVariantList args = {bindValue(groupId)};
+  if (showNeedDecodeMsg()) {
+    sql += QStringLiteral("(show = 1 OR status = ?)");
+    args.append(kStatusNotDecoded);
+  } else {
+    sql += QStringLiteral("show = 1");
+  }
+  sql += QStringLiteral(" AND msg_type IN (%1)").arg(placeholders(kinds.size()));
+  for (int kind : kinds) args.append(kind);
+  sql += QString::fromLatin1(kNewestFirst) + QStringLiteral(" LIMIT 1");
+  const QList<GroupChatPtr> rows = readMessages(db, sql, args, false, false);
+  return rows.isEmpty() ? nullptr : rows.first();
+}
+
+GroupChatPtr GroupInfo::getLastMessageFromDB() const {
+  return records::fromReadPool<GroupChatPtr>(
+      [this](Connection& db) { return getLastMessageFromDBAndDataBase(db); }, nullptr);
+}
+
+// --- Unread position ---
+
+qint32 GroupInfo::getLastUnreadMessageRowNum() const {
+  const qint64 id = groupId.value_or(0);
+  return records::fromReadPool<qint32>(
+      [id](Connection& db) {
+        qint32 result = 0;
+        if (std::optional<double> time = firstTime(db, kOldestUnreadTimeSQL, {id})) result = rowNumberAt(db, id, *time);
+        if (AlbumMediaPtr media = AlbumMedia::getFirstUnreadMedia(true, static_cast<int>(id), db)) {
+          if (std::optional<double> time = firstTime(db, kAlbumMessageTimeSQL, {id, bindValue(media->album_id)}))
+            result = std::max(result, rowNumberAt(db, id, *time));
+        }
+        return result;
+      },
+      0);
+}
+
+GroupChatPtr GroupInfo::getFirstUnreadMessageWithDB(Connection& db) const {
+  const qint64 id = groupId.value_or(0);
+  const QList<GroupChatPtr> first = readMessages(db, QString::fromLatin1(kFirstUnreadSQL), {id, 1, 0}, false, false);
+  GroupChatPtr message = first.isEmpty() ? nullptr : first.first();
+  GroupChatPtr album;
+  if (AlbumMediaPtr media = AlbumMedia::getFirstUnreadMedia(true, static_cast<int>(id), db))
+    album = GroupChat::readByUniqueID(media->album_id, 1, db);
+  if (message && album) {
+    // On equal instants the plain message wins.
+    return groupinfo::messageInstant(*message).value_or(0) > groupinfo::messageInstant(*album).value_or(0) ? album
+                                                                                                          : message;
+  }
+  return message ? message : album;
+}
+
+// --- Pages ---
+
+QList<GroupChatPtr> GroupInfo::loadMessageswithOffset(qint32 offset, qint32 count) const {
+  const QString sql = QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1 AND msg_type NOT IN "
+                                     "(?, ?, ?)") +
+                      QString::fromLatin1(kNewestFirst) + QStringLiteral(" LIMIT ? OFFSET ?");
+  const QVariantList args = {bindValue(groupId), GroupChat::kTypePin, kTypeReaction, GroupChat::kTypeHidden,
+                             pageOf(count), offset};
+  const QString account = LoginManager::instance().loginAccountName();
+  return records::fromReadPool<QList<GroupChatPtr>>([&](Connection& db) {
+    QList<GroupChatPtr> rows = readMessages(db, sql, args, true, true);
+    for (const GroupChatPtr& chat : rows) {
+      if (chat->sender != account) chat->ownContact = Contact::readByAccountName(chat->sender, db);
+    }
+    return rows;
+  });
+}
+
+QList<GroupChatPtr> GroupInfo::loadMessageswithOffsetAvoidInprogressAndExpired(qint32 offset, qint32 count,
+                                                                               const QString& sender) const {
+  Q_UNUSED(sender);  // own messages on their way are part of the pages like any other
+  QString where = QStringLiteral("(group_id = ? AND show = 1 AND msg_type NOT IN (?, ?, ?))");
+  QVariantList args = {bindValue(groupId), GroupChat::kTypePin, kTypeReaction, GroupChat::kTypeDecodeFailed};
+  if (showNeedDecodeMsg()) {
+    where += QStringLiteral(" OR (group_id = ? AND (status = ? OR msg_type = ?) AND msg_type NOT IN (?, ?, ?))");
+    args << bindValue(groupId) << kStatusNotDecoded << GroupChat::kTypeDecodeFailed << GroupChat::kTypePin
+         << kTypeReaction << GroupChat::kTypeHidden;
+  }
+  const QString sql = QStringLiteral("SELECT * FROM GroupMessage WHERE ") + where + QString::fromLatin1(kNewestFirst) +
+                      QStringLiteral(" LIMIT ? OFFSET ?");
+  args << pageOf(count) << offset;
+  return readMessagesInPool(sql, args, true);
+}
+
+// --- Windows around a message ---
+
+std::optional<QList<GroupChatPtr>> GroupInfo::loadChatsWithSender(const QString& sender, const GroupChatPtr& fromChat,
+                                                                  quint64 upperCount, quint64 lowerCount) const {
+  Q_UNUSED(sender);
+  if (upperCount == 0 && lowerCount == 0) return std::nullopt;
+  if (!fromChat) return std::nullopt;
+  if (!fromChat->server_time) fromChat->server_time = fromChat->time;
+  const QVariant serverTime = bindValue(fromChat->server_time);
+  const QVariant time = bindValue(fromChat->time);
+  QString sql = QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1 AND msg_type <> ? AND "
+                               "msg_type <> ?");
+  QVariantList args = {bindValue(groupId), GroupChat::kTypePin, kTypeReaction};
+  if (upperCount != 0) {
+    sql += QStringLiteral(
+               " AND (server_time < ? OR (server_time = ? AND time < ?) OR (server_time = ? AND time = ?) OR "
+               "(server_time ISNULL AND time < ?))") +
+           QString::fromLatin1(kNewestFirst) + QStringLiteral(" LIMIT ?");
+    args << serverTime << serverTime << time << serverTime << time << serverTime << upperCount;
+    return readMessagesInPool(sql, args, true);
+  }
+  sql += QStringLiteral(
+      " AND (server_time > ? OR (server_time = ? AND time > ?) OR (server_time = ? AND time = ?) OR "
+      "(server_time ISNULL AND time > ?)) ORDER BY IFNULL(server_time, time), time LIMIT ?");
+  args << serverTime << serverTime << time << serverTime << time << serverTime << lowerCount;
+  return readMessagesInPool(sql, args, false);
+}
+
+std::optional<QList<GroupChatPtr>> GroupInfo::loadChatsWithSender(const QString& sender, qint64 fromGlobalID,
+                                                                  quint64 upperCount, quint64 lowerCount) const {
+  const GroupChatPtr anchor = GroupChat::readByGlobalID(fromGlobalID, 1);
+  return loadChatsWithSender(sender, anchor, upperCount, lowerCount);
+}
+
+// --- Gallery ---
+
+QList<GroupChatPtr> GroupInfo::loadPhotoMessages() const {
+  return readMessagesInPool(
+      QString::fromLatin1(kPhotosSQL),
+      {bindValue(groupId), GroupChat::kTypeImage, kTypeGalleryPhoto, GroupChat::kTypeAlbum}, true);
+}
+
+// --- Own messages on their way or failed ---
+
+QList<GroupChatPtr> GroupInfo::loadInprogressMessages(const QString& accountName) const {
+  return readMessagesInPool(QString::fromLatin1(kInprogressSQL), inprogressArguments(groupId.value_or(0), accountName),
+                            true);
+}
+
+QList<GroupChatPtr> GroupInfo::loadExpiredMessages(const QString& accountName) const {
+  return readMessagesInPool(QString::fromLatin1(kExpiredSQL), expiredArguments(groupId.value_or(0), accountName),
+                            true);
+}
+
+bool GroupInfo::haveExpiredMessage(const QString& accountName, Connection& db) const {
+  ResultSet rs = db.executeQuery(QString::fromLatin1(kExpiredSQL), expiredArguments(groupId.value_or(0), accountName));
+  const bool found = rs.next();
+  rs.close();
+  return found;
+}
+
+// --- Summary pages ---
+
+QList<GroupChatPtr> GroupInfo::loadMessagesWithTypes(const QList<int>& types, double startDate, double endDate,
+                                                     int show, const QString& sender, qint64 offset, qint64 count,
+                                                     bool toAdapter) const {
+  Q_UNUSED(toAdapter);  // the message engine wraps the records for the views
+  QString sql = QStringLiteral(
+      "SELECT * FROM GroupMessage WHERE group_id = ? AND show = ? AND owner = ? AND server_time >= ? AND "
+      "server_time < ?");
+  QVariantList args = {bindValue(groupId), show, bindValue(sender), startDate, endDate};
+  if (!types.isEmpty()) {
+    sql += QStringLiteral(" AND msg_type IN (%1)").arg(placeholders(types.size()));
+    for (int kind : types) args.append(kind);
+  }
+  sql += QStringLiteral(" ORDER BY IFNULL(server_time, time) ASC, time ASC");
+  if (count != -1) {
+    sql += QStringLiteral(" LIMIT ? OFFSET ?");
+    args << count << offset;
+  }
+  return records::fromWriteQueue<QList<GroupChatPtr>>(
+      [&](Connection& db) { return readMessages(db, sql, args, false, true); });
+}
+
+namespace {
+
+// The first shown message of each local day, of one owner when one is given.
+GroupInfo::FirstChatsByDay firstChatsByDay(std::optional<qint64> groupId, const std::optional<QString>& owner) {
+  qDebug().noquote() << platform::stringWithFormat(kTimeZoneLog,
+                                                   offsetText(QDateTime::currentDateTime().offsetFromUtc()));
+  QString sql = QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1");
+  QVariantList args = {bindValue(groupId)};
+  if (owner) {
+    sql += QStringLiteral(" AND owner = ?");
+    args.append(bindValue(*owner));
+  }
+  // Oldest first, so the first row seen of a day stands for it.
+  sql += QStringLiteral(" ORDER BY IFNULL(server_time, time) ASC, time ASC");
+  const QList<GroupChatPtr> rows = records::fromReadPool<QList<GroupChatPtr>>(
+      [&](Connection& db) { return readMessages(db, sql, args, false, false); });
+  QMap<QString, GroupChatPtr> byDay;  // days in ascending order
+  for (const GroupChatPtr& chat : rows) {
+    const std::optional<double> when = groupinfo::messageInstant(*chat);
+    if (!when) continue;
+    const QString day = localDayText(*when);
+    if (!byDay.contains(day)) byDay.insert(day, chat);
+  }
+  GroupInfo::FirstChatsByDay result;
+  for (auto it = byDay.cbegin(); it != byDay.cend(); ++it) {
+    result.days.append(it.key());
+    result.chats.append(it.value());
+  }
+  return result;
+}
+
+}  // namespace
+
+GroupInfo::FirstChatsByDay GroupInfo::getAllFirstChat() const { return firstChatsByDay(groupId, std::nullopt); }
+
+GroupInfo::FirstChatsByDay GroupInfo::getAllFirstChatWithSender(const QString& sender) const {
+  return firstChatsByDay(groupId, sender);
+}
+
+// --- Search results ---
+
+QList<std::shared_ptr<MessageProtocol>>& GroupInfo::searchMessageList() {
+  if (!searchMessageList_) searchMessageList_.emplace();
+  return *searchMessageList_;
+}
+
+// --- Delete timer ---
+
+void GroupInfo::updateDeleteTime(double deleteTime, qint64 newDeleteTime, Connection& db,
+                                 const QString& loginAccountName) {
+  Q_UNUSED(loginAccountName);  // the due-date list registered is the signed-in account's
+  const QVariantList args = {GroupChat::kTypeHidden, GroupChat::kTypeRemovedByTimer, bindValue(groupId), deleteTime,
+                             deleteTime};
+  for (const GroupChatPtr& chat : readMessages(db, QString::fromLatin1(kRemovedByTimerSQL), args, false, false)) {
+    chat->clearWithDB(db);
+    chat->messageType = GroupChat::kTypeRemovedByTimer;
+    chat->show = 0;
+    db.executeUpdate(QString::fromLatin1(kMarkRemovedByTimerSQL),
+                     {GroupChat::kTypeRemovedByTimer, bindValue(chat->text()), 0, bindValue(chat->chatId())});
+  }
+  const qint32 seconds = static_cast<qint32>(newDeleteTime);
+  for (const GroupChatPtr& chat : readMessages(db, QString::fromLatin1(kKeptByTimerSQL), args, false, false)) {
+    const double dueDate = groupinfo::messageInstant(*chat).value_or(0) + seconds;
+    if (!chat->dueDate || *chat->dueDate >= dueDate) {
+      chat->dueDate = dueDate;
+      db.executeUpdate(QString::fromLatin1(kUpdateDuedateSQL), {dueDate, bindValue(chat->chatId())});
+    }
+    MessageHooks::autoDelete_AddDuedateMessage(chat);
+  }
+}

@@ -1,0 +1,542 @@
+// What a one-to-one room asks of its messages: the last message to list, the unread position,
+// pages around a position, own messages still being sent or failed, photos, announcements,
+// search by kinds and period, days with own messages; and the room lists of the chat list.
+#include <QDateTime>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QTimeZone>
+#include <algorithm>
+
+#include "core/database/DataBaseManager.h"
+#include "core/rooms/AlbumMedia.h"
+#include "core/rooms/Announce.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/shell/FeatureControl.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Format.h"
+#include "platform/NetworkClock.h"
+
+using database::Connection;
+using database::ResultSet;
+using records::bindValue;
+
+namespace {
+
+// Kinds that can be a room's last message.
+const QList<int> kLastMessageKinds = {7, 1, 130, 8, 301, 2, 0, 33, 6, 3, 9, 34,
+                                      700, 701, 702, 800, 903, 904, 901, 902, 900, 906, 909, 907};
+constexpr int kStatusNotDecoded = -2;
+constexpr int kTypeReaction = 200;
+constexpr int kMinimumPage = 15;
+
+const char kNewestFirst[] = " ORDER BY IFNULL(server_time, time) DESC, time DESC";
+
+const char kFirstUnreadSQL[] =
+    "SELECT * FROM Message WHERE chat_room_id = ? AND show = ? AND read_count = ? ORDER BY IFNULL(server_time, time) "
+    "ASC, time DESC LIMIT 1";
+// Row number of a row: the room's shown rows at or after its time (the newest is 1). Of several
+// unread rows the oldest is taken, the one furthest up.
+const char kUnreadRowNumSQL[] =
+    "SELECT A.id, A.time, (SELECT count(*) FROM Message B WHERE B.chat_room_id = ? AND B.show = 1 AND B.time >= "
+    "A.time) AS row_num FROM Message A WHERE A.chat_room_id = ? AND A.show = 1 AND A.read_count = 0 ORDER BY A.time "
+    "ASC LIMIT 1";
+const char kUnreadPrivateRowNumSQL[] =
+    "SELECT A.id, A.time, (SELECT count(*) FROM Message B WHERE B.chat_room_id = ? AND B.show = 1 AND B.time >= "
+    "A.time) AS row_num FROM Message A WHERE A.chat_room_id = ? AND A.show = 1 AND A.read_count = 0 AND A.msg_type = ? "
+    "ORDER BY A.time ASC LIMIT 1";
+const char kAlbumRowNumSQL[] =
+    "SELECT A.id, A.time, (SELECT count(*) FROM Message B WHERE B.chat_room_id = ? AND B.show = 1 AND B.time >= "
+    "A.time) AS row_num FROM Message A WHERE A.chat_room_id = ? AND A.show = 1 AND A.unique_id = ? ORDER BY A.time "
+    "ASC LIMIT 1";
+const char kPhotosSQL[] =
+    "SELECT * FROM Message WHERE chat_room_id=? AND (msg_type = ? OR msg_type = ?) AND show=1 ORDER BY "
+    "IFNULL(server_time, time) DESC, time DESC";
+const char kInprogressSQL[] =
+    "SELECT * FROM Message WHERE chat_room_id=? AND owner=? AND from_device=? AND show=1 AND global_id IS NULL AND "
+    "((status = ? AND msg_type = ?)OR(status = ? AND msg_type = ?)OR(status < ? AND msg_type = ?)OR(status < ? AND "
+    "msg_type = ?)OR(((status < ?) OR (status =?)) AND msg_type = ?)OR(((status < ?) OR (status =?)) AND msg_type = "
+    "?) OR (status = ? AND msg_type = ?)OR(status < ? AND msg_type = ?) OR(status < ? AND msg_type = ?)) AND time > ? "
+    "ORDER BY IFNULL(server_time, time) ASC, time ASC";
+const char kExpiredSQL[] =
+    "SELECT * FROM Message WHERE chat_room_id=? AND owner=? AND from_device=? AND show=1 AND global_id IS NULL AND "
+    "((status = ? AND msg_type = ?)OR(status < ? AND msg_type = ?)OR(status < ? AND msg_type = ?)OR(status < ? AND "
+    "msg_type = ?)OR(((status < ?) OR (status =?)) AND msg_type = ?)OR(((status < ?) OR (status =?)) AND msg_type = "
+    "?) OR (status = ? AND msg_type = ?) OR (status = ? AND msg_type = ?)) AND time < ? ORDER BY IFNULL(server_time, "
+    "time) ASC, time ASC";
+const char kUndecodedSQL[] = "SELECT * FROM Message WHERE status = ? AND show = 0 AND chat_room_id = ? ";
+const char kUnreadAnnounceRowNumSQL[] =
+    "SELECT A.id, (SELECT count(*) FROM Announce B WHERE B.chat_room_id = ? AND B.start_date >= A.start_date) AS "
+    "row_num FROM Announce A WHERE A.chat_room_id = ? AND A.read_count = 0 ORDER BY A.start_date ASC LIMIT 1";
+const char kAnnouncePageSQL[] =
+    "SELECT * FROM Announce WHERE chat_room_id = ? AND status = ? ORDER BY start_date DESC LIMIT ? OFFSET ?";
+const char kAnnounceAllPageSQL[] =
+    "SELECT * FROM Announce WHERE chat_room_id = ? ORDER BY start_date DESC LIMIT ? OFFSET ?";
+const char kOwnShownSQL[] =
+    "SELECT * FROM Message WHERE chat_room_id = ? AND show = 1 AND owner = ? ORDER BY server_time DESC";
+
+const char kRoomsOfTypeSQL[] =
+    "SELECT *, A1.id AS CID, A2.id AS RoomID FROM Contact A1, ChatRoom A2 WHERE A1.id = A2.contact_id AND A2.type = ? "
+    "AND EXISTS(SELECT chat_room_id FROM Message WHERE Message.chat_room_id = A2.id AND Message.show=1) ORDER BY "
+    "A2.last_update_time DESC LIMIT ?";
+const char kDraftRoomsSQL[] =
+    "SELECT *, A1.id AS CID, A2.id AS RoomID FROM Contact A1, ChatRoom A2 WHERE A1.id = A2.contact_id AND "
+    "length(input_text)>20 ";
+const char kRoomsAvoidFavoriteSQL[] =
+    "SELECT *, A1.id AS CID, A2.id AS RoomID FROM Contact A1, ChatRoom A2 WHERE A1.id = A2.contact_id AND "
+    "((EXISTS(SELECT chat_room_id, show FROM Message WHERE Message.chat_room_id = A2.id AND Message.show=1) OR "
+    "EXISTS(SELECT chat_room_id FROM Announce WHERE Announce.chat_room_id = A2.id)) OR (A2.show = 1))";
+const char kRoomsSQL[] =
+    "SELECT *, A1.id AS CID, A2.id AS RoomID FROM Contact A1, ChatRoom A2 WHERE A1.id = A2.contact_id AND "
+    "(EXISTS(SELECT chat_room_id, show FROM Message WHERE Message.chat_room_id = A2.id AND Message.show=1) OR "
+    "EXISTS(SELECT chat_room_id FROM Announce WHERE Announce.chat_room_id = A2.id))";
+const char kCorrectLastMsgSQL[] = "UPDATE ChatRoom SET last_msg_id = ? WHERE id = ?";
+
+const char kTimeZoneLog[] = "localTimeZone: %@";
+const char kListSpendLog[] = "trace spend time %f";
+const char kFastListSpendLog[] = "trace listHaveMessageChatRooms spend time %f";
+
+bool showNeedDecodeMsg() { return FeatureControl::instance().showNeedDecodeMsg(); }
+bool showDeleteMsg() { return FeatureControl::instance().showDeleteMsg(); }
+
+qint64 pageOf(qint64 count) { return std::max<qint64>(count, kMinimumPage); }
+
+QString placeholders(qsizetype count) {
+  QStringList marks;
+  for (qsizetype i = 0; i < count; ++i) marks.append(QStringLiteral("?"));
+  return marks.join(QStringLiteral(", "));
+}
+
+std::optional<double> sortTime(const MessageProtocol& message) {
+  return message.server_time ? message.server_time : message.time;
+}
+
+// Each row as a Chat; album messages get their shown photos.
+QList<ChatPtr> readChats(Connection& db, const QString& sql, const QVariantList& args, bool frontInsert,
+                         bool loadAlbums) {
+  QList<ChatPtr> chats;
+  ResultSet rs = db.executeQuery(sql, args);
+  while (rs.next()) {
+    auto chat = std::make_shared<Chat>();
+    chat->setDataWithDBResult(rs);
+    if (frontInsert) {
+      chats.prepend(chat);
+    } else {
+      chats.append(chat);
+    }
+  }
+  rs.close();
+  if (loadAlbums) {
+    for (const ChatPtr& chat : chats) {
+      if (chat->messageType == Chat::kTypeAlbum) chat->medias = AlbumMedia::loadMediaByAlbumId(chat->unique_id, 1, db);
+    }
+  }
+  return chats;
+}
+
+QList<ChatPtr> readChatsInPool(const QString& sql, const QVariantList& args, bool frontInsert, bool loadAlbums) {
+  QList<ChatPtr> chats;
+  records::inReadPool([&](Connection& db) { chats = readChats(db, sql, args, frontInsert, loadAlbums); });
+  return chats;
+}
+
+// The number in column row_num of the first result row, or 0.
+qint64 firstRowNumber(Connection& db, const char* sql, const QVariantList& args) {
+  ResultSet rs = db.executeQuery(QString::fromLatin1(sql), args);
+  qint64 number = 0;
+  if (rs.next()) number = rs.longLongIntForColumn(QStringLiteral("row_num"));
+  rs.close();
+  return number;
+}
+
+AnnouncePtr announceFromRow(const ResultSet& rs) {
+  auto announce = std::make_shared<Announce>();
+  auto optionalInt = [&](const char* column) -> std::optional<int> {
+    const QString name = QString::fromLatin1(column);
+    if (rs.columnIsNull(name)) return std::nullopt;
+    return rs.intForColumn(name);
+  };
+  auto optionalDate = [&](const char* column) -> std::optional<double> {
+    const QString name = QString::fromLatin1(column);
+    if (rs.columnIsNull(name)) return std::nullopt;
+    return rs.doubleForColumn(name);
+  };
+  announce->setID(rs.longLongIntForColumn(QStringLiteral("id")));
+  announce->sender = rs.stringForColumn(QStringLiteral("owner"));
+  announce->chatroomId = optionalInt("chat_room_id");
+  announce->subject = rs.stringForColumn(QStringLiteral("subject"));
+  announce->content = rs.stringForColumn(QStringLiteral("content"));
+  announce->time = optionalDate("start_date");
+  announce->endDate = optionalDate("end_date");
+  announce->readCount = optionalInt("read_count");
+  announce->status = optionalInt("status");
+  announce->type = optionalInt("announce_type");
+  if (std::optional<int> id = optionalInt("announce_id")) announce->announceId = *id;
+  announce->messageType = optionalInt("msg_type");
+  return announce;
+}
+
+QList<AnnouncePtr> readAnnouncesInPool(const char* sql, const QVariantList& args) {
+  QList<AnnouncePtr> list;
+  records::inReadPool([&](Connection& db) {
+    ResultSet rs = db.executeQuery(QString::fromLatin1(sql), args);
+    while (rs.next()) list.prepend(announceFromRow(rs));
+    rs.close();
+  });
+  return list;
+}
+
+// The text of a UTC offset as a date modifier, minutes included ("+05:30", "-03:30").
+QString offsetText(int offsetSeconds) {
+  const QChar sign = offsetSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+');
+  const int minutes = std::abs(offsetSeconds) / 60;
+  return platform::stringWithFormat("%@%02d:%02d", QString(sign), minutes / 60, minutes % 60);
+}
+
+// The local calendar day of a moment, with the offset that applies at that moment.
+QString localDayText(double seconds) {
+  const QDateTime local =
+      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000.0), QTimeZone::systemTimeZone());
+  return local.date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+}  // namespace
+
+// --- Last message and unread position ---
+
+ChatPtr ChatRoom::getLastMessageFromDBAndDataBase(Connection& db) const {
+  QList<int> kinds = kLastMessageKinds;
+  if (showDeleteMsg()) kinds.append(Chat::kTypeHidden);
+  QString sql = QStringLiteral("SELECT * FROM Message WHERE chat_room_id = ? AND ");
+  QVariantList args = {bindValue(chatRoomId_)};
+  if (showNeedDecodeMsg()) {
+    sql += QStringLiteral("(show = 1 OR status = ?)");
+    args.append(kStatusNotDecoded);
+  } else {
+    sql += QStringLiteral("show = 1");
+  }
+  sql += QStringLiteral(" AND msg_type IN (%1)").arg(placeholders(kinds.size()));
+  for (int kind : kinds) args.append(kind);
+  sql += QString::fromLatin1(kNewestFirst) + QStringLiteral(" LIMIT 1");
+  QList<ChatPtr> chats = readChats(db, sql, args, false, false);
+  return chats.isEmpty() ? nullptr : chats.first();
+}
+
+ChatPtr ChatRoom::getLastMessageFromDB() const {
+  return records::fromReadPool<ChatPtr>([this](Connection& db) { return getLastMessageFromDBAndDataBase(db); });
+}
+
+qint64 ChatRoom::getLastUnreadMessageRowNum() const {
+  const int roomId = static_cast<int>(chatRoomId_.value_or(0));
+  return records::fromReadPool<qint64>([&](Connection& db) {
+    qint64 result = 0;
+    const qint64 unread = firstRowNumber(db, kUnreadRowNumSQL, {roomId, roomId});
+    if (unread > result) result = unread;
+    if (AlbumMediaPtr media = AlbumMedia::getFirstUnreadMedia(false, roomId, db)) {
+      const qint64 album = firstRowNumber(db, kAlbumRowNumSQL, {roomId, roomId, bindValue(media->album_id)});
+      if (album > result) result = album;
+    }
+    return result;
+  });
+}
+
+qint64 ChatRoom::getLastUnreadPrivateMessageRowNum() const {
+  const int roomId = static_cast<int>(chatRoomId_.value_or(0));
+  return records::fromReadPool<qint64>([&](Connection& db) {
+    const qint64 unread = firstRowNumber(db, kUnreadPrivateRowNumSQL, {roomId, roomId, Chat::kTypeText});
+    return std::max<qint64>(unread, 0);
+  });
+}
+
+ChatPtr ChatRoom::getFirstUnreadMessageWithDB(Connection& db) const {
+  const int roomId = static_cast<int>(chatRoomId_.value_or(0));
+  QList<ChatPtr> first = readChats(db, QString::fromLatin1(kFirstUnreadSQL), {roomId, 1, 0}, false, false);
+  ChatPtr message = first.isEmpty() ? nullptr : first.first();
+  ChatPtr album;
+  if (AlbumMediaPtr media = AlbumMedia::getFirstUnreadMedia(false, roomId, db)) {
+    album = Chat::readByUniqueID(media->album_id, 1, db);
+  }
+  if (message && album) {
+    return sortTime(*message).value_or(0) > sortTime(*album).value_or(0) ? album : message;
+  }
+  return message ? message : album;
+}
+
+// --- Pages ---
+
+QList<ChatPtr> ChatRoom::loadMessageswithOffset(qint64 offset, qint64 count) const {
+  const QString sql = QStringLiteral("SELECT * FROM Message WHERE chat_room_id = ? AND show = 1 AND msg_type NOT IN "
+                                     "(?, ?, ?)") +
+                      QString::fromLatin1(kNewestFirst) + QStringLiteral(" LIMIT ? OFFSET ?");
+  return readChatsInPool(sql, {bindValue(chatRoomId_), Chat::kTypePin, kTypeReaction, Chat::kTypeHidden, pageOf(count), offset},
+                         true, true);
+}
+
+QList<ChatPtr> ChatRoom::loadMessageswithOffsetAvoidInprogressAndExpired(qint64 offset, qint64 count,
+                                                                         const QString& sender) const {
+  Q_UNUSED(sender);  // the page is every shown row; the chat view merges the own pending lists
+  const QString shown = QStringLiteral("(chat_room_id = ? AND show = 1 AND msg_type NOT IN (?, ?, ?))");
+  QVariantList args = {bindValue(chatRoomId_), Chat::kTypePin, kTypeReaction, Chat::kTypeDecodeFailed};
+  QString where = shown;
+  if (showNeedDecodeMsg()) {
+    where += QStringLiteral(
+        " OR (chat_room_id = ? AND (status = ? OR msg_type = ?) AND msg_type NOT IN (?, ?, ?))");
+    args << bindValue(chatRoomId_) << kStatusNotDecoded << Chat::kTypeDecodeFailed << Chat::kTypePin << kTypeReaction
+         << Chat::kTypeHidden;
+  }
+  const QString sql = QStringLiteral("SELECT * FROM Message WHERE ") + where + QString::fromLatin1(kNewestFirst) +
+                      QStringLiteral(" LIMIT ? OFFSET ?");
+  args << pageOf(count) << offset;
+  return readChatsInPool(sql, args, true, true);
+}
+
+std::optional<QList<ChatPtr>> ChatRoom::loadChatsWithSender(const QString& sender, const ChatPtr& fromChat,
+                                                            qint64 upperCount, qint64 lowerCount) const {
+  Q_UNUSED(sender);
+  if (upperCount == 0 && lowerCount == 0) return std::nullopt;
+  double serverTime = 0;
+  double time = 0;
+  if (fromChat) {
+    if (!fromChat->server_time) fromChat->server_time = fromChat->time;
+    serverTime = fromChat->server_time.value_or(0);
+    time = fromChat->time.value_or(0);
+  }
+  QString sql = QStringLiteral("SELECT * FROM Message WHERE chat_room_id = ? AND show = 1 AND msg_type <> ? AND "
+                               "msg_type <> ?");
+  QVariantList args = {bindValue(chatRoomId_), Chat::kTypePin, kTypeReaction};
+  if (!showDeleteMsg()) {
+    sql += QStringLiteral(" AND msg_type <> ?");
+    args.append(Chat::kTypeHidden);
+  }
+  if (upperCount != 0) {
+    sql += QStringLiteral(
+               " AND (server_time < ? OR (server_time = ? AND time < ?) OR (server_time = ? AND time = ?) OR "
+               "(server_time ISNULL AND time < ?))") +
+           QString::fromLatin1(kNewestFirst) + QStringLiteral(" LIMIT ?");
+    args << serverTime << serverTime << time << serverTime << time << serverTime << upperCount;
+    return readChatsInPool(sql, args, true, true);
+  }
+  sql += QStringLiteral(
+      " AND (server_time > ? OR (server_time = ? AND time > ?) OR (server_time = ? AND time = ?) OR "
+      "(server_time ISNULL AND time > ?)) ORDER BY IFNULL(server_time, time), time LIMIT ?");
+  args << serverTime << serverTime << time << serverTime << time << serverTime << lowerCount;
+  return readChatsInPool(sql, args, false, true);
+}
+
+std::optional<QList<ChatPtr>> ChatRoom::loadChatsWithSender(const QString& sender, qint64 fromGlobalID,
+                                                            qint64 upperCount, qint64 lowerCount) const {
+  ChatPtr anchor = Chat::readByGlobalID(fromGlobalID, 1);
+  return loadChatsWithSender(sender, anchor, upperCount, lowerCount);
+}
+
+QList<ChatPtr> ChatRoom::loadPhotoMessages() const {
+  return readChatsInPool(QString::fromLatin1(kPhotosSQL), {bindValue(chatRoomId_), Chat::kTypeImage, Chat::kTypeAlbum},
+                         true, true);
+}
+
+QList<ChatPtr> ChatRoom::loadInprogressMessages(const QString& accountName) const {
+  const double window = platform::NetworkClock::sharedNetworkClock().networkDate() - Chat::kSendingGraceSeconds;
+  const QVariantList args = {bindValue(chatRoomId_), bindValue(accountName), 1,
+                             0, Chat::kTypeContactCard,
+                             1, Chat::kTypeText,
+                             3, Chat::kTypeImage,
+                             2, Chat::kTypeVoice,
+                             4, Chat::kStatusUploadCancelled, Chat::kTypeVideo,
+                             2, Chat::kStatusUploadCancelled, Chat::kTypeFile,
+                             -1, Chat::kTypeGif,
+                             2, 301,
+                             1, Chat::kTypeSticker,
+                             window};
+  return readChatsInPool(QString::fromLatin1(kInprogressSQL), args, true, false);
+}
+
+QList<ChatPtr> ChatRoom::loadExpiredMessages(const QString& accountName) const {
+  const double window = platform::NetworkClock::sharedNetworkClock().networkDate() - Chat::kSendingGraceSeconds;
+  const QVariantList args = {bindValue(chatRoomId_), bindValue(accountName), 1,
+                             1, Chat::kTypeText,
+                             1, Chat::kTypeContactCard,
+                             3, Chat::kTypeImage,
+                             2, Chat::kTypeVoice,
+                             4, Chat::kStatusUploadCancelled, Chat::kTypeVideo,
+                             2, Chat::kStatusUploadCancelled, Chat::kTypeFile,
+                             -1, Chat::kTypeGif,
+                             0, Chat::kTypeSticker,
+                             window};
+  return readChatsInPool(QString::fromLatin1(kExpiredSQL), args, true, false);
+}
+
+QList<ChatPtr> ChatRoom::unDecodeFileTypeMessages() const {
+  return readChatsInPool(QString::fromLatin1(kUndecodedSQL), {kStatusNotDecoded, bindValue(chatRoomId_)}, false, false);
+}
+
+// --- Announcements ---
+
+qint64 ChatRoom::getLastUnreadAnnounceRowNum() const {
+  return records::fromReadPool<qint64>([this](Connection& db) {
+    return firstRowNumber(db, kUnreadAnnounceRowNumSQL, {bindValue(chatRoomId_), bindValue(chatRoomId_)});
+  });
+}
+
+QList<AnnouncePtr> ChatRoom::loadAnnounceswithOffset(qint64 offset) const {
+  return readAnnouncesInPool(kAnnouncePageSQL, {bindValue(chatRoomId_), 0, kMinimumPage, offset});
+}
+
+QList<AnnouncePtr> ChatRoom::loadAnnounceswithOffset(qint64 offset, qint64 count) const {
+  return readAnnouncesInPool(kAnnounceAllPageSQL, {bindValue(chatRoomId_), pageOf(count), offset});
+}
+
+// --- Search and days ---
+
+QList<ChatPtr> ChatRoom::loadMessagesWithTypes(const QList<int>& types, double startDate, double endDate, int show,
+                                               const QString& sender, qint64 offset, qint64 count,
+                                               bool toAdapter) const {
+  Q_UNUSED(toAdapter);  // wrapping for the views belongs to the message adapter
+  QString sql = QStringLiteral(
+      "SELECT * FROM Message WHERE chat_room_id = ? AND show = ? AND owner = ? AND server_time >= ? AND "
+      "server_time < ?");
+  QVariantList args = {bindValue(chatRoomId_), show, bindValue(sender), startDate, endDate};
+  if (!types.isEmpty()) {
+    sql += QStringLiteral(" AND msg_type IN (%1)").arg(placeholders(types.size()));
+    for (int kind : types) args.append(kind);
+  }
+  sql += QStringLiteral(" ORDER BY IFNULL(server_time, time) ASC, time ASC");
+  if (count != -1) {
+    sql += QStringLiteral(" LIMIT ? OFFSET ?");
+    args << count << offset;
+  }
+  QList<ChatPtr> chats;
+  records::inWriteQueue([&](Connection& db) { chats = readChats(db, sql, args, false, true); });
+  return chats;
+}
+
+ChatRoom::FirstChatsByDay ChatRoom::getAllFirstChatWithSender(const QString& sender) const {
+  const QDateTime now = QDateTime::currentDateTime();
+  qDebug().noquote() << platform::stringWithFormat(kTimeZoneLog, offsetText(now.offsetFromUtc()));
+  // Each row's day uses the offset in force at its own moment, so half-hour zones and rows from the
+  // other side of a daylight-saving change land on the right day.
+  QList<ChatPtr> rows = readChatsInPool(QString::fromLatin1(kOwnShownSQL), {bindValue(chatRoomId_), bindValue(sender)},
+                                        false, false);
+  QMap<QString, ChatPtr> byDay;  // ascending day order, as a grouping yields them
+  for (const ChatPtr& chat : rows) {
+    const std::optional<double> when = sortTime(*chat);
+    if (!when) continue;
+    const QString day = localDayText(*when);
+    if (!byDay.contains(day)) byDay.insert(day, chat);
+  }
+  FirstChatsByDay result;
+  for (auto it = byDay.cbegin(); it != byDay.cend(); ++it) {
+    result.days.append(it.key());
+    result.chats.append(it.value());
+  }
+  return result;
+}
+
+// --- Room lists ---
+
+namespace {
+
+// Rooms of the joined rows, each read with its contact; rooms without contact are left out.
+QList<ChatRoomPtr> readJoinedRooms(Connection& db, const char* sql, const QVariantList& args) {
+  QList<ChatRoomPtr> rooms;
+  ResultSet rs = db.executeQuery(QString::fromLatin1(sql), args);
+  while (rs.next()) {
+    auto room = std::make_shared<ChatRoom>();
+    room->setDataWithDBResult(rs, true);
+    if (!room->contactId) continue;
+    rooms.append(room);
+  }
+  rs.close();
+  return rooms;
+}
+
+bool isChatListType(const ChatRoom& room) {
+  return room.type == ChatRoom::kTypePerson || room.type == ChatRoom::kTypeBusiness;
+}
+
+QList<ChatRoomPtr> chatListRooms(Connection& db, const char* sql, bool avoidFavorite) {
+  const QMap<QString, int> unread = Chat::unreadMessagesGroupByRoomIDWithDataBase(db);
+  QList<ChatRoomPtr> rooms;
+  for (const ChatRoomPtr& room : readJoinedRooms(db, sql, {})) {
+    if (avoidFavorite && room->favorite()) continue;
+    const qint64 roomId = room->chatRoomId().value_or(0);
+    if (room->lastReceiveMessageId != ChatRoom::kNoLastMessage && room->type != ChatRoom::kTypeAnnounce) {
+      room->lastMessage = Chat::read(room->lastReceiveMessageId, db);
+      if (!room->lastMessage || room->lastMessage->chatroomId.value_or(0) != static_cast<int>(roomId)) {
+        if (ChatPtr last = room->getLastMessageFromDBAndDataBase(db)) {
+          room->lastMessage = last;
+          const qint64 lastId = last->chatId().value_or(ChatRoom::kNoLastMessage);
+          room->lastReceiveMessageId = lastId;
+          // The stored id follows later, outside this read.
+          platform::DispatchQueue::global()->async([lastId, roomId] {
+            records::inWriteQueue([&](Connection& writer) {
+              writer.executeUpdate(QString::fromLatin1(kCorrectLastMsgSQL), {lastId, roomId});
+            });
+          });
+        }
+      }
+      if (room->lastMessage) {
+        if (std::optional<double> when = sortTime(*room->lastMessage)) room->lastUpdateTime = when;
+      }
+    }
+    const QString key = QString::number(roomId);
+    if (unread.contains(key)) room->badge = unread.value(key);
+    if (room->ownContact) room->searchKey = room->ownContact->searchKey();
+    if (!isChatListType(*room)) continue;
+    rooms.append(room);
+  }
+  return rooms;
+}
+
+double secondsSince(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
+
+}  // namespace
+
+QList<ChatRoomPtr> ChatRoom::listHaveMessageChatRoomsWithChatroomType(qint64 type, qint64 limit) {
+  QList<ChatRoomPtr> rooms;
+  records::inReadPool([&](Connection& db) {
+    for (const ChatRoomPtr& room : readJoinedRooms(db, kRoomsOfTypeSQL, {type, limit})) {
+      if (room->type == kTypeHiddenPerson && room->lastReceiveMessageId == kNoLastMessage) continue;
+      rooms.append(room);
+    }
+  });
+  return rooms;
+}
+
+QList<ChatRoomPtr> ChatRoom::listHaveDraftChatRoomsWithDB(Connection& db) { return chatListRooms(db, kDraftRoomsSQL, false); }
+
+QList<ChatRoomPtr> ChatRoom::listHaveMessageChatRoomsAvoidFavorite(Connection& db) {
+  return chatListRooms(db, kRoomsAvoidFavoriteSQL, true);
+}
+
+QList<ChatRoomPtr> ChatRoom::listHaveMessageChatRoomsAvoidFavorite() {
+  QList<ChatRoomPtr> rooms;
+  records::inReadPool([&](Connection& db) { rooms = listHaveMessageChatRoomsAvoidFavorite(db); });
+  return rooms;
+}
+
+QList<ChatRoomPtr> ChatRoom::listHaveMessageChatRooms() {
+  QElapsedTimer timer;
+  timer.start();
+  QList<ChatRoomPtr> rooms;
+  records::inReadPool([&](Connection& db) {
+    // One consistent read of the rooms, the unread map and the last messages.
+    const bool began = db.beginTransaction();
+    rooms = chatListRooms(db, kRoomsSQL, false);
+    if (began) db.commit();
+  });
+  qDebug().noquote() << platform::stringWithFormat(kListSpendLog, secondsSince(timer));
+  return rooms;
+}
+
+QList<ChatRoomPtr> ChatRoom::listHaveMessageChatRoomsWithoutBadgeAndLastMessage() {
+  QElapsedTimer timer;
+  timer.start();
+  QList<ChatRoomPtr> rooms;
+  records::inReadPool([&](Connection& db) {
+    for (const ChatRoomPtr& room : readJoinedRooms(db, kRoomsSQL, {})) {
+      if (isChatListType(*room)) rooms.append(room);
+    }
+  });
+  qDebug().noquote() << platform::stringWithFormat(kFastListSpendLog, secondsSince(timer));
+  return rooms;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Fixture of the group message tests: the message-record fixture (signed-in account, media
+// folder, fake hub) with stored group messages.
+#include <QString>
+#include <memory>
+
+#include "../chat/ChatTestSupport.h"
+#include "core/groups/GroupChat.h"
+#include "platform/NetworkClock.h"
+
+namespace grouptest {
+
+inline double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
+
+// An unsaved own message of group 11.
+inline GroupChatPtr message(int kind, const QString& payload, std::optional<int> status = 2) {
+  auto chat = std::make_shared<GroupChat>();
+  chat->setGroupID(11);
+  chat->messageType = kind;
+  chat->setText(payload);
+  chat->sendStatus = status;
+  chat->fromDevice = 1;
+  chat->show = 1;
+  chat->readCount = 1;
+  chat->time = networkNow();
+  return chat;
+}
+
+class GroupChatTest : public chattest::ChatTest {
+ protected:
+  // A stored message of group 11.
+  GroupChatPtr storedGroup(int kind, const QString& payload, int sendStatus = 2) {
+    GroupChatPtr chat = message(kind, payload, sendStatus);
+    chat->sender = accountName;
+    EXPECT_TRUE(chat->create());
+    return chat;
+  }
+  // The row as it is now, hidden or not.
+  static GroupChatPtr reread(const GroupChat& chat) { return GroupChat::readEvenHide(chat.chatId()); }
+};
+
+}  // namespace grouptest
