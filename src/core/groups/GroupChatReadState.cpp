@@ -2,7 +2,6 @@
 // group's last message after a removal.
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
-#include "core/database/MessageHooks.h"
 #include "core/database/records/MessagePayload.h"
 #include "core/database/records/MessageTable.h"
 #include "core/database/records/RecordSupport.h"
@@ -66,9 +65,7 @@ QList<GroupChatPtr> hideCandidatesInPool(const char* sql, const QVariantList& va
       [&](database::Connection& db) { return hideCandidates(db, sql, values, groupId, groupColumn); });
 }
 
-void run(database::Connection& db, const char* sql, const QVariantList& values) {
-  messagestore::run(db, QString::fromLatin1(sql), values);
-}
+using messagestore::run;
 }  // namespace
 
 // --- Hiding ---
@@ -122,29 +119,9 @@ void GroupChat::readGroupChatByGroupID(int groupId) {
 
 void GroupChat::updateMsgReadCountByTime(double readTime, int groupId, const QString& dbOwner,
                                          bool avoidBurnTimeMessage, database::Connection& db) {
-  const QVariantList upTo = {groupId, bindValue(dbOwner), readTime, readTime};
-  database::ResultSet rs = db.executeQuery(QString::fromLatin1(kReadToDeleteNotStartedSQL), upTo);
-  const QList<GroupChatPtr> readToDelete = records::readAll<GroupChat>(rs);
-  for (const GroupChatPtr& row : readToDelete) {
-    row->burnTime = readTime + static_cast<double>(row->readToDeleteTime.value_or(0));
-    row->dueDate = row->burnTime;
-  }
-  if (avoidBurnTimeMessage && !readToDelete.isEmpty()) return;
-
-  const double now = messagetable::networkNow();
-  for (const GroupChatPtr& row : readToDelete) {
-    row->updateDuedateAndBurnTimeWithDB(db);
-    if (*row->burnTime < now) {
-      row->clearWithDB(db);
-      row->show = 0;
-      row->messageType = kTypeHidden;
-      row->updateMsgTypeAndTextAndShowWithDB(db);
-    }
-    // The auto-delete list registered for the signed-in account, whose database this is.
-    MessageHooks::autoDelete_AddDuedateMessage(row);
-  }
-  run(db, kReadUpToSQL, upTo);
-  DataBaseManager::instance().setChatRoomDataUpdate(true);
+  messagetable::readUpTo<GroupChat>(db, QString::fromLatin1(kReadToDeleteNotStartedSQL),
+                                    QString::fromLatin1(kReadUpToSQL), {groupId, bindValue(dbOwner), readTime, readTime},
+                                    readTime, avoidBurnTimeMessage);
 }
 
 QList<GroupChatPtr> GroupChat::userUnreadBurnMsgByTime(double time, int groupId, const QString& owner,

@@ -5,10 +5,10 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"
 #include "core/database/records/MessagePayload.h"
+#include "core/database/records/MessageTable.h"
 #include "core/foundation/Log.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
-#include "platform/NetworkClock.h"
 
 namespace {
 using messagestore::run;
@@ -46,7 +46,7 @@ constexpr int kUpdateTypeHiddenOrDeleted = 2;  // MSG_UPDATE_TYPE
 constexpr double kRemovedRowsKeptSeconds = 2592000;  // 30 days
 constexpr double kReadRemovedRowsShownSeconds = 86400;
 
-double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
+using messagetable::networkNow;
 }  // namespace
 
 // --- One-statement updates ---
@@ -263,23 +263,9 @@ void GroupChat::deleteOverOneMounthExpriedAndDeletedMessagesWithDB(database::Con
 }
 
 bool GroupChat::hideReadedAndDeletedMessagesWithDB(database::Connection& db) {
-  database::ResultSet rs = db.executeQuery(QString::fromLatin1(kReadOldReadRemovedSQL),
-                                           {kTypeHidden, kTypeRemovedByTimer, networkNow() - kReadRemovedRowsShownSeconds});
-  QList<GroupChatPtr> rows;
-  while (rs.next()) {
-    auto record = std::make_shared<GroupChat>();
-    record->chatId_ = rs.longLongIntForColumn(QStringLiteral("id"));
-    record->setText(rs.stringForColumn(QStringLiteral("msg")));
-    record->messageType = rs.intForColumn(QStringLiteral("msg_type"));
-    record->show = rs.intForColumn(QStringLiteral("show"));
-    rows.append(std::move(record));
-  }
-  rs.close();
-  for (const GroupChatPtr& record : rows) {
-    record->show = 0;
-    record->updateMsgTypeAndTextAndShowWithDB(db);
-  }
-  return !rows.isEmpty();
+  return messagetable::hideReadRemoved<GroupChat>(
+      db, QString::fromLatin1(kReadOldReadRemovedSQL),
+      {kTypeHidden, kTypeRemovedByTimer, networkNow() - kReadRemovedRowsShownSeconds});
 }
 
 // --- The group's last message after a hide or delete ---

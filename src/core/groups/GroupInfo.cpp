@@ -219,77 +219,61 @@ QVariantMap GroupInfo::toDictionaryWithTemplate(const QVariantMap& tmpl) const {
 
 // --- Insert and full write ---
 
+namespace {
+// The columns from group_name to qr_code_token, in the order both the insert and the full
+// write list them.
+QVariantList sharedColumnValues(const GroupInfo& group) {
+  return {bindValue(group.groupName),
+          bindValue(group.memberList),
+          bindFlag(group.favorite),
+          bindValue(group.lastReceiveAnnounceId),
+          bindValue(group.inviter),
+          bindFlag(group.mute),
+          bindFlag(group.showInChatroomList),
+          bindValue(group.joinStaus),
+          bindValue(group.photoKey),
+          bindValue(group.keyVer),
+          bindFlag(group.noRead),
+          bindValue(group.receiveInviteTime),
+          bindValue(group.subTopicTime),
+          bindValue(group.highlight),
+          bindValue(group.confirmDate),
+          bindValue(group.msgDeleteTime),
+          bindValue(group.bgFileName),
+          bindValue(group.readToDeleteTime),
+          bindFlag(group.burnMsgSwitch),
+          bindValue(group.sendToDeleteTime),
+          bindValue(group.qrCodeToken)};
+}
+}  // namespace
+
 QVariantList GroupInfo::insertValues() const {
-  return {bindValue(groupId),
-          bindValue(lastUpdateTime),
-          bindValue(inputText),
-          bindValue(lastReceiveMessageId),
-          bindValue(groupName),
-          bindValue(memberList),
-          bindFlag(favorite),
-          bindValue(lastReceiveAnnounceId),
-          bindValue(inviter),
-          bindFlag(mute),
-          bindFlag(showInChatroomList),
-          bindValue(joinStaus),
-          bindValue(photoKey),
-          bindValue(keyVer),
-          bindFlag(noRead),
-          bindValue(receiveInviteTime),
-          bindValue(subTopicTime),
-          bindValue(highlight),
-          bindValue(confirmDate),
-          bindValue(msgDeleteTime),
-          bindValue(bgFileName),
-          bindValue(readToDeleteTime),
-          bindFlag(burnMsgSwitch),
-          bindValue(sendToDeleteTime),
-          bindValue(qrCodeToken),
-          bindValue(keep_mute_millisecond),
-          bindValue(bot_ids),
-          bindFlag(private_message_permission),
-          bindValue(illegalAlert),
-          QVariant::fromValue(member_admin_level),
-          bindValue(backgroundKey),
-          bindValue(chatroom_function_control),
-          bindValue(memberCount),
-          QVariant::fromValue(relation),
-          bindValue(type),
-          bindValue(anonymous_name),
-          bindValue(introduction),
-          bindValue(classification),
-          bindFlag(switchChat),
-          bindValue(disbandTimestamp),
-          bindValue(encryptMode),
-          bindValue(mainGroupId),
-          bindFlag(isPrivateGroup)};
+  return QVariantList{bindValue(groupId), bindValue(lastUpdateTime), bindValue(inputText),
+                      bindValue(lastReceiveMessageId)} +
+         sharedColumnValues(*this) +
+         QVariantList{bindValue(keep_mute_millisecond),
+                      bindValue(bot_ids),
+                      bindFlag(private_message_permission),
+                      bindValue(illegalAlert),
+                      QVariant::fromValue(member_admin_level),
+                      bindValue(backgroundKey),
+                      bindValue(chatroom_function_control),
+                      bindValue(memberCount),
+                      QVariant::fromValue(relation),
+                      bindValue(type),
+                      bindValue(anonymous_name),
+                      bindValue(introduction),
+                      bindValue(classification),
+                      bindFlag(switchChat),
+                      bindValue(disbandTimestamp),
+                      bindValue(encryptMode),
+                      bindValue(mainGroupId),
+                      bindFlag(isPrivateGroup)};
 }
 
 QVariantList GroupInfo::updateValues() const {
-  return {bindValue(lastUpdateTime),
-          bindValue(lastReceiveMessageId),
-          bindValue(groupName),
-          bindValue(memberList),
-          bindFlag(favorite),
-          bindValue(lastReceiveAnnounceId),
-          bindValue(inviter),
-          bindFlag(mute),
-          bindFlag(showInChatroomList),
-          bindValue(joinStaus),
-          bindValue(photoKey),
-          bindValue(keyVer),
-          bindFlag(noRead),
-          bindValue(receiveInviteTime),
-          bindValue(subTopicTime),
-          bindValue(highlight),
-          bindValue(confirmDate),
-          bindValue(msgDeleteTime),
-          bindValue(bgFileName),
-          bindValue(readToDeleteTime),
-          bindFlag(burnMsgSwitch),
-          bindValue(sendToDeleteTime),
-          bindValue(qrCodeToken),
-          bindValue(groupId)};
+  return QVariantList{bindValue(lastUpdateTime), bindValue(lastReceiveMessageId)} + sharedColumnValues(*this) +
+         QVariantList{bindValue(groupId)};
 }
 
 bool GroupInfo::createNextReloadShowWithDB(Connection& db) {

@@ -7,14 +7,14 @@
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
 #include "core/groups/GroupChat.h"
+#include "core/database/records/MessagePayload.h"
+#include "core/database/records/MessageTable.h"
 #include "core/database/records/RecordSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/session/LoginManager.h"
 #include "core/shell/FeatureControl.h"
-#include "core/transfer/DNMRMediaFileManager.h"
-#include "platform/NetworkClock.h"
 
 namespace {
 using records::bindValue;
@@ -73,52 +73,31 @@ const char kShownOfRoomBeforeSQL[] =
     "SELECT * FROM AlbumMedia WHERE chatroom_id=? AND is_group=? AND ((server_time<?) OR (server_time IS NULL AND "
     "tr_time<?)) AND show=1";
 
-double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
-
-std::optional<double> dateColumn(const database::ResultSet& rs, const QString& column) {
-  if (rs.columnIsNull(column)) return std::nullopt;
-  return rs.doubleForColumn(column);
-}
-
-void run(database::Connection& db, const char* sql, const QVariantList& values) {
-  db.executeUpdate(QString::fromLatin1(sql), values);
-}
+// The runners of the message records (MessagePayload.h, MessageTable.h).
+using messagestore::dateColumn;
+using messagestore::run;
+using messagetable::countOf;
+using messagetable::networkNow;
 
 QList<AlbumMediaPtr> readList(database::Connection& db, const char* sql, const QVariantList& values) {
-  database::ResultSet rs = db.executeQuery(QString::fromLatin1(sql), values);
-  return records::readAll<AlbumMedia>(rs);
+  return messagestore::lookupAll<AlbumMediaPtr>(db, sql, values, [] { return std::make_shared<AlbumMedia>(); });
 }
 
 AlbumMediaPtr readOne(database::Connection& db, const char* sql, const QVariantList& values) {
-  database::ResultSet rs = db.executeQuery(QString::fromLatin1(sql), values);
-  return records::readLast<AlbumMedia>(rs);
+  return messagestore::lookup<AlbumMediaPtr>(db, sql, values, [] { return std::make_shared<AlbumMedia>(); });
 }
 
-int count(database::Connection& db, const char* sql, const QVariantList& values) {
-  database::ResultSet rs = db.executeQuery(QString::fromLatin1(sql), values);
-  int result = -1;
-  if (rs.next()) result = static_cast<int>(rs.longLongIntForColumn(0));
-  rs.close();
-  return result;
-}
-
-// Deletes the photo files a payload names. Names that are not bare file names resolve to no path
-// (the media file manager's rule), so nothing outside the account's media folder is touched.
+// Deletes the photo files a payload names; only bare file names of the account's media folder
+// are removed, and each success is logged with the file's path (payload texts stay out of the
+// log).
 void deleteFilesNamedIn(const std::optional<QJsonObject>& payload) {
   if (!payload) return;
+  QStringList names;
   for (const char* key : {"thumb_path", "image_path"}) {
     const QJsonValue value = payload->value(QString::fromLatin1(key));
-    if (value.isUndefined() || value.isNull()) continue;
-    const QString path = DNMRMediaFileManager::getFilePathByFileName(value.toString());
-    DNMRMediaFileManager::instance().deleteFileByPath(path, [path](const std::optional<platform::Error>& error) {
-      if (error) {
-        DLogDebug("no ori photo to delete");
-      } else {
-        // The path, not the payload: payload texts stay out of the log.
-        DLogDebug("delte file %@", path);
-      }
-    });
+    if (!value.isUndefined() && !value.isNull()) names.append(value.toString());
   }
+  messagepayload::deleteMediaFiles(names);
 }
 }  // namespace
 
@@ -259,18 +238,18 @@ AlbumMediaPtr AlbumMedia::getFirstUnreadMedia(bool isGroup, int chatroomId, data
 // --- Unread counts ---
 
 int AlbumMedia::unreadMessagesWithDB(database::Connection& db) {
-  return count(db, kUnreadSQL, {bindValue(LoginManager::instance().loginAccountName())});
+  return countOf(db, kUnreadSQL, {bindValue(LoginManager::instance().loginAccountName())});
 }
 
-int AlbumMedia::notGroupUnreadMessagesWithDB(database::Connection& db) { return count(db, kNotGroupUnreadSQL, {}); }
+int AlbumMedia::notGroupUnreadMessagesWithDB(database::Connection& db) { return countOf(db, kNotGroupUnreadSQL, {}); }
 
 int AlbumMedia::groupUnreadMessagesWithDB(database::Connection& db, qint64 groupType) {
-  return count(db, kGroupUnreadSQL, {groupType});
+  return countOf(db, kGroupUnreadSQL, {groupType});
 }
 
 int AlbumMedia::unreadMessagesCount(bool isGroup, int chatroomId, database::Connection& db) {
   const char* sql = FeatureControl::instance().showNeedDecodeMsg() ? kRoomUnreadWithUndecodedSQL : kRoomUnreadSQL;
-  return count(db, sql, {isGroup ? 1 : 0, chatroomId});
+  return countOf(db, sql, {isGroup ? 1 : 0, chatroomId});
 }
 
 int AlbumMedia::unreadMessagesAvoidChatroomId(int chatroomId, bool isGroup, database::Connection& db) {

@@ -6,14 +6,13 @@
 
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"
+#include "core/database/records/MessagePayload.h"
+#include "core/database/records/MessageTable.h"
 #include "core/database/records/RecordSupport.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/foundation/Log.h"
-#include "core/foundation/MiscUtil.h"
 #include "core/foundation/StringUtil.h"
-#include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/Format.h"
-#include "platform/NetworkClock.h"
 
 namespace {
 using records::bindValue;
@@ -81,50 +80,22 @@ constexpr int kHashTypeLeftOutOfTridCheck = 4;
 constexpr double kRemovedRowsKeptSeconds = 2592000;  // 30 days
 constexpr double kReadRemovedRowsShownSeconds = 86400;
 
-double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
+using messagetable::networkNow;
 
-std::optional<double> dateColumn(const database::ResultSet& rs, const QString& column) {
-  if (rs.columnIsNull(column)) return std::nullopt;
-  return rs.doubleForColumn(column);
-}
+// The runners the group record uses too (MessagePayload.h).
+using messagestore::dateColumn;
+using messagestore::exists;
+using messagestore::run;
+using messagestore::runInWriteQueue;
 
-// One statement whose outcome the one-column updates do not report.
-void run(database::Connection& db, const char* sql, const QVariantList& values) {
-  db.executeUpdate(QString::fromLatin1(sql), values);
-}
-void runInWriteQueue(const char* sql, const QVariantList& values) {
-  records::inWriteQueue([&](database::Connection& db) { run(db, sql, values); });
-}
-
-bool exists(database::Connection& db, const char* sql, const QVariantList& values) {
-  database::ResultSet rs = db.executeQuery(QString::fromLatin1(sql), values);
-  const bool found = rs.next();
-  rs.close();
-  return found;
-}
-
-ChatPtr lookup(database::Connection& db, const char* sql, const QVariantList& values) {
-  database::ResultSet rs = db.executeQuery(QString::fromLatin1(sql), values);
-  return records::readLast<Chat>(rs);
+ChatPtr lookup(database::Connection& db, const QString& sql, const QVariantList& values) {
+  return messagestore::lookup<ChatPtr>(db, sql, values, [] { return std::make_shared<Chat>(); });
 }
 ChatPtr lookupInPool(const char* sql, const QVariantList& values) {
   return records::fromReadPool<ChatPtr>([&](database::Connection& db) { return lookup(db, sql, values); });
 }
 
 QVariant showFilter(std::optional<int> show) { return (show && *show != 0) ? 1 : 0; }
-
-// Payload keys naming the files of each kind, in deletion order.
-QStringList fileKeysOfKind(int kind) {
-  switch (kind) {
-    case Chat::kTypeImage: return {QStringLiteral("thumb_path"), QStringLiteral("image_path")};
-    case Chat::kTypeVoice: return {QStringLiteral("voice_path")};
-    case Chat::kTypeVideo:
-      return {QStringLiteral("thumb_path"), QStringLiteral("video_path"), QStringLiteral("oirPath")};
-    case Chat::kTypeFile: return {QStringLiteral("file_path")};
-    case 301: return {QStringLiteral("thumb_path")};
-    default: return {};
-  }
-}
 
 // The file names of the web pages a bot's button bar opens.
 QStringList buttonFileNames(const QJsonObject& payload) {
@@ -144,39 +115,21 @@ QStringList buttonFileNames(const QJsonObject& payload) {
   return names;
 }
 
-void deleteNamedFile(const QString& fileName) {
-  const QString path = DNMRMediaFileManager::getFilePathByFileName(fileName);
-  DNMRMediaFileManager::instance().deleteFileByPath(path, [path](const std::optional<platform::Error>& error) {
-    if (error) {
-      DLogDebug("no ori photo to delete");
-    } else {
-      DLogDebug("delte file %@", path);
-    }
-  });
-}
-
-// The files a stored row's payload names for the record's kind.
+// The files a stored row's payload names for the record's kind: a text's button pages, else the
+// media files (a video's original under "oirPath"). Each success is logged with the file's path.
 void deleteFilesOf(const Chat& record, const ChatPtr& stored) {
   if (!stored) return;
   const std::optional<QJsonObject> payload = stored->txtDict();
   if (!payload) return;
   const int kind = record.messageType.value_or(-1);
-  QStringList names;
-  if (kind == Chat::kTypeText) {
-    names = buttonFileNames(*payload);
-  } else {
-    for (const QString& key : fileKeysOfKind(kind)) {
-      if (!payload->contains(key)) continue;
-      const QString name = payload->value(key).toString();
-      if (key == QStringLiteral("oirPath") && name.isEmpty()) continue;
-      names.append(name);
-    }
-  }
-  for (const QString& name : names) deleteNamedFile(name);
+  messagepayload::deleteMediaFiles(kind == Chat::kTypeText
+                                       ? buttonFileNames(*payload)
+                                       : messagepayload::mediaFileNames(*payload, kind, QStringLiteral("oirPath")));
 }
 
 bool kindHasFiles(std::optional<int> kind) {
-  return kind == Chat::kTypeText || !fileKeysOfKind(kind.value_or(-1)).isEmpty();
+  return messagepayload::kindIn(
+      kind, {Chat::kTypeText, Chat::kTypeImage, Chat::kTypeVoice, Chat::kTypeVideo, Chat::kTypeFile, 301});
 }
 }  // namespace
 
@@ -217,23 +170,7 @@ QString Chat::uploadFileReuseKey() const {
   return platform::stringWithFormat("%d-%d", *chatId_, *chatroomId);
 }
 
-QString Chat::feedback_record() const {
-  if (messageType == kTypeHidden) return QString();
-  const QJsonDocument document = MiscUtil::receiveJson(feedbackRecord_);
-  if (!document.isObject()) return feedbackRecord_;
-  QJsonObject summary = document.object();
-  const QJsonValue value = summary.value(QStringLiteral("feedback_value"));
-  if (!value.isString()) return feedbackRecord_;
-  // Older rows keep the counts as "a,b[,c]"; readers expect the object keyed "1", "2", "3".
-  const QStringList parts = value.toString().split(QLatin1Char(','));
-  QJsonObject counts;
-  for (int i = 0; i < 3; ++i) {
-    const qint64 count = i < parts.size() ? parts.at(i).trimmed().toLongLong() : 0;
-    counts.insert(QString::number(i + 1), count);
-  }
-  summary.insert(QStringLiteral("feedback_value"), counts);
-  return MiscUtil::dictionaryToString(summary);
-}
+QString Chat::feedback_record() const { return messagepayload::feedbackRecord(messageType, feedbackRecord_); }
 
 void Chat::setDataWithDBResult(const database::ResultSet& rs) {
   chatId_ = rs.longLongIntForColumn(QStringLiteral("id"));
@@ -491,23 +428,9 @@ void Chat::deleteOverOneMounthExpriedAndDeletedMessagesWithDB(database::Connecti
 }
 
 bool Chat::hideReadedAndDeletedMessagesWithDB(database::Connection& db) {
-  database::ResultSet rs = db.executeQuery(QString::fromLatin1(kReadOldReadRemovedSQL),
-                                           {kTypeHidden, kTypeHistoryCleared, networkNow() - kReadRemovedRowsShownSeconds});
-  QList<ChatPtr> rows;
-  while (rs.next()) {
-    auto record = std::make_shared<Chat>();
-    record->chatId_ = rs.longLongIntForColumn(QStringLiteral("id"));
-    record->setText(rs.stringForColumn(QStringLiteral("msg")));
-    record->messageType = rs.intForColumn(QStringLiteral("msg_type"));
-    record->show = rs.intForColumn(QStringLiteral("show"));
-    rows.append(std::move(record));
-  }
-  rs.close();
-  for (const ChatPtr& record : rows) {
-    record->show = 0;
-    record->updateMsgTypeAndTextAndShowWithDB(db);
-  }
-  return !rows.isEmpty();
+  return messagetable::hideReadRemoved<Chat>(
+      db, QString::fromLatin1(kReadOldReadRemovedSQL),
+      {kTypeHidden, kTypeHistoryCleared, networkNow() - kReadRemovedRowsShownSeconds});
 }
 
 bool Chat::insertRTCCallKeyWithDB(database::Connection& db) {

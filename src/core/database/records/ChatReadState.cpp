@@ -5,6 +5,8 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
+#include "core/database/records/MessagePayload.h"
+#include "core/database/records/MessageTable.h"
 #include "core/database/records/RecordSupport.h"
 #include "core/foundation/Log.h"
 #include "core/rooms/AlbumMedia.h"
@@ -12,7 +14,6 @@
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
-#include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
 
 namespace {
@@ -64,11 +65,8 @@ const char kPeerReadUpToSQL[] =
 
 const char kUpdateHashTypeSQL[] = "UPDATE Message SET hash_type = ? WHERE id = ?";
 
-double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
-
-void run(database::Connection& db, const char* sql, const QVariantList& values) {
-  db.executeUpdate(QString::fromLatin1(sql), values);
-}
+using messagestore::run;
+using messagetable::networkNow;
 
 // The removal at the due date, on the shared background queue.
 void removeAtDueDate(const ChatPtr& chat, bool updateImmediately) {
@@ -143,30 +141,9 @@ QList<ChatPtr> Chat::userUnreadMsgByTime(double readTime, int roomId, const QStr
 
 void Chat::updateMsgReadCountByTime(double readTime, const QString& owner, int roomId, const QString& /*dbOwner*/,
                                     bool avoidBurnTimeMessage, database::Connection& db) {
-  database::ResultSet rs = db.executeQuery(QString::fromLatin1(kReadToDeleteNotStartedSQL),
-                                           {roomId, bindValue(owner), readTime, readTime});
-  const QList<ChatPtr> readToDelete = records::readAll<Chat>(rs);
-  for (const ChatPtr& row : readToDelete) {
-    const qint64 seconds = row->readToDeleteTime.value_or(0);
-    row->burnTime = readTime + static_cast<double>(seconds);
-    row->dueDate = row->burnTime;
-  }
-  if (avoidBurnTimeMessage && !readToDelete.isEmpty()) return;
-
-  const double now = networkNow();
-  for (const ChatPtr& row : readToDelete) {
-    row->updateDuedateAndBurnTimeWithDB(db);
-    if (*row->burnTime < now) {
-      row->clearWithDB(db);
-      row->show = 0;
-      row->messageType = kTypeHidden;
-      row->updateMsgTypeAndTextAndShowWithDB(db);
-    }
-    // The auto-delete list registered for the signed-in account, whose database this is.
-    MessageHooks::autoDelete_AddDuedateMessage(row);
-  }
-  run(db, kPeerReadUpToSQL, {roomId, bindValue(owner), readTime, readTime});
-  DataBaseManager::instance().setChatRoomDataUpdate(true);
+  messagetable::readUpTo<Chat>(db, QString::fromLatin1(kReadToDeleteNotStartedSQL),
+                               QString::fromLatin1(kPeerReadUpToSQL), {roomId, bindValue(owner), readTime, readTime},
+                               readTime, avoidBurnTimeMessage);
 }
 
 // --- Single rows ---

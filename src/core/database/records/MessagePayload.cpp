@@ -315,7 +315,8 @@ QStringList mediaFileNames(const QJsonObject& payload, int kind, const QString& 
   return names;
 }
 
-void deleteMediaFiles(const QStringList& names, const QString& logId) {
+namespace {
+void deleteBareMediaFiles(const QStringList& names, const std::optional<QString>& logId) {
   for (const QString& name : names) {
     // The names come from a payload another device wrote: only a file of the media folder may go.
     if (!isBareFileName(name)) {
@@ -327,15 +328,21 @@ void deleteMediaFiles(const QStringList& names, const QString& logId) {
       DLogDebug("no ori photo to delete");
       continue;
     }
-    DNMRMediaFileManager::instance().deleteFileByPath(path, [logId](const std::optional<platform::Error>& error) {
-      if (error) {
-        DLogDebug("no ori photo to delete");
-      } else {
-        DLogDebug("delte file %@", logId);
-      }
-    });
+    DNMRMediaFileManager::instance().deleteFileByPath(
+        path, [logged = logId.value_or(path)](const std::optional<platform::Error>& error) {
+          if (error) {
+            DLogDebug("no ori photo to delete");
+          } else {
+            DLogDebug("delte file %@", logged);
+          }
+        });
   }
 }
+}  // namespace
+
+void deleteMediaFiles(const QStringList& names, const QString& logId) { deleteBareMediaFiles(names, logId); }
+
+void deleteMediaFiles(const QStringList& names) { deleteBareMediaFiles(names, std::nullopt); }
 
 }  // namespace messagepayload
 

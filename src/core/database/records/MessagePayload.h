@@ -70,8 +70,9 @@ QString readToDeleteCountString(std::optional<qint64> readToDeleteTime, std::opt
 QStringList mediaFileNames(const QJsonObject& payload, int kind, const QString& originalKey);
 // Hands the removal of each bare file name in the signed-in account's media folder to the media
 // file manager; a name with a folder part, "..", or an absolute path is refused. `logId` goes
-// into the success log line.
+// into the success log line; without it (the one-to-one and album records), the file's path does.
 void deleteMediaFiles(const QStringList& names, const QString& logId);
+void deleteMediaFiles(const QStringList& names);
 
 }  // namespace messagepayload
 

@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QStringList>
 
+#include "core/database/DataBaseManager.h"
 #include "core/foundation/MiscUtil.h"
 #include "platform/NetworkClock.h"
 
@@ -33,6 +34,11 @@ QMap<QString, int> countsByRoom(database::Connection& db, const QString& sql, co
   }
   rs.close();
   return counts;
+}
+
+void markedRead(database::Connection& db, const QString& sql, const QVariantList& values) {
+  db.executeUpdate(sql, values);
+  DataBaseManager::instance().setChatRoomDataUpdate(true);
 }
 
 bool feedbackHaveValue(const QString& feedbackRecord) {

@@ -1,8 +1,9 @@
 #pragma once
 // Pieces of the many-row queries that the one-to-one table (Message) and the group table
 // (GroupMessage) share but for their statements: counts, the light records of the hiding
-// passes, the hide itself, the filters of the undecoded and due-date lists, and the reaction
-// summary test. The templates take any record class derived from MessageProtocol with setID()
+// passes, the hide itself, the read-to-delete timers started by a read on another device, the
+// hiding of removed rows read long ago, the filters of the undecoded and due-date lists, and the
+// reaction summary test. The templates take any record class derived from MessageProtocol with setID()
 // and setDataWithDBResult().
 #include <QList>
 #include <QMap>
@@ -30,6 +31,9 @@ double networkNow();
 int countOf(database::Connection& db, const QString& sql, const QVariantList& values);
 // Room id as decimal text -> the count in the second column.
 QMap<QString, int> countsByRoom(database::Connection& db, const QString& sql, const QVariantList& values);
+
+// Runs the statement that marks rows read and flags the room list for a reload.
+void markedRead(database::Connection& db, const QString& sql, const QVariantList& values);
 
 // True when the reaction summary is of type 1 and holds a count above 0: an object of counts,
 // or the older text of up to three counts separated by ",".
@@ -80,6 +84,48 @@ void hideAsRemoved(database::Connection& db, const QList<std::shared_ptr<Record>
     record->messageType = kTypeHidden;
     record->updateMsgTypeAndTextAndShowWithDB(db);
   }
+}
+
+// Read up to `readTime` on another device: the rows `timersSql` selects get their read-to-delete
+// timers started at that time (written, hidden as removed when already past, and handed to the
+// auto-delete list), then `readUpToSql` marks the rows read. Both statements take `values`. With
+// `avoidBurnTimeMessage`, nothing is written when there are timers to start.
+template <typename Record>
+void readUpTo(database::Connection& db, const QString& timersSql, const QString& readUpToSql,
+              const QVariantList& values, double readTime, bool avoidBurnTimeMessage) {
+  database::ResultSet rs = db.executeQuery(timersSql, values);
+  const QList<std::shared_ptr<Record>> readToDelete = records::readAll<Record>(rs);
+  for (const std::shared_ptr<Record>& row : readToDelete) {
+    row->burnTime = readTime + static_cast<double>(row->readToDeleteTime.value_or(0));
+    row->dueDate = row->burnTime;
+  }
+  if (avoidBurnTimeMessage && !readToDelete.isEmpty()) return;
+
+  const double now = networkNow();
+  for (const std::shared_ptr<Record>& row : readToDelete) {
+    row->updateDuedateAndBurnTimeWithDB(db);
+    if (*row->burnTime < now) {
+      row->clearWithDB(db);
+      row->show = 0;
+      row->messageType = kTypeHidden;
+      row->updateMsgTypeAndTextAndShowWithDB(db);
+    }
+    // The auto-delete list registered for the signed-in account, whose database this is.
+    MessageHooks::autoDelete_AddDuedateMessage(row);
+  }
+  markedRead(db, readUpToSql, values);
+}
+
+// Removed rows read long enough ago (the light records `sql` selects) leave the conversation:
+// shown no more, their text and kind kept. True when there were any.
+template <typename Record>
+bool hideReadRemoved(database::Connection& db, const QString& sql, const QVariantList& values) {
+  const QList<std::shared_ptr<Record>> rows = lightRecords<Record>(db, sql, values, std::nullopt, QString());
+  for (const std::shared_ptr<Record>& record : rows) {
+    record->show = 0;
+    record->updateMsgTypeAndTextAndShowWithDB(db);
+  }
+  return !rows.isEmpty();
 }
 
 // Leaves out removed rows (400, 401) and rows whose decoding failed (402).
