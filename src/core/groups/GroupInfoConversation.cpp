@@ -1,29 +1,21 @@
 // A group's conversation in table GroupMessage: its last message, the unread position, pages and
 // windows for the chat view, the gallery, own messages still on their way or failed, the lists of
 // the summary pages, and the application of a changed message delete timer.
-#include <QDateTime>
-#include <QDebug>
-#include <QMap>
-#include <QStringList>
-#include <QTimeZone>
 #include <algorithm>
-#include <cstdlib>
 
 #include "core/database/MessageHooks.h"
-#include "core/database/records/MessageTable.h"
+#include "core/database/records/ConversationPaging.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groups/GroupInfoSupport.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
-#include "core/shell/FeatureControl.h"
-#include "platform/Format.h"
-#include "platform/NetworkClock.h"
 
 using database::Connection;
 using database::ResultSet;
 using records::bindValue;
+using namespace conversationpaging;
 
 namespace {
 
@@ -33,9 +25,6 @@ const QList<int> kLastMessageKinds = {0,   1,   2,   3,   4,   6,   7,   8,   9,
 constexpr int kStatusNotDecoded = -2;
 constexpr int kTypeReaction = 200;
 constexpr int kTypeGalleryPhoto = 102;
-constexpr int kMinimumPage = 15;
-
-const char kNewestFirst[] = " ORDER BY IFNULL(server_time, time) DESC, time DESC";
 
 const char kFirstUnreadSQL[] =
     "SELECT * FROM GroupMessage WHERE group_id = ? AND show = ? AND read_count = ? ORDER BY IFNULL(server_time, time) "
@@ -69,42 +58,6 @@ const char kKeptByTimerSQL[] =
 const char kMarkRemovedByTimerSQL[] = "UPDATE GroupMessage SET msg_type = ?, msg = ?, show = ? WHERE id = ?";
 const char kUpdateDuedateSQL[] = "UPDATE GroupMessage SET duedate = ? WHERE id = ?";
 
-const char kTimeZoneLog[] = "localTimeZone: %@";
-
-// Own messages are written by this client with from_device 1; that is what the lists look for.
-constexpr int kOwnDevice = 1;
-
-bool showNeedDecodeMsg() { return FeatureControl::instance().showNeedDecodeMsg(); }
-bool showDeleteMsg() { return FeatureControl::instance().showDeleteMsg(); }
-
-qint64 pageOf(qint64 count) { return count < kMinimumPage + 1 ? kMinimumPage : count; }
-
-QString placeholders(qsizetype count) {
-  QStringList marks;
-  for (qsizetype i = 0; i < count; ++i) marks.append(QStringLiteral("?"));
-  return marks.join(QStringLiteral(", "));
-}
-
-double resendWindowStart() {
-  return platform::NetworkClock::sharedNetworkClock().networkDate() - GroupChat::kSendingGraceSeconds;
-}
-
-// The rows as records, in statement order or reversed; album messages get their shown photos
-// from the same handle.
-QList<GroupChatPtr> readMessages(Connection& db, const QString& sql, const QVariantList& args, bool reversed,
-                                 bool albumFill) {
-  ResultSet rs = db.executeQuery(sql, args);
-  QList<GroupChatPtr> rows = records::readAll<GroupChat>(rs);
-  if (reversed) std::reverse(rows.begin(), rows.end());
-  if (albumFill) messagetable::attachAlbumPhotos<GroupChat>(db, rows);
-  return rows;
-}
-
-QList<GroupChatPtr> readMessagesInPool(const QString& sql, const QVariantList& args, bool reversed) {
-  return records::fromReadPool<QList<GroupChatPtr>>(
-      [&](Connection& db) { return readMessages(db, sql, args, reversed, true); });
-}
-
 // The local time of the first row, when there is one.
 std::optional<double> firstTime(Connection& db, const char* sql, const QVariantList& args) {
   ResultSet rs = db.executeQuery(QString::fromLatin1(sql), args);
@@ -125,44 +78,29 @@ qint32 rowNumberAt(Connection& db, qint64 groupId, double time) {
 
 // The statement values of the in-progress list: scope, then status value(s) and kind per kind.
 QVariantList inprogressArguments(qint64 groupId, const QString& accountName) {
-  return {groupId, bindValue(accountName), kOwnDevice,
-          1, GroupChat::kTypeText,
-          1, GroupChat::kTypeContactCard,
-          3, GroupChat::kTypeImage,
-          2, GroupChat::kTypeVoice,
-          4, GroupChat::kStatusUploadCancelled, GroupChat::kTypeVideo,
-          2, GroupChat::kStatusUploadCancelled, GroupChat::kTypeFile,
-          -1, GroupChat::kTypeGif,
-          0, GroupChat::kTypeSticker,
-          1, GroupChat::kTypeConference,
-          resendWindowStart()};
+  return ownPendingArguments(groupId, accountName,
+                             {1, GroupChat::kTypeText,
+                              1, GroupChat::kTypeContactCard,
+                              3, GroupChat::kTypeImage,
+                              2, GroupChat::kTypeVoice,
+                              4, GroupChat::kStatusUploadCancelled, GroupChat::kTypeVideo,
+                              2, GroupChat::kStatusUploadCancelled, GroupChat::kTypeFile,
+                              -1, GroupChat::kTypeGif,
+                              0, GroupChat::kTypeSticker,
+                              1, GroupChat::kTypeConference},
+                             GroupChat::kSendingGraceSeconds);
 }
 
 QVariantList expiredArguments(qint64 groupId, const QString& accountName) {
-  return {groupId, bindValue(accountName), kOwnDevice,
-          1, GroupChat::kTypeText,
-          3, GroupChat::kTypeImage,
-          2, GroupChat::kTypeVoice,
-          4, GroupChat::kStatusUploadCancelled, GroupChat::kTypeVideo,
-          2, GroupChat::kStatusUploadCancelled, GroupChat::kTypeFile,
-          -1, GroupChat::kTypeGif,
-          0, GroupChat::kTypeSticker,
-          resendWindowStart()};
-}
-
-// The UTC offset as text, minutes included ("+08:00", "+05:30", "-03:30").
-QString offsetText(int offsetSeconds) {
-  const QChar sign = offsetSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+');
-  const int minutes = std::abs(offsetSeconds) / 60;
-  return platform::stringWithFormat("%@%02d:%02d", QString(sign), minutes / 60, minutes % 60);
-}
-
-// The local calendar day of a moment, with the zone's exact offset at that moment (half-hour
-// zones and daylight saving included).
-QString localDayText(double seconds) {
-  const QDateTime local =
-      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000.0), QTimeZone::systemTimeZone());
-  return local.date().toString(QStringLiteral("yyyy-MM-dd"));
+  return ownPendingArguments(groupId, accountName,
+                             {1, GroupChat::kTypeText,
+                              3, GroupChat::kTypeImage,
+                              2, GroupChat::kTypeVoice,
+                              4, GroupChat::kStatusUploadCancelled, GroupChat::kTypeVideo,
+                              2, GroupChat::kStatusUploadCancelled, GroupChat::kTypeFile,
+                              -1, GroupChat::kTypeGif,
+                              0, GroupChat::kTypeSticker},
+                             GroupChat::kSendingGraceSeconds);
 }
 
 }  // namespace
@@ -170,20 +108,9 @@ QString localDayText(double seconds) {
 // --- Last message ---
 
 GroupChatPtr GroupInfo::getLastMessageFromDBAndDataBase(Connection& db) const {
-  QList<int> kinds = kLastMessageKinds;
-  if (showDeleteMsg()) kinds.append(GroupChat::kTypeHidden);
-  QString sql = QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND ");
-  QVariantList args = {bindValue(groupId)};
-  if (showNeedDecodeMsg()) {
-    sql += QStringLiteral("(show = 1 OR status = ?)");
-    args.append(kStatusNotDecoded);
-  } else {
-    sql += QStringLiteral("show = 1");
-  }
-  sql += QStringLiteral(" AND msg_type IN (%1)").arg(placeholders(kinds.size()));
-  for (int kind : kinds) args.append(kind);
-  sql += QString::fromLatin1(kNewestFirst) + QStringLiteral(" LIMIT 1");
-  const QList<GroupChatPtr> rows = readMessages(db, sql, args, false, false);
+  const Query query = lastMessageQuery(QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND "),
+                                       bindValue(groupId), kLastMessageKinds);
+  const QList<GroupChatPtr> rows = readRows<GroupChat>(db, query, false);
   return rows.isEmpty() ? nullptr : rows.first();
 }
 
@@ -211,30 +138,19 @@ qint32 GroupInfo::getLastUnreadMessageRowNum() const {
 
 GroupChatPtr GroupInfo::getFirstUnreadMessageWithDB(Connection& db) const {
   const qint64 id = groupId.value_or(0);
-  const QList<GroupChatPtr> first = readMessages(db, QString::fromLatin1(kFirstUnreadSQL), {id, 1, 0}, false, false);
-  GroupChatPtr message = first.isEmpty() ? nullptr : first.first();
-  GroupChatPtr album;
-  if (AlbumMediaPtr media = AlbumMedia::getFirstUnreadMedia(true, static_cast<int>(id), db))
-    album = GroupChat::readByUniqueID(media->album_id, 1, db);
-  if (message && album) {
-    // On equal instants the plain message wins.
-    return groupinfo::messageInstant(*message).value_or(0) > groupinfo::messageInstant(*album).value_or(0) ? album
-                                                                                                          : message;
-  }
-  return message ? message : album;
+  return firstUnread<GroupChat>(db, QString::fromLatin1(kFirstUnreadSQL), {id, 1, 0}, true, static_cast<int>(id));
 }
 
 // --- Pages ---
 
 QList<GroupChatPtr> GroupInfo::loadMessageswithOffset(qint32 offset, qint32 count) const {
-  const QString sql = QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1 AND msg_type NOT IN "
-                                     "(?, ?, ?)") +
-                      QString::fromLatin1(kNewestFirst) + QStringLiteral(" LIMIT ? OFFSET ?");
-  const QVariantList args = {bindValue(groupId), GroupChat::kTypePin, kTypeReaction, GroupChat::kTypeHidden,
-                             pageOf(count), offset};
+  const Query query = pageQuery(QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1 AND msg_type "
+                                               "NOT IN (?, ?, ?)"),
+                                {bindValue(groupId), GroupChat::kTypePin, kTypeReaction, GroupChat::kTypeHidden},
+                                offset, count);
   const QString account = LoginManager::instance().loginAccountName();
   return records::fromReadPool<QList<GroupChatPtr>>([&](Connection& db) {
-    QList<GroupChatPtr> rows = readMessages(db, sql, args, true, true);
+    QList<GroupChatPtr> rows = readRows<GroupChat>(db, query, true);
     for (const GroupChatPtr& chat : rows) {
       if (chat->sender != account) chat->ownContact = Contact::readByAccountName(chat->sender, db);
     }
@@ -252,10 +168,8 @@ QList<GroupChatPtr> GroupInfo::loadMessageswithOffsetAvoidInprogressAndExpired(q
     args << bindValue(groupId) << kStatusNotDecoded << GroupChat::kTypeDecodeFailed << GroupChat::kTypePin
          << kTypeReaction << GroupChat::kTypeHidden;
   }
-  const QString sql = QStringLiteral("SELECT * FROM GroupMessage WHERE ") + where + QString::fromLatin1(kNewestFirst) +
-                      QStringLiteral(" LIMIT ? OFFSET ?");
-  args << pageOf(count) << offset;
-  return readMessagesInPool(sql, args, true);
+  return readRowsInPool<GroupChat>(
+      pageQuery(QStringLiteral("SELECT * FROM GroupMessage WHERE ") + where, args, offset, count), true);
 }
 
 // --- Windows around a message ---
@@ -266,24 +180,13 @@ std::optional<QList<GroupChatPtr>> GroupInfo::loadChatsWithSender(const QString&
   if (upperCount == 0 && lowerCount == 0) return std::nullopt;
   if (!fromChat) return std::nullopt;
   if (!fromChat->server_time) fromChat->server_time = fromChat->time;
-  const QVariant serverTime = bindValue(fromChat->server_time);
-  const QVariant time = bindValue(fromChat->time);
-  QString sql = QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1 AND msg_type <> ? AND "
-                               "msg_type <> ?");
-  QVariantList args = {bindValue(groupId), GroupChat::kTypePin, kTypeReaction};
-  if (upperCount != 0) {
-    sql += QStringLiteral(
-               " AND (server_time < ? OR (server_time = ? AND time < ?) OR (server_time = ? AND time = ?) OR "
-               "(server_time ISNULL AND time < ?))") +
-           QString::fromLatin1(kNewestFirst) + QStringLiteral(" LIMIT ?");
-    args << serverTime << serverTime << time << serverTime << time << serverTime << upperCount;
-    return readMessagesInPool(sql, args, true);
-  }
-  sql += QStringLiteral(
-      " AND (server_time > ? OR (server_time = ? AND time > ?) OR (server_time = ? AND time = ?) OR "
-      "(server_time ISNULL AND time > ?)) ORDER BY IFNULL(server_time, time), time LIMIT ?");
-  args << serverTime << serverTime << time << serverTime << time << serverTime << lowerCount;
-  return readMessagesInPool(sql, args, false);
+  const QString shown = QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1 AND msg_type <> ? "
+                                       "AND msg_type <> ?");
+  const QVariantList args = {bindValue(groupId), GroupChat::kTypePin, kTypeReaction};
+  const bool before = upperCount != 0;
+  return readRowsInPool<GroupChat>(windowQuery(shown, args, bindValue(fromChat->server_time), bindValue(fromChat->time),
+                                               before, before ? upperCount : lowerCount),
+                                   true);
 }
 
 std::optional<QList<GroupChatPtr>> GroupInfo::loadChatsWithSender(const QString& sender, qint64 fromGlobalID,
@@ -295,21 +198,21 @@ std::optional<QList<GroupChatPtr>> GroupInfo::loadChatsWithSender(const QString&
 // --- Gallery ---
 
 QList<GroupChatPtr> GroupInfo::loadPhotoMessages() const {
-  return readMessagesInPool(
+  return readRowsInPool<GroupChat>(
       QString::fromLatin1(kPhotosSQL),
-      {bindValue(groupId), GroupChat::kTypeImage, kTypeGalleryPhoto, GroupChat::kTypeAlbum}, true);
+      {bindValue(groupId), GroupChat::kTypeImage, kTypeGalleryPhoto, GroupChat::kTypeAlbum}, true, true);
 }
 
 // --- Own messages on their way or failed ---
 
 QList<GroupChatPtr> GroupInfo::loadInprogressMessages(const QString& accountName) const {
-  return readMessagesInPool(QString::fromLatin1(kInprogressSQL), inprogressArguments(groupId.value_or(0), accountName),
-                            true);
+  return readRowsInPool<GroupChat>(QString::fromLatin1(kInprogressSQL),
+                                   inprogressArguments(groupId.value_or(0), accountName), true, true);
 }
 
 QList<GroupChatPtr> GroupInfo::loadExpiredMessages(const QString& accountName) const {
-  return readMessagesInPool(QString::fromLatin1(kExpiredSQL), expiredArguments(groupId.value_or(0), accountName),
-                            true);
+  return readRowsInPool<GroupChat>(QString::fromLatin1(kExpiredSQL), expiredArguments(groupId.value_or(0), accountName),
+                                   true, true);
 }
 
 bool GroupInfo::haveExpiredMessage(const QString& accountName, Connection& db) const {
@@ -325,29 +228,19 @@ QList<GroupChatPtr> GroupInfo::loadMessagesWithTypes(const QList<int>& types, do
                                                      int show, const QString& sender, qint64 offset, qint64 count,
                                                      bool toAdapter) const {
   Q_UNUSED(toAdapter);  // the message engine wraps the records for the views
-  QString sql = QStringLiteral(
-      "SELECT * FROM GroupMessage WHERE group_id = ? AND show = ? AND owner = ? AND server_time >= ? AND "
-      "server_time < ?");
-  QVariantList args = {bindValue(groupId), show, bindValue(sender), startDate, endDate};
-  if (!types.isEmpty()) {
-    sql += QStringLiteral(" AND msg_type IN (%1)").arg(placeholders(types.size()));
-    for (int kind : types) args.append(kind);
-  }
-  sql += QStringLiteral(" ORDER BY IFNULL(server_time, time) ASC, time ASC");
-  if (count != -1) {
-    sql += QStringLiteral(" LIMIT ? OFFSET ?");
-    args << count << offset;
-  }
+  const Query query = typedQuery(QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND show = ? AND owner "
+                                                "= ? AND server_time >= ? AND server_time < ?"),
+                                 {bindValue(groupId), show, bindValue(sender), startDate, endDate}, types, offset,
+                                 count);
   return records::fromWriteQueue<QList<GroupChatPtr>>(
-      [&](Connection& db) { return readMessages(db, sql, args, false, true); });
+      [&](Connection& db) { return readRows<GroupChat>(db, query, true); });
 }
 
 namespace {
 
 // The first shown message of each local day, of one owner when one is given.
 GroupInfo::FirstChatsByDay firstChatsByDay(std::optional<qint64> groupId, const std::optional<QString>& owner) {
-  qDebug().noquote() << platform::stringWithFormat(kTimeZoneLog,
-                                                   offsetText(QDateTime::currentDateTime().offsetFromUtc()));
+  logLocalTimeZone();
   QString sql = QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1");
   QVariantList args = {bindValue(groupId)};
   if (owner) {
@@ -356,21 +249,7 @@ GroupInfo::FirstChatsByDay firstChatsByDay(std::optional<qint64> groupId, const 
   }
   // Oldest first, so the first row seen of a day stands for it.
   sql += QStringLiteral(" ORDER BY IFNULL(server_time, time) ASC, time ASC");
-  const QList<GroupChatPtr> rows = records::fromReadPool<QList<GroupChatPtr>>(
-      [&](Connection& db) { return readMessages(db, sql, args, false, false); });
-  QMap<QString, GroupChatPtr> byDay;  // days in ascending order
-  for (const GroupChatPtr& chat : rows) {
-    const std::optional<double> when = groupinfo::messageInstant(*chat);
-    if (!when) continue;
-    const QString day = localDayText(*when);
-    if (!byDay.contains(day)) byDay.insert(day, chat);
-  }
-  GroupInfo::FirstChatsByDay result;
-  for (auto it = byDay.cbegin(); it != byDay.cend(); ++it) {
-    result.days.append(it.key());
-    result.chats.append(it.value());
-  }
-  return result;
+  return firstOfEachDay<GroupInfo::FirstChatsByDay>(readRowsInPool<GroupChat>(sql, args, false, false));
 }
 
 }  // namespace
@@ -395,7 +274,7 @@ void GroupInfo::updateDeleteTime(double deleteTime, qint64 newDeleteTime, Connec
   Q_UNUSED(loginAccountName);  // the due-date list registered is the signed-in account's
   const QVariantList args = {GroupChat::kTypeHidden, GroupChat::kTypeRemovedByTimer, bindValue(groupId), deleteTime,
                              deleteTime};
-  for (const GroupChatPtr& chat : readMessages(db, QString::fromLatin1(kRemovedByTimerSQL), args, false, false)) {
+  for (const GroupChatPtr& chat : readRows<GroupChat>(db, QString::fromLatin1(kRemovedByTimerSQL), args, false, false)) {
     chat->clearWithDB(db);
     chat->messageType = GroupChat::kTypeRemovedByTimer;
     chat->show = 0;
@@ -403,7 +282,7 @@ void GroupInfo::updateDeleteTime(double deleteTime, qint64 newDeleteTime, Connec
                      {GroupChat::kTypeRemovedByTimer, bindValue(chat->text()), 0, bindValue(chat->chatId())});
   }
   const qint32 seconds = static_cast<qint32>(newDeleteTime);
-  for (const GroupChatPtr& chat : readMessages(db, QString::fromLatin1(kKeptByTimerSQL), args, false, false)) {
+  for (const GroupChatPtr& chat : readRows<GroupChat>(db, QString::fromLatin1(kKeptByTimerSQL), args, false, false)) {
     const double dueDate = groupinfo::messageInstant(*chat).value_or(0) + seconds;
     if (!chat->dueDate || *chat->dueDate >= dueDate) {
       chat->dueDate = dueDate;

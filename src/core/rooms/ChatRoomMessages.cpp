@@ -1,25 +1,23 @@
 // What a one-to-one room asks of its messages: the last message to list, the unread position,
 // pages around a position, own messages still being sent or failed, photos, announcements,
 // search by kinds and period, days with own messages; and the room lists of the chat list.
-#include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QMap>
-#include <QTimeZone>
 #include <algorithm>
 
 #include "core/database/DataBaseManager.h"
+#include "core/database/records/ConversationPaging.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/Announce.h"
 #include "core/rooms/ChatRoom.h"
-#include "core/shell/FeatureControl.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
-#include "platform/NetworkClock.h"
 
 using database::Connection;
 using database::ResultSet;
 using records::bindValue;
+using namespace conversationpaging;
 
 namespace {
 
@@ -28,9 +26,6 @@ const QList<int> kLastMessageKinds = {7, 1, 130, 8, 301, 2, 0, 33, 6, 3, 9, 34,
                                       700, 701, 702, 800, 903, 904, 901, 902, 900, 906, 909, 907};
 constexpr int kStatusNotDecoded = -2;
 constexpr int kTypeReaction = 200;
-constexpr int kMinimumPage = 15;
-
-const char kNewestFirst[] = " ORDER BY IFNULL(server_time, time) DESC, time DESC";
 
 const char kFirstUnreadSQL[] =
     "SELECT * FROM Message WHERE chat_room_id = ? AND show = ? AND read_count = ? ORDER BY IFNULL(server_time, time) "
@@ -92,53 +87,8 @@ const char kRoomsSQL[] =
     "EXISTS(SELECT chat_room_id FROM Announce WHERE Announce.chat_room_id = A2.id))";
 const char kCorrectLastMsgSQL[] = "UPDATE ChatRoom SET last_msg_id = ? WHERE id = ?";
 
-const char kTimeZoneLog[] = "localTimeZone: %@";
 const char kListSpendLog[] = "trace spend time %f";
 const char kFastListSpendLog[] = "trace listHaveMessageChatRooms spend time %f";
-
-bool showNeedDecodeMsg() { return FeatureControl::instance().showNeedDecodeMsg(); }
-bool showDeleteMsg() { return FeatureControl::instance().showDeleteMsg(); }
-
-qint64 pageOf(qint64 count) { return std::max<qint64>(count, kMinimumPage); }
-
-QString placeholders(qsizetype count) {
-  QStringList marks;
-  for (qsizetype i = 0; i < count; ++i) marks.append(QStringLiteral("?"));
-  return marks.join(QStringLiteral(", "));
-}
-
-std::optional<double> sortTime(const MessageProtocol& message) {
-  return message.server_time ? message.server_time : message.time;
-}
-
-// Each row as a Chat; album messages get their shown photos.
-QList<ChatPtr> readChats(Connection& db, const QString& sql, const QVariantList& args, bool frontInsert,
-                         bool loadAlbums) {
-  QList<ChatPtr> chats;
-  ResultSet rs = db.executeQuery(sql, args);
-  while (rs.next()) {
-    auto chat = std::make_shared<Chat>();
-    chat->setDataWithDBResult(rs);
-    if (frontInsert) {
-      chats.prepend(chat);
-    } else {
-      chats.append(chat);
-    }
-  }
-  rs.close();
-  if (loadAlbums) {
-    for (const ChatPtr& chat : chats) {
-      if (chat->messageType == Chat::kTypeAlbum) chat->medias = AlbumMedia::loadMediaByAlbumId(chat->unique_id, 1, db);
-    }
-  }
-  return chats;
-}
-
-QList<ChatPtr> readChatsInPool(const QString& sql, const QVariantList& args, bool frontInsert, bool loadAlbums) {
-  QList<ChatPtr> chats;
-  records::inReadPool([&](Connection& db) { chats = readChats(db, sql, args, frontInsert, loadAlbums); });
-  return chats;
-}
 
 // The number in column row_num of the first result row, or 0.
 qint64 firstRowNumber(Connection& db, const char* sql, const QVariantList& args) {
@@ -186,39 +136,15 @@ QList<AnnouncePtr> readAnnouncesInPool(const char* sql, const QVariantList& args
   return list;
 }
 
-// The text of a UTC offset as a date modifier, minutes included ("+05:30", "-03:30").
-QString offsetText(int offsetSeconds) {
-  const QChar sign = offsetSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+');
-  const int minutes = std::abs(offsetSeconds) / 60;
-  return platform::stringWithFormat("%@%02d:%02d", QString(sign), minutes / 60, minutes % 60);
-}
-
-// The local calendar day of a moment, with the offset that applies at that moment.
-QString localDayText(double seconds) {
-  const QDateTime local =
-      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000.0), QTimeZone::systemTimeZone());
-  return local.date().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 }  // namespace
 
 // --- Last message and unread position ---
 
 ChatPtr ChatRoom::getLastMessageFromDBAndDataBase(Connection& db) const {
-  QList<int> kinds = kLastMessageKinds;
-  if (showDeleteMsg()) kinds.append(Chat::kTypeHidden);
-  QString sql = QStringLiteral("SELECT * FROM Message WHERE chat_room_id = ? AND ");
-  QVariantList args = {bindValue(chatRoomId_)};
-  if (showNeedDecodeMsg()) {
-    sql += QStringLiteral("(show = 1 OR status = ?)");
-    args.append(kStatusNotDecoded);
-  } else {
-    sql += QStringLiteral("show = 1");
-  }
-  sql += QStringLiteral(" AND msg_type IN (%1)").arg(placeholders(kinds.size()));
-  for (int kind : kinds) args.append(kind);
-  sql += QString::fromLatin1(kNewestFirst) + QStringLiteral(" LIMIT 1");
-  QList<ChatPtr> chats = readChats(db, sql, args, false, false);
+  const Query query =
+      lastMessageQuery(QStringLiteral("SELECT * FROM Message WHERE chat_room_id = ? AND "), bindValue(chatRoomId_),
+                       kLastMessageKinds);
+  QList<ChatPtr> chats = readRows<Chat>(db, query, false);
   return chats.isEmpty() ? nullptr : chats.first();
 }
 
@@ -250,26 +176,16 @@ qint64 ChatRoom::getLastUnreadPrivateMessageRowNum() const {
 
 ChatPtr ChatRoom::getFirstUnreadMessageWithDB(Connection& db) const {
   const int roomId = static_cast<int>(chatRoomId_.value_or(0));
-  QList<ChatPtr> first = readChats(db, QString::fromLatin1(kFirstUnreadSQL), {roomId, 1, 0}, false, false);
-  ChatPtr message = first.isEmpty() ? nullptr : first.first();
-  ChatPtr album;
-  if (AlbumMediaPtr media = AlbumMedia::getFirstUnreadMedia(false, roomId, db)) {
-    album = Chat::readByUniqueID(media->album_id, 1, db);
-  }
-  if (message && album) {
-    return sortTime(*message).value_or(0) > sortTime(*album).value_or(0) ? album : message;
-  }
-  return message ? message : album;
+  return firstUnread<Chat>(db, QString::fromLatin1(kFirstUnreadSQL), {roomId, 1, 0}, false, roomId);
 }
 
 // --- Pages ---
 
 QList<ChatPtr> ChatRoom::loadMessageswithOffset(qint64 offset, qint64 count) const {
-  const QString sql = QStringLiteral("SELECT * FROM Message WHERE chat_room_id = ? AND show = 1 AND msg_type NOT IN "
-                                     "(?, ?, ?)") +
-                      QString::fromLatin1(kNewestFirst) + QStringLiteral(" LIMIT ? OFFSET ?");
-  return readChatsInPool(sql, {bindValue(chatRoomId_), Chat::kTypePin, kTypeReaction, Chat::kTypeHidden, pageOf(count), offset},
-                         true, true);
+  const Query query = pageQuery(QStringLiteral("SELECT * FROM Message WHERE chat_room_id = ? AND show = 1 AND msg_type "
+                                               "NOT IN (?, ?, ?)"),
+                                {bindValue(chatRoomId_), Chat::kTypePin, kTypeReaction, Chat::kTypeHidden}, offset, count);
+  return readRowsInPool<Chat>(query, true);
 }
 
 QList<ChatPtr> ChatRoom::loadMessageswithOffsetAvoidInprogressAndExpired(qint64 offset, qint64 count,
@@ -284,10 +200,8 @@ QList<ChatPtr> ChatRoom::loadMessageswithOffsetAvoidInprogressAndExpired(qint64 
     args << bindValue(chatRoomId_) << kStatusNotDecoded << Chat::kTypeDecodeFailed << Chat::kTypePin << kTypeReaction
          << Chat::kTypeHidden;
   }
-  const QString sql = QStringLiteral("SELECT * FROM Message WHERE ") + where + QString::fromLatin1(kNewestFirst) +
-                      QStringLiteral(" LIMIT ? OFFSET ?");
-  args << pageOf(count) << offset;
-  return readChatsInPool(sql, args, true, true);
+  return readRowsInPool<Chat>(pageQuery(QStringLiteral("SELECT * FROM Message WHERE ") + where, args, offset, count),
+                              true);
 }
 
 std::optional<QList<ChatPtr>> ChatRoom::loadChatsWithSender(const QString& sender, const ChatPtr& fromChat,
@@ -308,19 +222,8 @@ std::optional<QList<ChatPtr>> ChatRoom::loadChatsWithSender(const QString& sende
     sql += QStringLiteral(" AND msg_type <> ?");
     args.append(Chat::kTypeHidden);
   }
-  if (upperCount != 0) {
-    sql += QStringLiteral(
-               " AND (server_time < ? OR (server_time = ? AND time < ?) OR (server_time = ? AND time = ?) OR "
-               "(server_time ISNULL AND time < ?))") +
-           QString::fromLatin1(kNewestFirst) + QStringLiteral(" LIMIT ?");
-    args << serverTime << serverTime << time << serverTime << time << serverTime << upperCount;
-    return readChatsInPool(sql, args, true, true);
-  }
-  sql += QStringLiteral(
-      " AND (server_time > ? OR (server_time = ? AND time > ?) OR (server_time = ? AND time = ?) OR "
-      "(server_time ISNULL AND time > ?)) ORDER BY IFNULL(server_time, time), time LIMIT ?");
-  args << serverTime << serverTime << time << serverTime << time << serverTime << lowerCount;
-  return readChatsInPool(sql, args, false, true);
+  const bool before = upperCount != 0;
+  return readRowsInPool<Chat>(windowQuery(sql, args, serverTime, time, before, before ? upperCount : lowerCount), true);
 }
 
 std::optional<QList<ChatPtr>> ChatRoom::loadChatsWithSender(const QString& sender, qint64 fromGlobalID,
@@ -330,43 +233,42 @@ std::optional<QList<ChatPtr>> ChatRoom::loadChatsWithSender(const QString& sende
 }
 
 QList<ChatPtr> ChatRoom::loadPhotoMessages() const {
-  return readChatsInPool(QString::fromLatin1(kPhotosSQL), {bindValue(chatRoomId_), Chat::kTypeImage, Chat::kTypeAlbum},
-                         true, true);
+  return readRowsInPool<Chat>(QString::fromLatin1(kPhotosSQL),
+                              {bindValue(chatRoomId_), Chat::kTypeImage, Chat::kTypeAlbum}, true, true);
 }
 
 QList<ChatPtr> ChatRoom::loadInprogressMessages(const QString& accountName) const {
-  const double window = platform::NetworkClock::sharedNetworkClock().networkDate() - Chat::kSendingGraceSeconds;
-  const QVariantList args = {bindValue(chatRoomId_), bindValue(accountName), 1,
-                             0, Chat::kTypeContactCard,
-                             1, Chat::kTypeText,
-                             3, Chat::kTypeImage,
-                             2, Chat::kTypeVoice,
-                             4, Chat::kStatusUploadCancelled, Chat::kTypeVideo,
-                             2, Chat::kStatusUploadCancelled, Chat::kTypeFile,
-                             -1, Chat::kTypeGif,
-                             2, 301,
-                             1, Chat::kTypeSticker,
-                             window};
-  return readChatsInPool(QString::fromLatin1(kInprogressSQL), args, true, false);
+  const QVariantList args = ownPendingArguments(bindValue(chatRoomId_), accountName,
+                                                {0, Chat::kTypeContactCard,
+                                                 1, Chat::kTypeText,
+                                                 3, Chat::kTypeImage,
+                                                 2, Chat::kTypeVoice,
+                                                 4, Chat::kStatusUploadCancelled, Chat::kTypeVideo,
+                                                 2, Chat::kStatusUploadCancelled, Chat::kTypeFile,
+                                                 -1, Chat::kTypeGif,
+                                                 2, 301,
+                                                 1, Chat::kTypeSticker},
+                                                Chat::kSendingGraceSeconds);
+  return readRowsInPool<Chat>(QString::fromLatin1(kInprogressSQL), args, true, false);
 }
 
 QList<ChatPtr> ChatRoom::loadExpiredMessages(const QString& accountName) const {
-  const double window = platform::NetworkClock::sharedNetworkClock().networkDate() - Chat::kSendingGraceSeconds;
-  const QVariantList args = {bindValue(chatRoomId_), bindValue(accountName), 1,
-                             1, Chat::kTypeText,
-                             1, Chat::kTypeContactCard,
-                             3, Chat::kTypeImage,
-                             2, Chat::kTypeVoice,
-                             4, Chat::kStatusUploadCancelled, Chat::kTypeVideo,
-                             2, Chat::kStatusUploadCancelled, Chat::kTypeFile,
-                             -1, Chat::kTypeGif,
-                             0, Chat::kTypeSticker,
-                             window};
-  return readChatsInPool(QString::fromLatin1(kExpiredSQL), args, true, false);
+  const QVariantList args = ownPendingArguments(bindValue(chatRoomId_), accountName,
+                                                {1, Chat::kTypeText,
+                                                 1, Chat::kTypeContactCard,
+                                                 3, Chat::kTypeImage,
+                                                 2, Chat::kTypeVoice,
+                                                 4, Chat::kStatusUploadCancelled, Chat::kTypeVideo,
+                                                 2, Chat::kStatusUploadCancelled, Chat::kTypeFile,
+                                                 -1, Chat::kTypeGif,
+                                                 0, Chat::kTypeSticker},
+                                                Chat::kSendingGraceSeconds);
+  return readRowsInPool<Chat>(QString::fromLatin1(kExpiredSQL), args, true, false);
 }
 
 QList<ChatPtr> ChatRoom::unDecodeFileTypeMessages() const {
-  return readChatsInPool(QString::fromLatin1(kUndecodedSQL), {kStatusNotDecoded, bindValue(chatRoomId_)}, false, false);
+  return readRowsInPool<Chat>(QString::fromLatin1(kUndecodedSQL), {kStatusNotDecoded, bindValue(chatRoomId_)}, false,
+                              false);
 }
 
 // --- Announcements ---
@@ -391,44 +293,20 @@ QList<ChatPtr> ChatRoom::loadMessagesWithTypes(const QList<int>& types, double s
                                                const QString& sender, qint64 offset, qint64 count,
                                                bool toAdapter) const {
   Q_UNUSED(toAdapter);  // wrapping for the views belongs to the message adapter
-  QString sql = QStringLiteral(
-      "SELECT * FROM Message WHERE chat_room_id = ? AND show = ? AND owner = ? AND server_time >= ? AND "
-      "server_time < ?");
-  QVariantList args = {bindValue(chatRoomId_), show, bindValue(sender), startDate, endDate};
-  if (!types.isEmpty()) {
-    sql += QStringLiteral(" AND msg_type IN (%1)").arg(placeholders(types.size()));
-    for (int kind : types) args.append(kind);
-  }
-  sql += QStringLiteral(" ORDER BY IFNULL(server_time, time) ASC, time ASC");
-  if (count != -1) {
-    sql += QStringLiteral(" LIMIT ? OFFSET ?");
-    args << count << offset;
-  }
-  QList<ChatPtr> chats;
-  records::inWriteQueue([&](Connection& db) { chats = readChats(db, sql, args, false, true); });
-  return chats;
+  const Query query = typedQuery(QStringLiteral("SELECT * FROM Message WHERE chat_room_id = ? AND show = ? AND owner = "
+                                                "? AND server_time >= ? AND server_time < ?"),
+                                 {bindValue(chatRoomId_), show, bindValue(sender), startDate, endDate}, types, offset,
+                                 count);
+  return records::fromWriteQueue<QList<ChatPtr>>([&](Connection& db) { return readRows<Chat>(db, query, true); });
 }
 
 ChatRoom::FirstChatsByDay ChatRoom::getAllFirstChatWithSender(const QString& sender) const {
-  const QDateTime now = QDateTime::currentDateTime();
-  qDebug().noquote() << platform::stringWithFormat(kTimeZoneLog, offsetText(now.offsetFromUtc()));
+  logLocalTimeZone();
   // Each row's day uses the offset in force at its own moment, so half-hour zones and rows from the
   // other side of a daylight-saving change land on the right day.
-  QList<ChatPtr> rows = readChatsInPool(QString::fromLatin1(kOwnShownSQL), {bindValue(chatRoomId_), bindValue(sender)},
-                                        false, false);
-  QMap<QString, ChatPtr> byDay;  // ascending day order, as a grouping yields them
-  for (const ChatPtr& chat : rows) {
-    const std::optional<double> when = sortTime(*chat);
-    if (!when) continue;
-    const QString day = localDayText(*when);
-    if (!byDay.contains(day)) byDay.insert(day, chat);
-  }
-  FirstChatsByDay result;
-  for (auto it = byDay.cbegin(); it != byDay.cend(); ++it) {
-    result.days.append(it.key());
-    result.chats.append(it.value());
-  }
-  return result;
+  const QList<ChatPtr> rows = readRowsInPool<Chat>(QString::fromLatin1(kOwnShownSQL),
+                                                   {bindValue(chatRoomId_), bindValue(sender)}, false, false);
+  return firstOfEachDay<FirstChatsByDay>(rows);
 }
 
 // --- Room lists ---
@@ -475,7 +353,7 @@ QList<ChatRoomPtr> chatListRooms(Connection& db, const char* sql, bool avoidFavo
         }
       }
       if (room->lastMessage) {
-        if (std::optional<double> when = sortTime(*room->lastMessage)) room->lastUpdateTime = when;
+        if (std::optional<double> when = sortInstant(*room->lastMessage)) room->lastUpdateTime = when;
       }
     }
     const QString key = QString::number(roomId);
