@@ -5,26 +5,17 @@
 #include <memory>
 
 #include "../chat/ChatTestSupport.h"
+#include "GroupTestSupport.h"
 #include "core/database/ResultSet.h"
 #include "core/groups/BroadcastChat.h"
-#include "platform/NetworkClock.h"
 
 namespace broadcasttest {
 
-inline double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
+using grouptest::networkNow;
 
 // An unsaved message of list 5 as the send path writes it (own, from this device, read).
 inline BroadcastChatPtr message(int kind, const QString& payload, std::optional<int> status = 2) {
-  auto chat = std::make_shared<BroadcastChat>();
-  chat->setGroupID(5);
-  chat->messageType = kind;
-  chat->setText(payload);
-  chat->sendStatus = status;
-  chat->fromDevice = 1;
-  chat->show = 1;
-  chat->readCount = 1;
-  chat->time = networkNow();
-  return chat;
+  return grouptest::ownMessage<BroadcastChat>(5, kind, payload, status);
 }
 
 class BroadcastChatTest : public chattest::ChatTest {

@@ -12,10 +12,12 @@ namespace grouptest {
 
 inline double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
 
-// An unsaved own message of group 11.
-inline GroupChatPtr message(int kind, const QString& payload, std::optional<int> status = 2) {
-  auto chat = std::make_shared<GroupChat>();
-  chat->setGroupID(11);
+// An unsaved own message of the group (or broadcast list) as the send path writes it: from this
+// device, shown, read.
+template <typename Record>
+std::shared_ptr<Record> ownMessage(int groupId, int kind, const QString& payload, std::optional<int> status) {
+  auto chat = std::make_shared<Record>();
+  chat->setGroupID(groupId);
   chat->messageType = kind;
   chat->setText(payload);
   chat->sendStatus = status;
@@ -24,6 +26,11 @@ inline GroupChatPtr message(int kind, const QString& payload, std::optional<int>
   chat->readCount = 1;
   chat->time = networkNow();
   return chat;
+}
+
+// An unsaved own message of group 11.
+inline GroupChatPtr message(int kind, const QString& payload, std::optional<int> status = 2) {
+  return ownMessage<GroupChat>(11, kind, payload, status);
 }
 
 class GroupChatTest : public chattest::ChatTest {
