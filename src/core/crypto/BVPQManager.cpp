@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "core/crypto/OQSWrapper.h"
+#include "core/database/records/PQEncryptKey.h"
 #include "core/foundation/Log.h"
 
 namespace {
@@ -256,6 +257,10 @@ QString BVPQManager::hkdfDeriveWithPqEncryptKey(const QString& ecdhSecret, const
   if (ecdh) pqcrypto::wipe(*ecdh);
   if (kem) pqcrypto::wipe(*kem);
   return result;
+}
+
+QString BVPQManager::hkdfDeriveWithPqEncryptKey(const PQEncryptKey& key, const QString& salt, const QString& version) {
+  return hkdfDeriveWithPqEncryptKey(key.ecdhSecret, key.kemSecret, salt, version);
 }
 
 void BVPQManager::run1v1KeyChangeScenario() {

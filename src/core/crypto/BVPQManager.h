@@ -14,6 +14,7 @@
 #include <optional>
 
 class OQSWrapper;
+class PQEncryptKey;
 
 class BVPQManager {
  public:
@@ -55,6 +56,8 @@ class BVPQManager {
   // digits. Null when a secret text is not Base64 or the crypto library fails.
   QString hkdfDeriveWithPqEncryptKey(const QString& ecdhSecret, const QString& kemSecret, const QString& salt,
                                      const QString& version);
+  // The same from a contact's stored agreement (its ecdhSecret and kemSecret).
+  QString hkdfDeriveWithPqEncryptKey(const PQEncryptKey& key, const QString& salt, const QString& version);
 
   // Self-contained exercises that print to standard output whether the parties agreed; nothing
   // in the program calls them.

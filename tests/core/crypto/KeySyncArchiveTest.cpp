@@ -1,0 +1,311 @@
+// The key-sync archive: in-memory packing and unpacking, the private-key scramble and the
+// document built from the account's keys, on a real keyed account database.
+#include <gtest/gtest.h>
+
+#include <QTemporaryFile>
+#include <zip.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "../database/records/RecordTestSupport.h"
+#include "TestSupport.h"
+#include "core/crypto/KeySyncArchive.h"
+#include "core/crypto/KeyStore.h"
+#include "core/database/Connection.h"
+#include "core/database/DataBaseManager.h"
+#include "core/foundation/MiscUtil.h"
+#include "platform/Deployment.h"
+#include "platform/NetworkClock.h"
+
+using database::Connection;
+
+namespace {
+
+// A fixture block table: four exchanges, one reversed block, the blocks joined backwards.
+void useFixtureBlockTable() {
+  const QString dir = testsupport::freshDir(QStringLiteral("deployment"));
+  QFile file(dir + QStringLiteral("/deployment.json"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  QJsonArray order;
+  for (int i = 31; i >= 0; --i) order.append(i);
+  QJsonObject table{{QStringLiteral("pairs"), QJsonArray{QJsonArray{0, 5}, QJsonArray{1, 30}, QJsonArray{7, 12},
+                                                         QJsonArray{20, 31}}},
+                    {QStringLiteral("reversed"), 3},
+                    {QStringLiteral("order"), order}};
+  file.write(QJsonDocument(QJsonObject{{QStringLiteral("keySyncBlockTable"), table}}).toJson());
+  file.close();
+  ASSERT_TRUE(platform::Deployment::overrideConfigurationFile(file.fileName()));
+}
+
+// A private-key text of the given length that begins with the marker.
+QString keyText(int length) {
+  QString text = QStringLiteral("MIIE");
+  for (int i = 0; text.size() < length; ++i) text.append(QLatin1Char("ABCDEFGHIJKLMNOPQRSTUVWXYZ+/0123"[i % 32]));
+  return text.left(length);
+}
+
+// Every file under the cache folder.
+QStringList cacheFiles() {
+  QStringList files;
+  QDirIterator it(MiscUtil::cacheDirectory(), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) files.append(it.next());
+  return files;
+}
+
+// An encrypted archive whose single entry holds the given bytes as they stand.
+QString archiveWithEntry(const QByteArray& entry, const char* password) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_source_keep(target);
+  zip_t* za = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+  zip_source_t* src = zip_source_buffer(za, entry.constData(), zip_uint64_t(entry.size()), 0);
+  const zip_int64_t index = zip_file_add(za, "sync", src, 0);
+  zip_file_set_encryption(za, zip_uint64_t(index), ZIP_EM_AES_256, password);
+  zip_close(za);
+  zip_stat_t st;
+  zip_source_stat(target, &st);
+  QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+  zip_source_open(target);
+  zip_source_read(target, bytes.data(), st.size);
+  zip_source_close(target);
+  zip_source_free(target);
+  zip_error_fini(&error);
+  return QString::fromLatin1(bytes.toBase64());
+}
+
+}  // namespace
+
+class KeySyncArchiveTest : public recordtest::SignedInTest {
+ protected:
+  void SetUp() override {
+    recordtest::SignedInTest::SetUp();
+    useFixtureBlockTable();
+  }
+  void TearDown() override {
+    platform::Deployment::overrideConfigurationFile(QString());
+    recordtest::SignedInTest::TearDown();
+  }
+};
+
+TEST_F(KeySyncArchiveTest, PacksAndUnpacksInMemoryOnly) {
+  const QString document = QStringLiteral(R"({"user":[{"user_name":"zoë","encode_keys":[{"hash_id":1,"key":"%1"}]}]})")
+                               .arg(QString(64, QLatin1Char('c')));
+  const QStringList before = cacheFiles();
+  recordtest::LogCapture log;
+  const QString archive = KeySyncArchive::getZipCompressString(document, QStringLiteral("482913"));
+  ASSERT_FALSE(archive.isEmpty());
+  EXPECT_FALSE(archive.contains(QLatin1Char('\n')));
+  EXPECT_EQ(KeySyncArchive::getZipUnCompressString(archive, QStringLiteral("482913")), document);
+  EXPECT_TRUE(KeySyncArchive::getZipUnCompressString(archive, QStringLiteral("482914")).isNull());
+  EXPECT_EQ(cacheFiles(), before);  // neither the archive, its entry nor the document was written
+  for (const QString& line : log.lines()) {
+    EXPECT_FALSE(line.contains(QString(64, QLatin1Char('c'))) || line.contains(QStringLiteral("482913")));
+  }
+}
+
+TEST_F(KeySyncArchiveTest, DamagedArchivesAndEntriesGiveNothing) {
+  const QString good = KeySyncArchive::getZipCompressString(QStringLiteral("{}"), QStringLiteral("1"));
+  QByteArray damaged = QByteArray::fromBase64(good.toLatin1());
+  damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5a);
+  const QString cases[] = {
+      QString(),
+      QStringLiteral("not base64 !!"),
+      QString::fromLatin1(QByteArray("plain bytes, no zip").toBase64()),
+      QString::fromLatin1(damaged.toBase64()),
+      archiveWithEntry("***", "1"),                                       // entry not Base64
+      archiveWithEntry(QByteArray("\xff\xfe\xfd").toBase64(), "1"),       // Base64 of no UTF-8
+  };
+  for (const QString& archive : cases) {
+    EXPECT_TRUE(KeySyncArchive::getZipUnCompressString(archive, QStringLiteral("1")).isNull()) << archive.left(40).toStdString();
+  }
+  EXPECT_EQ(KeySyncArchive::getZipUnCompressString(archiveWithEntry(QByteArray("{\"a\":1}").toBase64(), "1"),
+                                                   QStringLiteral("1")),
+            QStringLiteral("{\"a\":1}"));
+}
+
+TEST_F(KeySyncArchiveTest, ScrambleRoundTripsAndRefusesWhatItCannotCarry) {
+  for (int length : {1600, 2048}) {
+    const QString key = keyText(length);
+    const QString scrambled = KeySyncArchive::hashRSAPriKey(key);
+    ASSERT_EQ(scrambled.size(), 2048) << length;
+    EXPECT_EQ(KeySyncArchive::deHashRSAPriKey(scrambled), key) << length;
+    EXPECT_EQ(KeySyncArchive::deHashRSAPriKey(scrambled + QStringLiteral("tail")), key);  // beyond 2,048 ignored
+    EXPECT_TRUE(KeySyncArchive::deHashRSAPriKey(scrambled.left(2047)).isNull());
+  }
+  recordtest::LogCapture log;
+  const QString tooLong = keyText(2049);
+  EXPECT_TRUE(KeySyncArchive::hashRSAPriKey(tooLong).isNull());
+  ASSERT_FALSE(log.lines().isEmpty());
+  for (const QString& line : log.lines()) EXPECT_FALSE(line.contains(QStringLiteral("MIIEABCD")));
+  // No marker after unscrambling: a wrong or damaged key.
+  EXPECT_TRUE(KeySyncArchive::deHashRSAPriKey(QString(2048, QLatin1Char('x'))).isNull());
+}
+
+TEST_F(KeySyncArchiveTest, ScrambleFollowsTheBlockTable) {
+  // Block b holds 64 copies of one distinct character, so each output block shows its source.
+  QString text;
+  for (int b = 0; b < 32; ++b) text += QString(64, QLatin1Char(char('0' + b)));
+  text.replace(0, 4, QStringLiteral("MIIE"));
+  const QString out = KeySyncArchive::hashRSAPriKey(text);
+  ASSERT_EQ(out.size(), 2048);
+  // After the exchanges (0,5) (1,30) (7,12) (20,31) and joined backwards: output block 0 is
+  // position 31, which holds source block 20.
+  EXPECT_EQ(out.mid(0, 64), QString(64, QLatin1Char(char('0' + 20))));
+  EXPECT_EQ(out.mid(26 * 64, 64), QString(64, QLatin1Char(char('0' + 0))).replace(0, 4, QStringLiteral("MIIE")));
+  // Position 3 is reversed and lands at output block 28.
+  EXPECT_EQ(out.mid(28 * 64, 64), QString(64, QLatin1Char(char('0' + 3))));
+  EXPECT_EQ(KeySyncArchive::deHashRSAPriKey(out), text);
+
+  // The shipped deployment has a table of its own: another order, still a round trip.
+  platform::Deployment::overrideConfigurationFile(QString());
+  const QString shipped = KeySyncArchive::hashRSAPriKey(text);
+  ASSERT_EQ(shipped.size(), 2048);
+  EXPECT_NE(shipped, out);
+  EXPECT_EQ(KeySyncArchive::deHashRSAPriKey(shipped), text);
+
+  // Without a table nothing is scrambled or unscrambled.
+  QTemporaryFile bare;
+  ASSERT_TRUE(bare.open());
+  bare.write("{}");
+  bare.close();
+  ASSERT_TRUE(platform::Deployment::overrideConfigurationFile(bare.fileName()));
+  EXPECT_TRUE(KeySyncArchive::hashRSAPriKey(text).isNull());
+  EXPECT_TRUE(KeySyncArchive::deHashRSAPriKey(out).isNull());
+}
+
+TEST_F(KeySyncArchiveTest, PaddingNeverHoldsTheMarkerLetters) {
+  EXPECT_TRUE(KeySyncArchive::randomStringWithLength(0).isEmpty());
+  EXPECT_TRUE(KeySyncArchive::randomStringWithLength(-3).isEmpty());
+  const QString padding = KeySyncArchive::randomStringWithLength(20000);
+  ASSERT_EQ(padding.size(), 20000);
+  QSet<QChar> seen;
+  for (QChar c : padding) {
+    ASSERT_TRUE(c.isLetterOrNumber() && c.unicode() < 128) << int(c.unicode());
+    ASSERT_FALSE(c == QLatin1Char('M') || c == QLatin1Char('I') || c == QLatin1Char('E'));
+    seen.insert(c);
+  }
+  EXPECT_EQ(seen.size(), 59);
+}
+
+TEST_F(KeySyncArchiveTest, DocumentTakesNewestKeysPerOwnerWithinTheLimits) {
+  const double now = platform::NetworkClock::sharedNetworkClock().now();
+  auto key = [](int i) { return QStringLiteral("%1").arg(i, 64, 10, QLatin1Char('0')); };
+  inDB([&](Connection& db) {
+    ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name) VALUES ('alice')")));
+    const qint64 alice = db.lastInsertRowId();
+    // Two sending keys: the newer wins. Eight received keys: six are taken. One expired, one empty.
+    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(key(1), 1, 1, alice, now - 100, &db));
+    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(key(2), 1, 2, alice, now - 10, &db));
+    for (int i = 0; i < 8; ++i)
+      ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(key(10 + i), 2, 10 + i, alice, now - 20 - i, &db));
+    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(key(30), 2, 30, alice, now - 5184000 - 10, &db));
+    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(QString(), 2, 31, alice, now, &db));
+    ASSERT_TRUE(HashKeyRecord::setSafeboxHashKey(key(40), 40, now, db));
+    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(key(41), 2, 41, 999, now, &db));  // no such contact
+    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTableGroup(key(50), 1, 50, 42, std::nullopt, &db));
+    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTableGroup(key(51), 9, 51, 42, now, &db));  // not exported
+  });
+  DataBaseManager::instance().setDefaultRSAPrikey(keyText(1600));
+
+  recordtest::LogCapture log;
+  const QJsonObject doc = KeySyncArchive::getSyncHashKeyDict();
+  const QJsonArray users = doc.value(QStringLiteral("user")).toArray();
+  ASSERT_EQ(users.size(), 1);
+  const QJsonObject alice = users[0].toObject();
+  EXPECT_EQ(alice.value(QStringLiteral("user_name")).toString(), QStringLiteral("alice"));
+  const QJsonArray encode = alice.value(QStringLiteral("encode_keys")).toArray();
+  ASSERT_EQ(encode.size(), 1);
+  EXPECT_EQ(encode[0].toObject().value(QStringLiteral("key")).toString(), key(2));
+  EXPECT_EQ(encode[0].toObject().value(QStringLiteral("hash_id")).toInteger(), 2);
+  const QJsonArray decode = alice.value(QStringLiteral("decode_keys")).toArray();
+  ASSERT_EQ(decode.size(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(decode[i].toObject().value(QStringLiteral("key")).toString(), key(10 + i));
+
+  const QJsonArray groups = doc.value(QStringLiteral("group")).toArray();
+  ASSERT_EQ(groups.size(), 1);
+  EXPECT_EQ(groups[0].toObject().value(QStringLiteral("group_id")).toInteger(), 42);
+  EXPECT_EQ(groups[0].toObject().value(QStringLiteral("group_keys")).toArray().size(), 1);
+
+  const QString text = MiscUtil::ObjToString(doc);
+  EXPECT_FALSE(text.contains(key(40)));  // the safe-box key never leaves
+  EXPECT_FALSE(text.contains(key(41)));
+  EXPECT_FALSE(text.contains(key(30)));
+  EXPECT_EQ(KeySyncArchive::deHashRSAPriKey(doc.value(QStringLiteral("pri_key")).toString()), keyText(1600));
+  EXPECT_TRUE(log.contains(QStringLiteral("get sync key, pri key ok")));
+  for (const QString& line : log.lines()) EXPECT_FALSE(line.contains(QStringLiteral("MIIEABCD")));
+}
+
+TEST_F(KeySyncArchiveTest, DocumentStopsAtFiveHundredAndOneCountedKeys) {
+  const double now = platform::NetworkClock::sharedNetworkClock().now();
+  inDB([&](Connection& db) {
+    // 510 contacts with one sending key each, plus keys passed over without counting: a full
+    // list's seventh key and empty keys, all newer than the rest.
+    ASSERT_TRUE(db.beginTransaction());
+    for (int i = 0; i < 510; ++i) {
+      ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name) VALUES (?)"),
+                                   {QStringLiteral("c%1").arg(i)}));
+      ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(QString(64, QLatin1Char('k')), 1, i, db.lastInsertRowId(),
+                                                      now - 1000 - i, &db));
+    }
+    for (int i = 0; i < 7; ++i)
+      ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTableGroup(QString(64, QLatin1Char('g')), 1, i, 7, now - i, &db));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTableGroup(QString(), 1, 100 + i, 8, now, &db));
+    ASSERT_TRUE(db.commit());
+  });
+  const QJsonObject doc = KeySyncArchive::getSyncHashKeyDict();
+  EXPECT_EQ(doc.value(QStringLiteral("group")).toArray().size(), 1);
+  EXPECT_EQ(doc.value(QStringLiteral("group")).toArray()[0].toObject().value(QStringLiteral("group_keys")).toArray().size(), 6);
+  // 6 group keys counted, so 495 contacts; the newest come first.
+  const QJsonArray users = doc.value(QStringLiteral("user")).toArray();
+  ASSERT_EQ(users.size(), 495);
+  EXPECT_EQ(users[0].toObject().value(QStringLiteral("user_name")).toString(), QStringLiteral("c0"));
+  EXPECT_EQ(users[494].toObject().value(QStringLiteral("user_name")).toString(), QStringLiteral("c494"));
+  EXPECT_FALSE(doc.contains(QStringLiteral("pri_key")));
+}
+
+TEST_F(KeySyncArchiveTest, PreprocessClearsEveryEncodeHashId) {
+  inDB([&](Connection& db) {
+    ASSERT_TRUE(db.executeUpdate(
+        QStringLiteral("INSERT INTO Contact (account_name, encode_hash_id) VALUES ('a', 5), ('b', 6)")));
+  });
+  KeySyncArchive::syncPreprocess();
+  inDB([&](Connection& db) {
+    auto rs = db.executeQuery(QStringLiteral("SELECT encode_hash_id FROM Contact"));
+    int seen = 0;
+    while (rs.next()) {
+      ++seen;
+      EXPECT_TRUE(rs.stringForColumn(0).isEmpty());
+    }
+    rs.close();
+    EXPECT_EQ(seen, 2);
+  });
+}
+
+TEST_F(KeySyncArchiveTest, SelfTestPacksTheDocumentWithoutLoggingKeys) {
+  inDB([&](Connection& db) {
+    ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name) VALUES ('alice')")));
+    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(QString(64, QLatin1Char('d')), 1, 1, db.lastInsertRowId(),
+                                                    std::nullopt, &db));
+  });
+  recordtest::LogCapture log;
+  KeySyncArchive::testSyncKey();
+  EXPECT_TRUE(log.contains(QStringLiteral("test ok")));
+  for (const QString& line : log.lines()) EXPECT_FALSE(line.contains(QString(64, QLatin1Char('d'))));
+}
+
+TEST_F(KeySyncArchiveTest, AnArchiveThatFailsToOpenLeavesEveryStoredKey) {
+  inDB([&](Connection& db) {
+    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(QString(64, QLatin1Char('e')), 2, 1, 5, std::nullopt, &db));
+    ASSERT_TRUE(HashKeyRecord::setSafeboxHashKey(QString(64, QLatin1Char('s')), 2, std::nullopt, db));
+  });
+  const QString archive = KeySyncArchive::getZipCompressString(QStringLiteral("{}"), QStringLiteral("111111"));
+  EXPECT_TRUE(KeySyncArchive::getZipUnCompressString(archive, QStringLiteral("222222")).isNull());
+  EXPECT_TRUE(KeySyncArchive::deHashRSAPriKey(QString(2048, QLatin1Char('x'))).isNull());
+  EXPECT_EQ(HashKeyRecord::getHashKeyFromKeyTableByType(2, 1, 5, nullptr)->key, QString(64, QLatin1Char('e')));
+  inDB([&](Connection& db) { EXPECT_TRUE(HashKeyRecord::getSafeboxHashKeyWithDataBase(db)); });
+}
