@@ -1,5 +1,7 @@
 #pragma once
-// The message cipher: every payload's plain text to the Base64 text that travels as
+// The message cipher and the message key record.
+//
+// The cipher: every payload's plain text to the Base64 text that travels as
 // "hash_content", and back, under a 64-character message key and a 40-character content key.
 // AES-256-CBC with PKCS#7 padding; the key and IV come from the two keys by the payload's hash
 // type, so no IV travels with the ciphertext. Also the random message keys, the shared key table
@@ -7,13 +9,26 @@
 //
 // The selection tables, the key table and the content-key texts are shared with every other
 // client of the service and come from the deployment settings. "nil" is a null QString (or an
-// empty map / list). Every operation is a pure function and safe on any thread.
+// empty map / list). Every cipher operation is a pure function and safe on any thread.
+//
+// The record: one key of a contact or of the safe box (table ContactKey) or of a group (table
+// GroupKey). Replacing a key runs as one unit on one handle, so a failed insert leaves the key it
+// was meant to replace in place. The record's code lives in HashKeyStore.cpp.
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
 
-class HashKey {
+#include "core/database/records/RecordSupport.h"
+
+class HashKey;
+using HashKeyPtr = std::shared_ptr<HashKey>;
+
+class HashKey : public DNMRModelProtocol {
  public:
   // Hash types 2, 5, 6, 8 and 10; anything else gives nil (7 and 9 included).
   static QString encodeStr(const QString& text, const QString& key, const QString& hashContentKey, int hashType);
@@ -24,8 +39,7 @@ class HashKey {
 
   // {"msgEncodeKey": 64 hex digits, "iv": 32 hex digits}; empty when the content key is not 40
   // characters, the key not 64, or the deployment lacks usable selection tables.
-  static QMap<QString, QString> findMsgEncodeKeyAndIVFromHashKey(const QString& hashContentKey,
-                                                                 const QString& aesKey);
+  static QMap<QString, QString> findMsgEncodeKeyAndIVFromHashKey(const QString& hashContentKey, const QString& aesKey);
 
   // 32 upper-case hex digits of the MD5 of the text's UTF-8 bytes.
   static QString md5(const QString& text);
@@ -46,4 +60,58 @@ class HashKey {
   // Self-tests nothing in the program calls.
   static void aesStringTest();
   static void testEncode();
+
+  // The message key record.
+  // Key roles kept in hash_type.
+  static constexpr int kRoleEncode = 1;
+  static constexpr int kRoleDecode = 2;
+  static constexpr int kRoleSafebox = 3;
+  static constexpr int kRoleGroup = 9;
+  static constexpr qint64 kSafeboxContactId = -1;
+  // Keys older than this many whole seconds are left out of lists and exports.
+  static constexpr qint64 kExpireSeconds = 5184000;
+
+  std::optional<qint64> dbID;
+  std::optional<int> hashType;
+  std::optional<qint64> contactId;
+  std::optional<qint64> groupID;
+  QString key;
+  std::optional<qint64> hashId;
+  std::optional<int> sendCount;
+  std::optional<double> createDate;  // seconds since 1970
+
+  // A new, unstored sending key: role 1, send count 0, hash id the local clock in ms.
+  static HashKeyPtr createRandomAESHashKey();
+
+  // `dataBase` null: writes run on the account's write queue, reads in its read pool.
+  static bool setHashKeyToKeyTable(const QString& key, int type, qint64 keyId, std::optional<qint64> contactId,
+                                   std::optional<double> createDate, database::Connection* dataBase);
+  static bool setHashKeyToKeyTableGroup(const QString& key, int type, qint64 keyId, std::optional<qint64> groupId,
+                                        std::optional<double> createDate, database::Connection* dataBase);
+  static HashKeyPtr getHashKeyFromKeyTableByType(int type, qint64 keyId, std::optional<qint64> contactId,
+                                                 database::Connection* dataBase);
+  static HashKeyPtr getHashKeyFromKeyTableByTypeGroup(int type, qint64 keyId, std::optional<qint64> groupId,
+                                                      database::Connection* dataBase);
+  static bool checkHashKeyIsExit(qint64 keyId, std::optional<qint64> groupId, database::Connection* dataBase);
+
+  bool create() override;
+  bool updateSendCount();
+  bool deleteRecord();  // `delete`
+  bool deleteWithDB(database::Connection& db) override;
+  // Expiry against the given current time (seconds since 1970).
+  bool isExpireAt(double now) const;
+  bool isExpire() const;  // against the network clock
+
+  static QList<HashKeyPtr> listHaskKey();
+  static QList<QVariantMap> allConvertToDictionaryWithTemplate(const QVariantMap& tmpl);
+  static QList<QVariantMap> allConvertToDictionary() { return allConvertToDictionaryWithTemplate({}); }
+  QVariantMap toDictionaryWithTemplate(const QVariantMap& tmpl) const override;
+  bool initWithDictionary(const QVariantMap& dict) override;
+  static void createModels(const QList<HashKeyPtr>& keys);
+
+  static HashKeyPtr getSafeboxHashKeyWithDataBase(database::Connection& dataBase);
+  static bool setSafeboxHashKey(const QString& key, std::optional<qint64> keyId, std::optional<double> createDate,
+                                database::Connection& dataBase);
+
+  void setDataWithDBResult(const database::ResultSet& rs);
 };

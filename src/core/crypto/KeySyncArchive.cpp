@@ -15,7 +15,7 @@
 #include <array>
 #include <optional>
 
-#include "core/crypto/KeyStore.h"
+#include "core/crypto/HashKey.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/ResultSet.h"
 #include "core/foundation/Log.h"
@@ -119,19 +119,19 @@ bool readEntry(zip_t* archive, QByteArray& out) {
   return ok;
 }
 
-QJsonObject keyElement(const HashKeyRecord& key) {
+QJsonObject keyElement(const HashKey& key) {
   QJsonObject element;
   element.insert(QStringLiteral("hash_id"), key.hashId ? QJsonValue(double(*key.hashId)) : QJsonValue());
   element.insert(QStringLiteral("key"), key.key);
   return element;
 }
 
-QList<HashKeyRecordPtr> readKeys(database::Connection& db, const QString& sql, int role, bool group) {
-  QList<HashKeyRecordPtr> keys;
+QList<HashKeyPtr> readKeys(database::Connection& db, const QString& sql, int role, bool group) {
+  QList<HashKeyPtr> keys;
   auto rs = db.executeQuery(sql, {role});
   const QString owner = group ? QStringLiteral("group_id") : QStringLiteral("contact_id");
   while (rs.next()) {
-    auto key = std::make_shared<HashKeyRecord>();
+    auto key = std::make_shared<HashKey>();
     key->setDataWithDBResult(rs);
     if (!rs.columnIsNull(owner)) {
       if (group)
@@ -200,7 +200,7 @@ QString KeySyncArchive::getZipUnCompressString(const QString& archiveText, const
 
 QJsonObject KeySyncArchive::getSyncHashKeyDict() {
   const double now = platform::NetworkClock::sharedNetworkClock().now();
-  QList<HashKeyRecordPtr> keys;
+  QList<HashKeyPtr> keys;
   QMap<qint64, QString> accountNames;  // contact local id -> account name; absent: no contact
   records::inReadPool([&](database::Connection& db) {
     keys = readKeys(db, QStringLiteral("SELECT * FROM ContactKey WHERE hash_type<>? ORDER BY hash_id DESC"), 0,
@@ -212,9 +212,9 @@ QJsonObject KeySyncArchive::getSyncHashKeyDict() {
         accountNames.insert(*key->contactId, contact->accountName);
     }
   });
-  keys.removeIf([&](const HashKeyRecordPtr& key) { return key->isExpireAt(now); });
+  keys.removeIf([&](const HashKeyPtr& key) { return key->isExpireAt(now); });
   // Newest first; keys from an earlier sync carry no date and go last, in their read order.
-  std::stable_sort(keys.begin(), keys.end(), [](const HashKeyRecordPtr& a, const HashKeyRecordPtr& b) {
+  std::stable_sort(keys.begin(), keys.end(), [](const HashKeyPtr& a, const HashKeyPtr& b) {
     if (a->createDate && b->createDate) return *a->createDate > *b->createDate;
     return a->createDate.has_value() && !b->createDate.has_value();
   });
@@ -245,7 +245,7 @@ QJsonObject KeySyncArchive::getSyncHashKeyDict() {
     const QString id = QStringLiteral("u:") + *name;
     if (!owners.contains(id)) ownerOrder.append(id);
     QJsonObject& owner = owners[id];
-    if (key->hashType == HashKeyRecord::kRoleEncode) {
+    if (key->hashType == HashKey::kRoleEncode) {
       if (!owner.contains(QStringLiteral("encode_keys")))
         owner.insert(QStringLiteral("encode_keys"), QJsonArray{keyElement(*key)});
     } else {

@@ -13,8 +13,8 @@
 
 #include "../database/records/RecordTestSupport.h"
 #include "TestSupport.h"
+#include "core/crypto/HashKey.h"
 #include "core/crypto/KeySyncArchive.h"
-#include "core/crypto/KeyStore.h"
 #include "core/database/Connection.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/MiscUtil.h"
@@ -199,16 +199,16 @@ TEST_F(KeySyncArchiveTest, DocumentTakesNewestKeysPerOwnerWithinTheLimits) {
     ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name) VALUES ('alice')")));
     const qint64 alice = db.lastInsertRowId();
     // Two sending keys: the newer wins. Eight received keys: six are taken. One expired, one empty.
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(key(1), 1, 1, alice, now - 100, &db));
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(key(2), 1, 2, alice, now - 10, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(key(1), 1, 1, alice, now - 100, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(key(2), 1, 2, alice, now - 10, &db));
     for (int i = 0; i < 8; ++i)
-      ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(key(10 + i), 2, 10 + i, alice, now - 20 - i, &db));
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(key(30), 2, 30, alice, now - 5184000 - 10, &db));
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(QString(), 2, 31, alice, now, &db));
-    ASSERT_TRUE(HashKeyRecord::setSafeboxHashKey(key(40), 40, now, db));
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(key(41), 2, 41, 999, now, &db));  // no such contact
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTableGroup(key(50), 1, 50, 42, std::nullopt, &db));
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTableGroup(key(51), 9, 51, 42, now, &db));  // not exported
+      ASSERT_TRUE(HashKey::setHashKeyToKeyTable(key(10 + i), 2, 10 + i, alice, now - 20 - i, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(key(30), 2, 30, alice, now - 5184000 - 10, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(QString(), 2, 31, alice, now, &db));
+    ASSERT_TRUE(HashKey::setSafeboxHashKey(key(40), 40, now, db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(key(41), 2, 41, 999, now, &db));  // no such contact
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTableGroup(key(50), 1, 50, 42, std::nullopt, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTableGroup(key(51), 9, 51, 42, now, &db));  // not exported
   });
   DataBaseManager::instance().setDefaultRSAPrikey(keyText(1600));
 
@@ -249,12 +249,12 @@ TEST_F(KeySyncArchiveTest, DocumentStopsAtFiveHundredAndOneCountedKeys) {
     for (int i = 0; i < 510; ++i) {
       ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name) VALUES (?)"),
                                    {QStringLiteral("c%1").arg(i)}));
-      ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(QString(64, QLatin1Char('k')), 1, i, db.lastInsertRowId(),
-                                                      now - 1000 - i, &db));
+      ASSERT_TRUE(HashKey::setHashKeyToKeyTable(QString(64, QLatin1Char('k')), 1, i, db.lastInsertRowId(),
+                                                now - 1000 - i, &db));
     }
     for (int i = 0; i < 7; ++i)
-      ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTableGroup(QString(64, QLatin1Char('g')), 1, i, 7, now - i, &db));
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTableGroup(QString(), 1, 100 + i, 8, now, &db));
+      ASSERT_TRUE(HashKey::setHashKeyToKeyTableGroup(QString(64, QLatin1Char('g')), 1, i, 7, now - i, &db));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(HashKey::setHashKeyToKeyTableGroup(QString(), 1, 100 + i, 8, now, &db));
     ASSERT_TRUE(db.commit());
   });
   const QJsonObject doc = KeySyncArchive::getSyncHashKeyDict();
@@ -289,8 +289,8 @@ TEST_F(KeySyncArchiveTest, PreprocessClearsEveryEncodeHashId) {
 TEST_F(KeySyncArchiveTest, SelfTestPacksTheDocumentWithoutLoggingKeys) {
   inDB([&](Connection& db) {
     ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name) VALUES ('alice')")));
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(QString(64, QLatin1Char('d')), 1, 1, db.lastInsertRowId(),
-                                                    std::nullopt, &db));
+    ASSERT_TRUE(
+        HashKey::setHashKeyToKeyTable(QString(64, QLatin1Char('d')), 1, 1, db.lastInsertRowId(), std::nullopt, &db));
   });
   recordtest::LogCapture log;
   KeySyncArchive::testSyncKey();
@@ -300,12 +300,12 @@ TEST_F(KeySyncArchiveTest, SelfTestPacksTheDocumentWithoutLoggingKeys) {
 
 TEST_F(KeySyncArchiveTest, AnArchiveThatFailsToOpenLeavesEveryStoredKey) {
   inDB([&](Connection& db) {
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(QString(64, QLatin1Char('e')), 2, 1, 5, std::nullopt, &db));
-    ASSERT_TRUE(HashKeyRecord::setSafeboxHashKey(QString(64, QLatin1Char('s')), 2, std::nullopt, db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(QString(64, QLatin1Char('e')), 2, 1, 5, std::nullopt, &db));
+    ASSERT_TRUE(HashKey::setSafeboxHashKey(QString(64, QLatin1Char('s')), 2, std::nullopt, db));
   });
   const QString archive = KeySyncArchive::getZipCompressString(QStringLiteral("{}"), QStringLiteral("111111"));
   EXPECT_TRUE(KeySyncArchive::getZipUnCompressString(archive, QStringLiteral("222222")).isNull());
   EXPECT_TRUE(KeySyncArchive::deHashRSAPriKey(QString(2048, QLatin1Char('x'))).isNull());
-  EXPECT_EQ(HashKeyRecord::getHashKeyFromKeyTableByType(2, 1, 5, nullptr)->key, QString(64, QLatin1Char('e')));
-  inDB([&](Connection& db) { EXPECT_TRUE(HashKeyRecord::getSafeboxHashKeyWithDataBase(db)); });
+  EXPECT_EQ(HashKey::getHashKeyFromKeyTableByType(2, 1, 5, nullptr)->key, QString(64, QLatin1Char('e')));
+  inDB([&](Connection& db) { EXPECT_TRUE(HashKey::getSafeboxHashKeyWithDataBase(db)); });
 }

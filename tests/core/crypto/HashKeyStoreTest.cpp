@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../database/records/RecordTestSupport.h"
-#include "core/crypto/KeyStore.h"
+#include "core/crypto/HashKey.h"
 #include "core/database/Connection.h"
 #include "core/database/ResultSet.h"
 #include "platform/NetworkClock.h"
@@ -41,27 +41,27 @@ class KeyStoreTest : public recordtest::SignedInTest {};
 
 TEST_F(KeyStoreTest, StoringReplacesOnlyTheSameRoleIdAndOwner) {
   inDB([&](Connection& db) {
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(kKeyA, 1, 100, 5, 1000.0, &db));
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(kKeyA, 2, 100, 5, 1000.0, &db));  // other role
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(kKeyA, 1, 100, 6, 1000.0, &db));  // other contact
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(kKeyB, 1, 100, 5, std::nullopt, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(kKeyA, 1, 100, 5, 1000.0, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(kKeyA, 2, 100, 5, 1000.0, &db));  // other role
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(kKeyA, 1, 100, 6, 1000.0, &db));  // other contact
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(kKeyB, 1, 100, 5, std::nullopt, &db));
     EXPECT_EQ(rows(db, QStringLiteral("SELECT * FROM ContactKey")), 3);
-    auto stored = HashKeyRecord::getHashKeyFromKeyTableByType(1, 100, 5, &db);
+    auto stored = HashKey::getHashKeyFromKeyTableByType(1, 100, 5, &db);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->key, kKeyB);
     EXPECT_FALSE(stored->createDate);
     EXPECT_EQ(stored->contactId, 5);
-    EXPECT_EQ(HashKeyRecord::getHashKeyFromKeyTableByType(2, 100, 6, &db), nullptr);
+    EXPECT_EQ(HashKey::getHashKeyFromKeyTableByType(2, 100, 6, &db), nullptr);
 
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTableGroup(kKeyA, 9, 3, 42, 1000.0, &db));
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTableGroup(kKeyB, 9, 3, 42, 1000.0, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTableGroup(kKeyA, 9, 3, 42, 1000.0, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTableGroup(kKeyB, 9, 3, 42, 1000.0, &db));
     EXPECT_EQ(rows(db, QStringLiteral("SELECT * FROM GroupKey")), 1);
-    EXPECT_EQ(HashKeyRecord::getHashKeyFromKeyTableByTypeGroup(9, 3, 42, &db)->key, kKeyB);
+    EXPECT_EQ(HashKey::getHashKeyFromKeyTableByTypeGroup(9, 3, 42, &db)->key, kKeyB);
   });
   // The forms without a handle reach the same rows.
-  EXPECT_EQ(HashKeyRecord::getHashKeyFromKeyTableByType(1, 100, 5, nullptr)->key, kKeyB);
-  EXPECT_TRUE(HashKeyRecord::setHashKeyToKeyTable(kKeyA, 1, 100, 5, std::nullopt, nullptr));
-  EXPECT_EQ(HashKeyRecord::getHashKeyFromKeyTableByType(1, 100, 5, nullptr)->key, kKeyA);
+  EXPECT_EQ(HashKey::getHashKeyFromKeyTableByType(1, 100, 5, nullptr)->key, kKeyB);
+  EXPECT_TRUE(HashKey::setHashKeyToKeyTable(kKeyA, 1, 100, 5, std::nullopt, nullptr));
+  EXPECT_EQ(HashKey::getHashKeyFromKeyTableByType(1, 100, 5, nullptr)->key, kKeyA);
 }
 
 TEST_F(KeyStoreTest, AFailedInsertLeavesTheOldKeyInPlace) {
@@ -70,28 +70,28 @@ TEST_F(KeyStoreTest, AFailedInsertLeavesTheOldKeyInPlace) {
   inDB([&](Connection& db) {
     failInsertsOf(db, QStringLiteral("ContactKey"), bad);
     failInsertsOf(db, QStringLiteral("GroupKey"), bad);
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(kKeyA, 2, 7, 5, 1000.0, &db));
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTableGroup(kKeyA, 9, 7, 42, 1000.0, &db));
-    ASSERT_TRUE(HashKeyRecord::setSafeboxHashKey(kKeyA, 8, 1000.0, db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(kKeyA, 2, 7, 5, 1000.0, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTableGroup(kKeyA, 9, 7, 42, 1000.0, &db));
+    ASSERT_TRUE(HashKey::setSafeboxHashKey(kKeyA, 8, 1000.0, db));
 
-    EXPECT_FALSE(HashKeyRecord::setHashKeyToKeyTable(bad, 2, 7, 5, 2000.0, &db));
-    EXPECT_FALSE(HashKeyRecord::setHashKeyToKeyTableGroup(bad, 9, 7, 42, 2000.0, &db));
-    EXPECT_FALSE(HashKeyRecord::setSafeboxHashKey(bad, 9, 2000.0, db));
+    EXPECT_FALSE(HashKey::setHashKeyToKeyTable(bad, 2, 7, 5, 2000.0, &db));
+    EXPECT_FALSE(HashKey::setHashKeyToKeyTableGroup(bad, 9, 7, 42, 2000.0, &db));
+    EXPECT_FALSE(HashKey::setSafeboxHashKey(bad, 9, 2000.0, db));
 
-    EXPECT_EQ(HashKeyRecord::getHashKeyFromKeyTableByType(2, 7, 5, &db)->key, kKeyA);
-    EXPECT_EQ(HashKeyRecord::getHashKeyFromKeyTableByTypeGroup(9, 7, 42, &db)->key, kKeyA);
-    auto safebox = HashKeyRecord::getSafeboxHashKeyWithDataBase(db);
+    EXPECT_EQ(HashKey::getHashKeyFromKeyTableByType(2, 7, 5, &db)->key, kKeyA);
+    EXPECT_EQ(HashKey::getHashKeyFromKeyTableByTypeGroup(9, 7, 42, &db)->key, kKeyA);
+    auto safebox = HashKey::getSafeboxHashKeyWithDataBase(db);
     ASSERT_TRUE(safebox);
     EXPECT_EQ(safebox->key, kKeyA);
     EXPECT_EQ(safebox->hashId, 8);
 
     // Inside a transaction the caller already holds, a failure undoes only the replacement.
     ASSERT_TRUE(db.beginTransaction());
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(kKeyB, 2, 8, 5, 1000.0, &db));
-    EXPECT_FALSE(HashKeyRecord::setHashKeyToKeyTable(bad, 2, 7, 5, 1000.0, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(kKeyB, 2, 8, 5, 1000.0, &db));
+    EXPECT_FALSE(HashKey::setHashKeyToKeyTable(bad, 2, 7, 5, 1000.0, &db));
     ASSERT_TRUE(db.commit());
-    EXPECT_EQ(HashKeyRecord::getHashKeyFromKeyTableByType(2, 7, 5, &db)->key, kKeyA);
-    EXPECT_EQ(HashKeyRecord::getHashKeyFromKeyTableByType(2, 8, 5, &db)->key, kKeyB);
+    EXPECT_EQ(HashKey::getHashKeyFromKeyTableByType(2, 7, 5, &db)->key, kKeyA);
+    EXPECT_EQ(HashKey::getHashKeyFromKeyTableByType(2, 8, 5, &db)->key, kKeyB);
   });
   EXPECT_TRUE(log.contains(QStringLiteral("setSafeboxHashKey -- fail")));
   for (const QString& line : log.lines()) {
@@ -101,14 +101,14 @@ TEST_F(KeyStoreTest, AFailedInsertLeavesTheOldKeyInPlace) {
 
 TEST_F(KeyStoreTest, SafeboxReplaceRemovesEveryRowOfTheSafeboxWhateverItsRole) {
   inDB([&](Connection& db) {
-    EXPECT_EQ(HashKeyRecord::getSafeboxHashKeyWithDataBase(db), nullptr);
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(kKeyA, 1, 1, -1, std::nullopt, &db));
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(kKeyA, 2, 2, -1, std::nullopt, &db));
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(kKeyA, 2, 2, 5, std::nullopt, &db));
-    ASSERT_TRUE(HashKeyRecord::setSafeboxHashKey(kKeyB, 77, 1234.0, db));
+    EXPECT_EQ(HashKey::getSafeboxHashKeyWithDataBase(db), nullptr);
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(kKeyA, 1, 1, -1, std::nullopt, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(kKeyA, 2, 2, -1, std::nullopt, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(kKeyA, 2, 2, 5, std::nullopt, &db));
+    ASSERT_TRUE(HashKey::setSafeboxHashKey(kKeyB, 77, 1234.0, db));
     EXPECT_EQ(rows(db, QStringLiteral("SELECT * FROM ContactKey WHERE contact_id = -1")), 1);
     EXPECT_EQ(rows(db, QStringLiteral("SELECT * FROM ContactKey")), 2);
-    auto safebox = HashKeyRecord::getSafeboxHashKeyWithDataBase(db);
+    auto safebox = HashKey::getSafeboxHashKeyWithDataBase(db);
     ASSERT_TRUE(safebox);
     EXPECT_EQ(safebox->hashType, 3);
     EXPECT_EQ(safebox->contactId, -1);
@@ -119,13 +119,13 @@ TEST_F(KeyStoreTest, SafeboxReplaceRemovesEveryRowOfTheSafeboxWhateverItsRole) {
 
 TEST_F(KeyStoreTest, GroupKeyExistsOnlyWithANonEmptyKey) {
   inDB([&](Connection& db) {
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTableGroup(QStringLiteral(""), 9, 4, 42, std::nullopt, &db));
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTableGroup(kKeyA, 9, 5, 43, std::nullopt, &db));
-    EXPECT_FALSE(HashKeyRecord::checkHashKeyIsExit(4, 42, &db));
-    EXPECT_FALSE(HashKeyRecord::checkHashKeyIsExit(5, 42, &db));
-    EXPECT_TRUE(HashKeyRecord::checkHashKeyIsExit(5, 43, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTableGroup(QStringLiteral(""), 9, 4, 42, std::nullopt, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTableGroup(kKeyA, 9, 5, 43, std::nullopt, &db));
+    EXPECT_FALSE(HashKey::checkHashKeyIsExit(4, 42, &db));
+    EXPECT_FALSE(HashKey::checkHashKeyIsExit(5, 42, &db));
+    EXPECT_TRUE(HashKey::checkHashKeyIsExit(5, 43, &db));
   });
-  EXPECT_TRUE(HashKeyRecord::checkHashKeyIsExit(5, 43, nullptr));
+  EXPECT_TRUE(HashKey::checkHashKeyIsExit(5, 43, nullptr));
 }
 
 TEST_F(KeyStoreTest, ExpiryIsSixtyDaysToTheSecond) {
@@ -135,7 +135,7 @@ TEST_F(KeyStoreTest, ExpiryIsSixtyDaysToTheSecond) {
     bool expired;
   } cases[] = {{std::nullopt, false}, {now, false}, {now - 5184000, false}, {now - 5184001, true}};
   for (const auto& c : cases) {
-    HashKeyRecord key;
+    HashKey key;
     key.createDate = c.created;
     EXPECT_EQ(key.isExpireAt(now), c.expired) << (c.created ? *c.created : -1);
   }
@@ -144,19 +144,19 @@ TEST_F(KeyStoreTest, ExpiryIsSixtyDaysToTheSecond) {
 TEST_F(KeyStoreTest, ListLeavesOutExpiredKeysContactsFirst) {
   const double now = platform::NetworkClock::sharedNetworkClock().now();
   inDB([&](Connection& db) {
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTableGroup(kKeyA, 9, 1, 42, now, &db));
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(kKeyA, 2, 1, 5, now - 5184000 + 60, &db));
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(kKeyA, 2, 2, 5, now - 5184000 - 60, &db));  // expired
-    ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTable(kKeyB, 1, 3, 6, std::nullopt, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTableGroup(kKeyA, 9, 1, 42, now, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(kKeyA, 2, 1, 5, now - 5184000 + 60, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(kKeyA, 2, 2, 5, now - 5184000 - 60, &db));  // expired
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(kKeyB, 1, 3, 6, std::nullopt, &db));
   });
-  const auto list = HashKeyRecord::listHaskKey();
+  const auto list = HashKey::listHaskKey();
   ASSERT_EQ(list.size(), 3);
   EXPECT_EQ(list[0]->hashId, 1);
   EXPECT_EQ(list[0]->contactId, 5);
   EXPECT_EQ(list[1]->hashId, 3);
   EXPECT_EQ(list[2]->groupID, 42);
   EXPECT_FALSE(list[2]->contactId);
-  EXPECT_EQ(HashKeyRecord::allConvertToDictionary().size(), 3);
+  EXPECT_EQ(HashKey::allConvertToDictionary().size(), 3);
 }
 
 TEST_F(KeyStoreTest, DictionaryFormNamesTheContactAndMapsItToTheLocalRow) {
@@ -165,7 +165,7 @@ TEST_F(KeyStoreTest, DictionaryFormNamesTheContactAndMapsItToTheLocalRow) {
     addContact(db, QStringLiteral("bob"));
     alice = addContact(db, QStringLiteral("alice"));
   });
-  HashKeyRecord key;
+  HashKey key;
   key.dbID = 9;
   key.hashType = 2;
   key.hashId = 555;
@@ -185,7 +185,7 @@ TEST_F(KeyStoreTest, DictionaryFormNamesTheContactAndMapsItToTheLocalRow) {
 
   // Made on another database where alice had another local id.
   dict.insert(QStringLiteral("contact_id"), alice + 100);
-  HashKeyRecord back;
+  HashKey back;
   ASSERT_TRUE(back.initWithDictionary(dict));
   EXPECT_EQ(back.contactId, alice);
   EXPECT_EQ(back.key, kKeyA);
@@ -193,47 +193,47 @@ TEST_F(KeyStoreTest, DictionaryFormNamesTheContactAndMapsItToTheLocalRow) {
   EXPECT_EQ(back.sendCount, 3);
 
   dict.insert(QStringLiteral("account_name"), QStringLiteral("nobody"));
-  HashKeyRecord unknown;
+  HashKey unknown;
   unknown.initWithDictionary(dict);
   EXPECT_EQ(unknown.contactId, alice + 100);
 
-  HashKeyRecord group;
+  HashKey group;
   group.initWithDictionary({{QStringLiteral("group_id"), 42}, {QStringLiteral("contact_id"), 5}});
   EXPECT_EQ(group.groupID, 42);
   EXPECT_FALSE(group.contactId);
 }
 
 TEST_F(KeyStoreTest, CreateUpdateAndDeleteWorkOnTheRecordsTable) {
-  auto fresh = HashKeyRecord::createRandomAESHashKey();
+  auto fresh = HashKey::createRandomAESHashKey();
   EXPECT_EQ(fresh->hashType, 1);
   EXPECT_EQ(fresh->sendCount, 0);
   EXPECT_EQ(fresh->key.size(), 64);
   EXPECT_TRUE(fresh->createDate);
   EXPECT_FALSE(fresh->dbID || fresh->contactId || fresh->groupID);
-  EXPECT_NE(fresh->key, HashKeyRecord::createRandomAESHashKey()->key);
+  EXPECT_NE(fresh->key, HashKey::createRandomAESHashKey()->key);
   fresh->contactId = 5;
   ASSERT_TRUE(fresh->create());
 
-  auto stored = HashKeyRecord::getHashKeyFromKeyTableByType(1, *fresh->hashId, 5, nullptr);
+  auto stored = HashKey::getHashKeyFromKeyTableByType(1, *fresh->hashId, 5, nullptr);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->key, fresh->key);
   stored->sendCount = *stored->sendCount + 1;
   EXPECT_TRUE(stored->updateSendCount());
-  EXPECT_EQ(HashKeyRecord::getHashKeyFromKeyTableByType(1, *fresh->hashId, 5, nullptr)->sendCount, 1);
+  EXPECT_EQ(HashKey::getHashKeyFromKeyTableByType(1, *fresh->hashId, 5, nullptr)->sendCount, 1);
 
-  inDB([&](Connection& db) { ASSERT_TRUE(HashKeyRecord::setHashKeyToKeyTableGroup(kKeyA, 9, 1, 42, std::nullopt, &db)); });
-  auto group = HashKeyRecord::getHashKeyFromKeyTableByTypeGroup(9, 1, 42, nullptr);
+  inDB([&](Connection& db) { ASSERT_TRUE(HashKey::setHashKeyToKeyTableGroup(kKeyA, 9, 1, 42, std::nullopt, &db)); });
+  auto group = HashKey::getHashKeyFromKeyTableByTypeGroup(9, 1, 42, nullptr);
   group->sendCount = 4;
   EXPECT_TRUE(group->updateSendCount());
-  EXPECT_EQ(HashKeyRecord::getHashKeyFromKeyTableByTypeGroup(9, 1, 42, nullptr)->sendCount, 4);
+  EXPECT_EQ(HashKey::getHashKeyFromKeyTableByTypeGroup(9, 1, 42, nullptr)->sendCount, 4);
   EXPECT_TRUE(group->deleteRecord());
-  EXPECT_EQ(HashKeyRecord::getHashKeyFromKeyTableByTypeGroup(9, 1, 42, nullptr), nullptr);
-  EXPECT_TRUE(HashKeyRecord::getHashKeyFromKeyTableByType(1, *fresh->hashId, 5, nullptr));
+  EXPECT_EQ(HashKey::getHashKeyFromKeyTableByTypeGroup(9, 1, 42, nullptr), nullptr);
+  EXPECT_TRUE(HashKey::getHashKeyFromKeyTableByType(1, *fresh->hashId, 5, nullptr));
   EXPECT_TRUE(stored->deleteRecord());
-  EXPECT_EQ(HashKeyRecord::getHashKeyFromKeyTableByType(1, *fresh->hashId, 5, nullptr), nullptr);
+  EXPECT_EQ(HashKey::getHashKeyFromKeyTableByType(1, *fresh->hashId, 5, nullptr), nullptr);
 
   recordtest::LogCapture log;
-  HashKeyRecord orphan;
+  HashKey orphan;
   orphan.dbID = 1;
   EXPECT_FALSE(orphan.updateSendCount());
   EXPECT_FALSE(orphan.deleteRecord());
@@ -245,7 +245,7 @@ TEST_F(KeyStoreTest, CreateModelsGoesOnPastAFailedInsert) {
   const QString bad = QString(64, QLatin1Char('f'));
   inDB([&](Connection& db) { failInsertsOf(db, QStringLiteral("ContactKey"), bad); });
   auto make = [](const QString& key, std::optional<qint64> contact, std::optional<qint64> group) {
-    auto r = std::make_shared<HashKeyRecord>();
+    auto r = std::make_shared<HashKey>();
     r->hashType = group ? 9 : 2;
     r->hashId = 1;
     r->key = key;
@@ -254,9 +254,9 @@ TEST_F(KeyStoreTest, CreateModelsGoesOnPastAFailedInsert) {
     return r;
   };
   recordtest::LogCapture log;
-  HashKeyRecord::createModels({make(bad, 5, std::nullopt), make(kKeyA, 6, std::nullopt), make(kKeyB, 6, 42)});
+  HashKey::createModels({make(bad, 5, std::nullopt), make(kKeyA, 6, std::nullopt), make(kKeyB, 6, 42)});
   EXPECT_TRUE(log.contains(QStringLiteral("createModels -- create ContactKey fail -- 5")));
-  EXPECT_TRUE(HashKeyRecord::getHashKeyFromKeyTableByType(2, 1, 6, nullptr));
-  EXPECT_EQ(HashKeyRecord::getHashKeyFromKeyTableByTypeGroup(9, 1, 42, nullptr)->key, kKeyB);
-  EXPECT_EQ(HashKeyRecord::getHashKeyFromKeyTableByType(2, 1, 5, nullptr), nullptr);
+  EXPECT_TRUE(HashKey::getHashKeyFromKeyTableByType(2, 1, 6, nullptr));
+  EXPECT_EQ(HashKey::getHashKeyFromKeyTableByTypeGroup(9, 1, 42, nullptr)->key, kKeyB);
+  EXPECT_EQ(HashKey::getHashKeyFromKeyTableByType(2, 1, 5, nullptr), nullptr);
 }

@@ -1,8 +1,8 @@
-#include "core/crypto/KeyStore.h"
+// The message key record's store: HashKey's reads and writes of ContactKey and GroupKey.
+#include "core/crypto/HashKey.h"
 
 #include <QDateTime>
 
-#include "core/crypto/HashKey.h"
 #include "core/database/Connection.h"
 #include "core/database/ResultSet.h"
 #include "core/foundation/Log.h"
@@ -43,18 +43,17 @@ bool onWriteHandle(database::Connection* dataBase, const std::function<bool(data
   return records::fromWriteQueue<bool>(form, false);
 }
 
-HashKeyRecordPtr onReadHandle(database::Connection* dataBase,
-                              const std::function<HashKeyRecordPtr(database::Connection&)>& form) {
+HashKeyPtr onReadHandle(database::Connection* dataBase, const std::function<HashKeyPtr(database::Connection&)>& form) {
   if (dataBase) return form(*dataBase);
-  return records::fromReadPool<HashKeyRecordPtr>(form, nullptr);
+  return records::fromReadPool<HashKeyPtr>(form, nullptr);
 }
 
 QVariant dateValue(std::optional<double> date) { return date ? QVariant(*date) : QVariant(); }
 
 }  // namespace
 
-HashKeyRecordPtr HashKeyRecord::createRandomAESHashKey() {
-  auto record = std::make_shared<HashKeyRecord>();
+HashKeyPtr HashKey::createRandomAESHashKey() {
+  auto record = std::make_shared<HashKey>();
   record->hashType = kRoleEncode;
   record->sendCount = 0;
   record->hashId = QDateTime::currentMSecsSinceEpoch();
@@ -63,7 +62,7 @@ HashKeyRecordPtr HashKeyRecord::createRandomAESHashKey() {
   return record;
 }
 
-void HashKeyRecord::setDataWithDBResult(const database::ResultSet& rs) {
+void HashKey::setDataWithDBResult(const database::ResultSet& rs) {
   dbID = rs.longLongIntForColumn(QStringLiteral("id"));
   auto optLong = [&](const char* column) -> std::optional<qint64> {
     if (rs.columnIsNull(QString::fromLatin1(column))) return std::nullopt;
@@ -80,8 +79,8 @@ void HashKeyRecord::setDataWithDBResult(const database::ResultSet& rs) {
   }
 }
 
-bool HashKeyRecord::setHashKeyToKeyTable(const QString& key, int type, qint64 keyId, std::optional<qint64> contactId,
-                                         std::optional<double> createDate, database::Connection* dataBase) {
+bool HashKey::setHashKeyToKeyTable(const QString& key, int type, qint64 keyId, std::optional<qint64> contactId,
+                                   std::optional<double> createDate, database::Connection* dataBase) {
   return onWriteHandle(dataBase, [&](database::Connection& db) {
     return replaceInOneUnit(db, QString::fromLatin1(kContactDelete),
                             {type, keyId, records::bindValue(contactId)}, QString::fromLatin1(kContactInsert),
@@ -89,9 +88,8 @@ bool HashKeyRecord::setHashKeyToKeyTable(const QString& key, int type, qint64 ke
   });
 }
 
-bool HashKeyRecord::setHashKeyToKeyTableGroup(const QString& key, int type, qint64 keyId,
-                                              std::optional<qint64> groupId, std::optional<double> createDate,
-                                              database::Connection* dataBase) {
+bool HashKey::setHashKeyToKeyTableGroup(const QString& key, int type, qint64 keyId, std::optional<qint64> groupId,
+                                        std::optional<double> createDate, database::Connection* dataBase) {
   return onWriteHandle(dataBase, [&](database::Connection& db) {
     return replaceInOneUnit(db, QString::fromLatin1(kGroupDelete), {type, keyId, records::bindValue(groupId)},
                             QString::fromLatin1(kGroupInsert),
@@ -99,28 +97,27 @@ bool HashKeyRecord::setHashKeyToKeyTableGroup(const QString& key, int type, qint
   });
 }
 
-HashKeyRecordPtr HashKeyRecord::getHashKeyFromKeyTableByType(int type, qint64 keyId, std::optional<qint64> contactId,
-                                                             database::Connection* dataBase) {
+HashKeyPtr HashKey::getHashKeyFromKeyTableByType(int type, qint64 keyId, std::optional<qint64> contactId,
+                                                 database::Connection* dataBase) {
   return onReadHandle(dataBase, [&](database::Connection& db) {
     auto rs = db.executeQuery(QString::fromLatin1(kContactLookup), {records::bindValue(contactId), type, keyId});
-    auto record = records::readLast<HashKeyRecord>(rs);
+    auto record = records::readLast<HashKey>(rs);
     if (record) record->contactId = contactId;
     return record;
   });
 }
 
-HashKeyRecordPtr HashKeyRecord::getHashKeyFromKeyTableByTypeGroup(int type, qint64 keyId,
-                                                                  std::optional<qint64> groupId,
-                                                                  database::Connection* dataBase) {
+HashKeyPtr HashKey::getHashKeyFromKeyTableByTypeGroup(int type, qint64 keyId, std::optional<qint64> groupId,
+                                                      database::Connection* dataBase) {
   return onReadHandle(dataBase, [&](database::Connection& db) {
     auto rs = db.executeQuery(QString::fromLatin1(kGroupLookup), {records::bindValue(groupId), type, keyId});
-    auto record = records::readLast<HashKeyRecord>(rs);
+    auto record = records::readLast<HashKey>(rs);
     if (record) record->groupID = groupId;
     return record;
   });
 }
 
-bool HashKeyRecord::checkHashKeyIsExit(qint64 keyId, std::optional<qint64> groupId, database::Connection* dataBase) {
+bool HashKey::checkHashKeyIsExit(qint64 keyId, std::optional<qint64> groupId, database::Connection* dataBase) {
   auto form = [&](database::Connection& db) {
     auto rs = db.executeQuery(QString::fromLatin1(kGroupExists), {records::bindValue(groupId), keyId});
     bool found = false;
@@ -137,7 +134,7 @@ bool HashKeyRecord::checkHashKeyIsExit(qint64 keyId, std::optional<qint64> group
   return records::fromReadPool<bool>(form, false);
 }
 
-bool HashKeyRecord::create() {
+bool HashKey::create() {
   return records::fromWriteQueue<bool>(
       [&](database::Connection& db) {
         return db.executeUpdate(QString::fromLatin1(kContactInsert),
@@ -147,7 +144,7 @@ bool HashKeyRecord::create() {
       false);
 }
 
-bool HashKeyRecord::updateSendCount() {
+bool HashKey::updateSendCount() {
   QString sql;
   if (groupID) {
     sql = QStringLiteral("UPDATE GroupKey SET send_count = ? WHERE id = ?");
@@ -164,7 +161,7 @@ bool HashKeyRecord::updateSendCount() {
       false);
 }
 
-bool HashKeyRecord::deleteWithDB(database::Connection& db) {
+bool HashKey::deleteWithDB(database::Connection& db) {
   QString sql;
   if (groupID) {
     sql = QStringLiteral("DELETE FROM GroupKey WHERE id = ?");
@@ -177,7 +174,7 @@ bool HashKeyRecord::deleteWithDB(database::Connection& db) {
   return db.executeUpdate(sql, {records::bindValue(dbID)});
 }
 
-bool HashKeyRecord::deleteRecord() {
+bool HashKey::deleteRecord() {
   if (!groupID && !contactId) {
     DLogError("hashkey delete error no group and contact id");
     return false;
@@ -185,19 +182,21 @@ bool HashKeyRecord::deleteRecord() {
   return records::fromWriteQueue<bool>([&](database::Connection& db) { return deleteWithDB(db); }, false);
 }
 
-bool HashKeyRecord::isExpireAt(double now) const {
+bool HashKey::isExpireAt(double now) const {
   if (!createDate) return false;
   return MiscUtil::secondsBetweenDate(*createDate, now) > kExpireSeconds;
 }
 
-bool HashKeyRecord::isExpire() const { return isExpireAt(platform::NetworkClock::sharedNetworkClock().now()); }
+bool HashKey::isExpire() const {
+  return isExpireAt(platform::NetworkClock::sharedNetworkClock().now());
+}
 
-QList<HashKeyRecordPtr> HashKeyRecord::listHaskKey() {
-  QList<HashKeyRecordPtr> all;
+QList<HashKeyPtr> HashKey::listHaskKey() {
+  QList<HashKeyPtr> all;
   records::inReadPool([&](database::Connection& db) {
     auto contacts = db.executeQuery(QStringLiteral("SELECT * FROM ContactKey ORDER BY id"));
     while (contacts.next()) {
-      auto record = std::make_shared<HashKeyRecord>();
+      auto record = std::make_shared<HashKey>();
       record->setDataWithDBResult(contacts);
       if (!contacts.columnIsNull(QStringLiteral("contact_id")))
         record->contactId = contacts.longLongIntForColumn(QStringLiteral("contact_id"));
@@ -206,7 +205,7 @@ QList<HashKeyRecordPtr> HashKeyRecord::listHaskKey() {
     contacts.close();
     auto groups = db.executeQuery(QStringLiteral("SELECT * FROM GroupKey ORDER BY id"));
     while (groups.next()) {
-      auto record = std::make_shared<HashKeyRecord>();
+      auto record = std::make_shared<HashKey>();
       record->setDataWithDBResult(groups);
       if (!groups.columnIsNull(QStringLiteral("group_id")))
         record->groupID = groups.longLongIntForColumn(QStringLiteral("group_id"));
@@ -215,19 +214,19 @@ QList<HashKeyRecordPtr> HashKeyRecord::listHaskKey() {
     groups.close();
   });
   const double now = platform::NetworkClock::sharedNetworkClock().now();
-  QList<HashKeyRecordPtr> live;
+  QList<HashKeyPtr> live;
   for (const auto& record : all)
     if (!record->isExpireAt(now)) live.append(record);
   return live;
 }
 
-QList<QVariantMap> HashKeyRecord::allConvertToDictionaryWithTemplate(const QVariantMap& tmpl) {
+QList<QVariantMap> HashKey::allConvertToDictionaryWithTemplate(const QVariantMap& tmpl) {
   QList<QVariantMap> list;
   for (const auto& record : listHaskKey()) list.append(record->toDictionaryWithTemplate(tmpl));
   return list;
 }
 
-QVariantMap HashKeyRecord::toDictionaryWithTemplate(const QVariantMap& tmpl) const {
+QVariantMap HashKey::toDictionaryWithTemplate(const QVariantMap& tmpl) const {
   QVariantMap dict;
   if (dbID) dict.insert(QStringLiteral("id"), *dbID);
   if (hashType) dict.insert(QStringLiteral("hash_type"), *hashType);
@@ -246,7 +245,7 @@ QVariantMap HashKeyRecord::toDictionaryWithTemplate(const QVariantMap& tmpl) con
   return dict;
 }
 
-bool HashKeyRecord::initWithDictionary(const QVariantMap& dict) {
+bool HashKey::initWithDictionary(const QVariantMap& dict) {
   dbID = records::longLongFrom(dict, QStringLiteral("id"));
   hashType = records::intFrom(dict, QStringLiteral("hash_type"));
   hashId = records::longLongFrom(dict, QStringLiteral("hash_id"));
@@ -266,7 +265,7 @@ bool HashKeyRecord::initWithDictionary(const QVariantMap& dict) {
   return true;
 }
 
-void HashKeyRecord::createModels(const QList<HashKeyRecordPtr>& keys) {
+void HashKey::createModels(const QList<HashKeyPtr>& keys) {
   records::createEachInOwnTransaction(
       keys.size(),
       [&](database::Connection& db, qsizetype i) {
@@ -289,19 +288,19 @@ void HashKeyRecord::createModels(const QList<HashKeyRecordPtr>& keys) {
       });
 }
 
-HashKeyRecordPtr HashKeyRecord::getSafeboxHashKeyWithDataBase(database::Connection& dataBase) {
-  auto rs = dataBase.executeQuery(QStringLiteral("SELECT * FROM ContactKey WHERE contact_id = %1").arg(kSafeboxContactId));
-  auto record = records::readLast<HashKeyRecord>(rs);
+HashKeyPtr HashKey::getSafeboxHashKeyWithDataBase(database::Connection& dataBase) {
+  auto rs =
+      dataBase.executeQuery(QStringLiteral("SELECT * FROM ContactKey WHERE contact_id = %1").arg(kSafeboxContactId));
+  auto record = records::readLast<HashKey>(rs);
   if (record) record->contactId = kSafeboxContactId;
   return record;
 }
 
-bool HashKeyRecord::setSafeboxHashKey(const QString& key, std::optional<qint64> keyId,
-                                      std::optional<double> createDate, database::Connection& dataBase) {
-  const bool ok = replaceInOneUnit(dataBase, QString::fromLatin1(kSafeboxDelete), {kSafeboxContactId},
-                                   QString::fromLatin1(kContactInsert),
-                                   {kRoleSafebox, records::bindValue(key), records::bindValue(keyId),
-                                    kSafeboxContactId, dateValue(createDate)});
+bool HashKey::setSafeboxHashKey(const QString& key, std::optional<qint64> keyId, std::optional<double> createDate,
+                                database::Connection& dataBase) {
+  const bool ok = replaceInOneUnit(
+      dataBase, QString::fromLatin1(kSafeboxDelete), {kSafeboxContactId}, QString::fromLatin1(kContactInsert),
+      {kRoleSafebox, records::bindValue(key), records::bindValue(keyId), kSafeboxContactId, dateValue(createDate)});
   if (!ok) DLogError("%s -- fail", "setSafeboxHashKey");
   return ok;
 }
