@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+#include "../common/BenchSupport.h"
 #include "core/crypto/BVPQManager.h"
 #include "core/crypto/HashKey.h"
 #include "core/crypto/OQSWrapper.h"
@@ -539,35 +540,8 @@ void verify() {
 
 // --- Results and the ratio table ---
 
-struct Result {
-  double seconds = 0;  // per operation; the median of the repetitions
-  bool ran = false;
-  bool failed = false;
-  bool median = false;
-};
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, Result> results;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      Result& r = results[run.run_name.function_name];
-      r.ran = true;
-      r.failed = r.failed || run.error_occurred;
-      if (run.error_occurred || run.iterations <= 0) continue;
-      const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      if (run.run_type == Run::RT_Aggregate) {
-        if (run.aggregate_name != "median") continue;
-        r.seconds = seconds;
-        r.median = true;
-      } else if (!r.median) {
-        r.seconds = seconds;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+using benchsupport::RatioReporter;
+using benchsupport::Result;
 
 struct Step {
   std::string key;
@@ -629,19 +603,7 @@ void registerSteps() {
   }
 }
 
-bool fullFormAsked(int& argc, char** argv) {
-  bool full = qEnvironmentVariableIsSet("DNMR_BENCH_FULL") && qEnvironmentVariable("DNMR_BENCH_FULL") != QLatin1String("0");
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--full") == 0) {
-      full = true;
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
-  return full;
-}
+using benchsupport::fullFormAsked;
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 
+#include "../common/BenchSupport.h"
 #include "BareSqlCipher.h"
 #include "RecordSide.h"
 #include "Statements.h"
@@ -577,35 +578,8 @@ void verify() {
 
 // --- Results and the ratio table ---
 
-struct Result {
-  double seconds = 0;  // per operation; the median of the repetitions where there are several
-  bool ran = false;
-  bool failed = false;
-  bool median = false;
-};
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, Result> results;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      Result& r = results[run.run_name.function_name];
-      r.ran = true;
-      r.failed = r.failed || run.error_occurred;
-      if (run.error_occurred || run.iterations <= 0) continue;
-      const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      if (run.run_type == Run::RT_Aggregate) {
-        if (run.aggregate_name != "median") continue;
-        r.seconds = seconds;
-        r.median = true;
-      } else if (!r.median) {
-        r.seconds = seconds;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+using benchsupport::RatioReporter;
+using benchsupport::Result;
 
 struct Step {
   std::string key;
@@ -739,19 +713,7 @@ bool setUp() {
   return true;
 }
 
-bool fullFormAsked(int& argc, char** argv) {
-  bool full = qEnvironmentVariableIsSet("DNMR_BENCH_FULL") && qEnvironmentVariable("DNMR_BENCH_FULL") != QLatin1String("0");
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--full") == 0) {
-      full = true;
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
-  return full;
-}
+using benchsupport::fullFormAsked;
 
 }  // namespace
 

@@ -1,0 +1,62 @@
+#pragma once
+// What every benchmark of this folder shares: collecting each step's time per operation (the
+// median where a step repeats) while Google Benchmark prints its own table, and the choice
+// between the short form and the full one.
+#include <benchmark/benchmark.h>
+
+#include <QString>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace benchsupport {
+
+struct Result {
+  double seconds = 0;  // per operation; the median of the repetitions where there are several
+  bool ran = false;
+  bool failed = false;
+  bool median = false;
+};
+
+// Keyed by the benchmark's function name.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, Result> results;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      Result& r = results[run.run_name.function_name];
+      r.ran = true;
+      r.failed = r.failed || run.error_occurred;
+      if (run.error_occurred || run.iterations <= 0) continue;
+      const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name != "median") continue;
+        r.seconds = seconds;
+        r.median = true;
+      } else if (!r.median) {
+        r.seconds = seconds;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+// True when "--full" is among the arguments (which it removes) or DNMR_BENCH_FULL is set and
+// not "0".
+inline bool fullFormAsked(int& argc, char** argv) {
+  bool full = qEnvironmentVariableIsSet("DNMR_BENCH_FULL") && qEnvironmentVariable("DNMR_BENCH_FULL") != QLatin1String("0");
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--full") == 0) {
+      full = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return full;
+}
+
+}  // namespace benchsupport
