@@ -18,6 +18,10 @@ QVariant Deployment::objectForKey(const QString& key) { return settings().value(
 
 QString Deployment::stringForKey(const QString& key) { return settings().text(key); }
 
+QVariantMap Deployment::allSettings(quint64& generation) { return settings().all(generation); }
+
+quint64 Deployment::generation() { return settings().generation(); }
+
 bool Deployment::overrideConfigurationFile(const QString& path) { return settings().replaceWithFile(path); }
 
 }  // namespace platform

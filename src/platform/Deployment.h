@@ -4,6 +4,7 @@
 // Tests and other deployments may replace them with a file.
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 namespace platform {
 
@@ -13,6 +14,11 @@ class Deployment {
   static QVariant objectForKey(const QString& key);
   // The setting as text; a null QString when missing (a present empty value is an empty, non-null text).
   static QString stringForKey(const QString& key);
+  // Every setting and the generation they belong to, read together.
+  static QVariantMap allSettings(quint64& generation);
+  // Changes whenever the settings are loaded or replaced; cheap and lock-free, for code that
+  // keeps values parsed from the settings and must rebuild them after a replacement.
+  static quint64 generation();
 
   // Replaces the settings with a JSON file; an empty path goes back to the compiled-in ones.
   // Answers false, keeping the current settings, when the file cannot be read or holds no JSON

@@ -39,25 +39,43 @@ QVariantMap JsonSettings::compiledIn() const {
   return values.value_or(QVariantMap());
 }
 
+void JsonSettings::loadLocked() {
+  if (loaded_) return;
+  const QString fromEnvironment = qEnvironmentVariable(environmentVariable_.toLatin1().constData());
+  std::optional<QVariantMap> values;
+  if (!fromEnvironment.isEmpty()) {
+    values = read(fromEnvironment);
+    if (!values)
+      qWarning("%s: %s is unusable, using the compiled-in settings", qPrintable(label_),
+               qPrintable(environmentVariable_));
+  }
+  values_ = values ? *values : compiledIn();
+  loaded_ = true;
+  generation_.fetch_add(1, std::memory_order_acq_rel);
+}
+
 QVariant JsonSettings::value(const QString& key) {
   {
     QReadLocker reader(&lock_);
     if (loaded_) return values_.value(key);
   }
   QWriteLocker writer(&lock_);
-  if (!loaded_) {
-    const QString fromEnvironment = qEnvironmentVariable(environmentVariable_.toLatin1().constData());
-    std::optional<QVariantMap> values;
-    if (!fromEnvironment.isEmpty()) {
-      values = read(fromEnvironment);
-      if (!values)
-        qWarning("%s: %s is unusable, using the compiled-in settings", qPrintable(label_),
-                 qPrintable(environmentVariable_));
-    }
-    values_ = values ? *values : compiledIn();
-    loaded_ = true;
-  }
+  loadLocked();
   return values_.value(key);
+}
+
+QVariantMap JsonSettings::all(quint64& generation) {
+  {
+    QReadLocker reader(&lock_);
+    if (loaded_) {
+      generation = generation_.load(std::memory_order_acquire);
+      return values_;
+    }
+  }
+  QWriteLocker writer(&lock_);
+  loadLocked();
+  generation = generation_.load(std::memory_order_acquire);
+  return values_;
 }
 
 QString JsonSettings::text(const QString& key) {
@@ -74,6 +92,7 @@ bool JsonSettings::replaceWithFile(const QString& path) {
   QWriteLocker writer(&lock_);
   values_ = *values;
   loaded_ = true;
+  generation_.fetch_add(1, std::memory_order_acq_rel);
   return true;
 }
 

@@ -106,6 +106,54 @@ TEST_F(DeploymentTest, ReadsStayWholeWhileTheSettingsAreReplaced) {
   EXPECT_EQ(bad.load(), 0);
 }
 
+// Code that keeps values parsed from the settings rebuilds them when the generation moves, so it
+// must move with every load or replacement, and only then.
+TEST_F(DeploymentTest, GenerationMovesWithEveryReplacementOnly) {
+  const QString a = writeFile("ga.json", R"({"HOST": "a.example.test", "TWIN": "a"})");
+  const QString b = writeFile("gb.json", R"({"HOST": "b.example.test", "TWIN": "b"})");
+  ASSERT_TRUE(Deployment::overrideConfigurationFile(a));
+  const quint64 first = Deployment::generation();
+  EXPECT_GT(first, 0u);
+
+  quint64 seen = 0;
+  QVariantMap all = Deployment::allSettings(seen);
+  EXPECT_EQ(seen, first);
+  EXPECT_EQ(all.value("HOST").toString(), "a.example.test");
+
+  EXPECT_FALSE(Deployment::overrideConfigurationFile(writeFile("gbad.json", "{not json")));
+  EXPECT_EQ(Deployment::generation(), first);
+  ASSERT_TRUE(Deployment::overrideConfigurationFile(b));
+  EXPECT_GT(Deployment::generation(), first);
+  all = Deployment::allSettings(seen);
+  EXPECT_EQ(seen, Deployment::generation());
+  EXPECT_EQ(all.value("TWIN").toString(), "b");
+  // Replacing with the same file is still a replacement.
+  const quint64 before = Deployment::generation();
+  ASSERT_TRUE(Deployment::overrideConfigurationFile(b));
+  EXPECT_GT(Deployment::generation(), before);
+
+  // Under concurrent replacement every snapshot is one whole file, and generations never go back.
+  std::atomic<bool> stop{false};
+  std::atomic<int> bad{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 4; ++i) {
+    readers.emplace_back([&] {
+      quint64 last = 0;
+      while (!stop.load()) {
+        quint64 generation = 0;
+        const QVariantMap snapshot = Deployment::allSettings(generation);
+        const QString host = snapshot.value("HOST").toString();
+        if (host != snapshot.value("TWIN").toString() + ".example.test" || generation < last) ++bad;
+        last = generation;
+      }
+    });
+  }
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(Deployment::overrideConfigurationFile(i % 2 ? a : b));
+  stop = true;
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(bad.load(), 0);
+}
+
 // The environment variable is read at first use, so it is checked in a fresh process.
 TEST_F(DeploymentTest, EnvironmentVariableNamesTheSettingsAtFirstUse) {
   const QString path = writeFile("env.json", R"({"HOST": "fromenv.example.test"})");

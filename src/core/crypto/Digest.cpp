@@ -20,8 +20,9 @@ QString hexDigest(const EVP_MD* md, const QString& text) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), out, &length, md, nullptr) != 1) {
-    // The built-in digests do not fail; should one, stop rather than hand out a wrong key.
-    qFatal("Digest: the digest could not be computed");
+    // A null text, never a made-up digest: keys, pass phrases and checks built on it fail.
+    qCritical("Digest: the digest could not be computed");
+    return QString();
   }
   return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out), static_cast<int>(length)).toHex());
 }

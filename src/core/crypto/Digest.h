@@ -10,6 +10,8 @@
 
 namespace crypto {
 
+// Each is null when the crypto library cannot compute the digest (no usable provider); callers
+// treat a null digest as a failure, never as a key or a pass phrase.
 QString sha1(const QString& text);    // 40 digits
 QString sha224(const QString& text);  // 56 digits
 QString sha256(const QString& text);  // 64 digits

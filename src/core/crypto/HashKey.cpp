@@ -1,11 +1,14 @@
 #include "core/crypto/HashKey.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <QStringDecoder>
 #include <QVariantList>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -29,50 +32,149 @@ constexpr int kContentKeyLength = 40;
 constexpr int kMessageKeyLength = 64;
 constexpr int kKeyTableSize = 100;
 
+// An AES-256 key and IV; wiped when dropped.
 struct KeyAndIv {
-  QByteArray key;  // 32 bytes
-  QByteArray iv;   // 16 bytes
+  std::array<unsigned char, 32> key{};
+  std::array<unsigned char, 16> iv{};
+  KeyAndIv() = default;
+  KeyAndIv(const KeyAndIv&) = default;
+  KeyAndIv& operator=(const KeyAndIv&) = default;
+  ~KeyAndIv() {
+    OPENSSL_cleanse(key.data(), key.size());
+    OPENSSL_cleanse(iv.data(), iv.size());
+  }
 };
 
-// A selection table: `count` (digest 0-3, position 0-39) pairs. Empty when the setting is
-// missing or out of shape, so that a broken deployment fails closed instead of reading past a
-// digest.
-QList<std::pair<int, int>> selectionTable(const QString& setting, int count) {
-  const QVariantList rows = platform::Deployment::objectForKey(setting).toList();
-  if (rows.size() != count) return {};
-  QList<std::pair<int, int>> table;
-  table.reserve(count);
-  for (const QVariant& row : rows) {
-    const QVariantList pair = row.toList();
-    if (pair.size() != 2) return {};
+constexpr int kKeyDigits = 64;
+constexpr int kIvDigits = 32;
+constexpr int kDigestDigits = 40;
+
+// The selection tables parsed from the deployment settings, kept per thread and rebuilt when
+// the settings are loaded or replaced (their generation changes), so that the cipher does not
+// parse them on every call and never uses tables of replaced settings. Each entry is the index
+// of one hex digit among the four digests' 160 (digest * 40 + position).
+struct SelectionTables {
+  quint64 generation = 0;
+  bool usable = false;  // false: missing or out of shape, so the derivation fails closed
+  std::array<quint8, kKeyDigits> key{};
+  std::array<quint8, kIvDigits> iv{};
+};
+
+// Parses N (digest, position) pairs; false when the setting is missing or out of shape, so that
+// a broken deployment fails closed instead of reading past a digest.
+template <std::size_t N>
+bool parseSelection(const QVariant& setting, std::array<quint8, N>& out) {
+  const QVariantList rows = setting.toList();
+  if (rows.size() != qsizetype(N)) return false;
+  for (std::size_t i = 0; i < N; ++i) {
+    const QVariantList pair = rows.at(qsizetype(i)).toList();
+    if (pair.size() != 2) return false;
     bool digestOk = false;
     bool positionOk = false;
     const int digest = pair[0].toInt(&digestOk);
     const int position = pair[1].toInt(&positionOk);
-    if (!digestOk || !positionOk || digest < 0 || digest > 3 || position < 0 || position >= 40) return {};
-    table.append({digest, position});
+    if (!digestOk || !positionOk || digest < 0 || digest > 3 || position < 0 || position >= kDigestDigits) return false;
+    out[i] = quint8(digest * kDigestDigits + position);
   }
-  return table;
+  return true;
 }
 
-QString select(const QList<std::pair<int, int>>& table, const QString (&digests)[4]) {
-  QString out;
-  out.reserve(table.size());
-  for (const auto& [digest, position] : table) out.append(digests[digest].at(position));
-  return out;
+const SelectionTables& selectionTables() {
+  thread_local SelectionTables tables;
+  thread_local bool filled = false;
+  if (filled && tables.generation == platform::Deployment::generation()) return tables;
+  quint64 generation = 0;
+  const QVariantMap settings = platform::Deployment::allSettings(generation);
+  tables.generation = generation;
+  tables.usable = parseSelection(settings.value(kKeyDigitsSetting), tables.key) &&
+                  parseSelection(settings.value(kIvDigitsSetting), tables.iv);
+  filled = true;
+  return tables;
+}
+
+// The hex digits of the four SHA-1 digests of (16 key characters + 10 content-key characters),
+// as values 0-15 in digest order. The pieces are digested as text digests are (UTF-8 cut to the
+// UTF-16 length); for the usual all-ASCII keys that is the characters themselves, digested here
+// without building texts.
+bool pieceDigits(const QString& hashContentKey, const QString& key, unsigned char (&digits)[4 * kDigestDigits]) {
+  const ushort* k = key.utf16();
+  const ushort* c = hashContentKey.utf16();
+  ushort any = 0;
+  for (int i = 0; i < kMessageKeyLength; ++i) any |= k[i];
+  for (int i = 0; i < kContentKeyLength; ++i) any |= c[i];
+  const bool ascii = any < 0x80;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  bool ok = true;
+  for (int i = 0; i < 4 && ok; ++i) {
+    if (ascii) {
+      char input[26];
+      for (int j = 0; j < 16; ++j) input[j] = char(k[i * 16 + j]);
+      for (int j = 0; j < 10; ++j) input[16 + j] = char(c[i * 10 + j]);
+      unsigned int length = 0;
+      ok = EVP_Digest(input, sizeof input, digest, &length, EVP_sha1(), nullptr) == 1 && length == 20;
+    } else {
+      QByteArray bytes = crypto::hexToBytes(crypto::sha1(key.mid(i * 16, 16) + hashContentKey.mid(i * 10, 10)));
+      ok = bytes.size() == 20;
+      if (ok) std::memcpy(digest, bytes.constData(), 20);
+      OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
+    }
+    unsigned char* out = digits + i * kDigestDigits;
+    for (int b = 0; ok && b < 20; ++b) {
+      out[2 * b] = digest[b] >> 4;
+      out[2 * b + 1] = digest[b] & 0x0f;
+    }
+  }
+  OPENSSL_cleanse(digest, sizeof digest);
+  return ok;
+}
+
+template <std::size_t N>
+void bytesOfDigits(const unsigned char (&digits)[4 * kDigestDigits], const std::array<quint8, N>& table,
+                   unsigned char* out) {
+  for (std::size_t i = 0; i < N / 2; ++i) out[i] = static_cast<unsigned char>(digits[table[2 * i]] << 4 | digits[table[2 * i + 1]]);
+}
+
+// The derived key and IV: the digits the tables pick, two per byte. Nothing when the deployment
+// lacks usable tables or a digest fails (never a key made from a failed digest).
+std::optional<KeyAndIv> deriveKeyAndIv(const QString& hashContentKey, const QString& key) {
+  if (hashContentKey.size() != kContentKeyLength || key.size() != kMessageKeyLength) return std::nullopt;
+  const SelectionTables& tables = selectionTables();
+  if (!tables.usable) return std::nullopt;
+  unsigned char digits[4 * kDigestDigits];
+  std::optional<KeyAndIv> result;
+  if (pieceDigits(hashContentKey, key, digits)) {
+    result.emplace();
+    bytesOfDigits(digits, tables.key, result->key.data());
+    bytesOfDigits(digits, tables.iv, result->iv.data());
+  }
+  OPENSSL_cleanse(digits, sizeof digits);
+  return result;
 }
 
 std::optional<KeyAndIv> derivedKeyAndIv(const QString& hashContentKey, const QString& key) {
-  const QMap<QString, QString> map = HashKey::findMsgEncodeKeyAndIVFromHashKey(hashContentKey, key);
-  if (map.isEmpty()) {
-    DLogError("message cipher selection tables missing from the deployment settings");
-    return std::nullopt;
+  std::optional<KeyAndIv> keyAndIv = deriveKeyAndIv(hashContentKey, key);
+  if (!keyAndIv) {
+    if (!selectionTables().usable)
+      DLogError("message cipher selection tables missing from the deployment settings");
+    else
+      DLogError("message cipher digest failed");
   }
-  return KeyAndIv{crypto::hexToBytes(map.value(kMsgEncodeKey)), crypto::hexToBytes(map.value(kIv))};
+  return keyAndIv;
 }
 
-KeyAndIv code5KeyAndIv(const QString& hashContentKey, const QString& key) {
-  return KeyAndIv{crypto::hexToBytes(key), crypto::hexToBytes(HashKey::md5(hashContentKey))};
+// Key: the bytes the message key's digits write; IV: the MD5 of the content key. Nothing when
+// the MD5 fails.
+std::optional<KeyAndIv> code5KeyAndIv(const QString& hashContentKey, const QString& key) {
+  QByteArray keyBytes = crypto::hexToBytes(key);
+  const QByteArray ivBytes = crypto::hexToBytes(HashKey::md5(hashContentKey));
+  std::optional<KeyAndIv> result;
+  if (keyBytes.size() == 32 && ivBytes.size() == 16) {
+    result.emplace();
+    std::memcpy(result->key.data(), keyBytes.constData(), 32);
+    std::memcpy(result->iv.data(), ivBytes.constData(), 16);
+  }
+  OPENSSL_cleanse(keyBytes.data(), size_t(keyBytes.size()));
+  return result;
 }
 
 struct CipherCtxFree {
@@ -81,12 +183,11 @@ struct CipherCtxFree {
 
 // AES-256-CBC with PKCS#7 padding; nothing on failure (bad padding, partial block).
 std::optional<QByteArray> aes(const QByteArray& input, const KeyAndIv& keyAndIv, bool encrypt) {
-  if (keyAndIv.key.size() != 32 || keyAndIv.iv.size() != 16) return std::nullopt;
   std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
   if (!ctx) return std::nullopt;
-  const auto* key = reinterpret_cast<const unsigned char*>(keyAndIv.key.constData());
-  const auto* iv = reinterpret_cast<const unsigned char*>(keyAndIv.iv.constData());
-  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key, iv, encrypt ? 1 : 0) != 1) return std::nullopt;
+  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, keyAndIv.key.data(), keyAndIv.iv.data(),
+                        encrypt ? 1 : 0) != 1)
+    return std::nullopt;
   QByteArray out(input.size() + 16, Qt::Uninitialized);
   auto* outBytes = reinterpret_cast<unsigned char*>(out.data());
   int written = 0;
@@ -100,17 +201,9 @@ std::optional<QByteArray> aes(const QByteArray& input, const KeyAndIv& keyAndIv,
   return out;
 }
 
-// Only the 64 Base64 digits count; line breaks, "=" and anything else are skipped.
-QByteArray base64Digits(const QString& text) {
-  QByteArray digits;
-  digits.reserve(text.size());
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'+' || u == u'/')
-      digits.append(static_cast<char>(u));
-  }
-  return QByteArray::fromBase64(digits);
-}
+// Only the 64 Base64 digits count; line breaks, "=" and anything else are skipped (Qt's lenient
+// decoding skips every other character, and toLatin1 turns what is not Latin-1 into '?').
+QByteArray base64Digits(const QString& text) { return QByteArray::fromBase64(text.toLatin1()); }
 
 // The shared checks, in their order, with their log texts. False means answer nil.
 bool argumentsUsable(const char* operation, int hashType, const QString& text, const QString& hashContentKey,
@@ -202,13 +295,12 @@ QString HashKey::decodeStr(const QString& text, const QString& hashContentKey, c
 
 QMap<QString, QString> HashKey::findMsgEncodeKeyAndIVFromHashKey(const QString& hashContentKey,
                                                                  const QString& aesKey) {
-  if (hashContentKey.size() != kContentKeyLength || aesKey.size() != kMessageKeyLength) return {};
-  const auto keyTable = selectionTable(kKeyDigitsSetting, 64);
-  const auto ivTable = selectionTable(kIvDigitsSetting, 32);
-  if (keyTable.isEmpty() || ivTable.isEmpty()) return {};
-  QString digests[4];
-  for (int i = 0; i < 4; ++i) digests[i] = crypto::sha1(aesKey.mid(i * 16, 16) + hashContentKey.mid(i * 10, 10));
-  return {{kMsgEncodeKey, select(keyTable, digests)}, {kIv, select(ivTable, digests)}};
+  const std::optional<KeyAndIv> keyAndIv = deriveKeyAndIv(hashContentKey, aesKey);
+  if (!keyAndIv) return {};
+  const auto hex = [](const auto& bytes) {
+    return HashKey::dataToHexString(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+  };
+  return {{kMsgEncodeKey, hex(keyAndIv->key)}, {kIv, hex(keyAndIv->iv)}};
 }
 
 QString HashKey::md5(const QString& text) {
@@ -270,7 +362,9 @@ void HashKey::aesStringTest() {}
 
 void HashKey::testEncode() {
   // The AES component's own check: a known block round trip.
-  const KeyAndIv keyAndIv{QByteArray(32, '\x01'), QByteArray(16, '\x02')};
+  KeyAndIv keyAndIv;
+  keyAndIv.key.fill(0x01);
+  keyAndIv.iv.fill(0x02);
   const QByteArray sample("self test");
   const std::optional<QByteArray> sealed = aes(sample, keyAndIv, true);
   const bool ok = sealed && aes(*sealed, keyAndIv, false) == std::optional<QByteArray>(sample);

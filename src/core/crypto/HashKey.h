@@ -14,7 +14,10 @@
 // The record: one key of a contact or of the safe box (table ContactKey) or of a group (table
 // GroupKey). Replacing a key runs as one unit on one handle, so a failed insert leaves the key it
 // was meant to replace in place. The record's code lives in HashKeyStore.cpp.
+//
+// The key-sync archive's operations (below) are HashKey's too.
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -38,20 +41,21 @@ class HashKey : public DNMRModelProtocol {
   static QString decodeStr(const QString& text, const QString& hashContentKey, const QString& key);
 
   // {"msgEncodeKey": 64 hex digits, "iv": 32 hex digits}; empty when the content key is not 40
-  // characters, the key not 64, or the deployment lacks usable selection tables.
+  // characters, the key not 64, the deployment lacks usable selection tables or a digest fails.
+  // The cipher uses the same derivation as bytes.
   static QMap<QString, QString> findMsgEncodeKeyAndIVFromHashKey(const QString& hashContentKey, const QString& aesKey);
 
-  // 32 upper-case hex digits of the MD5 of the text's UTF-8 bytes.
+  // 32 upper-case hex digits of the MD5 of the text's UTF-8 bytes; null when the digest fails.
   static QString md5(const QString& text);
-  // 64 lower-case hex digits; null only when the system's random source fails.
+  // 64 lower-case hex digits; null when the system's random source or the digest fails.
   static QString createRandomAESKeyString();
   // The 100 entries of the key table; empty when the deployment lacks a usable one.
   static QStringList getKeyArray();
   // The sum of the text's UTF-16 code units, wrapping as a 32-bit signed integer.
   static qint32 getTxtNum(const QString& text);
-  // The key-table key of a name; null without a usable key table.
+  // The key-table key of a name; null without a usable key table or when the digest fails.
   static QString getGroupAESByAccountName(const QString& accountName);
-  // 40 lower-case hex digits; null when the deployment lacks the text.
+  // 40 lower-case hex digits; null when the deployment lacks the text or the digest fails.
   static QString safeboxHashContentKey();
   static QString pqHashContentKey();
   // Two lower-case hex digits per byte.
@@ -80,7 +84,8 @@ class HashKey : public DNMRModelProtocol {
   std::optional<int> sendCount;
   std::optional<double> createDate;  // seconds since 1970
 
-  // A new, unstored sending key: role 1, send count 0, hash id the local clock in ms.
+  // A new, unstored sending key: role 1, send count 0, hash id the local clock in ms. Its key is
+  // null when no random key could be made; the cipher refuses a null key.
   static HashKeyPtr createRandomAESHashKey();
 
   // `dataBase` null: writes run on the account's write queue, reads in its read pool.
@@ -114,4 +119,37 @@ class HashKey : public DNMRModelProtocol {
                                 database::Connection& dataBase);
 
   void setDataWithDBResult(const database::ResultSet& rs);
+
+  // The key-sync archive: the account's message keys and private keys as they come from the
+  // user's mobile device, a password-protected zip of one entry "sync" (Base64 of a JSON
+  // document), carried as Base64 text. The archive is opened and built in memory only: no
+  // decrypted key material is written to a file, and the buffers are wiped after use. The code
+  // lives in KeySyncArchive.cpp.
+  //
+  // The account's RSA private key travels in the document scrambled into 2,048 characters; the
+  // block table of the scramble is shared with the other clients and comes from the deployment
+  // setting "keySyncBlockTable" {"pairs": four [a, b] block pairs, "reversed": a block,
+  // "order": the 32 blocks in output order}.
+  static constexpr int kScrambledLength = 2048;
+  static constexpr int kMaxExportKeys = 501;
+
+  // Clears the encode hash id of every contact on the account's write queue.
+  static void syncPreprocess();
+  // The document text, or null (wrong password, damaged archive, entry not Base64 of UTF-8).
+  static QString getZipUnCompressString(const QString& archive, const QString& password);
+  // The document built from the account's unexpired keys: contact keys of every role but 0,
+  // group keys of role 1 only.
+  static QJsonObject getSyncHashKeyDict();
+  // Archive text of the document, or null when the archive cannot be made.
+  static QString getZipCompressString(const QString& document, const QString& password);
+  // The 2,048-character scrambled text; null for a key text longer than 2,048 characters
+  // (the format cannot carry it) or without a usable block table.
+  static QString hashRSAPriKey(const QString& priKey);
+  // The key text from the first "MIIE" on; null when absent, for a text shorter than 2,048
+  // characters, or without a usable block table.
+  static QString deHashRSAPriKey(const QString& scrambled);
+  // Random characters of the padding alphabet (letters and digits without 'M', 'I', 'E').
+  static QString randomStringWithLength(int length);
+  // Self-test nothing in the program calls: builds, packs and unpacks the document.
+  static void testSyncKey();
 };

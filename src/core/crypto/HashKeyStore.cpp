@@ -301,6 +301,6 @@ bool HashKey::setSafeboxHashKey(const QString& key, std::optional<qint64> keyId,
   const bool ok = replaceInOneUnit(
       dataBase, QString::fromLatin1(kSafeboxDelete), {kSafeboxContactId}, QString::fromLatin1(kContactInsert),
       {kRoleSafebox, records::bindValue(key), records::bindValue(keyId), kSafeboxContactId, dateValue(createDate)});
-  if (!ok) DLogError("%s -- fail", "setSafeboxHashKey");
+  if (!ok) DLogError("%s -- fail", "setSafeboxHashKey:keyID:createDate:dataBase:");
   return ok;
 }

@@ -1,4 +1,6 @@
-#include "core/crypto/KeySyncArchive.h"
+// HashKey's key-sync archive: packing and unpacking in memory, the document built from the
+// account's keys and the private-key scramble.
+#include "core/crypto/HashKey.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
@@ -15,7 +17,6 @@
 #include <array>
 #include <optional>
 
-#include "core/crypto/HashKey.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/ResultSet.h"
 #include "core/foundation/Log.h"
@@ -91,15 +92,18 @@ QString reversedText(const QString& text) {
   return out;
 }
 
-// Reads the whole entry into memory; false on any read error, a wrong password or a CRC
-// mismatch (libzip checks both while reading to the end).
-bool readEntry(zip_t* archive, QByteArray& out) {
+enum class EntryRead { Read, Missing, Failed };
+
+// Reads the whole entry into memory. Failed (logged with the zip component's error) on a read
+// error, a wrong password or a CRC mismatch (libzip checks both while reading to the end);
+// Missing when the archive holds no entry "sync".
+EntryRead readEntry(zip_t* archive, QByteArray& out) {
   const zip_int64_t index = zip_name_locate(archive, kEntryName, 0);
-  if (index < 0) return false;
+  if (index < 0) return EntryRead::Missing;
   zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
   if (!file) {
     DLogError("key sync archive: %@", QString::fromUtf8(zip_strerror(archive)));
-    return false;
+    return EntryRead::Failed;
   }
   char chunk[8192];
   bool ok = true;
@@ -116,7 +120,7 @@ bool readEntry(zip_t* archive, QByteArray& out) {
   OPENSSL_cleanse(chunk, sizeof chunk);
   zip_fclose(file);
   if (!ok) wipe(out);
-  return ok;
+  return ok ? EntryRead::Read : EntryRead::Failed;
 }
 
 QJsonObject keyElement(const HashKey& key) {
@@ -147,11 +151,11 @@ QList<HashKeyPtr> readKeys(database::Connection& db, const QString& sql, int rol
 
 }  // namespace
 
-void KeySyncArchive::syncPreprocess() {
+void HashKey::syncPreprocess() {
   records::inWriteQueue([](database::Connection& db) { Contact::deleteAllContactEncodeKeyWithDataBase(db); });
 }
 
-QString KeySyncArchive::getZipUnCompressString(const QString& archiveText, const QString& password) {
+QString HashKey::getZipUnCompressString(const QString& archiveText, const QString& password) {
   auto decoded = QByteArray::fromBase64Encoding(archiveText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) {
     DLogError("key sync archive is not Base64");
@@ -176,15 +180,13 @@ QString KeySyncArchive::getZipUnCompressString(const QString& archiveText, const
   QByteArray pass = password.toUtf8();
   zip_set_default_password(archive, pass.constData());
   QByteArray entry;
-  const bool read = readEntry(archive, entry);
+  const EntryRead read = readEntry(archive, entry);
   zip_set_default_password(archive, nullptr);
   zip_discard(archive);
   wipe(pass);
   wipe(zipBytes);
-  if (!read) {
-    DLogError("uncompressData = nil");
-    return QString();
-  }
+  if (read == EntryRead::Missing) DLogError("uncompressData = nil");
+  if (read != EntryRead::Read) return QString();
 
   auto document = QByteArray::fromBase64Encoding(entry, QByteArray::AbortOnBase64DecodingErrors);
   wipe(entry);
@@ -198,7 +200,7 @@ QString KeySyncArchive::getZipUnCompressString(const QString& archiveText, const
   return text;
 }
 
-QJsonObject KeySyncArchive::getSyncHashKeyDict() {
+QJsonObject HashKey::getSyncHashKeyDict() {
   const double now = platform::NetworkClock::sharedNetworkClock().now();
   QList<HashKeyPtr> keys;
   QMap<qint64, QString> accountNames;  // contact local id -> account name; absent: no contact
@@ -278,7 +280,7 @@ QJsonObject KeySyncArchive::getSyncHashKeyDict() {
   return result;
 }
 
-QString KeySyncArchive::getZipCompressString(const QString& document, const QString& password) {
+QString HashKey::getZipCompressString(const QString& document, const QString& password) {
   QByteArray content = document.toUtf8().toBase64();
   QByteArray pass = password.toUtf8();
   zip_error_t error;
@@ -329,7 +331,7 @@ QString KeySyncArchive::getZipCompressString(const QString& document, const QStr
   return result;
 }
 
-QString KeySyncArchive::randomStringWithLength(int length) {
+QString HashKey::randomStringWithLength(int length) {
   if (length <= 0) return QString();
   QString out;
   out.reserve(length);
@@ -347,7 +349,7 @@ QString KeySyncArchive::randomStringWithLength(int length) {
   return out;
 }
 
-QString KeySyncArchive::hashRSAPriKey(const QString& priKey) {
+QString HashKey::hashRSAPriKey(const QString& priKey) {
   if (priKey.length() > kScrambledLength) {
     DLogError("private key text longer than %@ characters is not synced", kScrambledLength);
     return QString();
@@ -368,7 +370,7 @@ QString KeySyncArchive::hashRSAPriKey(const QString& priKey) {
   return out;
 }
 
-QString KeySyncArchive::deHashRSAPriKey(const QString& scrambled) {
+QString HashKey::deHashRSAPriKey(const QString& scrambled) {
   if (scrambled.length() < kScrambledLength) return QString();
   const auto table = blockTable();
   if (!table) {
@@ -386,7 +388,7 @@ QString KeySyncArchive::deHashRSAPriKey(const QString& scrambled) {
   return text.mid(at);
 }
 
-void KeySyncArchive::testSyncKey() {
+void HashKey::testSyncKey() {
   const QString document = MiscUtil::ObjToString(getSyncHashKeyDict());
   const QString packed = getZipCompressString(document, QStringLiteral("123456"));
   const QString unpacked = packed.isNull() ? QString() : getZipUnCompressString(packed, QStringLiteral("123456"));

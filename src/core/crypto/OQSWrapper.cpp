@@ -3,7 +3,9 @@
 #include <fips203.h>
 #include <openssl/crypto.h>
 
+#include <QLibrary>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "core/foundation/Log.h"
@@ -11,6 +13,66 @@
 namespace oqs {
 
 namespace {
+
+// The ML-KEM library is loaded when first needed, not linked: a machine without it still runs,
+// and every caller sees the missing library as a failure to make the KEM object.
+struct Fips203 {
+  using Keygen = ml_kem_err (*)(ml_kem_1024_encaps_key*, ml_kem_1024_decaps_key*);
+  using Encaps = ml_kem_err (*)(const ml_kem_1024_encaps_key*, ml_kem_1024_ciphertext*, ml_kem_shared_secret*);
+  using Decaps = ml_kem_err (*)(const ml_kem_1024_decaps_key*, const ml_kem_1024_ciphertext*, ml_kem_shared_secret*);
+  Keygen keygen = nullptr;
+  Encaps encaps = nullptr;
+  Decaps decaps = nullptr;
+};
+
+const QString kDefaultLibrary = QStringLiteral("fips203");
+constexpr int kLibraryVersion = 0;
+
+std::mutex& libraryLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+struct LoadedLibrary {
+  bool tried = false;
+  QString path = kDefaultLibrary;
+  std::unique_ptr<QLibrary> library;
+  Fips203 functions;
+};
+
+LoadedLibrary& loadedLibrary() {
+  static LoadedLibrary loaded;
+  return loaded;
+}
+
+// Under libraryLock().
+void load(LoadedLibrary& loaded) {
+  loaded.tried = true;
+  loaded.functions = Fips203();
+  loaded.library = std::make_unique<QLibrary>(loaded.path, kLibraryVersion);
+  if (!loaded.library->load()) {
+    DLogError("ML-KEM library unavailable: %@", loaded.library->errorString());
+    return;
+  }
+  Fips203 functions;
+  functions.keygen = reinterpret_cast<Fips203::Keygen>(loaded.library->resolve("ml_kem_1024_keygen"));
+  functions.encaps = reinterpret_cast<Fips203::Encaps>(loaded.library->resolve("ml_kem_1024_encaps"));
+  functions.decaps = reinterpret_cast<Fips203::Decaps>(loaded.library->resolve("ml_kem_1024_decaps"));
+  if (!functions.keygen || !functions.encaps || !functions.decaps) {
+    DLogError("ML-KEM library unavailable: %@", QStringLiteral("missing ML-KEM-1024 functions"));
+    return;
+  }
+  loaded.functions = functions;
+}
+
+// The library's functions; nothing when it cannot be loaded.
+std::optional<Fips203> library() {
+  std::lock_guard<std::mutex> locker(libraryLock());
+  LoadedLibrary& loaded = loadedLibrary();
+  if (!loaded.tried) load(loaded);
+  if (!loaded.functions.keygen) return std::nullopt;
+  return loaded.functions;
+}
 
 // Wipes a buffer that held key material or a shared secret before it goes.
 template <typename T>
@@ -21,7 +83,8 @@ void wipe(T& value) {
 Status mlKem1024Keypair(std::uint8_t* publicKey, std::uint8_t* secretKey) {
   ml_kem_1024_encaps_key ek;
   ml_kem_1024_decaps_key dk;
-  const bool ok = ml_kem_1024_keygen(&ek, &dk) == ML_KEM_OK;
+  const std::optional<Fips203> fips = library();
+  const bool ok = fips && fips->keygen(&ek, &dk) == ML_KEM_OK;
   if (ok) {
     std::memcpy(publicKey, ek.data, sizeof(ek.data));
     std::memcpy(secretKey, dk.data, sizeof(dk.data));
@@ -35,7 +98,8 @@ Status mlKem1024Encaps(std::uint8_t* ciphertext, std::uint8_t* sharedSecret, con
   std::memcpy(ek.data, publicKey, sizeof(ek.data));
   ml_kem_1024_ciphertext ct;
   ml_kem_shared_secret ss;
-  const bool ok = ml_kem_1024_encaps(&ek, &ct, &ss) == ML_KEM_OK;
+  const std::optional<Fips203> fips = library();
+  const bool ok = fips && fips->encaps(&ek, &ct, &ss) == ML_KEM_OK;
   if (ok) {
     std::memcpy(ciphertext, ct.data, sizeof(ct.data));
     std::memcpy(sharedSecret, ss.data, sizeof(ss.data));
@@ -50,7 +114,8 @@ Status mlKem1024Decaps(std::uint8_t* sharedSecret, const std::uint8_t* ciphertex
   ml_kem_1024_ciphertext ct;
   std::memcpy(ct.data, ciphertext, sizeof(ct.data));
   ml_kem_shared_secret ss;
-  const bool ok = ml_kem_1024_decaps(&dk, &ct, &ss) == ML_KEM_OK;
+  const std::optional<Fips203> fips = library();
+  const bool ok = fips && fips->decaps(&dk, &ct, &ss) == ML_KEM_OK;
   if (ok) std::memcpy(sharedSecret, ss.data, sizeof(ss.data));
   wipe(dk);
   wipe(ss);
@@ -59,8 +124,18 @@ Status mlKem1024Decaps(std::uint8_t* sharedSecret, const std::uint8_t* ciphertex
 
 }  // namespace
 
+void useLibraryForTesting(const QString& path) {
+  std::lock_guard<std::mutex> locker(libraryLock());
+  LoadedLibrary& loaded = loadedLibrary();
+  loaded.path = path.isEmpty() ? kDefaultLibrary : path;
+  loaded.tried = false;
+  loaded.functions = Fips203();
+  loaded.library.reset();
+}
+
 Kem* kemNew(const char* methodName) {
   if (!methodName || std::strcmp(methodName, kAlgMlKem1024) != 0) return nullptr;
+  if (!library()) return nullptr;
   auto* kem = new Kem;
   kem->methodName = kAlgMlKem1024;
   kem->lengthPublicKey = sizeof(ml_kem_1024_encaps_key::data);

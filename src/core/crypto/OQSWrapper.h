@@ -3,7 +3,8 @@
 // key storage, versions and the exchange with the server belong to the callers.
 //
 // The KEM comes from libfips203 behind a small KEM-object interface of the usual shape
-// (create by algorithm name, key pair, encapsulate, decapsulate, free), in namespace oqs.
+// (create by algorithm name, key pair, encapsulate, decapsulate, free), in namespace oqs. The
+// library is loaded on first use; without it, making the KEM object fails (no crash).
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -33,6 +34,9 @@ inline constexpr const char* kAlgMlKem1024 = "ML-KEM-1024";
 
 // A new KEM object for the algorithm, or null when the library has no such algorithm.
 Kem* kemNew(const char* methodName);
+// Tests: the ML-KEM library to load from now on (a file path or a library name; empty for the
+// usual one). The next use loads it.
+void useLibraryForTesting(const QString& path);
 // Each answers Error for a null object, a missing operation or a failure of the library.
 Status kemKeypair(const Kem* kem, std::uint8_t* publicKey, std::uint8_t* secretKey);
 Status kemEncaps(const Kem* kem, std::uint8_t* ciphertext, std::uint8_t* sharedSecret, const std::uint8_t* publicKey);

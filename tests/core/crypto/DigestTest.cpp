@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <functional>
+
+#include "common/TestSupport.h"
+#include "core/crypto/HashKey.h"
+#include "platform/Deployment.h"
 
 namespace {
 
@@ -99,6 +107,54 @@ TEST(DigestTest, HexToBytesReadsWholePairs) {
 TEST(DigestTest, HexToBytesKeepsPlacesForPairsThatAreNotHex) {
   EXPECT_EQ(crypto::hexToBytes("zz0a"), QByteArray("\x00\x0a", 2));
   EXPECT_EQ(crypto::hexToBytes("0g7f"), QByteArray("\x00\x7f", 2));
+}
+
+// A crypto library without a usable digest must not stop the program, nor hand out a made-up
+// digest: every digest is null, and the cipher refuses to derive a key instead of encrypting.
+// OpenSSL reads its configuration at start-up, so a child process runs with one that loads only
+// the provider that offers no algorithms.
+TEST(DigestTest, AFailingDigestIsANullTextAndTheCipherRefuses) {
+  const QString dir = testsupport::freshDir(QStringLiteral("digest-failure"));
+  QFile config(dir + QStringLiteral("/openssl.cnf"));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write("openssl_conf = openssl_init\n[openssl_init]\nproviders = provider_sect\n"
+               "[provider_sect]\nnull = null_sect\n[null_sect]\nactivate = 1\n");
+  config.close();
+
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("OPENSSL_CONF"), config.fileName());
+  env.insert(QStringLiteral("DNMR_DIGEST_FAILURE_CHILD"), QStringLiteral("1"));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DigestFailureChild.*")});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  const QString output = QString::fromUtf8(child.readAll());
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << qPrintable(output);
+  EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(output);
+  EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << qPrintable(output);
+  // The cipher stopped at the key derivation, before any encryption.
+  EXPECT_TRUE(output.contains(QStringLiteral("message cipher digest failed"))) << qPrintable(output);
+}
+
+TEST(DigestFailureChild, EveryDigestIsNullAndNothingIsEncrypted) {
+  if (qEnvironmentVariable("DNMR_DIGEST_FAILURE_CHILD").isEmpty())
+    GTEST_SKIP() << "runs as the child of AFailingDigestIsANullTextAndTheCipherRefuses";
+  for (const DigestCase& c : kCases) EXPECT_TRUE(c.fn(QStringLiteral("abc")).isNull()) << c.name;
+  ASSERT_TRUE(platform::Deployment::overrideConfigurationFile(
+      testsupport::sourcePath(QStringLiteral("tests/core/crypto/fixtures/hashkey-deployment.json"))));
+  const QString key = QStringLiteral("98751086269be85381d2ed3c02224ac8bbaa9a379560d1531433ff10c4983da5");
+  const QString contentKey = QStringLiteral("72b5170f48a23acc8a26a6e097042ff398841feb");
+  EXPECT_TRUE(HashKey::findMsgEncodeKeyAndIVFromHashKey(contentKey, key).isEmpty());
+  for (int code : {2, 5, 6, 8, 10})
+    EXPECT_TRUE(HashKey::encodeStr(QStringLiteral("{}"), key, contentKey, code).isNull()) << code;
+  EXPECT_TRUE(HashKey::md5(QStringLiteral("abc")).isNull());
+  EXPECT_TRUE(HashKey::createRandomAESKeyString().isNull());
+  EXPECT_TRUE(HashKey::getGroupAESByAccountName(QStringLiteral("ab")).isNull());
+  EXPECT_TRUE(HashKey::pqHashContentKey().isNull());
+  EXPECT_TRUE(HashKey::safeboxHashContentKey().isNull());
+  platform::Deployment::overrideConfigurationFile(QString());
 }
 
 }  // namespace

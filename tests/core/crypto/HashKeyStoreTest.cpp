@@ -93,7 +93,7 @@ TEST_F(KeyStoreTest, AFailedInsertLeavesTheOldKeyInPlace) {
     EXPECT_EQ(HashKey::getHashKeyFromKeyTableByType(2, 7, 5, &db)->key, kKeyA);
     EXPECT_EQ(HashKey::getHashKeyFromKeyTableByType(2, 8, 5, &db)->key, kKeyB);
   });
-  EXPECT_TRUE(log.contains(QStringLiteral("setSafeboxHashKey -- fail")));
+  EXPECT_TRUE(log.contains(QStringLiteral("setSafeboxHashKey:keyID:createDate:dataBase: -- fail")));
   for (const QString& line : log.lines()) {
     EXPECT_FALSE(line.contains(kKeyA) || line.contains(bad) || line.contains(kKeyB)) << line.toStdString();
   }

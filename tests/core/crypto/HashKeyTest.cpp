@@ -8,6 +8,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "common/TestSupport.h"
 #include "core/crypto/BVPQManager.h"
@@ -87,7 +90,9 @@ TEST_F(HashKeyTest, DecryptionByCodeAndCodeFree) {
     SCOPED_TRACE(c.code);
     const QString byCode = HashKey::decodeStr(c.cipher, kContentKey, kKey, c.code);
     EXPECT_EQ(byCode.isNull(), !c.byCode);
-    if (c.byCode) EXPECT_EQ(byCode, kPlain);
+    if (c.byCode) {
+      EXPECT_EQ(byCode, kPlain);
+    }
     EXPECT_EQ(HashKey::decodeStr(c.cipher, kContentKey, kKey) == kPlain, c.codeFree);
   }
   for (int code : {0, 1, 3, 4, 7, 9, 11, -6})
@@ -100,11 +105,12 @@ TEST_F(HashKeyTest, UnsupportedCodesEncryptToNil) {
 }
 
 TEST_F(HashKeyTest, CiphertextParsingAndFailures) {
-  // Line breaks, a missing "=" and stray characters are skipped.
+  // Line breaks, a missing "=" and stray characters (any outside the Base64 digits) are skipped.
   QString broken = kDerivedCipher;
   broken.chop(1);
   broken.insert(10, QStringLiteral("\r\n"));
   broken.insert(30, QStringLiteral(" *"));
+  broken.insert(36, QString::fromUtf8("\u00e9\u4e16=-"));  // outside ASCII and Latin-1, "=" mid-way
   EXPECT_EQ(HashKey::decodeStr(broken, kContentKey, kKey), kPlain);
 
   const QString otherKey = QString(kKey).replace(0, 1, QStringLiteral("0"));
@@ -136,7 +142,9 @@ TEST_F(HashKeyTest, ArgumentChecksReturnNil) {
   for (const Case& c : cases) {
     EXPECT_TRUE(HashKey::encodeStr(c.text, c.key, c.contentKey, c.code).isNull());
     EXPECT_TRUE(HashKey::decodeStr(c.text, c.contentKey, c.key, c.code).isNull());
-    if (c.code != 0) EXPECT_TRUE(HashKey::decodeStr(c.text, c.contentKey, c.key).isNull());
+    if (c.code != 0) {
+      EXPECT_TRUE(HashKey::decodeStr(c.text, c.contentKey, c.key).isNull());
+    }
   }
 }
 
@@ -242,6 +250,99 @@ TEST_F(HashKeyTest, MissingDeploymentDataFailsClosed) {
   file.close();
   ASSERT_TRUE(platform::Deployment::overrideConfigurationFile(path));
   EXPECT_TRUE(HashKey::findMsgEncodeKeyAndIVFromHashKey(kContentKey, kKey).isEmpty());
+}
+
+QString writeSettings(const QJsonObject& settings, const QString& name) {
+  const QString path = testsupport::freshDir(QStringLiteral("hashkey")) + QLatin1Char('/') + name;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return QString();
+  file.write(QJsonDocument(settings).toJson());
+  return path;
+}
+
+// The cipher keeps the parsed selection tables; replacing the settings must reach every thread
+// that has already used them, and going back must give the old key again.
+TEST_F(HashKeyTest, ReplacingTheSettingsChangesTheDerivedKeyOnEveryThread) {
+  QJsonObject swapped = fixtureObject();
+  QJsonArray keyDigits = swapped.value(QStringLiteral("messageCipherKeyDigits")).toArray();
+  const QJsonValue first = keyDigits.at(0);
+  keyDigits[0] = keyDigits.at(1);
+  keyDigits[1] = first;
+  swapped.insert(QStringLiteral("messageCipherKeyDigits"), keyDigits);
+  const QString swappedPath = writeSettings(swapped, QStringLiteral("swapped.json"));
+  ASSERT_FALSE(swappedPath.isEmpty());
+  // The first two digits of the key trade places; the IV is untouched.
+  QString swappedKey = kDerivedKey;
+  std::swap(swappedKey[0], swappedKey[1]);
+  ASSERT_NE(swappedKey, kDerivedKey);
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  int step = 0;
+  QString workerBefore, workerAfter;
+  std::thread worker([&] {
+    workerBefore = HashKey::findMsgEncodeKeyAndIVFromHashKey(kContentKey, kKey).value(QStringLiteral("msgEncodeKey"));
+    std::unique_lock lock(mutex);
+    step = 1;
+    changed.notify_all();
+    changed.wait(lock, [&] { return step == 2; });
+    workerAfter = HashKey::findMsgEncodeKeyAndIVFromHashKey(kContentKey, kKey).value(QStringLiteral("msgEncodeKey"));
+  });
+  EXPECT_EQ(HashKey::encodeStr(kPlain, kKey, kContentKey, 6), kDerivedCipher);
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return step == 1; });
+    EXPECT_TRUE(platform::Deployment::overrideConfigurationFile(swappedPath));
+    step = 2;
+    changed.notify_all();
+  }
+  worker.join();
+  EXPECT_EQ(workerBefore, kDerivedKey);
+  EXPECT_EQ(workerAfter, swappedKey);
+
+  const auto map = HashKey::findMsgEncodeKeyAndIVFromHashKey(kContentKey, kKey);
+  EXPECT_EQ(map.value(QStringLiteral("msgEncodeKey")), swappedKey);
+  EXPECT_EQ(map.value(QStringLiteral("iv")), kDerivedIv);
+  const QString sealed = HashKey::encodeStr(kPlain, kKey, kContentKey, 6);
+  EXPECT_FALSE(sealed.isNull());
+  EXPECT_NE(sealed, kDerivedCipher);
+  EXPECT_NE(HashKey::decodeStr(kDerivedCipher, kContentKey, kKey), kPlain);
+  EXPECT_EQ(HashKey::decodeStr(sealed, kContentKey, kKey), kPlain);
+
+  ASSERT_TRUE(platform::Deployment::overrideConfigurationFile(fixturePath()));
+  EXPECT_EQ(HashKey::findMsgEncodeKeyAndIVFromHashKey(kContentKey, kKey).value(QStringLiteral("msgEncodeKey")),
+            kDerivedKey);
+  EXPECT_EQ(HashKey::encodeStr(kPlain, kKey, kContentKey, 6), kDerivedCipher);
+}
+
+// Keys outside ASCII (no caller makes them, but any text of the right length is taken) are cut
+// and digested as texts: UTF-8 cut to the piece's UTF-16 length, digits picked by the tables.
+TEST_F(HashKeyTest, NonAsciiKeysDeriveFromTheirTextDigests) {
+  const QJsonObject fixture = fixtureObject();
+  const auto pick = [](const QJsonArray& table, const QString (&digests)[4]) {
+    QString out;
+    for (const QJsonValue& row : table) out.append(digests[row.toArray().at(0).toInt()].at(row.toArray().at(1).toInt()));
+    return out;
+  };
+  const QString keys[] = {
+      QString(kKey).replace(5, 1, QChar(0x00e9)).replace(40, 1, QChar(0x4e16)),
+      QString(kKey).replace(63, 1, QChar(0x00ff)),
+  };
+  const QString contentKeys[] = {kContentKey, QString(kContentKey).replace(12, 1, QChar(0x00e9))};
+  for (const QString& key : keys) {
+    for (const QString& contentKey : contentKeys) {
+      ASSERT_EQ(key.size(), 64);
+      ASSERT_EQ(contentKey.size(), 40);
+      QString digests[4];
+      for (int i = 0; i < 4; ++i) digests[i] = crypto::sha1(key.mid(i * 16, 16) + contentKey.mid(i * 10, 10));
+      const auto map = HashKey::findMsgEncodeKeyAndIVFromHashKey(contentKey, key);
+      EXPECT_EQ(map.value(QStringLiteral("msgEncodeKey")),
+                pick(fixture.value(QStringLiteral("messageCipherKeyDigits")).toArray(), digests));
+      EXPECT_EQ(map.value(QStringLiteral("iv")), pick(fixture.value(QStringLiteral("messageCipherIvDigits")).toArray(), digests));
+      const QString sealed = HashKey::encodeStr(kPlain, key, contentKey, 2);
+      EXPECT_EQ(HashKey::decodeStr(sealed, contentKey, key), kPlain);
+    }
+  }
 }
 
 // The settings this deployment ships have the shape every client relies on.

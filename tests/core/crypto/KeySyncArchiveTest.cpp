@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryFile>
+#include <algorithm>
 #include <zip.h>
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include "../database/records/RecordTestSupport.h"
 #include "TestSupport.h"
 #include "core/crypto/HashKey.h"
-#include "core/crypto/KeySyncArchive.h"
 #include "core/database/Connection.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/MiscUtil.h"
@@ -57,14 +57,14 @@ QStringList cacheFiles() {
 }
 
 // An encrypted archive whose single entry holds the given bytes as they stand.
-QString archiveWithEntry(const QByteArray& entry, const char* password) {
+QString archiveWithEntry(const QByteArray& entry, const char* password, const char* name = "sync") {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
   zip_source_keep(target);
   zip_t* za = zip_open_from_source(target, ZIP_TRUNCATE, &error);
   zip_source_t* src = zip_source_buffer(za, entry.constData(), zip_uint64_t(entry.size()), 0);
-  const zip_int64_t index = zip_file_add(za, "sync", src, 0);
+  const zip_int64_t index = zip_file_add(za, name, src, 0);
   zip_file_set_encryption(za, zip_uint64_t(index), ZIP_EM_AES_256, password);
   zip_close(za);
   zip_stat_t st;
@@ -97,11 +97,11 @@ TEST_F(KeySyncArchiveTest, PacksAndUnpacksInMemoryOnly) {
                                .arg(QString(64, QLatin1Char('c')));
   const QStringList before = cacheFiles();
   recordtest::LogCapture log;
-  const QString archive = KeySyncArchive::getZipCompressString(document, QStringLiteral("482913"));
+  const QString archive = HashKey::getZipCompressString(document, QStringLiteral("482913"));
   ASSERT_FALSE(archive.isEmpty());
   EXPECT_FALSE(archive.contains(QLatin1Char('\n')));
-  EXPECT_EQ(KeySyncArchive::getZipUnCompressString(archive, QStringLiteral("482913")), document);
-  EXPECT_TRUE(KeySyncArchive::getZipUnCompressString(archive, QStringLiteral("482914")).isNull());
+  EXPECT_EQ(HashKey::getZipUnCompressString(archive, QStringLiteral("482913")), document);
+  EXPECT_TRUE(HashKey::getZipUnCompressString(archive, QStringLiteral("482914")).isNull());
   EXPECT_EQ(cacheFiles(), before);  // neither the archive, its entry nor the document was written
   for (const QString& line : log.lines()) {
     EXPECT_FALSE(line.contains(QString(64, QLatin1Char('c'))) || line.contains(QStringLiteral("482913")));
@@ -109,7 +109,7 @@ TEST_F(KeySyncArchiveTest, PacksAndUnpacksInMemoryOnly) {
 }
 
 TEST_F(KeySyncArchiveTest, DamagedArchivesAndEntriesGiveNothing) {
-  const QString good = KeySyncArchive::getZipCompressString(QStringLiteral("{}"), QStringLiteral("1"));
+  const QString good = HashKey::getZipCompressString(QStringLiteral("{}"), QStringLiteral("1"));
   QByteArray damaged = QByteArray::fromBase64(good.toLatin1());
   damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5a);
   const QString cases[] = {
@@ -121,29 +121,52 @@ TEST_F(KeySyncArchiveTest, DamagedArchivesAndEntriesGiveNothing) {
       archiveWithEntry(QByteArray("\xff\xfe\xfd").toBase64(), "1"),       // Base64 of no UTF-8
   };
   for (const QString& archive : cases) {
-    EXPECT_TRUE(KeySyncArchive::getZipUnCompressString(archive, QStringLiteral("1")).isNull()) << archive.left(40).toStdString();
+    EXPECT_TRUE(HashKey::getZipUnCompressString(archive, QStringLiteral("1")).isNull()) << archive.left(40).toStdString();
   }
-  EXPECT_EQ(KeySyncArchive::getZipUnCompressString(archiveWithEntry(QByteArray("{\"a\":1}").toBase64(), "1"),
+  EXPECT_EQ(HashKey::getZipUnCompressString(archiveWithEntry(QByteArray("{\"a\":1}").toBase64(), "1"),
                                                    QStringLiteral("1")),
             QStringLiteral("{\"a\":1}"));
+}
+
+// A wrong password is the zip component's error; an archive without the entry is the missing
+// document.
+TEST_F(KeySyncArchiveTest, FailuresToUnpackLogWhatWentWrong) {
+  const QString document = QString::fromLatin1(QByteArray("{}").toBase64());
+  {
+    recordtest::LogCapture log;
+    EXPECT_TRUE(HashKey::getZipUnCompressString(archiveWithEntry(document.toLatin1(), "1", "other"),
+                                                       QStringLiteral("1"))
+                    .isNull());
+    EXPECT_TRUE(log.contains(QStringLiteral("uncompressData = nil")));
+  }
+  {
+    recordtest::LogCapture log;
+    EXPECT_TRUE(HashKey::getZipUnCompressString(archiveWithEntry(document.toLatin1(), "1"), QStringLiteral("2"))
+                    .isNull());
+    const QStringList lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const QString& line) { return line.startsWith(QStringLiteral("key sync archive: ")); }))
+        << qPrintable(lines.join(QLatin1Char('\n')));
+    EXPECT_FALSE(log.contains(QStringLiteral("uncompressData = nil")));
+  }
 }
 
 TEST_F(KeySyncArchiveTest, ScrambleRoundTripsAndRefusesWhatItCannotCarry) {
   for (int length : {1600, 2048}) {
     const QString key = keyText(length);
-    const QString scrambled = KeySyncArchive::hashRSAPriKey(key);
+    const QString scrambled = HashKey::hashRSAPriKey(key);
     ASSERT_EQ(scrambled.size(), 2048) << length;
-    EXPECT_EQ(KeySyncArchive::deHashRSAPriKey(scrambled), key) << length;
-    EXPECT_EQ(KeySyncArchive::deHashRSAPriKey(scrambled + QStringLiteral("tail")), key);  // beyond 2,048 ignored
-    EXPECT_TRUE(KeySyncArchive::deHashRSAPriKey(scrambled.left(2047)).isNull());
+    EXPECT_EQ(HashKey::deHashRSAPriKey(scrambled), key) << length;
+    EXPECT_EQ(HashKey::deHashRSAPriKey(scrambled + QStringLiteral("tail")), key);  // beyond 2,048 ignored
+    EXPECT_TRUE(HashKey::deHashRSAPriKey(scrambled.left(2047)).isNull());
   }
   recordtest::LogCapture log;
   const QString tooLong = keyText(2049);
-  EXPECT_TRUE(KeySyncArchive::hashRSAPriKey(tooLong).isNull());
+  EXPECT_TRUE(HashKey::hashRSAPriKey(tooLong).isNull());
   ASSERT_FALSE(log.lines().isEmpty());
   for (const QString& line : log.lines()) EXPECT_FALSE(line.contains(QStringLiteral("MIIEABCD")));
   // No marker after unscrambling: a wrong or damaged key.
-  EXPECT_TRUE(KeySyncArchive::deHashRSAPriKey(QString(2048, QLatin1Char('x'))).isNull());
+  EXPECT_TRUE(HashKey::deHashRSAPriKey(QString(2048, QLatin1Char('x'))).isNull());
 }
 
 TEST_F(KeySyncArchiveTest, ScrambleFollowsTheBlockTable) {
@@ -151,7 +174,7 @@ TEST_F(KeySyncArchiveTest, ScrambleFollowsTheBlockTable) {
   QString text;
   for (int b = 0; b < 32; ++b) text += QString(64, QLatin1Char(char('0' + b)));
   text.replace(0, 4, QStringLiteral("MIIE"));
-  const QString out = KeySyncArchive::hashRSAPriKey(text);
+  const QString out = HashKey::hashRSAPriKey(text);
   ASSERT_EQ(out.size(), 2048);
   // After the exchanges (0,5) (1,30) (7,12) (20,31) and joined backwards: output block 0 is
   // position 31, which holds source block 20.
@@ -159,14 +182,14 @@ TEST_F(KeySyncArchiveTest, ScrambleFollowsTheBlockTable) {
   EXPECT_EQ(out.mid(26 * 64, 64), QString(64, QLatin1Char(char('0' + 0))).replace(0, 4, QStringLiteral("MIIE")));
   // Position 3 is reversed and lands at output block 28.
   EXPECT_EQ(out.mid(28 * 64, 64), QString(64, QLatin1Char(char('0' + 3))));
-  EXPECT_EQ(KeySyncArchive::deHashRSAPriKey(out), text);
+  EXPECT_EQ(HashKey::deHashRSAPriKey(out), text);
 
   // The shipped deployment has a table of its own: another order, still a round trip.
   platform::Deployment::overrideConfigurationFile(QString());
-  const QString shipped = KeySyncArchive::hashRSAPriKey(text);
+  const QString shipped = HashKey::hashRSAPriKey(text);
   ASSERT_EQ(shipped.size(), 2048);
   EXPECT_NE(shipped, out);
-  EXPECT_EQ(KeySyncArchive::deHashRSAPriKey(shipped), text);
+  EXPECT_EQ(HashKey::deHashRSAPriKey(shipped), text);
 
   // Without a table nothing is scrambled or unscrambled.
   QTemporaryFile bare;
@@ -174,14 +197,14 @@ TEST_F(KeySyncArchiveTest, ScrambleFollowsTheBlockTable) {
   bare.write("{}");
   bare.close();
   ASSERT_TRUE(platform::Deployment::overrideConfigurationFile(bare.fileName()));
-  EXPECT_TRUE(KeySyncArchive::hashRSAPriKey(text).isNull());
-  EXPECT_TRUE(KeySyncArchive::deHashRSAPriKey(out).isNull());
+  EXPECT_TRUE(HashKey::hashRSAPriKey(text).isNull());
+  EXPECT_TRUE(HashKey::deHashRSAPriKey(out).isNull());
 }
 
 TEST_F(KeySyncArchiveTest, PaddingNeverHoldsTheMarkerLetters) {
-  EXPECT_TRUE(KeySyncArchive::randomStringWithLength(0).isEmpty());
-  EXPECT_TRUE(KeySyncArchive::randomStringWithLength(-3).isEmpty());
-  const QString padding = KeySyncArchive::randomStringWithLength(20000);
+  EXPECT_TRUE(HashKey::randomStringWithLength(0).isEmpty());
+  EXPECT_TRUE(HashKey::randomStringWithLength(-3).isEmpty());
+  const QString padding = HashKey::randomStringWithLength(20000);
   ASSERT_EQ(padding.size(), 20000);
   QSet<QChar> seen;
   for (QChar c : padding) {
@@ -209,11 +232,15 @@ TEST_F(KeySyncArchiveTest, DocumentTakesNewestKeysPerOwnerWithinTheLimits) {
     ASSERT_TRUE(HashKey::setHashKeyToKeyTable(key(41), 2, 41, 999, now, &db));  // no such contact
     ASSERT_TRUE(HashKey::setHashKeyToKeyTableGroup(key(50), 1, 50, 42, std::nullopt, &db));
     ASSERT_TRUE(HashKey::setHashKeyToKeyTableGroup(key(51), 9, 51, 42, now, &db));  // not exported
+    // Only role 1 of the group table goes out; a contact key of role 0 neither.
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTableGroup(key(52), 2, 52, 43, now, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTableGroup(key(53), 3, 53, 43, now, &db));
+    ASSERT_TRUE(HashKey::setHashKeyToKeyTable(key(54), 0, 54, alice, now, &db));
   });
   DataBaseManager::instance().setDefaultRSAPrikey(keyText(1600));
 
   recordtest::LogCapture log;
-  const QJsonObject doc = KeySyncArchive::getSyncHashKeyDict();
+  const QJsonObject doc = HashKey::getSyncHashKeyDict();
   const QJsonArray users = doc.value(QStringLiteral("user")).toArray();
   ASSERT_EQ(users.size(), 1);
   const QJsonObject alice = users[0].toObject();
@@ -235,7 +262,8 @@ TEST_F(KeySyncArchiveTest, DocumentTakesNewestKeysPerOwnerWithinTheLimits) {
   EXPECT_FALSE(text.contains(key(40)));  // the safe-box key never leaves
   EXPECT_FALSE(text.contains(key(41)));
   EXPECT_FALSE(text.contains(key(30)));
-  EXPECT_EQ(KeySyncArchive::deHashRSAPriKey(doc.value(QStringLiteral("pri_key")).toString()), keyText(1600));
+  for (int i : {51, 52, 53, 54}) EXPECT_FALSE(text.contains(key(i))) << i;
+  EXPECT_EQ(HashKey::deHashRSAPriKey(doc.value(QStringLiteral("pri_key")).toString()), keyText(1600));
   EXPECT_TRUE(log.contains(QStringLiteral("get sync key, pri key ok")));
   for (const QString& line : log.lines()) EXPECT_FALSE(line.contains(QStringLiteral("MIIEABCD")));
 }
@@ -257,7 +285,7 @@ TEST_F(KeySyncArchiveTest, DocumentStopsAtFiveHundredAndOneCountedKeys) {
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(HashKey::setHashKeyToKeyTableGroup(QString(), 1, 100 + i, 8, now, &db));
     ASSERT_TRUE(db.commit());
   });
-  const QJsonObject doc = KeySyncArchive::getSyncHashKeyDict();
+  const QJsonObject doc = HashKey::getSyncHashKeyDict();
   EXPECT_EQ(doc.value(QStringLiteral("group")).toArray().size(), 1);
   EXPECT_EQ(doc.value(QStringLiteral("group")).toArray()[0].toObject().value(QStringLiteral("group_keys")).toArray().size(), 6);
   // 6 group keys counted, so 495 contacts; the newest come first.
@@ -273,7 +301,7 @@ TEST_F(KeySyncArchiveTest, PreprocessClearsEveryEncodeHashId) {
     ASSERT_TRUE(db.executeUpdate(
         QStringLiteral("INSERT INTO Contact (account_name, encode_hash_id) VALUES ('a', 5), ('b', 6)")));
   });
-  KeySyncArchive::syncPreprocess();
+  HashKey::syncPreprocess();
   inDB([&](Connection& db) {
     auto rs = db.executeQuery(QStringLiteral("SELECT encode_hash_id FROM Contact"));
     int seen = 0;
@@ -293,7 +321,7 @@ TEST_F(KeySyncArchiveTest, SelfTestPacksTheDocumentWithoutLoggingKeys) {
         HashKey::setHashKeyToKeyTable(QString(64, QLatin1Char('d')), 1, 1, db.lastInsertRowId(), std::nullopt, &db));
   });
   recordtest::LogCapture log;
-  KeySyncArchive::testSyncKey();
+  HashKey::testSyncKey();
   EXPECT_TRUE(log.contains(QStringLiteral("test ok")));
   for (const QString& line : log.lines()) EXPECT_FALSE(line.contains(QString(64, QLatin1Char('d'))));
 }
@@ -303,9 +331,9 @@ TEST_F(KeySyncArchiveTest, AnArchiveThatFailsToOpenLeavesEveryStoredKey) {
     ASSERT_TRUE(HashKey::setHashKeyToKeyTable(QString(64, QLatin1Char('e')), 2, 1, 5, std::nullopt, &db));
     ASSERT_TRUE(HashKey::setSafeboxHashKey(QString(64, QLatin1Char('s')), 2, std::nullopt, db));
   });
-  const QString archive = KeySyncArchive::getZipCompressString(QStringLiteral("{}"), QStringLiteral("111111"));
-  EXPECT_TRUE(KeySyncArchive::getZipUnCompressString(archive, QStringLiteral("222222")).isNull());
-  EXPECT_TRUE(KeySyncArchive::deHashRSAPriKey(QString(2048, QLatin1Char('x'))).isNull());
+  const QString archive = HashKey::getZipCompressString(QStringLiteral("{}"), QStringLiteral("111111"));
+  EXPECT_TRUE(HashKey::getZipUnCompressString(archive, QStringLiteral("222222")).isNull());
+  EXPECT_TRUE(HashKey::deHashRSAPriKey(QString(2048, QLatin1Char('x'))).isNull());
   EXPECT_EQ(HashKey::getHashKeyFromKeyTableByType(2, 1, 5, nullptr)->key, QString(64, QLatin1Char('e')));
   inDB([&](Connection& db) { EXPECT_TRUE(HashKey::getSafeboxHashKeyWithDataBase(db)); });
 }

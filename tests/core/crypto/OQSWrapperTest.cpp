@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <mutex>
 
+#include "core/crypto/BVPQManager.h"
 #include "core/crypto/OQSWrapper.h"
 #include "core/foundation/Log.h"
 
@@ -280,6 +281,21 @@ TEST(OQSWrapperTest, KemObjectsExistOnlyForMlKem1024) {
   }
   EXPECT_EQ(oqs::kemNew(nullptr), nullptr);
   EXPECT_EQ(oqs::kemKeypair(nullptr, nullptr, nullptr), oqs::Status::Error);
+}
+
+// The library is loaded at run time: on a machine without it, nothing crashes; the KEM object,
+// the wrapper and the hybrid manager are simply not made, and it works again once it is there.
+TEST(OQSWrapperTest, AMachineWithoutTheLibraryGetsNoKemInsteadOfACrash) {
+  oqs::useLibraryForTesting(QStringLiteral("/nonexistent/libfips203-missing.so"));
+  LogLines log;
+  EXPECT_EQ(oqs::kemNew("ML-KEM-1024"), nullptr);
+  EXPECT_EQ(OQSWrapper::create(), nullptr);
+  EXPECT_EQ(BVPQManager::create(), nullptr);
+  EXPECT_TRUE(log.lines().join('\n').contains(QStringLiteral("ML-KEM library unavailable")));
+  oqs::useLibraryForTesting(QString());
+  auto wrapper = OQSWrapper::create();
+  ASSERT_TRUE(wrapper);
+  EXPECT_EQ(makeKeyPair(*wrapper).publicKey.size(), 1568);
 }
 
 }  // namespace

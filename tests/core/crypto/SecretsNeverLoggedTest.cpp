@@ -14,7 +14,6 @@
 #include "core/crypto/BVPQManager.h"
 #include "core/crypto/Digest.h"
 #include "core/crypto/HashKey.h"
-#include "core/crypto/KeySyncArchive.h"
 #include "core/database/Connection.h"
 #include "core/database/records/PQEncryptKey.h"
 #include "core/foundation/DNMRLogManager.h"
@@ -131,10 +130,10 @@ TEST_F(SecretsNeverLoggedTest, CipherArchiveImportAndHybridExchange) {
   ASSERT_TRUE(HashKey::setHashKeyToKeyTableGroup(groupKey, 1, 13, 77, now - 10, nullptr));
   const QString password = QStringLiteral("kf-pw-93c1e7");
   const QString document =
-      QString::fromUtf8(QJsonDocument(KeySyncArchive::getSyncHashKeyDict()).toJson(QJsonDocument::Compact));
-  const QString archive = KeySyncArchive::getZipCompressString(document, password);
+      QString::fromUtf8(QJsonDocument(HashKey::getSyncHashKeyDict()).toJson(QJsonDocument::Compact));
+  const QString archive = HashKey::getZipCompressString(document, password);
   ASSERT_FALSE(archive.isEmpty());
-  const QString unpacked = KeySyncArchive::getZipUnCompressString(archive, password);
+  const QString unpacked = HashKey::getZipUnCompressString(archive, password);
   ASSERT_EQ(unpacked, document);
   inDB([](database::Connection& db) {
     ASSERT_TRUE(db.executeUpdate(QStringLiteral("DELETE FROM ContactKey")));
