@@ -226,9 +226,14 @@ bool argumentsUsable(const char* operation, int hashType, const QString& text, c
 QString decrypt(const QString& text, const KeyAndIv& keyAndIv) {
   const std::optional<QByteArray> plain = aes(base64Digits(text), keyAndIv, false);
   if (!plain) return QString();
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString result = decoder.decode(*plain);
-  if (decoder.hasError()) return QString();
+  QString result = QString::fromUtf8(*plain);
+  // A replacement character the bytes did not spell out means they were not UTF-8; only then is
+  // the slower checking decoder needed.
+  if (result.contains(QChar::ReplacementCharacter)) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    result = decoder.decode(*plain);
+    if (decoder.hasError()) return QString();
+  }
   return result.isNull() ? QStringLiteral("") : result;
 }
 
