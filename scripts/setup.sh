@@ -15,6 +15,8 @@ apt_packages=(
   fontconfig fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   # storage, crypto, logging, archives, keychain
   libsqlcipher-dev libssl-dev libspdlog-dev libzip-dev libsecret-1-dev
+  # the emulator makes its test certificates with the openssl command
+  openssl
   # the real Secret Service for tests
   dbus dbus-bin gnome-keyring
 )

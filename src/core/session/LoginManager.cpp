@@ -35,3 +35,15 @@ bool LoginManager::setLoginAccountName(const QString& name) {
 QString LoginManager::loginUUID() const {
   return AccountPreferenceManager::instance().getUUIDByAccountName(loginAccountName());
 }
+
+QString LoginManager::token() const {
+  const QString account = loginAccountName();
+  if (account.isEmpty()) return QStringLiteral("");
+  return AccountPreferenceManager::instance().getAccountKeyChainPassword(
+      QString::fromLatin1(AccountPreferenceManager::kToken), account);
+}
+
+qint64 LoginManager::user_id() const {
+  const QString account = loginAccountName();
+  return account.isEmpty() ? -1 : AccountPreferenceManager::instance().getAccountID(account);
+}

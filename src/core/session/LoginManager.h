@@ -22,6 +22,10 @@ class LoginManager {
 
   // The device UUID kept for the signed-in account in the preference store; "" when none.
   QString loginUUID() const;
+  // The signed-in account's login token (keychain "K_PREF_TOKEN" of the account); "" when none.
+  QString token() const;
+  // The signed-in account's numeric user id; -1 when none is stored.
+  qint64 user_id() const;
 
  private:
   LoginManager();

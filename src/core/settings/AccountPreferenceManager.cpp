@@ -358,3 +358,57 @@ void AccountPreferenceManager::clearCacheForTesting() {
   std::lock_guard<std::mutex> guard(cacheMutex_);
   keyChainCache_.clear();
 }
+
+// --- Post-quantum keys, JWT and user id ---
+
+namespace {
+bool setKeychainText(AccountPreferenceManager& prefs, const QString& text, const char* key, const QString& account) {
+  return prefs.setAccountKeyChainPassword(text.isNull() ? QStringLiteral("") : text, QString::fromLatin1(key), account);
+}
+}  // namespace
+
+QString AccountPreferenceManager::getECPrikeyByAccountName(const QString& account) {
+  return getAccountKeyChainPassword(QString::fromLatin1(kECPrikey), account);
+}
+bool AccountPreferenceManager::setECPrikey(const QString& key, const QString& account) {
+  return setKeychainText(*this, key, kECPrikey, account);
+}
+QString AccountPreferenceManager::getECPubkeyByAccountName(const QString& account) {
+  return getAccountKeyChainPassword(QString::fromLatin1(kECPubkey), account);
+}
+bool AccountPreferenceManager::setECPubkey(const QString& key, const QString& account) {
+  return setKeychainText(*this, key, kECPubkey, account);
+}
+QString AccountPreferenceManager::getAccountKyberKemPrikeyByAccountName(const QString& account) {
+  return getAccountKeyChainPassword(QString::fromLatin1(kKemPrikey), account);
+}
+bool AccountPreferenceManager::setAccountKyberKemPrikey(const QString& key, const QString& account) {
+  return setKeychainText(*this, key, kKemPrikey, account);
+}
+QString AccountPreferenceManager::getAccountKyberKemPubkeyByAccountName(const QString& account) {
+  return getAccountKeyChainPassword(QString::fromLatin1(kKemPubkey), account);
+}
+bool AccountPreferenceManager::setAccountKyberKemPubkey(const QString& key, const QString& account) {
+  return setKeychainText(*this, key, kKemPubkey, account);
+}
+qint64 AccountPreferenceManager::getPQVersionByAccountName(const QString& account) {
+  bool ok = false;
+  const qint64 version = getAccountKeyChainPassword(QString::fromLatin1(kPQVersion), account).toLongLong(&ok);
+  return ok ? version : 0;
+}
+bool AccountPreferenceManager::setPQVersion(qint64 version, const QString& account) {
+  return setKeychainText(*this, QString::number(version), kPQVersion, account);
+}
+QString AccountPreferenceManager::API_getV5BackendJWTTokenByAccountName(const QString& account) {
+  return getAccountKeyChainPassword(QString::fromLatin1(kV5JWTToken), account);
+}
+bool AccountPreferenceManager::API_setV5BackendJWTToken(const QString& jwt, const QString& account) {
+  return setKeychainText(*this, jwt, kV5JWTToken, account);
+}
+qint64 AccountPreferenceManager::getAccountID(const QString& account) {
+  const QVariant value = getAccountPreferenceByKey(QString::fromLatin1(kAccountID), account);
+  if (!value.isValid()) return -1;
+  bool ok = false;
+  const qint64 id = value.toLongLong(&ok);
+  return ok ? id : -1;
+}

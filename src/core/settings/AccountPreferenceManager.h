@@ -27,6 +27,13 @@ class AccountPreferenceManager {
   static constexpr const char* kPriKey = "K_PREF_ACCOUNT_PRI_KEY";       // keychain
   static constexpr const char* kPubKey = "K_PREF_ACCOUNT_PUB_KEY";       // keychain
   static constexpr const char* kLoginUUID = "K_PREF_ACCOUNT_LOGIN_UUID";  // keychain
+  static constexpr const char* kECPrikey = "K_PREF_ECDH_PRI_KEY";                 // keychain
+  static constexpr const char* kECPubkey = "K_PREF_ECDH_PUB_KEY";                 // keychain
+  static constexpr const char* kKemPrikey = "K_PREF_KEM_ACCOUNT_PRI_KEY";         // keychain
+  static constexpr const char* kKemPubkey = "K_PREF_KEM_ACCOUNT_PUB_KEY";         // keychain
+  static constexpr const char* kPQVersion = "K_PREF_PQ_VERSION";                  // keychain "%lld"
+  static constexpr const char* kV5JWTToken = "D_API_V5_BACKEND_JWT_TOKEN_KEY";    // keychain
+  static constexpr const char* kAccountID = "D_K_PREF_ACCOUNT_ID";
   static constexpr const char* kBackupPassword = "K_PREF_BACKUP_PASSWORD";  // keychain
   static constexpr const char* kKeepPassword = "K_PREF_KEEP_PASSWORD";      // keychain
   static constexpr const char* kKeepPasswordType = "K_PREF_KEEP_PASSWORD_TYPE";  // keychain "%d"
@@ -98,6 +105,25 @@ class AccountPreferenceManager {
   QString getUUIDByAccountName(const QString& account);  // keychain; "" when absent
   bool setUUID(const QString& uuid, const QString& account);
   // Seconds; the item, else the application-wide value copied in, else kNeverExpire.
+  // The account's post-quantum key material (Base64 texts; "" when absent). An empty text is
+  // stored as an empty item, so a cleared key reads as "".
+  QString getECPrikeyByAccountName(const QString& account);
+  bool setECPrikey(const QString& key, const QString& account);
+  QString getECPubkeyByAccountName(const QString& account);
+  bool setECPubkey(const QString& key, const QString& account);
+  QString getAccountKyberKemPrikeyByAccountName(const QString& account);
+  bool setAccountKyberKemPrikey(const QString& key, const QString& account);
+  QString getAccountKyberKemPubkeyByAccountName(const QString& account);
+  bool setAccountKyberKemPubkey(const QString& key, const QString& account);
+  // The key version read as a decimal number; 0 when absent or not a number.
+  qint64 getPQVersionByAccountName(const QString& account);
+  bool setPQVersion(qint64 version, const QString& account);
+  // The account's JWT for the newer API calls; "" when none.
+  QString API_getV5BackendJWTTokenByAccountName(const QString& account);
+  bool API_setV5BackendJWTToken(const QString& jwt, const QString& account);
+  // The account's numeric user id; -1 when unset.
+  qint64 getAccountID(const QString& account);
+
   qint64 getAutoDeleteTimeByAccountName(const QString& account);
   bool setAutoDeleteTime(qint64 seconds, const QString& account);
 

@@ -1,0 +1,139 @@
+#include "core/api/UrlSession.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QThread>
+#include <atomic>
+
+#include "platform/Deployment.h"
+#include "platform/Error.h"
+
+namespace api {
+
+struct UrlSession::Private {
+  QThread thread;
+  std::atomic<QObject*> context{nullptr};
+  QNetworkAccessManager* manager = nullptr;
+};
+
+UrlSession::UrlSession() : d_(std::make_unique<Private>()) {
+  d_->thread.setObjectName(QStringLiteral("DNMR.URLSession"));
+  d_->thread.start();
+  QObject* context = new QObject();
+  context->moveToThread(&d_->thread);
+  d_->context = context;
+  QMetaObject::invokeMethod(
+      context, [this, context] { d_->manager = new QNetworkAccessManager(context); }, Qt::BlockingQueuedConnection);
+}
+
+UrlSession::~UrlSession() { stop(); }
+
+namespace {
+UrlSession* sharedSession = nullptr;
+
+// With the application object goes the session's thread: requests still running are aborted (their
+// completions get the cancelled error) and no Qt object outlives the application.
+void stopSharedSession() {
+  if (sharedSession) sharedSession->stop();
+}
+}  // namespace
+
+UrlSession& UrlSession::shared() {
+  // Kept to the end of the process (callers may still hold it); only its thread stops.
+  static UrlSession* session = [] {
+    sharedSession = new UrlSession();
+    qAddPostRoutine(stopSharedSession);
+    return sharedSession;
+  }();
+  return *session;
+}
+
+void UrlSession::stop() {
+  QObject* context = d_->context.load();
+  if (!context || !d_->thread.isRunning()) return;
+  QMetaObject::invokeMethod(
+      context,
+      [this, context] {
+        d_->context = nullptr;
+        for (QNetworkReply* reply : context->findChildren<QNetworkReply*>()) reply->abort();
+        delete context;
+      },
+      Qt::BlockingQueuedConnection);
+  d_->thread.quit();
+  d_->thread.wait();
+}
+
+void UrlSession::perform(std::function<void(QNetworkAccessManager& manager)> work) {
+  // After stop() the context is gone and work is dropped.
+  QObject* context = d_->context.load();
+  if (!context) return;
+  QMetaObject::invokeMethod(
+      context, [this, work = std::move(work)] { if (d_->context) work(*d_->manager); }, Qt::QueuedConnection);
+}
+
+QSslConfiguration UrlSession::sslConfiguration() {
+  static QMutex lock;
+  static QString loadedPath;
+  static QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+  QString path = platform::Deployment::stringForKey(QStringLiteral("trustedCaCertificateFile"));
+  if (path.startsWith(QLatin1String("~/"))) path = QDir::homePath() + path.mid(1);
+  QMutexLocker locker(&lock);
+  if (path != loadedPath) {
+    configuration = QSslConfiguration::defaultConfiguration();
+    if (!path.isEmpty()) {
+      const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path, QSsl::Pem);
+      if (certificates.isEmpty()) qWarning("URLSession: no certificate authority in %s", qPrintable(path));
+      configuration.addCaCertificates(certificates);
+    }
+    loadedPath = path;
+  }
+  return configuration;
+}
+
+QNetworkRequest UrlSession::makeRequest(const QUrl& url) {
+  QNetworkRequest request(url);
+  request.setSslConfiguration(sslConfiguration());
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+  request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
+  // Time-outs are the callers' own timers.
+  request.setTransferTimeout(0);
+  return request;
+}
+
+qint64 UrlSession::urlErrorCode(int networkError) {
+  using namespace platform::urlerror;
+  switch (static_cast<QNetworkReply::NetworkError>(networkError)) {
+    case QNetworkReply::TimeoutError:
+      return kTimedOut;
+    case QNetworkReply::OperationCanceledError:
+      return kCancelled;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+      return kCannotConnectToHost;
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyNotFoundError:
+      return kCannotFindHost;
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+      return kNetworkConnectionLost;
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+      return kNotConnectedToInternet;
+    case QNetworkReply::SslHandshakeFailedError:
+      return -1202;  // the server's certificate is not trusted
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::ProtocolUnknownError:
+      return -1011;  // bad server response
+    case QNetworkReply::ContentNotFoundError:
+      return -1100;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace api

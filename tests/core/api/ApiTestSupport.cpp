@@ -1,0 +1,80 @@
+#include "ApiTestSupport.h"
+
+#include "core/api/DomainConfig.h"
+#include "core/api/DomainController.h"
+#include "platform/DispatchQueue.h"
+
+namespace apitest {
+
+Capture::Capture() : state_(std::make_shared<State>()) {}
+
+api::DataCompletion Capture::completion() {
+  std::shared_ptr<State> state = state_;
+  return [state](const api::ReplyData& data, const api::HttpResponse& response,
+                 const std::optional<platform::Error>& error) {
+    std::lock_guard<std::mutex> locker(state->lock);
+    if (state->count.load() == 0) {
+      state->first.data = data;
+      state->first.response = response;
+      state->first.error = error;
+      state->first.threadLabel = platform::DispatchQueue::currentLabel();
+    }
+    state->count.fetch_add(1);
+  };
+}
+
+api::StatusCompletion Capture::statusCompletion() {
+  std::shared_ptr<State> state = state_;
+  return [state](qint64 status, const QJsonValue& reply) {
+    std::lock_guard<std::mutex> locker(state->lock);
+    if (state->count.load() == 0) {
+      state->first.status = status;
+      state->first.reply = reply;
+      state->first.threadLabel = platform::DispatchQueue::currentLabel();
+    }
+    state->count.fetch_add(1);
+  };
+}
+
+bool Capture::wait(int timeoutMs) const {
+  std::shared_ptr<State> state = state_;
+  return testsupport::spinUntil([state] { return state->count.load() > 0; }, timeoutMs);
+}
+
+int Capture::count() const { return state_->count.load(); }
+
+CallResult Capture::result() const {
+  std::lock_guard<std::mutex> locker(state_->lock);
+  return state_->first;
+}
+
+void EmulatorTest::SetUp() {
+  emulator = std::make_unique<testsupport::ServiceEmulator>(emulatorOptions);
+  ASSERT_TRUE(emulator->isRunning()) << emulator->problem().toStdString();
+  // Every test starts on the first host of each list, whatever an earlier test left remembered.
+  api::DomainConfig::instance().clearLastDomain();
+  rebuildDomains();
+  // The new controllers probe their hosts; let that settle so tests see only their own requests.
+  api::DomainConfig& config = api::DomainConfig::instance();
+  const int hosts = static_cast<int>(emulator->hosts().size());
+  testsupport::spinUntil(
+      [&] {
+        for (const auto& controller : {config.apiDomainController(), config.s3DomainController(),
+                                       config.s3V2DomainController(), config.s3PersistenceDomainController(),
+                                       config.s3PostDomainController(), config.conferenceDomainController()})
+          if (controller && controller->validDomains().size() < hosts) return false;
+        return true;
+      },
+      20000);
+  emulator->clearRequests();
+}
+
+void EmulatorTest::TearDown() {
+  emulator.reset();
+  api::DomainConfig::instance().clearLastDomain();
+  rebuildDomains();
+}
+
+void EmulatorTest::rebuildDomains() { api::DomainConfig::instance().updateWebDomain(); }
+
+}  // namespace apitest

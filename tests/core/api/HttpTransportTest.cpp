@@ -1,0 +1,277 @@
+// The HTTP transport against the emulator: how parameters travel, status and decoding errors,
+// time-outs, the domain switch after failures, the request id, trust, and downloads.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "ApiTestSupport.h"
+#include "core/api/AccountSysAPI.h"
+#include "core/api/DomainConfig.h"
+#include "core/api/DomainController.h"
+#include "core/api/HttpHelper.h"
+#include "platform/AppFolders.h"
+#include "platform/Deployment.h"
+#include <QElapsedTimer>
+#include "platform/Reachability.h"
+
+using api::HttpHelper;
+
+namespace {
+
+class HttpTransportTest : public apitest::EmulatorTest {
+ protected:
+  QString url(const QString& path, int host = 0) const { return emulator->baseUrl(host) + path; }
+
+  apitest::CallResult run(int method, const QString& target, const QVariant& body, int contentType,
+                          int responseType = api::kReplyJson, std::optional<double> timeout = std::nullopt,
+                          const api::HeaderMap& headers = {}) {
+    apitest::Capture capture;
+    auto task = HttpHelper::createDataTaskWithMethod(method, target, headers, body, contentType, responseType,
+                                                     api::kLogAlways, timeout, capture.completion());
+    task->resume();
+    EXPECT_TRUE(capture.wait(30000));
+    EXPECT_EQ(capture.count(), 1);
+    return capture.result();
+  }
+};
+
+TEST_F(HttpTransportTest, ParametersTravelInTheQueryForGetAndInTheBodyOtherwise) {
+  emulator->respond({{"prefix", "/t/"}, {"times", -1}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}});
+  run(api::kHttpGet, url("/t/get"), QVariantMap{{"count", 5}}, api::kContentJson);
+  run(api::kHttpDelete, url("/t/delete?a=1"), QVariantMap{{"b", "x y"}}, api::kContentForm);
+  run(api::kHttpPost, url("/t/json"), QVariantMap{{"count", 5}, {"list", QVariantList{1, "a"}}}, api::kContentJson);
+  run(api::kHttpPut, url("/t/form"), QVariantMap{{"user_name", "a&b"}, {"n", 2}}, api::kContentForm);
+  run(api::kHttpPost, url("/t/text"), QVariantMap{{"k", "v"}}, api::kContentText);
+
+  const QJsonArray seen = emulator->requests("/t/");
+  ASSERT_EQ(seen.size(), 5);
+  const QJsonObject get = seen[0].toObject();
+  EXPECT_EQ(get.value("method").toString(), "GET");
+  EXPECT_EQ(get.value("rawQuery").toString(), "count=5");
+  EXPECT_EQ(get.value("body").toString(), "");
+  EXPECT_EQ(seen[1].toObject().value("rawQuery").toString(), "a=1&b=x%20y");
+  const QJsonObject json = seen[2].toObject();
+  EXPECT_EQ(json.value("json").toObject(), (QJsonObject{{"count", 5}, {"list", QJsonArray{1, "a"}}}));
+  EXPECT_TRUE(json.value("headers").toObject().value("content-type").toString().startsWith("application/json"));
+  const QJsonObject form = seen[3].toObject();
+  EXPECT_EQ(form.value("method").toString(), "PUT");
+  EXPECT_EQ(form.value("form").toObject(), (QJsonObject{{"user_name", "a&b"}, {"n", "2"}}));
+  EXPECT_EQ(form.value("headers").toObject().value("content-type").toString(),
+            "application/x-www-form-urlencoded; charset=utf-8");
+  EXPECT_EQ(seen[4].toObject().value("headers").toObject().value("content-type").toString(), "text/plain");
+  EXPECT_EQ(seen[4].toObject().value("form").toObject(), (QJsonObject{{"k", "v"}}));
+}
+
+TEST_F(HttpTransportTest, MultipartPartsFollowTheKeysCaseInsensitivelyAndSkipWhatCannotBeSent) {
+  const QString dir = testsupport::freshDir("multipart");
+  QFile file(dir + "/photo.png");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'x'));
+  file.close();
+  emulator->respond({{"path", "/t/upload"}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}});
+  const apitest::CallResult result =
+      run(api::kHttpPost, url("/t/upload"),
+          QVariantMap{{"b", "x"},
+                      {"A", 2},
+                      {"file", QUrl::fromLocalFile(file.fileName())},
+                      {"list", QVariantList{1}},
+                      {"missing", QUrl::fromLocalFile(dir + "/nope.bin")}},
+          api::kContentMultipart);
+  EXPECT_FALSE(result.error);
+  const QJsonObject seen = emulator->lastRequest("/t/upload");
+  EXPECT_EQ(seen.value("rawQuery").toString(), "");
+  const QJsonArray parts = seen.value("multipart").toArray();
+  ASSERT_EQ(parts.size(), 3);
+  EXPECT_EQ(parts[0].toObject().value("name").toString(), "A");
+  EXPECT_EQ(parts[0].toObject().value("text").toString(), "2");
+  EXPECT_EQ(parts[1].toObject().value("name").toString(), "b");
+  EXPECT_EQ(parts[2].toObject().value("name").toString(), "file");
+  EXPECT_EQ(parts[2].toObject().value("filename").toString(), "photo.png");
+  EXPECT_EQ(parts[2].toObject().value("contentType").toString(), "image/png");
+  EXPECT_EQ(parts[2].toObject().value("size").toInt(), 108);
+}
+
+TEST_F(HttpTransportTest, StatusAndDecodingFailuresBecomeErrors) {
+  emulator->respond({{"path", "/t/missing"}, {"status", 404}, {"json", QJsonObject{{"status", 0}}}});
+  const apitest::CallResult missing = run(api::kHttpGet, url("/t/missing"), {}, api::kContentJson);
+  ASSERT_TRUE(missing.error);
+  EXPECT_EQ(missing.error->domain, api::kHttpResponseStatusCodeError);
+  EXPECT_EQ(missing.error->code, 404);
+  EXPECT_EQ(missing.data.json, QJsonValue(QJsonObject{{"status", 0}}));
+  EXPECT_EQ(missing.response.statusCode, 404);
+
+  emulator->respond({{"path", "/t/html"}, {"status", 200}, {"body", "<html>"}, {"contentType", "text/html"}});
+  const apitest::CallResult html = run(api::kHttpGet, url("/t/html"), {}, api::kContentJson);
+  ASSERT_TRUE(html.error);
+  EXPECT_EQ(html.error->domain, api::kJsonDecodingErrorDomain);
+  EXPECT_TRUE(html.data.isNone());
+
+  emulator->respond({{"path", "/t/raw"}, {"status", 200}, {"body", "raw bytes"}});
+  const apitest::CallResult raw = run(api::kHttpGet, url("/t/raw"), {}, api::kContentJson, api::kReplyRaw);
+  EXPECT_FALSE(raw.error);
+  EXPECT_EQ(raw.data.bytes.value_or(QByteArray()), "raw bytes");
+  EXPECT_FALSE(raw.threadLabel == "main");
+}
+
+TEST_F(HttpTransportTest, FailuresMoveOnlyTheCurrentApiHostAndOnlyWhenTheCodeCallsForIt) {
+  api::DomainConfig& config = api::DomainConfig::instance();
+  const QString first = config.accountSystemDomain();
+  ASSERT_EQ(first, emulator->hosts().at(0));
+  // The probes have found every host answering.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return config.apiDomainController()->validDomains().size() == 3; }));
+
+  // 404 and success leave the host; so does a 503 from a host that is not the current one.
+  emulator->respond({{"path", "/t/x"}, {"status", 404}, {"json", QJsonObject{{"status", 0}}}});
+  run(api::kHttpGet, url("/t/x"), {}, api::kContentJson);
+  emulator->respond({{"path", "/t/x"}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}});
+  run(api::kHttpGet, url("/t/x"), {}, api::kContentJson);
+  emulator->respond({{"path", "/t/x"}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
+  run(api::kHttpGet, url("/t/x", 2), {}, api::kContentJson);
+  EXPECT_EQ(config.accountSystemDomain(), first);
+
+  // Offline: -1009 and the host stays.
+  platform::Reachability::instance().updateReachable(false);
+  const apitest::CallResult offline = run(api::kHttpGet, url("/t/x"), {}, api::kContentJson);
+  platform::Reachability::instance().updateReachable(true);
+  ASSERT_TRUE(offline.error);
+  EXPECT_EQ(offline.error->code, platform::urlerror::kNotConnectedToInternet);
+  EXPECT_EQ(config.accountSystemDomain(), first);
+
+  // A 503 on the current host moves it on.
+  emulator->respond({{"path", "/t/x"}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
+  run(api::kHttpGet, api::AccountSysAPI::buildAccSysURLWithAPIName("/t/x"), {}, api::kContentJson);
+  EXPECT_NE(config.accountSystemDomain(), first);
+}
+
+TEST_F(HttpTransportTest, TimeOutsAndUnreachableHostsReachTheCompletion) {
+  // A reply slower than the call's own time-out.
+  emulator->respond({{"path", "/t/slow"}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}, {"delayMs", 4000}});
+  const apitest::CallResult slow = run(api::kHttpGet, url("/t/slow"), {}, api::kContentJson, api::kReplyJson, 1.0);
+  ASSERT_TRUE(slow.error);
+  EXPECT_EQ(slow.error->domain, platform::urlerror::kDomain);
+  EXPECT_EQ(slow.error->code, platform::urlerror::kTimedOut);
+  EXPECT_TRUE(slow.data.isNone());
+  // The same reply within a longer custom time-out arrives.
+  emulator->respond({{"path", "/t/slow"}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}, {"delayMs", 1500}});
+  EXPECT_FALSE(run(api::kHttpGet, url("/t/slow"), {}, api::kContentJson, api::kReplyJson, 5.0).error);
+
+  const apitest::CallResult dead = run(
+      api::kHttpGet, QStringLiteral("https://%1:%2/t/x").arg(testsupport::ServiceEmulator::deadHost()).arg(emulator->port()),
+      {}, api::kContentJson);
+  ASSERT_TRUE(dead.error);
+  EXPECT_EQ(dead.error->code, platform::urlerror::kCannotConnectToHost);
+}
+
+TEST_F(HttpTransportTest, WithoutACustomTimeOutAJsonCallGivesUpAfterTenSeconds) {
+  emulator->respond({{"path", "/t/hang"}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}, {"delayMs", 14000}});
+  QElapsedTimer timer;
+  timer.start();
+  const apitest::CallResult hung = run(api::kHttpGet, url("/t/hang"), {}, api::kContentJson);
+  ASSERT_TRUE(hung.error);
+  EXPECT_EQ(hung.error->code, platform::urlerror::kTimedOut);
+  EXPECT_GE(timer.elapsed(), 9500);
+}
+
+TEST_F(HttpTransportTest, EveryRequestCarriesAFreshRequestIdThatReplacesTheCallers) {
+  emulator->respond({{"path", "/t/id"}, {"times", 2}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}});
+  run(api::kHttpGet, url("/t/id"), {}, api::kContentJson, api::kReplyJson, std::nullopt, {{"x-request-id", "mine"}});
+  run(api::kHttpGet, url("/t/id"), {}, api::kContentJson);
+  const QJsonArray seen = emulator->requests("/t/id");
+  ASSERT_EQ(seen.size(), 2);
+  const QRegularExpression form("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}-\\d{10}$");
+  const QString first = seen[0].toObject().value("headers").toObject().value("x-request-id").toString();
+  const QString second = seen[1].toObject().value("headers").toObject().value("x-request-id").toString();
+  EXPECT_TRUE(form.match(first).hasMatch()) << first.toStdString();
+  EXPECT_TRUE(form.match(second).hasMatch()) << second.toStdString();
+  EXPECT_NE(first.left(36), second.left(36));
+}
+
+TEST_F(HttpTransportTest, AServerOutsideTheTrustedAuthoritiesIsRefused) {
+  // Another emulator with a certificate authority of its own that the deployment does not name.
+  testsupport::ServiceEmulator::Options options;
+  options.hosts = {QStringLiteral("127.0.0.5")};
+  const QString trusted = emulator->deploymentFile();
+  testsupport::ServiceEmulator stranger(options);
+  ASSERT_TRUE(stranger.isRunning());
+  ASSERT_TRUE(platform::Deployment::overrideConfigurationFile(trusted));
+  const apitest::CallResult refused = run(api::kHttpGet, stranger.baseUrl() + "/t/x", {}, api::kContentJson);
+  ASSERT_TRUE(refused.error);
+  EXPECT_EQ(refused.error->code, -1202);
+  EXPECT_TRUE(stranger.requests().isEmpty());
+}
+
+TEST_F(HttpTransportTest, DownloadsLandInTheCachesFolderUnderABareName) {
+  std::atomic<int> progressCalls{0};
+  struct Outcome {
+    std::mutex lock;
+    QString location;
+    std::optional<platform::Error> error;
+    std::atomic<bool> done{false};
+  };
+  auto outcome = std::make_shared<Outcome>();
+  auto download = [&](const QString& target) {
+    outcome->done = false;
+    auto task = HttpHelper::createDownloadTaskWithURLString(
+        target, {{"Authorization", "not sent"}}, [&](qint64, qint64) { progressCalls++; },
+        [outcome](const api::HttpResponse&, const QString& location, const std::optional<platform::Error>& error) {
+          std::lock_guard<std::mutex> locker(outcome->lock);
+          outcome->location = location;
+          outcome->error = error;
+          outcome->done = true;
+        });
+    task->resume();
+    EXPECT_TRUE(testsupport::spinUntil([&] { return outcome->done.load(); }, 15000));
+  };
+  download(url("/checks/file/report.txt"));
+  EXPECT_FALSE(outcome->error);
+  EXPECT_EQ(outcome->location, QDir(platform::AppFolders::caches()).filePath("report.txt"));
+  QFile saved(outcome->location);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), "contents of report.txt");
+  // Progress reaches the main queue on its own road; it may trail the completion.
+  EXPECT_TRUE(testsupport::spinUntil([&] { return progressCalls.load() > 0; }));
+  EXPECT_FALSE(emulator->lastRequest("/checks/file").value("headers").toObject().contains("authorization"));
+  EXPECT_FALSE(emulator->lastRequest("/checks/file").value("headers").toObject().contains("x-request-id"));
+
+  // A suggested name that tries to leave the folder keeps only its last part.
+  download(url("/checks/file/x?disposition=..%2F..%2Fescape.txt"));
+  EXPECT_EQ(outcome->location, QDir(platform::AppFolders::caches()).filePath("escape.txt"));
+}
+
+// End to end: a dead host first in the list, the probe that finds it dead, a call that fails on
+// it and moves the service on, and the next call that lands on a live host.
+TEST_F(HttpTransportTest, ACallThatFailsOnADeadHostMovesTheServiceToALiveOne) {
+  const QString dead = testsupport::ServiceEmulator::deadHost();
+  QJsonObject lists;
+  lists.insert("api", QJsonArray{dead, emulator->hosts().at(1), emulator->hosts().at(2)});
+  QJsonObject hosts = emulator->deployment().value("serviceHosts").toObject();
+  hosts.insert("ST", lists);
+  emulator->setDeployment({{"serviceHosts", hosts}});
+  api::DomainConfig& config = api::DomainConfig::instance();
+  config.clearLastDomain();
+  rebuildDomains();
+  ASSERT_EQ(config.accountSystemDomain(), dead);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return config.apiDomainController()->validDomains().size() == 2; }));
+  EXPECT_FALSE(config.apiDomainController()->validDomains().contains(dead));
+
+  emulator->respond({{"path", "/t/call"}, {"times", -1}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}});
+  apitest::Capture failed;
+  api::CallRequest call;
+  call.path = "/t/call";
+  api::AccountSysAPI::send(call, failed.completion());
+  ASSERT_TRUE(failed.wait());
+  ASSERT_TRUE(failed.result().error);
+  EXPECT_EQ(failed.result().error->code, platform::urlerror::kCannotConnectToHost);
+  const QString now = config.accountSystemDomain();
+  EXPECT_TRUE(now == emulator->hosts().at(1) || now == emulator->hosts().at(2)) << now.toStdString();
+
+  apitest::Capture moved;
+  api::AccountSysAPI::send(call, moved.completion());
+  ASSERT_TRUE(moved.wait());
+  EXPECT_FALSE(moved.result().error);
+  EXPECT_EQ(emulator->lastRequest("/t/call").value("host").toString(), now);
+  config.clearLastDomain();
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+// Delete-sync, broadcast, schedule and reminder calls against the service emulator: what each
+// call sends, optional values left out, the four delete-sync calls through the account's web
+// socket and back to HTTPS, and failures handed on unchanged.
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTimeZone>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <functional>
+
+#include "ApiTestSupport.h"
+#include "ForwardingTunnel.h"
+#include "core/api/AccountSysAPI.h"
+#include "core/api/HttpHelper.h"
+
+using api::AccountSysAPI;
+
+namespace {
+
+const QString kToken = QStringLiteral("alice-login-token");
+constexpr qint64 kUserId = 7;
+const QString kUid = QStringLiteral("7");
+
+QString bearer(const QString& token) { return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64()); }
+
+class SyncCallsTest : public apitest::EmulatorTest {
+ protected:
+  void SetUp() override {
+    apitest::EmulatorTest::SetUp();
+    if (HasFatalFailure()) return;
+    emulator->addAccount("alice", kToken, kUserId);
+  }
+  void TearDown() override {
+    api::tunnel::setSocketServicerLookup({});
+    apitest::EmulatorTest::TearDown();
+  }
+  static void useTunnel(const std::shared_ptr<apitest::ForwardingTunnel>& tunnel) {
+    api::tunnel::setSocketServicerLookup(
+        [tunnel](const QString& account) { return account == "alice" ? tunnel : nullptr; });
+  }
+  static apitest::CallResult run(const std::function<void(api::DataCompletion)>& call, int timeoutMs = 15000) {
+    apitest::Capture capture;
+    call(capture.completion());
+    EXPECT_TRUE(capture.wait(timeoutMs));
+    return capture.result();
+  }
+  // Creates a scheduled message through the message area's own call; answers its id.
+  QString addSchedule(const QString& topic, qint64 taskTime) {
+    api::CallRequest request;
+    request.method = api::kHttpPost;
+    request.path = "/message/v2/schedule/" + kUid;
+    request.params = QVariantMap{{"topic", topic}, {"payload", "p"}, {"taskTime", taskTime}, {"type", 1}};
+    request.headers = AccountSysAPI::tokenHeaders(kToken);
+    const apitest::CallResult result = run([&](auto c) { AccountSysAPI::send(request, c); });
+    return result.data.object().value("taskId").toString();
+  }
+  QJsonObject syncState() { return emulator->control("sync.state").toObject(); }
+
+  api::AccountSysAPI& api_ = AccountSysAPI::instance();
+};
+
+QJsonObject headersOf(const QJsonObject& seen) { return seen.value("headers").toObject(); }
+
+TEST_F(SyncCallsTest, DeleteSyncCallsSendWhatTheServiceExpects) {
+  apitest::CallResult result = run([&](auto c) {
+    api_.setDeleteForMeWithUserID(kUid, "alice", kToken, "alice_bob", QVariantList{"g-1", "g-2"}, c);
+  });
+  ASSERT_FALSE(result.error) << result.error->description().toStdString();
+  EXPECT_EQ(result.data.object().value("status").toInt(), 1);
+  QJsonObject seen = emulator->lastRequest("/message/");
+  EXPECT_EQ(seen.value("method").toString(), "POST");
+  EXPECT_EQ(seen.value("rawPath").toString(), "/message/v2/remove/7/alice_bob/message");
+  EXPECT_EQ(seen.value("json").toObject(), (QJsonObject{{"globalId", QJsonArray{"g-1", "g-2"}}}));
+  EXPECT_EQ(headersOf(seen).value("authorization").toString(), bearer(kToken));
+
+  result = run([&](auto c) {
+    api_.setDeleteChatroomWithUserID(kUid, "alice", kToken, 1765000000123, QStringList{"r-1", "r-2"}, c);
+  });
+  ASSERT_FALSE(result.error);
+  seen = emulator->lastRequest("/message/");
+  EXPECT_EQ(seen.value("rawPath").toString(), "/message/v2/remove/7/chatroom/1765000000123");
+  EXPECT_EQ(seen.value("json").toObject(), (QJsonObject{{"chatroomName", QJsonArray{"r-1", "r-2"}}}));
+
+  // Absent lists are left out of the body.
+  result = run([&](auto c) { api_.setDeleteForMeWithUserID(kUid, "alice", kToken, "alice_carol", std::nullopt, c); });
+  ASSERT_FALSE(result.error);
+  EXPECT_EQ(emulator->lastRequest("/message/").value("json").toObject(), QJsonObject());
+
+  // Paging: the remove id is a path part, the limit the only query value (left out when absent).
+  result = run([&](auto c) { api_.getAllDeleteForMeWithUserID(kUid, "alice", kToken, "0", 1, c); });
+  ASSERT_FALSE(result.error);
+  seen = emulator->lastRequest("/message/");
+  EXPECT_EQ(seen.value("method").toString(), "GET");
+  EXPECT_EQ(seen.value("rawPath").toString(), "/message/v2/remove/7/removelist/0");
+  EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"limit", "1"}}));
+  QJsonArray data = result.data.object().value("data").toArray();
+  ASSERT_EQ(data.size(), 1);
+  EXPECT_EQ(data.at(0).toObject().value("chatroomName").toString(), "alice_bob");
+  const QString cursor = QString::number(data.at(0).toObject().value("removeId").toInt());
+
+  result = run([&](auto c) { api_.getAllDeleteForMeWithUserID(kUid, "alice", kToken, cursor, std::nullopt, c); });
+  ASSERT_FALSE(result.error);
+  seen = emulator->lastRequest("/message/");
+  EXPECT_EQ(seen.value("rawPath").toString(), "/message/v2/remove/7/removelist/" + cursor);
+  EXPECT_EQ(seen.value("query").toObject(), QJsonObject());
+  data = result.data.object().value("data").toArray();
+  ASSERT_EQ(data.size(), 1);
+  EXPECT_EQ(data.at(0).toObject().value("chatroomName").toString(), "alice_carol");
+
+  result = run([&](auto c) { api_.getAllDeleteChatroomWithUserID(kUid, "alice", kToken, "0", 5, c); });
+  ASSERT_FALSE(result.error);
+  seen = emulator->lastRequest("/message/");
+  EXPECT_EQ(seen.value("rawPath").toString(), "/message/v2/remove/7/chatroomlist/0");
+  EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"limit", "5"}}));
+  data = result.data.object().value("data").toArray();
+  ASSERT_EQ(data.size(), 2);
+  EXPECT_EQ(data.at(1).toObject().value("chatroomName").toString(), "r-2");
+  EXPECT_EQ(data.at(1).toObject().value("periodMs").toDouble(), 1765000000123.0);
+}
+
+TEST_F(SyncCallsTest, BroadcastSendsThePayloadAndTheEntries) {
+  const QVariantList messages{QVariantMap{{"receiver", "bob"}, {"hash_id", 3}},
+                              QVariantMap{{"receiver", "carol"}, {"hash_id", 4}}};
+  const apitest::CallResult result =
+      run([&](auto c) { api_.broadcastWithUserID(kUid, "alice", kToken, "cipher-text", messages, c); });
+  ASSERT_FALSE(result.error) << result.error->description().toStdString();
+  EXPECT_EQ(result.data.object().value("count").toInt(), 2);
+  const QJsonObject seen = emulator->lastRequest("/message/");
+  EXPECT_EQ(seen.value("method").toString(), "POST");
+  EXPECT_EQ(seen.value("rawPath").toString(), "/message/v2/information/7/broadcast");
+  EXPECT_EQ(seen.value("json").toObject(),
+            (QJsonObject{{"userId", "7"},
+                         {"userName", "alice"},
+                         {"payload", "cipher-text"},
+                         {"messages", QJsonArray{QJsonObject{{"receiver", "bob"}, {"hash_id", 3}},
+                                                 QJsonObject{{"receiver", "carol"}, {"hash_id", 4}}}}}));
+  EXPECT_EQ(headersOf(seen).value("authorization").toString(), bearer(kToken));
+  // Absent values are left out; the service then refuses the broadcast.
+  const apitest::CallResult bare =
+      run([&](auto c) { api_.broadcastWithUserID(kUid, QString(), kToken, QString(), std::nullopt, c); });
+  EXPECT_EQ(emulator->lastRequest("/message/").value("json").toObject(), (QJsonObject{{"userId", "7"}}));
+  ASSERT_TRUE(bare.error);
+  EXPECT_EQ(bare.error->code, 400);
+}
+
+TEST_F(SyncCallsTest, ScheduleListsSendTimeAndOffsetButNoPageLimit) {
+  const qint64 day = QDateTime(QDate(2026, 12, 17), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+  const QString first = addSchedule("alice_bob", day + 3600000);
+  const QString second = addSchedule("alice_carol", day + 7200000);
+  ASSERT_FALSE(first.isEmpty());
+
+  apitest::CallResult result =
+      run([&](auto c) { api_.getMonthScheduleOverview("alice", kToken, day, 0, c); });
+  ASSERT_FALSE(result.error) << result.error->description().toStdString();
+  QJsonObject seen = emulator->lastRequest("/message/");
+  EXPECT_EQ(seen.value("method").toString(), "GET");
+  EXPECT_EQ(seen.value("rawPath").toString(), "/message/schedule/alice/overview");
+  EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"time", QString::number(day)}, {"offset", "0"}}));
+  EXPECT_EQ(result.data.object().value("data").toArray(),
+            (QJsonArray{QJsonObject{{"time", double(day)}, {"count", 2}}}));
+
+  // The caller's page limit is not sent; a null topic and cursor are left out.
+  result = run([&](auto c) { api_.getSchedule("alice", kToken, day, 0, QString(), QString(), 50, c); });
+  ASSERT_FALSE(result.error);
+  seen = emulator->lastRequest("/message/");
+  EXPECT_EQ(seen.value("rawPath").toString(), "/message/schedule/alice");
+  EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"time", QString::number(day)}, {"offset", "0"}}));
+  EXPECT_EQ(result.data.object().value("data").toArray().size(), 2);
+
+  result = run([&](auto c) { api_.getSchedule("alice", kToken, day, 0, "alice_carol", first, 50, c); });
+  ASSERT_FALSE(result.error);
+  EXPECT_EQ(emulator->lastRequest("/message/").value("query").toObject(),
+            (QJsonObject{{"time", QString::number(day)}, {"offset", "0"}, {"topic", "alice_carol"}, {"after", first}}));
+  const QJsonArray listed = result.data.object().value("data").toArray();
+  ASSERT_EQ(listed.size(), 1);
+  EXPECT_EQ(listed.at(0).toObject().value("id").toString(), second);
+
+  // Deleting names the schedule in the query; nothing is handed back.
+  apitest::Capture deleted;
+  api_.deleteScheduleMessage(first, "alice", kToken, deleted.completion());
+  ASSERT_TRUE(deleted.wait());
+  EXPECT_FALSE(deleted.result().error);
+  seen = emulator->lastRequest("/message/");
+  EXPECT_EQ(seen.value("method").toString(), "DELETE");
+  EXPECT_EQ(seen.value("rawPath").toString(), "/message/schedule/alice");
+  EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"id", first}}));
+  const QJsonObject schedules = emulator->control("message.state").toObject().value("schedules").toObject();
+  EXPECT_FALSE(schedules.contains(first));
+  EXPECT_TRUE(schedules.contains(second));
+}
+
+TEST_F(SyncCallsTest, RemindersCarryVersionTwoAndTheSelfFlag) {
+  apitest::CallResult result = run(
+      [&](auto c) { api_.createReminder("alice", kToken, "alice_bob", "m-1", 3600000, 3, true, c); });
+  ASSERT_FALSE(result.error) << result.error->description().toStdString();
+  const QJsonObject created = result.data.object().value("data").toObject();
+  QJsonObject seen = emulator->lastRequest("/message/");
+  EXPECT_EQ(seen.value("method").toString(), "POST");
+  EXPECT_EQ(seen.value("rawPath").toString(), "/message/reminder/alice");
+  EXPECT_EQ(seen.value("json").toObject(), (QJsonObject{{"topic", "alice_bob"},
+                                                        {"messageId", "m-1"},
+                                                        {"every", 3600000},
+                                                        {"limit", 3},
+                                                        {"self", 1},
+                                                        {"version", 2}}));
+
+  // Everything else absent: "self" 0 and "version" 2 still go out, as numbers.
+  run([&](auto c) { api_.createReminder("alice", kToken, QString(), QString(), std::nullopt, std::nullopt, false, c); });
+  seen = emulator->lastRequest("/message/");
+  EXPECT_EQ(seen.value("json").toObject(), (QJsonObject{{"self", 0}, {"version", 2}}));
+  EXPECT_TRUE(seen.value("body").toString().contains("\"version\":2"));
+
+  const qint64 when = static_cast<qint64>(created.value("time").toDouble());
+  result = run([&](auto c) { api_.getReminder("alice", kToken, when, 8, c); });
+  ASSERT_FALSE(result.error);
+  seen = emulator->lastRequest("/message/");
+  EXPECT_EQ(seen.value("method").toString(), "GET");
+  EXPECT_EQ(seen.value("rawPath").toString(), "/message/reminder/alice");
+  EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"time", QString::number(when)}, {"offset", "8"}}));
+  ASSERT_EQ(result.data.object().value("data").toArray().size(), 1);
+  EXPECT_EQ(result.data.object().value("data").toArray().at(0).toObject().value("id"), created.value("id"));
+
+  result = run([&](auto c) { api_.getMonthReminderOverview("alice", kToken, when, -5, c); });
+  ASSERT_FALSE(result.error);
+  seen = emulator->lastRequest("/message/");
+  EXPECT_EQ(seen.value("rawPath").toString(), "/message/reminder/alice/overview");
+  EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"time", QString::number(when)}, {"offset", "-5"}}));
+  EXPECT_EQ(result.data.object().value("data").toArray().at(0).toObject().value("count").toInt(), 1);
+
+  result = run([&](auto c) { api_.deleteReminder("alice", kToken, created.value("id").toString(), c); });
+  ASSERT_FALSE(result.error);
+  seen = emulator->lastRequest("/message/");
+  EXPECT_EQ(seen.value("method").toString(), "DELETE");
+  EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"id", created.value("id")}}));
+  EXPECT_TRUE(syncState().value("reminders").toArray().isEmpty());
+}
+
+TEST_F(SyncCallsTest, OutsideValuesInPathsArriveIntact) {
+  const QString room = QStringLiteral("a/b?c#d&e f..");
+  apitest::CallResult result =
+      run([&](auto c) { api_.setDeleteForMeWithUserID(kUid, "alice", kToken, room, QVariantList{"g"}, c); });
+  ASSERT_FALSE(result.error) << result.error->description().toStdString();
+  EXPECT_EQ(syncState().value("removals").toArray().at(0).toObject().value("chatroomName").toString(), room);
+
+  // A remove id that tries to reach another call stays one path part and is refused.
+  result = run([&](auto c) { api_.getAllDeleteForMeWithUserID(kUid, "alice", kToken, "../chatroomlist/0?limit=9", 1, c); });
+  ASSERT_TRUE(result.error);
+  EXPECT_EQ(result.error->code, 400);
+  EXPECT_EQ(emulator->lastRequest("/message/").value("path").toString(), "/message/v2/remove/7/removelist/../chatroomlist/0?limit=9");
+  EXPECT_EQ(emulator->lastRequest("/message/").value("query").toObject(), (QJsonObject{{"limit", "1"}}));
+
+  // An account name with the same characters, in the reminder paths and query values.
+  const QString odd = QStringLiteral("x/y?z#w&v u..");
+  emulator->addAccount(odd, "odd-token", 8);
+  result = run([&](auto c) { api_.createReminder(odd, "odd-token", "t&x=1", "m#2", 1, 1, false, c); });
+  ASSERT_FALSE(result.error) << result.error->description().toStdString();
+  const QString id = result.data.object().value("data").toObject().value("id").toString();
+  EXPECT_EQ(emulator->lastRequest("/message/").value("path").toString(), "/message/reminder/" + odd);
+  result = run([&](auto c) { api_.getSchedule(odd, "odd-token", 0, 0, "t&x=1", "a#b", std::nullopt, c); });
+  ASSERT_FALSE(result.error);
+  EXPECT_EQ(emulator->lastRequest("/message/").value("query").toObject(),
+            (QJsonObject{{"time", "0"}, {"offset", "0"}, {"topic", "t&x=1"}, {"after", "a#b"}}));
+  result = run([&](auto c) { api_.deleteReminder(odd, "odd-token", id, c); });
+  ASSERT_FALSE(result.error);
+}
+
+TEST_F(SyncCallsTest, DeleteSyncTravelsThroughTheSocketWhileItIsUsable) {
+  auto tunnel = std::make_shared<apitest::ForwardingTunnel>("alice");
+  useTunnel(tunnel);
+
+  std::shared_ptr<api::DataTask> task;
+  apitest::CallResult result = run([&](auto c) {
+    task = api_.setDeleteForMeWithUserID(kUid, "alice", kToken, "alice_bob", QVariantList{"g-1"}, c);
+  });
+  EXPECT_EQ(task, nullptr);
+  ASSERT_FALSE(result.error) << result.error->description().toStdString();
+  EXPECT_EQ(result.data.object().value("status").toInt(), 1);
+  result = run([&](auto c) {
+    task = api_.setDeleteChatroomWithUserID(kUid, "alice", kToken, 5, QStringList{"r"}, c);
+  });
+  EXPECT_EQ(task, nullptr);
+  result = run([&](auto c) { task = api_.getAllDeleteForMeWithUserID(kUid, "alice", kToken, "0", 10, c); });
+  EXPECT_EQ(task, nullptr);
+  EXPECT_EQ(result.data.object().value("data").toArray().size(), 1);
+  result = run([&](auto c) { task = api_.getAllDeleteChatroomWithUserID(kUid, "alice", kToken, "0", std::nullopt, c); });
+  EXPECT_EQ(task, nullptr);
+  EXPECT_EQ(result.data.object().value("data").toArray().size(), 1);
+
+  const std::vector<apitest::ForwardingTunnel::Call> calls = tunnel->calls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].path, "/message/v2/remove/7/alice_bob/message");
+  EXPECT_EQ(calls[0].method, api::kHttpPost);
+  EXPECT_EQ(calls[0].body.toMap().value("globalId").toList(), QVariantList{"g-1"});
+  EXPECT_EQ(calls[0].header.value("Authorization"), bearer(kToken));
+  EXPECT_EQ(calls[1].path, "/message/v2/remove/7/chatroom/5");
+  EXPECT_EQ(calls[2].path, "/message/v2/remove/7/removelist/0");
+  EXPECT_EQ(calls[2].method, api::kHttpGet);
+  EXPECT_EQ(calls[2].body.toMap(), (QVariantMap{{"limit", 10}}));
+  EXPECT_EQ(calls[3].path, "/message/v2/remove/7/chatroomlist/0");
+  EXPECT_TRUE(calls[3].body.toMap().isEmpty());
+  // What the socket relayed carries its own account header.
+  EXPECT_EQ(headersOf(emulator->lastRequest("/message/")).value("user_name").toString(), "alice");
+
+  // The other calls of the area never tunnel.
+  result = run([&](auto c) { task = api_.getReminder("alice", kToken, 0, 0, c); });
+  EXPECT_NE(task, nullptr);
+  EXPECT_EQ(tunnel->calls().size(), 4u);
+
+  // A send on the socket failed 2 s ago: HTTPS, and the started task comes back.
+  tunnel->setLastFailure(QDateTime::currentDateTimeUtc().addMSecs(-2000));
+  result = run([&](auto c) { task = api_.getAllDeleteForMeWithUserID(kUid, "alice", kToken, "0", 10, c); });
+  ASSERT_NE(task, nullptr);
+  ASSERT_FALSE(result.error);
+  EXPECT_EQ(tunnel->calls().size(), 4u);
+  EXPECT_FALSE(headersOf(emulator->lastRequest("/message/")).contains("user_name"));
+  EXPECT_TRUE(headersOf(emulator->lastRequest("/message/")).contains("x-request-id"));
+
+  // The socket's refusal reaches the completion; nothing is repeated over HTTPS.
+  tunnel->setLastFailure(QDateTime());
+  emulator->clearRequests();
+  result = run([&](auto c) { api_.setDeleteForMeWithUserID(kUid, "alice", "wrong", "r", std::nullopt, c); });
+  ASSERT_TRUE(result.error);
+  EXPECT_EQ(result.error->domain, "ws.http.proxy");
+  EXPECT_EQ(result.error->code, 401);
+  EXPECT_EQ(emulator->requests("/message/").size(), 1);
+}
+
+TEST_F(SyncCallsTest, FailuresAndServiceErrorsReachTheCompletionUnchanged) {
+  // A service error is a reply like any other.
+  emulator->respond({{"prefix", "/message/reminder/alice"}, {"json", QJsonObject{{"status", 7}, {"message", "full"}}}});
+  apitest::CallResult result = run([&](auto c) { api_.getReminder("alice", kToken, 0, 0, c); });
+  EXPECT_FALSE(result.error);
+  EXPECT_EQ(result.data.object().value("status").toInt(), 7);
+
+  // An empty token sends no Authorization; the service refuses it.
+  result = run([&](auto c) { api_.getMonthScheduleOverview("alice", QString(), 0, 0, c); });
+  EXPECT_FALSE(headersOf(emulator->lastRequest("/message/")).contains("authorization"));
+  ASSERT_TRUE(result.error);
+  EXPECT_EQ(result.error->domain, api::kHttpResponseStatusCodeError);
+  EXPECT_EQ(result.error->code, 401);
+  EXPECT_EQ(result.data.object().value("status").toInt(), 0);
+
+  // Another account's user id in the path.
+  result = run([&](auto c) { api_.setDeleteChatroomWithUserID("8", "alice", kToken, 1, QStringList{}, c); });
+  ASSERT_TRUE(result.error);
+  EXPECT_EQ(result.error->code, 401);
+
+  // A server failure.
+  emulator->respond({{"prefix", "/message/v2/information/"}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
+  result = run([&](auto c) { api_.broadcastWithUserID(kUid, "alice", kToken, "p", QVariantList{}, c); });
+  ASSERT_TRUE(result.error);
+  EXPECT_EQ(result.error->code, 503);
+}
+
+TEST_F(SyncCallsTest, ASlowServiceTimesOutAfterTheTransportsTenSeconds) {
+  emulator->respond({{"prefix", "/message/reminder/alice"}, {"delayMs", 13000}, {"json", QJsonObject{{"status", 1}}}});
+  QElapsedTimer timer;
+  timer.start();
+  const apitest::CallResult result = run([&](auto c) { api_.deleteReminder("alice", kToken, "r", c); }, 20000);
+  ASSERT_TRUE(result.error);
+  EXPECT_EQ(result.error->code, platform::urlerror::kTimedOut);
+  EXPECT_GE(timer.elapsed(), 9500);
+  EXPECT_LT(timer.elapsed(), 12500);
+}
+
+}  // namespace

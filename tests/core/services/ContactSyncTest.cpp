@@ -1,0 +1,499 @@
+// The contact-list sync against the service emulator on a real keyed account database: the
+// merge of every entry field into table Contact, the personal hideout, failures that change
+// nothing, the bot profile refresh with its deletion and retry, the profile-change checks and
+// the table of temporary customer-service accounts.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <atomic>
+#include <mutex>
+
+#include "ServiceEmulator.h"
+#include "TestSupport.h"
+#include "core/api/DomainConfig.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/records/RecordTestSupport.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
+#include "core/services/ContactServerSync.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "platform/DispatchQueue.h"
+#include "platform/NotificationCenter.h"
+
+using database::Connection;
+
+namespace {
+
+const QString kToken = QStringLiteral("sync-login-token");
+constexpr qint64 kUserId = 31;
+
+QJsonArray parseArray(const char* json) { return QJsonDocument::fromJson(json).array(); }
+
+// Notifications posted while an instance lives: name, user info and whether on the main thread.
+class Posted {
+ public:
+  Posted() {
+    token_ = platform::NotificationCenter::defaultCenter().addObserver(
+        QString(), {}, nullptr, [state = state_](const platform::Notification& n) {
+          std::lock_guard lock(state->mutex);
+          state->seen.append({n.name, n.userInfo, platform::DispatchQueue::main()->isCurrent()});
+        });
+  }
+  ~Posted() { platform::NotificationCenter::defaultCenter().removeObserver(token_); }
+  struct Seen {
+    QString name;
+    QVariantMap userInfo;
+    bool onMain = false;
+  };
+  QList<Seen> seen() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->seen;
+  }
+  // Posts of the name without user info (the sync's own), in order.
+  int plainCount(const QString& name, bool onMainOnly) const {
+    int n = 0;
+    for (const Seen& s : seen())
+      if (s.name == name && s.userInfo.isEmpty() && (!onMainOnly || s.onMain)) ++n;
+    return n;
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    QList<Seen> seen;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+  platform::NotificationCenter::ObserverToken token_ = 0;
+};
+
+class ContactSyncTest : public recordtest::SignedInTest {
+ protected:
+  void SetUp() override {
+    recordtest::SignedInTest::SetUp();
+    if (HasFatalFailure()) return;
+    emulator = std::make_unique<testsupport::ServiceEmulator>();
+    ASSERT_TRUE(emulator->isRunning()) << emulator->problem().toStdString();
+    api::DomainConfig::instance().updateWebDomain();
+    emulator->addAccount(accountName, kToken, kUserId);
+    prefs().setAccountKeyChainPassword(kToken, QString::fromLatin1(AccountPreferenceManager::kToken), accountName);
+    ContactServerSync::setImageCacheRemover([this](const QString& key) {
+      std::lock_guard lock(removedMutex);
+      removedCacheKeys.append(key);
+    });
+  }
+  void TearDown() override {
+    ContactServerSync::setImageCacheRemover({});
+    ContactServerSync::setBusinessAccountChatKeyUpdater({});
+    emulator.reset();
+    api::DomainConfig::instance().updateWebDomain();
+    recordtest::SignedInTest::TearDown();
+  }
+
+  static AccountPreferenceManager& prefs() { return AccountPreferenceManager::instance(); }
+  qint64 contactListTime() { return prefs().getContactListUpdateByAccountName(accountName); }
+  double cloudSyncTime() { return ContactServerSync::getCloudContactSyncTimeByAccountName(accountName); }
+
+  void setList(const QJsonArray& contacts, const QJsonValue& secretbase = QJsonValue::Undefined) {
+    QJsonObject args{{"account", accountName}, {"contacts", contacts}};
+    if (!secretbase.isUndefined()) args.insert("secretbase", secretbase);
+    emulator->control("contacts.setList", args);
+  }
+  // Runs one sync to its end: the contact-list time of a successful reply, or the cloud-sync
+  // time cleared after a failure.
+  void syncAndWait(bool expectSuccess) {
+    const int before = emulator->requests("/brisvane/v2/user/contact").size();
+    ContactServerSync::cloudContactSync(accountName);
+    ASSERT_TRUE(emulator->waitForRequests("/brisvane/v2/user/contact", before + 1));
+    if (expectSuccess)
+      ASSERT_TRUE(testsupport::spinUntil([&] { return contactListTime() > 0; }, 15000));
+    else
+      ASSERT_TRUE(testsupport::spinUntil([&] { return cloudSyncTime() == 0; }, 15000));
+  }
+  ContactPtr insert(const std::function<void(Contact&)>& fill) {
+    auto contact = std::make_shared<Contact>();
+    fill(*contact);
+    inDB([&](Connection& db) { ASSERT_TRUE(contact->createWithDB(db)); });
+    return contact;
+  }
+  // A column of a row as stored (invalid for NULL).
+  QVariant column(const QString& name, const QString& column) {
+    QVariant value;
+    inDB([&](Connection& db) {
+      database::ResultSet rs = db.executeQuery("SELECT * FROM Contact WHERE account_name = ?", {name});
+      if (rs.next()) value = rs.objectForColumn(column);
+      rs.close();
+    });
+    return value;
+  }
+  int rowCount() {
+    int n = 0;
+    inDB([&](Connection& db) {
+      database::ResultSet rs = db.executeQuery("SELECT COUNT(*) AS n FROM Contact");
+      if (rs.next()) n = rs.intForColumn(QStringLiteral("n"));
+      rs.close();
+    });
+    return n;
+  }
+  QStringList removedKeys() {
+    std::lock_guard lock(removedMutex);
+    return removedCacheKeys;
+  }
+
+  std::unique_ptr<testsupport::ServiceEmulator> emulator;
+  std::mutex removedMutex;
+  QStringList removedCacheKeys;
+};
+
+// Seeds the rows the merge table starts from.
+struct Seeded {
+  ContactPtr friendGone, keepRemark, clearing, bot, sameNick;
+};
+
+TEST_F(ContactSyncTest, MergeWritesEveryEntryFieldAndKeepsTheHideout) {
+  Seeded seeded;
+  seeded.friendGone = insert([](Contact& c) {
+    c.accountName = "gone";
+    c.displayName = "Gone";
+    c.isFriend = true;
+    c.status = 1;
+    c.isBlock = true;
+    c.favorite = true;
+    c.remark = "kept remark";
+  });
+  seeded.keepRemark = insert([](Contact& c) {
+    c.accountName = "carol";
+    c.displayName = "Carol";
+    c.remark = "old remark";
+    c.textBubbleColor = 5;
+    c.photoKey = "carol-photo";
+    c.editDisplayName = "Caz";
+    c.customID = "old-custom";
+    c.userId = 99;
+  });
+  seeded.bot = insert([](Contact& c) {
+    c.accountName = "@oldbot";
+    c.displayName = "Old bot";
+    c.userId = 12;
+  });
+  seeded.sameNick = insert([](Contact& c) {
+    c.accountName = "dave";
+    c.displayName = "Dave";
+  });
+  emulator->control("contacts.setBot", {{"name", "@newbot"}, {"accountId", 77}, {"keyVer", 3},
+                                        {"displayName", "New Bot"}, {"photo", "newbot-photo"}});
+  std::atomic<int> chatKeyAsks{0};
+  ContactServerSync::setBusinessAccountChatKeyUpdater(
+      [&](std::optional<qint64> id, std::optional<qint64> ver, const QString& name) {
+        if (id == 77 && ver == 3 && name == "@newbot") chatKeyAsks.fetch_add(1);
+      });
+
+  setList(parseArray(R"([
+    {"name": "Carol", "status": 1, "block": false, "id": 41, "customId": 1234, "favorite": true,
+     "createTime": 1700000000999},
+    {"name": "erin", "status": 2, "block": true, "id": 42, "customId": "erin-c", "photo": "erin-photo",
+     "nickname": "Erin", "displayName": "E.", "textBubbleColor": 7, "remark": "met at work", "favorite": true,
+     "isDelete": true, "createTime": 1700000001500},
+    {"name": "frank", "status": 1, "nickname": "", "displayName": "", "photo": null, "id": "43"},
+    {"name": "@oldbot", "status": 1, "id": 55, "nickname": "Old bot 2"},
+    {"name": "@NewBot", "status": 1, "id": 77},
+    {"name": "dave", "status": 1, "nickname": "Dave", "remark": null},
+    {"name": "chatroom#12", "status": 1},
+    {"name": "", "status": 1},
+    {"status": 1}
+  ])"),
+          QJsonObject{{"favorite", true}});
+  Posted posted;
+  recordtest::LogCapture logs;
+  syncAndWait(true);
+  EXPECT_EQ(logs.lines("TRACE_SYNC#"), (QStringList{"TRACE_SYNC# Contact start", "TRACE_SYNC# Contact end"}));
+  EXPECT_TRUE(logs.contains("cloudContactSync"));
+
+  // The request as the service saw it.
+  const QJsonObject seen = emulator->lastRequest("/brisvane/v2/user/contact");
+  EXPECT_EQ(seen.value("headers").toObject().value("user_name").toString(), accountName);
+  EXPECT_GT(cloudSyncTime(), 0);
+
+  // Existing row: listed values win, absent photo, remark name and custom id... as the entry says.
+  ContactPtr carol = Contact::readByAccountName("carol");
+  ASSERT_TRUE(carol);
+  EXPECT_TRUE(carol->isFriend);
+  EXPECT_EQ(carol->status, 1);
+  EXPECT_FALSE(carol->isBlock);
+  EXPECT_TRUE(carol->favorite);
+  EXPECT_FALSE(column("carol", "photo_key").isValid());         // absent "photo" clears it
+  EXPECT_FALSE(column("carol", "edit_display_name").isValid());  // absent "displayName" clears it
+  EXPECT_EQ(carol->remark, "old remark");                        // absent "remark" keeps it
+  EXPECT_EQ(carol->textBubbleColor, 5);                          // absent colour keeps it
+  EXPECT_EQ(carol->customID, "1234");                            // a number becomes its text
+  EXPECT_EQ(carol->userId, 41);
+  EXPECT_EQ(carol->displayName, "Carol");
+  EXPECT_EQ(column("carol", "confirm_date").toDouble(), 1700000000.0);  // milliseconds cut to the second
+
+  // New row with every field.
+  ContactPtr erin = Contact::readByAccountName("erin");
+  ASSERT_TRUE(erin);
+  EXPECT_FALSE(erin->isFriend);  // status 2
+  EXPECT_EQ(erin->status, 2);
+  EXPECT_TRUE(erin->isBlock);
+  EXPECT_EQ(erin->userId, 42);
+  EXPECT_FALSE(column("erin", "server_business_account_id").isValid());
+  EXPECT_EQ(erin->customID, "erin-c");
+  EXPECT_EQ(erin->photoKey, "erin-photo");
+  EXPECT_EQ(erin->displayName, "Erin");
+  EXPECT_EQ(erin->editDisplayName, "E.");
+  EXPECT_EQ(erin->textBubbleColor, 7);
+  EXPECT_EQ(erin->remark, "met at work");
+  EXPECT_TRUE(erin->favorite);
+  EXPECT_TRUE(erin->isDelete);
+  EXPECT_EQ(column("erin", "confirm_date").toDouble(), 1700000001.0);
+
+  // New row without names: the account name stands in; an empty remark name, a null photo and a
+  // text id count as absent; no colour stays NULL.
+  ContactPtr frank = Contact::readByAccountName("frank");
+  ASSERT_TRUE(frank);
+  EXPECT_TRUE(frank->isFriend);
+  EXPECT_EQ(frank->displayName, "frank");
+  EXPECT_FALSE(column("frank", "edit_display_name").isValid());
+  EXPECT_FALSE(column("frank", "photo_key").isValid());
+  EXPECT_FALSE(column("frank", "user_id").isValid());
+  EXPECT_FALSE(column("frank", "text_bubble_color").isValid());
+  EXPECT_FALSE(column("frank", "confirm_date").isValid());
+
+  // Existing bot: the id is its business-account id and user_id is cleared.
+  EXPECT_EQ(column("@oldbot", "server_business_account_id").toLongLong(), 55);
+  EXPECT_FALSE(column("@oldbot", "user_id").isValid());
+  EXPECT_EQ(column("@oldbot", "display_name").toString(), "Old bot 2");
+
+  // Same nickname: display name unchanged; a null remark keeps the stored (absent) one.
+  EXPECT_EQ(column("dave", "display_name").toString(), "Dave");
+  EXPECT_FALSE(column("dave", "remark").isValid());
+
+  // Not listed: friend 0, everything else as it was.
+  ContactPtr gone = Contact::readByAccountName("gone");
+  ASSERT_TRUE(gone);
+  EXPECT_FALSE(gone->isFriend);
+  EXPECT_EQ(gone->status, 1);
+  EXPECT_TRUE(gone->isBlock);
+  EXPECT_TRUE(gone->favorite);
+  EXPECT_EQ(gone->remark, "kept remark");
+
+  // The hideout: created favourite, with its person room, and not a friend.
+  const QString hideout = "#secretbase_" + accountName;
+  ContactPtr sb = Contact::readByAccountName(hideout);
+  ASSERT_TRUE(sb);
+  EXPECT_TRUE(sb->favorite);
+  EXPECT_FALSE(sb->isFriend);
+  EXPECT_TRUE(ChatRoom::readByContactID(sb->contactId(), ChatRoom::kTypePerson));
+
+  // Group entries and nameless entries were skipped: 5 seeded or listed persons, 2 bots, the hideout.
+  EXPECT_FALSE(Contact::readByAccountName("chatroom#12"));
+  EXPECT_EQ(rowCount(), 8);
+
+  // Reload flags and the two notifications on the main queue.
+  EXPECT_TRUE(testsupport::spinUntil([&] {
+    return posted.plainCount(Contact::kContactDataUpdateNotification, true) == 1 &&
+           posted.plainCount(ContactServerSync::kChatlistDataUpdateNotification, true) == 1;
+  }));
+  EXPECT_TRUE(DataBaseManager::instance().contactDataUpdate());
+  EXPECT_TRUE(DataBaseManager::instance().chatRoomDataUpdate());
+
+  // The new bot (name lower-cased) got its profile from the service.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return column("@newbot", "photo_key").toString() == "newbot-photo"; }));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return chatKeyAsks.load() == 1; }));
+  EXPECT_EQ(column("@newbot", "server_business_account_id").toLongLong(), 77);
+  EXPECT_EQ(column("@newbot", "display_name").toString(), "New Bot");
+  EXPECT_TRUE(removedKeys().contains("@newbot-BotPhoto"));
+  EXPECT_EQ(emulator->lastRequest("/user/").value("path").toString(), "/user/" + accountName + "/newbot/get_info/");
+}
+
+TEST_F(ContactSyncTest, SecondSyncUpdatesTheHideoutAndDropsFriends) {
+  setList(parseArray(R"([{"name": "bob", "status": 1}])"), QJsonObject{{"favorite", true}});
+  syncAndWait(true);
+  ASSERT_TRUE(Contact::readByAccountName("bob")->isFriend);
+  prefs().setContactListUpdate(0, accountName);
+
+  // A null status or block reads as 0.
+  setList(parseArray(R"([{"name": "zed", "status": 1}, {"name": "nully", "status": null, "block": null}])"),
+          QJsonObject{{"favorite", false}});
+  syncAndWait(true);
+  EXPECT_FALSE(Contact::readByAccountName("bob")->isFriend);
+  EXPECT_TRUE(Contact::readByAccountName("zed")->isFriend);
+  EXPECT_FALSE(Contact::readByAccountName("#secretbase_" + accountName)->favorite);
+  EXPECT_EQ(column("nully", "status").toInt(), 0);
+  EXPECT_EQ(column("nully", "block").toInt(), 0);
+  EXPECT_EQ(column("nully", "friend").toInt(), 0);
+  EXPECT_EQ(rowCount(), 4);
+}
+
+// A failed download or a refused reply changes no row and clears the cloud-sync time; an empty
+// list changes no row either but counts as loaded.
+TEST_F(ContactSyncTest, FailuresAndEmptyListsChangeNothing) {
+  insert([](Contact& c) {
+    c.accountName = "bob";
+    c.isFriend = true;
+    c.status = 1;
+  });
+  setList(parseArray(R"([{"name": "bob", "status": 2}, {"name": "newcomer", "status": 1}])"),
+          QJsonObject{{"favorite", true}});
+  struct Case {
+    const char* name;
+    QJsonObject script;
+  };
+  const std::vector<Case> failures = {
+      {"service error", {{"path", "/brisvane/v2/user/contact"}, {"json", QJsonObject{{"status", 3}, {"contacts", parseArray(R"([{"name":"x","status":1}])")}}}}},
+      {"server failure", {{"path", "/brisvane/v2/user/contact"}, {"status", 503}, {"json", QJsonObject{{"status", 1}}}}},
+      {"not json", {{"path", "/brisvane/v2/user/contact"}, {"status", 200}, {"body", "<html>"}}},
+  };
+  for (const Case& c : failures) {
+    SCOPED_TRACE(c.name);
+    emulator->respond(c.script);
+    syncAndWait(false);
+    EXPECT_EQ(contactListTime(), 0);
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_TRUE(Contact::readByAccountName("bob")->isFriend);
+  }
+
+  // An expired token: the service refuses it, nothing changes either.
+  prefs().setAccountKeyChainPassword("expired", QString::fromLatin1(AccountPreferenceManager::kToken), accountName);
+  syncAndWait(false);
+  EXPECT_EQ(rowCount(), 1);
+  prefs().setAccountKeyChainPassword(kToken, QString::fromLatin1(AccountPreferenceManager::kToken), accountName);
+
+  // Status 1 with an empty list (and a hideout): no row changes, the list time is recorded.
+  setList(QJsonArray{}, QJsonObject{{"favorite", true}});
+  syncAndWait(true);
+  EXPECT_EQ(rowCount(), 1);
+  EXPECT_TRUE(Contact::readByAccountName("bob")->isFriend);
+  EXPECT_GT(cloudSyncTime(), 0);
+}
+
+TEST_F(ContactSyncTest, NoSyncWithoutAccountOrToken) {
+  ContactServerSync::cloudContactSync(QString());
+  prefs().setAccountKeyChainPassword(QString(), QString::fromLatin1(AccountPreferenceManager::kToken), accountName);
+  ContactServerSync::cloudContactSync(accountName);
+  testsupport::spinFor(300);
+  EXPECT_EQ(emulator->requests("/brisvane/").size(), 0);
+  EXPECT_EQ(cloudSyncTime(), 0);
+}
+
+TEST_F(ContactSyncTest, BotRefreshDeletesGoneBotsWithTheirRoom) {
+  const ContactPtr bot = insert([](Contact& c) {
+    c.accountName = "@closed";
+    c.displayName = "Closed";
+  });
+  ASSERT_TRUE(ChatRoom::getOrCreateChatRoomByAccountName("@closed", ChatRoom::kTypeBusiness));
+  emulator->control("contacts.setBot", {{"name", "@closed"}, {"accountId", 9}, {"status", 26}});
+  const auto botRooms = [&] {
+    int rooms = -1;
+    inDB([&](Connection& db) {
+      database::ResultSet rs = db.executeQuery("SELECT COUNT(*) AS n FROM ChatRoom WHERE contact_id = ? AND type = 3",
+                                               {*bot->contactId()});
+      if (rs.next()) rooms = rs.intForColumn(QStringLiteral("n"));
+      rs.close();
+    });
+    return rooms;
+  };
+  ASSERT_EQ(botRooms(), 1);
+  ContactServerSync::updateBotAccountInfoFromServer(bot);
+  ASSERT_TRUE(testsupport::spinUntil([] { return !Contact::readByAccountName("@closed"); }));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return botRooms() == 0; }));
+
+  // Status 30 (unknown to the service) deletes as well; a person is never refreshed.
+  const ContactPtr unknown = insert([](Contact& c) { c.accountName = "@unknown"; });
+  ContactServerSync::updateBotAccountInfoFromServer(unknown);
+  EXPECT_TRUE(testsupport::spinUntil([] { return !Contact::readByAccountName("@unknown"); }));
+  const int before = emulator->requests("/user/").size();
+  ContactServerSync::updateBotAccountInfoFromServer(insert([](Contact& c) { c.accountName = "person"; }));
+  testsupport::spinFor(200);
+  EXPECT_EQ(emulator->requests("/user/").size(), before);
+}
+
+TEST_F(ContactSyncTest, BotRefreshRetriesAfterAFailure) {
+  const ContactPtr bot = insert([](Contact& c) {
+    c.accountName = "@flaky";
+    c.displayName = "Flaky";
+    c.photoKey = "same-photo";
+  });
+  emulator->control("contacts.setBot",
+                    {{"name", "flaky"}, {"accountId", 21}, {"keyVer", 1}, {"displayName", "Flaky"}, {"photo", "same-photo"}});
+  emulator->respond({{"prefix", "/user/"}, {"status", 502}, {"json", QJsonObject{{"status", 0}}}});
+  ContactServerSync::updateBotAccountInfoFromServer(bot);
+  ASSERT_TRUE(emulator->waitForRequests("/user/", 1));
+  testsupport::spinFor(1000);
+  EXPECT_EQ(emulator->requests("/user/").size(), 1);
+  EXPECT_EQ(column("@flaky", "server_business_account_id").toLongLong(), 0);
+  // The retry 5 s later succeeds; an unchanged photo key is neither written nor uncached.
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return column("@flaky", "server_business_account_id").toLongLong() == 21; }, 9000));
+  EXPECT_EQ(emulator->requests("/user/").size(), 2);
+  EXPECT_TRUE(removedKeys().isEmpty());
+  testsupport::spinFor(300);
+  EXPECT_EQ(emulator->requests("/user/").size(), 2);
+}
+
+TEST_F(ContactSyncTest, ProfileChecksWriteOnlyChanges) {
+  Posted inserts;  // each insert announces its row on its own; let those pass first
+  const ContactPtr bot = insert([](Contact& c) {
+    c.accountName = "@shop";
+    c.photoKey = "p1";
+  });
+  const ContactPtr person = insert([](Contact& c) {
+    c.accountName = "bob";
+    c.displayName = "Bob";
+  });
+  const ContactPtr renamed = insert([](Contact& c) {
+    c.accountName = "carol";
+    c.displayName = "Carol";
+    c.editDisplayName = "My Carol";
+  });
+
+  // Photo: only bots, only a new key.
+  ContactServerSync::checkBotProfilePhotoChange("@shop", "p1");
+  ContactServerSync::checkBotProfilePhotoChange("bob", "p2");
+  ContactServerSync::checkBotProfilePhotoChange("@shop", QString());
+  EXPECT_TRUE(removedKeys().isEmpty());
+  EXPECT_FALSE(column("bob", "photo_key").isValid());
+  ContactServerSync::checkBotProfilePhotoChange("@shop", "p2");
+  EXPECT_EQ(column("@shop", "photo_key").toString(), "p2");
+  EXPECT_EQ(removedKeys(), QStringList{"@shop-BotPhoto"});
+
+  // Display name: the row id is announced only when no remark name hides the new name.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return inserts.seen().size() >= 3; }));
+  Posted posted;
+  ContactServerSync::checkContactProfileDiplayNameChange(person, "Bob");
+  ContactServerSync::checkContactProfileDiplayNameChange(person, QString());
+  ContactServerSync::checkContactProfileDiplayNameChange(person, "Robert");
+  ContactServerSync::checkContactProfileDiplayNameChange(renamed, "Caroline");
+  EXPECT_EQ(column("bob", "display_name").toString(), "Robert");
+  EXPECT_EQ(column("carol", "display_name").toString(), "Caroline");
+  QList<qint64> announced;
+  for (const Posted::Seen& s : posted.seen())
+    if (s.name == Contact::kContactDataUpdateNotification) announced.append(s.userInfo.value("updateID").toLongLong());
+  EXPECT_EQ(announced, QList<qint64>{*person->contactId()});
+
+  // Key flag: persons only.
+  recordtest::LogCapture logs;
+  ContactServerSync::checkContactProfileContactHaveKey(bot, true);
+  ContactServerSync::checkContactProfileContactHaveKey(person, true);
+  EXPECT_EQ(column("@shop", "have_key").toInt(), 0);
+  EXPECT_EQ(column("bob", "have_key").toInt(), 1);
+  EXPECT_EQ(logs.lines("checkContactProfileContactHaveKey"),
+            QStringList{"checkContactProfileContactHaveKey accountName: bob havekey: 1"});
+  ContactServerSync::checkContactProfileContactHaveKey(person, false);
+  EXPECT_EQ(column("bob", "have_key").toInt(), 0);
+}
+
+TEST_F(ContactSyncTest, TemporaryCustomerServiceAccountsComeFromTheDeployment) {
+  emulator->setDeployment({{ContactServerSync::kTempCsdAccountsSetting, QJsonArray{"shopdesk", "HelpLine"}}});
+  EXPECT_EQ(ContactServerSync::tempCSDDisplayAccountNameInfo(),
+            (QHash<QString, QString>{{"shopdesk", "@shopdesk"}, {"helpline", "@helpline"}}));
+  EXPECT_EQ(ContactServerSync::tempCSDSearchInfo(),
+            (QHash<QString, QString>{{"@shopdesk", "shopdesk"}, {"@helpline", "helpline"}}));
+  Contact plain;
+  plain.accountName = "shopdesk";
+  Contact marked;
+  marked.accountName = "@shopdesk";
+  EXPECT_TRUE(ContactServerSync::isTempCsdAccount(plain));
+  EXPECT_FALSE(ContactServerSync::isTempCsdAccount(marked));
+}
+
+}  // namespace

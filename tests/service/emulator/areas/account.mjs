@@ -1,0 +1,183 @@
+// The account service: password and QR-code web login, device ids, logout, JWT refresh, the
+// remote-clear check, personal remote-control commands, phone binding (form bodies that repeat
+// the token and user name), phone validity and the remote check.
+import { randomUUID, randomInt } from 'node:crypto';
+
+function areaState(app) {
+  if (!app.state.account) {
+    app.state.account = {
+      tickets: new Map(), // ticketId -> {deviceId, approvedBy: account name or null}
+      logins: [], // {name, deviceId, deviceName, via}
+      logouts: [], // {name, deviceId}
+      cleared: new Set(), // "<userId>/<deviceId>"
+      remoteControls: new Map(), // account -> [{id, ...command}]
+      nextControlId: 1,
+      phoneCodes: new Map(), // account -> {phone, code}
+    };
+  }
+  return app.state.account;
+}
+
+function bodyOf(req) {
+  return req.json && typeof req.json === 'object' ? req.json : {};
+}
+
+function byLogin(app, email) {
+  const wanted = String(email ?? '').toLowerCase();
+  for (const account of app.state.accounts.values()) {
+    if (String(account.email ?? '').toLowerCase() === wanted || account.name === wanted) return account;
+  }
+  return null;
+}
+
+const PHONE = /^\+?[0-9]{6,15}$/;
+
+export function register(app) {
+  const s = () => areaState(app);
+
+  // --- Login and web login: no authorization ---
+  app.route('POST', '/web/login/password', (req) => {
+    const { email, password, deviceId, deviceName } = bodyOf(req);
+    if (!email || !password || !deviceId) return app.fail(400, { status: 0, message: 'missing field' });
+    const account = byLogin(app, email);
+    if (!account || account.password === undefined || account.password !== password) {
+      return app.ok({ status: 0, message: 'wrong email or password' });
+    }
+    s().logins.push({ name: account.name, deviceId, deviceName, via: 'password' });
+    return app.ok({ status: 1, data: app.auth.issueJwt(account) });
+  });
+
+  app.route('POST', '/web/ticket/login', (req) => {
+    const { deviceId } = bodyOf(req);
+    if (!deviceId) return app.fail(400, { status: 0, message: 'missing deviceId' });
+    const ticketId = randomUUID();
+    s().tickets.set(ticketId, { deviceId, approvedBy: null });
+    return app.ok({ status: 1, ticketId });
+  });
+
+  app.route('POST', '/web/login', (req) => {
+    const ticket = s().tickets.get(req.query.ticketId);
+    if (!ticket) return app.fail(404, { status: 0, message: 'no such ticket' });
+    const { deviceId, deviceName } = bodyOf(req);
+    // A ticket answers only the device it was issued to.
+    if (deviceId !== ticket.deviceId) return app.fail(401, { status: 0, message: 'ticket of another device' });
+    if (!ticket.approvedBy) return app.ok({ status: 0, message: 'waiting for scan' });
+    const account = app.state.accounts.get(ticket.approvedBy);
+    s().tickets.delete(req.query.ticketId);
+    s().logins.push({ name: account.name, deviceId, deviceName, via: 'ticket' });
+    return app.ok({ status: 1, data: app.auth.issueJwt(account) });
+  });
+
+  app.route('GET', '/web/deviceId', () => app.ok({ status: 1, deviceId: randomUUID() }));
+
+  // --- Session ---
+  app.route('POST', '/web/logout/v1', (req) => {
+    const account = app.auth.token(req);
+    if (String(req.headers['x-username'] ?? '').toLowerCase() !== account.name) {
+      return app.fail(401, { status: 0, message: 'x-username does not match the token' });
+    }
+    const { deviceId } = bodyOf(req);
+    if (!deviceId) return app.fail(400, { status: 0, message: 'missing deviceId' });
+    s().logouts.push({ name: account.name, deviceId, device: req.headers.device });
+    return app.ok({ status: 1 });
+  });
+
+  app.route('POST', '/web/:userId/token/refreshing', (req) => {
+    const account = app.auth.jwt(req);
+    if (String(account.userId) !== req.params.userId) {
+      return app.fail(401, { status: 0, message: 'jwt of another user' });
+    }
+    if (!bodyOf(req).deviceId) return app.fail(400, { status: 0, message: 'missing deviceId' });
+    return app.ok({ status: 1, data: app.auth.issueJwt(account) });
+  });
+
+  app.route('GET', '/web/:userId/:deviceId/clear', (req) =>
+    app.ok({ status: 1, clear: s().cleared.has(`${req.params.userId}/${req.params.deviceId}`) }));
+
+  // --- Remote control ---
+  app.route('GET', '/brisvane/remoteControl/personal', (req) => {
+    const account = app.auth.token(req);
+    if (String(req.query.user ?? '').toLowerCase() !== account.name) {
+      return app.fail(401, { status: 0, message: 'token does not belong to this user' });
+    }
+    const after = Number(req.query.id || 0);
+    const list = (s().remoteControls.get(account.name) || []).filter((c) => c.id > after);
+    const lastId = list.length ? list.at(-1).id : after;
+    return app.ok({ status: 1, lastId, remote_controls: list });
+  });
+
+  // --- Phone binding: bearer token plus the same token and user name in the form ---
+  function formOwner(req) {
+    const account = app.auth.token(req);
+    const form = req.form || {};
+    if (form.token !== account.token || String(form.user_name ?? '').toLowerCase() !== account.name) {
+      return { refused: app.fail(401, { status: 0, message: 'form does not match the token' }) };
+    }
+    return { account, form };
+  }
+  const userService = '/AccountSystem/dunmar/user_service';
+
+  app.route('POST', `${userService}/get_binding_phone`, (req) => {
+    const { account, refused } = formOwner(req);
+    if (refused) return refused;
+    return app.ok({ status: 1, phone: account.phone ?? '', recommend_contact: account.recommendContact ?? 0 });
+  });
+
+  app.route('POST', `${userService}/phone_binding`, (req) => {
+    const { account, form, refused } = formOwner(req);
+    if (refused) return refused;
+    if (!PHONE.test(form.phone ?? '')) return app.ok({ status: 3, message: 'invalid phone' });
+    s().phoneCodes.set(account.name, { phone: form.phone, code: String(randomInt(100000, 1000000)) });
+    return app.ok({ status: 1 });
+  });
+
+  app.route('POST', `${userService}/phone_verify`, (req) => {
+    const { account, form, refused } = formOwner(req);
+    if (refused) return refused;
+    const pending = s().phoneCodes.get(account.name);
+    if (!pending || pending.phone !== form.phone || pending.code !== form.code) {
+      return app.ok({ status: 2, message: 'wrong code' });
+    }
+    s().phoneCodes.delete(account.name);
+    account.phone = form.phone;
+    return app.ok({ status: 1 });
+  });
+
+  app.route('POST', `${userService}/phone_binding_cancel`, (req) => {
+    const { account, refused } = formOwner(req);
+    if (refused) return refused;
+    account.phone = '';
+    return app.ok({ status: 1 });
+  });
+
+  app.route('POST', `${userService}/phone/valid`, (req) => {
+    const { phone } = bodyOf(req);
+    return app.ok(typeof phone === 'string' && PHONE.test(phone) ? { status: 1 } : { status: 0, message: 'invalid phone' });
+  });
+
+  // --- Probes (the version path belongs to the maintenance area's version table) ---
+  app.route('POST', `${userService}/remote_check`, (req) => app.ok({ status: 1, form: req.form ?? {} }));
+
+  // --- Test commands ---
+  // The phone app scanning the QR code: {ticketId, name}.
+  app.control('account.scanTicket', ({ ticketId, name }) => {
+    const ticket = s().tickets.get(ticketId);
+    if (!ticket) throw new Error('no such ticket');
+    ticket.approvedBy = String(name).toLowerCase();
+    return true;
+  });
+  app.control('account.clearDevice', ({ userId, deviceId }) => { s().cleared.add(`${userId}/${deviceId}`); return true; });
+  app.control('account.addRemoteControl', ({ name, ...command }) => {
+    const key = String(name).toLowerCase();
+    const entry = { id: s().nextControlId++, ...command };
+    if (!s().remoteControls.has(key)) s().remoteControls.set(key, []);
+    s().remoteControls.get(key).push(entry);
+    return entry;
+  });
+  app.control('account.phoneCode', ({ name }) => s().phoneCodes.get(String(name).toLowerCase()) ?? null);
+  app.control('account.state', () => ({
+    logins: s().logins,
+    logouts: s().logouts,
+    tickets: Object.fromEntries(s().tickets),
+  }));
+}

@@ -1,0 +1,521 @@
+// Groups and anonymous groups: their records, members and bots, member positions, admin levels,
+// speaking bans and frequency, the ban on all members, message lifetime, owners, the groups an
+// account blocked, and the group keys that members hand to the service wrapped with its group
+// public key (RSA, PKCS #1 v1.5), which it unwraps and keeps. Every call carries the bearer login
+// token; the account a path, query, header or body names must be the token's own. The
+// "anonymous-chatroom" header marks a call about an anonymous group and must name the group the
+// call is about; a call about a group of the other kind finds no such group.
+import { generateKeyPairSync, privateDecrypt, publicEncrypt, constants, randomUUID } from 'node:crypto';
+
+const OK = 1;
+const NO_SUCH_GROUP = 4;
+const NO_PERMISSION = 31;
+const UNKNOWN_REQUEST = 41;
+const KEY_UNREADABLE = 42;
+const KEY_LOCKED = 43;
+const ADMIN_LIMIT = 57;
+
+const ADMIN = 9;
+const BANNED_FOREVER = 9999;
+
+function areaState(app) {
+  if (!app.state.groups) {
+    app.state.groups = {
+      groups: new Map(), // id text -> group
+      blocked: new Map(), // account -> Set of id texts
+      // Group creation (groupcreate.mjs) reads these two to check the keys new groups come with.
+      keyPair: null, // the service's RSA pair for group keys, made on first use: {publicKey (Base64 DER), privateKey}
+      requests: new Map(), // request id -> {account, roomId (lock) or null (public key)}
+      adminLimit: 3,
+    };
+  }
+  return app.state.groups;
+}
+
+const lower = (name) => String(name ?? '').toLowerCase();
+const isText = (v) => typeof v === 'string';
+const isInteger = (v) => typeof v === 'number' && Number.isInteger(v);
+const bodyOf = (req) => (req.json && typeof req.json === 'object' ? req.json : {});
+const status = (code, message) => ({ status: 200, json: { status: code, message } });
+
+function keyPairOf(s) {
+  if (!s.keyPair) {
+    const { publicKey, privateKey } = generateKeyPairSync('rsa', { modulusLength: 2048 });
+    s.keyPair = { publicKey: publicKey.export({ type: 'spki', format: 'der' }).toString('base64'), privateKey };
+  }
+  return s.keyPair;
+}
+
+// RSA with PKCS #1 v1.5 padding (type 2), unpadded by hand: Node no longer unpads it itself.
+function unwrapKey(s, base64) {
+  if (!isText(base64) || !/^[A-Za-z0-9+/]+={0,2}$/.test(base64)) return null;
+  const cipher = Buffer.from(base64, 'base64');
+  if (cipher.length !== 256) return null;
+  let block;
+  try {
+    block = privateDecrypt({ key: keyPairOf(s).privateKey, padding: constants.RSA_NO_PADDING }, cipher);
+  } catch {
+    return null;
+  }
+  if (block[0] !== 0 || block[1] !== 2) return null;
+  const end = block.indexOf(0, 2);
+  if (end < 10) return null; // at least eight padding bytes
+  return block.subarray(end + 1).toString('utf8');
+}
+
+function memberOf(app, name, extra = {}) {
+  const account = app.account(name);
+  return {
+    userName: lower(name),
+    userId: account?.userId ?? null,
+    position: 0,
+    banExpiredTime: 0,
+    ...extra,
+  };
+}
+
+function managerOf(group, name) {
+  if (group.root === name) return true;
+  return group.members.get(name)?.position === ADMIN;
+}
+
+// The group record as the group-data call delivers it, seen by one member.
+function recordOf(group, name) {
+  const record = {
+    chatroomId: group.id,
+    title: group.title,
+    photoKey: group.photoKey,
+    memberCount: group.members.size,
+    root: group.root,
+    adminLevel: group.adminLevel,
+    messageSurvivalLimit: group.messageSurvivalLimit,
+    speakingFrequency: group.speakingFrequency,
+    switchChat: group.switchChat,
+    memberMtime: group.memberMtime,
+  };
+  if (group.keyVer !== null) {
+    record.keyVer = group.keyVer;
+    // A member whose key was cleared is asked to hand the key in again.
+    if (group.needKey.has(name)) record.needUploadKey = true;
+  }
+  return record;
+}
+
+function membersEntry(group) {
+  return { roomId: group.id, members: [...group.members.values()], bots: group.bots };
+}
+
+function numericIds(list) {
+  return Array.isArray(list) && list.every((id) => isInteger(id) || (isText(id) && /^[0-9]+$/.test(id)));
+}
+
+export function register(app) {
+  const s = () => areaState(app);
+
+  // The token's account, which must be the one named (by name or user id).
+  function caller(req, named, what = 'account') {
+    const account = app.auth.token(req);
+    if (named === undefined || (lower(named) !== account.name && String(named) !== String(account.userId))) {
+      return { refused: app.fail(401, { status: 0, message: `token does not belong to this ${what}` }) };
+    }
+    return { account };
+  }
+
+  // The group a call is about, of the kind its "anonymous-chatroom" header says, with the caller
+  // a member of it.
+  function groupFor(req, id, account) {
+    const mark = req.headers['anonymous-chatroom'];
+    if (mark !== undefined && mark !== String(id)) {
+      return { refused: app.fail(400, { status: 0, message: 'anonymous-chatroom does not name this group' }) };
+    }
+    const group = s().groups.get(String(id));
+    if (!group || group.anonymous !== (mark !== undefined) || !group.members.has(account.name)) {
+      return { refused: status(NO_SUCH_GROUP, 'no such group') };
+    }
+    return { group };
+  }
+
+  function touchMembers(group) {
+    group.memberMtime = Date.now();
+  }
+
+  // --- Test commands ---
+  // {id, title, root, members: [names], anonymous?, adminLevel?, photoKey?, bots?, keyVer?, chatKey?}
+  app.control('groups.create', (args) => {
+    const id = Number(args.id);
+    const members = new Map();
+    for (const name of [args.root, ...(args.members ?? [])]) members.set(lower(name), memberOf(app, name));
+    const group = {
+      id,
+      title: args.title ?? `group ${id}`,
+      root: lower(args.root),
+      anonymous: Boolean(args.anonymous),
+      members,
+      bots: args.bots ?? [],
+      photoKey: args.photoKey ?? '',
+      adminLevel: args.adminLevel ?? 0,
+      messageSurvivalLimit: 0,
+      speakingFrequency: 0,
+      switchChat: true,
+      memberMtime: Date.now(),
+      keyVer: args.keyVer ?? null,
+      chatKey: args.chatKey ?? null,
+      lock: null, // {account, requestId}
+      needKey: new Set(),
+      titles: [],
+    };
+    s().groups.set(String(id), group);
+    return recordOf(group, group.root);
+  });
+  app.control('groups.state', ({ id }) => {
+    const group = s().groups.get(String(id));
+    if (!group) return null;
+    return {
+      ...group,
+      members: Object.fromEntries(group.members),
+      needKey: [...group.needKey],
+      lock: group.lock ? { account: group.lock.account } : null,
+    };
+  });
+  app.control('groups.block', ({ account, id }) => {
+    const name = lower(account);
+    if (!s().blocked.has(name)) s().blocked.set(name, new Set());
+    s().blocked.get(name).add(String(id));
+    return true;
+  });
+  app.control('groups.setAdminLimit', ({ limit }) => { s().adminLimit = limit; return true; });
+  // The service's group public key (Base64 DER body), for tests that wrap keys themselves.
+  app.control('groups.publicKey', () => keyPairOf(s()).publicKey);
+  // A text wrapped as a member would wrap a group key for the service: {text}.
+  app.control('groups.wrap', ({ text }) => publicEncrypt(
+    { key: Buffer.from(keyPairOf(s()).publicKey, 'base64'), format: 'der', type: 'spki', padding: constants.RSA_PKCS1_PADDING },
+    Buffer.from(text, 'utf8')).toString('base64'));
+
+  // --- Group data ---
+  app.route('GET', '/brisvane/chatroom/speaker', (req) => {
+    const { account, refused } = caller(req, req.query.user);
+    if (refused) return refused;
+    if (!/^[0-9]+$/.test(req.query.room ?? '')) return app.fail(400, { status: 0, message: 'room missing' });
+    const found = groupFor(req, req.query.room, account);
+    if (found.refused) return found.refused;
+    const speakers = [...found.group.members.values()].filter((m) => m.banExpiredTime === 0).map((m) => m.userName);
+    return app.ok({ status: OK, room: found.group.id, speakers });
+  });
+
+  app.route('POST', '/brisvane/chatroom/multi/member', (req) => {
+    const { userName, rooms } = bodyOf(req);
+    const { account, refused } = caller(req, userName);
+    if (refused) return refused;
+    if (rooms !== undefined && !numericIds(rooms)) return app.fail(400, { status: 0, message: 'rooms malformed' });
+    const mark = req.headers['anonymous-chatroom'];
+    if (mark !== undefined) {
+      // One anonymous group, the one the header names.
+      if (!Array.isArray(rooms) || rooms.length !== 1) return app.fail(400, { status: 0, message: 'one room expected' });
+      const found = groupFor(req, rooms[0], account);
+      if (found.refused) return found.refused;
+      return app.ok({ status: OK, rooms: [membersEntry(found.group)] });
+    }
+    const wanted = rooms === undefined ? null : new Set(rooms.map(String));
+    const list = [...s().groups.values()].filter((g) => !g.anonymous && g.members.has(account.name) &&
+      (!wanted || wanted.has(String(g.id))));
+    return app.ok({ status: OK, rooms: list.map(membersEntry) });
+  });
+
+  app.route('GET', '/brisvane/chatroom/data', (req) => {
+    const { account, refused } = caller(req, req.query.user);
+    if (refused) return refused;
+    if (req.query.room !== undefined) {
+      if (!/^[0-9]+$/.test(req.query.room)) return app.fail(400, { status: 0, message: 'room malformed' });
+      const found = groupFor(req, req.query.room, account);
+      if (found.refused) return found.refused;
+      const record = recordOf(found.group, account.name);
+      return app.ok(found.group.anonymous
+        ? { status: OK, chatrooms: [], anonymousRooms: [record] }
+        : { status: OK, chatrooms: [record], anonymousRooms: [] });
+    }
+    const mine = [...s().groups.values()].filter((g) => g.members.has(account.name));
+    return app.ok({
+      status: OK,
+      chatrooms: mine.filter((g) => !g.anonymous).map((g) => recordOf(g, account.name)),
+      anonymousRooms: mine.filter((g) => g.anonymous).map((g) => recordOf(g, account.name)),
+    });
+  });
+
+  app.route('GET', '/brisvane/chatroom/blocklist', (req) => {
+    const { account, refused } = caller(req, req.query.user);
+    if (refused) return refused;
+    const ids = s().blocked.get(account.name) ?? new Set();
+    const chatrooms = [...ids].map((id) => s().groups.get(id)).filter(Boolean).map((g) => ({
+      chatroomId: g.id, title: g.title, memberCount: g.members.size, photoKey: g.photoKey,
+    }));
+    return app.ok({ status: OK, chatrooms });
+  });
+
+  function information(anonymous) {
+    return (req) => {
+      const { account, refused } = caller(req, req.headers['x-username']);
+      if (refused) return refused;
+      const { room } = bodyOf(req);
+      if (!numericIds(room)) return app.fail(400, { status: 0, message: 'room malformed' });
+      const chatrooms = room.map((id) => s().groups.get(String(id)))
+        .filter((g) => g && g.anonymous === anonymous && g.members.has(account.name))
+        .map((g) => ({ chatroomId: g.id, banExpiredTime: g.members.get(account.name).banExpiredTime }));
+      return app.ok({ status: OK, chatrooms });
+    };
+  }
+  app.route('POST', '/api/v4/chatroom/information', information(false));
+  app.route('POST', '/api/v4/anonymous-chatroom/information', information(true));
+
+  // --- Membership (form bodies; the token comes in the body as well) ---
+  function formCaller(req) {
+    const form = req.form ?? {};
+    const { account, refused } = caller(req, form.user_name);
+    if (refused) return { refused };
+    if (form.token !== account.token) return { refused: app.fail(401, { status: 0, message: 'token field wrong' }) };
+    if (!/^[0-9]+$/.test(form.chatroom_id ?? '')) return { refused: app.fail(400, { status: 0, message: 'chatroom_id missing' }) };
+    const found = groupFor(req, form.chatroom_id, account);
+    if (found.refused) return found;
+    return { account, form, group: found.group };
+  }
+
+  const invitees = (text) => String(text ?? '').split(',').filter(Boolean).map(lower);
+
+  app.route('POST', '/AccountSystem/dunmar/chatroom_service/invite', (req) => {
+    const { account, form, group, refused } = formCaller(req);
+    if (refused) return refused;
+    const names = invitees(form.invitee);
+    if (names.length === 0 || !names.every((n) => app.account(n))) return status(5, 'unknown invitee');
+    if (form.encryptedChatKey !== undefined) {
+      const ask = s().requests.get(form.requestId);
+      if (!ask || ask.account !== account.name || ask.roomId !== null) return status(UNKNOWN_REQUEST, 'unknown request id');
+      const key = unwrapKey(s(), form.encryptedChatKey);
+      if (key === null) return status(KEY_UNREADABLE, 'key unreadable');
+      if (!/^[0-9]+$/.test(form.keyVer ?? '')) return app.fail(400, { status: 0, message: 'keyVer missing' });
+      s().requests.delete(form.requestId);
+      group.chatKey = key;
+      group.keyVer = Number(form.keyVer);
+    } else if (group.keyVer !== null && group.chatKey === null) {
+      return status(KEY_UNREADABLE, 'the group key is needed');
+    }
+    for (const name of names) if (!group.members.has(name)) group.members.set(name, memberOf(app, name));
+    touchMembers(group);
+    return app.ok({ status: OK });
+  });
+
+  app.route('POST', '/AccountSystem/dunmar/chatroom_service/kick', (req) => {
+    const { account, form, group, refused } = formCaller(req);
+    if (refused) return refused;
+    const names = invitees(form.invitee);
+    if (names.length === 0) return status(5, 'nobody to remove');
+    const leavingOnly = names.length === 1 && names[0] === account.name;
+    if (!leavingOnly && !managerOf(group, account.name)) return status(NO_PERMISSION, 'no permission');
+    if (names.includes(group.root) && !leavingOnly) return status(NO_PERMISSION, 'the owner cannot be removed');
+    for (const name of names) group.members.delete(name);
+    touchMembers(group);
+    return app.ok({ status: OK });
+  });
+
+  app.route('POST', '/AccountSystem/dunmar/chatroom_service/change_title', (req) => {
+    const { group, form, refused } = formCaller(req);
+    if (refused) return refused;
+    if (!isText(form.title) || !form.title) return status(6, 'title missing');
+    group.title = form.title;
+    group.titles.push(form.title);
+    return app.ok({ status: OK });
+  });
+
+  // --- Member roles and settings under the own user id ---
+  function ownPath(req) {
+    const { account, refused } = caller(req, req.params.userId, 'user id');
+    if (refused) return { refused };
+    if (String(req.params.userId) !== String(account.userId)) {
+      return { refused: app.fail(401, { status: 0, message: 'token does not belong to this user id' }) };
+    }
+    const found = groupFor(req, req.params.roomId, account);
+    if (found.refused) return found;
+    return { account, group: found.group };
+  }
+
+  app.route('PUT', '/brisvane/chatroom/:userId/:roomId/position', (req) => {
+    const { account, group, refused } = ownPath(req);
+    if (refused) return refused;
+    const { userId, position } = bodyOf(req);
+    const ids = Array.isArray(userId) ? userId : [userId];
+    if (!ids.every(isInteger) || !isInteger(position)) return app.fail(400, { status: 0, message: 'userId or position malformed' });
+    if (!managerOf(group, account.name)) return status(NO_PERMISSION, 'no permission');
+    const targets = ids.map((id) => [...group.members.values()].find((m) => m.userId === id));
+    if (targets.some((m) => !m)) return status(NO_SUCH_GROUP, 'not a member');
+    if (position === ADMIN) {
+      const admins = [...group.members.values()].filter((m) => m.position === ADMIN && !targets.includes(m)).length;
+      if (admins + targets.length > s().adminLimit) return status(ADMIN_LIMIT, 'too many admins');
+    }
+    for (const m of targets) m.position = position;
+    touchMembers(group);
+    return app.ok({ status: OK });
+  });
+
+  app.route('GET', '/brisvane/chatroom/:userId/:roomId/adminlevel', (req) => {
+    const { group, refused } = ownPath(req);
+    if (refused) return refused;
+    return app.ok({ status: OK, adminLevel: group.adminLevel });
+  });
+
+  app.route('PUT', '/brisvane/chatroom/:userId/:roomId/adminlevel', (req) => {
+    const { account, group, refused } = ownPath(req);
+    if (refused) return refused;
+    const { adminLevel } = bodyOf(req);
+    if (!isInteger(adminLevel)) return app.fail(400, { status: 0, message: 'adminLevel missing' });
+    if (!managerOf(group, account.name)) return status(NO_PERMISSION, 'no permission');
+    group.adminLevel = adminLevel;
+    return app.ok({ status: OK });
+  });
+
+  app.route('PUT', '/brisvane/chatroom/:userId/:roomId/messageSurvivalLimit/:limit', (req) => {
+    const { account, group, refused } = ownPath(req);
+    if (refused) return refused;
+    if (!/^[0-9]+$/.test(req.params.limit)) return app.fail(400, { status: 0, message: 'limit malformed' });
+    if (!managerOf(group, account.name)) return status(NO_PERMISSION, 'no permission');
+    group.messageSurvivalLimit = Number(req.params.limit);
+    return app.ok({ status: OK, message: 'ok' });
+  });
+
+  // --- Speaking ---
+  app.route('POST', '/brisvane/chatroom/member/speak/:action', (req) => {
+    const { account, refused } = caller(req, req.headers['user_name']);
+    if (refused) return refused;
+    if (req.params.action !== 'ban' && req.params.action !== 'approve') return app.fail(404, { status: 0, message: 'no such call' });
+    const { roomId, members } = bodyOf(req);
+    if (!isInteger(roomId) || !Array.isArray(members) || !members.every(isText)) {
+      return app.fail(400, { status: 0, message: 'roomId or members malformed' });
+    }
+    const found = groupFor(req, roomId, account);
+    if (found.refused) return found.refused;
+    if (!managerOf(found.group, account.name)) return status(NO_PERMISSION, 'no permission');
+    const targets = members.map((name) => found.group.members.get(lower(name)));
+    if (targets.some((m) => !m)) return status(NO_SUCH_GROUP, 'not a member');
+    for (const m of targets) m.banExpiredTime = req.params.action === 'ban' ? BANNED_FOREVER : 0;
+    return app.ok({ status: OK });
+  });
+
+  app.route('POST', '/brisvane/chatroom/speaking-frequency', (req) => {
+    const { account, refused } = caller(req, req.headers['user_name']);
+    if (refused) return refused;
+    const { roomId, frequency } = bodyOf(req);
+    if (!isInteger(roomId) || !isInteger(frequency) || frequency < 0) {
+      return app.fail(400, { status: 0, message: 'roomId or frequency malformed' });
+    }
+    const found = groupFor(req, roomId, account);
+    if (found.refused) return found.refused;
+    if (!managerOf(found.group, account.name)) return status(NO_PERMISSION, 'no permission');
+    found.group.speakingFrequency = frequency;
+    return app.ok({ status: OK });
+  });
+
+  // --- Ban on all members, owner ---
+  function permissionChat(anonymous) {
+    return (req) => {
+      const { account, refused } = caller(req, req.headers['x-username']);
+      if (refused) return refused;
+      const { chatroomId, switchChat } = bodyOf(req);
+      if (!isInteger(chatroomId) || typeof switchChat !== 'boolean') {
+        return app.fail(400, { status: 0, message: 'chatroomId or switchChat malformed' });
+      }
+      if (anonymous !== (req.headers['anonymous-chatroom'] !== undefined)) return status(NO_SUCH_GROUP, 'no such group');
+      const found = groupFor(req, chatroomId, account);
+      if (found.refused) return found.refused;
+      if (!managerOf(found.group, account.name)) return status(NO_PERMISSION, 'no permission');
+      found.group.switchChat = switchChat;
+      return app.ok({ status: OK });
+    };
+  }
+  app.route('PUT', '/api/v4/chatroom/permission/chat', permissionChat(false));
+  app.route('PUT', '/api/v4/anonymous-chatroom/permission/chat', permissionChat(true));
+
+  function ownerChange(leave) {
+    return (req) => {
+      const { account, refused } = caller(req, req.headers['x-username']);
+      if (refused) return refused;
+      const { chatroomId, targetId } = bodyOf(req);
+      if (!isInteger(chatroomId) || !isInteger(targetId)) return app.fail(400, { status: 0, message: 'chatroomId or targetId malformed' });
+      const found = groupFor(req, chatroomId, account);
+      if (found.refused) return found.refused;
+      const group = found.group;
+      if (group.root !== account.name) return status(NO_PERMISSION, 'only the owner');
+      const target = [...group.members.values()].find((m) => m.userId === targetId);
+      if (!target || target.userName === account.name) return status(NO_SUCH_GROUP, 'not a member');
+      group.root = target.userName;
+      target.position = 0;
+      if (leave) group.members.delete(account.name);
+      touchMembers(group);
+      return app.ok({ status: OK });
+    };
+  }
+  app.route('PUT', '/api/v4/chatroom/root/assign', ownerChange(false));
+  app.route('POST', '/api/v4/chatroom/leave', ownerChange(true));
+
+  // --- Group keys ---
+  app.route('GET', '/api/v4/chatroom/public-key', (req) => {
+    const { account, refused } = caller(req, req.headers['x-username']);
+    if (refused) return refused;
+    const requestId = randomUUID();
+    s().requests.set(requestId, { account: account.name, roomId: null });
+    return app.ok({ status: OK, publicKey: keyPairOf(s()).publicKey, requestId });
+  });
+
+  app.route('POST', '/api/v4/chatroom/lock-update-chat-key', (req) => {
+    const { account, refused } = caller(req, req.headers['x-username']);
+    if (refused) return refused;
+    const { roomId } = bodyOf(req);
+    if (!isInteger(roomId)) return app.fail(400, { status: 0, message: 'roomId missing' });
+    const found = groupFor(req, roomId, account);
+    if (found.refused) return found.refused;
+    const group = found.group;
+    if (group.lock && group.lock.account !== account.name) return status(KEY_LOCKED, 'another member is replacing the key');
+    const requestId = randomUUID();
+    group.lock = { account: account.name, requestId };
+    s().requests.set(requestId, { account: account.name, roomId: group.id });
+    return app.ok({ status: OK, publicKey: keyPairOf(s()).publicKey, requestId });
+  });
+
+  app.route('PUT', '/api/v4/chatroom/chat-key', (req) => {
+    const { account, refused } = caller(req, req.headers['x-username']);
+    if (refused) return refused;
+    const { roomId, requestId, keyVer, encryptedChatKey } = bodyOf(req);
+    if (!isInteger(roomId) || !isInteger(keyVer) || !isText(encryptedChatKey)) {
+      return app.fail(400, { status: 0, message: 'roomId, keyVer or encryptedChatKey malformed' });
+    }
+    const found = groupFor(req, roomId, account);
+    if (found.refused) return found.refused;
+    const group = found.group;
+    const ask = s().requests.get(requestId);
+    if (!ask || ask.account !== account.name || (ask.roomId !== null && ask.roomId !== group.id)) {
+      return status(UNKNOWN_REQUEST, 'unknown request id');
+    }
+    const key = unwrapKey(s(), encryptedChatKey);
+    if (key === null) return status(KEY_UNREADABLE, 'key unreadable');
+    if (ask.roomId !== null) {
+      // A replacement: only with the lock, and with a newer version.
+      if (!group.lock || group.lock.requestId !== requestId) return status(KEY_LOCKED, 'lock lost');
+      if (group.keyVer !== null && keyVer <= group.keyVer) return status(6, 'key version not newer');
+      group.lock = null;
+    } else if (group.keyVer !== null && keyVer !== group.keyVer) {
+      return status(6, 'not the current key version');
+    }
+    s().requests.delete(requestId);
+    group.chatKey = key;
+    group.keyVer = keyVer;
+    group.needKey.clear();
+    return app.ok({ status: OK });
+  });
+
+  app.route('PUT', '/api/v4/chatroom/clear-chat-key', (req) => {
+    const { account, refused } = caller(req, req.headers['x-username']);
+    if (refused) return refused;
+    const { roomId } = bodyOf(req);
+    if (!isInteger(roomId)) return app.fail(400, { status: 0, message: 'roomId missing' });
+    const found = groupFor(req, roomId, account);
+    if (found.refused) return found.refused;
+    found.group.needKey.add(account.name);
+    return app.ok({ status: OK });
+  });
+}

@@ -1,0 +1,368 @@
+// Posts (the service's "notes") and albums: posts with their files, album posts from files
+// already uploaded, replies and sub-replies, likes, paging, and the upload state of a post in a
+// room. Every call names the user id in its path, which must be the token's own; file parts are
+// kept (name, file name, content type, bytes) for the tests.
+
+const PAGE = 20;
+
+function areaState(app) {
+  if (!app.state.posts) {
+    app.state.posts = {
+      nextId: 1000,
+      notes: new Map(), // note id -> note
+      replies: new Map(), // reply id -> reply
+      admins: new Map(), // room id -> Set of user ids allowed to delete others' posts
+      roomStates: new Map(), // "<room>/<note>" -> state object
+    };
+  }
+  return app.state.posts;
+}
+
+const partInfo = (p) => ({ name: p.name, filename: p.filename ?? null, contentType: p.contentType ?? null, size: p.data.length, base64: p.data.toString('base64') });
+const fieldOf = (req, name) => {
+  const part = (req.multipart || []).find((p) => p.name === name && !p.filename);
+  return part ? part.data.toString('utf8') : undefined;
+};
+const bodyOf = (req) => (req.json && typeof req.json === 'object' && !Array.isArray(req.json) ? req.json : {});
+
+function parseIdList(text, field) {
+  if (text === undefined) return { list: [] };
+  try {
+    const list = JSON.parse(text);
+    if (Array.isArray(list)) return { list };
+  } catch { /* fall through */ }
+  return { problem: `${field} must be the JSON text of a list` };
+}
+
+// File parts of a post: note_file<i> or note_file_<i>_w<w>h<h>, thumbnails note_thumb_<i>.
+function filesOf(req, s) {
+  const files = [];
+  const thumbs = new Map();
+  for (const p of req.multipart || []) {
+    const thumb = /^note_thumb_(\d+)$/.exec(p.name ?? '');
+    if (thumb && p.filename) thumbs.set(Number(thumb[1]), partInfo(p));
+  }
+  for (const p of req.multipart || []) {
+    const sized = /^note_file_(\d+)_w(\d+)h(\d+)$/.exec(p.name ?? '');
+    const plain = /^note_file(\d+)$/.exec(p.name ?? '');
+    const m = sized || plain;
+    if (!m || !p.filename) continue;
+    const index = Number(m[1]);
+    files.push({
+      objectId: `obj-${s.nextId++}`, index, width: sized ? Number(sized[2]) : null, height: sized ? Number(sized[3]) : null,
+      file: partInfo(p), thumb: thumbs.get(index) ?? null,
+    });
+  }
+  return files;
+}
+
+function noteView(note, viewerId) {
+  return {
+    noteId: note.id, userId: note.owner, roomId: note.roomId, class: note.class, payload: note.payload,
+    expireTime: note.expireTime, receivers: note.receivers, coverObjectId: note.coverObjectId, createTime: note.createTime,
+    files: note.files.map((f) => ({ objectId: f.objectId, index: f.index, width: f.width, height: f.height, size: f.file.size, hasThumb: !!f.thumb })),
+    noteFiles: note.noteFiles, likeCount: note.likes.size, liked: note.likes.has(viewerId),
+  };
+}
+
+function replyView(reply) {
+  return {
+    replyId: reply.id, noteId: reply.noteId, userId: reply.owner, payload: reply.payload, referReplyId: reply.referReplyId,
+    mentionUserIds: reply.mentionUserIds, file: reply.file ? { filename: reply.file.filename, size: reply.file.size } : null,
+    createTime: reply.createTime,
+  };
+}
+
+// Ids descending: the newest first, then the page before the cursor.
+function pageBefore(items, cursor, idOf) {
+  const sorted = [...items].sort((a, b) => Number(idOf(b)) - Number(idOf(a)));
+  const from = cursor === undefined ? sorted : sorted.filter((x) => Number(idOf(x)) < Number(cursor));
+  return from.slice(0, PAGE);
+}
+
+export function register(app) {
+  const s = () => areaState(app);
+  const base = '/message/v2/note/:userId';
+
+  // The token's account, which must be the user of the path.
+  const byUser = (handler) => (req) => {
+    const account = app.auth.token(req);
+    if (String(account.userId) !== req.params.userId) return app.fail(401, { status: 0, message: 'token does not belong to this user' });
+    return handler(req, String(account.userId), account);
+  };
+  const missing = (what) => app.ok({ status: 2, message: `${what} not found` });
+  const refused = (message) => app.ok({ status: 3, message });
+  const noteOf = (id) => s().notes.get(String(id));
+  const canSee = (note, userId) => note.owner === userId || note.receivers.length === 0 || note.receivers.map(String).includes(userId);
+
+  const newNote = (userId, roomId, fields) => {
+    const note = {
+      id: String(s().nextId++), owner: userId, roomId, class: null, payload: null, expireTime: null, receivers: [], files: [],
+      noteFiles: [], coverObjectId: null, createTime: Date.now(), likes: new Map(), ...fields,
+    };
+    s().notes.set(note.id, note);
+    return note;
+  };
+
+  // --- Posts ---
+  app.route('POST', `${base}/album/:roomId`, byUser((req, userId) => {
+    const body = bodyOf(req);
+    if (body.noteFiles !== undefined && !Array.isArray(body.noteFiles)) return app.fail(400, { status: 0, message: 'noteFiles must be a list' });
+    const { list: receivers, problem } = parseIdList(body.receivers, 'receivers');
+    if (problem) return app.fail(400, { status: 0, message: problem });
+    if (body.noteFiles === undefined && body.payload === undefined) return app.fail(400, { status: 0, message: 'empty album' });
+    const note = newNote(userId, req.params.roomId, {
+      album: true, payload: body.payload ?? null, expireTime: body.expire_time ?? null, receivers, noteFiles: body.noteFiles ?? [],
+    });
+    return app.ok({ status: 1, data: noteView(note, userId) });
+  }));
+
+  app.route('POST', `${base}/fileinfo/:noteId`, byUser((req, userId) => {
+    const note = noteOf(req.params.noteId);
+    if (!note) return missing('note');
+    if (note.owner !== userId) return refused('not the author');
+    const body = bodyOf(req);
+    if (!Array.isArray(body.noteFiles)) return app.fail(400, { status: 0, message: 'noteFiles missing' });
+    note.noteFiles.push(...body.noteFiles);
+    return app.ok({ status: 1, data: noteView(note, userId) });
+  }));
+
+  app.route('POST', `${base}/file/:noteId`, byUser((req, userId) => {
+    const note = noteOf(req.params.noteId);
+    if (!note) return missing('note');
+    if (note.owner !== userId) return refused('not the author');
+    const files = filesOf(req, s());
+    if (files.length === 0) return app.fail(400, { status: 0, message: 'no files' });
+    note.files.push(...files);
+    return app.ok({ status: 1, data: { noteId: note.id, objectIds: files.map((f) => f.objectId) } });
+  }));
+
+  app.route('PUT', `${base}/deletefiles`, byUser((req, userId) => {
+    const body = bodyOf(req);
+    if (body.note_id === undefined || !Array.isArray(body.object_id)) return app.fail(400, { status: 0, message: 'note_id and object_id required' });
+    const note = noteOf(body.note_id);
+    if (!note) return missing('note');
+    if (note.owner !== userId) return refused('not the author');
+    const ids = body.object_id.map(String);
+    const before = note.files.length;
+    note.files = note.files.filter((f) => !ids.includes(f.objectId));
+    return app.ok({ status: 1, data: { removed: before - note.files.length } });
+  }));
+
+  app.route('POST', `${base}/:roomId`, byUser((req, userId) => {
+    if (!req.multipart) return app.fail(400, { status: 0, message: 'multipart body expected' });
+    const { list: receivers, problem } = parseIdList(fieldOf(req, 'receivers'), 'receivers');
+    if (problem) return app.fail(400, { status: 0, message: problem });
+    const classText = fieldOf(req, 'class');
+    const expireText = fieldOf(req, 'expire_time');
+    if ((classText !== undefined && !/^-?\d+$/.test(classText)) || (expireText !== undefined && !/^-?\d+$/.test(expireText))) {
+      return app.fail(400, { status: 0, message: 'class and expire_time are numbers' });
+    }
+    const note = newNote(userId, req.params.roomId, {
+      payload: fieldOf(req, 'payload') ?? null, class: classText === undefined ? null : Number(classText),
+      expireTime: expireText === undefined ? null : Number(expireText), receivers, files: filesOf(req, s()),
+    });
+    return app.ok({ status: 1, data: noteView(note, userId) });
+  }));
+
+  app.route('PUT', `${base}/:noteId`, byUser((req, userId) => {
+    const note = noteOf(req.params.noteId);
+    if (!note) return missing('note');
+    if (note.owner !== userId) return refused('not the author');
+    const form = req.form || {};
+    if (form.coverObjectId !== undefined) {
+      if (!note.files.some((f) => f.objectId === form.coverObjectId)) return missing('cover object');
+      note.coverObjectId = form.coverObjectId;
+    }
+    if (form.payload !== undefined) note.payload = form.payload;
+    return app.ok({ status: 1, data: noteView(note, userId) });
+  }));
+
+  app.route('GET', `${base}/:noteId/reply`, byUser((req, userId) => {
+    const note = noteOf(req.params.noteId);
+    if (!note || !canSee(note, userId)) return missing('note');
+    const replies = [...s().replies.values()].filter((r) => r.noteId === note.id && !r.referReplyId);
+    return app.ok({ status: 1, data: replies.map(replyView) });
+  }));
+
+  app.route('GET', `${base}/:noteId`, byUser((req, userId) => {
+    const note = noteOf(req.params.noteId);
+    if (!note || !canSee(note, userId)) return missing('note');
+    return app.ok({ status: 1, data: noteView(note, userId) });
+  }));
+
+  const roomList = byUser((req, userId) => {
+    if (req.query.type === undefined) return app.fail(400, { status: 0, message: 'type required' });
+    const notes = [...s().notes.values()].filter((n) => n.roomId === req.params.roomId && canSee(n, userId));
+    return app.ok({ status: 1, data: pageBefore(notes, req.params.cursor, (n) => n.id).map((n) => noteView(n, userId)),
+      type: req.query.type, searchPublic: req.params.searchPublic });
+  });
+  app.route('GET', `${base}/:roomId/notelist/:searchPublic`, roomList);
+  app.route('GET', `${base}/:roomId/notelist/:searchPublic/:cursor`, roomList);
+
+  const contactFeed = byUser((req, userId) => {
+    const notes = [...s().notes.values()].filter((n) => canSee(n, userId));
+    return app.ok({ status: 1, data: pageBefore(notes, req.params.cursor, (n) => n.id).map((n) => noteView(n, userId)) });
+  });
+  app.route('GET', `${base}/all/contact`, contactFeed);
+  app.route('GET', `${base}/all/contact/:cursor`, contactFeed);
+
+  const personal = byUser((req, userId) => {
+    const notes = [...s().notes.values()].filter((n) => n.owner === req.params.targetId && canSee(n, userId));
+    return app.ok({ status: 1, data: pageBefore(notes, req.params.cursor, (n) => n.id).map((n) => noteView(n, userId)) });
+  });
+  app.route('GET', `${base}/all/personal/:targetId`, personal);
+  app.route('GET', `${base}/all/personal/:targetId/:cursor`, personal);
+
+  const removeNote = (note) => {
+    s().notes.delete(note.id);
+    for (const [id, r] of s().replies) if (r.noteId === note.id) s().replies.delete(id);
+  };
+  app.route('DELETE', `${base}/note/admin/:roomId/:noteId`, byUser((req, userId) => {
+    const note = noteOf(req.params.noteId);
+    if (!note || note.roomId !== req.params.roomId) return missing('note');
+    if (!(s().admins.get(req.params.roomId) ?? new Set()).has(userId)) return refused('not an admin of the room');
+    removeNote(note);
+    return app.ok({ status: 1 });
+  }));
+  app.route('DELETE', `${base}/note/:noteId`, byUser((req, userId) => {
+    const note = noteOf(req.params.noteId);
+    if (!note) return missing('note');
+    if (note.owner !== userId) return refused('not the author');
+    removeNote(note);
+    return app.ok({ status: 1 });
+  }));
+
+  // --- Replies ---
+  app.route('POST', `${base}/reply/:noteId`, byUser((req, userId) => {
+    if (!req.multipart) return app.fail(400, { status: 0, message: 'multipart body expected' });
+    const note = noteOf(req.params.noteId);
+    if (!note || !canSee(note, userId)) return missing('note');
+    const { list: mentionUserIds, problem } = parseIdList(fieldOf(req, 'mentionUserIds'), 'mentionUserIds');
+    if (problem) return app.fail(400, { status: 0, message: problem });
+    const referReplyId = fieldOf(req, 'referReplyId') ?? null;
+    if (referReplyId !== null && s().replies.get(referReplyId)?.noteId !== note.id) return missing('refer reply');
+    const filePart = (req.multipart || []).find((p) => p.name === 'note_file' && p.filename);
+    const reply = {
+      id: String(s().nextId++), noteId: note.id, owner: userId, payload: fieldOf(req, 'payload') ?? null, referReplyId,
+      mentionUserIds, file: filePart ? partInfo(filePart) : null, createTime: Date.now(),
+    };
+    if (reply.payload === null && !reply.file) return app.fail(400, { status: 0, message: 'empty reply' });
+    s().replies.set(reply.id, reply);
+    return app.ok({ status: 1, data: replyView(reply) });
+  }));
+
+  app.route('DELETE', `${base}/reply/:replyId`, byUser((req, userId) => {
+    const reply = s().replies.get(req.params.replyId);
+    if (!reply) return missing('reply');
+    if (reply.owner !== userId && noteOf(reply.noteId)?.owner !== userId) return refused('not the author');
+    s().replies.delete(reply.id);
+    return app.ok({ status: 1 });
+  }));
+
+  const replyList = byUser((req, userId) => {
+    const note = noteOf(req.params.noteId);
+    if (!note || !canSee(note, userId)) return missing('note');
+    const replies = [...s().replies.values()].filter((r) => r.noteId === note.id && !r.referReplyId);
+    return app.ok({ status: 1, data: pageBefore(replies, req.params.cursor, (r) => r.id).map(replyView) });
+  });
+  app.route('GET', `${base}/reply/:noteId`, replyList);
+  app.route('GET', `${base}/reply/:noteId/:cursor`, replyList);
+
+  const subReplyList = byUser((req) => {
+    const refer = s().replies.get(req.params.referReplyId);
+    if (!refer) return missing('reply');
+    const replies = [...s().replies.values()].filter((r) => r.referReplyId === refer.id);
+    return app.ok({ status: 1, data: pageBefore(replies, req.params.cursor, (r) => r.id).map(replyView) });
+  });
+  app.route('GET', `${base}/referReply/:referReplyId`, subReplyList);
+  app.route('GET', `${base}/referReply/:referReplyId/:cursor`, subReplyList);
+
+  // Around a reply: "up" gives the newer ones, anything else the older ones, the reply itself included.
+  const around = (replies, queryId, direction) => {
+    const sorted = [...replies].sort((a, b) => Number(a.id) - Number(b.id));
+    const at = Number(queryId);
+    const picked = direction === 'up' ? sorted.filter((r) => Number(r.id) >= at) : sorted.filter((r) => Number(r.id) <= at).reverse();
+    return picked.slice(0, PAGE).map(replyView);
+  };
+  app.route('GET', `${base}/midReply/:noteId/:direction/:queryReplyId`, byUser((req, userId) => {
+    const note = noteOf(req.params.noteId);
+    if (!note || !canSee(note, userId)) return missing('note');
+    if (!s().replies.has(req.params.queryReplyId)) return missing('reply');
+    const replies = [...s().replies.values()].filter((r) => r.noteId === note.id && !r.referReplyId);
+    return app.ok({ status: 1, data: around(replies, req.params.queryReplyId, req.params.direction) });
+  }));
+  app.route('GET', `${base}/midReferReply/:noteId/:queryReplyId/:direction/:referReplyId`, byUser((req, userId) => {
+    const note = noteOf(req.params.noteId);
+    if (!note || !canSee(note, userId)) return missing('note');
+    const refer = s().replies.get(req.params.referReplyId);
+    if (!refer || refer.noteId !== note.id || !s().replies.has(req.params.queryReplyId)) return missing('reply');
+    const replies = [...s().replies.values()].filter((r) => r.referReplyId === refer.id);
+    return app.ok({ status: 1, data: around(replies, req.params.queryReplyId, req.params.direction) });
+  }));
+
+  // Reply edits share one path: a file part replaces the file, a payload field the payload.
+  app.route('PUT', `${base}/:noteId/:replyId`, byUser((req, userId) => {
+    if (!req.multipart) return app.fail(400, { status: 0, message: 'multipart body expected' });
+    const reply = s().replies.get(req.params.replyId);
+    if (!reply || reply.noteId !== req.params.noteId) return missing('reply');
+    if (reply.owner !== userId) return refused('not the author');
+    const filePart = req.multipart.find((p) => p.name === 'note_file' && p.filename);
+    const payload = fieldOf(req, 'payload');
+    if (!filePart && payload === undefined) return app.fail(400, { status: 0, message: 'nothing to change' });
+    if (filePart) reply.file = partInfo(filePart);
+    if (payload !== undefined) reply.payload = payload;
+    return app.ok({ status: 1, data: replyView(reply) });
+  }));
+
+  // --- Likes ---
+  const likeList = byUser((req, userId) => {
+    const note = noteOf(req.params.noteId);
+    if (!note || !canSee(note, userId)) return missing('note');
+    if (req.params.serverTime !== undefined && !/^\d+$/.test(req.params.serverTime)) return app.fail(400, { status: 0, message: 'bad server time' });
+    const after = Number(req.params.serverTime ?? 0);
+    const likes = [...note.likes.entries()].filter(([, l]) => l.time > after).map(([uid, l]) => ({ userId: uid, type: l.type, serverTime: l.time }));
+    return app.ok({ status: 1, data: likes });
+  });
+  app.route('GET', `${base}/like/:noteId`, likeList);
+  app.route('GET', `${base}/like/:noteId/:serverTime`, likeList);
+  app.route('POST', `${base}/like/:noteId/:type`, byUser((req, userId) => {
+    const note = noteOf(req.params.noteId);
+    if (!note || !canSee(note, userId)) return missing('note');
+    note.likes.set(userId, { type: req.params.type, time: Date.now() });
+    return app.ok({ status: 1, data: { likeCount: note.likes.size } });
+  }));
+  app.route('DELETE', `${base}/like/:noteId`, byUser((req, userId) => {
+    const note = noteOf(req.params.noteId);
+    if (!note) return missing('note');
+    if (!note.likes.delete(userId)) return app.ok({ status: 2, message: 'not liked' });
+    return app.ok({ status: 1, data: { likeCount: note.likes.size } });
+  }));
+
+  // --- Upload state of a post in a room ---
+  app.route('GET', '/api/v4/note/room/state', (req) => {
+    const account = app.auth.token(req);
+    if (String(req.headers['x-username'] ?? '').toLowerCase() !== account.name) return app.fail(401, { status: 0, message: 'x-username does not match the token' });
+    const { roomId, noteId } = req.query;
+    if (roomId === undefined && noteId === undefined) return app.fail(400, { status: 0, message: 'roomId or noteId required' });
+    const states = [...s().roomStates.entries()]
+      .filter(([k]) => (roomId === undefined || k.split('\u0000')[0] === roomId) && (noteId === undefined || k.split('\u0000')[1] === noteId))
+      .map(([k, v]) => ({ roomId: k.split('\u0000')[0], noteId: k.split('\u0000')[1], ...v }));
+    return app.ok({ status: 1, data: states });
+  });
+
+  // --- Test commands ---
+  app.control('posts.state', () => ({
+    notes: [...s().notes.values()].map((n) => ({ ...noteView(n, n.owner), files: n.files, likes: Object.fromEntries(n.likes) })),
+    replies: [...s().replies.values()],
+  }));
+  app.control('posts.setAdmin', ({ roomId, userId }) => {
+    if (!s().admins.has(String(roomId))) s().admins.set(String(roomId), new Set());
+    s().admins.get(String(roomId)).add(String(userId));
+    return true;
+  });
+  app.control('posts.setRoomState', ({ roomId, noteId, state }) => {
+    s().roomStates.set(`${roomId}\u0000${noteId}`, state);
+    return true;
+  });
+}

@@ -1,0 +1,243 @@
+// The message service's own lists: delete-for-me and cleared rooms that keep an account's devices
+// in step, broadcasts to the members of a tag, the month overviews and day lists of scheduled
+// messages and reminders. Every call carries the bearer login token of the account that its path
+// names (by user id or by account name); another account's token is refused with 401.
+import { randomUUID } from 'node:crypto';
+
+const DAY_MS = 24 * 60 * 60 * 1000;
+
+function areaState(app) {
+  if (!app.state.sync) {
+    app.state.sync = {
+      removals: [], // {removeId, account, chatroomName, globalId: [...]}
+      clearedRooms: [], // {removeId, account, chatroomName, periodMs}
+      nextRemoveId: 1,
+      broadcasts: [], // {account, userId, userName, payload, messages}
+      reminders: new Map(), // id -> {id, account, topic, messageId, every, limit, self, version, time}
+    };
+  }
+  return app.state.sync;
+}
+
+function bodyOf(req) {
+  return req.json && typeof req.json === 'object' && !Array.isArray(req.json) ? req.json : {};
+}
+
+// The local day (by a whole-hour offset) that holds a moment, as the milliseconds of its start.
+function dayOf(ms, offsetHours) {
+  const shift = offsetHours * 60 * 60 * 1000;
+  return Math.floor((ms + shift) / DAY_MS) * DAY_MS - shift;
+}
+
+function monthOf(ms, offsetHours) {
+  const shift = offsetHours * 60 * 60 * 1000;
+  const d = new Date(ms + shift);
+  return Date.UTC(d.getUTCFullYear(), d.getUTCMonth(), 1) - shift;
+}
+
+function numberParam(value, name) {
+  if (value === undefined) return { value: undefined };
+  const n = Number(value);
+  if (!Number.isFinite(n)) return { error: `${name} is not a number` };
+  return { value: n };
+}
+
+export function register(app) {
+  const s = () => areaState(app);
+
+  const byUserId = (req) => {
+    const account = app.auth.token(req);
+    if (String(account.userId) !== req.params.userId) {
+      return { refused: app.fail(401, { status: 0, message: 'token does not belong to this user' }) };
+    }
+    return { account };
+  };
+  const byName = (req) => {
+    const account = app.auth.token(req);
+    if (account.name !== String(req.params.account).toLowerCase()) {
+      return { refused: app.fail(401, { status: 0, message: 'token does not belong to this account' }) };
+    }
+    return { account };
+  };
+  // A listing's "time" and "offset" query values.
+  const timeQuery = (req) => {
+    const time = numberParam(req.query.time, 'time');
+    const offset = numberParam(req.query.offset, 'offset');
+    if (time.error || offset.error) return { refused: app.fail(400, { status: 0, message: time.error || offset.error }) };
+    if (time.value === undefined) return { refused: app.fail(400, { status: 0, message: 'time missing' }) };
+    return { time: time.value, offset: offset.value ?? 0 };
+  };
+  const page = (list, after, limit) => {
+    const start = list.filter((e) => e.removeId <= after).length;
+    const rest = list.slice(start);
+    return limit === undefined ? rest : rest.slice(0, limit);
+  };
+
+  // --- Delete-sync ---
+  app.route('POST', '/message/v2/remove/:userId/:chatroom/message', (req) => {
+    const { account, refused } = byUserId(req);
+    if (refused) return refused;
+    const { globalId } = bodyOf(req);
+    if (globalId !== undefined && !Array.isArray(globalId)) return app.fail(400, { status: 0, message: 'globalId is not a list' });
+    const entry = { removeId: s().nextRemoveId++, account: account.name, chatroomName: req.params.chatroom, globalId: globalId ?? [] };
+    s().removals.push(entry);
+    return app.ok({ status: 1, removeId: entry.removeId });
+  });
+
+  app.route('POST', '/message/v2/remove/:userId/chatroom/:periodMs', (req) => {
+    const { account, refused } = byUserId(req);
+    if (refused) return refused;
+    if (!/^[0-9]+$/.test(req.params.periodMs)) return app.fail(400, { status: 0, message: 'period is not a number' });
+    const { chatroomName } = bodyOf(req);
+    if (chatroomName !== undefined && !Array.isArray(chatroomName)) return app.fail(400, { status: 0, message: 'chatroomName is not a list' });
+    const periodMs = Number(req.params.periodMs);
+    const removeIds = (chatroomName ?? []).map((name) => {
+      const entry = { removeId: s().nextRemoveId++, account: account.name, chatroomName: name, periodMs };
+      s().clearedRooms.push(entry);
+      return entry.removeId;
+    });
+    return app.ok({ status: 1, removeIds });
+  });
+
+  const listing = (kind) => (req) => {
+    const { account, refused } = byUserId(req);
+    if (refused) return refused;
+    if (!/^[0-9]+$/.test(req.params.removeId)) return app.fail(400, { status: 0, message: 'remove id is not a number' });
+    const limit = numberParam(req.query.limit, 'limit');
+    if (limit.error) return app.fail(400, { status: 0, message: limit.error });
+    const own = s()[kind].filter((e) => e.account === account.name);
+    const data = page(own, Number(req.params.removeId), limit.value).map(({ account: _, ...rest }) => rest);
+    return app.ok({ status: 1, data });
+  };
+  app.route('GET', '/message/v2/remove/:userId/removelist/:removeId', listing('removals'));
+  app.route('GET', '/message/v2/remove/:userId/chatroomlist/:removeId', listing('clearedRooms'));
+
+  // --- Broadcast ---
+  app.route('POST', '/message/v2/information/:userId/broadcast', (req) => {
+    const { account, refused } = byUserId(req);
+    if (refused) return refused;
+    const { userId, userName, payload, messages } = bodyOf(req);
+    if (!Array.isArray(messages) || typeof payload !== 'string') {
+      return app.fail(400, { status: 0, message: 'payload and messages are required' });
+    }
+    s().broadcasts.push({ account: account.name, userId, userName, payload, messages });
+    return app.ok({ status: 1, count: messages.length });
+  });
+
+  // --- Scheduled messages (the tasks of the message area) ---
+  const schedulesOf = (account) => {
+    const tasks = app.state.message?.schedules ?? new Map();
+    return [...tasks].filter(([, t]) => String(t.userId) === String(account.userId))
+      .map(([id, t]) => ({ id, topic: t.topic, taskTime: t.taskTime, type: t.type, payload: t.payload }))
+      .sort((a, b) => a.taskTime - b.taskTime || a.id.localeCompare(b.id));
+  };
+
+  app.route('GET', '/message/schedule/:account/overview', (req) => {
+    const { account, refused } = byName(req);
+    if (refused) return refused;
+    const q = timeQuery(req);
+    if (q.refused) return q.refused;
+    const month = monthOf(q.time, q.offset);
+    const days = {};
+    for (const t of schedulesOf(account)) {
+      if (monthOf(t.taskTime, q.offset) !== month) continue;
+      const day = dayOf(t.taskTime, q.offset);
+      days[day] = (days[day] || 0) + 1;
+    }
+    return app.ok({ status: 1, data: Object.entries(days).map(([day, count]) => ({ time: Number(day), count })) });
+  });
+
+  app.route('GET', '/message/schedule/:account', (req) => {
+    const { account, refused } = byName(req);
+    if (refused) return refused;
+    const q = timeQuery(req);
+    if (q.refused) return q.refused;
+    const day = dayOf(q.time, q.offset);
+    let list = schedulesOf(account).filter((t) => dayOf(t.taskTime, q.offset) === day);
+    if (req.query.topic !== undefined) list = list.filter((t) => t.topic === req.query.topic);
+    if (req.query.after !== undefined) {
+      const at = list.findIndex((t) => t.id === req.query.after);
+      if (at >= 0) list = list.slice(at + 1);
+    }
+    return app.ok({ status: 1, data: list });
+  });
+
+  app.route('DELETE', '/message/schedule/:account', (req) => {
+    const { account, refused } = byName(req);
+    if (refused) return refused;
+    const id = req.query.id;
+    const tasks = app.state.message?.schedules;
+    const task = id !== undefined ? tasks?.get(id) : undefined;
+    if (!task || String(task.userId) !== String(account.userId)) return app.fail(404, { status: 0, message: 'no such schedule' });
+    tasks.delete(id);
+    return app.ok({ status: 1 });
+  });
+
+  // --- Reminders ---
+  const remindersOf = (account) => [...s().reminders.values()].filter((r) => r.account === account.name)
+    .sort((a, b) => a.time - b.time);
+
+  app.route('POST', '/message/reminder/:account', (req) => {
+    const { account, refused } = byName(req);
+    if (refused) return refused;
+    const { topic, messageId, every, limit, self, version } = bodyOf(req);
+    if (typeof topic !== 'string' || typeof messageId !== 'string') return app.fail(400, { status: 0, message: 'topic and messageId are required' });
+    if (self !== 0 && self !== 1) return app.fail(400, { status: 0, message: 'self must be 0 or 1' });
+    if (version !== 2) return app.fail(400, { status: 0, message: 'unsupported version' });
+    const reminder = {
+      id: randomUUID(), account: account.name, topic, messageId, every: every ?? null, limit: limit ?? null,
+      self, version, time: Date.now() + (typeof every === 'number' ? every : 0),
+    };
+    s().reminders.set(reminder.id, reminder);
+    const { account: _, ...shown } = reminder;
+    return app.ok({ status: 1, data: shown });
+  });
+
+  app.route('GET', '/message/reminder/:account/overview', (req) => {
+    const { account, refused } = byName(req);
+    if (refused) return refused;
+    const q = timeQuery(req);
+    if (q.refused) return q.refused;
+    const month = monthOf(q.time, q.offset);
+    const days = {};
+    for (const r of remindersOf(account)) {
+      if (monthOf(r.time, q.offset) !== month) continue;
+      const day = dayOf(r.time, q.offset);
+      days[day] = (days[day] || 0) + 1;
+    }
+    return app.ok({ status: 1, data: Object.entries(days).map(([day, count]) => ({ time: Number(day), count })) });
+  });
+
+  app.route('GET', '/message/reminder/:account', (req) => {
+    const { account, refused } = byName(req);
+    if (refused) return refused;
+    const q = timeQuery(req);
+    if (q.refused) return q.refused;
+    const day = dayOf(q.time, q.offset);
+    const data = remindersOf(account).filter((r) => dayOf(r.time, q.offset) === day).map(({ account: _, ...rest }) => rest);
+    return app.ok({ status: 1, data });
+  });
+
+  app.route('DELETE', '/message/reminder/:account', (req) => {
+    const { account, refused } = byName(req);
+    if (refused) return refused;
+    const reminder = s().reminders.get(req.query.id);
+    if (!reminder || reminder.account !== account.name) return app.fail(404, { status: 0, message: 'no such reminder' });
+    s().reminders.delete(req.query.id);
+    return app.ok({ status: 1 });
+  });
+
+  // --- Test commands ---
+  // Seeds a reminder: {account, topic, messageId, time}.
+  app.control('sync.addReminder', ({ account, ...fields }) => {
+    const reminder = { id: randomUUID(), every: null, limit: null, self: 0, version: 2, ...fields, account: String(account).toLowerCase() };
+    s().reminders.set(reminder.id, reminder);
+    return reminder;
+  });
+  app.control('sync.state', () => ({
+    removals: s().removals,
+    clearedRooms: s().clearedRooms,
+    broadcasts: s().broadcasts,
+    reminders: [...s().reminders.values()],
+  }));
+}

@@ -1,0 +1,90 @@
+// Reading a request the way the service does: query, JSON, form and multipart bodies.
+
+function parseForm(text) {
+  const out = {};
+  for (const [k, v] of new URLSearchParams(text)) {
+    if (k in out) out[k] = [].concat(out[k], v);
+    else out[k] = v;
+  }
+  return out;
+}
+
+function parseMultipart(body, contentType) {
+  const match = /boundary=(?:"([^"]+)"|([^;]+))/i.exec(contentType);
+  if (!match) return undefined;
+  const boundary = Buffer.from(`--${match[1] || match[2]}`);
+  const parts = [];
+  let at = body.indexOf(boundary);
+  while (at >= 0) {
+    const start = at + boundary.length;
+    if (body.slice(start, start + 2).toString() === '--') break;
+    const next = body.indexOf(boundary, start);
+    if (next < 0) break;
+    const chunk = body.slice(start + 2, next - 2); // skip CRLF after boundary and before next
+    const split = chunk.indexOf('\r\n\r\n');
+    const head = chunk.slice(0, split).toString('utf8');
+    const data = chunk.slice(split + 4);
+    const headers = {};
+    for (const line of head.split('\r\n')) {
+      const i = line.indexOf(':');
+      if (i > 0) headers[line.slice(0, i).trim().toLowerCase()] = line.slice(i + 1).trim();
+    }
+    const disposition = headers['content-disposition'] || '';
+    const name = /name="([^"]*)"/.exec(disposition)?.[1];
+    const filename = /filename="([^"]*)"/.exec(disposition)?.[1];
+    parts.push({ name, filename, contentType: headers['content-type'], data });
+    at = next;
+  }
+  return parts;
+}
+
+export function readRequest(req, body) {
+  const host = req.socket.localAddress.replace(/^::ffff:/, '');
+  const url = new URL(req.url, `https://${host}`);
+  const query = {};
+  for (const [k, v] of url.searchParams) {
+    if (k in query) query[k] = [].concat(query[k], v);
+    else query[k] = v;
+  }
+  const contentType = req.headers['content-type'] || '';
+  const parsed = {
+    host,
+    method: req.method,
+    rawPath: req.url.split('?')[0],
+    path: (() => { try { return decodeURIComponent(url.pathname); } catch { return url.pathname; } })(),
+    rawQuery: url.search.replace(/^\?/, ''),
+    query,
+    headers: req.headers,
+    body,
+    params: {},
+  };
+  if (/json/i.test(contentType) && body.length) {
+    try { parsed.json = JSON.parse(body.toString('utf8')); } catch { parsed.jsonError = true; }
+  } else if ((/x-www-form-urlencoded/i.test(contentType) || /text\/plain/i.test(contentType)) && body.length) {
+    parsed.form = parseForm(body.toString('utf8'));
+  } else if (/multipart\/form-data/i.test(contentType)) {
+    parsed.multipart = parseMultipart(body, contentType);
+  }
+  return parsed;
+}
+
+// The JSON form in which tests see a recorded request.
+export function recordOf(r) {
+  return {
+    host: r.host,
+    method: r.method,
+    path: r.path,
+    rawPath: r.rawPath,
+    rawQuery: r.rawQuery,
+    query: r.query,
+    headers: r.headers,
+    body: r.body.toString('utf8'),
+    json: r.json ?? null,
+    form: r.form ?? null,
+    multipart: r.multipart ? r.multipart.map((p) => ({
+      name: p.name, filename: p.filename ?? null, contentType: p.contentType ?? null, size: p.data.length,
+      text: p.filename ? null : p.data.toString('utf8'), base64: p.data.toString('base64'),
+    })) : null,
+    time: r.time,
+  };
+}

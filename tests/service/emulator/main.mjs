@@ -1,0 +1,174 @@
+// The local service emulator: the service's HTTPS API on several loopback addresses sharing one
+// port, with a certificate authority made for this run. Each service area is one module in
+// areas/. Tests drive it through JSON lines on stdin ({"id", "cmd", "args"}) and read the
+// answers ({"id", "result"} or {"id", "error"}) on stdout; it exits when stdin closes.
+import https from 'node:https';
+import { readdirSync, mkdirSync } from 'node:fs';
+import { join, dirname } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { createInterface } from 'node:readline';
+import { makeCertificates } from './lib/tls.mjs';
+import { readRequest, recordOf } from './lib/request.mjs';
+import { makeAuth, Refusal } from './lib/auth.mjs';
+import { Router } from './lib/router.mjs';
+
+function options(argv) {
+  const out = { hosts: ['127.0.0.1', '127.0.0.2', '127.0.0.3'], port: 0, dir: null, signingKey: '' };
+  for (let i = 2; i < argv.length; i += 2) {
+    const [key, value] = [argv[i], argv[i + 1]];
+    if (key === '--hosts') out.hosts = value.split(',').filter(Boolean);
+    else if (key === '--port') out.port = Number(value);
+    else if (key === '--dir') out.dir = value;
+    else if (key === '--signing-key') out.signingKey = value;
+    else throw new Error(`unknown option ${key}`);
+  }
+  if (!out.dir) throw new Error('--dir is required');
+  return out;
+}
+
+const opts = options(process.argv);
+mkdirSync(opts.dir, { recursive: true });
+const tls = makeCertificates(opts.dir, opts.hosts);
+
+const state = { accounts: new Map() };
+const router = new Router();
+const controls = new Map();
+let recorded = [];
+let scripted = [];
+
+const app = {
+  state,
+  hosts: opts.hosts,
+  port: 0,
+  auth: makeAuth(state, opts.signingKey),
+  route: (method, pattern, handler) => router.add(method, pattern, handler),
+  control: (name, fn) => controls.set(name, fn),
+  ok: (json) => ({ status: 200, json }),
+  fail: (status, json) => ({ status, json }),
+  log: (...args) => console.error('[emulator]', ...args),
+  account: (name) => state.accounts.get(String(name).toLowerCase()),
+};
+
+// --- Built-in test commands ---
+controls.set('requests', ({ prefix } = {}) =>
+  recorded.filter((r) => !prefix || r.path.startsWith(prefix)).map(recordOf));
+controls.set('clearRequests', () => { recorded = []; return true; });
+// Scripts the next replies of a path: {method?, path, prefix?, host?, times? (-1 forever), status, json?, body?,
+// delayMs?, drop? (close the connection without a reply)}.
+controls.set('respond', (args) => { scripted.push({ times: 1, ...args }); return true; });
+controls.set('clearResponses', () => { scripted = []; return true; });
+controls.set('addAccount', (args) => {
+  const account = { deviceIds: [], ...args, name: String(args.name).toLowerCase() };
+  state.accounts.set(account.name, account);
+  return account;
+});
+controls.set('account', ({ name }) => state.accounts.get(String(name).toLowerCase()) ?? null);
+controls.set('issueJwt', ({ name }) => app.auth.issueJwt(state.accounts.get(String(name).toLowerCase())));
+
+// --- Area modules ---
+const here = dirname(fileURLToPath(import.meta.url));
+const areaDir = join(here, 'areas');
+for (const file of readdirSync(areaDir).filter((f) => f.endsWith('.mjs')).sort()) {
+  const module = await import(pathToFileURL(join(areaDir, file)).href);
+  if (typeof module.register === 'function') module.register(app);
+}
+
+function scriptedReply(r) {
+  for (let i = 0; i < scripted.length; i++) {
+    const s = scripted[i];
+    if (s.method && s.method.toUpperCase() !== r.method) continue;
+    if (s.host && s.host !== r.host) continue;
+    if (s.path && s.path !== r.path && s.path !== r.rawPath) continue;
+    if (s.prefix && !r.path.startsWith(s.prefix)) continue;
+    if (s.times > 0 && --s.times === 0) scripted.splice(i, 1);
+    return s;
+  }
+  return null;
+}
+
+function send(res, reply) {
+  if (res.writableEnded || res.destroyed) return;
+  const status = reply.status ?? 200;
+  if (reply.json !== undefined) {
+    res.writeHead(status, { 'content-type': 'application/json' });
+    res.end(JSON.stringify(reply.json));
+  } else {
+    res.writeHead(status, { 'content-type': reply.contentType || 'application/octet-stream', ...(reply.headers || {}) });
+    res.end(reply.body ?? '');
+  }
+}
+
+async function handle(req, res) {
+  const chunks = [];
+  for await (const chunk of req) chunks.push(chunk);
+  const r = readRequest(req, Buffer.concat(chunks));
+  r.time = Date.now();
+  recorded.push(r);
+  try {
+    const s = scriptedReply(r);
+    if (s) {
+      if (s.delayMs) await new Promise((resolve) => setTimeout(resolve, s.delayMs));
+      if (s.drop) { req.socket.destroy(); return; }
+      return send(res, s.json !== undefined ? { status: s.status, json: s.json } : { status: s.status, body: s.body ?? '', contentType: s.contentType });
+    }
+    const found = router.find(r.method, r.rawPath);
+    if (!found.route) {
+      return send(res, { status: found.pathMatched ? 405 : 404, json: { status: 0, message: 'no such call' } });
+    }
+    r.params = found.params;
+    const reply = await found.route.handler(r, app);
+    send(res, reply ?? { status: 200, json: { status: 1 } });
+  } catch (e) {
+    if (e instanceof Refusal) return send(res, e.reply);
+    app.log('handler failed', r.method, r.path, e);
+    send(res, { status: 500, json: { status: 0, message: 'internal error' } });
+  }
+}
+
+function listen(host, port) {
+  return new Promise((resolve, reject) => {
+    const server = https.createServer({ key: tls.key, cert: tls.cert }, (req, res) => { handle(req, res); });
+    server.once('error', reject);
+    server.listen(port, host, () => resolve(server));
+  });
+}
+
+async function startServers() {
+  for (let attempt = 0; attempt < 20; attempt++) {
+    const servers = [];
+    try {
+      const first = await listen(opts.hosts[0], opts.port);
+      servers.push(first);
+      const port = first.address().port;
+      for (const host of opts.hosts.slice(1)) servers.push(await listen(host, port));
+      return { servers, port };
+    } catch (e) {
+      for (const s of servers) s.close();
+      if (opts.port || e.code !== 'EADDRINUSE') throw e;
+    }
+  }
+  throw new Error('no free port for every host');
+}
+
+const { servers, port } = await startServers();
+app.port = port;
+process.stdout.write(JSON.stringify({ ready: true, port, ca: tls.ca, hosts: opts.hosts }) + '\n');
+
+const lines = createInterface({ input: process.stdin });
+lines.on('line', async (line) => {
+  let id = null;
+  try {
+    const message = JSON.parse(line);
+    id = message.id;
+    const fn = controls.get(message.cmd);
+    if (!fn) throw new Error(`unknown command ${message.cmd}`);
+    const result = await fn(message.args || {});
+    process.stdout.write(JSON.stringify({ id, result: result ?? null }) + '\n');
+  } catch (e) {
+    process.stdout.write(JSON.stringify({ id, error: String(e?.message || e) }) + '\n');
+  }
+});
+lines.on('close', () => {
+  for (const s of servers) s.close();
+  process.exit(0);
+});
