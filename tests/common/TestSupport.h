@@ -2,6 +2,10 @@
 // Helpers shared by every test executable.
 #include <QString>
 #include <functional>
+#include <ostream>
+
+// Failure messages show texts as text.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace testsupport {
 

@@ -46,6 +46,7 @@ ReplyData replyObjectOf(const QByteArray& body) {
 }  // namespace
 
 struct UploadTask::Private {
+  QByteArray verb = "POST";
   QString url;
   HeaderMap headers;
   QList<UploadPart> parts;
@@ -72,9 +73,11 @@ double UploadTask::uploadTimeoutSeconds() {
 }
 
 std::shared_ptr<UploadTask> UploadTask::create(const QString& url, const HeaderMap& headers, QList<UploadPart> parts,
-                                               UploadProgress progress, UploadReplyCompletion completion) {
+                                               UploadProgress progress, UploadReplyCompletion completion,
+                                               const QByteArray& verb) {
   std::shared_ptr<UploadTask> task(new UploadTask);
   task->d_ = std::make_shared<Private>();
+  task->d_->verb = verb;
   task->d_->url = url;
   task->d_->headers = headers;
   task->d_->parts = std::move(parts);
@@ -147,7 +150,7 @@ void UploadTask::Private::start(QNetworkAccessManager& manager, const std::share
     multiPart->append(httpPart);
   }
 
-  QNetworkReply* networkReply = manager.post(request, multiPart);
+  QNetworkReply* networkReply = manager.sendCustomRequest(request, verb, multiPart);
   multiPart->setParent(networkReply);
   reply = networkReply;
 

@@ -37,10 +37,11 @@ class UploadTask : public std::enable_shared_from_this<UploadTask> {
   static double uploadTimeoutSeconds();
   static constexpr double kDefaultUploadTimeoutSeconds = 300;
 
-  // A POST of `parts` as multipart form data to `url` with `headers`; created unstarted.
-  // `progress` (may be empty) runs on the session's thread; hop elsewhere from there.
+  // A POST (or `verb`) of `parts` as multipart form data to `url` with `headers`; created
+  // unstarted. `progress` (may be empty) runs on the session's thread; hop elsewhere from there.
   static std::shared_ptr<UploadTask> create(const QString& url, const HeaderMap& headers, QList<UploadPart> parts,
-                                            UploadProgress progress, UploadReplyCompletion completion);
+                                            UploadProgress progress, UploadReplyCompletion completion,
+                                            const QByteArray& verb = "POST");
 
   // Sends the upload (only the first call counts). Any thread.
   void resume();

@@ -14,7 +14,6 @@
 using api::AccountSysAPI;
 
 // Readable texts in failure messages.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

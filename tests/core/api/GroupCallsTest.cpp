@@ -17,7 +17,6 @@
 
 using api::AccountSysAPI;
 
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

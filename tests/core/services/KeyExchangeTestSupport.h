@@ -21,7 +21,6 @@
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace kextest {
 

@@ -13,7 +13,6 @@
 #include "ui/foundation/StyleUtil.h"
 
 // Readable failure output for texts.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

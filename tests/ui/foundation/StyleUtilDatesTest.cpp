@@ -13,9 +13,9 @@
 #include "platform/Format.h"
 #include "platform/NetworkClock.h"
 #include "ui/foundation/StyleUtil.h"
+#include "TestSupport.h"
 
 // Readable failure output for texts.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

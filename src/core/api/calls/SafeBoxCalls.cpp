@@ -1,18 +1,10 @@
 #include "core/api/calls/SafeBoxCalls.h"
 
-#include <QHttpMultiPart>
-#include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTimer>
-#include <cmath>
 
 #include "core/api/AccountSysAPI.h"
 #include "core/api/ApiUrl.h"
 #include "core/api/UploadTask.h"
-#include "core/api/UrlSession.h"
 #include "core/settings/AccountPreferenceManager.h"
-#include "platform/DispatchQueue.h"
 
 namespace api {
 
@@ -59,79 +51,6 @@ QVariantMap keepFields(const QVariant& globalID, const QVariant& chatroomID, con
   putIfGiven(params, QStringLiteral("time_ms"), time);
   putIfGiven(params, QStringLiteral("hash_id"), hashID);
   return params;
-}
-
-ReplyData replyObjectOf(const QByteArray& body) {
-  ReplyData data;
-  if (body.isEmpty()) return data;
-  QJsonParseError parseError{};
-  const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
-  if (parseError.error == QJsonParseError::NoError && (doc.isObject() || doc.isArray())) {
-    data.json = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
-  } else {
-    data.bytes = body;
-  }
-  return data;
-}
-
-// The image copy is a PUT, which the shared upload tasks (POST only) do not make; it follows
-// their rules otherwise: no request id, no transport log, no fail-over, the time-out counted from
-// the last progress, the completion on the global queue.
-void startImageUpload(const QString& urlText, const HeaderMap& headers, const QByteArray& image,
-                      DataCompletion completion) {
-  const double timeout = UploadTask::uploadTimeoutSeconds();
-  UrlSession::shared().perform([urlText, headers, image, timeout,
-                                completion = std::move(completion)](QNetworkAccessManager& manager) {
-    QNetworkRequest request = UrlSession::makeRequest(QUrl(urlText));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-      request.setRawHeader(it.key().toUtf8(), safeHeaderValue(it.value()).toUtf8());
-
-    auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart part;
-    part.setRawHeader("Content-Disposition",
-                      QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(kAttachFilePart, kAttachFileName).toUtf8());
-    part.setRawHeader("Content-Type", kJpegType.toUtf8());
-    part.setBody(image);
-    multiPart->append(part);
-
-    QNetworkReply* reply = manager.put(request, multiPart);
-    multiPart->setParent(reply);
-    auto timedOut = std::make_shared<bool>(false);
-    auto* timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    timer->setInterval(static_cast<int>(std::lround(timeout * 1000.0)));
-    QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
-      *timedOut = true;
-      reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, timer, [timer](qint64, qint64) { timer->start(); });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, timer, [timer](qint64, qint64) { timer->start(); });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timer, timedOut, completion] {
-      timer->stop();
-      HttpResponse response;
-      const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-      response.statusCode = status.isValid() ? status.toInt() : 0;
-      response.url = reply->url();
-      for (const auto& pair : reply->rawHeaderPairs()) response.headers.append(pair);
-      std::optional<platform::Error> error;
-      ReplyData data;
-      if (*timedOut) {
-        error = platform::Error(platform::urlerror::kDomain, platform::urlerror::kTimedOut,
-                                QStringLiteral("The request timed out."));
-        response = HttpResponse{};
-      } else if (response.statusCode <= 0) {
-        error = platform::Error(platform::urlerror::kDomain, UrlSession::urlErrorCode(reply->error()),
-                                reply->errorString());
-      } else {
-        data = replyObjectOf(reply->readAll());
-      }
-      reply->deleteLater();
-      if (!completion) return;
-      platform::DispatchQueue::global()->async([completion, data, response, error] { completion(data, response, error); });
-    });
-    timer->start();
-  });
 }
 
 }  // namespace
@@ -197,7 +116,10 @@ void SafeBoxCalls::keepToFileWithUserID(const QString& userID, const QString& to
   }
   APIInfo info = AccountSysAPI::createAPIInfo(QString(), token, QVariant(), path);
   info.header.insert(QStringLiteral("token"), token);
-  startImageUpload(info.url, info.header, attachFile, std::move(completion));
+  // The image copy runs as an upload of its own: no request id, no fail-over, the upload time-out.
+  auto upload = UploadTask::create(info.url, info.header, {{kAttachFilePart, kAttachFileName, kJpegType, attachFile}}, {},
+                                   std::move(completion), "PUT");
+  upload->resume();
 }
 
 std::shared_ptr<DataTask> SafeBoxCalls::getFileExpireWithUserID(const QString& userID, const QString& token,

@@ -214,7 +214,9 @@ TEST_F(GroupChatUpdatesTest, EveryDeletionRemovesTheRowAndItsFiles) {
     EXPECT_TRUE(reread(*kept));
     EXPECT_TRUE(testsupport::spinUntil([&] { return !QFileInfo::exists(thumb) && !QFileInfo::exists(image); }));
     EXPECT_EQ(hub->posts.size(), test.notifies ? 1u : 0u);
-    if (test.notifies) EXPECT_EQ(hub->posts.front().type, 2);
+    if (test.notifies) {
+      EXPECT_EQ(hub->posts.front().type, 2);
+    }
   }
 }
 

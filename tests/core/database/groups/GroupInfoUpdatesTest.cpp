@@ -296,7 +296,9 @@ TEST_F(GroupInfoUpdatesTest, ReceivedMessageIsComparedWithTheStoredLastMessageBy
     inDB([&](Connection& db) { fresh.updateLastMessageID(chat, db); });
     EXPECT_EQ(fresh.lastReceiveMessageId, c.accepted ? storedId + 1 : storedId) << c.serverTime << " " << c.time;
     EXPECT_EQ(fresh.canUseTimeCheck, c.accepted);
-    if (c.accepted) EXPECT_EQ(fresh.lastUpdateTime, c.serverTime);
+    if (c.accepted) {
+      EXPECT_EQ(fresh.lastUpdateTime, c.serverTime);
+    }
   }
 }
 

@@ -7,12 +7,8 @@
 #include <QStringList>
 #include <memory>
 
+#include "TestSupport.h"
 #include "core/database/DatabaseQueue.h"
-
-#include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace spdlog {
 class logger;

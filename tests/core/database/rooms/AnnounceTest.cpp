@@ -50,7 +50,9 @@ class AnnounceTest : public recordtest::SignedInTest {
     inDB([&](Connection& db) {
       auto contact = std::make_shared<Contact>();
       contact->accountName = name;
-      if (!Contact::readByAccountName(name, db)) ASSERT_TRUE(contact->createWithDB(db));
+      if (!Contact::readByAccountName(name, db)) {
+        ASSERT_TRUE(contact->createWithDB(db));
+      }
       ChatRoomPtr room = ChatRoom::initWithAccount(name, type, db);
       ASSERT_TRUE(room && room->chatRoomId());
       id = *room->chatRoomId();
