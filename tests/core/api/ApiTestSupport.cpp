@@ -48,6 +48,20 @@ CallResult Capture::result() const {
   return state_->first;
 }
 
+void expectEveryCallTimesOut(const std::vector<NamedCall>& calls) {
+  std::vector<Capture> captures(calls.size());
+  for (size_t i = 0; i < calls.size(); ++i) calls[i].second(captures[i].completion());
+  for (size_t i = 0; i < calls.size(); ++i) {
+    SCOPED_TRACE(calls[i].first);
+    ASSERT_TRUE(captures[i].wait(20000));
+    const CallResult result = captures[i].result();
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code, platform::urlerror::kTimedOut);
+    EXPECT_TRUE(result.data.isNone());
+    EXPECT_NE(result.threadLabel, platform::DispatchQueue::main()->label());
+  }
+}
+
 void EmulatorTest::SetUp() {
   emulator = std::make_unique<testsupport::ServiceEmulator>(emulatorOptions);
   ASSERT_TRUE(emulator->isRunning()) << emulator->problem().toStdString();

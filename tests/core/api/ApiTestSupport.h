@@ -5,6 +5,8 @@
 
 #include <QJsonObject>
 #include <atomic>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <mutex>
 
@@ -43,6 +45,13 @@ class Capture {
   };
   std::shared_ptr<State> state_;
 };
+
+// One row of a call table: its name and how to start it with a completion.
+using NamedCall = std::pair<const char*, std::function<void(api::DataCompletion)>>;
+
+// Starts every call at once (the service must be scripted to answer too late) and checks that
+// each completion gets the time-out error, no data, off the main queue: one 10 s wait for all.
+void expectEveryCallTimesOut(const std::vector<NamedCall>& calls);
 
 class EmulatorTest : public ::testing::Test {
  protected:

@@ -415,19 +415,9 @@ TEST_F(ProfileCallsTest, TransportFailuresReachTheCompletion) {
   }
 
   emulator->respond({{"prefix", "/"}, {"times", -1}, {"delayMs", 12000}, {"json", QJsonObject{{"status", 1}}}});
-  std::vector<apitest::Capture> captures(rows.size());
   QElapsedTimer timer;
   timer.start();
-  for (size_t i = 0; i < rows.size(); ++i) rows[i].second(captures[i].completion());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(rows[i].first);
-    ASSERT_TRUE(captures[i].wait(20000));
-    const apitest::CallResult result = captures[i].result();
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->code, platform::urlerror::kTimedOut);
-    EXPECT_TRUE(result.data.isNone());
-    EXPECT_NE(result.threadLabel, platform::DispatchQueue::main()->label());
-  }
+  apitest::expectEveryCallTimesOut({rows.begin(), rows.end()});
   EXPECT_GE(timer.elapsed(), 9500);
   EXPECT_LT(timer.elapsed(), 14000);
 }

@@ -265,19 +265,8 @@ TEST_F(StickerCallsTest, HttpErrorsReachEveryCompletion) {
 TEST_F(StickerCallsTest, TimeOutsReachEveryCompletion) {
   emulator->respond({{"prefix", "/stickershop"}, {"times", -1}, {"status", 200}, {"json", QJsonObject{{"status", 1}}},
                      {"delayMs", 12500}});
-  std::vector<std::pair<const char*, apitest::Capture>> captures;
-  for (const auto& [name, call] : everyCall()) {
-    captures.emplace_back(name, apitest::Capture());
-    call(captures.back().second.completion());
-  }
-  for (auto& [name, capture] : captures) {
-    SCOPED_TRACE(name);
-    ASSERT_TRUE(capture.wait(20000));
-    const apitest::CallResult result = capture.result();
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->code, platform::urlerror::kTimedOut);
-    EXPECT_TRUE(result.data.isNone());
-  }
+  const auto calls = everyCall();
+  apitest::expectEveryCallTimesOut({calls.begin(), calls.end()});
 }
 
 TEST_F(StickerCallsTest, NoCallTravelsThroughTheSocket) {

@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 #include "core/api/AccountSysAPI.h"
+#include "core/api/calls/CallParams.h"
 #include "core/foundation/Log.h"
 #include "platform/DispatchQueue.h"
 
@@ -27,10 +28,7 @@ bool refuseWithout(bool missing, const char* call, const char* what, DataComplet
   return true;
 }
 
-// Keys marked "if given": a null text is left out, an empty one is sent.
-void putIfGiven(QVariantMap& body, const QString& key, const QString& value) {
-  if (!value.isNull()) body.insert(key, value);
-}
+using params::putIfGiven;
 
 void sendRoomCall(const QString& path, const QString& token, std::optional<qint64> chatroomId, const QVariantMap& body,
                   DataCompletion completion) {

@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 #include "core/api/AccountSysAPI.h"
+#include "core/api/calls/CallParams.h"
 #include "core/api/ApiUrl.h"
 #include "platform/Format.h"
 
@@ -12,14 +13,7 @@ namespace {
 
 using url::pathSegment;
 
-void putIfGiven(QVariantMap& params, const QString& key, const QString& value) {
-  if (!value.isNull()) params.insert(key, value);
-}
-
-template <typename T>
-void putIfGiven(QVariantMap& params, const QString& key, const std::optional<T>& value) {
-  if (value) params.insert(key, QVariant::fromValue(*value));
-}
+using params::putIfGiven;
 
 std::shared_ptr<DataTask> sendCall(int method, const QString& path, const QString& token, const QVariantMap& params,
                                    const QString& tunnelAccount, DataCompletion completion) {

@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 #include "core/api/AccountSysAPI.h"
+#include "core/api/calls/CallParams.h"
 #include "core/api/ApiUrl.h"
 #include "core/api/HttpHelper.h"
 
@@ -25,24 +26,17 @@ std::shared_ptr<DataTask> sendCall(int method, const QString& path, const QVaria
   return AccountSysAPI::send(request, std::move(completion));
 }
 
+using params::putIfGiven;
+
 // Bot account names carry a leading "@" that the service does not want.
 QString withoutBotMark(const QString& name) { return name.startsWith(QLatin1Char('@')) ? name.mid(1) : name; }
-
-void insertIfGiven(QVariantMap& params, const QString& key, const QString& value) {
-  if (!value.isNull()) params.insert(key, value);
-}
-
-template <typename T>
-void insertIfGiven(QVariantMap& params, const QString& key, const std::optional<T>& value) {
-  if (value) params.insert(key, *value);
-}
 
 QVariantMap tagMembersBody(const QString& userID, std::optional<qint64> tagID,
                            const std::optional<QVariantList>& targets) {
   QVariantMap params;
-  insertIfGiven(params, QStringLiteral("userId"), userID);
-  insertIfGiven(params, QStringLiteral("targets"), targets);
-  insertIfGiven(params, QStringLiteral("tagId"), tagID);
+  putIfGiven(params, QStringLiteral("userId"), userID);
+  putIfGiven(params, QStringLiteral("targets"), targets);
+  putIfGiven(params, QStringLiteral("tagId"), tagID);
   return params;
 }
 
@@ -66,9 +60,9 @@ void TagCalls::setUserSetting(const QString& accountName, const QString& token, 
                               std::optional<qint64> preventSearch, std::optional<qint64> preventInviteChatroom,
                               DataCompletion completion) {
   QVariantMap params;
-  insertIfGiven(params, QStringLiteral("filterMessage"), filterMessage);
-  insertIfGiven(params, QStringLiteral("preventSearch"), preventSearch);
-  insertIfGiven(params, QStringLiteral("preventInviteChatroom"), preventInviteChatroom);
+  putIfGiven(params, QStringLiteral("filterMessage"), filterMessage);
+  putIfGiven(params, QStringLiteral("preventSearch"), preventSearch);
+  putIfGiven(params, QStringLiteral("preventInviteChatroom"), preventInviteChatroom);
   sendCall(kHttpPut, kUserSettingPath, params, accountHeaders(token, accountName), std::move(completion));
 }
 
@@ -83,9 +77,9 @@ std::shared_ptr<DataTask> TagCalls::addTagWithUserID(const QString& userID, cons
                                                      const std::optional<QVariantList>& targets,
                                                      DataCompletion completion) {
   QVariantMap params;
-  insertIfGiven(params, QStringLiteral("userId"), userID);
-  insertIfGiven(params, QStringLiteral("tagName"), tagName);
-  insertIfGiven(params, QStringLiteral("targets"), targets);
+  putIfGiven(params, QStringLiteral("userId"), userID);
+  putIfGiven(params, QStringLiteral("tagName"), tagName);
+  putIfGiven(params, QStringLiteral("targets"), targets);
   return sendCall(kHttpPost, kTagPath, params, AccountSysAPI::tokenHeaders(token), std::move(completion));
 }
 
@@ -93,9 +87,9 @@ std::shared_ptr<DataTask> TagCalls::renameTagWithUserID(const QString& userID, c
                                                         std::optional<qint64> tagID, const QString& newTagName,
                                                         DataCompletion completion) {
   QVariantMap params;
-  insertIfGiven(params, QStringLiteral("userId"), userID);
-  insertIfGiven(params, QStringLiteral("tagId"), tagID);
-  insertIfGiven(params, QStringLiteral("newTagName"), newTagName);
+  putIfGiven(params, QStringLiteral("userId"), userID);
+  putIfGiven(params, QStringLiteral("tagId"), tagID);
+  putIfGiven(params, QStringLiteral("newTagName"), newTagName);
   return sendCall(kHttpPut, kTagPath, params, AccountSysAPI::tokenHeaders(token), std::move(completion));
 }
 
@@ -177,8 +171,8 @@ void TagCalls::illeagalReport(const QString& userID, const QString& targetID, co
                            .arg(url::pathSegment(userID), isGroup ? QStringLiteral("1") : QStringLiteral("0"),
                                 url::pathSegment(targetID), url::pathSegment(QString::number(illegalType)));
   QVariantMap params;
-  insertIfGiven(params, QStringLiteral("descripition"), descripition);
-  insertIfGiven(params, QStringLiteral("attach"), attach);
+  putIfGiven(params, QStringLiteral("descripition"), descripition);
+  putIfGiven(params, QStringLiteral("attach"), attach);
   sendCall(kHttpPost, path, params, AccountSysAPI::tokenHeaders(token), std::move(completion));
 }
 
