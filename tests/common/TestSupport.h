@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by every test executable.
+#include <QMap>
 #include <QString>
 #include <functional>
 #include <ostream>
@@ -23,6 +24,12 @@ QString freshDir(const QString& hint = QStringLiteral("dir"));
 
 // Source tree path joined with a relative path (for fixtures).
 QString sourcePath(const QString& relative);
+
+// Runs the tests of this executable that `filter` selects in a child process, with the extra
+// environment variables, and expects exactly one to run and pass (not skip); answers the
+// child's output. For what can only be seen in a fresh process (settings read at first use,
+// a process that dies, a library configured at start).
+QString runChildTest(const QString& filter, const QMap<QString, QString>& environment);
 
 }  // namespace testsupport
 

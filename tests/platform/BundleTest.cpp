@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -114,18 +113,8 @@ TEST_F(BundleTest, ReadsStayWholeWhileTheConfigurationIsReplaced) {
 // The environment variable is read at first use, so it is checked in a fresh process.
 TEST_F(BundleTest, EnvironmentVariableNamesTheConfigurationAtFirstUse) {
   const QString path = writeFile("env.json", R"({"CFBundleIdentifier": "com.example.fromenv"})");
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DNMR_BUNDLE_CONFIG", path);
-  env.insert("DNMR_BUNDLE_TEST_EXPECT", "com.example.fromenv");
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=BundleChild.IdentifierFromEnvironment"});
-  ASSERT_TRUE(child.waitForFinished(60000));
-  const QString output = QString::fromUtf8(child.readAll());
-  EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << qPrintable(output);
-  EXPECT_FALSE(output.contains("SKIPPED")) << qPrintable(output);
+  testsupport::runChildTest("BundleChild.IdentifierFromEnvironment",
+                            {{"DNMR_BUNDLE_CONFIG", path}, {"DNMR_BUNDLE_TEST_EXPECT", "com.example.fromenv"}});
 }
 
 TEST(BundleChild, IdentifierFromEnvironment) {

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -157,18 +156,8 @@ TEST_F(DeploymentTest, GenerationMovesWithEveryReplacementOnly) {
 // The environment variable is read at first use, so it is checked in a fresh process.
 TEST_F(DeploymentTest, EnvironmentVariableNamesTheSettingsAtFirstUse) {
   const QString path = writeFile("env.json", R"({"HOST": "fromenv.example.test"})");
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DNMR_DEPLOYMENT_CONFIG", path);
-  env.insert("DNMR_DEPLOYMENT_TEST_EXPECT", "fromenv.example.test");
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DeploymentChild.HostFromEnvironment"});
-  ASSERT_TRUE(child.waitForFinished(60000));
-  const QString output = QString::fromUtf8(child.readAll());
-  EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << qPrintable(output);
-  EXPECT_FALSE(output.contains("SKIPPED")) << qPrintable(output);
+  testsupport::runChildTest("DeploymentChild.HostFromEnvironment",
+                            {{"DNMR_DEPLOYMENT_CONFIG", path}, {"DNMR_DEPLOYMENT_TEST_EXPECT", "fromenv.example.test"}});
 }
 
 TEST(DeploymentChild, HostFromEnvironment) {

@@ -4,8 +4,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <functional>
 
 #include "common/TestSupport.h"
@@ -121,19 +119,9 @@ TEST(DigestTest, AFailingDigestIsANullTextAndTheCipherRefuses) {
                "[provider_sect]\nnull = null_sect\n[null_sect]\nactivate = 1\n");
   config.close();
 
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("OPENSSL_CONF"), config.fileName());
-  env.insert(QStringLiteral("DNMR_DIGEST_FAILURE_CHILD"), QStringLiteral("1"));
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DigestFailureChild.*")});
-  ASSERT_TRUE(child.waitForFinished(60000));
-  const QString output = QString::fromUtf8(child.readAll());
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << qPrintable(output);
-  EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(output);
-  EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << qPrintable(output);
+  const QString output = testsupport::runChildTest(
+      QStringLiteral("DigestFailureChild.*"),
+      {{QStringLiteral("OPENSSL_CONF"), config.fileName()}, {QStringLiteral("DNMR_DIGEST_FAILURE_CHILD"), QStringLiteral("1")}});
   // The cipher stopped at the key derivation, before any encryption.
   EXPECT_TRUE(output.contains(QStringLiteral("message cipher digest failed"))) << qPrintable(output);
 }
