@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QProcess>
 #include <QThread>
@@ -36,6 +37,13 @@ QString freshDir(const QString& hint) {
   const QString path = processTempRoot() + QStringLiteral("/") + hint + QStringLiteral("-") +
                        QUuid::createUuid().toString(QUuid::WithoutBraces);
   QDir().mkpath(path);
+  return path;
+}
+
+QString writeFreshFile(const QString& hint, const QString& name, const QByteArray& content) {
+  const QString path = freshDir(hint) + QLatin1Char('/') + name;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return QString();
   return path;
 }
 

@@ -22,6 +22,9 @@ QString processTempRoot();
 // A fresh empty folder inside processTempRoot(), unique per call.
 QString freshDir(const QString& hint = QStringLiteral("dir"));
 
+// Writes `content` to a file `name` in a fresh folder; answers its path (null when it could not).
+QString writeFreshFile(const QString& hint, const QString& name, const QByteArray& content);
+
 // Source tree path joined with a relative path (for fixtures).
 QString sourcePath(const QString& relative);
 

@@ -17,11 +17,7 @@ using platform::Bundle;
 namespace {
 
 QString writeFile(const QString& name, const QByteArray& content) {
-  const QString path = testsupport::freshDir(QStringLiteral("bundle")) + QLatin1Char('/') + name;
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return QString();
-  file.write(content);
-  return path;
+  return testsupport::writeFreshFile(QStringLiteral("bundle"), name, content);
 }
 
 class BundleTest : public ::testing::Test {

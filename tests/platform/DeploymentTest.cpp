@@ -17,11 +17,7 @@ using platform::Deployment;
 namespace {
 
 QString writeFile(const QString& name, const QByteArray& content) {
-  const QString path = testsupport::freshDir(QStringLiteral("deployment")) + QLatin1Char('/') + name;
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return QString();
-  file.write(content);
-  return path;
+  return testsupport::writeFreshFile(QStringLiteral("deployment"), name, content);
 }
 
 class DeploymentTest : public ::testing::Test {

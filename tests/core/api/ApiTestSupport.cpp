@@ -62,6 +62,22 @@ void expectEveryCallTimesOut(const std::vector<NamedCall>& calls) {
   }
 }
 
+void EmulatorTest::expectEveryCallFailsWithStatus(const std::vector<NamedCall>& calls, const QString& prefix,
+                                                  int status) {
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    emulator->respond({{"prefix", prefix}, {"status", status}, {"json", QJsonObject{{"status", 0}, {"message", "down"}}}});
+    Capture capture;
+    call(capture.completion());
+    ASSERT_TRUE(capture.wait());
+    const CallResult result = capture.result();
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->domain, api::kHttpResponseStatusCodeError);
+    EXPECT_EQ(result.error->code, status);
+    EXPECT_EQ(result.data.object().value("message").toString(), "down");
+  }
+}
+
 void EmulatorTest::SetUp() {
   emulator = std::make_unique<testsupport::ServiceEmulator>(emulatorOptions);
   ASSERT_TRUE(emulator->isRunning()) << emulator->problem().toStdString();

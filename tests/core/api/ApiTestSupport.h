@@ -57,6 +57,9 @@ class EmulatorTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Runs each call against a service scripted to fail with `status` on paths under `prefix`
+  // ({"status": 0, "message": "down"} as body): each completion gets that status error and body.
+  void expectEveryCallFailsWithStatus(const std::vector<NamedCall>& calls, const QString& prefix, int status);
   // Rebuilds the host controllers from the deployment now in force.
   static void rebuildDomains();
 

@@ -404,15 +404,7 @@ TEST_F(ProfileCallsTest, TransportFailuresReachTheCompletion) {
       {"common groups", [&](auto c) { api_.chatroom_getCommonGroupInfoWithUserName("alice", kToken, "bob", c); }},
       {"captcha", [&](auto c) { api_.getCaptchaInfoCompletion(c); }},
   };
-  for (const auto& [name, call] : rows) {
-    SCOPED_TRACE(name);
-    emulator->respond({{"prefix", "/"}, {"status", 500}, {"json", QJsonObject{{"status", 0}, {"message", "down"}}}});
-    const apitest::CallResult result = run(call);
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->domain, api::kHttpResponseStatusCodeError);
-    EXPECT_EQ(result.error->code, 500);
-    EXPECT_EQ(result.data.object().value("message").toString(), "down");
-  }
+  expectEveryCallFailsWithStatus({rows.begin(), rows.end()}, "/", 500);
 
   emulator->respond({{"prefix", "/"}, {"times", -1}, {"delayMs", 12000}, {"json", QJsonObject{{"status", 1}}}});
   QElapsedTimer timer;

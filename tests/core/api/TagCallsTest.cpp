@@ -305,15 +305,7 @@ TEST_F(TagCallsTest, TransportFailuresReachTheCompletion) {
       {"bot positions", [&](auto c) { api_.changeBotPosition(kUserId, kToken, "alice", QStringList{"@shop"}, kRoom, 1, c); }},
       {"report", [&](auto c) { api_.illeagalReport(kUserId, "8", kToken, "x", "", 1, false, c); }},
   };
-  for (const auto& [name, call] : rows) {
-    SCOPED_TRACE(name);
-    emulator->respond({{"prefix", "/brisvane/"}, {"status", 503}, {"json", QJsonObject{{"status", 0}, {"message", "down"}}}});
-    const apitest::CallResult result = run(call);
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->domain, api::kHttpResponseStatusCodeError);
-    EXPECT_EQ(result.error->code, 503);
-    EXPECT_EQ(result.data.object().value("message").toString(), "down");
-  }
+  expectEveryCallFailsWithStatus({rows.begin(), rows.end()}, "/brisvane/", 503);
 
   // Every call at once against a service that answers too late: each times out after 10 s.
   emulator->respond({{"prefix", "/brisvane/"}, {"times", -1}, {"delayMs", 12000}, {"json", QJsonObject{{"status", 1}}}});
