@@ -79,10 +79,12 @@ void EmulatorTest::expectEveryCallFailsWithStatus(const std::vector<NamedCall>& 
 }
 
 void EmulatorTest::SetUp() {
+  // Every test starts on the first host of each list, whatever an earlier test left remembered.
+  // The configuration is created (and its first controllers probe) before this test's emulator
+  // exists, so those probes can never show up among this test's requests.
+  api::DomainConfig::instance().clearLastDomain();
   emulator = std::make_unique<testsupport::ServiceEmulator>(emulatorOptions);
   ASSERT_TRUE(emulator->isRunning()) << emulator->problem().toStdString();
-  // Every test starts on the first host of each list, whatever an earlier test left remembered.
-  api::DomainConfig::instance().clearLastDomain();
   rebuildDomains();
   // The new controllers probe their hosts; let that settle so tests see only their own requests.
   api::DomainConfig& config = api::DomainConfig::instance();

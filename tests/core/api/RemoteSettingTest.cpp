@@ -42,8 +42,6 @@ class RemoteSettingTest : public apitest::EmulatorTest {
     QFile::remove(RemoteSettingManager::getRemoteSettingCachePath());
     useDomainSet("ST");
     apitest::EmulatorTest::SetUp();
-    api::DomainConfig::instance().clearLastDomain();
-    api::DomainConfig::instance().updateWebDomain();
   }
   void TearDown() override {
     manager.reset();
