@@ -46,12 +46,6 @@ class AccountCallsTest : public apitest::EmulatorTest {
     api::tunnel::setSocketServicerLookup({});
     apitest::EmulatorTest::TearDown();
   }
-  static apitest::CallResult run(const std::function<void(api::DataCompletion)>& call, int timeoutMs = 15000) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait(timeoutMs));
-    return capture.result();
-  }
   static apitest::CallResult runStatus(const std::function<void(api::StatusCompletion)>& call, int timeoutMs = 15000) {
     apitest::Capture capture;
     call(capture.statusCompletion());

@@ -48,6 +48,10 @@ CallResult Capture::result() const {
   return state_->first;
 }
 
+QString bearer(const QString& token) {
+  return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64());
+}
+
 void expectEveryCallTimesOut(const std::vector<NamedCall>& calls) {
   std::vector<Capture> captures(calls.size());
   for (size_t i = 0; i < calls.size(); ++i) calls[i].second(captures[i].completion());
@@ -67,15 +71,20 @@ void EmulatorTest::expectEveryCallFailsWithStatus(const std::vector<NamedCall>& 
   for (const auto& [name, call] : calls) {
     SCOPED_TRACE(name);
     emulator->respond({{"prefix", prefix}, {"status", status}, {"json", QJsonObject{{"status", 0}, {"message", "down"}}}});
-    Capture capture;
-    call(capture.completion());
-    ASSERT_TRUE(capture.wait());
-    const CallResult result = capture.result();
+    const CallResult result = run(call);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->domain, api::kHttpResponseStatusCodeError);
     EXPECT_EQ(result.error->code, status);
     EXPECT_EQ(result.data.object().value("message").toString(), "down");
   }
+}
+
+CallResult EmulatorTest::run(const std::function<void(api::DataCompletion)>& call, int timeoutMs) {
+  Capture capture;
+  call(capture.completion());
+  EXPECT_TRUE(capture.wait(timeoutMs));
+  EXPECT_EQ(capture.count(), 1);
+  return capture.result();
 }
 
 void EmulatorTest::SetUp() {

@@ -46,6 +46,9 @@ class Capture {
   std::shared_ptr<State> state_;
 };
 
+// The authorization a token call sends: "Bearer " and the token in Base64.
+QString bearer(const QString& token);
+
 // One row of a call table: its name and how to start it with a completion.
 using NamedCall = std::pair<const char*, std::function<void(api::DataCompletion)>>;
 
@@ -57,6 +60,8 @@ class EmulatorTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Starts one call, waits for its completion and checks that it came exactly once.
+  static CallResult run(const std::function<void(api::DataCompletion)>& call, int timeoutMs = 15000);
   // Runs each call against a service scripted to fail with `status` on paths under `prefix`
   // ({"status": 0, "message": "down"} as body): each completion gets that status error and body.
   void expectEveryCallFailsWithStatus(const std::vector<NamedCall>& calls, const QString& prefix, int status);

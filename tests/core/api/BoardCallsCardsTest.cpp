@@ -21,9 +21,7 @@ namespace {
 const QString kToken = QStringLiteral("alice-login-token");
 constexpr qint64 kUserId = 7;
 
-QString bearer(const QString& token) {
-  return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64());
-}
+using apitest::bearer;
 
 QJsonObject parse(const QString& json) { return QJsonDocument::fromJson(json.toUtf8()).object(); }
 
@@ -87,13 +85,6 @@ class BoardCallsCardsTest : public apitest::EmulatorTest {
   void useTunnel(const std::shared_ptr<apitest::ForwardingTunnel>& tunnel) {
     api::tunnel::setSocketServicerLookup(
         [tunnel](const QString& account) { return account == "alice" ? tunnel : nullptr; });
-  }
-  static apitest::CallResult run(const std::function<void(api::DataCompletion)>& call) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait());
-    EXPECT_EQ(capture.count(), 1);
-    return capture.result();
   }
   QString path(const char* tail) const { return QStringLiteral("/message/v2/kanban/7") + QLatin1String(tail); }
   static QString id(qint64 value) { return QString::number(value); }

@@ -20,9 +20,7 @@ const QString kBobToken = QStringLiteral("bob-login-token");
 constexpr qint64 kUserId = 7;
 constexpr qint64 kBobId = 8;
 
-QString bearer(const QString& token) {
-  return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64());
-}
+using apitest::bearer;
 
 QJsonObject parse(const QString& json) { return QJsonDocument::fromJson(json.toUtf8()).object(); }
 
@@ -77,13 +75,6 @@ class BoardCallsTest : public apitest::EmulatorTest {
   void useTunnel(const std::shared_ptr<apitest::ForwardingTunnel>& tunnel) {
     api::tunnel::setSocketServicerLookup(
         [tunnel](const QString& account) { return account == "alice" ? tunnel : nullptr; });
-  }
-  static apitest::CallResult run(const std::function<void(api::DataCompletion)>& call, int timeoutMs = 15000) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait(timeoutMs));
-    EXPECT_EQ(capture.count(), 1);
-    return capture.result();
   }
   QString path(const char* tail) const { return QStringLiteral("/message/v2/kanban/7") + QLatin1String(tail); }
   QString id(qint64 value) const { return QString::number(value); }

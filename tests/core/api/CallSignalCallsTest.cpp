@@ -14,9 +14,7 @@ namespace {
 const QString kToken = QStringLiteral("alice-login-token");
 const QString kBobToken = QStringLiteral("bob-login-token");
 
-QString bearer(const QString& token) {
-  return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64());
-}
+using apitest::bearer;
 
 QJsonObject parse(const QString& json) { return QJsonDocument::fromJson(json.toUtf8()).object(); }
 
@@ -27,12 +25,6 @@ class CallSignalCallsTest : public apitest::EmulatorTest {
     if (HasFatalFailure()) return;
     emulator->addAccount("alice", kToken, 7, {{"uuid", "alice-device"}});
     emulator->addAccount("bob", kBobToken, 8, {{"uuid", "bob-device"}});
-  }
-  static apitest::CallResult run(const std::function<void(api::DataCompletion)>& call, int timeoutMs = 15000) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait(timeoutMs));
-    return capture.result();
   }
   // A quality record with every value absent but the ones given.
   void saveRecord(const QString& userId, const QString& token, const QVariantMap& v, api::DataCompletion c = {}) {

@@ -22,7 +22,7 @@ const QString kToken = QStringLiteral("alice-login-token");
 const QString kBobToken = QStringLiteral("bob-token");
 constexpr qint64 kRoom = 1024;  // alice owns it; bob and carol are members
 
-QString bearer(const QString& token) { return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64()); }
+using apitest::bearer;
 QJsonObject parse(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
 using DataCall = std::function<void(api::DataCompletion)>;
@@ -45,12 +45,6 @@ class ChatroomCallsTest : public apitest::EmulatorTest {
   void TearDown() override {
     api::tunnel::setSocketServicerLookup({});
     apitest::EmulatorTest::TearDown();
-  }
-  static apitest::CallResult run(const DataCall& call, int timeoutMs = 15000) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait(timeoutMs));
-    return capture.result();
   }
   QJsonObject room(qint64 id = kRoom) { return emulator->control("chatroom.room", {{"id", id}}).toObject(); }
   QString anonymousNameOf(const char* account) {

@@ -20,7 +20,7 @@ namespace {
 const QString kToken = QStringLiteral("alice-login-token");
 constexpr qint64 kUserId = 7;
 
-QString bearer(const QString& token) { return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64()); }
+using apitest::bearer;
 QJsonObject parse(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
 QVariantMap target(const char* type, qint64 id) { return {{"contactType", type}, {"targetId", id}}; }
@@ -32,12 +32,6 @@ class ContactCallsTest : public apitest::EmulatorTest {
     if (HasFatalFailure()) return;
     emulator->addAccount("alice", kToken, kUserId, {{"phone", "+85512345678"}});
     emulator->addAccount("bob", "bob-token", 8);
-  }
-  static apitest::CallResult run(const std::function<void(api::DataCompletion)>& call, int timeoutMs = 15000) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait(timeoutMs));
-    return capture.result();
   }
   static apitest::CallResult runStatus(const std::function<void(api::StatusCompletion)>& call,
                                        int timeoutMs = 15000) {

@@ -24,7 +24,7 @@ const QString kToken = QStringLiteral("alice-login-token");
 constexpr qint64 kUserId = 7;
 const QString kNasty = QStringLiteral("a/b?c#d&e f..");
 
-QString bearer(const QString& token) { return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64()); }
+using apitest::bearer;
 
 struct StatusResult {
   qint64 code = 0;
@@ -38,12 +38,6 @@ class FileServerCallsTest : public apitest::EmulatorTest {
     apitest::EmulatorTest::SetUp();
     if (HasFatalFailure()) return;
     emulator->addAccount("alice", kToken, kUserId);
-  }
-  static apitest::CallResult run(const std::function<void(api::DataCompletion)>& call, int timeoutMs = 15000) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait(timeoutMs));
-    return capture.result();
   }
   static StatusResult runStatus(const std::function<void(api::UploadStatusCompletion)>& call) {
     auto state = std::make_shared<std::pair<std::mutex, std::optional<StatusResult>>>();

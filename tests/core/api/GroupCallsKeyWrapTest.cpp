@@ -101,12 +101,6 @@ class GroupKeyUploadTest : public apitest::EmulatorTest {
     emulator->addAccount("bob", "bob-token", 8);
     emulator->control("groups.create", {{"id", 100}, {"root", "alice"}});
   }
-  static apitest::CallResult run(const std::function<void(api::DataCompletion)>& call) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait());
-    return capture.result();
-  }
   QJsonObject group() { return emulator->control("groups.state", {{"id", 100}}).toObject(); }
   api::AccountSysAPI& api_ = AccountSysAPI::instance();
 };

@@ -29,7 +29,7 @@ constexpr qint64 kGroup = 100;      // alice owns it; bob and carol are members
 constexpr qint64 kAnonGroup = 200;  // anonymous; alice owns it, bob is a member
 constexpr qint64 kBobsGroup = 300;  // alice is not a member
 
-QString bearer(const QString& token) { return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64()); }
+using apitest::bearer;
 QJsonValue parse(const char* json) {
   const QJsonDocument doc = QJsonDocument::fromJson(json);
   return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
@@ -62,12 +62,6 @@ class GroupCallsTest : public apitest::EmulatorTest {
   void TearDown() override {
     api::tunnel::setSocketServicerLookup({});
     apitest::EmulatorTest::TearDown();
-  }
-  static apitest::CallResult run(const DataCall& call, int timeoutMs = 15000) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait(timeoutMs));
-    return capture.result();
   }
   static apitest::CallResult runStatus(const StatusCall& call, int timeoutMs = 15000) {
     apitest::Capture capture;

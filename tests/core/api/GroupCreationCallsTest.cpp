@@ -18,9 +18,7 @@ const QString kToken = QStringLiteral("alice-login-token");
 const QString kUUID = QStringLiteral("alice-device-uuid");
 constexpr qint64 kUserId = 7;
 
-QString bearer(const QString& token) {
-  return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64());
-}
+using apitest::bearer;
 
 QJsonObject parse(const QString& json) { return QJsonDocument::fromJson(json.toUtf8()).object(); }
 
@@ -50,12 +48,6 @@ class GroupCreationCallsTest : public apitest::EmulatorTest {
   }
   qint64 seed(const QJsonObject& args) {
     return emulator->control("groupcreate.seed", args).toObject().value("id").toInteger();
-  }
-  static apitest::CallResult run(const std::function<void(api::DataCompletion)>& call, int timeoutMs = 15000) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait(timeoutMs));
-    return capture.result();
   }
   QJsonObject state(qint64 id) { return emulator->control("groupcreate.state", {{"id", id}}).toObject(); }
   QStringList memberNames(qint64 id) {

@@ -20,12 +20,6 @@ class GroupCreationKeyTest : public apitest::EmulatorTest {
     emulator->addAccount("alice", kToken, 7);
     emulator->addAccount("bob", "bob-login-token", 8);
   }
-  static apitest::CallResult run(const std::function<void(api::DataCompletion)>& call) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait());
-    return capture.result();
-  }
 };
 
 TEST_F(GroupCreationKeyTest, TheServiceUnwrapsTheKeyTheClientMade) {

@@ -24,7 +24,7 @@ const QString kBobToken = QStringLiteral("bob-login-token");
 constexpr qint64 kUserId = 7;
 constexpr qint64 kBobId = 8;
 
-QString bearer(const QString& token) { return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64()); }
+using apitest::bearer;
 QJsonObject parse(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
 class KeyCallsTest : public apitest::EmulatorTest {
@@ -34,12 +34,6 @@ class KeyCallsTest : public apitest::EmulatorTest {
     if (HasFatalFailure()) return;
     emulator->addAccount("alice", kToken, kUserId);
     emulator->addAccount("bob", kBobToken, kBobId);
-  }
-  static apitest::CallResult run(const std::function<void(api::DataCompletion)>& call, int timeoutMs = 15000) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait(timeoutMs));
-    return capture.result();
   }
 
   // What a waiting call saw, run on a background queue as its callers do.

@@ -19,7 +19,7 @@ namespace {
 const QString kToken = QStringLiteral("alice-login-token");
 constexpr qint64 kUserId = 7;
 
-QString bearer(const QString& token) { return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64()); }
+using apitest::bearer;
 
 TEST(VersionCompareTest, PartsCompareAsNumbersWithMissingPartsCountingZero) {
   struct Case {
@@ -105,12 +105,6 @@ class MaintenanceCallsTest : public apitest::EmulatorTest {
     apitest::EmulatorTest::SetUp();
     if (HasFatalFailure()) return;
     emulator->addAccount("alice", kToken, kUserId, {{"email", "alice@example.org"}});
-  }
-  static apitest::CallResult run(const std::function<void(api::DataCompletion)>& call, int timeoutMs = 15000) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait(timeoutMs));
-    return capture.result();
   }
   static apitest::CallResult runStatus(const std::function<void(api::StatusCompletion)>& call,
                                        int timeoutMs = 15000) {

@@ -21,9 +21,7 @@ namespace {
 const QString kToken = QStringLiteral("alice-login-token");
 constexpr qint64 kUserId = 7;
 
-QString bearer(const QString& token) {
-  return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64());
-}
+using apitest::bearer;
 
 class MessageCallsTest : public apitest::EmulatorTest {
  protected:
@@ -40,12 +38,6 @@ class MessageCallsTest : public apitest::EmulatorTest {
   static void useTunnel(const std::shared_ptr<apitest::ForwardingTunnel>& tunnel) {
     api::tunnel::setSocketServicerLookup(
         [tunnel](const QString& account) { return account == "alice" ? tunnel : nullptr; });
-  }
-  static apitest::CallResult run(const std::function<void(api::DataCompletion)>& call, int timeoutMs = 15000) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait(timeoutMs));
-    return capture.result();
   }
 
   api::AccountSysAPI& api_ = AccountSysAPI::instance();

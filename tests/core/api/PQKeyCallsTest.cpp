@@ -21,7 +21,7 @@ const QString kUUID = QStringLiteral("6F1C1E0A-41B2-4C53-9C7E-1D2A3B4C5D6E");
 const QString kPublicKeyPath = QStringLiteral("/api/v4/post-quantum-encryption/public-key");
 const QString kEncapedKeyPath = QStringLiteral("/api/v4/post-quantum-encryption/encaped-key");
 
-QString bearer(const QString& token) { return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64()); }
+using apitest::bearer;
 
 // What one reply completion received.
 class ReplyCapture {

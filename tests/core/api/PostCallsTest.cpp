@@ -23,7 +23,7 @@ const QString kBobToken = QStringLiteral("bob-login-token");
 const QString kNasty = QStringLiteral("a/b?c#d&e f..");
 const QString kNotes = QStringLiteral("/message/v2/note/");
 
-QString bearer(const QString& token) { return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64()); }
+using apitest::bearer;
 
 class PostCallsTest : public apitest::EmulatorTest {
  protected:
@@ -39,12 +39,6 @@ class PostCallsTest : public apitest::EmulatorTest {
     apitest::EmulatorTest::TearDown();
   }
 
-  static apitest::CallResult run(const std::function<void(api::DataCompletion)>& call, int timeoutMs = 15000) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait(timeoutMs));
-    return capture.result();
-  }
   QUrl file(const QString& name, const QByteArray& bytes) {
     QFile out(dir_ + QLatin1Char('/') + name);
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));

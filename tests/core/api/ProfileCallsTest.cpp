@@ -29,7 +29,7 @@ constexpr qint64 kRoom = 600;           // alice and bob
 constexpr qint64 kAnonymousRoom = 601;  // alice, anonymous
 constexpr qint64 kBobsRoom = 602;       // bob only
 
-QString bearer(const QString& token) { return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64()); }
+using apitest::bearer;
 QJsonObject parse(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
 using Call = std::function<void(api::DataCompletion)>;
@@ -60,12 +60,6 @@ class ProfileCallsTest : public apitest::EmulatorTest {
   void TearDown() override {
     api::tunnel::setSocketServicerLookup({});
     apitest::EmulatorTest::TearDown();
-  }
-  static apitest::CallResult run(const Call& call, int timeoutMs = 15000) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait(timeoutMs));
-    return capture.result();
   }
   static QJsonObject dataOf(const apitest::CallResult& result) { return result.data.object().value("data").toObject(); }
 

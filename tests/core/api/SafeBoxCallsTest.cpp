@@ -24,7 +24,7 @@ const QString kToken = QStringLiteral("alice-login-token");
 const QString kNasty = QStringLiteral("a/b?c#d&e f..@v2");
 const QString kKeeps = QStringLiteral("/user_service/v2/");
 
-QString bearer(const QString& token) { return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64()); }
+using apitest::bearer;
 
 QVariantMap keepInfo(const QString& globalId) {
   return {{"global_id", globalId}, {"chatroom_id", 42},           {"is_group", 1},          {"sender", "bob"},
@@ -43,12 +43,6 @@ class SafeBoxCallsTest : public apitest::EmulatorTest {
   void TearDown() override {
     AccountPreferenceManager::instance().API_setV5BackendJWTToken(QString(), "alice");
     apitest::EmulatorTest::TearDown();
-  }
-  static apitest::CallResult run(const std::function<void(api::DataCompletion)>& call, int timeoutMs = 15000) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait(timeoutMs));
-    return capture.result();
   }
   QUrl file(const QString& name, const QByteArray& bytes) {
     QFile out(dir_ + QLatin1Char('/') + name);

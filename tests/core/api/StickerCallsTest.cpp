@@ -18,7 +18,7 @@ const QString kToken = QStringLiteral("alice-login-token");
 const QString kBobToken = QStringLiteral("bob-token");
 constexpr qint64 kAlice = 7;
 
-QString bearer(const QString& token) { return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64()); }
+using apitest::bearer;
 
 using DataCall = std::function<void(api::DataCompletion)>;
 
@@ -35,12 +35,6 @@ class StickerCallsTest : public apitest::EmulatorTest {
   void TearDown() override {
     api::tunnel::setSocketServicerLookup({});
     apitest::EmulatorTest::TearDown();
-  }
-  static apitest::CallResult run(const DataCall& call, int timeoutMs = 15000) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait(timeoutMs));
-    return capture.result();
   }
   QJsonObject state(const char* account = "alice") {
     return emulator->control("stickers.state", {{"account", account}}).toObject();

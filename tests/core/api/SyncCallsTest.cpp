@@ -21,7 +21,7 @@ const QString kToken = QStringLiteral("alice-login-token");
 constexpr qint64 kUserId = 7;
 const QString kUid = QStringLiteral("7");
 
-QString bearer(const QString& token) { return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64()); }
+using apitest::bearer;
 
 class SyncCallsTest : public apitest::EmulatorTest {
  protected:
@@ -37,12 +37,6 @@ class SyncCallsTest : public apitest::EmulatorTest {
   static void useTunnel(const std::shared_ptr<apitest::ForwardingTunnel>& tunnel) {
     api::tunnel::setSocketServicerLookup(
         [tunnel](const QString& account) { return account == "alice" ? tunnel : nullptr; });
-  }
-  static apitest::CallResult run(const std::function<void(api::DataCompletion)>& call, int timeoutMs = 15000) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait(timeoutMs));
-    return capture.result();
   }
   // Creates a scheduled message through the message area's own call; answers its id.
   QString addSchedule(const QString& topic, qint64 taskTime) {

@@ -22,7 +22,7 @@ const QString kUserId = QStringLiteral("7");
 const QString kOdd = QStringLiteral("a/b?c#d&e f");
 constexpr qint64 kRoom = 500;
 
-QString bearer(const QString& token) { return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64()); }
+using apitest::bearer;
 QJsonObject parse(const char* json) { return QJsonDocument::fromJson(json).object(); }
 QVariantMap member(qint64 userId, int type) { return {{"userId", userId}, {"type", type}}; }
 
@@ -38,12 +38,6 @@ class TagCallsTest : public apitest::EmulatorTest {
     emulator->addAccount("carol", "carol-token", 9);
     emulator->control("tags.addBots", {{"names", QJsonArray{"@shop", "@news"}}});
     emulator->control("tags.addRoom", {{"room", kRoom}, {"members", QJsonArray{"alice", "bob"}}});
-  }
-  static apitest::CallResult run(const Call& call, int timeoutMs = 15000) {
-    apitest::Capture capture;
-    call(capture.completion());
-    EXPECT_TRUE(capture.wait(timeoutMs));
-    return capture.result();
   }
   // A tag of alice's with bob as its member; answers its id.
   qint64 makeTag(const QString& name) {

@@ -35,6 +35,18 @@ function monthOf(ms, offsetHours) {
   return Date.UTC(d.getUTCFullYear(), d.getUTCMonth(), 1) - shift;
 }
 
+// How many of the moments fall on each day of the month that holds the queried time.
+function monthOverview(moments, q) {
+  const month = monthOf(q.time, q.offset);
+  const days = {};
+  for (const ms of moments) {
+    if (monthOf(ms, q.offset) !== month) continue;
+    const day = dayOf(ms, q.offset);
+    days[day] = (days[day] || 0) + 1;
+  }
+  return Object.entries(days).map(([day, count]) => ({ time: Number(day), count }));
+}
+
 function numberParam(value, name) {
   if (value === undefined) return { value: undefined };
   const n = Number(value);
@@ -137,14 +149,7 @@ export function register(app) {
     if (refused) return refused;
     const q = timeQuery(req);
     if (q.refused) return q.refused;
-    const month = monthOf(q.time, q.offset);
-    const days = {};
-    for (const t of schedulesOf(account)) {
-      if (monthOf(t.taskTime, q.offset) !== month) continue;
-      const day = dayOf(t.taskTime, q.offset);
-      days[day] = (days[day] || 0) + 1;
-    }
-    return app.ok({ status: 1, data: Object.entries(days).map(([day, count]) => ({ time: Number(day), count })) });
+    return app.ok({ status: 1, data: monthOverview(schedulesOf(account).map((t) => t.taskTime), q) });
   });
 
   app.route('GET', '/message/schedule/:account', (req) => {
@@ -198,14 +203,7 @@ export function register(app) {
     if (refused) return refused;
     const q = timeQuery(req);
     if (q.refused) return q.refused;
-    const month = monthOf(q.time, q.offset);
-    const days = {};
-    for (const r of remindersOf(account)) {
-      if (monthOf(r.time, q.offset) !== month) continue;
-      const day = dayOf(r.time, q.offset);
-      days[day] = (days[day] || 0) + 1;
-    }
-    return app.ok({ status: 1, data: Object.entries(days).map(([day, count]) => ({ time: Number(day), count })) });
+    return app.ok({ status: 1, data: monthOverview(remindersOf(account).map((r) => r.time), q) });
   });
 
   app.route('GET', '/message/reminder/:account', (req) => {
