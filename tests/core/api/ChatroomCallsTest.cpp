@@ -262,15 +262,7 @@ TEST_F(ChatroomCallsTest, TheBodysAccountMustBeTheTokensOwn) {
 }
 
 TEST_F(ChatroomCallsTest, HttpErrorsReachEveryCompletion) {
-  emulator->respond({{"prefix", "/brisvane/anonymous-room"}, {"times", -1}, {"status", 500}, {"json", QJsonObject{{"status", 0}}}});
-  for (const auto& [name, call] : everyCall()) {
-    SCOPED_TRACE(name);
-    const apitest::CallResult result = run(call);
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->domain, api::kHttpResponseStatusCodeError);
-    EXPECT_EQ(result.error->code, 500);
-    EXPECT_EQ(result.data.object(), QJsonObject({{"status", 0}}));
-  }
+  expectEveryCallFailsWithStatus(everyCall(), "/brisvane/anonymous-room", 500);
 }
 
 // The calls run side by side, so the test waits the transport's 10 s only once.

@@ -491,15 +491,8 @@ TEST_F(GroupCallsTest, FiveSettingCallsDeliverOnTheMainQueueEvenOnFailure) {
 // HTTP errors reach every completion as "HttpResponseStatusCodeError" with the status (and the
 // decoded error body); the form calls deliver the status as theirs.
 TEST_F(GroupCallsTest, HttpErrorsReachEveryCompletion) {
+  expectEveryCallFailsWithStatus(everyDataCall(), "/", 503);
   emulator->respond({{"prefix", "/"}, {"times", -1}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
-  for (const auto& [name, call] : everyDataCall()) {
-    SCOPED_TRACE(name);
-    const apitest::CallResult result = run(call);
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->domain, api::kHttpResponseStatusCodeError);
-    EXPECT_EQ(result.error->code, 503);
-    EXPECT_EQ(result.data.object(), QJsonObject({{"status", 0}}));
-  }
   for (const auto& [name, call] : everyStatusCall()) {
     SCOPED_TRACE(name);
     const apitest::CallResult result = runStatus(call);

@@ -244,15 +244,7 @@ TEST_F(StickerCallsTest, EachSignedRequestHasItsOwnNonceAndSignature) {
 }
 
 TEST_F(StickerCallsTest, HttpErrorsReachEveryCompletion) {
-  emulator->respond({{"prefix", "/stickershop"}, {"times", -1}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
-  for (const auto& [name, call] : everyCall()) {
-    SCOPED_TRACE(name);
-    const apitest::CallResult result = run(call);
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->domain, api::kHttpResponseStatusCodeError);
-    EXPECT_EQ(result.error->code, 503);
-    EXPECT_EQ(result.data.object(), QJsonObject({{"status", 0}}));
-  }
+  expectEveryCallFailsWithStatus(everyCall(), "/stickershop", 503);
 }
 
 // The calls run side by side, so the test waits the transport's 10 s only once.

@@ -1,45 +1,14 @@
 // ML-KEM-1024 wrapper: key pairs, encapsulation, decapsulation, refused inputs, library failures
 // and the released state.
 #include <gtest/gtest.h>
-#include <spdlog/sinks/base_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <QStringList>
-#include <mutex>
 
+#include "core/database/records/RecordTestSupport.h"
 #include "core/crypto/BVPQManager.h"
 #include "core/crypto/OQSWrapper.h"
-#include "core/foundation/Log.h"
 
 namespace {
-
-// Lines logged while an instance lives (message text only).
-class LogLines {
- public:
-  LogLines() : sink_(std::make_shared<Sink>()) {
-    logger_ = std::make_shared<spdlog::logger>("oqs-test", sink_);
-    logger_->set_level(spdlog::level::trace);
-    dnmrlog::install(logger_, [] {});
-  }
-  ~LogLines() { dnmrlog::uninstall(logger_.get()); }
-  QStringList lines() const {
-    std::lock_guard lock(sink_->mutex);
-    return sink_->lines;
-  }
-
- private:
-  struct Sink : spdlog::sinks::base_sink<std::mutex> {
-    QStringList lines;
-    mutable std::mutex mutex;
-    void sink_it_(const spdlog::details::log_msg& msg) override {
-      std::lock_guard lock(mutex);
-      lines.append(QString::fromUtf8(msg.payload.data(), static_cast<qsizetype>(msg.payload.size())));
-    }
-    void flush_() override {}
-  };
-  std::shared_ptr<Sink> sink_;
-  std::shared_ptr<spdlog::logger> logger_;
-};
 
 struct KeyPair {
   QByteArray publicKey;
@@ -62,7 +31,7 @@ std::unique_ptr<OQSWrapper> makeWrapper() {
 }
 
 TEST(OQSWrapperTest, KeyPairEncapsulateDecapsulateAgreeWithExactSizes) {
-  LogLines log;
+  recordtest::LogCapture log;
   auto oqs = makeWrapper();
   ASSERT_TRUE(oqs);
   ASSERT_NE(oqs->kem(), nullptr);
@@ -112,7 +81,7 @@ TEST(OQSWrapperTest, EachEncapsulationDrawsFreshRandomness) {
 // Implicit rejection: a ciphertext for another key, or one altered on the way, still gives 32
 // bytes, a different secret, and the same one each time.
 TEST(OQSWrapperTest, MismatchedOrAlteredCiphertextGivesAnotherSecretNotFailure) {
-  LogLines log;
+  recordtest::LogCapture log;
   auto oqs = makeWrapper();
   ASSERT_TRUE(oqs);
   const KeyPair keys = makeKeyPair(*oqs);
@@ -155,7 +124,7 @@ TEST(OQSWrapperTest, InputsOfAnotherLengthAreRefusedAndLogged) {
   for (const QByteArray& publicKey : {QByteArray(), keys.publicKey.left(1567), keys.publicKey + '\0',
                                       keys.publicKey + keys.publicKey}) {
     SCOPED_TRACE(publicKey.size());
-    LogLines log;
+    recordtest::LogCapture log;
     EXPECT_FALSE(oqs->kemEncapsulateWithPublicKey(publicKey).has_value());
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Error: KEM encapsulation failed")});
   }
@@ -175,7 +144,7 @@ TEST(OQSWrapperTest, InputsOfAnotherLengthAreRefusedAndLogged) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LogLines log;
+    recordtest::LogCapture log;
     EXPECT_FALSE(oqs->kemDecapsulateWithCiphertext(c.ciphertext, c.secretKey).has_value());
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Error: KEM decapsulation failed")});
   }
@@ -188,7 +157,7 @@ TEST(OQSWrapperTest, KeysTheLibraryRefusesGiveNothingAndALogLine) {
   ASSERT_TRUE(oqs);
   const KeyPair keys = makeKeyPair(*oqs);
   {
-    LogLines log;
+    recordtest::LogCapture log;
     EXPECT_FALSE(oqs->kemEncapsulateWithPublicKey(QByteArray(1568, '\xff')).has_value());
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Error: KEM encapsulation failed")});
   }
@@ -197,7 +166,7 @@ TEST(OQSWrapperTest, KeysTheLibraryRefusesGiveNothingAndALogLine) {
   QByteArray tampered = keys.secretKey;
   tampered[3168 - 40] = static_cast<char>(tampered[3168 - 40] ^ 0x01);  // inside the hash of the public key
   {
-    LogLines log;
+    recordtest::LogCapture log;
     EXPECT_FALSE(oqs->kemDecapsulateWithCiphertext(enc->value(OQSWrapper::kCiphertextKey), tampered).has_value());
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Error: KEM decapsulation failed")});
   }
@@ -252,7 +221,7 @@ TEST(OQSWrapperTest, FailingOrMissingLibraryOperationsAreReportedNotFatal) {
   for (const bool withOperations : {true, false}) {
     SCOPED_TRACE(withOperations ? "operations fail" : "operations missing");
     OQSWrapper oqs(brokenKem(withOperations));
-    LogLines log;
+    recordtest::LogCapture log;
 
     std::optional<QByteArray> pk = QByteArray("old public");
     std::optional<QByteArray> sk = QByteArray("old secret");
@@ -287,7 +256,7 @@ TEST(OQSWrapperTest, KemObjectsExistOnlyForMlKem1024) {
 // the wrapper and the hybrid manager are simply not made, and it works again once it is there.
 TEST(OQSWrapperTest, AMachineWithoutTheLibraryGetsNoKemInsteadOfACrash) {
   oqs::useLibraryForTesting(QStringLiteral("/nonexistent/libfips203-missing.so"));
-  LogLines log;
+  recordtest::LogCapture log;
   EXPECT_EQ(oqs::kemNew("ML-KEM-1024"), nullptr);
   EXPECT_EQ(OQSWrapper::create(), nullptr);
   EXPECT_EQ(BVPQManager::create(), nullptr);

@@ -1,17 +1,14 @@
 #include <gtest/gtest.h>
-#include <spdlog/logger.h>
-#include <spdlog/sinks/base_sink.h>
 
 #include <QRegularExpression>
-#include <mutex>
 
 #include "TestSupport.h"
+#include "core/database/records/RecordTestSupport.h"
 #include "core/crypto/BVPQManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/DatabaseSchema.h"
 #include "core/database/ResultSet.h"
 #include "core/database/records/PQEncryptKey.h"
-#include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
 
 using database::Connection;
@@ -22,14 +19,6 @@ const QByteArray kPassPhrase = "3c9e1f7a2b4d6e8f0a1c3e5b7d9f2a4c6e8b0d1f";
 const QString kEcdhSecret = QStringLiteral("Sl2dW6TOLeFyjjv0gDUPJeB+IclH0Z4zdvCbPB4WF0I=");
 const QString kKemSecret = QStringLiteral("AQIDBAUGBwgJCgsMDQ4PEBESExQVFhcYGRobHB0eHyA=");
 const QString kContentKey = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
-
-struct CaptureSink : spdlog::sinks::base_sink<std::mutex> {
-  QStringList lines;
-  void sink_it_(const spdlog::details::log_msg& msg) override {
-    lines.append(QString::fromUtf8(msg.payload.data(), static_cast<qsizetype>(msg.payload.size())));
-  }
-  void flush_() override {}
-};
 
 // One account's keyed database with the account schema.
 std::shared_ptr<database::DatabaseQueue> openAccount(const QString& accountName) {
@@ -126,12 +115,7 @@ TEST_F(PQEncryptKeyDeriveTest, AFailedPayloadLeavesTheContactsSecretsInPlace) {
 }
 
 TEST_F(PQEncryptKeyDeriveTest, SecretsAndDerivedKeysNeverReachALogLine) {
-  auto sink = std::make_shared<CaptureSink>();
-  auto logger = std::make_shared<spdlog::logger>("pqkeys-test", sink);
-  logger->set_level(spdlog::level::trace);
-  dnmrlog::installQtMessageHandler();
-  dnmrlog::install(logger, [] {});
-
+  recordtest::LogCapture log;
   store(*ann, QStringLiteral("bob"), 3, 2);
   const PQEncryptKey key = lookUp(*ann, QStringLiteral("bob"), 5);
   const QString derived = manager->hkdfDeriveWithPqEncryptKey(key, kContentKey, QStringLiteral("1"));
@@ -140,10 +124,9 @@ TEST_F(PQEncryptKeyDeriveTest, SecretsAndDerivedKeysNeverReachALogLine) {
   EXPECT_TRUE(manager->hkdfDeriveWithPqEncryptKey(broken, kContentKey, QStringLiteral("1")).isNull());
   ASSERT_TRUE(ann->inDatabase(
       [](Connection& db) { PQEncryptKey::deleteContactPQKeyWithContactName(QStringLiteral("bob"), db); }));
-  dnmrlog::uninstall(logger.get());
+  const QString logged = log.lines().join(QLatin1Char('\n'));
 
   ASSERT_EQ(derived.size(), 64);
-  const QString logged = sink->lines.join(QLatin1Char('\n'));
   const QString ecdhHex = QString::fromLatin1(QByteArray::fromBase64(kEcdhSecret.toLatin1()).toHex());
   const QString kemHex = QString::fromLatin1(QByteArray::fromBase64(kKemSecret.toLatin1()).toHex());
   for (const QString& secret : {kEcdhSecret, kKemSecret, ecdhHex, kemHex, derived, kContentKey})

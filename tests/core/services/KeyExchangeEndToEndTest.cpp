@@ -101,7 +101,7 @@ void expectNotLogged(const QStringList& lines, const QString& name, const QStrin
 class KeyExchangeEndToEndTest : public kextest::KeyExchangeTest {};
 
 TEST_F(KeyExchangeEndToEndTest, AliceDepositsBobOpensAndTheirMessagesDecrypt) {
-  kextest::LogLines log;
+  recordtest::LogCapture log;
   kextest::LogoutRecorder logouts;
   const AccountKeys alice = AccountKeys::generate();
   const AccountKeys bob = AccountKeys::generate();
@@ -208,7 +208,7 @@ TEST_F(KeyExchangeEndToEndTest, AliceDepositsBobOpensAndTheirMessagesDecrypt) {
 }
 
 TEST_F(KeyExchangeEndToEndTest, KeysThatNoLongerMatchTheDirectoryAreEmptiedAndTheAccountLoggedOut) {
-  kextest::LogLines log;
+  recordtest::LogCapture log;
   kextest::LogoutRecorder logouts;
   const AccountKeys old = AccountKeys::generate();
   const AccountKeys renewed = AccountKeys::generate();

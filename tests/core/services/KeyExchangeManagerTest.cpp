@@ -128,7 +128,7 @@ TEST_F(KeyExchangeManagerTest, CheckOutcomes) {
     const QString storedEc = AccountPreferenceManager::instance().getECPrikeyByAccountName(account);
     const QString storedKem = AccountPreferenceManager::instance().getAccountKyberKemPrikeyByAccountName(account);
 
-    kextest::LogLines log;
+    recordtest::LogCapture log;
     kextest::LogoutRecorder logouts;
     auto manager = KeyExchangeManager::create();
     manager->checkPQKeyStatusWithCheckAccountName(account);
@@ -194,7 +194,7 @@ TEST_F(KeyExchangeManagerTest, CheckIgnoresUnusableRepliesAndUnknownAccounts) {
   };
   for (const QJsonObject& script : scripts) {
     SCOPED_TRACE(QJsonDocument(script).toJson(QJsonDocument::Compact).toStdString());
-    kextest::LogLines log;
+    recordtest::LogCapture log;
     QJsonObject reply = script;
     reply.insert("path", kPublicKeyPath);
     emulator->respond(reply);
@@ -222,7 +222,7 @@ TEST_F(KeyExchangeManagerTest, AReplyAfterTheManagerIsGoneDoesNothing) {
   emulator->respond({{"path", kPublicKeyPath}, {"status", 200}, {"delayMs", 500},
                      {"json", QJsonObject{{"status", 1}, {"pqVersion", 4}, {"ecdh", other.ecPublic},
                                           {"kem", other.kemPublic}}}});
-  kextest::LogLines log;
+  recordtest::LogCapture log;
   kextest::LogoutRecorder logouts;
   auto manager = KeyExchangeManager::create();
   manager->checkPQKeyStatusWithCheckAccountName("alice");
@@ -239,7 +239,7 @@ TEST_F(KeyExchangeManagerTest, AMissingKemLibraryIsAnErrorThatKeepsTheKeys) {
   storeOwnKeys("alice", own, 4);
   publish("alice", own, 4);
   KeyExchangeManager::setPQManagerFactoryForTesting([] { return std::unique_ptr<BVPQManager>(); });
-  kextest::LogLines log;
+  recordtest::LogCapture log;
   kextest::LogoutRecorder logouts;
   auto manager = KeyExchangeManager::create();
   manager->checkPQKeyStatusWithCheckAccountName("alice");

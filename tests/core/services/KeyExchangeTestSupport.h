@@ -2,13 +2,10 @@
 // Shared fixture of the key exchange tests: the emulator's key directory, a signed-in account
 // with its keyed database and keychain, real ML-KEM-1024 and X25519 key pairs, the logout seam
 // recorded, and a capture of every log line.
-#include <spdlog/logger.h>
-#include <spdlog/sinks/base_sink.h>
-
 #include <QStringList>
-#include <mutex>
 
 #include "ApiTestSupport.h"
+#include "core/database/records/RecordTestSupport.h"
 #include "core/crypto/BVPQManager.h"
 #include "core/crypto/HashKey.h"
 #include "core/crypto/OQSWrapper.h"
@@ -17,47 +14,9 @@
 #include "core/services/KeyExchangeManager.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
-#include "core/session/LoginManager.h"
-#include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
 
-
 namespace kextest {
-
-// Every line logged while an instance lives (message text only). Only one may live at a time:
-// the logger goes back to standard error when an instance ends.
-class LogLines {
- public:
-  LogLines() : sink_(std::make_shared<Sink>()) {
-    logger_ = std::make_shared<spdlog::logger>("key-exchange-test", sink_);
-    logger_->set_level(spdlog::level::trace);
-    dnmrlog::install(logger_, [] {});
-  }
-  ~LogLines() { dnmrlog::uninstall(logger_.get()); }
-  QStringList lines() const {
-    std::lock_guard lock(sink_->mutex);
-    return sink_->lines;
-  }
-  bool contains(const QString& line) const { return lines().contains(line); }
-  qsizetype count(const QString& line) const { return lines().count(line); }
-  // Waits until the line was logged.
-  bool waitFor(const QString& line, int timeoutMs = 15000) const {
-    return testsupport::spinUntil([&] { return contains(line); }, timeoutMs);
-  }
-
- private:
-  struct Sink : spdlog::sinks::base_sink<std::mutex> {
-    std::mutex mutex;
-    QStringList lines;
-    void sink_it_(const spdlog::details::log_msg& msg) override {
-      std::lock_guard lock(mutex);
-      lines.append(QString::fromUtf8(msg.payload.data(), static_cast<qsizetype>(msg.payload.size())));
-    }
-    void flush_() override {}
-  };
-  std::shared_ptr<Sink> sink_;
-  std::shared_ptr<spdlog::logger> logger_;
-};
 
 // One account's key pairs, Base64 as the keychain and the directory hold them.
 struct AccountKeys {

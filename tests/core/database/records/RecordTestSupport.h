@@ -16,7 +16,8 @@ class logger;
 
 namespace recordtest {
 
-// Lines logged while an instance lives (message text only, in order).
+// Lines logged while an instance lives (message text only, in order). Only one may live at a
+// time: the logger goes back to standard error when an instance ends.
 class LogCapture {
  public:
   LogCapture();
@@ -25,6 +26,11 @@ class LogCapture {
   // Only the lines that start with the prefix (the access layer logs its own errors too).
   QStringList lines(const QString& prefix) const;
   bool contains(const QString& line) const { return lines().contains(line); }
+  qsizetype count(const QString& line) const { return lines().count(line); }
+  // Waits until the line was logged.
+  bool waitFor(const QString& line, int timeoutMs = 15000) const {
+    return testsupport::spinUntil([&] { return contains(line); }, timeoutMs);
+  }
 
  private:
   struct Sink;
