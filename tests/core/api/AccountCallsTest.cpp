@@ -42,10 +42,6 @@ class AccountCallsTest : public apitest::EmulatorTest {
     emulator->addAccount("alice", kToken, kUserId,
                          {{"email", "alice@example.test"}, {"password", "pw-hash-1"}, {"phone", "+15550100"}});
   }
-  void TearDown() override {
-    api::tunnel::setSocketServicerLookup({});
-    apitest::EmulatorTest::TearDown();
-  }
   static apitest::CallResult runStatus(const std::function<void(api::StatusCompletion)>& call, int timeoutMs = 15000) {
     apitest::Capture capture;
     call(capture.statusCompletion());
@@ -207,8 +203,7 @@ TEST_F(AccountCallsTest, RemoteControlTravelsOverHttpsAndThroughTheSocket) {
   EXPECT_EQ(seen.value("headers").toObject().value("authorization").toString(), "Bearer " + base64(kToken));
 
   auto tunnel = std::make_shared<apitest::ForwardingTunnel>("alice");
-  api::tunnel::setSocketServicerLookup(
-      [tunnel](const QString& account) { return account == "alice" ? tunnel : nullptr; });
+  useTunnel(tunnel);
   result = run([&](auto c) { api_.getPersonalRemoteControl("alice", kToken, "0", c); });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
   EXPECT_EQ(result.data.object().value("remote_controls").toArray().size(), 2);

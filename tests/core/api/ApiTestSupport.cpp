@@ -1,5 +1,7 @@
 #include "ApiTestSupport.h"
 
+#include "ForwardingTunnel.h"
+
 #include "core/api/DomainConfig.h"
 #include "core/api/DomainController.h"
 #include "platform/DispatchQueue.h"
@@ -110,7 +112,13 @@ void EmulatorTest::SetUp() {
   emulator->clearRequests();
 }
 
+void EmulatorTest::useTunnel(const std::shared_ptr<ForwardingTunnel>& tunnel) {
+  api::tunnel::setSocketServicerLookup(
+      [tunnel](const QString& account) { return account == tunnel->account() ? tunnel : nullptr; });
+}
+
 void EmulatorTest::TearDown() {
+  api::tunnel::setSocketServicerLookup({});
   emulator.reset();
   api::DomainConfig::instance().clearLastDomain();
   rebuildDomains();

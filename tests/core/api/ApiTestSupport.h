@@ -16,6 +16,8 @@
 
 namespace apitest {
 
+class ForwardingTunnel;
+
 // What one completion received.
 struct CallResult {
   api::ReplyData data;
@@ -62,6 +64,8 @@ class EmulatorTest : public ::testing::Test {
   void TearDown() override;
   // Starts one call, waits for its completion and checks that it came exactly once.
   static CallResult run(const std::function<void(api::DataCompletion)>& call, int timeoutMs = 15000);
+  // Makes `tunnel` the web socket of its account until the test ends.
+  static void useTunnel(const std::shared_ptr<ForwardingTunnel>& tunnel);
   // Runs each call against a service scripted to fail with `status` on paths under `prefix`
   // ({"status": 0, "message": "down"} as body): each completion gets that status error and body.
   void expectEveryCallFailsWithStatus(const std::vector<NamedCall>& calls, const QString& prefix, int status);

@@ -77,14 +77,9 @@ class BoardCallsCardsTest : public apitest::EmulatorTest {
     inbox = other.value("boardIds").toArray().at(0).toInteger();
   }
   void TearDown() override {
-    api::tunnel::setSocketServicerLookup({});
     apitest::EmulatorTest::TearDown();
     AccountPreferenceManager::instance().clearCacheForTesting();
     platform::Keychain::resetForTesting();
-  }
-  void useTunnel(const std::shared_ptr<apitest::ForwardingTunnel>& tunnel) {
-    api::tunnel::setSocketServicerLookup(
-        [tunnel](const QString& account) { return account == "alice" ? tunnel : nullptr; });
   }
   QString path(const char* tail) const { return QStringLiteral("/message/v2/kanban/7") + QLatin1String(tail); }
   static QString id(qint64 value) { return QString::number(value); }

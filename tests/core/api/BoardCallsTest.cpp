@@ -68,14 +68,6 @@ class BoardCallsTest : public apitest::EmulatorTest {
     seed.tag = ids.value("tagIds").toArray().at(0).toInteger();
     seed.card = ids.value("cardIds").toArray().at(0).toInteger();
   }
-  void TearDown() override {
-    api::tunnel::setSocketServicerLookup({});
-    apitest::EmulatorTest::TearDown();
-  }
-  void useTunnel(const std::shared_ptr<apitest::ForwardingTunnel>& tunnel) {
-    api::tunnel::setSocketServicerLookup(
-        [tunnel](const QString& account) { return account == "alice" ? tunnel : nullptr; });
-  }
   QString path(const char* tail) const { return QStringLiteral("/message/v2/kanban/7") + QLatin1String(tail); }
   QString id(qint64 value) const { return QString::number(value); }
 

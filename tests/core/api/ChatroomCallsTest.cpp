@@ -42,10 +42,6 @@ class ChatroomCallsTest : public apitest::EmulatorTest {
                        {"members", QJsonArray{QJsonObject{{"account", "bob"}, {"nickname", "Bobby"}},
                                               QJsonObject{{"account", "carol"}, {"nickname", "Caro"}}}}});
   }
-  void TearDown() override {
-    api::tunnel::setSocketServicerLookup({});
-    apitest::EmulatorTest::TearDown();
-  }
   QJsonObject room(qint64 id = kRoom) { return emulator->control("chatroom.room", {{"id", id}}).toObject(); }
   QString anonymousNameOf(const char* account) {
     return room().value("members").toObject().value(account).toObject().value("anonymousName").toString();

@@ -26,6 +26,7 @@ class ForwardingTunnel : public api::SocketTunnel {
   };
 
   explicit ForwardingTunnel(QString account) : account_(std::move(account)) {}
+  const QString& account() const { return account_; }
 
   // Socket session connected (status 2).
   void setConnected(bool connected) {

@@ -59,10 +59,6 @@ class GroupCallsTest : public apitest::EmulatorTest {
                       {{"id", kAnonGroup}, {"root", "alice"}, {"members", QJsonArray{"bob"}}, {"anonymous", true}});
     emulator->control("groups.create", {{"id", kBobsGroup}, {"root", "bob"}, {"members", QJsonArray{"dave"}}});
   }
-  void TearDown() override {
-    api::tunnel::setSocketServicerLookup({});
-    apitest::EmulatorTest::TearDown();
-  }
   static apitest::CallResult runStatus(const StatusCall& call, int timeoutMs = 15000) {
     apitest::Capture capture;
     call(capture.statusCompletion());
@@ -532,8 +528,7 @@ TEST_F(GroupCallsTest, TimeOutsReachEveryCompletion) {
 
 TEST_F(GroupCallsTest, GroupDataAloneTravelsThroughTheSocketWhileItIsUsable) {
   auto tunnel = std::make_shared<apitest::ForwardingTunnel>("alice");
-  api::tunnel::setSocketServicerLookup(
-      [tunnel](const QString& account) { return account == "alice" ? tunnel : nullptr; });
+  useTunnel(tunnel);
 
   apitest::CallResult result = run([&](auto c) { api_.chatroom_getChatroomDatas(kGroup, "alice", kToken, false, c); });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();

@@ -30,15 +30,6 @@ class MessageCallsTest : public apitest::EmulatorTest {
     if (HasFatalFailure()) return;
     emulator->addAccount("alice", kToken, kUserId);
   }
-  void TearDown() override {
-    api::tunnel::setSocketServicerLookup({});
-    apitest::EmulatorTest::TearDown();
-  }
-  // Makes `tunnel` alice's web socket.
-  static void useTunnel(const std::shared_ptr<apitest::ForwardingTunnel>& tunnel) {
-    api::tunnel::setSocketServicerLookup(
-        [tunnel](const QString& account) { return account == "alice" ? tunnel : nullptr; });
-  }
 
   api::AccountSysAPI& api_ = AccountSysAPI::instance();
 };

@@ -57,10 +57,6 @@ class ProfileCallsTest : public apitest::EmulatorTest {
                        {"business", QJsonArray{QJsonObject{{"userName", "shop"}}}},
                        {"chatrooms", QJsonArray{QJsonObject{{"roomId", 77}}}}});
   }
-  void TearDown() override {
-    api::tunnel::setSocketServicerLookup({});
-    apitest::EmulatorTest::TearDown();
-  }
   static QJsonObject dataOf(const apitest::CallResult& result) { return result.data.object().value("data").toObject(); }
 
   api::AccountSysAPI& api_ = AccountSysAPI::instance();
@@ -309,8 +305,7 @@ TEST_F(ProfileCallsTest, TheServiceChecksAuthorizationAndSignatures) {
 // The profile batch may travel through the account's web socket; the other calls never do.
 TEST_F(ProfileCallsTest, ProfileBatchTravelsThroughTheSocketWhileItIsUsable) {
   auto tunnel = std::make_shared<apitest::ForwardingTunnel>("alice");
-  api::tunnel::setSocketServicerLookup(
-      [tunnel](const QString& account) { return account == "alice" ? tunnel : nullptr; });
+  useTunnel(tunnel);
   apitest::CallResult result = run([&](auto c) { api_.batchGetProfileByName(kUserId, "alice", kToken, {"bob"}, c); });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
   EXPECT_EQ(result.data.object().value("data").toArray().at(0).toObject().value("userName"), "bob");

@@ -32,10 +32,6 @@ class StickerCallsTest : public apitest::EmulatorTest {
     emulator->control("stickers.addCustom", {{"account", "bob"}, {"stickerId", "bob-1"}, {"gifId", "g-1"}});
     emulator->control("stickers.addCustom", {{"account", "alice"}, {"stickerId", "alice-1"}, {"gifId", "g-2"}});
   }
-  void TearDown() override {
-    api::tunnel::setSocketServicerLookup({});
-    apitest::EmulatorTest::TearDown();
-  }
   QJsonObject state(const char* account = "alice") {
     return emulator->control("stickers.state", {{"account", account}}).toObject();
   }

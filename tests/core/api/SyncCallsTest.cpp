@@ -30,14 +30,6 @@ class SyncCallsTest : public apitest::EmulatorTest {
     if (HasFatalFailure()) return;
     emulator->addAccount("alice", kToken, kUserId);
   }
-  void TearDown() override {
-    api::tunnel::setSocketServicerLookup({});
-    apitest::EmulatorTest::TearDown();
-  }
-  static void useTunnel(const std::shared_ptr<apitest::ForwardingTunnel>& tunnel) {
-    api::tunnel::setSocketServicerLookup(
-        [tunnel](const QString& account) { return account == "alice" ? tunnel : nullptr; });
-  }
   // Creates a scheduled message through the message area's own call; answers its id.
   QString addSchedule(const QString& topic, qint64 taskTime) {
     api::CallRequest request;
