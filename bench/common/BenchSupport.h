@@ -3,6 +3,8 @@
 // median where a step repeats) while Google Benchmark prints its own table, and the choice
 // between the short form and the full one.
 #include <benchmark/benchmark.h>
+#include <spdlog/logger.h>
+#include <spdlog/sinks/null_sink.h>
 
 #include <QString>
 #include <cstring>
@@ -10,7 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/Log.h"
+
 namespace benchsupport {
+
+// Log lines are formatted as in the program but go nowhere, so the console shows the results.
+// The caller uninstalls the logger it gets back when it ends.
+inline std::shared_ptr<spdlog::logger> silenceLogs() {
+  auto logger = std::make_shared<spdlog::logger>("bench", std::make_shared<spdlog::sinks::null_sink_mt>());
+  logger->set_level(spdlog::level::trace);
+  dnmrlog::installQtMessageHandler();
+  dnmrlog::install(logger, [] {});
+  return logger;
+}
 
 struct Result {
   double seconds = 0;  // per operation; the median of the repetitions where there are several

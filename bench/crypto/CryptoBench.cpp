@@ -11,8 +11,6 @@
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
-#include <spdlog/logger.h>
-#include <spdlog/sinks/null_sink.h>
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -612,11 +610,7 @@ int main(int argc, char** argv) {
   w.full = fullFormAsked(argc, argv);
 
   QCoreApplication app(argc, argv);
-  // Log lines are formatted as in the program but go nowhere, so the console shows the results.
-  auto logger = std::make_shared<spdlog::logger>("bench", std::make_shared<spdlog::sinks::null_sink_mt>());
-  logger->set_level(spdlog::level::trace);
-  dnmrlog::installQtMessageHandler();
-  dnmrlog::install(logger, [] {});
+  const auto logger = benchsupport::silenceLogs();
 
   benchmark::Initialize(&argc, argv);
   int status = 1;

@@ -6,8 +6,6 @@
 //
 // The short form runs by default; the full form with --full or DNMR_BENCH_FULL=1.
 #include <benchmark/benchmark.h>
-#include <spdlog/logger.h>
-#include <spdlog/sinks/null_sink.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -736,11 +734,7 @@ int main(int argc, char** argv) {
   qputenv("DNMR_NTP_SERVERS", "");
 
   QCoreApplication app(argc, argv);
-  // Log lines are formatted as in the program but go nowhere, so the console shows the results.
-  auto logger = std::make_shared<spdlog::logger>("bench", std::make_shared<spdlog::sinks::null_sink_mt>());
-  logger->set_level(spdlog::level::trace);
-  dnmrlog::installQtMessageHandler();
-  dnmrlog::install(logger, [] {});
+  const auto logger = benchsupport::silenceLogs();
 
   benchmark::Initialize(&argc, argv);
   int status = 1;
