@@ -246,25 +246,30 @@ QString contentKeyFromSetting(const QString& setting) {
   return crypto::sha1(text);
 }
 
+// Key and IV of a cipher code: the derived form for 2, 6 and 10, the code-5 form for 5, nothing
+// for any other code. Code 8 encrypts with the derived form but is read only by the code-free
+// decryption, so decryption by code refuses it.
+std::optional<KeyAndIv> keyAndIvFor(int hashType, const QString& hashContentKey, const QString& key, bool encrypting) {
+  switch (hashType) {
+    case 2:
+    case 6:
+    case 10:
+      return derivedKeyAndIv(hashContentKey, key);
+    case 8:
+      return encrypting ? derivedKeyAndIv(hashContentKey, key) : std::nullopt;
+    case 5:
+      return code5KeyAndIv(hashContentKey, key);
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 QString HashKey::encodeStr(const QString& text, const QString& key, const QString& hashContentKey, int hashType) {
   if (!argumentsUsable("encodeStr:key:withHashContentKey:withHashType:", hashType, text, hashContentKey, key, true))
     return QString();
-  std::optional<KeyAndIv> keyAndIv;
-  switch (hashType) {
-    case 2:
-    case 6:
-    case 8:
-    case 10:
-      keyAndIv = derivedKeyAndIv(hashContentKey, key);
-      break;
-    case 5:
-      keyAndIv = code5KeyAndIv(hashContentKey, key);
-      break;
-    default:
-      return QString();
-  }
+  const std::optional<KeyAndIv> keyAndIv = keyAndIvFor(hashType, hashContentKey, key, true);
   if (!keyAndIv) return QString();
   const std::optional<QByteArray> cipher = aes(text.toUtf8(), *keyAndIv, true);
   if (!cipher) return QString();
@@ -274,19 +279,7 @@ QString HashKey::encodeStr(const QString& text, const QString& key, const QStrin
 QString HashKey::decodeStr(const QString& text, const QString& hashContentKey, const QString& key, int hashType) {
   if (!argumentsUsable("decodeStr:andHashContentKey:andKey:withHashType:", hashType, text, hashContentKey, key, true))
     return QString();
-  std::optional<KeyAndIv> keyAndIv;
-  switch (hashType) {
-    case 2:
-    case 6:
-    case 10:
-      keyAndIv = derivedKeyAndIv(hashContentKey, key);
-      break;
-    case 5:
-      keyAndIv = code5KeyAndIv(hashContentKey, key);
-      break;
-    default:
-      return QString();
-  }
+  const std::optional<KeyAndIv> keyAndIv = keyAndIvFor(hashType, hashContentKey, key, false);
   if (!keyAndIv) return QString();
   return decrypt(text, *keyAndIv);
 }
