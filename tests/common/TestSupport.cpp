@@ -47,6 +47,15 @@ QString writeFreshFile(const QString& hint, const QString& name, const QByteArra
   return path;
 }
 
+QByteArray allLogBytes(const QString& folder) {
+  QByteArray bytes;
+  for (const QString& name : QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
+    QFile file(folder + QLatin1Char('/') + name);
+    if (file.open(QIODevice::ReadOnly)) bytes += file.readAll();
+  }
+  return bytes;
+}
+
 QString sourcePath(const QString& relative) {
   return QStringLiteral(DNMR_SOURCE_DIR "/") + relative;
 }

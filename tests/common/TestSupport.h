@@ -24,6 +24,8 @@ QString freshDir(const QString& hint = QStringLiteral("dir"));
 
 // Writes `content` to a file `name` in a fresh folder; answers its path (null when it could not).
 QString writeFreshFile(const QString& hint, const QString& name, const QByteArray& content);
+// Every ".log" file of the folder, in name order, as one block of bytes.
+QByteArray allLogBytes(const QString& folder);
 
 // Source tree path joined with a relative path (for fixtures).
 QString sourcePath(const QString& relative);

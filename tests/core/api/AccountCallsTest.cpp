@@ -9,6 +9,7 @@
 
 #include "ApiTestSupport.h"
 #include "ForwardingTunnel.h"
+#include "TestSupport.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/api/DomainConfig.h"
 #include "core/api/HttpHelper.h"
@@ -23,15 +24,6 @@ constexpr qint64 kUserId = 7;
 
 QString base64(const QString& text) {
   return QString::fromLatin1(text.toUtf8().toBase64());
-}
-
-QByteArray allLogBytes(const QString& folder) {
-  QByteArray bytes;
-  for (const QString& name : QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
-    QFile file(folder + QLatin1Char('/') + name);
-    if (file.open(QIODevice::ReadOnly)) bytes += file.readAll();
-  }
-  return bytes;
 }
 
 class AccountCallsTest : public apitest::EmulatorTest {
@@ -321,13 +313,13 @@ class AccountProbeTest : public AccountCallsTest {
     return testsupport::spinUntil(
         [&] {
           manager_->fileLogger()->waitUntilWritten(std::chrono::seconds(1));
-          return allLogBytes(folder_).contains(text);
+          return testsupport::allLogBytes(folder_).contains(text);
         },
         timeoutMs);
   }
   QByteArray log() {
     EXPECT_TRUE(manager_->fileLogger()->waitUntilWritten(std::chrono::seconds(10)));
-    return allLogBytes(folder_);
+    return testsupport::allLogBytes(folder_);
   }
 
   QString folder_;

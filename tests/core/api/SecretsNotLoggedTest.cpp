@@ -5,20 +5,12 @@
 #include <QFile>
 
 #include "ApiTestSupport.h"
+#include "TestSupport.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/api/LogMask.h"
 #include "core/foundation/DNMRLogManager.h"
 
 namespace {
-
-QByteArray allLogBytes(const QString& folder) {
-  QByteArray bytes;
-  for (const QString& name : QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
-    QFile file(folder + QLatin1Char('/') + name);
-    if (file.open(QIODevice::ReadOnly)) bytes += file.readAll();
-  }
-  return bytes;
-}
 
 TEST(LogMaskTest, SecretFieldsAreMaskedAtAnyDepthAndInEveryBodyForm) {
   const QJsonObject reply{{"status", 1},
@@ -56,7 +48,7 @@ class SecretsNotLoggedTest : public apitest::EmulatorTest {
   }
   QByteArray writtenLog() {
     EXPECT_TRUE(manager_->fileLogger()->waitUntilWritten(std::chrono::seconds(10)));
-    return allLogBytes(folder_);
+    return testsupport::allLogBytes(folder_);
   }
   void call(const api::CallRequest& request) {
     apitest::Capture capture;

@@ -24,15 +24,6 @@
 
 namespace {
 
-QByteArray allLogBytes(const QString& folder) {
-  QByteArray bytes;
-  for (const QString& name : QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
-    QFile file(folder + QLatin1Char('/') + name);
-    if (file.open(QIODevice::ReadOnly)) bytes += file.readAll();
-  }
-  return bytes;
-}
-
 // One secret under a name, with the raw bytes it stands for.
 struct Secret {
   QString name;
@@ -83,7 +74,7 @@ class SecretsNeverLoggedTest : public recordtest::SignedInTest {
   }
   QByteArray writtenLog() {
     EXPECT_TRUE(manager_->fileLogger()->waitUntilWritten(std::chrono::seconds(10)));
-    return allLogBytes(folder_);
+    return testsupport::allLogBytes(folder_);
   }
   qint64 addContact(const QString& name) {
     qint64 id = -1;
