@@ -4,6 +4,7 @@
 
 #include "core/api/DomainConfig.h"
 #include "core/api/DomainController.h"
+#include "platform/Bundle.h"
 #include "platform/DispatchQueue.h"
 
 namespace apitest {
@@ -52,6 +53,17 @@ CallResult Capture::result() const {
 
 QString bearer(const QString& token) {
   return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64());
+}
+
+void useDomainSet(const QString& set) {
+  QFile shipped(QStringLiteral(":/config/bundle.json"));
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+  QJsonObject bundle = QJsonDocument::fromJson(shipped.readAll()).object();
+  if (set.isNull()) bundle.remove("DOMAIN_SET");
+  else bundle.insert("DOMAIN_SET", set);
+  const QString path = testsupport::writeFreshFile("bundle", "bundle.json", QJsonDocument(bundle).toJson());
+  ASSERT_FALSE(path.isEmpty());
+  ASSERT_TRUE(platform::Bundle::overrideConfigurationFile(path));
 }
 
 void expectEveryCallTimesOut(const std::vector<NamedCall>& calls) {

@@ -51,6 +51,9 @@ class Capture {
 // The authorization a token call sends: "Bearer " and the token in Base64.
 QString bearer(const QString& token);
 
+// Replaces the bundle's "DOMAIN_SET" (a null text removes it); fails the test when it cannot.
+void useDomainSet(const QString& set);
+
 // One row of a call table: its name and how to start it with a completion.
 using NamedCall = std::pair<const char*, std::function<void(api::DataCompletion)>>;
 

@@ -18,21 +18,6 @@ namespace {
 
 DomainConfig& config() { return DomainConfig::instance(); }
 
-// Replaces the bundle's "DOMAIN_SET" (a null text removes it).
-void useDomainSet(const QString& set) {
-  QFile shipped(QStringLiteral(":/config/bundle.json"));
-  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-  QJsonObject bundle = QJsonDocument::fromJson(shipped.readAll()).object();
-  if (set.isNull()) bundle.remove("DOMAIN_SET");
-  else bundle.insert("DOMAIN_SET", set);
-  const QString path = testsupport::freshDir("bundle") + "/bundle.json";
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(QJsonDocument(bundle).toJson());
-  file.close();
-  ASSERT_TRUE(platform::Bundle::overrideConfigurationFile(path));
-}
-
 QJsonArray hosts(const QStringList& list) { return QJsonArray::fromStringList(list); }
 
 class DomainConfigTest : public apitest::EmulatorTest {
@@ -94,11 +79,11 @@ TEST_F(DomainConfigTest, DeploymentCodesFollowTheBundle) {
   const QList<QPair<QString, int>> cases = {{"ST", 1}, {"Prod", 2}, {"Tessalorne", 3}, {"Ostrel", 4},
                                             {"local", 0}, {"prod", 0}, {QString(), 0}};
   for (const auto& [set, code] : cases) {
-    useDomainSet(set);
+    apitest::useDomainSet(set);
     EXPECT_EQ(config().getEnv(), code) << set.toStdString();
     EXPECT_EQ(DomainConfig::getDomainSet(), set);
   }
-  useDomainSet("Prod");
+  apitest::useDomainSet("Prod");
   config().setSwitchToUAT(true);
   EXPECT_EQ(config().getEnv(), 5);
 }
@@ -109,7 +94,7 @@ TEST_F(DomainConfigTest, ListsAreTheBuiltInHostsFollowedByTheRemoteOnes) {
 
   // Staging: its own remote keys, the production first-generation file store list, and no
   // remote hosts for notes, conference and signalling.
-  useDomainSet("ST");
+  apitest::useDomainSet("ST");
   EXPECT_EQ(config().apiDomains(), quiet(1, 1, 1) + QStringList{remote(1)});
   EXPECT_EQ(config().websocketDomains(), quiet(1, 2, 1) + QStringList{remote(3)});
   EXPECT_EQ(config().awsS3ServerDomains(), quiet(1, 3, 2) + QStringList{remote(5)});
@@ -120,7 +105,7 @@ TEST_F(DomainConfigTest, ListsAreTheBuiltInHostsFollowedByTheRemoteOnes) {
   EXPECT_EQ(config().signalSocketIODomains(), quiet(1, 8, 1));
 
   for (const auto& [set, deployment] : QList<QPair<QString, int>>{{"Prod", 2}, {"Tessalorne", 3}, {"Ostrel", 4}}) {
-    useDomainSet(set);
+    apitest::useDomainSet(set);
     const int two = deployment == 2 ? 2 : 1;
     EXPECT_EQ(config().apiDomains(), quiet(deployment, 1, two) + QStringList{remote(2)}) << set.toStdString();
     EXPECT_EQ(config().websocketDomains(), quiet(deployment, 2, two) + QStringList{remote(4)});
@@ -134,7 +119,7 @@ TEST_F(DomainConfigTest, ListsAreTheBuiltInHostsFollowedByTheRemoteOnes) {
 
   // UAT: its own API, socket and signalling host without additions, production's file stores
   // with theirs, and no conference host.
-  useDomainSet("Prod");
+  apitest::useDomainSet("Prod");
   config().setSwitchToUAT(true);
   EXPECT_EQ(config().apiDomains(), quiet(5, 1, 1));
   EXPECT_EQ(config().websocketDomains(), quiet(5, 2, 1));
@@ -150,7 +135,7 @@ TEST_F(DomainConfigTest, ListsAreTheBuiltInHostsFollowedByTheRemoteOnes) {
 
   // No deployment: every list is empty and so is every current host.
   for (const QString& set : {QStringLiteral("local"), QString()}) {
-    useDomainSet(set);
+    apitest::useDomainSet(set);
     EXPECT_TRUE(config().apiDomains().isEmpty());
     EXPECT_TRUE(config().awsS3ServerDomains().isEmpty());
     EXPECT_TRUE(config().websocketDomains().isEmpty());
@@ -162,7 +147,7 @@ TEST_F(DomainConfigTest, ListsAreTheBuiltInHostsFollowedByTheRemoteOnes) {
 
 TEST_F(DomainConfigTest, RemoteHostsAreAppendedOnceAndOnlyAsTexts) {
   useDistinctLists();
-  useDomainSet("Prod");
+  apitest::useDomainSet("Prod");
   EXPECT_EQ(config().apiDomains(), quiet(2, 1, 2));
 
   const QString builtIn = quiet(2, 1, 2).at(1);
@@ -180,7 +165,7 @@ TEST_F(DomainConfigTest, RemoteHostsAreAppendedOnceAndOnlyAsTexts) {
 
 TEST_F(DomainConfigTest, ControllersAreRebuiltWithTheirNamesAndTypes) {
   useDistinctLists();
-  useDomainSet("Prod");
+  apitest::useDomainSet("Prod");
   config().updateWebDomain();
   struct Row {
     std::shared_ptr<api::DomainController> controller;
@@ -315,7 +300,7 @@ TEST_F(DomainConfigTest, WebAndPolicyAddressesAlwaysCarryAScheme) {
       {"local", {}, "https://www.example.test", "https://www.example.test/privacy"},
   };
   for (const Case& c : cases) {
-    useDomainSet(c.set);
+    apitest::useDomainSet(c.set);
     cache(c.remote);
     config().updateWebDomain();
     EXPECT_EQ(config().webDomain(), c.web) << c.set.toStdString();

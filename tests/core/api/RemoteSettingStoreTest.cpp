@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "ApiTestSupport.h"
 #include "TestSupport.h"
 #include "core/api/RemoteSettingManager.h"
 #include "platform/Bundle.h"
@@ -15,19 +16,6 @@
 using api::RemoteSettingManager;
 
 namespace {
-
-void useDomainSet(const QString& set) {
-  QFile shipped(QStringLiteral(":/config/bundle.json"));
-  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-  QJsonObject bundle = QJsonDocument::fromJson(shipped.readAll()).object();
-  bundle.insert("DOMAIN_SET", set);
-  const QString path = testsupport::freshDir("bundle") + "/bundle.json";
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(QJsonDocument(bundle).toJson());
-  file.close();
-  ASSERT_TRUE(platform::Bundle::overrideConfigurationFile(path));
-}
 
 QByteArray fileBytes(const QString& path) {
   QFile file(path);
@@ -100,7 +88,7 @@ TEST_F(RemoteSettingStoreTest, AnUnreadableCacheFileReadsAsEmpty) {
 }
 
 TEST_F(RemoteSettingStoreTest, TheBuiltInDefaultExistsOnlyInProduction) {
-  useDomainSet("Prod");
+  apitest::useDomainSet("Prod");
   const QString base64 = RemoteSettingManager::localRemoteBase64String();
   ASSERT_FALSE(base64.isEmpty());
   const QJsonObject document = QJsonDocument::fromJson(QByteArray::fromBase64(base64.toLatin1())).object();
@@ -115,7 +103,7 @@ TEST_F(RemoteSettingStoreTest, TheBuiltInDefaultExistsOnlyInProduction) {
   EXPECT_EQ(production->getLocalFunctionConfigByKey("feature_moment_country_blocklist"), QJsonValue(QJsonArray{"CN"}));
 
   for (const QString& set : {QStringLiteral("ST"), QStringLiteral("Tessalorne"), QStringLiteral("prod")}) {
-    useDomainSet(set);
+    apitest::useDomainSet(set);
     EXPECT_TRUE(RemoteSettingManager::localRemoteBase64String().isNull());
     const auto other = RemoteSettingManager::create();
     EXPECT_TRUE(other->localFunctionConfig().isEmpty());

@@ -17,19 +17,6 @@ namespace {
 
 const QString kFetchPath = QStringLiteral("/brisvane/setting/1/ios");
 
-void useDomainSet(const QString& set) {
-  QFile shipped(QStringLiteral(":/config/bundle.json"));
-  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-  QJsonObject bundle = QJsonDocument::fromJson(shipped.readAll()).object();
-  bundle.insert("DOMAIN_SET", set);
-  const QString path = testsupport::freshDir("bundle") + "/bundle.json";
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(QJsonDocument(bundle).toJson());
-  file.close();
-  ASSERT_TRUE(platform::Bundle::overrideConfigurationFile(path));
-}
-
 QJsonObject settingsDocument(const QJsonObject& functionConfig, const QJsonValue& device = "ios") {
   return {{"version", 23080101}, {"device", device}, {"function_config", functionConfig}};
 }
@@ -40,7 +27,7 @@ class RemoteSettingTest : public apitest::EmulatorTest {
  protected:
   void SetUp() override {
     QFile::remove(RemoteSettingManager::getRemoteSettingCachePath());
-    useDomainSet("ST");
+    apitest::useDomainSet("ST");
     apitest::EmulatorTest::SetUp();
   }
   void TearDown() override {
@@ -175,7 +162,7 @@ TEST_F(RemoteSettingTest, TheFallbackEndsAtTheFirstBodyThatDecodesEvenWhenItIsRe
 }
 
 TEST_F(RemoteSettingTest, AFirstProductionLaunchWithoutServiceTriesEveryHostOnceThenGivesUp) {
-  useDomainSet("Prod");
+  apitest::useDomainSet("Prod");
   const QString dead = emulator->deadHost();
   // The built-in default names two more hosts, all distinct from the deployment's.
   emulator->setDeployment(
@@ -204,7 +191,7 @@ TEST_F(RemoteSettingTest, AFirstProductionLaunchWithoutServiceTriesEveryHostOnce
 }
 
 TEST_F(RemoteSettingTest, AFetchListWithRepeatedHostsEndsAtTheFirstRepeatedFailure) {
-  useDomainSet("Prod");
+  apitest::useDomainSet("Prod");
   emulator->setDeployment(
       {{"remoteSettingDefaultDocument", settingsDocument({{"prod_api_domain_list", QJsonArray{host(0), host(1)}}})}});
   useApiHosts("Prod", {host(0), host(1)});
@@ -256,7 +243,7 @@ TEST_F(RemoteSettingTest, DocumentsNotMeantForThisClientChangeNothing) {
 }
 
 TEST_F(RemoteSettingTest, WithoutADeploymentNothingIsFetched) {
-  useDomainSet("local");
+  apitest::useDomainSet("local");
   api::DomainConfig::instance().updateWebDomain();
   EXPECT_TRUE(manager->remoteSettingDomains().isEmpty());
   manager->updateRemoteSetting();
