@@ -5,7 +5,8 @@
 // "/api/v4/chatroom/public-key"); the service unwraps and keeps it. Every call carries the bearer
 // login token and names the account in the body's "userName", which must be the token's own; a
 // call about an existing room names it in the header "anonymous-chatroom".
-import { privateDecrypt, constants, randomBytes } from 'node:crypto';
+import { randomBytes } from 'node:crypto';
+import { unwrapGroupKey } from '../lib/groupkey.mjs';
 
 const OK = 1;
 const NO_SUCH_ROOM = 4;
@@ -28,23 +29,6 @@ const bodyOf = (req) => (req.json && typeof req.json === 'object' && !Array.isAr
 const status = (code, message) => ({ status: 200, json: { status: code, message } });
 const newAnonymousName = () => `anonymous_${randomBytes(6).toString('hex')}`;
 const isCategory = (v) => v === null || ['string', 'number', 'boolean'].includes(typeof v);
-
-// Unwraps a group key wrapped with the service's group public key; null when it does not unwrap.
-function unwrapKey(groups, base64) {
-  if (!groups?.keyPair || !isText(base64) || !/^[A-Za-z0-9+/]+={0,2}$/.test(base64)) return null;
-  const cipher = Buffer.from(base64, 'base64');
-  if (cipher.length !== 256) return null;
-  let block;
-  try {
-    block = privateDecrypt({ key: groups.keyPair.privateKey, padding: constants.RSA_NO_PADDING }, cipher);
-  } catch {
-    return null;
-  }
-  if (block[0] !== 0 || block[1] !== 2) return null;
-  const end = block.indexOf(0, 2);
-  if (end < 10) return null; // at least eight padding bytes
-  return block.subarray(end + 1).toString('utf8');
-}
 
 function memberOf(name, nickname, extra = {}) {
   return { userName: lower(name), anonymousName: newAnonymousName(), nickname, userPhoto: '', position: 0, ...extra };
@@ -120,7 +104,7 @@ export function register(app) {
       const ask = groups?.requests?.get(b.requestId);
       if (!ask || ask.account !== account.name || ask.roomId !== null) return status(UNKNOWN_REQUEST, 'unknown request');
       groups.requests.delete(b.requestId);
-      chatKey = unwrapKey(groups, b.encryptedChatKey);
+      chatKey = unwrapGroupKey(groups?.keyPair?.privateKey, b.encryptedChatKey);
       if (chatKey === null) return status(KEY_UNREADABLE, 'the group key does not unwrap');
     }
     const id = s().nextId++;

@@ -5,7 +5,7 @@
 // service's group public key and the request id that the groups area gave out with it; the key
 // is unwrapped and kept. Refused creations answer a 4xx status with {status, message}; the other
 // calls answer their refusals as {status, message} with 200.
-import { constants, privateDecrypt } from 'node:crypto';
+import { unwrapGroupKey } from '../lib/groupkey.mjs';
 
 const OK = 1;
 const BAD_FIELD = 2;
@@ -41,24 +41,10 @@ function groupKeyOf(app, s, account, { requestId, encryptedChatKey }) {
   if (!isText(requestId) || !ask || ask.account !== account.name || ask.roomId !== null || s.usedRequests.has(requestId)) {
     return { refused: refuse(400, UNKNOWN_REQUEST, 'unknown requestId') };
   }
-  const privateKey = app.state.groups?.keyPair?.privateKey;
-  if (!privateKey || !isText(encryptedChatKey) || !/^[A-Za-z0-9+/]+={0,2}$/.test(encryptedChatKey)) {
-    return { refused: refuse(400, KEY_UNREADABLE, 'encryptedChatKey unreadable') };
-  }
-  const cipher = Buffer.from(encryptedChatKey, 'base64');
-  let block = null;
-  try {
-    block = privateDecrypt({ key: privateKey, padding: constants.RSA_NO_PADDING }, cipher);
-  } catch {
-    block = null;
-  }
-  // PKCS #1 v1.5 type 2, unpadded by hand: Node no longer unpads it itself.
-  const end = block ? block.indexOf(0, 2) : -1;
-  if (!block || cipher.length !== 256 || block[0] !== 0 || block[1] !== 2 || end < 10) {
-    return { refused: refuse(400, KEY_UNREADABLE, 'encryptedChatKey unreadable') };
-  }
+  const chatKey = unwrapGroupKey(app.state.groups?.keyPair?.privateKey, encryptedChatKey);
+  if (chatKey === null) return { refused: refuse(400, KEY_UNREADABLE, 'encryptedChatKey unreadable') };
   s.usedRequests.add(requestId);
-  return { chatKey: block.subarray(end + 1).toString('utf8') };
+  return { chatKey };
 }
 
 function memberOf(app, name) {

@@ -5,7 +5,8 @@
 // token; the account a path, query, header or body names must be the token's own. The
 // "anonymous-chatroom" header marks a call about an anonymous group and must name the group the
 // call is about; a call about a group of the other kind finds no such group.
-import { generateKeyPairSync, privateDecrypt, publicEncrypt, constants, randomUUID } from 'node:crypto';
+import { generateKeyPairSync, publicEncrypt, constants, randomUUID } from 'node:crypto';
+import { unwrapGroupKey } from '../lib/groupkey.mjs';
 
 const OK = 1;
 const NO_SUCH_GROUP = 4;
@@ -44,23 +45,6 @@ function keyPairOf(s) {
     s.keyPair = { publicKey: publicKey.export({ type: 'spki', format: 'der' }).toString('base64'), privateKey };
   }
   return s.keyPair;
-}
-
-// RSA with PKCS #1 v1.5 padding (type 2), unpadded by hand: Node no longer unpads it itself.
-function unwrapKey(s, base64) {
-  if (!isText(base64) || !/^[A-Za-z0-9+/]+={0,2}$/.test(base64)) return null;
-  const cipher = Buffer.from(base64, 'base64');
-  if (cipher.length !== 256) return null;
-  let block;
-  try {
-    block = privateDecrypt({ key: keyPairOf(s).privateKey, padding: constants.RSA_NO_PADDING }, cipher);
-  } catch {
-    return null;
-  }
-  if (block[0] !== 0 || block[1] !== 2) return null;
-  const end = block.indexOf(0, 2);
-  if (end < 10) return null; // at least eight padding bytes
-  return block.subarray(end + 1).toString('utf8');
 }
 
 function memberOf(app, name, extra = {}) {
@@ -288,7 +272,7 @@ export function register(app) {
     if (form.encryptedChatKey !== undefined) {
       const ask = s().requests.get(form.requestId);
       if (!ask || ask.account !== account.name || ask.roomId !== null) return status(UNKNOWN_REQUEST, 'unknown request id');
-      const key = unwrapKey(s(), form.encryptedChatKey);
+      const key = unwrapGroupKey(keyPairOf(s()).privateKey, form.encryptedChatKey);
       if (key === null) return status(KEY_UNREADABLE, 'key unreadable');
       if (!/^[0-9]+$/.test(form.keyVer ?? '')) return app.fail(400, { status: 0, message: 'keyVer missing' });
       s().requests.delete(form.requestId);
@@ -491,7 +475,7 @@ export function register(app) {
     if (!ask || ask.account !== account.name || (ask.roomId !== null && ask.roomId !== group.id)) {
       return status(UNKNOWN_REQUEST, 'unknown request id');
     }
-    const key = unwrapKey(s(), encryptedChatKey);
+    const key = unwrapGroupKey(keyPairOf(s()).privateKey, encryptedChatKey);
     if (key === null) return status(KEY_UNREADABLE, 'key unreadable');
     if (ask.roomId !== null) {
       // A replacement: only with the lock, and with a newer version.
