@@ -16,6 +16,9 @@
 // was meant to replace in place. The record's code lives in HashKeyStore.cpp.
 //
 // The key-sync archive's operations (below) are HashKey's too.
+//
+// Where the code lives: the cipher in HashKey.cpp, the key record's store in HashKeyStore.cpp,
+// the key-sync archive in KeySyncArchive.cpp.
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>

@@ -1,6 +1,10 @@
 #pragma once
 // The schema of an account database: creating a new file, migrating an older one up the ladder
 // of versions, the tail of indices, and the one-time repairs.
+//
+// Where the code lives: the schema step in DatabaseSchema.cpp; the statements of a new file and
+// the index tail in DatabaseSchemaTables.cpp; the migration ladder in DatabaseMigration.cpp and
+// the one-time repairs in DatabaseRepairs.cpp.
 #include <QString>
 #include <QStringList>
 #include <vector>

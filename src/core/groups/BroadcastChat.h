@@ -2,6 +2,10 @@
 // One message the user sent to a broadcast list (a contact tag): one row of table
 // BroadcastMessage. A kind of group message: it answers every group-message operation, but reads
 // and writes its own table, and its group id is the list's tag id. Rows are outgoing only.
+//
+// Where the code lives: the record and its table in BroadcastChat.cpp; payload reads, checks,
+// upload key and reaction write in BroadcastChatPayload.cpp; lookups, read marks, counts, lists,
+// bulk insert and search in BroadcastChatQueries.cpp.
 #include <QList>
 #include <QString>
 #include <QVariantMap>

@@ -5,6 +5,12 @@
 // that queue. Reads without a handle use the read-only pool.
 // BroadcastChat derives from this class and runs the same statements on its own table: the
 // table name and the class name in log lines are virtual.
+//
+// Where the code lives: the record, its inserts and dictionary forms in GroupChat.cpp; payload
+// readers and state checks in GroupChatPayload.cpp; row lookups, duplicate checks, counts and
+// pending lists in GroupChatQueries.cpp; hiding, read marks and the last message in
+// GroupChatReadState.cpp; one-column updates, due dates, deletion and purges in
+// GroupChatUpdates.cpp; pins, search, reaction summary, history export in GroupChatHistory.cpp.
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>

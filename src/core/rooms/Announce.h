@@ -5,6 +5,9 @@
 // display texts of system notices. Forms without a handle run synchronously on the signed-in
 // account's write queue (writes) or read-only pool (reads) and must not be called from inside
 // that queue; the handle forms run inside the caller's block.
+//
+// Where the code lives: the record, its reads and writes in Announce.cpp; the display texts of
+// system notices in AnnounceNotice.cpp.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>

@@ -4,6 +4,9 @@
 // list (its broadcast messages are rows of BroadcastMessage whose group_id is the tag id).
 // Writes go only through the forms on an open handle, inside the account's write queue; the
 // forms without a handle do nothing.
+//
+// Where the code lives: the record, its reads and writes in Tag.cpp; the tag as a room of the
+// chat list in TagRoom.cpp. The tag's members are the separate record TagContact.
 #include <QList>
 #include <QString>
 #include <memory>

@@ -6,6 +6,9 @@
 //
 // Coordinates are the widget's own (y grows downwards): "top" alignment puts the picture at the
 // top edge. Sizes are in points (device-independent pixels).
+//
+// Where the code lives: the view itself in ImageView.cpp; the operations every image view carries
+// in ImageViewScaledImage.cpp.
 #include <QImage>
 #include <QRectF>
 #include <QSizeF>

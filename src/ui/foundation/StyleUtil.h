@@ -6,6 +6,9 @@
 // Missing values: a nil date is an empty std::optional (an empty text comes back); a nil colour
 // is an invalid QColor; a nil image is a null QImage; a nil path or name is a null QString.
 // Dates are seconds since 1970. Sizes are in points (one point = one device-independent pixel).
+//
+// Where the code lives: colours, avatars, number and size texts, measuring in StyleUtil.cpp; date
+// and time texts in StyleUtilDates.cpp; named images and image operations in StyleUtilImages.cpp.
 #include <QColor>
 #include <QFont>
 #include <QImage>

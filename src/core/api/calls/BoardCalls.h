@@ -15,6 +15,9 @@
 // makes the call send nothing and never call its completion. Optional arguments (std::nullopt,
 // a null QString, an invalid QVariant) are left out of the request. Arguments that are always
 // sent but not needed are plain values, so a caller cannot leave them out.
+//
+// Where the code lives: kanbans, viewers, lists, labels and the common call form in
+// BoardCallsKanbans.cpp; cards in BoardCallsCards.cpp; card files in BoardCallsFiles.cpp.
 #include <QString>
 #include <QStringList>
 #include <QVariant>

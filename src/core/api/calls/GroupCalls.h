@@ -8,6 +8,10 @@
 // "/AccountSystem/dunmar/chatroom_service/" deliver (status, reply). Group and user ids are 64-bit
 // numbers; an absent text argument is a null QString, an absent number or list an empty optional.
 // None of the calls checks its arguments.
+//
+// Where the code lives: data and membership calls in GroupCallsData.cpp, member roles and group
+// settings in GroupCallsRoles.cpp, group key calls in GroupCallsKeys.cpp, the wrapping of a group
+// key for the service in GroupCallsKeyWrap.cpp.
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -3,6 +3,12 @@
 // table Message. Writes exist on an open handle (…WithDB, for code already inside the account's
 // write queue) and as forms that run synchronously in the signed-in account's write queue; those
 // must not be called from inside that queue. Reads without a handle use the read-only pool.
+//
+// Where the code lives: the record, its writes and single-row reads in Chat.cpp; payload
+// readers and state checks in ChatPayload.cpp; the dictionary forms, reaction summary and
+// call-record texts in ChatDictionary.cpp; many-row selects, counts and hiding in ChatQueries.cpp;
+// read marks, receipts and due-date removal in ChatReadState.cpp; pins and history export in
+// ChatHistory.cpp; text search in ChatSearch.cpp (shared with the group table).
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
