@@ -7,7 +7,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Debian 12 packages, grouped by what needs them.
 apt_packages=(
   # build and test tools
-  build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
+  build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev python3-dbusmock
+  # the format check of CI
+  clang-format
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-multimedia-dev
   qt6-image-formats-plugins qt6-l10n-tools

@@ -35,6 +35,7 @@ struct State {
   std::mutex mutex;
   std::optional<Keychain::Backend> backend;
   QString filePath;
+  bool fallback = false;  // the file store stands in for a Secret Service that did not answer
 };
 
 State& state() {
@@ -425,6 +426,7 @@ Keychain::Backend chooseBackend(State& s) {
   } else {
     s.backend = Keychain::Backend::FileStore;
     s.filePath = defaultFilePath();
+    s.fallback = true;
     qWarning(
         "Keychain: the Secret Service is unavailable (no session bus or no org.freedesktop.secrets); "
         "keeping passwords in the fallback file %s",
@@ -438,7 +440,11 @@ Keychain::Backend chooseBackend(State& s) {
 Keychain::ReadResult Keychain::readPassword(const QString& service, const QString& account) {
   State& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (chooseBackend(s) == Backend::FileStore) return FileStore(s.filePath).read(service, account);
+  if (chooseBackend(s) == Backend::FileStore) {
+    ReadResult result = FileStore(s.filePath).read(service, account);
+    result.fallback = s.fallback;
+    return result;
+  }
 
   ServicePtr secrets = connectService();
   if (!secrets) return {Status::Unavailable, {}};
@@ -528,6 +534,7 @@ void Keychain::useFileStoreForTesting(const QString& path) {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.backend = Backend::FileStore;
   s.filePath = path.isEmpty() ? defaultFilePath() : path;
+  s.fallback = false;
 }
 
 void Keychain::useSecretServiceForTesting(const QString& leftoverFilePath) {
@@ -535,6 +542,7 @@ void Keychain::useSecretServiceForTesting(const QString& leftoverFilePath) {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.backend = Backend::SecretService;
   s.filePath = leftoverFilePath.isEmpty() ? defaultFilePath() : leftoverFilePath;
+  s.fallback = false;
 }
 
 void Keychain::resetForTesting() {
@@ -542,6 +550,7 @@ void Keychain::resetForTesting() {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.backend.reset();
   s.filePath.clear();
+  s.fallback = false;
 }
 
 }  // namespace platform

@@ -26,6 +26,9 @@ class Keychain {
   struct ReadResult {
     Status status = Status::Unavailable;
     QByteArray secret;  // the item's secret when found, else empty
+    // The answer came from the fallback file, in use because no Secret Service answers: NotFound
+    // then says only that the file lacks the item, which the Secret Service may hold.
+    bool fallback = false;
   };
 
   enum class Backend { SecretService, FileStore };

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/Bundle.h"
+#include "platform/Numbers.h"
 
 namespace platform {
 
@@ -29,25 +30,6 @@ constexpr quint32 kMagic = 0x444E5544;  // "DNUD"
 constexpr quint32 kFormatVersion = 1;
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_4;
 const QString kFileSuffix = QStringLiteral(".defaults");
-
-bool isNumberType(int typeId) {
-  switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool isNil(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return true;
@@ -60,7 +42,7 @@ bool isNil(const QVariant& value) {
 // Only values the file format keeps exactly; anything else would make the whole suite unwritable.
 bool isPropertyListValue(const QVariant& value) {
   const int type = value.typeId();
-  if (isNumberType(type)) return true;
+  if (isNumber(value)) return true;
   switch (type) {
     case QMetaType::QString:
     case QMetaType::QByteArray:
@@ -319,7 +301,7 @@ QString UserDefaults::stringForKey(const QString& key) const {
   const int type = value.typeId();
   if (type == QMetaType::QString) return value.toString();
   if (type == QMetaType::Bool) return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-  if (isNumberType(type)) return value.toString();
+  if (isNumber(value)) return value.toString();
   return QString();
 }
 
@@ -327,7 +309,7 @@ qint64 UserDefaults::integerForKey(const QString& key) const {
   const QVariant value = objectForKey(key);
   const int type = value.typeId();
   if (isFloatingType(type)) return truncatedInteger(value.toDouble());
-  if (isNumberType(type)) return value.toLongLong();
+  if (isNumber(value)) return value.toLongLong();
   if (type == QMetaType::QString) {
     const QString text = value.toString().trimmed();
     bool ok = false;
@@ -342,7 +324,7 @@ qint64 UserDefaults::integerForKey(const QString& key) const {
 double UserDefaults::doubleForKey(const QString& key) const {
   const QVariant value = objectForKey(key);
   const int type = value.typeId();
-  if (isNumberType(type)) return value.toDouble();
+  if (isNumber(value)) return value.toDouble();
   if (type == QMetaType::QString) {
     bool ok = false;
     const double real = value.toString().trimmed().toDouble(&ok);
@@ -355,7 +337,7 @@ bool UserDefaults::boolForKey(const QString& key) const {
   const QVariant value = objectForKey(key);
   const int type = value.typeId();
   if (type == QMetaType::Bool) return value.toBool();
-  if (isNumberType(type)) return value.toDouble() != 0.0;
+  if (isNumber(value)) return value.toDouble() != 0.0;
   if (type == QMetaType::QString) {
     const QString text = value.toString().trimmed();
     if (text.compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0 ||

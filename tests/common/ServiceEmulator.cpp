@@ -1,12 +1,11 @@
 #include "ServiceEmulator.h"
 
-#include <gtest/gtest.h>
-
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtGlobal>
 
 #include "TestSupport.h"
 #include "platform/Deployment.h"
@@ -17,6 +16,18 @@ namespace {
 
 constexpr int kStartTimeoutMs = 30000;
 constexpr int kControlTimeoutMs = 15000;
+
+ServiceEmulator::FailureReporter& failureReporter() {
+  static ServiceEmulator::FailureReporter reporter;
+  return reporter;
+}
+
+void reportFailure(const QString& message) {
+  if (failureReporter())
+    failureReporter()(message);
+  else
+    qWarning("service emulator: %s", qPrintable(message));
+}
 
 QJsonObject shippedDeployment() {
   QFile file(sourcePath(QStringLiteral("config/deployment.json")));
@@ -41,6 +52,8 @@ QByteArray readLine(QProcess& process, QElapsedTimer& timer, int timeoutMs) {
 }
 
 }  // namespace
+
+void ServiceEmulator::setFailureReporter(FailureReporter reporter) { failureReporter() = std::move(reporter); }
 
 ServiceEmulator::ServiceEmulator() : ServiceEmulator(Options()) {}
 
@@ -67,7 +80,7 @@ void ServiceEmulator::start() {
   const QString node = nodeProgram();
   if (node.isEmpty()) {
     problem_ = QStringLiteral("node is not installed");
-    ADD_FAILURE() << problem_.toStdString();
+    reportFailure(problem_);
     return;
   }
   dir_ = freshDir(QStringLiteral("emulator"));
@@ -80,7 +93,7 @@ void ServiceEmulator::start() {
                          QStringLiteral("--signing-key"), signingKey_});
   if (!process_->waitForStarted(kStartTimeoutMs)) {
     problem_ = QStringLiteral("the emulator did not start: ") + process_->errorString();
-    ADD_FAILURE() << problem_.toStdString();
+    reportFailure(problem_);
     return;
   }
   QElapsedTimer timer;
@@ -88,7 +101,7 @@ void ServiceEmulator::start() {
   const QJsonObject ready = QJsonDocument::fromJson(readLine(*process_, timer, kStartTimeoutMs)).object();
   if (!ready.value(QStringLiteral("ready")).toBool()) {
     problem_ = QStringLiteral("the emulator did not become ready");
-    ADD_FAILURE() << problem_.toStdString();
+    reportFailure(problem_);
     return;
   }
   port_ = ready.value(QStringLiteral("port")).toInt();
@@ -118,13 +131,13 @@ void ServiceEmulator::start() {
 void ServiceEmulator::writeDeployment() {
   QFile file(deploymentFile_);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    ADD_FAILURE() << "cannot write " << deploymentFile_.toStdString();
+    reportFailure(QStringLiteral("cannot write ") + deploymentFile_);
     return;
   }
   file.write(QJsonDocument(deployment_).toJson());
   file.close();
   if (!platform::Deployment::overrideConfigurationFile(deploymentFile_))
-    ADD_FAILURE() << "the deployment settings were not replaced";
+    reportFailure(QStringLiteral("the deployment settings were not replaced"));
 }
 
 void ServiceEmulator::setDeployment(const QJsonObject& keys) {
@@ -134,7 +147,7 @@ void ServiceEmulator::setDeployment(const QJsonObject& keys) {
 
 QJsonValue ServiceEmulator::control(const QString& command, const QJsonObject& args) {
   if (!isRunning()) {
-    ADD_FAILURE() << "the emulator is not running: " << problem_.toStdString();
+    reportFailure(QStringLiteral("the emulator is not running: ") + problem_);
     return QJsonValue(QJsonValue::Undefined);
   }
   const int id = nextId_++;
@@ -146,14 +159,14 @@ QJsonValue ServiceEmulator::control(const QString& command, const QJsonObject& a
   for (;;) {
     const QByteArray line = readLine(*process_, timer, kControlTimeoutMs);
     if (line.isEmpty()) {
-      ADD_FAILURE() << "no answer to emulator command " << command.toStdString();
+      reportFailure(QStringLiteral("no answer to emulator command ") + command);
       return QJsonValue(QJsonValue::Undefined);
     }
     const QJsonObject answer = QJsonDocument::fromJson(line).object();
     if (answer.value(QStringLiteral("id")).toInt() != id) continue;
     if (answer.contains(QStringLiteral("error"))) {
-      ADD_FAILURE() << "emulator command " << command.toStdString() << " failed: "
-                    << answer.value(QStringLiteral("error")).toString().toStdString();
+      reportFailure(QStringLiteral("emulator command ") + command + QStringLiteral(" failed: ") +
+                    answer.value(QStringLiteral("error")).toString());
       return QJsonValue(QJsonValue::Undefined);
     }
     return answer.value(QStringLiteral("result"));

@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QProcess;
@@ -21,6 +22,13 @@ class ServiceEmulator {
     // Top-level deployment keys to set on top (after the emulator's own).
     QJsonObject deployment;
   };
+
+  // Where failures go (a failed start, an unanswered or failed command). The test main makes
+  // each one fail the running test; without a reporter they are only logged, so a program
+  // without a test runner can start the emulator too (it must set DNMR_TEST_ROOT to a private
+  // folder first, as the test main does: the emulator's files go there).
+  using FailureReporter = std::function<void(const QString& message)>;
+  static void setFailureReporter(FailureReporter reporter);
 
   ServiceEmulator();
   explicit ServiceEmulator(Options options);
@@ -47,7 +55,7 @@ class ServiceEmulator {
   // The deployment settings as written now.
   QJsonObject deployment() const { return deployment_; }
 
-  // Runs a test command; a failed command fails the test and answers undefined.
+  // Runs a test command; a failed command is reported as a failure and answers undefined.
   QJsonValue control(const QString& command, const QJsonObject& args = {});
   // Requests recorded so far, oldest first (only paths beginning with the prefix when given).
   QJsonArray requests(const QString& pathPrefix = {});

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "ServiceEmulator.h"
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
 
@@ -24,6 +26,9 @@ int main(int argc, char** argv) {
   // Tests never reach time servers outside this machine.
   qputenv("DNMR_NTP_SERVERS", "");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  testsupport::ServiceEmulator::setFailureReporter(
+      [](const QString& message) { ADD_FAILURE() << message.toStdString(); });
 
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();

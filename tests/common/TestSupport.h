@@ -30,6 +30,9 @@ QByteArray allLogBytes(const QString& folder);
 // Source tree path joined with a relative path (for fixtures).
 QString sourcePath(const QString& relative);
 
+// runChildTest and saveSnapshot come with the test main (dnmr_test_support); the helpers above
+// need only dnmr_test_emulator.
+
 // Runs the tests of this executable that `filter` selects in a child process, with the extra
 // environment variables, and expects exactly one to run and pass (not skip); answers the
 // child's output. For what can only be seen in a fresh process (settings read at first use,

@@ -212,6 +212,7 @@ TEST(KeychainBackend, EnvironmentVariableForcesTheFileStore) {
   EXPECT_EQ(Keychain::fileStorePath(), path);
   EXPECT_TRUE(Keychain::savePassword(uniqueService(), "acct", "x"));
   EXPECT_TRUE(QFile::exists(path));
+  EXPECT_FALSE(Keychain::readPassword(uniqueService(), "acct").fallback);
   qunsetenv("DNMR_KEYCHAIN_FILE");
   Keychain::resetForTesting();
 }
@@ -238,6 +239,10 @@ TEST(KeychainChild, DeadBus) {
   const QString service = uniqueService();
   ASSERT_TRUE(Keychain::savePassword(service, "acct", "kept"));
   EXPECT_EQ(Keychain::readPassword(service, "acct").secret, "kept");
+  // A missing item of the fallback file says nothing of the Secret Service that did not answer.
+  const Keychain::ReadResult absent = Keychain::readPassword(service, "absent");
+  EXPECT_EQ(absent.status, Status::NotFound);
+  EXPECT_TRUE(absent.fallback);
   EXPECT_EQ(modeOf(expectedFile), 0600);
   EXPECT_EQ(modeOf(QFileInfo(expectedFile).absolutePath()), 0700);
 
@@ -250,6 +255,7 @@ TEST(KeychainChild, DeadBus) {
   EXPECT_FALSE(Keychain::purgeService(service));
   Keychain::useFileStoreForTesting(expectedFile);
   EXPECT_EQ(Keychain::readPassword(service, "acct").secret, "kept");
+  EXPECT_FALSE(Keychain::readPassword(service, "absent").fallback);  // a store chosen on purpose
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -167,6 +167,10 @@ TEST(UserDefaultsTest, RefusesValuesTheFileCannotKeepAndKeepsTheOldOne) {
     EXPECT_FALSE(defaults->setObject(QUrl(QStringLiteral("https://example.invalid/")), QStringLiteral("k")));
     EXPECT_FALSE(defaults->setObject(QVariantList{1, QUrl()}, QStringLiteral("k")));
     EXPECT_FALSE(defaults->setObject(QVariantMap{{QStringLiteral("n"), QVariant()}}, QStringLiteral("k")));
+    // Characters are not numbers, whatever their integer type.
+    EXPECT_FALSE(defaults->setObject(QVariant::fromValue<char>('7'), QStringLiteral("k")));
+    EXPECT_FALSE(defaults->setObject(QVariant::fromValue<unsigned char>(7), QStringLiteral("k")));
+    EXPECT_FALSE(defaults->setObject(QVariant(QChar(u'7')), QStringLiteral("k")));
     EXPECT_EQ(defaults->stringForKey(QStringLiteral("k")), QStringLiteral("old"));
     EXPECT_TRUE(defaults->synchronize());
   }

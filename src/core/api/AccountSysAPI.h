@@ -21,6 +21,7 @@
 #include "core/api/calls/KeyCalls.h"
 #include "core/api/calls/MaintenanceCalls.h"
 #include "core/api/calls/MessageCalls.h"
+#include "core/api/calls/MessageStateCalls.h"
 #include "core/api/calls/PQKeyCalls.h"
 #include "core/api/calls/PostCalls.h"
 #include "core/api/calls/ProbeCalls.h"
@@ -75,6 +76,7 @@ class AccountSysAPI : public AccountCalls,
                       public KeyCalls,
                       public MaintenanceCalls,
                       public MessageCalls,
+                      public MessageStateCalls,
                       public PQKeyCalls,
                       public PostCalls,
                       public ProbeCalls,

@@ -1,11 +1,17 @@
 #include "core/api/ApiTypes.h"
 
+#include "platform/Numbers.h"
+
 namespace api {
 
 QByteArray HttpResponse::header(const QByteArray& name) const {
   for (const auto& [key, value] : headers)
     if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
   return {};
+}
+
+qint64 replyStatus(const QJsonValue& reply) {
+  return platform::checkedInt64(reply.toObject().value(QStringLiteral("status"))).value_or(0);
 }
 
 DataCompletion statusCompletion(StatusCompletion completion) {
@@ -16,7 +22,7 @@ DataCompletion statusCompletion(StatusCompletion completion) {
       completion(error->code, data.json);
       return;
     }
-    completion(data.object().value(QStringLiteral("status")).toInteger(), data.json);
+    completion(replyStatus(data.json), data.json);
   };
 }
 

@@ -63,8 +63,13 @@ struct ReplyData {
 using DataCompletion =
     std::function<void(const ReplyData& data, const HttpResponse& response, const std::optional<platform::Error>& error)>;
 
+// The integer "status" of a reply object, read as every number from outside is
+// (platform::checkedInt64: a numeric text counts, a fraction is truncated); 0 when the reply is
+// no object or its status is absent, not a number or beyond 64 bits.
+qint64 replyStatus(const QJsonValue& reply);
+
 // (status, reply): the older form calls. status is the error's code when the request failed, else
-// the integer "status" of the reply; reply is the decoded reply or undefined.
+// replyStatus() of the reply; reply is the decoded reply or undefined.
 using StatusCompletion = std::function<void(qint64 status, const QJsonValue& reply)>;
 
 // Adapts a status completion to the transport's triple.

@@ -22,6 +22,7 @@
 #include "platform/Deployment.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
+#include "platform/Numbers.h"
 #include "platform/Reachability.h"
 
 namespace api {
@@ -37,28 +38,13 @@ struct MultipartEntry {
   QByteArray data;   // a form-data part otherwise
 };
 
-bool isNumber(const QVariant& value) {
-  switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-      return true;
-    default:
-      return false;
-  }
-}
-
+// A number of a form field (platform::isNumber): whole reals without a fraction, a yes/no as 1 or 0.
 QString numberText(const QVariant& value) {
+  if (value.typeId() == QMetaType::Bool) return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
   if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
     const double number = value.toDouble();
-    if (number == static_cast<double>(static_cast<qint64>(number))) return QString::number(static_cast<qint64>(number));
+    const std::optional<qint64> whole = platform::checkedInt64(number);
+    if (whole && static_cast<double>(*whole) == number) return QString::number(*whole);
     return QString::number(number, 'g', 17);
   }
   return value.toString();
@@ -85,7 +71,7 @@ QList<MultipartEntry> multipartEntries(const QVariant& body) {
       entries.append({key, info.absoluteFilePath(), {}});
     } else if (value.typeId() == QMetaType::QString) {
       entries.append({key, {}, value.toString().toUtf8()});
-    } else if (isNumber(value)) {
+    } else if (platform::isNumber(value)) {
       entries.append({key, {}, numberText(value).toUtf8()});
     } else {
       DLogError("Http multipartFormRequest unSupport:%@", key + QStringLiteral(" = ") + logmask::params(value));
@@ -204,9 +190,7 @@ void deliver(const std::shared_ptr<DataTask::Private>& d, const ReplyData& data,
              const std::optional<platform::Error>& error) {
   if (d->logCondition == kLogAlways || (d->logCondition == kLogWithData && !data.isNone()) ||
       (d->logCondition == kLogUnlessOk &&
-       !(d->responseContentType == kReplyJson && !error && data.isObject() &&
-         data.object().value(QStringLiteral("status")).isDouble() &&
-         data.object().value(QStringLiteral("status")).toInteger() == 1))) {
+       !(d->responseContentType == kReplyJson && !error && replyStatus(data.json) == 1))) {
     const QString shown = data.bytes ? QStringLiteral("%1 bytes").arg(data.bytes->size()) : logmask::json(data.json);
     DLogInfo("Http response url:%@ method:%@ isError:%@ error:%@ data:%@",
              logmask::url(response.url.isValid() ? response.url.toString() : d->request.url().toString()),

@@ -2,7 +2,10 @@
 // The one masking step every request and reply passes before it reaches a log line: values of
 // headers and fields that carry passwords, tokens, keys, codes, captcha answers, archives,
 // signatures, secrets, phone numbers or what people wrote (payloads, contents,
-// comments) are replaced by a mask, and so is any value shaped like a JWT.
+// comments) are replaced by a mask, and so is any value shaped like a JWT. Texts are read for
+// what they may hold: JSON inside a string, name/value pairs ({"name": "password", "value": ...}),
+// URLs (user info, credential segments such as "/reset/<token>", query and fragment),
+// "a=b; token=c" lists and "key: value" or "key=value" lines. Booleans are never masked.
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
@@ -14,7 +17,8 @@ namespace api::logmask {
 
 inline const QString kMask = QStringLiteral("<masked>");
 
-// True for a header or field name whose value must never be logged.
+// True for a header or field name whose value must never be logged: it contains one of the
+// secret parts ("password", "token", "key", ...) or has "pass", "pin" or "auth" as a word.
 bool isSecretName(const QString& name);
 // "name: value" lines of the headers, masked.
 QString headers(const HeaderMap& headers);
@@ -22,10 +26,11 @@ QString headers(const HeaderMap& headers);
 QString json(const QJsonValue& value);
 // A parameter map (QVariantMap; file locations shown by file name), masked.
 QString params(const QVariant& params);
-// A request or reply body as sent or received: JSON and form bodies are masked field by field;
-// anything else is shown only by its length.
+// A request or reply body as sent or received: JSON and form bodies are masked field by field,
+// plain text pair by pair; anything else is shown only by its length.
 QString body(const QByteArray& body, int contentType);
-// A URL with secret query values masked.
+// A URL with the user info's password, credential path segments and secret query and
+// fragment values masked (query and fragment shown decoded).
 QString url(const QString& url);
 
 }  // namespace api::logmask

@@ -63,8 +63,10 @@ class RemoteSettingManager : public std::enable_shared_from_this<RemoteSettingMa
   QJsonObject remoteFunctionConfig();
   // The cached value of a key; undefined when missing.
   QJsonValue getRemoteFunctionConfigByKey(const QString& key);
-  // Replaces the cache file as a whole; a value a property list cannot hold (a null) fails and
-  // keeps the previous file. Answers whether it was written.
+  // Replaces the cache file as a whole (a binary property list, so every text is kept exactly,
+  // control characters and lone surrogates included); a value a property list cannot hold (a
+  // null) fails and keeps the previous file. Answers whether it was written. Cache files of the
+  // XML form written before are read too.
   bool setRemoteFunctionConfig(const QJsonObject& config);
   // The built-in default document (production only), or a null text.
   static QString localRemoteBase64String();

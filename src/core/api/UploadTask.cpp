@@ -240,7 +240,7 @@ UploadStatus uploadStatusOf(const ReplyData& data, const HttpResponse& response,
       status.error = platform::Error(kJsonDecodingErrorDomain, kJsonDecodingErrorCode, parseError.errorString());
     }
   }
-  if (status.reply) status.code = status.reply->value(QStringLiteral("status")).toVariant().toLongLong();
+  if (status.reply) status.code = replyStatus(*status.reply);
   return status;
 }
 

@@ -97,19 +97,21 @@ const SelectionTables& selectionTables() {
 // UTF-16 length); for the usual all-ASCII keys that is the characters themselves, digested here
 // without building texts.
 bool pieceDigits(const QString& hashContentKey, const QString& key, unsigned char (&digits)[4 * kDigestDigits]) {
-  const ushort* k = key.utf16();
-  const ushort* c = hashContentKey.utf16();
-  ushort any = 0;
-  for (int i = 0; i < kMessageKeyLength; ++i) any |= k[i];
-  for (int i = 0; i < kContentKeyLength; ++i) any |= c[i];
+  // constData(), never utf16(): utf16() gives a literal or raw-data text storage of its own in
+  // place, a write into an object other threads may be reading at the same time.
+  const QChar* k = key.constData();
+  const QChar* c = hashContentKey.constData();
+  char16_t any = 0;
+  for (int i = 0; i < kMessageKeyLength; ++i) any |= k[i].unicode();
+  for (int i = 0; i < kContentKeyLength; ++i) any |= c[i].unicode();
   const bool ascii = any < 0x80;
   unsigned char digest[EVP_MAX_MD_SIZE];
   bool ok = true;
   for (int i = 0; i < 4 && ok; ++i) {
     if (ascii) {
       char input[26];
-      for (int j = 0; j < 16; ++j) input[j] = char(k[i * 16 + j]);
-      for (int j = 0; j < 10; ++j) input[16 + j] = char(c[i * 10 + j]);
+      for (int j = 0; j < 16; ++j) input[j] = char(k[i * 16 + j].unicode());
+      for (int j = 0; j < 10; ++j) input[16 + j] = char(c[i * 10 + j].unicode());
       unsigned int length = 0;
       ok = EVP_Digest(input, sizeof input, digest, &length, EVP_sha1(), nullptr) == 1 && length == 20;
     } else {

@@ -135,10 +135,16 @@ class HashKey : public DNMRModelProtocol {
   // "order": the 32 blocks in output order}.
   static constexpr int kScrambledLength = 2048;
   static constexpr int kMaxExportKeys = 501;
+  // Import limits, far above a real archive (a few kilobytes): the archive text in characters
+  // and the entry's uncompressed bytes, whatever its header declares.
+  static constexpr qsizetype kMaxSyncArchiveTextLength = 1 << 20;
+  static constexpr qsizetype kMaxSyncEntrySize = 4 << 20;
 
   // Clears the encode hash id of every contact on the account's write queue.
   static void syncPreprocess();
-  // The document text, or null (wrong password, damaged archive, entry not Base64 of UTF-8).
+  // The document text, or null: wrong or empty password, an entry not encrypted (traditional or
+  // AES) with the password, the archive text or the entry past the limits above, a damaged
+  // archive, an entry not Base64 of UTF-8.
   static QString getZipUnCompressString(const QString& archive, const QString& password);
   // The document built from the account's unexpired keys: contact keys of every role but 0,
   // group keys of role 1 only.

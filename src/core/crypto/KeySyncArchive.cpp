@@ -15,6 +15,7 @@
 #include <QStringConverter>
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 
 #include "core/database/DataBaseManager.h"
@@ -92,35 +93,67 @@ QString reversedText(const QString& text) {
   return out;
 }
 
-enum class EntryRead { Read, Missing, Failed };
+// The methods the import decrypts: traditional and AES, as the other clients write them.
+constexpr zip_uint16_t kReadableMethods[] = {ZIP_EM_TRAD_PKWARE, ZIP_EM_AES_128, ZIP_EM_AES_192, ZIP_EM_AES_256};
 
-// Reads the whole entry into memory. Failed (logged with the zip component's error) on a read
-// error, a wrong password or a CRC mismatch (libzip checks both while reading to the end);
-// Missing when the archive holds no entry "sync".
-EntryRead readEntry(zip_t* archive, QByteArray& out) {
+enum class EntryRead { Read, Missing, Refused, Failed };
+
+// Reads the whole entry into memory, decrypted with the password. Refused (logged) when the
+// entry is not protected by one of the readable methods, or is larger than the import limit,
+// whatever its header declares. Failed (logged with the zip component's error) on a read error,
+// a wrong password or a CRC or authentication mismatch: libzip checks those once the entry is
+// read to its end, so it always is. Missing when the archive holds no entry "sync".
+EntryRead readEntry(zip_t* archive, const char* password, QByteArray& out) {
   const zip_int64_t index = zip_name_locate(archive, kEntryName, 0);
   if (index < 0) return EntryRead::Missing;
-  zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0) {
+    DLogError("key sync archive: %@", QString::fromUtf8(zip_strerror(archive)));
+    return EntryRead::Failed;
+  }
+  // A plain entry opens under any code, so it would prove nothing and carry its maker's keys.
+  const bool encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+                         std::find(std::begin(kReadableMethods), std::end(kReadableMethods),
+                                   st.encryption_method) != std::end(kReadableMethods);
+  if (!encrypted) {
+    DLogError("key sync archive entry is not password-protected");
+    return EntryRead::Refused;
+  }
+  constexpr int kMaxSize = int(HashKey::kMaxSyncEntrySize);
+  if (!(st.valid & ZIP_STAT_SIZE) || st.size > zip_uint64_t(kMaxSize)) {
+    DLogError("key sync archive entry larger than %@ bytes", kMaxSize);
+    return EntryRead::Refused;
+  }
+  zip_file_t* file = zip_fopen_index_encrypted(archive, zip_uint64_t(index), 0, password);
   if (!file) {
     DLogError("key sync archive: %@", QString::fromUtf8(zip_strerror(archive)));
     return EntryRead::Failed;
   }
+  // Sized by the (capped) header, so an honest entry leaves no stray copies of the keys behind.
+  out.reserve(qsizetype(st.size));
   char chunk[8192];
-  bool ok = true;
+  EntryRead result = EntryRead::Read;
   for (;;) {
     const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
     if (n < 0) {
       DLogError("key sync archive: %@", QString::fromUtf8(zip_file_strerror(file)));
-      ok = false;
+      result = EntryRead::Failed;
       break;
     }
     if (n == 0) break;
+    // The declared size is only the sender's word: the data may expand far beyond it.
+    if (out.size() + n > kMaxSize) {
+      DLogError("key sync archive entry larger than %@ bytes", kMaxSize);
+      result = EntryRead::Refused;
+      break;
+    }
     out.append(chunk, qsizetype(n));
   }
   OPENSSL_cleanse(chunk, sizeof chunk);
   zip_fclose(file);
-  if (!ok) wipe(out);
-  return ok ? EntryRead::Read : EntryRead::Failed;
+  if (result != EntryRead::Read) wipe(out);
+  return result;
 }
 
 QJsonObject keyElement(const HashKey& key) {
@@ -156,6 +189,15 @@ void HashKey::syncPreprocess() {
 }
 
 QString HashKey::getZipUnCompressString(const QString& archiveText, const QString& password) {
+  if (archiveText.size() > kMaxSyncArchiveTextLength) {
+    DLogError("key sync archive text longer than %@ characters", int(kMaxSyncArchiveTextLength));
+    return QString();
+  }
+  // An empty code protects nothing (the traditional method takes one).
+  if (password.isEmpty()) {
+    DLogError("key sync archive: no password");
+    return QString();
+  }
   auto decoded = QByteArray::fromBase64Encoding(archiveText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) {
     DLogError("key sync archive is not Base64");
@@ -178,10 +220,8 @@ QString HashKey::getZipUnCompressString(const QString& archiveText, const QStrin
   }
   zip_error_fini(&error);
   QByteArray pass = password.toUtf8();
-  zip_set_default_password(archive, pass.constData());
   QByteArray entry;
-  const EntryRead read = readEntry(archive, entry);
-  zip_set_default_password(archive, nullptr);
+  const EntryRead read = readEntry(archive, pass.constData(), entry);
   zip_discard(archive);
   wipe(pass);
   wipe(zipBytes);

@@ -177,7 +177,8 @@ bool Connection::commit() {
 
 bool Connection::rollback() {
   const bool ok = executeUpdate(QStringLiteral("ROLLBACK TRANSACTION"));
-  if (ok) inTransaction_ = false;
+  // A failed commit may already have rolled the transaction back.
+  if (ok || (db_ && sqlite3_get_autocommit(db_))) inTransaction_ = false;
   return ok;
 }
 

@@ -13,6 +13,7 @@
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/settings/InAppSettingManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/AppFolders.h"
 #include "platform/Bundle.h"
 #include "platform/Keychain.h"
 
@@ -47,21 +48,26 @@ QString DataBaseManager::databaseFolder() {
   return folder;
 }
 
-namespace {
-// The account name becomes a file name: one that could name another folder is refused.
-bool isFileNameSafe(const QString& accountName) {
-  return !accountName.contains(QLatin1Char('/')) && !accountName.contains(QLatin1Char('\\')) &&
-         !accountName.contains(QChar(u'\0'));
-}
-}  // namespace
-
 QString DataBaseManager::databasePathForAccount(const QString& accountName) {
   return databaseFolder() + QStringLiteral("/%1.sqlite").arg(accountName);
 }
 
 // --- Pass phrase ---
 
-QString DataBaseManager::getSecureUUID() {
+QString DataBaseManager::getSecureUUID() { return passPhraseFor(QString()); }
+
+bool DataBaseManager::keyedDatabaseExists(const QString& accountName) {
+  if (!accountName.isEmpty()) return QFileInfo(databasePathForAccount(accountName)).size() > 0;
+  const QString marker = QString::fromLatin1(kMarkerFileName);
+  const QFileInfoList files =
+      QDir(databaseFolder()).entryInfoList({QStringLiteral("*.sqlite")}, QDir::Files | QDir::Hidden);
+  for (const QFileInfo& file : files) {
+    if (file.fileName() != marker && file.size() > 0) return true;
+  }
+  return false;
+}
+
+QString DataBaseManager::passPhraseFor(const QString& accountName) {
   const QString account = QString::fromLatin1(kPassPhraseKeychainAccount);
   const QString service = Keychain::getServiceName();
   const Keychain::ReadResult current = Keychain::readPassword(service, account);
@@ -86,6 +92,14 @@ QString DataBaseManager::getSecureUUID() {
     }
     return QString::fromUtf8(old.secret);
   }
+  // Missing while a file keyed with it exists is a keychain that cannot answer for it, too: a new
+  // one would have that file moved aside as unreadable. The fallback file stands in for a Secret
+  // Service that may hold it, so then no file of any account may exist.
+  const bool fallback = current.fallback || old.fallback;
+  if (keyedDatabaseExists(fallback ? QString() : accountName)) {
+    DLogError("%s keychain unavailable: no database pass phrase, yet a database keyed with one exists", __func__);
+    return QString();
+  }
   const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
   const QString passPhrase =
       QString::fromLatin1(QCryptographicHash::hash(uuid.toUtf8(), QCryptographicHash::Sha1).toHex());
@@ -98,14 +112,17 @@ QString DataBaseManager::getSecureUUID() {
   return passPhrase;
 }
 
-QByteArray DataBaseManager::passPhraseBytes() { return getSecureUUID().toUtf8(); }
-
 // --- Marker file and first launch ---
 
 void DataBaseManager::addFirstLaunchCheckSqliteFile() {
   const QString path = databaseFolder() + QLatin1Char('/') + QString::fromLatin1(kMarkerFileName);
   if (QFileInfo::exists(path)) return;
-  const QString passPhrase = getSecureUUID();
+  addFirstLaunchCheckSqliteFile(getSecureUUID());
+}
+
+void DataBaseManager::addFirstLaunchCheckSqliteFile(const QString& passPhrase) {
+  const QString path = databaseFolder() + QLatin1Char('/') + QString::fromLatin1(kMarkerFileName);
+  if (QFileInfo::exists(path)) return;
   if (passPhrase.isNull()) return;  // logged; an unkeyed marker is never made
   Connection connection(path);
   if (connection.open(Connection::kOpenReadWrite | Connection::kOpenCreate, passPhrase.toUtf8())) {
@@ -126,8 +143,8 @@ bool DataBaseManager::isFirstTimeLunchAPP() {
 // --- Schema step ---
 
 void DataBaseManager::createDBWithAccountName(const QString& accountName) {
-  if (accountName.isEmpty() || !isFileNameSafe(accountName)) return;
-  const QString passPhrase = getSecureUUID();
+  if (!platform::AppFolders::isAccountName(accountName)) return;
+  const QString passPhrase = passPhraseFor(accountName);
   if (passPhrase.isNull()) {
     DLogError("%s no pass phrase, schema step skipped", __func__);
     return;
@@ -173,21 +190,28 @@ DataBaseManager::OpenPlan DataBaseManager::prepareOpen(const QString& accountNam
     DLogDebug("%s fail account name nil", operation);
     return {};
   }
-  if (!isFileNameSafe(accountName)) {
-    DLogDebug("%s fail account name %@ is no file name", operation, accountName);
+  if (!platform::AppFolders::isAccountName(accountName)) {
+    DLogDebug("%s fail account name %@ is no account name", operation, accountName);
     return {};
   }
-  addFirstLaunchCheckSqliteFile();
-  // One pass phrase for the whole open, so the schema step and the connection agree.
-  const QString passPhrase = getSecureUUID();
+  // One pass phrase for the whole open, so the schema step and the connection agree; asked for
+  // this account first, so that the marker can never be the reason a new one is made.
+  const QString passPhrase = passPhraseFor(accountName);
   if (passPhrase.isNull()) {
     DLogError("%s no pass phrase, database of %@ not opened", operation, accountName);
     return {};
   }
+  addFirstLaunchCheckSqliteFile(passPhrase);
   const QString path = databasePathForAccount(accountName);
+  // A file an interrupted move aside left without its log must not be opened.
+  if (!DatabaseSchema::finishInterruptedMoveAside(path)) {
+    DLogError("%s database of %@ is half moved aside, not opened", operation, accountName);
+    return {};
+  }
   if (runSchemaStep) {
-    DatabaseSchema::runSchemaStep(accountName, path, fixedProvider(passPhrase));
+    const auto step = DatabaseSchema::runSchemaStep(accountName, path, fixedProvider(passPhrase));
     logIfOutdated(accountName);
+    if (step != DatabaseSchema::StepResult::Ready) return {};
   }
   return {path, passPhrase};
 }
@@ -201,22 +225,27 @@ std::shared_ptr<DatabaseQueue> DataBaseManager::openDataBaseWithAccountName(cons
   if (plan.passPhrase.isNull()) return nullptr;
   const QString& path = plan.path;
   QDir().mkpath(QFileInfo(path).absolutePath());
-  const bool existed = QFileInfo::exists(path);
   auto queue = DatabaseQueue::open(path, fixedProvider(plan.passPhrase), Connection::kOpenReadWrite | Connection::kOpenCreate);
   auto step = DatabaseSchema::StepResult::Failed;
   if (queue) {
-    queue->inDatabase([&](Connection& db) { step = DatabaseSchema::runSchemaStep(accountName, path, existed, db); });
+    queue->inDatabase([&](Connection& db) { step = DatabaseSchema::runSchemaStep(accountName, path, db); });
   } else {
     DLogDebug("Could not open db.");
   }
   logIfOutdated(accountName);
-  if (step == DatabaseSchema::StepResult::Unreadable) {
-    // Moved aside, never deleted; the next open starts a new file.
+  if (step == DatabaseSchema::StepResult::Unreadable || step == DatabaseSchema::StepResult::Malformed) {
+    // Moved aside (never deleted) while the connection is still open, so that closing it cannot
+    // fold the log into the file or remove it first; the next open starts a new file.
+    DatabaseSchema::moveAside(path, step);
     queue->close();
-    DatabaseSchema::moveAsideUnreadable(path);
     return nullptr;
   }
   if (!queue) return nullptr;
+  if (step != DatabaseSchema::StepResult::Ready) {
+    // A file without its schema is no use to anyone; the next request runs the step again.
+    queue->close();
+    return nullptr;
+  }
   dataBaseQueues_.insert(accountName, queue);
   return queue;
 }
@@ -233,8 +262,9 @@ std::shared_ptr<DatabasePool> DataBaseManager::openDataBasePoolWithAccountName(c
     return nullptr;
   }
   // Pool connections open later, one per concurrent reader: each asks the keychain again.
-  auto pool = DatabasePool::create(path, &DataBaseManager::passPhraseBytes,
-                                   Connection::kOpenReadOnly | Connection::kOpenNoMutex);
+  auto pool = DatabasePool::create(
+      path, [accountName] { return passPhraseFor(accountName).toUtf8(); },
+      Connection::kOpenReadOnly | Connection::kOpenNoMutex);
   if (!pool || !pool->inDatabase([](Connection& db) { db.setShouldCacheStatements(true); })) {
     DLogDebug("%s databasePoolWithPath:%@ get pool fail", __func__, path);
     return nullptr;
@@ -248,7 +278,8 @@ void DataBaseManager::deleteDBByAccountName(const QString& accountName) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (auto queue = dataBaseQueues_.take(accountName)) queue->close();
   if (auto pool = dataBasePools_.take(accountName)) pool->close();
-  if (accountName.isEmpty() || !isFileNameSafe(accountName)) return;
+  // A name that is no account name could name the marker or another account's file.
+  if (!platform::AppFolders::isAccountName(accountName)) return;
   const QString path = databasePathForAccount(accountName);
   QFile::remove(path);
   // A write-ahead log left beside a new file of the same name would be replayed into it.
@@ -262,28 +293,32 @@ bool DataBaseManager::deleteDB() {
   if (auto queue = getDBQueue()) {
     queue->inDatabase([&result](Connection& db) {
       const QString e = QStringLiteral("");
-      db.executeUpdate(
+      // Every statement runs; any one failing fails the wipe.
+      bool ok = db.executeUpdate(
           QStringLiteral("UPDATE Contact SET account_name =?, display_name = ?, uuid = ?, email = ?, pub_key = ?, pri_key = ?"),
           {e, e, e, e, e, e});
-      result = db.executeUpdate(QStringLiteral("DELETE FROM Contact"));
-      db.executeUpdate(QStringLiteral("UPDATE Message SET owner =?, msg = ?"), {e, e});
-      result = db.executeUpdate(QStringLiteral("DELETE FROM Message"));
-      db.executeUpdate(QStringLiteral("UPDATE ChatRoom SET input_text =?"), {e});
-      result = db.executeUpdate(QStringLiteral("DELETE FROM ChatRoom"));
-      db.executeUpdate(
-          QStringLiteral("UPDATE GroupInfo SET member_list =?, group_name = ?, pub_key = ?, pri_key = ?, input_text = ?"),
-          {e, e, e, e, e});
-      result = db.executeUpdate(QStringLiteral("DELETE FROM GroupInfo"));
-      db.executeUpdate(QStringLiteral("UPDATE Announce SET owner =?, subject = ?, content = ?"), {e, e, e});
-      result = db.executeUpdate(QStringLiteral("DELETE FROM Announce"));
-      db.executeUpdate(QStringLiteral("UPDATE GroupMessage SET owner =?, receiver = ?, msg = ?, received_member = ?"),
-                       {e, e, e, e});
-      result = db.executeUpdate(QStringLiteral("DELETE FROM GroupMessage"));
-      db.executeUpdate(QStringLiteral("UPDATE GroupKey SET key =?"), {e});
-      result = db.executeUpdate(QStringLiteral("DELETE FROM GroupKey"));
-      db.executeUpdate(QStringLiteral("UPDATE ContactKey SET key =?"), {e});
-      result = db.executeUpdate(QStringLiteral("DELETE FROM ContactKey"));
-      db.executeUpdate(QStringLiteral("DELETE FROM ProcessedSequenceId"));
+      ok = db.executeUpdate(QStringLiteral("DELETE FROM Contact")) && ok;
+      ok = db.executeUpdate(QStringLiteral("UPDATE Message SET owner =?, msg = ?"), {e, e}) && ok;
+      ok = db.executeUpdate(QStringLiteral("DELETE FROM Message")) && ok;
+      ok = db.executeUpdate(QStringLiteral("UPDATE ChatRoom SET input_text =?"), {e}) && ok;
+      ok = db.executeUpdate(QStringLiteral("DELETE FROM ChatRoom")) && ok;
+      ok = db.executeUpdate(QStringLiteral("UPDATE GroupInfo SET member_list =?, group_name = ?, pub_key = ?, "
+                                           "pri_key = ?, input_text = ?"),
+                            {e, e, e, e, e}) &&
+           ok;
+      ok = db.executeUpdate(QStringLiteral("DELETE FROM GroupInfo")) && ok;
+      ok = db.executeUpdate(QStringLiteral("UPDATE Announce SET owner =?, subject = ?, content = ?"), {e, e, e}) && ok;
+      ok = db.executeUpdate(QStringLiteral("DELETE FROM Announce")) && ok;
+      ok = db.executeUpdate(
+               QStringLiteral("UPDATE GroupMessage SET owner =?, receiver = ?, msg = ?, received_member = ?"), {e, e, e, e}) &&
+           ok;
+      ok = db.executeUpdate(QStringLiteral("DELETE FROM GroupMessage")) && ok;
+      ok = db.executeUpdate(QStringLiteral("UPDATE GroupKey SET key =?"), {e}) && ok;
+      ok = db.executeUpdate(QStringLiteral("DELETE FROM GroupKey")) && ok;
+      ok = db.executeUpdate(QStringLiteral("UPDATE ContactKey SET key =?"), {e}) && ok;
+      ok = db.executeUpdate(QStringLiteral("DELETE FROM ContactKey")) && ok;
+      ok = db.executeUpdate(QStringLiteral("DELETE FROM ProcessedSequenceId")) && ok;
+      result = ok;
     });
   }
   DNMRMediaFileManager::instance().resetMediaFileFolder();
@@ -300,12 +335,14 @@ bool DataBaseManager::deleteChatHistory() {
   if (auto queue = getDBQueue()) {
     queue->inDatabase([&result](Connection& db) {
       const QString e = QStringLiteral("");
-      db.executeUpdate(QStringLiteral("UPDATE Message SET owner =?, msg = ?"), {e, e});
-      result = db.executeUpdate(QStringLiteral("DELETE FROM Message"));
-      result = db.executeUpdate(QStringLiteral("DELETE FROM ChatRoom"));
-      db.executeUpdate(QStringLiteral("UPDATE Announce SET owner =?, subject = ?, content = ?"), {e, e, e});
-      result = db.executeUpdate(QStringLiteral("DELETE FROM Announce"));
-      result = db.executeUpdate(QStringLiteral("DELETE FROM GroupMessage"));
+      // Every statement runs; any one failing fails the wipe.
+      bool ok = db.executeUpdate(QStringLiteral("UPDATE Message SET owner =?, msg = ?"), {e, e});
+      ok = db.executeUpdate(QStringLiteral("DELETE FROM Message")) && ok;
+      ok = db.executeUpdate(QStringLiteral("DELETE FROM ChatRoom")) && ok;
+      ok = db.executeUpdate(QStringLiteral("UPDATE Announce SET owner =?, subject = ?, content = ?"), {e, e, e}) && ok;
+      ok = db.executeUpdate(QStringLiteral("DELETE FROM Announce")) && ok;
+      ok = db.executeUpdate(QStringLiteral("DELETE FROM GroupMessage")) && ok;
+      result = ok;
     });
   }
   DNMRMediaFileManager::instance().resetMediaFileFolder();

@@ -17,13 +17,15 @@
 #include "core/database/Connection.h"
 #include "core/database/DatabasePool.h"
 #include "core/database/DatabaseQueue.h"
+#include "platform/AppFolders.h"
 
 class DataBaseManager {
  public:
   // Keychain account of the database pass phrase (service: Keychain::getServiceName()).
   static constexpr const char* kPassPhraseKeychainAccount = "3ru4ux99=sn97";
-  // The marker file beside the account databases; never deleted.
-  static constexpr const char* kMarkerFileName = "db_01.sqlite";
+  // The marker file beside the account databases; never deleted. No account may be named after
+  // it, nor after any other entry of the folder (platform::AppFolders::isAccountName).
+  static constexpr const char* kMarkerFileName = platform::AppFolders::kFirstLaunchMarker;
 
   static DataBaseManager& instance();
 
@@ -41,7 +43,8 @@ class DataBaseManager {
 
   // The database pass phrase (40 lower-case hex characters), from the keychain or newly made and
   // stored there first. A null QString when the keychain cannot answer, or a new pass phrase could
-  // not be stored: nothing may be keyed then.
+  // not be stored: nothing may be keyed then. A keychain without one counts as one that cannot
+  // answer while a database keyed with one exists: then none is made (see passPhraseFor).
   static QString getSecureUUID();
 
   // Creates the marker file (keyed, empty) when missing.
@@ -49,7 +52,8 @@ class DataBaseManager {
   // True when no ".sqlite" file is in the database folder (the marker counts).
   static bool isFirstTimeLunchAPP();
 
-  // Forgets the account's queue (closed) and pool and removes its database file.
+  // Forgets the account's queue (closed) and pool and removes its database file (nothing for a
+  // name that is no account name).
   void deleteDBByAccountName(const QString& accountName);
   // The schema step for the account's file.
   void createDBWithAccountName(const QString& accountName);
@@ -105,10 +109,18 @@ class DataBaseManager {
 
  private:
   DataBaseManager() = default;
-  // The pass phrase provider handed to the access layer (empty bytes when none can be had).
-  static QByteArray passPhraseBytes();
-  // The common first steps of opening an account's queue or pool: name checks, marker file, one
-  // pass phrase for the whole open, the schema step when asked. A null pass phrase: do not open.
+  // The pass phrase for opening the account's database (for none in particular: null name). When
+  // the keychain answers without one, none is made while the account's database exists; when only
+  // the fallback file answered (the Secret Service that may hold it is out of reach), or no
+  // account is named, while any account's database exists. Null then.
+  static QString passPhraseFor(const QString& accountName);
+  // Whether the account's database (null: any account's) exists with content keyed in it.
+  static bool keyedDatabaseExists(const QString& accountName);
+  // Creates the marker file, keyed with the pass phrase, when missing.
+  void addFirstLaunchCheckSqliteFile(const QString& passPhrase);
+  // The common first steps of opening an account's queue or pool: name checks, one pass phrase
+  // for the whole open, marker file, finishing an interrupted move aside, the schema step when
+  // asked. A null pass phrase: do not open.
   struct OpenPlan {
     QString path;
     QString passPhrase;

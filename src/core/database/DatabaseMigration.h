@@ -10,6 +10,6 @@ class DatabaseMigration {
   // The step keys (dates compared as plain integers), ascending.
   static QList<int> stepKeys();
   // Runs every step whose key is at least the stored date, in ascending order, on the connection
-  // and outside any transaction. A failing statement never stops the ones after it.
+  // (inside the schema step's transaction). A failing statement never stops the ones after it.
   static void migrate(database::Connection& db, int storedDate);
 };

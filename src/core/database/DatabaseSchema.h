@@ -7,6 +7,7 @@
 // the one-time repairs in DatabaseRepairs.cpp.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "core/database/Connection.h"
@@ -22,23 +23,40 @@ class DatabaseSchema {
 
   enum class StepResult {
     Ready,       // the file exists and holds the current schema
-    MovedAside,  // the file did not open with the pass phrase: it was moved aside, not deleted
-    Failed,      // the file could not be opened or made current
+    MovedAside,  // the file did not open with the pass phrase, or is damaged: it was moved aside
+    Failed,      // the file could not be opened or made current; nothing of the step was kept
     Unreadable,  // (on a caller's connection) the pass phrase does not open the file
+    Malformed,   // (on a caller's connection) the file is damaged (SQLite's "malformed")
   };
   // The schema step of one account's file (created when missing), run by the database manager
-  // under its lock before it opens the account's queue or pool.
+  // under its lock before it opens the account's queue or pool. A move aside of the file that an
+  // interrupted process left half-done is finished first.
   static StepResult runSchemaStep(const QString& accountName, const QString& path,
                                   const database::PassPhraseProvider& passPhrase);
   // The same step on a keyed read-write connection that the caller opened on the file (the
-  // account's write connection, which saves deriving the key twice); `existed` tells whether the
-  // file was there before that connection created it. The connection's synchronous level and
-  // statement caching are as before afterwards. Unreadable: the caller closes the connection
-  // and moves the file aside with moveAsideUnreadable.
-  static StepResult runSchemaStep(const QString& accountName, const QString& path, bool existed,
-                                  database::Connection& db);
-  // Moves an unreadable file and its journal files aside under a time-stamped name; never deletes.
-  static bool moveAsideUnreadable(const QString& path);
+  // account's write connection, which saves deriving the key twice). The schema work is one
+  // transaction: a file without tables (new, empty, or left by an install that never finished)
+  // gets the whole schema, an older one the migration ladder, and every file ends with every
+  // table and index of a new one; the version is stored only once that has committed. The
+  // connection's statement caching is as before afterwards. Unreadable or Malformed: the caller
+  // moves the file aside with moveAside while the connection is still open (closing it may fold
+  // the log into the file and remove it), then closes it.
+  static StepResult runSchemaStep(const QString& accountName, const QString& path, database::Connection& db);
+
+  // Moves the file with its "-wal", "-shm" and "-journal" aside into a new folder beside it,
+  // "<file>.unreadable-<ms>" or "<file>.malformed-<ms>" (as `why` says), and reports it; never
+  // deletes. The folder is "<...>.partial" until everything is in it, logs first and the file
+  // last, so that a file is never separated from its log for good: the next open finishes an
+  // interrupted move (finishInterruptedMoveAside) before it touches the file.
+  static bool moveAside(const QString& path, StepResult why);
+  static bool moveAsideUnreadable(const QString& path) { return moveAside(path, StepResult::Unreadable); }
+  // Finishes every move aside of the file that was left half-done. False when one could not be
+  // finished: the file must not be opened then.
+  static bool finishInterruptedMoveAside(const QString& path);
+  // Tests: called before each step of a move aside with the number of steps done, and once when
+  // the move is complete; answering false leaves the move there, as an interrupted process would.
+  using MoveAsideProbe = std::function<bool(int stepsDone)>;
+  static void setMoveAsideProbeForTesting(MoveAsideProbe probe);
   // Recreates the GroupInfo table when it is missing (run at start-up on the signed-in account's
   // queue); logs "Table GroupInfo recreate %@" then, nothing otherwise.
   static void checkAndCreateTableNotExist(database::Connection& db);

@@ -25,6 +25,7 @@
 #include "platform/Bundle.h"
 #include "platform/Format.h"
 #include "platform/NetworkClock.h"
+#include "platform/Numbers.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ void DNMRLogManager::uploadlogFileData(const QByteArray& data, const QString& fi
       code = static_cast<int>(error->code);
     } else if (httpStatus < 400) {
       dict = replyDictionary(replyObject);
-      code = dict ? dict->value(QStringLiteral("status")).toVariant().toInt() : 0;
+      code = dict ? static_cast<int>(platform::checkedInt64(dict->value(QStringLiteral("status"))).value_or(0)) : 0;
     } else {
       // An "HttpResponseStatusCodeError" whose code is the status; only its code travels on.
       code = httpStatus;

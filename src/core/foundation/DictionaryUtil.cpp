@@ -4,6 +4,8 @@
 #include <QMetaType>
 #include <limits>
 
+#include "platform/Numbers.h"
+
 namespace foundation {
 
 namespace {
@@ -13,27 +15,6 @@ namespace {
 
 bool isNullVariant(const QVariant& value) {
   return !value.isValid() || value.typeId() == QMetaType::Nullptr;
-}
-
-bool isNumberVariant(const QVariant& value) {
-  switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Float:
-    case QMetaType::Double:
-      return true;
-    default:
-      return false;
-  }
 }
 
 bool isRealVariant(const QVariant& value) {
@@ -80,7 +61,7 @@ qlonglong leadingInteger(const QString& text) {
 
 QString stringOf(const QVariant& value) {
   if (value.typeId() == QMetaType::QString) return value.toString();
-  if (!isNumberVariant(value)) return {};
+  if (!platform::isNumber(value)) return {};
   if (value.typeId() == QMetaType::Bool) return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
   if (isRealVariant(value)) return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
   if (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong) {
@@ -90,13 +71,13 @@ QString stringOf(const QVariant& value) {
 }
 
 QVariant numberOf(const QVariant& value) {
-  if (isNumberVariant(value)) return value;
+  if (platform::isNumber(value)) return value;
   if (value.typeId() == QMetaType::QString) return QVariant(leadingInteger(value.toString()));
   return {};
 }
 
 bool boolOf(const QVariant& value) {
-  if (!isNumberVariant(value)) return false;
+  if (!platform::isNumber(value)) return false;
   if (value.typeId() == QMetaType::Bool) return value.toBool();
   if (isRealVariant(value)) return value.toDouble() != 0.0;
   return value.toULongLong() != 0;  // the bit pattern is non-zero exactly when the value is
@@ -128,6 +109,14 @@ QVariant numberExistForKey(const QJsonObject& dict, const QString& key) {
 
 QVariant numberExistForKey(const QVariantMap& dict, const QString& key) {
   return numberOf(dict.value(key));
+}
+
+std::optional<qint64> integerExistForKey(const QJsonObject& dict, const QString& key) {
+  return platform::checkedInt64(numberExistForKey(dict, key));
+}
+
+std::optional<qint64> integerExistForKey(const QVariantMap& dict, const QString& key) {
+  return platform::checkedInt64(numberExistForKey(dict, key));
 }
 
 bool boolExistForKey(const QJsonObject& dict, const QString& key) {

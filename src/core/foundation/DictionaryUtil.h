@@ -26,11 +26,17 @@ QVariant objectExistForKey(const QVariantMap& dict, const QString& key);
 QString stringExistForKey(const QJsonObject& dict, const QString& key);
 QString stringExistForKey(const QVariantMap& dict, const QString& key);
 
-// A number value unchanged (qlonglong for integers, double, or bool); a text as the qlonglong of
-// its leading integer ("42abc" -> 42, "abc" -> 0); anything else an invalid QVariant (nil).
-// Read the result with toLongLong()/toDouble()/toBool(); note toLongLong() rounds a fraction.
+// A number value unchanged (platform::isNumber: qlonglong for integers, double, or bool); a text
+// as the qlonglong of its leading integer ("42abc" -> 42, "abc" -> 0); anything else an invalid
+// QVariant (nil). Read a whole number through integerExistForKey (toLongLong() is undefined for
+// reals beyond 64 bits), a real with toDouble(), a truth with toBool().
 QVariant numberExistForKey(const QJsonObject& dict, const QString& key);
 QVariant numberExistForKey(const QVariantMap& dict, const QString& key);
+
+// numberExistForKey as a whole number under platform::checkedInt64 (a fraction truncated toward
+// zero); std::nullopt when nil, not finite or beyond 64 bits.
+std::optional<qint64> integerExistForKey(const QJsonObject& dict, const QString& key);
+std::optional<qint64> integerExistForKey(const QVariantMap& dict, const QString& key);
 
 // The truth of a number (2 -> true; JSON true/false are numbers too); false for anything else,
 // a text such as "1" included.

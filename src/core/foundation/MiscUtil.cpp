@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaType>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryFile>
@@ -25,6 +24,7 @@
 #include "platform/AppFolders.h"
 #include "platform/Bundle.h"
 #include "platform/Format.h"
+#include "platform/Numbers.h"
 
 using platform::stringWithFormat;
 namespace textkey = foundation::textkey;
@@ -48,12 +48,6 @@ int toInt32(double value) {
   if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
   if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
   return static_cast<int>(value);
-}
-
-std::optional<qint64> toInt64(double value) {
-  constexpr double kLimit = 9223372036854775808.0;  // 2^63
-  if (!std::isfinite(value) || value >= kLimit || value < -kLimit) return std::nullopt;
-  return static_cast<qint64>(value);
 }
 
 QDateTime localDateTime(double secondsSince1970) {
@@ -248,48 +242,7 @@ QString MiscUtil::msStringFromDate(std::optional<double> date) {
 }
 
 std::optional<double> MiscUtil::dateFromMsObj(const QVariant& value) {
-  QVariant v = value;
-  if (v.typeId() == QMetaType::QJsonValue) v = v.value<QJsonValue>().toVariant();
-  if (!v.isValid() || v.isNull()) return std::nullopt;
-
-  std::optional<qint64> ms;
-  switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::SChar:
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-      ms = v.toLongLong();
-      break;
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-      const qulonglong u = v.toULongLong();
-      if (u <= static_cast<qulonglong>(std::numeric_limits<qint64>::max())) ms = static_cast<qint64>(u);
-      break;
-    }
-    case QMetaType::Double:
-    case QMetaType::Float:
-      ms = toInt64(v.toDouble());
-      break;
-    case QMetaType::QString:
-    case QMetaType::QByteArray: {
-      const QString text = v.toString().trimmed();
-      bool ok = false;
-      const qint64 whole = text.toLongLong(&ok);
-      if (ok) {
-        ms = whole;
-      } else {
-        const double real = text.toDouble(&ok);
-        if (ok) ms = toInt64(real);
-      }
-      break;
-    }
-    default:
-      break;
-  }
+  const std::optional<qint64> ms = platform::checkedInt64(value);
   if (!ms) return std::nullopt;
   return static_cast<double>(*ms / 1000);
 }
@@ -348,7 +301,7 @@ QString MiscUtil::convertTimerStringByTimeInterval(double seconds) {
 }
 
 bool MiscUtil::isTimerNotCustom(double seconds) {
-  const std::optional<qint64> whole = toInt64(seconds);
+  const std::optional<qint64> whole = platform::checkedInt64(seconds);
   if (!whole) return false;
   for (const qint64 preset : kTimerPresets) {
     if (*whole == preset) return true;

@@ -67,7 +67,7 @@ class MiscUtil {
   // Milliseconds since 1970 written with "%.0f"; null for nil.
   static QString msStringFromDate(std::optional<double> date);
   // The date of a number or numeric text of milliseconds, truncated to whole seconds; nil for an
-  // invalid variant or a value without a 64-bit integer reading.
+  // invalid variant or a value without a whole-number reading (platform::checkedInt64).
   static std::optional<double> dateFromMsObj(const QVariant& value);
 
   // --- Texts ---

@@ -8,6 +8,7 @@
 #include "core/foundation/Log.h"
 #include "core/groups/GroupChat.h"
 #include "platform/Format.h"
+#include "platform/Numbers.h"
 
 namespace {
 using records::bindValue;
@@ -44,10 +45,11 @@ const char kUploadFileReuseKeyFormat[] = "%d-chatroom#%d";
 
 QString textOrNull(std::optional<qint64> value) { return value ? QString::number(*value) : QString(); }
 
-// A date as the log shows one.
+// A date as the log shows one; the bare number when it is no date (the date comes from a notice).
 QString dateText(double seconds) {
-  return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000.0), Qt::UTC)
-      .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+  const std::optional<qint64> ms = platform::checkedInt64(seconds * 1000.0);
+  if (!ms) return QString::number(seconds);
+  return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
 }
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
+#include "platform/Numbers.h"
 
 using database::Connection;
 using database::ResultSet;
@@ -323,8 +324,8 @@ bool GroupInfo::checkMemberUserNoKey() const {
     if (!document.isArray()) return false;
     for (const QJsonValue& member : document.array()) {
       if (!member.isObject()) continue;
-      if (static_cast<qint32>(member.toObject().value(QStringLiteral("status")).toVariant().toLongLong()) == 3)
-        return true;
+      const QJsonValue status = member.toObject().value(QStringLiteral("status"));
+      if (static_cast<qint32>(platform::checkedInt64(status).value_or(0)) == 3) return true;
     }
     return false;
   }

@@ -8,6 +8,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "platform/Format.h"
+#include "platform/Numbers.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ QList<ContactPtr> GroupInfo::getBannedMemberUsers() {
   QList<ContactPtr> banned;
   for (const ContactPtr& contact : getMemberUsers()) {
     const QJsonValue ban = memberBanExpiredTimeWithUserName(contact->accountName);
-    if (static_cast<qint32>(ban.toVariant().toLongLong()) > 0) banned.append(contact);
+    if (static_cast<qint32>(platform::checkedInt64(ban).value_or(0)) > 0) banned.append(contact);
   }
   return banned;
 }
@@ -170,10 +171,10 @@ QList<ContactPtr> GroupInfo::getBotUsers() {
   for (const QJsonValue& value : arrayOf(bot_ids)) {
     std::optional<qint64> businessId;
     if (value.isDouble()) {
-      businessId = value.toVariant().toLongLong();
+      businessId = platform::checkedInt64(value);
     } else if (value.isObject()) {
       const QJsonValue id = value.toObject().value(QStringLiteral("id"));
-      if (id.isDouble() || id.isString()) businessId = id.toVariant().toLongLong();
+      if (id.isDouble() || id.isString()) businessId = platform::checkedInt64(id);
     }
     if (!businessId) continue;
     if (ContactPtr bot = Contact::readByBusinessAccountID(businessId)) bots.append(bot);

@@ -7,6 +7,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/groups/GroupInfoSupport.h"
 #include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/Numbers.h"
 
 using database::Connection;
 using records::bindValue;
@@ -322,6 +323,14 @@ bool isEarlierThan(const GroupChat& chat, const GroupChat& stored) {
   return chat.time.value_or(0) < stored.time.value_or(0);
 }
 
+// The last update time in whole seconds, narrowed to 32 bits as the column has always held it;
+// a time beyond any whole number of seconds (another device's value) leaves it as it was.
+void setLastSendTime(GroupInfo& group) {
+  if (!group.lastUpdateTime) return;
+  if (const std::optional<qint64> seconds = platform::checkedInt64(*group.lastUpdateTime))
+    group.last_send_msg_time = static_cast<qint32>(*seconds);
+}
+
 }  // namespace
 
 void GroupInfo::updateLastMessageID(const GroupChatPtr& chat, Connection& db) {
@@ -336,7 +345,7 @@ void GroupInfo::updateLastMessageID(const GroupChatPtr& chat, Connection& db) {
   lastReceiveMessageId = chat->chatId();
   lastUpdateTime = instant;
   showInChatroomList = true;
-  if (lastUpdateTime) last_send_msg_time = static_cast<qint32>(*lastUpdateTime);
+  setLastSendTime(*this);
   updateLastMessageWithDB(db);
   canUseTimeCheck = true;
 }
@@ -351,7 +360,7 @@ void GroupInfo::updateLastMessageID(const GroupChatPtr& chat) {
   }
   lastReceiveMessageId = chat->chatId();
   lastUpdateTime = messageInstant(*chat);
-  if (lastUpdateTime) last_send_msg_time = static_cast<qint32>(*lastUpdateTime);
+  setLastSendTime(*this);
   showInChatroomList = true;
   updateLastMessage();
 }

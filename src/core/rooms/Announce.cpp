@@ -87,8 +87,7 @@ bool eraseAndDelete(database::Connection& db, const QVariant& id) {
 
 AnnouncePtr Announce::initWithJSONDic(const QJsonObject& item) {
   auto a = std::make_shared<Announce>();
-  const QVariant id = foundation::numberExistForKey(item, kItemId);
-  if (id.isValid()) a->announceId = id.toLongLong();
+  if (const auto id = foundation::integerExistForKey(item, kItemId)) a->announceId = id;
   const QString subject = foundation::stringExistForKey(item, kItemSubject);
   a->subject = subject.isNull() ? QStringLiteral("") : subject;
   const QString content = foundation::stringExistForKey(item, kItemContent);
@@ -97,8 +96,7 @@ AnnouncePtr Announce::initWithJSONDic(const QJsonObject& item) {
   if (start.isValid()) a->time = start.toDouble() / 1000.0;
   // -1 marks an item without end, 0 (or nothing) an item that names none. Compared as 64-bit
   // values, so that a real date whose low 32 bits happen to be 0 or -1 is not taken for either.
-  const QVariant end = foundation::numberExistForKey(item, kItemEndDate);
-  const qint64 endValue = end.isValid() ? end.toLongLong() : 0;
+  const qint64 endValue = foundation::integerExistForKey(item, kItemEndDate).value_or(0);
   if (endValue == -1) {
     a->endDateType = -1;
   } else if (endValue == 0) {
@@ -107,19 +105,15 @@ AnnouncePtr Announce::initWithJSONDic(const QJsonObject& item) {
     a->endDateType = 1;
     a->endDate = static_cast<double>(endValue) / 1000.0;
   }
-  const QVariant type = foundation::numberExistForKey(item, kItemType);
-  if (type.isValid()) a->type = type.toInt();
+  if (const auto type = foundation::integerExistForKey(item, kItemType)) a->type = static_cast<int>(*type);
   a->sender = foundation::stringExistForKey(item, kItemSender);
-  const QVariant groupId = foundation::numberExistForKey(item, kItemChatroomId);
-  if (groupId.isValid()) a->groupID = static_cast<int>(groupId.toLongLong());
-  const QVariant keyId = foundation::numberExistForKey(item, kItemKeyId);
-  if (keyId.isValid()) a->hashID = keyId.toLongLong();
-  const QVariant hashKeyId = foundation::numberExistForKey(item, kItemHashKeyId);
-  if (hashKeyId.isValid()) a->hashKeyID = hashKeyId.toLongLong();
+  if (const auto groupId = foundation::integerExistForKey(item, kItemChatroomId))
+    a->groupID = static_cast<int>(*groupId);
+  if (const auto keyId = foundation::integerExistForKey(item, kItemKeyId)) a->hashID = keyId;
+  if (const auto hashKeyId = foundation::integerExistForKey(item, kItemHashKeyId)) a->hashKeyID = hashKeyId;
   a->hashContentKey = foundation::stringExistForKey(item, kItemHashContentKey);
   a->attaches = foundation::arrayExistForKey(item, kItemAttaches);
-  const QVariant client = foundation::numberExistForKey(item, kItemClient);
-  a->client = client.isValid() ? static_cast<int>(client.toLongLong()) : 1;
+  a->client = static_cast<int>(foundation::integerExistForKey(item, kItemClient).value_or(1));
   return a;
 }
 

@@ -183,15 +183,13 @@ QString noticeText(const NoticeText& n, const QString& text, int type) {
     case 27:
       return stringWithFormat(tr(key::kDismissAdmin), n.actorName(), n.targetName());
     case 28: {
-      const QVariant state = foundation::numberExistForKey(n.content(), kState);
-      const qint64 value = state.isValid() ? state.toLongLong() : 0;
+      const qint64 value = foundation::integerExistForKey(n.content(), kState).value_or(0);
       if (value != 0 && value != 1) return QStringLiteral("");
       const QString actor = n.text(kActor) == kSystem ? n.disp(n.text(kUserName)) : n.actorName();
       return stringWithFormat(tr(value == 0 ? key::kLinkJoinDisabled : key::kLinkJoinEnabled), actor);
     }
     case 29: {
-      const QVariant message = foundation::numberExistForKey(n.content(), kMessage);
-      const qint64 ms = message.isValid() ? message.toLongLong() : 0;
+      const qint64 ms = foundation::integerExistForKey(n.content(), kMessage).value_or(0);
       if (ms == 0) return QStringLiteral("");
       return stringWithFormat(tr(key::kChatHistoryKeepFor),
                               MiscUtil::convertTimerStringByTimeInterval(static_cast<double>(ms / 1000)));

@@ -151,8 +151,7 @@ void Contact::setDataWithJSON(const QJsonObject& member) {
   accountName = foundation::stringExistForKey(member, QStringLiteral("userName"));
   displayName = foundation::stringExistForKey(member, QStringLiteral("displayName"));
   searchKey_ = displayName;
-  const QVariant user = foundation::numberExistForKey(member, QStringLiteral("userId"));
-  userId = user.isValid() ? std::optional<qint64>(user.toLongLong()) : std::nullopt;
+  userId = foundation::integerExistForKey(member, QStringLiteral("userId"));
   photoKey = foundation::stringExistForKey(member, QStringLiteral("photoKey"));
 }
 

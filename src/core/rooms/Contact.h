@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -221,7 +222,8 @@ class Contact : public DNMRModelProtocol, public std::enable_shared_from_this<Co
   static QList<ContactPtr> listContactsEvenNewContacts();
   static QList<ContactPtr> listContactsEvenNewContactsWithDB(database::Connection& db);
   static QList<ContactPtr> listNewContactsWithAliveStauts();
-  // {"contacts", "businessAccounts"}.
+  // Friends not blocked, split into {"contacts", "businessAccounts"}: bots and temporary
+  // customer-service accounts are business accounts (with their business account id).
   static QHash<QString, QList<ContactPtr>> listContactsAndBusinessAccounts();
   static QList<ContactPtr> listFavoriteContactsWithAliveStauts();
   static QList<ContactPtr> listFavoriteContactsWithAliveStautsWithDB(database::Connection& db);
@@ -241,6 +243,13 @@ class Contact : public DNMRModelProtocol, public std::enable_shared_from_this<Co
   static qint64 newFriendCount();
   static void removeContact(std::optional<qint64> id);
   static void clearNewContactHightlight();
+
+  // --- Seams ---
+  // Whether an account is one of the deployment's temporary customer-service accounts. The
+  // contact sync, which owns that list, registers it; until then no account is one. An empty
+  // function unregisters. Any thread.
+  using TempCsdAccountCheck = std::function<bool(const Contact& contact)>;
+  static void setTempCsdAccountCheck(TempCsdAccountCheck check);
 
  private:
   // Runs a single-column statement with the values and then the row id; logs failLog on failure.

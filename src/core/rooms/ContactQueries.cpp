@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSet>
+#include <mutex>
 
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/MiscUtil.h"
@@ -341,7 +342,31 @@ QList<ContactPtr> Contact::listNewContactsWithAliveStauts() {
       [since](Connection& db) { return readSummaries(db, summarySQL(kColumnsA, kNewFriendsTail), {since}); });
 }
 
+namespace {
+
+std::mutex& tempCsdCheckMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+Contact::TempCsdAccountCheck& tempCsdCheck() {
+  static Contact::TempCsdAccountCheck check;
+  return check;
+}
+
+}  // namespace
+
+void Contact::setTempCsdAccountCheck(TempCsdAccountCheck check) {
+  std::lock_guard lock(tempCsdCheckMutex());
+  tempCsdCheck() = std::move(check);
+}
+
 QHash<QString, QList<ContactPtr>> Contact::listContactsAndBusinessAccounts() {
+  TempCsdAccountCheck isTempCsd;
+  {
+    std::lock_guard lock(tempCsdCheckMutex());
+    isTempCsd = tempCsdCheck();
+  }
   QList<ContactPtr> contacts;
   QList<ContactPtr> business;
   records::inReadPool([&](Connection& db) {
@@ -349,8 +374,8 @@ QHash<QString, QList<ContactPtr>> Contact::listContactsAndBusinessAccounts() {
     while (rs.next()) {
       auto contact = std::make_shared<Contact>();
       contact->fillSummary(rs);
-      // Temporary customer-service accounts join the business side once the server sync knows them.
-      if (contact->isBotAccount()) {
+      // Temporary customer-service accounts are plain names: only the contact sync knows them.
+      if (contact->isBotAccount() || (isTempCsd && isTempCsd(*contact))) {
         contact->serverBusinessAccountID = rs.longLongIntForColumn(QStringLiteral("server_business_account_id"));
         business.append(contact);
       } else {

@@ -19,7 +19,7 @@ using TagPtr = std::shared_ptr<Tag>;
 class BroadcastChat;  // the broadcast message record, kept by the broadcast message store
 using BroadcastChatPtr = std::shared_ptr<BroadcastChat>;
 
-class Tag : public DNMRModelProtocol {
+class Tag : public records::HandleOnlyRecord {
  public:
   static constexpr char kTableName[] = "Tag";
   static constexpr char kInsertSQL[] = "INSERT INTO Tag (tag_id, tag_name, member_count, status )VALUES(?, ?, ?, ?)";
@@ -96,11 +96,7 @@ class Tag : public DNMRModelProtocol {
   bool updateTagNameWithDB(database::Connection& db);
   bool deleteWithDB(database::Connection& db) override;
 
-  // No forms without a handle: create and deleteRecord answer false, update does nothing.
-  bool create() override { return false; }
-  void update() {}
-  bool deleteRecord() { return false; }
-  static void deleteAll() {}
+  // No forms without a handle (records::HandleOnlyRecord).
 
   static void deleteAllWithDB(database::Connection& db);
   // Synchronisation steps: every row to status 0; then delete the rows still at 0.

@@ -14,7 +14,7 @@
 class TagContact;
 using TagContactPtr = std::shared_ptr<TagContact>;
 
-class TagContact : public DNMRModelProtocol {
+class TagContact : public records::HandleOnlyRecord {
  public:
   static constexpr char kTableName[] = "TagContact";
   static constexpr char kInsertSQL[] =
@@ -65,10 +65,7 @@ class TagContact : public DNMRModelProtocol {
   bool updateWithDB(database::Connection& db) override;
   bool deleteWithDB(database::Connection& db) override;
 
-  bool create() override { return false; }
-  void update() {}
-  bool deleteRecord() { return false; }
-  static void deleteAll() {}
+  // No forms without a handle (records::HandleOnlyRecord).
 
   static bool deleteWithTagID(int tagID, database::Connection& db);
   static bool deleteWithTagID(int tagID, int userID, int contactType, database::Connection& db);

@@ -410,6 +410,10 @@ bool ContactServerSync::isTempCsdAccount(const Contact& contact) {
   return tempCSDDisplayAccountNameInfo().contains(contact.accountName);
 }
 
+// --- Hooks of the records ---
+
+void ContactServerSync::registerRecordHooks() { Contact::setTempCsdAccountCheck(&ContactServerSync::isTempCsdAccount); }
+
 // --- Seams ---
 
 void ContactServerSync::setBusinessAccountChatKeyUpdater(ChatKeyUpdater updater) {

@@ -51,6 +51,11 @@ class ContactServerSync {
   // "@" name -> plain name.
   static QHash<QString, QString> tempCSDSearchInfo();
 
+  // --- Hooks the records reach the contact sync through ---
+  // Registers the temporary customer-service check of the contact list's business split
+  // (Contact::setTempCsdAccountCheck); the application calls it at start. Any thread.
+  static void registerRecordHooks();
+
   // --- Seams to subsystems built later; nothing happens while none is set. Any thread. ---
   // One-to-one sending: makes sure the bot's chat key of that version is stored.
   using ChatKeyUpdater =

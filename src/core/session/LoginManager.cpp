@@ -1,6 +1,8 @@
 #include "core/session/LoginManager.h"
 
+#include "core/foundation/Log.h"
 #include "core/settings/AccountPreferenceManager.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Keychain.h"
 
 using platform::Keychain;
@@ -46,4 +48,32 @@ QString LoginManager::token() const {
 qint64 LoginManager::user_id() const {
   const QString account = loginAccountName();
   return account.isEmpty() ? -1 : AccountPreferenceManager::instance().getAccountID(account);
+}
+
+quint64 LoginManager::loginStatus() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return loginStatus_;
+}
+
+void LoginManager::setLoginStatus(quint64 status) {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (loginStatus_ == status) return;
+    loginStatus_ = status;
+  }
+  DLogInfo("loginStatus update %@", getServerLoginString(status));
+  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kLoginStatusChangeNotification));
+}
+
+QString LoginManager::getServerLoginString(quint64 status) {
+  switch (status) {
+    case 1:
+      return QStringLiteral("ServerLoginStatusFailed");
+    case 2:
+      return QStringLiteral("ServerLoginStatusOK");
+    case 3:
+      return QStringLiteral("ServerLoginStatusNoNetwork");
+    default:
+      return QStringLiteral("ServerLoginStatusNone");
+  }
 }

@@ -27,8 +27,19 @@ class LoginManager {
   // The signed-in account's numeric user id; -1 when none is stored.
   qint64 user_id() const;
 
+  // Login status: 0 none, 1 the engine's new-message poll failed, 2 it succeeded, 3 no network.
+  static constexpr const char* kLoginStatusChangeNotification = "D_NOTIFICATION_LOGIN_STATUS_CHANGE";
+  quint64 loginStatus() const;
+  // A change is logged with the status's name and posted as "D_NOTIFICATION_LOGIN_STATUS_CHANGE"
+  // on the calling thread; the same value again does nothing.
+  void setLoginStatus(quint64 status);
+  // "ServerLoginStatusFailed", "ServerLoginStatusOK", "ServerLoginStatusNoNetwork", else
+  // "ServerLoginStatusNone".
+  static QString getServerLoginString(quint64 status);
+
  private:
   LoginManager();
   mutable std::mutex mutex_;
   QString loginAccountName_;
+  quint64 loginStatus_ = 0;
 };

@@ -245,6 +245,24 @@ qint64 AccountPreferenceManager::numberOrDefault(const QString& keyName, const Q
   return value.isValid() ? value.toLongLong() : fallback;
 }
 
+QString AccountPreferenceManager::getTokenByAccountName(const QString& account) {
+  return getAccountKeyChainPassword(key(kToken), account);
+}
+
+QString AccountPreferenceManager::getEmailByAccountName(const QString& account) {
+  return getAccountKeyChainPassword(key(kEmail), account);
+}
+
+qint64 AccountPreferenceManager::getEarliestSequenceIDByAccountName(const QString& account) {
+  bool ok = false;
+  const qint64 value = getAccountKeyChainPassword(key(kEarliestSequenceID), account).trimmed().toLongLong(&ok);
+  return ok ? value : 0;
+}
+
+bool AccountPreferenceManager::setEarliestSequenceID(qint64 sequenceId, const QString& account) {
+  return setAccountKeyChainPassword(QString::number(sequenceId), key(kEarliestSequenceID), account);
+}
+
 QString AccountPreferenceManager::getUUIDByAccountName(const QString& account) {
   const QString uuid = getAccountKeyChainPassword(key(kLoginUUID), account);
   if (!uuid.isEmpty()) return uuid;

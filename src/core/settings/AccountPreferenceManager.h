@@ -34,6 +34,7 @@ class AccountPreferenceManager {
   static constexpr const char* kPQVersion = "K_PREF_PQ_VERSION";                  // keychain "%lld"
   static constexpr const char* kV5JWTToken = "D_API_V5_BACKEND_JWT_TOKEN_KEY";    // keychain
   static constexpr const char* kAccountID = "D_K_PREF_ACCOUNT_ID";
+  static constexpr const char* kEarliestSequenceID = "D_K_PREF_EARLIEST_SEQUENCE_ID";  // keychain "%lld"
   static constexpr const char* kBackupPassword = "K_PREF_BACKUP_PASSWORD";  // keychain
   static constexpr const char* kKeepPassword = "K_PREF_KEEP_PASSWORD";      // keychain
   static constexpr const char* kKeepPasswordType = "K_PREF_KEEP_PASSWORD_TYPE";  // keychain "%d"
@@ -103,6 +104,12 @@ class AccountPreferenceManager {
 
   // --- Typed accessors (value first, account second) ---
   QString getUUIDByAccountName(const QString& account);  // keychain; "" when absent
+  QString getTokenByAccountName(const QString& account);  // keychain; "" when absent
+  QString getEmailByAccountName(const QString& account);  // keychain; "" when absent
+  // The account's earliest message sequence id (keychain "D_K_PREF_EARLIEST_SEQUENCE_ID", "%lld");
+  // 0 when absent or not a number.
+  qint64 getEarliestSequenceIDByAccountName(const QString& account);
+  bool setEarliestSequenceID(qint64 sequenceId, const QString& account);
   bool setUUID(const QString& uuid, const QString& account);
   // Seconds; the item, else the application-wide value copied in, else kNeverExpire.
   // The account's post-quantum key material (Base64 texts; "" when absent). An empty text is

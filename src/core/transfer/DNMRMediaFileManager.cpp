@@ -37,7 +37,8 @@ QString DNMRMediaFileManager::getFilePathByFileName(const QString& fileName) {
     return QString();
   }
   const QString account = LoginManager::instance().loginAccountName();
-  if (!isBareName(account)) return QString();
+  // A name like one of the shared folders would put the account's files inside it.
+  if (!platform::AppFolders::isAccountName(account)) return QString();
   const QString folder = platform::AppFolders::bundleSupport() + QLatin1Char('/') + account + QLatin1Char('/') +
                          QString::fromLatin1(kMediaFolder);
   QDir().mkpath(folder);
@@ -84,4 +85,12 @@ QString DNMRMediaFileManager::getEmojiPath() {
   const QString path = inBundleSupport(kEmojiFolder);
   QDir().mkpath(path);
   return path;
+}
+
+QString DNMRMediaFileManager::getSyncReadCachePathWithName(const QString& accountName) {
+  if (!accountName.isEmpty() && !platform::AppFolders::isAccountName(accountName)) return QString();
+  const QString name = accountName.isEmpty() ? QStringLiteral("SyncReadCache.json")
+                                             : accountName + QStringLiteral("-SyncReadCache.json");
+  QDir().mkpath(platform::AppFolders::caches());
+  return platform::AppFolders::caches() + QLatin1Char('/') + name;
 }

@@ -7,15 +7,16 @@
 #include <functional>
 #include <optional>
 
+#include "platform/AppFolders.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Error.h"
 
 class DNMRMediaFileManager {
  public:
-  static constexpr const char* kMediaFolder = "com.dunmar.media";
-  static constexpr const char* kTempFolder = "com.dunmar.temp";
-  static constexpr const char* kProfileFolder = "com.dunmar.profile";
-  static constexpr const char* kEmojiFolder = "Emoji";
+  static constexpr const char* kMediaFolder = platform::AppFolders::kSharedMediaFolder;
+  static constexpr const char* kTempFolder = platform::AppFolders::kSharedTempFolder;
+  static constexpr const char* kProfileFolder = platform::AppFolders::kProfileFolder;
+  static constexpr const char* kEmojiFolder = platform::AppFolders::kEmojiFolder;
   static constexpr const char* kQueueLabel = "DNMR.Manager.MediaFile";
   static constexpr const char* kErrorDomain = "com.DNMR.mediefilemanager";
 
@@ -23,7 +24,7 @@ class DNMRMediaFileManager {
 
   // The signed-in account's media-folder path of a file name, the folder created first. Null for
   // an empty name, a name that is not a bare file name ("/", "\\", "." or ".."), or when nobody
-  // is signed in.
+  // is signed in or the account's name is no account name (platform::AppFolders::isAccountName).
   static QString getFilePathByFileName(const QString& fileName);
 
   using Completion = std::function<void(const std::optional<platform::Error>& error)>;
@@ -40,6 +41,11 @@ class DNMRMediaFileManager {
 
   // The emoji folder, created when missing.
   static QString getEmojiPath();
+
+  // The file that keeps an account's read state of peers and other devices between runs:
+  // "<account>-SyncReadCache.json" ("SyncReadCache.json" without a name) in the caches folder.
+  // Null for a name that is no account name.
+  static QString getSyncReadCachePathWithName(const QString& accountName);
 
   // The queue the folder work runs on (tests wait on it).
   platform::DispatchQueue::Ptr queue() const { return queue_; }

@@ -2,6 +2,10 @@
 // checklist items, copying, sharing and files; over HTTPS and through the account's web socket,
 // and the two calls of the newer card service, which are signed, carry the account's JWT and
 // never travel through the socket.
+
+// Calls filled by name leave out the fields a case does not need.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -9,6 +13,7 @@
 
 #include "ApiTestSupport.h"
 #include "ForwardingTunnel.h"
+#include "RequestMatch.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/foundation/DNMRLogManager.h"
 #include "core/settings/AccountPreferenceManager.h"
@@ -641,6 +646,92 @@ TEST_F(BoardCallsCardsTest, MissingNeededArgumentsSendNothing) {
   EXPECT_TRUE(emulator->requests("/message/v2/kanban/").isEmpty());
   EXPECT_TRUE(emulator->requests("/api/v5/").isEmpty());
   EXPECT_EQ(emulator->requests("/user_service/v3/kanban/").size(), 1);
+}
+
+// Each call filled by name sends what its positional form sends. The values differ from field to
+// field, so one taken for another shows.
+TEST_F(BoardCallsCardsTest, CardCallsByNameSendWhatThePositionalFormsSend) {
+  const qint64 k = kanban, c0 = card_[0];
+  const QVariantList files{QVariantMap{{"objectId", "kanban/7/b"}, {"filename", "b.pdf"}, {"size", 2048}}};
+  const std::vector<apitest::BothForms> forms = {
+      {"create", path("/card"),
+       [&](auto c) {
+         api_.board_createCardWithUserID(kUserId, "alice", kToken, k, todo, "full", 2, "cipher", 3.5, 1700000000000.0,
+                                         QVariantList{8}, files, QVariantList{tag}, "kanban/7/cover",
+                                         QStringList{"step"}, true, c);
+       },
+       [&](auto c) {
+         api_.board_createCardWithUserID({.userId = kUserId,
+                                          .userName = "alice",
+                                          .token = kToken,
+                                          .kanbanId = k,
+                                          .boardId = todo,
+                                          .title = "full",
+                                          .colorNumber = 2,
+                                          .payload = "cipher",
+                                          .position = 3.5,
+                                          .expire = 1700000000000.0,
+                                          .delegates = QVariantList{8},
+                                          .files = files,
+                                          .tagIds = QVariantList{tag},
+                                          .coverObject = "kanban/7/cover",
+                                          .checklist = QStringList{"step"},
+                                          .needCalendarMessage = true},
+                                         c);
+       }},
+      {"edit", path("/card/edit"),
+       [&](auto c) {
+         api_.board_editCardWithUserID(kUserId, "alice", kToken, k, done, c0, "written", 1, "cipher", 5000.0,
+                                       QVariantList{9}, QVariantList{8}, QVariantList{tag}, "kanban/7/c2", 0, c);
+       },
+       [&](auto c) {
+         api_.board_editCardWithUserID({.userId = kUserId,
+                                        .userName = "alice",
+                                        .token = kToken,
+                                        .kanbanId = k,
+                                        .boardId = done,
+                                        .cardId = c0,
+                                        .title = "written",
+                                        .colorNumber = 1,
+                                        .payload = "cipher",
+                                        .expire = 5000.0,
+                                        .addDelegates = QVariantList{9},
+                                        .removeDelegates = QVariantList{8},
+                                        .tagIds = QVariantList{tag},
+                                        .coverObject = "kanban/7/c2",
+                                        .needCalendarMessage = 0},
+                                       c);
+       }},
+      {"copy", path("/card/copy"),
+       [&](auto c) {
+         api_.board_copyCardsWithUserID(kUserId, "alice", kToken, k, otherKanban, c0, inbox, 2, 3, 4, 5, 6, 7, "re", c);
+       },
+       [&](auto c) {
+         api_.board_copyCardsWithUserID({.userId = kUserId,
+                                         .userName = "alice",
+                                         .token = kToken,
+                                         .sourceKanbanId = k,
+                                         .targetKanbanId = otherKanban,
+                                         .sourceCardId = c0,
+                                         .targetBoardId = inbox,
+                                         .copyFile = 2,
+                                         .copyTag = 3,
+                                         .copyExpire = 4,
+                                         .copyDelegate = 5,
+                                         .copyReply = 6,
+                                         .copyCheckList = 7,
+                                         .payload = "re"},
+                                        c);
+       }},
+  };
+  apitest::expectSameRequests(*emulator, forms);
+  // Left out, a field is absent: the bare named card is the card with defaults.
+  run([&](auto c) {
+    api_.board_createCardWithUserID({.userId = kUserId, .token = kToken, .kanbanId = k, .title = "t"}, c);
+  });
+  EXPECT_EQ(
+      emulator->lastRequest(path("/card")).value("json").toObject(),
+      parse(QStringLiteral(R"({"kanbanId":%1,"boardId":0,"title":"t","color":0,"payload":"","expire":0})").arg(k)));
 }
 
 }  // namespace

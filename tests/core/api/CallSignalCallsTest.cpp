@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ApiTestSupport.h"
+#include "RequestMatch.h"
 #include "core/api/AccountSysAPI.h"
 
 using api::AccountSysAPI;
@@ -289,6 +290,68 @@ TEST_F(CallSignalCallsTest, CountersAreReadAsWholeNumbers) {
     SCOPED_TRACE(c.value.toString().toStdString());
     EXPECT_EQ(api::CallSignalCalls::longLongValue(c.value), c.expected);
   }
+}
+
+// The record filled by name sends what the positional form sends. Every value differs from the
+// others, so one taken for another shows.
+TEST_F(CallSignalCallsTest, QualityRecordByNameSendsWhatThePositionalFormSends) {
+  const api::CallSignalCalls::PhoneRecordFields f{.userId = "7",
+                                                  .token = kToken,
+                                                  .userName = "alice",
+                                                  .roomString = "roomString",
+                                                  .turnDomain = "turnDomain",
+                                                  .callingDuration = "75",
+                                                  .localNetworkType = "localNetworkType",
+                                                  .remoteNetworkType = "remoteNetworkType",
+                                                  .localIP = "localIP",
+                                                  .remoteIP = "remoteIP",
+                                                  .sendPackets = 1200,
+                                                  .receivePackets = "1180",
+                                                  .sendPacketsLost = 3,
+                                                  .receivePacketsLost = "7",
+                                                  .misc = "misc",
+                                                  .delayMax = "delayMax",
+                                                  .delayMin = "delayMin",
+                                                  .sendJitter = "sendJitter",
+                                                  .receivedJitter = "receivedJitter",
+                                                  .remoteAudioCodec = "remoteAudioCodec",
+                                                  .localAudioCodec = "localAudioCodec",
+                                                  .audioOutputLevel = "audioOutputLevel",
+                                                  .socketIoReconnect = "socketIoReconnect",
+                                                  .networkType = "networkType",
+                                                  .timezone = "timezone",
+                                                  .isp = "isp",
+                                                  .device = "device",
+                                                  .deviceModel = "deviceModel",
+                                                  .wifiSsid = "wifiSsid",
+                                                  .delayAvg = "delayAvg",
+                                                  .createOfferTimes = "createOfferTimes",
+                                                  .totalCount = "totalCount",
+                                                  .overDelayCount = "overDelayCount",
+                                                  .stdDelay = "stdDelay",
+                                                  .apiResponseTime = "apiResponseTime",
+                                                  .turnSpeedTestRecord = "turnSpeedTestRecord",
+                                                  .turnSpeedTestRecord2 = "turnSpeedTestRecord2",
+                                                  .userRating = "userRating",
+                                                  .callState = "callState",
+                                                  .isAgora = "isAgora",
+                                                  .lowBitrateCount = "lowBitrateCount",
+                                                  .lowBitrateCount1 = "lowBitrateCount1",
+                                                  .lowBitrateCount2 = "lowBitrateCount2",
+                                                  .callRating = "callRating"};
+  api_.call_savePhoneRecord(f.userId, f.token, f.userName, f.roomString, f.turnDomain, f.callingDuration,
+                            f.localNetworkType, f.remoteNetworkType, f.localIP, f.remoteIP, f.sendPackets,
+                            f.receivePackets, f.sendPacketsLost, f.receivePacketsLost, f.misc, f.delayMax, f.delayMin,
+                            f.sendJitter, f.receivedJitter, f.remoteAudioCodec, f.localAudioCodec, f.audioOutputLevel,
+                            f.socketIoReconnect, f.networkType, f.timezone, f.isp, f.device, f.deviceModel, f.wifiSsid,
+                            f.delayAvg, f.createOfferTimes, f.totalCount, f.overDelayCount, f.stdDelay,
+                            f.apiResponseTime, f.turnSpeedTestRecord, f.turnSpeedTestRecord2, f.userRating, f.callState,
+                            f.isAgora, f.lowBitrateCount, f.lowBitrateCount1, f.lowBitrateCount2, f.callRating, {});
+  api_.call_savePhoneRecord(f, {});
+  ASSERT_TRUE(emulator->waitForRequests("/brisvane/record/phone/quality", 2));
+  const auto [positional, named] = apitest::lastTwo(emulator->requests("/brisvane/record/phone/quality"));
+  EXPECT_EQ(positional.value("json").toObject().value("localIp").toString(), "localIP");
+  EXPECT_EQ(named, positional);
 }
 
 }  // namespace

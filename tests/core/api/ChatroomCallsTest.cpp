@@ -3,6 +3,10 @@
 // (status other than 1), HTTP errors and time-outs as the completions receive them, that none of
 // them uses the web socket, that the wrapped key stays out of the log, and calls refused without
 // the arguments the service needs.
+
+// Calls filled by name leave out the fields a case does not need.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -10,6 +14,7 @@
 
 #include "ApiTestSupport.h"
 #include "ForwardingTunnel.h"
+#include "RequestMatch.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/foundation/DNMRLogManager.h"
 #include "platform/DispatchQueue.h"
@@ -340,6 +345,45 @@ TEST_F(ChatroomCallsTest, TheWrappedKeyStaysOutOfTheLog) {
   EXPECT_TRUE(log.contains("Logged room"));
   EXPECT_FALSE(log.contains(wrapped.left(40).toLatin1()));
   EXPECT_FALSE(log.contains(kToken.toUtf8().toBase64()));
+}
+
+// The creation filled by name sends what the positional form sends. Every value differs from the
+// others, so one taken for another shows.
+TEST_F(ChatroomCallsTest, CreationByNameSendsWhatThePositionalFormSends) {
+  const QString path = QStringLiteral("/brisvane/anonymous-room/data");
+  apitest::expectSameRequests(
+      *emulator, {{"create", path,
+                   [&](auto c) {
+                     api_.anonymousChatRoom_createAnonymousChatroom("alice", kToken, "Al", "Quiet room", "About us",
+                                                                    "u-photo", "r-photo", "bg", 604800000, 16, "music",
+                                                                    1700000000123, "wrapped", "request-1", c);
+                   },
+                   [&](auto c) {
+                     api_.anonymousChatRoom_createAnonymousChatroom({.userName = "alice",
+                                                                     .token = kToken,
+                                                                     .nickname = "Al",
+                                                                     .title = "Quiet room",
+                                                                     .introduction = "About us",
+                                                                     .userPhoto = "u-photo",
+                                                                     .roomPhoto = "r-photo",
+                                                                     .backgroundImg = "bg",
+                                                                     .messageSurvivalLimit = 604800000,
+                                                                     .adminLevel = 16,
+                                                                     .classification = "music",
+                                                                     .keyVer = 1700000000123,
+                                                                     .encryptedChatKey = "wrapped",
+                                                                     .requestId = "request-1"},
+                                                                    c);
+                   }}});
+
+  // The fields left out are absent: the bare creation sends only what is always sent.
+  run([&](auto c) {
+    api_.anonymousChatRoom_createAnonymousChatroom(
+        {.userName = "alice", .token = kToken, .nickname = "Al", .title = "T"}, c);
+  });
+  EXPECT_EQ(emulator->lastRequest(path).value("json").toObject(),
+            parse(R"({"userName":"alice","nickname":"Al","title":"T","introduction":"","adminLevel":0,)"
+                  R"("messageSurvivalLimit":0})"));
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // Group creation, sub-group and temporary-group calls against the service emulator: what each
 // call sends (path, headers, signature, JWT, device, body), which path a creation takes, the
 // group key handed in wrapped for the service, the service's refusals and transport failures.
+
+// Calls filled by name leave out the fields a case does not need.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <QJsonDocument>
 #include <QSet>
 #include <functional>
 
 #include "ApiTestSupport.h"
+#include "RequestMatch.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
@@ -416,6 +421,55 @@ TEST_F(GroupCreationCallsTest, SubGroupInvitationSendsNothing) {
   run([&](auto c) { api_.getSubGroupListWithAccountName("alice", jwt, mainGroup, c); });
   EXPECT_EQ(emulator->requests().size(), 1);
   EXPECT_EQ(capture.count(), 0);
+}
+
+// Each creation filled by name sends what its positional form sends. The values differ from field
+// to field, so one taken for another shows.
+TEST_F(GroupCreationCallsTest, CreationsByNameSendWhatThePositionalFormsSend) {
+  using Fields = api::GroupCreationCalls::GroupCreationFields;
+  const QStringList invitees{"bob", "carol"};
+  const Fields group{.userName = "alice",
+                     .token = kToken,
+                     .title = "Team",
+                     .invitees = invitees,
+                     .messageSurvivalLimit = 86400000,
+                     .adminLevel = 1,
+                     .avatarObjId = "photo/1",
+                     .backgroundObjId = "bg/1",
+                     .speakingFrequency = 2.5f,
+                     .switchChat = false};
+  const std::vector<apitest::BothForms> forms = {
+      {"sub-group", "/api/v5/sub-chatroom",
+       [&](auto c) {
+         api_.createChatroomWithUserName("alice", kToken, "Team", invitees, 86400000, 1, "photo/1", "bg/1", 2.5f, false,
+                                         3, "wrapped", "request-1", mainGroup, true, c);
+       },
+       [&](auto c) {
+         api_.createChatroomWithUserName({.group = group,
+                                          .keyVer = 3,
+                                          .encryptedChatKey = "wrapped",
+                                          .requestId = "request-1",
+                                          .mainGroupId = mainGroup,
+                                          .isPrivateSubGroup = true},
+                                         c);
+       }},
+      {"group", "/api/v4/chatroom",
+       [&](auto c) {
+         api_.createChatroomWithUserName("alice", kToken, "Team", invitees, 86400000, 1, "photo/1", "bg/1", 2.5f, false,
+                                         3, "wrapped", "request-1", std::nullopt, false, c);
+       },
+       [&](auto c) {
+         api_.createChatroomWithUserName(
+             {.group = group, .keyVer = 3, .encryptedChatKey = "wrapped", .requestId = "request-1"}, c);
+       }},
+      {"temporary", "/api/v5/temp-chatroom",
+       [&](auto c) {
+         api_.createTempChatroomWithUserName("alice", kToken, "Team", invitees, 86400000, 1, "photo/1", "bg/1", 2.5f,
+                                             false, 1900000000000, c);
+       },
+       [&](auto c) { api_.createTempChatroomWithUserName({.group = group, .disbandTimestamp = 1900000000000}, c); }},
+  };
+  apitest::expectSameRequests(*emulator, forms);
 }
 
 }  // namespace

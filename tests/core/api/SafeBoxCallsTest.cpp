@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "ApiTestSupport.h"
+#include "RequestMatch.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/api/DomainConfig.h"
 #include "core/api/LogMask.h"
@@ -453,6 +454,36 @@ TEST_F(SafeBoxCallsTest, EveryCallHandsOnServiceErrorsAndHttpFailures) {
     EXPECT_EQ(result.error->code, 502);
     EXPECT_EQ(result.data.object(), (QJsonObject{{"status", 0}}));
   }
+}
+
+// Each keep filled by name sends what its positional form sends. The values differ from field to
+// field, so one taken for another shows.
+TEST_F(SafeBoxCallsTest, KeepsByNameSendWhatThePositionalFormsSend) {
+  const QUrl zip = file("named.zip", "PK-named");
+  const api::SafeBoxCalls::KeepFields keep{.globalID = "g-7",
+                                           .chatroomID = 42,
+                                           .isGroup = true,
+                                           .sender = "bob",
+                                           .type = 3,
+                                           .msg = "ENCRYPTED-TEXT",
+                                           .serverTime = 1700000000123LL,
+                                           .time = 1700000000456LL,
+                                           .hashID = 99};
+  const std::vector<apitest::BothForms> forms = {
+      {"upload", kKeeps + "7/keep",
+       [&](auto c) {
+         api_.uploadKeepWithUserID("7", kToken, "g-7", 42, true, "bob", 3, "ENCRYPTED-TEXT", 1700000000123LL,
+                                   1700000000456LL, zip, 99, c);
+       },
+       [&](auto c) { api_.uploadKeepWithUserID({.userID = "7", .token = kToken, .keep = keep, .fileURL = zip}, c); }},
+      {"file to keep", kKeeps + "7/file2keep/f-1",
+       [&](auto c) {
+         api_.fileToKeepWithUserID("7", kToken, "g-7", 42, true, "bob", 3, "ENCRYPTED-TEXT", 1700000000123LL,
+                                   1700000000456LL, "f-1", 99, c);
+       },
+       [&](auto c) { api_.fileToKeepWithUserID({.userID = "7", .token = kToken, .keep = keep, .fileKey = "f-1"}, c); }},
+  };
+  apitest::expectSameRequests(*emulator, forms);
 }
 
 }  // namespace

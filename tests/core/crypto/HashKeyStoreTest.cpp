@@ -1,7 +1,7 @@
 // The message key record on a real keyed account database.
 #include <gtest/gtest.h>
 
-#include "../database/records/RecordTestSupport.h"
+#include "RecordTestSupport.h"
 #include "core/crypto/HashKey.h"
 #include "core/database/Connection.h"
 #include "core/database/ResultSet.h"

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -313,6 +314,46 @@ TEST_F(HashKeyTest, ReplacingTheSettingsChangesTheDerivedKeyOnEveryThread) {
   EXPECT_EQ(HashKey::findMsgEncodeKeyAndIVFromHashKey(kContentKey, kKey).value(QStringLiteral("msgEncodeKey")),
             kDerivedKey);
   EXPECT_EQ(HashKey::encodeStr(kPlain, kKey, kContentKey, 6), kDerivedCipher);
+}
+
+// The same key and content-key objects are read by several threads at once (constants, keys held
+// by records), so the cipher must only read them. Literal and raw-data texts have no storage of
+// their own: a call that quietly detaches one (as QString::utf16() does) writes into an object
+// another thread may be reading, which gave wrong keys when two threads first used one together.
+TEST_F(HashKeyTest, CipherOnlyReadsTheTextsItIsGiven) {
+  static constexpr char16_t keyChars[] = u"98751086269be85381d2ed3c02224ac8bbaa9a379560d1531433ff10c4983da5";
+  static constexpr char16_t contentChars[] = u"72b5170f48a23acc8a26a6e097042ff398841feb";
+  static constexpr char16_t cipherChars[] = u"Aq/dJIXYdka1jxC+aAc4BgPzLREtjyOboA6enMoHBKw=";
+  const auto borrowed = [](const char16_t* chars, qsizetype size) {
+    return QString::fromRawData(reinterpret_cast<const QChar*>(chars), size);
+  };
+  const struct {
+    const char* what;
+    std::function<QString(const QString& text, const QString& contentKey, const QString& key)> call;
+    QString expected;
+  } cases[] = {
+      {"derived key",
+       [](const QString&, const QString& c, const QString& k) {
+         return HashKey::findMsgEncodeKeyAndIVFromHashKey(c, k).value(QStringLiteral("msgEncodeKey"));
+       },
+       kDerivedKey},
+      {"encrypt by code", [](const QString&, const QString& c, const QString& k) { return HashKey::encodeStr(kPlain, k, c, 6); },
+       kDerivedCipher},
+      {"decrypt by code", [](const QString& t, const QString& c, const QString& k) { return HashKey::decodeStr(t, c, k, 2); },
+       kPlain},
+      {"decrypt code-free", [](const QString& t, const QString& c, const QString& k) { return HashKey::decodeStr(t, c, k); },
+       kPlain},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString text = borrowed(cipherChars, 44);
+    const QString contentKey = borrowed(contentChars, 40);
+    const QString key = borrowed(keyChars, 64);
+    EXPECT_EQ(c.call(text, contentKey, key), c.expected);
+    EXPECT_EQ(key.constData(), reinterpret_cast<const QChar*>(keyChars));
+    EXPECT_EQ(contentKey.constData(), reinterpret_cast<const QChar*>(contentChars));
+    EXPECT_EQ(text.constData(), reinterpret_cast<const QChar*>(cipherChars));
+  }
 }
 
 // Keys outside ASCII (no caller makes them, but any text of the right length is taken) are cut

@@ -4,6 +4,8 @@
 
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cstring>
+#include <sys/resource.h>
 #include <zip.h>
 
 #include <QDir>
@@ -12,7 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "../database/records/RecordTestSupport.h"
+#include "RecordTestSupport.h"
 #include "TestSupport.h"
 #include "core/crypto/HashKey.h"
 #include "core/database/Connection.h"
@@ -56,8 +58,10 @@ QStringList cacheFiles() {
   return files;
 }
 
-// An encrypted archive whose single entry holds the given bytes as they stand.
-QString archiveWithEntry(const QByteArray& entry, const char* password, const char* name = "sync") {
+// An archive whose single entry holds the given bytes as they stand, protected by `method`
+// (ZIP_EM_NONE: not at all).
+QString archiveWithEntry(const QByteArray& entry, const char* password, const char* name = "sync",
+                         zip_uint16_t method = ZIP_EM_AES_256, zip_int32_t compression = ZIP_CM_DEFAULT) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -65,7 +69,8 @@ QString archiveWithEntry(const QByteArray& entry, const char* password, const ch
   zip_t* za = zip_open_from_source(target, ZIP_TRUNCATE, &error);
   zip_source_t* src = zip_source_buffer(za, entry.constData(), zip_uint64_t(entry.size()), 0);
   const zip_int64_t index = zip_file_add(za, name, src, 0);
-  zip_file_set_encryption(za, zip_uint64_t(index), ZIP_EM_AES_256, password);
+  zip_set_file_compression(za, zip_uint64_t(index), compression, 0);
+  if (method != ZIP_EM_NONE) zip_file_set_encryption(za, zip_uint64_t(index), method, password);
   zip_close(za);
   zip_stat_t st;
   zip_source_stat(target, &st);
@@ -76,6 +81,30 @@ QString archiveWithEntry(const QByteArray& entry, const char* password, const ch
   zip_source_free(target);
   zip_error_fini(&error);
   return QString::fromLatin1(bytes.toBase64());
+}
+
+// The archive of archiveWithEntry with the entry's uncompressed size in both of its headers
+// replaced by `size`.
+QString declaringEntrySize(const QString& archive, quint32 size) {
+  QByteArray bytes = QByteArray::fromBase64(archive.toLatin1());
+  quint32 centralDirectory = 0;  // end record without a comment: the last 22 bytes
+  std::memcpy(&centralDirectory, bytes.constData() + bytes.size() - 22 + 16, 4);
+  std::memcpy(bytes.data() + 22, &size, 4);  // local header
+  std::memcpy(bytes.data() + centralDirectory + 24, &size, 4);
+  return QString::fromLatin1(bytes.toBase64());
+}
+
+// A JSON document whose Base64 form, the entry, is exactly `entryLength` bytes (a multiple of 4).
+QByteArray documentWithEntryLength(qsizetype entryLength) {
+  const qsizetype length = entryLength / 4 * 3;
+  return QByteArray("{\"pad\":\"") + QByteArray(length - 10, 'x') + QByteArray("\"}");
+}
+
+// Peak resident memory of this process so far, in KiB.
+long peakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
 }
 
 }  // namespace
@@ -149,6 +178,95 @@ TEST_F(KeySyncArchiveTest, FailuresToUnpackLogWhatWentWrong) {
         << qPrintable(lines.join(QLatin1Char('\n')));
     EXPECT_FALSE(log.contains(QStringLiteral("uncompressData = nil")));
   }
+}
+
+// Sign-in proves the typed code by opening the archive with it, so only an entry that the code
+// itself decrypts may open: a plain entry opens under any code, with keys of its maker's choosing.
+TEST_F(KeySyncArchiveTest, OnlyAnEntryProtectedByTheGivenPasswordOpens) {
+  const QByteArray document = R"({"user":[{"user_name":"mallory","encode_keys":[{"hash_id":1,"key":"k"}]}]})";
+  const QByteArray entry = document.toBase64();
+  const struct {
+    const char* what;
+    QString archive;
+    QString password;
+    bool opens;
+  } cases[] = {
+      {"AES-256", archiveWithEntry(entry, "482913"), "482913", true},
+      {"AES-128, stored", archiveWithEntry(entry, "482913", "sync", ZIP_EM_AES_128, ZIP_CM_STORE), "482913", true},
+      {"traditional", archiveWithEntry(entry, "482913", "sync", ZIP_EM_TRAD_PKWARE), "482913", true},
+      {"traditional, bzip2", archiveWithEntry(entry, "482913", "sync", ZIP_EM_TRAD_PKWARE, ZIP_CM_BZIP2), "482913",
+       true},
+      {"not encrypted", archiveWithEntry(entry, "", "sync", ZIP_EM_NONE), "482913", false},
+      {"not encrypted, stored", archiveWithEntry(entry, "", "sync", ZIP_EM_NONE, ZIP_CM_STORE), "1", false},
+      {"not encrypted, empty code", archiveWithEntry(entry, "", "sync", ZIP_EM_NONE), "", false},
+      {"traditional under an empty code", archiveWithEntry(entry, "", "sync", ZIP_EM_TRAD_PKWARE), "", false},
+      {"traditional, other code", archiveWithEntry(entry, "482913", "sync", ZIP_EM_TRAD_PKWARE), "482914", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.archive.isEmpty());
+    const QString opened = HashKey::getZipUnCompressString(c.archive, c.password);
+    EXPECT_EQ(opened.isNull(), !c.opens);
+    if (c.opens) {
+      EXPECT_EQ(opened, QString::fromUtf8(document));
+    }
+  }
+
+  // The traditional method checks one byte of the code up front, so about one wrong code in 256
+  // gets past that check; the whole entry must still decrypt before anything is taken.
+  const QString traditional = archiveWithEntry(entry, "482913", "sync", ZIP_EM_TRAD_PKWARE, ZIP_CM_STORE);
+  recordtest::LogCapture quiet;
+  for (int code = 0; code < 2000; ++code) {
+    const QString password = QString::number(100000 + code);
+    ASSERT_TRUE(HashKey::getZipUnCompressString(traditional, password).isNull()) << password.toStdString();
+  }
+}
+
+// The archive text comes from outside: its size and the entry's are capped, and the entry is read
+// with a bound, so a header that understates the size cannot make the import expand it.
+TEST_F(KeySyncArchiveTest, ArchivesAndEntriesPastTheLimitsAreRefused) {
+  const qsizetype textCapEntry = HashKey::kMaxSyncArchiveTextLength / 4 * 3;
+  const QByteArray underTextCap = documentWithEntryLength(textCapEntry - 1024);
+  const QByteArray overTextCap = documentWithEntryLength(textCapEntry);
+  const QByteArray atEntryCap = documentWithEntryLength(HashKey::kMaxSyncEntrySize);
+  const QByteArray overEntryCap = documentWithEntryLength(HashKey::kMaxSyncEntrySize + 4);
+  ASSERT_EQ(atEntryCap.toBase64().size(), HashKey::kMaxSyncEntrySize);
+  const auto stored = [](const QByteArray& document) {
+    return archiveWithEntry(document.toBase64(), "482913", "sync", ZIP_EM_AES_256, ZIP_CM_STORE);
+  };
+  const QString overEntryCapArchive = archiveWithEntry(overEntryCap.toBase64(), "482913");
+  const struct {
+    const char* what;
+    QString archive;
+    QByteArray opens;  // null: refused
+  } cases[] = {
+      {"text under its limit", stored(underTextCap), underTextCap},
+      {"text over its limit", stored(overTextCap), QByteArray()},
+      {"entry at its limit", archiveWithEntry(atEntryCap.toBase64(), "482913"), atEntryCap},
+      {"entry over its limit", overEntryCapArchive, QByteArray()},
+      {"entry over its limit, header says less", declaringEntrySize(overEntryCapArchive, 1000), QByteArray()},
+  };
+  ASSERT_LT(cases[0].archive.size(), HashKey::kMaxSyncArchiveTextLength);
+  ASSERT_GT(cases[1].archive.size(), HashKey::kMaxSyncArchiveTextLength);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString opened = HashKey::getZipUnCompressString(c.archive, QStringLiteral("482913"));
+    EXPECT_EQ(opened.isNull(), c.opens.isNull());
+    EXPECT_TRUE(opened == QString::fromUtf8(c.opens));
+  }
+}
+
+// 492 characters: 256 MiB of "A" (Base64 of zero bytes), bzip2, AES-256 under "482913", both
+// headers claiming 1,000 bytes. Read whole it took hundreds of MiB; the bounded read stops at
+// the entry limit.
+TEST_F(KeySyncArchiveTest, AnExpandingEntryIsNeverReadWhole) {
+  QFile file(testsupport::sourcePath(QStringLiteral("tests/core/crypto/fixtures/keysync-zip-bomb-lying-size.txt")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString archive = QString::fromLatin1(file.readAll()).trimmed();
+  ASSERT_LT(archive.size(), 500);
+  const long before = peakResidentKiB();
+  EXPECT_TRUE(HashKey::getZipUnCompressString(archive, QStringLiteral("482913")).isNull());
+  EXPECT_LT(peakResidentKiB() - before, 64 * 1024);
 }
 
 TEST_F(KeySyncArchiveTest, ScrambleRoundTripsAndRefusesWhatItCannotCarry) {

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "core/database/records/RecordTestSupport.h"
+#include "RecordTestSupport.h"
 #include "core/crypto/BVPQManager.h"
 #include "core/crypto/OQSWrapper.h"
 

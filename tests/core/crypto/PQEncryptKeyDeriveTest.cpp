@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "TestSupport.h"
-#include "core/database/records/RecordTestSupport.h"
+#include "RecordTestSupport.h"
 #include "core/crypto/BVPQManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/DatabaseSchema.h"

@@ -9,7 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "../database/records/RecordTestSupport.h"
+#include "RecordTestSupport.h"
 #include "TestSupport.h"
 #include "core/crypto/BVPQManager.h"
 #include "core/crypto/Digest.h"

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <atomic>
 #include <thread>
@@ -61,6 +62,30 @@ class DataBaseManagerTest : public ::testing::Test {
   // Names in the database folder that are not the account files we expect.
   QStringList folderEntries() const {
     return QDir(DataBaseManager::databaseFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+  }
+
+  // Every entry of the database folder with its size (folders -1).
+  static QMap<QString, qint64> folderSnapshot() {
+    QMap<QString, qint64> entries;
+    const QFileInfoList list =
+        QDir(DataBaseManager::databaseFolder()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : list) entries.insert(entry.fileName(), entry.isDir() ? -1 : entry.size());
+    return entries;
+  }
+
+  // The entries beside the account's file that hold a copy of it moved aside.
+  QStringList asideEntries() const {
+    const QString prefix = QFileInfo(path()).fileName() + QLatin1Char('.');
+    QStringList entries;
+    const QDir folder(DataBaseManager::databaseFolder());
+    for (const QString& name : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+      if (name.startsWith(prefix)) entries << DataBaseManager::databaseFolder() + QLatin1Char('/') + name;
+    }
+    return entries;
+  }
+  // An aside entry as a folder holding the copy (a plain file's own folder otherwise).
+  static QString folderOf(const QString& entry) {
+    return QFileInfo(entry).isDir() ? entry : QFileInfo(entry).absolutePath();
   }
 
   QString keychainFile_;
@@ -227,17 +252,138 @@ TEST_F(DataBaseManagerTest, NewPassPhraseThatCannotBeStoredKeysNothing) {
   EXPECT_FALSE(QFileInfo::exists(path()));
 }
 
-TEST_F(DataBaseManagerTest, LostPassPhraseMovesTheOldFileAsideAndStartsAfresh) {
+TEST_F(DataBaseManagerTest, PassPhraseThatDoesNotOpenTheFileMovesItAsideAndStartsAfresh) {
   ASSERT_TRUE(manager().getDBQueue());
   manager().resetForTesting();
-  ASSERT_EQ(Keychain::deletePassword(Keychain::getServiceName(), kPassAccount), Keychain::Status::Found);
+  ASSERT_TRUE(Keychain::savePassword(Keychain::getServiceName(), kPassAccount,
+                                     "0123456789abcdef0123456789abcdef01234567"));
 
   EXPECT_FALSE(manager().getDBQueue());  // the request that met the old file
+  EXPECT_EQ(asideEntries().size(), 1) << asideEntries().join(QStringLiteral(", ")).toStdString();
   auto queue = manager().getDBQueue();
   ASSERT_TRUE(queue);
   bool tables = false;
   queue->inDatabase([&](Connection& db) { tables = db.tableExists(QStringLiteral("Message")); });
   EXPECT_TRUE(tables);
+}
+
+// A start without a session bus: the keychain falls back to its file store, which does not hold
+// the pass phrase. No pass phrase is made, no file is created, moved or deleted, for the account
+// whose database exists nor for a new one; the history opens again at the next normal start.
+TEST_F(DataBaseManagerTest, StartWithoutASessionBusKeepsTheHistoryClosedAndUntouched) {
+  auto queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  ASSERT_TRUE(queue->inTransaction([](Connection& db, bool&) {
+    for (int i = 0; i < 100; ++i)
+      ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Message (msg) VALUES (?)"), {QStringLiteral("m")}));
+  }));
+  manager().resetForTesting();
+  const QMap<QString, qint64> before = folderSnapshot();
+
+  testsupport::runChildTest(
+      QStringLiteral("DataBaseManagerChild.StartWithoutASessionBus"),
+      {{QStringLiteral("DNMR_DATABASE_CHILD"), QStringLiteral("no-session-bus")},
+       {QStringLiteral("DNMR_DATABASE_CHILD_DATA"), qEnvironmentVariable("XDG_DATA_HOME")},
+       {QStringLiteral("DNMR_DATABASE_CHILD_ACCOUNTS"), account_ + QStringLiteral(",new.") + account_},
+       {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+        QStringLiteral("unix:path=") + testsupport::freshDir(QStringLiteral("nobus")) + QStringLiteral("/none")}});
+  EXPECT_EQ(folderSnapshot(), before);
+
+  queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  int rows = -1;
+  queue->inDatabase([&](Connection& db) { rows = count(db, QStringLiteral("Message")); });
+  EXPECT_EQ(rows, 100);
+}
+
+TEST(DataBaseManagerChild, StartWithoutASessionBus) {
+  if (qEnvironmentVariable("DNMR_DATABASE_CHILD") != QLatin1String("no-session-bus"))
+    GTEST_SKIP() << "runs only as the child of DataBaseManagerTest.StartWithoutASessionBus...";
+  qputenv("XDG_DATA_HOME", qgetenv("DNMR_DATABASE_CHILD_DATA"));  // the parent's installation
+  ASSERT_EQ(Keychain::backend(), Keychain::Backend::FileStore);
+  const QString fallbackFile = Keychain::fileStorePath();
+  const bool fallbackExisted = QFileInfo::exists(fallbackFile);
+  EXPECT_TRUE(DataBaseManager::getSecureUUID().isNull());
+  for (const QString& account : qEnvironmentVariable("DNMR_DATABASE_CHILD_ACCOUNTS").split(QLatin1Char(','))) {
+    SCOPED_TRACE(account.toStdString());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      EXPECT_FALSE(DataBaseManager::instance().getDBQueueWithAccountName(account));
+      EXPECT_FALSE(DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(account));
+    }
+  }
+  EXPECT_EQ(Keychain::readPassword(Keychain::getServiceName(), kPassAccount).status, Keychain::Status::NotFound);
+  EXPECT_EQ(QFileInfo::exists(fallbackFile), fallbackExisted);
+}
+
+// A keychain that answers, without the pass phrase, while the account's database exists: the
+// account stays closed and its file untouched until the pass phrase is back.
+TEST_F(DataBaseManagerTest, KeychainWithoutThePassPhraseKeepsAnExistingAccountClosed) {
+  auto queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  queue->inDatabase([](Connection& db) {
+    ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Message (msg) VALUES (?)"), {QStringLiteral("m")}));
+  });
+  manager().resetForTesting();
+  const QMap<QString, qint64> before = folderSnapshot();
+
+  Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("other")) + QStringLiteral("/keychain.json"));
+  EXPECT_FALSE(manager().getDBQueue());
+  EXPECT_FALSE(manager().getReadOnlyDBPool());
+  EXPECT_EQ(passItem().status, Keychain::Status::NotFound);
+  EXPECT_EQ(folderSnapshot(), before);
+
+  Keychain::useFileStoreForTesting(keychainFile_);
+  queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  int rows = -1;
+  queue->inDatabase([&](Connection& db) { rows = count(db, QStringLiteral("Message")); });
+  EXPECT_EQ(rows, 1);
+}
+
+// An empty file (what a first open killed before it wrote anything leaves) holds no schema yet.
+TEST_F(DataBaseManagerTest, EmptyAccountFileIsCompletedOnTheNextOpen) {
+  QFile file(path());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  auto queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  bool stored = false;
+  queue->inDatabase([&](Connection& db) {
+    stored = db.executeUpdate(QStringLiteral("INSERT INTO Message (msg) VALUES (?)"), {QStringLiteral("m")});
+  });
+  EXPECT_TRUE(stored);
+}
+
+TEST_F(DataBaseManagerTest, TruncatedFileIsMovedAsideAndNeverHandedOut) {
+  auto queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  ASSERT_TRUE(queue->inTransaction([](Connection& db, bool&) {
+    for (int i = 0; i < 300; ++i)
+      ASSERT_TRUE(
+          db.executeUpdate(QStringLiteral("INSERT INTO Message (msg) VALUES (?)"), {QString(200, QLatin1Char('m'))}));
+  }));
+  manager().resetForTesting();
+  QFile file(path());
+  ASSERT_TRUE(file.resize(file.size() / 2));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  file.close();
+
+  EXPECT_FALSE(manager().getDBQueue());
+  EXPECT_FALSE(QFileInfo::exists(path()));
+  const QStringList aside = asideEntries();
+  ASSERT_EQ(aside.size(), 1);
+  QFile moved(folderOf(aside.first()) + QLatin1Char('/') + QFileInfo(path()).fileName());
+  ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(moved.readAll(), bytes);
+
+  queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  bool stored = false;
+  queue->inDatabase([&](Connection& db) {
+    stored = db.executeUpdate(QStringLiteral("INSERT INTO Message (msg) VALUES (?)"), {QStringLiteral("m")});
+  });
+  EXPECT_TRUE(stored);
 }
 
 TEST_F(DataBaseManagerTest, DeletingAnAccountWithOnlyAPoolForgetsItAndRemovesTheFile) {
@@ -390,4 +536,75 @@ TEST_F(DataBaseManagerTest, AccountNamesThatWouldNameAnotherFolderOpenAndDeleteN
   EXPECT_TRUE(QFileInfo::exists(victim));
   EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/a")));
   QFile::remove(victim);
+}
+
+// Account names that would make an account's files one of the program's own (the first-launch
+// marker, the shared media folders) or another account's are refused; ordinary names keep the
+// files they have today.
+TEST_F(DataBaseManagerTest, AccountNamesThatCollideWithTheProgramsOwnFilesAreRefused) {
+  ASSERT_TRUE(manager().getDBQueue());
+  const QString folder = DataBaseManager::databaseFolder();
+  const QString marker = folder + QStringLiteral("/db_01.sqlite");
+  ASSERT_TRUE(QFileInfo::exists(marker));
+  const QMap<QString, qint64> before = folderSnapshot();
+  for (const QString& name :
+       {QStringLiteral("db_01"), QStringLiteral("DB_01"), QStringLiteral("Emoji"), QStringLiteral("emoji"),
+        QStringLiteral("com.dunmar.media"), QStringLiteral("com.dunmar.temp"), QStringLiteral("com.dunmar.profile"),
+        QStringLiteral("RemoteSetting.plist"), QStringLiteral("alice.sqlite"), QStringLiteral("alice.sqlite-wal"),
+        QStringLiteral("alice.SQLite.unreadable-1")}) {
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_FALSE(manager().getDBQueueWithAccountName(name));
+    EXPECT_FALSE(manager().getReadOnlyDBPoolWithAccountName(name));
+    manager().deleteDBByAccountName(name);
+  }
+  EXPECT_EQ(folderSnapshot(), before);
+
+  for (const QString& name : {QStringLiteral("alice"), QStringLiteral("bob@example.com"), QStringLiteral("first.last"),
+                              QStringLiteral("db_02"), QStringLiteral("emoji2"), QStringLiteral("\u5f20\u4f1f")}) {
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_TRUE(manager().getDBQueueWithAccountName(name));
+    EXPECT_TRUE(QFileInfo(folder + QLatin1Char('/') + name + QStringLiteral(".sqlite")).isFile());
+  }
+}
+
+// A wipe answers false when any one of its statements failed, not only its last one.
+TEST_F(DataBaseManagerTest, WipesFailWhenAnyOfTheirStatementsFails) {
+  auto queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  struct Case {
+    bool history;  // deleteChatHistory, else deleteDB
+    const char* table;
+    const char* event;
+    const char* row;
+  };
+  const Case cases[] = {
+      {false, "Contact", "DELETE", "INSERT INTO Contact (account_name) VALUES ('bob')"},
+      {false, "Message", "UPDATE", "INSERT INTO Message (msg) VALUES ('hello')"},
+      {false, "GroupInfo", "DELETE", "INSERT INTO GroupInfo (group_name) VALUES ('team')"},
+      {false, "ProcessedSequenceId", "DELETE",
+       "INSERT INTO ProcessedSequenceId (sequence_id, create_time) VALUES (1, 1)"},
+      {true, "Message", "DELETE", "INSERT INTO Message (msg) VALUES ('hello')"},
+      {true, "ChatRoom", "DELETE", "INSERT INTO ChatRoom (type) VALUES (0)"},
+      {true, "Announce", "UPDATE", "INSERT INTO Announce (subject) VALUES ('news')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.history ? "deleteChatHistory " : "deleteDB ") + c.event + " " + c.table);
+    const QString table = QString::fromLatin1(c.table);
+    ASSERT_TRUE(queue->inDatabase([&](Connection& db) {
+      ASSERT_TRUE(db.executeUpdate(QString::fromLatin1(c.row)));
+      ASSERT_TRUE(db.executeUpdate(
+          QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+              .arg(QString::fromLatin1(c.event), table)));
+    }));
+    EXPECT_FALSE(c.history ? manager().deleteChatHistory() : manager().deleteDB());
+    int rows = -1;
+    queue->inDatabase([&](Connection& db) {
+      rows = count(db, table);
+      ASSERT_TRUE(db.executeUpdate(QStringLiteral("DROP TRIGGER refuse")));
+    });
+    if (QLatin1String(c.event) == QLatin1String("DELETE")) {
+      EXPECT_EQ(rows, 1);  // the refused table kept its row
+    }
+    EXPECT_TRUE(c.history ? manager().deleteChatHistory() : manager().deleteDB());
+  }
 }

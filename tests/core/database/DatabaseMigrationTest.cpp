@@ -235,6 +235,7 @@ TEST(DatabaseMigration, StoredDateNewerThanCurrentRunsNoStepAndGoesBack) {
   EXPECT_EQ(DatabaseSchema::storedVersion(account), DatabaseSchema::currentVersion());
   auto db = openFile(path);
   ASSERT_TRUE(db);
-  EXPECT_FALSE(db->tableExists(QStringLiteral("MessageState")));
+  // The newest step would have added this column to the existing table.
+  EXPECT_FALSE(db->columnExists(QStringLiteral("topic_sequence_id"), QStringLiteral("Message")));
   EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM ChatRoom WHERE id = 5")), 1);
 }

@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
 
 #include "TestSupport.h"
 #include "core/database/DatabaseRepairs.h"
@@ -76,6 +80,77 @@ std::unique_ptr<Connection> openFile(const QString& path, const QByteArray& byte
   auto db = std::make_unique<Connection>(path);
   if (!db->open(Connection::kOpenReadWrite, bytes)) return nullptr;
   return db;
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Message rows of a file opened with the pass phrase; -1 when it cannot be read.
+qint64 messageRows(const QString& path, const QByteArray& bytes = kKey) {
+  auto db = openFile(path, bytes);
+  if (!db) return -1;
+  ResultSet rs = db->executeQuery(QStringLiteral("SELECT count(*) FROM Message"));
+  return rs.next() ? rs.longLongIntForColumn(0) : -1;
+}
+
+// Every table of a new file, and a message row can be added.
+void expectCompleteSchema(const QString& path) {
+  auto db = openFile(path);
+  ASSERT_TRUE(db);
+  for (const auto& table : DatabaseSchema::firstInstallTables())
+    EXPECT_TRUE(db->tableExists(table.table)) << table.table.toStdString();
+  EXPECT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO Message (msg) VALUES (?)"), {QStringLiteral("m")}))
+      << db->lastErrorMessage().toStdString();
+  EXPECT_EQ(DatabaseSchema::fileSchemaDate(*db), DatabaseSchema::kCurrentDate);
+}
+
+// A current file whose newest rows live only in its write-ahead log: the file and its log are
+// copied while the writer still holds them, as a process that died mid-session leaves them.
+QString fileWithRowsInItsLog(const QString& account, int rows) {
+  const QString dir = testsupport::freshDir(QStringLiteral("logged"));
+  const QString writerPath = dir + QStringLiteral("/writer.sqlite");
+  if (DatabaseSchema::runSchemaStep(account + QStringLiteral(".writer"), writerPath, key()) != Step::Ready) return {};
+  Connection writer(writerPath);
+  if (!writer.open(Connection::kOpenReadWrite, kKey)) return {};
+  if (!writer.executeStatements(QStringLiteral("PRAGMA wal_autocheckpoint = 0"))) return {};
+  if (!writer.beginTransaction()) return {};
+  for (int i = 0; i < rows; ++i) {
+    const QString text = QStringLiteral("row %1").arg(i);
+    if (!writer.executeUpdate(QStringLiteral("INSERT INTO Message (msg) VALUES (?)"), {text})) return {};
+  }
+  if (!writer.commit()) return {};
+  const QString path = dir + QLatin1Char('/') + account + QStringLiteral(".sqlite");
+  const QString wal = QStringLiteral("-wal");
+  if (!QFile::copy(writerPath, path) || !QFile::copy(writerPath + wal, path + wal)) return {};
+  return path;
+}
+
+// The copies of the file that were moved aside: a file beside it named after it, or a folder
+// beside it that holds a file of its name.
+QStringList asideCopies(const QString& path) {
+  const QFileInfo file(path);
+  const QString prefix = file.fileName() + QLatin1Char('.');
+  QStringList copies;
+  const QFileInfoList entries = QDir(file.absolutePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  for (const QFileInfo& entry : entries) {
+    const QString name = entry.fileName();
+    if (!name.startsWith(prefix)) continue;
+    if (entry.isDir()) {
+      const QString inside = entry.absoluteFilePath() + QLatin1Char('/') + file.fileName();
+      if (QFileInfo(inside).isFile()) copies << inside;
+    } else if (!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm")) &&
+               !name.endsWith(QLatin1String("-journal"))) {
+      copies << entry.absoluteFilePath();
+    }
+  }
+  return copies;
 }
 
 }  // namespace
@@ -151,16 +226,11 @@ TEST(DatabaseSchema, WrongPassPhraseMovesTheFileAsideAndKeepsItsBytes) {
 
   EXPECT_EQ(DatabaseSchema::runSchemaStep(account, path, key(kOtherKey)), Step::MovedAside);
   EXPECT_FALSE(QFile::exists(path));
-  const QFileInfoList aside = QDir(QFileInfo(path).absolutePath())
-                                  .entryInfoList({QFileInfo(path).fileName() + QStringLiteral(".unreadable-*")},
-                                                 QDir::Files);
+  const QStringList aside = asideCopies(path);
   ASSERT_EQ(aside.size(), 1);
-  QFile moved(aside.first().absoluteFilePath());
-  ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
-  EXPECT_EQ(moved.readAll(), bytes);
-  moved.close();
+  EXPECT_EQ(fileBytes(aside.first()), bytes);
   {
-    auto db = openFile(aside.first().absoluteFilePath());
+    auto db = openFile(aside.first());
     ASSERT_TRUE(db);
     ResultSet rs = db->executeQuery(QStringLiteral("SELECT setting_value FROM Setting WHERE setting_key = ?"),
                                     {QStringLiteral("k")});
@@ -228,4 +298,136 @@ TEST(DatabaseSchema, SplitVersion) {
     EXPECT_EQ(date, c.date) << c.text.toStdString();
     EXPECT_EQ(version, c.version) << c.text.toStdString();
   }
+}
+
+// A file that exists is not yet a file with a schema: a first install that never finished (a
+// process killed part-way, a disk that filled up) is completed by the next open.
+TEST(DatabaseSchema, FileWithoutItsTablesIsCompletedOnTheNextOpen) {
+  struct Case {
+    const char* name;
+    std::function<void(const QString& path, const QString& account)> make;
+  };
+  const Case cases[] = {
+      {"empty file", [](const QString& path, const QString&) { ASSERT_TRUE(writeBytes(path, QByteArray())); }},
+      {"keyed file without tables",
+       [](const QString& path, const QString&) {
+         Connection db(path);
+         ASSERT_TRUE(db.open(Connection::kOpenReadWrite | Connection::kOpenCreate, kKey));
+         ASSERT_TRUE(db.executeStatements(QStringLiteral("PRAGMA journal_mode = WAL")));
+       }},
+      {"first tables only, version stored",
+       [](const QString& path, const QString& account) {
+         Connection db(path);
+         ASSERT_TRUE(db.open(Connection::kOpenReadWrite | Connection::kOpenCreate, kKey));
+         for (const char* table : {"Message", "Contact", "ChatRoom"})
+           ASSERT_TRUE(DatabaseSchema::createTable(db, QString::fromLatin1(table)));
+         DatabaseSchema::storeVersion(DatabaseSchema::currentVersion(), account);
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString account = QStringLiteral("unfinished.%1").arg(++n);
+    const QString path = freshPath(account);
+    c.make(path, account);
+    ASSERT_EQ(DatabaseSchema::runSchemaStep(account, path, key()), Step::Ready);
+    expectCompleteSchema(path);
+    EXPECT_EQ(DatabaseSchema::storedVersion(account), DatabaseSchema::currentVersion());
+  }
+}
+
+// Runs only as the child of the test below: the file may grow to 64 KiB, far less than a new
+// schema needs.
+TEST(DatabaseSchemaChild, FirstInstallOnAFullDisk) {
+  if (qEnvironmentVariable("DNMR_SCHEMA_CHILD") != QLatin1String("full-disk"))
+    GTEST_SKIP() << "runs only as the child of DatabaseSchema.FirstInstallOnAFullDiskLeavesNoHalfSchemaAndNoVersion";
+  const QString account = QStringLiteral("full.disk");
+  const QString path = freshPath(account);
+  rlimit normal{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &normal), 0);
+  std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+  rlimit small = normal;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Step full = DatabaseSchema::runSchemaStep(account, path, key());
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &normal), 0);
+
+  EXPECT_NE(full, Step::Ready);
+  EXPECT_TRUE(DatabaseSchema::storedVersion(account).isNull());
+  {
+    auto db = openFile(path);
+    ASSERT_TRUE(db);
+    ResultSet rs = db->executeQuery(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
+    ASSERT_TRUE(rs.next());
+    EXPECT_EQ(rs.longLongIntForColumn(0), 0);  // nothing of the failed install stays
+  }
+  ASSERT_EQ(DatabaseSchema::runSchemaStep(account, path, key()), Step::Ready);
+  expectCompleteSchema(path);
+  EXPECT_EQ(DatabaseSchema::storedVersion(account), DatabaseSchema::currentVersion());
+}
+
+TEST(DatabaseSchema, FirstInstallOnAFullDiskLeavesNoHalfSchemaAndNoVersion) {
+  testsupport::runChildTest(QStringLiteral("DatabaseSchemaChild.FirstInstallOnAFullDisk"),
+                            {{QStringLiteral("DNMR_SCHEMA_CHILD"), QStringLiteral("full-disk")}});
+}
+
+// Whatever point a move aside stops at, the file and its log stay together: either both where
+// they were or both in the copy moved aside, and the next open finishes the move.
+TEST(DatabaseSchema, MoveAsideStoppedAnywhereNeverSeparatesTheFileFromItsLog) {
+  for (int stopAt = 0; stopAt <= 7; ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    const QString account = QStringLiteral("stopped.move.%1").arg(stopAt);
+    const QString path = fileWithRowsInItsLog(account, 100);
+    ASSERT_FALSE(path.isNull());
+    {
+      // The rows are only in the log: the file alone has none.
+      const QString alone = testsupport::freshDir(QStringLiteral("alone")) + QStringLiteral("/alone.sqlite");
+      ASSERT_TRUE(QFile::copy(path, alone));
+      ASSERT_EQ(messageRows(alone), 0);
+    }
+    DatabaseSchema::setMoveAsideProbeForTesting([stopAt](int done) { return done < stopAt; });
+    DatabaseSchema::moveAsideUnreadable(path);
+    DatabaseSchema::setMoveAsideProbeForTesting(nullptr);
+
+    // The next open comes with a pass phrase the old file does not take.
+    Step next = DatabaseSchema::runSchemaStep(account, path, key(kOtherKey));
+    if (next == Step::MovedAside) next = DatabaseSchema::runSchemaStep(account, path, key(kOtherKey));
+    EXPECT_EQ(next, Step::Ready);
+    const QStringList copies = asideCopies(path);
+    ASSERT_EQ(copies.size(), 1) << copies.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(messageRows(copies.first()), 100);
+  }
+}
+
+// A damaged file (SQLite's "malformed") is no ready file: it goes aside with its logs, as an
+// unreadable one does, and the next open starts afresh.
+TEST(DatabaseSchema, DamagedFileGoesAsideWithItsLogsAndIsNeverReady) {
+  const QString account = QStringLiteral("damaged.file");
+  const QString path = freshPath(account);
+  ASSERT_EQ(DatabaseSchema::runSchemaStep(account, path, key()), Step::Ready);
+  {
+    auto db = openFile(path);
+    ASSERT_TRUE(db);
+    for (int i = 0; i < 300; ++i)
+      ASSERT_TRUE(
+          db->executeUpdate(QStringLiteral("INSERT INTO Message (msg) VALUES (?)"), {QString(200, QLatin1Char('m'))}));
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.resize(file.size() / 2));  // a truncated file
+  const QByteArray bytes = fileBytes(path);
+  const QByteArray wal = "log bytes of the damaged file";
+  ASSERT_TRUE(writeBytes(path + QStringLiteral("-wal"), wal));
+  ASSERT_TRUE(writeBytes(path + QStringLiteral("-shm"), "index bytes"));
+
+  EXPECT_EQ(DatabaseSchema::runSchemaStep(account, path, key()), Step::MovedAside);
+  for (const char* suffix : {"", "-wal", "-shm"})
+    EXPECT_FALSE(QFileInfo::exists(path + QString::fromLatin1(suffix))) << suffix;
+  const QStringList copies = asideCopies(path);
+  ASSERT_EQ(copies.size(), 1) << copies.join(QStringLiteral(", ")).toStdString();
+  EXPECT_EQ(fileBytes(copies.first()), bytes);
+  EXPECT_EQ(fileBytes(copies.first() + QStringLiteral("-wal")), wal);
+  EXPECT_TRUE(QFileInfo::exists(copies.first() + QStringLiteral("-shm")));
+
+  ASSERT_EQ(DatabaseSchema::runSchemaStep(account, path, key()), Step::Ready);
+  expectCompleteSchema(path);
 }

@@ -112,6 +112,47 @@ TEST(DictionaryReadTest, NumberExistForKeyKeepsNumbersAndReadsLeadingIntegers) {
   }
 }
 
+TEST(DictionaryReadTest, IntegerExistForKeyGivesWholeNumbersWithinSixtyFourBits) {
+  constexpr qlonglong kMax = std::numeric_limits<qlonglong>::max();
+  constexpr qlonglong kMin = std::numeric_limits<qlonglong>::min();
+  QJsonObject reply = replyFixture();
+  reply.insert("far", 1e300);
+  reply.insert("farNeg", -1e300);
+  reply.insert("edge", 9223372036854775808.0);
+  reply.insert("negReal", -2.75);
+  const struct {
+    const char* key;
+    std::optional<qlonglong> expected;
+  } cases[] = {
+      {"int", 12},
+      {"neg", -3},
+      {"big", 9007199254740993},
+      {"real", 1},
+      {"negReal", -2},
+      {"whole", 12},
+      {"yes", 1},
+      {"no", 0},
+      {"numText", 42},
+      {"word", 0},
+      {"signed", -7},
+      {"huge", kMax},
+      {"hugeNeg", kMin},
+      {"far", std::nullopt},
+      {"farNeg", std::nullopt},
+      {"edge", std::nullopt},
+      {"null", std::nullopt},
+      {"missing", std::nullopt},
+      {"list", std::nullopt},
+      {"dict", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(integerExistForKey(reply, c.key), c.expected) << "json " << c.key;
+    EXPECT_EQ(integerExistForKey(reply.toVariantMap(), c.key), c.expected) << "variant map " << c.key;
+  }
+  // Characters are not numbers.
+  EXPECT_FALSE(integerExistForKey(QVariantMap{{"c", QVariant::fromValue<signed char>(7)}}, "c"));
+}
+
 TEST(DictionaryReadTest, BoolExistForKeyIsTrueOnlyForNonZeroNumbers) {
   const struct {
     const char* key;

@@ -1,7 +1,7 @@
 // The contact-list sync against the service emulator on a real keyed account database: the
 // merge of every entry field into table Contact, the personal hideout, failures that change
 // nothing, the bot profile refresh with its deletion and retry, the profile-change checks and
-// the table of temporary customer-service accounts.
+// the table of temporary customer-service accounts with their place in the contact list.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <atomic>
@@ -11,7 +11,7 @@
 #include "TestSupport.h"
 #include "core/api/DomainConfig.h"
 #include "core/database/DataBaseManager.h"
-#include "core/database/records/RecordTestSupport.h"
+#include "RecordTestSupport.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/services/ContactServerSync.h"
@@ -81,6 +81,7 @@ class ContactSyncTest : public recordtest::SignedInTest {
     });
   }
   void TearDown() override {
+    Contact::setTempCsdAccountCheck({});
     ContactServerSync::setImageCacheRemover({});
     ContactServerSync::setBusinessAccountChatKeyUpdater({});
     emulator.reset();
@@ -480,6 +481,35 @@ TEST_F(ContactSyncTest, ProfileChecksWriteOnlyChanges) {
             QStringList{"checkContactProfileContactHaveKey accountName: bob havekey: 1"});
   ContactServerSync::checkContactProfileContactHaveKey(person, false);
   EXPECT_EQ(column("bob", "have_key").toInt(), 0);
+}
+
+// Once the contact sync registered its hooks, a temporary customer-service account kept as a
+// friend is listed among the business accounts (with its business id), next to the bots.
+TEST_F(ContactSyncTest, TemporaryCustomerServiceFriendsAreListedAsBusinessAccounts) {
+  emulator->setDeployment({{ContactServerSync::kTempCsdAccountsSetting, QJsonArray{"ShopDesk"}}});
+  ContactServerSync::registerRecordHooks();
+  const auto friendNamed = [&](const QString& name, const QString& display, std::optional<qint64> businessId) {
+    insert([&](Contact& c) {
+      c.accountName = name;
+      c.displayName = display;
+      c.isFriend = true;
+      c.serverBusinessAccountID = businessId;
+    });
+  };
+  friendNamed("shopdesk", "Shop desk", 77);
+  friendNamed("@bot", "Bot", 8);
+  friendNamed("alice", "Alice", std::nullopt);
+  friendNamed("shopdesk2", "Shop desk two", std::nullopt);
+
+  const auto split = Contact::listContactsAndBusinessAccounts();
+  QStringList business;
+  for (const ContactPtr& c : split.value("businessAccounts")) business.append(c->accountName);
+  QStringList contacts;
+  for (const ContactPtr& c : split.value("contacts")) contacts.append(c->accountName);
+  EXPECT_EQ(business, (QStringList{"@bot", "shopdesk"}));
+  EXPECT_EQ(contacts, (QStringList{"alice", "shopdesk2"}));
+  ASSERT_EQ(split.value("businessAccounts").size(), 2);
+  EXPECT_EQ(split.value("businessAccounts").at(1)->serverBusinessAccountID, 77);
 }
 
 TEST_F(ContactSyncTest, TemporaryCustomerServiceAccountsComeFromTheDeployment) {

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "ApiTestSupport.h"
-#include "core/database/records/RecordTestSupport.h"
+#include "RecordTestSupport.h"
 #include "core/crypto/BVPQManager.h"
 #include "core/crypto/HashKey.h"
 #include "core/crypto/OQSWrapper.h"

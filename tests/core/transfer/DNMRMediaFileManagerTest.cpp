@@ -99,3 +99,19 @@ TEST_F(MediaFileManager, ResetsEmptyTheSharedFolders) {
   EXPECT_TRUE(QFileInfo(DNMRMediaFileManager::getEmojiPath()).isDir());
   EXPECT_EQ(DNMRMediaFileManager::getEmojiPath(), base + QStringLiteral("/Emoji"));
 }
+
+// An account named like one of the program's own entries would keep its media inside a shared
+// folder that a reset empties (or beside another account's database): it gets no media path.
+// Ordinary names keep the folder they have today.
+TEST_F(MediaFileManager, AccountsNamedLikeTheProgramsOwnEntriesGetNoMediaPath) {
+  for (const QString& account :
+       {QStringLiteral("Emoji"), QStringLiteral("EMOJI"), QStringLiteral("com.dunmar.media"),
+        QStringLiteral("com.dunmar.temp"), QStringLiteral("com.dunmar.profile"), QStringLiteral("db_01"),
+        QStringLiteral("RemoteSetting.plist"), QStringLiteral("other.sqlite")}) {
+    LoginManager::instance().setLoginAccountName(account);
+    EXPECT_TRUE(DNMRMediaFileManager::getFilePathByFileName(QStringLiteral("a.jpg")).isNull()) << account.toStdString();
+  }
+  LoginManager::instance().setLoginAccountName(QStringLiteral("first.last@example.com"));
+  EXPECT_EQ(DNMRMediaFileManager::getFilePathByFileName(QStringLiteral("a.jpg")),
+            platform::AppFolders::bundleSupport() + QStringLiteral("/first.last@example.com/com.dunmar.media/a.jpg"));
+}

@@ -7,6 +7,7 @@
 #include "core/api/AccountSysAPI.h"
 #include "core/api/ApiUrl.h"
 #include "core/api/UrlSession.h"
+#include "core/api/calls/CallSupport.h"
 #include "core/foundation/Log.h"
 #include "platform/Deployment.h"
 #include "platform/Error.h"
@@ -16,29 +17,14 @@ namespace api {
 
 namespace {
 
+using calls::plainCall;
+
 const QString kUserServicePath = QStringLiteral("/AccountSystem/dunmar/user_service/");
 
-// A call with the default headers only (no authorization).
-CallRequest plainCall(int method, const QString& path) {
-  CallRequest request;
-  request.method = method;
-  request.path = path;
-  request.headers = AccountSysAPI::getDefaultHeaders();
-  return request;
-}
-
-// A phone-binding call: token authorization, and the token and user name in the form body too.
+// A phone-binding call.
 CallRequest userServiceFormCall(const QString& name, const QString& userName, const QString& token,
-                                QVariantMap extra = {}) {
-  CallRequest request;
-  request.method = kHttpPost;
-  request.path = kUserServicePath + name;
-  request.headers = AccountSysAPI::tokenHeaders(token);
-  request.contentType = kContentForm;
-  extra.insert(QStringLiteral("token"), token);
-  extra.insert(QStringLiteral("user_name"), userName);
-  request.params = extra;
-  return request;
+                                const QVariantMap& extra = {}) {
+  return calls::accountFormCall(kUserServicePath + name, userName, token, extra);
 }
 
 }  // namespace
@@ -46,26 +32,26 @@ CallRequest userServiceFormCall(const QString& name, const QString& userName, co
 std::shared_ptr<DataTask> AccountCalls::login_emailLogin(const QString& email, const QString& password,
                                                          const QString& deviceID, const QString& deviceName,
                                                          DataCompletion completion) {
-  CallRequest request = plainCall(kHttpPost, QStringLiteral("/web/login/password"));
-  request.params = QVariantMap{{QStringLiteral("email"), email},
-                               {QStringLiteral("password"), password},
-                               {QStringLiteral("deviceId"), deviceID},
-                               {QStringLiteral("deviceName"), deviceName}};
-  return AccountSysAPI::send(request, std::move(completion));
+  const QVariantMap params{{QStringLiteral("email"), email},
+                           {QStringLiteral("password"), password},
+                           {QStringLiteral("deviceId"), deviceID},
+                           {QStringLiteral("deviceName"), deviceName}};
+  return AccountSysAPI::send(plainCall(kHttpPost, QStringLiteral("/web/login/password"), params),
+                             std::move(completion));
 }
 
 void AccountCalls::getWebLoginTicket(const QString& deviceId, DataCompletion completion) {
-  CallRequest request = plainCall(kHttpPost, QStringLiteral("/web/ticket/login"));
-  request.params = QVariantMap{{QStringLiteral("deviceId"), deviceId}};
-  AccountSysAPI::send(request, std::move(completion));
+  AccountSysAPI::send(
+      plainCall(kHttpPost, QStringLiteral("/web/ticket/login"), QVariantMap{{QStringLiteral("deviceId"), deviceId}}),
+      std::move(completion));
 }
 
 void AccountCalls::webCheckLogin(const QString& deviceId, const QString& ticketId, const QString& deviceName,
                                  DataCompletion completion) {
-  CallRequest request =
-      plainCall(kHttpPost, platform::stringWithFormat("/web/login?ticketId=%@", url::queryValue(ticketId)));
-  request.params = QVariantMap{{QStringLiteral("deviceId"), deviceId}, {QStringLiteral("deviceName"), deviceName}};
-  AccountSysAPI::send(request, std::move(completion));
+  AccountSysAPI::send(
+      plainCall(kHttpPost, platform::stringWithFormat("/web/login?ticketId=%@", url::queryValue(ticketId)),
+                QVariantMap{{QStringLiteral("deviceId"), deviceId}, {QStringLiteral("deviceName"), deviceName}}),
+      std::move(completion));
 }
 
 void AccountCalls::getWebLoginDeviceIDWithCompletion(DataCompletion completion) {
@@ -75,21 +61,19 @@ void AccountCalls::getWebLoginDeviceIDWithCompletion(DataCompletion completion) 
 void AccountCalls::logoutDeviceBase64Token(const QString& base64Token, const QString& userName, const QString& deviceID,
                                            DataCompletion completion) {
   CallRequest request = plainCall(kHttpPost, QStringLiteral("/web/logout/v1"));
-  request.headers.insert(QStringLiteral("x-username"), userName);
+  request.headers.insert(calls::kXUserNameHeader, userName);
   request.headers.insert(QStringLiteral("device"), QStringLiteral("iphone"));
-  request.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + base64Token);
+  request.headers.insert(calls::kAuthorizationHeader, QStringLiteral("Bearer ") + base64Token);
   request.params = QVariantMap{{QStringLiteral("deviceId"), deviceID}};
   AccountSysAPI::send(request, std::move(completion));
 }
 
 void AccountCalls::refreshJWTToken(const QString& jwt, const QString& deviceId, const QVariant& userId,
                                    DataCompletion completion) {
-  CallRequest request;
-  request.method = kHttpPost;
-  request.path = platform::stringWithFormat("/web/%@/token/refreshing", url::pathSegment(userId.toString()));
-  request.headers = AccountSysAPI::jwtHeaders(jwt);
-  request.params = QVariantMap{{QStringLiteral("deviceId"), deviceId}};
-  AccountSysAPI::send(request, std::move(completion));
+  calls::sendCall(kHttpPost,
+                  platform::stringWithFormat("/web/%@/token/refreshing", url::pathSegment(userId.toString())),
+                  AccountSysAPI::jwtHeaders(jwt), QVariantMap{{QStringLiteral("deviceId"), deviceId}},
+                  std::move(completion));
 }
 
 void AccountCalls::checkWebLoginDeviceIsClearDeviceId(const QString& deviceId, const QVariant& userId,
@@ -102,13 +86,9 @@ void AccountCalls::checkWebLoginDeviceIsClearDeviceId(const QString& deviceId, c
 
 void AccountCalls::getPersonalRemoteControl(const QString& accountName, const QString& token, const QString& lastID,
                                             DataCompletion completion) {
-  CallRequest request;
-  request.method = kHttpGet;
-  request.path = platform::stringWithFormat("/brisvane/remoteControl/personal?id=%@&user=%@", url::queryValue(lastID),
-                                            url::queryValue(accountName));
-  request.headers = AccountSysAPI::tokenHeaders(token);
-  request.tunnelAccount = accountName;
-  AccountSysAPI::send(request, std::move(completion));
+  const QString path = platform::stringWithFormat("/brisvane/remoteControl/personal?id=%@&user=%@",
+                                                  url::queryValue(lastID), url::queryValue(accountName));
+  AccountSysAPI::send(calls::tunnelCall(kHttpGet, path, accountName, token), std::move(completion));
 }
 
 void AccountCalls::getBindingPhoneWithAccountName(const QString& accountName, const QString& token,
@@ -138,17 +118,15 @@ void AccountCalls::phoneBindingCancelUserName(const QString& userName, const QSt
 }
 
 void AccountCalls::checkPhoneFormate(const QVariant& phone, DataCompletion completion) {
-  CallRequest request = plainCall(kHttpPost, kUserServicePath + QStringLiteral("phone/valid"));
   QVariantMap params;
   if (phone.typeId() == QMetaType::QString) params.insert(QStringLiteral("phone"), phone.toString());
-  request.params = params;
-  AccountSysAPI::send(request, std::move(completion));
+  AccountSysAPI::send(plainCall(kHttpPost, kUserServicePath + QStringLiteral("phone/valid"), params),
+                      std::move(completion));
 }
 
 void AccountCalls::accountSysDummyTest(const QVariantMap& params, DataCompletion completion) {
-  CallRequest request = plainCall(kHttpPost, kUserServicePath + QStringLiteral("remote_check"));
+  CallRequest request = plainCall(kHttpPost, kUserServicePath + QStringLiteral("remote_check"), params);
   request.contentType = kContentText;
-  request.params = params;
   AccountSysAPI::send(request, std::move(completion));
 }
 

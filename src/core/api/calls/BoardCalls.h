@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 #include <optional>
 
 #include "core/api/ApiTypes.h"
@@ -151,10 +152,26 @@ class BoardCalls {
   void board_getCardDetailWithUserID(const QVariant& userId, const QString& userName, const QString& token,
                                      std::optional<qint64> kanbanId, std::optional<qint64> cardId,
                                      DataCompletion completion);
+  // The arguments of a new card by name; a field left out is absent (or 0, or empty).
+  struct CardCreateFields {
+    QVariant userId;
+    QString userName, token;
+    qint64 kanbanId = 0, boardId = 0;
+    QString title;
+    std::optional<int> colorNumber;
+    QString payload;
+    std::optional<double> position, expire;
+    std::optional<QVariantList> delegates;
+    QVariantList files, tagIds;
+    QString coverObject;
+    std::optional<QStringList> checklist;
+    QVariant needCalendarMessage;
+  };
   // POST ".../card": a new card. "color" defaults to 0, "payload" (the encrypted description) to
   // "", "expire" (due time, milliseconds since 1970) to 0; "position", "delegates", "coverObject",
   // "checklistItemTitles" (= `checklist`) and "needCalendarMessage" go only when given, "files"
   // and "tagIds" only when non-empty. Needs user id, token.
+  void board_createCardWithUserID(const CardCreateFields& fields, DataCompletion completion);
   void board_createCardWithUserID(const QVariant& userId, const QString& userName, const QString& token,
                                   qint64 kanbanId, qint64 boardId, const QString& title,
                                   std::optional<int> colorNumber, const QString& payload,
@@ -163,9 +180,26 @@ class BoardCalls {
                                   const QVariantList& tagIds, const QString& coverObject,
                                   const std::optional<QStringList>& checklist, const QVariant& needCalendarMessage,
                                   DataCompletion completion);
+  // The arguments of a card edit by name; a field left out is absent (or 0, or empty).
+  struct CardEditFields {
+    QVariant userId;
+    QString userName, token;
+    qint64 kanbanId = 0;
+    std::optional<qint64> boardId;
+    qint64 cardId = 0;
+    QString title;
+    std::optional<int> colorNumber;
+    QString payload;
+    std::optional<double> expire;
+    QVariantList addDelegates, removeDelegates;
+    std::optional<QVariantList> tagIds;
+    QString coverObject;
+    QVariant needCalendarMessage;
+  };
   // PUT ".../card/edit": only the given fields change. "delegatesAdd"/"delegatesRemove" go when
   // non-empty; "tagIds" goes as the list when it has entries and as "" for an empty list (which
   // clears the labels). Needs user id, token.
+  void board_editCardWithUserID(const CardEditFields& fields, DataCompletion completion);
   void board_editCardWithUserID(const QVariant& userId, const QString& userName, const QString& token,
                                 qint64 kanbanId, std::optional<qint64> boardId, qint64 cardId, const QString& title,
                                 std::optional<int> colorNumber, const QString& payload, std::optional<double> expire,
@@ -245,9 +279,21 @@ class BoardCalls {
                                   std::optional<qint64> ItemID, DataCompletion completion);
 
   // ---------------------------------------------------------------- Copy and share
+  // The arguments of a card copy by name; a field left out is absent (or 0).
+  struct CardCopyFields {
+    QVariant userId;
+    QString userName, token;
+    std::optional<qint64> sourceKanbanId;
+    qint64 targetKanbanId = 0;
+    std::optional<qint64> sourceCardId;
+    qint64 targetBoardId = 0;
+    std::optional<int> copyFile, copyTag, copyExpire, copyDelegate, copyReply, copyCheckList;
+    QString payload;
+  };
   // POST ".../card/copy": copies a card into another kanban. Each copy flag (0 or 1) defaults to 1;
   // "payload" (the description re-encrypted for the target room) goes only when given.
   // Needs user id, token, source kanban id, source card id.
+  void board_copyCardsWithUserID(const CardCopyFields& fields, DataCompletion completion);
   void board_copyCardsWithUserID(const QVariant& userId, const QString& userName, const QString& token,
                                  std::optional<qint64> sourceKanbanId, qint64 targetKanbanId,
                                  std::optional<qint64> sourceCardId, qint64 targetBoardId,
@@ -296,6 +342,16 @@ class BoardCalls {
   // The newer card service: signed headers for the account with Bearer its JWT, always HTTPS.
   static void sendCardServiceCall(int method, const QString& path, const QString& userName,
                                   const QVariantMap& params, int logCondition, DataCompletion completion);
+  // {"kanbanId", "cardId"}: a card, or with a list of ids several cards, of a kanban.
+  static QVariantMap kanbanCard(qint64 kanbanId, const QVariant& cardId);
+
+  // JSON keys shared by the kanban calls.
+  static inline const QString kKanbanId = QStringLiteral("kanbanId");
+  static inline const QString kBoardId = QStringLiteral("boardId");
+  static inline const QString kCardId = QStringLiteral("cardId");
+  static inline const QString kTitle = QStringLiteral("title");
+  static inline const QString kColor = QStringLiteral("color");
+  static inline const QString kPosition = QStringLiteral("position");
 };
 
 }  // namespace api

@@ -9,13 +9,7 @@ namespace api {
 
 namespace {
 
-const QString kKanbanId = QStringLiteral("kanbanId");
-const QString kBoardId = QStringLiteral("boardId");
-const QString kCardId = QStringLiteral("cardId");
-const QString kTitle = QStringLiteral("title");
-const QString kColor = QStringLiteral("color");
 const QString kPayload = QStringLiteral("payload");
-const QString kPosition = QStringLiteral("position");
 const QString kExpire = QStringLiteral("expire");
 const QString kTagIds = QStringLiteral("tagIds");
 const QString kCoverObject = QStringLiteral("coverObject");
@@ -24,9 +18,11 @@ const QString kItemId = QStringLiteral("itemId");
 
 const QString kCardListPath = QStringLiteral("/api/v5/kanban/card/list");
 
-QVariantMap kanbanCard(qint64 kanbanId, const QVariant& cardId) { return {{kKanbanId, kanbanId}, {kCardId, cardId}}; }
-
 }  // namespace
+
+QVariantMap BoardCalls::kanbanCard(qint64 kanbanId, const QVariant& cardId) {
+  return {{kKanbanId, kanbanId}, {kCardId, cardId}};
+}
 
 // ---------------------------------------------------------------- Cards
 
@@ -56,6 +52,25 @@ void BoardCalls::board_getCardDetailWithUserID(const QVariant& userId, const QSt
                  kanbanCard(*kanbanId, *cardId), std::move(completion));
 }
 
+void BoardCalls::board_createCardWithUserID(const CardCreateFields& fields, DataCompletion completion) {
+  if (!given(fields.userId) || fields.token.isNull()) return;
+  QVariantMap params{{kKanbanId, fields.kanbanId},
+                     {kBoardId, fields.boardId},
+                     {kTitle, fields.title},
+                     {kColor, fields.colorNumber.value_or(0)},
+                     {kPayload, fields.payload.isNull() ? QStringLiteral("") : fields.payload},
+                     {kExpire, fields.expire ? QVariant(*fields.expire) : QVariant(0)}};
+  if (fields.position) params.insert(kPosition, *fields.position);
+  if (fields.delegates) params.insert(QStringLiteral("delegates"), *fields.delegates);
+  if (!fields.files.isEmpty()) params.insert(QStringLiteral("files"), fields.files);
+  if (!fields.tagIds.isEmpty()) params.insert(kTagIds, fields.tagIds);
+  if (!fields.coverObject.isNull()) params.insert(kCoverObject, fields.coverObject);
+  if (fields.checklist) params.insert(QStringLiteral("checklistItemTitles"), *fields.checklist);
+  if (given(fields.needCalendarMessage)) params.insert(kNeedCalendarMessage, fields.needCalendarMessage);
+  sendKanbanCall(kHttpPost, kanbanPath(fields.userId, QStringLiteral("/card")), fields.userName, fields.token, params,
+                 std::move(completion));
+}
+
 void BoardCalls::board_createCardWithUserID(const QVariant& userId, const QString& userName, const QString& token,
                                             qint64 kanbanId, qint64 boardId, const QString& title,
                                             std::optional<int> colorNumber, const QString& payload,
@@ -64,22 +79,28 @@ void BoardCalls::board_createCardWithUserID(const QVariant& userId, const QStrin
                                             const QVariantList& tagIds, const QString& coverObject,
                                             const std::optional<QStringList>& checklist,
                                             const QVariant& needCalendarMessage, DataCompletion completion) {
-  if (!given(userId) || token.isNull()) return;
-  QVariantMap params{{kKanbanId, kanbanId},
-                     {kBoardId, boardId},
-                     {kTitle, title},
-                     {kColor, colorNumber.value_or(0)},
-                     {kPayload, payload.isNull() ? QStringLiteral("") : payload},
-                     {kExpire, expire ? QVariant(*expire) : QVariant(0)}};
-  if (position) params.insert(kPosition, *position);
-  if (delegates) params.insert(QStringLiteral("delegates"), *delegates);
-  if (!files.isEmpty()) params.insert(QStringLiteral("files"), files);
-  if (!tagIds.isEmpty()) params.insert(kTagIds, tagIds);
-  if (!coverObject.isNull()) params.insert(kCoverObject, coverObject);
-  if (checklist) params.insert(QStringLiteral("checklistItemTitles"), *checklist);
-  if (given(needCalendarMessage)) params.insert(kNeedCalendarMessage, needCalendarMessage);
-  sendKanbanCall(kHttpPost, kanbanPath(userId, QStringLiteral("/card")), userName, token, params,
-                 std::move(completion));
+  board_createCardWithUserID({userId, userName, token, kanbanId, boardId, title, colorNumber, payload, position, expire,
+                              delegates, files, tagIds, coverObject, checklist, needCalendarMessage},
+                             std::move(completion));
+}
+
+void BoardCalls::board_editCardWithUserID(const CardEditFields& fields, DataCompletion completion) {
+  if (!given(fields.userId) || fields.token.isNull()) return;
+  QVariantMap params = kanbanCard(fields.kanbanId, fields.cardId);
+  if (fields.boardId) params.insert(kBoardId, *fields.boardId);
+  if (!fields.title.isNull()) params.insert(kTitle, fields.title);
+  if (fields.colorNumber) params.insert(kColor, *fields.colorNumber);
+  if (!fields.payload.isNull()) params.insert(kPayload, fields.payload);
+  if (fields.expire) params.insert(kExpire, *fields.expire);
+  if (!fields.addDelegates.isEmpty()) params.insert(QStringLiteral("delegatesAdd"), fields.addDelegates);
+  if (!fields.removeDelegates.isEmpty()) params.insert(QStringLiteral("delegatesRemove"), fields.removeDelegates);
+  // An empty list clears the labels, which the service reads from an empty text.
+  if (fields.tagIds)
+    params.insert(kTagIds, fields.tagIds->isEmpty() ? QVariant(QStringLiteral("")) : QVariant(*fields.tagIds));
+  if (!fields.coverObject.isNull()) params.insert(kCoverObject, fields.coverObject);
+  if (given(fields.needCalendarMessage)) params.insert(kNeedCalendarMessage, fields.needCalendarMessage);
+  sendKanbanCall(kHttpPut, kanbanPath(fields.userId, QStringLiteral("/card/edit")), fields.userName, fields.token,
+                 params, std::move(completion));
 }
 
 void BoardCalls::board_editCardWithUserID(const QVariant& userId, const QString& userName, const QString& token,
@@ -89,21 +110,9 @@ void BoardCalls::board_editCardWithUserID(const QVariant& userId, const QString&
                                           const QVariantList& addDelegates, const QVariantList& removeDelegates,
                                           const std::optional<QVariantList>& tagIds, const QString& coverObject,
                                           const QVariant& needCalendarMessage, DataCompletion completion) {
-  if (!given(userId) || token.isNull()) return;
-  QVariantMap params = kanbanCard(kanbanId, cardId);
-  if (boardId) params.insert(kBoardId, *boardId);
-  if (!title.isNull()) params.insert(kTitle, title);
-  if (colorNumber) params.insert(kColor, *colorNumber);
-  if (!payload.isNull()) params.insert(kPayload, payload);
-  if (expire) params.insert(kExpire, *expire);
-  if (!addDelegates.isEmpty()) params.insert(QStringLiteral("delegatesAdd"), addDelegates);
-  if (!removeDelegates.isEmpty()) params.insert(QStringLiteral("delegatesRemove"), removeDelegates);
-  // An empty list clears the labels, which the service reads from an empty text.
-  if (tagIds) params.insert(kTagIds, tagIds->isEmpty() ? QVariant(QStringLiteral("")) : QVariant(*tagIds));
-  if (!coverObject.isNull()) params.insert(kCoverObject, coverObject);
-  if (given(needCalendarMessage)) params.insert(kNeedCalendarMessage, needCalendarMessage);
-  sendKanbanCall(kHttpPut, kanbanPath(userId, QStringLiteral("/card/edit")), userName, token, params,
-                 std::move(completion));
+  board_editCardWithUserID({userId, userName, token, kanbanId, boardId, cardId, title, colorNumber, payload, expire,
+                            addDelegates, removeDelegates, tagIds, coverObject, needCalendarMessage},
+                           std::move(completion));
 }
 
 void BoardCalls::board_deleteCardWithUserID(const QVariant& userId, const QString& userName, const QString& token,
@@ -268,6 +277,23 @@ void BoardCalls::board_deleteTodoWithUserID(const QVariant& userId, const QStrin
 
 // ---------------------------------------------------------------- Copy and share
 
+void BoardCalls::board_copyCardsWithUserID(const CardCopyFields& fields, DataCompletion completion) {
+  if (!given(fields.userId) || fields.token.isNull() || !fields.sourceKanbanId || !fields.sourceCardId) return;
+  QVariantMap params{{QStringLiteral("sourceCardId"), *fields.sourceCardId},
+                     {QStringLiteral("sourceKanbanId"), *fields.sourceKanbanId},
+                     {QStringLiteral("targetKanbanId"), fields.targetKanbanId},
+                     {QStringLiteral("targetBoardId"), fields.targetBoardId},
+                     {QStringLiteral("copyFile"), fields.copyFile.value_or(1)},
+                     {QStringLiteral("copyTag"), fields.copyTag.value_or(1)},
+                     {QStringLiteral("copyExpire"), fields.copyExpire.value_or(1)},
+                     {QStringLiteral("copyDelegate"), fields.copyDelegate.value_or(1)},
+                     {QStringLiteral("copyReply"), fields.copyReply.value_or(1)},
+                     {QStringLiteral("copyChecklist"), fields.copyCheckList.value_or(1)}};
+  if (!fields.payload.isNull()) params.insert(kPayload, fields.payload);
+  sendKanbanCall(kHttpPost, kanbanPath(fields.userId, QStringLiteral("/card/copy")), fields.userName, fields.token,
+                 params, std::move(completion));
+}
+
 void BoardCalls::board_copyCardsWithUserID(const QVariant& userId, const QString& userName, const QString& token,
                                            std::optional<qint64> sourceKanbanId, qint64 targetKanbanId,
                                            std::optional<qint64> sourceCardId, qint64 targetBoardId,
@@ -275,20 +301,9 @@ void BoardCalls::board_copyCardsWithUserID(const QVariant& userId, const QString
                                            std::optional<int> copyExpire, std::optional<int> copyDelegate,
                                            std::optional<int> copyReply, std::optional<int> copyCheckList,
                                            const QString& payload, DataCompletion completion) {
-  if (!given(userId) || token.isNull() || !sourceKanbanId || !sourceCardId) return;
-  QVariantMap params{{QStringLiteral("sourceCardId"), *sourceCardId},
-                     {QStringLiteral("sourceKanbanId"), *sourceKanbanId},
-                     {QStringLiteral("targetKanbanId"), targetKanbanId},
-                     {QStringLiteral("targetBoardId"), targetBoardId},
-                     {QStringLiteral("copyFile"), copyFile.value_or(1)},
-                     {QStringLiteral("copyTag"), copyTag.value_or(1)},
-                     {QStringLiteral("copyExpire"), copyExpire.value_or(1)},
-                     {QStringLiteral("copyDelegate"), copyDelegate.value_or(1)},
-                     {QStringLiteral("copyReply"), copyReply.value_or(1)},
-                     {QStringLiteral("copyChecklist"), copyCheckList.value_or(1)}};
-  if (!payload.isNull()) params.insert(kPayload, payload);
-  sendKanbanCall(kHttpPost, kanbanPath(userId, QStringLiteral("/card/copy")), userName, token, params,
-                 std::move(completion));
+  board_copyCardsWithUserID({userId, userName, token, sourceKanbanId, targetKanbanId, sourceCardId, targetBoardId,
+                             copyFile, copyTag, copyExpire, copyDelegate, copyReply, copyCheckList, payload},
+                            std::move(completion));
 }
 
 void BoardCalls::board_shareCardWithUserID(const QVariant& userId, const QString& userName, const QString& token,

@@ -7,13 +7,6 @@
 
 namespace api {
 
-namespace {
-
-const QString kKanbanId = QStringLiteral("kanbanId");
-const QString kCardId = QStringLiteral("cardId");
-
-}  // namespace
-
 void BoardCalls::board_getPresignLinkeWithUserID(const QVariant& userId, const QString& userName,
                                                  const QString& token, int linkCount, DataCompletion completion) {
   const QString path = QStringLiteral("/user_service/v3/kanban/presigned/") + url::pathSegment(userId.toString());

@@ -4,42 +4,21 @@
 #include "core/api/AccountSysAPI.h"
 #include "core/api/ApiUrl.h"
 #include "core/api/calls/BoardCalls.h"
-#include "core/settings/AccountPreferenceManager.h"
+#include "core/api/calls/CallSupport.h"
+#include "platform/Numbers.h"
 
 namespace api {
 
 namespace {
 
-const QString kKanbanId = QStringLiteral("kanbanId");
-const QString kBoardId = QStringLiteral("boardId");
-const QString kTitle = QStringLiteral("title");
-const QString kPosition = QStringLiteral("position");
 const QString kViewers = QStringLiteral("viewers");
 const QString kTagId = QStringLiteral("tagId");
-const QString kColor = QStringLiteral("color");
 
 }  // namespace
 
 bool BoardCalls::given(const QVariant& value) { return value.isValid() && !value.isNull(); }
 
-bool BoardCalls::isNumber(const QVariant& value) {
-  if (!given(value)) return false;
-  switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return true;
-    default:
-      return false;
-  }
-}
+bool BoardCalls::isNumber(const QVariant& value) { return platform::isNumber(value); }
 
 QString BoardCalls::kanbanPath(const QVariant& userId, const QString& tail) {
   return QStringLiteral("/message/v2/kanban/") + url::pathSegment(userId.toString()) + tail;
@@ -47,29 +26,15 @@ QString BoardCalls::kanbanPath(const QVariant& userId, const QString& tail) {
 
 void BoardCalls::sendKanbanCall(int method, const QString& path, const QString& userName, const QString& token,
                                 const QVariant& params, DataCompletion completion) {
-  CallRequest request;
-  request.method = method;
-  request.path = path;
-  request.params = params;
-  request.headers = AccountSysAPI::tokenHeaders(token);
-  request.contentType = kContentJson;
-  request.logCondition = kLogAlways;
-  request.tunnelAccount = userName;
-  AccountSysAPI::send(request, std::move(completion));
+  AccountSysAPI::send(calls::tunnelCall(method, path, userName, token, params), std::move(completion));
 }
 
 void BoardCalls::sendCardServiceCall(int method, const QString& path, const QString& userName,
                                      const QVariantMap& params, int logCondition, DataCompletion completion) {
-  CallRequest request;
-  request.method = method;
-  request.path = path;
-  request.params = params;
   // Without a stored JWT the header is "Bearer " alone; the service refuses it and says so.
-  request.headers = AccountSysAPI::signedJwtHeaders(
-      userName, AccountPreferenceManager::instance().API_getV5BackendJWTTokenByAccountName(userName));
-  request.contentType = kContentJson;
-  request.logCondition = logCondition;
-  AccountSysAPI::send(request, std::move(completion));
+  AccountSysAPI::send(
+      calls::makeCall(method, path, calls::storedJwtHeaders(userName), params, kContentJson, logCondition),
+      std::move(completion));
 }
 
 // ---------------------------------------------------------------- Kanbans

@@ -7,6 +7,7 @@
 
 #include "core/api/AccountSysAPI.h"
 #include "core/api/ApiUrl.h"
+#include "core/api/calls/CallSupport.h"
 
 namespace api {
 
@@ -14,12 +15,7 @@ namespace {
 
 void sendCall(int method, const QString& path, const QString& token, const QVariantMap& params,
               DataCompletion completion) {
-  CallRequest request;
-  request.method = method;
-  request.path = path;
-  request.headers = AccountSysAPI::tokenHeaders(token);
-  request.params = params;
-  AccountSysAPI::send(request, std::move(completion));
+  AccountSysAPI::send(calls::tokenCall(method, path, token, params), std::move(completion));
 }
 
 QVariantMap signallingBody(const QString& uuidString, std::optional<int> isAgora) {
@@ -87,8 +83,62 @@ qint64 CallSignalCalls::longLongValue(const QVariant& value) {
   }
 }
 
+void CallSignalCalls::call_savePhoneRecord(const PhoneRecordFields& fields, DataCompletion /*completion*/) {
+  QVariantMap record{{QStringLiteral("userId"), fields.userId}};
+  const auto put = [&record](const char* key, const QVariant& value) {
+    if (calls::given(value)) record.insert(QString::fromLatin1(key), value);
+  };
+  const auto counter = [&record](const char* key, const QVariant& value) {
+    record.insert(QString::fromLatin1(key), calls::given(value) ? longLongValue(value) : qint64(0));
+  };
+  put("room", fields.roomString);
+  put("turnDomain", fields.turnDomain);
+  if (calls::given(fields.callingDuration))
+    record.insert(QStringLiteral("callingDuration"), longLongValue(fields.callingDuration) * 1000);
+  put("localNetworkType", fields.localNetworkType);
+  put("remoteNetworkType", fields.remoteNetworkType);
+  put("localIp", fields.localIP);
+  put("remoteIp", fields.remoteIP);
+  counter("sendPackage", fields.sendPackets);
+  counter("receivePackage", fields.receivePackets);
+  counter("sendPackageLost", fields.sendPacketsLost);
+  counter("receivePackageLost", fields.receivePacketsLost);
+  put("misc", fields.misc);
+  put("delayMax", fields.delayMax);
+  put("delayMin", fields.delayMin);
+  put("sendJitter", fields.sendJitter);
+  put("receivedJitter", fields.receivedJitter);
+  put("remoteAudioCodec", fields.remoteAudioCodec);
+  put("localAudioCodec", fields.localAudioCodec);
+  put("audioOutputLevel", fields.audioOutputLevel);
+  put("socketIoReconnect", fields.socketIoReconnect);
+  put("networkType", fields.networkType);
+  put("timezone", fields.timezone);
+  put("isp", fields.isp);
+  put("device", fields.device);
+  put("deviceModel", fields.deviceModel);
+  put("wifiSsid", fields.wifiSsid);
+  put("delayAvg", fields.delayAvg);
+  put("createOfferTimes", fields.createOfferTimes);
+  put("totalCount", fields.totalCount);
+  put("overDelayCount", fields.overDelayCount);
+  put("stdDelay", fields.stdDelay);
+  put("apiResponseTime", fields.apiResponseTime);
+  put("turnSpeedTestRecord", fields.turnSpeedTestRecord);
+  put("turnSpeedTestRecord2", fields.turnSpeedTestRecord2);
+  put("userRating", fields.userRating);
+  put("callState", fields.callState);
+  put("isAgora", fields.isAgora);
+  put("lowBitrateCount", fields.lowBitrateCount);
+  put("lowBitrateCount1", fields.lowBitrateCount1);
+  put("lowBitrateCount2", fields.lowBitrateCount2);
+  put("callRating", fields.callRating);
+  // Fire-and-forget: nobody waits for the reply.
+  sendCall(kHttpPost, QStringLiteral("/brisvane/record/phone/quality"), fields.token, record, {});
+}
+
 void CallSignalCalls::call_savePhoneRecord(
-    const QString& userId, const QString& token, const QString& /*userName*/, const QVariant& roomString,
+    const QString& userId, const QString& token, const QString& userName, const QVariant& roomString,
     const QVariant& turnDomain, const QVariant& callingDuration, const QVariant& localNetworkType,
     const QVariant& remoteNetworkType, const QVariant& localIP, const QVariant& remoteIP, const QVariant& sendPackets,
     const QVariant& receivePackets, const QVariant& sendPacketsLost, const QVariant& receivePacketsLost,
@@ -101,58 +151,15 @@ void CallSignalCalls::call_savePhoneRecord(
     const QVariant& turnSpeedTestRecord, const QVariant& turnSpeedTestRecord2, const QVariant& userRating,
     const QVariant& callState, const QVariant& isAgora, const QVariant& lowBitrateCount,
     const QVariant& lowBitrateCount1, const QVariant& lowBitrateCount2, const QVariant& callRating,
-    DataCompletion /*completion*/) {
-  QVariantMap record{{QStringLiteral("userId"), userId}};
-  const auto put = [&record](const char* key, const QVariant& value) {
-    if (value.isValid() && !value.isNull()) record.insert(QString::fromLatin1(key), value);
-  };
-  const auto counter = [&record](const char* key, const QVariant& value) {
-    record.insert(QString::fromLatin1(key), value.isValid() && !value.isNull() ? longLongValue(value) : qint64(0));
-  };
-  put("room", roomString);
-  put("turnDomain", turnDomain);
-  if (callingDuration.isValid() && !callingDuration.isNull())
-    record.insert(QStringLiteral("callingDuration"), longLongValue(callingDuration) * 1000);
-  put("localNetworkType", localNetworkType);
-  put("remoteNetworkType", remoteNetworkType);
-  put("localIp", localIP);
-  put("remoteIp", remoteIP);
-  counter("sendPackage", sendPackets);
-  counter("receivePackage", receivePackets);
-  counter("sendPackageLost", sendPacketsLost);
-  counter("receivePackageLost", receivePacketsLost);
-  put("misc", misc);
-  put("delayMax", delayMax);
-  put("delayMin", delayMin);
-  put("sendJitter", sendJitter);
-  put("receivedJitter", receivedJitter);
-  put("remoteAudioCodec", remoteAudioCodec);
-  put("localAudioCodec", localAudioCodec);
-  put("audioOutputLevel", audioOutputLevel);
-  put("socketIoReconnect", socketIoReconnect);
-  put("networkType", networkType);
-  put("timezone", timezone);
-  put("isp", isp);
-  put("device", device);
-  put("deviceModel", deviceModel);
-  put("wifiSsid", wifiSsid);
-  put("delayAvg", delayAvg);
-  put("createOfferTimes", createOfferTimes);
-  put("totalCount", totalCount);
-  put("overDelayCount", overDelayCount);
-  put("stdDelay", stdDelay);
-  put("apiResponseTime", apiResponseTime);
-  put("turnSpeedTestRecord", turnSpeedTestRecord);
-  put("turnSpeedTestRecord2", turnSpeedTestRecord2);
-  put("userRating", userRating);
-  put("callState", callState);
-  put("isAgora", isAgora);
-  put("lowBitrateCount", lowBitrateCount);
-  put("lowBitrateCount1", lowBitrateCount1);
-  put("lowBitrateCount2", lowBitrateCount2);
-  put("callRating", callRating);
-  // Fire-and-forget: nobody waits for the reply.
-  sendCall(kHttpPost, QStringLiteral("/brisvane/record/phone/quality"), token, record, {});
+    DataCompletion completion) {
+  call_savePhoneRecord(
+      {userId, token, userName, roomString, turnDomain, callingDuration, localNetworkType, remoteNetworkType, localIP,
+       remoteIP, sendPackets, receivePackets, sendPacketsLost, receivePacketsLost, misc, delayMax, delayMin, sendJitter,
+       receivedJitter, remoteAudioCodec, localAudioCodec, audioOutputLevel, socketIoReconnect, networkType, timezone,
+       isp, device, deviceModel, wifiSsid, delayAvg, createOfferTimes, totalCount, overDelayCount, stdDelay,
+       apiResponseTime, turnSpeedTestRecord, turnSpeedTestRecord2, userRating, callState, isAgora, lowBitrateCount,
+       lowBitrateCount1, lowBitrateCount2, callRating},
+      std::move(completion));
 }
 
 }  // namespace api

@@ -29,6 +29,18 @@ class CallSignalCalls {
   void call_callHangupAPIWithUserId(const QString& userId, const QString& token, const QString& roomID,
                                     int character, DataCompletion completion);
 
+  // The arguments of a quality record by name; a value left out is absent.
+  struct PhoneRecordFields {
+    QString userId;
+    QString token;
+    QString userName;
+    QVariant roomString, turnDomain, callingDuration, localNetworkType, remoteNetworkType, localIP, remoteIP,
+        sendPackets, receivePackets, sendPacketsLost, receivePacketsLost, misc, delayMax, delayMin, sendJitter,
+        receivedJitter, remoteAudioCodec, localAudioCodec, audioOutputLevel, socketIoReconnect, networkType, timezone,
+        isp, device, deviceModel, wifiSsid, delayAvg, createOfferTimes, totalCount, overDelayCount, stdDelay,
+        apiResponseTime, turnSpeedTestRecord, turnSpeedTestRecord2, userRating, callState, isAgora, lowBitrateCount,
+        lowBitrateCount1, lowBitrateCount2, callRating;
+  };
   // POST "/brisvane/record/phone/quality": the quality record of a finished call. `userId` is the
   // account's user id (always sent), `userName` the account name. Every other argument goes into
   // the record under its key only when present, as given, except: "callingDuration" is the
@@ -50,6 +62,7 @@ class CallSignalCalls {
       const QVariant& turnSpeedTestRecord2, const QVariant& userRating, const QVariant& callState,
       const QVariant& isAgora, const QVariant& lowBitrateCount, const QVariant& lowBitrateCount1,
       const QVariant& lowBitrateCount2, const QVariant& callRating, DataCompletion completion);
+  void call_savePhoneRecord(const PhoneRecordFields& fields, DataCompletion completion);
 
   // A counter or duration as a 64-bit integer the way the record reads it: numbers truncated
   // toward zero, texts by their leading decimal digits (optional sign), anything else 0.

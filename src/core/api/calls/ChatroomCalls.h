@@ -25,6 +25,14 @@ namespace api {
 
 class ChatroomCalls {
  public:
+  // The arguments of a new anonymous group by name; a text left out is null, a number 0.
+  struct AnonymousChatroomFields {
+    QString userName, token, nickname, title, introduction, userPhoto, roomPhoto, backgroundImg;
+    qint64 messageSurvivalLimit = 0, adminLevel = 0;
+    QVariant classification;
+    std::optional<qint64> keyVer;
+    QString encryptedChatKey, requestId;
+  };
   // POST "/brisvane/anonymous-room/data": creates an anonymous group with the caller as creator.
   // "introduction" defaults to the empty text. `encryptedChatKey` is the Base64 of the new group
   // key encrypted with the service's group public key, `requestId` the id that came with that key;
@@ -37,6 +45,7 @@ class ChatroomCalls {
                                                  const QVariant& classification, std::optional<qint64> keyVer,
                                                  const QString& encryptedChatKey, const QString& requestId,
                                                  DataCompletion completion);
+  void anonymousChatRoom_createAnonymousChatroom(const AnonymousChatroomFields& fields, DataCompletion completion);
   // POST "/brisvane/anonymous-room/user/setting": the account's own photo or nickname in the group.
   void anonymousChatRoom_editProfile(const QString& userName, const QString& token, qint64 chatroomId,
                                      const QString& userPhoto, const QString& nickname, DataCompletion completion);

@@ -5,30 +5,20 @@
 
 #include "core/api/AccountSysAPI.h"
 #include "core/api/ApiUrl.h"
-#include "platform/DispatchQueue.h"
+#include "core/api/calls/CallSupport.h"
 
 namespace api {
 
 namespace {
 
-const QString kUserNameHeader = QStringLiteral("user_name");
-const QString kXUserNameHeader = QStringLiteral("x-username");
+using calls::userPath;
+using calls::withoutBotMark;
 
-// One leading "@" (the mark of bot accounts) goes; other characters stay.
-QString withoutBotMark(const QString& name) {
-  return name.startsWith(QLatin1Char('@')) ? name.mid(1) : name;
-}
+const QString kUserServicePath = QStringLiteral("/AccountSystem/dunmar/user_service/");
 
 void sendCall(int method, const QString& path, const QVariant& params, const HeaderMap& headers, int contentType,
-          DataCompletion completion, int logCondition = kLogAlways) {
-  CallRequest request;
-  request.method = method;
-  request.path = path;
-  request.params = params;
-  request.headers = headers;
-  request.contentType = contentType;
-  request.logCondition = logCondition;
-  AccountSysAPI::send(request, std::move(completion));
+              DataCompletion completion, int logCondition = kLogAlways) {
+  AccountSysAPI::send(calls::makeCall(method, path, headers, params, contentType, logCondition), std::move(completion));
 }
 
 // Copies of the targets' maps, each with the call's own key added.
@@ -39,10 +29,6 @@ QVariantList targetsWith(const QList<QVariantMap>& targets, const QString& key, 
     list.append(target);
   }
   return list;
-}
-
-QString userPath(const char* format, qint64 userID) {
-  return QString::fromLatin1(format).arg(url::pathSegment(QString::number(userID)));
 }
 
 }  // namespace
@@ -67,11 +53,9 @@ QString ContactCalls::getReasonFrom(int reason) {
 
 void ContactCalls::getUserContactsFromServerAccountName(const QString& accountName, const QString& token,
                                                         DataCompletion completion) {
-  HeaderMap headers = AccountSysAPI::tokenHeaders(token);
-  headers.insert(kUserNameHeader, accountName);
   const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
   sendCall(kHttpGet, QStringLiteral("/brisvane/v2/user/contact"), QVariantMap{{QStringLiteral("timestamp"), now}},
-       headers, kContentForm, std::move(completion), kLogUnlessOk);
+       calls::userNameHeaders(accountName, token), kContentForm, std::move(completion), kLogUnlessOk);
 }
 
 void ContactCalls::searchUserWithUserName(const QString& userName, int type, const QString& key,
@@ -83,14 +67,8 @@ void ContactCalls::searchUserWithUserName(const QString& userName, int type, con
   params.insert(QStringLiteral("key"), key);
   if (!captchaId.isNull()) params.insert(QStringLiteral("captchaId"), captchaId);
   if (!captchaCode.isNull()) params.insert(QStringLiteral("captchaCode"), captchaCode);
-  HeaderMap headers = AccountSysAPI::tokenHeaders(token);
-  headers.insert(kXUserNameHeader, userName);
-  sendCall(kHttpGet, QStringLiteral("/api/v4/contact/search"), params, headers, kContentJson,
-       [completion = std::move(completion)](const ReplyData& data, const HttpResponse& response,
-                                            const std::optional<platform::Error>& error) {
-         if (!completion) return;
-         platform::DispatchQueue::main()->async([completion, data, response, error] { completion(data, response, error); });
-       });
+  sendCall(kHttpGet, QStringLiteral("/api/v4/contact/search"), params, calls::xUserNameHeaders(userName, token),
+       kContentJson, calls::onMainQueue(std::move(completion)));
 }
 
 void ContactCalls::addContact(const QString& account, const QStringList& targetName, qint64 targetType,
@@ -111,9 +89,8 @@ void ContactCalls::addContactByReason(const QString& accountName, const QString&
   if (!captchaId.isNull()) params.insert(QStringLiteral("captchaId"), captchaId);
   if (!captchaCode.isNull()) params.insert(QStringLiteral("captchaCode"), captchaCode);
   if (!hCaptchaToken.isNull()) params.insert(QStringLiteral("hCaptchaResponse"), hCaptchaToken);
-  HeaderMap headers = AccountSysAPI::tokenHeaders(token);
-  headers.insert(kXUserNameHeader, accountName);
-  sendCall(kHttpPost, QStringLiteral("/api/v4/contact/invite"), params, headers, kContentJson, std::move(completion));
+  sendCall(kHttpPost, QStringLiteral("/api/v4/contact/invite"), params, calls::xUserNameHeaders(accountName, token),
+       kContentJson, std::move(completion));
 }
 
 // --- Removing, deleting and blocking ---
@@ -232,36 +209,29 @@ void ContactCalls::getBusinessAccountInfoWithLoginAccountName(const QString& acc
 
 void ContactCalls::uploadUserContact(const QVariant& contacts, const QString& userName, const QString& token,
                                      StatusCompletion completion) {
-  const QVariantMap params{{QStringLiteral("token"), token},
-                           {QStringLiteral("user_name"), userName},
-                           {QStringLiteral("contacts"), contacts}};
-  sendCall(kHttpPost, QStringLiteral("/AccountSystem/dunmar/user_service/upload_user_contact"), params,
-       AccountSysAPI::tokenHeaders(token), kContentForm, statusCompletion(std::move(completion)));
+  AccountSysAPI::send(calls::accountFormCall(kUserServicePath + QStringLiteral("upload_user_contact"), userName, token,
+                                             {{QStringLiteral("contacts"), contacts}}),
+                      statusCompletion(std::move(completion)));
 }
 
 void ContactCalls::syncPhoneContact(const QVariant& contacts, const QString& userName, const QString& token,
                                     StatusCompletion completion) {
-  HeaderMap headers = AccountSysAPI::tokenHeaders(token);
-  headers.insert(kUserNameHeader, userName);
   sendCall(kHttpPost, QStringLiteral("/brisvane/user/address-book/sync"),
-       QVariantMap{{QStringLiteral("contacts"), contacts}}, headers, kContentJson,
+       QVariantMap{{QStringLiteral("contacts"), contacts}}, calls::userNameHeaders(userName, token), kContentJson,
        statusCompletion(std::move(completion)));
 }
 
 void ContactCalls::recommendContactUserName(const QString& userName, const QString& token,
                                             StatusCompletion completion) {
-  const QVariantMap params{{QStringLiteral("token"), token}, {QStringLiteral("user_name"), userName}};
-  sendCall(kHttpPost, QStringLiteral("/AccountSystem/dunmar/user_service/recommend_contact"), params,
-       AccountSysAPI::tokenHeaders(token), kContentForm, statusCompletion(std::move(completion)));
+  AccountSysAPI::send(calls::accountFormCall(kUserServicePath + QStringLiteral("recommend_contact"), userName, token),
+                      statusCompletion(std::move(completion)));
 }
 
 void ContactCalls::contactNotRecommend(bool recommend, const QString& userName, const QString& token,
                                        StatusCompletion completion) {
-  const QVariantMap params{{QStringLiteral("token"), token},
-                           {QStringLiteral("user_name"), userName},
-                           {QStringLiteral("recommend_contact"), recommend}};
-  sendCall(kHttpPost, QStringLiteral("/AccountSystem/dunmar/user_service/contact_not_recommend"), params,
-       AccountSysAPI::tokenHeaders(token), kContentForm, statusCompletion(std::move(completion)));
+  AccountSysAPI::send(calls::accountFormCall(kUserServicePath + QStringLiteral("contact_not_recommend"), userName, token,
+                                             {{QStringLiteral("recommend_contact"), recommend}}),
+                      statusCompletion(std::move(completion)));
 }
 
 }  // namespace api

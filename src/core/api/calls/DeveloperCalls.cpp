@@ -9,6 +9,7 @@
 #include "core/api/AccountSysAPI.h"
 #include "core/api/ApiUrl.h"
 #include "core/api/LogMask.h"
+#include "core/api/calls/CallSupport.h"
 #include "core/foundation/Log.h"
 #include "core/session/LoginManager.h"
 #include "platform/Deployment.h"
@@ -180,12 +181,9 @@ void DeveloperCalls::sipServicer_sendSipServiceMessageToGroup(const QVariant& gr
                          {QStringLiteral("subject"), QStringLiteral("Mac Alert")},
                          {QStringLiteral("push"), 1},
                          {QStringLiteral("attaches"), QVariantList()}};
-  auto task = HttpHelper::createDataTaskWithMethod(
-      kHttpPost, url::httpsUrl(host, kNotifyPath), HeaderMap(), body, kContentJson, kReplyJson, kLogAlways,
-      [completion](const ReplyData& data, const HttpResponse& response, const std::optional<platform::Error>& error) {
-        if (!completion) return;
-        platform::DispatchQueue::main()->async([completion, data, response, error] { completion(data, response, error); });
-      });
+  auto task = HttpHelper::createDataTaskWithMethod(kHttpPost, url::httpsUrl(host, kNotifyPath), HeaderMap(), body,
+                                                   kContentJson, kReplyJson, kLogAlways,
+                                                   calls::onMainQueue(std::move(completion)));
   task->resume();
 }
 

@@ -5,6 +5,7 @@
 #include "core/api/AccountSysAPI.h"
 #include "core/api/ApiUrl.h"
 #include "core/api/UploadTask.h"
+#include "core/api/calls/CallSupport.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
 
@@ -35,31 +36,25 @@ std::shared_ptr<UploadTask> startUpload(const APIInfo& info, QList<UploadPart> p
 std::shared_ptr<DataTask> FileServerCalls::file_getPresignLinkWithFolder(const QString& folder, const QString& userID,
                                                                          const QString& token, qint64 linkCount,
                                                                          DataCompletion completion) {
-  CallRequest request;
-  request.method = kHttpGet;
-  request.path = platform::stringWithFormat("/user_service/v3/%@/presigned/%@", url::pathSegment(folder),
-                                            url::pathSegment(userID));
-  request.params = QVariantMap{{QStringLiteral("num"), linkCount}};
-  request.headers = AccountSysAPI::tokenHeaders(token);
-  return AccountSysAPI::send(request, std::move(completion));
+  const QString path = platform::stringWithFormat("/user_service/v3/%@/presigned/%@", url::pathSegment(folder),
+                                                  url::pathSegment(userID));
+  return AccountSysAPI::send(calls::tokenCall(kHttpGet, path, token, QVariantMap{{QStringLiteral("num"), linkCount}}),
+                             std::move(completion));
 }
 
 std::shared_ptr<DataTask> FileServerCalls::file_forwardFile(const QString& userName, const QString& token,
                                                             const QString& /*userId*/, const QStringList& keys,
                                                             DataCompletion completion) {
-  CallRequest request;
-  request.method = kHttpPost;
-  request.path = platform::stringWithFormat("/user_service/v2/fileforward/%@", url::pathSegment(userName));
-  request.params = QVariantMap{{QStringLiteral("files"), keys}};
-  request.headers = AccountSysAPI::tokenHeaders(token);
-  return AccountSysAPI::send(request, std::move(completion));
+  const QString path = platform::stringWithFormat("/user_service/v2/fileforward/%@", url::pathSegment(userName));
+  return AccountSysAPI::send(calls::tokenCall(kHttpPost, path, token, QVariantMap{{QStringLiteral("files"), keys}}),
+                             std::move(completion));
 }
 
 void FileServerCalls::file_uploadChatRoomPhoto(const QByteArray& data, const QString& userName, const QString& token,
                                                qint64 chatRoomID, DataCompletion completion) {
   APIInfo info = AccountSysAPI::createAPIInfo(userName, token, QVariant(), kChatRoomPhotoPath);
   info.header.insert(QStringLiteral("token"), token);
-  info.header.insert(QStringLiteral("user_name"), userName);
+  info.header.insert(calls::kUserNameHeader, userName);
   info.header.insert(QStringLiteral("file_type"), QStringLiteral("1"));
   info.header.insert(QStringLiteral("chatroom"), QString::number(chatRoomID));
   startUpload(info, {{kUploadFilePart, kPhotoFileName, kJpegType, data}}, nullptr, std::move(completion));
@@ -69,7 +64,7 @@ void FileServerCalls::uploadChatroomBackgroundPhoto(const QByteArray& data, cons
                                                     const QString& token, qint64 chatroomID,
                                                     UploadStatusCompletion completion) {
   APIInfo info = AccountSysAPI::createAPIInfo(userName, token, QVariant(), kBackgroundImagePath);
-  info.header.insert(QStringLiteral("user_name"), userName);
+  info.header.insert(calls::kUserNameHeader, userName);
   info.header.insert(QStringLiteral("chatroom"), QString::number(chatroomID));
   startUpload(info, {{kUploadFilePart, kPhotoFileName, kJpegType, data}}, nullptr,
               [completion](const ReplyData& reply, const HttpResponse& response,
@@ -84,31 +79,22 @@ std::shared_ptr<DataTask> FileServerCalls::deleteChatroomBackgroundPhotoByUserNa
                                                                                    const QString& token,
                                                                                    qint64 chatroomID,
                                                                                    DataCompletion completion) {
-  CallRequest request;
-  request.method = kHttpDelete;
-  request.path = kBackgroundImagePath;
-  request.contentType = kContentForm;
-  request.headers = AccountSysAPI::tokenHeaders(token);
-  request.headers.insert(QStringLiteral("user_name"), userName);
-  request.headers.insert(QStringLiteral("chatroom"), QString::number(chatroomID));
-  return AccountSysAPI::send(request, std::move(completion));
+  HeaderMap headers = calls::userNameHeaders(userName, token);
+  headers.insert(QStringLiteral("chatroom"), QString::number(chatroomID));
+  return AccountSysAPI::send(calls::makeCall(kHttpDelete, kBackgroundImagePath, headers, QVariant(), kContentForm),
+                             std::move(completion));
 }
 
 std::shared_ptr<DataTask> FileServerCalls::deleteChatRoomPhotoWithChatRoomID(qint64 chatRoomID, const QString& userName,
                                                                              const QString& token, bool isAnonymous,
                                                                              DataCompletion completion) {
-  CallRequest request;
-  request.method = kHttpPost;
-  request.path = kChatRoomPhotoDeletePath;
+  HeaderMap headers = calls::userNameHeaders(userName, token);
+  calls::markAnonymous(headers, isAnonymous, chatRoomID);
+  headers.insert(QStringLiteral("chatroom"), QString::number(chatRoomID));
+  headers.insert(QStringLiteral("token"), token);
   // An empty form: no fields, yet the form content type, as the service expects.
-  request.params = QVariantMap();
-  request.contentType = kContentForm;
-  request.headers = AccountSysAPI::tokenHeaders(token);
-  if (isAnonymous) request.headers.insert(QStringLiteral("anonymous-chatroom"), QString::number(chatRoomID));
-  request.headers.insert(QStringLiteral("chatroom"), QString::number(chatRoomID));
-  request.headers.insert(QStringLiteral("token"), token);
-  request.headers.insert(QStringLiteral("user_name"), userName);
-  return AccountSysAPI::send(request, std::move(completion));
+  return AccountSysAPI::send(calls::makeCall(kHttpPost, kChatRoomPhotoDeletePath, headers, QVariantMap(), kContentForm),
+                             std::move(completion));
 }
 
 void FileServerCalls::file_uploadLog(const QByteArray& data, const QString& fileName, DataCompletion completion) {
@@ -125,7 +111,7 @@ std::shared_ptr<UploadTask> FileServerCalls::file_sendFeedbackToServer(const QSt
                                                                        DataCompletion completion) {
   APIInfo info = AccountSysAPI::createAPIInfo(userName, token, QVariant(), kFeedbackPath);
   info.header.insert(QStringLiteral("token"), token);
-  info.header.insert(QStringLiteral("user_name"), userName);
+  info.header.insert(calls::kUserNameHeader, userName);
   QList<UploadPart> parts;
   if (!comment.isNull()) {
     parts.append({QStringLiteral("comment"), QStringLiteral("comment"), QStringLiteral("text/plain;charset=utf-8"),

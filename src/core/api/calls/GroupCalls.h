@@ -116,14 +116,6 @@ class GroupCalls {
   // fails; `failure` then says why. Its code needs OpenSSL and the crypto library, which the
   // code that wraps keys links.
   static QString wrapGroupKey(const QString& groupKey, const QString& publicKey, QString* failure = nullptr);
-
- private:
-  // *token, always*: "Authorization" also for an empty token.
-  static HeaderMap tokenAlwaysHeaders(const QString& token);
-  // "anonymous-chatroom" = the group id when the call is about an anonymous group.
-  static void markAnonymous(HeaderMap& headers, bool isAnonymous, qint64 groupId);
-  // The completion moved to the main queue (none stays none).
-  static DataCompletion onMainQueue(DataCompletion completion);
 };
 
 }  // namespace api

@@ -1,60 +1,37 @@
 // Group data and membership calls.
 #include "core/api/AccountSysAPI.h"
 #include "core/api/ApiUrl.h"
+#include "core/api/calls/CallSupport.h"
 #include "core/api/calls/GroupCalls.h"
 #include "core/rooms/Contact.h"
-#include "platform/DispatchQueue.h"
 
 namespace api {
 
 namespace {
 
-const QString kAnonymousHeader = QStringLiteral("anonymous-chatroom");
-const QString kXUserNameHeader = QStringLiteral("x-username");
+using calls::idList;
+using calls::makeCall;
+using calls::markAnonymous;
+using calls::tokenAlwaysHeaders;
+
 const QString kMultiMemberPath = QStringLiteral("/brisvane/chatroom/multi/member");
 
-QVariantList idList(const QList<qint64>& ids) {
-  QVariantList list;
-  for (qint64 id : ids) list.append(id);
-  return list;
+const QString kChatroomServicePath = QStringLiteral("/AccountSystem/dunmar/chatroom_service/");
+
+// The membership calls: forms that carry the login token in plain as well.
+CallRequest membershipForm(const QString& name, const QString& userName, const QString& token,
+                           const QVariantMap& fields) {
+  return calls::accountFormCall(kChatroomServicePath + name, userName, token, fields);
 }
 
-CallRequest call(int method, const QString& path, const HeaderMap& headers, const QVariant& params = QVariant(),
-                 int contentType = kContentJson, int logCondition = kLogAlways) {
-  CallRequest request;
-  request.method = method;
-  request.path = path;
-  request.headers = headers;
-  request.params = params;
-  request.contentType = contentType;
-  request.logCondition = logCondition;
-  return request;
-}
-
-// The form body shared by the account-system membership calls: the token goes in plain too.
-QVariantMap membershipForm(const QString& token, const QString& userName) {
-  return QVariantMap{{QStringLiteral("token"), token}, {QStringLiteral("user_name"), userName}};
+// POST with the account in "x-username": the group information of several rooms.
+void sendInformationCall(const QString& path, const QString& userName, const QString& token,
+                         const QList<qint64>& roomIds, DataCompletion completion) {
+  calls::sendCall(kHttpPost, path, calls::xUserNameHeaders(userName, token),
+                  QVariantMap{{QStringLiteral("room"), idList(roomIds)}}, std::move(completion));
 }
 
 }  // namespace
-
-HeaderMap GroupCalls::tokenAlwaysHeaders(const QString& token) {
-  HeaderMap headers = AccountSysAPI::getDefaultHeaders();
-  headers.insert(QStringLiteral("Authorization"), HttpHelper::getAuthorizationStringWithToken(token));
-  return headers;
-}
-
-void GroupCalls::markAnonymous(HeaderMap& headers, bool isAnonymous, qint64 groupId) {
-  if (isAnonymous) headers.insert(kAnonymousHeader, QString::number(groupId));
-}
-
-DataCompletion GroupCalls::onMainQueue(DataCompletion completion) {
-  if (!completion) return {};
-  return [completion = std::move(completion)](const ReplyData& data, const HttpResponse& response,
-                                              const std::optional<platform::Error>& error) {
-    platform::DispatchQueue::main()->async([completion, data, response, error] { completion(data, response, error); });
-  };
-}
 
 QString GroupCalls::chatroom_getInviteesString(const QList<Invitee>& members) {
   QString text;
@@ -78,16 +55,16 @@ void GroupCalls::chatroom_getSpeakerInfo(const QString& accountName, const QStri
   HeaderMap headers = AccountSysAPI::tokenHeaders(token);
   markAnonymous(headers, isAnonymous, groupId);
   const QVariantMap params{{QStringLiteral("user"), accountName}, {QStringLiteral("room"), groupId}};
-  AccountSysAPI::send(call(kHttpGet, QStringLiteral("/brisvane/chatroom/speaker"), headers, params, kContentForm),
+  AccountSysAPI::send(makeCall(kHttpGet, QStringLiteral("/brisvane/chatroom/speaker"), headers, params, kContentForm),
                       std::move(completion));
 }
 
 void GroupCalls::chatroom_getAnonymousChatroomMember(qint64 groupId, const QString& userName, const QString& token,
                                                      DataCompletion completion) {
   HeaderMap headers = tokenAlwaysHeaders(token);
-  headers.insert(kAnonymousHeader, QString::number(groupId));
+  markAnonymous(headers, true, groupId);
   const QVariantMap params{{QStringLiteral("userName"), userName}, {QStringLiteral("rooms"), QVariantList{groupId}}};
-  AccountSysAPI::send(call(kHttpPost, kMultiMemberPath, headers, params, kContentJson, kLogUnlessOk),
+  AccountSysAPI::send(makeCall(kHttpPost, kMultiMemberPath, headers, params, kContentJson, kLogUnlessOk),
                       std::move(completion));
 }
 
@@ -100,7 +77,7 @@ void GroupCalls::chatroom_getChatroomDatas(std::optional<qint64> groupId, const 
     markAnonymous(headers, isAnonymous, *groupId);
   }
   CallRequest request =
-      call(kHttpGet, QStringLiteral("/brisvane/chatroom/data"), headers, params, kContentJson, kLogUnlessOk);
+      makeCall(kHttpGet, QStringLiteral("/brisvane/chatroom/data"), headers, params, kContentJson, kLogUnlessOk);
   request.tunnelAccount = userName;
   AccountSysAPI::send(request, std::move(completion));
 }
@@ -109,32 +86,26 @@ void GroupCalls::chatroom_getChatroomMembers(const std::optional<QList<qint64>>&
                                              const QString& token, DataCompletion completion) {
   QVariantMap params{{QStringLiteral("userName"), userName}};
   if (groupIds) params.insert(QStringLiteral("rooms"), idList(*groupIds));
-  AccountSysAPI::send(call(kHttpPost, kMultiMemberPath, tokenAlwaysHeaders(token), params, kContentJson, kLogUnlessOk),
-                      std::move(completion));
+  AccountSysAPI::send(
+      makeCall(kHttpPost, kMultiMemberPath, tokenAlwaysHeaders(token), params, kContentJson, kLogUnlessOk),
+      std::move(completion));
 }
 
 void GroupCalls::getBlockGroupList(const QString& accountName, const QString& token, DataCompletion completion) {
   // The account name is encoded: it must not be able to add to or cut the query.
   const QString path = QStringLiteral("/brisvane/chatroom/blocklist?user=") + url::queryValue(accountName);
-  AccountSysAPI::send(call(kHttpGet, path, tokenAlwaysHeaders(token), QVariant(), kContentJson, kLogUnlessOk),
+  AccountSysAPI::send(makeCall(kHttpGet, path, tokenAlwaysHeaders(token), QVariant(), kContentJson, kLogUnlessOk),
                       std::move(completion));
 }
 
 void GroupCalls::chatroom_getGroupInfoWithUserName(const QString& userName, const QString& token,
                                                    const QList<qint64>& roomIds, DataCompletion completion) {
-  HeaderMap headers = AccountSysAPI::tokenHeaders(token);
-  headers.insert(kXUserNameHeader, userName);
-  AccountSysAPI::send(call(kHttpPost, QStringLiteral("/api/v4/chatroom/information"), headers,
-                           QVariantMap{{QStringLiteral("room"), idList(roomIds)}}),
-                      std::move(completion));
+  sendInformationCall(QStringLiteral("/api/v4/chatroom/information"), userName, token, roomIds, std::move(completion));
 }
 
 void GroupCalls::chatroom_getAnonymousGroupIofoWithUserName(const QString& userName, const QString& token,
                                                             const QList<qint64>& roomIds, DataCompletion completion) {
-  HeaderMap headers = AccountSysAPI::tokenHeaders(token);
-  headers.insert(kXUserNameHeader, userName);
-  AccountSysAPI::send(call(kHttpPost, QStringLiteral("/api/v4/anonymous-chatroom/information"), headers,
-                           QVariantMap{{QStringLiteral("room"), idList(roomIds)}}),
+  sendInformationCall(QStringLiteral("/api/v4/anonymous-chatroom/information"), userName, token, roomIds,
                       std::move(completion));
 }
 
@@ -143,39 +114,32 @@ void GroupCalls::chatroom_getAnonymousGroupIofoWithUserName(const QString& userN
 void GroupCalls::inviteUser(const QList<Invitee>& members, qint64 groupId, const QString& userName,
                             const QString& token, std::optional<qint64> keyVer, const QString& encryptedChatKey,
                             const QVariant& requestId, StatusCompletion completion) {
-  QVariantMap params = membershipForm(token, userName);
-  params.insert(QStringLiteral("invitee"), chatroom_getInviteesString(members));
-  params.insert(QStringLiteral("chatroom_id"), groupId);
+  QVariantMap params{{QStringLiteral("invitee"), chatroom_getInviteesString(members)},
+                     {QStringLiteral("chatroom_id"), groupId}};
   if (!encryptedChatKey.isNull()) {
     params.insert(QStringLiteral("encryptedChatKey"), encryptedChatKey);
     if (keyVer) params.insert(QStringLiteral("keyVer"), *keyVer);
-    if (requestId.isValid() && !requestId.isNull()) params.insert(QStringLiteral("requestId"), requestId);
+    if (calls::given(requestId)) params.insert(QStringLiteral("requestId"), requestId);
   }
-  AccountSysAPI::send(call(kHttpPost, QStringLiteral("/AccountSystem/dunmar/chatroom_service/invite"),
-                           AccountSysAPI::tokenHeaders(token), params, kContentForm),
+  AccountSysAPI::send(membershipForm(QStringLiteral("invite"), userName, token, params),
                       statusCompletion(std::move(completion)));
 }
 
 void GroupCalls::kickUser(const QList<Invitee>& members, qint64 groupId, const QString& userName,
                           const QString& token, StatusCompletion completion) {
-  QVariantMap params = membershipForm(token, userName);
-  params.insert(QStringLiteral("invitee"), chatroom_getInviteesString(members));
-  params.insert(QStringLiteral("chatroom_id"), groupId);
-  AccountSysAPI::send(call(kHttpPost, QStringLiteral("/AccountSystem/dunmar/chatroom_service/kick"),
-                           AccountSysAPI::tokenHeaders(token), params, kContentForm),
+  const QVariantMap params{{QStringLiteral("invitee"), chatroom_getInviteesString(members)},
+                           {QStringLiteral("chatroom_id"), groupId}};
+  AccountSysAPI::send(membershipForm(QStringLiteral("kick"), userName, token, params),
                       statusCompletion(std::move(completion)));
 }
 
 void GroupCalls::changeChatRoomTitle(const QString& title, qint64 groupId, const QString& userName,
                                      const QString& token, bool isAnonymous, StatusCompletion completion) {
-  QVariantMap params = membershipForm(token, userName);
-  params.insert(QStringLiteral("chatroom_id"), QString::number(groupId));
-  params.insert(QStringLiteral("title"), title);
-  HeaderMap headers = AccountSysAPI::tokenHeaders(token);
-  markAnonymous(headers, isAnonymous, groupId);
-  AccountSysAPI::send(call(kHttpPost, QStringLiteral("/AccountSystem/dunmar/chatroom_service/change_title"), headers,
-                           params, kContentForm),
-                      statusCompletion(std::move(completion)));
+  const QVariantMap params{{QStringLiteral("chatroom_id"), QString::number(groupId)},
+                           {QStringLiteral("title"), title}};
+  CallRequest request = membershipForm(QStringLiteral("change_title"), userName, token, params);
+  markAnonymous(request.headers, isAnonymous, groupId);
+  AccountSysAPI::send(request, statusCompletion(std::move(completion)));
 }
 
 }  // namespace api

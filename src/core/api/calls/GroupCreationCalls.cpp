@@ -4,60 +4,66 @@
 #include <QVariantMap>
 
 #include "core/api/AccountSysAPI.h"
-#include "core/settings/AccountPreferenceManager.h"
+#include "core/api/calls/CallSupport.h"
 
 namespace api {
 
 namespace {
 
-const QString kXUserName = QStringLiteral("x-username");
-const QString kDeviceUUID = QStringLiteral("device_uuid");
-const QString kTempChatroomPath = QStringLiteral("/api/v5/temp-chatroom");
+using calls::idList;
+using calls::sendCall;
+using calls::storedJwtHeaders;
 
-QString storedJwt(const QString& accountName) {
-  return AccountPreferenceManager::instance().API_getV5BackendJWTTokenByAccountName(accountName);
-}
+const QString kTempChatroomPath = QStringLiteral("/api/v5/temp-chatroom");
 
 // The sub-group calls name the device after the authorization.
 HeaderMap subGroupHeaders(const QString& accountName, const QString& jwt) {
   HeaderMap headers = AccountSysAPI::signedJwtHeaders(accountName, jwt);
-  headers.insert(kDeviceUUID, AccountPreferenceManager::instance().getUUIDByAccountName(accountName));
+  calls::addDeviceUUID(headers, accountName);
   return headers;
 }
 
-void sendJson(int method, const QString& path, const HeaderMap& headers, const QVariantMap& params,
-              DataCompletion completion) {
-  CallRequest request;
-  request.method = method;
-  request.path = path;
-  request.headers = headers;
-  request.params = params;
-  AccountSysAPI::send(request, std::move(completion));
-}
-
-QVariantList idList(const QList<qint64>& ids) {
-  QVariantList list;
-  for (qint64 id : ids) list.append(id);
-  return list;
-}
-
 // The fields every kind of group is created with.
-QVariantMap creationFields(const QString& title, const QStringList& invitees, qint64 messageSurvivalLimit,
-                           qint64 adminLevel, const QString& avatarObjId, const QString& backgroundObjId,
-                           std::optional<float> speakingFrequency, bool switchChat) {
-  QVariantMap params{{QStringLiteral("title"), title},
-                     {QStringLiteral("messageSurvivalLimit"), messageSurvivalLimit},
-                     {QStringLiteral("invitees"), invitees},
-                     {QStringLiteral("adminLevel"), adminLevel},
-                     {QStringLiteral("switchChat"), switchChat}};
-  if (!avatarObjId.isNull()) params.insert(QStringLiteral("photo"), avatarObjId);
-  if (!backgroundObjId.isNull()) params.insert(QStringLiteral("backgroundImg"), backgroundObjId);
-  if (speakingFrequency)
-    params.insert(QStringLiteral("speakingFrequency"), static_cast<qint64>(static_cast<double>(*speakingFrequency) * 1000.0));
+QVariantMap creationFields(const GroupCreationCalls::GroupCreationFields& group) {
+  QVariantMap params{{QStringLiteral("title"), group.title},
+                     {QStringLiteral("messageSurvivalLimit"), group.messageSurvivalLimit},
+                     {QStringLiteral("invitees"), group.invitees},
+                     {QStringLiteral("adminLevel"), group.adminLevel},
+                     {QStringLiteral("switchChat"), group.switchChat}};
+  calls::putIfGiven(params, QStringLiteral("photo"), group.avatarObjId);
+  calls::putIfGiven(params, QStringLiteral("backgroundImg"), group.backgroundObjId);
+  if (group.speakingFrequency)
+    params.insert(QStringLiteral("speakingFrequency"),
+                  static_cast<qint64>(static_cast<double>(*group.speakingFrequency) * 1000.0));
   return params;
 }
 
 }  // namespace
+
+void GroupCreationCalls::createChatroomWithUserName(const ChatroomCreateFields& fields, DataCompletion completion) {
+  const QString& userName = fields.group.userName;
+  QVariantMap params = creationFields(fields.group);
+  calls::putIfGiven(params, QStringLiteral("keyVer"), fields.keyVer);
+  calls::putIfGiven(params, QStringLiteral("encryptedChatKey"), fields.encryptedChatKey);
+  calls::putIfGiven(params, QStringLiteral("requestId"), fields.requestId);
+
+  const bool subGroup = fields.mainGroupId && *fields.mainGroupId != 0;
+  QString path;
+  HeaderMap headers;
+  if (subGroup) {
+    path = QStringLiteral("/api/v5/sub-chatroom");
+    headers = storedJwtHeaders(userName);
+    if (*fields.mainGroupId > 0) {
+      params.insert(QStringLiteral("mainChatroomId"), *fields.mainGroupId);
+      params.insert(QStringLiteral("isPrivate"), fields.isPrivateSubGroup);
+    }
+  } else {
+    path = QStringLiteral("/api/v4/chatroom");
+    headers = AccountSysAPI::tokenHeaders(fields.group.token);
+  }
+  headers.insert(calls::kXUserNameHeader, userName);
+  sendCall(kHttpPost, path, headers, params, std::move(completion));
+}
 
 void GroupCreationCalls::createChatroomWithUserName(
     const QString& userName, const QString& token, const QString& title, const QStringList& invitees,
@@ -65,42 +71,34 @@ void GroupCreationCalls::createChatroomWithUserName(
     std::optional<float> speakingFrequency, bool switchChat, std::optional<qint64> keyVer,
     const QString& encryptedChatKey, const QString& requestId, std::optional<qint64> mainGroupId,
     bool isPrivateSubGroup, DataCompletion completion) {
-  QVariantMap params = creationFields(title, invitees, messageSurvivalLimit, adminLevel, avatarObjId, backgroundObjId,
-                                      speakingFrequency, switchChat);
-  if (keyVer) params.insert(QStringLiteral("keyVer"), *keyVer);
-  if (!encryptedChatKey.isNull()) params.insert(QStringLiteral("encryptedChatKey"), encryptedChatKey);
-  if (!requestId.isNull()) params.insert(QStringLiteral("requestId"), requestId);
-
-  const bool subGroup = mainGroupId && *mainGroupId != 0;
-  QString path;
-  HeaderMap headers;
-  if (subGroup) {
-    path = QStringLiteral("/api/v5/sub-chatroom");
-    headers = AccountSysAPI::signedJwtHeaders(userName, storedJwt(userName));
-    if (*mainGroupId > 0) {
-      params.insert(QStringLiteral("mainChatroomId"), *mainGroupId);
-      params.insert(QStringLiteral("isPrivate"), isPrivateSubGroup);
-    }
-  } else {
-    path = QStringLiteral("/api/v4/chatroom");
-    headers = AccountSysAPI::tokenHeaders(token);
-  }
-  headers.insert(kXUserName, userName);
-  sendJson(kHttpPost, path, headers, params, std::move(completion));
+  createChatroomWithUserName({{userName, token, title, invitees, messageSurvivalLimit, adminLevel, avatarObjId,
+                               backgroundObjId, speakingFrequency, switchChat},
+                              keyVer,
+                              encryptedChatKey,
+                              requestId,
+                              mainGroupId,
+                              isPrivateSubGroup},
+                             std::move(completion));
 }
 
-void GroupCreationCalls::createTempChatroomWithUserName(const QString& userName, const QString&,
+void GroupCreationCalls::createTempChatroomWithUserName(const TempChatroomCreateFields& fields,
+                                                        DataCompletion completion) {
+  QVariantMap params = creationFields(fields.group);
+  calls::putIfGiven(params, QStringLiteral("disbandTimestamp"), fields.disbandTimestamp);
+  sendCall(kHttpPost, kTempChatroomPath, storedJwtHeaders(fields.group.userName), params, std::move(completion));
+}
+
+void GroupCreationCalls::createTempChatroomWithUserName(const QString& userName, const QString& token,
                                                         const QString& title, const QStringList& invitees,
                                                         qint64 messageSurvivalLimit, qint64 adminLevel,
                                                         const QString& avatarObjId, const QString& backgroundObjId,
                                                         std::optional<float> speakingFrequency, bool switchChat,
                                                         std::optional<qint64> disbandTimestamp,
                                                         DataCompletion completion) {
-  QVariantMap params = creationFields(title, invitees, messageSurvivalLimit, adminLevel, avatarObjId, backgroundObjId,
-                                      speakingFrequency, switchChat);
-  if (disbandTimestamp) params.insert(QStringLiteral("disbandTimestamp"), *disbandTimestamp);
-  sendJson(kHttpPost, kTempChatroomPath, AccountSysAPI::signedJwtHeaders(userName, storedJwt(userName)), params,
-           std::move(completion));
+  createTempChatroomWithUserName({{userName, token, title, invitees, messageSurvivalLimit, adminLevel, avatarObjId,
+                                   backgroundObjId, speakingFrequency, switchChat},
+                                  disbandTimestamp},
+                                 std::move(completion));
 }
 
 void GroupCreationCalls::setTempChatroomDisbandTimeWithUserName(const QString& userName, const QString&,
@@ -108,14 +106,14 @@ void GroupCreationCalls::setTempChatroomDisbandTimeWithUserName(const QString& u
                                                                 DataCompletion completion) {
   const QVariantMap params{{QStringLiteral("chatroomId"), roomId},
                            {QStringLiteral("disbandTimestamp"), disbandTimestamp}};
-  sendJson(kHttpPut, kTempChatroomPath, AccountSysAPI::signedJwtHeaders(userName, storedJwt(userName)), params,
+  sendCall(kHttpPut, kTempChatroomPath, storedJwtHeaders(userName), params,
            std::move(completion));
 }
 
 void GroupCreationCalls::getSubGroupListWithAccountName(const QString& accountName, const QString& token,
                                                         qint64 chatroomId, DataCompletion completion) {
   // A GET: the core's query builder writes the parameter.
-  sendJson(kHttpGet, QStringLiteral("/api/v5/sub-chatroom"), subGroupHeaders(accountName, token),
+  sendCall(kHttpGet, QStringLiteral("/api/v5/sub-chatroom"), subGroupHeaders(accountName, token),
            QVariantMap{{QStringLiteral("chatroomId"), chatroomId}}, std::move(completion));
 }
 
@@ -124,7 +122,7 @@ void GroupCreationCalls::disbandSubGroupsWithAccountName(const QString& accountN
                                                          DataCompletion completion) {
   const QVariantMap params{{QStringLiteral("mainChatroomId"), mainChatroomId},
                            {QStringLiteral("subChatroomIds"), idList(subChatroomIds)}};
-  sendJson(kHttpPost, QStringLiteral("/api/v5/sub-chatroom/disband"), subGroupHeaders(accountName, token), params,
+  sendCall(kHttpPost, QStringLiteral("/api/v5/sub-chatroom/disband"), subGroupHeaders(accountName, token), params,
            std::move(completion));
 }
 
@@ -133,19 +131,19 @@ void GroupCreationCalls::kickSubGroupMemberWithAccountName(const QString& accoun
                                                            DataCompletion completion) {
   const QVariantMap params{{QStringLiteral("subChatroomId"), subChatroomId},
                            {QStringLiteral("targetUsernames"), targetUsernames}};
-  sendJson(kHttpPost, QStringLiteral("/api/v5/sub-chatroom/kick"), subGroupHeaders(accountName, storedJwt(accountName)),
-           params, std::move(completion));
+  sendCall(kHttpPost, QStringLiteral("/api/v5/sub-chatroom/kick"),
+           subGroupHeaders(accountName, calls::storedJwt(accountName)), params, std::move(completion));
 }
 
 void GroupCreationCalls::leaveSubGroupWithAccountName(const QString& accountName, const QString& token,
                                                       qint64 subChatroomId, DataCompletion completion) {
-  sendJson(kHttpPost, QStringLiteral("/api/v5/sub-chatroom/leave"), subGroupHeaders(accountName, token),
+  sendCall(kHttpPost, QStringLiteral("/api/v5/sub-chatroom/leave"), subGroupHeaders(accountName, token),
            QVariantMap{{QStringLiteral("chatroomId"), subChatroomId}}, std::move(completion));
 }
 
 void GroupCreationCalls::joinSubGroupWithAccountName(const QString& accountName, const QString& token,
                                                      qint64 subChatroomId, DataCompletion completion) {
-  sendJson(kHttpPost, QStringLiteral("/api/v5/sub-chatroom/join"), subGroupHeaders(accountName, token),
+  sendCall(kHttpPost, QStringLiteral("/api/v5/sub-chatroom/join"), subGroupHeaders(accountName, token),
            QVariantMap{{QStringLiteral("chatroomId"), subChatroomId}}, std::move(completion));
 }
 

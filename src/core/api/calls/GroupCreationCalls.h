@@ -19,6 +19,29 @@ namespace api {
 
 class GroupCreationCalls {
  public:
+  // The arguments every kind of group is created with, by name; a text left out is null.
+  struct GroupCreationFields {
+    QString userName, token, title;
+    QStringList invitees;
+    qint64 messageSurvivalLimit = 0, adminLevel = 0;
+    QString avatarObjId, backgroundObjId;
+    std::optional<float> speakingFrequency;
+    bool switchChat = true;  // members may write
+  };
+  // The arguments of createChatroomWithUserName by name.
+  struct ChatroomCreateFields {
+    GroupCreationFields group;
+    std::optional<qint64> keyVer;
+    QString encryptedChatKey, requestId;
+    std::optional<qint64> mainGroupId;
+    bool isPrivateSubGroup = false;
+  };
+  // The arguments of createTempChatroomWithUserName by name.
+  struct TempChatroomCreateFields {
+    GroupCreationFields group;
+    std::optional<qint64> disbandTimestamp;
+  };
+
   // POST "/api/v4/chatroom" (token headers) for a group, or POST "/api/v5/sub-chatroom" (signed,
   // stored JWT) when `mainGroupId` is given and not 0; "mainChatroomId" and "isPrivate" go only
   // with a main group id above 0. `speakingFrequency` in seconds, sent as whole milliseconds.
@@ -33,6 +56,7 @@ class GroupCreationCalls {
                                   std::optional<qint64> keyVer, const QString& encryptedChatKey,
                                   const QString& requestId, std::optional<qint64> mainGroupId,
                                   bool isPrivateSubGroup, DataCompletion completion);
+  void createChatroomWithUserName(const ChatroomCreateFields& fields, DataCompletion completion);
   // POST "/api/v5/temp-chatroom" (signed, stored JWT): a group the service disbands at
   // `disbandTimestamp` (as the caller gives it; left out when absent).
   void createTempChatroomWithUserName(const QString& userName, const QString& token, const QString& title,
@@ -40,6 +64,7 @@ class GroupCreationCalls {
                                       const QString& avatarObjId, const QString& backgroundObjId,
                                       std::optional<float> speakingFrequency, bool switchChat,
                                       std::optional<qint64> disbandTimestamp, DataCompletion completion);
+  void createTempChatroomWithUserName(const TempChatroomCreateFields& fields, DataCompletion completion);
   // PUT "/api/v5/temp-chatroom" {"chatroomId", "disbandTimestamp"} (signed, stored JWT). No
   // feature of the client uses it.
   void setTempChatroomDisbandTimeWithUserName(const QString& userName, const QString& token, qint64 roomId,

@@ -7,6 +7,7 @@
 
 #include "core/api/AccountSysAPI.h"
 #include "core/api/UploadTask.h"
+#include "core/api/calls/CallSupport.h"
 #include "core/foundation/DetectUtil.h"
 
 namespace api {
@@ -47,7 +48,7 @@ DataCompletion statusWithoutErrorBody(StatusCompletion completion) {
       completion(error->code, QJsonValue(QJsonValue::Undefined));
       return;
     }
-    completion(data.object().value(QStringLiteral("status")).toVariant().toLongLong(), data.json);
+    completion(replyStatus(data.json), data.json);
   };
 }
 
@@ -70,7 +71,7 @@ bool MaintenanceCalls::isServerVersionOverd(const QJsonValue& serverVersion, con
 int MaintenanceCalls::versionCheckResult(const QJsonValue& reply, const QString& localVersion) {
   if (!reply.isObject()) return version::kCurrent;
   const QJsonObject object = reply.toObject();
-  if (object.value(QStringLiteral("status")).toVariant().toLongLong() != 1) return version::kCurrent;
+  if (replyStatus(reply) != 1) return version::kCurrent;
   const QJsonValue local = localVersion.isNull() ? QJsonValue() : QJsonValue(localVersion);
   int result = version::kCurrent;
   const QJsonArray versions = object.value(QStringLiteral("versions")).toArray();
@@ -89,10 +90,7 @@ int MaintenanceCalls::versionCheckResult(const QJsonValue& reply, const QString&
 }
 
 void MaintenanceCalls::checkVersionWithcompletion(StatusCompletion completion) {
-  CallRequest request;
-  request.method = kHttpGet;
-  request.path = kVersionPath;
-  request.headers = AccountSysAPI::getDefaultHeaders();
+  const CallRequest request = calls::plainCall(kHttpGet, kVersionPath);
   AccountSysAPI::send(request, [completion](const ReplyData& data, const HttpResponse&,
                                             const std::optional<platform::Error>& error) {
     if (!completion) return;
@@ -106,22 +104,13 @@ void MaintenanceCalls::checkVersionWithcompletion(StatusCompletion completion) {
 
 void MaintenanceCalls::getSyncKeyFromMobileDevice(const QString& userName, const QString& token,
                                                   StatusCompletion completion) {
-  CallRequest request;
-  request.method = kHttpPost;
-  request.path = kKeySyncPath;
-  request.params = QVariantMap{{QStringLiteral("token"), token}, {QStringLiteral("user_name"), userName}};
-  request.contentType = kContentForm;
-  request.headers = AccountSysAPI::tokenHeaders(token);
-  AccountSysAPI::send(request, statusWithoutErrorBody(std::move(completion)));
+  AccountSysAPI::send(calls::accountFormCall(kKeySyncPath, userName, token),
+                      statusWithoutErrorBody(std::move(completion)));
 }
 
 void MaintenanceCalls::resetPasswordByEmail(const QString& email, StatusCompletion completion) {
-  CallRequest request;
-  request.method = kHttpPost;
-  request.path = kResetPasswordPath;
-  request.params = QVariantMap{{QStringLiteral("email"), email}};
+  CallRequest request = calls::plainCall(kHttpPost, kResetPasswordPath, QVariantMap{{QStringLiteral("email"), email}});
   request.contentType = kContentForm;
-  request.headers = AccountSysAPI::getDefaultHeaders();
   AccountSysAPI::send(request, statusWithoutErrorBody(std::move(completion)));
 }
 
@@ -129,7 +118,7 @@ void MaintenanceCalls::uploadUserProfilePhoto(const QByteArray& jpegData, const 
                                               const QString& token, StatusCompletion completion) {
   APIInfo info = AccountSysAPI::createAPIInfo(userName, token, QVariant(), kProfilePhotoPath);
   info.header.insert(QStringLiteral("token"), token);
-  info.header.insert(QStringLiteral("user_name"), userName);
+  info.header.insert(calls::kUserNameHeader, userName);
   info.header.insert(QStringLiteral("file_type"), QStringLiteral("1"));
   QList<UploadPart> parts{{QStringLiteral("upload_file"), QStringLiteral("chatroom_photo.jpg"),
                            QStringLiteral("image/jpeg"), jpegData}};
@@ -145,24 +134,15 @@ void MaintenanceCalls::uploadUserProfilePhoto(const QByteArray& jpegData, const 
 
 void MaintenanceCalls::updateSubAccountToken(const QString& userName, const QString& deviceID, const QString& token,
                                              DataCompletion completion) {
-  CallRequest request;
-  request.method = kHttpPut;
-  request.path = kSubDeviceTokenPath;
   QVariantMap params;
-  if (!deviceID.isNull()) params.insert(QStringLiteral("deviceId"), deviceID);
-  request.params = params;
-  request.headers = AccountSysAPI::tokenHeaders(token);
-  request.headers.insert(QStringLiteral("x-username"), userName);
-  AccountSysAPI::send(request, std::move(completion));
+  calls::putIfGiven(params, QStringLiteral("deviceId"), deviceID);
+  calls::sendCall(kHttpPut, kSubDeviceTokenPath, calls::xUserNameHeaders(userName, token), params,
+                  std::move(completion));
 }
 
 void MaintenanceCalls::updateAccountToken(const QString& userName, const QString& token, DataCompletion completion) {
-  CallRequest request;
-  request.method = kHttpPut;
-  request.path = kAccountTokenPath;
-  request.headers = AccountSysAPI::tokenHeaders(token);
-  request.headers.insert(QStringLiteral("x-username"), userName);
-  AccountSysAPI::send(request, std::move(completion));
+  calls::sendCall(kHttpPut, kAccountTokenPath, calls::xUserNameHeaders(userName, token), QVariant(),
+                  std::move(completion));
 }
 
 }  // namespace api

@@ -4,30 +4,19 @@
 
 #include "core/api/AccountSysAPI.h"
 #include "core/api/ApiUrl.h"
+#include "core/api/calls/CallSupport.h"
 #include "platform/Format.h"
 
 namespace api {
 
 namespace {
 
+using calls::tokenCall;
+using calls::tunnelCall;
+
 // "<prefix>/<account>": the account name is one encoded path segment.
 QString accountPath(const char* prefix, const QString& accountName) {
   return platform::stringWithFormat("%@/%@", prefix, url::pathSegment(accountName));
-}
-
-CallRequest tokenCall(int method, const QString& path, const QString& token) {
-  CallRequest request;
-  request.method = method;
-  request.path = path;
-  request.headers = AccountSysAPI::tokenHeaders(token);
-  return request;
-}
-
-// The calls that may travel through the account's web socket.
-CallRequest tunnelCall(int method, const QString& path, const QString& accountName, const QString& token) {
-  CallRequest request = tokenCall(method, path, token);
-  request.tunnelAccount = accountName;
-  return request;
 }
 
 QVariantMap scheduleBody(const QString& payload, const QString& topic, int type, const QVariant& taskTime) {
@@ -76,7 +65,7 @@ std::shared_ptr<DataTask> MessageCalls::message_saveDraft(const QString&, const 
                                                           const QVariant&, const QString& uuid, const QString& topic,
                                                           const QString& payload, DataCompletion completion) {
   CallRequest request = tokenCall(kHttpPost, QStringLiteral("/message/draft"), token);
-  request.headers.insert(QStringLiteral("user_name"), userName);
+  request.headers.insert(calls::kUserNameHeader, userName);
   const QVariantMap draft{
       {QStringLiteral("uuid"), uuid}, {QStringLiteral("topic"), topic}, {QStringLiteral("payload"), payload}};
   request.params = QVariantMap{{QStringLiteral("messages"), QVariantList{draft}}};
@@ -86,7 +75,7 @@ std::shared_ptr<DataTask> MessageCalls::message_saveDraft(const QString&, const 
 void MessageCalls::message_getDraftList(const QString& accountName, const QString& token, const QVariant&,
                                         DataCompletion completion) {
   CallRequest request = tokenCall(kHttpGet, QStringLiteral("/message/draft"), token);
-  request.headers.insert(QStringLiteral("user_name"), accountName);
+  request.headers.insert(calls::kUserNameHeader, accountName);
   request.logCondition = kLogWithData;
   AccountSysAPI::send(request, std::move(completion));
 }
@@ -95,7 +84,7 @@ void MessageCalls::message_setMessageTTLWithUserName(const QString& userName, co
                                                      const QString& topic, const QVariantList& ttlList,
                                                      DataCompletion completion) {
   CallRequest request = tokenCall(kHttpPut, QStringLiteral("/message/ttl"), token);
-  request.headers.insert(QStringLiteral("user_name"), userName);
+  request.headers.insert(calls::kUserNameHeader, userName);
   request.params = QVariantMap{{QStringLiteral("topic"), topic}, {QStringLiteral("ttlList"), ttlList}};
   AccountSysAPI::send(request, std::move(completion));
 }

@@ -3,15 +3,11 @@
 #include <QVariantMap>
 
 #include "core/api/AccountSysAPI.h"
-#include "core/api/HttpHelper.h"
-#include "core/settings/AccountPreferenceManager.h"
+#include "core/api/calls/CallSupport.h"
 
 namespace api {
 
 namespace {
-
-const QString kAuthorization = QStringLiteral("Authorization");
-const QString kDeviceUUID = QStringLiteral("device_uuid");
 
 QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
@@ -19,14 +15,7 @@ QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 std::shared_ptr<DataTask> sendDirect(int method, const QString& path, const QVariantMap& params,
                                      const HeaderMap& headers, std::optional<double> timeout,
                                      PQKeyCalls::ReplyCompletion completion) {
-  CallRequest request;
-  request.method = method;
-  request.path = path;
-  request.params = params;
-  request.headers = headers;
-  request.contentType = kContentJson;
-  request.responseContentType = kReplyJson;
-  request.logCondition = kLogAlways;
+  CallRequest request = calls::makeCall(method, path, headers, params);
   request.timeout = timeout;
   return AccountSysAPI::send(request, [completion = std::move(completion)](const ReplyData& data, const HttpResponse&,
                                                                           const std::optional<platform::Error>&) {
@@ -38,9 +27,8 @@ std::shared_ptr<DataTask> sendDirect(int method, const QString& path, const QVar
 }  // namespace
 
 HeaderMap PQKeyCalls::pqHeadersWithAccountName(const QString& accountName, const QString& token) {
-  HeaderMap headers = AccountSysAPI::createHMACHeader(AccountSysAPI::newNonce(), accountName);
-  if (!token.isEmpty()) headers.insert(kAuthorization, HttpHelper::getAuthorizationStringWithToken(token));
-  headers.insert(kDeviceUUID, AccountPreferenceManager::instance().getUUIDByAccountName(accountName));
+  HeaderMap headers = AccountSysAPI::signedTokenHeaders(accountName, token);
+  calls::addDeviceUUID(headers, accountName);
   return headers;
 }
 

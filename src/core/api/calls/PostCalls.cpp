@@ -3,7 +3,7 @@
 #include <QVariantMap>
 
 #include "core/api/AccountSysAPI.h"
-#include "core/api/ApiUrl.h"
+#include "core/api/calls/CallSupport.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
@@ -12,41 +12,30 @@ namespace api {
 
 namespace {
 
+using calls::putIfGiven;
+using calls::segment;
+using calls::tokenCall;
+
 // "/message/v2/note/<user id>" followed by `rest` (already encoded).
 QString notePath(const QString& userID, const QString& rest) {
-  return QStringLiteral("/message/v2/note/") + url::pathSegment(userID) + rest;
+  return QStringLiteral("/message/v2/note") + segment(userID) + rest;
 }
-
-QString segment(const QString& value) { return QLatin1Char('/') + url::pathSegment(value); }
 
 // A paging cursor: appended only when there is one, so a first page has no trailing "/".
 QString cursor(const QString& value) { return value.isEmpty() ? QString() : segment(value); }
-
-CallRequest tokenCall(int method, const QString& path, const QString& token) {
-  CallRequest request;
-  request.method = method;
-  request.path = path;
-  request.headers = AccountSysAPI::tokenHeaders(token);
-  return request;
-}
-
-void putText(QVariantMap& params, const QString& key, const QString& value) {
-  if (!value.isNull()) params.insert(key, value);
-}
-
-void putNumber(QVariantMap& params, const QString& key, std::optional<qint64> value) {
-  if (value) params.insert(key, *value);
-}
 
 // Lists of user ids travel as the JSON text of the list, and only when they hold something.
 void putListText(QVariantMap& params, const QString& key, const QJsonArray& list) {
   if (!list.isEmpty()) params.insert(key, MiscUtil::ObjToString(list));
 }
 
-bool present(const QVariantMap& description, const QString& key) {
-  const QVariant value = description.value(key);
-  return value.isValid() && !value.isNull();
+// A note call without parameters.
+std::shared_ptr<DataTask> sendNoteCall(int method, const QString& userID, const QString& token, const QString& rest,
+                                       DataCompletion completion) {
+  return AccountSysAPI::send(tokenCall(method, notePath(userID, rest), token), std::move(completion));
 }
+
+bool present(const QVariantMap& description, const QString& key) { return calls::given(description.value(key)); }
 
 // The file parts of a post: "note_file_<i>_w<w>h<h>" (or "note_file<i>" without both sizes) and
 // "note_thumb_<i>", numbered from `first`.
@@ -80,9 +69,9 @@ std::shared_ptr<DataTask> PostCalls::createPostWithUserID(const QString& userID,
                                                           const QJsonArray& receiversIds, DataCompletion completion) {
   CallRequest request = tokenCall(kHttpPost, notePath(userID, segment(roomID)), token);
   QVariantMap params;
-  putText(params, QStringLiteral("payload"), payload);
-  putNumber(params, QStringLiteral("class"), classNumber);
-  putNumber(params, QStringLiteral("expire_time"), expireTime);
+  putIfGiven(params, QStringLiteral("payload"), payload);
+  putIfGiven(params, QStringLiteral("class"), classNumber);
+  putIfGiven(params, QStringLiteral("expire_time"), expireTime);
   putFiles(params, fileDicts, 0);
   putListText(params, QStringLiteral("receivers"), receiversIds);
   request.params = params;
@@ -97,8 +86,8 @@ std::shared_ptr<DataTask> PostCalls::createAlbumWithRoomID(const QString& roomID
   CallRequest request = tokenCall(kHttpPost, notePath(currentUserID(), QStringLiteral("/album") + segment(roomID)),
                                   LoginManager::instance().token());
   QVariantMap params;
-  putText(params, QStringLiteral("payload"), payload);
-  putNumber(params, QStringLiteral("expire_time"), expireTime);
+  putIfGiven(params, QStringLiteral("payload"), payload);
+  putIfGiven(params, QStringLiteral("expire_time"), expireTime);
   if (!fileInfo.isEmpty()) params.insert(QStringLiteral("noteFiles"), fileInfo.toVariantList());
   putListText(params, QStringLiteral("receivers"), receiversIds);
   request.params = params;
@@ -131,8 +120,8 @@ std::shared_ptr<DataTask> PostCalls::updateNoteWithUserID(const QString& userID,
                                                           const QString& coverObject, DataCompletion completion) {
   CallRequest request = tokenCall(kHttpPut, notePath(userID, segment(noteID)), token);
   QVariantMap params;
-  putText(params, QStringLiteral("payload"), payload);
-  putText(params, QStringLiteral("coverObjectId"), coverObject);
+  putIfGiven(params, QStringLiteral("payload"), payload);
+  putIfGiven(params, QStringLiteral("coverObjectId"), coverObject);
   request.params = params;
   request.contentType = kContentForm;
   return AccountSysAPI::send(request, std::move(completion));
@@ -140,7 +129,7 @@ std::shared_ptr<DataTask> PostCalls::updateNoteWithUserID(const QString& userID,
 
 std::shared_ptr<DataTask> PostCalls::getPostWithUserID(const QString& userID, const QString& token,
                                                        const QString& noteID, DataCompletion completion) {
-  return AccountSysAPI::send(tokenCall(kHttpGet, notePath(userID, segment(noteID)), token), std::move(completion));
+  return sendNoteCall(kHttpGet, userID, token, segment(noteID), std::move(completion));
 }
 
 std::shared_ptr<DataTask> PostCalls::getPostListWithUserID(const QString& userID, const QString& token,
@@ -174,16 +163,14 @@ std::shared_ptr<DataTask> PostCalls::getPersonalPostListWithUserID(const QString
 
 std::shared_ptr<DataTask> PostCalls::deletePostWithUserID(const QString& userID, const QString& token,
                                                           const QString& noteID, DataCompletion completion) {
-  return AccountSysAPI::send(tokenCall(kHttpDelete, notePath(userID, QStringLiteral("/note") + segment(noteID)), token),
-                             std::move(completion));
+  return sendNoteCall(kHttpDelete, userID, token, QStringLiteral("/note") + segment(noteID), std::move(completion));
 }
 
 std::shared_ptr<DataTask> PostCalls::deletePostByGroupAdminWithUserID(const QString& userID, const QString& token,
                                                                       const QString& roomID, const QString& noteID,
                                                                       DataCompletion completion) {
-  return AccountSysAPI::send(
-      tokenCall(kHttpDelete, notePath(userID, QStringLiteral("/note/admin") + segment(roomID) + segment(noteID)), token),
-      std::move(completion));
+  return sendNoteCall(kHttpDelete, userID, token, QStringLiteral("/note/admin") + segment(roomID) + segment(noteID),
+                      std::move(completion));
 }
 
 std::shared_ptr<DataTask> PostCalls::deletePostFileWithUserID(const QString& userID, const QString& token,
@@ -203,9 +190,9 @@ std::shared_ptr<DataTask> PostCalls::createPostReplyWithUserID(const QString& us
                                                                DataCompletion completion) {
   CallRequest request = tokenCall(kHttpPost, notePath(userID, QStringLiteral("/reply") + segment(noteID)), token);
   QVariantMap params;
-  putText(params, QStringLiteral("payload"), payload);
+  putIfGiven(params, QStringLiteral("payload"), payload);
   if (!fileUrl.isEmpty()) params.insert(QStringLiteral("note_file"), fileUrl);
-  putText(params, QStringLiteral("referReplyId"), referReplyId);
+  putIfGiven(params, QStringLiteral("referReplyId"), referReplyId);
   putListText(params, QStringLiteral("mentionUserIds"), mentionUserIds);
   request.params = params;
   request.contentType = kContentMultipart;
@@ -214,43 +201,37 @@ std::shared_ptr<DataTask> PostCalls::createPostReplyWithUserID(const QString& us
 
 std::shared_ptr<DataTask> PostCalls::deletePostReplyWithUserID(const QString& userID, const QString& token,
                                                                const QString& replyID, DataCompletion completion) {
-  return AccountSysAPI::send(tokenCall(kHttpDelete, notePath(userID, QStringLiteral("/reply") + segment(replyID)), token),
-                             std::move(completion));
+  return sendNoteCall(kHttpDelete, userID, token, QStringLiteral("/reply") + segment(replyID), std::move(completion));
 }
 
 std::shared_ptr<DataTask> PostCalls::getPostReplyListWithUserID(const QString& userID, const QString& token,
                                                                 const QString& noteID, const QString& queryReplyId,
                                                                 DataCompletion completion) {
-  return AccountSysAPI::send(
-      tokenCall(kHttpGet, notePath(userID, QStringLiteral("/reply") + segment(noteID) + cursor(queryReplyId)), token),
-      std::move(completion));
+  return sendNoteCall(kHttpGet, userID, token, QStringLiteral("/reply") + segment(noteID) + cursor(queryReplyId),
+                      std::move(completion));
 }
 
 std::shared_ptr<DataTask> PostCalls::getPostReplyListWithUserID(const QString& userID, const QString& token,
                                                                 const QString& noteID, DataCompletion completion) {
-  return AccountSysAPI::send(tokenCall(kHttpGet, notePath(userID, segment(noteID) + QStringLiteral("/reply")), token),
-                             std::move(completion));
+  return sendNoteCall(kHttpGet, userID, token, segment(noteID) + QStringLiteral("/reply"), std::move(completion));
 }
 
 std::shared_ptr<DataTask> PostCalls::getPostSubReplyListWithUserID(const QString& userID, const QString& token,
                                                                    const QString& referReplyId,
                                                                    const QString& queryReplyId,
                                                                    DataCompletion completion) {
-  return AccountSysAPI::send(
-      tokenCall(kHttpGet, notePath(userID, QStringLiteral("/referReply") + segment(referReplyId) + cursor(queryReplyId)),
-                token),
-      std::move(completion));
+  return sendNoteCall(kHttpGet, userID, token,
+                      QStringLiteral("/referReply") + segment(referReplyId) + cursor(queryReplyId),
+                      std::move(completion));
 }
 
 std::shared_ptr<DataTask> PostCalls::getMidPostReplyListWithUserID(const QString& userID, const QString& token,
                                                                    const QString& noteID, const QString& queryReplyId,
                                                                    const QString& direction,
                                                                    DataCompletion completion) {
-  return AccountSysAPI::send(
-      tokenCall(kHttpGet,
-                notePath(userID, QStringLiteral("/midReply") + segment(noteID) + segment(direction) + segment(queryReplyId)),
-                token),
-      std::move(completion));
+  return sendNoteCall(kHttpGet, userID, token,
+                      QStringLiteral("/midReply") + segment(noteID) + segment(direction) + segment(queryReplyId),
+                      std::move(completion));
 }
 
 std::shared_ptr<DataTask> PostCalls::getMidPostSubReplyListWithUserID(const QString& userID, const QString& token,
@@ -259,44 +240,39 @@ std::shared_ptr<DataTask> PostCalls::getMidPostSubReplyListWithUserID(const QStr
                                                                       const QString& queryReplyId,
                                                                       const QString& direction,
                                                                       DataCompletion completion) {
-  return AccountSysAPI::send(
-      tokenCall(kHttpGet,
-                notePath(userID, QStringLiteral("/midReferReply") + segment(noteID) + segment(queryReplyId) +
-                                     segment(direction) + segment(referReplyId)),
-                token),
-      std::move(completion));
+  return sendNoteCall(kHttpGet, userID, token,
+                      QStringLiteral("/midReferReply") + segment(noteID) + segment(queryReplyId) + segment(direction) +
+                          segment(referReplyId),
+                      std::move(completion));
 }
 
 std::shared_ptr<DataTask> PostCalls::getPostLikeListWithUserID(const QString& userID, const QString& token,
                                                                const QString& noteID, const QString& serverTime,
                                                                DataCompletion completion) {
-  return AccountSysAPI::send(
-      tokenCall(kHttpGet, notePath(userID, QStringLiteral("/like") + segment(noteID) + cursor(serverTime)), token),
-      std::move(completion));
+  return sendNoteCall(kHttpGet, userID, token, QStringLiteral("/like") + segment(noteID) + cursor(serverTime),
+                      std::move(completion));
 }
 
 std::shared_ptr<DataTask> PostCalls::addPostLikeWithUserID(const QString& userID, const QString& token,
                                                            const QString& noteID, const QString& type,
                                                            DataCompletion completion) {
-  return AccountSysAPI::send(
-      tokenCall(kHttpPost, notePath(userID, QStringLiteral("/like") + segment(noteID) + segment(type)), token),
-      std::move(completion));
+  return sendNoteCall(kHttpPost, userID, token, QStringLiteral("/like") + segment(noteID) + segment(type),
+                      std::move(completion));
 }
 
 std::shared_ptr<DataTask> PostCalls::deletePostLikeWithUserID(const QString& userID, const QString& token,
                                                               const QString& noteID, DataCompletion completion) {
-  return AccountSysAPI::send(tokenCall(kHttpDelete, notePath(userID, QStringLiteral("/like") + segment(noteID)), token),
-                             std::move(completion));
+  return sendNoteCall(kHttpDelete, userID, token, QStringLiteral("/like") + segment(noteID), std::move(completion));
 }
 
 std::shared_ptr<DataTask> PostCalls::getNoteStateWithAccountName(const QString& accountName, const QString& token,
                                                                  const QString& roomId, const QString& noteId,
                                                                  DataCompletion completion) {
   CallRequest request = tokenCall(kHttpGet, QStringLiteral("/api/v4/note/room/state"), token);
-  request.headers.insert(QStringLiteral("x-username"), accountName);
+  request.headers.insert(calls::kXUserNameHeader, accountName);
   QVariantMap params;
-  putText(params, QStringLiteral("roomId"), roomId);
-  putText(params, QStringLiteral("noteId"), noteId);
+  putIfGiven(params, QStringLiteral("roomId"), roomId);
+  putIfGiven(params, QStringLiteral("noteId"), noteId);
   request.params = params;
   return AccountSysAPI::send(request, std::move(completion));
 }
@@ -318,7 +294,7 @@ std::shared_ptr<DataTask> PostCalls::updatePostReplyPayloadWithUserID(const QStr
                                                                       DataCompletion completion) {
   CallRequest request = tokenCall(kHttpPut, notePath(userID, segment(noteID) + segment(replyID)), token);
   QVariantMap params;
-  putText(params, QStringLiteral("payload"), payload);
+  putIfGiven(params, QStringLiteral("payload"), payload);
   request.params = params;
   request.contentType = kContentMultipart;
   return AccountSysAPI::send(request, std::move(completion));

@@ -5,41 +5,15 @@
 
 #include "core/api/AccountSysAPI.h"
 #include "core/api/ApiUrl.h"
-#include "core/api/HttpHelper.h"
+#include "core/api/calls/CallSupport.h"
 
 namespace api {
 
 namespace {
 
-const QString kUserNameHeader = QStringLiteral("user_name");
-const QString kAnonymousHeader = QStringLiteral("anonymous-chatroom");
-const QString kAuthorization = QStringLiteral("Authorization");
-
-std::shared_ptr<DataTask> sendCall(int method, const QString& path, const QVariant& params, const HeaderMap& headers,
-                                   DataCompletion completion, int logCondition = kLogAlways,
-                                   const QString& tunnelAccount = QString()) {
-  CallRequest request;
-  request.method = method;
-  request.path = path;
-  request.params = params;
-  request.headers = headers;
-  request.logCondition = logCondition;
-  request.tunnelAccount = tunnelAccount;
-  return AccountSysAPI::send(request, std::move(completion));
-}
-
-HeaderMap accountHeaders(const QString& token, const QString& accountName) {
-  HeaderMap headers = AccountSysAPI::tokenHeaders(token);
-  headers.insert(kUserNameHeader, accountName);
-  return headers;
-}
-
-// Signed for the account; these rows send "Authorization" even for an empty token.
-HeaderMap signedAccountHeaders(const QString& accountName, const QString& token) {
-  HeaderMap headers = AccountSysAPI::createHMACHeader(AccountSysAPI::newNonce(), accountName);
-  headers.insert(kAuthorization, HttpHelper::getAuthorizationStringWithToken(token));
-  return headers;
-}
+using calls::makeCall;
+using calls::sendCall;
+using calls::userNameHeaders;
 
 // The join-group token's path by the anonymous flag, and its headers.
 QString joinGroupPath(bool isAnonymous) {
@@ -52,7 +26,7 @@ QString joinGroupQuery(const QString& userID, qint64 chatroomID) {
 
 HeaderMap joinGroupHeaders(const QString& token, qint64 chatroomID, bool isAnonymous) {
   HeaderMap headers = AccountSysAPI::tokenHeaders(token);
-  if (isAnonymous) headers.insert(kAnonymousHeader, QString::number(chatroomID));
+  calls::markAnonymous(headers, isAnonymous, chatroomID);
   return headers;
 }
 
@@ -64,7 +38,7 @@ void ProfileCalls::getQRCodeInfo(const QString& userID, const QString& token, co
                                  DataCompletion completion) {
   const QString path = QStringLiteral("/brisvane/qrcode/info?user=%1&token=%2")
                            .arg(url::queryValue(userID), url::queryValue(qrCodeToken));
-  sendCall(kHttpGet, path, QVariant(), AccountSysAPI::tokenHeaders(token), std::move(completion));
+  sendCall(kHttpGet, path, AccountSysAPI::tokenHeaders(token), QVariant(), std::move(completion));
 }
 
 void ProfileCalls::actionQRCode(const QString& userID, const QString& token, const QString& qrCodeToken,
@@ -72,51 +46,51 @@ void ProfileCalls::actionQRCode(const QString& userID, const QString& token, con
   QVariantMap params{{QStringLiteral("userId"), userID}, {QStringLiteral("token"), qrCodeToken}};
   if (!photoKey.isNull()) params.insert(QStringLiteral("photo"), photoKey);
   if (!displayName.isNull()) params.insert(QStringLiteral("displayName"), displayName);
-  sendCall(kHttpPost, QStringLiteral("/brisvane/qrcode/action"), params, AccountSysAPI::tokenHeaders(token),
+  sendCall(kHttpPost, QStringLiteral("/brisvane/qrcode/action"), AccountSysAPI::tokenHeaders(token), params,
            std::move(completion));
 }
 
 void ProfileCalls::updateJoinGroupQRCodeToken(const QString& userID, const QString& token, qint64 chatroomID,
                                               bool isAnonymous, DataCompletion completion) {
   const QVariantMap params{{QStringLiteral("userId"), userID}, {QStringLiteral("room"), chatroomID}};
-  sendCall(kHttpPost, joinGroupPath(isAnonymous), params, joinGroupHeaders(token, chatroomID, isAnonymous),
+  sendCall(kHttpPost, joinGroupPath(isAnonymous), joinGroupHeaders(token, chatroomID, isAnonymous), params,
            std::move(completion));
 }
 
 void ProfileCalls::getJoinGroupQRCodeToken(const QString& userID, const QString& token, qint64 chatroomID,
                                            bool isAnonymous, DataCompletion completion) {
-  sendCall(kHttpGet, joinGroupPath(isAnonymous) + joinGroupQuery(userID, chatroomID), QVariant(),
-           joinGroupHeaders(token, chatroomID, isAnonymous), std::move(completion));
+  sendCall(kHttpGet, joinGroupPath(isAnonymous) + joinGroupQuery(userID, chatroomID),
+           joinGroupHeaders(token, chatroomID, isAnonymous), QVariant(), std::move(completion));
 }
 
 void ProfileCalls::deleteJoinGroupQRCodeToken(const QString& userID, const QString& token, qint64 chatroomID,
                                               bool isAnonymous, DataCompletion completion) {
-  sendCall(kHttpDelete, joinGroupPath(isAnonymous) + joinGroupQuery(userID, chatroomID), QVariant(),
-           joinGroupHeaders(token, chatroomID, isAnonymous), std::move(completion));
+  sendCall(kHttpDelete, joinGroupPath(isAnonymous) + joinGroupQuery(userID, chatroomID),
+           joinGroupHeaders(token, chatroomID, isAnonymous), QVariant(), std::move(completion));
 }
 
 void ProfileCalls::getAddUserQRCodeToken(const QString& userID, const QString& token, DataCompletion completion) {
-  sendCall(kHttpGet, QStringLiteral("/brisvane/qrcode/friend?user=%1").arg(url::queryValue(userID)), QVariant(),
-           AccountSysAPI::tokenHeaders(token), std::move(completion));
+  sendCall(kHttpGet, QStringLiteral("/brisvane/qrcode/friend?user=%1").arg(url::queryValue(userID)),
+           AccountSysAPI::tokenHeaders(token), QVariant(), std::move(completion));
 }
 
 void ProfileCalls::updateAddUserQRCodeToken(const QString& userID, const QString& token, DataCompletion completion) {
-  sendCall(kHttpPost, QStringLiteral("/brisvane/qrcode/friend"), QVariantMap{{QStringLiteral("userId"), userID}},
-           AccountSysAPI::tokenHeaders(token), std::move(completion));
+  sendCall(kHttpPost, QStringLiteral("/brisvane/qrcode/friend"), AccountSysAPI::tokenHeaders(token),
+           QVariantMap{{QStringLiteral("userId"), userID}}, std::move(completion));
 }
 
 // --- Short links ---
 
 void ProfileCalls::getShortShareLink(const QString&, const QString& token, const QString& value,
                                      DataCompletion completion) {
-  sendCall(kHttpPost, QStringLiteral("/web/detect/info"), QVariantMap{{QStringLiteral("value"), value}},
-           AccountSysAPI::tokenHeaders(token), std::move(completion));
+  sendCall(kHttpPost, QStringLiteral("/web/detect/info"), AccountSysAPI::tokenHeaders(token),
+           QVariantMap{{QStringLiteral("value"), value}}, std::move(completion));
 }
 
 void ProfileCalls::getDetectInfoValue(const QString&, const QString& token, const QString& key,
                                       DataCompletion completion) {
-  sendCall(kHttpGet, QStringLiteral("/portal/detect/info?key=%1").arg(url::queryValue(key)), QVariant(),
-           AccountSysAPI::tokenHeaders(token), std::move(completion));
+  sendCall(kHttpGet, QStringLiteral("/portal/detect/info?key=%1").arg(url::queryValue(key)),
+           AccountSysAPI::tokenHeaders(token), QVariant(), std::move(completion));
 }
 
 // --- Profiles ---
@@ -124,49 +98,58 @@ void ProfileCalls::getDetectInfoValue(const QString&, const QString& token, cons
 void ProfileCalls::batchGetProfileByName(const QString& userID, const QString& userName, const QString& token,
                                          const QStringList& names, DataCompletion completion) {
   const QVariantMap params{{QStringLiteral("userNames"), QVariant(names)}, {QStringLiteral("userId"), userID}};
-  sendCall(kHttpPost, QStringLiteral("/brisvane/profile/name/batch/get"), params, AccountSysAPI::tokenHeaders(token),
-           std::move(completion), kLogUnlessOk, userName);
+  CallRequest request = makeCall(kHttpPost, QStringLiteral("/brisvane/profile/name/batch/get"),
+                                 AccountSysAPI::tokenHeaders(token), params, kContentJson, kLogUnlessOk);
+  request.tunnelAccount = userName;
+  AccountSysAPI::send(request, std::move(completion));
 }
 
 void ProfileCalls::getProfileByName(const QString& accountName, const QString& token, DataCompletion completion) {
-  sendCall(kHttpGet, QStringLiteral("/brisvane/profile/name/get?user=%1").arg(url::queryValue(accountName)),
-           QVariant(), AccountSysAPI::tokenHeaders(token), std::move(completion), kLogNever);
+  const QString path = QStringLiteral("/brisvane/profile/name/get?user=%1").arg(url::queryValue(accountName));
+  AccountSysAPI::send(makeCall(kHttpGet, path, AccountSysAPI::tokenHeaders(token), QVariant(), kContentJson, kLogNever),
+                      std::move(completion));
 }
 
 void ProfileCalls::getProfileV5ByName(const QString& accountName, const QString& token, DataCompletion completion) {
-  sendCall(kHttpGet, QStringLiteral("/api/v5/profile/state"), QVariant(), signedAccountHeaders(accountName, token),
-           std::move(completion), kLogNever);
+  AccountSysAPI::send(makeCall(kHttpGet, QStringLiteral("/api/v5/profile/state"),
+                               calls::signedTokenAlwaysHeaders(accountName, token), QVariant(), kContentJson,
+                               kLogNever),
+                      std::move(completion));
 }
 
 // --- Recommendations ---
 
 void ProfileCalls::getRecommendFriend(const QString& userID, const QString& token, DataCompletion completion) {
-  sendCall(kHttpGet, QStringLiteral("/brisvane/recommend/friend/%1").arg(url::pathSegment(userID)), QVariant(),
-           AccountSysAPI::tokenHeaders(token), std::move(completion), kLogUnlessOk);
+  const QString path = QStringLiteral("/brisvane/recommend/friend/%1").arg(url::pathSegment(userID));
+  AccountSysAPI::send(
+      makeCall(kHttpGet, path, AccountSysAPI::tokenHeaders(token), QVariant(), kContentJson, kLogUnlessOk),
+      std::move(completion));
 }
 
 void ProfileCalls::getRecommendAccount(const QString& accountName, const QString& token, DataCompletion completion) {
-  sendCall(kHttpGet, QStringLiteral("/brisvane/recommend/business"), QVariant(), accountHeaders(token, accountName),
-           std::move(completion), kLogUnlessOk);
+  AccountSysAPI::send(makeCall(kHttpGet, QStringLiteral("/brisvane/recommend/business"),
+                               userNameHeaders(accountName, token), QVariant(), kContentJson, kLogUnlessOk),
+                      std::move(completion));
 }
 
 void ProfileCalls::getRecommendGroup(const QString& accountName, const QString& token, DataCompletion completion) {
-  sendCall(kHttpGet, QStringLiteral("/brisvane/recommend/chatroom"), QVariant(), accountHeaders(token, accountName),
-           std::move(completion), kLogUnlessOk);
+  AccountSysAPI::send(makeCall(kHttpGet, QStringLiteral("/brisvane/recommend/chatroom"),
+                               userNameHeaders(accountName, token), QVariant(), kContentJson, kLogUnlessOk),
+                      std::move(completion));
 }
 
 void ProfileCalls::chatroom_getCommonGroupInfoWithUserName(const QString& userName, const QString& token,
                                                            const QString& targetName, DataCompletion completion) {
   sendCall(kHttpGet, QStringLiteral("/api/v4/contact/common/chatroom"),
-           QVariantMap{{QStringLiteral("targetName"), targetName}}, signedAccountHeaders(userName, token),
+           calls::signedTokenAlwaysHeaders(userName, token), QVariantMap{{QStringLiteral("targetName"), targetName}},
            std::move(completion));
 }
 
 // --- Captcha ---
 
 std::shared_ptr<DataTask> ProfileCalls::getCaptchaInfoCompletion(DataCompletion completion) {
-  return sendCall(kHttpGet, QStringLiteral("/api/v4/captcha"), QVariant(),
-                  AccountSysAPI::createHMACHeader(AccountSysAPI::newNonce()), std::move(completion));
+  return sendCall(kHttpGet, QStringLiteral("/api/v4/captcha"),
+                  AccountSysAPI::createHMACHeader(AccountSysAPI::newNonce()), QVariant(), std::move(completion));
 }
 
 }  // namespace api

@@ -2,13 +2,15 @@
 
 
 #include "core/api/AccountSysAPI.h"
-#include "core/api/ApiUrl.h"
 #include "core/api/UploadTask.h"
-#include "core/settings/AccountPreferenceManager.h"
+#include "core/api/calls/CallSupport.h"
 
 namespace api {
 
 namespace {
+
+using calls::segment;
+using calls::tokenCall;
 
 const QString kAttachFilePart = QStringLiteral("attach_file");
 const QString kAttachFileName = QStringLiteral("attach_file.jpg");
@@ -16,41 +18,57 @@ const QString kJpegType = QStringLiteral("image/jpeg");
 
 // "/user_service/v2/<user id>" followed by `rest` (already encoded).
 QString userServicePath(const QString& userID, const QString& rest) {
-  return QStringLiteral("/user_service/v2/") + url::pathSegment(userID) + rest;
+  return QStringLiteral("/user_service/v2") + segment(userID) + rest;
 }
 
-QString segment(const QString& value) { return QLatin1Char('/') + url::pathSegment(value); }
-
-CallRequest tokenCall(int method, const QString& path, const QString& token) {
-  CallRequest request;
-  request.method = method;
-  request.path = path;
-  request.headers = AccountSysAPI::tokenHeaders(token);
-  return request;
+// A safe-box call without parameters.
+std::shared_ptr<DataTask> sendKeepCall(int method, const QString& userID, const QString& token, const QString& rest,
+                                       DataCompletion completion) {
+  return AccountSysAPI::send(tokenCall(method, userServicePath(userID, rest), token), std::move(completion));
 }
 
-bool given(const QVariant& value) { return value.isValid() && !value.isNull(); }
-
-// Multipart and form bodies carry texts and numbers; a yes/no flag goes as 1 or 0.
-void putIfGiven(QVariantMap& params, const QString& key, const QVariant& value) {
-  if (!given(value)) return;
-  params.insert(key, value.typeId() == QMetaType::Bool ? QVariant(value.toBool() ? 1 : 0) : value);
-}
-
-QVariantMap keepFields(const QVariant& globalID, const QVariant& chatroomID, const QVariant& isGroup,
-                       const QVariant& sender, const QVariant& type, const QVariant& msg, const QVariant& serverTime,
-                       const QVariant& time, const QVariant& hashID) {
+// The given values under their keys. Multipart and form bodies carry texts and numbers; a yes/no
+// flag goes as 1 or 0.
+QVariantMap givenFields(std::initializer_list<std::pair<QString, QVariant>> fields) {
   QVariantMap params;
-  putIfGiven(params, QStringLiteral("global_id"), globalID);
-  putIfGiven(params, QStringLiteral("chatroom_id"), chatroomID);
-  putIfGiven(params, QStringLiteral("is_group"), isGroup);
-  putIfGiven(params, QStringLiteral("sender"), sender);
-  putIfGiven(params, QStringLiteral("type"), type);
-  putIfGiven(params, QStringLiteral("msg"), msg);
-  putIfGiven(params, QStringLiteral("server_time"), serverTime);
-  putIfGiven(params, QStringLiteral("time_ms"), time);
-  putIfGiven(params, QStringLiteral("hash_id"), hashID);
+  for (const auto& [key, value] : fields) {
+    if (!calls::given(value)) continue;
+    params.insert(key, value.typeId() == QMetaType::Bool ? QVariant(value.toBool() ? 1 : 0) : value);
+  }
   return params;
+}
+
+QVariantMap keepParams(const SafeBoxCalls::KeepFields& keep) {
+  return givenFields({{QStringLiteral("global_id"), keep.globalID},
+                      {QStringLiteral("chatroom_id"), keep.chatroomID},
+                      {QStringLiteral("is_group"), keep.isGroup},
+                      {QStringLiteral("sender"), keep.sender},
+                      {QStringLiteral("type"), keep.type},
+                      {QStringLiteral("msg"), keep.msg},
+                      {QStringLiteral("server_time"), keep.serverTime},
+                      {QStringLiteral("time_ms"), keep.time},
+                      {QStringLiteral("hash_id"), keep.hashID}});
+}
+
+// The fields of a keep description ("msg_type" is sent as "type").
+SafeBoxCalls::KeepFields keepFieldsOf(const QVariantMap& keepInfo) {
+  return {.globalID = keepInfo.value(keepinfo::kGlobalId),
+          .chatroomID = keepInfo.value(keepinfo::kChatroomId),
+          .isGroup = keepInfo.value(keepinfo::kIsGroup),
+          .sender = keepInfo.value(keepinfo::kSender),
+          .type = keepInfo.value(keepinfo::kMsgType),
+          .msg = keepInfo.value(keepinfo::kMsg),
+          .serverTime = keepInfo.value(keepinfo::kServerTime),
+          .time = keepInfo.value(keepinfo::kTimeMs),
+          .hashID = keepInfo.value(keepinfo::kHashId)};
+}
+
+// A safe-box call with a form body.
+std::shared_ptr<DataTask> sendForm(int method, const QString& userID, const QString& token, const QString& rest,
+                                   const QVariant& params, DataCompletion completion) {
+  CallRequest request = tokenCall(method, userServicePath(userID, rest), token, params);
+  request.contentType = kContentForm;
+  return AccountSysAPI::send(request, std::move(completion));
 }
 
 }  // namespace
@@ -58,11 +76,7 @@ QVariantMap keepFields(const QVariant& globalID, const QVariant& chatroomID, con
 std::shared_ptr<DataTask> SafeBoxCalls::uploadKeepWithUserID(const QString& userID, const QString& token,
                                                              const QVariantMap& keepInfo, const QUrl& file,
                                                              DataCompletion completion) {
-  return uploadKeepWithUserID(userID, token, keepInfo.value(keepinfo::kGlobalId), keepInfo.value(keepinfo::kChatroomId),
-                              keepInfo.value(keepinfo::kIsGroup), keepInfo.value(keepinfo::kSender),
-                              keepInfo.value(keepinfo::kMsgType), keepInfo.value(keepinfo::kMsg),
-                              keepInfo.value(keepinfo::kServerTime), keepInfo.value(keepinfo::kTimeMs), file,
-                              keepInfo.value(keepinfo::kHashId), std::move(completion));
+  return uploadKeepWithUserID({userID, token, keepFieldsOf(keepInfo), file}, std::move(completion));
 }
 
 std::shared_ptr<DataTask> SafeBoxCalls::uploadKeepWithUserID(const QString& userID, const QString& token,
@@ -72,10 +86,17 @@ std::shared_ptr<DataTask> SafeBoxCalls::uploadKeepWithUserID(const QString& user
                                                              const QVariant& serverTime, const QVariant& time,
                                                              const QUrl& fileURL, const QVariant& hashID,
                                                              DataCompletion completion) {
-  CallRequest request = tokenCall(kHttpPost, userServicePath(userID, QStringLiteral("/keep")), token);
-  QVariantMap params = keepFields(globalID, chatroomID, isGroup, sender, type, msg, serverTime, time, hashID);
-  if (!fileURL.isEmpty()) params.insert(QStringLiteral("keep_file"), fileURL);
-  request.params = params;
+  return uploadKeepWithUserID(
+      {userID, token, {globalID, chatroomID, isGroup, sender, type, msg, serverTime, time, hashID}, fileURL},
+      std::move(completion));
+}
+
+std::shared_ptr<DataTask> SafeBoxCalls::uploadKeepWithUserID(const KeepUploadFields& fields,
+                                                             DataCompletion completion) {
+  QVariantMap params = keepParams(fields.keep);
+  if (!fields.fileURL.isEmpty()) params.insert(QStringLiteral("keep_file"), fields.fileURL);
+  CallRequest request =
+      tokenCall(kHttpPost, userServicePath(fields.userID, QStringLiteral("/keep")), fields.token, params);
   request.contentType = kContentMultipart;
   return AccountSysAPI::send(request, std::move(completion));
 }
@@ -83,11 +104,7 @@ std::shared_ptr<DataTask> SafeBoxCalls::uploadKeepWithUserID(const QString& user
 std::shared_ptr<DataTask> SafeBoxCalls::fileToKeepWithUserID(const QString& userID, const QString& token,
                                                              const QVariantMap& keepInfo, const QString& fileKey,
                                                              DataCompletion completion) {
-  return fileToKeepWithUserID(userID, token, keepInfo.value(keepinfo::kGlobalId), keepInfo.value(keepinfo::kChatroomId),
-                              keepInfo.value(keepinfo::kIsGroup), keepInfo.value(keepinfo::kSender),
-                              keepInfo.value(keepinfo::kMsgType), keepInfo.value(keepinfo::kMsg),
-                              keepInfo.value(keepinfo::kServerTime), keepInfo.value(keepinfo::kTimeMs), fileKey,
-                              keepInfo.value(keepinfo::kHashId), std::move(completion));
+  return fileToKeepWithUserID({userID, token, keepFieldsOf(keepInfo), fileKey}, std::move(completion));
 }
 
 std::shared_ptr<DataTask> SafeBoxCalls::fileToKeepWithUserID(const QString& userID, const QString& token,
@@ -97,19 +114,22 @@ std::shared_ptr<DataTask> SafeBoxCalls::fileToKeepWithUserID(const QString& user
                                                              const QVariant& serverTime, const QVariant& time,
                                                              const QString& fileKey, const QVariant& hashID,
                                                              DataCompletion completion) {
-  CallRequest request =
-      tokenCall(kHttpPut, userServicePath(userID, QStringLiteral("/file2keep") + segment(fileKey)), token);
-  request.params = keepFields(globalID, chatroomID, isGroup, sender, type, msg, serverTime, time, hashID);
-  request.contentType = kContentForm;
-  return AccountSysAPI::send(request, std::move(completion));
+  return fileToKeepWithUserID(
+      {userID, token, {globalID, chatroomID, isGroup, sender, type, msg, serverTime, time, hashID}, fileKey},
+      std::move(completion));
+}
+
+std::shared_ptr<DataTask> SafeBoxCalls::fileToKeepWithUserID(const FileToKeepFields& fields,
+                                                             DataCompletion completion) {
+  return sendForm(kHttpPut, fields.userID, fields.token, QStringLiteral("/file2keep") + segment(fields.fileKey),
+                  keepParams(fields.keep), std::move(completion));
 }
 
 void SafeBoxCalls::keepToFileWithUserID(const QString& userID, const QString& token, const QString& keepKey,
                                         const QByteArray& attachFile, DataCompletion completion) {
   const QString path = userServicePath(userID, QStringLiteral("/keep2file") + segment(keepKey));
   if (attachFile.isEmpty()) {
-    CallRequest request = tokenCall(kHttpPut, path, token);
-    request.params = QVariantMap();
+    CallRequest request = tokenCall(kHttpPut, path, token, QVariantMap());
     request.contentType = kContentMultipart;
     AccountSysAPI::send(request, std::move(completion));
     return;
@@ -124,17 +144,14 @@ void SafeBoxCalls::keepToFileWithUserID(const QString& userID, const QString& to
 
 std::shared_ptr<DataTask> SafeBoxCalls::getFileExpireWithUserID(const QString& userID, const QString& token,
                                                                 const QString& fileKey, DataCompletion completion) {
-  CallRequest request =
-      tokenCall(kHttpGet, userServicePath(userID, QStringLiteral("/fileExpire") + segment(fileKey)), token);
-  request.contentType = kContentForm;
-  return AccountSysAPI::send(request, std::move(completion));
+  return sendForm(kHttpGet, userID, token, QStringLiteral("/fileExpire") + segment(fileKey), QVariant(),
+                  std::move(completion));
 }
 
 std::shared_ptr<DataTask> SafeBoxCalls::getKeepListWithUserID(const QString& userID, const QString& token,
                                                               const QVariant& afterKeepID, DataCompletion completion) {
-  return AccountSysAPI::send(
-      tokenCall(kHttpGet, userServicePath(userID, QStringLiteral("/keeplist") + segment(afterKeepID.toString())), token),
-      std::move(completion));
+  return sendKeepCall(kHttpGet, userID, token, QStringLiteral("/keeplist") + segment(afterKeepID.toString()),
+                      std::move(completion));
 }
 
 std::shared_ptr<DataTask> SafeBoxCalls::getKeepWithUserID(const QString& userID, const QString& token,
@@ -147,40 +164,30 @@ std::shared_ptr<DataTask> SafeBoxCalls::getKeepWithUserID(const QString& userID,
 std::shared_ptr<DataTask> SafeBoxCalls::deleteKeepBatchWithUserName(const QString& userName, const QString& /*token*/,
                                                                     const std::optional<QStringList>& keepKeys,
                                                                     DataCompletion completion) {
-  CallRequest request;
-  request.method = kHttpPost;
-  request.path = QStringLiteral("/api/v5/keep/delete/batch");
-  request.headers = AccountSysAPI::signedJwtHeaders(
-      userName, AccountPreferenceManager::instance().API_getV5BackendJWTTokenByAccountName(userName));
   QVariantMap params;
-  if (keepKeys) params.insert(QStringLiteral("keys"), *keepKeys);
-  request.params = params;
-  return AccountSysAPI::send(request, std::move(completion));
+  calls::putIfGiven(params, QStringLiteral("keys"), keepKeys);
+  return calls::sendCall(kHttpPost, QStringLiteral("/api/v5/keep/delete/batch"), calls::storedJwtHeaders(userName),
+                         params, std::move(completion));
 }
 
 std::shared_ptr<DataTask> SafeBoxCalls::getKeepBackupKeyWithUserID(const QString& userID, const QString& token,
                                                                    DataCompletion completion) {
-  return AccountSysAPI::send(tokenCall(kHttpGet, userServicePath(userID, QStringLiteral("/keepbackup/")), token),
-                             std::move(completion));
+  return sendKeepCall(kHttpGet, userID, token, QStringLiteral("/keepbackup/"), std::move(completion));
 }
 
 std::shared_ptr<DataTask> SafeBoxCalls::getKeepSizeWithUserID(const QString& userID, const QString& token,
                                                               DataCompletion completion) {
-  return AccountSysAPI::send(tokenCall(kHttpGet, userServicePath(userID, QStringLiteral("/keepsize")), token),
-                             std::move(completion));
+  return sendKeepCall(kHttpGet, userID, token, QStringLiteral("/keepsize"), std::move(completion));
 }
 
 std::shared_ptr<DataTask> SafeBoxCalls::deleteKeepWithUserID(const QString& userID, const QString& token,
                                                              const QString& keepKey, DataCompletion completion) {
-  return AccountSysAPI::send(
-      tokenCall(kHttpDelete, userServicePath(userID, QStringLiteral("/keep") + segment(keepKey)), token),
-      std::move(completion));
+  return sendKeepCall(kHttpDelete, userID, token, QStringLiteral("/keep") + segment(keepKey), std::move(completion));
 }
 
 std::shared_ptr<DataTask> SafeBoxCalls::deleteAllKeepWithUserID(const QString& userID, const QString& token,
                                                                 DataCompletion completion) {
-  return AccountSysAPI::send(tokenCall(kHttpDelete, userServicePath(userID, QStringLiteral("/allkeep")), token),
-                             std::move(completion));
+  return sendKeepCall(kHttpDelete, userID, token, QStringLiteral("/allkeep"), std::move(completion));
 }
 
 std::shared_ptr<DataTask> SafeBoxCalls::turnOnKeepBackupWithUserID(const QString& userID, const QString& token,
@@ -188,21 +195,17 @@ std::shared_ptr<DataTask> SafeBoxCalls::turnOnKeepBackupWithUserID(const QString
                                                                    const QVariant& passwordHash,
                                                                    const QVariant& lastCreateTime,
                                                                    DataCompletion completion) {
-  CallRequest request = tokenCall(kHttpPost, userServicePath(userID, QStringLiteral("/keepbackup")), token);
-  QVariantMap params;
-  putIfGiven(params, QStringLiteral("encrypted_key"), encryptedKey);
-  putIfGiven(params, QStringLiteral("password_hash"), passwordHash);
-  putIfGiven(params, QStringLiteral("hash_id"), hashID);
-  putIfGiven(params, QStringLiteral("last_create_time"), lastCreateTime);
-  request.params = params;
-  request.contentType = kContentForm;
-  return AccountSysAPI::send(request, std::move(completion));
+  return sendForm(kHttpPost, userID, token, QStringLiteral("/keepbackup"),
+                  givenFields({{QStringLiteral("encrypted_key"), encryptedKey},
+                               {QStringLiteral("password_hash"), passwordHash},
+                               {QStringLiteral("hash_id"), hashID},
+                               {QStringLiteral("last_create_time"), lastCreateTime}}),
+                  std::move(completion));
 }
 
 std::shared_ptr<DataTask> SafeBoxCalls::turnOffKeepBackupWithUserID(const QString& userID, const QString& token,
                                                                     DataCompletion completion) {
-  return AccountSysAPI::send(tokenCall(kHttpDelete, userServicePath(userID, QStringLiteral("/keepbackup/")), token),
-                             std::move(completion));
+  return sendKeepCall(kHttpDelete, userID, token, QStringLiteral("/keepbackup/"), std::move(completion));
 }
 
 std::shared_ptr<DataTask> SafeBoxCalls::setKeepBackupKeyWithUserID(const QString& userID, const QString& token,
@@ -210,15 +213,12 @@ std::shared_ptr<DataTask> SafeBoxCalls::setKeepBackupKeyWithUserID(const QString
                                                                    const QVariant& oldPasswordHash,
                                                                    const QVariant& newPasswordHash,
                                                                    DataCompletion completion) {
-  CallRequest request = tokenCall(kHttpPut, userServicePath(userID, QStringLiteral("/keepbackup/0")), token);
-  QVariantMap params;
-  putIfGiven(params, QStringLiteral("encrypted_key"), encryptedKey);
-  putIfGiven(params, QStringLiteral("old_password_hash"), oldPasswordHash);
-  putIfGiven(params, QStringLiteral("new_password_hash"), newPasswordHash);
-  putIfGiven(params, QStringLiteral("hash_id"), hashID);
-  request.params = params;
-  request.contentType = kContentForm;
-  return AccountSysAPI::send(request, std::move(completion));
+  return sendForm(kHttpPut, userID, token, QStringLiteral("/keepbackup/0"),
+                  givenFields({{QStringLiteral("encrypted_key"), encryptedKey},
+                               {QStringLiteral("old_password_hash"), oldPasswordHash},
+                               {QStringLiteral("new_password_hash"), newPasswordHash},
+                               {QStringLiteral("hash_id"), hashID}}),
+                  std::move(completion));
 }
 
 }  // namespace api

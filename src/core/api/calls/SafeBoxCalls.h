@@ -36,6 +36,23 @@ inline const QString kHashId = QStringLiteral("hash_id");
 
 class SafeBoxCalls {
  public:
+  // The fields of a kept message by name; a value left out is absent.
+  struct KeepFields {
+    QVariant globalID, chatroomID, isGroup, sender, type, msg, serverTime, time, hashID;
+  };
+  // The arguments of uploadKeepWithUserID by name.
+  struct KeepUploadFields {
+    QString userID, token;
+    KeepFields keep;
+    QUrl fileURL;
+  };
+  // The arguments of fileToKeepWithUserID by name.
+  struct FileToKeepFields {
+    QString userID, token;
+    KeepFields keep;
+    QString fileKey;
+  };
+
   // Stores a kept message with its zipped file (a local file URL; empty for none): reads the keep
   // description ("msg_type" is sent as "type") and calls the long form.
   std::shared_ptr<DataTask> uploadKeepWithUserID(const QString& userID, const QString& token,
@@ -51,6 +68,7 @@ class SafeBoxCalls {
                                                  const QVariant& serverTime, const QVariant& time,
                                                  const QUrl& fileURL, const QVariant& hashID,
                                                  DataCompletion completion);
+  std::shared_ptr<DataTask> uploadKeepWithUserID(const KeepUploadFields& fields, DataCompletion completion);
   // Keeps a file already uploaded for a message: reads the keep description and calls the long form.
   std::shared_ptr<DataTask> fileToKeepWithUserID(const QString& userID, const QString& token,
                                                  const QVariantMap& keepInfo, const QString& fileKey,
@@ -63,6 +81,7 @@ class SafeBoxCalls {
                                                  const QVariant& serverTime, const QVariant& time,
                                                  const QString& fileKey, const QVariant& hashID,
                                                  DataCompletion completion);
+  std::shared_ptr<DataTask> fileToKeepWithUserID(const FileToKeepFields& fields, DataCompletion completion);
   // Copies a kept item back to a message file: PUT "/user_service/v2/<user id>/keep2file/<keep key>".
   // Without image data an empty multipart form through the transport. With JPEG data the one part
   // "attach_file" ("attach_file.jpg", "image/jpeg") goes on an upload of its own with the extra

@@ -3,8 +3,8 @@
 #include <QVariantMap>
 
 #include "core/api/AccountSysAPI.h"
-#include "core/api/calls/CallParams.h"
 #include "core/api/ApiUrl.h"
+#include "core/api/calls/CallSupport.h"
 #include "platform/Format.h"
 
 namespace api {
@@ -13,17 +13,29 @@ namespace {
 
 using url::pathSegment;
 
-using params::putIfGiven;
+using calls::putIfGiven;
 
+// The delete-sync calls may travel through the web socket of `userName`; the others never do.
 std::shared_ptr<DataTask> sendCall(int method, const QString& path, const QString& token, const QVariantMap& params,
                                    const QString& tunnelAccount, DataCompletion completion) {
-  CallRequest request;
-  request.method = method;
-  request.path = path;
-  request.params = params;
-  request.headers = AccountSysAPI::tokenHeaders(token);
-  request.tunnelAccount = tunnelAccount;
-  return AccountSysAPI::send(request, std::move(completion));
+  return AccountSysAPI::send(calls::tunnelCall(method, path, tunnelAccount, token, params), std::move(completion));
+}
+
+// One entry in a map of its own, or an empty map when the value is absent.
+template <typename T>
+QVariantMap givenEntry(const QString& key, const T& value) {
+  QVariantMap params;
+  putIfGiven(params, key, value);
+  return params;
+}
+
+// GET "/message/v2/remove/<user>/<list>/<after>" ?limit: one page of the removals of one kind.
+std::shared_ptr<DataTask> getRemovals(const char* list, const QString& userId, const QString& userName,
+                                      const QString& token, const QString& queryRemoveId, std::optional<qint64> limit,
+                                      DataCompletion completion) {
+  const QString path = platform::stringWithFormat("/message/v2/remove/%@/%@/%@", pathSegment(userId), list,
+                                                  pathSegment(queryRemoveId));
+  return sendCall(kHttpGet, path, token, givenEntry(QStringLiteral("limit"), limit), userName, std::move(completion));
 }
 
 // GET "<base>/<user>[/overview]" with "time" and "offset" of a schedule or reminder listing.
@@ -34,6 +46,14 @@ QVariantMap timeParams(std::optional<qint64> time, std::optional<qint64> utcOffs
   return params;
 }
 
+// A schedule or reminder listing: `format` with "%@" the account name.
+std::shared_ptr<DataTask> getListing(const char* format, const QString& userName, const QString& token,
+                                     std::optional<qint64> time, std::optional<qint64> utcOffset,
+                                     DataCompletion completion) {
+  return sendCall(kHttpGet, platform::stringWithFormat(format, pathSegment(userName)), token,
+                  timeParams(time, utcOffset), QString(), std::move(completion));
+}
+
 }  // namespace
 
 std::shared_ptr<DataTask> SyncCalls::setDeleteForMeWithUserID(const QString& userId, const QString& userName,
@@ -42,9 +62,8 @@ std::shared_ptr<DataTask> SyncCalls::setDeleteForMeWithUserID(const QString& use
                                                               DataCompletion completion) {
   const QString path = platform::stringWithFormat("/message/v2/remove/%@/%@/message", pathSegment(userId),
                                                   pathSegment(chatroomName));
-  QVariantMap params;
-  putIfGiven(params, QStringLiteral("globalId"), globalIds);
-  return sendCall(kHttpPost, path, token, params, userName, std::move(completion));
+  return sendCall(kHttpPost, path, token, givenEntry(QStringLiteral("globalId"), globalIds), userName,
+                  std::move(completion));
 }
 
 std::shared_ptr<DataTask> SyncCalls::setDeleteChatroomWithUserID(const QString& userId, const QString& userName,
@@ -53,31 +72,22 @@ std::shared_ptr<DataTask> SyncCalls::setDeleteChatroomWithUserID(const QString& 
                                                                  DataCompletion completion) {
   const QString path = platform::stringWithFormat("/message/v2/remove/%@/chatroom/%@", pathSegment(userId),
                                                   QString::number(periodMs));
-  QVariantMap params;
-  putIfGiven(params, QStringLiteral("chatroomName"), chatroomNames);
-  return sendCall(kHttpPost, path, token, params, userName, std::move(completion));
+  return sendCall(kHttpPost, path, token, givenEntry(QStringLiteral("chatroomName"), chatroomNames), userName,
+                  std::move(completion));
 }
 
 std::shared_ptr<DataTask> SyncCalls::getAllDeleteForMeWithUserID(const QString& userId, const QString& userName,
                                                                  const QString& token, const QString& queryRemoveId,
                                                                  std::optional<qint64> limit,
                                                                  DataCompletion completion) {
-  const QString path = platform::stringWithFormat("/message/v2/remove/%@/removelist/%@", pathSegment(userId),
-                                                  pathSegment(queryRemoveId));
-  QVariantMap params;
-  putIfGiven(params, QStringLiteral("limit"), limit);
-  return sendCall(kHttpGet, path, token, params, userName, std::move(completion));
+  return getRemovals("removelist", userId, userName, token, queryRemoveId, limit, std::move(completion));
 }
 
 std::shared_ptr<DataTask> SyncCalls::getAllDeleteChatroomWithUserID(const QString& userId, const QString& userName,
                                                                     const QString& token, const QString& queryRemoveId,
                                                                     std::optional<qint64> limit,
                                                                     DataCompletion completion) {
-  const QString path = platform::stringWithFormat("/message/v2/remove/%@/chatroomlist/%@", pathSegment(userId),
-                                                  pathSegment(queryRemoveId));
-  QVariantMap params;
-  putIfGiven(params, QStringLiteral("limit"), limit);
-  return sendCall(kHttpGet, path, token, params, userName, std::move(completion));
+  return getRemovals("chatroomlist", userId, userName, token, queryRemoveId, limit, std::move(completion));
 }
 
 std::shared_ptr<DataTask> SyncCalls::broadcastWithUserID(const QString& userId, const QString& userName,
@@ -97,8 +107,7 @@ std::shared_ptr<DataTask> SyncCalls::getMonthScheduleOverview(const QString& use
                                                               std::optional<qint64> time,
                                                               std::optional<qint64> utcOffset,
                                                               DataCompletion completion) {
-  const QString path = platform::stringWithFormat("/message/schedule/%@/overview", pathSegment(userName));
-  return sendCall(kHttpGet, path, token, timeParams(time, utcOffset), QString(), std::move(completion));
+  return getListing("/message/schedule/%@/overview", userName, token, time, utcOffset, std::move(completion));
 }
 
 std::shared_ptr<DataTask> SyncCalls::getSchedule(const QString& userName, const QString& token,
@@ -115,9 +124,7 @@ std::shared_ptr<DataTask> SyncCalls::getSchedule(const QString& userName, const 
 void SyncCalls::deleteScheduleMessage(const QString& scheduleId, const QString& userName, const QString& token,
                                       DataCompletion completion) {
   const QString path = platform::stringWithFormat("/message/schedule/%@", pathSegment(userName));
-  QVariantMap params;
-  putIfGiven(params, QStringLiteral("id"), scheduleId);
-  sendCall(kHttpDelete, path, token, params, QString(), std::move(completion));
+  sendCall(kHttpDelete, path, token, givenEntry(QStringLiteral("id"), scheduleId), QString(), std::move(completion));
 }
 
 std::shared_ptr<DataTask> SyncCalls::createReminder(const QString& userName, const QString& token,
@@ -139,23 +146,19 @@ std::shared_ptr<DataTask> SyncCalls::getMonthReminderOverview(const QString& use
                                                               std::optional<qint64> time,
                                                               std::optional<qint64> utcOffset,
                                                               DataCompletion completion) {
-  const QString path = platform::stringWithFormat("/message/reminder/%@/overview", pathSegment(userName));
-  return sendCall(kHttpGet, path, token, timeParams(time, utcOffset), QString(), std::move(completion));
+  return getListing("/message/reminder/%@/overview", userName, token, time, utcOffset, std::move(completion));
 }
 
 std::shared_ptr<DataTask> SyncCalls::getReminder(const QString& userName, const QString& token,
                                                  std::optional<qint64> time, std::optional<qint64> utcOffset,
                                                  DataCompletion completion) {
-  const QString path = platform::stringWithFormat("/message/reminder/%@", pathSegment(userName));
-  return sendCall(kHttpGet, path, token, timeParams(time, utcOffset), QString(), std::move(completion));
+  return getListing("/message/reminder/%@", userName, token, time, utcOffset, std::move(completion));
 }
 
 std::shared_ptr<DataTask> SyncCalls::deleteReminder(const QString& userName, const QString& token,
                                                     const QString& uuid, DataCompletion completion) {
   const QString path = platform::stringWithFormat("/message/reminder/%@", pathSegment(userName));
-  QVariantMap params;
-  putIfGiven(params, QStringLiteral("id"), uuid);
-  return sendCall(kHttpDelete, path, token, params, QString(), std::move(completion));
+  return sendCall(kHttpDelete, path, token, givenEntry(QStringLiteral("id"), uuid), QString(), std::move(completion));
 }
 
 }  // namespace api

@@ -3,33 +3,20 @@
 #include <QVariantMap>
 
 #include "core/api/AccountSysAPI.h"
-#include "core/api/calls/CallParams.h"
 #include "core/api/ApiUrl.h"
-#include "core/api/HttpHelper.h"
+#include "core/api/calls/CallSupport.h"
 
 namespace api {
 
 namespace {
 
-const QString kUserNameHeader = QStringLiteral("user_name");
+using calls::putIfGiven;
+using calls::sendCall;
+using calls::withoutBotMark;
+
 const QString kUserSettingPath = QStringLiteral("/brisvane/userSetting");
 const QString kTagPath = QStringLiteral("/brisvane/tag");
 const QString kBotPositionPath = QStringLiteral("/brisvane/chatroom/bot/position");
-
-std::shared_ptr<DataTask> sendCall(int method, const QString& path, const QVariant& params, const HeaderMap& headers,
-                                   DataCompletion completion) {
-  CallRequest request;
-  request.method = method;
-  request.path = path;
-  request.params = params;
-  request.headers = headers;
-  return AccountSysAPI::send(request, std::move(completion));
-}
-
-using params::putIfGiven;
-
-// Bot account names carry a leading "@" that the service does not want.
-QString withoutBotMark(const QString& name) { return name.startsWith(QLatin1Char('@')) ? name.mid(1) : name; }
 
 QVariantMap tagMembersBody(const QString& userID, std::optional<qint64> tagID,
                            const std::optional<QVariantList>& targets) {
@@ -38,12 +25,6 @@ QVariantMap tagMembersBody(const QString& userID, std::optional<qint64> tagID,
   putIfGiven(params, QStringLiteral("targets"), targets);
   putIfGiven(params, QStringLiteral("tagId"), tagID);
   return params;
-}
-
-HeaderMap accountHeaders(const QString& token, const QString& accountName) {
-  HeaderMap headers = AccountSysAPI::tokenHeaders(token);
-  headers.insert(kUserNameHeader, accountName);
-  return headers;
 }
 
 QVariantMap botBody(const QString& userName, const QString& botName, qint64 groupID) {
@@ -63,11 +44,11 @@ void TagCalls::setUserSetting(const QString& accountName, const QString& token, 
   putIfGiven(params, QStringLiteral("filterMessage"), filterMessage);
   putIfGiven(params, QStringLiteral("preventSearch"), preventSearch);
   putIfGiven(params, QStringLiteral("preventInviteChatroom"), preventInviteChatroom);
-  sendCall(kHttpPut, kUserSettingPath, params, accountHeaders(token, accountName), std::move(completion));
+  sendCall(kHttpPut, kUserSettingPath, calls::userNameHeaders(accountName, token), params, std::move(completion));
 }
 
 void TagCalls::getUserSetting(const QString& accountName, const QString& token, DataCompletion completion) {
-  sendCall(kHttpGet, kUserSettingPath, QVariant(), accountHeaders(token, accountName), std::move(completion));
+  sendCall(kHttpGet, kUserSettingPath, calls::userNameHeaders(accountName, token), QVariant(), std::move(completion));
 }
 
 // --- Tags ---
@@ -80,7 +61,7 @@ std::shared_ptr<DataTask> TagCalls::addTagWithUserID(const QString& userID, cons
   putIfGiven(params, QStringLiteral("userId"), userID);
   putIfGiven(params, QStringLiteral("tagName"), tagName);
   putIfGiven(params, QStringLiteral("targets"), targets);
-  return sendCall(kHttpPost, kTagPath, params, AccountSysAPI::tokenHeaders(token), std::move(completion));
+  return sendCall(kHttpPost, kTagPath, AccountSysAPI::tokenHeaders(token), params, std::move(completion));
 }
 
 std::shared_ptr<DataTask> TagCalls::renameTagWithUserID(const QString& userID, const QString& token,
@@ -90,14 +71,14 @@ std::shared_ptr<DataTask> TagCalls::renameTagWithUserID(const QString& userID, c
   putIfGiven(params, QStringLiteral("userId"), userID);
   putIfGiven(params, QStringLiteral("tagId"), tagID);
   putIfGiven(params, QStringLiteral("newTagName"), newTagName);
-  return sendCall(kHttpPut, kTagPath, params, AccountSysAPI::tokenHeaders(token), std::move(completion));
+  return sendCall(kHttpPut, kTagPath, AccountSysAPI::tokenHeaders(token), params, std::move(completion));
 }
 
 std::shared_ptr<DataTask> TagCalls::deleteTagWithUserID(const QString& userID, const QString& token, qint64 tagID,
                                                         DataCompletion completion) {
   const QString path = QStringLiteral("/brisvane/tag?user=%1&tag=%2")
                            .arg(url::queryValue(userID), url::queryValue(QString::number(tagID)));
-  return sendCall(kHttpDelete, path, QVariant(), AccountSysAPI::tokenHeaders(token), std::move(completion));
+  return sendCall(kHttpDelete, path, AccountSysAPI::tokenHeaders(token), QVariant(), std::move(completion));
 }
 
 std::shared_ptr<DataTask> TagCalls::getTagDetailWithUserID(const QString& userID, const QString& token,
@@ -107,39 +88,37 @@ std::shared_ptr<DataTask> TagCalls::getTagDetailWithUserID(const QString& userID
   QString path = QStringLiteral("/brisvane/tag/contact?user=%1").arg(url::queryValue(userID));
   if (!targetID.isNull()) path += QStringLiteral("&target=%1").arg(url::queryValue(targetID));
   if (tagID) path += QStringLiteral("&tag=%1").arg(url::queryValue(QString::number(*tagID)));
-  return sendCall(kHttpGet, path, QVariant(), AccountSysAPI::tokenHeaders(token), std::move(completion));
+  return sendCall(kHttpGet, path, AccountSysAPI::tokenHeaders(token), QVariant(), std::move(completion));
 }
 
 std::shared_ptr<DataTask> TagCalls::addTargetsWithUserID(const QString& userID, const QString& token,
                                                          std::optional<qint64> tagID,
                                                          const std::optional<QVariantList>& targets,
                                                          DataCompletion completion) {
-  return sendCall(kHttpPost, QStringLiteral("/brisvane/tag/contact"), tagMembersBody(userID, tagID, targets),
-                  AccountSysAPI::tokenHeaders(token), std::move(completion));
+  return sendCall(kHttpPost, QStringLiteral("/brisvane/tag/contact"), AccountSysAPI::tokenHeaders(token),
+                  tagMembersBody(userID, tagID, targets), std::move(completion));
 }
 
 std::shared_ptr<DataTask> TagCalls::removeTargetsWithUserID(const QString& userID, const QString& token,
                                                             std::optional<qint64> tagID,
                                                             const std::optional<QVariantList>& targets,
                                                             DataCompletion completion) {
-  return sendCall(kHttpPost, QStringLiteral("/brisvane/tag/contact/delete"), tagMembersBody(userID, tagID, targets),
-                  AccountSysAPI::tokenHeaders(token), std::move(completion));
+  return sendCall(kHttpPost, QStringLiteral("/brisvane/tag/contact/delete"), AccountSysAPI::tokenHeaders(token),
+                  tagMembersBody(userID, tagID, targets), std::move(completion));
 }
 
 // --- Bots ---
 
 void TagCalls::inviteBotToGroup(const QString&, const QString& token, const QString& userName,
                                 const QString& botName, qint64 groupID, DataCompletion completion) {
-  sendCall(kHttpPost, QStringLiteral("/brisvane/chatroom/inviteBot"), botBody(userName, withoutBotMark(botName), groupID),
-           AccountSysAPI::tokenHeaders(token), std::move(completion));
+  sendCall(kHttpPost, QStringLiteral("/brisvane/chatroom/inviteBot"), AccountSysAPI::tokenHeaders(token),
+           botBody(userName, withoutBotMark(botName), groupID), std::move(completion));
 }
 
 void TagCalls::kickBotToGroup(const QString&, const QString& token, const QString& userName, const QString& botName,
                               qint64 groupID, DataCompletion completion) {
-  HeaderMap headers = AccountSysAPI::getDefaultHeaders();
-  headers.insert(QStringLiteral("Authorization"), HttpHelper::getAuthorizationStringWithToken(token));
-  sendCall(kHttpPost, QStringLiteral("/brisvane/chatroom/kickBot"), botBody(userName, botName.mid(1), groupID),
-           headers, std::move(completion));
+  sendCall(kHttpPost, QStringLiteral("/brisvane/chatroom/kickBot"), calls::tokenAlwaysHeaders(token),
+           botBody(userName, botName.mid(1), groupID), std::move(completion));
 }
 
 void TagCalls::changeBotPosition(const QString&, const QString& token, const QString& userName,
@@ -148,7 +127,7 @@ void TagCalls::changeBotPosition(const QString&, const QString& token, const QSt
                            {QStringLiteral("roomId"), groupID},
                            {QStringLiteral("botName"), withoutBotMark(botName)},
                            {QStringLiteral("position"), position}};
-  sendCall(kHttpPut, kBotPositionPath, params, AccountSysAPI::tokenHeaders(token), std::move(completion));
+  sendCall(kHttpPut, kBotPositionPath, AccountSysAPI::tokenHeaders(token), params, std::move(completion));
 }
 
 void TagCalls::changeBotPosition(const QString&, const QString& token, const QString& userName,
@@ -159,7 +138,7 @@ void TagCalls::changeBotPosition(const QString&, const QString& token, const QSt
                            {QStringLiteral("roomId"), groupID},
                            {QStringLiteral("botName"), names},
                            {QStringLiteral("position"), position}};
-  sendCall(kHttpPut, kBotPositionPath, params, AccountSysAPI::tokenHeaders(token), std::move(completion));
+  sendCall(kHttpPut, kBotPositionPath, AccountSysAPI::tokenHeaders(token), params, std::move(completion));
 }
 
 // --- Reports ---
@@ -173,7 +152,7 @@ void TagCalls::illeagalReport(const QString& userID, const QString& targetID, co
   QVariantMap params;
   putIfGiven(params, QStringLiteral("descripition"), descripition);
   putIfGiven(params, QStringLiteral("attach"), attach);
-  sendCall(kHttpPost, path, params, AccountSysAPI::tokenHeaders(token), std::move(completion));
+  sendCall(kHttpPost, path, AccountSysAPI::tokenHeaders(token), params, std::move(completion));
 }
 
 }  // namespace api

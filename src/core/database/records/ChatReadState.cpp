@@ -15,6 +15,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Numbers.h"
 
 namespace {
 using records::bindValue;
@@ -185,7 +186,12 @@ void Chat::checkDueDateAndDelete(const ChatPtr& toDeleteChat, bool updateImmedia
       DLogDebug("%s -- toDeleteChat.dueDate == nil", operation);
       return;
     }
-    const auto delay = static_cast<qint64>(*toDeleteChat->dueDate - networkNow());
+    // The due date is the sender's choice. The timers count nanoseconds of the steady clock
+    // (about 292 years): a due date more than a century away is not reached while we run.
+    constexpr double kLongestWaitSeconds = 100.0 * 365 * 86400;
+    const double left = *toDeleteChat->dueDate - networkNow();
+    if (left > kLongestWaitSeconds) return;
+    const qint64 delay = platform::checkedInt64(left).value_or(0);
     if (delay <= 0) {
       removeAtDueDate(toDeleteChat, updateImmediately);
       return;

@@ -8,6 +8,7 @@
 #include "core/shell/FeatureControl.h"
 #include "platform/Format.h"
 #include "platform/NetworkClock.h"
+#include "platform/Numbers.h"
 
 namespace conversationpaging {
 
@@ -115,8 +116,10 @@ QString offsetText(int offsetSeconds) {
 }
 
 QString localDayText(double seconds) {
-  const QDateTime local =
-      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000.0), QTimeZone::systemTimeZone());
+  const std::optional<qint64> ms = platform::checkedInt64(seconds * 1000.0);
+  if (!ms) return QString();
+  const QDateTime local = QDateTime::fromMSecsSinceEpoch(*ms, QTimeZone::systemTimeZone());
+  if (!local.isValid()) return QString();
   return local.date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 

@@ -70,7 +70,8 @@ void logLocalTimeZone();
 // The text of a UTC offset, minutes included ("+08:00", "+05:30", "-03:30").
 QString offsetText(int offsetSeconds);
 // The local calendar day of a moment, with the zone's exact offset at that moment (half-hour
-// zones and daylight saving included).
+// zones and daylight saving included); a null QString for a moment that is no date (not finite,
+// or beyond 64 bits of milliseconds).
 QString localDayText(double seconds);
 
 // The rows as records, in statement order or reversed; album messages get their shown photos from
@@ -118,8 +119,8 @@ std::shared_ptr<Record> firstUnread(database::Connection& db, const QString& sql
   return message ? message : album;
 }
 
-// The first row seen of each local day, days in ascending order; rows without a time are left
-// out. Result has lists chats and days.
+// The first row seen of each local day, days in ascending order; rows without a time, or with
+// one that is no date, are left out. Result has lists chats and days.
 template <typename Result, typename Record>
 Result firstOfEachDay(const QList<std::shared_ptr<Record>>& rows) {
   QMap<QString, std::shared_ptr<Record>> byDay;
@@ -127,6 +128,7 @@ Result firstOfEachDay(const QList<std::shared_ptr<Record>>& rows) {
     const std::optional<double> when = sortInstant(*chat);
     if (!when) continue;
     const QString day = localDayText(*when);
+    if (day.isNull()) continue;
     if (!byDay.contains(day)) byDay.insert(day, chat);
   }
   Result result;

@@ -13,7 +13,7 @@
 class DeletedChatroom;
 using DeletedChatroomPtr = std::shared_ptr<DeletedChatroom>;
 
-class DeletedChatroom : public DNMRModelProtocol {
+class DeletedChatroom : public records::HandleOnlyListRecord<DeletedChatroom> {
  public:
   static constexpr char kClassName[] = "DeletedChatroom";
   // Conversation names: every conversation of the account, and the prefixes of a person's room,
@@ -53,14 +53,7 @@ class DeletedChatroom : public DNMRModelProtocol {
   bool updateWithDB(database::Connection& db) override;
   bool deleteWithDB(database::Connection& db) override;
 
-  // No forms without a handle: create and deleteRecord answer false, the others do nothing.
-  bool create() override { return false; }
-  void update() {}
-  bool deleteRecord() { return false; }
-  static void deleteAll() {}
-  static void createModels(const QList<DeletedChatroomPtr>&) {}
-  static std::optional<QVariantList> allConvertToDictionary() { return std::nullopt; }
-  static std::optional<QVariantList> allConvertToDictionaryWithTemplate(const QVariantMap&) { return std::nullopt; }
+  // No forms without a handle (records::HandleOnlyListRecord).
 
   static void deleteAllWithDB(database::Connection& db);
   static QList<DeletedChatroomPtr> listAllWithDB(database::Connection& db);

@@ -12,7 +12,7 @@
 class DeletedMessage;
 using DeletedMessagePtr = std::shared_ptr<DeletedMessage>;
 
-class DeletedMessage : public DNMRModelProtocol {
+class DeletedMessage : public records::HandleOnlyListRecord<DeletedMessage> {
  public:
   static constexpr char kClassName[] = "DeletedMessage";
   static constexpr char kInsertSQL[] = "INSERT INTO DeletedMessage (global_id, server_time, is_deleted ) VALUES(?, ?, ?)";
@@ -43,14 +43,7 @@ class DeletedMessage : public DNMRModelProtocol {
   bool updateWithDB(database::Connection& db) override;
   bool deleteWithDB(database::Connection& db) override;
 
-  // No forms without a handle: create and deleteRecord answer false, the others do nothing.
-  bool create() override { return false; }
-  void update() {}
-  bool deleteRecord() { return false; }
-  static void deleteAll() {}
-  static void createModels(const QList<DeletedMessagePtr>&) {}
-  static std::optional<QVariantList> allConvertToDictionary() { return std::nullopt; }
-  static std::optional<QVariantList> allConvertToDictionaryWithTemplate(const QVariantMap&) { return std::nullopt; }
+  // No forms without a handle (records::HandleOnlyListRecord).
 
   static void deleteAllWithDB(database::Connection& db);
   static QList<DeletedMessagePtr> listAllWithDB(database::Connection& db);

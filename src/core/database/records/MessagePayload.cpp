@@ -1,7 +1,6 @@
 #include "core/database/records/MessagePayload.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cmath>
 
 #include "core/foundation/BundleEx.h"
@@ -11,6 +10,7 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/Format.h"
 #include "platform/NetworkClock.h"
+#include "platform/Numbers.h"
 
 namespace messagepayload {
 namespace {
@@ -47,6 +47,32 @@ std::optional<QJsonObject> quoteOf(const MessageProtocol& message, std::initiali
   return quote.toObject();
 }
 
+// The text without its tags, a tag being "<", at least one character other than ">", then ">".
+// One pass from left to right: every "<" before the current position is directly followed by
+// ">" (else it would have opened a tag), so removing a tag never completes another one behind
+// it, and the result is that of removing the leftmost tag again and again.
+QString withoutTags(const QString& text) {
+  if (text.isNull()) return text;
+  QString kept(QLatin1String(""));
+  kept.reserve(text.size());
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+  while (i < n) {
+    if (text.at(i) == u'<') {
+      const qsizetype close = text.indexOf(u'>', i + 1);
+      if (close < 0) break;  // no ">" left: the rest holds no tag
+      if (close > i + 1) {
+        i = close + 1;
+        continue;
+      }
+    }
+    kept.append(text.at(i));
+    ++i;
+  }
+  if (i < n) kept.append(QStringView(text).mid(i));
+  return kept;
+}
+
 // A name that stays inside the folder it is joined to.
 bool isBareFileName(const QString& name) {
   return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
@@ -64,13 +90,7 @@ bool kindIn(std::optional<int> kind, std::initializer_list<int> kinds) {
 
 QString textOf(const QJsonValue& value) { return value.isString() ? value.toString() : QString(); }
 
-std::optional<qint64> numberOf(const QJsonValue& value) {
-  if (value.isUndefined() || value.isNull()) return std::nullopt;
-  bool ok = false;
-  const qint64 number = value.toVariant().toLongLong(&ok);
-  if (!ok) return std::nullopt;
-  return number;
-}
+std::optional<qint64> numberOf(const QJsonValue& value) { return platform::checkedInt64(value); }
 
 QString messageString(const MessageProtocol& message, std::initializer_list<int> passThrough) {
   if (message.notDecoded()) return localizedText("msg_message_decode_fail");
@@ -90,10 +110,10 @@ QString messageString(const MessageProtocol& message, std::initializer_list<int>
       return localizedText("Photo");
     case kVoice: {
       const QString voice = localizedText("voice_message");
-      const QJsonValue duration = payload ? payload->value(QStringLiteral("voice_duration")) : QJsonValue();
-      if (duration.isUndefined() || duration.isNull()) return voice;
-      const auto seconds = static_cast<qint64>(std::trunc(duration.toVariant().toDouble()));
-      return platform::stringWithFormat("%@ %01i:%02i", voice, seconds / 60, seconds % 60);
+      const std::optional<qint64> seconds =
+          payload ? numberOf(payload->value(QStringLiteral("voice_duration"))) : std::nullopt;
+      if (!seconds) return voice;
+      return platform::stringWithFormat("%@ %01i:%02i", voice, *seconds / 60, *seconds % 60);
     }
     case kVideo:
       return localizedText("video_message");
@@ -120,11 +140,7 @@ QString messageString(const MessageProtocol& message, std::initializer_list<int>
 QString htmlMessageWithoutTag(const MessageProtocol& message, QString& cache) {
   if (message.getParseMode() != 1) return message.getMessageString();
   if (!cache.isNull()) return cache;
-  static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
-  QString stripped = message.getMessageString();
-  // One match at a time: removing a tag can join the pieces of another.
-  for (QRegularExpressionMatch match = tag.match(stripped); match.hasMatch(); match = tag.match(stripped))
-    stripped.remove(match.capturedStart(), match.capturedLength());
+  const QString stripped = withoutTags(message.getMessageString());
   cache = stripped;
   return stripped;
 }
@@ -290,8 +306,8 @@ QString readToDeleteCountString(std::optional<qint64> readToDeleteTime, std::opt
   if (x < 60) return platform::stringWithFormat("%.0fs", x);
   if (x < 3600) return platform::stringWithFormat("%.0fm+", std::trunc(x / 60));
   if (x < 86400) return platform::stringWithFormat("%.0fh+", std::trunc(x / 3600));
-  const auto whole = static_cast<qint64>(x);
-  if (whole >= 604800 && whole <= 691199) return QStringLiteral("1w+");
+  // Whole seconds 604,800 to 691,199; compared as reals, since x may lie beyond any integer.
+  if (x >= 604800 && x < 691200) return QStringLiteral("1w+");
   return platform::stringWithFormat("%.0fd+", std::trunc(x / 86400));
 }
 

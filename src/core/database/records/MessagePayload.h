@@ -23,7 +23,8 @@ namespace messagepayload {
 bool kindIn(std::optional<int> kind, std::initializer_list<int> kinds);
 // A JSON text value, or a null QString.
 QString textOf(const QJsonValue& value);
-// A JSON number (or numeric text) as a whole number.
+// A JSON number (or numeric text) as a whole number under platform::checkedInt64: a fraction
+// truncated, std::nullopt when absent, not a number or beyond 64 bits.
 std::optional<qint64> numberOf(const QJsonValue& value);
 
 // Display text: "msg_message_decode_fail" while not decoded; text and pin messages their

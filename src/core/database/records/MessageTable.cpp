@@ -7,12 +7,13 @@
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/MiscUtil.h"
 #include "platform/NetworkClock.h"
+#include "platform/Numbers.h"
 
 namespace messagetable {
 
 namespace {
 constexpr int kFeedbackTypeCounts = 1;
-bool countAboveZero(const QJsonValue& value) { return value.toVariant().toLongLong() > 0; }
+bool countAboveZero(const QJsonValue& value) { return platform::checkedInt64(value).value_or(0) > 0; }
 }  // namespace
 
 double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }

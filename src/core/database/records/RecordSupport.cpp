@@ -11,9 +11,7 @@ namespace records {
 QString textFrom(const QVariantMap& dict, const QString& key) { return foundation::stringExistForKey(dict, key); }
 
 std::optional<qint64> longLongFrom(const QVariantMap& dict, const QString& key) {
-  const QVariant number = foundation::numberExistForKey(dict, key);
-  if (!number.isValid()) return std::nullopt;
-  return number.toLongLong();
+  return foundation::integerExistForKey(dict, key);
 }
 
 std::optional<int> intFrom(const QVariantMap& dict, const QString& key) {

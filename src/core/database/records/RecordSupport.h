@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -45,6 +46,37 @@ class DNMRModelProtocol {
 };
 
 namespace records {
+
+// A record whose writes run only on an open handle, inside a block the caller already holds on
+// the account's write queue: its forms without a handle do nothing. create and deleteRecord
+// answer false; update and deleteAll do nothing.
+class HandleOnlyRecord : public DNMRModelProtocol {
+ public:
+  bool create() override { return false; }
+  void update() {}
+  bool deleteRecord() { return false; }
+  static void deleteAll() {}
+
+ protected:
+  HandleOnlyRecord() = default;
+  HandleOnlyRecord(const HandleOnlyRecord&) = default;
+  HandleOnlyRecord& operator=(const HandleOnlyRecord&) = default;
+};
+
+// The same for a record of class T that has the list forms too: createModels writes nothing and
+// the dictionary lists answer List{} (nil for an optional list, else an empty one).
+template <typename T, typename List = std::optional<QVariantList>>
+class HandleOnlyListRecord : public HandleOnlyRecord {
+ public:
+  static void createModels(const QList<std::shared_ptr<T>>&) {}
+  static List allConvertToDictionary() { return List{}; }
+  static List allConvertToDictionaryWithTemplate(const QVariantMap&) { return List{}; }
+
+ protected:
+  HandleOnlyListRecord() = default;
+  HandleOnlyListRecord(const HandleOnlyListRecord&) = default;
+  HandleOnlyListRecord& operator=(const HandleOnlyListRecord&) = default;
+};
 
 // Outcome words of the write log lines, as the other clients write them.
 inline constexpr char kSuccessText[] = "sccess";

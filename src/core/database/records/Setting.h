@@ -12,7 +12,7 @@
 class Setting;
 using SettingPtr = std::shared_ptr<Setting>;
 
-class Setting : public DNMRModelProtocol {
+class Setting : public records::HandleOnlyListRecord<Setting> {
  public:
   static constexpr char kTableName[] = "Setting";
   // Keys the delete synchronisation keeps, and the value written on their first read.
@@ -47,20 +47,9 @@ class Setting : public DNMRModelProtocol {
   bool updateWithDB(database::Connection& db) override;
   bool deleteWithDB(database::Connection& db) override;
 
-  // No forms without a handle: create and deleteRecord answer false, update does nothing.
-  bool create() override { return false; }
-  void update() {}
-  bool deleteRecord() { return false; }
-
   static void deleteAllWithDB(database::Connection& db);
   // Every row ordered by key; empty for an empty table.
   static QList<SettingPtr> listAllWithDB(database::Connection& db);
   // The row of the key (the last one read), or nullptr.
   static SettingPtr loadBySettingKey(const QString& key, database::Connection& db);
-
-  // No forms without a handle: these write nothing and answer nothing (std::nullopt = nil).
-  static void deleteAll() {}
-  static void createModels(const QList<SettingPtr>&) {}
-  static std::optional<QVariantList> allConvertToDictionary() { return std::nullopt; }
-  static std::optional<QVariantList> allConvertToDictionaryWithTemplate(const QVariantMap&) { return std::nullopt; }
 };

@@ -13,7 +13,7 @@
 class UnFinishedControl;
 using UnFinishedControlPtr = std::shared_ptr<UnFinishedControl>;
 
-class UnFinishedControl : public DNMRModelProtocol {
+class UnFinishedControl : public records::HandleOnlyListRecord<UnFinishedControl, QVariantList> {
  public:
   static constexpr char kClassName[] = "UnFinishedControl";
   // Control types of the stored jobs, and of the key request that is never stored.
@@ -52,14 +52,7 @@ class UnFinishedControl : public DNMRModelProtocol {
   bool updateWithDB(database::Connection& db) override;
   bool deleteWithDB(database::Connection& db) override;
 
-  // No forms without a handle: create and deleteRecord answer false, the others do nothing.
-  bool create() override { return false; }
-  void update() {}
-  bool deleteRecord() { return false; }
-  static void deleteAll() {}
-  static void createModels(const QList<UnFinishedControlPtr>&) {}
-  static QVariantList allConvertToDictionary() { return {}; }
-  static QVariantList allConvertToDictionaryWithTemplate(const QVariantMap&) { return {}; }
+  // No forms without a handle (records::HandleOnlyListRecord); the dictionary lists are empty.
 
   static void deleteAllWithDB(database::Connection& db);
   // Every job of the control type; empty when there is none.

@@ -6,8 +6,10 @@ import { randomUUID } from 'node:crypto';
 function areaState(app) {
   if (!app.state.message) {
     app.state.message = {
-      inboxes: new Map(), // account -> [{sequence_id, topic, type, payload, server_time, ...}]
-      sequences: new Map(), // account -> last sequence id handed out
+      boxes: new Map(), // account -> {seq, topics: Map topic -> {topicSeq, modified, messages: [...]}}
+      nextGlobalId: 1000,
+      lastModified: 0,
+      topicPageSize: 100, // page size of the topic-state fetch (the server's choice)
       sent: [], // {from, envelope, sequence_id, server_time}
       drafts: new Map(), // account -> Map uuid -> {uuid, topic, payload}
       ttls: new Map(), // topic -> ttlList
@@ -28,21 +30,58 @@ function owner(app, req, name) {
   return { account };
 }
 
-function nextSequence(s, name) {
-  const next = (s.sequences.get(name) || 0) + 1;
-  s.sequences.set(name, next);
-  return next;
+function boxOf(s, name) {
+  if (!s.boxes.has(name)) s.boxes.set(name, { seq: 0, topics: new Map() });
+  return s.boxes.get(name);
 }
 
+// Puts one message into an account's box under a topic: the account-wide sequence id and the
+// topic's own sequence id both grow by one.
 function deliver(s, name, message) {
-  const entry = { ...message, sequence_id: nextSequence(s, name), server_time: Date.now() };
-  if (!s.inboxes.has(name)) s.inboxes.set(name, []);
-  s.inboxes.get(name).push(entry);
+  const box = boxOf(s, name);
+  if (!box.topics.has(message.topic)) box.topics.set(message.topic, { topicSeq: 0, modified: 0, messages: [] });
+  const topic = box.topics.get(message.topic);
+  const now = Date.now();
+  s.lastModified = Math.max(now, s.lastModified + 1);
+  box.seq += 1;
+  topic.topicSeq += 1;
+  topic.modified = s.lastModified;
+  const entry = {
+    global_id: message.global_id ?? s.nextGlobalId++,
+    server_time: message.server_time ?? now,
+    ...message,
+    sequence_id: box.seq,
+    topicSequenceId: topic.topicSeq,
+  };
+  topic.messages.push(entry);
   return entry;
 }
 
 function bodyOf(req) {
   return req.json && typeof req.json === 'object' ? req.json : {};
+}
+
+// Who receives an envelope sent to a topic: a person's or bot's message box, the sender's own
+// secret base, or every other member of a group.
+function receiversOf(app, from, topic) {
+  let m = /^user\/([^/]+)\/MessageBox$/.exec(topic);
+  if (m) return app.account(m[1]) ? [String(m[1]).toLowerCase()] : [];
+  m = /^bot\/(@[^/]+)\/MessageBox$/.exec(topic);
+  if (m) return app.account(m[1]) ? [String(m[1]).toLowerCase()] : [];
+  m = /^user\/([^/]+)\/SecretBase$/.exec(topic);
+  if (m) return String(m[1]).toLowerCase() === from ? [from] : [];
+  m = /^(chatroom|anonymous)\/([0-9]+)\/MessageBox$/.exec(topic);
+  if (m) {
+    const group = app.state.groups?.groups?.get(m[2]);
+    if (!group || !group.members.has(from)) return [];
+    return [...group.members.keys()].filter((name) => name !== from);
+  }
+  return [];
+}
+
+function publicEntry(entry) {
+  const { topic, global_id, sequence_id, topicSequenceId, server_time, sender, payload, type } = entry;
+  return { topic, global_id, sequence_id, topicSequenceId, server_time, sender, payload, type };
 }
 
 export function register(app) {
@@ -53,12 +92,27 @@ export function register(app) {
     if (refused) return refused;
     const messages = bodyOf(req).messages;
     if (!Array.isArray(messages)) return app.fail(400, { status: 0, message: 'messages missing' });
-    const results = messages.map((envelope) => {
-      const sequence_id = nextSequence(s(), account.name);
+    const results = [];
+    for (const envelope of messages) {
+      const ok = envelope && typeof envelope === 'object' && typeof envelope.topic === 'string' &&
+        typeof envelope.echo === 'string' && typeof envelope.payload === 'string';
+      if (!ok) continue; // nothing to answer for
+      const receivers = receiversOf(app, account.name, envelope.topic);
+      const global_id = s().nextGlobalId++;
       const server_time = Date.now();
-      s().sent.push({ from: account.name, envelope, sequence_id, server_time });
-      return { echo: envelope.echo, status: 1, sequence_id, server_time };
-    });
+      s().sent.push({ from: account.name, envelope, server_time, delivered: receivers.length > 0 });
+      if (receivers.length === 0) {
+        results.push({ echo: envelope.echo, global_id: 0, result: 0, server_time });
+        continue;
+      }
+      for (const name of receivers) {
+        deliver(s(), name, {
+          topic: envelope.topic, type: envelope.type, payload: envelope.payload, sender: account.name, global_id,
+          server_time,
+        });
+      }
+      results.push({ echo: envelope.echo, global_id, result: 1, server_time });
+    }
     return app.ok({ status: 1, results });
   });
 
@@ -66,9 +120,13 @@ export function register(app) {
     const { account, refused } = owner(app, req, req.params.account);
     if (refused) return refused;
     const after = Number(req.params.seq);
-    const current = s().sequences.get(account.name) || 0;
-    const waiting = (s().inboxes.get(account.name) || []).filter((m) => m.sequence_id > after).length;
-    return app.ok({ status: 1, new_messages: waiting > 0, current_sequence_id: current });
+    const box = boxOf(s(), account.name);
+    const new_messages = [];
+    for (const [topic, t] of box.topics) {
+      const newest = t.messages.length ? t.messages[t.messages.length - 1].sequence_id : 0;
+      if (newest > after) new_messages.push({ topic, sequence_id: newest });
+    }
+    return app.ok({ status: 1, new_messages, current_sequence_id: box.seq });
   });
 
   app.route('GET', '/message/get_message/:account/sequence_id/:seq', (req) => {
@@ -77,10 +135,42 @@ export function register(app) {
     const after = Number(req.params.seq);
     const count = Math.max(0, Number(req.query.count ?? 1000));
     const topic = req.headers.topic;
-    const messages = (s().inboxes.get(account.name) || [])
-      .filter((m) => m.sequence_id > after && (!topic || m.topic === topic))
-      .slice(0, count);
+    const box = boxOf(s(), account.name);
+    const all = topic ? (box.topics.get(topic)?.messages ?? []) : [...box.topics.values()].flatMap((t) => t.messages);
+    const messages = all.filter((m) => m.sequence_id > after).sort((a, b) => a.sequence_id - b.sequence_id)
+      .slice(0, count).map(publicEntry);
     return app.ok({ status: 1, new_messages: messages, server_time: Date.now() });
+  });
+
+  // The topic-state fetch: signed, with the bearer token of the signing account.
+  function stateOwner(req) {
+    const signer = app.auth.signed(req);
+    const account = app.auth.token(req);
+    if (!signer || String(signer).toLowerCase() !== account.name) {
+      return { refused: app.fail(401, { status: 0, message: 'signature of another account' }) };
+    }
+    return { account };
+  }
+
+  app.route('GET', '/api/v4/message/state', (req) => {
+    const { account, refused } = stateOwner(req);
+    if (refused) return refused;
+    const since = Number(req.query.serverTime ?? 0);
+    const topics = [];
+    for (const [topic, t] of boxOf(s(), account.name).topics) {
+      if (t.modified > since) topics.push({ topic, lastSequenceId: t.topicSeq, lastModifyTimestamp: t.modified });
+    }
+    return app.ok({ status: 1, topics });
+  });
+
+  app.route('GET', '/api/v4/message/topic', (req) => {
+    const { account, refused } = stateOwner(req);
+    if (refused) return refused;
+    const after = Number(req.query.sequenceId ?? 0);
+    const t = boxOf(s(), account.name).topics.get(String(req.query.topic ?? ''));
+    if (!t) return app.ok({ status: 702, message: 'no such topic' });
+    const messages = t.messages.filter((m) => m.topicSequenceId > after).slice(0, s().topicPageSize).map(publicEntry);
+    return app.ok({ status: 1, messages });
   });
 
   app.route('POST', '/message/draft', (req) => {
@@ -192,6 +282,13 @@ export function register(app) {
   app.control('message.deliver', ({ account, ...message }) => deliver(s(), String(account).toLowerCase(), {
     uuid: randomUUID(), ...message,
   }));
+  // The page size of the topic-state fetch: {size}.
+  app.control('message.topicPageSize', ({ size }) => { s().topicPageSize = Number(size); return true; });
+  // Every message in an account's box: {account}.
+  app.control('message.box', ({ account }) => {
+    const box = boxOf(s(), String(account).toLowerCase());
+    return { seq: box.seq, topics: Object.fromEntries([...box.topics].map(([k, v]) => [k, v.messages.map(publicEntry)])) };
+  });
   app.control('message.state', () => ({
     sent: s().sent,
     drafts: Object.fromEntries([...s().drafts].map(([k, v]) => [k, [...v.values()]])),

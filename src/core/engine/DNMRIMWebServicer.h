@@ -1,0 +1,253 @@
+#pragma once
+// The per-account servicer of message traffic with the service API: it sends outgoing
+// envelopes and sends them again until the server confirms them, learns of new messages and
+// fetches them topic by topic for the receive servicer, and hosts the areas that keep read
+// receipts, read state, deletions and drafts in step with the service.
+//
+// Where the code lives: state, start and stop, events, the read timer and the read-sync cache
+// file in DNMRIMWebServicer.cpp; sending, echo matching and the resend loop in
+// DNMRIMWebServicerSend.cpp; the new-message check and per-topic fetch in
+// DNMRIMWebServicerFetch.cpp.
+//
+// The read-receipt, read-state, delete-sync and draft areas belong to their own subsystems; each
+// registers a factory (registerAreaFactory) and the servicer calls its area at the moments given
+// by DNMRIMWebServicerArea. Until one is registered, that area's moments do nothing.
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "core/engine/DNMRIMServicerProtocol.h"
+#include "core/engine/MessageApiRecords.h"
+#include "platform/DispatchQueue.h"
+#include "platform/NotificationCenter.h"
+
+class GroupInfo;
+class MessageProtocol;
+class SequenceId;
+class QTimer;
+
+// What an area of the web servicer answers. Every operation runs on the thread that calls it
+// (launch and stop on the caller's queue, events on the posting thread, the read timer on the
+// main thread).
+class DNMRIMWebServicerArea {
+ public:
+  virtual ~DNMRIMWebServicerArea() = default;
+  // At the servicer's launch, after the read-sync cache is loaded, in the order read, delete
+  // sync, draft.
+  virtual void launchSchedule() = 0;
+  // At the servicer's termination.
+  virtual void terminateSchedule() = 0;
+  // The application became active, or (for the read and delete-sync areas) the machine woke.
+  virtual void receiveAppDidBecomeActive(const platform::Notification& notification) = 0;
+  // Each second of the read timer (only the read area's is called).
+  virtual void readTimerAction() = 0;
+};
+
+class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shared_from_this<DNMRIMWebServicer> {
+ public:
+  static constexpr const char* kCheckMessageProcessQueueLabel = "DNMR.DNMRIMWebServicer.checkMessageProcessQueue";
+  static constexpr const char* kReceiveMessageBoxNotification = "D_NOTIFICATION_RECEIVE_MQTT_MESSAGE_MESSAGEBOX";
+  static constexpr const char* kTokenFailNotification = "D_NOTIFICATION_API_RECEIVE_TOKEN_FAIL";
+  // The machine woke from sleep (posted by platform::PowerEvents on the main queue).
+  static constexpr const char* kDidWakeNotification = "NSWorkspaceDidWakeNotification";
+
+  enum State : int { kStateCreated = 0, kStateRunning = 1, kStateTerminated = 2 };
+  enum class AreaKind { Read, SyncDelete, Draft };
+
+  static constexpr double minSendRetryTimeInterval() { return 1.0; }
+  static constexpr double maxSendRetryTimeInterval() { return 8.0; }
+  // Inputs per resend request once the queue holds more than this many.
+  static constexpr int kResendBatchSize = 10;
+
+  using AreaFactory = std::function<std::shared_ptr<DNMRIMWebServicerArea>(DNMRIMWebServicer& servicer)>;
+  // Registered by each area's subsystem; applies to servicers made afterwards. An empty factory
+  // removes it.
+  static void registerAreaFactory(AreaKind kind, AreaFactory factory);
+
+  DNMRIMWebServicer();
+  ~DNMRIMWebServicer() override;
+  DNMRIMWebServicer(const DNMRIMWebServicer&) = delete;
+  DNMRIMWebServicer& operator=(const DNMRIMWebServicer&) = delete;
+
+  void launchSchedule() override;
+  void terminateSchedule() override;
+  int state() const { return state_.load(); }
+  const platform::DispatchQueue::Ptr& checkMessageProcessQueue() const { return checkMessageProcessQueue_; }
+  std::shared_ptr<DNMRIMWebServicerArea> area(AreaKind kind) const;
+
+  void launchMessageSchedule();
+  void terminateMessageSchedule();
+
+  void receiveAppDidBecomeActive(const platform::Notification& notification);
+  void receiveWakeNote(const platform::Notification& notification);
+  void receiveKeyMQTTMessageMessageBoxNotification(const platform::Notification& notification);
+
+  // The one-second read timer on the main thread.
+  void startReadTimer();
+  void endReadTimer();
+  bool isReadTimerRunning() const;
+  // Whether this servicer belongs to the signed-in account whose interface is shown.
+  bool needUIUpdate() const;
+
+  // The read state of peers and other devices, kept in a file per account between runs.
+  QVariantMap syncReadCache() const;
+  void setSyncReadCache(const QVariantMap& cache);
+  // Writes the cache to its file; false (with a log line) when it could not.
+  bool setSyncReadCacheToDisk();
+
+  // ---------------------------------------------------------------------------------------------
+  // Sending (DNMRIMWebServicerSend.cpp)
+  // ---------------------------------------------------------------------------------------------
+  // Called with 0 when a message is reported delivered; the batch form also calls it with the
+  // outcome of the batch request (1 or 0).
+  using SendCompletion = std::function<void(int code)>;
+  // (success: "status" 1, refused for good: "status" 702, the per-message results).
+  using RequestHandler =
+      std::function<void(bool success, bool refused, const QList<DNMRWebApi_SendMessage_OutputPtr>& outputs)>;
+
+  static QString createEchoWithChatId(const QVariant& id);
+  static QString createEchoWithGroupChatId(const QVariant& id);
+  static QString createEchoWithAlbumMedia(const QVariant& id);
+  // The receiver's message-box topic; null when neither names a receiver with a topic.
+  QString createMessageTopic(const QString& userName, const std::shared_ptr<GroupInfo>& group) const;
+
+  void message_send1v1Message(const QString& payload, const QString& userName, SendCompletion completion);
+  void message_send1v1Message(const QString& payload, const QString& userName, bool isAlbum,
+                              SendCompletion completion);
+  void message_sendGroupMessageByJsonString(const QString& payload, const std::shared_ptr<GroupInfo>& group,
+                                            SendCompletion completion);
+  void message_sendGroupMessageByJsonString(const QString& payload, const std::shared_ptr<GroupInfo>& group,
+                                            bool isAlbum, SendCompletion completion);
+  void message_sendMessageByIMWebServicerWithPayload(const QString& payload, const QString& topic, bool notAddToResend,
+                                                     bool isAlbum, SendCompletion completion);
+  // Items are {"JSONString": payload text, "AlbumMedia": bool}.
+  void message_send1v1Messages(const QVariantList& items, const QString& userName, SendCompletion completion);
+  void message_sendGroupMessages(const QVariantList& items, const std::shared_ptr<GroupInfo>& group,
+                                 SendCompletion completion);
+  void message_sendMessageByIMWebServicerWithPayloads(const QVariantList& items, const QString& topic,
+                                                      bool notAddToResend, SendCompletion completion);
+
+  // One send request with the inputs; the handler (may be empty) runs once on a background queue.
+  void sendMessages(const QList<DNMRWebApi_SendMessage_InputPtr>& inputs, RequestHandler handler = {});
+  void sendMessagesCompletion(const QList<DNMRWebApi_SendMessage_InputPtr>& inputs,
+                              std::function<void(bool success)> completion);
+  // Whether an equal input (same "time" text and echo) was handed in since launch.
+  bool hasSent(const DNMRWebApi_SendMessage_InputPtr& input) const;
+  // Cancels pending re-sends of a row.
+  void message_removeResendById(const QVariant& id, bool isGroup, bool isAlbum);
+  // The stored row an echo names: a Chat ("p#"), GroupChat ("g#") or AlbumMedia ("album#"), or null.
+  static std::shared_ptr<MessageProtocol> getChatWithEcho(const QString& echo);
+  // A message was delivered: {"topic", "echo", "global_id", "server_time"} and maybe "msgID".
+  void onDelivered(const QVariantMap& delivery);
+
+  // Snapshots, for the views and tests.
+  QList<DNMRWebApi_SendMessage_InputPtr> messageResendQueue() const;
+  QList<DNMRWebApi_SendMessage_InputPtr> sendMessageInputs() const;
+  double messageResendTimeInterval() const;
+  int publishAckCacheCount() const;
+
+  // ---------------------------------------------------------------------------------------------
+  // Fetching (DNMRIMWebServicerFetch.cpp)
+  // ---------------------------------------------------------------------------------------------
+  // Seconds a running fetch cycle holds off another one.
+  static constexpr double kMessageUpdateCycleLock = 600;
+  // Consecutive failed new-message queries after which the query waits between tries.
+  static constexpr int kHaveNewMessageFastRetries = 16;
+  // Failed pages after which a topic is left for the running cycle.
+  static constexpr int kGetMessageFailLimit = 3;
+  // A page of this many results or more leaves the topic open.
+  static constexpr int kGetMessagePageSize = 1000;
+
+  void message_receiveAppDidBecomeActive(const platform::Notification& notification);
+  void message_receiveKeyMQTTMessageMessageBoxNotification(const platform::Notification& notification);
+  void checkAndUpdateMessage();
+  double getHaveNewMessageTimeoutSec() const;
+  // The clock of the cycle lock: seconds since 1970 (the device clock unless a test sets another).
+  void setClock(std::function<double()> clock);
+  bool isMessageUpdating() const;
+  // Whether fetching uses the topic-state scheme (the edition decides; tests may force either,
+  // nullopt goes back to the edition's choice).
+  static bool useNewGetMessage();
+  static void setNewGetMessageForTesting(std::optional<bool> enable);
+
+ private:
+  void observe();
+  void unobserve();
+  void loadSyncReadCache();
+  void callArea(AreaKind kind, const std::function<void(DNMRIMWebServicerArea&)>& call) const;
+
+  // Sending.
+  void launchSendingMessageSchedule();
+  void terminateSendingMessageSchedule();
+  void scheduleResend(double seconds);
+  void resendMessage();
+  void onSendMessageSuccess(const QList<DNMRWebApi_SendMessage_InputPtr>& inputs, const QJsonObject& reply,
+                            const RequestHandler& handler);
+  void onSendMessageFail(const QList<DNMRWebApi_SendMessage_InputPtr>& inputs, std::optional<qint64> status,
+                         const RequestHandler& handler);
+  void messageResendQueueAddIfNotContainObject(const DNMRWebApi_SendMessage_InputPtr& input);
+  void removeResend(const DNMRWebApi_SendMessage_InputPtr& input);
+  QString completionKey(const DNMRWebApi_SendMessage_InputPtr& input) const;
+
+  // Fetching.
+  void launchGettingMessageSchedule();
+  void terminateGettingMessageSchedule();
+  void deleteExpiredProcessSeqID();
+  void startFetch();
+  void updateMessage();
+  // The first check of a device (no finished cycle stored) only learns where the account stands.
+  void haveNewMessageWithSequenceId(qint64 sequenceId, bool firstCheck);
+  void onHaveNewMessageSuccess(qint64 sequenceId, bool firstCheck, const QJsonObject& answer);
+  void onHaveNewMessageFail(qint64 sequenceId, bool firstCheck);
+  void checkAndGetMessage();
+  qint64 storedPosition(const QString& topic);
+  void getMessageWithInput(const DNMRWebApi_GetMessage_InputPtr& input);
+  void onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr& input, qint64 maxSequenceId, qint64 maxServerTime,
+                           const QList<std::shared_ptr<class GetMessageResult>>& outputs);
+  void onGetMessageFail(const DNMRWebApi_GetMessage_InputPtr& input, std::optional<qint64> status,
+                        std::optional<qint64> errorCode, const QString& message);
+  void onGetMessageFinished();
+  void postTokenFail();
+  double now() const;
+
+  std::atomic<int> state_{kStateCreated};
+  platform::DispatchQueue::Ptr checkMessageProcessQueue_;
+  QHash<int, std::shared_ptr<DNMRIMWebServicerArea>> areas_;
+  QList<platform::NotificationCenter::ObserverToken> observers_;
+
+  mutable std::mutex readTimerMutex_;
+  QTimer* readTimer_ = nullptr;  // lives on the main thread
+
+  mutable std::mutex syncReadMutex_;
+  QVariantMap syncReadCache_;
+
+  // Sending state.
+  mutable std::mutex sendMutex_;
+  QList<DNMRWebApi_SendMessage_InputPtr> sendMessageInputs_;
+  QList<DNMRWebApi_SendMessage_InputPtr> messageResendQueue_;
+  QList<QString> messageRemoveEchoQueue_;
+  double messageResendTimeInterval_ = minSendRetryTimeInterval();
+  QHash<QString, SendCompletion> publishAckCache_;
+  quint64 resendGeneration_ = 0;
+
+  // Fetching state.
+  mutable std::mutex fetchMutex_;
+  QList<DNMRWebApi_GetMessage_InputPtr> getMessageInputs_;
+  bool needCheckMessageUpdate_ = false;
+  double lastMessageUpdatingTime_ = 0;
+  int haveNewMessageRetryCount_ = 0;
+  QSet<qint64> haveNewMessageGettingSet_;
+  QHash<QString, std::shared_ptr<SequenceId>> seqIdMap_;
+  // Consecutive failures without a reply per fetch input of the running cycle.
+  QHash<const DNMRWebApi_GetMessage_Input*, int> pageNetworkFailures_;
+  std::function<double()> clock_;
+};

@@ -1,0 +1,553 @@
+// DNMRIMWebServicer: the new-message check, the per-topic fetch cycle with its cycle lock and
+// resumable tasks, and the hand-over of fetched pages to the receive servicer.
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QJsonArray>
+
+#include "core/api/AccountSysAPI.h"
+#include "core/api/DomainConfig.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/records/ProcessedSequenceId.h"
+#include "core/database/records/SequenceId.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/engine/DNMRIMWebServicer.h"
+#include "core/engine/EngineNumbers.h"
+#include "core/engine/GetMessageManager.h"
+#include "core/engine/GetMessageResult.h"
+#include "core/engine/MessageBoxReceiver.h"
+#include "core/engine/UpdateMessageTask.h"
+#include "core/foundation/Log.h"
+#include "core/session/LoginManager.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "core/shell/FeatureControl.h"
+
+namespace {
+
+constexpr int kStatusOk = 1;
+// A failed query waits this long before asking again once the fast tries are used up, and at
+// most this long before then (the wait doubles from kFirstRetryDelay).
+constexpr double kQueryRetryDelay = 3.0;
+constexpr double kFirstRetryDelay = 0.25;
+// A page that fails for want of a network waits, doubling from kFirstRetryDelay up to this long;
+// after kNetworkFailLimit such failures the topic is left for the running cycle.
+constexpr double kPageNetworkRetryDelayMax = 8.0;
+constexpr int kNetworkFailLimit = 5;
+constexpr qint64 kErrorNotConnected = -1009;
+constexpr qint64 kErrorTimedOut = -1001;
+constexpr qint64 kServerTimeMargin = 5000;
+
+std::optional<qint64> replyStatus(const api::ReplyData& data) {
+  return engine::checkedInt64(data.object().value(QStringLiteral("status")), engine::TextNumbers::Refuse);
+}
+
+bool isTokenFailure(std::optional<qint64> status) { return status == 2 || status == 3 || status == 4; }
+
+QString inputKey(const DNMRWebApi_GetMessage_InputPtr& input) {
+  return QStringLiteral("%1-%2-%3")
+      .arg(input->topic)
+      .arg(input->sequence_id)
+      .arg(input->finished_sequence_id);
+}
+
+double retryDelay(int failures, double cap) {
+  double delay = kFirstRetryDelay;
+  for (int i = 1; i < failures && delay < cap; ++i) delay *= 2;
+  return std::min(delay, cap);
+}
+
+std::chrono::milliseconds ms(double seconds) { return std::chrono::milliseconds(static_cast<qint64>(seconds * 1000)); }
+
+}  // namespace
+
+namespace {
+// Tests choose the fetch scheme; by default the edition decides.
+std::atomic<int> fetchSchemeOverride{-1};
+}  // namespace
+
+void DNMRIMWebServicer::setNewGetMessageForTesting(std::optional<bool> enable) {
+  fetchSchemeOverride.store(enable ? (*enable ? 1 : 0) : -1);
+}
+
+bool DNMRIMWebServicer::useNewGetMessage() {
+  const int forced = fetchSchemeOverride.load();
+  return forced >= 0 ? forced == 1 : FeatureControl::instance().enableNewGetMessage();
+}
+
+void DNMRIMWebServicer::startFetch() {
+  if (useNewGetMessage()) {
+    GetMessageManager::instance().getMessageStateIfNeeded();
+  } else {
+    checkAndUpdateMessage();
+  }
+}
+
+void DNMRIMWebServicer::launchGettingMessageSchedule() { startFetch(); }
+
+void DNMRIMWebServicer::message_receiveAppDidBecomeActive(const platform::Notification&) { startFetch(); }
+
+void DNMRIMWebServicer::message_receiveKeyMQTTMessageMessageBoxNotification(const platform::Notification&) {
+  startFetch();
+}
+
+void DNMRIMWebServicer::terminateGettingMessageSchedule() {
+  std::lock_guard lock(fetchMutex_);
+  getMessageInputs_.clear();
+  pageNetworkFailures_.clear();
+  needCheckMessageUpdate_ = false;
+}
+
+bool DNMRIMWebServicer::isMessageUpdating() const {
+  std::lock_guard lock(fetchMutex_);
+  return lastMessageUpdatingTime_ != 0;
+}
+
+double DNMRIMWebServicer::getHaveNewMessageTimeoutSec() const {
+  std::lock_guard lock(fetchMutex_);
+  if (haveNewMessageRetryCount_ == 0) return 3;
+  if (haveNewMessageRetryCount_ == 1) return 5;
+  return 10;
+}
+
+void DNMRIMWebServicer::checkAndUpdateMessage() {
+  std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
+  checkMessageProcessQueue_->async([weak] {
+    const auto self = weak.lock();
+    if (!self || self->state() != kStateRunning) return;
+    const double current = self->now();
+    bool start = false;
+    {
+      std::lock_guard lock(self->fetchMutex_);
+      // A cycle that never ended holds off others for at most the lock time; a clock that went
+      // back frees it at once.
+      if (self->lastMessageUpdatingTime_ > current ||
+          current - self->lastMessageUpdatingTime_ > kMessageUpdateCycleLock) {
+        self->lastMessageUpdatingTime_ = current;
+        self->needCheckMessageUpdate_ = false;
+        start = true;
+      } else {
+        self->needCheckMessageUpdate_ = true;
+      }
+    }
+    if (start) self->updateMessage();
+  });
+}
+
+void DNMRIMWebServicer::updateMessage() {
+  const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName());
+  UpdateMessageTaskPtr finished;
+  UpdateMessageTaskPtr unfinished;
+  if (queue) {
+    queue->inDatabase([&](database::Connection& db) {
+      unfinished = UpdateMessageTask::readType(UpdateMessageTask::kTypeUnfinished, db);
+      finished = UpdateMessageTask::readType(UpdateMessageTask::kTypeFinished, db);
+    });
+  }
+  const std::optional<QVariantList> pending = unfinished ? unfinished->messages() : std::nullopt;
+  if (pending && !pending->isEmpty()) {
+    // Resume the interrupted cycle, each topic from the position kept for it.
+    QList<DNMRWebApi_GetMessage_InputPtr> inputs;
+    for (const QVariant& entry : *pending) {
+      if (const auto input = DNMRWebApi_GetMessage_Input::initWithDictionary(entry.toMap())) inputs << input;
+    }
+    {
+      std::lock_guard lock(fetchMutex_);
+      getMessageInputs_ << inputs;
+    }
+    checkAndGetMessage();
+    return;
+  }
+  if (finished) {
+    // A device that has checked before fetches from where it stood, even when its box was still
+    // empty then (a position of 0 is not a first check).
+    qint64 highest = 0;
+    std::optional<qint64> lowestUnfinished;
+    for (const QVariant& entry : finished->messages().value_or(QVariantList())) {
+      const auto input = DNMRWebApi_GetMessage_Input::initWithDictionary(entry.toMap());
+      if (!input) continue;
+      if (input->sequence_id > 0) highest = std::max(highest, input->sequence_id);
+      if (input->finished_sequence_id < input->sequence_id) {
+        lowestUnfinished = std::min(lowestUnfinished.value_or(input->finished_sequence_id), input->finished_sequence_id);
+      }
+    }
+    qint64 from = highest != 0 && highest < finished->current_sequence_id ? highest : finished->current_sequence_id;
+    // A topic the last cycle left unfinished (its pages failed or nobody took them) is asked for
+    // again from where it stood; topics already further on start from their own positions.
+    if (lowestUnfinished && *lowestUnfinished < from) from = std::max<qint64>(*lowestUnfinished, 0);
+    haveNewMessageWithSequenceId(from, false);
+    return;
+  }
+  haveNewMessageWithSequenceId(0, true);
+}
+
+void DNMRIMWebServicer::haveNewMessageWithSequenceId(qint64 sequenceId, bool firstCheck) {
+  if (state() != kStateRunning) return;
+  {
+    std::lock_guard lock(fetchMutex_);
+    if (haveNewMessageGettingSet_.contains(sequenceId)) return;
+    haveNewMessageGettingSet_.insert(sequenceId);
+  }
+  const QString domain = api::DomainConfig::instance().accountSystemDomain();
+  std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
+  api::AccountSysAPI::instance().message_haveNewMessage(
+      userName(), token(), QVariant::fromValue(user_id()), sequenceId, getHaveNewMessageTimeoutSec(),
+      [weak, sequenceId, firstCheck, domain](const api::ReplyData& data, const api::HttpResponse&,
+                                             const std::optional<platform::Error>& error) {
+        const auto self = weak.lock();
+        if (!self) return;
+        QJsonObject answer = data.object();
+        const QJsonValue newMessages = answer.value(QStringLiteral("new_messages"));
+        if (firstCheck) {
+          // The first check of a device fetches nothing; it only learns where the account stands.
+          answer = QJsonObject{{QStringLiteral("new_messages"), QJsonArray()},
+                               {QStringLiteral("current_sequence_id"), answer.value(QStringLiteral("current_sequence_id"))}};
+        } else if (newMessages.isArray() && newMessages.toArray().isEmpty()) {
+          answer = QJsonObject{{QStringLiteral("new_messages"), QJsonArray()},
+                               {QStringLiteral("current_sequence_id"), static_cast<double>(sequenceId)}};
+        }
+        {
+          std::lock_guard lock(self->fetchMutex_);
+          self->haveNewMessageGettingSet_.remove(sequenceId);
+        }
+        const std::optional<qint64> status = replyStatus(data);
+        if (!error && status == kStatusOk) {
+          self->onHaveNewMessageSuccess(sequenceId, firstCheck, answer);
+          return;
+        }
+        if (isTokenFailure(status)) {
+          self->postTokenFail();
+          return;
+        }
+        const qint64 code = error ? error->code : status.value_or(0);
+        if (api::DomainConfig::isStateNeedSwitchDomain(code)) api::DomainConfig::instance().switchApiDomain(domain);
+        self->onHaveNewMessageFail(sequenceId, firstCheck);
+      });
+}
+
+void DNMRIMWebServicer::postTokenFail() {
+  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kTokenFailNotification), QVariant(),
+                                                     QVariantMap{{QStringLiteral("accountName"), userName()}});
+}
+
+void DNMRIMWebServicer::onHaveNewMessageSuccess(qint64 sequenceId, bool firstCheck, const QJsonObject& answer) {
+  if (needUIUpdate()) LoginManager::instance().setLoginStatus(2);
+  {
+    std::lock_guard lock(fetchMutex_);
+    haveNewMessageRetryCount_ = 0;
+  }
+  if (state() != kStateRunning) return;
+
+  const auto current =
+      engine::checkedInt64(answer.value(QStringLiteral("current_sequence_id")), engine::TextNumbers::Refuse);
+  QList<DNMRWebApi_GetMessage_InputPtr> inputs;
+  QVariantList dictionaries;
+  for (const QJsonValue& entry : answer.value(QStringLiteral("new_messages")).toArray()) {
+    if (!entry.isObject()) {
+      DLogWarn("[%@] have_new_message: an entry that is not an object was skipped", userName());
+      continue;
+    }
+    const auto input = DNMRWebApi_GetMessage_Input::initWithDictionary(entry.toObject());
+    if (!input || input->topic.isEmpty()) {
+      DLogWarn("[%@] have_new_message: an entry without a topic was skipped", userName());
+      continue;
+    }
+    // Never before the topic's own stored position: what was fetched is not fetched twice.
+    input->finished_sequence_id = std::max(sequenceId, storedPosition(input->topic));
+    inputs << input;
+    dictionaries << input->toDictionary();
+  }
+  {
+    std::lock_guard lock(fetchMutex_);
+    getMessageInputs_ << inputs;
+  }
+  const qint64 currentSequenceId = current.value_or(0);
+  if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName())) {
+    queue->inDatabase([&](database::Connection& db) {
+      if (const auto task = UpdateMessageTask::readByCurrentSequenceId(currentSequenceId, db)) {
+        task->setMessages(dictionaries);
+        task->updateWithDB(db);
+      } else {
+        const auto created = UpdateMessageTask::initWithType(
+            UpdateMessageTask::kTypeUnfinished, QDateTime::currentSecsSinceEpoch(), currentSequenceId, dictionaries);
+        created->createWithDB(db);
+      }
+    });
+  }
+  if (firstCheck) AccountPreferenceManager::instance().setEarliestSequenceID(currentSequenceId, userName());
+  checkAndGetMessage();
+}
+
+qint64 DNMRIMWebServicer::storedPosition(const QString& topic) {
+  {
+    std::lock_guard lock(fetchMutex_);
+    if (const auto cached = seqIdMap_.value(topic)) return cached->sequence_id.value_or(0);
+  }
+  qint64 position = 0;
+  if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName())) {
+    queue->inDatabase([&](database::Connection& db) {
+      if (const auto stored = SequenceId::readTopic(topic, db)) position = stored->sequence_id.value_or(0);
+    });
+  }
+  return position;
+}
+
+void DNMRIMWebServicer::onHaveNewMessageFail(qint64 sequenceId, bool firstCheck) {
+  int failures = 0;
+  {
+    std::lock_guard lock(fetchMutex_);
+    failures = ++haveNewMessageRetryCount_;
+  }
+  if (failures >= kHaveNewMessageFastRetries && needUIUpdate()) LoginManager::instance().setLoginStatus(1);
+  // Never a tight loop: the wait grows with every failure and stays at the long wait once the
+  // fast tries are used up.
+  const double delay = failures >= kHaveNewMessageFastRetries ? kQueryRetryDelay
+                                                              : retryDelay(failures, kQueryRetryDelay);
+  std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
+  checkMessageProcessQueue_->after(ms(delay), [weak, sequenceId, firstCheck] {
+    if (const auto self = weak.lock()) self->haveNewMessageWithSequenceId(sequenceId, firstCheck);
+  });
+}
+
+void DNMRIMWebServicer::checkAndGetMessage() {
+  if (state() == kStateTerminated) {
+    DLogInfo("[%@] getMessage return state terminate", userName());
+    return;
+  }
+  QList<DNMRWebApi_GetMessage_InputPtr> inputs;
+  {
+    std::lock_guard lock(fetchMutex_);
+    inputs = getMessageInputs_;
+  }
+  for (const auto& input : inputs) {
+    if (input->failCount >= kGetMessageFailLimit) {
+      DLogInfo("getMessage failCount reach limit seq:%ld fail:%d", input->sequence_id, input->failCount);
+      continue;
+    }
+    if (input->finished_sequence_id < input->sequence_id) {
+      getMessageWithInput(input);
+      return;
+    }
+  }
+  onGetMessageFinished();
+}
+
+void DNMRIMWebServicer::getMessageWithInput(const DNMRWebApi_GetMessage_InputPtr& input) {
+  // The server time kept for the topic, less a margin so that nothing at the edge is missed.
+  qint64 serverTime = 0;
+  {
+    std::lock_guard lock(fetchMutex_);
+    if (const auto cached = seqIdMap_.value(input->topic)) serverTime = cached->server_time.value_or(0);
+  }
+  if (serverTime == 0) {
+    if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName())) {
+      queue->inDatabase([&](database::Connection& db) {
+        serverTime = static_cast<qint64>(SequenceId::getServerTimeByTopic(input->topic, db));
+      });
+    }
+  }
+  if (serverTime != 0) serverTime = std::max(serverTime, kServerTimeMargin) - kServerTimeMargin;
+
+  std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
+  api::AccountSysAPI::instance().message_getMessage(
+      userName(), token(), QVariant::fromValue(user_id()), input->topic, input->finished_sequence_id,
+      QString::number(serverTime),
+      [weak, input](const api::ReplyData& data, const api::HttpResponse&,
+                    const std::optional<platform::Error>& error) {
+        const auto self = weak.lock();
+        if (!self) return;
+        const std::optional<qint64> status = replyStatus(data);
+        const QString message = data.object().value(QStringLiteral("message")).toString();
+        if (!error && status == kStatusOk) {
+          QList<GetMessageResultPtr> results;
+          qint64 maxSequenceId = 0;
+          qint64 maxServerTime = 0;
+          int skipped = 0;
+          for (const QJsonValue& entry : data.object().value(QStringLiteral("new_messages")).toArray()) {
+            const auto result = GetMessageResult::initWithDict(entry);
+            if (!result) {
+              ++skipped;
+              continue;
+            }
+            results << result;
+            maxSequenceId = std::max(maxSequenceId, result->sequenceId);
+            maxServerTime = std::max(maxServerTime, result->serverTime);
+          }
+          if (skipped > 0) DLogWarn("[%@] get_message %@: %d malformed messages skipped", self->userName(),
+                                    inputKey(input), skipped);
+          self->onGetMessageSuccess(input, maxSequenceId, maxServerTime, results);
+        } else if (!error && isTokenFailure(status)) {
+          self->postTokenFail();
+        } else {
+          self->onGetMessageFail(input, status, error ? std::optional<qint64>(error->code) : std::nullopt, message);
+          int failures = 0;
+          {
+            std::lock_guard lock(self->fetchMutex_);
+            failures = self->pageNetworkFailures_.value(input.get());
+          }
+          if (!status && failures > 0 && input->failCount < kGetMessageFailLimit) {
+            // No reply (offline, say): ask again later, not at once.
+            const double delay = retryDelay(failures, kPageNetworkRetryDelayMax);
+            std::weak_ptr<DNMRIMWebServicer> later = self;
+            self->checkMessageProcessQueue_->after(ms(delay), [later] {
+              if (const auto again = later.lock()) again->checkAndGetMessage();
+            });
+            return;
+          }
+        }
+        self->checkAndGetMessage();
+      });
+}
+
+void DNMRIMWebServicer::onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr& input, qint64 maxSequenceId,
+                                            qint64 maxServerTime, const QList<GetMessageResultPtr>& outputs) {
+  if (state() != kStateRunning) return;
+  {
+    std::lock_guard lock(fetchMutex_);
+    pageNetworkFailures_.remove(input.get());
+  }
+  const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName());
+  if (!queue) {
+    DLogWarn("[%@] get_message %@: the account database is not open", userName(), inputKey(input));
+    ++input->failCount;
+    return;
+  }
+  QElapsedTimer elapsed;
+  elapsed.start();
+  bool taken = true;
+  bool storedOk = false;
+  const qint64 finishedBefore = input->finished_sequence_id;
+  SequenceIdPtr stored;
+  queue->inTransaction([&](database::Connection& db, bool& rollback) {
+    if (maxSequenceId != 0 && !outputs.isEmpty()) {
+      if (engine::receiveRouteForTopic(input->topic)) {
+        const auto receiver = DNMRIMSystem::defaultIMSystem().getMessageReceiveServicerWithAccountName(userName());
+        if (!receiver) {
+          DLogDebug("[%@] handle message fail getMessageReceiveServicerWithAccountName nil", userName());
+          taken = false;
+        } else {
+          taken = engine::dispatchPage(*receiver, outputs, input->topic, db);
+        }
+      }
+      if (!taken) {
+        // Nobody stored the page: its positions stay, so it is fetched again.
+        rollback = true;
+        return;
+      }
+      input->finished_sequence_id = maxSequenceId;
+      if (outputs.size() < kGetMessagePageSize && input->finished_sequence_id < input->sequence_id) {
+        DLogInfo("[%@] get_message %@: the server has nothing more for the topic", userName(), inputKey(input));
+        input->finished_sequence_id = input->sequence_id;
+      }
+    } else {
+      input->finished_sequence_id = input->sequence_id;
+    }
+
+    {
+      std::lock_guard lock(fetchMutex_);
+      stored = seqIdMap_.value(input->topic);
+    }
+    if (!stored) stored = SequenceId::readTopic(input->topic, db);
+    const bool exists = stored != nullptr;
+    if (!stored) {
+      stored = std::make_shared<SequenceId>();
+      stored->topic = input->topic;
+    }
+    stored->sequence_id = input->finished_sequence_id;
+    stored->server_time = maxServerTime > 0 ? static_cast<quint64>(maxServerTime) : 0;
+    if (!(exists ? stored->updateWithDB(db) : stored->createWithDB(db))) {
+      rollback = true;
+      return;
+    }
+    const auto task = UpdateMessageTask::readType(UpdateMessageTask::kTypeUnfinished, db);
+    if (task) {
+      task->messagesAddObjectsFromArray({input->toDictionary()});
+      task->updateWithDB(db);
+    }
+    storedOk = true;
+  });
+  if (!taken || !storedOk) {
+    // Nothing of the page was kept: the topic's positions stay where they were and the page is
+    // fetched again, counted like a failing status so the cycle still ends.
+    input->finished_sequence_id = finishedBefore;
+    ++input->failCount;
+    DLogWarn("[%@] get_message %@: the page was not stored", userName(), inputKey(input));
+    return;
+  }
+  {
+    std::lock_guard lock(fetchMutex_);
+    if (stored) seqIdMap_.insert(input->topic, stored);
+  }
+  DLogDebug("[%@] TRACE get_message handle %f", userName(), elapsed.nsecsElapsed() / 1e9);
+}
+
+void DNMRIMWebServicer::onGetMessageFail(const DNMRWebApi_GetMessage_InputPtr& input, std::optional<qint64> status,
+                                         std::optional<qint64> errorCode, const QString& message) {
+  if (state() != kStateRunning) return;
+  const bool networkFailure = errorCode == kErrorNotConnected || errorCode == kErrorTimedOut;
+  if (status && *status != kStatusOk && !networkFailure) {
+    ++input->failCount;
+    ++input->totalFailCount;
+  }
+  if (!status) {
+    // No reply: not the topic's fault, but never retried without end.
+    int failures = 0;
+    {
+      std::lock_guard lock(fetchMutex_);
+      failures = ++pageNetworkFailures_[input.get()];
+    }
+    if (failures >= kNetworkFailLimit) input->failCount = std::max(input->failCount, kGetMessageFailLimit);
+  }
+  if (status.value_or(0) == 0 && message == QLatin1String("the topic is rejected.")) {
+    DLogInfo("[%@] %@ topic rejected", userName(), input->topic);
+    if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName())) {
+      queue->inDatabase([&](database::Connection& db) {
+        if (const auto task = UpdateMessageTask::readType(UpdateMessageTask::kTypeUnfinished, db)) {
+          task->messagesRemoveObjectsFromArray({input->toDictionary()});
+          task->updateWithDB(db);
+        }
+      });
+    }
+  } else if (!networkFailure) {
+    DLogWarn("[%@] getMessageFailWithInput: %@, status: %d, errorCode: %ld", userName(), inputKey(input),
+             static_cast<int>(status.value_or(0)), static_cast<long>(errorCode.value_or(0)));
+  }
+}
+
+void DNMRIMWebServicer::onGetMessageFinished() {
+  {
+    std::lock_guard lock(fetchMutex_);
+    getMessageInputs_.clear();
+    pageNetworkFailures_.clear();
+  }
+  if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName())) {
+    queue->inTransaction([&](database::Connection& db, bool&) {
+      const auto finished = UpdateMessageTask::readType(UpdateMessageTask::kTypeFinished, db);
+      const auto unfinished = UpdateMessageTask::readType(UpdateMessageTask::kTypeUnfinished, db);
+      if (finished) finished->deleteWithDB(db);
+      const qint64 current = std::max(finished ? finished->current_sequence_id : 0,
+                                      unfinished ? unfinished->current_sequence_id : 0);
+      const auto next =
+          UpdateMessageTask::initWithType(UpdateMessageTask::kTypeFinished, QDateTime::currentSecsSinceEpoch(), current,
+                                          unfinished ? unfinished->messages() : std::nullopt);
+      next->createWithDB(db);
+      if (unfinished) unfinished->deleteWithDB(db);
+    });
+  }
+  bool again = false;
+  {
+    std::lock_guard lock(fetchMutex_);
+    lastMessageUpdatingTime_ = 0;
+    again = needCheckMessageUpdate_;
+  }
+  if (again) checkAndUpdateMessage();
+}
+
+void DNMRIMWebServicer::deleteExpiredProcessSeqID() {
+  std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
+  checkMessageProcessQueue_->async([weak] {
+    const auto self = weak.lock();
+    if (!self) return;
+    if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(self->userName())) {
+      queue->inDatabase([](database::Connection& db) { ProcessedSequenceId::deleteExpiredWithDB(db); });
+    }
+  });
+}

@@ -1,0 +1,44 @@
+#include "core/engine/EngineNumbers.h"
+
+#include <QMetaType>
+#include <limits>
+
+#include "platform/Numbers.h"
+
+namespace engine {
+
+namespace {
+
+bool isText(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+      return true;
+    case QMetaType::QJsonValue:
+      return value.value<QJsonValue>().isString();
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::optional<qint64> checkedInt64(const QVariant& value, TextNumbers texts) {
+  if (texts == TextNumbers::Refuse && isText(value)) return std::nullopt;
+  return platform::checkedInt64(value);
+}
+
+std::optional<qint64> checkedInt64(const QJsonValue& value, TextNumbers texts) {
+  if (texts == TextNumbers::Refuse && value.isString()) return std::nullopt;
+  return platform::checkedInt64(value);
+}
+
+std::optional<int> checkedInt32(const QJsonValue& value, TextNumbers texts) {
+  const std::optional<qint64> number = checkedInt64(value, texts);
+  if (!number || *number > std::numeric_limits<int>::max() || *number < std::numeric_limits<int>::min()) {
+    return std::nullopt;
+  }
+  return static_cast<int>(*number);
+}
+
+}  // namespace engine

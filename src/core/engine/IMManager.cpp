@@ -1,0 +1,410 @@
+#include "core/engine/IMManager.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "core/database/records/Chat.h"
+#include "core/engine/IMManagerKeys.h"
+#include "core/foundation/Log.h"
+#include "core/groups/BroadcastChat.h"
+#include "core/groups/GroupChat.h"
+#include "core/groups/GroupInfo.h"
+#include "core/rooms/AlbumMedia.h"
+#include "core/rooms/Announce.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
+#include "core/rooms/FeedbackMessage.h"
+#include "core/rooms/Tag.h"
+#include "core/session/LoginManager.h"
+#include "platform/DesktopNotifications.h"
+#include "platform/Format.h"
+#include "platform/NetworkClock.h"
+#include "platform/NotificationCenter.h"
+
+using namespace engine::hub;
+using platform::DispatchQueue;
+using platform::NotificationCenter;
+
+namespace {
+
+// Longest wait of an expiry re-check; a longer one is as good as never and only risks overflow.
+constexpr double kMaxRecheckDelaySeconds = 365.0 * 24 * 3600;
+
+std::mutex& factoryMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+IMManager::DataTransferHandlerFactory& factorySlot() {
+  static IMManager::DataTransferHandlerFactory factory;
+  return factory;
+}
+
+QString signedInAccount() { return LoginManager::instance().loginAccountName(); }
+
+QString chatIdText(std::optional<qint64> chatId) {
+  return chatId ? QString::number(*chatId) : QStringLiteral("(null)");
+}
+
+// Room keys; the class tests run in this order, so a broadcast row is a group row as well.
+std::optional<QString> roomKeyOf(const MessageProtocol& record, bool changedRow) {
+  const int room = record.chatroomId.value_or(0);
+  if (changedRow && dynamic_cast<const BroadcastChat*>(&record))
+    return platform::stringWithFormat(kBroadcastRoomFormat, room);
+  if (dynamic_cast<const GroupChat*>(&record)) return platform::stringWithFormat(kGroupRoomFormat, room);
+  if (dynamic_cast<const Chat*>(&record)) return platform::stringWithFormat(kPersonRoomFormat, room);
+  if (const auto* photo = dynamic_cast<const AlbumMedia*>(&record))
+    return platform::stringWithFormat(photo->isGroup() ? kGroupRoomFormat : kPersonRoomFormat, room);
+  return std::nullopt;
+}
+
+int roomNumber(const QString& key, const QString& prefix) { return key.mid(prefix.size()).toInt(); }
+
+// The row again from the signed-in account's database, with its own class's read.
+std::shared_ptr<MessageProtocol> readAgain(const MessageProtocol& record, qint64 chatId) {
+  if (dynamic_cast<const BroadcastChat*>(&record)) return BroadcastChat::read(chatId);
+  if (dynamic_cast<const GroupChat*>(&record)) return GroupChat::read(chatId);
+  if (dynamic_cast<const Chat*>(&record)) return Chat::read(chatId);
+  if (dynamic_cast<const AlbumMedia*>(&record)) return AlbumMedia::read(chatId);
+  return nullptr;
+}
+
+bool canBeRechecked(const MessageProtocol& record) {
+  return dynamic_cast<const GroupChat*>(&record) || dynamic_cast<const Chat*>(&record) ||
+         dynamic_cast<const AlbumMedia*>(&record);
+}
+
+// Moves a QObject made off the main thread onto it, so that its events run there.
+void moveToMainThread(QObject* object) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app && object->thread() != app->thread()) object->moveToThread(app->thread());
+}
+
+std::shared_ptr<platform::DesktopNotifications> makeNotifications() {
+  auto* notifications = new platform::DesktopNotifications();
+  moveToMainThread(notifications);
+  // Whoever drops the last reference, the object goes on its own thread.
+  return std::shared_ptr<platform::DesktopNotifications>(notifications,
+                                                         [](platform::DesktopNotifications* n) { n->deleteLater(); });
+}
+
+}  // namespace
+
+IMManager& IMManager::instance() {
+  static IMManager* const hub = [] {
+    auto* created = new IMManager();
+    // The hub lives as long as the process: the records hold it without owning it.
+    MessageHooks::setMessageUpdateHub(std::shared_ptr<MessageUpdateHub>(created, [](MessageUpdateHub*) {}));
+    NotificationCenter::defaultCenter().addObserver(kUserLogoutNotification, QVariant(), nullptr,
+                                                    [created](const platform::Notification&) { created->reset(); });
+    return created;
+  }();
+  return *hub;
+}
+
+IMManager::IMManager()
+    : notifications_(makeNotifications()),
+      messageNotifyQueue_(DispatchQueue::create(kMessageNotifyQueueLabel)),
+      keyProcessQueue_(DispatchQueue::create(kKeyProcessQueueLabel)),
+      messageDeleteDispatchQueue_(DispatchQueue::create(kMessageDeleteQueueLabel)),
+      internalQueue_(DispatchQueue::create(kInternalQueueLabel)) {
+  // The flush timer runs on the main thread's event loop and is never stopped.
+  notifyTimer_ = new QTimer();
+  notifyTimer_->setInterval(kNotifyIntervalMs);
+  QObject::connect(notifyTimer_, &QTimer::timeout, notifyTimer_, [this] { processNotify(); });
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() != app->thread()) {
+    moveToMainThread(notifyTimer_);
+    QMetaObject::invokeMethod(notifyTimer_, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+  } else {
+    notifyTimer_->start();
+  }
+
+  std::lock_guard lock(factoryMutex());
+  if (factorySlot()) dataHandler_ = factorySlot()();
+}
+
+// --- Rows for the interface ---
+
+void IMManager::fileRow(RoomRows& rooms, const QString& roomKey, const QString& chatIdText, PendingRow row) {
+  // The same row pushed again before a tick replaces the earlier object.
+  rooms[roomKey].insert(chatIdText, std::move(row));
+}
+
+void IMManager::pushMessageNeedUpdateInQueue(const std::shared_ptr<MessageProtocol>& record) {
+  if (!record) return;
+  const std::optional<QString> roomKey = roomKeyOf(*record, true);
+  if (!roomKey) return;
+  PendingRow row{record, nullptr, signedInAccount()};
+  const QString idText = chatIdText(record->chatId());
+  messageNotifyQueue_->async([this, key = *roomKey, idText, row = std::move(row)]() mutable {
+    fileRow(messageNeedUpdateQueue_, key, idText, std::move(row));
+  });
+}
+
+void IMManager::pushMessageIncommingInQueue(const std::shared_ptr<MessageProtocol>& record) {
+  if (!record) return;
+  const std::optional<QString> roomKey = roomKeyOf(*record, false);
+  if (!roomKey) return;
+  PendingRow row{record, nullptr, signedInAccount()};
+  const QString idText = chatIdText(record->chatId());
+  messageNotifyQueue_->async([this, key = *roomKey, idText, row = std::move(row)]() mutable {
+    fileRow(messageIncomingQueue_, key, idText, std::move(row));
+  });
+}
+
+void IMManager::pushMessageIncommingInQueue(const std::shared_ptr<Announce>& record) {
+  if (!record) return;
+  const QString roomKey = platform::stringWithFormat(kPersonRoomFormat, record->chatroomId.value_or(0));
+  PendingRow row{nullptr, record, signedInAccount()};
+  const QString idText = chatIdText(record->chatId());
+  messageNotifyQueue_->async([this, roomKey, idText, row = std::move(row)]() mutable {
+    fileRow(messageIncomingQueue_, roomKey, idText, std::move(row));
+  });
+}
+
+void IMManager::postMessageUpdateNotification(const std::shared_ptr<MessageProtocol>& record, int type) {
+  // Tested as unsigned, so a negative type is out of range too.
+  if (static_cast<unsigned>(type) > kUpdateTypeMax) return;
+  QVariantMap userInfo{{kTypeKey, type}};
+  if (record) userInfo.insert(kChatKey, QVariant::fromValue(record));
+  DispatchQueue::main()->async(
+      [userInfo] { NotificationCenter::defaultCenter().post(kMessageUpdatedImmediateNotification, QVariant(), userInfo); });
+}
+
+void IMManager::postAnnounceUpdateNotification(const std::shared_ptr<Announce>& record, int type) {
+  if (static_cast<unsigned>(type) > kUpdateTypeMax) return;
+  QVariantMap userInfo{{kTypeKey, type}};
+  if (record) userInfo.insert(kChatKey, QVariant::fromValue(record));
+  DispatchQueue::main()->async(
+      [userInfo] { NotificationCenter::defaultCenter().post(kMessageUpdatedImmediateNotification, QVariant(), userInfo); });
+}
+
+void IMManager::postMessageReadUpdate() { needPostSyncRead_.store(true); }
+
+void IMManager::postGroupReadUpdate(qint64 groupId) {
+  const QString account = signedInAccount();
+  std::lock_guard lock(groupReadMutex_);
+  groupReadUpdateQueue_.insert(QString::number(groupId), account);
+}
+
+void IMManager::processNotify() {
+  messageNotifyQueue_->async([this] { flush(); });
+}
+
+void IMManager::flush() {
+  if (needPostSyncRead_.exchange(false)) {
+    DispatchQueue::main()->async([this] {
+      NotificationCenter::defaultCenter().post(kUpdateTabbarAppIconBadgeNotification);
+      postMessageUpdateNotification(nullptr, kUpdateTypeReadState);
+    });
+  }
+
+  // Rows of any account but the one signed in now are dropped with the rest.
+  const QString account = signedInAccount();
+  NotificationCenter& center = NotificationCenter::defaultCenter();
+
+  RoomRows incoming;
+  incoming.swap(messageIncomingQueue_);
+  if (!account.isEmpty()) {
+    for (auto it = incoming.cbegin(); it != incoming.cend(); ++it) {
+      const QVariantList chats = rowsOf(it.value(), account, true);
+      if (chats.isEmpty()) continue;
+      QVariant room;
+      if (it.key().startsWith(kGroupRoomPrefix)) {
+        if (GroupInfoPtr group = GroupInfo::readByGroupID(roomNumber(it.key(), kGroupRoomPrefix)))
+          room = QVariant::fromValue(group);
+      } else if (ChatRoomPtr chatRoom = ChatRoom::readByID(it.key().toInt())) {
+        room = QVariant::fromValue(chatRoom);
+      }
+      if (!room.isValid()) continue;
+      center.post(kMessageIncomingMultiNotification, QVariant(), {{kRoomKey, room}, {kChatsKey, chats}});
+    }
+  }
+
+  QMap<QString, QString> groupMarks;
+  {
+    std::lock_guard lock(groupReadMutex_);
+    groupMarks.swap(groupReadUpdateQueue_);
+  }
+  for (auto it = groupMarks.cbegin(); it != groupMarks.cend(); ++it) {
+    if (account.isEmpty() || it.value() != account) continue;
+    bool isNumber = false;
+    const qlonglong groupId = it.key().toLongLong(&isNumber);
+    if (!isNumber) continue;
+    center.post(kGroupReadUpdateNotification, QVariant(), {{kGroupIDKey, groupId}});
+  }
+
+  RoomRows changed;
+  changed.swap(messageNeedUpdateQueue_);
+  if (!account.isEmpty()) {
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+      const bool broadcast = it.key().startsWith(kBroadcastRoomPrefix);
+      const QVariantList chats = rowsOf(it.value(), account, broadcast);
+      if (chats.isEmpty()) continue;
+      QVariant room;
+      if (broadcast) {
+        if (TagPtr tag = Tag::readByGroupID(roomNumber(it.key(), kBroadcastRoomPrefix))) room = QVariant::fromValue(tag);
+      } else if (it.key().startsWith(kGroupRoomPrefix)) {
+        if (GroupInfoPtr group = GroupInfo::readByGroupID(roomNumber(it.key(), kGroupRoomPrefix)))
+          room = QVariant::fromValue(group);
+      } else if (ChatRoomPtr chatRoom = ChatRoom::readByID(it.key().toInt())) {
+        room = QVariant::fromValue(chatRoom);
+      }
+      if (!room.isValid()) continue;
+      center.post(kMessageUpdatedMultiNotification, QVariant(), {{kRoomKey, room}, {kChatsKey, chats}});
+    }
+  }
+}
+
+QVariantList IMManager::rowsOf(const QMap<QString, PendingRow>& rows, const QString& account, bool sortByTime) {
+  std::vector<const PendingRow*> kept;
+  for (const PendingRow& row : rows)
+    if (row.account == account) kept.push_back(&row);
+  if (sortByTime) {
+    const auto timeOf = [](const PendingRow* row) -> std::optional<double> {
+      return row->message ? row->message->time : row->announce ? row->announce->time : std::nullopt;
+    };
+    // std::optional orders "no value" before every value.
+    std::stable_sort(kept.begin(), kept.end(), [&](const auto* a, const auto* b) { return timeOf(a) < timeOf(b); });
+  }
+  QVariantList out;
+  out.reserve(static_cast<qsizetype>(kept.size()));
+  for (const PendingRow* row : kept)
+    out.append(row->message ? QVariant::fromValue(row->message) : QVariant::fromValue(row->announce));
+  return out;
+}
+
+// --- Expiry re-checks ---
+
+void IMManager::checkMessageExpired(const std::shared_ptr<MessageProtocol>& record, double seconds) {
+  if (!record || !canBeRechecked(*record)) return;
+  const quint64 generation = generation_.load();
+  const QString account = signedInAccount();
+  messageDeleteDispatchQueue_->async([this, record, seconds, generation, account] {
+    if (generation != generation_.load()) return;
+    const std::optional<qint64> chatId = record->chatId();
+    if (!chatId) return;
+    // One re-check per chat id (and account) is pending at a time.
+    if (!checkExpireQueue_.insert({account, *chatId}).second) return;
+    double delay = std::trunc(record->time.value_or(0) + seconds + kExpireCheckSlackSeconds -
+                              platform::NetworkClock::sharedNetworkClock().networkDate());
+    if (std::isnan(delay)) delay = 0;
+    delay = std::min(delay, kMaxRecheckDelaySeconds);
+    const auto recheck = [this, record, id = *chatId, generation, account] {
+      recheckExpired(record, id, generation, account);
+    };
+    if (delay > 0)
+      messageDeleteDispatchQueue_->after(std::chrono::milliseconds(static_cast<qint64>(delay) * 1000), recheck);
+    else
+      messageDeleteDispatchQueue_->async(recheck);
+  });
+}
+
+void IMManager::recheckExpired(const std::shared_ptr<MessageProtocol>& record, qint64 chatId, quint64 generation,
+                               const QString& account) {
+  // After a reset the pending set was emptied and this re-check no longer counts.
+  if (generation != generation_.load()) return;
+  // Another account's row is never read from the account signed in now.
+  if (signedInAccount() == account) {
+    const std::shared_ptr<MessageProtocol> fresh = readAgain(*record, chatId);
+    if (fresh && fresh->checkChatIsExpired()) pushMessageNeedUpdateInQueue(fresh);
+  }
+  checkExpireQueue_.erase({account, chatId});
+}
+
+void IMManager::reset() {
+  DLogDebug(kResetLog);
+  generation_.fetch_add(1);
+  needPostSyncRead_.store(false);
+  {
+    std::lock_guard lock(groupReadMutex_);
+    groupReadUpdateQueue_.clear();
+  }
+  // Queued behind every push made before the reset, ahead of every push made after it.
+  messageNotifyQueue_->async([this] {
+    messageNeedUpdateQueue_.clear();
+    messageIncomingQueue_.clear();
+  });
+  messageDeleteDispatchQueue_->async([this] { checkExpireQueue_.clear(); });
+}
+
+// --- Reactions ---
+
+void IMManager::pushFeedbackMessageIncomming(const std::shared_ptr<FeedbackMessage>& record,
+                                             const std::optional<QJsonObject>& newRecord) {
+  if (!record || !newRecord) return;
+  QVariantMap userInfo{{kFeedbackMsgKey, QVariant::fromValue(record)}, {kFeedbackNewRecordKey, *newRecord}};
+  if (record->chatroom_id) userInfo.insert(kFeedbackChatroomIdKey, *record->chatroom_id);
+  NotificationCenter::defaultCenter().post(kFeedbackIncomingNotification, QVariant(), userInfo);
+}
+
+QJsonObject IMManager::feedbackInfoWithGlobalID(std::optional<qint64> globalId, const QString& owner,
+                                                std::optional<int> type, std::optional<int> value,
+                                                const QString& comment) {
+  QJsonObject info;
+  if (globalId) info.insert(kFeedbackGlobalId, *globalId);
+  // Withdrawing a reaction, or reacting to one's own message, names no owner.
+  if (!owner.isNull() && value != kFeedbackWithdrawValue && owner != signedInAccount())
+    info.insert(kFeedbackMsgOwner, owner);
+  if (type) info.insert(kFeedbackType, *type);
+  if (value) info.insert(kFeedbackValue, *value);
+  if (!comment.isNull()) info.insert(kFeedbackComment, comment);
+  return info;
+}
+
+QJsonObject IMManager::feedbackRecordWithType(std::optional<int> type, const std::optional<QJsonObject>& value) {
+  QJsonObject record;
+  if (type) record.insert(kFeedbackType, *type);
+  if (value) {
+    QJsonObject counts = *value;
+    counts.remove(kFeedbackWithdrawKey);
+    record.insert(kFeedbackValue, counts);
+  }
+  return record;
+}
+
+// --- Desktop notifications and the rest ---
+
+void IMManager::showNSUserNotification(const QString& title, const QString& infoText, const QVariantMap& userInfo) {
+  if (messageSynchronizing_.load()) return;
+  std::shared_ptr<platform::DesktopNotifications> notifications;
+  {
+    std::lock_guard lock(notificationsMutex_);
+    notifications = notifications_;
+  }
+  if (notifications) notifications->show(title, infoText, userInfo);
+}
+
+platform::DesktopNotifications* IMManager::desktopNotifications() const {
+  std::lock_guard lock(notificationsMutex_);
+  return notifications_.get();
+}
+
+void IMManager::setDesktopNotifications(std::shared_ptr<platform::DesktopNotifications> notifications) {
+  std::lock_guard lock(notificationsMutex_);
+  notifications_ = std::move(notifications);
+}
+
+void IMManager::clearContactAndGroupHightlight() {
+  DispatchQueue::global()->async([] {
+    Contact::clearNewContactHightlight();
+    GroupInfo::clearNewGroupHightlight();
+  });
+}
+
+std::shared_ptr<DataTransferHandler> IMManager::dataHandler() {
+  std::lock_guard handlerLock(dataHandlerMutex_);
+  if (!dataHandler_) {
+    std::lock_guard lock(factoryMutex());
+    if (factorySlot()) dataHandler_ = factorySlot()();
+  }
+  return dataHandler_;
+}
+
+void IMManager::setDataTransferHandlerFactory(DataTransferHandlerFactory factory) {
+  std::lock_guard lock(factoryMutex());
+  factorySlot() = std::move(factory);
+}

@@ -1,0 +1,87 @@
+#include "platform/DesktopNotifications.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QStringList>
+#include <QtDebug>
+
+#include "platform/Bundle.h"
+
+namespace platform {
+
+namespace {
+// Notify's expire_timeout: the server's default.
+constexpr qint32 kServerDefaultTimeout = -1;
+}  // namespace
+
+DesktopNotifications::DesktopNotifications(const QDBusConnection& connection, QObject* parent)
+    : QObject(parent), connection_(connection) {
+  appName_ = Bundle::displayName();
+  if (appName_.isEmpty()) appName_ = QCoreApplication::applicationName();
+  // Icon themes name an application's icon after its identifier.
+  icon_ = Bundle::identifier();
+  if (icon_.isNull()) icon_ = QStringLiteral("");
+
+  // Clicks and closings are taken only from the owner of the service's name.
+  connection_.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
+                      QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
+  connection_.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
+                      QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint)));
+}
+
+DesktopNotifications::~DesktopNotifications() {
+  connection_.disconnect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
+                         QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
+  connection_.disconnect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
+                         QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint)));
+}
+
+void DesktopNotifications::show(const QString& title, const QString& text, const QVariantMap& userInfo) {
+  // The answer is watched on this object's thread; from another thread the call moves there.
+  QMetaObject::invokeMethod(this, [this, title, text, userInfo] { sendNotify(title, text, userInfo); });
+}
+
+void DesktopNotifications::sendNotify(const QString& title, const QString& text, const QVariantMap& userInfo) {
+  if (!connection_.isConnected()) {
+    if (!warnedNoService_) {
+      warnedNoService_ = true;
+      qWarning("desktop notifications: no session bus, notifications are not shown");
+    }
+    return;
+  }
+  QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
+                                                     QLatin1String(kInterface), QStringLiteral("Notify"));
+  const QVariantMap hints{{QStringLiteral("sound-name"), QString::fromLatin1(kDefaultSoundName)}};
+  call << appName_ << quint32(0) << icon_ << title << text
+       << QStringList{QString::fromLatin1(kDefaultAction), QStringLiteral("")} << hints << kServerDefaultTimeout;
+
+  auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, userInfo](QDBusPendingCallWatcher* finished) {
+    finished->deleteLater();
+    const QDBusPendingReply<uint> reply = *finished;
+    if (reply.isError()) {
+      // The error names the failure only; the notification's texts never reach the log.
+      if (!warnedNoService_) {
+        warnedNoService_ = true;
+        qWarning("desktop notifications: no notification service answers (%s)",
+                 qUtf8Printable(reply.error().name()));
+      }
+      return;
+    }
+    userInfoById_.insert(reply.value(), userInfo);
+  });
+}
+
+void DesktopNotifications::onActionInvoked(uint id, const QString& actionKey) {
+  if (actionKey != QLatin1String(kDefaultAction)) return;
+  const auto found = userInfoById_.constFind(id);
+  // Ids of other programs' notifications are not ours to report.
+  if (found == userInfoById_.constEnd()) return;
+  Q_EMIT activated(found.value());
+}
+
+void DesktopNotifications::onNotificationClosed(uint id, uint) { userInfoById_.remove(id); }
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#pragma once
+// Desktop notifications through the freedesktop notification service
+// ("org.freedesktop.Notifications" on the session bus): one notification per call with the
+// default sound, and the user info of each notification kept until it closes, so that a click
+// can be reported back with it.
+//
+// Calls never wait for the service: Notify goes out asynchronously and its answer comes back on
+// the thread this object lives on. When no service answers, one warning is logged and the
+// notifications are simply not shown.
+#include <QDBusConnection>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+namespace platform {
+
+class DesktopNotifications : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr char kService[] = "org.freedesktop.Notifications";
+  static constexpr char kPath[] = "/org/freedesktop/Notifications";
+  static constexpr char kInterface[] = "org.freedesktop.Notifications";
+  // The action a click on the notification's body invokes.
+  static constexpr char kDefaultAction[] = "default";
+  // The freedesktop sound-theme name played as the default sound.
+  static constexpr char kDefaultSoundName[] = "message-new-instant";
+
+  // Talks to the notification service on the given bus (tests pass a private one). Lives on the
+  // creating thread, which must run an event loop (the GUI thread in the program).
+  explicit DesktopNotifications(const QDBusConnection& connection = QDBusConnection::sessionBus(),
+                                QObject* parent = nullptr);
+  ~DesktopNotifications() override;
+
+  // Shows a notification with the title as summary and the text as body; returns at once. Safe
+  // from any thread. The user info comes back through activated() when the user clicks it.
+  void show(const QString& title, const QString& text, const QVariantMap& userInfo);
+
+ Q_SIGNALS:
+  // The user clicked a notification shown by this object.
+  void activated(const QVariantMap& userInfo);
+
+ private Q_SLOTS:
+  void onActionInvoked(uint id, const QString& actionKey);
+  void onNotificationClosed(uint id, uint reason);
+
+ private:
+  void sendNotify(const QString& title, const QString& text, const QVariantMap& userInfo);
+
+  QDBusConnection connection_;
+  QString appName_;
+  QString icon_;
+  QHash<uint, QVariantMap> userInfoById_;
+  bool warnedNoService_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,182 @@
+// Fetching through the new-message check: the first check only learns where the account stands,
+// later cycles page every topic to the receive servicer and store the positions with the page,
+// an interrupted cycle resumes where it stood, and pages nobody takes are fetched again.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+#include <cstdlib>
+
+#include "EngineTestSupport.h"
+#include "core/database/records/SequenceId.h"
+#include "core/engine/UpdateMessageTask.h"
+
+namespace {
+
+using enginetest::EngineTest;
+
+class MessageFetchTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (HasFatalFailure()) return;
+    DNMRIMWebServicer::setNewGetMessageForTesting(false);
+    signIn(QStringLiteral("bob"));
+    useRecordingReceiver();
+  }
+  // Puts `count` messages from alice into bob's box under the topic.
+  void deliver(int count, const QString& topic = QStringLiteral("user/bob/MessageBox")) {
+    for (int i = 0; i < count; ++i) {
+      emulator->control("message.deliver", {{"account", "bob"},
+                                            {"topic", topic},
+                                            {"sender", "alice"},
+                                            {"payload", QStringLiteral("{\"id\":%1}").arg(i)}});
+    }
+  }
+  // Starts bob's engine and waits until its first cycle is over.
+  std::shared_ptr<DNMRIMWebServicer> startBob() {
+    DNMRIMSystem::defaultIMSystem().start();
+    DNMRIMSystem::defaultIMSystem().startWithAccountName(QStringLiteral("bob"));
+    auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(QStringLiteral("bob"));
+    EXPECT_TRUE(web);
+    if (web) {
+      EXPECT_TRUE(waitIdle(*web));
+    }
+    return web;
+  }
+  static bool waitIdle(DNMRIMWebServicer& web, int timeoutMs = 30000) {
+    testsupport::spinFor(50);
+    return testsupport::spinUntil([&] { return !web.isMessageUpdating(); }, timeoutMs);
+  }
+  // The topic's stored fetch position; -1 when it has none.
+  static qint64 position(const char* topic) {
+    const auto stored = SequenceId::readTopic(QString::fromLatin1(topic));
+    return stored ? stored->sequence_id.value_or(0) : -1;
+  }
+  static std::set<qint64> storedIds() {
+    std::set<qint64> ids;
+    for (const auto& [topic, id] : enginetest::RecordingReceiver::stored(QStringLiteral("bob"))) ids.insert(id);
+    return ids;
+  }
+};
+
+TEST_F(MessageFetchTest, TheFirstCheckOfADeviceFetchesNothingAndRemembersWhereTheAccountStands) {
+  deliver(3);
+  const auto web = startBob();
+  ASSERT_TRUE(web);
+  EXPECT_TRUE(enginetest::RecordingReceiver::stored("bob").isEmpty());
+  EXPECT_EQ(AccountPreferenceManager::instance().getEarliestSequenceIDByAccountName("bob"), 3);
+  const auto finished = UpdateMessageTask::readType(UpdateMessageTask::kTypeFinished);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->current_sequence_id, 3);
+  EXPECT_FALSE(UpdateMessageTask::readType(UpdateMessageTask::kTypeUnfinished));
+  EXPECT_EQ(LoginManager::instance().loginStatus(), 2u);
+}
+
+TEST_F(MessageFetchTest, NewMessagesArePagedToTheReceiverOnceWithTheirPositions) {
+  const auto web = startBob();
+  ASSERT_TRUE(web);
+  // 2,000 in bob's box: two full pages and an empty one; a second topic with 3.
+  deliver(2000);
+  deliver(3, QStringLiteral("chatroom/9/MessageBox"));
+  web->checkAndUpdateMessage();
+  ASSERT_TRUE(waitIdle(*web));
+  const auto stored = storedIds();
+  EXPECT_EQ(stored.size(), 2003u);
+  EXPECT_EQ(enginetest::RecordingReceiver::stored("bob").size(), 2003);  // none twice
+  EXPECT_EQ(*stored.begin(), 1);
+  EXPECT_EQ(*stored.rbegin(), 2003);
+  EXPECT_EQ(journal->count("page messageBox user/bob/MessageBox 1000"), 2);
+  EXPECT_EQ(journal->count("page chatRoom chatroom/9/MessageBox 3"), 1);
+  // Positions: the box's last sequence id per topic.
+  EXPECT_EQ(position("user/bob/MessageBox"), 2000);
+  EXPECT_EQ(position("chatroom/9/MessageBox"), 2003);
+  const auto finished = UpdateMessageTask::readType(UpdateMessageTask::kTypeFinished);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->current_sequence_id, 2003);
+
+  // Nothing new: another cycle hands nothing over.
+  journal->clear();
+  web->checkAndUpdateMessage();
+  ASSERT_TRUE(waitIdle(*web));
+  EXPECT_TRUE(journal->entries().filter("page").isEmpty());
+}
+
+TEST_F(MessageFetchTest, APageNobodyTakesLeavesThePositionsAndIsFetchedAgain) {
+  const auto web = startBob();
+  ASSERT_TRUE(web);
+  deliver(5);
+  receiver()->refuse = true;
+  web->checkAndUpdateMessage();
+  ASSERT_TRUE(waitIdle(*web));
+  EXPECT_EQ(journal->count("refused messageBox user/bob/MessageBox"), DNMRIMWebServicer::kGetMessageFailLimit);
+  EXPECT_FALSE(SequenceId::readTopic("user/bob/MessageBox"));
+  EXPECT_TRUE(storedIds().empty());
+
+  receiver()->refuse = false;
+  web->checkAndUpdateMessage();
+  ASSERT_TRUE(waitIdle(*web));
+  EXPECT_EQ(storedIds().size(), 5u);
+  EXPECT_EQ(position("user/bob/MessageBox"), 5);
+}
+
+TEST_F(MessageFetchTest, MalformedEntriesOfAPageAreSkippedAndTheRestIsStored) {
+  const auto web = startBob();
+  ASSERT_TRUE(web);
+  deliver(1);
+  const QJsonObject good{{"topic", "user/bob/MessageBox"}, {"sender", "alice"}, {"sequence_id", 7},
+                         {"global_id", 70}, {"server_time", 1700000000000.0}, {"payload", "{\"id\":1}"}};
+  const QJsonArray page{good,
+                        QJsonObject{{"topic", "user/bob/MessageBox"}, {"sequence_id", 8}},  // no sender, no payload
+                        QJsonValue(42), QJsonValue("text"),
+                        QJsonObject{{"topic", "user/bob/MessageBox"}, {"sender", "alice"}, {"sequence_id", 1e300},
+                                    {"payload", QJsonArray{1, 2}}}};
+  emulator->respond({{"prefix", "/message/get_message/bob/"}, {"json", QJsonObject{{"status", 1}, {"new_messages", page}}}});
+  web->checkAndUpdateMessage();
+  ASSERT_TRUE(waitIdle(*web));
+  const auto stored = enginetest::RecordingReceiver::stored("bob");
+  ASSERT_EQ(stored.size(), 1);
+  EXPECT_EQ(stored[0].second, 7);
+}
+
+TEST_F(MessageFetchTest, AnInterruptedCycleResumesFromItsStoredTask) {
+  const auto web = startBob();
+  ASSERT_TRUE(web);
+  web->terminateSchedule();
+  DNMRIMSystem::defaultIMSystem().clear();
+  deliver(2500);
+  // A stored unfinished cycle: the topic is to be fetched up to 2500, the first 1000 are done.
+  const auto task = UpdateMessageTask::initWithType(
+      UpdateMessageTask::kTypeUnfinished, 1, 2500,
+      QVariantList{QVariantMap{{"topic", "user/bob/MessageBox"}, {"sequence_id", 2500}, {"finished_sequence_id", 1000},
+                               {"totalFailCount", 0}}});
+  ASSERT_TRUE(task->create());
+  const auto again = startBob();
+  ASSERT_TRUE(again);
+  const auto stored = storedIds();
+  EXPECT_EQ(stored.size(), 1500u);
+  EXPECT_EQ(*stored.begin(), 1001);
+  EXPECT_EQ(*stored.rbegin(), 2500);
+  EXPECT_FALSE(UpdateMessageTask::readType(UpdateMessageTask::kTypeUnfinished));
+}
+
+TEST_F(MessageFetchTest, NoServerStatusOfAPageRetriesLaterNotAtOnce) {
+  const auto web = startBob();
+  ASSERT_TRUE(web);
+  deliver(3);
+  // The page request never gets a reply; the chain waits between tries and gives up the topic.
+  emulator->respond({{"prefix", "/message/get_message/bob/"}, {"times", -1}, {"drop", true}});
+  web->checkAndUpdateMessage();
+  ASSERT_TRUE(waitIdle(*web, 60000));
+  const QJsonArray tries = emulator->requests(QStringLiteral("/message/get_message/bob/"));
+  // Two cycles ran (the launch's and the test's), each giving the topic up after its tries; the
+  // network layer may resend a dropped request once. The waits between tries add up to seconds.
+  ASSERT_GE(tries.size(), 2);
+  EXPECT_LE(tries.size(), 2 * 2 * 5);
+  const double first = tries[0].toObject().value("time").toDouble();
+  const double last = tries[tries.size() - 1].toObject().value("time").toDouble();
+  EXPECT_GE(last - first, 3000);
+  EXPECT_TRUE(storedIds().empty());
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// Sending through the web servicer against the emulator: delivery writes the server's id and time
+// into the stored row, failures go to the resend queue and are sent again, refusals for good
+// remove group rows, and cancelled or duplicate messages are never sent.
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+
+#include "EngineTestSupport.h"
+#include "core/database/records/Chat.h"
+#include "core/groups/GroupChat.h"
+#include "core/groups/GroupInfo.h"
+#include "core/foundation/MiscUtil.h"
+
+namespace {
+
+using enginetest::EngineTest;
+
+class MessageSendTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (HasFatalFailure()) return;
+    DNMRIMWebServicer::setNewGetMessageForTesting(false);
+    emulator->respond({{"prefix", "/message/have_new_message/"},
+                       {"times", -1},
+                       {"json", QJsonObject{{"status", 1}, {"new_messages", QJsonArray()}, {"current_sequence_id", 0}}}});
+    servicer = std::make_shared<DNMRIMWebServicer>();
+    servicer->setUserName(QStringLiteral("alice"));
+    servicer->setToken(tokenOf("alice"));
+    servicer->setUser_id(AccountPreferenceManager::instance().getAccountID("alice"));
+    servicer->launchSchedule();
+  }
+  void TearDown() override {
+    if (servicer) servicer->terminateSchedule();
+    servicer.reset();
+    EngineTest::TearDown();
+  }
+
+  // A pending one-to-one row of alice's and its envelope.
+  std::pair<ChatPtr, QString> pendingChat(const QString& time = QStringLiteral("1700000000000")) {
+    auto chat = std::make_shared<Chat>();
+    chat->sender = QStringLiteral("alice");
+    chat->chatroomId = 1;
+    chat->messageType = 0;
+    chat->sendStatus = 0;
+    chat->show = 1;
+    chat->time = 1700000000;
+    chat->setText(QStringLiteral("{\"msg\":\"hi\"}"));
+    EXPECT_TRUE(chat->create());
+    const QJsonObject envelope{{"id", static_cast<double>(chat->chatId().value_or(-1))},
+                               {"type", 0},
+                               {"time", time},
+                               {"hash_content", "cipher text"}};
+    return {chat, MiscUtil::dictionaryToString(envelope)};
+  }
+  QJsonObject bobsBox() const { return emulator->control("message.box", {{"account", "bob"}}).toObject(); }
+  int bobsMessages() const {
+    return bobsBox().value("topics").toObject().value("user/bob/MessageBox").toArray().size();
+  }
+
+  std::shared_ptr<DNMRIMWebServicer> servicer;
+};
+
+TEST_F(MessageSendTest, ADeliveredMessageGetsTheServersIdAndTimeAndItsCompletion) {
+  auto [chat, envelope] = pendingChat();
+  std::atomic<int> completions{0};
+  std::atomic<int> code{-1};
+  servicer->message_send1v1Message(envelope, QStringLiteral("bob"), [&](int c) {
+    code = c;
+    ++completions;
+  });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return completions.load() == 1; }));
+  EXPECT_EQ(code.load(), 0);
+  const auto stored = Chat::read(*chat->chatId());
+  ASSERT_TRUE(stored);
+  ASSERT_TRUE(stored->global_id.has_value());
+  EXPECT_GT(*stored->global_id, 0);
+  ASSERT_TRUE(stored->server_time.has_value());
+  EXPECT_NEAR(*stored->server_time, QDateTime::currentSecsSinceEpoch(), 60);
+
+  // Bob's box holds it under his message box, from alice, with the envelope unchanged.
+  const QJsonArray box = bobsBox().value("topics").toObject().value("user/bob/MessageBox").toArray();
+  ASSERT_EQ(box.size(), 1);
+  EXPECT_EQ(box[0].toObject().value("sender").toString(), "alice");
+  EXPECT_EQ(box[0].toObject().value("payload").toString(), envelope);
+  EXPECT_EQ(box[0].toObject().value("global_id").toDouble(), static_cast<double>(*stored->global_id));
+  EXPECT_EQ(servicer->publishAckCacheCount(), 0);
+  EXPECT_TRUE(servicer->messageResendQueue().isEmpty());
+
+  // The same message again is refused before it reaches the service.
+  servicer->message_send1v1Message(envelope, QStringLiteral("bob"), [&](int) { ++completions; });
+  testsupport::spinFor(300);
+  EXPECT_EQ(bobsMessages(), 1);
+  EXPECT_EQ(completions.load(), 1);
+}
+
+TEST_F(MessageSendTest, AFailedRequestIsSentAgainWithAGrowingDelayUntilDelivered) {
+  emulator->respond({{"prefix", "/message/send_message/"}, {"times", 3}, {"status", 503},
+                     {"json", QJsonObject{{"status", 0}, {"message", "busy"}}}});
+  auto [chat, envelope] = pendingChat();
+  std::atomic<int> completions{0};
+  servicer->message_send1v1Message(envelope, QStringLiteral("bob"), [&](int) { ++completions; });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return servicer->messageResendQueue().size() == 1; }));
+  // Two more failures double the wait (2 s, then 4 s), then the queue's input is delivered.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return completions.load() == 1; }, 20000));
+  EXPECT_TRUE(servicer->messageResendQueue().isEmpty());
+  EXPECT_EQ(servicer->messageResendTimeInterval(), DNMRIMWebServicer::minSendRetryTimeInterval());
+  EXPECT_EQ(bobsMessages(), 1);
+  const QJsonArray sends = emulator->requests(QStringLiteral("/message/send_message/alice"));
+  ASSERT_EQ(sends.size(), 4);
+  const auto at = [&](int i) { return sends[i].toObject().value("time").toDouble(); };
+  // The third try waited about twice as long as the second (times are the emulator's).
+  EXPECT_GT(at(3) - at(2), 1.5 * (at(2) - at(1)));
+  const auto delivered = Chat::read(*chat->chatId());
+  ASSERT_TRUE(delivered);
+  EXPECT_TRUE(delivered->global_id.has_value());
+}
+
+TEST_F(MessageSendTest, ACancelledRowIsNotSentAgain) {
+  emulator->respond({{"prefix", "/message/send_message/"}, {"times", 1}, {"status", 503},
+                     {"json", QJsonObject{{"status", 0}}}});
+  auto [chat, envelope] = pendingChat();
+  servicer->message_send1v1Message(envelope, QStringLiteral("bob"), {});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return servicer->messageResendQueue().size() == 1; }));
+  servicer->message_removeResendById(QVariant::fromValue(*chat->chatId()), false, false);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return servicer->messageResendQueue().isEmpty(); }, 5000));
+  testsupport::spinFor(1500);
+  EXPECT_EQ(emulator->requests(QStringLiteral("/message/send_message/alice")).size(), 1);
+  EXPECT_EQ(bobsMessages(), 0);
+}
+
+TEST_F(MessageSendTest, ARefusalForGoodRemovesTheGroupRowAndQueuesNothing) {
+  auto row = std::make_shared<GroupChat>();
+  row->sender = QStringLiteral("alice");
+  row->chatroomId = 77;
+  row->messageType = 0;
+  row->sendStatus = 0;
+  row->time = 1700000000;
+  ASSERT_TRUE(row->create());
+  const qint64 id = *row->chatId();
+  auto group = std::make_shared<GroupInfo>();
+  group->groupId = 77;
+  group->type = 0;
+  emulator->respond({{"prefix", "/message/send_message/"}, {"json", QJsonObject{{"status", 702}}}});
+  const QString envelope =
+      MiscUtil::dictionaryToString(QJsonObject{{"id", static_cast<double>(id)}, {"type", 0}, {"time", "1700000000001"}});
+  std::atomic<bool> done{false};
+  std::atomic<bool> refused{false};
+  const auto input = DNMRWebApi_SendMessage_Input::initWithPayload(envelope, servicer->createMessageTopic({}, group));
+  ASSERT_TRUE(input);
+  servicer->sendMessages({input}, [&](bool success, bool refusedForGood, const auto&) {
+    refused = refusedForGood && !success;
+    done = true;
+  });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return done.load(); }));
+  EXPECT_TRUE(refused.load());
+  EXPECT_FALSE(GroupChat::readEvenHide(id));
+  EXPECT_TRUE(servicer->messageResendQueue().isEmpty());
+}
+
+TEST_F(MessageSendTest, ABatchReportsItsRequestAndEachLaterDelivery) {
+  emulator->respond({{"prefix", "/message/send_message/"}, {"times", 1},
+                     {"json", QJsonObject{{"status", 1}, {"results", QJsonArray()}}}});
+  auto [first, one] = pendingChat(QStringLiteral("1700000000010"));
+  auto [second, two] = pendingChat(QStringLiteral("1700000000011"));
+  std::mutex mutex;
+  QList<int> codes;
+  servicer->message_send1v1Messages(QVariantList{QVariantMap{{"JSONString", one}, {"AlbumMedia", false}},
+                                                 QVariantMap{{"JSONString", two}, {"AlbumMedia", false}},
+                                                 QVariantMap{{"JSONString", "not json"}, {"AlbumMedia", false}}},
+                                    QStringLiteral("bob"), [&](int code) {
+                                      std::lock_guard lock(mutex);
+                                      codes << code;
+                                    });
+  // The request was taken, but the reply answered for no message: nothing confirmed or queued.
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    std::lock_guard lock(mutex);
+    return codes.size() == 1;
+  }));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(codes, QList<int>{1});
+  }
+  EXPECT_EQ(servicer->publishAckCacheCount(), 2);
+  // A delivery reported later (as the socket does) completes each message with 0.
+  for (const auto& chat : {first, second}) {
+    servicer->onDelivered(QVariantMap{{"topic", "user/bob/MessageBox"},
+                                      {"echo", DNMRIMWebServicer::createEchoWithChatId(*chat->chatId())},
+                                      {"global_id", 9000 + *chat->chatId()},
+                                      {"server_time", 1700000001000LL}});
+  }
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(codes, (QList<int>{1, 0, 0}));
+  }
+  const auto stored = Chat::read(*second->chatId());
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->global_id.value_or(0), 9000 + *second->chatId());
+  EXPECT_DOUBLE_EQ(stored->server_time.value_or(0), 1700000001.0);
+}
+
+TEST(MessageTopicTest, EveryReceiverHasItsTopic) {
+  DNMRIMWebServicer servicer;
+  auto group = [](qint64 id, qint64 type) {
+    auto g = std::make_shared<GroupInfo>();
+    g->groupId = id;
+    g->type = type;
+    return g;
+  };
+  struct Case {
+    QString user;
+    std::shared_ptr<GroupInfo> group;
+    QString topic;
+  };
+  const std::vector<Case> cases = {
+      {"bob", nullptr, "user/bob/MessageBox"},
+      {"@helper", nullptr, "bot/@helper/MessageBox"},
+      {"#secretbase_alice", nullptr, "user/alice/SecretBase"},
+      {"", group(12, 0), "chatroom/12/MessageBox"},
+      {"", group(13, 1), "anonymous/13/MessageBox"},
+      {"", group(14, 2), QString()},
+      {"", nullptr, QString()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(servicer.createMessageTopic(c.user, c.group), c.topic) << c.user.toStdString();
+}
+
+TEST(MessageEchoRowTest, AnEchoNamesItsRowOrNothing) {
+  for (const char* echo : {"k#123", "p#", "p#12x", "nohash", "q#5", ""}) {
+    EXPECT_FALSE(DNMRIMWebServicer::getChatWithEcho(QString::fromLatin1(echo))) << echo;
+  }
+}
+
+}  // namespace

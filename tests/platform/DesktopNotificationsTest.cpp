@@ -1,0 +1,146 @@
+// Desktop notifications against a mock notification service (python3-dbusmock's
+// notification_daemon template) on a private bus that each test starts for itself, so that tests
+// running side by side never share a bus: what Notify carries, clicks reported with the user
+// info, and a bus where nobody answers.
+#include "platform/DesktopNotifications.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusMetaType>
+#include <QStringList>
+#include <mutex>
+
+#include "DesktopNotificationsTestSupport.h"
+#include "common/TestSupport.h"
+#include "platform/DispatchQueue.h"
+
+using desktopnotificationstest::kStartTimeoutMs;
+using desktopnotificationstest::PrivateBus;
+using desktopnotificationstest::RecordedCall;
+using platform::DesktopNotifications;
+
+namespace {
+
+// Every user info reported through activated(), in order.
+struct Clicks {
+  explicit Clicks(DesktopNotifications& notifications) {
+    QObject::connect(&notifications, &DesktopNotifications::activated,
+                     [this](const QVariantMap& userInfo) { received.append(userInfo); });
+  }
+  QList<QVariantMap> received;
+};
+
+// Captures Qt's warnings while it lives.
+class WarningCapture {
+ public:
+  WarningCapture() {
+    current_ = this;
+    previous_ = qInstallMessageHandler(&WarningCapture::handle);
+  }
+  ~WarningCapture() {
+    qInstallMessageHandler(previous_);
+    current_ = nullptr;
+  }
+  QStringList lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  static void handle(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtWarningMsg || !current_) return;
+    std::lock_guard lock(current_->mutex_);
+    current_->lines_.append(message);
+  }
+  static inline WarningCapture* current_ = nullptr;
+  QtMessageHandler previous_ = nullptr;
+  mutable std::mutex mutex_;
+  QStringList lines_;
+};
+
+class DesktopNotificationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(bus.isUp()) << "dbus-daemon did not start";
+    ASSERT_TRUE(bus.startNotificationMock()) << "the notification mock did not start";
+  }
+  PrivateBus bus;
+};
+
+TEST_F(DesktopNotificationsTest, NotifyCarriesTitleTextActionsAndTheDefaultSound) {
+  DesktopNotifications notifications(bus.connection());
+  // Senders call from background queues.
+  platform::DispatchQueue::global()->async(
+      [&] { notifications.show(QStringLiteral("Alice"), QStringLiteral("See you at 5"), {{"room", 7}}); });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !bus.calls(QStringLiteral("Notify")).isEmpty(); }, kStartTimeoutMs));
+
+  const QList<RecordedCall> calls = bus.calls(QStringLiteral("Notify"));
+  ASSERT_EQ(calls.size(), 1);
+  const QVariantList& args = calls.first().args;
+  ASSERT_EQ(args.size(), 8);
+  EXPECT_FALSE(args[0].toString().isEmpty());  // application name
+  EXPECT_EQ(args[1].toUInt(), 0u);             // replaces nothing
+  EXPECT_EQ(args[3].toString(), "Alice");
+  EXPECT_EQ(args[4].toString(), "See you at 5");
+  EXPECT_EQ(qdbus_cast<QStringList>(args[5]), (QStringList{"default", ""}));
+  const QVariantMap hints = qdbus_cast<QVariantMap>(args[6]);
+  EXPECT_EQ(hints.value("sound-name").toString(), "message-new-instant");
+  EXPECT_EQ(args[7].toInt(), -1);
+}
+
+TEST_F(DesktopNotificationsTest, ClickReportsTheUserInfoOfThatNotificationOnly) {
+  DesktopNotifications notifications(bus.connection());
+  Clicks clicks(notifications);
+  notifications.show(QStringLiteral("first"), QStringLiteral("one"), {{"room", 1}});
+  notifications.show(QStringLiteral("second"), QStringLiteral("two"), {{"room", 2}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bus.calls(QStringLiteral("Notify")).size() == 2; }, kStartTimeoutMs));
+
+  // The mock numbers notifications from 1. Signals arrive in this order; only the last one may be
+  // reported: 99 is not ours, "other" is not a click on the body, and 1 was closed first.
+  bus.emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {99u, QStringLiteral("default")});
+  bus.emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {1u, QStringLiteral("other")});
+  bus.emitSignal(QStringLiteral("NotificationClosed"), QStringLiteral("uu"), {1u, 2u});
+  bus.emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {1u, QStringLiteral("default")});
+  bus.emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {2u, QStringLiteral("default")});
+
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !clicks.received.isEmpty(); }, kStartTimeoutMs));
+  ASSERT_EQ(clicks.received.size(), 1);
+  EXPECT_EQ(clicks.received.first().value("room").toInt(), 2);
+}
+
+// A bus without any notification service: the first failure is logged once, nothing of the
+// notification reaches the log, and a service that appears later is used.
+TEST(DesktopNotificationsNoServiceTest, WarnsOnceWithoutTheTextsAndRecoversWhenTheServiceAppears) {
+  const QString config = testsupport::writeFreshFile(
+      QStringLiteral("bus"), QStringLiteral("bus.conf"),
+      "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+      " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+      "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>\n"
+      "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+      "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+  ASSERT_FALSE(config.isNull());
+  PrivateBus bus(config);
+  ASSERT_TRUE(bus.isUp());
+
+  WarningCapture warnings;
+  DesktopNotifications notifications(bus.connection());
+  Clicks clicks(notifications);
+  notifications.show(QStringLiteral("secret title"), QStringLiteral("secret body"), {{"n", 1}});
+  notifications.show(QStringLiteral("secret title"), QStringLiteral("secret body"), {{"n", 2}});
+
+  // Once the service is there, a third notification goes out and its click comes back; the
+  // failures of the first two were handled before that answer.
+  ASSERT_TRUE(bus.startNotificationMock());
+  notifications.show(QStringLiteral("third"), QStringLiteral("body"), {{"n", 3}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bus.calls(QStringLiteral("Notify")).size() == 1; }, kStartTimeoutMs));
+  bus.emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {1u, QStringLiteral("default")});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !clicks.received.isEmpty(); }, kStartTimeoutMs));
+  EXPECT_EQ(clicks.received.first().value("n").toInt(), 3);
+
+  const QStringList ours = warnings.lines().filter(QStringLiteral("desktop notifications"));
+  ASSERT_EQ(ours.size(), 1) << ours.join('\n').toStdString();
+  EXPECT_TRUE(ours.first().contains(QStringLiteral("no notification service answers")));
+  for (const QString& line : warnings.lines()) EXPECT_FALSE(line.contains(QStringLiteral("secret")));
+}
+
+}  // namespace
