@@ -60,7 +60,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 // True when "--full" is among the arguments (which it removes) or DNMR_BENCH_FULL is set and
 // not "0".
 inline bool fullFormAsked(int& argc, char** argv) {
-  bool full = qEnvironmentVariableIsSet("DNMR_BENCH_FULL") && qEnvironmentVariable("DNMR_BENCH_FULL") != QLatin1String("0");
+  bool full =
+      qEnvironmentVariableIsSet("DNMR_BENCH_FULL") && qEnvironmentVariable("DNMR_BENCH_FULL") != QLatin1String("0");
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--full") == 0) {

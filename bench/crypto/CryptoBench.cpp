@@ -121,8 +121,9 @@ std::optional<std::string> encode(const Cipher& c, const std::string& plain, con
   const std::optional<std::string> sealed = aes(plain, k, iv, true);
   if (!sealed) return std::nullopt;
   std::string text(4 * ((sealed->size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                                reinterpret_cast<const unsigned char*>(sealed->data()), static_cast<int>(sealed->size()));
+  const int n =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                      reinterpret_cast<const unsigned char*>(sealed->data()), static_cast<int>(sealed->size()));
   text.resize(static_cast<size_t>(n));
   return text;
 }
@@ -464,9 +465,9 @@ void verify() {
   check(!w.sealed.isEmpty(), QStringLiteral("encodeStr gave nil"));
   check(bareSealed.has_value(), QStringLiteral("bare encode failed"));
   check(bareSealed && *bareSealed == w.sealedBytes, QStringLiteral("the two sides sealed the payload differently"));
-  check(HashKey::decodeStr(QString::fromStdString(bareSealed.value_or("")), w.contentKey, w.key, kHashType) ==
-            w.payload,
-        QStringLiteral("decodeStr did not open the bare side's text to the payload"));
+  check(
+      HashKey::decodeStr(QString::fromStdString(bareSealed.value_or("")), w.contentKey, w.key, kHashType) == w.payload,
+      QStringLiteral("decodeStr did not open the bare side's text to the payload"));
   check(bare::decode(w.cipher, w.sealedBytes, w.keyBytes, w.contentKeyBytes) == std::optional(w.payloadBytes),
         QStringLiteral("the bare side did not open encodeStr's text to the payload"));
   // The cipher's key/IV derivation as HashKey exposes it, against the bare derivation.
@@ -499,7 +500,8 @@ void verify() {
       agreed = ml_kem_1024_decaps(&dk, &ct, &ss) == ML_KEM_OK &&
                raw(ss.data, sizeof ss.data) == sealedKem->value(OQSWrapper::kSharedSecretKey);
     }
-    check(agreed, QStringLiteral("the bare side did not decapsulate OQSWrapper's key pair and ciphertext to its secret"));
+    check(agreed,
+          QStringLiteral("the bare side did not decapsulate OQSWrapper's key pair and ciphertext to its secret"));
   }
 
   // X25519: both sides agree, and Bob's side reaches the same secret.

@@ -13,10 +13,37 @@ namespace {
 
 // PlainMessage fields, filled by column name resolved once per statement.
 enum Field {
-  kId, kStatus, kReadCount, kMsg, kOwner, kRoom, kTime, kMsgType, kDuedate, kShow, kTrId, kTrTime, kHashType,
-  kHashId, kHashContentKey, kFromDevice, kSendTime, kEdited, kGlobalId, kServerTime, kBurnTime,
-  kReadToDeleteSecond, kFromUuid, kPlayStatus, kFeedbackRecord, kNoteType, kUniqueId, kTopicSequenceId,
-  kReceiver, kReceivedMember, kReadMember,
+  kId,
+  kStatus,
+  kReadCount,
+  kMsg,
+  kOwner,
+  kRoom,
+  kTime,
+  kMsgType,
+  kDuedate,
+  kShow,
+  kTrId,
+  kTrTime,
+  kHashType,
+  kHashId,
+  kHashContentKey,
+  kFromDevice,
+  kSendTime,
+  kEdited,
+  kGlobalId,
+  kServerTime,
+  kBurnTime,
+  kReadToDeleteSecond,
+  kFromUuid,
+  kPlayStatus,
+  kFeedbackRecord,
+  kNoteType,
+  kUniqueId,
+  kTopicSequenceId,
+  kReceiver,
+  kReceivedMember,
+  kReadMember,
 };
 
 struct ColumnName {
@@ -24,14 +51,37 @@ struct ColumnName {
   Field field;
 };
 constexpr ColumnName kColumns[] = {
-    {"id", kId}, {"status", kStatus}, {"read_count", kReadCount}, {"msg", kMsg}, {"owner", kOwner},
-    {"chat_room_id", kRoom}, {"group_id", kRoom}, {"time", kTime}, {"msg_type", kMsgType}, {"duedate", kDuedate},
-    {"show", kShow}, {"tr_id", kTrId}, {"tr_time", kTrTime}, {"hash_type", kHashType}, {"hash_id", kHashId},
-    {"hash_content_key", kHashContentKey}, {"from_device", kFromDevice}, {"send_time", kSendTime},
-    {"edited", kEdited}, {"global_id", kGlobalId}, {"server_time", kServerTime}, {"burn_time", kBurnTime},
-    {"read_to_delete_second", kReadToDeleteSecond}, {"from_uuid", kFromUuid}, {"play_status", kPlayStatus},
-    {"feedback_record", kFeedbackRecord}, {"note_type", kNoteType}, {"unique_id", kUniqueId},
-    {"topic_sequence_id", kTopicSequenceId}, {"receiver", kReceiver}, {"received_member", kReceivedMember},
+    {"id", kId},
+    {"status", kStatus},
+    {"read_count", kReadCount},
+    {"msg", kMsg},
+    {"owner", kOwner},
+    {"chat_room_id", kRoom},
+    {"group_id", kRoom},
+    {"time", kTime},
+    {"msg_type", kMsgType},
+    {"duedate", kDuedate},
+    {"show", kShow},
+    {"tr_id", kTrId},
+    {"tr_time", kTrTime},
+    {"hash_type", kHashType},
+    {"hash_id", kHashId},
+    {"hash_content_key", kHashContentKey},
+    {"from_device", kFromDevice},
+    {"send_time", kSendTime},
+    {"edited", kEdited},
+    {"global_id", kGlobalId},
+    {"server_time", kServerTime},
+    {"burn_time", kBurnTime},
+    {"read_to_delete_second", kReadToDeleteSecond},
+    {"from_uuid", kFromUuid},
+    {"play_status", kPlayStatus},
+    {"feedback_record", kFeedbackRecord},
+    {"note_type", kNoteType},
+    {"unique_id", kUniqueId},
+    {"topic_sequence_id", kTopicSequenceId},
+    {"receiver", kReceiver},
+    {"received_member", kReceivedMember},
     {"read_member", kReadMember},
 };
 
@@ -57,38 +107,101 @@ std::optional<double> real(sqlite3_stmt* s, int i) {
 
 void readField(PlainMessage& m, int field, sqlite3_stmt* s, int i) {
   switch (field) {
-    case kId: m.id = sqlite3_column_int64(s, i); break;
-    case kStatus: m.status = integer(s, i); break;
-    case kReadCount: m.readCount = integer(s, i); break;
-    case kMsg: m.msg = text(s, i); break;
-    case kOwner: m.owner = text(s, i); break;
-    case kRoom: m.room = integer(s, i); break;
-    case kTime: m.time = real(s, i); break;
-    case kMsgType: m.msgType = integer(s, i); break;
-    case kDuedate: m.duedate = real(s, i); break;
-    case kShow: m.show = integer(s, i); break;
-    case kTrId: m.trId = integer(s, i); break;
-    case kTrTime: m.trTime = real(s, i); break;
-    case kHashType: m.hashType = integer(s, i); break;
-    case kHashId: m.hashId = integer(s, i); break;
-    case kHashContentKey: m.hashContentKey = text(s, i); break;
-    case kFromDevice: m.fromDevice = integer(s, i); break;
-    case kSendTime: m.sendTime = real(s, i); break;
-    case kEdited: m.edited = integer(s, i); break;
-    case kGlobalId: m.globalId = integer(s, i); break;
-    case kServerTime: m.serverTime = real(s, i); break;
-    case kBurnTime: m.burnTime = real(s, i); break;
-    case kReadToDeleteSecond: m.readToDeleteSecond = integer(s, i); break;
-    case kFromUuid: m.fromUuid = text(s, i); break;
-    case kPlayStatus: m.playStatus = integer(s, i); break;
-    case kFeedbackRecord: m.feedbackRecord = text(s, i); break;
-    case kNoteType: m.noteType = integer(s, i); break;
-    case kUniqueId: m.uniqueId = text(s, i); break;
-    case kTopicSequenceId: m.topicSequenceId = integer(s, i); break;
-    case kReceiver: m.receiver = text(s, i); break;
-    case kReceivedMember: m.receivedMember = text(s, i); break;
-    case kReadMember: m.readMember = text(s, i); break;
-    default: break;
+    case kId:
+      m.id = sqlite3_column_int64(s, i);
+      break;
+    case kStatus:
+      m.status = integer(s, i);
+      break;
+    case kReadCount:
+      m.readCount = integer(s, i);
+      break;
+    case kMsg:
+      m.msg = text(s, i);
+      break;
+    case kOwner:
+      m.owner = text(s, i);
+      break;
+    case kRoom:
+      m.room = integer(s, i);
+      break;
+    case kTime:
+      m.time = real(s, i);
+      break;
+    case kMsgType:
+      m.msgType = integer(s, i);
+      break;
+    case kDuedate:
+      m.duedate = real(s, i);
+      break;
+    case kShow:
+      m.show = integer(s, i);
+      break;
+    case kTrId:
+      m.trId = integer(s, i);
+      break;
+    case kTrTime:
+      m.trTime = real(s, i);
+      break;
+    case kHashType:
+      m.hashType = integer(s, i);
+      break;
+    case kHashId:
+      m.hashId = integer(s, i);
+      break;
+    case kHashContentKey:
+      m.hashContentKey = text(s, i);
+      break;
+    case kFromDevice:
+      m.fromDevice = integer(s, i);
+      break;
+    case kSendTime:
+      m.sendTime = real(s, i);
+      break;
+    case kEdited:
+      m.edited = integer(s, i);
+      break;
+    case kGlobalId:
+      m.globalId = integer(s, i);
+      break;
+    case kServerTime:
+      m.serverTime = real(s, i);
+      break;
+    case kBurnTime:
+      m.burnTime = real(s, i);
+      break;
+    case kReadToDeleteSecond:
+      m.readToDeleteSecond = integer(s, i);
+      break;
+    case kFromUuid:
+      m.fromUuid = text(s, i);
+      break;
+    case kPlayStatus:
+      m.playStatus = integer(s, i);
+      break;
+    case kFeedbackRecord:
+      m.feedbackRecord = text(s, i);
+      break;
+    case kNoteType:
+      m.noteType = integer(s, i);
+      break;
+    case kUniqueId:
+      m.uniqueId = text(s, i);
+      break;
+    case kTopicSequenceId:
+      m.topicSequenceId = integer(s, i);
+      break;
+    case kReceiver:
+      m.receiver = text(s, i);
+      break;
+    case kReceivedMember:
+      m.receivedMember = text(s, i);
+      break;
+    case kReadMember:
+      m.readMember = text(s, i);
+      break;
+    default:
+      break;
   }
 }
 
@@ -99,11 +212,15 @@ int bindText(sqlite3_stmt* s, int i, const QString& value) {
   const QByteArray bytes = value.toUtf8();
   return sqlite3_bind_text(s, i, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
 }
-int bindInt(sqlite3_stmt* s, int i, qint64 value) { return sqlite3_bind_int64(s, i, value); }
+int bindInt(sqlite3_stmt* s, int i, qint64 value) {
+  return sqlite3_bind_int64(s, i, value);
+}
 int bindInt(sqlite3_stmt* s, int i, const std::optional<qint64>& value) {
   return value ? sqlite3_bind_int64(s, i, *value) : sqlite3_bind_null(s, i);
 }
-int bindReal(sqlite3_stmt* s, int i, double value) { return sqlite3_bind_double(s, i, value); }
+int bindReal(sqlite3_stmt* s, int i, double value) {
+  return sqlite3_bind_double(s, i, value);
+}
 int bindReal(sqlite3_stmt* s, int i, const std::optional<double>& value) {
   return value ? sqlite3_bind_double(s, i, *value) : sqlite3_bind_null(s, i);
 }
@@ -185,7 +302,9 @@ const char kRollback[] = "ROLLBACK TRANSACTION";
 
 }  // namespace
 
-BareDatabase::~BareDatabase() { close(); }
+BareDatabase::~BareDatabase() {
+  close();
+}
 
 bool BareDatabase::open(const QString& path, const QByteArray& passPhrase, int flags) {
   close();
@@ -276,8 +395,10 @@ std::optional<qint64> BareDatabase::scalar(const char* sql, const std::vector<Ba
   Prepared* p = prepare(sql);
   if (!p || !bind(p->statement, values)) return std::nullopt;
   std::optional<qint64> value;
-  if (sqlite3_step(p->statement) == SQLITE_ROW) value = sqlite3_column_int64(p->statement, 0);
-  else fail(sql);
+  if (sqlite3_step(p->statement) == SQLITE_ROW)
+    value = sqlite3_column_int64(p->statement, 0);
+  else
+    fail(sql);
   sqlite3_reset(p->statement);
   return value;
 }
@@ -316,7 +437,8 @@ bool BareDatabase::insertRooms(const char* insertSql, const MessageSet& set, boo
   return true;
 }
 
-bool BareDatabase::readMessages(const char* sql, const std::vector<BareValue>& values, std::vector<PlainMessage>& rows) {
+bool BareDatabase::readMessages(const char* sql, const std::vector<BareValue>& values,
+                                std::vector<PlainMessage>& rows) {
   Prepared* p = prepare(sql);
   if (!p || !bind(p->statement, values)) return false;
   sqlite3_stmt* s = p->statement;

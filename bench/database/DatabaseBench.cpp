@@ -23,10 +23,10 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/records/Chat.h"
 #include "core/database/records/RecordSupport.h"
+#include "core/foundation/Log.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
-#include "core/foundation/Log.h"
 #include "core/session/LoginManager.h"
 #include "core/shell/FeatureControl.h"
 
@@ -60,7 +60,7 @@ struct World {
   QByteArray passPhrase;
   Kind chats;
   Kind groups;
-  std::vector<ChatRoomPtr> rooms;    // the record side's rooms, one per room of `chats`
+  std::vector<ChatRoomPtr> rooms;        // the record side's rooms, one per room of `chats`
   std::vector<GroupInfoPtr> groupInfos;  // and its groups, one per group of `groups`
 
   // The bare side's connections: read-write as the queue opens it, read-only as the pool does.
@@ -109,7 +109,8 @@ bool storeBare(Kind& kind) {
   std::vector<qint64> ids;
   ids.reserve(kind.set.rows.size());
   if (!w.bareWrite.insertRooms(kind.bareInsertSql, kind.set, kind.group, w.sizes.transactionPage, ids)) {
-    w.problem(QStringLiteral("bare side: storing %1 failed: %2").arg(kind.name(), QString::fromStdString(w.bareWrite.error())));
+    w.problem(QStringLiteral("bare side: storing %1 failed: %2")
+                  .arg(kind.name(), QString::fromStdString(w.bareWrite.error())));
     return false;
   }
   kind.bareIds = std::move(ids);
@@ -139,7 +140,8 @@ QList<ChatPtr> recordChatPage(size_t roomIndex) {
 
 QList<GroupChatPtr> recordGroupPage(size_t groupIndex) {
   const World& w = world();
-  return w.groupInfos[groupIndex]->loadMessageswithOffsetAvoidInprogressAndExpired(0, w.sizes.pageSize, w.recordAccount);
+  return w.groupInfos[groupIndex]->loadMessageswithOffsetAvoidInprogressAndExpired(0, w.sizes.pageSize,
+                                                                                   w.recordAccount);
 }
 
 // Oldest first, as the records answer (they turn the newest-first rows around).
@@ -149,10 +151,11 @@ bool barePage(const Kind& kind, qint64 roomId, std::vector<bench::PlainMessage>&
   const qint64 count = w.sizes.pageSize;
   bool ok;
   if (w.withUndecrypted) {
-    ok = w.bareRead.readMessages(kind.group ? bench::sql::kGroupPageWithUndecrypted : bench::sql::kChatPageWithUndecrypted,
-                                 {roomId, qint64{30}, qint64{200}, qint64{402}, roomId, qint64{-2}, qint64{402},
-                                  qint64{30}, qint64{200}, qint64{400}, count, qint64{0}},
-                                 rows);
+    ok = w.bareRead.readMessages(
+        kind.group ? bench::sql::kGroupPageWithUndecrypted : bench::sql::kChatPageWithUndecrypted,
+        {roomId, qint64{30}, qint64{200}, qint64{402}, roomId, qint64{-2}, qint64{402}, qint64{30}, qint64{200},
+         qint64{400}, count, qint64{0}},
+        rows);
   } else {
     ok = w.bareRead.readMessages(kind.group ? bench::sql::kGroupPage : bench::sql::kChatPage,
                                  {roomId, qint64{30}, qint64{200}, qint64{402}, count, qint64{0}}, rows);
@@ -206,7 +209,8 @@ void pageBare(benchmark::State& state, Kind* kind) {
 
 std::map<qint64, qint64> recordUnreadChats() {
   QMap<QString, int> counts;
-  if (!records::inReadPool([&](database::Connection& db) { counts = Chat::unreadMessagesGroupByRoomIDWithDataBase(db); }))
+  if (!records::inReadPool(
+          [&](database::Connection& db) { counts = Chat::unreadMessagesGroupByRoomIDWithDataBase(db); }))
     world().problem(QStringLiteral("record side: the read pool did not run"));
   return bench::countsFromRecord(counts);
 }
@@ -232,13 +236,16 @@ void BM_UnreadChatsBare(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(bareUnreadChats());
 }
 
-qint64 recordUnreadOneRoom(qint64 roomId) { return Chat::unreadMessagesByRoom(static_cast<int>(roomId)); }
+qint64 recordUnreadOneRoom(qint64 roomId) {
+  return Chat::unreadMessagesByRoom(static_cast<int>(roomId));
+}
 
 qint64 bareUnreadOneRoom(qint64 roomId) {
   World& w = world();
   const std::optional<qint64> n = w.bareRead.scalar(unreadOneRoomSql(), {roomId});
   if (!n) {
-    w.problem(QStringLiteral("bare side: unread count of a room failed: %1").arg(QString::fromStdString(w.bareRead.error())));
+    w.problem(
+        QStringLiteral("bare side: unread count of a room failed: %1").arg(QString::fromStdString(w.bareRead.error())));
     return -1;
   }
   return *n;
@@ -262,7 +269,8 @@ void BM_UnreadOneRoomBare(benchmark::State& state) {
 
 std::map<qint64, qint64> recordUnreadGroups() {
   QMap<QString, int> counts;
-  if (!records::inReadPool([&](database::Connection& db) { counts = GroupChat::unreadMessagesGroupByGroupIDWithDataBase(db); }))
+  if (!records::inReadPool(
+          [&](database::Connection& db) { counts = GroupChat::unreadMessagesGroupByGroupIDWithDataBase(db); }))
     world().problem(QStringLiteral("record side: the read pool did not run"));
   return bench::countsFromRecord(counts);
 }
@@ -271,8 +279,10 @@ std::map<qint64, qint64> bareUnreadGroups() {
   World& w = world();
   std::map<qint64, qint64> counts;
   const char* sql = w.withUndecrypted ? bench::sql::kUnreadGroupChatsWithUndecrypted : bench::sql::kUnreadGroupChats;
-  if (!w.bareRead.readCounts(sql, {}, counts) || !w.bareRead.readCounts(bench::sql::kUnreadAlbumByRoom, {qint64{1}}, counts))
-    w.problem(QStringLiteral("bare side: unread counts of the groups failed: %1").arg(QString::fromStdString(w.bareRead.error())));
+  if (!w.bareRead.readCounts(sql, {}, counts) ||
+      !w.bareRead.readCounts(bench::sql::kUnreadAlbumByRoom, {qint64{1}}, counts))
+    w.problem(QStringLiteral("bare side: unread counts of the groups failed: %1")
+                  .arg(QString::fromStdString(w.bareRead.error())));
   return counts;
 }
 
@@ -288,14 +298,17 @@ void BM_UnreadGroupsBare(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(bareUnreadGroups());
 }
 
-qint64 recordUnreadOneGroup(qint64 groupId) { return GroupChat::unreadMessagesByGroup(static_cast<int>(groupId)); }
+qint64 recordUnreadOneGroup(qint64 groupId) {
+  return GroupChat::unreadMessagesByGroup(static_cast<int>(groupId));
+}
 
 qint64 bareUnreadOneGroup(qint64 groupId) {
   World& w = world();
   const char* sql = w.withUndecrypted ? bench::sql::kUnreadOneGroupWithUndecrypted : bench::sql::kUnreadOneGroup;
   const std::optional<qint64> n = w.bareRead.scalar(sql, {groupId});
   if (!n) {
-    w.problem(QStringLiteral("bare side: unread count of a group failed: %1").arg(QString::fromStdString(w.bareRead.error())));
+    w.problem(QStringLiteral("bare side: unread count of a group failed: %1")
+                  .arg(QString::fromStdString(w.bareRead.error())));
     return -1;
   }
   return *n;
@@ -357,7 +370,8 @@ void BM_OpenBare(benchmark::State& state) {
   if (!storeAll()) return state.SkipWithError("storing failed");
   for (auto _ : state) {
     BareDatabase db;
-    const bool opened = db.open(w.barePath, w.passPhrase, database::Connection::kOpenReadWrite | database::Connection::kOpenCreate);
+    const bool opened =
+        db.open(w.barePath, w.passPhrase, database::Connection::kOpenReadWrite | database::Connection::kOpenCreate);
     const std::optional<qint64> tables = opened ? db.scalar(bench::sql::kFirstRead) : std::nullopt;
     state.PauseTiming();
     db.close();
@@ -386,29 +400,40 @@ QString countsText(const std::map<qint64, qint64>& counts) {
 
 void compareCounts(const QString& what, const std::map<qint64, qint64>& record, const std::map<qint64, qint64>& bare,
                    const std::map<qint64, qint64>& expected) {
-  if (record != bare) world().problem(QStringLiteral("%1 differ: record {%2} bare {%3}").arg(what, countsText(record), countsText(bare)));
+  if (record != bare)
+    world().problem(QStringLiteral("%1 differ: record {%2} bare {%3}").arg(what, countsText(record), countsText(bare)));
   if (bare != expected)
-    world().problem(QStringLiteral("%1 are not what the data holds: got {%2} expected {%3}").arg(what, countsText(bare), countsText(expected)));
+    world().problem(QStringLiteral("%1 are not what the data holds: got {%2} expected {%3}")
+                        .arg(what, countsText(bare), countsText(expected)));
 }
 
 qint64 recordCount(const char* sql) {
-  return records::fromWriteQueue<qint64>([sql](database::Connection& db) {
-    database::ResultSet rs = db.executeQuery(QString::fromLatin1(sql));
-    return rs.next() ? rs.longLongIntForColumn(0) : qint64{-1};
-  }, -1);
+  return records::fromWriteQueue<qint64>(
+      [sql](database::Connection& db) {
+        database::ResultSet rs = db.executeQuery(QString::fromLatin1(sql));
+        return rs.next() ? rs.longLongIntForColumn(0) : qint64{-1};
+      },
+      -1);
 }
 
 void checkIds(const QString& what, const std::vector<qint64>& record, const std::vector<qint64>& bare, size_t rows) {
   World& w = world();
   if (record.size() != rows || bare.size() != rows) {
     w.problem(QStringLiteral("%1: %2 rows stored by the record side, %3 by the bare side, %4 given")
-                  .arg(what).arg(record.size()).arg(bare.size()).arg(rows));
+                  .arg(what)
+                  .arg(record.size())
+                  .arg(bare.size())
+                  .arg(rows));
     return;
   }
   for (size_t i = 0; i < rows; ++i) {
     if (record[i] != static_cast<qint64>(i + 1) || bare[i] != static_cast<qint64>(i + 1)) {
       w.problem(QStringLiteral("%1: row %2 got id %3 (record) and %4 (bare), expected %5")
-                    .arg(what).arg(i).arg(record[i]).arg(bare[i]).arg(i + 1));
+                    .arg(what)
+                    .arg(i)
+                    .arg(record[i])
+                    .arg(bare[i])
+                    .arg(i + 1));
       return;
     }
   }
@@ -418,9 +443,9 @@ void checkIds(const QString& what, const std::vector<qint64>& record, const std:
 template <typename Row>
 bool sameNumbers(const Row& got, const bench::MessageValues& m) {
   return got.status == m.status && got.readCount == m.readCount && got.msgType == m.msgType && got.show == m.show &&
-         got.time == m.time && got.serverTime == m.serverTime && got.globalId == m.globalId && got.duedate == m.duedate &&
-         got.trId == m.trId && got.trTime == m.trTime && got.hashId == m.hashId && got.fromDevice == m.fromDevice &&
-         got.topicSequenceId == m.topicSequenceId;
+         got.time == m.time && got.serverTime == m.serverTime && got.globalId == m.globalId &&
+         got.duedate == m.duedate && got.trId == m.trId && got.trTime == m.trTime && got.hashId == m.hashId &&
+         got.fromDevice == m.fromDevice && got.topicSequenceId == m.topicSequenceId;
 }
 struct RowView {
   std::optional<qint64> status, readCount, msgType, show, globalId, trId, hashId, fromDevice, topicSequenceId;
@@ -428,12 +453,13 @@ struct RowView {
 };
 RowView viewOf(const Chat& c) {
   auto n = [](const auto& v) -> std::optional<qint64> { return v ? std::optional<qint64>(*v) : std::nullopt; };
-  return {n(c.sendStatus), n(c.readCount), n(c.messageType), n(c.show), n(c.global_id), n(c.tr_id), n(c.hashID),
-          n(c.fromDevice), n(c.topicSequenceId), c.time, c.server_time, c.dueDate, c.tr_time};
+  return {n(c.sendStatus), n(c.readCount),  n(c.messageType),     n(c.show), n(c.global_id), n(c.tr_id),
+          n(c.hashID),     n(c.fromDevice), n(c.topicSequenceId), c.time,    c.server_time,  c.dueDate,
+          c.tr_time};
 }
 RowView viewOf(const bench::PlainMessage& p) {
-  return {p.status, p.readCount, p.msgType, p.show, p.globalId, p.trId, p.hashId, p.fromDevice, p.topicSequenceId,
-          p.time, p.serverTime, p.duedate, p.trTime};
+  return {p.status,     p.readCount,       p.msgType, p.show,       p.globalId, p.trId,  p.hashId,
+          p.fromDevice, p.topicSequenceId, p.time,    p.serverTime, p.duedate,  p.trTime};
 }
 bool sameTexts(const QString& owner, const QString& msg, const QString& key, const QString& uuid, const QString& unique,
                const bench::MessageValues& m) {
@@ -441,8 +467,9 @@ bool sameTexts(const QString& owner, const QString& msg, const QString& key, con
 }
 
 bool storedAsGiven(const bench::PlainMessage& p, const bench::MessageValues& m, bool group) {
-  return sameNumbers(viewOf(p), m) && p.room == m.room && sameTexts(p.owner, p.msg, p.hashContentKey, p.fromUuid, p.uniqueId, m) &&
-         p.edited == m.edited && p.hashType == m.hashType && p.sendTime == m.sendTime && p.burnTime == m.burnTime &&
+  return sameNumbers(viewOf(p), m) && p.room == m.room &&
+         sameTexts(p.owner, p.msg, p.hashContentKey, p.fromUuid, p.uniqueId, m) && p.edited == m.edited &&
+         p.hashType == m.hashType && p.sendTime == m.sendTime && p.burnTime == m.burnTime &&
          p.readToDeleteSecond == m.readToDeleteSecond && p.playStatus == m.playStatus && p.noteType == m.noteType &&
          (group ? p.receiver == m.receiver && p.receivedMember == m.receivedMember && p.readMember.isNull()
                 : p.feedbackRecord == m.feedbackRecord);
@@ -486,14 +513,18 @@ void verifyStored(Kind& kind) {
   const std::optional<qint64> bareRows = w.bareRead.scalar(kind.countSql);
   if (recordRows != static_cast<qint64>(rows) || bareRows != static_cast<qint64>(rows))
     w.problem(QStringLiteral("%1: the table holds %2 rows (record) and %3 (bare), %4 stored")
-                  .arg(kind.name()).arg(recordRows).arg(bareRows.value_or(-1)).arg(rows));
+                  .arg(kind.name())
+                  .arg(recordRows)
+                  .arg(bareRows.value_or(-1))
+                  .arg(rows));
   verifyTables(kind);
 }
 
 RowView viewOf(const GroupChat& c) {
   auto n = [](const auto& v) -> std::optional<qint64> { return v ? std::optional<qint64>(*v) : std::nullopt; };
-  return {n(c.sendStatus), n(c.readCount), n(c.messageType), n(c.show), n(c.global_id), n(c.tr_id), n(c.hash_id),
-          n(c.fromDevice), n(c.topicSequenceId), c.time, c.server_time, c.dueDate, c.tr_time};
+  return {n(c.sendStatus), n(c.readCount),  n(c.messageType),     n(c.show), n(c.global_id), n(c.tr_id),
+          n(c.hash_id),    n(c.fromDevice), n(c.topicSequenceId), c.time,    c.server_time,  c.dueDate,
+          c.tr_time};
 }
 
 // The newest page of every room (or group): the same ids on both sides and as the data calls
@@ -504,7 +535,8 @@ void verifyPages(const Kind& kind, const std::function<QList<std::shared_ptr<Rec
   const QString what = kind.group ? QStringLiteral("group") : QStringLiteral("room");
   for (size_t r = 0; r < kind.set.roomIds.size(); ++r) {
     const qint64 roomId = kind.set.roomIds[r];
-    const QVector<qint64> expected = bench::expectedNewestPage(kind.set, static_cast<int>(r), w.sizes.pageSize, w.withUndecrypted);
+    const QVector<qint64> expected =
+        bench::expectedNewestPage(kind.set, static_cast<int>(r), w.sizes.pageSize, w.withUndecrypted);
     const QList<std::shared_ptr<Record>> record = recordPage(r);
     std::vector<bench::PlainMessage> bare;
     barePage(kind, roomId, bare);
@@ -514,7 +546,9 @@ void verifyPages(const Kind& kind, const std::function<QList<std::shared_ptr<Rec
     for (const bench::PlainMessage& row : bare) bareIds.append(row.id);
     if (recordIds != bareIds || bareIds != expected) {
       w.problem(QStringLiteral("newest page of %1 %2: record [%3] bare [%4] expected [%5]")
-                    .arg(what).arg(roomId).arg(listText(recordIds), listText(bareIds), listText(expected)));
+                    .arg(what)
+                    .arg(roomId)
+                    .arg(listText(recordIds), listText(bareIds), listText(expected)));
       continue;
     }
     for (qsizetype i = 0; i < record.size(); ++i) {
@@ -525,7 +559,10 @@ void verifyPages(const Kind& kind, const std::function<QList<std::shared_ptr<Rec
       const bool bareOk = storedAsGiven(bare[static_cast<size_t>(i)], m, kind.group);
       if (!recordOk || !bareOk) {
         w.problem(QStringLiteral("row %1 of %2 %3 reads back other values than stored (record %4, bare %5)")
-                      .arg(expected[i]).arg(what).arg(roomId).arg(recordOk ? "same" : "differs", bareOk ? "same" : "differs"));
+                      .arg(expected[i])
+                      .arg(what)
+                      .arg(roomId)
+                      .arg(recordOk ? "same" : "differs", bareOk ? "same" : "differs"));
         break;
       }
     }
@@ -542,7 +579,11 @@ void verifyChatUnread() {
     const auto it = expected.find(room);
     const qint64 want = it == expected.end() ? 0 : it->second;
     if (record != bare || bare != want)
-      w.problem(QStringLiteral("unread count of room %1: record %2, bare %3, expected %4").arg(room).arg(record).arg(bare).arg(want));
+      w.problem(QStringLiteral("unread count of room %1: record %2, bare %3, expected %4")
+                    .arg(room)
+                    .arg(record)
+                    .arg(bare)
+                    .arg(want));
   }
 }
 
@@ -556,7 +597,11 @@ void verifyGroupUnread() {
     const auto it = expected.find(group);
     const qint64 want = it == expected.end() ? 0 : it->second;
     if (record != bare || bare != want)
-      w.problem(QStringLiteral("unread count of group %1: record %2, bare %3, expected %4").arg(group).arg(record).arg(bare).arg(want));
+      w.problem(QStringLiteral("unread count of group %1: record %2, bare %3, expected %4")
+                    .arg(group)
+                    .arg(record)
+                    .arg(bare)
+                    .arg(want));
   }
 }
 
@@ -596,8 +641,8 @@ std::vector<Step> steps() {
   Kind* groups = &w.groups;
   std::vector<Step> list = {
       {"chat_insert", QStringLiteral("store %1 one-to-one messages in %2 rooms").arg(n(s.messages), n(s.rooms)),
-       [chats](benchmark::State& st) { insertRecord(st, chats); }, [chats](benchmark::State& st) { insertBare(st, chats); },
-       Step::Once},
+       [chats](benchmark::State& st) { insertRecord(st, chats); },
+       [chats](benchmark::State& st) { insertBare(st, chats); }, Step::Once},
       {"chat_page", QStringLiteral("newest %1 messages of a room").arg(s.pageSize), BM_PageChatsRecord,
        [chats](benchmark::State& st) { pageBare(st, chats); }, Step::Read},
       {"chat_unread_rooms", QStringLiteral("unread counts of all %1 rooms").arg(n(s.rooms)), BM_UnreadChatsRecord,
@@ -611,8 +656,8 @@ std::vector<Step> steps() {
        [groups](benchmark::State& st) { pageBare(st, groups); }, Step::Read},
       {"group_unread_groups", QStringLiteral("unread counts of all %1 groups").arg(n(s.groups)), BM_UnreadGroupsRecord,
        BM_UnreadGroupsBare, Step::Read},
-      {"group_unread_group", QStringLiteral("unread count of one group"), BM_UnreadOneGroupRecord, BM_UnreadOneGroupBare,
-       Step::Read},
+      {"group_unread_group", QStringLiteral("unread count of one group"), BM_UnreadOneGroupRecord,
+       BM_UnreadOneGroupBare, Step::Read},
       {"open", QStringLiteral("open the account database"), BM_OpenRecord, BM_OpenBare, Step::Open},
   };
   return list;
@@ -654,14 +699,18 @@ void registerSteps(const std::vector<Step>& list) {
           benchmark::RegisterBenchmark((step.key + (record ? "/record" : "/bare")).c_str(),
                                        [fn = record ? step.record : step.bare](benchmark::State& st) { fn(st); });
       switch (step.timing) {
-        case Step::Once: b->Iterations(1)->Unit(benchmark::kMillisecond); break;
+        case Step::Once:
+          b->Iterations(1)->Unit(benchmark::kMillisecond);
+          break;
         case Step::Read:
           // Repeated, and the median taken, so that a burst of load on the machine does not
           // decide the ratio.
           b->Unit(benchmark::kMicrosecond)->Repetitions(w.full ? 5 : 3)->ReportAggregatesOnly(true);
           if (!w.full) b->MinTime(0.02);
           break;
-        case Step::Open: b->Iterations(w.full ? 10 : 3)->Unit(benchmark::kMillisecond); break;
+        case Step::Open:
+          b->Iterations(w.full ? 10 : 3)->Unit(benchmark::kMillisecond);
+          break;
       }
     }
   }
@@ -681,8 +730,10 @@ bool setUp() {
   manager.createDBWithAccountName(w.bareAccount);
   w.barePath = DataBaseManager::databasePathForAccount(w.bareAccount);
   w.passPhrase = DataBaseManager::getSecureUUID().toUtf8();
-  if (!w.bareWrite.open(w.barePath, w.passPhrase, database::Connection::kOpenReadWrite | database::Connection::kOpenCreate) ||
-      !w.bareRead.open(w.barePath, w.passPhrase, database::Connection::kOpenReadOnly | database::Connection::kOpenNoMutex) ||
+  if (!w.bareWrite.open(w.barePath, w.passPhrase,
+                        database::Connection::kOpenReadWrite | database::Connection::kOpenCreate) ||
+      !w.bareRead.open(w.barePath, w.passPhrase,
+                       database::Connection::kOpenReadOnly | database::Connection::kOpenNoMutex) ||
       w.bareRead.scalar(bench::sql::kCountChats) != 0) {
     w.problem(QStringLiteral("bare side: the database did not open with its schema: %1")
                   .arg(QString::fromStdString(w.bareRead.error() + w.bareWrite.error())));
@@ -755,7 +806,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "\nThe benchmark failed:\n");
     for (qsizetype i = 0; i < std::min(kShown, w.problems.size()); ++i)
       std::fprintf(stderr, "  %s\n", qPrintable(w.problems.at(i)));
-    if (w.problems.size() > kShown) std::fprintf(stderr, "  ... and %lld more\n", static_cast<long long>(w.problems.size() - kShown));
+    if (w.problems.size() > kShown)
+      std::fprintf(stderr, "  ... and %lld more\n", static_cast<long long>(w.problems.size() - kShown));
   } else if (status == 0) {
     std::printf("Checks passed: both sides stored and read the same rows, as the data holds them.\n");
   }

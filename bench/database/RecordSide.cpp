@@ -86,8 +86,10 @@ bool insertRecords(const MessageSet& set, int page, std::vector<qint64>& ids, QS
         for (int i = start; i < stop && ok; ++i) {
           const auto chat = make(set.rows[static_cast<size_t>(i)]);
           ok = chat->createWithDB(db);
-          if (ok) ids.push_back(chat->chatId().value_or(0));
-          else error = db.lastErrorMessage();
+          if (ok)
+            ids.push_back(chat->chatId().value_or(0));
+          else
+            error = db.lastErrorMessage();
         }
         rollback = !ok;
       });

@@ -9,7 +9,8 @@ inline constexpr char kInsertChat[] =
     "INSERT INTO Message (status, read_count, owner, msg, chat_room_id, time, msg_type, duedate, tr_id, show, tr_time, "
     "hash_type, hash_id, hash_content_key, from_device, send_time, edited, global_id, server_time, "
     "read_to_delete_second, burn_time, from_uuid, play_status, feedback_record, note_type, "
-    "unique_id,topic_sequence_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "unique_id,topic_sequence_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?)";
 
 // Chat::unreadMessagesGroupByRoomIDWithDataBase with either visibility fragment, then
 // AlbumMedia::unreadMessagesGroupByRoomID.
@@ -23,7 +24,8 @@ inline constexpr char kUnreadAlbumByRoom[] =
 // Chat::unreadMessagesByRoom (one room's badge).
 inline constexpr char kUnreadOneRoomWithUndecrypted[] =
     "SELECT count(*) FROM Message WHERE chat_room_id=? AND read_count=0 AND (show=1 OR status=-2)";
-inline constexpr char kUnreadOneRoom[] = "SELECT count(*) FROM Message WHERE chat_room_id=? AND read_count=0 AND (show=1)";
+inline constexpr char kUnreadOneRoom[] =
+    "SELECT count(*) FROM Message WHERE chat_room_id=? AND read_count=0 AND (show=1)";
 
 // ChatRoom::loadMessageswithOffsetAvoidInprogressAndExpired, with and without the rows not
 // decrypted yet. Bound: room, 30, 200, 402[, room, -2, 402, 30, 200, 400], count, offset.
@@ -62,7 +64,8 @@ inline constexpr char kUnreadGroupChats[] =
 // GroupChat::unreadMessagesByGroup (one group's badge).
 inline constexpr char kUnreadOneGroupWithUndecrypted[] =
     "SELECT COUNT(*) FROM GroupMessage WHERE group_id=? AND read_count=0 AND (show=1 OR status=-2)";
-inline constexpr char kUnreadOneGroup[] = "SELECT COUNT(*) FROM GroupMessage WHERE group_id=? AND read_count=0 AND (show=1)";
+inline constexpr char kUnreadOneGroup[] =
+    "SELECT COUNT(*) FROM GroupMessage WHERE group_id=? AND read_count=0 AND (show=1)";
 
 // The first read after an open.
 inline constexpr char kFirstRead[] = "SELECT count(*) FROM sqlite_master";

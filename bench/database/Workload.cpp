@@ -56,8 +56,7 @@ constexpr int kNotDecrypted = -2;
 
 }  // namespace
 
-MessageSet makeMessages(const QString& account, int count, int rooms, qint64 firstRoomId, bool group,
-                        quint32 seed) {
+MessageSet makeMessages(const QString& account, int count, int rooms, qint64 firstRoomId, bool group, quint32 seed) {
   MessageSet set;
   set.rows.reserve(static_cast<size_t>(count));
   XorShift rng{seed ? seed : 1u};
@@ -101,9 +100,10 @@ MessageSet makeMessages(const QString& account, int count, int rooms, qint64 fir
       }
       m.readCount = (!own && (i >= inRoom - unreadTail || m.status == kNotDecrypted)) ? 0 : 1;
       const QByteArray content = randomBytes(rng, 96).toBase64();
-      m.msg = m.msgType == kHidden
-                  ? QString()
-                  : QStringLiteral("{\"hash_content\":\"%1\",\"msg_type\":%2}").arg(QString::fromLatin1(content)).arg(m.msgType);
+      m.msg = m.msgType == kHidden ? QString()
+                                   : QStringLiteral("{\"hash_content\":\"%1\",\"msg_type\":%2}")
+                                         .arg(QString::fromLatin1(content))
+                                         .arg(m.msgType);
       if (i % 9 != 4) m.duedate = m.time + 30 * 86400.0;
       m.trId = i + 1;
       m.trTime = m.time - 1.0;
@@ -114,7 +114,8 @@ MessageSet makeMessages(const QString& account, int count, int rooms, qint64 fir
       m.edited = (i % 61 == 1) ? 1 : 0;
       if (!pending) m.globalId = ++globalId;
       m.readToDeleteSecond = 0;
-      m.fromUuid = own ? QStringLiteral("5B1E0C1A-2D3F-4A5B-8C7D-0E1F2A3B4C5D") : QStringLiteral("peer-device-%1").arg(r);
+      m.fromUuid =
+          own ? QStringLiteral("5B1E0C1A-2D3F-4A5B-8C7D-0E1F2A3B4C5D") : QStringLiteral("peer-device-%1").arg(r);
       m.playStatus = m.msgType == kVoice ? 0 : 1;
       if (i % 40 == 21 && m.msgType != kHidden) m.feedbackRecord = QStringLiteral("{\"1\":[\"%1\"]}").arg(peer);
       m.noteType = 0;
@@ -150,8 +151,8 @@ QVector<qint64> expectedNewestPage(const MessageSet& set, int roomIndex, int pag
   for (int i = first; i < end; ++i) {
     const MessageValues& m = set.rows[static_cast<size_t>(i)];
     const bool shown = m.show == 1 && m.msgType != kPin && m.msgType != kReaction && m.msgType != kUndecryptable;
-    const bool waiting = withUndecrypted && (m.status == kNotDecrypted || m.msgType == kUndecryptable) && m.msgType != kPin &&
-                         m.msgType != kReaction && m.msgType != kHidden;
+    const bool waiting = withUndecrypted && (m.status == kNotDecrypted || m.msgType == kUndecryptable) &&
+                         m.msgType != kPin && m.msgType != kReaction && m.msgType != kHidden;
     if (shown || waiting) candidates.push_back({m.serverTime.value_or(m.time), m.time, i + 1});
   }
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {

@@ -11,7 +11,7 @@
 namespace bench {
 
 struct Sizes {
-  int messages = 0;       // one-to-one messages
+  int messages = 0;  // one-to-one messages
   int rooms = 0;
   int groupMessages = 0;
   int groups = 0;
@@ -67,8 +67,7 @@ struct MessageSet {
   std::vector<qint64> roomIds;
 };
 
-MessageSet makeMessages(const QString& account, int count, int rooms, qint64 firstRoomId, bool group,
-                        quint32 seed);
+MessageSet makeMessages(const QString& account, int count, int rooms, qint64 firstRoomId, bool group, quint32 seed);
 
 // What the reads must answer, from the data alone.
 // Unread per room as the grouped count reads it: read_count 0 and shown (or not decrypted yet,

@@ -16,9 +16,13 @@ JsonSettings& configuration() {
 
 }  // namespace
 
-QVariant Bundle::objectForInfoDictionaryKey(const QString& key) { return configuration().value(key); }
+QVariant Bundle::objectForInfoDictionaryKey(const QString& key) {
+  return configuration().value(key);
+}
 
-QString Bundle::stringForKey(const QString& key) { return configuration().text(key); }
+QString Bundle::stringForKey(const QString& key) {
+  return configuration().text(key);
+}
 
 QString Bundle::identifier() {
   return stringForKey(QStringLiteral("CFBundleIdentifier"));
@@ -47,6 +51,8 @@ QString Bundle::pathForResource(const QString& name, const QString& type, const 
   return path;
 }
 
-bool Bundle::overrideConfigurationFile(const QString& path) { return configuration().replaceWithFile(path); }
+bool Bundle::overrideConfigurationFile(const QString& path) {
+  return configuration().replaceWithFile(path);
+}
 
 }  // namespace platform

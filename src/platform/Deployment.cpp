@@ -14,14 +14,24 @@ JsonSettings& settings() {
 
 }  // namespace
 
-QVariant Deployment::objectForKey(const QString& key) { return settings().value(key); }
+QVariant Deployment::objectForKey(const QString& key) {
+  return settings().value(key);
+}
 
-QString Deployment::stringForKey(const QString& key) { return settings().text(key); }
+QString Deployment::stringForKey(const QString& key) {
+  return settings().text(key);
+}
 
-QVariantMap Deployment::allSettings(quint64& generation) { return settings().all(generation); }
+QVariantMap Deployment::allSettings(quint64& generation) {
+  return settings().all(generation);
+}
 
-quint64 Deployment::generation() { return settings().generation(); }
+quint64 Deployment::generation() {
+  return settings().generation();
+}
 
-bool Deployment::overrideConfigurationFile(const QString& path) { return settings().replaceWithFile(path); }
+bool Deployment::overrideConfigurationFile(const QString& path) {
+  return settings().replaceWithFile(path);
+}
 
 }  // namespace platform

@@ -65,8 +65,7 @@ void DesktopNotifications::sendNotify(const QString& title, const QString& text,
       // The error names the failure only; the notification's texts never reach the log.
       if (!warnedNoService_) {
         warnedNoService_ = true;
-        qWarning("desktop notifications: no notification service answers (%s)",
-                 qUtf8Printable(reply.error().name()));
+        qWarning("desktop notifications: no notification service answers (%s)", qUtf8Printable(reply.error().name()));
       }
       return;
     }
@@ -82,6 +81,8 @@ void DesktopNotifications::onActionInvoked(uint id, const QString& actionKey) {
   Q_EMIT activated(found.value());
 }
 
-void DesktopNotifications::onNotificationClosed(uint id, uint) { userInfoById_.remove(id); }
+void DesktopNotifications::onNotificationClosed(uint id, uint) {
+  userInfoById_.remove(id);
+}
 
 }  // namespace platform

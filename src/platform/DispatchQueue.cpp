@@ -267,7 +267,9 @@ bool DispatchQueue::isCurrent() const {
   return false;
 }
 
-void DispatchQueue::async(Task task) { enqueue(state_, std::move(task), {}); }
+void DispatchQueue::async(Task task) {
+  enqueue(state_, std::move(task), {});
+}
 
 bool DispatchQueue::sync(const Task& task) {
   std::vector<const State*> held = currentHeld();

@@ -10,12 +10,17 @@ namespace platform {
 
 QString FormatArg::asText() const {
   switch (kind_) {
-    case Kind::Text: return text_;
+    case Kind::Text:
+      return text_;
     case Kind::Signed:
-    case Kind::Boolean: return QString::number(signed_);
-    case Kind::Unsigned: return QString::number(unsigned_);
-    case Kind::Real: return QString::number(real_, 'g', QLocale::FloatingPointShortest);
-    case Kind::Null: return QStringLiteral("(null)");
+    case Kind::Boolean:
+      return QString::number(signed_);
+    case Kind::Unsigned:
+      return QString::number(unsigned_);
+    case Kind::Real:
+      return QString::number(real_, 'g', QLocale::FloatingPointShortest);
+    case Kind::Null:
+      return QStringLiteral("(null)");
   }
   return {};
 }
@@ -23,11 +28,16 @@ QString FormatArg::asText() const {
 long long FormatArg::asSigned() const {
   switch (kind_) {
     case Kind::Signed:
-    case Kind::Boolean: return signed_;
-    case Kind::Unsigned: return static_cast<long long>(unsigned_);
-    case Kind::Real: return static_cast<long long>(real_);
-    case Kind::Text: return text_.toLongLong();
-    case Kind::Null: return 0;
+    case Kind::Boolean:
+      return signed_;
+    case Kind::Unsigned:
+      return static_cast<long long>(unsigned_);
+    case Kind::Real:
+      return static_cast<long long>(real_);
+    case Kind::Text:
+      return text_.toLongLong();
+    case Kind::Null:
+      return 0;
   }
   return 0;
 }
@@ -39,12 +49,17 @@ unsigned long long FormatArg::asUnsigned() const {
 
 double FormatArg::asReal() const {
   switch (kind_) {
-    case Kind::Real: return real_;
+    case Kind::Real:
+      return real_;
     case Kind::Signed:
-    case Kind::Boolean: return static_cast<double>(signed_);
-    case Kind::Unsigned: return static_cast<double>(unsigned_);
-    case Kind::Text: return text_.toDouble();
-    case Kind::Null: return 0.0;
+    case Kind::Boolean:
+      return static_cast<double>(signed_);
+    case Kind::Unsigned:
+      return static_cast<double>(unsigned_);
+    case Kind::Text:
+      return text_.toDouble();
+    case Kind::Null:
+      return 0.0;
   }
   return 0.0;
 }
@@ -128,7 +143,7 @@ QString formatList(const QString& format, std::initializer_list<FormatArg> list)
       }
     }
     while (j < n && QStringLiteral("hlqLzjt").contains(format.at(j))) ++j;  // length: the value decides
-    if (j >= n) {  // a lone "%" at the end stays as it is
+    if (j >= n) {                                                           // a lone "%" at the end stays as it is
       out += format.mid(i);
       break;
     }

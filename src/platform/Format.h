@@ -19,9 +19,11 @@ class FormatArg {
   FormatArg(bool value) : kind_(Kind::Boolean), signed_(value ? 1 : 0) {}
   FormatArg(char value) : kind_(Kind::Signed), signed_(value) {}
   template <typename T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T> && !std::is_same_v<T, bool> &&
-                                             !std::is_same_v<T, char>, int> = 0>
+                                             !std::is_same_v<T, char>,
+                                         int> = 0>
   FormatArg(T value) : kind_(Kind::Signed), signed_(static_cast<long long>(value)) {}
-  template <typename T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>, int> = 0>
+  template <typename T,
+            std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>, int> = 0>
   FormatArg(T value) : kind_(Kind::Unsigned), unsigned_(static_cast<unsigned long long>(value)) {}
   template <typename T, std::enable_if_t<std::is_enum_v<T>, int> = 0>
   FormatArg(T value) : FormatArg(static_cast<std::underlying_type_t<T>>(value)) {}
@@ -32,10 +34,10 @@ class FormatArg {
   FormatArg(const QByteArray&) = delete;
 
   Kind kind() const { return kind_; }
-  QString asText() const;        // "%@": text as is, numbers in decimal, booleans 1 or 0, null "(null)"
-  long long asSigned() const;    // integer conversions
+  QString asText() const;      // "%@": text as is, numbers in decimal, booleans 1 or 0, null "(null)"
+  long long asSigned() const;  // integer conversions
   unsigned long long asUnsigned() const;
-  double asReal() const;         // floating-point conversions
+  double asReal() const;  // floating-point conversions
 
  private:
   Kind kind_;

@@ -9,7 +9,9 @@ namespace platform {
 
 namespace {
 
-bool isReal(int typeId) { return typeId == QMetaType::Double || typeId == QMetaType::Float; }
+bool isReal(int typeId) {
+  return typeId == QMetaType::Double || typeId == QMetaType::Float;
+}
 
 std::optional<qint64> wholeOfText(const QString& text) {
   const QString trimmed = text.trimmed();

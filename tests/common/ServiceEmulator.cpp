@@ -53,11 +53,15 @@ QByteArray readLine(QProcess& process, QElapsedTimer& timer, int timeoutMs) {
 
 }  // namespace
 
-void ServiceEmulator::setFailureReporter(FailureReporter reporter) { failureReporter() = std::move(reporter); }
+void ServiceEmulator::setFailureReporter(FailureReporter reporter) {
+  failureReporter() = std::move(reporter);
+}
 
 ServiceEmulator::ServiceEmulator() : ServiceEmulator(Options()) {}
 
-ServiceEmulator::ServiceEmulator(Options options) : options_(std::move(options)) { start(); }
+ServiceEmulator::ServiceEmulator(Options options) : options_(std::move(options)) {
+  start();
+}
 
 ServiceEmulator::~ServiceEmulator() {
   if (process_) {
@@ -70,7 +74,9 @@ ServiceEmulator::~ServiceEmulator() {
   platform::Deployment::overrideConfigurationFile(QString());
 }
 
-bool ServiceEmulator::isRunning() const { return process_ && process_->state() == QProcess::Running && port_ > 0; }
+bool ServiceEmulator::isRunning() const {
+  return process_ && process_->state() == QProcess::Running && port_ > 0;
+}
 
 QString ServiceEmulator::baseUrl(int hostIndex) const {
   return QStringLiteral("https://%1:%2").arg(options_.hosts.value(hostIndex)).arg(port_);
@@ -112,7 +118,8 @@ void ServiceEmulator::start() {
   for (const char* service : {"api", "websocket", "s3", "s3v2", "s3Persistence", "s3Post", "conference", "signaling"})
     lists.insert(QLatin1String(service), hosts);
   QJsonObject serviceHosts;
-  for (const char* deployment : {"ST", "Prod", "Tessalorne", "Ostrel", "UAT"}) serviceHosts.insert(QLatin1String(deployment), lists);
+  for (const char* deployment : {"ST", "Prod", "Tessalorne", "Ostrel", "UAT"})
+    serviceHosts.insert(QLatin1String(deployment), lists);
   QJsonArray sites;
   for (int i = 0; i < 8; ++i)
     sites.append(QStringLiteral("https://%1:%2/").arg(options_.hosts.value(i % options_.hosts.size())).arg(port_));
@@ -123,7 +130,8 @@ void ServiceEmulator::start() {
   deployment_.insert(QStringLiteral("remoteSettingFallbackHosts"), hosts);
   deployment_.insert(QStringLiteral("webTestSites"), sites);
   deployment_.insert(QStringLiteral("notifyServerHost"), options_.hosts.value(0));
-  for (auto it = options_.deployment.begin(); it != options_.deployment.end(); ++it) deployment_.insert(it.key(), it.value());
+  for (auto it = options_.deployment.begin(); it != options_.deployment.end(); ++it)
+    deployment_.insert(it.key(), it.value());
   deploymentFile_ = dir_ + QStringLiteral("/deployment.json");
   writeDeployment();
 }
@@ -151,7 +159,8 @@ QJsonValue ServiceEmulator::control(const QString& command, const QJsonObject& a
     return QJsonValue(QJsonValue::Undefined);
   }
   const int id = nextId_++;
-  const QJsonObject message{{QStringLiteral("id"), id}, {QStringLiteral("cmd"), command}, {QStringLiteral("args"), args}};
+  const QJsonObject message{
+      {QStringLiteral("id"), id}, {QStringLiteral("cmd"), command}, {QStringLiteral("args"), args}};
   process_->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
   process_->waitForBytesWritten(kControlTimeoutMs);
   QElapsedTimer timer;
@@ -188,9 +197,13 @@ bool ServiceEmulator::waitForRequests(const QString& pathPrefix, int count, int 
   return spinUntil([&] { return requests(pathPrefix).size() >= count; }, timeoutMs);
 }
 
-void ServiceEmulator::clearRequests() { control(QStringLiteral("clearRequests")); }
+void ServiceEmulator::clearRequests() {
+  control(QStringLiteral("clearRequests"));
+}
 
-void ServiceEmulator::respond(const QJsonObject& script) { control(QStringLiteral("respond"), script); }
+void ServiceEmulator::respond(const QJsonObject& script) {
+  control(QStringLiteral("respond"), script);
+}
 
 QJsonObject ServiceEmulator::addAccount(const QString& name, const QString& token, qint64 userId,
                                         const QJsonObject& more) {

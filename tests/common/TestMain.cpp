@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   if (!root.isValid()) return 2;
   const QByteArray base = root.path().toUtf8();
   for (const char* sub : {"home", "config", "data", "cache", "runtime"}) QDir().mkpath(root.path() + "/" + sub);
-  QFile::setPermissions(root.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(root.path() + "/runtime",
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   qputenv("DNMR_TEST_ROOT", base);
   qputenv("HOME", base + "/home");
   qputenv("XDG_CONFIG_HOME", base + "/config");

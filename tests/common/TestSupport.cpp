@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QThread>
 #include <QUuid>
 
@@ -28,7 +28,9 @@ void spinFor(int ms) {
   }
 }
 
-QString processTempRoot() { return qEnvironmentVariable("DNMR_TEST_ROOT"); }
+QString processTempRoot() {
+  return qEnvironmentVariable("DNMR_TEST_ROOT");
+}
 
 QString freshDir(const QString& hint) {
   const QString path = processTempRoot() + QStringLiteral("/") + hint + QStringLiteral("-") +

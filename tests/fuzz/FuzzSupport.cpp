@@ -66,8 +66,7 @@ void usePrivateFolders() {
 }
 
 void silenceLogs() {
-  static const auto logger =
-      std::make_shared<spdlog::logger>("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>());
+  static const auto logger = std::make_shared<spdlog::logger>("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>());
   logger->set_level(spdlog::level::off);
   dnmrlog::installQtMessageHandler();
   dnmrlog::install(logger, [] {});

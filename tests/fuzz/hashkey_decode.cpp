@@ -12,7 +12,9 @@ namespace {
 
 const QString kKey = QStringLiteral("98751086269be85381d2ed3c02224ac8bbaa9a379560d1531433ff10c4983da5");
 
-bool isDerivedCode(int code) { return code == 2 || code == 6 || code == 10; }
+bool isDerivedCode(int code) {
+  return code == 2 || code == 6 || code == 10;
+}
 
 }  // namespace
 

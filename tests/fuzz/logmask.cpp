@@ -20,13 +20,15 @@ namespace logmask = api::logmask;
 const QString kSecret = QStringLiteral("Sn7tQ2vXpL9w");
 const QString kJwt = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJmdXp6In0.Zm9vYmFyYmF6cXV4");
 // Names the masking promises to cover, taken in turn by nesting depth.
-const QString kSecretNames[] = {QStringLiteral("password"), QStringLiteral("token"),   QStringLiteral("hash_key"),
-                                QStringLiteral("code"),     QStringLiteral("captcha"), QStringLiteral("archive"),
-                                QStringLiteral("signature"), QStringLiteral("secret"), QStringLiteral("phone"),
-                                QStringLiteral("payload"),  QStringLiteral("content"), QStringLiteral("comment")};
+const QString kSecretNames[] = {QStringLiteral("password"),  QStringLiteral("token"),   QStringLiteral("hash_key"),
+                                QStringLiteral("code"),      QStringLiteral("captcha"), QStringLiteral("archive"),
+                                QStringLiteral("signature"), QStringLiteral("secret"),  QStringLiteral("phone"),
+                                QStringLiteral("payload"),   QStringLiteral("content"), QStringLiteral("comment")};
 constexpr int kSecretNameCount = sizeof(kSecretNames) / sizeof(kSecretNames[0]);
 
-bool showsMarker(const QString& text) { return text.contains(kSecret) || text.contains(kJwt); }
+bool showsMarker(const QString& text) {
+  return text.contains(kSecret) || text.contains(kJwt);
+}
 
 // `masked(plain)` is the masking of what the input gives, `masked(true)` of the same with the
 // markers added: when the first shows no marker, the second must not either.
@@ -77,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString text = fuzzsupport::text(data, size);
 
   logmask::isSecretName(text);
-  for (const int type : {int(api::kContentJson), int(api::kContentForm), int(api::kContentText),
-                         int(api::kContentMultipart), 0})
+  for (const int type :
+       {int(api::kContentJson), int(api::kContentForm), int(api::kContentText), int(api::kContentMultipart), 0})
     logmask::body(bytes, type);
 
   const api::HeaderMap headers = headerMap(text);

@@ -73,8 +73,8 @@ void readWholePayload(const Record& record) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString payload = fuzzsupport::text(data, size);
   for (const int kind : kKinds) {
-    const bool whole = std::find(std::begin(kWholePayloadKinds), std::end(kWholePayloadKinds), kind) !=
-                       std::end(kWholePayloadKinds);
+    const bool whole =
+        std::find(std::begin(kWholePayloadKinds), std::end(kWholePayloadKinds), kind) != std::end(kWholePayloadKinds);
     auto chat = std::make_shared<Chat>();
     fill(*chat, kind, payload);
     readFields(*chat);

@@ -152,8 +152,9 @@ TEST_F(DeploymentTest, GenerationMovesWithEveryReplacementOnly) {
 // The environment variable is read at first use, so it is checked in a fresh process.
 TEST_F(DeploymentTest, EnvironmentVariableNamesTheSettingsAtFirstUse) {
   const QString path = writeFile("env.json", R"({"HOST": "fromenv.example.test"})");
-  testsupport::runChildTest("DeploymentChild.HostFromEnvironment",
-                            {{"DNMR_DEPLOYMENT_CONFIG", path}, {"DNMR_DEPLOYMENT_TEST_EXPECT", "fromenv.example.test"}});
+  testsupport::runChildTest(
+      "DeploymentChild.HostFromEnvironment",
+      {{"DNMR_DEPLOYMENT_CONFIG", path}, {"DNMR_DEPLOYMENT_TEST_EXPECT", "fromenv.example.test"}});
 }
 
 TEST(DeploymentChild, HostFromEnvironment) {

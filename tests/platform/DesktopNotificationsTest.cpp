@@ -70,8 +70,9 @@ class DesktopNotificationsTest : public ::testing::Test {
 TEST_F(DesktopNotificationsTest, NotifyCarriesTitleTextActionsAndTheDefaultSound) {
   DesktopNotifications notifications(bus.connection());
   // Senders call from background queues.
-  platform::DispatchQueue::global()->async(
-      [&] { notifications.show(QStringLiteral("Alice"), QStringLiteral("See you at 5"), {{"room", 7}}); });
+  platform::DispatchQueue::global()->async([&] {
+    notifications.show(QStringLiteral("Alice"), QStringLiteral("See you at 5"), {{"room", 7}});
+  });
   ASSERT_TRUE(testsupport::spinUntil([&] { return !bus.calls(QStringLiteral("Notify")).isEmpty(); }, kStartTimeoutMs));
 
   const QList<RecordedCall> calls = bus.calls(QStringLiteral("Notify"));

@@ -2,6 +2,7 @@
 // A D-Bus daemon of the test's own and, on it, the mock notification service of python3-dbusmock
 // (notification_daemon template), with the mock's record of calls and its signal emitter. Tests
 // never touch the shared session bus: they run side by side.
+#include <gtest/gtest.h>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -12,7 +13,6 @@
 #include <QStringList>
 #include <QUuid>
 #include <QVariantList>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "common/TestSupport.h"
@@ -63,8 +63,8 @@ class PrivateBus {
     mock_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The Debian package installs the mock for the system's interpreter, which another python3
     // earlier in PATH may not see.
-    const QString python =
-        QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                             : QStringLiteral("python3");
     mock_.start(python, {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
                          QStringLiteral("notification_daemon")});
     if (!mock_.waitForStarted()) return false;

@@ -106,7 +106,12 @@ TEST(DispatchQueue, MainQueueRunsOnTheGuiThread) {
   auto main = DispatchQueue::main();
   QThread* ranOn = nullptr;
   QString label;
-  std::thread worker([&] { main->async([&] { ranOn = QThread::currentThread(); label = DispatchQueue::currentLabel(); }); });
+  std::thread worker([&] {
+    main->async([&] {
+      ranOn = QThread::currentThread();
+      label = DispatchQueue::currentLabel();
+    });
+  });
   worker.join();
   ASSERT_TRUE(testsupport::spinUntil([&] { return ranOn != nullptr; }));
   EXPECT_EQ(ranOn, QThread::currentThread());

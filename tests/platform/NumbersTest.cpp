@@ -113,7 +113,8 @@ TEST(NumbersTest, CheckedInt64OfParsedJson) {
     "int": 12, "whole": 12.0, "exact": 9007199254740993, "max": 9223372036854775807,
     "beyond": 9223372036854775808, "huge": 1e300, "tiny": -1e300, "real": -3.99,
     "yes": true, "text": "12", "word": "twelve", "null": null, "list": [1], "object": {"a": 1}
-  })").object();
+  })")
+                                .object();
   const struct {
     const char* key;
     std::optional<qint64> expected;

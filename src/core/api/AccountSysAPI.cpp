@@ -35,13 +35,15 @@ AccountSysAPI& AccountSysAPI::instance() {
 }
 
 QString AccountSysAPI::getCurrentLanguage() {
-  static const QList<QPair<QString, QString>> table = {
-      {QStringLiteral("en"), QStringLiteral("en")},      {QStringLiteral("zh-Hant"), QStringLiteral("zht")},
-      {QStringLiteral("zh-Hans"), QStringLiteral("zhs")}, {QStringLiteral("vi"), QStringLiteral("vi")},
-      {QStringLiteral("th"), QStringLiteral("th")},      {QStringLiteral("ja"), QStringLiteral("ja")},
-      {QStringLiteral("mm"), QStringLiteral("mm")},
-      // Our own code for Burmese; the service calls it "mm".
-      {QStringLiteral("my"), QStringLiteral("mm")}};
+  static const QList<QPair<QString, QString>> table = {{QStringLiteral("en"), QStringLiteral("en")},
+                                                       {QStringLiteral("zh-Hant"), QStringLiteral("zht")},
+                                                       {QStringLiteral("zh-Hans"), QStringLiteral("zhs")},
+                                                       {QStringLiteral("vi"), QStringLiteral("vi")},
+                                                       {QStringLiteral("th"), QStringLiteral("th")},
+                                                       {QStringLiteral("ja"), QStringLiteral("ja")},
+                                                       {QStringLiteral("mm"), QStringLiteral("mm")},
+                                                       // Our own code for Burmese; the service calls it "mm".
+                                                       {QStringLiteral("my"), QStringLiteral("mm")}};
   const QString code = InAppSettingManager::getUseSetCurrentLanguage().value(QStringLiteral("code")).toString();
   for (const auto& [inApp, header] : table)
     if (code == inApp) return header;
@@ -74,7 +76,9 @@ APIInfo AccountSysAPI::createAPIInfo(const QString&, const QString& token, const
   return info;
 }
 
-QString AccountSysAPI::getHMACKEY() { return platform::Deployment::stringForKey(QStringLiteral("requestSigningKey")); }
+QString AccountSysAPI::getHMACKEY() {
+  return platform::Deployment::stringForKey(QStringLiteral("requestSigningKey"));
+}
 
 namespace {
 
@@ -96,16 +100,22 @@ HeaderMap AccountSysAPI::createHMACHeader(const QString& nonce, const QString& u
   return signedHeaders(nonce, &userName);
 }
 
-HeaderMap AccountSysAPI::createHMACHeader(const QString& nonce) { return signedHeaders(nonce, nullptr); }
+HeaderMap AccountSysAPI::createHMACHeader(const QString& nonce) {
+  return signedHeaders(nonce, nullptr);
+}
 
 QString AccountSysAPI::createHMACSignature(const QString& text, const QString& key) {
   // Names and nonces are ASCII; anything else is signed as its UTF-8 bytes, as the service checks it.
   return getHEX(QMessageAuthenticationCode::hash(text.toUtf8(), key.toUtf8(), QCryptographicHash::Sha256));
 }
 
-QString AccountSysAPI::getHEX(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex()); }
+QString AccountSysAPI::getHEX(const QByteArray& bytes) {
+  return QString::fromLatin1(bytes.toHex());
+}
 
-QString AccountSysAPI::newNonce() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+QString AccountSysAPI::newNonce() {
+  return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
 
 QString AccountSysAPI::getInviteesString(const QList<Invitee>& members) {
   QStringList names;

@@ -60,8 +60,8 @@ struct ReplyData {
 
 // (data, response, error): the completion of every call unless its row says otherwise. Runs on a
 // background queue.
-using DataCompletion =
-    std::function<void(const ReplyData& data, const HttpResponse& response, const std::optional<platform::Error>& error)>;
+using DataCompletion = std::function<void(const ReplyData& data, const HttpResponse& response,
+                                          const std::optional<platform::Error>& error)>;
 
 // The integer "status" of a reply object, read as every number from outside is
 // (platform::checkedInt64: a numeric text counts, a fraction is truncated); 0 when the reply is

@@ -8,7 +8,9 @@ namespace api::url {
 
 namespace {
 
-QString encoded(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+QString encoded(const QString& value) {
+  return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
 
 QString textOf(const QVariant& value) {
   switch (value.typeId()) {
@@ -48,7 +50,9 @@ QString pathSegment(const QString& value) {
   return out;
 }
 
-QString queryValue(const QString& value) { return encoded(value); }
+QString queryValue(const QString& value) {
+  return encoded(value);
+}
 
 QString queryString(const QVariantMap& params) {
   QStringList pairs;

@@ -43,11 +43,11 @@ const ServiceList kApiList{"api",
                             "prod_api_domain_list", nullptr},
                            false,
                            false};
-const ServiceList kWebSocketList{"websocket",
-                                 {nullptr, "staging_ws_domain_list", "prod_ws_domain_list", "prod_ws_domain_list",
-                                  "prod_ws_domain_list", nullptr},
-                                 false,
-                                 false};
+const ServiceList kWebSocketList{
+    "websocket",
+    {nullptr, "staging_ws_domain_list", "prod_ws_domain_list", "prod_ws_domain_list", "prod_ws_domain_list", nullptr},
+    false,
+    false};
 const ServiceList kS3List{"s3",
                           {nullptr, "prod_ls3_domain_list", "prod_ls3_domain_list", "prod_ls3_domain_list",
                            "prod_ls3_domain_list", "prod_ls3_domain_list"},
@@ -58,22 +58,22 @@ const ServiceList kS3V2List{"s3v2",
                              "prod_filev2_domain_list", "prod_filev2_domain_list", "prod_filev2_domain_list"},
                             true,
                             false};
-const ServiceList kS3PersistenceList{"s3Persistence",
-                                     {nullptr, "staging_sticker_domain_list", "prod_sticker_domain_list",
-                                      "prod_sticker_domain_list", "prod_sticker_domain_list",
-                                      "prod_sticker_domain_list"},
-                                     true,
-                                     false};
+const ServiceList kS3PersistenceList{
+    "s3Persistence",
+    {nullptr, "staging_sticker_domain_list", "prod_sticker_domain_list", "prod_sticker_domain_list",
+     "prod_sticker_domain_list", "prod_sticker_domain_list"},
+    true,
+    false};
 const ServiceList kS3PostList{"s3Post",
                               {nullptr, nullptr, "prod_note_domain_list", "prod_note_domain_list",
                                "prod_note_domain_list", "prod_note_domain_list"},
                               true,
                               false};
-const ServiceList kConferenceList{"conference",
-                                  {nullptr, nullptr, "prod_jitsi_domain_list", "prod_jitsi_domain_list",
-                                   "prod_jitsi_domain_list", nullptr},
-                                  false,
-                                  true};
+const ServiceList kConferenceList{
+    "conference",
+    {nullptr, nullptr, "prod_jitsi_domain_list", "prod_jitsi_domain_list", "prod_jitsi_domain_list", nullptr},
+    false,
+    true};
 const ServiceList kSignalingList{"signaling",
                                  {nullptr, nullptr, "prod_signaling_domain_list", "prod_signaling_domain_list",
                                   "prod_signaling_domain_list", nullptr},
@@ -82,12 +82,18 @@ const ServiceList kSignalingList{"signaling",
 
 QString deploymentName(int env) {
   switch (env) {
-    case kDomainEnvStaging: return QStringLiteral("ST");
-    case kDomainEnvProduction: return QStringLiteral("Prod");
-    case kDomainEnvTessalorne: return QStringLiteral("Tessalorne");
-    case kDomainEnvOstrel: return QStringLiteral("Ostrel");
-    case kDomainEnvUAT: return QStringLiteral("UAT");
-    default: return {};
+    case kDomainEnvStaging:
+      return QStringLiteral("ST");
+    case kDomainEnvProduction:
+      return QStringLiteral("Prod");
+    case kDomainEnvTessalorne:
+      return QStringLiteral("Tessalorne");
+    case kDomainEnvOstrel:
+      return QStringLiteral("Ostrel");
+    case kDomainEnvUAT:
+      return QStringLiteral("UAT");
+    default:
+      return {};
   }
 }
 
@@ -109,7 +115,8 @@ QStringList buildList(int env, const ServiceList& service) {
   list.append(builtInHosts(deploymentName(listEnv), service.hostsKey));
   const char* remoteKey = service.remoteKeys[env];
   if (remoteKey == nullptr) return list;
-  const QJsonValue remote = RemoteSettingManager::instance().getRemoteFunctionConfigByKey(QString::fromLatin1(remoteKey));
+  const QJsonValue remote =
+      RemoteSettingManager::instance().getRemoteFunctionConfigByKey(QString::fromLatin1(remoteKey));
   if (!remote.isArray()) return list;
   const QJsonArray entries = remote.toArray();
   for (const QJsonValue& entry : entries) {
@@ -153,7 +160,9 @@ DomainConfig::DomainConfig() {
   updateWebDomain();
 }
 
-QString DomainConfig::getDomainSet() { return platform::Bundle::stringForKey(QStringLiteral("DOMAIN_SET")); }
+QString DomainConfig::getDomainSet() {
+  return platform::Bundle::stringForKey(QStringLiteral("DOMAIN_SET"));
+}
 
 int DomainConfig::getEnv() const {
   const QString set = getDomainSet();
@@ -174,58 +183,110 @@ void DomainConfig::setSwitchToUAT(bool value) {
   switchToUAT_ = value;
 }
 
-QStringList DomainConfig::apiDomains() const { return buildList(getEnv(), kApiList); }
-QStringList DomainConfig::awsS3ServerDomains() const { return buildList(getEnv(), kS3List); }
-QStringList DomainConfig::awsS3ServerV2Domains() const { return buildList(getEnv(), kS3V2List); }
-QStringList DomainConfig::awsS3ServerPeristenceDomains() const { return buildList(getEnv(), kS3PersistenceList); }
-QStringList DomainConfig::awsS3PostDomains() const { return buildList(getEnv(), kS3PostList); }
-QStringList DomainConfig::conferenceCallDomains() const { return buildList(getEnv(), kConferenceList); }
-QStringList DomainConfig::signalSocketIODomains() const { return buildList(getEnv(), kSignalingList); }
-QStringList DomainConfig::websocketDomains() const { return buildList(getEnv(), kWebSocketList); }
+QStringList DomainConfig::apiDomains() const {
+  return buildList(getEnv(), kApiList);
+}
+QStringList DomainConfig::awsS3ServerDomains() const {
+  return buildList(getEnv(), kS3List);
+}
+QStringList DomainConfig::awsS3ServerV2Domains() const {
+  return buildList(getEnv(), kS3V2List);
+}
+QStringList DomainConfig::awsS3ServerPeristenceDomains() const {
+  return buildList(getEnv(), kS3PersistenceList);
+}
+QStringList DomainConfig::awsS3PostDomains() const {
+  return buildList(getEnv(), kS3PostList);
+}
+QStringList DomainConfig::conferenceCallDomains() const {
+  return buildList(getEnv(), kConferenceList);
+}
+QStringList DomainConfig::signalSocketIODomains() const {
+  return buildList(getEnv(), kSignalingList);
+}
+QStringList DomainConfig::websocketDomains() const {
+  return buildList(getEnv(), kWebSocketList);
+}
 
 DomainConfig::Controllers DomainConfig::controllers() const {
   std::lock_guard lock(mutex_);
   return controllers_;
 }
 
-std::shared_ptr<DomainController> DomainConfig::apiDomainController() const { return controllers().api; }
-std::shared_ptr<DomainController> DomainConfig::s3DomainController() const { return controllers().s3; }
-std::shared_ptr<DomainController> DomainConfig::s3V2DomainController() const { return controllers().s3V2; }
+std::shared_ptr<DomainController> DomainConfig::apiDomainController() const {
+  return controllers().api;
+}
+std::shared_ptr<DomainController> DomainConfig::s3DomainController() const {
+  return controllers().s3;
+}
+std::shared_ptr<DomainController> DomainConfig::s3V2DomainController() const {
+  return controllers().s3V2;
+}
 std::shared_ptr<DomainController> DomainConfig::s3PersistenceDomainController() const {
   return controllers().s3Persistence;
 }
-std::shared_ptr<DomainController> DomainConfig::s3PostDomainController() const { return controllers().s3Post; }
+std::shared_ptr<DomainController> DomainConfig::s3PostDomainController() const {
+  return controllers().s3Post;
+}
 std::shared_ptr<DomainController> DomainConfig::conferenceDomainController() const {
   return controllers().conference;
 }
-std::shared_ptr<DomainController> DomainConfig::signalingDomainController() const { return controllers().signaling; }
-std::shared_ptr<DomainController> DomainConfig::websocketDomainController() const { return controllers().websocket; }
+std::shared_ptr<DomainController> DomainConfig::signalingDomainController() const {
+  return controllers().signaling;
+}
+std::shared_ptr<DomainController> DomainConfig::websocketDomainController() const {
+  return controllers().websocket;
+}
 
 QString DomainConfig::accountSystemDomain() {
   if (switchToUAT()) return settingText(kUatApiHostKey);
   return apiDomainController()->currentDomain();
 }
-void DomainConfig::setAccountSystemDomain(const QString& domain) { apiDomainController()->setCurrentDomain(domain); }
-QString DomainConfig::awsS3ServerDomain() { return s3DomainController()->currentDomain(); }
-void DomainConfig::setAwsS3ServerDomain(const QString& domain) { s3DomainController()->setCurrentDomain(domain); }
-QString DomainConfig::awsS3ServerV2Domain() { return s3V2DomainController()->currentDomain(); }
-void DomainConfig::setAwsS3ServerV2Domain(const QString& domain) { s3V2DomainController()->setCurrentDomain(domain); }
-QString DomainConfig::awsS3ServerPeristenceDomain() { return s3PersistenceDomainController()->currentDomain(); }
+void DomainConfig::setAccountSystemDomain(const QString& domain) {
+  apiDomainController()->setCurrentDomain(domain);
+}
+QString DomainConfig::awsS3ServerDomain() {
+  return s3DomainController()->currentDomain();
+}
+void DomainConfig::setAwsS3ServerDomain(const QString& domain) {
+  s3DomainController()->setCurrentDomain(domain);
+}
+QString DomainConfig::awsS3ServerV2Domain() {
+  return s3V2DomainController()->currentDomain();
+}
+void DomainConfig::setAwsS3ServerV2Domain(const QString& domain) {
+  s3V2DomainController()->setCurrentDomain(domain);
+}
+QString DomainConfig::awsS3ServerPeristenceDomain() {
+  return s3PersistenceDomainController()->currentDomain();
+}
 void DomainConfig::setAwsS3ServerPeristenceDomain(const QString& domain) {
   s3PersistenceDomainController()->setCurrentDomain(domain);
 }
-QString DomainConfig::awsS3PostDomain() { return s3PostDomainController()->currentDomain(); }
-void DomainConfig::setAwsS3PostDomain(const QString& domain) { s3PostDomainController()->setCurrentDomain(domain); }
-QString DomainConfig::conferenceCallDomain() { return conferenceDomainController()->currentDomain(); }
+QString DomainConfig::awsS3PostDomain() {
+  return s3PostDomainController()->currentDomain();
+}
+void DomainConfig::setAwsS3PostDomain(const QString& domain) {
+  s3PostDomainController()->setCurrentDomain(domain);
+}
+QString DomainConfig::conferenceCallDomain() {
+  return conferenceDomainController()->currentDomain();
+}
 void DomainConfig::setConferenceCallDomain(const QString& domain) {
   conferenceDomainController()->setCurrentDomain(domain);
 }
-QString DomainConfig::signalingServerDomain() { return signalingDomainController()->currentDomain(); }
+QString DomainConfig::signalingServerDomain() {
+  return signalingDomainController()->currentDomain();
+}
 void DomainConfig::setSignalingServerDomain(const QString& domain) {
   signalingDomainController()->setCurrentDomain(domain);
 }
-QString DomainConfig::websocketDomain() { return websocketDomainController()->currentDomain(); }
-void DomainConfig::setWebsocketDomain(const QString& domain) { websocketDomainController()->setCurrentDomain(domain); }
+QString DomainConfig::websocketDomain() {
+  return websocketDomainController()->currentDomain();
+}
+void DomainConfig::setWebsocketDomain(const QString& domain) {
+  websocketDomainController()->setCurrentDomain(domain);
+}
 
 QString DomainConfig::accountSystemPort() {
   std::lock_guard lock(mutex_);
@@ -279,7 +340,8 @@ void DomainConfig::setupConfig() {
   // Built outside the lock: each new controller reads the remote settings and starts probing.
   Controllers built;
   built.api = DomainController::initWithName(QStringLiteral("AccountSystemDomain"), kDomainControllerApi, apiDomains());
-  built.s3 = DomainController::initWithName(QStringLiteral("S3ServerDomain"), kDomainControllerFile, awsS3ServerDomains());
+  built.s3 =
+      DomainController::initWithName(QStringLiteral("S3ServerDomain"), kDomainControllerFile, awsS3ServerDomains());
   built.s3V2 =
       DomainController::initWithName(QStringLiteral("S3V2ServerDomain"), kDomainControllerFile, awsS3ServerV2Domains());
   built.s3Persistence = DomainController::initWithName(QStringLiteral("S3PersistenceDomain"), kDomainControllerFile,
@@ -288,8 +350,8 @@ void DomainConfig::setupConfig() {
       DomainController::initWithName(QStringLiteral("S3PostDomain"), kDomainControllerFile, awsS3PostDomains());
   built.conference =
       DomainController::initWithName(QStringLiteral("ConferenceDomain"), kDomainControllerApi, conferenceCallDomains());
-  built.signaling =
-      DomainController::initWithName(QStringLiteral("SignalingDomain"), kDomainControllerSocket, signalSocketIODomains());
+  built.signaling = DomainController::initWithName(QStringLiteral("SignalingDomain"), kDomainControllerSocket,
+                                                   signalSocketIODomains());
   built.websocket =
       DomainController::initWithName(QStringLiteral("WebSocketDomain"), kDomainControllerSocket, websocketDomains());
 
@@ -311,12 +373,21 @@ void DomainConfig::setupConfig() {
 void DomainConfig::updateWebDomain() {
   setupConfig();
   switch (getEnv()) {
-    case kDomainEnvStaging: configForStaging(); break;
+    case kDomainEnvStaging:
+      configForStaging();
+      break;
     case kDomainEnvProduction:
-    case kDomainEnvUAT: configForProdction(); break;
-    case kDomainEnvTessalorne: configForTessalorne(); break;
-    case kDomainEnvOstrel: configForOstrel(); break;
-    default: break;
+    case kDomainEnvUAT:
+      configForProdction();
+      break;
+    case kDomainEnvTessalorne:
+      configForTessalorne();
+      break;
+    case kDomainEnvOstrel:
+      configForOstrel();
+      break;
+    default:
+      break;
   }
 }
 
@@ -369,8 +440,8 @@ QString DomainConfig::getS3V2URL(const QString& key) {
 
 void DomainConfig::clearLastDomain() {
   const Controllers all = controllers();
-  for (const auto& controller : {all.api, all.s3, all.s3V2, all.s3Persistence, all.s3Post, all.conference,
-                                 all.signaling, all.websocket}) {
+  for (const auto& controller :
+       {all.api, all.s3, all.s3V2, all.s3Persistence, all.s3Post, all.conference, all.signaling, all.websocket}) {
     if (controller) controller->setLastDomain(QStringLiteral(""));
   }
 }

@@ -12,11 +12,15 @@ namespace {
 const QString kApiProbePath = QStringLiteral("/user_service/v4/file/test");
 const QString kFileProbePath = QStringLiteral("/test.txt");
 
-QString listText(const QStringList& list) { return QStringLiteral("(") + list.join(QStringLiteral(", ")) + QStringLiteral(")"); }
+QString listText(const QStringList& list) {
+  return QStringLiteral("(") + list.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
 
 }  // namespace
 
-QString DomainController::lastDomainKey(const QString& name) { return QStringLiteral("last") + name; }
+QString DomainController::lastDomainKey(const QString& name) {
+  return QStringLiteral("last") + name;
+}
 
 std::shared_ptr<DomainController> DomainController::initWithName(const QString& name, int type,
                                                                  const QStringList& apiDomains) {

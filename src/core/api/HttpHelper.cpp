@@ -97,7 +97,8 @@ QHttpMultiPart* buildMultipart(const QList<MultipartEntry>& entries) {
                      QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(entry.name, fileName));
       part.setBodyDevice(file);
     } else {
-      part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(entry.name));
+      part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                     QStringLiteral("form-data; name=\"%1\"").arg(entry.name));
       part.setBody(entry.data);
     }
     multipart->append(part);
@@ -200,8 +201,7 @@ void deliver(const std::shared_ptr<DataTask::Private>& d, const ReplyData& data,
   if (error && DomainConfig::isStateNeedSwitchDomain(error->code)) DomainConfig::instance().switchApiDomain(d->host);
   if (!d->completion) return;
   DataCompletion completion = d->completion;
-  platform::DispatchQueue::global()->async(
-      [completion, data, response, error] { completion(data, response, error); });
+  platform::DispatchQueue::global()->async([completion, data, response, error] { completion(data, response, error); });
 }
 
 void finishData(const std::shared_ptr<DataTask::Private>& d, QNetworkReply* reply) {
@@ -210,13 +210,15 @@ void finishData(const std::shared_ptr<DataTask::Private>& d, QNetworkReply* repl
   ReplyData data;
   std::optional<platform::Error> error;
   if (d->timedOut) {
-    error = platform::Error(platform::urlerror::kDomain, platform::urlerror::kTimedOut, QStringLiteral("The request timed out."));
+    error = platform::Error(platform::urlerror::kDomain, platform::urlerror::kTimedOut,
+                            QStringLiteral("The request timed out."));
     response = HttpResponse();
   } else if (d->cancelled) {
     error = platform::Error(platform::urlerror::kDomain, platform::urlerror::kCancelled, QStringLiteral("cancelled"));
     response = HttpResponse();
   } else if (response.statusCode == 0 && reply->error() != QNetworkReply::NoError) {
-    error = platform::Error(platform::urlerror::kDomain, UrlSession::urlErrorCode(reply->error()), reply->errorString());
+    error =
+        platform::Error(platform::urlerror::kDomain, UrlSession::urlErrorCode(reply->error()), reply->errorString());
   } else if (response.statusCode >= 400) {
     error = platform::Error(kHttpResponseStatusCodeError, response.statusCode);
     if (const auto decoded = decodeJson(bytes)) data.json = *decoded;
@@ -240,7 +242,8 @@ void finishDownload(const std::shared_ptr<DataTask::Private>& d, QNetworkReply* 
   if (d->cancelled) {
     error = platform::Error(platform::urlerror::kDomain, platform::urlerror::kCancelled, QStringLiteral("cancelled"));
   } else if (response.statusCode == 0 && reply->error() != QNetworkReply::NoError) {
-    error = platform::Error(platform::urlerror::kDomain, UrlSession::urlErrorCode(reply->error()), reply->errorString());
+    error =
+        platform::Error(platform::urlerror::kDomain, UrlSession::urlErrorCode(reply->error()), reply->errorString());
   } else if (response.statusCode >= 400) {
     error = platform::Error(kHttpResponseStatusCodeError, response.statusCode);
   } else if (!d->file) {
@@ -255,14 +258,17 @@ void finishDownload(const std::shared_ptr<DataTask::Private>& d, QNetworkReply* 
   d->file.reset();
   if (d->downloadCompletion) {
     DownloadCompletion completion = d->downloadCompletion;
-    platform::DispatchQueue::global()->async([completion, response, location, error] { completion(response, location, error); });
+    platform::DispatchQueue::global()->async(
+        [completion, response, location, error] { completion(response, location, error); });
   }
 }
 
 void startOnSession(const std::shared_ptr<DataTask::Private>& d, QNetworkAccessManager& manager) {
   if (d->cancelled) {
     if (d->download) return finishDownload(d, nullptr);
-    return deliver(d, {}, {}, platform::Error(platform::urlerror::kDomain, platform::urlerror::kCancelled, QStringLiteral("cancelled")));
+    return deliver(
+        d, {}, {},
+        platform::Error(platform::urlerror::kDomain, platform::urlerror::kCancelled, QStringLiteral("cancelled")));
   }
   if (!platform::Reachability::instance().isReachable()) {
     const platform::Error offline(platform::urlerror::kDomain, platform::urlerror::kNotConnectedToInternet,
@@ -370,7 +376,9 @@ QString HttpHelper::getAuthorizationStringWithToken(const QString& token) {
   return QStringLiteral("Bearer %1").arg(QString::fromLatin1(token.toUtf8().toBase64()));
 }
 
-QString HttpHelper::getAuthorizationStringWithJWTToken(const QString& jwt) { return QStringLiteral("Bearer %1").arg(jwt); }
+QString HttpHelper::getAuthorizationStringWithJWTToken(const QString& jwt) {
+  return QStringLiteral("Bearer %1").arg(jwt);
+}
 
 QString HttpHelper::getAuthorizationStringWithBasicBase64(const QString& text) {
   return QStringLiteral("Basic %1").arg(QString::fromLatin1(text.toUtf8().toBase64()));
@@ -439,7 +447,8 @@ std::shared_ptr<DataTask> HttpHelper::createDataTaskWithMethod(int method, const
   d->request = UrlSession::makeRequest(url);
   d->host = url.host();
   task->url_ = url;
-  if (!contentTypeHeader.isEmpty()) headers.insert(QStringLiteral("Content-Type"), QString::fromLatin1(contentTypeHeader));
+  if (!contentTypeHeader.isEmpty())
+    headers.insert(QStringLiteral("Content-Type"), QString::fromLatin1(contentTypeHeader));
   for (auto it = header.begin(); it != header.end(); ++it) headers.insert(it.key(), it.value());
   // Replaces any id of the caller's.
   for (auto it = headers.begin(); it != headers.end();) {
@@ -459,8 +468,8 @@ std::shared_ptr<DataTask> HttpHelper::createDataTaskWithMethod(int method, const
     d->timeoutSeconds = d->multipart ? uploadTimeoutSeconds() : kDefaultTimeoutSeconds;
 
   if (logCondition == kLogAlways) {
-    const QString shownBody =
-        d->multipart ? logmask::params(body) : logmask::body(d->body, contentType == kContentMultipart ? 0 : contentType);
+    const QString shownBody = d->multipart ? logmask::params(body)
+                                           : logmask::body(d->body, contentType == kContentMultipart ? 0 : contentType);
     DLogInfo("Http request url:%@ method:%@ header:%@ body:%@", logmask::url(url.toString()),
              QString::fromLatin1(d->verb), logmask::headers(headers), shownBody);
   }
@@ -485,7 +494,9 @@ std::shared_ptr<DownloadTask> HttpHelper::createDownloadTaskWithURLString(const 
   return task;
 }
 
-HttpResult::HttpResult(const HttpResult& other) { *this = other; }
+HttpResult::HttpResult(const HttpResult& other) {
+  *this = other;
+}
 
 HttpResult& HttpResult::operator=(const HttpResult& other) {
   if (this == &other) return *this;

@@ -35,8 +35,8 @@ class DataTask : public std::enable_shared_from_this<DataTask> {
 // Download to the caches folder; progress on the main queue.
 class DownloadTask : public DataTask {};
 using ProgressHandler = std::function<void(qint64 written, qint64 expected)>;
-using DownloadCompletion =
-    std::function<void(const HttpResponse& response, const QString& fileLocation, const std::optional<platform::Error>& error)>;
+using DownloadCompletion = std::function<void(const HttpResponse& response, const QString& fileLocation,
+                                              const std::optional<platform::Error>& error)>;
 
 class HttpHelper {
  public:

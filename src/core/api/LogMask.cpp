@@ -13,15 +13,13 @@ namespace {
 
 // Parts of names whose values are credentials or key material.
 const QStringList kSecretParts = {
-    QStringLiteral("password"),  QStringLiteral("passwd"),   QStringLiteral("pwd"),
-    QStringLiteral("token"),     QStringLiteral("jwt"),      QStringLiteral("key"),
-    QStringLiteral("secret"),    QStringLiteral("code"),     QStringLiteral("captcha"),
-    QStringLiteral("signature"), QStringLiteral("archive"),  QStringLiteral("authorization"),
-    QStringLiteral("cookie"),    QStringLiteral("ticket"),   QStringLiteral("cipher"),
-    QStringLiteral("otp"),       QStringLiteral("credential"), QStringLiteral("phone"),
-    QStringLiteral("passphrase"),
+    QStringLiteral("password"), QStringLiteral("passwd"), QStringLiteral("pwd"), QStringLiteral("token"),
+    QStringLiteral("jwt"), QStringLiteral("key"), QStringLiteral("secret"), QStringLiteral("code"),
+    QStringLiteral("captcha"), QStringLiteral("signature"), QStringLiteral("archive"), QStringLiteral("authorization"),
+    QStringLiteral("cookie"), QStringLiteral("ticket"), QStringLiteral("cipher"), QStringLiteral("otp"),
+    QStringLiteral("credential"), QStringLiteral("phone"), QStringLiteral("passphrase"),
     // what people wrote: message payloads, comments and notes stay out of the logs
-    QStringLiteral("payload"),   QStringLiteral("content"),  QStringLiteral("comment"),  QStringLiteral("msg")};
+    QStringLiteral("payload"), QStringLiteral("content"), QStringLiteral("comment"), QStringLiteral("msg")};
 
 // Whole words of names ("userPin", "X-Auth-Token", "pass_phrase"); as plain parts they would also
 // hit ordinary names such as "typing", "author" or "bypass".
@@ -29,19 +27,21 @@ const QStringList kSecretWords = {QStringLiteral("pass"), QStringLiteral("pin"),
 
 // Words of a path segment after which the next segment carries a credential ("/reset/<token>").
 const QStringList kCarrierWords = {
-    QStringLiteral("reset"),   QStringLiteral("verify"),   QStringLiteral("verification"), QStringLiteral("confirm"),
-    QStringLiteral("confirmation"), QStringLiteral("activate"), QStringLiteral("activation"), QStringLiteral("invite"),
-    QStringLiteral("invitation"), QStringLiteral("magic"),  QStringLiteral("unlock"),   QStringLiteral("recover"),
-    QStringLiteral("recovery"), QStringLiteral("token"),    QStringLiteral("tokens"),   QStringLiteral("password"),
-    QStringLiteral("passwd"),  QStringLiteral("secret"),   QStringLiteral("code"),     QStringLiteral("otp"),
-    QStringLiteral("ticket"),  QStringLiteral("pin"),      QStringLiteral("pass"),     QStringLiteral("auth")};
+    QStringLiteral("reset"),      QStringLiteral("verify"),       QStringLiteral("verification"),
+    QStringLiteral("confirm"),    QStringLiteral("confirmation"), QStringLiteral("activate"),
+    QStringLiteral("activation"), QStringLiteral("invite"),       QStringLiteral("invitation"),
+    QStringLiteral("magic"),      QStringLiteral("unlock"),       QStringLiteral("recover"),
+    QStringLiteral("recovery"),   QStringLiteral("token"),        QStringLiteral("tokens"),
+    QStringLiteral("password"),   QStringLiteral("passwd"),       QStringLiteral("secret"),
+    QStringLiteral("code"),       QStringLiteral("otp"),          QStringLiteral("ticket"),
+    QStringLiteral("pin"),        QStringLiteral("pass"),         QStringLiteral("auth")};
 
 // Name/value pairs ({"name": "password", "value": ...}): the fields naming the pair and the
 // fields holding its value.
-const QStringList kLabelFields = {QStringLiteral("name"),      QStringLiteral("key"),    QStringLiteral("field"),
-                                  QStringLiteral("param"),     QStringLiteral("parameter"), QStringLiteral("header"),
-                                  QStringLiteral("label"),     QStringLiteral("attribute")};
-const QStringList kValueFields = {QStringLiteral("value"), QStringLiteral("values"), QStringLiteral("val"),
+const QStringList kLabelFields = {QStringLiteral("name"),  QStringLiteral("key"),       QStringLiteral("field"),
+                                  QStringLiteral("param"), QStringLiteral("parameter"), QStringLiteral("header"),
+                                  QStringLiteral("label"), QStringLiteral("attribute")};
+const QStringList kValueFields = {QStringLiteral("value"), QStringLiteral("values"),  QStringLiteral("val"),
                                   QStringLiteral("data"),  QStringLiteral("content"), QStringLiteral("text")};
 
 // Texts inside texts (JSON in a string, a URL in a query value) are opened this deep; anything
@@ -68,7 +68,8 @@ QStringList nameWords(const QString& name) {
     if (!word.isEmpty()) {
       const QChar previous = name.at(i - 1);
       const bool nextLower = i + 1 < name.size() && name.at(i + 1).isLower();
-      if (c.isDigit() != previous.isDigit() || (c.isUpper() && (previous.isLower() || (previous.isUpper() && nextLower))))
+      if (c.isDigit() != previous.isDigit() ||
+          (c.isUpper() && (previous.isLower() || (previous.isUpper() && nextLower))))
         flush();
     }
     word.append(c.toLower());
@@ -197,7 +198,8 @@ void pairValueSpan(const QString& text, qsizetype start, bool afterColon, qsizet
     const bool gap = c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char(';');
     // Only where a gap starts: the expression reads the whole gap itself.
     if (gap && !inGap &&
-        nextPair.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption | kChecked)
+        nextPair
+            .match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption | kChecked)
             .hasMatch())
       break;
     inGap = gap;
@@ -241,7 +243,8 @@ QString maskText(const QString& text, int depth) {
       QStringLiteral("eyJ[A-Za-z0-9_-]{5,}\\.[A-Za-z0-9_-]{8,}\\.[A-Za-z0-9_-]{8,}"));
   QString out = text;
   if (out.contains(QStringLiteral("://")))
-    out = replaceMatches(out, urlInText, [&](const QRegularExpressionMatch& m) { return maskUrl(m.captured(), depth); });
+    out =
+        replaceMatches(out, urlInText, [&](const QRegularExpressionMatch& m) { return maskUrl(m.captured(), depth); });
   if (out.contains(QLatin1Char('=')) || out.contains(QLatin1Char(':'))) out = maskPairs(out);
   if (out.contains(QStringLiteral("bearer"), Qt::CaseInsensitive))
     out = replaceMatches(out, bearer, [](const QRegularExpressionMatch& m) { return m.captured(1) + kMask; });
@@ -300,7 +303,8 @@ QString maskString(const QString& text, int depth) {
   if (text.isEmpty()) return text;
   const bool plain = !text.contains(QLatin1Char(':')) && !text.contains(QLatin1Char('=')) &&
                      !text.contains(QLatin1Char('{')) && !text.contains(QLatin1Char('[')) &&
-                     !text.contains(QStringLiteral("eyJ")) && !text.contains(QStringLiteral("bearer"), Qt::CaseInsensitive);
+                     !text.contains(QStringLiteral("eyJ")) &&
+                     !text.contains(QStringLiteral("bearer"), Qt::CaseInsensitive);
   if (plain) return text;
   if (depth > kMaxDepth) return kMask;
   static const QRegularExpression wholeUrl(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]*://\\S*$"));
@@ -418,7 +422,8 @@ QString maskUrl(const QString& text, int depth) {
     position = end;
   }
   qsizetype pathEnd = position;
-  while (pathEnd < text.size() && text.at(pathEnd) != QLatin1Char('?') && text.at(pathEnd) != QLatin1Char('#')) ++pathEnd;
+  while (pathEnd < text.size() && text.at(pathEnd) != QLatin1Char('?') && text.at(pathEnd) != QLatin1Char('#'))
+    ++pathEnd;
   out += maskedPath(text.mid(position, pathEnd - position), depth);
   position = pathEnd;
   if (position < text.size() && text.at(position) == QLatin1Char('?')) {
@@ -482,6 +487,8 @@ QString body(const QByteArray& body, int contentType) {
   return QStringLiteral("<%1 bytes>").arg(body.size());
 }
 
-QString url(const QString& text) { return maskUrl(text, 0); }
+QString url(const QString& text) {
+  return maskUrl(text, 0);
+}
 
 }  // namespace api::logmask

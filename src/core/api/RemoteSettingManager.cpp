@@ -67,8 +67,7 @@ std::shared_ptr<RemoteSettingManager> RemoteSettingManager::create() {
   std::shared_ptr<RemoteSettingManager> manager(new RemoteSettingManager());
   const std::weak_ptr<RemoteSettingManager> weak = manager;
   manager->observer_ = platform::NotificationCenter::defaultCenter().addObserver(
-      kApplicationDidBecomeActiveNotification, QVariant(), nullptr,
-      [weak](const platform::Notification& notification) {
+      kApplicationDidBecomeActiveNotification, QVariant(), nullptr, [weak](const platform::Notification& notification) {
         if (const auto self = weak.lock()) self->receiveAppDidBecomeActive(notification);
       });
   return manager;
@@ -80,7 +79,9 @@ RemoteSettingManager::~RemoteSettingManager() {
   if (observer_ != 0) platform::NotificationCenter::defaultCenter().removeObserver(observer_);
 }
 
-QString RemoteSettingManager::getDevice() { return QStringLiteral("ios"); }
+QString RemoteSettingManager::getDevice() {
+  return QStringLiteral("ios");
+}
 
 bool RemoteSettingManager::needUpdate() const {
   std::lock_guard lock(mutex_);
@@ -253,7 +254,8 @@ void RemoteSettingManager::handleRemoteSettingValue(const QString& text) {
   DomainConfig::instance().updateWebDomain();
   const QJsonValue emojiVersion = config.value(QStringLiteral("emoji_version"));
   if (emojiVersion.isDouble() &&
-      emojiVersion.toDouble() > static_cast<double>(platform::UserDefaults::standard().integerForKey(kEmojiJSONInfoVersionKey))) {
+      emojiVersion.toDouble() >
+          static_cast<double>(platform::UserDefaults::standard().integerForKey(kEmojiJSONInfoVersionKey))) {
     std::function<void()> starter;
     {
       std::lock_guard lock(emojiStarterMutex());
@@ -267,7 +269,9 @@ void RemoteSettingManager::handleRemoteSettingValue(const QString& text) {
   }
 }
 
-void RemoteSettingManager::getRemoteSettingFromAlibaba() { fetchRemoteSettingFromAlibabaByDomains(fallbackDomains(), 0); }
+void RemoteSettingManager::getRemoteSettingFromAlibaba() {
+  fetchRemoteSettingFromAlibabaByDomains(fallbackDomains(), 0);
+}
 
 void RemoteSettingManager::fetchRemoteSettingFromAlibabaByDomains(const QStringList& domains, int currentIndex) {
   if (currentIndex < 0 || currentIndex >= domains.size()) return;

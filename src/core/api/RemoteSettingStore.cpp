@@ -141,7 +141,9 @@ class BinaryWriter {
         nodes_[index].kind = Kind::String;
         nodes_[index].text = value.toString();
         return true;
-      case QJsonValue::Bool: nodes_[index].kind = value.toBool() ? Kind::True : Kind::False; return true;
+      case QJsonValue::Bool:
+        nodes_[index].kind = value.toBool() ? Kind::True : Kind::False;
+        return true;
       case QJsonValue::Double: {
         const double number = value.toDouble();
         const qint64 whole = value.toInteger(std::numeric_limits<qint64>::min());
@@ -154,15 +156,22 @@ class BinaryWriter {
         }
         return true;
       }
-      default: return false;  // null and undefined have no property-list form
+      default:
+        return false;  // null and undefined have no property-list form
     }
   }
 
   static void encode(QByteArray& out, const Node& node, int refSize) {
     switch (node.kind) {
-      case Kind::False: out.append('\x08'); return;
-      case Kind::True: out.append('\x09'); return;
-      case Kind::Integer: appendInteger(out, node.integer); return;
+      case Kind::False:
+        out.append('\x08');
+        return;
+      case Kind::True:
+        out.append('\x09');
+        return;
+      case Kind::Integer:
+        appendInteger(out, node.integer);
+        return;
       case Kind::Real:
         out.append('\x23');
         appendBigEndian(out, std::bit_cast<quint64>(node.real), 8);
@@ -212,7 +221,8 @@ class BinaryReader {
     if (position > static_cast<quint64>(bytes_.size()) || static_cast<quint64>(size) > bytes_.size() - position)
       return std::nullopt;
     quint64 value = 0;
-    for (int i = 0; i < size; ++i) value = (value << 8) | static_cast<quint8>(bytes_.at(static_cast<qsizetype>(position) + i));
+    for (int i = 0; i < size; ++i)
+      value = (value << 8) | static_cast<quint8>(bytes_.at(static_cast<qsizetype>(position) + i));
     return value;
   }
 
@@ -284,7 +294,8 @@ class BinaryReader {
         const int size = 1 << low;
         if (!fits(position, 1, static_cast<quint64>(size))) return std::nullopt;
         const quint64 bits = *bigEndian(position, size);
-        const double number = size == 8 ? std::bit_cast<double>(bits) : std::bit_cast<float>(static_cast<quint32>(bits));
+        const double number =
+            size == 8 ? std::bit_cast<double>(bits) : std::bit_cast<float>(static_cast<quint32>(bits));
         if (!std::isfinite(number)) return std::nullopt;
         return QJsonValue(number);
       }
@@ -334,7 +345,8 @@ class BinaryReader {
         expanded_[static_cast<qsizetype>(index)] = expanded;
         return isDict ? QJsonValue(map) : QJsonValue(array);
       }
-      default: return std::nullopt;
+      default:
+        return std::nullopt;
     }
   }
 

@@ -89,9 +89,13 @@ std::shared_ptr<UploadTask> UploadTask::create(const QString& url, const HeaderM
 
 UploadTask::~UploadTask() = default;
 
-QString UploadTask::url() const { return d_->url; }
+QString UploadTask::url() const {
+  return d_->url;
+}
 
-const HeaderMap& UploadTask::requestHeaders() const { return d_->headers; }
+const HeaderMap& UploadTask::requestHeaders() const {
+  return d_->headers;
+}
 
 void UploadTask::setTimeout(double seconds) {
   std::lock_guard guard(d_->lock);
@@ -127,8 +131,8 @@ void UploadTask::Private::start(QNetworkAccessManager& manager, const std::share
     std::lock_guard guard(lock);
     timeout = timeoutSeconds;
     if (cancelled) {
-      finish({}, {}, platform::Error(platform::urlerror::kDomain, platform::urlerror::kCancelled,
-                                     QStringLiteral("cancelled")));
+      finish({}, {},
+             platform::Error(platform::urlerror::kDomain, platform::urlerror::kCancelled, QStringLiteral("cancelled")));
       return;
     }
   }
@@ -142,9 +146,10 @@ void UploadTask::Private::start(QNetworkAccessManager& manager, const std::share
   auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   for (const UploadPart& part : parts) {
     QHttpPart httpPart;
-    httpPart.setRawHeader("Content-Disposition", QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
-                                                     .arg(safeQuotedFileName(part.name), safeQuotedFileName(part.fileName))
-                                                     .toUtf8());
+    httpPart.setRawHeader("Content-Disposition",
+                          QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
+                              .arg(safeQuotedFileName(part.name), safeQuotedFileName(part.fileName))
+                              .toUtf8());
     httpPart.setRawHeader("Content-Type", safeHeaderValue(part.contentType).toUtf8());
     httpPart.setBody(part.data);
     multiPart->append(httpPart);
@@ -162,14 +167,12 @@ void UploadTask::Private::start(QNetworkAccessManager& manager, const std::share
     self->timedOut = true;
     networkReply->abort();
   });
-  QObject::connect(networkReply, &QNetworkReply::uploadProgress, timer,
-                   [self, timer](qint64 sent, qint64 total) {
-                     timer->start();
-                     // Qt closes an upload with a (0, 0) report; only real totals are progress.
-                     if (self->progress && total > 0) self->progress(sent, total);
-                   });
-  QObject::connect(networkReply, &QNetworkReply::downloadProgress, timer,
-                   [timer](qint64, qint64) { timer->start(); });
+  QObject::connect(networkReply, &QNetworkReply::uploadProgress, timer, [self, timer](qint64 sent, qint64 total) {
+    timer->start();
+    // Qt closes an upload with a (0, 0) report; only real totals are progress.
+    if (self->progress && total > 0) self->progress(sent, total);
+  });
+  QObject::connect(networkReply, &QNetworkReply::downloadProgress, timer, [timer](qint64, qint64) { timer->start(); });
   QObject::connect(networkReply, &QNetworkReply::finished, networkReply, [self, networkReply, timer] {
     timer->stop();
     HttpResponse response;
@@ -244,8 +247,12 @@ UploadStatus uploadStatusOf(const ReplyData& data, const HttpResponse& response,
   return status;
 }
 
-QString safeHeaderValue(const QString& value) { return encodeBreaks(value, false); }
+QString safeHeaderValue(const QString& value) {
+  return encodeBreaks(value, false);
+}
 
-QString safeQuotedFileName(const QString& fileName) { return encodeBreaks(fileName, true); }
+QString safeQuotedFileName(const QString& fileName) {
+  return encodeBreaks(fileName, true);
+}
 
 }  // namespace api

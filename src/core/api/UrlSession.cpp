@@ -30,7 +30,9 @@ UrlSession::UrlSession() : d_(std::make_unique<Private>()) {
       context, [this, context] { d_->manager = new QNetworkAccessManager(context); }, Qt::BlockingQueuedConnection);
 }
 
-UrlSession::~UrlSession() { stop(); }
+UrlSession::~UrlSession() {
+  stop();
+}
 
 namespace {
 UrlSession* sharedSession = nullptr;
@@ -72,7 +74,11 @@ void UrlSession::perform(std::function<void(QNetworkAccessManager& manager)> wor
   QObject* context = d_->context.load();
   if (!context) return;
   QMetaObject::invokeMethod(
-      context, [this, work = std::move(work)] { if (d_->context) work(*d_->manager); }, Qt::QueuedConnection);
+      context,
+      [this, work = std::move(work)] {
+        if (d_->context) work(*d_->manager);
+      },
+      Qt::QueuedConnection);
 }
 
 QSslConfiguration UrlSession::sslConfiguration() {

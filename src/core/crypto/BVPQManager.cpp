@@ -39,8 +39,12 @@ struct CipherCtxFree {
 using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
 using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
 
-const unsigned char* bytes(const QByteArray& data) { return reinterpret_cast<const unsigned char*>(data.constData()); }
-unsigned char* bytes(QByteArray& data) { return reinterpret_cast<unsigned char*>(data.data()); }
+const unsigned char* bytes(const QByteArray& data) {
+  return reinterpret_cast<const unsigned char*>(data.constData());
+}
+unsigned char* bytes(QByteArray& data) {
+  return reinterpret_cast<unsigned char*>(data.data());
+}
 
 // Standard Base64 without line breaks or foreign characters; nothing when it does not decode.
 std::optional<QByteArray> decodeBase64(const QString& text) {
@@ -91,10 +95,11 @@ std::optional<QByteArray> sealAesGcm(const QByteArray& key, const QByteArray& pl
   if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kGcmNonceLength, nullptr) != 1 ||
       EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), nonce) != 1 ||
-      EVP_EncryptUpdate(ctx.get(), nonce + kGcmNonceLength, &len, bytes(plainText), static_cast<int>(plainText.size())) != 1 ||
+      EVP_EncryptUpdate(ctx.get(), nonce + kGcmNonceLength, &len, bytes(plainText),
+                        static_cast<int>(plainText.size())) != 1 ||
       EVP_EncryptFinal_ex(ctx.get(), nonce + kGcmNonceLength + len, &len) != 1 ||
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kGcmTagLength,
-                          nonce + kGcmNonceLength + plainText.size()) != 1) {
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kGcmTagLength, nonce + kGcmNonceLength + plainText.size()) !=
+          1) {
     return std::nullopt;
   }
   return out;
@@ -161,7 +166,9 @@ std::optional<QByteArray> BVPQManager::kemDecapsulateWithCiphertext(const QByteA
   return oqs->kemDecapsulateWithCiphertext(ciphertext, secretKey);
 }
 
-void BVPQManager::cleanup() { oqs->cleanup(); }
+void BVPQManager::cleanup() {
+  oqs->cleanup();
+}
 
 std::optional<BVPQManager::ByteMap> BVPQManager::generateX25519KeyPair() {
   PkeyPtr key(EVP_PKEY_Q_keygen(nullptr, nullptr, "X25519"));
@@ -180,7 +187,7 @@ std::optional<BVPQManager::ByteMap> BVPQManager::generateX25519KeyPair() {
 }
 
 std::optional<QByteArray> BVPQManager::computeX25519SharedSecretWithPrivateKey(const QByteArray& privateKey,
-                                                                              const QByteArray& peerPublicKey) {
+                                                                               const QByteArray& peerPublicKey) {
   if (privateKey.size() != kX25519KeyLength || peerPublicKey.size() != kX25519KeyLength) return std::nullopt;
   PkeyPtr own(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, bytes(privateKey), kX25519KeyLength));
   PkeyPtr peer(EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, bytes(peerPublicKey), kX25519KeyLength));
@@ -198,7 +205,7 @@ std::optional<QByteArray> BVPQManager::computeX25519SharedSecretWithPrivateKey(c
 }
 
 std::optional<QByteArray> BVPQManager::computeX25519SharedSecretWithPrivateKeyStr(const QString& privateKey,
-                                                                                 const QString& peerPublicKey) {
+                                                                                  const QString& peerPublicKey) {
   auto own = decodeBase64(privateKey);
   auto peer = decodeBase64(peerPublicKey);
   std::optional<QByteArray> result;
@@ -208,7 +215,7 @@ std::optional<QByteArray> BVPQManager::computeX25519SharedSecretWithPrivateKeySt
 }
 
 std::optional<QByteArray> BVPQManager::hkdfDeriveWithSharedSecrets(const QList<QByteArray>& sharedSecrets,
-                                                                  const QByteArray& salt, const QByteArray& info) {
+                                                                   const QByteArray& salt, const QByteArray& info) {
   // A buffer of our own (appending to an empty array would share the caller's), so it can be wiped.
   qsizetype total = 0;
   for (const QByteArray& secret : sharedSecrets) total += secret.size();
@@ -221,15 +228,14 @@ std::optional<QByteArray> BVPQManager::hkdfDeriveWithSharedSecrets(const QList<Q
   // The library needs a key buffer even for empty input key material.
   unsigned char emptyKey = 0;
   char digest[] = "SHA256";
-  OSSL_PARAM params[] = {
-      OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
-      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, ikm.isEmpty() ? &emptyKey : bytes(ikm),
-                                        static_cast<size_t>(ikm.size())),
-      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<unsigned char*>(bytes(salt)),
-                                        static_cast<size_t>(salt.size())),
-      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<unsigned char*>(bytes(info)),
-                                        static_cast<size_t>(info.size())),
-      OSSL_PARAM_construct_end()};
+  OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
+                         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, ikm.isEmpty() ? &emptyKey : bytes(ikm),
+                                                           static_cast<size_t>(ikm.size())),
+                         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<unsigned char*>(bytes(salt)),
+                                                           static_cast<size_t>(salt.size())),
+                         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<unsigned char*>(bytes(info)),
+                                                           static_cast<size_t>(info.size())),
+                         OSSL_PARAM_construct_end()};
   QByteArray out(kHkdfOutputLength, '\0');
   const bool ok = ctx && EVP_KDF_derive(ctx.get(), bytes(out), kHkdfOutputLength, params) == 1;
   pqcrypto::wipe(ikm);
@@ -294,7 +300,8 @@ void BVPQManager::run1v1KeyChangeScenario() {
   say(aliceKem == *bobKem ? "1v1 ML-KEM shared secrets match: YES" : "1v1 ML-KEM shared secrets match: NO");
   say(*aliceEcdh == *bobEcdh ? "1v1 X25519 shared secrets match: YES" : "1v1 X25519 shared secrets match: NO");
   say(*aliceKey == *bobKey ? "1v1 derived keys match: YES" : "1v1 derived keys match: NO");
-  for (QByteArray* secret : {&aliceKem, &*bobKem, &*aliceEcdh, &*bobEcdh, &*aliceKey, &*bobKey}) pqcrypto::wipe(*secret);
+  for (QByteArray* secret : {&aliceKem, &*bobKem, &*aliceEcdh, &*bobEcdh, &*aliceKey, &*bobKey})
+    pqcrypto::wipe(*secret);
 }
 
 void BVPQManager::runGroupKeyChangeScenario() {

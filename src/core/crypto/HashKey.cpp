@@ -133,7 +133,8 @@ bool pieceDigits(const QString& hashContentKey, const QString& key, unsigned cha
 template <std::size_t N>
 void bytesOfDigits(const unsigned char (&digits)[4 * kDigestDigits], const std::array<quint8, N>& table,
                    unsigned char* out) {
-  for (std::size_t i = 0; i < N / 2; ++i) out[i] = static_cast<unsigned char>(digits[table[2 * i]] << 4 | digits[table[2 * i + 1]]);
+  for (std::size_t i = 0; i < N / 2; ++i)
+    out[i] = static_cast<unsigned char>(digits[table[2 * i]] << 4 | digits[table[2 * i + 1]]);
 }
 
 // The derived key and IV: the digits the tables pick, two per byte. Nothing when the deployment
@@ -205,7 +206,9 @@ std::optional<QByteArray> aes(const QByteArray& input, const KeyAndIv& keyAndIv,
 
 // Only the 64 Base64 digits count; line breaks, "=" and anything else are skipped (Qt's lenient
 // decoding skips every other character, and toLatin1 turns what is not Latin-1 into '?').
-QByteArray base64Digits(const QString& text) { return QByteArray::fromBase64(text.toLatin1()); }
+QByteArray base64Digits(const QString& text) {
+  return QByteArray::fromBase64(text.toLatin1());
+}
 
 // The shared checks, in their order, with their log texts. False means answer nil.
 bool argumentsUsable(const char* operation, int hashType, const QString& text, const QString& hashContentKey,
@@ -293,8 +296,7 @@ QString HashKey::decodeStr(const QString& text, const QString& hashContentKey, c
   return decrypt(text, *keyAndIv);
 }
 
-QMap<QString, QString> HashKey::findMsgEncodeKeyAndIVFromHashKey(const QString& hashContentKey,
-                                                                 const QString& aesKey) {
+QMap<QString, QString> HashKey::findMsgEncodeKeyAndIVFromHashKey(const QString& hashContentKey, const QString& aesKey) {
   const std::optional<KeyAndIv> keyAndIv = deriveKeyAndIv(hashContentKey, aesKey);
   if (!keyAndIv) return {};
   const auto hex = [](const auto& bytes) {
@@ -352,11 +354,17 @@ QString HashKey::getGroupAESByAccountName(const QString& accountName) {
   return crypto::sha256(table.at(index) + QString::number(n));
 }
 
-QString HashKey::safeboxHashContentKey() { return contentKeyFromSetting(kSafeboxTextSetting); }
+QString HashKey::safeboxHashContentKey() {
+  return contentKeyFromSetting(kSafeboxTextSetting);
+}
 
-QString HashKey::pqHashContentKey() { return contentKeyFromSetting(kPqTextSetting); }
+QString HashKey::pqHashContentKey() {
+  return contentKeyFromSetting(kPqTextSetting);
+}
 
-QString HashKey::dataToHexString(const QByteArray& data) { return QString::fromLatin1(data.toHex()); }
+QString HashKey::dataToHexString(const QByteArray& data) {
+  return QString::fromLatin1(data.toHex());
+}
 
 void HashKey::aesStringTest() {}
 

@@ -48,7 +48,9 @@ HashKeyPtr onReadHandle(database::Connection* dataBase, const std::function<Hash
   return records::fromReadPool<HashKeyPtr>(form, nullptr);
 }
 
-QVariant dateValue(std::optional<double> date) { return date ? QVariant(*date) : QVariant(); }
+QVariant dateValue(std::optional<double> date) {
+  return date ? QVariant(*date) : QVariant();
+}
 
 }  // namespace
 
@@ -69,9 +71,15 @@ void HashKey::setDataWithDBResult(const database::ResultSet& rs) {
     return rs.longLongIntForColumn(QString::fromLatin1(column));
   };
   hashId = optLong("hash_id");
-  if (auto v = optLong("send_count")) sendCount = int(*v); else sendCount.reset();
+  if (auto v = optLong("send_count"))
+    sendCount = int(*v);
+  else
+    sendCount.reset();
   key = rs.stringForColumn(QStringLiteral("key"));
-  if (auto v = optLong("hash_type")) hashType = int(*v); else hashType.reset();
+  if (auto v = optLong("hash_type"))
+    hashType = int(*v);
+  else
+    hashType.reset();
   if (rs.columnIsNull(QStringLiteral("create_date"))) {
     createDate.reset();
   } else {
@@ -82,9 +90,10 @@ void HashKey::setDataWithDBResult(const database::ResultSet& rs) {
 bool HashKey::setHashKeyToKeyTable(const QString& key, int type, qint64 keyId, std::optional<qint64> contactId,
                                    std::optional<double> createDate, database::Connection* dataBase) {
   return onWriteHandle(dataBase, [&](database::Connection& db) {
-    return replaceInOneUnit(db, QString::fromLatin1(kContactDelete),
-                            {type, keyId, records::bindValue(contactId)}, QString::fromLatin1(kContactInsert),
-                            {type, records::bindValue(key), keyId, records::bindValue(contactId), dateValue(createDate)});
+    return replaceInOneUnit(
+        db, QString::fromLatin1(kContactDelete), {type, keyId, records::bindValue(contactId)},
+        QString::fromLatin1(kContactInsert),
+        {type, records::bindValue(key), keyId, records::bindValue(contactId), dateValue(createDate)});
   });
 }
 
@@ -274,17 +283,18 @@ void HashKey::createModels(const QList<HashKeyPtr>& keys) {
           return db.executeUpdate(QString::fromLatin1(kGroupInsert),
                                   {records::bindValue(k.hashType), records::bindValue(k.key),
                                    records::bindValue(k.hashId), *k.groupID, dateValue(k.createDate)});
-        return db.executeUpdate(QString::fromLatin1(kContactInsert),
-                                {records::bindValue(k.hashType), records::bindValue(k.key),
-                                 records::bindValue(k.hashId), records::bindValue(k.contactId),
-                                 dateValue(k.createDate)});
+        return db.executeUpdate(
+            QString::fromLatin1(kContactInsert),
+            {records::bindValue(k.hashType), records::bindValue(k.key), records::bindValue(k.hashId),
+             records::bindValue(k.contactId), dateValue(k.createDate)});
       },
       [&](qsizetype i) {
         const auto& k = *keys.at(i);
         if (k.groupID)
           DLogError("createModels -- create GroupKey fail -- %@", *k.groupID);
         else
-          DLogError("createModels -- create ContactKey fail -- %@", k.contactId ? QString::number(*k.contactId) : QString());
+          DLogError("createModels -- create ContactKey fail -- %@",
+                    k.contactId ? QString::number(*k.contactId) : QString());
       });
 }
 

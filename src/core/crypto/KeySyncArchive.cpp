@@ -114,8 +114,8 @@ EntryRead readEntry(zip_t* archive, const char* password, QByteArray& out) {
   }
   // A plain entry opens under any code, so it would prove nothing and carry its maker's keys.
   const bool encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
-                         std::find(std::begin(kReadableMethods), std::end(kReadableMethods),
-                                   st.encryption_method) != std::end(kReadableMethods);
+                         std::find(std::begin(kReadableMethods), std::end(kReadableMethods), st.encryption_method) !=
+                             std::end(kReadableMethods);
   if (!encrypted) {
     DLogError("key sync archive entry is not password-protected");
     return EntryRead::Refused;
@@ -245,8 +245,7 @@ QJsonObject HashKey::getSyncHashKeyDict() {
   QList<HashKeyPtr> keys;
   QMap<qint64, QString> accountNames;  // contact local id -> account name; absent: no contact
   records::inReadPool([&](database::Connection& db) {
-    keys = readKeys(db, QStringLiteral("SELECT * FROM ContactKey WHERE hash_type<>? ORDER BY hash_id DESC"), 0,
-                    false);
+    keys = readKeys(db, QStringLiteral("SELECT * FROM ContactKey WHERE hash_type<>? ORDER BY hash_id DESC"), 0, false);
     keys += readKeys(db, QStringLiteral("SELECT * FROM GroupKey WHERE hash_type=? ORDER BY hash_id DESC"), 1, true);
     for (const auto& key : keys) {
       if (key->groupID || !key->contactId || accountNames.contains(*key->contactId)) continue;
@@ -433,8 +432,7 @@ void HashKey::testSyncKey() {
   const QString packed = getZipCompressString(document, QStringLiteral("123456"));
   const QString unpacked = packed.isNull() ? QString() : getZipUnCompressString(packed, QStringLiteral("123456"));
   // Only sizes and the outcome: the texts hold key material.
-  DLogInfo("sync key test: document %@ characters, unpacked %@ characters", int(document.size()),
-           int(unpacked.size()));
+  DLogInfo("sync key test: document %@ characters, unpacked %@ characters", int(document.size()), int(unpacked.size()));
   if (!unpacked.isNull() && unpacked == document) DLogInfo("test ok");
   const QString cache = MiscUtil::cacheDirectory();
   DLogInfo("sync file exists: %@, sync.zip exists: %@", QFile::exists(cache + QStringLiteral("/sync")),

@@ -158,12 +158,15 @@ Status kemEncaps(const Kem* kem, std::uint8_t* ciphertext, std::uint8_t* sharedS
   return kem->encaps(ciphertext, sharedSecret, publicKey);
 }
 
-Status kemDecaps(const Kem* kem, std::uint8_t* sharedSecret, const std::uint8_t* ciphertext, const std::uint8_t* secretKey) {
+Status kemDecaps(const Kem* kem, std::uint8_t* sharedSecret, const std::uint8_t* ciphertext,
+                 const std::uint8_t* secretKey) {
   if (!kem || !kem->decaps || !sharedSecret || !ciphertext || !secretKey) return Status::Error;
   return kem->decaps(sharedSecret, ciphertext, secretKey);
 }
 
-void kemFree(Kem* kem) { delete kem; }
+void kemFree(Kem* kem) {
+  delete kem;
+}
 
 }  // namespace oqs
 
@@ -185,7 +188,9 @@ class Scratch {
   std::vector<std::uint8_t> bytes_;
 };
 
-const std::uint8_t* bytesOf(const QByteArray& bytes) { return reinterpret_cast<const std::uint8_t*>(bytes.constData()); }
+const std::uint8_t* bytesOf(const QByteArray& bytes) {
+  return reinterpret_cast<const std::uint8_t*>(bytes.constData());
+}
 
 bool hasLength(const QByteArray& bytes, std::size_t length) {
   return static_cast<std::size_t>(bytes.size()) == length;
@@ -240,18 +245,22 @@ std::optional<QMap<QString, QByteArray>> OQSWrapper::kemEncapsulateWithPublicKey
   return result;
 }
 
-std::optional<QByteArray> OQSWrapper::kemDecapsulateWithCiphertext(const QByteArray& ciphertext, const QByteArray& secretKey) {
+std::optional<QByteArray> OQSWrapper::kemDecapsulateWithCiphertext(const QByteArray& ciphertext,
+                                                                   const QByteArray& secretKey) {
   if (!kem_) return std::nullopt;
   if (!hasLength(ciphertext, kem_->lengthCiphertext) || !hasLength(secretKey, kem_->lengthSecretKey)) {
     DLogError(kLogDecapsFailed);
     return std::nullopt;
   }
   Scratch sharedSecret(kem_->lengthSharedSecret);
-  if (oqs::kemDecaps(kem_.get(), sharedSecret.data(), bytesOf(ciphertext), bytesOf(secretKey)) != oqs::Status::Success) {
+  if (oqs::kemDecaps(kem_.get(), sharedSecret.data(), bytesOf(ciphertext), bytesOf(secretKey)) !=
+      oqs::Status::Success) {
     DLogError(kLogDecapsFailed);
     return std::nullopt;
   }
   return sharedSecret.copy();
 }
 
-void OQSWrapper::cleanup() { kem_.reset(); }
+void OQSWrapper::cleanup() {
+  kem_.reset();
+}

@@ -40,7 +40,8 @@ void useLibraryForTesting(const QString& path);
 // Each answers Error for a null object, a missing operation or a failure of the library.
 Status kemKeypair(const Kem* kem, std::uint8_t* publicKey, std::uint8_t* secretKey);
 Status kemEncaps(const Kem* kem, std::uint8_t* ciphertext, std::uint8_t* sharedSecret, const std::uint8_t* publicKey);
-Status kemDecaps(const Kem* kem, std::uint8_t* sharedSecret, const std::uint8_t* ciphertext, const std::uint8_t* secretKey);
+Status kemDecaps(const Kem* kem, std::uint8_t* sharedSecret, const std::uint8_t* ciphertext,
+                 const std::uint8_t* secretKey);
 // Frees an object made by kemNew (or by `new`); null is ignored.
 void kemFree(Kem* kem);
 

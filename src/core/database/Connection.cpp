@@ -10,7 +10,9 @@ namespace database {
 
 Connection::Connection(QString path) : path_(std::move(path)) {}
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+  close();
+}
 
 bool Connection::open(int flags, const QByteArray& passPhrase) {
   if (db_) return true;
@@ -150,13 +152,21 @@ bool Connection::columnExists(const QString& column, const QString& table) {
   return false;
 }
 
-qint64 Connection::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+qint64 Connection::lastInsertRowId() const {
+  return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
 
-int Connection::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+int Connection::changes() const {
+  return db_ ? sqlite3_changes(db_) : 0;
+}
 
-int Connection::lastErrorCode() const { return lastError_; }
+int Connection::lastErrorCode() const {
+  return lastError_;
+}
 
-QString Connection::lastErrorMessage() const { return lastMessage_; }
+QString Connection::lastErrorMessage() const {
+  return lastMessage_;
+}
 
 void Connection::setShouldCacheStatements(bool cache) {
   cacheStatements_ = cache;

@@ -31,7 +31,9 @@ database::PassPhraseProvider fixedProvider(const QString& passPhrase) {
   return [bytes] { return bytes; };
 }
 
-AccountPreferenceManager& prefs() { return AccountPreferenceManager::instance(); }
+AccountPreferenceManager& prefs() {
+  return AccountPreferenceManager::instance();
+}
 
 }  // namespace
 
@@ -40,7 +42,9 @@ DataBaseManager& DataBaseManager::instance() {
   return manager;
 }
 
-QString DataBaseManager::getLoginAccountName() { return LoginManager::instance().loginAccountName(); }
+QString DataBaseManager::getLoginAccountName() {
+  return LoginManager::instance().loginAccountName();
+}
 
 QString DataBaseManager::databaseFolder() {
   const QString folder = MiscUtil::appSupFile(platform::Bundle::identifier());
@@ -54,7 +58,9 @@ QString DataBaseManager::databasePathForAccount(const QString& accountName) {
 
 // --- Pass phrase ---
 
-QString DataBaseManager::getSecureUUID() { return passPhraseFor(QString()); }
+QString DataBaseManager::getSecureUUID() {
+  return passPhraseFor(QString());
+}
 
 bool DataBaseManager::keyedDatabaseExists(const QString& accountName) {
   if (!accountName.isEmpty()) return QFileInfo(databasePathForAccount(accountName)).size() > 0;
@@ -133,7 +139,8 @@ void DataBaseManager::addFirstLaunchCheckSqliteFile(const QString& passPhrase) {
 
 bool DataBaseManager::isFirstTimeLunchAPP() {
   const QDir folder(databaseFolder());
-  const QFileInfoList entries = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  const QFileInfoList entries =
+      folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   for (const QFileInfo& entry : entries) {
     if (entry.suffix() == QLatin1String("sqlite")) return false;
   }
@@ -153,11 +160,15 @@ void DataBaseManager::createDBWithAccountName(const QString& accountName) {
   DatabaseSchema::runSchemaStep(accountName, databasePathForAccount(accountName), fixedProvider(passPhrase));
 }
 
-void DataBaseManager::checkAndCreateTableNotExist(Connection& db) { DatabaseSchema::checkAndCreateTableNotExist(db); }
+void DataBaseManager::checkAndCreateTableNotExist(Connection& db) {
+  DatabaseSchema::checkAndCreateTableNotExist(db);
+}
 
 // --- Queue and pool ---
 
-std::shared_ptr<DatabaseQueue> DataBaseManager::getDBQueue() { return getDBQueueWithAccountName(getLoginAccountName()); }
+std::shared_ptr<DatabaseQueue> DataBaseManager::getDBQueue() {
+  return getDBQueueWithAccountName(getLoginAccountName());
+}
 
 std::shared_ptr<DatabaseQueue> DataBaseManager::getDBQueueWithAccountName(const QString& accountName) {
   {
@@ -185,7 +196,7 @@ void DataBaseManager::logIfOutdated(const QString& accountName) {
 }
 
 DataBaseManager::OpenPlan DataBaseManager::prepareOpen(const QString& accountName, const char* operation,
-                                                     bool runSchemaStep) {
+                                                       bool runSchemaStep) {
   if (accountName.isEmpty()) {
     DLogDebug("%s fail account name nil", operation);
     return {};
@@ -225,7 +236,8 @@ std::shared_ptr<DatabaseQueue> DataBaseManager::openDataBaseWithAccountName(cons
   if (plan.passPhrase.isNull()) return nullptr;
   const QString& path = plan.path;
   QDir().mkpath(QFileInfo(path).absolutePath());
-  auto queue = DatabaseQueue::open(path, fixedProvider(plan.passPhrase), Connection::kOpenReadWrite | Connection::kOpenCreate);
+  auto queue =
+      DatabaseQueue::open(path, fixedProvider(plan.passPhrase), Connection::kOpenReadWrite | Connection::kOpenCreate);
   auto step = DatabaseSchema::StepResult::Failed;
   if (queue) {
     queue->inDatabase([&](Connection& db) { step = DatabaseSchema::runSchemaStep(accountName, path, db); });
@@ -295,7 +307,8 @@ bool DataBaseManager::deleteDB() {
       const QString e = QStringLiteral("");
       // Every statement runs; any one failing fails the wipe.
       bool ok = db.executeUpdate(
-          QStringLiteral("UPDATE Contact SET account_name =?, display_name = ?, uuid = ?, email = ?, pub_key = ?, pri_key = ?"),
+          QStringLiteral(
+              "UPDATE Contact SET account_name =?, display_name = ?, uuid = ?, email = ?, pub_key = ?, pri_key = ?"),
           {e, e, e, e, e, e});
       ok = db.executeUpdate(QStringLiteral("DELETE FROM Contact")) && ok;
       ok = db.executeUpdate(QStringLiteral("UPDATE Message SET owner =?, msg = ?"), {e, e}) && ok;
@@ -310,7 +323,8 @@ bool DataBaseManager::deleteDB() {
       ok = db.executeUpdate(QStringLiteral("UPDATE Announce SET owner =?, subject = ?, content = ?"), {e, e, e}) && ok;
       ok = db.executeUpdate(QStringLiteral("DELETE FROM Announce")) && ok;
       ok = db.executeUpdate(
-               QStringLiteral("UPDATE GroupMessage SET owner =?, receiver = ?, msg = ?, received_member = ?"), {e, e, e, e}) &&
+               QStringLiteral("UPDATE GroupMessage SET owner =?, receiver = ?, msg = ?, received_member = ?"),
+               {e, e, e, e}) &&
            ok;
       ok = db.executeUpdate(QStringLiteral("DELETE FROM GroupMessage")) && ok;
       ok = db.executeUpdate(QStringLiteral("UPDATE GroupKey SET key =?"), {e}) && ok;
@@ -394,8 +408,12 @@ bool DataBaseManager::resetParamsByVerifySuccess() {
 
 // --- Values forwarded to the preference store ---
 
-qint64 DataBaseManager::lastAnnounceID() { return prefs().getLastSysAnnounceIDByAccountName(getLoginAccountName()); }
-void DataBaseManager::setLastAnnounceID(qint64 value) { prefs().setLastSysAnnounceID(value, getLoginAccountName()); }
+qint64 DataBaseManager::lastAnnounceID() {
+  return prefs().getLastSysAnnounceIDByAccountName(getLoginAccountName());
+}
+void DataBaseManager::setLastAnnounceID(qint64 value) {
+  prefs().setLastSysAnnounceID(value, getLoginAccountName());
+}
 qint64 DataBaseManager::lastSysRemoteControlID() {
   return prefs().getLastSysRemoteControlIDByAccountName(getLoginAccountName());
 }
@@ -411,17 +429,33 @@ void DataBaseManager::setLastPersonalAnnounceID(qint64 value) {
 qint64 DataBaseManager::lastRemoteControlID() {
   return prefs().getLastRemoteControlIDByAccountName(getLoginAccountName());
 }
-void DataBaseManager::setLastRemoteControlID(qint64 value) { prefs().setLastRemoteControlID(value, getLoginAccountName()); }
-QString DataBaseManager::defaultRSAPrikey() { return prefs().getDefaultPrikeyByAccountName(getLoginAccountName()); }
-void DataBaseManager::setDefaultRSAPrikey(const QString& value) { prefs().setDefaultPrikey(value, getLoginAccountName()); }
-QString DataBaseManager::defaultRSAPublickey() { return prefs().getDefaultPubkeyByAccountName(getLoginAccountName()); }
+void DataBaseManager::setLastRemoteControlID(qint64 value) {
+  prefs().setLastRemoteControlID(value, getLoginAccountName());
+}
+QString DataBaseManager::defaultRSAPrikey() {
+  return prefs().getDefaultPrikeyByAccountName(getLoginAccountName());
+}
+void DataBaseManager::setDefaultRSAPrikey(const QString& value) {
+  prefs().setDefaultPrikey(value, getLoginAccountName());
+}
+QString DataBaseManager::defaultRSAPublickey() {
+  return prefs().getDefaultPubkeyByAccountName(getLoginAccountName());
+}
 void DataBaseManager::setDefaultRSAPublickey(const QString& value) {
   prefs().setDefaultPubkey(value, getLoginAccountName());
 }
-qint64 DataBaseManager::contactsUpdated() { return prefs().getContactListUpdateByAccountName(getLoginAccountName()); }
-void DataBaseManager::setContactsUpdated(qint64 value) { prefs().setContactListUpdate(value, getLoginAccountName()); }
-qint64 DataBaseManager::hashKeyUpdated() { return prefs().getHashKeyUpdateByAccountName(getLoginAccountName()); }
-void DataBaseManager::setHashKeyUpdated(qint64 value) { prefs().setHashKeyUpdate(value, getLoginAccountName()); }
+qint64 DataBaseManager::contactsUpdated() {
+  return prefs().getContactListUpdateByAccountName(getLoginAccountName());
+}
+void DataBaseManager::setContactsUpdated(qint64 value) {
+  prefs().setContactListUpdate(value, getLoginAccountName());
+}
+qint64 DataBaseManager::hashKeyUpdated() {
+  return prefs().getHashKeyUpdateByAccountName(getLoginAccountName());
+}
+void DataBaseManager::setHashKeyUpdated(qint64 value) {
+  prefs().setHashKeyUpdate(value, getLoginAccountName());
+}
 qint64 DataBaseManager::contactDisplayNameUpdated() {
   return prefs().getCustomDisplayNameListUpdateByAccountName(getLoginAccountName());
 }

@@ -25,7 +25,9 @@ void runLogged(Connection& db, const char* sql, const char* failLog) {
 }
 
 // A table as a new file has it.
-void create(Connection& db, const char* table) { DatabaseSchema::createTable(db, QString::fromLatin1(table)); }
+void create(Connection& db, const char* table) {
+  DatabaseSchema::createTable(db, QString::fromLatin1(table));
+}
 
 // An older form of a table's statement; a failure logs the table's creation line.
 void createOlder(Connection& db, const char* table, const char* sql) {
@@ -42,7 +44,8 @@ void safeBoxCreateTime(Connection& db) {
   runLogged(db, "ALTER TABLE SafeBoxMessage ADD create_time NUMERIC", "ALTER TABLE SafeBoxMessage Fail(190814)");
 }
 void safeBoxKeepId(Connection& db) {
-  runLogged(db, "ALTER TABLE SafeBoxMessage ADD keep_id NUMERIC", "ALTER TABLE SafeBoxMessage ADD keep_id Fail(191205)");
+  runLogged(db, "ALTER TABLE SafeBoxMessage ADD keep_id NUMERIC",
+            "ALTER TABLE SafeBoxMessage ADD keep_id Fail(191205)");
   runLogged(db, "CREATE INDEX SafeBoxMessage_keep_key_idx ON SafeBoxMessage(keep_key)",
             "CREATE INDEX SafeBoxMessage_keep_key_idx Fail(191205)");
   runLogged(db, "CREATE INDEX SafeBoxMessage_keep_id_idx ON SafeBoxMessage(keep_id)",
@@ -149,7 +152,8 @@ const std::vector<std::pair<int, Step>>& ladder() {
          run(db, "ALTER TABLE Message ADD server_time NUMERIC");
          run(db, "ALTER TABLE GroupMessage ADD global_id NUMERIC");
          run(db, "ALTER TABLE GroupMessage ADD server_time NUMERIC");
-         createOlder(db, "SequenceId", "CREATE TABLE SequenceId (topic TEXT PRIMARY KEY NOT NULL, sequence_id NUMERIC)");
+         createOlder(db, "SequenceId",
+                     "CREATE TABLE SequenceId (topic TEXT PRIMARY KEY NOT NULL, sequence_id NUMERIC)");
        }},
       {180606, [](Connection& db, int) { create(db, "UpdateMessageTask"); }},
       {180615,
@@ -194,12 +198,12 @@ const std::vector<std::pair<int, Step>>& ladder() {
        }},
       {181107,
        [](Connection& db, int) {
-         for (const char* index : {"message_show_idx", "groupmessage_show_idx", "message_type_idx",
-                                   "message_from_device_idx", "groupmessage_type_idx", "groupmessage_from_device_idx",
-                                   "message_global_id_idx", "groupmessage_global_id_idx", "message_owner_idx",
-                                   "message_chatroomid_idx", "chatroom_idx", "groupmessage_owner_idx",
-                                   "groupmessage_groupid_idx", "announce_owner_idx", "announce_chatroomid_idx",
-                                   "groupkey_hashkey_idx", "contactkey_hashkey_idx"}) {
+         for (const char* index :
+              {"message_show_idx", "groupmessage_show_idx", "message_type_idx", "message_from_device_idx",
+               "groupmessage_type_idx", "groupmessage_from_device_idx", "message_global_id_idx",
+               "groupmessage_global_id_idx", "message_owner_idx", "message_chatroomid_idx", "chatroom_idx",
+               "groupmessage_owner_idx", "groupmessage_groupid_idx", "announce_owner_idx", "announce_chatroomid_idx",
+               "groupkey_hashkey_idx", "contactkey_hashkey_idx"}) {
            db.executeUpdate(QStringLiteral("DROP INDEX ") + QString::fromLatin1(index));
          }
        }},
@@ -228,7 +232,8 @@ const std::vector<std::pair<int, Step>>& ladder() {
       {190103, [](Connection& db, int) { create(db, "ProcessedSequenceId"); }},
       {190221,
        [](Connection& db, int) {
-         runLogged(db, "ALTER TABLE Message ADD feedback_record TEXT", "ALTER TABLE Message ADD feedback_record TEXT Fail");
+         runLogged(db, "ALTER TABLE Message ADD feedback_record TEXT",
+                   "ALTER TABLE Message ADD feedback_record TEXT Fail");
          runLogged(db, "ALTER TABLE GroupMessage ADD feedback_record TEXT",
                    "ALTER TABLE GroupMessage ADD feedback_record TEXT Fail");
          create(db, "FeedbackMessge");
@@ -271,7 +276,8 @@ const std::vector<std::pair<int, Step>>& ladder() {
            while (rs.next())
              rows.append({rs.objectForColumn(QStringLiteral("create_time")), rs.objectForColumn(QStringLiteral("id"))});
          }
-         for (const auto& row : rows) run(db, "UPDATE ReminderMessage SET update_time = ? WHERE id = ?", {row.first, row.second});
+         for (const auto& row : rows)
+           run(db, "UPDATE ReminderMessage SET update_time = ? WHERE id = ?", {row.first, row.second});
        }},
       {190704,
        [](Connection& db, int) {
@@ -286,9 +292,11 @@ const std::vector<std::pair<int, Step>>& ladder() {
       {190814, [](Connection& db, int) { safeBoxCreateTime(db); }},
       {190908,
        [](Connection& db, int) {
-         runLogged(db, "UPDATE SafeBoxMessage SET keep_key = NULL WHERE keep_key IS NOT NULL ", "delete all keep_key fail");
+         runLogged(db, "UPDATE SafeBoxMessage SET keep_key = NULL WHERE keep_key IS NOT NULL ",
+                   "delete all keep_key fail");
        }},
-      {190909, [](Connection& db, int) { run(db, "CREATE INDEX NoDisturb_Target_type_idx ON NoDisturb(Target, Type)"); }},
+      {190909,
+       [](Connection& db, int) { run(db, "CREATE INDEX NoDisturb_Target_type_idx ON NoDisturb(Target, Type)"); }},
       {190915,
        [](Connection& db, int) {
          runLogged(db, "DROP TABLE Tag", "DROP TABLE Tag Fail");
@@ -310,7 +318,8 @@ const std::vector<std::pair<int, Step>>& ladder() {
        [](Connection& db, int) {
          create(db, "BroadcastMessage");
          run(db, "CREATE INDEX broadcast_message_chatroom_id_show_from_idx ON BroadcastMessage(group_id, show)");
-         run(db, "CREATE INDEX broadcast_message_message_load_idx ON BroadcastMessage(group_id, from_device, owner, show)");
+         run(db,
+             "CREATE INDEX broadcast_message_message_load_idx ON BroadcastMessage(group_id, from_device, owner, show)");
          run(db, "CREATE INDEX broadcast_message_time_idx ON BroadcastMessage(time)");
        }},
       {191030, [](Connection& db, int) { run(db, "CREATE INDEX contact_user_id_idx ON contact(user_id)"); }},
@@ -467,7 +476,8 @@ const std::vector<std::pair<int, Step>>& ladder() {
          run(db, "ALTER TABLE Contact ADD pq_version INTEGER DEFAULT 0");
          run(db, "ALTER TABLE Contact ADD pq_key_version INTEGER DEFAULT 0");
        }},
-      {2505290, [](Connection& db, int) { run(db, "UPDATE GroupMessage SET read_count = 0 WHERE read_count IS NULL"); }},
+      {2505290,
+       [](Connection& db, int) { run(db, "UPDATE GroupMessage SET read_count = 0 WHERE read_count IS NULL"); }},
       {2506290,
        [](Connection& db, int) {
          run(db, "ALTER TABLE GroupInfo ADD main_chatroom_id INTEGER DEFAULT 0");

@@ -27,13 +27,15 @@ QList<ContactRow> listContacts(Connection& db) {
   QList<ContactRow> contacts;
   ResultSet rs = db.executeQuery(QStringLiteral("SELECT * FROM Contact WHERE id IS NOT NULL"));
   while (rs.next())
-    contacts.append({rs.longLongIntForColumn(QStringLiteral("id")), rs.stringForColumn(QStringLiteral("account_name"))});
+    contacts.append(
+        {rs.longLongIntForColumn(QStringLiteral("id")), rs.stringForColumn(QStringLiteral("account_name"))});
   return contacts;
 }
 
 // The contact's one-to-one room of type 0: its id, or -1 when there is none.
 qint64 personRoomOf(Connection& db, qint64 contactId) {
-  ResultSet rs = db.executeQuery(QStringLiteral("SELECT * FROM ChatRoom WHERE contact_id=? AND type = ?"), {contactId, 0});
+  ResultSet rs =
+      db.executeQuery(QStringLiteral("SELECT * FROM ChatRoom WHERE contact_id=? AND type = ?"), {contactId, 0});
   qint64 roomId = -1;
   while (rs.next()) roomId = rs.longLongIntForColumn(QStringLiteral("id"));  // the last row stands
   return roomId;
@@ -53,8 +55,8 @@ void deleteRoom(Connection& db, qint64 roomId) {
   db.executeUpdate(QStringLiteral("DELETE FROM ScheduleMessage WHERE chatroom_id = ?"), {roomId});
   QList<qint64> shown;
   {
-    ResultSet rs =
-        db.executeQuery(QStringLiteral("SELECT id, msg, msg_type, show FROM Message WHERE chat_room_id=? AND show=1"), {roomId});
+    ResultSet rs = db.executeQuery(
+        QStringLiteral("SELECT id, msg, msg_type, show FROM Message WHERE chat_room_id=? AND show=1"), {roomId});
     while (rs.next()) shown.append(rs.longLongIntForColumn(QStringLiteral("id")));
   }
   for (qint64 id : shown) {
@@ -71,7 +73,9 @@ void deleteContactAndRoom(Connection& db, qint64 contactId) {
 
 }  // namespace
 
-QString DatabaseRepairs::contactRepairKey(const QString& accountName) { return QStringLiteral("fix_db_") + accountName; }
+QString DatabaseRepairs::contactRepairKey(const QString& accountName) {
+  return QStringLiteral("fix_db_") + accountName;
+}
 
 QString DatabaseRepairs::keyRepairKey(const QString& accountName) {
   return QStringLiteral("fixServerDefaultKeySetError_") + accountName;
@@ -125,8 +129,9 @@ void DatabaseRepairs::fixServerDefaultKeySetError(const QString& accountName, Co
 void DatabaseRepairs::deleteAllContactEncodeKeyFrom(qint64 fromKeyId, qint64 toKeyId, Connection& db) {
   // Strictly between the two, in either order: "below the first and above the second" would
   // clear nothing for a window given lower bound first.
-  db.executeUpdate(QStringLiteral("UPDATE Contact SET encode_hash_id =? WHERE encode_hash_id > ? AND encode_hash_id < ?"),
-                   {QVariant(), std::min(fromKeyId, toKeyId), std::max(fromKeyId, toKeyId)});
+  db.executeUpdate(
+      QStringLiteral("UPDATE Contact SET encode_hash_id =? WHERE encode_hash_id > ? AND encode_hash_id < ?"),
+      {QVariant(), std::min(fromKeyId, toKeyId), std::max(fromKeyId, toKeyId)});
 }
 
 void DatabaseRepairs::deleteAskKeyRecordFrom(qint64 fromDate, qint64 toDate, Connection& db) {

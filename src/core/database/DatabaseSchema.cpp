@@ -23,7 +23,9 @@ namespace {
 
 // SQLite's "malformed" (the extended codes keep it in their low byte).
 constexpr int kDamaged = 11;
-bool isDamaged(int code) { return (code & 0xff) == kDamaged; }
+bool isDamaged(int code) {
+  return (code & 0xff) == kDamaged;
+}
 
 // A pragma is sent as a query whose one result row is stepped once.
 void sendPragma(Connection& db, const QString& pragma) {
@@ -130,7 +132,9 @@ const QString kPartialSuffix = QStringLiteral(".partial");
 
 }  // namespace
 
-QString DatabaseSchema::currentVersion() { return QStringLiteral("2507080_1"); }
+QString DatabaseSchema::currentVersion() {
+  return QStringLiteral("2507080_1");
+}
 
 QString DatabaseSchema::storedVersion(const QString& accountName) {
   return AccountPreferenceManager::instance().getSQLTableVersion(accountName);
@@ -164,7 +168,8 @@ bool DatabaseSchema::createGroupInfoTable(Connection& db) {
 bool DatabaseSchema::createTable(Connection& db, const QString& name) {
   for (const TableStatement& table : firstInstallTables()) {
     if (table.table != name) continue;
-    const bool ok = table.sql.count(QLatin1Char(';')) > 0 ? db.executeStatements(table.sql) : db.executeUpdate(table.sql);
+    const bool ok =
+        table.sql.count(QLatin1Char(';')) > 0 ? db.executeStatements(table.sql) : db.executeUpdate(table.sql);
     if (!ok && !table.failLog.isEmpty()) DLogDebug("%@", table.failLog);
     return ok;
   }
@@ -242,7 +247,9 @@ bool DatabaseSchema::finishInterruptedMoveAside(const QString& path) {
   return finished;
 }
 
-void DatabaseSchema::setMoveAsideProbeForTesting(MoveAsideProbe probe) { moveAsideProbe() = std::move(probe); }
+void DatabaseSchema::setMoveAsideProbeForTesting(MoveAsideProbe probe) {
+  moveAsideProbe() = std::move(probe);
+}
 
 DatabaseSchema::StepResult DatabaseSchema::runSchemaStep(const QString& accountName, const QString& path,
                                                          const database::PassPhraseProvider& passPhrase) {
@@ -290,9 +297,9 @@ DatabaseSchema::StepResult DatabaseSchema::runSchemaStep(const QString& accountN
   } restore{db, cacheStatements};
 
   sendPragma(db, QStringLiteral("PRAGMA journal_mode = WAL"));
-  qInfo().noquote() << QStringLiteral("db error %1").arg(db.lastErrorMessage().isEmpty()
-                                                              ? QStringLiteral("not an error")
-                                                              : db.lastErrorMessage());
+  qInfo().noquote() << QStringLiteral("db error %1")
+                           .arg(db.lastErrorMessage().isEmpty() ? QStringLiteral("not an error")
+                                                                : db.lastErrorMessage());
   if (db.lastErrorCode() == Connection::kNotADatabase) return StepResult::Unreadable;
 
   auto failed = [&db](const char* what) {

@@ -84,7 +84,8 @@ const std::vector<DatabaseSchema::TableStatement>& DatabaseSchema::firstInstallT
         "Create TABLE NoDisturb Fail"),
       t("RTCCallKey", "CREATE TABLE RTCCallKey (key TEXT PRIMARY KEY NOT NULL, save_time NUMERIC)",
         "Create TABLE RTCCallKey Fail"),
-      t("SequenceId", "CREATE TABLE SequenceId (topic TEXT PRIMARY KEY NOT NULL, sequence_id NUMERIC, server_time NUMERIC)",
+      t("SequenceId",
+        "CREATE TABLE SequenceId (topic TEXT PRIMARY KEY NOT NULL, sequence_id NUMERIC, server_time NUMERIC)",
         "Create TABLE SequenceId Fail"),
       t("GroupRead",
         "CREATE TABLE GroupRead (group_id INTEGER NOT NULL, account_name TEXT NOT NULL, read_time NUMERIC, PRIMARY "
@@ -125,7 +126,8 @@ const std::vector<DatabaseSchema::TableStatement>& DatabaseSchema::firstInstallT
         "INTEGER,msg TEXT,chatroom_id INTEGER,time NUMERIC,sender TEXT,downloadStatus INTEGER,is_group "
         "INTEGER,keep_key TEXT, create_time NUMERIC, keep_id NUMERIC)",
         "Create TABLE SafeBoxMessage Fail"),
-      t("Tag", "CREATE TABLE Tag(tag_id INTEGER PRIMARY KEY NOT NULL,tag_name TEXT,member_count INTEGER,status INTEGER)",
+      t("Tag",
+        "CREATE TABLE Tag(tag_id INTEGER PRIMARY KEY NOT NULL,tag_name TEXT,member_count INTEGER,status INTEGER)",
         "Create TABLE Tag Fail"),
       t("TagContact",
         "CREATE TABLE TagContact(tag_id INTEGER,user_name TEXT,user_id INTEGER NOT NULL,contact_type INTEGER NOT "
@@ -143,7 +145,8 @@ const std::vector<DatabaseSchema::TableStatement>& DatabaseSchema::firstInstallT
         "NUMERIC, server_time NUMERIC, burn_time NUMERIC, read_to_delete_second INTEGER DEFAULT 0, from_uuid TEXT, "
         "play_status INTEGER DEFAULT 0, feedback_record TEXT, note_type INTEGER DEFAULT 0)",
         "BroadcastMessage Table Create Fail"),
-      t("UnFinishedControl", "CREATE TABLE UnFinishedControl (id INTEGER PRIMARY KEY NOT NULL,control_type INTEGER,payload TEXT)",
+      t("UnFinishedControl",
+        "CREATE TABLE UnFinishedControl (id INTEGER PRIMARY KEY NOT NULL,control_type INTEGER,payload TEXT)",
         "Create Table UnFinishedControl Fail"),
       t("DeletedMessage",
         "CREATE TABLE DeletedMessage (global_id INTEGER PRIMARY KEY NOT NULL,server_time NUMERIC,is_deleted INTEGER)",
@@ -209,7 +212,8 @@ const QStringList& DatabaseSchema::firstInstallIndexes() {
       QStringLiteral("CREATE INDEX feedbackMessge_chatroom_id_idx ON FeedbackMessge(chatroom_id)"),
       QStringLiteral("CREATE INDEX feedbackMessge_feedback_global_id_idx ON FeedbackMessge(feedback_global_id)"),
       QStringLiteral("CREATE INDEX feedbackGroupMessge_chatroom_id_idx ON FeedbackGroupMessge(group_id)"),
-      QStringLiteral("CREATE INDEX feedbackGroupMessge_feedback_global_id_idx ON FeedbackGroupMessge(feedback_global_id)"),
+      QStringLiteral(
+          "CREATE INDEX feedbackGroupMessge_feedback_global_id_idx ON FeedbackGroupMessge(feedback_global_id)"),
       QStringLiteral("CREATE INDEX scheduleMessage_chatroom_id_idx ON ScheduleMessage(chatroom_id)"),
       QStringLiteral("CREATE INDEX scheduleGroupMessage_group_id_idx ON ScheduleGroupMessage(group_id)"),
       QStringLiteral("CREATE INDEX reminderMessage_chatroom_id_idx ON ReminderMessage(chatroom_id)"),
@@ -219,7 +223,8 @@ const QStringList& DatabaseSchema::firstInstallIndexes() {
       QStringLiteral("CREATE INDEX message_global_id_idx ON Message(global_id)"),
       QStringLiteral("CREATE INDEX groupmessage_global_id_idx ON GroupMessage(global_id)"),
       QStringLiteral("CREATE INDEX broadcast_message_chatroom_id_show_from_idx ON BroadcastMessage(group_id, show)"),
-      QStringLiteral("CREATE INDEX broadcast_message_message_load_idx ON BroadcastMessage(group_id, from_device, owner, show)"),
+      QStringLiteral(
+          "CREATE INDEX broadcast_message_message_load_idx ON BroadcastMessage(group_id, from_device, owner, show)"),
       QStringLiteral("CREATE INDEX broadcast_message_time_idx ON BroadcastMessage(time)"),
       QStringLiteral("CREATE INDEX contact_user_id_idx ON contact(user_id)"),
       QStringLiteral("CREATE INDEX contact_account_name_idx ON contact(account_name)"),

@@ -19,7 +19,9 @@ ResultSet& ResultSet::operator=(ResultSet&& other) noexcept {
   return *this;
 }
 
-ResultSet::~ResultSet() { close(); }
+ResultSet::~ResultSet() {
+  close();
+}
 
 void ResultSet::close() {
   if (!state_) return;
@@ -39,7 +41,9 @@ bool ResultSet::next() {
   return false;
 }
 
-int ResultSet::columnCount() const { return state_ ? sqlite3_column_count(state_->statement->handle) : 0; }
+int ResultSet::columnCount() const {
+  return state_ ? sqlite3_column_count(state_->statement->handle) : 0;
+}
 
 int ResultSet::columnIndexForName(const QString& name) const {
   return state_ ? state_->statement->columnIndex(name) : -1;
@@ -83,25 +87,41 @@ QByteArray ResultSet::dataForColumn(int index) const {
 QVariant ResultSet::objectForColumn(int index) const {
   if (columnIsNull(index)) return {};
   switch (sqlite3_column_type(state_->statement->handle, index)) {
-    case SQLITE_INTEGER: return QVariant::fromValue<qlonglong>(longLongIntForColumn(index));
-    case SQLITE_FLOAT: return doubleForColumn(index);
-    case SQLITE_BLOB: return dataForColumn(index);
-    default: return stringForColumn(index);
+    case SQLITE_INTEGER:
+      return QVariant::fromValue<qlonglong>(longLongIntForColumn(index));
+    case SQLITE_FLOAT:
+      return doubleForColumn(index);
+    case SQLITE_BLOB:
+      return dataForColumn(index);
+    default:
+      return stringForColumn(index);
   }
 }
 
-bool ResultSet::columnIsNull(const QString& name) const { return columnIsNull(columnIndexForName(name)); }
-QString ResultSet::stringForColumn(const QString& name) const { return stringForColumn(columnIndexForName(name)); }
+bool ResultSet::columnIsNull(const QString& name) const {
+  return columnIsNull(columnIndexForName(name));
+}
+QString ResultSet::stringForColumn(const QString& name) const {
+  return stringForColumn(columnIndexForName(name));
+}
 int ResultSet::intForColumn(const QString& name) const {
   return static_cast<int>(longLongIntForColumn(columnIndexForName(name)));
 }
 qint64 ResultSet::longLongIntForColumn(const QString& name) const {
   return longLongIntForColumn(columnIndexForName(name));
 }
-bool ResultSet::boolForColumn(const QString& name) const { return longLongIntForColumn(name) != 0; }
-double ResultSet::doubleForColumn(const QString& name) const { return doubleForColumn(columnIndexForName(name)); }
-QByteArray ResultSet::dataForColumn(const QString& name) const { return dataForColumn(columnIndexForName(name)); }
-QVariant ResultSet::objectForColumn(const QString& name) const { return objectForColumn(columnIndexForName(name)); }
+bool ResultSet::boolForColumn(const QString& name) const {
+  return longLongIntForColumn(name) != 0;
+}
+double ResultSet::doubleForColumn(const QString& name) const {
+  return doubleForColumn(columnIndexForName(name));
+}
+QByteArray ResultSet::dataForColumn(const QString& name) const {
+  return dataForColumn(columnIndexForName(name));
+}
+QVariant ResultSet::objectForColumn(const QString& name) const {
+  return objectForColumn(columnIndexForName(name));
+}
 
 QVariantMap ResultSet::resultDictionary() const {
   QVariantMap row;

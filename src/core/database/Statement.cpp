@@ -9,7 +9,9 @@ namespace database {
 
 Connection::Statement::Statement(sqlite3_stmt* statement) : handle(statement) {}
 
-Connection::Statement::~Statement() { sqlite3_finalize(handle); }
+Connection::Statement::~Statement() {
+  sqlite3_finalize(handle);
+}
 
 bool Connection::Statement::bind(const QVariantList& arguments) {
   if (arguments.size() != sqlite3_bind_parameter_count(handle)) return false;

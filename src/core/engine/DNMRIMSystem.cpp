@@ -10,7 +10,9 @@
 
 namespace {
 
-QString name(const char* className) { return QString::fromLatin1(className); }
+QString name(const char* className) {
+  return QString::fromLatin1(className);
+}
 
 // The kinds that get all four credentials and start before they are entered, in start order.
 const char* const kFirstKinds[] = {DNMRIMSystem::kSocketServicer, DNMRIMSystem::kDownloadFileServicer,
@@ -194,8 +196,7 @@ std::shared_ptr<DNMRIMWebServicer> DNMRIMSystem::getIMWebServicerWithAccountName
 
 std::shared_ptr<engine::MessageBoxReceiver> DNMRIMSystem::getMessageReceiveServicerWithAccountName(
     const QString& accountName) const {
-  return std::dynamic_pointer_cast<engine::MessageBoxReceiver>(
-      getServicer(name(kMessageReceiveServicer), accountName));
+  return std::dynamic_pointer_cast<engine::MessageBoxReceiver>(getServicer(name(kMessageReceiveServicer), accountName));
 }
 
 DNMRIMServicerPtr DNMRIMSystem::getSocketServicer(const QString& accountName) const {

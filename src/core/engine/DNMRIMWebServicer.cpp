@@ -232,11 +232,15 @@ bool DNMRIMWebServicer::setSyncReadCacheToDisk() {
   return true;
 }
 
-QString DNMRIMWebServicer::createEchoWithChatId(const QVariant& id) { return engine::createEchoWithChatId(id); }
+QString DNMRIMWebServicer::createEchoWithChatId(const QVariant& id) {
+  return engine::createEchoWithChatId(id);
+}
 QString DNMRIMWebServicer::createEchoWithGroupChatId(const QVariant& id) {
   return engine::createEchoWithGroupChatId(id);
 }
-QString DNMRIMWebServicer::createEchoWithAlbumMedia(const QVariant& id) { return engine::createEchoWithAlbumMedia(id); }
+QString DNMRIMWebServicer::createEchoWithAlbumMedia(const QVariant& id) {
+  return engine::createEchoWithAlbumMedia(id);
+}
 
 void DNMRIMWebServicer::setClock(std::function<double()> clock) {
   std::lock_guard lock(fetchMutex_);

@@ -121,8 +121,7 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   QString createMessageTopic(const QString& userName, const std::shared_ptr<GroupInfo>& group) const;
 
   void message_send1v1Message(const QString& payload, const QString& userName, SendCompletion completion);
-  void message_send1v1Message(const QString& payload, const QString& userName, bool isAlbum,
-                              SendCompletion completion);
+  void message_send1v1Message(const QString& payload, const QString& userName, bool isAlbum, SendCompletion completion);
   void message_sendGroupMessageByJsonString(const QString& payload, const std::shared_ptr<GroupInfo>& group,
                                             SendCompletion completion);
   void message_sendGroupMessageByJsonString(const QString& payload, const std::shared_ptr<GroupInfo>& group,

@@ -40,13 +40,12 @@ std::optional<qint64> replyStatus(const api::ReplyData& data) {
   return engine::checkedInt64(data.object().value(QStringLiteral("status")), engine::TextNumbers::Refuse);
 }
 
-bool isTokenFailure(std::optional<qint64> status) { return status == 2 || status == 3 || status == 4; }
+bool isTokenFailure(std::optional<qint64> status) {
+  return status == 2 || status == 3 || status == 4;
+}
 
 QString inputKey(const DNMRWebApi_GetMessage_InputPtr& input) {
-  return QStringLiteral("%1-%2-%3")
-      .arg(input->topic)
-      .arg(input->sequence_id)
-      .arg(input->finished_sequence_id);
+  return QStringLiteral("%1-%2-%3").arg(input->topic).arg(input->sequence_id).arg(input->finished_sequence_id);
 }
 
 double retryDelay(int failures, double cap) {
@@ -55,7 +54,9 @@ double retryDelay(int failures, double cap) {
   return std::min(delay, cap);
 }
 
-std::chrono::milliseconds ms(double seconds) { return std::chrono::milliseconds(static_cast<qint64>(seconds * 1000)); }
+std::chrono::milliseconds ms(double seconds) {
+  return std::chrono::milliseconds(static_cast<qint64>(seconds * 1000));
+}
 
 }  // namespace
 
@@ -81,9 +82,13 @@ void DNMRIMWebServicer::startFetch() {
   }
 }
 
-void DNMRIMWebServicer::launchGettingMessageSchedule() { startFetch(); }
+void DNMRIMWebServicer::launchGettingMessageSchedule() {
+  startFetch();
+}
 
-void DNMRIMWebServicer::message_receiveAppDidBecomeActive(const platform::Notification&) { startFetch(); }
+void DNMRIMWebServicer::message_receiveAppDidBecomeActive(const platform::Notification&) {
+  startFetch();
+}
 
 void DNMRIMWebServicer::message_receiveKeyMQTTMessageMessageBoxNotification(const platform::Notification&) {
   startFetch();
@@ -166,7 +171,8 @@ void DNMRIMWebServicer::updateMessage() {
       if (!input) continue;
       if (input->sequence_id > 0) highest = std::max(highest, input->sequence_id);
       if (input->finished_sequence_id < input->sequence_id) {
-        lowestUnfinished = std::min(lowestUnfinished.value_or(input->finished_sequence_id), input->finished_sequence_id);
+        lowestUnfinished =
+            std::min(lowestUnfinished.value_or(input->finished_sequence_id), input->finished_sequence_id);
       }
     }
     qint64 from = highest != 0 && highest < finished->current_sequence_id ? highest : finished->current_sequence_id;
@@ -198,8 +204,9 @@ void DNMRIMWebServicer::haveNewMessageWithSequenceId(qint64 sequenceId, bool fir
         const QJsonValue newMessages = answer.value(QStringLiteral("new_messages"));
         if (firstCheck) {
           // The first check of a device fetches nothing; it only learns where the account stands.
-          answer = QJsonObject{{QStringLiteral("new_messages"), QJsonArray()},
-                               {QStringLiteral("current_sequence_id"), answer.value(QStringLiteral("current_sequence_id"))}};
+          answer =
+              QJsonObject{{QStringLiteral("new_messages"), QJsonArray()},
+                          {QStringLiteral("current_sequence_id"), answer.value(QStringLiteral("current_sequence_id"))}};
         } else if (newMessages.isArray() && newMessages.toArray().isEmpty()) {
           answer = QJsonObject{{QStringLiteral("new_messages"), QJsonArray()},
                                {QStringLiteral("current_sequence_id"), static_cast<double>(sequenceId)}};
@@ -299,8 +306,8 @@ void DNMRIMWebServicer::onHaveNewMessageFail(qint64 sequenceId, bool firstCheck)
   if (failures >= kHaveNewMessageFastRetries && needUIUpdate()) LoginManager::instance().setLoginStatus(1);
   // Never a tight loop: the wait grows with every failure and stays at the long wait once the
   // fast tries are used up.
-  const double delay = failures >= kHaveNewMessageFastRetries ? kQueryRetryDelay
-                                                              : retryDelay(failures, kQueryRetryDelay);
+  const double delay =
+      failures >= kHaveNewMessageFastRetries ? kQueryRetryDelay : retryDelay(failures, kQueryRetryDelay);
   std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
   checkMessageProcessQueue_->after(ms(delay), [weak, sequenceId, firstCheck] {
     if (const auto self = weak.lock()) self->haveNewMessageWithSequenceId(sequenceId, firstCheck);
@@ -350,8 +357,7 @@ void DNMRIMWebServicer::getMessageWithInput(const DNMRWebApi_GetMessage_InputPtr
   api::AccountSysAPI::instance().message_getMessage(
       userName(), token(), QVariant::fromValue(user_id()), input->topic, input->finished_sequence_id,
       QString::number(serverTime),
-      [weak, input](const api::ReplyData& data, const api::HttpResponse&,
-                    const std::optional<platform::Error>& error) {
+      [weak, input](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         const auto self = weak.lock();
         if (!self) return;
         const std::optional<qint64> status = replyStatus(data);
@@ -371,8 +377,8 @@ void DNMRIMWebServicer::getMessageWithInput(const DNMRWebApi_GetMessage_InputPtr
             maxSequenceId = std::max(maxSequenceId, result->sequenceId);
             maxServerTime = std::max(maxServerTime, result->serverTime);
           }
-          if (skipped > 0) DLogWarn("[%@] get_message %@: %d malformed messages skipped", self->userName(),
-                                    inputKey(input), skipped);
+          if (skipped > 0)
+            DLogWarn("[%@] get_message %@: %d malformed messages skipped", self->userName(), inputKey(input), skipped);
           self->onGetMessageSuccess(input, maxSequenceId, maxServerTime, results);
         } else if (!error && isTokenFailure(status)) {
           self->postTokenFail();
@@ -523,8 +529,8 @@ void DNMRIMWebServicer::onGetMessageFinished() {
       const auto finished = UpdateMessageTask::readType(UpdateMessageTask::kTypeFinished, db);
       const auto unfinished = UpdateMessageTask::readType(UpdateMessageTask::kTypeUnfinished, db);
       if (finished) finished->deleteWithDB(db);
-      const qint64 current = std::max(finished ? finished->current_sequence_id : 0,
-                                      unfinished ? unfinished->current_sequence_id : 0);
+      const qint64 current =
+          std::max(finished ? finished->current_sequence_id : 0, unfinished ? unfinished->current_sequence_id : 0);
       const auto next =
           UpdateMessageTask::initWithType(UpdateMessageTask::kTypeFinished, QDateTime::currentSecsSinceEpoch(), current,
                                           unfinished ? unfinished->messages() : std::nullopt);

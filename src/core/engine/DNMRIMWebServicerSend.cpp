@@ -20,7 +20,9 @@ namespace {
 constexpr int kStatusOk = 1;
 constexpr int kStatusRefused = 702;
 
-QJsonObject parseObject(const QString& text) { return MiscUtil::receiveJson(text).object(); }
+QJsonObject parseObject(const QString& text) {
+  return MiscUtil::receiveJson(text).object();
+}
 
 // The "status" of a reply, when it carries one as a number.
 std::optional<qint64> replyStatus(const api::ReplyData& data) {
@@ -115,8 +117,7 @@ void DNMRIMWebServicer::message_sendGroupMessages(const QVariantList& items, con
 }
 
 void DNMRIMWebServicer::message_sendMessageByIMWebServicerWithPayloads(const QVariantList& items, const QString& topic,
-                                                                       bool notAddToResend,
-                                                                       SendCompletion completion) {
+                                                                       bool notAddToResend, SendCompletion completion) {
   QList<DNMRWebApi_SendMessage_InputPtr> inputs;
   for (const QVariant& item : items) {
     const QVariantMap map = item.toMap();
@@ -321,7 +322,9 @@ void DNMRIMWebServicer::message_removeResendById(const QVariant& id, bool isGrou
   messageRemoveEchoQueue_ << echo;
 }
 
-void DNMRIMWebServicer::launchSendingMessageSchedule() { resendMessage(); }
+void DNMRIMWebServicer::launchSendingMessageSchedule() {
+  resendMessage();
+}
 
 void DNMRIMWebServicer::terminateSendingMessageSchedule() {
   std::lock_guard lock(sendMutex_);

@@ -108,10 +108,9 @@ void GetMessageManager::sendStateRequest() {
     });
     return;
   }
-  api::AccountSysAPI::instance().getMessageState(account, token, latestModifyTime(account),
-                                                 [this, account](const QJsonValue& reply) {
-                                                   onStateReply(account, reply);
-                                                 });
+  api::AccountSysAPI::instance().getMessageState(
+      account, token, latestModifyTime(account),
+      [this, account](const QJsonValue& reply) { onStateReply(account, reply); });
 }
 
 void GetMessageManager::onStateReply(const QString& accountName, const QJsonValue& reply) {
@@ -184,17 +183,17 @@ void GetMessageManager::runTopicPass() {
   const QString token = LoginManager::instance().token();
   const auto queue = account.isEmpty() ? nullptr : DataBaseManager::instance().getDBQueueWithAccountName(account);
   MessageState state;
-  if (queue && !token.isEmpty()) queue->inDatabase([&](database::Connection& db) { state.getUnProcessMessageStateWithDb(db); });
+  if (queue && !token.isEmpty())
+    queue->inDatabase([&](database::Connection& db) { state.getUnProcessMessageStateWithDb(db); });
   if (state.topic.isEmpty()) {
     isGetTopicMessageProcessing_ = false;
     console(QStringLiteral("[G] no more unProcessMessageState"));
     return;
   }
   const QString topic = state.topic;
-  api::AccountSysAPI::instance().getTopicMessage(account, token, state.sequenceId, topic,
-                                                 [this, account, topic](const QJsonValue& reply) {
-                                                   onTopicReply(account, topic, reply);
-                                                 });
+  api::AccountSysAPI::instance().getTopicMessage(
+      account, token, state.sequenceId, topic,
+      [this, account, topic](const QJsonValue& reply) { onTopicReply(account, topic, reply); });
 }
 
 void GetMessageManager::onTopicReply(const QString& accountName, const QString& topic, const QJsonValue& reply) {
@@ -265,8 +264,7 @@ void GetMessageManager::endTopicPass(bool failed) {
 }
 
 bool GetMessageManager::onGetMessageSuccessWithState(MessageState& state, qint64 maxSequenceId, qint64,
-                                                     const engine::FetchedPage& newMessages,
-                                                     database::Connection& db) {
+                                                     const engine::FetchedPage& newMessages, database::Connection& db) {
   QElapsedTimer elapsed;
   elapsed.start();
   const QString account = LoginManager::instance().loginAccountName();

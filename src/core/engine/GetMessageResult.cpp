@@ -87,7 +87,8 @@ void GetMessageResult::setConsoleWriter(std::function<void(const QString& line)>
 void GetMessageResult::writeMissingDataIfNeeded() const {
   if (!payload.isEmpty() && !topic.isEmpty()) return;
   writeConsole(QString::fromUtf8(kMissingDataLine));
-  writeConsole(platform::stringWithFormat("hasPayload = %@", QString::fromLatin1(payload.isEmpty() ? "false" : "true")));
+  writeConsole(
+      platform::stringWithFormat("hasPayload = %@", QString::fromLatin1(payload.isEmpty() ? "false" : "true")));
   writeConsole(platform::stringWithFormat("topic = %@", topic));
   writeConsole(platform::stringWithFormat("globalId = %lld", globalId));
   writeConsole(platform::stringWithFormat("sequenceId = %lld", sequenceId));

@@ -42,7 +42,9 @@ IMManager::DataTransferHandlerFactory& factorySlot() {
   return factory;
 }
 
-QString signedInAccount() { return LoginManager::instance().loginAccountName(); }
+QString signedInAccount() {
+  return LoginManager::instance().loginAccountName();
+}
 
 QString chatIdText(std::optional<qint64> chatId) {
   return chatId ? QString::number(*chatId) : QStringLiteral("(null)");
@@ -60,7 +62,9 @@ std::optional<QString> roomKeyOf(const MessageProtocol& record, bool changedRow)
   return std::nullopt;
 }
 
-int roomNumber(const QString& key, const QString& prefix) { return key.mid(prefix.size()).toInt(); }
+int roomNumber(const QString& key, const QString& prefix) {
+  return key.mid(prefix.size()).toInt();
+}
 
 // The row again from the signed-in account's database, with its own class's read.
 std::shared_ptr<MessageProtocol> readAgain(const MessageProtocol& record, qint64 chatId) {
@@ -170,19 +174,23 @@ void IMManager::postMessageUpdateNotification(const std::shared_ptr<MessageProto
   if (static_cast<unsigned>(type) > kUpdateTypeMax) return;
   QVariantMap userInfo{{kTypeKey, type}};
   if (record) userInfo.insert(kChatKey, QVariant::fromValue(record));
-  DispatchQueue::main()->async(
-      [userInfo] { NotificationCenter::defaultCenter().post(kMessageUpdatedImmediateNotification, QVariant(), userInfo); });
+  DispatchQueue::main()->async([userInfo] {
+    NotificationCenter::defaultCenter().post(kMessageUpdatedImmediateNotification, QVariant(), userInfo);
+  });
 }
 
 void IMManager::postAnnounceUpdateNotification(const std::shared_ptr<Announce>& record, int type) {
   if (static_cast<unsigned>(type) > kUpdateTypeMax) return;
   QVariantMap userInfo{{kTypeKey, type}};
   if (record) userInfo.insert(kChatKey, QVariant::fromValue(record));
-  DispatchQueue::main()->async(
-      [userInfo] { NotificationCenter::defaultCenter().post(kMessageUpdatedImmediateNotification, QVariant(), userInfo); });
+  DispatchQueue::main()->async([userInfo] {
+    NotificationCenter::defaultCenter().post(kMessageUpdatedImmediateNotification, QVariant(), userInfo);
+  });
 }
 
-void IMManager::postMessageReadUpdate() { needPostSyncRead_.store(true); }
+void IMManager::postMessageReadUpdate() {
+  needPostSyncRead_.store(true);
+}
 
 void IMManager::postGroupReadUpdate(qint64 groupId) {
   const QString account = signedInAccount();
@@ -246,7 +254,8 @@ void IMManager::flush() {
       if (chats.isEmpty()) continue;
       QVariant room;
       if (broadcast) {
-        if (TagPtr tag = Tag::readByGroupID(roomNumber(it.key(), kBroadcastRoomPrefix))) room = QVariant::fromValue(tag);
+        if (TagPtr tag = Tag::readByGroupID(roomNumber(it.key(), kBroadcastRoomPrefix)))
+          room = QVariant::fromValue(tag);
       } else if (it.key().startsWith(kGroupRoomPrefix)) {
         if (GroupInfoPtr group = GroupInfo::readByGroupID(roomNumber(it.key(), kGroupRoomPrefix)))
           room = QVariant::fromValue(group);

@@ -15,7 +15,8 @@ inline const QString kGroupReadUpdateNotification = QStringLiteral("NOTIFICATION
 // Posted on the main queue: {"chat", "type"} or {"type"}.
 inline const QString kMessageUpdatedImmediateNotification = QStringLiteral("NOTIFICATION_MESSAGE_UPDATED_IMMEDIATE");
 // Posted on the main queue without userInfo.
-inline const QString kUpdateTabbarAppIconBadgeNotification = QStringLiteral("D_NOTIFICATION_UPDATE_TABBAR_APPICON_BADGE");
+inline const QString kUpdateTabbarAppIconBadgeNotification =
+    QStringLiteral("D_NOTIFICATION_UPDATE_TABBAR_APPICON_BADGE");
 // Posted on the calling thread.
 inline const QString kFeedbackIncomingNotification = QStringLiteral("NOTIFICATION_FEEDBACK_INCOMMING");
 // Posted by the session when the account signs out.

@@ -31,8 +31,10 @@ void insertUrl(const QJsonObject& from, const QString& storageKey, QJsonObject& 
 // missing or unreadable.
 qint64 milliseconds(const QJsonValue& seconds) {
   double value = 0;
-  if (seconds.isDouble()) value = seconds.toDouble();
-  else if (seconds.isString()) value = seconds.toString().toDouble();
+  if (seconds.isDouble())
+    value = seconds.toDouble();
+  else if (seconds.isString())
+    value = seconds.toString().toDouble();
   const double ms = value * 1000.0;
   // Out of the 64-bit range (or NaN) a duration is meaningless.
   if (!std::isfinite(ms) || std::fabs(ms) >= 9.2e18) return 0;
@@ -102,7 +104,9 @@ QJsonObject IMManager::msgInfo_fileMessageInfo(const QJsonObject& info) {
   return out;
 }
 
-QJsonObject IMManager::msgInfo_stickerMessageInfo(const QJsonObject& info) { return info; }
+QJsonObject IMManager::msgInfo_stickerMessageInfo(const QJsonObject& info) {
+  return info;
+}
 
 std::optional<QJsonObject> IMManager::msgInfo_contactMessageInfo(const QJsonObject& info) {
   if (!info.value(kUserName).isString()) return std::nullopt;

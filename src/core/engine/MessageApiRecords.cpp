@@ -25,15 +25,21 @@ std::function<double()>& clockFunction() {
 }
 
 // A value that is there: JSON null counts as missing.
-bool isPresent(const QJsonValue& value) { return !value.isUndefined() && !value.isNull(); }
+bool isPresent(const QJsonValue& value) {
+  return !value.isUndefined() && !value.isNull();
+}
 
-QString textOf(const QJsonValue& value) { return value.isString() ? value.toString() : QString(); }
+QString textOf(const QJsonValue& value) {
+  return value.isString() ? value.toString() : QString();
+}
 
 qint64 int64Of(const QJsonValue& value) {
   return engine::checkedInt64(value, engine::TextNumbers::Accept).value_or(0);
 }
 
-int int32Of(const QJsonValue& value) { return engine::checkedInt32(value, engine::TextNumbers::Accept).value_or(0); }
+int int32Of(const QJsonValue& value) {
+  return engine::checkedInt32(value, engine::TextNumbers::Accept).value_or(0);
+}
 
 // The echo made from the envelope's id by the kind of topic; null when the topic has none.
 QString echoForTopic(const QString& topic, const QVariant& id) {
@@ -66,7 +72,7 @@ qint64 duedateOf(const QJsonValue& value, double now) {
 // --- DNMRWebApi_SendMessage_Input ---
 
 DNMRWebApi_SendMessage_InputPtr DNMRWebApi_SendMessage_Input::initWithPayload(const QString& payload,
-                                                                               const QString& topic) {
+                                                                              const QString& topic) {
   namespace key = engine::key;
   const QJsonDocument document = MiscUtil::receiveJson(payload);
   // An envelope that is not a JSON object is never sent: the service could not read it.
@@ -76,7 +82,8 @@ DNMRWebApi_SendMessage_InputPtr DNMRWebApi_SendMessage_Input::initWithPayload(co
   QJsonValue id = envelope.value(key::kId);
   const QJsonValue type = envelope.value(key::kType);
   QString time = foundation::stringExistForKey(envelope, key::kTime);
-  if (isPresent(id) && isPresent(type) && engine::checkedInt32(type, engine::TextNumbers::Accept) == key::kEditMessageType) {
+  if (isPresent(id) && isPresent(type) &&
+      engine::checkedInt32(type, engine::TextNumbers::Accept) == key::kEditMessageType) {
     id = QJsonValue(QJsonValue::Undefined);
     time = QString();
   }
@@ -105,7 +112,9 @@ DNMRWebApi_SendMessage_InputPtr DNMRWebApi_SendMessage_Input::initWithPayload(
   return input;
 }
 
-bool DNMRWebApi_SendMessage_Input::isExpired() const { return isExpired(now()); }
+bool DNMRWebApi_SendMessage_Input::isExpired() const {
+  return isExpired(now());
+}
 
 bool DNMRWebApi_SendMessage_Input::isExpired(double nowSeconds) const {
   if (!startDate) return false;

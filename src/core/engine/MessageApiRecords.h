@@ -56,15 +56,15 @@ class DNMRWebApi_SendMessage_Input {
   static void setClock(std::function<double()> clock);
   static double now();
 
-  QString topic;                    // the receiver's message box
-  int type = 0;                     // the envelope's "type"
-  qint64 duedate = 0;               // self-destruct time, ms since 1970, or 0
-  QString echo;                     // never empty
-  QString dbTimeString;             // the envelope's "time" text; null = nil
-  QString payload;                  // the envelope, a JSON text
+  QString topic;                      // the receiver's message box
+  int type = 0;                       // the envelope's "type"
+  qint64 duedate = 0;                 // self-destruct time, ms since 1970, or 0
+  QString echo;                       // never empty
+  QString dbTimeString;               // the envelope's "time" text; null = nil
+  QString payload;                    // the envelope, a JSON text
   std::optional<QJsonArray> mention;  // nullopt = nil; never an empty array
-  bool notAddToResend = false;      // never put in the resend queue
-  std::optional<double> startDate;  // seconds since 1970 when built; nullopt = nil
+  bool notAddToResend = false;        // never put in the resend queue
+  std::optional<double> startDate;    // seconds since 1970 when built; nullopt = nil
 };
 
 // The server's result for one message of a send request.

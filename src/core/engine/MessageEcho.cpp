@@ -25,7 +25,9 @@ QString echoOf(const QVariant& id, const QString& withId, const QString& without
 
 }  // namespace
 
-QString createEchoWithChatId(const QVariant& id) { return echoOf(id, key::kEchoChatFormat, key::kEchoUniqueFormat); }
+QString createEchoWithChatId(const QVariant& id) {
+  return echoOf(id, key::kEchoChatFormat, key::kEchoUniqueFormat);
+}
 
 QString createEchoWithGroupChatId(const QVariant& id) {
   return echoOf(id, key::kEchoGroupChatFormat, key::kEchoUniqueFormat);

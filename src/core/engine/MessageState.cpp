@@ -50,7 +50,8 @@ void MessageState::insertMessageState() {
 }
 
 void MessageState::updateMessageStateWithDb(database::Connection& db) {
-  db.executeUpdate(QString::fromLatin1(kUpdateSQL), {sequenceId, targetSequenceId, priority, records::bindValue(topic)});
+  db.executeUpdate(QString::fromLatin1(kUpdateSQL),
+                   {sequenceId, targetSequenceId, priority, records::bindValue(topic)});
 }
 
 void MessageState::updateMessageState() {

@@ -70,7 +70,9 @@ UpdateMessageTaskPtr UpdateMessageTask::copy() const {
   return task;
 }
 
-bool UpdateMessageTask::isEqual(const UpdateMessageTask& other) const { return this == &other || type == other.type; }
+bool UpdateMessageTask::isEqual(const UpdateMessageTask& other) const {
+  return this == &other || type == other.type;
+}
 
 std::optional<QVariantList> UpdateMessageTask::messages() {
   if (!messages_) {

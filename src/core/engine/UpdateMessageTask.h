@@ -27,8 +27,7 @@ class UpdateMessageTask {
       "UPDATE UpdateMessageTask SET time = ?, current_sequence_id = ?, new_messages = ? WHERE type = ?";
   static constexpr char kDeleteSQL[] = "DELETE FROM UpdateMessageTask WHERE type = ?";
   static constexpr char kReadTypeSQL[] = "SELECT * FROM UpdateMessageTask WHERE type = ?";
-  static constexpr char kReadByCurrentSequenceIdSQL[] =
-      "SELECT * FROM UpdateMessageTask WHERE current_sequence_id = ?";
+  static constexpr char kReadByCurrentSequenceIdSQL[] = "SELECT * FROM UpdateMessageTask WHERE current_sequence_id = ?";
   static constexpr char kListAllSQL[] = "SELECT * FROM UpdateMessageTask WHERE type IS NOT NULL ORDER BY type";
   static constexpr char kDeleteTableSQL[] = "DELETE FROM UpdateMessageTask";
   // The system log line of updateWithDB, with "sccess" or "fail".

@@ -134,8 +134,8 @@ QString DNMRBaseModel::getErrorMsgWithObj(const platform::Error& error) {
     case platform::urlerror::kNetworkConnectionLost:
       return BundleEx::localizedStringForKey(foundation::textkey::kTimeout);
     default:
-      return platform::stringWithFormat(
-          "%@ (%ld)", BundleEx::localizedStringForKey(foundation::textkey::kUnknownError), error.code);
+      return platform::stringWithFormat("%@ (%ld)", BundleEx::localizedStringForKey(foundation::textkey::kUnknownError),
+                                        error.code);
   }
 }
 

@@ -284,14 +284,16 @@ QString MiscUtil::convertTimerStringByTimeInterval(double seconds) {
   }
 
   if (d == 0) {
-    if (m != 0) return stringWithFormat("%d %@%d %@", h, word(textkey::kTimeUnitHour), m, word(textkey::kTimeUnitMinute));
+    if (m != 0)
+      return stringWithFormat("%d %@%d %@", h, word(textkey::kTimeUnitHour), m, word(textkey::kTimeUnitMinute));
     if (h == 1) return stringWithFormat("%d %@", h, word(textkey::kTimeUnitHour));
     if (h == 24) return stringWithFormat("1 %@", word(textkey::kTimeUnitDay));
     return stringWithFormat("%d %@%@", h, word(textkey::kTimeUnitHour), word(textkey::kPlural));
   }
   if (h != 0 || m != 0) {
     if (m != 0) {
-      return stringWithFormat("%d %@ %d %@ %d %@", d, word(textkey::kTimeUnitDay), h, word(textkey::kTimeUnitHour), m, word(textkey::kTimeUnitMinute));
+      return stringWithFormat("%d %@ %d %@ %d %@", d, word(textkey::kTimeUnitDay), h, word(textkey::kTimeUnitHour), m,
+                              word(textkey::kTimeUnitMinute));
     }
     return stringWithFormat("%d %@ %d %@", d, word(textkey::kTimeUnitDay), h, word(textkey::kTimeUnitHour));
   }

@@ -30,20 +30,20 @@ const char kReadOldReadRemovedSQL[] =
 constexpr double kRemovedRowsKeptSeconds = 2592000;  // 30 days
 constexpr double kReadRemovedRowsShownSeconds = 86400;
 
-double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
+double networkNow() {
+  return platform::NetworkClock::sharedNetworkClock().networkDate();
+}
 }  // namespace
 
 namespace broadcaststore {
 // The insert's values, sendStatus through note_type, every one as held.
 QVariantList insertValues(const BroadcastChat& r) {
-  return {bindValue(r.sendStatus),      bindValue(r.readCount),   bindValue(r.sender),
-          bindValue(r.text()),          bindValue(r.chatroomId),  bindValue(r.time),
-          bindValue(r.messageType),     bindValue(r.dueDate),     bindValue(r.tr_id),
-          bindValue(r.show),            bindValue(r.tr_time),     bindValue(r.receiver),
-          bindValue(r.receivedMemeber), bindValue(r.readMemeber), bindValue(r.hashContentKey),
-          bindValue(r.hash_id),         bindValue(r.hash_type),   bindValue(r.fromDevice),
-          bindValue(r.send_time),       bindValue(r.edited),      bindValue(r.global_id),
-          bindValue(r.server_time),     bindValue(r.readToDeleteTime), bindValue(r.burnTime),
+  return {bindValue(r.sendStatus),      bindValue(r.readCount),   bindValue(r.sender),           bindValue(r.text()),
+          bindValue(r.chatroomId),      bindValue(r.time),        bindValue(r.messageType),      bindValue(r.dueDate),
+          bindValue(r.tr_id),           bindValue(r.show),        bindValue(r.tr_time),          bindValue(r.receiver),
+          bindValue(r.receivedMemeber), bindValue(r.readMemeber), bindValue(r.hashContentKey),   bindValue(r.hash_id),
+          bindValue(r.hash_type),       bindValue(r.fromDevice),  bindValue(r.send_time),        bindValue(r.edited),
+          bindValue(r.global_id),       bindValue(r.server_time), bindValue(r.readToDeleteTime), bindValue(r.burnTime),
           bindValue(r.fromUUID),        bindValue(r.playStatus),  bindValue(r.note_type)};
 }
 }  // namespace broadcaststore
@@ -86,7 +86,9 @@ void BroadcastChat::clearText() {
   setText(text().size() < filler.size() ? filler.left(text().size()) : filler);
 }
 
-std::shared_ptr<MessageProtocol> BroadcastChat::readEvenHideByProtocol() const { return readEvenHide(chatId()); }
+std::shared_ptr<MessageProtocol> BroadcastChat::readEvenHideByProtocol() const {
+  return readEvenHide(chatId());
+}
 
 void BroadcastChat::deleteOverOneMounthExpriedAndDeletedMessagesWithDB(database::Connection& db) {
   messagestore::run(db, QString::fromLatin1(kDeleteOldRemovedSQL),

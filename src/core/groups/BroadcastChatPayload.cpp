@@ -30,7 +30,9 @@ bool inSendCache(const QString& key) {
 }
 
 // A global id of 0 is what an unset column reads back as; the service never hands out 0.
-bool hasGlobalId(const BroadcastChat& chat) { return chat.global_id.value_or(0) != 0; }
+bool hasGlobalId(const BroadcastChat& chat) {
+  return chat.global_id.value_or(0) != 0;
+}
 }  // namespace
 
 void BroadcastChat::setBroadcastCacheCheck(SendCacheCheck check) {
@@ -51,8 +53,8 @@ QString BroadcastChat::upload_key() const {
 QString BroadcastChat::getMessageString() const {
   const int kind = messageType.value_or(-1);
   // Posts, album and card notices never reach a broadcast list: no text of their own.
-  if (!notDecoded() && (kind == 507 || (kind >= 700 && kind <= 702) || (kind >= 710 && kind <= 715) ||
-                        (kind >= 900 && kind <= 906)))
+  if (!notDecoded() &&
+      (kind == 507 || (kind >= 700 && kind <= 702) || (kind >= 710 && kind <= 715) || (kind >= 900 && kind <= 906)))
     return QString("");
   return mp::messageString(*this, {kTypeAnnouncement, kTypeConference, 300});
 }
@@ -70,14 +72,21 @@ bool BroadcastChat::checkIsSending() const {
   const int status = *sendStatus;
   switch (messageType.value_or(-1)) {
     case kTypeText:
-    case kTypeVoice: return status < 2;
-    case kTypeImage: return status < 3;
-    case kTypeVideo: return status <= 3 || status == kStatusUploadCancelled;
-    case kTypeGif: return status < 0;
-    case kTypeFile: return status <= 1 || status == kStatusUploadCancelled;
+    case kTypeVoice:
+      return status < 2;
+    case kTypeImage:
+      return status < 3;
+    case kTypeVideo:
+      return status <= 3 || status == kStatusUploadCancelled;
+    case kTypeGif:
+      return status < 0;
+    case kTypeFile:
+      return status <= 1 || status == kStatusUploadCancelled;
     case kTypeSticker:
-    case kTypeContactCard: return status <= 0;
-    default: return false;
+    case kTypeContactCard:
+      return status <= 0;
+    default:
+      return false;
   }
 }
 
@@ -89,13 +98,19 @@ bool BroadcastChat::checkChatIsExpired() const {
   switch (messageType.value_or(-1)) {
     case kTypeText:
     case kTypeVoice:
-    case kTypeFile: return !inFlight && status < 2;
-    case kTypeImage: return !inFlight && status < 3;
-    case kTypeVideo: return status == kStatusUploadCancelled || (!inFlight && status < 4);
-    case kTypeGif: return !inFlight && status < 0;
+    case kTypeFile:
+      return !inFlight && status < 2;
+    case kTypeImage:
+      return !inFlight && status < 3;
+    case kTypeVideo:
+      return status == kStatusUploadCancelled || (!inFlight && status < 4);
+    case kTypeGif:
+      return !inFlight && status < 0;
     case kTypeSticker:
-    case kTypeContactCard: return !inFlight && status <= 0;
-    default: return false;
+    case kTypeContactCard:
+      return !inFlight && status <= 0;
+    default:
+      return false;
   }
 }
 
@@ -117,8 +132,9 @@ bool BroadcastChat::checkChatCanKeep() const {
 // --- Reactions and the list's last message ---
 
 bool BroadcastChat::updateFeedbackRecordWithDB(database::Connection& db) {
-  const bool ok = db.executeUpdate(QStringLiteral("UPDATE BroadcastMessage SET feedback_record = ? WHERE global_id = ?"),
-                                   {records::bindValue(feedback_record()), records::bindValue(global_id)});
+  const bool ok =
+      db.executeUpdate(QStringLiteral("UPDATE BroadcastMessage SET feedback_record = ? WHERE global_id = ?"),
+                       {records::bindValue(feedback_record()), records::bindValue(global_id)});
   if (!ok) {
     DLogDebug("BroadcastChat updateFeedbackRecordWithDB fail - %@ - %@",
               global_id ? QString::number(*global_id) : QStringLiteral("(null)"), feedback_record());

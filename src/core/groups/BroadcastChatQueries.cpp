@@ -84,9 +84,13 @@ const char kSearchSQL[] =
 constexpr int kTypeStatusNotice = 301;
 constexpr double kUnplayedVoiceWindowSeconds = 86400;
 
-double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
+double networkNow() {
+  return platform::NetworkClock::sharedNetworkClock().networkDate();
+}
 
-BroadcastChatPtr makeRecord() { return std::make_shared<BroadcastChat>(); }
+BroadcastChatPtr makeRecord() {
+  return std::make_shared<BroadcastChat>();
+}
 
 BroadcastChatPtr lookup(database::Connection& db, const char* sql, const QVariantList& values) {
   return messagestore::lookup<BroadcastChatPtr>(db, QString::fromLatin1(sql), values, makeRecord);
@@ -185,15 +189,17 @@ void BroadcastChat::updateMsgReadCountByTime(double readTime, int groupId, const
   DataBaseManager::instance().setChatRoomDataUpdate(true);
 }
 
-int BroadcastChat::unreadMessagesWithDB(database::Connection& db) { return count(db, kUnreadAllSQL, {}); }
+int BroadcastChat::unreadMessagesWithDB(database::Connection& db) {
+  return count(db, kUnreadAllSQL, {});
+}
 
 int BroadcastChat::unreadMessagesByGroup(int groupId, database::Connection& db) {
   return count(db, kUnreadByGroupSQL, {groupId});
 }
 
 int BroadcastChat::unreadMessagesByGroup(int groupId) {
-  return records::fromReadPool<int>(
-      [groupId](database::Connection& db) { return unreadMessagesByGroup(groupId, db); }, -1);
+  return records::fromReadPool<int>([groupId](database::Connection& db) { return unreadMessagesByGroup(groupId, db); },
+                                    -1);
 }
 
 // --- Single rows ---
@@ -212,7 +218,9 @@ bool BroadcastChat::checkMsgExist(double trTime, qint64 trId, const QString& own
                                      false);
 }
 
-BroadcastChatPtr BroadcastChat::read(qint64 chatId) { return lookupInPool(kReadShownSQL, {chatId}); }
+BroadcastChatPtr BroadcastChat::read(qint64 chatId) {
+  return lookupInPool(kReadShownSQL, {chatId});
+}
 
 BroadcastChatPtr BroadcastChat::read(qint64 chatId, database::Connection& db) {
   return lookup(db, kReadShownSQL, {chatId});
@@ -271,7 +279,9 @@ QList<BroadcastChatPtr> BroadcastChat::listUnplayVoiceMessage(int groupId) {
   return lookupAllInPool(kUnplayedVoiceSQL, {groupId, bindValue(account), networkNow() - kUnplayedVoiceWindowSeconds});
 }
 
-QList<BroadcastChatPtr> BroadcastChat::listAll() { return lookupAllInPool(kListAllSQL, {}); }
+QList<BroadcastChatPtr> BroadcastChat::listAll() {
+  return lookupAllInPool(kListAllSQL, {});
+}
 
 QList<QVariantMap> BroadcastChat::allConvertToDictionaryWithTemplate(const QVariantMap& tmpl) {
   QList<QVariantMap> list;
@@ -279,7 +289,9 @@ QList<QVariantMap> BroadcastChat::allConvertToDictionaryWithTemplate(const QVari
   return list;
 }
 
-QList<QVariantMap> BroadcastChat::allConvertToDictionary() { return allConvertToDictionaryWithTemplate({}); }
+QList<QVariantMap> BroadcastChat::allConvertToDictionary() {
+  return allConvertToDictionaryWithTemplate({});
+}
 
 void BroadcastChat::createModels(const QList<BroadcastChatPtr>& list) {
   records::createEachInOwnTransaction(
@@ -292,7 +304,9 @@ void BroadcastChat::createModels(const QList<BroadcastChatPtr>& list) {
         if (ok) record->setID(db.lastInsertRowId());
         return ok;
       },
-      [&](qsizetype i) { DLogDebug("createModels -- create groupChat fail -- %@", list.at(i)->groupID().value_or(0)); });
+      [&](qsizetype i) {
+        DLogDebug("createModels -- create groupChat fail -- %@", list.at(i)->groupID().value_or(0));
+      });
 }
 
 QList<BroadcastChatPtr> BroadcastChat::listPinMessageWithGroupID(int groupId) {

@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "core/database/records/MessagePayload.h"
-#include "core/rooms/AlbumMedia.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/rooms/AlbumMedia.h"
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
 
@@ -76,7 +76,9 @@ std::optional<double> dateFrom(const QVariantMap& dict, const QString& key) {
   if (!dict.contains(key)) return std::nullopt;
   return MiscUtil::dateFromMsObj(dict.value(key));
 }
-double msOrZero(const std::optional<double>& date) { return date ? *date * 1000.0 : 0.0; }
+double msOrZero(const std::optional<double>& date) {
+  return date ? *date * 1000.0 : 0.0;
+}
 }  // namespace
 
 GroupChat::GroupChat(const GroupChat& other)
@@ -173,7 +175,9 @@ size_t GroupChat::hash() const {
   return qHash(tableName());
 }
 
-QString GroupChat::feedback_record() const { return messagepayload::feedbackRecord(messageType, feedbackRecord_); }
+QString GroupChat::feedback_record() const {
+  return messagepayload::feedbackRecord(messageType, feedbackRecord_);
+}
 
 void GroupChat::setDataWithDBResult(const database::ResultSet& rs) {
   chatId_ = rs.longLongIntForColumn(kId);
@@ -220,20 +224,34 @@ void GroupChat::setDataWithDBResult(const database::ResultSet& rs) {
 namespace {
 // The insert's values from sendStatus through topicSequenceId.
 QVariantList insertValues(const GroupChat& r) {
-  return {bindValue(r.sendStatus),  bindValue(std::optional<int>(r.readCount.value_or(0))),
-          bindValue(r.sender),      bindValue(r.text()),
-          bindValue(r.chatroomId),  bindValue(r.time),
-          bindValue(r.messageType), bindValue(r.dueDate),
-          bindValue(r.tr_id),       bindValue(r.show),
-          bindValue(r.tr_time),     bindValue(r.receiver),
-          bindValue(r.receivedMemeber), bindValue(r.readMemeber),
-          bindValue(r.hashContentKey),  bindValue(r.hash_id),
-          bindValue(r.hash_type),   bindValue(r.fromDevice),
-          bindValue(r.send_time),   bindValue(r.edited),
-          bindValue(r.global_id),   bindValue(r.server_time),
-          bindValue(r.readToDeleteTime), bindValue(r.burnTime),
-          bindValue(r.fromUUID),    bindValue(r.playStatus),
-          bindValue(r.note_type),   bindValue(r.unique_id),
+  return {bindValue(r.sendStatus),
+          bindValue(std::optional<int>(r.readCount.value_or(0))),
+          bindValue(r.sender),
+          bindValue(r.text()),
+          bindValue(r.chatroomId),
+          bindValue(r.time),
+          bindValue(r.messageType),
+          bindValue(r.dueDate),
+          bindValue(r.tr_id),
+          bindValue(r.show),
+          bindValue(r.tr_time),
+          bindValue(r.receiver),
+          bindValue(r.receivedMemeber),
+          bindValue(r.readMemeber),
+          bindValue(r.hashContentKey),
+          bindValue(r.hash_id),
+          bindValue(r.hash_type),
+          bindValue(r.fromDevice),
+          bindValue(r.send_time),
+          bindValue(r.edited),
+          bindValue(r.global_id),
+          bindValue(r.server_time),
+          bindValue(r.readToDeleteTime),
+          bindValue(r.burnTime),
+          bindValue(r.fromUUID),
+          bindValue(r.playStatus),
+          bindValue(r.note_type),
+          bindValue(r.unique_id),
           bindValue(r.topicSequenceId)};
 }
 }  // namespace
@@ -342,7 +360,9 @@ QList<QVariantMap> GroupChat::allConvertToDictionaryWithTemplate(const QVariantM
   return list;
 }
 
-QList<QVariantMap> GroupChat::allConvertToDictionary() { return allConvertToDictionaryWithTemplate({}); }
+QList<QVariantMap> GroupChat::allConvertToDictionary() {
+  return allConvertToDictionaryWithTemplate({});
+}
 
 void GroupChat::createModels(const QList<GroupChatPtr>& list) {
   records::createEachInOwnTransaction(
@@ -356,23 +376,36 @@ void GroupChat::createModels(const QList<GroupChatPtr>& list) {
         if (ok) record->chatId_ = db.lastInsertRowId();
         return ok;
       },
-      [&](qsizetype i) { DLogDebug("createModels -- create groupChat fail -- %@", list.at(i)->chatroomId.value_or(0)); });
+      [&](qsizetype i) {
+        DLogDebug("createModels -- create groupChat fail -- %@", list.at(i)->chatroomId.value_or(0));
+      });
 }
 
 std::optional<int> GroupChat::getControlType() const {
   switch (messageType.value_or(-1)) {
-    case 0: return 0;
-    case 2: return 4;
-    case 3: return 5;
-    case 6: return 6;
-    case 7: return 7;
-    case 8: return 8;
-    case 33: return 33;
-    case 34: return 34;
-    case 130: return 130;
+    case 0:
+      return 0;
+    case 2:
+      return 4;
+    case 3:
+      return 5;
+    case 6:
+      return 6;
+    case 7:
+      return 7;
+    case 8:
+      return 8;
+    case 33:
+      return 33;
+    case 34:
+      return 34;
+    case 130:
+      return 130;
     case 400:
-    case 401: return 70;
-    default: return std::nullopt;
+    case 401:
+      return 70;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -383,11 +416,20 @@ QString GroupChat::getHashContent() const {
   QJsonObject payload = document.object();
   QStringList localKeys;
   switch (messageType.value_or(-1)) {
-    case kTypeImage: localKeys = {QStringLiteral("thumb_path"), QStringLiteral("image_path")}; break;
-    case kTypeVoice: localKeys = {QStringLiteral("voice_duration"), QStringLiteral("voice_path")}; break;
-    case kTypeVideo: localKeys = {QStringLiteral("thumb_path"), QStringLiteral("video_path")}; break;
-    case kTypeFile: localKeys = {QStringLiteral("ori_path"), QStringLiteral("file_path")}; break;
-    default: break;
+    case kTypeImage:
+      localKeys = {QStringLiteral("thumb_path"), QStringLiteral("image_path")};
+      break;
+    case kTypeVoice:
+      localKeys = {QStringLiteral("voice_duration"), QStringLiteral("voice_path")};
+      break;
+    case kTypeVideo:
+      localKeys = {QStringLiteral("thumb_path"), QStringLiteral("video_path")};
+      break;
+    case kTypeFile:
+      localKeys = {QStringLiteral("ori_path"), QStringLiteral("file_path")};
+      break;
+    default:
+      break;
   }
   for (const QString& key : localKeys) payload.remove(key);
   return MiscUtil::dictionaryToString(payload);
@@ -453,7 +495,9 @@ GroupChatPtr GroupChat::readEvenHide(std::optional<qint64> chatId) {
   return records::fromReadPool<GroupChatPtr>([&](database::Connection& db) { return readEvenHide(chatId, db); });
 }
 
-std::shared_ptr<MessageProtocol> GroupChat::readEvenHideByProtocol() const { return readEvenHide(chatId_); }
+std::shared_ptr<MessageProtocol> GroupChat::readEvenHideByProtocol() const {
+  return readEvenHide(chatId_);
+}
 
 GroupChatPtr GroupChat::readByUniqueID(const QString& uniqueId, std::optional<int> show, database::Connection& db) {
   auto make = [] { return std::make_shared<GroupChat>(); };

@@ -64,22 +64,22 @@ class GroupChat : public MessageProtocol, public DNMRModelProtocol {
 
   // Stored properties beyond the shared ones (an empty optional or null QString is NULL).
   // The group's id is MessageProtocol::chatroomId (column group_id); groupID() names it.
-  std::optional<qint64> tr_id;            // the envelope "id": the row id in the author's database
-  std::optional<double> tr_time;          // the envelope "time"
-  QString receiver;                       // "*" or member account names joined by ","
+  std::optional<qint64> tr_id;    // the envelope "id": the row id in the author's database
+  std::optional<double> tr_time;  // the envelope "time"
+  QString receiver;               // "*" or member account names joined by ","
   QString receivedMemeber;
   QString readMemeber;
   QString hashContentKey;
-  std::optional<qint64> hash_id;          // key version for cipher code 9
-  std::optional<int> hash_type;           // HashType of the payload
+  std::optional<qint64> hash_id;  // key version for cipher code 9
+  std::optional<int> hash_type;   // HashType of the payload
   std::optional<double> send_time;
   std::optional<int> edited;
-  std::optional<qint64> readToDeleteTime; // read-to-delete lifetime in seconds; 0 none
-  std::optional<double> burnTime;         // when the read-to-delete countdown started
-  QString fromUUID;                       // device UUID of the writing device
-  std::optional<int> playStatus;          // voice: 0 not yet played
+  std::optional<qint64> readToDeleteTime;  // read-to-delete lifetime in seconds; 0 none
+  std::optional<double> burnTime;          // when the read-to-delete countdown started
+  QString fromUUID;                        // device UUID of the writing device
+  std::optional<int> playStatus;           // voice: 0 not yet played
   std::optional<int> note_type;
-  QString unique_id;                      // sender's id; for an album, its photos' album id
+  QString unique_id;  // sender's id; for an album, its photos' album id
 
   // Not stored.
   std::shared_ptr<Contact> ownContact;        // the sender's contact, when loaded
@@ -300,8 +300,7 @@ class GroupChat : public MessageProtocol, public DNMRModelProtocol {
   static QList<GroupChatPtr> unPublishToServerVideoMessagesWithDB(database::Connection& db, const QString& owner);
   static QList<GroupChatPtr> unPublishToServerGIFMessagesWithDB(database::Connection& db, const QString& owner);
   static QList<GroupChatPtr> unPublishToServerStickerMessagesWithDB(database::Connection& db, const QString& owner);
-  static QList<GroupChatPtr> unPublishToServerContactInfoMessagesWithDB(database::Connection& db,
-                                                                        const QString& owner);
+  static QList<GroupChatPtr> unPublishToServerContactInfoMessagesWithDB(database::Connection& db, const QString& owner);
   static QList<GroupChatPtr> unPublishToServerFeedbackMessagesWithDB(database::Connection& db, const QString& owner);
   // Own videos of this client still to be converted, whatever their age (pool).
   static QList<GroupChatPtr> unConvertedToMp4VideoMessages();

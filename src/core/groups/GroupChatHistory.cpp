@@ -43,7 +43,9 @@ const char kDeleteBeforeServerTimeSQL[] = "DELETE FROM GroupMessage WHERE group_
 const char kDeleteBeforeServerTimeFailLog[] = "DELETE FROM GroupMessage WHERE groupId %@ server_time < %@  fail";
 const char kUploadFileReuseKeyFormat[] = "%d-chatroom#%d";
 
-QString textOrNull(std::optional<qint64> value) { return value ? QString::number(*value) : QString(); }
+QString textOrNull(std::optional<qint64> value) {
+  return value ? QString::number(*value) : QString();
+}
 
 // A date as the log shows one; the bare number when it is no date (the date comes from a notice).
 QString dateText(double seconds) {
@@ -57,7 +59,9 @@ QList<GroupChatPtr> GroupChat::listPinMessageWithGroupID(int groupId) {
   return messagetable::listPinMessages<GroupChat>(kGroupStatements, groupId);
 }
 
-std::optional<QList<GroupChatPtr>> GroupChat::listPinMessag() { return std::nullopt; }
+std::optional<QList<GroupChatPtr>> GroupChat::listPinMessag() {
+  return std::nullopt;
+}
 
 // An empty text keeps no row in the literal test, so there is nothing to look for.
 QList<GroupChatPtr> GroupChat::searchTextMessage(const QString& text) {
@@ -84,7 +88,9 @@ QList<GroupChatPtr> GroupChat::searchTextMessageInChatRoomID(int groupId, const 
   return messagetable::listInRoomByOwner<GroupChat>(kGroupStatements, groupId, owner);
 }
 
-bool GroupChat::feedbackHaveValue() const { return messagetable::feedbackHaveValue(feedback_record()); }
+bool GroupChat::feedbackHaveValue() const {
+  return messagetable::feedbackHaveValue(feedback_record());
+}
 
 bool GroupChat::updateFeedbackRecordWithDB(database::Connection& db) {
   const QString record = feedback_record();
@@ -104,8 +110,7 @@ QString GroupChat::uploadFileReuseKey() const {
 }
 
 void GroupChat::deleteGroupMessageBeforeServerTime(double date, int groupId) {
-  records::inWriteQueue(
-      [&](database::Connection& db) { deleteGroupMessageBeforeServerTime(date, groupId, db); });
+  records::inWriteQueue([&](database::Connection& db) { deleteGroupMessageBeforeServerTime(date, groupId, db); });
 }
 
 void GroupChat::deleteGroupMessageBeforeServerTime(double date, int groupId, database::Connection& db) {

@@ -15,27 +15,49 @@ QString GroupChat::getHTMLMessageWithoutTag() const {
   return mp::htmlMessageWithoutTag(*this, cacheWithoutTagHTMLString);
 }
 
-QString GroupChat::getQouteDisplayName() const { return mp::quoteText(*this, QStringLiteral("display_name")); }
+QString GroupChat::getQouteDisplayName() const {
+  return mp::quoteText(*this, QStringLiteral("display_name"));
+}
 
-QString GroupChat::getQouteAccountName() const { return mp::quoteText(*this, QStringLiteral("account_name")); }
+QString GroupChat::getQouteAccountName() const {
+  return mp::quoteText(*this, QStringLiteral("account_name"));
+}
 
-QString GroupChat::getQuoteMessageString() const { return mp::quoteText(*this, QStringLiteral("content")); }
+QString GroupChat::getQuoteMessageString() const {
+  return mp::quoteText(*this, QStringLiteral("content"));
+}
 
-std::optional<qint64> GroupChat::getQuoteGlobalID() const { return mp::quoteGlobalID(*this); }
+std::optional<qint64> GroupChat::getQuoteGlobalID() const {
+  return mp::quoteGlobalID(*this);
+}
 
-std::optional<QJsonObject> GroupChat::getActionSheetInfo() const { return mp::actionSheetInfo(*this); }
+std::optional<QJsonObject> GroupChat::getActionSheetInfo() const {
+  return mp::actionSheetInfo(*this);
+}
 
-QJsonValue GroupChat::getLocationInfo() const { return mp::textMessageValue(*this, QStringLiteral("location_info")); }
+QJsonValue GroupChat::getLocationInfo() const {
+  return mp::textMessageValue(*this, QStringLiteral("location_info"));
+}
 
-QJsonValue GroupChat::getPostbackInfo() const { return mp::textMessageValue(*this, QStringLiteral("postback")); }
+QJsonValue GroupChat::getPostbackInfo() const {
+  return mp::textMessageValue(*this, QStringLiteral("postback"));
+}
 
-std::optional<QJsonObject> GroupChat::getPinInfo() const { return mp::pinInfo(*this); }
+std::optional<QJsonObject> GroupChat::getPinInfo() const {
+  return mp::pinInfo(*this);
+}
 
-int GroupChat::getParseMode() const { return mp::parseMode(*this); }
+int GroupChat::getParseMode() const {
+  return mp::parseMode(*this);
+}
 
-std::optional<QJsonObject> GroupChat::getCustomStyleInfo() const { return mp::customStyleInfo(*this); }
+std::optional<QJsonObject> GroupChat::getCustomStyleInfo() const {
+  return mp::customStyleInfo(*this);
+}
 
-QString GroupChat::getForwardFromAccountName() const { return mp::payloadText(*this, QStringLiteral("forward_from")); }
+QString GroupChat::getForwardFromAccountName() const {
+  return mp::payloadText(*this, QStringLiteral("forward_from"));
+}
 
 QString GroupChat::getForwardFromDisplayName() const {
   return mp::payloadText(*this, QStringLiteral("forward_from_display_name"));
@@ -53,9 +75,13 @@ bool GroupChat::isAdminDelete() const {
 
 // --- Checks ---
 
-bool GroupChat::checkIsSending() const { return mp::isSending(*this); }
+bool GroupChat::checkIsSending() const {
+  return mp::isSending(*this);
+}
 
-bool GroupChat::checkChatIsExpired() const { return mp::isExpired(*this, kSendingGraceSeconds); }
+bool GroupChat::checkChatIsExpired() const {
+  return mp::isExpired(*this, kSendingGraceSeconds);
+}
 
 bool GroupChat::checkChatTypeCanForward() const {
   const int kind = messageType.value_or(-1);
@@ -65,16 +91,26 @@ bool GroupChat::checkChatTypeCanForward() const {
   return !mp::kindIn(kind, {1, 4, 7, 9, 33, 102, 103, 105, 130, 300, 400, 401, 906, 907, 909, 3000});
 }
 
-bool GroupChat::checkChatCanForward() const { return mp::canForward(*this); }
+bool GroupChat::checkChatCanForward() const {
+  return mp::canForward(*this);
+}
 
-bool GroupChat::checkChatCanKeep() const { return mp::canKeep(*this); }
+bool GroupChat::checkChatCanKeep() const {
+  return mp::canKeep(*this);
+}
 
-bool GroupChat::checkFileAliveByDays(int days) const { return mp::fileAliveByDays(*this, days); }
+bool GroupChat::checkFileAliveByDays(int days) const {
+  return mp::fileAliveByDays(*this, days);
+}
 
-bool GroupChat::isReadToDeleteMsg() const { return readToDeleteTime.value_or(0) != 0; }
+bool GroupChat::isReadToDeleteMsg() const {
+  return readToDeleteTime.value_or(0) != 0;
+}
 
 QString GroupChat::getReadToDeleteCountString() const {
   return mp::readToDeleteCountString(readToDeleteTime, burnTime);
 }
 
-bool GroupChat::isReadedMsg() const { return mp::isReaded(*this); }
+bool GroupChat::isReadedMsg() const {
+  return mp::isReaded(*this);
+}

@@ -107,7 +107,8 @@ const char kUnDownloadVoiceGroupSQL[] =
 const char kDuedateOverTimeSQL[] =
     "SELECT * FROM GroupMessage WHERE duedate < ? AND show=1 AND msg_type<>? AND msg_type<>?";
 const char kUnplayVoiceSQL[] =
-    "SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1 AND msg IS NOT NULL AND owner <> ? AND msg_type = 3 AND "
+    "SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1 AND msg IS NOT NULL AND owner <> ? AND msg_type = 3 "
+    "AND "
     "play_status = 0 AND server_time > ? ORDER BY IFNULL(server_time, time) DESC, time DESC";
 
 constexpr int kStatusNotDecoded = -2;
@@ -117,8 +118,12 @@ constexpr int kTypeReaction = 200;
 constexpr int kHashTypeDecodeFailReport = 4;
 constexpr double kUnplayedVoiceSeconds = 86400;
 
-QString loginAccountName() { return LoginManager::instance().loginAccountName(); }
-double resendWindowStart() { return messagetable::networkNow() - GroupChat::kSendingGraceSeconds; }
+QString loginAccountName() {
+  return LoginManager::instance().loginAccountName();
+}
+double resendWindowStart() {
+  return messagetable::networkNow() - GroupChat::kSendingGraceSeconds;
+}
 
 GroupChatPtr lookup(database::Connection& db, const char* sql, const QVariantList& values) {
   return messagestore::lookup<GroupChatPtr>(db, QString::fromLatin1(sql), values,
@@ -166,7 +171,9 @@ QString mentionText(const QString& stored) {
 
 // --- Lookups ---
 
-GroupChatPtr GroupChat::read(qint64 chatId) { return lookupInPool(kReadShownSQL, {chatId}); }
+GroupChatPtr GroupChat::read(qint64 chatId) {
+  return lookupInPool(kReadShownSQL, {chatId});
+}
 
 GroupChatPtr GroupChat::read(qint64 chatId, database::Connection& db) {
   GroupChatPtr record = lookup(db, kReadShownSQL, {chatId});
@@ -207,8 +214,8 @@ GroupChatPtr GroupChat::readByGlobalID(qint64 globalId, std::optional<int> show,
 // --- Checks ---
 
 bool GroupChat::checkMsgExist(double trTime, qint64 trId, const QString& owner) {
-  return records::fromReadPool<bool>(
-      [&](database::Connection& db) { return checkMsgExist(trTime, trId, owner, db); }, false);
+  return records::fromReadPool<bool>([&](database::Connection& db) { return checkMsgExist(trTime, trId, owner, db); },
+                                     false);
 }
 
 bool GroupChat::checkMsgExist(double trTime, qint64 trId, const QString& owner, database::Connection& db) {
@@ -252,18 +259,31 @@ QMap<QString, int> GroupChat::unreadMessagesGroupByGroupIDWithDataBase(database:
   return counts;
 }
 
-QMap<QString, int> GroupChat::expiredMessagesCountGroupByGroupId(const QString& accountName,
-                                                                 database::Connection& db) {
+QMap<QString, int> GroupChat::expiredMessagesCountGroupByGroupId(const QString& accountName, database::Connection& db) {
   const QVariantList values = {bindValue(accountName),
                                1,
-                               1, kTypeText,
-                               0, kTypeContactCard,
-                               -1, kTypeGif,
-                               0, kTypeSticker,
-                               3, 0, kTypeImage,
-                               2, 0, kTypeVoice,
-                               4, 0, kStatusUploadCancelled, kTypeVideo,
-                               2, 0, kStatusUploadCancelled, kTypeFile,
+                               1,
+                               kTypeText,
+                               0,
+                               kTypeContactCard,
+                               -1,
+                               kTypeGif,
+                               0,
+                               kTypeSticker,
+                               3,
+                               0,
+                               kTypeImage,
+                               2,
+                               0,
+                               kTypeVoice,
+                               4,
+                               0,
+                               kStatusUploadCancelled,
+                               kTypeVideo,
+                               2,
+                               0,
+                               kStatusUploadCancelled,
+                               kTypeFile,
                                resendWindowStart()};
   return messagetable::countsByRoom(db, QString::fromLatin1(kExpiredGroupByGroupSQL), values);
 }
@@ -291,8 +311,8 @@ QList<GroupChatPtr> GroupChat::unPublishToServerMessagesWithDB(database::Connect
   return select(db, kUnPublishTextSQL, {bindValue(owner), bindValue(uuID), resendWindowStart()});
 }
 
-QList<GroupChatPtr> GroupChat::unUploadPhotoToServerPhotoMessagesWithDB(database::Connection& db,
-                                                                        const QString& owner, const QString& uuID) {
+QList<GroupChatPtr> GroupChat::unUploadPhotoToServerPhotoMessagesWithDB(database::Connection& db, const QString& owner,
+                                                                        const QString& uuID) {
   return select(db, kUnUploadPhotoSQL, {bindValue(owner), bindValue(uuID), resendWindowStart()});
 }
 
@@ -301,8 +321,7 @@ QList<GroupChatPtr> GroupChat::unPublishToServerPhotoMessagesWithDB(database::Co
   return selectIds(db, kUnPublishPhotoSQL, {bindValue(owner), bindValue(uuID), resendWindowStart()});
 }
 
-QList<GroupChatPtr> GroupChat::unUploadFileToServerFileMessagesWithDB(database::Connection& db,
-                                                                      const QString& owner) {
+QList<GroupChatPtr> GroupChat::unUploadFileToServerFileMessagesWithDB(database::Connection& db, const QString& owner) {
   return select(db, kUnUploadFileSQL, {bindValue(owner), resendWindowStart()});
 }
 
@@ -322,8 +341,7 @@ QList<GroupChatPtr> GroupChat::unPublishToServerGIFMessagesWithDB(database::Conn
   return select(db, kUnPublishGifSQL, {kStatusGifPending, bindValue(owner), resendWindowStart()});
 }
 
-QList<GroupChatPtr> GroupChat::unPublishToServerStickerMessagesWithDB(database::Connection& db,
-                                                                      const QString& owner) {
+QList<GroupChatPtr> GroupChat::unPublishToServerStickerMessagesWithDB(database::Connection& db, const QString& owner) {
   return select(db, kUnPublishStickerSQL, {0, bindValue(owner), kTypeSticker, resendWindowStart()});
 }
 
@@ -332,8 +350,7 @@ QList<GroupChatPtr> GroupChat::unPublishToServerContactInfoMessagesWithDB(databa
   return select(db, kUnPublishContactInfoSQL, {0, bindValue(owner), kTypeContactCard, resendWindowStart()});
 }
 
-QList<GroupChatPtr> GroupChat::unPublishToServerFeedbackMessagesWithDB(database::Connection& db,
-                                                                       const QString& owner) {
+QList<GroupChatPtr> GroupChat::unPublishToServerFeedbackMessagesWithDB(database::Connection& db, const QString& owner) {
   return select(db, kUnPublishFeedbackSQL, {bindValue(owner), kTypeReaction, resendWindowStart()});
 }
 
@@ -391,6 +408,7 @@ QList<GroupChatPtr> GroupChat::listDuedateOverTimeMessages(double date, database
 QList<GroupChatPtr> GroupChat::listUnplayVoiceMessage(int groupId) {
   const QString owner = loginAccountName();
   const double since = messagetable::networkNow() - kUnplayedVoiceSeconds;
-  return records::fromReadPool<QList<GroupChatPtr>>(
-      [&](database::Connection& db) { return select(db, kUnplayVoiceSQL, {groupId, bindValue(owner), since}); });
+  return records::fromReadPool<QList<GroupChatPtr>>([&](database::Connection& db) {
+    return select(db, kUnplayVoiceSQL, {groupId, bindValue(owner), since});
+  });
 }

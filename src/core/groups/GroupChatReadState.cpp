@@ -120,8 +120,8 @@ void GroupChat::readGroupChatByGroupID(int groupId) {
 void GroupChat::updateMsgReadCountByTime(double readTime, int groupId, const QString& dbOwner,
                                          bool avoidBurnTimeMessage, database::Connection& db) {
   messagetable::readUpTo<GroupChat>(db, QString::fromLatin1(kReadToDeleteNotStartedSQL),
-                                    QString::fromLatin1(kReadUpToSQL), {groupId, bindValue(dbOwner), readTime, readTime},
-                                    readTime, avoidBurnTimeMessage);
+                                    QString::fromLatin1(kReadUpToSQL),
+                                    {groupId, bindValue(dbOwner), readTime, readTime}, readTime, avoidBurnTimeMessage);
 }
 
 QList<GroupChatPtr> GroupChat::userUnreadBurnMsgByTime(double time, int groupId, const QString& owner,

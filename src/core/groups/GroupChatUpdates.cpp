@@ -42,7 +42,7 @@ const char kReadOldReadRemovedSQL[] =
     "SELECT id, msg, msg_type, show FROM GroupMessage WHERE (msg_type=? OR msg_type=?) AND read_count>0 AND "
     "duedate<? AND show=1";
 
-constexpr int kUpdateTypeHiddenOrDeleted = 2;  // MSG_UPDATE_TYPE
+constexpr int kUpdateTypeHiddenOrDeleted = 2;        // MSG_UPDATE_TYPE
 constexpr double kRemovedRowsKeptSeconds = 2592000;  // 30 days
 constexpr double kReadRemovedRowsShownSeconds = 86400;
 
@@ -55,7 +55,8 @@ void GroupChat::updateTime() {
   messagestore::runInWriteQueue(statement(kUpdateTimeSQL), {bindValue(time), bindValue(chatId_)});
 }
 void GroupChat::updateReadToDeleteTime() {
-  messagestore::runInWriteQueue(statement(kUpdateReadToDeleteTimeSQL), {bindValue(readToDeleteTime), bindValue(chatId_)});
+  messagestore::runInWriteQueue(statement(kUpdateReadToDeleteTimeSQL),
+                                {bindValue(readToDeleteTime), bindValue(chatId_)});
 }
 void GroupChat::updateSendStatusAndTime() {
   messagestore::runInWriteQueue(statement(kUpdateSendStatusAndTimeSQL),
@@ -127,7 +128,8 @@ void GroupChat::updateGlobalIdAndServerTime() {
                                 {bindValue(global_id), bindValue(server_time), bindValue(chatId_)});
 }
 void GroupChat::updateGlobalIdAndServerTimeWithDB(database::Connection& db) {
-  run(db, statement(kUpdateGlobalIdAndServerTimeSQL), {bindValue(global_id), bindValue(server_time), bindValue(chatId_)});
+  run(db, statement(kUpdateGlobalIdAndServerTimeSQL),
+      {bindValue(global_id), bindValue(server_time), bindValue(chatId_)});
 }
 void GroupChat::updateDuedateWithDB(database::Connection& db) {
   run(db, statement(kUpdateDuedateSQL), {bindValue(dueDate), bindValue(chatId_)});
@@ -171,8 +173,8 @@ void deleteFilesNamedBy(const GroupChat& record, const GroupChatPtr& stored) {
 }
 
 bool kindHasFiles(std::optional<int> kind) {
-  return messagepayload::kindIn(kind, {GroupChat::kTypeImage, GroupChat::kTypeVoice, GroupChat::kTypeVideo,
-                                       GroupChat::kTypeFile, 301});
+  return messagepayload::kindIn(
+      kind, {GroupChat::kTypeImage, GroupChat::kTypeVoice, GroupChat::kTypeVideo, GroupChat::kTypeFile, 301});
 }
 }  // namespace
 
@@ -186,7 +188,9 @@ void GroupChat::deleteFileWithDB(database::Connection& db) {
   deleteFilesNamedBy(*this, readShownRow(db));
 }
 
-void GroupChat::clearText() { setText(QString("")); }
+void GroupChat::clearText() {
+  setText(QString(""));
+}
 
 void GroupChat::clear() {
   deleteFile();
@@ -253,7 +257,9 @@ bool GroupChat::deleteNoNotifyWithDB(database::Connection& db) {
   return deleted;
 }
 
-bool GroupChat::deleteWithDB(database::Connection& db) { return deleteNoNotifyWithDB(db); }
+bool GroupChat::deleteWithDB(database::Connection& db) {
+  return deleteNoNotifyWithDB(db);
+}
 
 // --- Purges of removed rows ---
 

@@ -26,7 +26,8 @@ const char kInsertSQL[] =
     "send_due_date, qr_code_token, keep_mute_millisecond, bot_ids, private_message_permission, illegalAlert, "
     "member_admin_level, background_key, chatroom_function_control, member_count, relation, type, anonymous_name, "
     "introduction, classification, switch_chat, disband_timestamp, encrypt_mode, main_chatroom_id, is_private) "
-    "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, "
     "?, ?, ?, ?, ?, ?, ?)";
 const char kUpdateSQL[] =
     "UPDATE GroupInfo SET last_update_time = ?, last_msg_id = ?, group_name = ?, member_list = ?, favorite = ?, "
@@ -41,16 +42,26 @@ const char kCreateModelsFailLog[] = "createModels -- create GroupInfo fail -- %@
 
 namespace groupinfo {
 
-QString text(const ResultSet& rs, const char* column) { return rs.stringForColumn(QString::fromLatin1(column)); }
-qint64 number(const ResultSet& rs, const char* column) { return rs.longLongIntForColumn(QString::fromLatin1(column)); }
-qint32 number32(const ResultSet& rs, const char* column) { return rs.intForColumn(QString::fromLatin1(column)); }
-bool flag(const ResultSet& rs, const char* column) { return rs.boolForColumn(QString::fromLatin1(column)); }
+QString text(const ResultSet& rs, const char* column) {
+  return rs.stringForColumn(QString::fromLatin1(column));
+}
+qint64 number(const ResultSet& rs, const char* column) {
+  return rs.longLongIntForColumn(QString::fromLatin1(column));
+}
+qint32 number32(const ResultSet& rs, const char* column) {
+  return rs.intForColumn(QString::fromLatin1(column));
+}
+bool flag(const ResultSet& rs, const char* column) {
+  return rs.boolForColumn(QString::fromLatin1(column));
+}
 std::optional<double> date(const ResultSet& rs, const char* column) {
   const QString name = QString::fromLatin1(column);
   if (rs.columnIsNull(name)) return std::nullopt;
   return rs.doubleForColumn(name);
 }
-QVariant bindFlag(bool value) { return value; }
+QVariant bindFlag(bool value) {
+  return value;
+}
 
 void setAllReloadFlags() {
   DataBaseManager& manager = DataBaseManager::instance();
@@ -58,9 +69,15 @@ void setAllReloadFlags() {
   manager.setContactDataUpdate(true);
   manager.setFavoriteContactDataUpdate(true);
 }
-void setChatListFlag() { DataBaseManager::instance().setChatRoomDataUpdate(true); }
-void setContactFlag() { DataBaseManager::instance().setContactDataUpdate(true); }
-void setFavoriteFlag() { DataBaseManager::instance().setFavoriteContactDataUpdate(true); }
+void setChatListFlag() {
+  DataBaseManager::instance().setChatRoomDataUpdate(true);
+}
+void setContactFlag() {
+  DataBaseManager::instance().setContactDataUpdate(true);
+}
+void setFavoriteFlag() {
+  DataBaseManager::instance().setFavoriteContactDataUpdate(true);
+}
 
 void postContactDataUpdate() {
   platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(GroupInfo::kContactDataUpdateNotification));
@@ -82,7 +99,9 @@ QString GroupInfo::getInputTextString() const {
   return value.isString() ? value.toString() : QString();
 }
 
-QString GroupInfo::avatarCacheKey() const { return groupinfo::avatarCacheKey(groupId); }
+QString GroupInfo::avatarCacheKey() const {
+  return groupinfo::avatarCacheKey(groupId);
+}
 
 bool GroupInfo::isEqual(const DNMRModelProtocol& other) const {
   if (this == &other) return true;
@@ -371,9 +390,7 @@ void GroupInfo::createModels(const QList<GroupInfoPtr>& groups) {
       [&](Connection& db, qsizetype i) {
         return db.executeUpdate(QString::fromLatin1(kInsertSQL), groups.at(i)->insertValues());
       },
-      [&](qsizetype i) {
-        DLogError(kCreateModelsFailLog, QString::number(groups.at(i)->groupId.value_or(0)));
-      });
+      [&](qsizetype i) { DLogError(kCreateModelsFailLog, QString::number(groups.at(i)->groupId.value_or(0))); });
   setAllReloadFlags();
   postContactDataUpdate();
 }

@@ -304,14 +304,14 @@ class GroupInfo : public DNMRModelProtocol, public std::enable_shared_from_this<
   // Pages newest first by offset, answered oldest first; a count below 16 reads 15 rows.
   QList<GroupChatPtr> loadMessageswithOffset(qint32 offset, qint32 count) const;
   QList<GroupChatPtr> loadMessageswithOffsetAvoidInprogressAndExpired(qint32 offset, qint32 count,
-                                                                     const QString& sender) const;
+                                                                      const QString& sender) const;
   // One window beside the anchor: the older one when upperCount is not 0, else the newer one.
   // nullopt when both counts are 0 (or, for the global-id form, when no shown row has that id).
   // An anchor without server time gets its local time there (in memory only).
   std::optional<QList<GroupChatPtr>> loadChatsWithSender(const QString& sender, const GroupChatPtr& fromChat,
                                                          quint64 upperCount, quint64 lowerCount) const;
-  std::optional<QList<GroupChatPtr>> loadChatsWithSender(const QString& sender, qint64 fromGlobalID,
-                                                         quint64 upperCount, quint64 lowerCount) const;
+  std::optional<QList<GroupChatPtr>> loadChatsWithSender(const QString& sender, qint64 fromGlobalID, quint64 upperCount,
+                                                         quint64 lowerCount) const;
   // Images, kind 102 and albums of the gallery, oldest first.
   QList<GroupChatPtr> loadPhotoMessages() const;
   // The account's own messages of this client still being sent (within the resend window) or
@@ -324,8 +324,7 @@ class GroupInfo : public DNMRModelProtocol, public std::enable_shared_from_this<
   // oldest first; count -1 takes every row. Runs in the write queue. The message engine wraps
   // them for the views (toAdapter).
   QList<GroupChatPtr> loadMessagesWithTypes(const QList<int>& types, double startDate, double endDate, int show,
-                                            const QString& sender, qint64 offset, qint64 count,
-                                            bool toAdapter) const;
+                                            const QString& sender, qint64 offset, qint64 count, bool toAdapter) const;
   // The first shown message of each local calendar day, days ascending, with the day texts.
   struct FirstChatsByDay {
     QList<GroupChatPtr> chats;

@@ -40,9 +40,12 @@ const char kPhotosSQL[] =
     "BY IFNULL(server_time, time) DESC, time DESC";
 const char kInprogressSQL[] =
     "SELECT * FROM GroupMessage WHERE group_id=? AND owner=? AND from_device=? AND show=1 AND global_id IS NULL AND ( "
-    "(status = ? AND msg_type = ?) OR (status < ? AND msg_type = ?) OR (status < ? AND msg_type = ?) OR (status < ? AND "
-    "msg_type = ?) OR (((status < ?) OR (status =?)) AND msg_type = ?) OR (((status < ?) OR (status =?)) AND msg_type = "
-    "?) OR (status = ? AND msg_type = ?) OR (status = ? AND msg_type = ?) OR (status = ? AND msg_type = ?) ) AND time > "
+    "(status = ? AND msg_type = ?) OR (status < ? AND msg_type = ?) OR (status < ? AND msg_type = ?) OR (status < ? "
+    "AND "
+    "msg_type = ?) OR (((status < ?) OR (status =?)) AND msg_type = ?) OR (((status < ?) OR (status =?)) AND msg_type "
+    "= "
+    "?) OR (status = ? AND msg_type = ?) OR (status = ? AND msg_type = ?) OR (status = ? AND msg_type = ?) ) AND time "
+    "> "
     "?  ORDER BY IFNULL(server_time, time) ASC, time ASC";
 const char kExpiredSQL[] =
     "SELECT * FROM GroupMessage WHERE group_id=? AND owner=? AND from_device=? AND show=1 AND global_id IS NULL AND ( "
@@ -79,28 +82,36 @@ qint32 rowNumberAt(Connection& db, qint64 groupId, double time) {
 // The statement values of the in-progress list: scope, then status value(s) and kind per kind.
 QVariantList inprogressArguments(qint64 groupId, const QString& accountName) {
   return ownPendingArguments(groupId, accountName,
-                             {1, GroupChat::kTypeText,
-                              1, GroupChat::kTypeContactCard,
-                              3, GroupChat::kTypeImage,
-                              2, GroupChat::kTypeVoice,
-                              4, GroupChat::kStatusUploadCancelled, GroupChat::kTypeVideo,
-                              2, GroupChat::kStatusUploadCancelled, GroupChat::kTypeFile,
-                              -1, GroupChat::kTypeGif,
-                              0, GroupChat::kTypeSticker,
-                              1, GroupChat::kTypeConference},
+                             {1,
+                              GroupChat::kTypeText,
+                              1,
+                              GroupChat::kTypeContactCard,
+                              3,
+                              GroupChat::kTypeImage,
+                              2,
+                              GroupChat::kTypeVoice,
+                              4,
+                              GroupChat::kStatusUploadCancelled,
+                              GroupChat::kTypeVideo,
+                              2,
+                              GroupChat::kStatusUploadCancelled,
+                              GroupChat::kTypeFile,
+                              -1,
+                              GroupChat::kTypeGif,
+                              0,
+                              GroupChat::kTypeSticker,
+                              1,
+                              GroupChat::kTypeConference},
                              GroupChat::kSendingGraceSeconds);
 }
 
 QVariantList expiredArguments(qint64 groupId, const QString& accountName) {
-  return ownPendingArguments(groupId, accountName,
-                             {1, GroupChat::kTypeText,
-                              3, GroupChat::kTypeImage,
-                              2, GroupChat::kTypeVoice,
-                              4, GroupChat::kStatusUploadCancelled, GroupChat::kTypeVideo,
-                              2, GroupChat::kStatusUploadCancelled, GroupChat::kTypeFile,
-                              -1, GroupChat::kTypeGif,
-                              0, GroupChat::kTypeSticker},
-                             GroupChat::kSendingGraceSeconds);
+  return ownPendingArguments(
+      groupId, accountName,
+      {1, GroupChat::kTypeText, 3, GroupChat::kTypeImage, 2, GroupChat::kTypeVoice, 4,
+       GroupChat::kStatusUploadCancelled, GroupChat::kTypeVideo, 2, GroupChat::kStatusUploadCancelled,
+       GroupChat::kTypeFile, -1, GroupChat::kTypeGif, 0, GroupChat::kTypeSticker},
+      GroupChat::kSendingGraceSeconds);
 }
 
 }  // namespace
@@ -115,8 +126,8 @@ GroupChatPtr GroupInfo::getLastMessageFromDBAndDataBase(Connection& db) const {
 }
 
 GroupChatPtr GroupInfo::getLastMessageFromDB() const {
-  return records::fromReadPool<GroupChatPtr>(
-      [this](Connection& db) { return getLastMessageFromDBAndDataBase(db); }, nullptr);
+  return records::fromReadPool<GroupChatPtr>([this](Connection& db) { return getLastMessageFromDBAndDataBase(db); },
+                                             nullptr);
 }
 
 // --- Unread position ---
@@ -144,10 +155,10 @@ GroupChatPtr GroupInfo::getFirstUnreadMessageWithDB(Connection& db) const {
 // --- Pages ---
 
 QList<GroupChatPtr> GroupInfo::loadMessageswithOffset(qint32 offset, qint32 count) const {
-  const Query query = pageQuery(QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1 AND msg_type "
-                                               "NOT IN (?, ?, ?)"),
-                                {bindValue(groupId), GroupChat::kTypePin, kTypeReaction, GroupChat::kTypeHidden},
-                                offset, count);
+  const Query query =
+      pageQuery(QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1 AND msg_type "
+                               "NOT IN (?, ?, ?)"),
+                {bindValue(groupId), GroupChat::kTypePin, kTypeReaction, GroupChat::kTypeHidden}, offset, count);
   const QString account = LoginManager::instance().loginAccountName();
   return records::fromReadPool<QList<GroupChatPtr>>([&](Connection& db) {
     QList<GroupChatPtr> rows = readRows<GroupChat>(db, query, true);
@@ -180,8 +191,9 @@ std::optional<QList<GroupChatPtr>> GroupInfo::loadChatsWithSender(const QString&
   if (upperCount == 0 && lowerCount == 0) return std::nullopt;
   if (!fromChat) return std::nullopt;
   if (!fromChat->server_time) fromChat->server_time = fromChat->time;
-  const QString shown = QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1 AND msg_type <> ? "
-                                       "AND msg_type <> ?");
+  const QString shown = QStringLiteral(
+      "SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1 AND msg_type <> ? "
+      "AND msg_type <> ?");
   const QVariantList args = {bindValue(groupId), GroupChat::kTypePin, kTypeReaction};
   const bool before = upperCount != 0;
   return readRowsInPool<GroupChat>(windowQuery(shown, args, bindValue(fromChat->server_time), bindValue(fromChat->time),
@@ -228,10 +240,10 @@ QList<GroupChatPtr> GroupInfo::loadMessagesWithTypes(const QList<int>& types, do
                                                      int show, const QString& sender, qint64 offset, qint64 count,
                                                      bool toAdapter) const {
   Q_UNUSED(toAdapter);  // the message engine wraps the records for the views
-  const Query query = typedQuery(QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND show = ? AND owner "
-                                                "= ? AND server_time >= ? AND server_time < ?"),
-                                 {bindValue(groupId), show, bindValue(sender), startDate, endDate}, types, offset,
-                                 count);
+  const Query query =
+      typedQuery(QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND show = ? AND owner "
+                                "= ? AND server_time >= ? AND server_time < ?"),
+                 {bindValue(groupId), show, bindValue(sender), startDate, endDate}, types, offset, count);
   return records::fromWriteQueue<QList<GroupChatPtr>>(
       [&](Connection& db) { return readRows<GroupChat>(db, query, true); });
 }
@@ -254,7 +266,9 @@ GroupInfo::FirstChatsByDay firstChatsByDay(std::optional<qint64> groupId, const 
 
 }  // namespace
 
-GroupInfo::FirstChatsByDay GroupInfo::getAllFirstChat() const { return firstChatsByDay(groupId, std::nullopt); }
+GroupInfo::FirstChatsByDay GroupInfo::getAllFirstChat() const {
+  return firstChatsByDay(groupId, std::nullopt);
+}
 
 GroupInfo::FirstChatsByDay GroupInfo::getAllFirstChatWithSender(const QString& sender) const {
   return firstChatsByDay(groupId, sender);
@@ -274,7 +288,8 @@ void GroupInfo::updateDeleteTime(double deleteTime, qint64 newDeleteTime, Connec
   Q_UNUSED(loginAccountName);  // the due-date list registered is the signed-in account's
   const QVariantList args = {GroupChat::kTypeHidden, GroupChat::kTypeRemovedByTimer, bindValue(groupId), deleteTime,
                              deleteTime};
-  for (const GroupChatPtr& chat : readRows<GroupChat>(db, QString::fromLatin1(kRemovedByTimerSQL), args, false, false)) {
+  for (const GroupChatPtr& chat :
+       readRows<GroupChat>(db, QString::fromLatin1(kRemovedByTimerSQL), args, false, false)) {
     chat->clearWithDB(db);
     chat->messageType = GroupChat::kTypeRemovedByTimer;
     chat->show = 0;

@@ -8,12 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/database/MessageHooks.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groups/GroupInfoSupport.h"
 #include "core/rooms/AlbumMedia.h"
-#include "core/database/MessageHooks.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
@@ -55,7 +55,9 @@ const char kSpendTimeWithoutBadgeLog[] = "trace group listHaveMessageGroups spen
 
 constexpr qint64 kUnfinishedGroup = -2;
 
-double localNow() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+double localNow() {
+  return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
 
 // The console only, as the other clients report it.
 void traceSpendTime(const char* format, const QElapsedTimer& timer) {
@@ -67,7 +69,9 @@ QList<GroupInfoPtr> readRows(Connection& db, const char* sql, const QVariantList
   return records::readAll<GroupInfo>(rs);
 }
 
-bool isUnfinished(const GroupInfo& group) { return group.lastReceiveMessageId.value_or(0) == kUnfinishedGroup; }
+bool isUnfinished(const GroupInfo& group) {
+  return group.lastReceiveMessageId.value_or(0) == kUnfinishedGroup;
+}
 
 // Badge from the unread map, then the last message with repair.
 void fillBadgeAndLastMessage(GroupInfo& group, const QHash<QString, qint64>& unread, Connection& db) {
@@ -124,11 +128,17 @@ QList<GroupInfoPtr> inReadTransaction(const std::function<QList<GroupInfoPtr>(Co
 
 namespace groupinfo {
 
-std::optional<double> messageInstant(const GroupChat& chat) { return chat.server_time ? chat.server_time : chat.time; }
+std::optional<double> messageInstant(const GroupChat& chat) {
+  return chat.server_time ? chat.server_time : chat.time;
+}
 
-GroupChatPtr readShownMessage(qint64 chatId, Connection& db) { return GroupChat::read(chatId, db); }
+GroupChatPtr readShownMessage(qint64 chatId, Connection& db) {
+  return GroupChat::read(chatId, db);
+}
 
-GroupChatPtr latestMessage(GroupInfo& group, Connection& db) { return group.getLastMessageFromDBAndDataBase(db); }
+GroupChatPtr latestMessage(GroupInfo& group, Connection& db) {
+  return group.getLastMessageFromDBAndDataBase(db);
+}
 
 qint64 unreadCount(const GroupInfo& group, Connection& db) {
   return GroupChat::unreadMessagesByGroup(static_cast<int>(group.groupId.value_or(0)), db);
@@ -150,9 +160,13 @@ bool haveExpiredMessages(GroupInfo& group, Connection& db) {
   return group.haveExpiredMessage(LoginManager::instance().loginAccountName(), db);
 }
 
-void hideMessagesOfGroup(qint64 groupId) { GroupChat::hideByGroupid(static_cast<int>(groupId)); }
+void hideMessagesOfGroup(qint64 groupId) {
+  GroupChat::hideByGroupid(static_cast<int>(groupId));
+}
 
-void hideMessagesOfGroup(qint64 groupId, Connection& db) { GroupChat::hideByGroupid(static_cast<int>(groupId), db); }
+void hideMessagesOfGroup(qint64 groupId, Connection& db) {
+  GroupChat::hideByGroupid(static_cast<int>(groupId), db);
+}
 
 void fillLastMessage(GroupInfo& group, Connection& db, bool repair) {
   if (!group.lastReceiveMessageId || static_cast<qint32>(*group.lastReceiveMessageId) < 0) return;
@@ -228,13 +242,17 @@ QList<GroupInfoPtr> GroupInfo::listHighlightGroups() {
   return records::fromReadPool<QList<GroupInfoPtr>>([](Connection& db) { return listHighlightGroupsWithDB(db); });
 }
 
-QList<GroupInfoPtr> GroupInfo::listGroupsWithDB(Connection& db) { return joinedFinishedRows(db, kGroupsSQL); }
+QList<GroupInfoPtr> GroupInfo::listGroupsWithDB(Connection& db) {
+  return joinedFinishedRows(db, kGroupsSQL);
+}
 
 QList<GroupInfoPtr> GroupInfo::listGroups() {
   return records::fromReadPool<QList<GroupInfoPtr>>([](Connection& db) { return listGroupsWithDB(db); });
 }
 
-QList<GroupInfoPtr> GroupInfo::listUnjoinGroups(Connection& db) { return readRows(db, kUnjoinSQL, {1}); }
+QList<GroupInfoPtr> GroupInfo::listUnjoinGroups(Connection& db) {
+  return readRows(db, kUnjoinSQL, {1});
+}
 
 QList<GroupInfoPtr> GroupInfo::listUnjoinGroups() {
   return records::fromReadPool<QList<GroupInfoPtr>>([](Connection& db) { return listUnjoinGroups(db); });
@@ -268,8 +286,7 @@ QList<GroupInfoPtr> GroupInfo::listHaveMessageGroupsAvoidFavorite(Connection& db
 QList<GroupInfoPtr> GroupInfo::listHaveMessageGroupsAvoidFavorite() {
   QElapsedTimer timer;
   timer.start();
-  QList<GroupInfoPtr> list =
-      inReadTransaction([](Connection& db) { return listHaveMessageGroupsAvoidFavorite(db); });
+  QList<GroupInfoPtr> list = inReadTransaction([](Connection& db) { return listHaveMessageGroupsAvoidFavorite(db); });
   traceSpendTime(kSpendTimeLog, timer);
   return list;
 }

@@ -34,8 +34,7 @@ bool GroupInfo::checkUserIsInThisGroup(const QString& name) const {
   if (!memberList.contains(QLatin1Char('['))) return checkGroupMemberList(memberList, name);
   for (const QJsonValue& value : arrayOf(memberList)) {
     const QJsonObject member = value.toObject();
-    const QJsonValue userName =
-        member.contains(kUserName) ? member.value(kUserName) : member.value(kUserNameOld);
+    const QJsonValue userName = member.contains(kUserName) ? member.value(kUserName) : member.value(kUserNameOld);
     if (userName.isString() && userName.toString() == name) return true;
   }
   return false;

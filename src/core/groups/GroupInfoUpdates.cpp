@@ -68,7 +68,8 @@ void GroupInfo::updateInpuTextAndDraftTimeWithDB(Connection& db) {
 }
 
 void GroupInfo::updateMemberAdminLevelWithDB(Connection& db) {
-  writeColumns(db, "UPDATE GroupInfo SET member_admin_level = ? WHERE id = ?", {QVariant::fromValue(member_admin_level)});
+  writeColumns(db, "UPDATE GroupInfo SET member_admin_level = ? WHERE id = ?",
+               {QVariant::fromValue(member_admin_level)});
 }
 
 void GroupInfo::updateChatroomFunctionControlWithDB(Connection& db) {
@@ -165,7 +166,8 @@ void GroupInfo::updateDisbandTimestampWithDB(Connection& db) {
 
 void GroupInfo::updatePrivateMessagePermissionWithDB(Connection& db) {
   writeColumns(db, "UPDATE GroupInfo SET private_message_permission = ? WHERE id = ?",
-               {bindFlag(private_message_permission)}, QStringLiteral("GroupInfo updatePrivate_message_permission fail"));
+               {bindFlag(private_message_permission)},
+               QStringLiteral("GroupInfo updatePrivate_message_permission fail"));
 }
 
 void GroupInfo::updateEncryptMode() {
@@ -186,7 +188,9 @@ void GroupInfo::updateKeyVerWithDB(Connection& db) {
                QStringLiteral("GroupInfo updateKeyVer fail"));
 }
 
-void GroupInfo::updateHashID() { writeInQueue("UPDATE GroupInfo SET hash_id = ? WHERE id = ?", {bindValue(keyVer)}); }
+void GroupInfo::updateHashID() {
+  writeInQueue("UPDATE GroupInfo SET hash_id = ? WHERE id = ?", {bindValue(keyVer)});
+}
 
 void GroupInfo::updateIllegalAlertWithDB(Connection& db) {
   writeColumns(db, "UPDATE GroupInfo SET illegalAlert = ? WHERE id = ?", {bindValue(illegalAlert)});
@@ -435,8 +439,8 @@ void GroupInfo::deleteProfilePhoto() {
   if (photoKey.isEmpty()) return;
   const QString path = profilePhotoPath(photoKey);
   if (path.isNull()) return;
-  DNMRMediaFileManager::instance().deleteFileByPath(path, [](const std::optional<platform::Error>&) {},
-                                                    DNMRMediaFileManager::instance().queue());
+  DNMRMediaFileManager::instance().deleteFileByPath(
+      path, [](const std::optional<platform::Error>&) {}, DNMRMediaFileManager::instance().queue());
 }
 
 void GroupInfo::saveProfilePhotoData(const QByteArray& data, const QString& photoFileKey) {

@@ -26,10 +26,9 @@ QString readKey(std::optional<qint64> groupId, std::optional<qint64> version, Co
 }  // namespace
 
 void GroupInfo::addGroupEncrypt(const QString& key, Connection& db) {
-  const bool replaced =
-      db.executeUpdate(QString::fromLatin1(kReplaceSQL),
-                       {bindValue(key), bindValue(groupId), bindValue(keyVer), kGroupKeyHashType}) &&
-      db.changes() > 0;
+  const bool replaced = db.executeUpdate(QString::fromLatin1(kReplaceSQL),
+                                         {bindValue(key), bindValue(groupId), bindValue(keyVer), kGroupKeyHashType}) &&
+                        db.changes() > 0;
   if (replaced) return;
   db.executeUpdate(QString::fromLatin1(kInsertSQL),
                    {kGroupKeyHashType, bindValue(keyVer), bindValue(key), bindValue(groupId)});
@@ -39,7 +38,9 @@ void GroupInfo::addGroupEncrypt(const QString& key) {
   records::inWriteQueue([&](Connection& db) { addGroupEncrypt(key, db); });
 }
 
-QString GroupInfo::getGroupEncryptWithDB(Connection& db) const { return readKey(groupId, keyVer, db); }
+QString GroupInfo::getGroupEncryptWithDB(Connection& db) const {
+  return readKey(groupId, keyVer, db);
+}
 
 QString GroupInfo::getGroupEncrypt() const {
   return records::fromReadPool<QString>([this](Connection& db) { return getGroupEncryptWithDB(db); }, QString());
@@ -50,6 +51,6 @@ QString GroupInfo::getGroupEncryptWithHashId(std::optional<qint64> version, Conn
 }
 
 QString GroupInfo::getGroupEncryptWithHashId(std::optional<qint64> version) const {
-  return records::fromReadPool<QString>(
-      [&](Connection& db) { return getGroupEncryptWithHashId(version, db); }, QString());
+  return records::fromReadPool<QString>([&](Connection& db) { return getGroupEncryptWithHashId(version, db); },
+                                        QString());
 }

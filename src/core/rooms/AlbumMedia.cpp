@@ -6,13 +6,13 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
-#include "core/groups/GroupChat.h"
 #include "core/database/records/MessagePayload.h"
 #include "core/database/records/MessageTable.h"
 #include "core/database/records/RecordSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/groups/GroupChat.h"
 #include "core/session/LoginManager.h"
 #include "core/shell/FeatureControl.h"
 
@@ -25,7 +25,8 @@ const char kInsertSQL[] =
     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char kUpdateTextSQL[] = "UPDATE AlbumMedia SET album_msg = ? WHERE id = ?";
 const char kUpdateTextAndShowSQL[] = "UPDATE AlbumMedia SET album_msg = ?, show = ? WHERE id = ?";
-const char kUpdateMsgTypeAndTextAndShowSQL[] = "UPDATE AlbumMedia SET album_msg = ?, show = ?, msg_type = ? WHERE id = ?";
+const char kUpdateMsgTypeAndTextAndShowSQL[] =
+    "UPDATE AlbumMedia SET album_msg = ?, show = ?, msg_type = ? WHERE id = ?";
 const char kUpdateReadCountSQL[] = "UPDATE AlbumMedia SET read_count = ? WHERE id = ?";
 const char kUpdateSendStatusSQL[] = "UPDATE AlbumMedia SET status = ? WHERE id = ?";
 const char kUpdateGlobalIdAndServerTimeSQL[] = "UPDATE AlbumMedia SET global_id = ?, server_time = ? WHERE id = ?";
@@ -111,11 +112,12 @@ AlbumMedia::AlbumMedia(const AlbumMedia& other)
   topicSequenceId.reset();
 }
 
-AlbumMediaPtr AlbumMedia::copy() const { return std::make_shared<AlbumMedia>(*this); }
+AlbumMediaPtr AlbumMedia::copy() const {
+  return std::make_shared<AlbumMedia>(*this);
+}
 
-AlbumMediaPtr AlbumMedia::createMedia(const QJsonObject& mediaInfo, int messageType, int roomId,
-                                      const QString& sender, int sendStaus, const QString& album_id,
-                                      qint64 album_index, bool isGroup) {
+AlbumMediaPtr AlbumMedia::createMedia(const QJsonObject& mediaInfo, int messageType, int roomId, const QString& sender,
+                                      int sendStaus, const QString& album_id, qint64 album_index, bool isGroup) {
   auto media = std::make_shared<AlbumMedia>();
   media->setText(MiscUtil::dictionaryToString(mediaInfo));
   media->messageType = messageType;
@@ -208,7 +210,9 @@ void AlbumMedia::update() {
   records::inWriteQueue([this](database::Connection& db) { updateTextWithDB(db); });
 }
 
-void AlbumMedia::updateText() { update(); }
+void AlbumMedia::updateText() {
+  update();
+}
 
 // --- Reads ---
 
@@ -229,7 +233,9 @@ QList<AlbumMediaPtr> AlbumMedia::loadMediaByAlbumId(const QString& albumId, int 
   return readList(db, kLoadAlbumSQL, {bindValue(albumId), show});
 }
 
-QList<AlbumMediaPtr> AlbumMedia::listUnSentMediasDb(database::Connection& db) { return readList(db, kUnsentSQL, {}); }
+QList<AlbumMediaPtr> AlbumMedia::listUnSentMediasDb(database::Connection& db) {
+  return readList(db, kUnsentSQL, {});
+}
 
 AlbumMediaPtr AlbumMedia::getFirstUnreadMedia(bool isGroup, int chatroomId, database::Connection& db) {
   return readOne(db, kFirstUnreadSQL, {chatroomId, isGroup ? 1 : 0, 1, 0});
@@ -241,7 +247,9 @@ int AlbumMedia::unreadMessagesWithDB(database::Connection& db) {
   return countOf(db, kUnreadSQL, {bindValue(LoginManager::instance().loginAccountName())});
 }
 
-int AlbumMedia::notGroupUnreadMessagesWithDB(database::Connection& db) { return countOf(db, kNotGroupUnreadSQL, {}); }
+int AlbumMedia::notGroupUnreadMessagesWithDB(database::Connection& db) {
+  return countOf(db, kNotGroupUnreadSQL, {});
+}
 
 int AlbumMedia::groupUnreadMessagesWithDB(database::Connection& db, qint64 groupType) {
   return countOf(db, kGroupUnreadSQL, {groupType});
@@ -259,7 +267,8 @@ int AlbumMedia::unreadMessagesAvoidChatroomId(int chatroomId, bool isGroup, data
 QMap<QString, int> AlbumMedia::unreadMessagesGroupByRoomID(bool isGroup, database::Connection& db) {
   QMap<QString, int> counts;
   database::ResultSet rs = db.executeQuery(QString::fromLatin1(kUnreadByRoomSQL), {isGroup ? 1 : 0});
-  while (rs.next()) counts.insert(QString::number(rs.longLongIntForColumn(0)), static_cast<int>(rs.longLongIntForColumn(1)));
+  while (rs.next())
+    counts.insert(QString::number(rs.longLongIntForColumn(0)), static_cast<int>(rs.longLongIntForColumn(1)));
   rs.close();
   return counts;
 }
@@ -294,7 +303,9 @@ void AlbumMedia::hideNoNotifyNoDeleteFileWithDB(database::Connection& db) {
   updateMsgTypeAndTextAndShowWithDB(db);
 }
 
-void AlbumMedia::clearWithDB(database::Connection& db) { hideNoNotifyWithDB(db); }
+void AlbumMedia::clearWithDB(database::Connection& db) {
+  hideNoNotifyWithDB(db);
+}
 
 void AlbumMedia::hideByChatRoomid(int chatroomId, bool isGroup, database::Connection& db) {
   const QList<AlbumMediaPtr> items = readList(db, kShownOfRoomSQL, {chatroomId, isGroup ? 1 : 0});
@@ -316,8 +327,7 @@ void AlbumMedia::hideByDeleteTime(double deleteTime, bool needNotify, database::
 
 void AlbumMedia::hideByChatRoomid(int chatroomId, bool isGroup, double deleteTime, bool needNotify,
                                   database::Connection& db) {
-  hideEach(readList(db, kShownOfRoomBeforeSQL, {chatroomId, isGroup ? 1 : 0, deleteTime, deleteTime}), needNotify,
-           db);
+  hideEach(readList(db, kShownOfRoomBeforeSQL, {chatroomId, isGroup ? 1 : 0, deleteTime, deleteTime}), needNotify, db);
 }
 
 void AlbumMedia::checkAllMediaIsAllDelete(database::Connection& db) {
@@ -350,7 +360,9 @@ void AlbumMedia::checkAllMediaIsAllDelete(database::Connection& db) {
 
 // --- Checks ---
 
-QString AlbumMedia::getMessageString() const { return foundation::localized(QStringLiteral("Photo")); }
+QString AlbumMedia::getMessageString() const {
+  return foundation::localized(QStringLiteral("Photo"));
+}
 
 bool AlbumMedia::checkIsSending() const {
   if (global_id) return false;
@@ -372,7 +384,9 @@ bool AlbumMedia::checkFileAliveByDays(int days) const {
   return MiscUtil::daysBetweenDate(*time, networkNow()) <= days;
 }
 
-bool AlbumMedia::checkChatTypeCanForward() const { return messageType == kTypeImage; }
+bool AlbumMedia::checkChatTypeCanForward() const {
+  return messageType == kTypeImage;
+}
 
 bool AlbumMedia::checkChatCanForward() const {
   return messageType == kTypeImage && !checkIsSending() && checkFileAliveByDays(30) && !isReadToDeleteMsg();

@@ -46,9 +46,13 @@ constexpr int kUpdateTypeDeleted = 2;
 
 const QString kBadgeNotification = QStringLiteral("D_NOTIFICATION_UPDATE_TABBAR_APPICON_BADGE");
 
-double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
+double networkNow() {
+  return platform::NetworkClock::sharedNetworkClock().networkDate();
+}
 
-QString sql(const char* text) { return QString::fromLatin1(text); }
+QString sql(const char* text) {
+  return QString::fromLatin1(text);
+}
 
 std::optional<int> intColumn(const database::ResultSet& rs, const QString& name) {
   if (rs.columnIsNull(name)) return std::nullopt;
@@ -70,9 +74,9 @@ int countOf(database::ResultSet rs) {
 // The eleven values of the insert and the update, in statement order.
 QVariantList rowValues(const Announce& a) {
   using records::bindValue;
-  return {bindValue(a.status),    bindValue(a.readCount),  bindValue(a.sender),     bindValue(a.subject),
-          bindValue(a.content),   bindValue(a.chatroomId), bindValue(a.time),       bindValue(a.endDate),
-          bindValue(a.announceId), bindValue(a.type),      bindValue(a.messageType)};
+  return {bindValue(a.status),     bindValue(a.readCount),  bindValue(a.sender),     bindValue(a.subject),
+          bindValue(a.content),    bindValue(a.chatroomId), bindValue(a.time),       bindValue(a.endDate),
+          bindValue(a.announceId), bindValue(a.type),       bindValue(a.messageType)};
 }
 
 // Scrubs the row's texts before deleting it, so that they do not linger in free pages.
@@ -202,7 +206,9 @@ void Announce::updateReadCount() {
   DataBaseManager::instance().setChatRoomDataUpdate(true);
 }
 
-bool Announce::deleteWithDB(database::Connection& db) { return eraseAndDelete(db, records::bindValue(chatId_)); }
+bool Announce::deleteWithDB(database::Connection& db) {
+  return eraseAndDelete(db, records::bindValue(chatId_));
+}
 
 void Announce::deleteNoNotify() {
   const QVariant id = records::bindValue(chatId_);
@@ -265,7 +271,9 @@ AnnouncePtr Announce::read(qint64 chatId) {
   return records::fromReadPool<AnnouncePtr>([chatId](database::Connection& db) { return read(chatId, db); });
 }
 
-int Announce::unreadAnnouncesWithDB(database::Connection& db) { return countOf(db.executeQuery(sql(kUnreadSQL))); }
+int Announce::unreadAnnouncesWithDB(database::Connection& db) {
+  return countOf(db.executeQuery(sql(kUnreadSQL)));
+}
 
 int Announce::unreadAnnouncesByRoom(int chatRoomId, database::Connection& db) {
   return countOf(db.executeQuery(sql(kUnreadByRoomSQL), {chatRoomId}));
@@ -326,7 +334,9 @@ QList<QVariantMap> Announce::allConvertToDictionaryWithTemplate(const QVariantMa
   return list;
 }
 
-QList<QVariantMap> Announce::allConvertToDictionary() { return allConvertToDictionaryWithTemplate({}); }
+QList<QVariantMap> Announce::allConvertToDictionary() {
+  return allConvertToDictionaryWithTemplate({});
+}
 
 // --- Links to the room record ---
 

@@ -67,14 +67,14 @@ class Announce : public DNMRModelProtocol {
   std::optional<qint64> announceId;  // the server's id (read back as a 32-bit integer)
   QString subject;
   QString content;
-  std::optional<double> time;     // start date, also the sort time
-  std::optional<double> endDate;  // nil when the announcement has no end
-  std::optional<int> type;        // announcement or remote-control kind
-  QString sender;                 // column owner
-  std::optional<int> readCount;   // 0 unread, 1 read
-  std::optional<int> status;      // kStatusNormal or kStatusFileMissing
-  std::optional<int> chatroomId;  // the announcement room's id
-  std::optional<int> messageType; // kTypeWithFile for an announcement with a file
+  std::optional<double> time;      // start date, also the sort time
+  std::optional<double> endDate;   // nil when the announcement has no end
+  std::optional<int> type;         // announcement or remote-control kind
+  QString sender;                  // column owner
+  std::optional<int> readCount;    // 0 unread, 1 read
+  std::optional<int> status;       // kStatusNormal or kStatusFileMissing
+  std::optional<int> chatroomId;   // the announcement room's id
+  std::optional<int> messageType;  // kTypeWithFile for an announcement with a file
 
   // Only on objects built from a server item.
   int endDateType = 0;  // -1 no end, 0 none given, 1 an end date is given

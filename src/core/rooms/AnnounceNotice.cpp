@@ -50,7 +50,9 @@ Announce::RetainedDisplayNameSource& retainedSource() {
   return source;
 }
 
-QString tr(const QString& textKey) { return foundation::localized(textKey); }
+QString tr(const QString& textKey) {
+  return foundation::localized(textKey);
+}
 
 int toInt32(double value) {
   if (std::isnan(value)) return 0;
@@ -66,7 +68,9 @@ QString textOf(const QJsonObject& dict, const QString& name) {
 }
 
 // Equality of two present texts; an absent text equals nothing.
-bool sameText(const QString& a, const QString& b) { return !a.isNull() && !b.isNull() && a == b; }
+bool sameText(const QString& a, const QString& b) {
+  return !a.isNull() && !b.isNull() && a == b;
+}
 
 // One notice: its content and the parties that name accounts in it.
 class NoticeText {
@@ -279,7 +283,8 @@ QString Announce::convertTimerStringByTimeInterval(double seconds) {
   };
   if (seconds <= 0) return tr(key::kDefault);
   if (seconds < 60) return seconds == 1 ? one(unit::kTimeUnitSecond) : many(n, unit::kTimeUnitSecond);
-  if (seconds < 3600) return toInt32(seconds / 60) == 1 ? one(unit::kTimeUnitMinute) : many(n / 60, unit::kTimeUnitMinute);
+  if (seconds < 3600)
+    return toInt32(seconds / 60) == 1 ? one(unit::kTimeUnitMinute) : many(n / 60, unit::kTimeUnitMinute);
   if (seconds < 86400) return n >= 3600 && n <= 7199 ? one(unit::kTimeUnitHour) : many(n / 3600, unit::kTimeUnitHour);
   if (seconds >= 1261440000) return tr(unit::kDoNotDelete);
   return n >= 86400 && n <= 172799 ? one(unit::kTimeUnitDay) : many(n / 86400, unit::kTimeUnitDay);

@@ -48,15 +48,18 @@ const char kLaterThanDeleteTimeSQL[] =
 const char kRemoveByDeleteTimeSQL[] = "UPDATE Message SET msg_type = ?, msg = ?, show = ? WHERE id = ?";
 const char kUpdateDuedateSQL[] = "UPDATE Message SET duedate = ? WHERE id = ?";
 
-
 // Kind and show given to messages removed by a delete time.
 constexpr int kRemovedByDeleteTimeType = Chat::kTypeHistoryCleared;
 // Update type of the message hub for a changed read state.
 constexpr int kReadStateUpdateType = 3;
 
-void setChatListFlag() { DataBaseManager::instance().setChatRoomDataUpdate(true); }
+void setChatListFlag() {
+  DataBaseManager::instance().setChatRoomDataUpdate(true);
+}
 
-QString text(const ResultSet& rs, const char* column) { return rs.stringForColumn(QString::fromLatin1(column)); }
+QString text(const ResultSet& rs, const char* column) {
+  return rs.stringForColumn(QString::fromLatin1(column));
+}
 std::optional<double> date(const ResultSet& rs, const char* column) {
   const QString name = QString::fromLatin1(column);
   if (rs.columnIsNull(name)) return std::nullopt;
@@ -73,9 +76,13 @@ std::optional<double> sortTime(const MessageProtocol& message) {
   return message.server_time ? message.server_time : message.time;
 }
 
-double nowSeconds() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+double nowSeconds() {
+  return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
 
-int roomId32(const std::optional<qint64>& id) { return static_cast<int>(id.value_or(0)); }
+int roomId32(const std::optional<qint64>& id) {
+  return static_cast<int>(id.value_or(0));
+}
 
 }  // namespace
 
@@ -86,7 +93,9 @@ QList<std::shared_ptr<MessageProtocol>>& ChatRoom::searchMessageList() {
   return *searchMessageList_;
 }
 
-bool ChatRoom::favorite() const { return ownContact ? ownContact->favorite : false; }
+bool ChatRoom::favorite() const {
+  return ownContact ? ownContact->favorite : false;
+}
 
 QString ChatRoom::getInputTextString() const {
   if (inputText.isEmpty()) return QStringLiteral("");
@@ -128,7 +137,7 @@ bool ChatRoom::isEqual(const DNMRModelProtocol& other) const {
 }
 
 QVariantList ChatRoom::insertValues() const {
-  return {bindValue(lastUpdateTime), bindValue(inputText), lastReceiveMessageId, type,
+  return {bindValue(lastUpdateTime), bindValue(inputText),    lastReceiveMessageId, type,
           bindValue(contactId),      bindValue(lastReadTime), bindValue(bgFileName)};
 }
 
@@ -236,7 +245,9 @@ void ChatRoom::fillFullLastMessage(Connection& db, bool withAlbumBadge) {
   }
 }
 
-ChatRoomPtr ChatRoom::readByAccountName(const QString& accountName) { return readByAccountName(accountName, 0); }
+ChatRoomPtr ChatRoom::readByAccountName(const QString& accountName) {
+  return readByAccountName(accountName, 0);
+}
 
 ChatRoomPtr ChatRoom::readByAccountName(const QString& accountName, qint64 type) {
   ContactPtr contact = Contact::readByAccountName(accountName);

@@ -50,15 +50,15 @@ class ChatRoom : public DNMRModelProtocol, public DNMRModelSortProtocol, public 
   // --- Stored properties (an empty optional or a null QString is NULL) ---
   const std::optional<qint64>& chatRoomId() const { return chatRoomId_; }  // column id
   void setID(std::optional<qint64> id) { chatRoomId_ = id; }
-  std::optional<qint64> contactId;            // contact_id
-  qint64 type = kTypePerson;                  // type
+  std::optional<qint64> contactId;               // contact_id
+  qint64 type = kTypePerson;                     // type
   qint64 lastReceiveMessageId = kNoLastMessage;  // last_msg_id: a Message row, or an Announce row in type 2
-  std::optional<double> lastUpdateTime;       // last_update_time, seconds since 1970
-  QString inputText;                          // input_text: the draft as JSON {"type":0,"text":...}
-  std::optional<double> draftServerTime;      // draft_server_time
-  std::optional<double> lastReadTime;         // last_read_time
-  QString bgFileName;                         // background_file_name
-  bool showInChatroomList = false;            // show
+  std::optional<double> lastUpdateTime;          // last_update_time, seconds since 1970
+  QString inputText;                             // input_text: the draft as JSON {"type":0,"text":...}
+  std::optional<double> draftServerTime;         // draft_server_time
+  std::optional<double> lastReadTime;            // last_read_time
+  QString bgFileName;                            // background_file_name
+  bool showInChatroomList = false;               // show
 
   // --- Not stored ---
   ContactPtr ownContact;
@@ -93,7 +93,8 @@ class ChatRoom : public DNMRModelProtocol, public DNMRModelSortProtocol, public 
   bool isEqual(const DNMRModelProtocol& other) const override;
 
   // --- Creation ---
-  static ChatRoomPtr getOrCreateChatRoomByAccountName(const QString& accountName, qint64 type, database::Connection& db);
+  static ChatRoomPtr getOrCreateChatRoomByAccountName(const QString& accountName, qint64 type,
+                                                      database::Connection& db);
   static ChatRoomPtr getOrCreateChatRoomByAccountName(const QString& accountName, qint64 type);
   // A new room inserted for the account's contact (the id stays empty when the insert fails).
   static ChatRoomPtr initWithAccount(const QString& accountName, qint64 type, database::Connection& db);

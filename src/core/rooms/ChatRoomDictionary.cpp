@@ -22,7 +22,9 @@ const char kListAllSQL[] = "SELECT * FROM ChatRoom WHERE id IS NOT NULL ORDER BY
 const char kCreateModelsFailLog[] = "createModels -- create ChatRoom fail -- %@";
 const char kContactChangedLog[] = "chatroom change contact id %d %d";
 
-int roomId32(const std::optional<qint64>& id) { return static_cast<int>(id.value_or(0)); }
+int roomId32(const std::optional<qint64>& id) {
+  return static_cast<int>(id.value_or(0));
+}
 
 }  // namespace
 

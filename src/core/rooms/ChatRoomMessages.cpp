@@ -22,7 +22,7 @@ using namespace conversationpaging;
 namespace {
 
 // Kinds that can be a room's last message.
-const QList<int> kLastMessageKinds = {7, 1, 130, 8, 301, 2, 0, 33, 6, 3, 9, 34,
+const QList<int> kLastMessageKinds = {7,   1,   130, 8,   301, 2,   0,   33,  6,   3,   9,   34,
                                       700, 701, 702, 800, 903, 904, 901, 902, 900, 906, 909, 907};
 constexpr int kStatusNotDecoded = -2;
 constexpr int kTypeReaction = 200;
@@ -141,9 +141,8 @@ QList<AnnouncePtr> readAnnouncesInPool(const char* sql, const QVariantList& args
 // --- Last message and unread position ---
 
 ChatPtr ChatRoom::getLastMessageFromDBAndDataBase(Connection& db) const {
-  const Query query =
-      lastMessageQuery(QStringLiteral("SELECT * FROM Message WHERE chat_room_id = ? AND "), bindValue(chatRoomId_),
-                       kLastMessageKinds);
+  const Query query = lastMessageQuery(QStringLiteral("SELECT * FROM Message WHERE chat_room_id = ? AND "),
+                                       bindValue(chatRoomId_), kLastMessageKinds);
   QList<ChatPtr> chats = readRows<Chat>(db, query, false);
   return chats.isEmpty() ? nullptr : chats.first();
 }
@@ -182,9 +181,10 @@ ChatPtr ChatRoom::getFirstUnreadMessageWithDB(Connection& db) const {
 // --- Pages ---
 
 QList<ChatPtr> ChatRoom::loadMessageswithOffset(qint64 offset, qint64 count) const {
-  const Query query = pageQuery(QStringLiteral("SELECT * FROM Message WHERE chat_room_id = ? AND show = 1 AND msg_type "
-                                               "NOT IN (?, ?, ?)"),
-                                {bindValue(chatRoomId_), Chat::kTypePin, kTypeReaction, Chat::kTypeHidden}, offset, count);
+  const Query query =
+      pageQuery(QStringLiteral("SELECT * FROM Message WHERE chat_room_id = ? AND show = 1 AND msg_type "
+                               "NOT IN (?, ?, ?)"),
+                {bindValue(chatRoomId_), Chat::kTypePin, kTypeReaction, Chat::kTypeHidden}, offset, count);
   return readRowsInPool<Chat>(query, true);
 }
 
@@ -195,8 +195,7 @@ QList<ChatPtr> ChatRoom::loadMessageswithOffsetAvoidInprogressAndExpired(qint64 
   QVariantList args = {bindValue(chatRoomId_), Chat::kTypePin, kTypeReaction, Chat::kTypeDecodeFailed};
   QString where = shown;
   if (showNeedDecodeMsg()) {
-    where += QStringLiteral(
-        " OR (chat_room_id = ? AND (status = ? OR msg_type = ?) AND msg_type NOT IN (?, ?, ?))");
+    where += QStringLiteral(" OR (chat_room_id = ? AND (status = ? OR msg_type = ?) AND msg_type NOT IN (?, ?, ?))");
     args << bindValue(chatRoomId_) << kStatusNotDecoded << Chat::kTypeDecodeFailed << Chat::kTypePin << kTypeReaction
          << Chat::kTypeHidden;
   }
@@ -215,8 +214,9 @@ std::optional<QList<ChatPtr>> ChatRoom::loadChatsWithSender(const QString& sende
     serverTime = fromChat->server_time.value_or(0);
     time = fromChat->time.value_or(0);
   }
-  QString sql = QStringLiteral("SELECT * FROM Message WHERE chat_room_id = ? AND show = 1 AND msg_type <> ? AND "
-                               "msg_type <> ?");
+  QString sql = QStringLiteral(
+      "SELECT * FROM Message WHERE chat_room_id = ? AND show = 1 AND msg_type <> ? AND "
+      "msg_type <> ?");
   QVariantList args = {bindValue(chatRoomId_), Chat::kTypePin, kTypeReaction};
   if (!showDeleteMsg()) {
     sql += QStringLiteral(" AND msg_type <> ?");
@@ -239,30 +239,37 @@ QList<ChatPtr> ChatRoom::loadPhotoMessages() const {
 
 QList<ChatPtr> ChatRoom::loadInprogressMessages(const QString& accountName) const {
   const QVariantList args = ownPendingArguments(bindValue(chatRoomId_), accountName,
-                                                {0, Chat::kTypeContactCard,
-                                                 1, Chat::kTypeText,
-                                                 3, Chat::kTypeImage,
-                                                 2, Chat::kTypeVoice,
-                                                 4, Chat::kStatusUploadCancelled, Chat::kTypeVideo,
-                                                 2, Chat::kStatusUploadCancelled, Chat::kTypeFile,
-                                                 -1, Chat::kTypeGif,
-                                                 2, 301,
-                                                 1, Chat::kTypeSticker},
+                                                {0,
+                                                 Chat::kTypeContactCard,
+                                                 1,
+                                                 Chat::kTypeText,
+                                                 3,
+                                                 Chat::kTypeImage,
+                                                 2,
+                                                 Chat::kTypeVoice,
+                                                 4,
+                                                 Chat::kStatusUploadCancelled,
+                                                 Chat::kTypeVideo,
+                                                 2,
+                                                 Chat::kStatusUploadCancelled,
+                                                 Chat::kTypeFile,
+                                                 -1,
+                                                 Chat::kTypeGif,
+                                                 2,
+                                                 301,
+                                                 1,
+                                                 Chat::kTypeSticker},
                                                 Chat::kSendingGraceSeconds);
   return readRowsInPool<Chat>(QString::fromLatin1(kInprogressSQL), args, true, false);
 }
 
 QList<ChatPtr> ChatRoom::loadExpiredMessages(const QString& accountName) const {
-  const QVariantList args = ownPendingArguments(bindValue(chatRoomId_), accountName,
-                                                {1, Chat::kTypeText,
-                                                 1, Chat::kTypeContactCard,
-                                                 3, Chat::kTypeImage,
-                                                 2, Chat::kTypeVoice,
-                                                 4, Chat::kStatusUploadCancelled, Chat::kTypeVideo,
-                                                 2, Chat::kStatusUploadCancelled, Chat::kTypeFile,
-                                                 -1, Chat::kTypeGif,
-                                                 0, Chat::kTypeSticker},
-                                                Chat::kSendingGraceSeconds);
+  const QVariantList args =
+      ownPendingArguments(bindValue(chatRoomId_), accountName,
+                          {1, Chat::kTypeText, 1, Chat::kTypeContactCard, 3, Chat::kTypeImage, 2, Chat::kTypeVoice, 4,
+                           Chat::kStatusUploadCancelled, Chat::kTypeVideo, 2, Chat::kStatusUploadCancelled,
+                           Chat::kTypeFile, -1, Chat::kTypeGif, 0, Chat::kTypeSticker},
+                          Chat::kSendingGraceSeconds);
   return readRowsInPool<Chat>(QString::fromLatin1(kExpiredSQL), args, true, false);
 }
 
@@ -293,10 +300,10 @@ QList<ChatPtr> ChatRoom::loadMessagesWithTypes(const QList<int>& types, double s
                                                const QString& sender, qint64 offset, qint64 count,
                                                bool toAdapter) const {
   Q_UNUSED(toAdapter);  // wrapping for the views belongs to the message adapter
-  const Query query = typedQuery(QStringLiteral("SELECT * FROM Message WHERE chat_room_id = ? AND show = ? AND owner = "
-                                                "? AND server_time >= ? AND server_time < ?"),
-                                 {bindValue(chatRoomId_), show, bindValue(sender), startDate, endDate}, types, offset,
-                                 count);
+  const Query query =
+      typedQuery(QStringLiteral("SELECT * FROM Message WHERE chat_room_id = ? AND show = ? AND owner = "
+                                "? AND server_time >= ? AND server_time < ?"),
+                 {bindValue(chatRoomId_), show, bindValue(sender), startDate, endDate}, types, offset, count);
   return records::fromWriteQueue<QList<ChatPtr>>([&](Connection& db) { return readRows<Chat>(db, query, true); });
 }
 
@@ -365,7 +372,9 @@ QList<ChatRoomPtr> chatListRooms(Connection& db, const char* sql, bool avoidFavo
   return rooms;
 }
 
-double secondsSince(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
+double secondsSince(const QElapsedTimer& timer) {
+  return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
 
 }  // namespace
 
@@ -380,7 +389,9 @@ QList<ChatRoomPtr> ChatRoom::listHaveMessageChatRoomsWithChatroomType(qint64 typ
   return rooms;
 }
 
-QList<ChatRoomPtr> ChatRoom::listHaveDraftChatRoomsWithDB(Connection& db) { return chatListRooms(db, kDraftRoomsSQL, false); }
+QList<ChatRoomPtr> ChatRoom::listHaveDraftChatRoomsWithDB(Connection& db) {
+  return chatListRooms(db, kDraftRoomsSQL, false);
+}
 
 QList<ChatRoomPtr> ChatRoom::listHaveMessageChatRoomsAvoidFavorite(Connection& db) {
   return chatListRooms(db, kRoomsAvoidFavoriteSQL, true);

@@ -39,42 +39,64 @@ const char kUpdateSQL[] =
     "server_business_account_id = ?, default_key_create_date = ?, read_to_delete_second = ?, burn_msg_switch = ?, "
     "block = ?, status = ?, user_id = ?, customId = ? WHERE id = ?";
 const char kHideSQL[] =
-    "UPDATE Contact SET favorite = ?, friend = ?, mute = ?, edit_display_name = ?, customId = ?, status = ? WHERE id = ?";
+    "UPDATE Contact SET favorite = ?, friend = ?, mute = ?, edit_display_name = ?, customId = ?, status = ? WHERE id = "
+    "?";
 const char kBlankBeforeDeleteSQL[] =
-    "UPDATE Contact SET account_name =?, display_name = ?, uuid = ?, email = ?, pub_key = ?, pri_key = ?, key_serial = ? "
+    "UPDATE Contact SET account_name =?, display_name = ?, uuid = ?, email = ?, pub_key = ?, pri_key = ?, key_serial = "
+    "? "
     "WHERE id=?";
 const char kDeleteSQL[] = "DELETE FROM Contact WHERE id=?";
 const char kClearAllKeysSQL[] = "UPDATE Contact SET encode_hash_id =?";
 
 const char kCreateModelsFailLog[] = "createModels -- create Contact fail -- %@";
 
-DataBaseManager& manager() { return DataBaseManager::instance(); }
-void setContactFlag() { manager().setContactDataUpdate(true); }
-void setChatListFlag() { manager().setChatRoomDataUpdate(true); }
+DataBaseManager& manager() {
+  return DataBaseManager::instance();
+}
+void setContactFlag() {
+  manager().setContactDataUpdate(true);
+}
+void setChatListFlag() {
+  manager().setChatRoomDataUpdate(true);
+}
 void setContactAndChatListFlags() {
   setContactFlag();
   setChatListFlag();
 }
 
-QString text(const ResultSet& rs, const char* column) { return rs.stringForColumn(QString::fromLatin1(column)); }
-qint64 number(const ResultSet& rs, const char* column) { return rs.longLongIntForColumn(QString::fromLatin1(column)); }
-int number32(const ResultSet& rs, const char* column) { return rs.intForColumn(QString::fromLatin1(column)); }
-bool flag(const ResultSet& rs, const char* column) { return rs.boolForColumn(QString::fromLatin1(column)); }
+QString text(const ResultSet& rs, const char* column) {
+  return rs.stringForColumn(QString::fromLatin1(column));
+}
+qint64 number(const ResultSet& rs, const char* column) {
+  return rs.longLongIntForColumn(QString::fromLatin1(column));
+}
+int number32(const ResultSet& rs, const char* column) {
+  return rs.intForColumn(QString::fromLatin1(column));
+}
+bool flag(const ResultSet& rs, const char* column) {
+  return rs.boolForColumn(QString::fromLatin1(column));
+}
 std::optional<double> date(const ResultSet& rs, const char* column) {
   const QString name = QString::fromLatin1(column);
   if (rs.columnIsNull(name)) return std::nullopt;
   return rs.doubleForColumn(name);
 }
 
-QVariant bindFlag(bool value) { return value ? 1 : 0; }
+QVariant bindFlag(bool value) {
+  return value ? 1 : 0;
+}
 
 }  // namespace
 
 // --- Derived answers ---
 
-bool Contact::isBotAccount() const { return checkAccountNameIsBusinessAccount(accountName); }
+bool Contact::isBotAccount() const {
+  return checkAccountNameIsBusinessAccount(accountName);
+}
 
-bool Contact::isSBAccount() const { return !accountName.isEmpty() && accountName.startsWith(QLatin1Char('#')); }
+bool Contact::isSBAccount() const {
+  return !accountName.isEmpty() && accountName.startsWith(QLatin1Char('#'));
+}
 
 bool Contact::checkAccountNameIsBusinessAccount(const QString& name) {
   return !name.isEmpty() && name.startsWith(QLatin1Char('@'));
@@ -269,9 +291,8 @@ QVariantList Contact::insertValues() const {
 }
 
 void Contact::postContactDataUpdate() const {
-  platform::NotificationCenter::defaultCenter().post(
-      QString::fromLatin1(kContactDataUpdateNotification), {},
-      {{QString::fromLatin1(kUpdateIDKey), bindValue(contactId_)}});
+  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kContactDataUpdateNotification), {},
+                                                     {{QString::fromLatin1(kUpdateIDKey), bindValue(contactId_)}});
 }
 
 bool Contact::create() {
@@ -325,13 +346,28 @@ void Contact::createModels(const QList<ContactPtr>& contacts) {
 
 void Contact::updateNextTimeReload() {
   records::inWriteQueue([this](Connection& db) {
-    db.executeUpdate(QString::fromLatin1(kUpdateSQL),
-                     {bindValue(accountName), bindValue(displayName), bindValue(email), bindFlag(favorite),
-                      bindFlag(isFriend), bindValue(lastUUID), bindFlag(mute), bindValue(photoKey),
-                      bindValue(editDisplayName), bindValue(encodeHashID), bindFlag(noRead), bindFlag(isNewFriend),
-                      bindValue(confirmDate), bindValue(serverBusinessAccountID), bindValue(default_key_create_date),
-                      bindValue(readToDeleteTime), bindFlag(burnMsgSwitch), bindFlag(isBlock),
-                      QVariant::fromValue(status), bindValue(userId), bindValue(customID), bindValue(contactId_)});
+    db.executeUpdate(QString::fromLatin1(kUpdateSQL), {bindValue(accountName),
+                                                       bindValue(displayName),
+                                                       bindValue(email),
+                                                       bindFlag(favorite),
+                                                       bindFlag(isFriend),
+                                                       bindValue(lastUUID),
+                                                       bindFlag(mute),
+                                                       bindValue(photoKey),
+                                                       bindValue(editDisplayName),
+                                                       bindValue(encodeHashID),
+                                                       bindFlag(noRead),
+                                                       bindFlag(isNewFriend),
+                                                       bindValue(confirmDate),
+                                                       bindValue(serverBusinessAccountID),
+                                                       bindValue(default_key_create_date),
+                                                       bindValue(readToDeleteTime),
+                                                       bindFlag(burnMsgSwitch),
+                                                       bindFlag(isBlock),
+                                                       QVariant::fromValue(status),
+                                                       bindValue(userId),
+                                                       bindValue(customID),
+                                                       bindValue(contactId_)});
   });
   setContactAndChatListFlags();
 }
@@ -413,7 +449,8 @@ void Contact::updateFriend() {
 }
 
 void Contact::updateFriendNextTimeReload() {
-  writeInQueue("UPDATE Contact SET friend = ?, new_friend = ? WHERE id = ?", {bindFlag(isFriend), bindFlag(isNewFriend)});
+  writeInQueue("UPDATE Contact SET friend = ?, new_friend = ? WHERE id = ?",
+               {bindFlag(isFriend), bindFlag(isNewFriend)});
   setContactAndChatListFlags();
 }
 
@@ -593,8 +630,8 @@ void Contact::updateServerBusinessAccountID() {
 }
 
 void Contact::updateServerBusinessAccountIDWithDB(Connection& db) {
-  writeColumns(db, "UPDATE Contact SET server_business_account_id = ? WHERE id = ?", {bindValue(serverBusinessAccountID)},
-               QStringLiteral("Contact server_business_account_id fail"));
+  writeColumns(db, "UPDATE Contact SET server_business_account_id = ? WHERE id = ?",
+               {bindValue(serverBusinessAccountID)}, QStringLiteral("Contact server_business_account_id fail"));
 }
 
 void Contact::updatePQVersion() {

@@ -267,4 +267,6 @@ class Contact : public DNMRModelProtocol, public std::enable_shared_from_this<Co
   QString searchKey_;  // null until remembered
 };
 
-inline size_t qHash(const Contact& contact, size_t seed = 0) { return contact.hash() ^ seed; }
+inline size_t qHash(const Contact& contact, size_t seed = 0) {
+  return contact.hash() ^ seed;
+}

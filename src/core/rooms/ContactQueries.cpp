@@ -40,8 +40,7 @@ const char kColumnsC[] =
 
 const char kAliveFriendsTail[] = "FROM Contact WHERE friend=1 AND block=0 ORDER BY LOWER(searchKey)";
 const char kEvenNewTail[] = "FROM Contact WHERE friend=1 AND block = 0 ORDER BY LOWER(searchKey)";
-const char kNewFriendsTail[] =
-    "FROM Contact WHERE friend=1 AND confirm_date > ? AND block=0 ORDER BY LOWER(searchKey)";
+const char kNewFriendsTail[] = "FROM Contact WHERE friend=1 AND confirm_date > ? AND block=0 ORDER BY LOWER(searchKey)";
 const char kFavoritesTail[] = "FROM Contact WHERE favorite=? AND friend=1 AND block=0 ORDER BY LOWER(searchKey)";
 const char kFavoritesIncludeBlockTail[] = "FROM Contact WHERE favorite=?";
 const char kFriendsIncludeBlockTail[] = "FROM Contact WHERE friend=1 ORDER BY LOWER(searchKey)";
@@ -104,7 +103,8 @@ void Contact::fillSummary(const ResultSet& rs) {
   remark = text("remark");
   noRead = flag("no_read");
   isNewFriend = flag("new_friend");
-  if (!rs.columnIsNull(QStringLiteral("confirm_date"))) confirmDate = rs.doubleForColumn(QStringLiteral("confirm_date"));
+  if (!rs.columnIsNull(QStringLiteral("confirm_date")))
+    confirmDate = rs.doubleForColumn(QStringLiteral("confirm_date"));
   havePubKey = flag("have_key");
   msgDeleteTime = rs.longLongIntForColumn(QStringLiteral("msg_delete_time"));
   status_message = text("status_message");
@@ -275,7 +275,8 @@ ContactPtr Contact::readByAccountName(const QString& name) {
 QString Contact::getDisplayName(const QString& name) {
   const QString lower = name.toLower();
   const QString login = LoginManager::instance().loginAccountName();
-  if (!login.isEmpty() && lower == login) return AccountPreferenceManager::instance().getDisplayNameByAccountName(login);
+  if (!login.isEmpty() && lower == login)
+    return AccountPreferenceManager::instance().getDisplayNameByAccountName(login);
   if (const ContactPtr contact = readByAccountName(lower)) return contact->searchKey();
   return lower;
 }
@@ -414,14 +415,14 @@ QHash<QString, ContactPtr> Contact::listIsFriendContactsIncludeBlockDb(Connectio
 }
 
 QList<ContactPtr> Contact::listAliveContactsCutByMemberListArray(const QList<ContactPtr>& members) {
-  return cutByMembers(
-      inPool<QList<ContactPtr>>(
-          [](Connection& db) { return readSummaries(db, summarySQL(kColumnsB, kAliveFriendsTail), {}); }),
-      members);
+  return cutByMembers(inPool<QList<ContactPtr>>([](Connection& db) {
+                        return readSummaries(db, summarySQL(kColumnsB, kAliveFriendsTail), {});
+                      }),
+                      members);
 }
 
 QList<ContactPtr> Contact::listIsFriendContactsIncludeBlockCutByMemberListArray(const QList<ContactPtr>& members,
-                                                                               Connection& db) {
+                                                                                Connection& db) {
   return cutByMembers(readSummaries(db, summarySQL(kColumnsB, kFriendsIncludeBlockTail), {}), members);
 }
 
@@ -446,10 +447,9 @@ QList<ContactPtr> Contact::listContacts(const QStringList& names, Connection& db
   if (args.isEmpty()) return {};
   // Only placeholders go into the text; every name is bound.
   QStringList marks(args.size(), QStringLiteral("?"));
-  ResultSet rs =
-      db.executeQuery(QStringLiteral("SELECT * FROM Contact WHERE account_name IN (") + marks.join(QStringLiteral(", ")) +
-                          QLatin1Char(')'),
-                      args);
+  ResultSet rs = db.executeQuery(QStringLiteral("SELECT * FROM Contact WHERE account_name IN (") +
+                                     marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                                 args);
   return records::readAll<Contact>(rs);
 }
 
@@ -458,9 +458,9 @@ QList<ContactPtr> Contact::listContactswithJSON(const QString& memberJson,
   QElapsedTimer timer;
   timer.start();
   const QHash<QString, ContactPtr> friends =
-      aliveContacts ? *aliveContacts
-                    : inPool<QHash<QString, ContactPtr>>(
-                          [](Connection& db) { return listIsFriendContactsIncludeBlockDb(db); });
+      aliveContacts
+          ? *aliveContacts
+          : inPool<QHash<QString, ContactPtr>>([](Connection& db) { return listIsFriendContactsIncludeBlockDb(db); });
   QList<ContactPtr> members;
   if (!memberJson.isNull()) {
     const QJsonDocument doc = MiscUtil::receiveJsonObject(memberJson);

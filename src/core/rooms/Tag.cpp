@@ -34,17 +34,17 @@ bool Tag::isEqual(const DNMRModelProtocol& other) const {
 }
 
 bool Tag::createWithDB(database::Connection& db) {
-  const bool ok = db.executeUpdate(QString::fromLatin1(kInsertSQL),
-                                   {records::bindValue(tag_id), records::bindValue(tag_name),
-                                    records::bindValue(member_count), records::bindValue(status)});
+  const bool ok =
+      db.executeUpdate(QString::fromLatin1(kInsertSQL), {records::bindValue(tag_id), records::bindValue(tag_name),
+                                                         records::bindValue(member_count), records::bindValue(status)});
   DNMR_LOG_DB_WRITE(records::kCreateLog, kTableName, ok);
   return ok;
 }
 
 bool Tag::updateWithDB(database::Connection& db) {
-  const bool ok = db.executeUpdate(QString::fromLatin1(kUpdateSQL),
-                                   {records::bindValue(tag_name), records::bindValue(member_count),
-                                    records::bindValue(status), records::bindValue(tag_id)});
+  const bool ok =
+      db.executeUpdate(QString::fromLatin1(kUpdateSQL), {records::bindValue(tag_name), records::bindValue(member_count),
+                                                         records::bindValue(status), records::bindValue(tag_id)});
   DNMR_LOG_DB_WRITE(records::kUpdateLog, kTableName, ok);
   return ok;
 }
@@ -84,7 +84,9 @@ TagPtr Tag::loadWithTagID(int tagID, database::Connection& db) {
   return records::readLast<Tag>(rs);
 }
 
-TagPtr Tag::readByGroupID(int tagID, database::Connection& db) { return loadWithTagID(tagID, db); }
+TagPtr Tag::readByGroupID(int tagID, database::Connection& db) {
+  return loadWithTagID(tagID, db);
+}
 
 TagPtr Tag::readByGroupID(int tagID) {
   return records::fromReadPool<TagPtr>([tagID](database::Connection& db) { return loadWithTagID(tagID, db); });
@@ -95,9 +97,13 @@ QList<TagPtr> Tag::listAllWithDB(database::Connection& db) {
   return records::readAll<Tag>(rs);
 }
 
-void Tag::updateLastMessageWithDB(database::Connection&) { DataBaseManager::instance().setChatRoomDataUpdate(true); }
+void Tag::updateLastMessageWithDB(database::Connection&) {
+  DataBaseManager::instance().setChatRoomDataUpdate(true);
+}
 
-QList<BroadcastChatPtr> Tag::loadInprogressMessages(const QString&) const { return {}; }
+QList<BroadcastChatPtr> Tag::loadInprogressMessages(const QString&) const {
+  return {};
+}
 
 bool Tag::haveExpiredMessage(const QString& sender, database::Connection& db) const {
   database::ResultSet rs =

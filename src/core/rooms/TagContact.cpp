@@ -18,7 +18,9 @@ int lastColumn(const database::ResultSet& rs, const QString& name) {
   return -1;
 }
 
-bool sameNumber(const std::optional<int>& a, const std::optional<int>& b) { return a && b && *a == *b; }
+bool sameNumber(const std::optional<int>& a, const std::optional<int>& b) {
+  return a && b && *a == *b;
+}
 }  // namespace
 
 void TagContact::setDataWithDBResult(const database::ResultSet& rs) {
@@ -37,27 +39,27 @@ bool TagContact::isEqual(const DNMRModelProtocol& other) const {
 }
 
 bool TagContact::createWithDB(database::Connection& db) {
-  const bool ok = db.executeUpdate(QString::fromLatin1(kInsertSQL),
-                                   {records::bindValue(tag_id), records::bindValue(user_name),
-                                    records::bindValue(user_id), records::bindValue(contact_type),
-                                    records::bindValue(status)});
+  const bool ok =
+      db.executeUpdate(QString::fromLatin1(kInsertSQL),
+                       {records::bindValue(tag_id), records::bindValue(user_name), records::bindValue(user_id),
+                        records::bindValue(contact_type), records::bindValue(status)});
   DNMR_LOG_DB_WRITE(records::kCreateLog, kTableName, ok);
   return ok;
 }
 
 bool TagContact::updateWithDB(database::Connection& db) {
-  const bool ok = db.executeUpdate(QString::fromLatin1(kUpdateSQL),
-                                   {records::bindValue(user_name), records::bindValue(status),
-                                    records::bindValue(tag_id), records::bindValue(user_id),
-                                    records::bindValue(contact_type)});
+  const bool ok =
+      db.executeUpdate(QString::fromLatin1(kUpdateSQL),
+                       {records::bindValue(user_name), records::bindValue(status), records::bindValue(tag_id),
+                        records::bindValue(user_id), records::bindValue(contact_type)});
   DNMR_LOG_DB_WRITE(records::kUpdateLog, kTableName, ok);
   return ok;
 }
 
 bool TagContact::deleteWithDB(database::Connection& db) {
-  const bool ok = db.executeUpdate(
-      QString::fromLatin1(kDeleteSQL),
-      {records::bindValue(tag_id), records::bindValue(user_id), records::bindValue(contact_type)});
+  const bool ok =
+      db.executeUpdate(QString::fromLatin1(kDeleteSQL),
+                       {records::bindValue(tag_id), records::bindValue(user_id), records::bindValue(contact_type)});
   DNMR_LOG_DB_WRITE(records::kDeleteLog, kTableName, ok);
   return ok;
 }

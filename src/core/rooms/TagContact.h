@@ -46,7 +46,7 @@ class TagContact : public records::HandleOnlyRecord {
 
   // std::nullopt / a null QString = nil.
   std::optional<int> tag_id;
-  QString user_name;  // the member's account name as written when the membership was created
+  QString user_name;           // the member's account name as written when the membership was created
   std::optional<int> user_id;  // for a group member, the group id
   std::optional<int> contact_type;
   std::optional<int> status;  // 1 kept, 0 marked for removal

@@ -21,12 +21,12 @@ const char kLastMessageSQL[] =
 // The rows a page shows, sender bound three times: not pins; other senders, the sender's rows
 // from devices other than 0, notices whoever sent them, and the sender's device-0 rows once
 // their kind's send has finished.
-#define PAGE_FILTER                                                                                             \
-  "group_id = ? AND show = 1 AND msg_type <> 30 AND (owner <> ? OR (owner = ? AND from_device <> 0) OR "        \
-  "msg_type IN (5, 400, 401, 4, 101, 102, 103, 402) OR (owner = ? AND from_device = 0 AND ("                    \
-  "(msg_type = 0 AND status <> 1) OR (msg_type = 2 AND status >= 3) OR (msg_type = 34 AND status >= 1) OR "     \
-  "(msg_type = 301 AND status >= 2) OR (msg_type = 3 AND status >= 2) OR "                                      \
-  "(msg_type = 6 AND status >= 4 AND status <> 404) OR (msg_type = 8 AND status >= 2 AND status <> 404) OR "    \
+#define PAGE_FILTER                                                                                          \
+  "group_id = ? AND show = 1 AND msg_type <> 30 AND (owner <> ? OR (owner = ? AND from_device <> 0) OR "     \
+  "msg_type IN (5, 400, 401, 4, 101, 102, 103, 402) OR (owner = ? AND from_device = 0 AND ("                 \
+  "(msg_type = 0 AND status <> 1) OR (msg_type = 2 AND status >= 3) OR (msg_type = 34 AND status >= 1) OR "  \
+  "(msg_type = 301 AND status >= 2) OR (msg_type = 3 AND status >= 2) OR "                                   \
+  "(msg_type = 6 AND status >= 4 AND status <> 404) OR (msg_type = 8 AND status >= 2 AND status <> 404) OR " \
   "(msg_type = 7 AND status <> -1) OR (msg_type = 33 AND status <> 0) OR (msg_type = 130 AND status <> 1))))"
 
 const char kPageSQL[] = "SELECT * FROM BroadcastMessage WHERE " PAGE_FILTER
@@ -147,8 +147,8 @@ QList<TagPtr> Tag::listHaveMessageBroadcast(database::Connection& db) {
 QList<TagPtr> Tag::listHaveMessageBroadcast() {
   QElapsedTimer timer;
   timer.start();
-  const QList<TagPtr> tags = records::fromReadPool<QList<TagPtr>>(
-      [](database::Connection& db) { return listHaveMessageBroadcast(db); });
+  const QList<TagPtr> tags =
+      records::fromReadPool<QList<TagPtr>>([](database::Connection& db) { return listHaveMessageBroadcast(db); });
   logSpendTime(timer);
   return tags;
 }

@@ -42,9 +42,13 @@ std::mutex hooksMutex;
 ContactServerSync::ChatKeyUpdater chatKeyUpdater;
 ContactServerSync::ImageCacheRemover imageCacheRemover;
 
-QVariant bindFlag(bool value) { return value ? 1 : 0; }
+QVariant bindFlag(bool value) {
+  return value ? 1 : 0;
+}
 
-QString key(const char* name) { return QString::fromLatin1(name); }
+QString key(const char* name) {
+  return QString::fromLatin1(name);
+}
 
 // A value read as an integer: numbers and booleans as they are, a text by its leading integer,
 // anything else (null included) 0.
@@ -65,7 +69,7 @@ QString hideoutName(const QString& accountName) {
 
 QString loginToken(const QString& accountName) {
   return AccountPreferenceManager::instance().getAccountKeyChainPassword(key(AccountPreferenceManager::kToken),
-                                                                          accountName);
+                                                                         accountName);
 }
 
 // One entry of the reply's list, read as the merge needs it. Null texts and empty optionals are
@@ -207,9 +211,8 @@ void handleContactListReply(const QString& accountName, const api::ReplyData& da
   if (!reply.value(QStringLiteral("contacts")).toArray().isEmpty()) {
     QList<ContactPtr> newBots;
     if (auto queue = DataBaseManager::instance().getDBQueueWithAccountName(accountName)) {
-      queue->inTransaction([&](Connection& db, bool&) {
-        newBots = ContactServerSync::mergeContactList(accountName, reply, db);
-      });
+      queue->inTransaction(
+          [&](Connection& db, bool&) { newBots = ContactServerSync::mergeContactList(accountName, reply, db); });
     }
     DataBaseManager::instance().setChatRoomDataUpdate(true);
     DataBaseManager::instance().setContactDataUpdate(true);
@@ -219,7 +222,8 @@ void handleContactListReply(const QString& accountName, const api::ReplyData& da
       center.post(key(ContactServerSync::kChatlistDataUpdateNotification));
     });
     // A new bot row gets its profile the way every bot insert does, outside the transaction.
-    for (const ContactPtr& bot : newBots) platform::DispatchQueue::global()->async([bot] { startBotRefresh(bot, true); });
+    for (const ContactPtr& bot : newBots)
+      platform::DispatchQueue::global()->async([bot] { startBotRefresh(bot, true); });
   }
   const auto now = static_cast<qint64>(platform::NetworkClock::sharedNetworkClock().now());
   AccountPreferenceManager::instance().setContactListUpdate(now, accountName);
@@ -342,15 +346,18 @@ void startBotRefresh(const ContactPtr& contact, bool hold) {
         } else if (status == 26 || status == 30) {
           deleteBot(name);
         } else {
-          platform::DispatchQueue::main()->after(std::chrono::seconds(ContactServerSync::kBotRefreshRetrySeconds),
-                                                 [record] { ContactServerSync::updateBotAccountInfoFromServer(record); });
+          platform::DispatchQueue::main()->after(
+              std::chrono::seconds(ContactServerSync::kBotRefreshRetrySeconds),
+              [record] { ContactServerSync::updateBotAccountInfoFromServer(record); });
         }
       });
 }
 
 }  // namespace
 
-void ContactServerSync::updateBotAccountInfoFromServer(const ContactPtr& contact) { startBotRefresh(contact, false); }
+void ContactServerSync::updateBotAccountInfoFromServer(const ContactPtr& contact) {
+  startBotRefresh(contact, false);
+}
 
 // --- Profile-change checks ---
 
@@ -374,9 +381,8 @@ void ContactServerSync::checkContactProfileDiplayNameChange(const ContactPtr& co
   contact->displayName = displayName;
   contact->updateDisplayName();
   if (contact->editDisplayName.isNull()) {
-    platform::NotificationCenter::defaultCenter().post(
-        key(Contact::kContactDataUpdateNotification), {},
-        {{key(Contact::kUpdateIDKey), bindValue(contact->contactId())}});
+    platform::NotificationCenter::defaultCenter().post(key(Contact::kContactDataUpdateNotification), {},
+                                                       {{key(Contact::kUpdateIDKey), bindValue(contact->contactId())}});
   }
 }
 
@@ -412,7 +418,9 @@ bool ContactServerSync::isTempCsdAccount(const Contact& contact) {
 
 // --- Hooks of the records ---
 
-void ContactServerSync::registerRecordHooks() { Contact::setTempCsdAccountCheck(&ContactServerSync::isTempCsdAccount); }
+void ContactServerSync::registerRecordHooks() {
+  Contact::setTempCsdAccountCheck(&ContactServerSync::isTempCsdAccount);
+}
 
 // --- Seams ---
 

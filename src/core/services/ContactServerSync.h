@@ -58,8 +58,8 @@ class ContactServerSync {
 
   // --- Seams to subsystems built later; nothing happens while none is set. Any thread. ---
   // One-to-one sending: makes sure the bot's chat key of that version is stored.
-  using ChatKeyUpdater =
-      std::function<void(std::optional<qint64> businessAccountId, std::optional<qint64> keyVer, const QString& botName)>;
+  using ChatKeyUpdater = std::function<void(std::optional<qint64> businessAccountId, std::optional<qint64> keyVer,
+                                            const QString& botName)>;
   static void setBusinessAccountChatKeyUpdater(ChatKeyUpdater updater);
   // The media file manager's image cache: drops the entry of a key.
   using ImageCacheRemover = std::function<void(const QString& key)>;

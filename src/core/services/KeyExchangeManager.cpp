@@ -10,7 +10,6 @@
 #include "core/foundation/Log.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
-#include "core/session/LoginManager.h"
 
 namespace {
 
@@ -83,7 +82,9 @@ std::optional<QByteArray> decodeBase64(const QString& text) {
   return std::move(result.decoded);
 }
 
-QString toBase64(const QByteArray& bytes) { return QString::fromLatin1(bytes.toBase64()); }
+QString toBase64(const QByteArray& bytes) {
+  return QString::fromLatin1(bytes.toBase64());
+}
 
 // A JSON number with an integral value (the directory's integers).
 std::optional<qint64> integerField(const QJsonObject& object, const QString& key) {
@@ -371,8 +372,8 @@ void KeyExchangeManager::getContactPublicKeyWithTargetAccountName(const QString&
       [completion = std::move(completion)](const QJsonValue& reply) {
         if (!completion) return;
         const QJsonObject object = reply.toObject();
-        const bool usable = reply.isObject() && integerField(object, kPqVersion) && textField(object, kEcdh) &&
-                            textField(object, kKem);
+        const bool usable =
+            reply.isObject() && integerField(object, kPqVersion) && textField(object, kEcdh) && textField(object, kKem);
         completion(usable ? object : QJsonObject());
       });
 }
@@ -399,8 +400,7 @@ void KeyExchangeManager::getEncryptedSecretWithReceiver(const QString& receiver,
   if (!session) return;
   const QString account = session->account;
   api::AccountSysAPI::instance().getEncapedKeyWithAccountName(
-      account, session->token, receiver,
-      [account, completion = std::move(completion)](const QJsonValue& value) {
+      account, session->token, receiver, [account, completion = std::move(completion)](const QJsonValue& value) {
         if (!completion) return;
         if (!value.isObject()) {
           completion(0, std::nullopt);
@@ -411,7 +411,8 @@ void KeyExchangeManager::getEncryptedSecretWithReceiver(const QString& receiver,
           completion(*status, std::nullopt);
           return;
         }
-        const QString kemSecretKey = AccountPreferenceManager::instance().getAccountKyberKemPrikeyByAccountName(account);
+        const QString kemSecretKey =
+            AccountPreferenceManager::instance().getAccountKyberKemPrikeyByAccountName(account);
         const QString ecPrivate = AccountPreferenceManager::instance().getECPrikeyByAccountName(account);
         auto pq = makePQManager();
         const auto peerPublic = textField(reply, kTargetUserECDHPublicKey);

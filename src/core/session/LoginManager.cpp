@@ -2,8 +2,8 @@
 
 #include "core/foundation/Log.h"
 #include "core/settings/AccountPreferenceManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Keychain.h"
+#include "platform/NotificationCenter.h"
 
 using platform::Keychain;
 
@@ -30,7 +30,8 @@ bool LoginManager::setLoginAccountName(const QString& name) {
     loginAccountName_ = name;
   }
   const QString account = QString::fromLatin1(kLoginAccountKeychainAccount);
-  if (name.isEmpty()) return Keychain::deletePassword(Keychain::getServiceName(), account) != Keychain::Status::Unavailable;
+  if (name.isEmpty())
+    return Keychain::deletePassword(Keychain::getServiceName(), account) != Keychain::Status::Unavailable;
   return Keychain::savePassword(Keychain::getServiceName(), account, name.toUtf8());
 }
 

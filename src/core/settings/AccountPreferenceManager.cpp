@@ -13,7 +13,9 @@ namespace {
 using platform::Keychain;
 using platform::UserDefaults;
 
-QString key(const char* name) { return QString::fromLatin1(name); }
+QString key(const char* name) {
+  return QString::fromLatin1(name);
+}
 
 // The leading decimal digits of a text (with an optional sign), 0 when there are none.
 qint64 leadingLongLong(const QString& text) {
@@ -26,7 +28,9 @@ qint64 leadingLongLong(const QString& text) {
   return trimmed.left(end).toLongLong();
 }
 
-bool isMap(const QVariant& value) { return value.typeId() == QMetaType::QVariantMap; }
+bool isMap(const QVariant& value) {
+  return value.typeId() == QMetaType::QVariantMap;
+}
 
 }  // namespace
 
@@ -232,7 +236,9 @@ bool AccountPreferenceManager::setNeedCheckRemoteDeleteAccounts(const QVariant& 
   return setAppPreference(accounts, key(kNeedCheckRemoteDeleteAccounts));
 }
 
-QVariant AccountPreferenceManager::getCheckVersionInfo() { return getAppPreferenceByKey(key(kCheckVersionInfo)); }
+QVariant AccountPreferenceManager::getCheckVersionInfo() {
+  return getAppPreferenceByKey(key(kCheckVersionInfo));
+}
 
 bool AccountPreferenceManager::setCheckVersionInfo(const QVariant& value) {
   return setAppPreference(value, key(kCheckVersionInfo));

@@ -19,27 +19,27 @@
 class AccountPreferenceManager {
  public:
   // Keys (user defaults unless marked keychain).
-  static constexpr const char* kToken = "K_PREF_TOKEN";                   // keychain
-  static constexpr const char* kAccountName = "K_PREF_ACCOUNT_NAME";     // keychain
-  static constexpr const char* kEmail = "K_PREF_ACCOUNT_EMAIL";          // keychain
-  static constexpr const char* kPhone = "K_PREF_ACCOUNT_PHONE";          // keychain
-  static constexpr const char* kAppPascode = "K_PREF_APP_PASCODE";       // keychain
-  static constexpr const char* kPriKey = "K_PREF_ACCOUNT_PRI_KEY";       // keychain
-  static constexpr const char* kPubKey = "K_PREF_ACCOUNT_PUB_KEY";       // keychain
-  static constexpr const char* kLoginUUID = "K_PREF_ACCOUNT_LOGIN_UUID";  // keychain
-  static constexpr const char* kECPrikey = "K_PREF_ECDH_PRI_KEY";                 // keychain
-  static constexpr const char* kECPubkey = "K_PREF_ECDH_PUB_KEY";                 // keychain
-  static constexpr const char* kKemPrikey = "K_PREF_KEM_ACCOUNT_PRI_KEY";         // keychain
-  static constexpr const char* kKemPubkey = "K_PREF_KEM_ACCOUNT_PUB_KEY";         // keychain
-  static constexpr const char* kPQVersion = "K_PREF_PQ_VERSION";                  // keychain "%lld"
-  static constexpr const char* kV5JWTToken = "D_API_V5_BACKEND_JWT_TOKEN_KEY";    // keychain
+  static constexpr const char* kToken = "K_PREF_TOKEN";                         // keychain
+  static constexpr const char* kAccountName = "K_PREF_ACCOUNT_NAME";            // keychain
+  static constexpr const char* kEmail = "K_PREF_ACCOUNT_EMAIL";                 // keychain
+  static constexpr const char* kPhone = "K_PREF_ACCOUNT_PHONE";                 // keychain
+  static constexpr const char* kAppPascode = "K_PREF_APP_PASCODE";              // keychain
+  static constexpr const char* kPriKey = "K_PREF_ACCOUNT_PRI_KEY";              // keychain
+  static constexpr const char* kPubKey = "K_PREF_ACCOUNT_PUB_KEY";              // keychain
+  static constexpr const char* kLoginUUID = "K_PREF_ACCOUNT_LOGIN_UUID";        // keychain
+  static constexpr const char* kECPrikey = "K_PREF_ECDH_PRI_KEY";               // keychain
+  static constexpr const char* kECPubkey = "K_PREF_ECDH_PUB_KEY";               // keychain
+  static constexpr const char* kKemPrikey = "K_PREF_KEM_ACCOUNT_PRI_KEY";       // keychain
+  static constexpr const char* kKemPubkey = "K_PREF_KEM_ACCOUNT_PUB_KEY";       // keychain
+  static constexpr const char* kPQVersion = "K_PREF_PQ_VERSION";                // keychain "%lld"
+  static constexpr const char* kV5JWTToken = "D_API_V5_BACKEND_JWT_TOKEN_KEY";  // keychain
   static constexpr const char* kAccountID = "D_K_PREF_ACCOUNT_ID";
-  static constexpr const char* kEarliestSequenceID = "D_K_PREF_EARLIEST_SEQUENCE_ID";  // keychain "%lld"
-  static constexpr const char* kBackupPassword = "K_PREF_BACKUP_PASSWORD";  // keychain
-  static constexpr const char* kKeepPassword = "K_PREF_KEEP_PASSWORD";      // keychain
-  static constexpr const char* kKeepPasswordType = "K_PREF_KEEP_PASSWORD_TYPE";  // keychain "%d"
+  static constexpr const char* kEarliestSequenceID = "D_K_PREF_EARLIEST_SEQUENCE_ID";          // keychain "%lld"
+  static constexpr const char* kBackupPassword = "K_PREF_BACKUP_PASSWORD";                     // keychain
+  static constexpr const char* kKeepPassword = "K_PREF_KEEP_PASSWORD";                         // keychain
+  static constexpr const char* kKeepPasswordType = "K_PREF_KEEP_PASSWORD_TYPE";                // keychain "%d"
   static constexpr const char* kKeepPasswordUseTouchId = "K_PREF_KEEP_PASSWORD_USE_TOUCH_ID";  // keychain "%d"
-  static constexpr const char* kAutoDeleteTime = "D_SELF_DESTRUCTION_COUNT_TIME";  // keychain "%lld"
+  static constexpr const char* kAutoDeleteTime = "D_SELF_DESTRUCTION_COUNT_TIME";              // keychain "%lld"
   static constexpr const char* kDisplayName = "K_PREF_ACCOUNT_DISPLAY_NAME";
   static constexpr const char* kSQLTableVersion = "K_PREF_ACCOUNT_SQL_TABLE_VERSION";
   static constexpr const char* kLastSysAnnounceID = "K_PREF_ACCOUNT_LAST_SYS_ANNOUNCE_ID";
@@ -103,7 +103,7 @@ class AccountPreferenceManager {
   bool setCheckVersionInfo(const QVariant& value);
 
   // --- Typed accessors (value first, account second) ---
-  QString getUUIDByAccountName(const QString& account);  // keychain; "" when absent
+  QString getUUIDByAccountName(const QString& account);   // keychain; "" when absent
   QString getTokenByAccountName(const QString& account);  // keychain; "" when absent
   QString getEmailByAccountName(const QString& account);  // keychain; "" when absent
   // The account's earliest message sequence id (keychain "D_K_PREF_EARLIEST_SEQUENCE_ID", "%lld");

@@ -9,7 +9,9 @@
 
 namespace {
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+platform::UserDefaults& defaults() {
+  return platform::UserDefaults::standard();
+}
 
 bool boolOr(const char* key, bool fallback) {
   const QString k = QString::fromLatin1(key);
@@ -20,8 +22,7 @@ bool boolOr(const char* key, bool fallback) {
 }
 
 QVariantMap languageEntry(const char* code, const QString& name) {
-  return QVariantMap{{QStringLiteral("code"), QString::fromLatin1(code)},
-                     {QStringLiteral("name"), name}};
+  return QVariantMap{{QStringLiteral("code"), QString::fromLatin1(code)}, {QStringLiteral("name"), name}};
 }
 
 // Version texts compared the way people read them: runs of digits by value ("1.10" > "1.9"),
@@ -92,27 +93,35 @@ QString InAppSettingManager::getAppFontSizeString(int size) {
   }
 }
 
-bool InAppSettingManager::getEnterToSend() { return boolOr(kEnterToSend, true); }
+bool InAppSettingManager::getEnterToSend() {
+  return boolOr(kEnterToSend, true);
+}
 
 void InAppSettingManager::setEnterToSend(bool value) {
   defaults().setBool(value, QString::fromLatin1(kEnterToSend));
 }
 
-bool InAppSettingManager::getShowLinkPreview() { return boolOr(kShowLinkPreview, true); }
+bool InAppSettingManager::getShowLinkPreview() {
+  return boolOr(kShowLinkPreview, true);
+}
 
 void InAppSettingManager::setShowLinkPreview(bool value) {
   defaults().setBool(value, QString::fromLatin1(kShowLinkPreview));
   defaults().synchronize();
 }
 
-bool InAppSettingManager::getSuggestSticker() { return boolOr(kSuggestStickerPreview, true); }
+bool InAppSettingManager::getSuggestSticker() {
+  return boolOr(kSuggestStickerPreview, true);
+}
 
 void InAppSettingManager::setSuggestSticker(bool value) {
   defaults().setBool(value, QString::fromLatin1(kSuggestStickerPreview));
   defaults().synchronize();
 }
 
-bool InAppSettingManager::showPostList() { return boolOr(kShowPostList, true); }
+bool InAppSettingManager::showPostList() {
+  return boolOr(kShowPostList, true);
+}
 
 void InAppSettingManager::setShowPostList(bool value) {
   defaults().setBool(value, QString::fromLatin1(kShowPostList));
@@ -131,23 +140,24 @@ void InAppSettingManager::setDefaultDeleteMsgCountTime(qint64 seconds) {
   defaults().synchronize();
 }
 
-bool InAppSettingManager::getMobilePushMuteState() { return boolOr(kMobilePushMute, false); }
+bool InAppSettingManager::getMobilePushMuteState() {
+  return boolOr(kMobilePushMute, false);
+}
 
 void InAppSettingManager::setMobilePushMute(bool value) {
   defaults().setBool(value, QString::fromLatin1(kMobilePushMute));
   defaults().synchronize();
 }
 
-void InAppSettingManager::useDefaultSettings() { setMobilePushMute(false); }
+void InAppSettingManager::useDefaultSettings() {
+  setMobilePushMute(false);
+}
 
 const QVariantList& InAppSettingManager::languageTable() {
   static const QVariantList table{
-      languageEntry("en", QStringLiteral("English")),
-      languageEntry("zh-Hant", QStringLiteral("繁體中文")),
-      languageEntry("zh-Hans", QStringLiteral("简体中文")),
-      languageEntry("vi", QStringLiteral("Tiếng Việt")),
-      languageEntry("th", QStringLiteral("ภาษาไทย")),
-      languageEntry("ja", QStringLiteral("日本語")),
+      languageEntry("en", QStringLiteral("English")),       languageEntry("zh-Hant", QStringLiteral("繁體中文")),
+      languageEntry("zh-Hans", QStringLiteral("简体中文")), languageEntry("vi", QStringLiteral("Tiếng Việt")),
+      languageEntry("th", QStringLiteral("ภาษาไทย")),       languageEntry("ja", QStringLiteral("日本語")),
       languageEntry("my", QStringLiteral("မြန်မာစာ")),
   };
   return table;
@@ -176,11 +186,9 @@ QVariantMap InAppSettingManager::getUseSetCurrentLanguage() {
 }
 
 int InAppSettingManager::getLocaleLanguage() {
-  static const QStringList codes{QStringLiteral("en"), QStringLiteral("zh-Hant"),
-                                 QStringLiteral("zh-Hans"), QStringLiteral("vi"),
-                                 QStringLiteral("th"), QStringLiteral("ja")};
-  const qsizetype index =
-      codes.indexOf(getUseSetCurrentLanguage().value(QStringLiteral("code")).toString());
+  static const QStringList codes{QStringLiteral("en"), QStringLiteral("zh-Hant"), QStringLiteral("zh-Hans"),
+                                 QStringLiteral("vi"), QStringLiteral("th"),      QStringLiteral("ja")};
+  const qsizetype index = codes.indexOf(getUseSetCurrentLanguage().value(QStringLiteral("code")).toString());
   return index < 0 ? 0 : static_cast<int>(index);
 }
 

@@ -15,9 +15,13 @@ const FeatureControl& FeatureControl::instance() {
   return control;
 }
 
-QString FeatureControl::bv_languageSET() { return BundleEx::bv_languageSET(); }
+QString FeatureControl::bv_languageSET() {
+  return BundleEx::bv_languageSET();
+}
 
-bool FeatureControl::isTessalorne() { return bv_languageSET() == kBrandedEdition; }
+bool FeatureControl::isTessalorne() {
+  return bv_languageSET() == kBrandedEdition;
+}
 
 FeatureControl FeatureControl::makeForEdition(const QString& languageSet, const QString& domainSet) {
   return FeatureControl(languageSet, domainSet);

@@ -43,7 +43,9 @@ QPixmap whiteIcon(const QString& name, int size) {
 
 }  // namespace
 
-AlertTipView::AlertTipView(QWidget* parent) : QWidget(parent) { setupUi(); }
+AlertTipView::AlertTipView(QWidget* parent) : QWidget(parent) {
+  setupUi();
+}
 
 AlertTipView::AlertTipView(const QRect& frame, QWidget* parent) : QWidget(parent) {
   setGeometry(frame);
@@ -93,7 +95,9 @@ void AlertTipView::setupUi() {
   layout->addWidget(closeButton_, 0, Qt::AlignVCenter);
 }
 
-void AlertTipView::onCloseButton() { Q_EMIT alertTipViewClose(); }
+void AlertTipView::onCloseButton() {
+  Q_EMIT alertTipViewClose();
+}
 
 void AlertTipView::onDontShowAgainButton() {
   const double now = platform::NetworkClock::sharedNetworkClock().networkDate();

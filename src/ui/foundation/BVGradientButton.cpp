@@ -23,7 +23,9 @@ QFont systemFont(int pixelSize) {
 
 }  // namespace
 
-BVGradientButton::BVGradientButton(QWidget* parent) : QPushButton(parent) { setupView(); }
+BVGradientButton::BVGradientButton(QWidget* parent) : QPushButton(parent) {
+  setupView();
+}
 
 BVGradientButton::~BVGradientButton() = default;
 
@@ -37,7 +39,9 @@ void BVGradientButton::setupView() {
   setFont(systemFont(kTitleFontSize));
 }
 
-void BVGradientButton::redrawView() { update(); }
+void BVGradientButton::redrawView() {
+  update();
+}
 
 void BVGradientButton::setColorArray(const std::optional<QList<QColor>>& colors) {
   colorArray_ = colors;
@@ -219,8 +223,8 @@ void BVGradientButton::drawImageAndTitle(QPainter& painter) {
     painter.save();
     painter.setFont(titleFont);
     painter.setPen(titleColor);
-    painter.drawText(QRect(x, bounds.top(), textWidth, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                     titleText);
+    painter.drawText(QRect(x, bounds.top(), textWidth, bounds.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, titleText);
     painter.restore();
   }
 }

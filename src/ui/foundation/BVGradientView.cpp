@@ -4,7 +4,9 @@
 
 #include "ui/foundation/GradientPainter.h"
 
-BVGradientView::BVGradientView(QWidget* parent) : QWidget(parent) { setupView(); }
+BVGradientView::BVGradientView(QWidget* parent) : QWidget(parent) {
+  setupView();
+}
 
 BVGradientView::~BVGradientView() = default;
 
@@ -17,7 +19,9 @@ void BVGradientView::setupView() {
   fillAllColor_ = true;
 }
 
-void BVGradientView::redrawView() { update(); }
+void BVGradientView::redrawView() {
+  update();
+}
 
 void BVGradientView::setLayerBackgroundColor(const QColor& color) {
   layer_.backgroundColor = color;

@@ -20,7 +20,9 @@ QString BVSelectMenuTableViewCell::cellReuseIdentifier() {
   return QString::fromLatin1(staticMetaObject.className());
 }
 
-BVSelectMenuTableViewCell::BVSelectMenuTableViewCell(QWidget* parent) : QWidget(parent) { setupUi(); }
+BVSelectMenuTableViewCell::BVSelectMenuTableViewCell(QWidget* parent) : QWidget(parent) {
+  setupUi();
+}
 
 BVSelectMenuTableViewCell::~BVSelectMenuTableViewCell() = default;
 

@@ -7,7 +7,9 @@
 #include "ui/foundation/BVSelectMenuTableViewCell.h"
 #include "ui/foundation/StyleUtil.h"
 
-BVSelectMenuViewController::BVSelectMenuViewController(QWidget* parent) : QWidget(parent) { setupUi(); }
+BVSelectMenuViewController::BVSelectMenuViewController(QWidget* parent) : QWidget(parent) {
+  setupUi();
+}
 
 BVSelectMenuViewController::~BVSelectMenuViewController() = default;
 
@@ -52,7 +54,9 @@ void BVSelectMenuViewController::setTitleArray(const QStringList& titles) {
   reloadData();
 }
 
-int BVSelectMenuViewController::heightOfRow(int) const { return kRowHeight; }
+int BVSelectMenuViewController::heightOfRow(int) const {
+  return kRowHeight;
+}
 
 void BVSelectMenuViewController::reloadData() {
   model_.clear();

@@ -11,7 +11,9 @@ constexpr int kTitleFontSize = 14;
 
 enum Style : qint64 { Red = 0, Bordered = 1, Gradient = 2 };
 
-QColor hex(const char* text) { return StyleUtil::colorWithHex(QString::fromLatin1(text)); }
+QColor hex(const char* text) {
+  return StyleUtil::colorWithHex(QString::fromLatin1(text));
+}
 
 }  // namespace
 

@@ -154,7 +154,9 @@ void CenteredFlowLayout::setGeometry(const QRect& rect) {
     QLayoutItem* item = items_.at(attribute.item);
     // A widget item would pull a frame that starts left of the layout back to its left edge;
     // a view narrower than one item centres the item across both edges instead.
-    if (QWidget* widget = item->widget()) widget->setGeometry(attribute.frame.toRect());
-    else item->setGeometry(attribute.frame.toRect());
+    if (QWidget* widget = item->widget())
+      widget->setGeometry(attribute.frame.toRect());
+    else
+      item->setGeometry(attribute.frame.toRect());
   }
 }

@@ -3,7 +3,9 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-CursorButton::CursorButton(QWidget* parent) : BVGradientButton(parent) { setCursor(Qt::PointingHandCursor); }
+CursorButton::CursorButton(QWidget* parent) : BVGradientButton(parent) {
+  setCursor(Qt::PointingHandCursor);
+}
 
 CursorButton::~CursorButton() = default;
 
@@ -14,4 +16,6 @@ std::unique_ptr<QMouseEvent> CursorButton::crossingEvent(QEvent::Type type, cons
                                        QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
 }
 
-QPointF CursorButton::pointerPosition() const { return mapFromGlobal(QCursor::pos()); }
+QPointF CursorButton::pointerPosition() const {
+  return mapFromGlobal(QCursor::pos());
+}

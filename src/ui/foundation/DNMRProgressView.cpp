@@ -17,7 +17,9 @@ const QColor kSpokeColor(0x40, 0x40, 0x40);
 
 }  // namespace
 
-DNMRProgressView::DNMRProgressView(QWidget* parent) : QWidget(parent) { setupUi(); }
+DNMRProgressView::DNMRProgressView(QWidget* parent) : QWidget(parent) {
+  setupUi();
+}
 
 DNMRProgressView::DNMRProgressView(const QRect& frame, QWidget* parent) : QWidget(parent) {
   setGeometry(frame);

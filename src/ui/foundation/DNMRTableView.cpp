@@ -14,8 +14,10 @@ void DNMRTableView::pressed(QMouseEvent* event, Handle handle) {
   const int row = rowAt(qRound(event->position().y()));
   handle(event);
   if (row == -1) return;
-  if (button == Qt::LeftButton) Q_EMIT tableViewDidClickedRow(this, row);
-  else if (button == Qt::RightButton) Q_EMIT tableViewDidRightClickedRow(this, row);
+  if (button == Qt::LeftButton)
+    Q_EMIT tableViewDidClickedRow(this, row);
+  else if (button == Qt::RightButton)
+    Q_EMIT tableViewDidRightClickedRow(this, row);
 }
 
 void DNMRTableView::mousePressEvent(QMouseEvent* event) {

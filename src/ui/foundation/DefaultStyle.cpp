@@ -23,8 +23,12 @@ QFont ladderFont(QFont::Weight weight, bool useInAppSettingFont, int baseSize, i
 
 }  // namespace
 
-QColor DefaultStyle::mainColor() { return colorFromHex(QStringLiteral("03071a")); }
-QColor DefaultStyle::subColor() { return colorFromHex(QStringLiteral("8D92A6")); }
+QColor DefaultStyle::mainColor() {
+  return colorFromHex(QStringLiteral("03071a"));
+}
+QColor DefaultStyle::subColor() {
+  return colorFromHex(QStringLiteral("8D92A6"));
+}
 
 // Function-local statics: made once on first use, thread-safely, then read-only.
 #define DNMR_CACHED_COLOR(name, hex)                               \
@@ -62,8 +66,7 @@ DNMR_CACHED_COLOR(coverColor19, "ECEFFF")
 #undef DNMR_CACHED_COLOR
 
 int DefaultStyle::getKanbanCardColorIndex(int colorIndex) {
-  static constexpr std::array<int, 19> kPositions{19, 14, 15, 13, 12, 16, 17, 11, 10, 9,
-                                                  8,  6,  7,  5,  18, 2,  1,  4,  3};
+  static constexpr std::array<int, 19> kPositions{19, 14, 15, 13, 12, 16, 17, 11, 10, 9, 8, 6, 7, 5, 18, 2, 1, 4, 3};
   if (colorIndex < 0 || colorIndex >= static_cast<int>(kPositions.size())) {
     return kPositions[0];
   }
@@ -71,11 +74,10 @@ int DefaultStyle::getKanbanCardColorIndex(int colorIndex) {
 }
 
 QList<QColor> DefaultStyle::getKanbanCardColorArray() {
-  return {bubbleColorRed1(),    bubbleColorRed2(),    bubbleColorPink1(),   bubbleColorPink2(),
-          bubbleColorOrange(),  bubbleColorYellow1(), bubbleColorYellow2(), bubbleColorGreen1(),
-          bubbleColorGreen2(),  bubbleColorGreen3(),  bubbleColorGreen4(),  bubbleColorBlue1(),
-          bubbleColorBlue2(),   bubbleColorBlue3(),   bubbleColorBlue4(),   bubbleColorPurple1(),
-          bubbleColorPurple2(), bubbleColorBrown(),   coverColor19()};
+  return {bubbleColorRed1(),    bubbleColorRed2(),    bubbleColorPink1(),  bubbleColorPink2(),  bubbleColorOrange(),
+          bubbleColorYellow1(), bubbleColorYellow2(), bubbleColorGreen1(), bubbleColorGreen2(), bubbleColorGreen3(),
+          bubbleColorGreen4(),  bubbleColorBlue1(),   bubbleColorBlue2(),  bubbleColorBlue3(),  bubbleColorBlue4(),
+          bubbleColorPurple1(), bubbleColorPurple2(), bubbleColorBrown(),  coverColor19()};
 }
 
 const QMap<QString, QString>& DefaultStyle::emojiListDict() {

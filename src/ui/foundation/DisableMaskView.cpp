@@ -2,7 +2,9 @@
 
 #include <QPainter>
 
-DisableMaskView::DisableMaskView(QWidget* parent) : QWidget(parent) { setCursor(Qt::ForbiddenCursor); }
+DisableMaskView::DisableMaskView(QWidget* parent) : QWidget(parent) {
+  setCursor(Qt::ForbiddenCursor);
+}
 
 DisableMaskView::~DisableMaskView() = default;
 

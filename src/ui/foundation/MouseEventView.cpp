@@ -8,7 +8,9 @@
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
-QColor hex(const char* text) { return StyleUtil::colorWithHex(QString::fromLatin1(text)); }
+QColor hex(const char* text) {
+  return StyleUtil::colorWithHex(QString::fromLatin1(text));
+}
 }  // namespace
 
 MouseEventView::MouseEventView(QWidget* parent) : QWidget(parent) {}
@@ -34,9 +36,13 @@ void MouseEventView::paintEvent(QPaintEvent*) {
   layer_.drawBackground(painter, rect());
 }
 
-void MouseEventView::enterEvent(QEnterEvent*) { setLayerBackgroundColor(hex("E5E5E5")); }
+void MouseEventView::enterEvent(QEnterEvent*) {
+  setLayerBackgroundColor(hex("E5E5E5"));
+}
 
-void MouseEventView::leaveEvent(QEvent*) { setLayerBackgroundColor(hex("F2F2F2")); }
+void MouseEventView::leaveEvent(QEvent*) {
+  setLayerBackgroundColor(hex("F2F2F2"));
+}
 
 void MouseEventView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) {

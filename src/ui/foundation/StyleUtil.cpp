@@ -97,8 +97,10 @@ QString groupedNumber(double value, int groupSize, int minFraction, int maxFract
     if (zero == QLatin1String("0")) return ascii;
     QString out;
     for (QChar c : ascii) {
-      if (c.isDigit() && zero.size() == 1) out += QChar(zero.at(0).unicode() + (c.unicode() - '0'));
-      else out += c;
+      if (c.isDigit() && zero.size() == 1)
+        out += QChar(zero.at(0).unicode() + (c.unicode() - '0'));
+      else
+        out += c;
     }
     return out;
   };
@@ -191,10 +193,12 @@ QList<QColor> StyleUtil::getGradientHoverColorArray() {
 
 // ---- Edition and buttons ----------------------------------------------------------------------
 
-bool StyleUtil::isTessalorneApp() { return FeatureControl::isTessalorne(); }
+bool StyleUtil::isTessalorneApp() {
+  return FeatureControl::isTessalorne();
+}
 
-void StyleUtil::setButtonTitle(const QString& title, const QColor& textColor, const QColor& bgColor,
-                               const QFont& font, QPushButton* button) {
+void StyleUtil::setButtonTitle(const QString& title, const QColor& textColor, const QColor& bgColor, const QFont& font,
+                               QPushButton* button) {
   if (!button) return;
   button->setText(title);
   button->setFont(font);
@@ -225,14 +229,20 @@ qreal StyleUtil::heightForStringDrawing(const QString& text, const QFont& font, 
 qreal StyleUtil::heightStringWithEmojis(const QString& text, const QFont& font, qreal width) {
   // Only family and size matter here, as with the system's framesetter.
   QFont plain(font.family());
-  if (font.pixelSize() > 0) plain.setPixelSize(font.pixelSize());
-  else plain.setPointSizeF(font.pointSizeF());
+  if (font.pixelSize() > 0)
+    plain.setPixelSize(font.pixelSize());
+  else
+    plain.setPointSizeF(font.pointSizeF());
   return layoutUsedRect(text, plain, width).height();
 }
 
-int StyleUtil::convertFontSizeFromPixel(int pixels) { return static_cast<int>(pixels / 96.0 * 72.0); }
+int StyleUtil::convertFontSizeFromPixel(int pixels) {
+  return static_cast<int>(pixels / 96.0 * 72.0);
+}
 
-double StyleUtil::pixelToPoints(double pixels) { return pixels * 72.0 / 160.0; }
+double StyleUtil::pixelToPoints(double pixels) {
+  return pixels * 72.0 / 160.0;
+}
 
 // ---- Sizes and numbers ------------------------------------------------------------------------
 

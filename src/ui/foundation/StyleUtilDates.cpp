@@ -24,16 +24,22 @@ QDateTime localDateTime(double seconds) {
   return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(seconds * 1000.0)));
 }
 
-double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
+double networkNow() {
+  return platform::NetworkClock::sharedNetworkClock().networkDate();
+}
 
-double systemNow() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+double systemNow() {
+  return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
 
 QString format(double seconds, const QString& pattern) {
   return foundation::formatDatePattern(localDateTime(seconds), pattern, QLocale::system());
 }
 
 // The relative day word (only asked for today and yesterday).
-QString relativeDay(qint64 days) { return foundation::localized(days == 0 ? kKeyToday : kKeyYesterday); }
+QString relativeDay(qint64 days) {
+  return foundation::localized(days == 0 ? kKeyToday : kKeyYesterday);
+}
 
 // The first week starts on the locale's first weekday and holds at least one day of the year,
 // which is the Gregorian calendar's default week rule.
@@ -50,7 +56,9 @@ QString ageText(const QString& key, double count) {
   return platform::stringWithFormat(foundation::localized(key), static_cast<qint64>(std::floor(count)));
 }
 
-QString twoDigits(int value) { return QString::number(value).rightJustified(2, QLatin1Char('0')); }
+QString twoDigits(int value) {
+  return QString::number(value).rightJustified(2, QLatin1Char('0'));
+}
 
 QString offsetText(int offsetSeconds, bool withColon) {
   const QChar sign = offsetSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+');
@@ -182,8 +190,8 @@ QString StyleUtil::chatCellDateString(std::optional<double> date) {
   if (days >= 2 && days <= 6) {
     return format(*date, thisW(*date) == 1 ? QStringLiteral("EEEE") : QStringLiteral("MM/dd"));
   }
-  return format(*date, MiscUtil::yearBetweenDate(*date, now) <= 0 ? QStringLiteral("MM/dd")
-                                                                   : QStringLiteral("yyyy/MM/dd"));
+  return format(*date,
+                MiscUtil::yearBetweenDate(*date, now) <= 0 ? QStringLiteral("MM/dd") : QStringLiteral("yyyy/MM/dd"));
 }
 
 QString StyleUtil::normalrizeDateString(std::optional<double> date) {
@@ -194,8 +202,8 @@ QString StyleUtil::normalrizeDateString(std::optional<double> date) {
   if (days >= 2 && days <= 6) {
     return format(*date, thisW(*date) == 1 ? QStringLiteral("EEEE") : QStringLiteral("MM/dd"));
   }
-  return format(*date, MiscUtil::yearBetweenDate(*date, now) <= 0 ? QStringLiteral("MM/dd")
-                                                                   : QStringLiteral("yy/MM/dd"));
+  return format(*date,
+                MiscUtil::yearBetweenDate(*date, now) <= 0 ? QStringLiteral("MM/dd") : QStringLiteral("yy/MM/dd"));
 }
 
 QString StyleUtil::pinDateString(std::optional<double> date) {
@@ -209,7 +217,7 @@ QString StyleUtil::pinDateString(std::optional<double> date) {
     return format(*date, thisW(*date) == 1 ? QStringLiteral("EEEE HH:mm") : QStringLiteral("MM/dd HH:mm"));
   }
   return format(*date, MiscUtil::yearBetweenDate(*date, now) < 1 ? QStringLiteral("MM/dd HH:mm")
-                                                                  : QStringLiteral("yy/MM/dd HH:mm"));
+                                                                 : QStringLiteral("yy/MM/dd HH:mm"));
 }
 
 QString StyleUtil::announceDateString(std::optional<double> date) {
@@ -226,10 +234,12 @@ QString StyleUtil::getPostTimeStringByDate(std::optional<double> date) {
   if (elapsed <= 604800) return ageText(kKeyDaysAgo, elapsed / 86400);
   if (elapsed <= 2419200) return ageText(kKeyWeeksAgo, elapsed / 604800);
   return format(*date, MiscUtil::yearBetweenDate(*date, networkNow()) <= 0 ? QStringLiteral("MM/dd HH:mm")
-                                                                            : QStringLiteral("yyyy/MM/dd HH:mm"));
+                                                                           : QStringLiteral("yyyy/MM/dd HH:mm"));
 }
 
-QString StyleUtil::getCardTimeStringByDate(std::optional<double> date) { return getPostTimeStringByDate(date); }
+QString StyleUtil::getCardTimeStringByDate(std::optional<double> date) {
+  return getPostTimeStringByDate(date);
+}
 
 QString StyleUtil::getCardExpireDateStringFromNumber(qint64 milliseconds) {
   if (milliseconds < 1000) return QString(QLatin1String(""));

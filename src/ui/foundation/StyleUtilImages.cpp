@@ -118,8 +118,7 @@ QImage StyleUtil::imageWithSizeGroupNameGroupID(const QSizeF& size, const QStrin
   return imageWithSize(size, text, font, getAvatarBGColor(id));
 }
 
-QImage StyleUtil::imageWithSizeGroupNameGroupID(const QSizeF& size, const QString& groupName,
-                                                const QString& groupID) {
+QImage StyleUtil::imageWithSizeGroupNameGroupID(const QSizeF& size, const QString& groupName, const QString& groupID) {
   return imageWithSizeGroupNameGroupID(size, groupName, groupID, systemFontOfSize(36));
 }
 
@@ -229,8 +228,7 @@ QImage StyleUtil::cropItemImage(const QImage& image, const QSizeF& size) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   const qreal ratio = image.devicePixelRatio();
-  painter.drawImage(QRectF(QPointF(0, 0), size),
-                    image,
+  painter.drawImage(QRectF(QPointF(0, 0), size), image,
                     QRectF(crop.x() * ratio, crop.y() * ratio, crop.width() * ratio, crop.height() * ratio));
   return result;
 }

@@ -69,11 +69,11 @@ void ToastTipView::setupUI(const QString& text, const QString& iconType) {
   if (icon.isNull()) {
     iconImageView_->clear();
   } else {
-    iconImageView_->setPixmap(QPixmap::fromImage(icon).scaled(kIconSize, kIconSize, Qt::KeepAspectRatio,
-                                                               Qt::SmoothTransformation));
+    iconImageView_->setPixmap(
+        QPixmap::fromImage(icon).scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   }
-  labelLeading_ = iconType == iconTypeCheck() || iconType == iconTypeInfo() ? labelLeadingHaveIcon()
-                                                                              : labelLeadingNoIcon();
+  labelLeading_ =
+      iconType == iconTypeCheck() || iconType == iconTypeInfo() ? labelLeadingHaveIcon() : labelLeadingNoIcon();
   layoutContent();
 
   // The timer's context is the toast: a toast deleted early takes its timer with it. Precise, as

@@ -101,8 +101,7 @@ void VerticallyCenteredTextFieldCell::drawInteriorWithFrame(const QRectF& frame,
     if (truncated && i == visible.size() - 1) {
       // The rest of the text goes behind an ellipsis on the last visible line.
       const QString rest = content.mid(line.textStart());
-      const QString elided =
-          QFontMetricsF(font()).elidedText(rest.simplified(), Qt::ElideRight, title.width());
+      const QString elided = QFontMetricsF(font()).elidedText(rest.simplified(), Qt::ElideRight, title.width());
       painter.drawText(QRectF(origin, QSizeF(title.width(), line.height())), Qt::AlignLeft | Qt::AlignTop, elided);
     } else {
       line.draw(&painter, title.topLeft());

@@ -28,7 +28,9 @@ constexpr qint64 kUserId = 7;
 
 using apitest::bearer;
 
-QJsonObject parse(const QString& json) { return QJsonDocument::fromJson(json.toUtf8()).object(); }
+QJsonObject parse(const QString& json) {
+  return QJsonDocument::fromJson(json.toUtf8()).object();
+}
 
 struct Row {
   QString name;
@@ -59,8 +61,7 @@ class BoardCallsCardsTest : public apitest::EmulatorTest {
                     {"checklistItemTitles", QJsonArray{"one", "two"}},
                     {"replies", QJsonArray{"first"}},
                     {"files", QJsonArray{QJsonObject{{"objectId", "kanban/7/a"}, {"filename", "a.txt"}, {"size", 3}}}}},
-        QJsonObject{{"board", 0}, {"title", "read"}},
-        QJsonObject{{"board", 1}, {"title", "old"}}};
+        QJsonObject{{"board", 0}, {"title", "read"}}, QJsonObject{{"board", 1}, {"title", "old"}}};
     const QJsonObject ids = emulator
                                 ->control("board.seed", {{"owner", "alice"},
                                                          {"roomId", "room-1"},
@@ -98,15 +99,21 @@ class BoardCallsCardsTest : public apitest::EmulatorTest {
     const QString K = id(k);
     const QVariantList files{QVariantMap{{"objectId", "kanban/7/b"}, {"filename", "b.pdf"}, {"size", 2048}}};
     return {
-        {"card detail", [=, this](auto c) { api_.board_getCardDetailWithUserID(kUserId, "alice", kToken, k, c0, c); },
-         "GET", path("/card/detail"), {{"kanbanId", K}, {"cardId", id(c0)}}, QJsonValue::Null},
+        {"card detail",
+         [=, this](auto c) { api_.board_getCardDetailWithUserID(kUserId, "alice", kToken, k, c0, c); },
+         "GET",
+         path("/card/detail"),
+         {{"kanbanId", K}, {"cardId", id(c0)}},
+         QJsonValue::Null},
         {"new card with defaults",
          [=, this](auto c) {
            api_.board_createCardWithUserID(kUserId, "alice", kToken, k, todo, "plain", std::nullopt, QString(),
                                            std::nullopt, std::nullopt, std::nullopt, {}, {}, QString(), std::nullopt,
                                            QVariant(), c);
          },
-         "POST", path("/card"), {},
+         "POST",
+         path("/card"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"boardId":%2,"title":"plain","color":0,"payload":"","expire":0})")
                    .arg(k)
                    .arg(todo))},
@@ -117,7 +124,9 @@ class BoardCallsCardsTest : public apitest::EmulatorTest {
                                            QVariantList{8}, files, QVariantList{tag}, "kanban/7/cover",
                                            QStringList{"step"}, true, c);
          },
-         "POST", path("/card"), {},
+         "POST",
+         path("/card"),
+         {},
          parse(QStringLiteral(
                    R"({"kanbanId":%1,"boardId":%2,"title":"full","color":2,)"
                    R"("payload":"{\"hash_content\":\"x\",\"hash_content_key\":\"k\"}","position":3.5,)"
@@ -132,7 +141,9 @@ class BoardCallsCardsTest : public apitest::EmulatorTest {
            api_.board_editCardWithUserID(kUserId, "alice", kToken, k, done, c0, "written", 1, "cipher", 5000.0,
                                          QVariantList{9}, QVariantList{8}, QVariantList{}, "kanban/7/c2", 0, c);
          },
-         "PUT", path("/card/edit"), {},
+         "PUT",
+         path("/card/edit"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2,"boardId":%3,"title":"written","color":1,)"
                               R"("payload":"cipher","expire":5000,"delegatesAdd":[9],"delegatesRemove":[8],)"
                               R"("tagIds":"","coverObject":"kanban/7/c2","needCalendarMessage":0})")
@@ -144,111 +155,163 @@ class BoardCallsCardsTest : public apitest::EmulatorTest {
            api_.board_editCardWithUserID(kUserId, "alice", kToken, k, std::nullopt, c0, "again", std::nullopt,
                                          QString(), std::nullopt, {}, {}, std::nullopt, QString(), QVariant(), c);
          },
-         "PUT", path("/card/edit"), {},
+         "PUT",
+         path("/card/edit"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2,"title":"again"})").arg(k).arg(c0))},
         {"edit labels",
          [=, this](auto c) {
            api_.board_editCardWithUserID(kUserId, "alice", kToken, k, std::nullopt, c0, QString(), std::nullopt,
                                          QString(), std::nullopt, {}, {}, QVariantList{tag}, QString(), QVariant(), c);
          },
-         "PUT", path("/card/edit"), {},
+         "PUT",
+         path("/card/edit"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2,"tagIds":[%3]})").arg(k).arg(c0).arg(tag))},
         {"move card to a list",
          [=, this](auto c) {
            api_.board_changeCardPositionWithUserID(kUserId, "alice", kToken, k, todo, c0, 100.25, c);
          },
-         "PUT", path("/card/position"), {},
-         parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2,"position":100.25,"boardId":%3})").arg(k).arg(c0).arg(todo))},
+         "PUT",
+         path("/card/position"),
+         {},
+         parse(
+             QStringLiteral(R"({"kanbanId":%1,"cardId":%2,"position":100.25,"boardId":%3})").arg(k).arg(c0).arg(todo))},
         {"move card within its list",
          [=, this](auto c) {
            api_.board_changeCardPositionWithUserID(kUserId, "alice", kToken, k, std::nullopt, c0, 7, c);
          },
-         "PUT", path("/card/position"), {},
+         "PUT",
+         path("/card/position"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2,"position":7})").arg(k).arg(c0))},
         {"move cards",
          [=, this](auto c) {
            api_.board_moveMultiCardsWithUserID(kUserId, "alice", kToken, k, done, QVariantList{c1, c2}, c);
          },
-         "PUT", path("/card/position/batch"), {},
+         "PUT",
+         path("/card/position/batch"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"cardId":[%2,%3],"boardId":%4})").arg(k).arg(c1).arg(c2).arg(done))},
         {"archive card",
-         [=, this](auto c) { api_.board_archiveCardViewersWithUserID(kUserId, "alice", kToken, k, c1, c); }, "PUT",
-         path("/card/archive"), {}, parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2})").arg(k).arg(c1))},
+         [=, this](auto c) { api_.board_archiveCardViewersWithUserID(kUserId, "alice", kToken, k, c1, c); },
+         "PUT",
+         path("/card/archive"),
+         {},
+         parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2})").arg(k).arg(c1))},
         {"restore card",
-         [=, this](auto c) { api_.board_unArchiveCardViewersWithUserID(kUserId, "alice", kToken, k, c1, c); }, "PUT",
-         path("/card/unarchive"), {}, parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2})").arg(k).arg(c1))},
+         [=, this](auto c) { api_.board_unArchiveCardViewersWithUserID(kUserId, "alice", kToken, k, c1, c); },
+         "PUT",
+         path("/card/unarchive"),
+         {},
+         parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2})").arg(k).arg(c1))},
         {"archive another",
-         [=, this](auto c) { api_.board_archiveCardViewersWithUserID(kUserId, "alice", kToken, k, c2, c); }, "PUT",
-         path("/card/archive"), {}, parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2})").arg(k).arg(c2))},
+         [=, this](auto c) { api_.board_archiveCardViewersWithUserID(kUserId, "alice", kToken, k, c2, c); },
+         "PUT",
+         path("/card/archive"),
+         {},
+         parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2})").arg(k).arg(c2))},
         {"archive page",
          [=, this](auto c) {
            api_.board_getKanbanArchiveCardsWithUserID(kUserId, "alice", kToken, k, std::nullopt, QString(), c);
          },
-         "GET", path("/archive"), {{"kanbanId", K}}, QJsonValue::Null},
+         "GET",
+         path("/archive"),
+         {{"kanbanId", K}},
+         QJsonValue::Null},
         {"archive search",
          [=, this](auto c) {
            api_.board_getKanbanArchiveCardsWithUserID(kUserId, "alice", kToken, k, 1800000000000, "ol", c);
          },
-         "GET", path("/archive"), {{"kanbanId", K}, {"archiveTime", "1800000000000"}, {"search", "ol"}},
+         "GET",
+         path("/archive"),
+         {{"kanbanId", K}, {"archiveTime", "1800000000000"}, {"search", "ol"}},
          QJsonValue::Null},
         {"restore cards",
          [=, this](auto c) {
            api_.board_unArchiveCardsWithUserID(kUserId, "alice", kToken, k, QVariantList{c2}, todo, c);
          },
-         "PUT", path("/card/unarchive"), {},
+         "PUT",
+         path("/card/unarchive"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"cardId":[%2],"boardId":%3})").arg(k).arg(c2).arg(todo))},
         {"restore cards to their lists",
          [=, this](auto c) {
            api_.board_unArchiveCardsWithUserID(kUserId, "alice", kToken, k, QVariantList{c2}, std::nullopt, c);
          },
-         "PUT", path("/card/unarchive"), {}, parse(QStringLiteral(R"({"kanbanId":%1,"cardId":[%2]})").arg(k).arg(c2))},
+         "PUT",
+         path("/card/unarchive"),
+         {},
+         parse(QStringLiteral(R"({"kanbanId":%1,"cardId":[%2]})").arg(k).arg(c2))},
         {"comment",
          [=, this](auto c) {
            api_.board_createCardReplyWithUserID(kUserId, "alice", kToken, k, c0, "looks good, ship it", c);
          },
-         "POST", path("/card/reply"), {},
+         "POST",
+         path("/card/reply"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2,"payload":"looks good, ship it"})").arg(k).arg(c0))},
         {"delete comment",
-         [=, this](auto c) { api_.board_deleteCardReplyWithUserID(kUserId, "alice", kToken, k, reply, c); }, "DELETE",
-         path("/card/reply"), {{"kanbanId", K}, {"replyId", id(reply)}}, QJsonValue::Null},
+         [=, this](auto c) { api_.board_deleteCardReplyWithUserID(kUserId, "alice", kToken, k, reply, c); },
+         "DELETE",
+         path("/card/reply"),
+         {{"kanbanId", K}, {"replyId", id(reply)}},
+         QJsonValue::Null},
         {"card log",
          [=, this](auto c) { api_.board_getCardLogWithUserID(kUserId, "alice", kToken, k, c0, std::nullopt, c); },
-         "GET", path("/card/log"), {{"kanbanId", K}, {"cardId", id(c0)}}, QJsonValue::Null},
+         "GET",
+         path("/card/log"),
+         {{"kanbanId", K}, {"cardId", id(c0)}},
+         QJsonValue::Null},
         {"older card log",
-         [=, this](auto c) { api_.board_getCardLogWithUserID(kUserId, "alice", kToken, k, c0, 40, c); }, "GET",
-         path("/card/log"), {{"kanbanId", K}, {"cardId", id(c0)}, {"queryLogId", "40"}}, QJsonValue::Null},
+         [=, this](auto c) { api_.board_getCardLogWithUserID(kUserId, "alice", kToken, k, c0, 40, c); },
+         "GET",
+         path("/card/log"),
+         {{"kanbanId", K}, {"cardId", id(c0)}, {"queryLogId", "40"}},
+         QJsonValue::Null},
         {"new item",
          [=, this](auto c) { api_.board_createTodoForCardWithUserID(kUserId, "alice", kToken, k, c0, "three", c); },
-         "POST", path("/card/checklist/item"), {},
+         "POST",
+         path("/card/checklist/item"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2,"title":"three"})").arg(k).arg(c0))},
         {"item title wins",
-         [=, this](auto c) {
-           api_.board_editTodoWithUserID(kUserId, "alice", kToken, k, c0, item, "uno", 1, 4.0, c);
-         },
-         "PUT", path("/card/checklist/item"), {},
+         [=, this](auto c) { api_.board_editTodoWithUserID(kUserId, "alice", kToken, k, c0, item, "uno", 1, 4.0, c); },
+         "PUT",
+         path("/card/checklist/item"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2,"itemId":%3,"title":"uno"})").arg(k).arg(c0).arg(item))},
         {"item done flag before position",
          [=, this](auto c) {
            api_.board_editTodoWithUserID(kUserId, "alice", kToken, k, c0, item, QString(), 1, 4.0, c);
          },
-         "PUT", path("/card/checklist/item"), {},
+         "PUT",
+         path("/card/checklist/item"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2,"itemId":%3,"checked":1})").arg(k).arg(c0).arg(item))},
         {"item position",
          [=, this](auto c) {
            api_.board_editTodoWithUserID(kUserId, "alice", kToken, k, c0, item, QString(), std::nullopt, 4.0, c);
          },
-         "PUT", path("/card/checklist/item"), {},
+         "PUT",
+         path("/card/checklist/item"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2,"itemId":%3,"position":4})").arg(k).arg(c0).arg(item))},
         {"delete item",
-         [=, this](auto c) { api_.board_deleteTodoWithUserID(kUserId, "alice", kToken, k, c0, item, c); }, "DELETE",
-         path("/card/checklist/item"), {{"kanbanId", K}, {"cardId", id(c0)}, {"itemId", id(item)}}, QJsonValue::Null},
+         [=, this](auto c) { api_.board_deleteTodoWithUserID(kUserId, "alice", kToken, k, c0, item, c); },
+         "DELETE",
+         path("/card/checklist/item"),
+         {{"kanbanId", K}, {"cardId", id(c0)}, {"itemId", id(item)}},
+         QJsonValue::Null},
         {"copy with every part",
          [=, this](auto c) {
            api_.board_copyCardsWithUserID(kUserId, "alice", kToken, k, otherKanban, c0, inbox, std::nullopt,
                                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                           QString(), c);
          },
-         "POST", path("/card/copy"), {},
+         "POST",
+         path("/card/copy"),
+         {},
          parse(QStringLiteral(R"({"sourceCardId":%1,"sourceKanbanId":%2,"targetKanbanId":%3,"targetBoardId":%4,)"
                               R"("copyFile":1,"copyTag":1,"copyExpire":1,"copyDelegate":1,"copyReply":1,)"
                               R"("copyChecklist":1})")
@@ -261,7 +324,9 @@ class BoardCallsCardsTest : public apitest::EmulatorTest {
            api_.board_copyCardsWithUserID(kUserId, "alice", kToken, k, otherKanban, c0, inbox, 0, 0, 0, 0, 0, 0,
                                           "re-encrypted", c);
          },
-         "POST", path("/card/copy"), {},
+         "POST",
+         path("/card/copy"),
+         {},
          parse(QStringLiteral(R"({"sourceCardId":%1,"sourceKanbanId":%2,"targetKanbanId":%3,"targetBoardId":%4,)"
                               R"("copyFile":0,"copyTag":0,"copyExpire":0,"copyDelegate":0,"copyReply":0,)"
                               R"("copyChecklist":0,"payload":"re-encrypted"})")
@@ -273,15 +338,23 @@ class BoardCallsCardsTest : public apitest::EmulatorTest {
          [=, this](auto c) {
            api_.board_shareCardWithUserID(kUserId, "alice", kToken, k, c0, "chatroom/12/MessageBox", "Plans", c);
          },
-         "POST", path("/card/share"), {},
+         "POST",
+         path("/card/share"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2,"topic":"chatroom/12/MessageBox","kanbanTitle":"Plans"})")
                    .arg(k)
                    .arg(c0))},
-        {"upload forms", [=, this](auto c) { api_.board_getPresignLinkeWithUserID(kUserId, "alice", kToken, 2, c); },
-         "GET", "/user_service/v3/kanban/presigned/7", {{"num", "2"}}, QJsonValue::Null},
+        {"upload forms",
+         [=, this](auto c) { api_.board_getPresignLinkeWithUserID(kUserId, "alice", kToken, 2, c); },
+         "GET",
+         "/user_service/v3/kanban/presigned/7",
+         {{"num", "2"}},
+         QJsonValue::Null},
         {"attach files",
-         [=, this](auto c) { api_.board_putCardFileWithUserID(kUserId, "alice", kToken, k, c0, files, c); }, "POST",
-         path("/card/file"), {},
+         [=, this](auto c) { api_.board_putCardFileWithUserID(kUserId, "alice", kToken, k, c0, files, c); },
+         "POST",
+         path("/card/file"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2,)"
                               R"("files":[{"objectId":"kanban/7/b","filename":"b.pdf","size":2048}]})")
                    .arg(k)
@@ -290,21 +363,34 @@ class BoardCallsCardsTest : public apitest::EmulatorTest {
          [=, this](auto c) {
            api_.board_deleteCardFileWithUserID(kUserId, "alice", kToken, k, c0, QStringList{"kanban/7/a"}, c);
          },
-         "PUT", path("/card/delete/files"), {},
+         "PUT",
+         path("/card/delete/files"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2,"objectIds":["kanban/7/a"]})").arg(k).arg(c0))},
         {"delete cards",
-         [=, this](auto c) {
-           api_.board_deleteMultiCardsWithUserID(kUserId, "alice", kToken, k, QVariantList{c1}, c);
-         },
-         "PUT", path("/delete/cards"), {}, parse(QStringLiteral(R"({"kanbanId":%1,"cardId":[%2]})").arg(k).arg(c1))},
+         [=, this](auto c) { api_.board_deleteMultiCardsWithUserID(kUserId, "alice", kToken, k, QVariantList{c1}, c); },
+         "PUT",
+         path("/delete/cards"),
+         {},
+         parse(QStringLiteral(R"({"kanbanId":%1,"cardId":[%2]})").arg(k).arg(c1))},
         {"archive for the purge",
-         [=, this](auto c) { api_.board_archiveCardViewersWithUserID(kUserId, "alice", kToken, k, c2, c); }, "PUT",
-         path("/card/archive"), {}, parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2})").arg(k).arg(c2))},
+         [=, this](auto c) { api_.board_archiveCardViewersWithUserID(kUserId, "alice", kToken, k, c2, c); },
+         "PUT",
+         path("/card/archive"),
+         {},
+         parse(QStringLiteral(R"({"kanbanId":%1,"cardId":%2})").arg(k).arg(c2))},
         {"purge the archive",
-         [=, this](auto c) { api_.board_deleteAllArchiveCardsWithUserID(kUserId, "alice", kToken, k, c); }, "DELETE",
-         path("/card/allarchive"), {{"kanbanId", K}}, QJsonValue::Null},
-        {"delete card", [=, this](auto c) { api_.board_deleteCardWithUserID(kUserId, "alice", kToken, k, c0, c); },
-         "DELETE", path("/card"), {{"kanbanId", K}, {"cardId", id(c0)}}, QJsonValue::Null},
+         [=, this](auto c) { api_.board_deleteAllArchiveCardsWithUserID(kUserId, "alice", kToken, k, c); },
+         "DELETE",
+         path("/card/allarchive"),
+         {{"kanbanId", K}},
+         QJsonValue::Null},
+        {"delete card",
+         [=, this](auto c) { api_.board_deleteCardWithUserID(kUserId, "alice", kToken, k, c0, c); },
+         "DELETE",
+         path("/card"),
+         {{"kanbanId", K}, {"cardId", id(c0)}},
+         QJsonValue::Null},
     };
   }
 
@@ -328,7 +414,8 @@ class BoardCallsCardsTest : public apitest::EmulatorTest {
   void expectTableOutcome() {
     const QJsonObject state = emulator->control("board.state").toObject();
     QMap<qint64, QJsonObject> cards;
-    for (const QJsonValue card : state.value("cards").toArray()) cards.insert(card["cardId"].toInteger(), card.toObject());
+    for (const QJsonValue card : state.value("cards").toArray())
+      cards.insert(card["cardId"].toInteger(), card.toObject());
     EXPECT_FALSE(cards.contains(card_[0]));  // deleted
     EXPECT_FALSE(cards.contains(card_[1]));  // deleted with others
     EXPECT_FALSE(cards.contains(card_[2]));  // purged from the archive
@@ -360,15 +447,18 @@ TEST_F(BoardCallsCardsTest, EveryCardCallOverHttps) {
     apitest::CallResult result = run(row.call);
     ASSERT_FALSE(result.error) << result.error->description().toStdString();
     EXPECT_EQ(result.response.statusCode, 200);
-    EXPECT_EQ(result.data.object().value("status").toInt(), 1) << QJsonDocument(result.data.object()).toJson().constData();
+    EXPECT_EQ(result.data.object().value("status").toInt(), 1)
+        << QJsonDocument(result.data.object()).toJson().constData();
     expectSent(row, false);
 
-    emulator->respond({{"method", row.method}, {"path", row.path}, {"json", QJsonObject{{"status", 0}, {"message", "busy"}}}});
+    emulator->respond(
+        {{"method", row.method}, {"path", row.path}, {"json", QJsonObject{{"status", 0}, {"message", "busy"}}}});
     result = run(row.call);
     EXPECT_FALSE(result.error);
     EXPECT_EQ(result.data.object().value("message").toString(), "busy");
 
-    emulator->respond({{"method", row.method}, {"path", row.path}, {"status", 500}, {"json", QJsonObject{{"status", 0}}}});
+    emulator->respond(
+        {{"method", row.method}, {"path", row.path}, {"status", 500}, {"json", QJsonObject{{"status", 0}}}});
     result = run(row.call);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->domain, api::kHttpResponseStatusCodeError);
@@ -392,7 +482,8 @@ TEST_F(BoardCallsCardsTest, EveryCardCallThroughTheWebSocket) {
     EXPECT_EQ(api::HttpHelper::getHTTPMethodString(tunnel->calls().back().method), row.method);
     expectSent(row, true);
 
-    emulator->respond({{"method", row.method}, {"path", row.path}, {"status", 404}, {"json", QJsonObject{{"status", 0}}}});
+    emulator->respond(
+        {{"method", row.method}, {"path", row.path}, {"status", 404}, {"json", QJsonObject{{"status", 0}}}});
     result = run(row.call);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->domain, "ws.http.proxy");
@@ -506,9 +597,7 @@ TEST_F(BoardCallsCardsTest, LogConditions) {
   run([&](auto c) {
     api_.board_getCardListWithUserID(kUserId, "alice", kanban, todo, QString(), {}, {}, {}, QString(), c);
   });
-  run([&](auto c) {
-    api_.board_getCardListWithUserID(kUserId, "alice", kanban, 4242, "0", {}, {}, {}, QString(), c);
-  });
+  run([&](auto c) { api_.board_getCardListWithUserID(kUserId, "alice", kanban, 4242, "0", {}, {}, {}, QString(), c); });
   run([&](auto c) { api_.board_getCardDetailWithUserID(kUserId, "alice", kToken, kanban, card_[0], c); });
   ASSERT_TRUE(manager->fileLogger()->waitUntilWritten(std::chrono::seconds(10)));
   QByteArray log;
@@ -557,82 +646,73 @@ TEST_F(BoardCallsCardsTest, MissingNeededArgumentsSendNothing) {
   const QString noToken;
   const qint64 k = kanban, c0 = card_[0];
   const std::vector<std::pair<const char*, std::function<void(api::DataCompletion)>>> calls = {
-      {"list: kanban id as text", [&](auto c) {
+      {"list: kanban id as text",
+       [&](auto c) {
          api_.board_getCardListWithUserID(kUserId, "alice", QString::number(k), todo, QString(), {}, {}, {}, {}, c);
        }},
-      {"list: user id as text", [&](auto c) {
-         api_.board_getCardListWithUserID("7", "alice", k, todo, QString(), {}, {}, {}, {}, c);
-       }},
-      {"list: no list", [&](auto c) {
+      {"list: user id as text",
+       [&](auto c) { api_.board_getCardListWithUserID("7", "alice", k, todo, QString(), {}, {}, {}, {}, c); }},
+      {"list: no list",
+       [&](auto c) {
          api_.board_getCardListWithUserID(kUserId, "alice", k, QVariant(), QString(), {}, {}, {}, {}, c);
        }},
-      {"detail: no card", [&](auto c) {
-         api_.board_getCardDetailWithUserID(kUserId, "alice", kToken, k, std::nullopt, c);
-       }},
-      {"create: no token", [&](auto c) {
+      {"detail: no card",
+       [&](auto c) { api_.board_getCardDetailWithUserID(kUserId, "alice", kToken, k, std::nullopt, c); }},
+      {"create: no token",
+       [&](auto c) {
          api_.board_createCardWithUserID(kUserId, "alice", noToken, k, todo, "t", 0, "", 1, 0, std::nullopt, {}, {},
                                          QString(), std::nullopt, QVariant(), c);
        }},
-      {"edit: no user", [&](auto c) {
+      {"edit: no user",
+       [&](auto c) {
          api_.board_editCardWithUserID(noUser, "alice", kToken, k, std::nullopt, c0, "t", std::nullopt, QString(),
                                        std::nullopt, {}, {}, std::nullopt, QString(), QVariant(), c);
        }},
-      {"delete: no kanban", [&](auto c) {
-         api_.board_deleteCardWithUserID(kUserId, "alice", kToken, std::nullopt, c0, c);
-       }},
-      {"position: no card", [&](auto c) {
-         api_.board_changeCardPositionWithUserID(kUserId, "alice", kToken, k, todo, std::nullopt, 1, c);
-       }},
-      {"move cards: no token", [&](auto c) {
-         api_.board_moveMultiCardsWithUserID(kUserId, "alice", noToken, k, todo, {c0}, c);
-       }},
-      {"delete cards: no user", [&](auto c) { api_.board_deleteMultiCardsWithUserID(noUser, "alice", kToken, k, {c0}, c); }},
-      {"archive: no card", [&](auto c) {
-         api_.board_archiveCardViewersWithUserID(kUserId, "alice", kToken, k, std::nullopt, c);
-       }},
-      {"restore: no kanban", [&](auto c) {
-         api_.board_unArchiveCardViewersWithUserID(kUserId, "alice", kToken, std::nullopt, c0, c);
-       }},
-      {"restore cards: no ids", [&](auto c) {
-         api_.board_unArchiveCardsWithUserID(kUserId, "alice", kToken, k, std::nullopt, todo, c);
-       }},
-      {"archive page: no kanban", [&](auto c) {
-         api_.board_getKanbanArchiveCardsWithUserID(kUserId, "alice", kToken, std::nullopt, 1, "s", c);
-       }},
+      {"delete: no kanban",
+       [&](auto c) { api_.board_deleteCardWithUserID(kUserId, "alice", kToken, std::nullopt, c0, c); }},
+      {"position: no card",
+       [&](auto c) { api_.board_changeCardPositionWithUserID(kUserId, "alice", kToken, k, todo, std::nullopt, 1, c); }},
+      {"move cards: no token",
+       [&](auto c) { api_.board_moveMultiCardsWithUserID(kUserId, "alice", noToken, k, todo, {c0}, c); }},
+      {"delete cards: no user",
+       [&](auto c) { api_.board_deleteMultiCardsWithUserID(noUser, "alice", kToken, k, {c0}, c); }},
+      {"archive: no card",
+       [&](auto c) { api_.board_archiveCardViewersWithUserID(kUserId, "alice", kToken, k, std::nullopt, c); }},
+      {"restore: no kanban",
+       [&](auto c) { api_.board_unArchiveCardViewersWithUserID(kUserId, "alice", kToken, std::nullopt, c0, c); }},
+      {"restore cards: no ids",
+       [&](auto c) { api_.board_unArchiveCardsWithUserID(kUserId, "alice", kToken, k, std::nullopt, todo, c); }},
+      {"archive page: no kanban",
+       [&](auto c) { api_.board_getKanbanArchiveCardsWithUserID(kUserId, "alice", kToken, std::nullopt, 1, "s", c); }},
       {"purge: no token", [&](auto c) { api_.board_deleteAllArchiveCardsWithUserID(kUserId, "alice", noToken, k, c); }},
-      {"comment: no card", [&](auto c) {
-         api_.board_createCardReplyWithUserID(kUserId, "alice", kToken, k, std::nullopt, "p", c);
+      {"comment: no card",
+       [&](auto c) { api_.board_createCardReplyWithUserID(kUserId, "alice", kToken, k, std::nullopt, "p", c); }},
+      {"delete comment: no reply",
+       [&](auto c) { api_.board_deleteCardReplyWithUserID(kUserId, "alice", kToken, k, std::nullopt, c); }},
+      {"card log: no kanban",
+       [&](auto c) { api_.board_getCardLogWithUserID(kUserId, "alice", kToken, std::nullopt, c0, 1, c); }},
+      {"new item: no title",
+       [&](auto c) { api_.board_createTodoForCardWithUserID(kUserId, "alice", kToken, k, c0, QString(), c); }},
+      {"edit item: no item",
+       [&](auto c) { api_.board_editTodoWithUserID(kUserId, "alice", kToken, k, c0, std::nullopt, "t", 1, 1, c); }},
+      {"delete item: no card",
+       [&](auto c) { api_.board_deleteTodoWithUserID(kUserId, "alice", kToken, k, std::nullopt, item, c); }},
+      {"copy: no source card",
+       [&](auto c) {
+         api_.board_copyCardsWithUserID(kUserId, "alice", kToken, k, otherKanban, std::nullopt, inbox, 1, 1, 1, 1, 1, 1,
+                                        QString(), c);
        }},
-      {"delete comment: no reply", [&](auto c) {
-         api_.board_deleteCardReplyWithUserID(kUserId, "alice", kToken, k, std::nullopt, c);
-       }},
-      {"card log: no kanban", [&](auto c) {
-         api_.board_getCardLogWithUserID(kUserId, "alice", kToken, std::nullopt, c0, 1, c);
-       }},
-      {"new item: no title", [&](auto c) {
-         api_.board_createTodoForCardWithUserID(kUserId, "alice", kToken, k, c0, QString(), c);
-       }},
-      {"edit item: no item", [&](auto c) {
-         api_.board_editTodoWithUserID(kUserId, "alice", kToken, k, c0, std::nullopt, "t", 1, 1, c);
-       }},
-      {"delete item: no card", [&](auto c) {
-         api_.board_deleteTodoWithUserID(kUserId, "alice", kToken, k, std::nullopt, item, c);
-       }},
-      {"copy: no source card", [&](auto c) {
-         api_.board_copyCardsWithUserID(kUserId, "alice", kToken, k, otherKanban, std::nullopt, inbox, 1, 1, 1, 1, 1,
-                                        1, QString(), c);
-       }},
-      {"copy: no source kanban", [&](auto c) {
+      {"copy: no source kanban",
+       [&](auto c) {
          api_.board_copyCardsWithUserID(kUserId, "alice", kToken, std::nullopt, otherKanban, c0, inbox, 1, 1, 1, 1, 1,
                                         1, QString(), c);
        }},
-      {"share: no user", [&](auto c) {
-         api_.board_shareCardWithUserID(noUser, "alice", kToken, k, c0, "user/bob/MessageBox", "t", c);
-       }},
-      {"rename: no token", [&](auto c) {
-         api_.board_renameCardFileWithUserID(kUserId, "alice", noToken, k, c0, "kanban/7/a", "n", c);
-       }},
-      {"rename: no card", [&](auto c) {
+      {"share: no user",
+       [&](auto c) { api_.board_shareCardWithUserID(noUser, "alice", kToken, k, c0, "user/bob/MessageBox", "t", c); }},
+      {"rename: no token",
+       [&](auto c) { api_.board_renameCardFileWithUserID(kUserId, "alice", noToken, k, c0, "kanban/7/a", "n", c); }},
+      {"rename: no card",
+       [&](auto c) {
          api_.board_renameCardFileWithUserID(kUserId, "alice", kToken, k, std::nullopt, "kanban/7/a", "n", c);
        }},
   };

@@ -22,7 +22,9 @@ constexpr qint64 kBobId = 8;
 
 using apitest::bearer;
 
-QJsonObject parse(const QString& json) { return QJsonDocument::fromJson(json.toUtf8()).object(); }
+QJsonObject parse(const QString& json) {
+  return QJsonDocument::fromJson(json.toUtf8()).object();
+}
 
 // The ids of the seeded kanban.
 struct Seed {
@@ -53,14 +55,15 @@ class BoardCallsTest : public apitest::EmulatorTest {
     emulator->addAccount("bob", kBobToken, kBobId);
     const QJsonObject ids =
         emulator
-            ->control("board.seed",
-                      {{"owner", "alice"},
-                       {"roomId", "room-1"},
-                       {"title", "Plans"},
-                       {"boards", QJsonArray{"Todo", "Done"}},
-                       {"tags", QJsonArray{QJsonObject{{"title", "urgent"}, {"color", 3}}}},
-                       {"cards", QJsonArray{QJsonObject{{"board", 0}, {"title", "write"}, {"expire", 1700000000000.0}}}},
-                       {"viewers", QJsonArray{QJsonObject{{"account", "bob"}, {"editAuth", 0}}}}})
+            ->control(
+                "board.seed",
+                {{"owner", "alice"},
+                 {"roomId", "room-1"},
+                 {"title", "Plans"},
+                 {"boards", QJsonArray{"Todo", "Done"}},
+                 {"tags", QJsonArray{QJsonObject{{"title", "urgent"}, {"color", 3}}}},
+                 {"cards", QJsonArray{QJsonObject{{"board", 0}, {"title", "write"}, {"expire", 1700000000000.0}}}},
+                 {"viewers", QJsonArray{QJsonObject{{"account", "bob"}, {"editAuth", 0}}}}})
             .toObject();
     seed.kanban = ids.value("kanbanId").toInteger();
     seed.todo = ids.value("boardIds").toArray().at(0).toInteger();
@@ -76,103 +79,203 @@ class BoardCallsTest : public apitest::EmulatorTest {
     const qint64 k = seed.kanban;
     return {
         {"create kanban",
-         [=, this](auto c) { api_.board_createKanbanWithUserID(kUserId, "alice", kToken, "room-2", c); }, "POST",
-         path("/start"), {}, parse(R"({"roomId":"room-2"})")},
-        {"kanban info", [=, this](auto c) { api_.board_getKanbanInfoWithUserID(kUserId, "alice", kToken, "room-1", c); },
-         "GET", path("/info"), {{"roomId", "room-1"}}, QJsonValue::Null},
-        {"all kanbans", [=, this](auto c) { api_.board_getAllKanbanInfoWithUserID(kUserId, "alice", kToken, c); }, "GET",
-         path("/all"), {}, QJsonValue::Null},
-        {"all kanbans short", [=, this](auto c) { api_.board_simpleGetAllKanban(kUserId, "alice", kToken, c); }, "GET",
-         path("/all/simple"), {}, QJsonValue::Null},
+         [=, this](auto c) { api_.board_createKanbanWithUserID(kUserId, "alice", kToken, "room-2", c); },
+         "POST",
+         path("/start"),
+         {},
+         parse(R"({"roomId":"room-2"})")},
+        {"kanban info",
+         [=, this](auto c) { api_.board_getKanbanInfoWithUserID(kUserId, "alice", kToken, "room-1", c); },
+         "GET",
+         path("/info"),
+         {{"roomId", "room-1"}},
+         QJsonValue::Null},
+        {"all kanbans",
+         [=, this](auto c) { api_.board_getAllKanbanInfoWithUserID(kUserId, "alice", kToken, c); },
+         "GET",
+         path("/all"),
+         {},
+         QJsonValue::Null},
+        {"all kanbans short",
+         [=, this](auto c) { api_.board_simpleGetAllKanban(kUserId, "alice", kToken, c); },
+         "GET",
+         path("/all/simple"),
+         {},
+         QJsonValue::Null},
         {"default titles",
          [=, this](auto c) {
            api_.board_getKanbanDefaultNameWithUserID(kUserId, "alice", kToken, QStringList{"room-1", "room-9"}, c);
          },
-         "POST", path("/default/title"), {}, parse(R"({"roomIds":["room-1","room-9"]})")},
+         "POST",
+         path("/default/title"),
+         {},
+         parse(R"({"roomIds":["room-1","room-9"]})")},
         {"rename kanban",
          [=, this](auto c) {
            api_.board_changeKanbanWithUserID(kUserId, "alice", kToken, k, "Roadmap", std::nullopt, QString(), c);
          },
-         "PUT", path("/info"), {}, parse(QStringLiteral(R"({"kanbanId":%1,"title":"Roadmap"})").arg(k))},
+         "PUT",
+         path("/info"),
+         {},
+         parse(QStringLiteral(R"({"kanbanId":%1,"title":"Roadmap"})").arg(k))},
         {"kanban colour only",
-         [=, this](auto c) { api_.board_changeKanbanWithUserID(kUserId, "alice", kToken, k, QString(), 4, QString(), c); },
-         "PUT", path("/info"), {}, parse(QStringLiteral(R"({"kanbanId":%1,"background":4})").arg(k))},
+         [=, this](auto c) {
+           api_.board_changeKanbanWithUserID(kUserId, "alice", kToken, k, QString(), 4, QString(), c);
+         },
+         "PUT",
+         path("/info"),
+         {},
+         parse(QStringLiteral(R"({"kanbanId":%1,"background":4})").arg(k))},
         {"kanban cover",
          [=, this](auto c) {
            api_.board_changeKanbanWithUserID(kUserId, "alice", kToken, k, "T", 2, "kanban/7/cover.png", c);
          },
-         "PUT", path("/info"), {},
+         "PUT",
+         path("/info"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"title":"T","background":2,"coverObject":"kanban/7/cover.png"})")
                    .arg(k))},
-        {"read mark", [=, this](auto c) { api_.board_setKanbanReadWithUserID(kUserId, "alice", kToken, k, 1, c); }, "POST",
-         path("/read"), {}, parse(QStringLiteral(R"({"kanbanId":%1,"readType":1})").arg(k))},
-        {"favourite", [=, this](auto c) { api_.board_addKanbanToFavoriteWithUserID(kUserId, "alice", kToken, k, c); },
-         "POST", path("/favorite"), {}, parse(QStringLiteral(R"({"kanbanId":%1})").arg(k))},
+        {"read mark",
+         [=, this](auto c) { api_.board_setKanbanReadWithUserID(kUserId, "alice", kToken, k, 1, c); },
+         "POST",
+         path("/read"),
+         {},
+         parse(QStringLiteral(R"({"kanbanId":%1,"readType":1})").arg(k))},
+        {"favourite",
+         [=, this](auto c) { api_.board_addKanbanToFavoriteWithUserID(kUserId, "alice", kToken, k, c); },
+         "POST",
+         path("/favorite"),
+         {},
+         parse(QStringLiteral(R"({"kanbanId":%1})").arg(k))},
         {"unfavourite",
-         [=, this](auto c) { api_.board_deleteKanbanFromFavoriteWithUserID(kUserId, "alice", kToken, k, c); }, "DELETE",
-         path("/favorite"), {{"kanbanId", id(k)}}, QJsonValue::Null},
+         [=, this](auto c) { api_.board_deleteKanbanFromFavoriteWithUserID(kUserId, "alice", kToken, k, c); },
+         "DELETE",
+         path("/favorite"),
+         {{"kanbanId", id(k)}},
+         QJsonValue::Null},
         {"newest log page",
-         [=, this](auto c) { api_.board_getKanbanLogWithUserID(kUserId, "alice", kToken, k, std::nullopt, c); }, "GET",
-         path("/log"), {{"kanbanId", id(k)}}, QJsonValue::Null},
-        {"older log page", [=, this](auto c) { api_.board_getKanbanLogWithUserID(kUserId, "alice", kToken, k, 3, c); },
-         "GET", path("/log"), {{"kanbanId", id(k)}, {"queryLogId", "3"}}, QJsonValue::Null},
+         [=, this](auto c) { api_.board_getKanbanLogWithUserID(kUserId, "alice", kToken, k, std::nullopt, c); },
+         "GET",
+         path("/log"),
+         {{"kanbanId", id(k)}},
+         QJsonValue::Null},
+        {"older log page",
+         [=, this](auto c) { api_.board_getKanbanLogWithUserID(kUserId, "alice", kToken, k, 3, c); },
+         "GET",
+         path("/log"),
+         {{"kanbanId", id(k)}, {"queryLogId", "3"}},
+         QJsonValue::Null},
         {"kanban calendar",
-         [=, this](auto c) { api_.board_getKanbanDuedateCardsWithUserID(kUserId, "alice", kToken, k, c); }, "GET",
-         path("/kanban/calendar"), {{"kanbanId", id(k)}}, QJsonValue::Null},
-        {"calendar", [=, this](auto c) { api_.board_getDuedateCardsWithUserID(kUserId, "alice", kToken, c); }, "GET",
-         path("/calendar"), {}, QJsonValue::Null},
+         [=, this](auto c) { api_.board_getKanbanDuedateCardsWithUserID(kUserId, "alice", kToken, k, c); },
+         "GET",
+         path("/kanban/calendar"),
+         {{"kanbanId", id(k)}},
+         QJsonValue::Null},
+        {"calendar",
+         [=, this](auto c) { api_.board_getDuedateCardsWithUserID(kUserId, "alice", kToken, c); },
+         "GET",
+         path("/calendar"),
+         {},
+         QJsonValue::Null},
         {"invite viewers",
          [=, this](auto c) {
            api_.board_inviteKanbanViewersWithUserID(kUserId, "alice", kToken, k, QVariantList{kBobId, 9}, 1, c);
          },
-         "PUT", path("/share/invite"), {},
+         "PUT",
+         path("/share/invite"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"viewers":[8,9],"editAuth":1})").arg(k))},
-        {"viewers", [=, this](auto c) { api_.board_kanbanViewersWithUserID(kUserId, "alice", kToken, k, c); }, "GET",
-         path("/share"), {{"kanbanId", id(k)}}, QJsonValue::Null},
+        {"viewers",
+         [=, this](auto c) { api_.board_kanbanViewersWithUserID(kUserId, "alice", kToken, k, c); },
+         "GET",
+         path("/share"),
+         {{"kanbanId", id(k)}},
+         QJsonValue::Null},
         {"kick viewers",
          [=, this](auto c) { api_.board_kickKanbanViewersWithUserID(kUserId, "alice", kToken, k, QVariantList{9}, c); },
-         "PUT", path("/share/kick"), {}, parse(QStringLiteral(R"({"kanbanId":%1,"viewers":[9]})").arg(k))},
-        {"new list", [=, this](auto c) { api_.board_createBoardWithUserID(kUserId, "alice", k, kToken, 1.5, "Doing", c); },
-         "POST", path("/board"), {}, parse(QStringLiteral(R"({"kanbanId":%1,"title":"Doing","position":1.5})").arg(k))},
+         "PUT",
+         path("/share/kick"),
+         {},
+         parse(QStringLiteral(R"({"kanbanId":%1,"viewers":[9]})").arg(k))},
+        {"new list",
+         [=, this](auto c) { api_.board_createBoardWithUserID(kUserId, "alice", k, kToken, 1.5, "Doing", c); },
+         "POST",
+         path("/board"),
+         {},
+         parse(QStringLiteral(R"({"kanbanId":%1,"title":"Doing","position":1.5})").arg(k))},
         {"new list at the end",
          [=, this](auto c) { api_.board_createBoardWithUserID(kUserId, "alice", k, kToken, std::nullopt, "Later", c); },
-         "POST", path("/board"), {}, parse(QStringLiteral(R"({"kanbanId":%1,"title":"Later"})").arg(k))},
+         "POST",
+         path("/board"),
+         {},
+         parse(QStringLiteral(R"({"kanbanId":%1,"title":"Later"})").arg(k))},
         {"rename list",
-         [=, this](auto c) { api_.board_changeBoardNameWithUserID(kUserId, "alice", kToken, k, seed.todo, "To do", c); },
-         "PUT", path("/board/title"), {},
+         [=, this](auto c) {
+           api_.board_changeBoardNameWithUserID(kUserId, "alice", kToken, k, seed.todo, "To do", c);
+         },
+         "PUT",
+         path("/board/title"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"boardId":%2,"title":"To do"})").arg(k).arg(seed.todo))},
         {"move list",
-         [=, this](auto c) { api_.board_changeBoardPositionWithUserID(kUserId, "alice", kToken, k, seed.done, 0.5, c); },
-         "PUT", path("/board/position"), {},
+         [=, this](auto c) {
+           api_.board_changeBoardPositionWithUserID(kUserId, "alice", kToken, k, seed.done, 0.5, c);
+         },
+         "PUT",
+         path("/board/position"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"boardId":%2,"position":0.5})").arg(k).arg(seed.done))},
         {"sort list",
-         [=, this](auto c) { api_.board_sortCardInBoardWithUserID(kUserId, "alice", kToken, k, seed.todo, 4, c); }, "POST",
-         path("/board/sort"), {},
+         [=, this](auto c) { api_.board_sortCardInBoardWithUserID(kUserId, "alice", kToken, k, seed.todo, 4, c); },
+         "POST",
+         path("/board/sort"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"boardId":%2,"sortBy":4})").arg(k).arg(seed.todo))},
         {"move all cards",
          [=, this](auto c) { api_.board_moveAllCardsWithUserID(kUserId, "alice", kToken, k, seed.todo, seed.done, c); },
-         "PUT", path("/card/position/all"), {},
+         "PUT",
+         path("/card/position/all"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"sourceBoardId":%2,"targetBoardId":%3})")
                    .arg(k)
                    .arg(seed.todo)
                    .arg(seed.done))},
-        {"archive list", [=, this](auto c) { api_.board_archiveAllCardWithUserID(kUserId, "alice", kToken, k, seed.done, c); },
-         "PUT", path("/card/archive/all"), {},
+        {"archive list",
+         [=, this](auto c) { api_.board_archiveAllCardWithUserID(kUserId, "alice", kToken, k, seed.done, c); },
+         "PUT",
+         path("/card/archive/all"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"boardId":%2})").arg(k).arg(seed.done))},
-        {"labels", [=, this](auto c) { api_.board_getKanbanTagsWithUserID(kUserId, "alice", kToken, k, c); }, "GET",
-         path("/tag"), {{"kanbanId", id(k)}}, QJsonValue::Null},
+        {"labels",
+         [=, this](auto c) { api_.board_getKanbanTagsWithUserID(kUserId, "alice", kToken, k, c); },
+         "GET",
+         path("/tag"),
+         {{"kanbanId", id(k)}},
+         QJsonValue::Null},
         {"new label",
-         [=, this](auto c) { api_.board_createKanbanTagWithUserID(kUserId, "alice", kToken, k, "later", 5, c); }, "POST",
-         path("/tag"), {}, parse(QStringLiteral(R"({"kanbanId":%1,"title":"later","color":5})").arg(k))},
+         [=, this](auto c) { api_.board_createKanbanTagWithUserID(kUserId, "alice", kToken, k, "later", 5, c); },
+         "POST",
+         path("/tag"),
+         {},
+         parse(QStringLiteral(R"({"kanbanId":%1,"title":"later","color":5})").arg(k))},
         {"edit label",
          [=, this](auto c) { api_.board_editKanbanTagWithUserID(kUserId, "alice", kToken, k, seed.tag, "now", 1, c); },
-         "PUT", path("/tag"), {},
+         "PUT",
+         path("/tag"),
+         {},
          parse(QStringLiteral(R"({"kanbanId":%1,"title":"now","color":1,"tagId":%2})").arg(k).arg(seed.tag))},
         {"delete label",
-         [=, this](auto c) { api_.board_deleteKanbanTagWithUserID(kUserId, "alice", kToken, k, seed.tag, c); }, "DELETE",
-         path("/tag"), {{"kanbanId", id(k)}, {"tagId", id(seed.tag)}}, QJsonValue::Null},
-        {"delete list", [=, this](auto c) { api_.board_deleteBoardWithUserID(kUserId, "alice", k, kToken, seed.todo, c); },
-         "DELETE", path("/board"), {{"kanbanId", id(k)}, {"boardId", id(seed.todo)}}, QJsonValue::Null},
+         [=, this](auto c) { api_.board_deleteKanbanTagWithUserID(kUserId, "alice", kToken, k, seed.tag, c); },
+         "DELETE",
+         path("/tag"),
+         {{"kanbanId", id(k)}, {"tagId", id(seed.tag)}},
+         QJsonValue::Null},
+        {"delete list",
+         [=, this](auto c) { api_.board_deleteBoardWithUserID(kUserId, "alice", k, kToken, seed.todo, c); },
+         "DELETE",
+         path("/board"),
+         {{"kanbanId", id(k)}, {"boardId", id(seed.todo)}},
+         QJsonValue::Null},
     };
   }
 
@@ -206,17 +309,20 @@ TEST_F(BoardCallsTest, EveryCallOverHttps) {
     apitest::CallResult result = run(row.call);
     ASSERT_FALSE(result.error) << result.error->description().toStdString();
     EXPECT_EQ(result.response.statusCode, 200);
-    EXPECT_EQ(result.data.object().value("status").toInt(), 1) << QJsonDocument(result.data.object()).toJson().constData();
+    EXPECT_EQ(result.data.object().value("status").toInt(), 1)
+        << QJsonDocument(result.data.object()).toJson().constData();
     EXPECT_NE(result.threadLabel, platform::DispatchQueue::main()->label());
     expectSent(row, false);
 
-    emulator->respond({{"method", row.method}, {"path", row.path}, {"json", QJsonObject{{"status", 0}, {"message", "busy"}}}});
+    emulator->respond(
+        {{"method", row.method}, {"path", row.path}, {"json", QJsonObject{{"status", 0}, {"message", "busy"}}}});
     result = run(row.call);
     EXPECT_FALSE(result.error);
     EXPECT_EQ(result.data.object().value("status").toInt(), 0);
     EXPECT_EQ(result.data.object().value("message").toString(), "busy");
 
-    emulator->respond({{"method", row.method}, {"path", row.path}, {"status", 502}, {"json", QJsonObject{{"status", 0}}}});
+    emulator->respond(
+        {{"method", row.method}, {"path", row.path}, {"status", 502}, {"json", QJsonObject{{"status", 0}}}});
     result = run(row.call);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->domain, api::kHttpResponseStatusCodeError);
@@ -264,7 +370,8 @@ TEST_F(BoardCallsTest, EveryCallThroughTheWebSocket) {
     }
     expectSent(row, true);
 
-    emulator->respond({{"method", row.method}, {"path", row.path}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
+    emulator->respond(
+        {{"method", row.method}, {"path", row.path}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
     result = run(row.call);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->domain, "ws.http.proxy");
@@ -294,76 +401,58 @@ TEST_F(BoardCallsTest, MissingNeededArgumentsSendNothing) {
       {"create: no token", [&](auto c) { api_.board_createKanbanWithUserID(kUserId, "alice", noToken, "r", c); }},
       {"create: no room", [&](auto c) { api_.board_createKanbanWithUserID(kUserId, "alice", kToken, QString(), c); }},
       {"info: no room", [&](auto c) { api_.board_getKanbanInfoWithUserID(kUserId, "alice", kToken, QString(), c); }},
-      {"info: null user id", [&](auto c) {
-         api_.board_getKanbanInfoWithUserID(QVariant::fromValue(nullptr), "alice", kToken, "r", c);
-       }},
+      {"info: null user id",
+       [&](auto c) { api_.board_getKanbanInfoWithUserID(QVariant::fromValue(nullptr), "alice", kToken, "r", c); }},
       {"all: no token", [&](auto c) { api_.board_getAllKanbanInfoWithUserID(kUserId, "alice", noToken, c); }},
       {"simple: no user", [&](auto c) { api_.board_simpleGetAllKanban(noUser, "alice", kToken, c); }},
-      {"titles: no rooms", [&](auto c) {
-         api_.board_getKanbanDefaultNameWithUserID(kUserId, "alice", kToken, std::nullopt, c);
-       }},
-      {"change: no kanban", [&](auto c) {
-         api_.board_changeKanbanWithUserID(kUserId, "alice", kToken, std::nullopt, "t", 1, "o", c);
-       }},
-      {"read: no read type", [&](auto c) {
-         api_.board_setKanbanReadWithUserID(kUserId, "alice", kToken, k, std::nullopt, c);
-       }},
-      {"read: no kanban", [&](auto c) {
-         api_.board_setKanbanReadWithUserID(kUserId, "alice", kToken, std::nullopt, 0, c);
-       }},
-      {"favourite: no token", [&](auto c) { api_.board_addKanbanToFavoriteWithUserID(kUserId, "alice", noToken, k, c); }},
-      {"unfavourite: no user", [&](auto c) {
-         api_.board_deleteKanbanFromFavoriteWithUserID(noUser, "alice", kToken, k, c);
-       }},
-      {"log: no kanban", [&](auto c) {
-         api_.board_getKanbanLogWithUserID(kUserId, "alice", kToken, std::nullopt, 3, c);
-       }},
-      {"kanban calendar: no kanban", [&](auto c) {
-         api_.board_getKanbanDuedateCardsWithUserID(kUserId, "alice", kToken, std::nullopt, c);
-       }},
+      {"titles: no rooms",
+       [&](auto c) { api_.board_getKanbanDefaultNameWithUserID(kUserId, "alice", kToken, std::nullopt, c); }},
+      {"change: no kanban",
+       [&](auto c) { api_.board_changeKanbanWithUserID(kUserId, "alice", kToken, std::nullopt, "t", 1, "o", c); }},
+      {"read: no read type",
+       [&](auto c) { api_.board_setKanbanReadWithUserID(kUserId, "alice", kToken, k, std::nullopt, c); }},
+      {"read: no kanban",
+       [&](auto c) { api_.board_setKanbanReadWithUserID(kUserId, "alice", kToken, std::nullopt, 0, c); }},
+      {"favourite: no token",
+       [&](auto c) { api_.board_addKanbanToFavoriteWithUserID(kUserId, "alice", noToken, k, c); }},
+      {"unfavourite: no user",
+       [&](auto c) { api_.board_deleteKanbanFromFavoriteWithUserID(noUser, "alice", kToken, k, c); }},
+      {"log: no kanban",
+       [&](auto c) { api_.board_getKanbanLogWithUserID(kUserId, "alice", kToken, std::nullopt, 3, c); }},
+      {"kanban calendar: no kanban",
+       [&](auto c) { api_.board_getKanbanDuedateCardsWithUserID(kUserId, "alice", kToken, std::nullopt, c); }},
       {"calendar: no token", [&](auto c) { api_.board_getDuedateCardsWithUserID(kUserId, "alice", noToken, c); }},
       // An empty token counts as none for the viewer list only.
       {"viewers: empty token", [&](auto c) { api_.board_kanbanViewersWithUserID(kUserId, "alice", "", k, c); }},
-      {"viewers: no kanban", [&](auto c) {
-         api_.board_kanbanViewersWithUserID(kUserId, "alice", kToken, std::nullopt, c);
-       }},
-      {"invite: no kanban", [&](auto c) {
-         api_.board_inviteKanbanViewersWithUserID(kUserId, "alice", kToken, std::nullopt, {8}, 1, c);
-       }},
+      {"viewers: no kanban",
+       [&](auto c) { api_.board_kanbanViewersWithUserID(kUserId, "alice", kToken, std::nullopt, c); }},
+      {"invite: no kanban",
+       [&](auto c) { api_.board_inviteKanbanViewersWithUserID(kUserId, "alice", kToken, std::nullopt, {8}, 1, c); }},
       {"kick: no token", [&](auto c) { api_.board_kickKanbanViewersWithUserID(kUserId, "alice", noToken, k, {8}, c); }},
-      {"new list: no kanban", [&](auto c) {
-         api_.board_createBoardWithUserID(kUserId, "alice", std::nullopt, kToken, 1, "t", c);
-       }},
-      {"rename list: no list", [&](auto c) {
-         api_.board_changeBoardNameWithUserID(kUserId, "alice", kToken, k, std::nullopt, "t", c);
-       }},
-      {"move list: no position", [&](auto c) {
+      {"new list: no kanban",
+       [&](auto c) { api_.board_createBoardWithUserID(kUserId, "alice", std::nullopt, kToken, 1, "t", c); }},
+      {"rename list: no list",
+       [&](auto c) { api_.board_changeBoardNameWithUserID(kUserId, "alice", kToken, k, std::nullopt, "t", c); }},
+      {"move list: no position",
+       [&](auto c) {
          api_.board_changeBoardPositionWithUserID(kUserId, "alice", kToken, k, seed.todo, std::nullopt, c);
        }},
-      {"delete list: no list", [&](auto c) {
-         api_.board_deleteBoardWithUserID(kUserId, "alice", k, kToken, std::nullopt, c);
-       }},
-      {"sort: no order", [&](auto c) {
-         api_.board_sortCardInBoardWithUserID(kUserId, "alice", kToken, k, seed.todo, std::nullopt, c);
-       }},
-      {"archive list: no kanban", [&](auto c) {
-         api_.board_archiveAllCardWithUserID(kUserId, "alice", kToken, std::nullopt, seed.todo, c);
-       }},
-      {"move all: no user", [&](auto c) {
-         api_.board_moveAllCardsWithUserID(noUser, "alice", kToken, k, seed.todo, seed.done, c);
-       }},
-      {"labels: no kanban", [&](auto c) {
-         api_.board_getKanbanTagsWithUserID(kUserId, "alice", kToken, std::nullopt, c);
-       }},
-      {"new label: no token", [&](auto c) {
-         api_.board_createKanbanTagWithUserID(kUserId, "alice", noToken, k, "t", 1, c);
-       }},
-      {"edit label: no label", [&](auto c) {
-         api_.board_editKanbanTagWithUserID(kUserId, "alice", kToken, k, std::nullopt, "t", 1, c);
-       }},
-      {"delete label: no label", [&](auto c) {
-         api_.board_deleteKanbanTagWithUserID(kUserId, "alice", kToken, k, std::nullopt, c);
-       }},
+      {"delete list: no list",
+       [&](auto c) { api_.board_deleteBoardWithUserID(kUserId, "alice", k, kToken, std::nullopt, c); }},
+      {"sort: no order",
+       [&](auto c) { api_.board_sortCardInBoardWithUserID(kUserId, "alice", kToken, k, seed.todo, std::nullopt, c); }},
+      {"archive list: no kanban",
+       [&](auto c) { api_.board_archiveAllCardWithUserID(kUserId, "alice", kToken, std::nullopt, seed.todo, c); }},
+      {"move all: no user",
+       [&](auto c) { api_.board_moveAllCardsWithUserID(noUser, "alice", kToken, k, seed.todo, seed.done, c); }},
+      {"labels: no kanban",
+       [&](auto c) { api_.board_getKanbanTagsWithUserID(kUserId, "alice", kToken, std::nullopt, c); }},
+      {"new label: no token",
+       [&](auto c) { api_.board_createKanbanTagWithUserID(kUserId, "alice", noToken, k, "t", 1, c); }},
+      {"edit label: no label",
+       [&](auto c) { api_.board_editKanbanTagWithUserID(kUserId, "alice", kToken, k, std::nullopt, "t", 1, c); }},
+      {"delete label: no label",
+       [&](auto c) { api_.board_deleteKanbanTagWithUserID(kUserId, "alice", kToken, k, std::nullopt, c); }},
   };
   std::vector<apitest::Capture> captures(calls.size());
   for (size_t i = 0; i < calls.size(); ++i) calls[i].second(captures[i].completion());
@@ -404,9 +493,8 @@ TEST_F(BoardCallsTest, ServiceRefusalsReachTheCompletion) {
   ASSERT_FALSE(result.error);
   EXPECT_EQ(result.data.object().value("status").toInt(), 1);
   EXPECT_EQ(result.data.object().value("tags").toArray().size(), 1);
-  result = run([&](auto c) {
-    api_.board_createKanbanTagWithUserID(kBobId, "bob", kBobToken, seed.kanban, "mine", 1, c);
-  });
+  result =
+      run([&](auto c) { api_.board_createKanbanTagWithUserID(kBobId, "bob", kBobToken, seed.kanban, "mine", 1, c); });
   ASSERT_FALSE(result.error);
   EXPECT_EQ(result.data.object().value("status").toInt(), 3);
 

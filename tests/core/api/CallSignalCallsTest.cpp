@@ -17,7 +17,9 @@ const QString kBobToken = QStringLiteral("bob-login-token");
 
 using apitest::bearer;
 
-QJsonObject parse(const QString& json) { return QJsonDocument::fromJson(json.toUtf8()).object(); }
+QJsonObject parse(const QString& json) {
+  return QJsonDocument::fromJson(json.toUtf8()).object();
+}
 
 class CallSignalCallsTest : public apitest::EmulatorTest {
  protected:
@@ -34,12 +36,11 @@ class CallSignalCallsTest : public apitest::EmulatorTest {
         userId, token, "alice", a("room"), a("turnDomain"), a("callingDuration"), a("localNetworkType"),
         a("remoteNetworkType"), a("localIp"), a("remoteIp"), a("sendPackage"), a("receivePackage"),
         a("sendPackageLost"), a("receivePackageLost"), a("misc"), a("delayMax"), a("delayMin"), a("sendJitter"),
-        a("receivedJitter"), a("remoteAudioCodec"), a("localAudioCodec"), a("audioOutputLevel"),
-        a("socketIoReconnect"), a("networkType"), a("timezone"), a("isp"), a("device"), a("deviceModel"),
-        a("wifiSsid"), a("delayAvg"), a("createOfferTimes"), a("totalCount"), a("overDelayCount"), a("stdDelay"),
-        a("apiResponseTime"), a("turnSpeedTestRecord"), a("turnSpeedTestRecord2"), a("userRating"), a("callState"),
-        a("isAgora"), a("lowBitrateCount"), a("lowBitrateCount1"), a("lowBitrateCount2"), a("callRating"),
-        std::move(c));
+        a("receivedJitter"), a("remoteAudioCodec"), a("localAudioCodec"), a("audioOutputLevel"), a("socketIoReconnect"),
+        a("networkType"), a("timezone"), a("isp"), a("device"), a("deviceModel"), a("wifiSsid"), a("delayAvg"),
+        a("createOfferTimes"), a("totalCount"), a("overDelayCount"), a("stdDelay"), a("apiResponseTime"),
+        a("turnSpeedTestRecord"), a("turnSpeedTestRecord2"), a("userRating"), a("callState"), a("isAgora"),
+        a("lowBitrateCount"), a("lowBitrateCount1"), a("lowBitrateCount2"), a("callRating"), std::move(c));
   }
   QJsonArray records() { return emulator->control("signaling.records").toArray(); }
 
@@ -48,8 +49,8 @@ class CallSignalCallsTest : public apitest::EmulatorTest {
 
 // A call from alice to bob: the invitation, bob's query for it and alice hanging up.
 TEST_F(CallSignalCallsTest, ACallFromInvitationToHangUp) {
-  apitest::CallResult result = run(
-      [&](auto c) { api_.call_sendCallInviteWithCaller("alice", "bob", "video", "alice-device", kToken, 0, c); });
+  apitest::CallResult result =
+      run([&](auto c) { api_.call_sendCallInviteWithCaller("alice", "bob", "video", "alice-device", kToken, 0, c); });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
   EXPECT_EQ(result.data.object().value("status").toInt(), 1);
   const QString roomId = result.data.object().value("roomId").toString();
@@ -83,8 +84,7 @@ TEST_F(CallSignalCallsTest, ACallFromInvitationToHangUp) {
   seen = emulator->lastRequest("/signaling/");
   EXPECT_EQ(seen.value("method").toString(), "DELETE");
   EXPECT_EQ(seen.value("rawPath").toString(), "/signaling/hangup");
-  EXPECT_EQ(seen.value("query").toObject(),
-            (QJsonObject{{"roomId", roomId}, {"userId", "alice"}, {"character", "1"}}));
+  EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"roomId", roomId}, {"userId", "alice"}, {"character", "1"}}));
   EXPECT_EQ(seen.value("body").toString(), "");
   const QJsonObject call = emulator->control("signaling.calls").toArray().at(0).toObject();
   EXPECT_EQ(call.value("state").toString(), "ended");
@@ -106,16 +106,16 @@ TEST_F(CallSignalCallsTest, RefusalsReachTheCompletion) {
   };
   const std::vector<Case> cases = {
       {"unknown callee",
-       [&](auto c) { api_.call_sendCallInviteWithCaller("alice", "nobody", "audio", "alice-device", kToken, 0, c); },
-       0, 3},
+       [&](auto c) { api_.call_sendCallInviteWithCaller("alice", "nobody", "audio", "alice-device", kToken, 0, c); }, 0,
+       3},
       {"no incoming call",
        [&](auto c) { api_.call_getIncomingCallWithUserName("alice", kToken, "alice-device", 0, c); }, 0, 5},
       {"unknown room", [&](auto c) { api_.call_callHangupAPIWithUserId("alice", kToken, "no-room", 0, c); }, 0, 4},
       {"invitation in another's name",
        [&](auto c) { api_.call_sendCallInviteWithCaller("bob", "alice", "audio", "bob-device", kToken, 0, c); }, 401,
        0},
-      {"another device",
-       [&](auto c) { api_.call_getIncomingCallWithUserName("alice", kToken, "bob-device", 0, c); }, 401, 0},
+      {"another device", [&](auto c) { api_.call_getIncomingCallWithUserName("alice", kToken, "bob-device", 0, c); },
+       401, 0},
       {"no token", [&](auto c) { api_.call_callHangupAPIWithUserId("alice", QString(), "r", 0, c); }, 401, 0},
   };
   for (const Case& c : cases) {
@@ -134,7 +134,8 @@ TEST_F(CallSignalCallsTest, RefusalsReachTheCompletion) {
   // Hanging up someone else's call is refused.
   emulator->addAccount("carol", "carol-login-token", 9);
   const QString roomId = emulator->control("signaling.ring", {{"caller", "bob"}, {"callee", "carol"}}).toString();
-  const apitest::CallResult result = run([&](auto c) { api_.call_callHangupAPIWithUserId("bob", kToken, roomId, 0, c); });
+  const apitest::CallResult result =
+      run([&](auto c) { api_.call_callHangupAPIWithUserId("bob", kToken, roomId, 0, c); });
   EXPECT_EQ(result.data.object().value("status").toInt(), 4);
   EXPECT_EQ(emulator->control("signaling.calls").toArray().at(0).toObject().value("state").toString(), "ringing");
 }
@@ -154,7 +155,8 @@ TEST_F(CallSignalCallsTest, TransportFailuresReachEveryCompletion) {
     EXPECT_EQ(result.data.object().value("status").toInt(), 0);
   }
   emulator->control("clearResponses");
-  emulator->respond({{"prefix", "/signaling/"}, {"times", -1}, {"delayMs", 12000}, {"json", QJsonObject{{"status", 1}}}});
+  emulator->respond(
+      {{"prefix", "/signaling/"}, {"times", -1}, {"delayMs", 12000}, {"json", QJsonObject{{"status", 1}}}});
   std::vector<apitest::Capture> captures(calls.size());
   for (size_t i = 0; i < calls.size(); ++i) calls[i](captures[i].completion());
   for (size_t i = 0; i < calls.size(); ++i) {
@@ -256,7 +258,8 @@ TEST_F(CallSignalCallsTest, QualityRecordCarriesTheCallsFigures) {
 
   // The upload is fire-and-forget: the completion stays uncalled, and a failure is not repeated.
   emulator->clearRequests();
-  emulator->respond({{"path", "/brisvane/record/phone/quality"}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
+  emulator->respond(
+      {{"path", "/brisvane/record/phone/quality"}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
   saveRecord("7", kToken, {{"room", "r_2"}}, capture.completion());
   ASSERT_TRUE(emulator->waitForRequests("/brisvane/record/phone/quality", 1));
   // A later call's reply arrives after any repetition would have been sent.
@@ -279,12 +282,12 @@ TEST_F(CallSignalCallsTest, CountersAreReadAsWholeNumbers) {
     qint64 expected;
   };
   const std::vector<Case> cases = {
-      {QVariant(42), 42},           {QVariant(qint64(5000000000LL)), 5000000000LL},
-      {QVariant(12.7), 12},         {QVariant(-3.9), -3},
-      {QVariant("1180"), 1180},     {QVariant(" 17 packets"), 17},
-      {QVariant("-8"), -8},         {QVariant("packets"), 0},
-      {QVariant(""), 0},            {QVariant(), 0},
-      {QVariant(true), 1},          {QVariant(QVariantList{1}), 0},
+      {QVariant(42), 42},       {QVariant(qint64(5000000000LL)), 5000000000LL},
+      {QVariant(12.7), 12},     {QVariant(-3.9), -3},
+      {QVariant("1180"), 1180}, {QVariant(" 17 packets"), 17},
+      {QVariant("-8"), -8},     {QVariant("packets"), 0},
+      {QVariant(""), 0},        {QVariant(), 0},
+      {QVariant(true), 1},      {QVariant(QVariantList{1}), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.toString().toStdString());

@@ -28,7 +28,9 @@ const QString kBobToken = QStringLiteral("bob-token");
 constexpr qint64 kRoom = 1024;  // alice owns it; bob and carol are members
 
 using apitest::bearer;
-QJsonObject parse(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject parse(const char* json) {
+  return QJsonDocument::fromJson(json).object();
+}
 
 using DataCall = std::function<void(api::DataCompletion)>;
 
@@ -53,7 +55,8 @@ class ChatroomCallsTest : public apitest::EmulatorTest {
   }
   // The service's group public key with its request id, as alice asks for it.
   std::pair<QString, QString> publicKey() {
-    const apitest::CallResult reply = run([&](auto c) { api_.chatroom_getGroupPublicKeyWithUserName("alice", kToken, c); });
+    const apitest::CallResult reply =
+        run([&](auto c) { api_.chatroom_getGroupPublicKeyWithUserName("alice", kToken, c); });
     return {reply.data.object().value("publicKey").toString(), reply.data.object().value("requestId").toString()};
   }
   void createMinimal(const QString& account, const QString& token, api::DataCompletion completion) {
@@ -71,7 +74,8 @@ class ChatroomCallsTest : public apitest::EmulatorTest {
          [&](auto c) {
            api_.anonymousChatRoom_editGroupSetting("alice", kToken, kRoom, QString(), "T", QString(), QString(), {}, c);
          }},
-        {"kick", [&](auto c) { api_.anonymousChatRoom_kickMember("alice", kToken, kRoom, {anonymousNameOf("carol")}, c); }},
+        {"kick",
+         [&](auto c) { api_.anonymousChatRoom_kickMember("alice", kToken, kRoom, {anonymousNameOf("carol")}, c); }},
         {"leave", [&](auto c) { api_.anonymousChatRoom_leaveChatroom("bob", kBobToken, kRoom, c); }},
     };
   }
@@ -108,18 +112,18 @@ TEST_F(ChatroomCallsTest, CreationCarriesTheWrappedGroupKey) {
   EXPECT_FALSE(headers.contains("anonymous-chatroom"));
   EXPECT_TRUE(headers.value("content-type").toString().contains("json"));
   EXPECT_EQ(seen.value("json").toObject(), (QJsonObject{{"userName", "alice"},
-                                                         {"nickname", "Al"},
-                                                         {"title", "Quiet room"},
-                                                         {"introduction", "About us"},
-                                                         {"userPhoto", "u-photo"},
-                                                         {"roomPhoto", "r-photo"},
-                                                         {"backgroundImg", "bg"},
-                                                         {"adminLevel", 16},
-                                                         {"messageSurvivalLimit", 604800000},
-                                                         {"classification", "music"},
-                                                         {"keyVer", QJsonValue(qint64(1700000000123))},
-                                                         {"encryptedChatKey", wrapped},
-                                                         {"requestId", requestId}}));
+                                                        {"nickname", "Al"},
+                                                        {"title", "Quiet room"},
+                                                        {"introduction", "About us"},
+                                                        {"userPhoto", "u-photo"},
+                                                        {"roomPhoto", "r-photo"},
+                                                        {"backgroundImg", "bg"},
+                                                        {"adminLevel", 16},
+                                                        {"messageSurvivalLimit", 604800000},
+                                                        {"classification", "music"},
+                                                        {"keyVer", QJsonValue(qint64(1700000000123))},
+                                                        {"encryptedChatKey", wrapped},
+                                                        {"requestId", requestId}}));
 
   const QJsonObject created = room(roomId);
   EXPECT_EQ(created.value("root"), "alice");
@@ -146,8 +150,8 @@ TEST_F(ChatroomCallsTest, EveryCallSendsExactlyTheGivenFields) {
   };
   const QString odd = QStringLiteral("a/b?c#d&e f \"x\"");
   const std::vector<Row> rows = {
-      {"creation without introduction, photos, category or key",
-       [&](auto c) { createMinimal("alice", kToken, c); }, "/brisvane/anonymous-room/data", "",
+      {"creation without introduction, photos, category or key", [&](auto c) { createMinimal("alice", kToken, c); },
+       "/brisvane/anonymous-room/data", "",
        parse(R"({"userName":"alice","nickname":"Al","title":"Quiet room","introduction":"","adminLevel":0,
                  "messageSurvivalLimit":86400000})")},
       {"own photo and nickname",
@@ -163,9 +167,7 @@ TEST_F(ChatroomCallsTest, EveryCallSendsExactlyTheGivenFields) {
        },
        "/brisvane/anonymous-room/data/setting", "1024", QJsonObject{{"userName", "alice"}, {"title", odd}}},
       {"every setting, the background cleared",
-       [&](auto c) {
-         api_.anonymousChatRoom_editGroupSetting("alice", kToken, kRoom, "rp", "T", "intro", "", 3, c);
-       },
+       [&](auto c) { api_.anonymousChatRoom_editGroupSetting("alice", kToken, kRoom, "rp", "T", "intro", "", 3, c); },
        "/brisvane/anonymous-room/data/setting", "1024",
        parse(R"({"userName":"alice","roomPhoto":"rp","title":"T","introduction":"intro","backgroundImg":"",
                  "classification":3})")},
@@ -211,10 +213,9 @@ TEST_F(ChatroomCallsTest, ServiceRefusalsArriveUnchanged) {
   const std::vector<std::tuple<const char*, DataCall, int>> rows = {
       {"creation with a key not wrapped for the service",
        [&, requestId = requestId](auto c) {
-         api_.anonymousChatRoom_createAnonymousChatroom("alice", kToken, "Al", "T", QString(), QString(), QString(),
-                                                        QString(), 0, 0, QVariant(), 1,
-                                                        QString::fromLatin1(QByteArray(256, 'k').toBase64()),
-                                                        requestId, c);
+         api_.anonymousChatRoom_createAnonymousChatroom(
+             "alice", kToken, "Al", "T", QString(), QString(), QString(), QString(), 0, 0, QVariant(), 1,
+             QString::fromLatin1(QByteArray(256, 'k').toBase64()), requestId, c);
        },
        42},
       {"creation with a request id the service never gave",
@@ -225,7 +226,8 @@ TEST_F(ChatroomCallsTest, ServiceRefusalsArriveUnchanged) {
        41},
       {"settings by a plain member",
        [&](auto c) {
-         api_.anonymousChatRoom_editGroupSetting("bob", kBobToken, kRoom, QString(), "Mine", QString(), QString(), {}, c);
+         api_.anonymousChatRoom_editGroupSetting("bob", kBobToken, kRoom, QString(), "Mine", QString(), QString(), {},
+                                                 c);
        },
        31},
       {"removal of an unknown name",
@@ -253,12 +255,14 @@ TEST_F(ChatroomCallsTest, ServiceRefusalsArriveUnchanged) {
 TEST_F(ChatroomCallsTest, TheBodysAccountMustBeTheTokensOwn) {
   for (const QString& token : {kBobToken, QString()}) {
     SCOPED_TRACE(token.toStdString());
-    const apitest::CallResult result = run([&](auto c) { api_.anonymousChatRoom_leaveChatroom("carol", token, kRoom, c); });
+    const apitest::CallResult result =
+        run([&](auto c) { api_.anonymousChatRoom_leaveChatroom("carol", token, kRoom, c); });
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->domain, api::kHttpResponseStatusCodeError);
     EXPECT_EQ(result.error->code, 401);
   }
-  EXPECT_FALSE(emulator->lastRequest("/brisvane/anonymous-room/leave").value("headers").toObject().contains("authorization"));
+  EXPECT_FALSE(
+      emulator->lastRequest("/brisvane/anonymous-room/leave").value("headers").toObject().contains("authorization"));
   EXPECT_EQ(room().value("members").toObject().size(), 3);
 }
 
@@ -268,8 +272,11 @@ TEST_F(ChatroomCallsTest, HttpErrorsReachEveryCompletion) {
 
 // The calls run side by side, so the test waits the transport's 10 s only once.
 TEST_F(ChatroomCallsTest, TimeOutsReachEveryCompletion) {
-  emulator->respond({{"prefix", "/brisvane/anonymous-room"}, {"times", -1}, {"status", 200},
-                     {"json", QJsonObject{{"status", 1}}}, {"delayMs", 12500}});
+  emulator->respond({{"prefix", "/brisvane/anonymous-room"},
+                     {"times", -1},
+                     {"status", 200},
+                     {"json", QJsonObject{{"status", 1}}},
+                     {"delayMs", 12500}});
   const auto calls = everyCall();
   apitest::expectEveryCallTimesOut({calls.begin(), calls.end()});
 }
@@ -294,14 +301,14 @@ TEST_F(ChatroomCallsTest, MissingArgumentsAreAnsweredWithoutSending) {
       {"creation without nickname",
        [&](auto c) {
          api_.anonymousChatRoom_createAnonymousChatroom("alice", kToken, QString(), "T", QString(), QString(),
-                                                        QString(), QString(), 0, 0, QVariant(), std::nullopt,
-                                                        QString(), QString(), c);
+                                                        QString(), QString(), 0, 0, QVariant(), std::nullopt, QString(),
+                                                        QString(), c);
        }},
       {"creation without title",
        [&](auto c) {
          api_.anonymousChatRoom_createAnonymousChatroom("alice", kToken, "Al", "", QString(), QString(), QString(),
-                                                        QString(), 0, 0, QVariant(), std::nullopt, QString(),
-                                                        QString(), c);
+                                                        QString(), 0, 0, QVariant(), std::nullopt, QString(), QString(),
+                                                        c);
        }},
       {"profile without account", [&](auto c) { api_.anonymousChatRoom_editProfile("", kToken, kRoom, "p", "n", c); }},
       {"settings without account",

@@ -21,9 +21,13 @@ const QString kToken = QStringLiteral("alice-login-token");
 constexpr qint64 kUserId = 7;
 
 using apitest::bearer;
-QJsonObject parse(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject parse(const char* json) {
+  return QJsonDocument::fromJson(json).object();
+}
 
-QVariantMap target(const char* type, qint64 id) { return {{"contactType", type}, {"targetId", id}}; }
+QVariantMap target(const char* type, qint64 id) {
+  return {{"contactType", type}, {"targetId", id}};
+}
 
 class ContactCallsTest : public apitest::EmulatorTest {
  protected:
@@ -33,8 +37,7 @@ class ContactCallsTest : public apitest::EmulatorTest {
     emulator->addAccount("alice", kToken, kUserId, {{"phone", "+85512345678"}});
     emulator->addAccount("bob", "bob-token", 8);
   }
-  static apitest::CallResult runStatus(const std::function<void(api::StatusCompletion)>& call,
-                                       int timeoutMs = 15000) {
+  static apitest::CallResult runStatus(const std::function<void(api::StatusCompletion)>& call, int timeoutMs = 15000) {
     apitest::Capture capture;
     call(capture.statusCompletion());
     EXPECT_TRUE(capture.wait(timeoutMs));
@@ -52,69 +55,152 @@ TEST_F(ContactCallsTest, EveryCallSendsWhatTheServiceExpects) {
     std::function<void(api::DataCompletion)> call;
     QString method;
     QString rawPath;
-    QJsonObject query;       // the decoded query, exactly
-    QJsonObject headers;     // extra headers
-    QJsonValue json;         // the exact JSON body, or null
-    QJsonValue form;         // the exact form body, or null
+    QJsonObject query;    // the decoded query, exactly
+    QJsonObject headers;  // extra headers
+    QJsonValue json;      // the exact JSON body, or null
+    QJsonValue form;      // the exact form body, or null
   };
   const std::vector<Row> rows = {
       {"search by phone",
        [&](auto c) { api_.searchUserWithUserName("alice", 1, "+85512345678", kToken, QString(), QString(), c); },
-       "GET", "/api/v4/contact/search", {{"type", "phone"}, {"key", "+85512345678"}}, {{"x-username", "alice"}},
-       QJsonValue::Null, QJsonValue::Null},
+       "GET",
+       "/api/v4/contact/search",
+       {{"type", "phone"}, {"key", "+85512345678"}},
+       {{"x-username", "alice"}},
+       QJsonValue::Null,
+       QJsonValue::Null},
       {"search by name with captcha answer",
-       [&](auto c) { api_.searchUserWithUserName("alice", 3, "bob", kToken, "cid", "ccode", c); }, "GET",
-       "/api/v4/contact/search", {{"type", "username"}, {"key", "bob"}, {"captchaId", "cid"}, {"captchaCode", "ccode"}},
-       {{"x-username", "alice"}}, QJsonValue::Null, QJsonValue::Null},
-      {"add friends", [&](auto c) { api_.addContact("7", {"@shop", "Bob", "@@two"}, 1, kToken, c); }, "POST",
-       "/brisvane/user/7/friend", {}, {},
-       parse(R"({"targets":[{"userName":"shop"},{"userName":"Bob"},{"userName":"@two"}],"type":1})"), QJsonValue::Null},
+       [&](auto c) { api_.searchUserWithUserName("alice", 3, "bob", kToken, "cid", "ccode", c); },
+       "GET",
+       "/api/v4/contact/search",
+       {{"type", "username"}, {"key", "bob"}, {"captchaId", "cid"}, {"captchaCode", "ccode"}},
+       {{"x-username", "alice"}},
+       QJsonValue::Null,
+       QJsonValue::Null},
+      {"add friends",
+       [&](auto c) {
+         api_.addContact("7", {"@shop", "Bob", "@@two"}, 1, kToken, c);
+       },
+       "POST",
+       "/brisvane/user/7/friend",
+       {},
+       {},
+       parse(R"({"targets":[{"userName":"shop"},{"userName":"Bob"},{"userName":"@two"}],"type":1})"),
+       QJsonValue::Null},
       {"invite for a suggestion",
-       [&](auto c) { api_.addContactByReason("alice", "bob", kToken, 9, QString(), QString(), QString(), c); }, "POST",
-       "/api/v4/contact/invite", {}, {{"x-username", "alice"}}, parse(R"({"targetName":"bob","from":"suggestfriend"})"),
+       [&](auto c) { api_.addContactByReason("alice", "bob", kToken, 9, QString(), QString(), QString(), c); },
+       "POST",
+       "/api/v4/contact/invite",
+       {},
+       {{"x-username", "alice"}},
+       parse(R"({"targetName":"bob","from":"suggestfriend"})"),
        QJsonValue::Null},
       {"invite with captcha answers",
-       [&](auto c) { api_.addContactByReason("alice", "bob", kToken, 11, "cid", "ccode", "htoken", c); }, "POST",
-       "/api/v4/contact/invite", {}, {{"x-username", "alice"}},
+       [&](auto c) { api_.addContactByReason("alice", "bob", kToken, 11, "cid", "ccode", "htoken", c); },
+       "POST",
+       "/api/v4/contact/invite",
+       {},
+       {{"x-username", "alice"}},
        parse(R"({"targetName":"bob","captchaId":"cid","captchaCode":"ccode","hCaptchaResponse":"htoken"})"),
        QJsonValue::Null},
-      {"remove person", [&](auto c) { api_.removeContact("bob", "alice", kToken, c); }, "DELETE",
-       "/api/v4/contact/person", {{"targetName", "bob"}}, {{"x-username", "alice"}}, QJsonValue::Null,
+      {"remove person",
+       [&](auto c) { api_.removeContact("bob", "alice", kToken, c); },
+       "DELETE",
+       "/api/v4/contact/person",
+       {{"targetName", "bob"}},
+       {{"x-username", "alice"}},
+       QJsonValue::Null,
        QJsonValue::Null},
-      {"remove bot", [&](auto c) { api_.removeBot("@shop", "alice", kToken, c); }, "DELETE", "/api/v4/contact/bot",
-       {{"targetName", "@shop"}}, {{"x-username", "alice"}}, QJsonValue::Null, QJsonValue::Null},
-      {"delete friend", [&](auto c) { api_.deleteContact("7", "@shop", 0, kToken, c); }, "DELETE",
-       "/brisvane/user/7/friend", {{"targetName", "shop"}, {"type", "0"}}, {}, QJsonValue::Null, QJsonValue::Null},
+      {"remove bot",
+       [&](auto c) { api_.removeBot("@shop", "alice", kToken, c); },
+       "DELETE",
+       "/api/v4/contact/bot",
+       {{"targetName", "@shop"}},
+       {{"x-username", "alice"}},
+       QJsonValue::Null,
+       QJsonValue::Null},
+      {"delete friend",
+       [&](auto c) { api_.deleteContact("7", "@shop", 0, kToken, c); },
+       "DELETE",
+       "/brisvane/user/7/friend",
+       {{"targetName", "shop"}, {"type", "0"}},
+       {},
+       QJsonValue::Null,
+       QJsonValue::Null},
       {"block",
-       [&](auto c) { api_.blockContacts({target("person", 8), target("bot", 55)}, kUserId, kToken, c); }, "PUT",
-       "/brisvane/v1/user/7/contact/block", {}, {},
+       [&](auto c) {
+         api_.blockContacts({target("person", 8), target("bot", 55)}, kUserId, kToken, c);
+       },
+       "PUT",
+       "/brisvane/v1/user/7/contact/block",
+       {},
+       {},
        parse(R"({"targets":[{"contactType":"person","targetId":8,"isBlock":1},)"
              R"({"contactType":"bot","targetId":55,"isBlock":1}]})"),
        QJsonValue::Null},
-      {"unblock", [&](auto c) { api_.unBlockContacts({target("chatroom", 3)}, kUserId, kToken, c); }, "PUT",
-       "/brisvane/v1/user/7/contact/block", {}, {},
-       parse(R"({"targets":[{"contactType":"chatroom","targetId":3,"isBlock":0}]})"), QJsonValue::Null},
+      {"unblock",
+       [&](auto c) { api_.unBlockContacts({target("chatroom", 3)}, kUserId, kToken, c); },
+       "PUT",
+       "/brisvane/v1/user/7/contact/block",
+       {},
+       {},
+       parse(R"({"targets":[{"contactType":"chatroom","targetId":3,"isBlock":0}]})"),
+       QJsonValue::Null},
       {"favourite",
-       [&](auto c) { api_.changeFavoriteContacts({target("secretbase", 7)}, true, kUserId, kToken, c); }, "PUT",
-       "/brisvane/v1/user/7/contact/favorite", {}, {},
-       parse(R"({"targets":[{"contactType":"secretbase","targetId":7,"isFavorite":true}]})"), QJsonValue::Null},
+       [&](auto c) { api_.changeFavoriteContacts({target("secretbase", 7)}, true, kUserId, kToken, c); },
+       "PUT",
+       "/brisvane/v1/user/7/contact/favorite",
+       {},
+       {},
+       parse(R"({"targets":[{"contactType":"secretbase","targetId":7,"isFavorite":true}]})"),
+       QJsonValue::Null},
       {"person setting",
        [&](auto c) {
          api_.editContactPersonSetting("alice", kToken, "bob", "Bobby", QString(), true, std::nullopt, false, c);
        },
-       "PUT", "/brisvane/v2/user/contact/person/setting", {}, {}, QJsonValue::Null,
-       QJsonObject{{"token", kToken}, {"user_name", "alice"}, {"targetName", "bob"}, {"displayName", "Bobby"},
-                   {"mute", "1"}, {"favorite", "0"}}},
-      {"profile", [&](auto c) { api_.updateUserProfileUserID(kUserId, kToken, "Al", QString(), c); }, "PUT",
-       "/brisvane/user/7/profile", {}, {}, parse(R"({"nickname":"Al"})"), QJsonValue::Null},
-      {"profile with colour",
-       [&](auto c) { api_.updateUserProfileUserID(kUserId, kToken, QString(), "bio", "https://x.y", 3, c); }, "PUT",
-       "/brisvane/user/7/profile", {}, {}, parse(R"({"bio":"bio","website":"https://x.y","textBubbleColor":3})"),
+       "PUT",
+       "/brisvane/v2/user/contact/person/setting",
+       {},
+       {},
+       QJsonValue::Null,
+       QJsonObject{{"token", kToken},
+                   {"user_name", "alice"},
+                   {"targetName", "bob"},
+                   {"displayName", "Bobby"},
+                   {"mute", "1"},
+                   {"favorite", "0"}}},
+      {"profile",
+       [&](auto c) { api_.updateUserProfileUserID(kUserId, kToken, "Al", QString(), c); },
+       "PUT",
+       "/brisvane/user/7/profile",
+       {},
+       {},
+       parse(R"({"nickname":"Al"})"),
        QJsonValue::Null},
-      {"bot by name", [&](auto c) { api_.getBusinessAccountInfoWithLoginAccountName("alice", kToken, "@shop", c); },
-       "GET", "/user/alice/shop/get_info/", {}, {}, QJsonValue::Null, QJsonValue::Null},
-      {"bot by id", [&](auto c) { api_.getBusinessAccountInfoWithLoginAccountName("alice", kToken, 55, c); }, "GET",
-       "/user/alice/55/get_info_by_id/", {}, {}, QJsonValue::Null, QJsonValue::Null},
+      {"profile with colour",
+       [&](auto c) { api_.updateUserProfileUserID(kUserId, kToken, QString(), "bio", "https://x.y", 3, c); },
+       "PUT",
+       "/brisvane/user/7/profile",
+       {},
+       {},
+       parse(R"({"bio":"bio","website":"https://x.y","textBubbleColor":3})"),
+       QJsonValue::Null},
+      {"bot by name",
+       [&](auto c) { api_.getBusinessAccountInfoWithLoginAccountName("alice", kToken, "@shop", c); },
+       "GET",
+       "/user/alice/shop/get_info/",
+       {},
+       {},
+       QJsonValue::Null,
+       QJsonValue::Null},
+      {"bot by id",
+       [&](auto c) { api_.getBusinessAccountInfoWithLoginAccountName("alice", kToken, 55, c); },
+       "GET",
+       "/user/alice/55/get_info_by_id/",
+       {},
+       {},
+       QJsonValue::Null,
+       QJsonValue::Null},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -139,7 +225,8 @@ TEST_F(ContactCallsTest, EveryCallSendsWhatTheServiceExpects) {
 
   // The service's state after the rows: the block flags as numbers, the setting's flags.
   const QJsonObject state = emulator->control("contacts.state").toObject();
-  EXPECT_EQ(state.value("blocks").toObject().value("alice").toObject(), parse(R"({"person#8":1,"bot#55":1,"chatroom#3":0})"));
+  EXPECT_EQ(state.value("blocks").toObject().value("alice").toObject(),
+            parse(R"({"person#8":1,"bot#55":1,"chatroom#3":0})"));
   EXPECT_EQ(state.value("settings").toObject().value("alice").toObject().value("bob").toObject(),
             parse(R"({"displayName":"Bobby","mute":true,"favorite":false})"));
 }
@@ -163,7 +250,8 @@ TEST_F(ContactCallsTest, RemovalsAreSignedForTheAccount) {
 }
 
 TEST_F(ContactCallsTest, ContactListCarriesTheDeviceTimeAndAccountHeader) {
-  emulator->control("contacts.setList", {{"account", "alice"}, {"contacts", QJsonArray{QJsonObject{{"name", "bob"}, {"status", 1}}}}});
+  emulator->control("contacts.setList",
+                    {{"account", "alice"}, {"contacts", QJsonArray{QJsonObject{{"name", "bob"}, {"status", 1}}}}});
   const double before = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
   const apitest::CallResult result =
       run([&](auto c) { api_.getUserContactsFromServerAccountName("alice", kToken, c); });
@@ -186,7 +274,7 @@ TEST_F(ContactCallsTest, ContactListCarriesTheDeviceTimeAndAccountHeader) {
 }
 
 TEST_F(ContactCallsTest, InvitationSourcesAndSearchTypes) {
-  const QStringList froms = {"qrcode", "searchphone", "searchid", "contactinfo", "groupmember",
+  const QStringList froms = {"qrcode", "searchphone", "searchid", "contactinfo",   "groupmember",
                              "nearby", "searchmail",  "chatroom", "suggestfriend", "moment"};
   for (int reason = 1; reason <= 10; ++reason) EXPECT_EQ(AccountSysAPI::getReasonFrom(reason), froms.at(reason - 1));
   EXPECT_TRUE(AccountSysAPI::getReasonFrom(0).isNull());
@@ -251,19 +339,20 @@ TEST_F(ContactCallsTest, OutsideValuesArriveIntact) {
             (QJsonObject{{"targetName", odd + "&type=9"}, {"type", "1"}}));
 
   run([&](auto c) { api_.removeContact(odd, "alice", kToken, c); });
-  EXPECT_EQ(emulator->lastRequest("/api/v4/contact/person").value("query").toObject().value("targetName").toString(), odd);
+  EXPECT_EQ(emulator->lastRequest("/api/v4/contact/person").value("query").toObject().value("targetName").toString(),
+            odd);
 
   const QString oddAccount = QStringLiteral("x/../y?z");
   emulator->addAccount(oddAccount, "odd-token", 9);
   const apitest::CallResult added = run([&](auto c) { api_.addContact(oddAccount, {"bob"}, 1, "odd-token", c); });
   ASSERT_FALSE(added.error) << added.error->description().toStdString();
-  EXPECT_EQ(emulator->lastRequest("/brisvane/user/").value("path").toString(), "/brisvane/user/" + oddAccount + "/friend");
+  EXPECT_EQ(emulator->lastRequest("/brisvane/user/").value("path").toString(),
+            "/brisvane/user/" + oddAccount + "/friend");
 }
 
 TEST_F(ContactCallsTest, AddressBookCallsReportStatusAndReply) {
-  apitest::CallResult result = runStatus([&](auto c) {
-    api_.uploadUserContact(QStringLiteral(R"([{"phone":"+85512345678"}])"), "alice", kToken, c);
-  });
+  apitest::CallResult result = runStatus(
+      [&](auto c) { api_.uploadUserContact(QStringLiteral(R"([{"phone":"+85512345678"}])"), "alice", kToken, c); });
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.reply.toObject().value("status").toInt(), 1);
   QJsonObject seen = emulator->lastRequest("/AccountSystem/");
@@ -291,7 +380,8 @@ TEST_F(ContactCallsTest, AddressBookCallsReportStatusAndReply) {
   result = runStatus([&](auto c) { api_.recommendContactUserName("alice", kToken, c); });
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.reply.toObject().value("contacts").toArray().size(), 0);  // alice asked for none above
-  EXPECT_EQ(emulator->lastRequest("/AccountSystem/dunmar/user_service/recommend_contact").value("form").toObject(), (QJsonObject{{"token", kToken}, {"user_name", "alice"}}));
+  EXPECT_EQ(emulator->lastRequest("/AccountSystem/dunmar/user_service/recommend_contact").value("form").toObject(),
+            (QJsonObject{{"token", kToken}, {"user_name", "alice"}}));
 
   // A service error gives its status; a failed request its error code and the error body.
   emulator->respond({{"path", "/AccountSystem/dunmar/user_service/recommend_contact"},
@@ -301,16 +391,17 @@ TEST_F(ContactCallsTest, AddressBookCallsReportStatusAndReply) {
   result = runStatus([&](auto c) { api_.recommendContactUserName("alice", "wrong", c); });
   EXPECT_EQ(result.status, 401);
   EXPECT_EQ(result.reply.toObject().value("status").toInt(), 0);
-  emulator->respond({{"path", "/brisvane/user/address-book/sync"}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
+  emulator->respond(
+      {{"path", "/brisvane/user/address-book/sync"}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
   result = runStatus([&](auto c) { api_.syncPhoneContact(QVariantList{}, "alice", kToken, c); });
   EXPECT_EQ(result.status, 503);
 }
 
 TEST_F(ContactCallsTest, FailuresReachTheCompletionUnchanged) {
   // A service error (status != 1) is a reply like any other.
-  emulator->respond({{"path", "/api/v4/contact/invite"}, {"json", QJsonObject{{"status", 21}, {"message", "captcha"}}}});
-  apitest::CallResult result =
-      run([&](auto c) { api_.addContactByReason("alice", "bob", kToken, 2, {}, {}, {}, c); });
+  emulator->respond(
+      {{"path", "/api/v4/contact/invite"}, {"json", QJsonObject{{"status", 21}, {"message", "captcha"}}}});
+  apitest::CallResult result = run([&](auto c) { api_.addContactByReason("alice", "bob", kToken, 2, {}, {}, {}, c); });
   EXPECT_FALSE(result.error);
   EXPECT_EQ(result.data.object().value("status").toInt(), 21);
 

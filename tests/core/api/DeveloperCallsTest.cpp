@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include "ApiTestSupport.h"
 #include <QDir>
 #include <QFile>
+#include "ApiTestSupport.h"
 
 #include "core/api/AccountSysAPI.h"
 #include "core/foundation/DNMRLogManager.h"
@@ -75,12 +75,12 @@ TEST_F(DeveloperCallsTest, TheTraceWritesALineForEveryAnswerButStatusOne) {
     api::DataCompletion trace = api::AccountSysAPI::instance().apiTest_getCompletion();
     api::CallRequest request;
     request.path = "/t/trace";
-    api::AccountSysAPI::send(request, [trace, done = capture.completion()](const api::ReplyData& d,
-                                                                           const api::HttpResponse& r,
-                                                                           const std::optional<platform::Error>& e) {
-      trace(d, r, e);
-      done(d, r, e);
-    });
+    api::AccountSysAPI::send(request,
+                             [trace, done = capture.completion()](const api::ReplyData& d, const api::HttpResponse& r,
+                                                                  const std::optional<platform::Error>& e) {
+                               trace(d, r, e);
+                               done(d, r, e);
+                             });
     ASSERT_TRUE(capture.wait());
     const QStringList now = lines();
     ASSERT_EQ(now.size(), before + (c.line ? 1 : 0)) << QJsonDocument(c.script).toJson().toStdString();
@@ -98,8 +98,7 @@ TEST_F(DeveloperCallsTest, TheSmokeTestRunsItsStepsInOrderAndLeavesTheKeepStepOu
   auto logManager = DNMRLogManager::create(logs);
   ASSERT_TRUE(logManager);
   api::AccountSysAPI::instance().apiTest_startTest();  // from the main thread: it moves itself off it
-  ASSERT_TRUE(emulator->waitForRequests("/brisvane/recommend", 1, 30000) ||
-              emulator->waitForRequests("/", 19, 30000));
+  ASSERT_TRUE(emulator->waitForRequests("/brisvane/recommend", 1, 30000) || emulator->waitForRequests("/", 19, 30000));
   testsupport::spinFor(500);
   const QJsonArray seen = emulator->requests();
   // Requests run side by side and may arrive in any order; the order they were issued in is the
@@ -121,9 +120,9 @@ TEST_F(DeveloperCallsTest, TheSmokeTestRunsItsStepsInOrderAndLeavesTheKeepStepOu
   EXPECT_LT(call, board);
   EXPECT_LT(board, read);
   logManager.reset();
-  for (const char* prefix : {"/message/get_personal_read", "/message/get_message", "/message/have_new_message",
-                             "/stickershop/", "/AccountSystem/dunmar/user_service/get_binding_phone",
-                             "/brisvane/user/7/defaultkey"})
+  for (const char* prefix :
+       {"/message/get_personal_read", "/message/get_message", "/message/have_new_message", "/stickershop/",
+        "/AccountSystem/dunmar/user_service/get_binding_phone", "/brisvane/user/7/defaultkey"})
     EXPECT_GE(firstIndex(seen, prefix), 0) << prefix;
   EXPECT_EQ(firstIndex(seen, "/user_service/v2/"), -1);
   EXPECT_EQ(firstIndex(seen, "/brisvane/tag/contact"), -1);
@@ -176,11 +175,16 @@ TEST_F(DeveloperCallsTest, TheGroupAlertPostsAsTheNotifyAccountOnlyWhenOneIsConf
   const QJsonObject seen = emulator->lastRequest("/AccountSystem/dunmar/sip_service/send_group_announce");
   EXPECT_EQ(seen.value("method").toString(), "POST");
   const QJsonObject headers = seen.value("headers").toObject();
-  for (const char* absent : {"authorization", "client_ver", "language"}) EXPECT_FALSE(headers.contains(absent)) << absent;
+  for (const char* absent : {"authorization", "client_ver", "language"})
+    EXPECT_FALSE(headers.contains(absent)) << absent;
   EXPECT_TRUE(headers.contains("x-request-id"));
-  EXPECT_EQ(seen.value("json").toObject(),
-            (QJsonObject{{"user_name", "notify_server"}, {"password", "pw-12345"}, {"chatroom_id", 42},
-                         {"content", "disk full"}, {"subject", "Mac Alert"}, {"push", 1}, {"attaches", QJsonArray()}}));
+  EXPECT_EQ(seen.value("json").toObject(), (QJsonObject{{"user_name", "notify_server"},
+                                                        {"password", "pw-12345"},
+                                                        {"chatroom_id", 42},
+                                                        {"content", "disk full"},
+                                                        {"subject", "Mac Alert"},
+                                                        {"push", 1},
+                                                        {"attaches", QJsonArray()}}));
 
   // A wrong password is the server's refusal, delivered as the transport reports it.
   emulator->setDeployment({{"notifyAccountPassword", "wrong"}});

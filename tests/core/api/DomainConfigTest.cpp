@@ -16,9 +16,13 @@ using api::DomainConfig;
 
 namespace {
 
-DomainConfig& config() { return DomainConfig::instance(); }
+DomainConfig& config() {
+  return DomainConfig::instance();
+}
 
-QJsonArray hosts(const QStringList& list) { return QJsonArray::fromStringList(list); }
+QJsonArray hosts(const QStringList& list) {
+  return QJsonArray::fromStringList(list);
+}
 
 class DomainConfigTest : public apitest::EmulatorTest {
  protected:
@@ -43,7 +47,8 @@ class DomainConfigTest : public apitest::EmulatorTest {
   }
   // Every deployment gets lists of its own, sized as the deployments ship them.
   void useDistinctLists() {
-    const QStringList services = {"api", "websocket", "s3", "s3v2", "s3Persistence", "s3Post", "conference", "signaling"};
+    const QStringList services = {"api",           "websocket", "s3",         "s3v2",
+                                  "s3Persistence", "s3Post",    "conference", "signaling"};
     const QList<QList<int>> sizes = {{1, 1, 2, 1, 1, 1, 1, 1},   // ST
                                      {2, 2, 2, 2, 2, 2, 1, 2},   // Prod
                                      {1, 1, 1, 1, 1, 1, 1, 1},   // Tessalorne
@@ -76,7 +81,7 @@ class DomainConfigTest : public apitest::EmulatorTest {
 };
 
 TEST_F(DomainConfigTest, DeploymentCodesFollowTheBundle) {
-  const QList<QPair<QString, int>> cases = {{"ST", 1}, {"Prod", 2}, {"Tessalorne", 3}, {"Ostrel", 4},
+  const QList<QPair<QString, int>> cases = {{"ST", 1},    {"Prod", 2}, {"Tessalorne", 3}, {"Ostrel", 4},
                                             {"local", 0}, {"prod", 0}, {QString(), 0}};
   for (const auto& [set, code] : cases) {
     apitest::useDomainSet(set);
@@ -258,7 +263,8 @@ TEST_F(DomainConfigTest, FileUrlsKeepTheirForms) {
   const QString port = QString::number(emulator->port());
   const QString s3 = config().awsS3ServerDomain();
   const QString s3V2 = config().awsS3ServerV2Domain();
-  EXPECT_EQ(config().getS3URL("a1b2/photo.jpg"), QStringLiteral("https:/%1:%2/brisvane_file/a1b2/photo.jpg").arg(s3, port));
+  EXPECT_EQ(config().getS3URL("a1b2/photo.jpg"),
+            QStringLiteral("https:/%1:%2/brisvane_file/a1b2/photo.jpg").arg(s3, port));
   EXPECT_EQ(config().getS3URL("a1b2@v2"), QStringLiteral("https://%1:%2/file/a1b2").arg(s3V2, port));
   EXPECT_EQ(config().getS3V2URL("x@v2y@v2"), QStringLiteral("https://%1:%2/file/xy").arg(s3V2, port));
 
@@ -268,7 +274,8 @@ TEST_F(DomainConfigTest, FileUrlsKeepTheirForms) {
 }
 
 TEST_F(DomainConfigTest, OnlyServerSideAndTransportFailuresCallForASwitch) {
-  for (const qint64 code : {-1009LL, 400LL, 404LL, 499LL}) EXPECT_FALSE(DomainConfig::isStateNeedSwitchDomain(code)) << code;
+  for (const qint64 code : {-1009LL, 400LL, 404LL, 499LL})
+    EXPECT_FALSE(DomainConfig::isStateNeedSwitchDomain(code)) << code;
   for (const qint64 code : {399LL, 500LL, 503LL, -1001LL, -1004LL, 3840LL, 0LL})
     EXPECT_TRUE(DomainConfig::isStateNeedSwitchDomain(code)) << code;
 }
@@ -296,7 +303,10 @@ TEST_F(DomainConfigTest, WebAndPolicyAddressesAlwaysCarryAScheme) {
        "https://www.example.test/privacy"},
       {"Tessalorne", {}, "https://tessalorne.example.test", "https://"},
       {"Ostrel", {}, "https://ostrel.example.test", "https://"},
-      {"Ostrel", {{"official_web_domain_list", hosts({"hTTpS://o.example.test"})}}, "hTTpS://o.example.test", "https://"},
+      {"Ostrel",
+       {{"official_web_domain_list", hosts({"hTTpS://o.example.test"})}},
+       "hTTpS://o.example.test",
+       "https://"},
       {"local", {}, "https://www.example.test", "https://www.example.test/privacy"},
   };
   for (const Case& c : cases) {
@@ -323,8 +333,8 @@ TEST_F(DomainConfigTest, AFailingApiHostIsLeftForTheNextLiveOneSkippingADeadHost
 
   // The service fails on the current host: the request core moves the controller on.
   emulator->respond({{"path", "/user_service/check"}, {"host", served.at(0)}, {"status", 503}, {"body", "down"}});
-  emulator->respond({{"path", "/user_service/check"}, {"host", served.at(1)}, {"status", 200},
-                     {"json", QJsonObject{{"status", 1}}}});
+  emulator->respond(
+      {{"path", "/user_service/check"}, {"host", served.at(1)}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}});
   for (int attempt = 0; attempt < 2; ++attempt) {
     apitest::Capture capture;
     api::CallRequest request;

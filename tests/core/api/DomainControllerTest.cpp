@@ -15,7 +15,9 @@ namespace {
 const QString kName = QStringLiteral("TestServiceDomain");
 const QString kLastKey = QStringLiteral("lastTestServiceDomain");
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+platform::UserDefaults& defaults() {
+  return platform::UserDefaults::standard();
+}
 
 // Controllers that need no network: type 2 takes the whole list as valid at once.
 class DomainControllerTest : public ::testing::Test {
@@ -42,8 +44,10 @@ TEST_F(DomainControllerTest, CreationRestoresTheRememberedHostOnlyWhileItIsListe
       {api::kDomainControllerRemoteSetting, "b", {"a", "b"}, "a"},
   };
   for (const Case& c : cases) {
-    if (c.remembered.isNull()) defaults().removeObjectForKey(kLastKey);
-    else defaults().setObject(c.remembered, kLastKey);
+    if (c.remembered.isNull())
+      defaults().removeObjectForKey(kLastKey);
+    else
+      defaults().setObject(c.remembered, kLastKey);
     const auto controller = DomainController::initWithName(kName, c.type, c.list);
     EXPECT_EQ(controller->currentDomain(), c.current) << c.type << " " << c.remembered.toStdString();
     EXPECT_TRUE(!controller->currentDomain().isNull());

@@ -81,7 +81,9 @@ TEST_F(FileServerCallsTest, PresignedLinksAndFileCopies) {
   }
 
   // Copies: the storage keys only, no user id; a key the store lacks is listed as failed.
-  result = run([&](auto c) { api_.file_forwardFile("alice", kToken, "7", QStringList{keys[0], keys[1], "missing"}, c); });
+  result = run([&](auto c) {
+    api_.file_forwardFile("alice", kToken, "7", QStringList{keys[0], keys[1], "missing"}, c);
+  });
   ASSERT_FALSE(result.error);
   seen = emulator->lastRequest("/user_service/v2/");
   EXPECT_EQ(seen.value("method").toString(), "POST");
@@ -100,8 +102,7 @@ TEST_F(FileServerCallsTest, PresignedLinksAndFileCopies) {
 }
 
 TEST_F(FileServerCallsTest, OutsideValuesInLinkPathsArriveIntact) {
-  apitest::CallResult result =
-      run([&](auto c) { api_.file_getPresignLinkWithFolder(kNasty, "7", kToken, 1, c); });
+  apitest::CallResult result = run([&](auto c) { api_.file_getPresignLinkWithFolder(kNasty, "7", kToken, 1, c); });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
   EXPECT_EQ(fileState().value("presigned").toArray().at(0).toObject().value("folder").toString(), kNasty);
   EXPECT_EQ(emulator->lastRequest("/user_service/v3/").value("query").toObject(), (QJsonObject{{"num", "1"}}));
@@ -116,7 +117,8 @@ TEST_F(FileServerCallsTest, OutsideValuesInLinkPathsArriveIntact) {
   emulator->addAccount(kNasty, "odd-token", 8);
   result = run([&](auto c) { api_.file_forwardFile(kNasty, "odd-token", "8", QStringList{}, c); });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
-  EXPECT_EQ(emulator->lastRequest("/user_service/v2/").value("path").toString(), "/user_service/v2/fileforward/" + kNasty);
+  EXPECT_EQ(emulator->lastRequest("/user_service/v2/").value("path").toString(),
+            "/user_service/v2/fileforward/" + kNasty);
 }
 
 TEST_F(FileServerCallsTest, GroupPhotoUploadCarriesItsHeadersAndOnePart) {
@@ -149,7 +151,8 @@ TEST_F(FileServerCallsTest, GroupPhotoUploadCarriesItsHeadersAndOnePart) {
   EXPECT_EQ(bytesOf(parts.at(0).toObject()), jpeg);
 
   // The upload reply form hands an HTTP failure on as a response, not an error.
-  emulator->respond({{"path", "/RuvFileServer/dunmar/chatroom_service/photo_upload"}, {"status", 500},
+  emulator->respond({{"path", "/RuvFileServer/dunmar/chatroom_service/photo_upload"},
+                     {"status", 500},
                      {"json", QJsonObject{{"status", 0}}}});
   const apitest::CallResult failed = run([&](auto c) { api_.file_uploadChatRoomPhoto(jpeg, "alice", kToken, 5, c); });
   EXPECT_FALSE(failed.error);
@@ -200,7 +203,8 @@ TEST_F(FileServerCallsTest, BackgroundUploadDeliversACodeAReplyAndAnError) {
   emulator->control("clearResponses");
 
   // 200 with a body that is not JSON: no reply, the decoding error, code 0.
-  emulator->respond({{"path", path}, {"method", "POST"}, {"status", 200}, {"body", "<html>"}, {"contentType", "text/html"}});
+  emulator->respond(
+      {{"path", path}, {"method", "POST"}, {"status", 200}, {"body", "<html>"}, {"contentType", "text/html"}});
   result = runStatus([&](auto c) { api_.uploadChatroomBackgroundPhoto(image, "alice", kToken, 42, c); });
   EXPECT_EQ(result.code, 0);
   EXPECT_FALSE(result.reply);
@@ -221,7 +225,8 @@ TEST_F(FileServerCallsTest, UploadFailuresNeverMoveTheApiHost) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return config.apiDomainController()->validDomains().size() == 3; }));
   // A server failure and a dropped connection on the current host, which would move a
   // transport call on to the next host.
-  emulator->respond({{"path", "/RuvFileServer/dunmar/chatroom_service/photo_upload"}, {"status", 503},
+  emulator->respond({{"path", "/RuvFileServer/dunmar/chatroom_service/photo_upload"},
+                     {"status", 503},
                      {"json", QJsonObject{{"status", 0}}}});
   const apitest::CallResult failed = run([&](auto c) { api_.file_uploadChatRoomPhoto("jpeg", "alice", kToken, 5, c); });
   EXPECT_EQ(failed.response.statusCode, 503);
@@ -309,7 +314,8 @@ TEST_F(FileServerCallsTest, FileNamesCannotStartHeadersOrPartsOfTheirOwn) {
 }
 
 TEST_F(FileServerCallsTest, FeedbackSendsTheCommentAndNumberedAttachments) {
-  const QList<api::FeedbackAttachment> attachments{{QByteArray(70000, 'a'), "first.log"}, {"second bytes", "second.log"}};
+  const QList<api::FeedbackAttachment> attachments{{QByteArray(70000, 'a'), "first.log"},
+                                                   {"second bytes", "second.log"}};
   std::mutex lock;
   std::vector<std::pair<qint64, qint64>> progress;
   bool progressOffMain = false;
@@ -356,12 +362,13 @@ TEST_F(FileServerCallsTest, FeedbackSendsTheCommentAndNumberedAttachments) {
   ASSERT_TRUE(testsupport::spinUntil([&] {
     std::lock_guard guard(lock);
     return !progress.empty() && progress.back().first == progress.back().second && progress.back().second > 70000;
-  })) << [&] {
-    std::lock_guard guard(lock);
-    std::string text;
-    for (const auto& [done, total] : progress) text += std::to_string(done) + "/" + std::to_string(total) + " ";
-    return text;
-  }();
+  })) <<
+      [&] {
+        std::lock_guard guard(lock);
+        std::string text;
+        for (const auto& [done, total] : progress) text += std::to_string(done) + "/" + std::to_string(total) + " ";
+        return text;
+      }();
   EXPECT_FALSE(progressOffMain);
 
   // Without a comment the attachments come first.
@@ -380,7 +387,8 @@ TEST_F(FileServerCallsTest, UploadsHaveATimeOutOfTheirOwn) {
   emulator->setDeployment({{"uploadTimeoutSeconds", 1}});
   EXPECT_EQ(api::UploadTask::uploadTimeoutSeconds(), 1.0);
 
-  emulator->respond({{"path", "/RuvFileServer/dunmar/user_service/log_upload"}, {"delayMs", 4000},
+  emulator->respond({{"path", "/RuvFileServer/dunmar/user_service/log_upload"},
+                     {"delayMs", 4000},
                      {"json", QJsonObject{{"status", 1}}}});
   QElapsedTimer timer;
   timer.start();
@@ -393,12 +401,14 @@ TEST_F(FileServerCallsTest, UploadsHaveATimeOutOfTheirOwn) {
   // A time-out from the caller's own task, and cancelling.
   emulator->setDeployment({{"uploadTimeoutSeconds", 0}});
   EXPECT_EQ(api::UploadTask::uploadTimeoutSeconds(), api::UploadTask::kDefaultUploadTimeoutSeconds);
-  emulator->respond({{"path", "/RuvFileServer/dunmar/user_service/log_upload"}, {"delayMs", 4000},
+  emulator->respond({{"path", "/RuvFileServer/dunmar/user_service/log_upload"},
+                     {"delayMs", 4000},
                      {"json", QJsonObject{{"status", 1}}}});
   apitest::Capture cancelled;
-  auto task = api::UploadTask::create(AccountSysAPI::buildAccSysURLWithAPIName("/RuvFileServer/dunmar/user_service/log_upload"),
-                                      AccountSysAPI::getDefaultHeaders(), {{"upload_file", "x.zip", "text/x-log", "x"}},
-                                      nullptr, cancelled.completion());
+  auto task =
+      api::UploadTask::create(AccountSysAPI::buildAccSysURLWithAPIName("/RuvFileServer/dunmar/user_service/log_upload"),
+                              AccountSysAPI::getDefaultHeaders(), {{"upload_file", "x.zip", "text/x-log", "x"}},
+                              nullptr, cancelled.completion());
   task->resume();
   ASSERT_TRUE(emulator->waitForRequests("/RuvFileServer/dunmar/user_service/log_upload", 2));
   task->cancel();

@@ -33,7 +33,8 @@ QString publicBody(EVP_PKEY* key) {
 QString unwrap(EVP_PKEY* key, const QString& wrapped) {
   const QByteArray cipher = QByteArray::fromBase64(wrapped.toLatin1());
   std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(key, nullptr), EVP_PKEY_CTX_free);
-  if (EVP_PKEY_decrypt_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0) return {};
+  if (EVP_PKEY_decrypt_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
+    return {};
   size_t length = 0;
   const auto* in = reinterpret_cast<const unsigned char*>(cipher.constData());
   if (EVP_PKEY_decrypt(ctx.get(), nullptr, &length, in, cipher.size()) <= 0) return {};
@@ -108,7 +109,8 @@ class GroupKeyUploadTest : public apitest::EmulatorTest {
 // A member hands in the group's key: the service's public key and request id, the key wrapped
 // with it, the update call; the service unwraps exactly the key text.
 TEST_F(GroupKeyUploadTest, TheServiceUnwrapsTheKeyAMemberHandsIn) {
-  apitest::CallResult reply = run([&](auto c) { api_.chatroom_getGroupPublicKeyWithUserName("alice", "alice-token", c); });
+  apitest::CallResult reply =
+      run([&](auto c) { api_.chatroom_getGroupPublicKeyWithUserName("alice", "alice-token", c); });
   ASSERT_FALSE(reply.error);
   const QString publicKey = reply.data.object().value("publicKey").toString();
   const QString requestId = reply.data.object().value("requestId").toString();

@@ -17,7 +17,6 @@
 
 using api::AccountSysAPI;
 
-
 namespace {
 
 const QString kToken = QStringLiteral("alice-login-token");
@@ -53,8 +52,11 @@ class GroupCallsTest : public apitest::EmulatorTest {
     emulator->addAccount("bob", kBobToken, kBob);
     emulator->addAccount("carol", "carol-token", kCarol);
     emulator->addAccount("dave", "dave-token", 10);
-    emulator->control("groups.create", {{"id", kGroup}, {"title", "Team"}, {"root", "alice"},
-                                        {"members", QJsonArray{"bob", "carol"}}, {"photoKey", "p-1"}});
+    emulator->control("groups.create", {{"id", kGroup},
+                                        {"title", "Team"},
+                                        {"root", "alice"},
+                                        {"members", QJsonArray{"bob", "carol"}},
+                                        {"photoKey", "p-1"}});
     emulator->control("groups.create",
                       {{"id", kAnonGroup}, {"root", "alice"}, {"members", QJsonArray{"bob"}}, {"anonymous", true}});
     emulator->control("groups.create", {{"id", kBobsGroup}, {"root", "bob"}, {"members", QJsonArray{"dave"}}});
@@ -78,7 +80,8 @@ class GroupCallsTest : public apitest::EmulatorTest {
   }
   // A request id of the service's group public key, asked for by alice.
   QString publicKeyRequestId() {
-    const apitest::CallResult reply = run([&](auto c) { api_.chatroom_getGroupPublicKeyWithUserName("alice", kToken, c); });
+    const apitest::CallResult reply =
+        run([&](auto c) { api_.chatroom_getGroupPublicKeyWithUserName("alice", kToken, c); });
     return reply.data.object().value("requestId").toString();
   }
 
@@ -86,7 +89,8 @@ class GroupCallsTest : public apitest::EmulatorTest {
   std::vector<std::pair<const char*, DataCall>> everyDataCall() {
     return {
         {"speaker", [&](auto c) { api_.chatroom_getSpeakerInfo("alice", kToken, kGroup, false, c); }},
-        {"anonymous members", [&](auto c) { api_.chatroom_getAnonymousChatroomMember(kAnonGroup, "alice", kToken, c); }},
+        {"anonymous members",
+         [&](auto c) { api_.chatroom_getAnonymousChatroomMember(kAnonGroup, "alice", kToken, c); }},
         {"group data", [&](auto c) { api_.chatroom_getChatroomDatas(std::nullopt, "alice", kToken, false, c); }},
         {"members", [&](auto c) { api_.chatroom_getChatroomMembers(QList<qint64>{kGroup}, "alice", kToken, c); }},
         {"blocked groups", [&](auto c) { api_.getBlockGroupList("alice", kToken, c); }},
@@ -99,13 +103,12 @@ class GroupCallsTest : public apitest::EmulatorTest {
         {"lifetime", [&](auto c) { api_.setMessageSurvivalTimeWithUserId(kAlice, kGroup, 60000, kToken, false, c); }},
         {"speak", [&](auto c) { api_.setMemberSpeakWithUserName("alice", kToken, kGroup, {"bob"}, true, false, c); }},
         {"frequency", [&](auto c) { api_.setGroupSpeakFrequencyWithUserName("alice", kToken, kGroup, 2, false, c); }},
-        {"ban all", [&](auto c) { api_.chatroom_setGroupBanAllMembersWithUserName("alice", kToken, kGroup, true, false, c); }},
+        {"ban all",
+         [&](auto c) { api_.chatroom_setGroupBanAllMembersWithUserName("alice", kToken, kGroup, true, false, c); }},
         {"public key", [&](auto c) { api_.chatroom_getGroupPublicKeyWithUserName("alice", kToken, c); }},
         {"lock", [&](auto c) { api_.chatroom_lockUpdateChatKeyWithUserName("alice", kToken, kGroup, false, c); }},
         {"update key",
-         [&](auto c) {
-           api_.chatroom_updateChatKeyWithUserName("alice", kToken, kGroup, "r", 1, "k", false, c);
-         }},
+         [&](auto c) { api_.chatroom_updateChatKeyWithUserName("alice", kToken, kGroup, "r", 1, "k", false, c); }},
         {"clear key", [&](auto c) { api_.chatroom_clearChatKeyWithUserName("alice", kToken, kGroup, false, c); }},
         {"owner", [&](auto c) { api_.chatroom_setGroupRootWithUserName("alice", kToken, kGroup, kBob, false, c); }},
         {"owner and leave",
@@ -114,7 +117,8 @@ class GroupCallsTest : public apitest::EmulatorTest {
   }
   std::vector<std::pair<const char*, StatusCall>> everyStatusCall() {
     return {
-        {"invite", [&](auto c) { api_.inviteUser({QString("dave")}, kGroup, "alice", kToken, std::nullopt, QString(), {}, c); }},
+        {"invite",
+         [&](auto c) { api_.inviteUser({QString("dave")}, kGroup, "alice", kToken, std::nullopt, QString(), {}, c); }},
         {"kick", [&](auto c) { api_.kickUser({contactNamed("carol")}, kGroup, "alice", kToken, c); }},
         {"rename", [&](auto c) { api_.changeChatRoomTitle("T", kGroup, "alice", kToken, false, c); }},
     };
@@ -142,83 +146,194 @@ TEST_F(GroupCallsTest, EveryCallSendsWhatTheServiceExpects) {
     QJsonValue json;      // the exact JSON body, or null for none
   };
   const std::vector<Row> rows = {
-      {"speaker", [&](auto c) { api_.chatroom_getSpeakerInfo("alice", kToken, kGroup, false, c); }, "GET",
-       "/brisvane/chatroom/speaker", {{"user", "alice"}, {"room", "100"}}, {}, QJsonValue::Null},
+      {"speaker",
+       [&](auto c) { api_.chatroom_getSpeakerInfo("alice", kToken, kGroup, false, c); },
+       "GET",
+       "/brisvane/chatroom/speaker",
+       {{"user", "alice"}, {"room", "100"}},
+       {},
+       QJsonValue::Null},
       {"speaker of an anonymous group",
-       [&](auto c) { api_.chatroom_getSpeakerInfo("alice", kToken, kAnonGroup, true, c); }, "GET",
-       "/brisvane/chatroom/speaker", {{"user", "alice"}, {"room", "200"}}, {{"anonymous-chatroom", anon}},
+       [&](auto c) { api_.chatroom_getSpeakerInfo("alice", kToken, kAnonGroup, true, c); },
+       "GET",
+       "/brisvane/chatroom/speaker",
+       {{"user", "alice"}, {"room", "200"}},
+       {{"anonymous-chatroom", anon}},
        QJsonValue::Null},
       {"anonymous members, marked without a flag",
-       [&](auto c) { api_.chatroom_getAnonymousChatroomMember(kAnonGroup, "alice", kToken, c); }, "POST",
-       "/brisvane/chatroom/multi/member", {}, {{"anonymous-chatroom", anon}},
+       [&](auto c) { api_.chatroom_getAnonymousChatroomMember(kAnonGroup, "alice", kToken, c); },
+       "POST",
+       "/brisvane/chatroom/multi/member",
+       {},
+       {{"anonymous-chatroom", anon}},
        parse(R"({"userName":"alice","rooms":[200]})")},
-      {"all groups' data", [&](auto c) { api_.chatroom_getChatroomDatas(std::nullopt, "alice", kToken, false, c); },
-       "GET", "/brisvane/chatroom/data", {{"user", "alice"}}, {}, QJsonValue::Null},
-      {"one anonymous group's data",
-       [&](auto c) { api_.chatroom_getChatroomDatas(kAnonGroup, "alice", kToken, true, c); }, "GET",
-       "/brisvane/chatroom/data", {{"user", "alice"}, {"room", "200"}}, {{"anonymous-chatroom", anon}},
+      {"all groups' data",
+       [&](auto c) { api_.chatroom_getChatroomDatas(std::nullopt, "alice", kToken, false, c); },
+       "GET",
+       "/brisvane/chatroom/data",
+       {{"user", "alice"}},
+       {},
        QJsonValue::Null},
-      {"members", [&](auto c) { api_.chatroom_getChatroomMembers(QList<qint64>{kGroup, kBobsGroup}, "alice", kToken, c); },
-       "POST", "/brisvane/chatroom/multi/member", {}, {}, parse(R"({"userName":"alice","rooms":[100,300]})")},
+      {"one anonymous group's data",
+       [&](auto c) { api_.chatroom_getChatroomDatas(kAnonGroup, "alice", kToken, true, c); },
+       "GET",
+       "/brisvane/chatroom/data",
+       {{"user", "alice"}, {"room", "200"}},
+       {{"anonymous-chatroom", anon}},
+       QJsonValue::Null},
+      {"members",
+       [&](auto c) {
+         api_.chatroom_getChatroomMembers(QList<qint64>{kGroup, kBobsGroup}, "alice", kToken, c);
+       },
+       "POST",
+       "/brisvane/chatroom/multi/member",
+       {},
+       {},
+       parse(R"({"userName":"alice","rooms":[100,300]})")},
       {"members of every group",
-       [&](auto c) { api_.chatroom_getChatroomMembers(std::nullopt, "alice", kToken, c); }, "POST",
-       "/brisvane/chatroom/multi/member", {}, {}, parse(R"({"userName":"alice"})")},
-      {"blocked groups", [&](auto c) { api_.getBlockGroupList("alice", kToken, c); }, "GET",
-       "/brisvane/chatroom/blocklist", {{"user", "alice"}}, {}, QJsonValue::Null},
-      {"information", [&](auto c) { api_.chatroom_getGroupInfoWithUserName("alice", kToken, {kGroup, kBobsGroup}, c); },
-       "POST", "/api/v4/chatroom/information", {}, {{"x-username", "alice"}}, parse(R"({"room":[100,300]})")},
+       [&](auto c) { api_.chatroom_getChatroomMembers(std::nullopt, "alice", kToken, c); },
+       "POST",
+       "/brisvane/chatroom/multi/member",
+       {},
+       {},
+       parse(R"({"userName":"alice"})")},
+      {"blocked groups",
+       [&](auto c) { api_.getBlockGroupList("alice", kToken, c); },
+       "GET",
+       "/brisvane/chatroom/blocklist",
+       {{"user", "alice"}},
+       {},
+       QJsonValue::Null},
+      {"information",
+       [&](auto c) {
+         api_.chatroom_getGroupInfoWithUserName("alice", kToken, {kGroup, kBobsGroup}, c);
+       },
+       "POST",
+       "/api/v4/chatroom/information",
+       {},
+       {{"x-username", "alice"}},
+       parse(R"({"room":[100,300]})")},
       {"anonymous information",
-       [&](auto c) { api_.chatroom_getAnonymousGroupIofoWithUserName("alice", kToken, {kAnonGroup}, c); }, "POST",
-       "/api/v4/anonymous-chatroom/information", {}, {{"x-username", "alice"}}, parse(R"({"room":[200]})")},
-      {"position", [&](auto c) { api_.changeUser(QVariantList{kBob}, 9, kGroup, kAlice, kToken, false, c); }, "PUT",
-       "/brisvane/chatroom/7/100/position", {}, {}, parse(R"({"userId":[8],"position":9})")},
-      {"admin level", [&](auto c) { api_.getMemberAdminLevelWithUserId(kAlice, kGroup, kToken, false, c); }, "GET",
-       "/brisvane/chatroom/7/100/adminlevel", {}, {}, QJsonValue::Null},
+       [&](auto c) { api_.chatroom_getAnonymousGroupIofoWithUserName("alice", kToken, {kAnonGroup}, c); },
+       "POST",
+       "/api/v4/anonymous-chatroom/information",
+       {},
+       {{"x-username", "alice"}},
+       parse(R"({"room":[200]})")},
+      {"position",
+       [&](auto c) { api_.changeUser(QVariantList{kBob}, 9, kGroup, kAlice, kToken, false, c); },
+       "PUT",
+       "/brisvane/chatroom/7/100/position",
+       {},
+       {},
+       parse(R"({"userId":[8],"position":9})")},
+      {"admin level",
+       [&](auto c) { api_.getMemberAdminLevelWithUserId(kAlice, kGroup, kToken, false, c); },
+       "GET",
+       "/brisvane/chatroom/7/100/adminlevel",
+       {},
+       {},
+       QJsonValue::Null},
       {"anonymous admin level",
-       [&](auto c) { api_.setMemberAdminLevelWithUserId(kAlice, kAnonGroup, 16, kToken, true, c); }, "PUT",
-       "/brisvane/chatroom/7/200/adminlevel", {}, {{"anonymous-chatroom", anon}}, parse(R"({"adminLevel":16})")},
-      {"lifetime", [&](auto c) { api_.setMessageSurvivalTimeWithUserId(kAlice, kGroup, 86400000, kToken, false, c); },
-       "PUT", "/brisvane/chatroom/7/100/messageSurvivalLimit/86400000", {}, {}, QJsonValue::Null},
+       [&](auto c) { api_.setMemberAdminLevelWithUserId(kAlice, kAnonGroup, 16, kToken, true, c); },
+       "PUT",
+       "/brisvane/chatroom/7/200/adminlevel",
+       {},
+       {{"anonymous-chatroom", anon}},
+       parse(R"({"adminLevel":16})")},
+      {"lifetime",
+       [&](auto c) { api_.setMessageSurvivalTimeWithUserId(kAlice, kGroup, 86400000, kToken, false, c); },
+       "PUT",
+       "/brisvane/chatroom/7/100/messageSurvivalLimit/86400000",
+       {},
+       {},
+       QJsonValue::Null},
       {"speaking ban",
-       [&](auto c) { api_.setMemberSpeakWithUserName("alice", kToken, kGroup, {"bob", "carol"}, true, false, c); },
-       "POST", "/brisvane/chatroom/member/speak/ban", {}, {{"user_name", "alice"}},
+       [&](auto c) {
+         api_.setMemberSpeakWithUserName("alice", kToken, kGroup, {"bob", "carol"}, true, false, c);
+       },
+       "POST",
+       "/brisvane/chatroom/member/speak/ban",
+       {},
+       {{"user_name", "alice"}},
        parse(R"({"roomId":100,"members":["bob","carol"]})")},
       {"speaking allowed again, anonymous",
-       [&](auto c) { api_.setMemberSpeakWithUserName("alice", kToken, kAnonGroup, {"bob"}, false, true, c); }, "POST",
-       "/brisvane/chatroom/member/speak/approve", {}, {{"user_name", "alice"}, {"anonymous-chatroom", anon}},
+       [&](auto c) { api_.setMemberSpeakWithUserName("alice", kToken, kAnonGroup, {"bob"}, false, true, c); },
+       "POST",
+       "/brisvane/chatroom/member/speak/approve",
+       {},
+       {{"user_name", "alice"}, {"anonymous-chatroom", anon}},
        parse(R"({"roomId":200,"members":["bob"]})")},
       {"frequency 1.5 s",
-       [&](auto c) { api_.setGroupSpeakFrequencyWithUserName("alice", kToken, kGroup, 1.5f, false, c); }, "POST",
-       "/brisvane/chatroom/speaking-frequency", {}, {{"user_name", "alice"}},
+       [&](auto c) { api_.setGroupSpeakFrequencyWithUserName("alice", kToken, kGroup, 1.5f, false, c); },
+       "POST",
+       "/brisvane/chatroom/speaking-frequency",
+       {},
+       {{"user_name", "alice"}},
        parse(R"({"roomId":100,"frequency":1500})")},
       {"frequency below a millisecond",
-       [&](auto c) { api_.setGroupSpeakFrequencyWithUserName("alice", kToken, kGroup, 0.0009f, false, c); }, "POST",
-       "/brisvane/chatroom/speaking-frequency", {}, {{"user_name", "alice"}}, parse(R"({"roomId":100,"frequency":0})")},
+       [&](auto c) { api_.setGroupSpeakFrequencyWithUserName("alice", kToken, kGroup, 0.0009f, false, c); },
+       "POST",
+       "/brisvane/chatroom/speaking-frequency",
+       {},
+       {{"user_name", "alice"}},
+       parse(R"({"roomId":100,"frequency":0})")},
       {"ban all members",
        [&](auto c) { api_.chatroom_setGroupBanAllMembersWithUserName("alice", kToken, kGroup, true, false, c); },
-       "PUT", "/api/v4/chatroom/permission/chat", {}, {{"x-username", "alice"}},
+       "PUT",
+       "/api/v4/chatroom/permission/chat",
+       {},
+       {{"x-username", "alice"}},
        parse(R"({"chatroomId":100,"switchChat":false})")},
       {"lift the ban, anonymous",
        [&](auto c) { api_.chatroom_setGroupBanAllMembersWithUserName("alice", kToken, kAnonGroup, false, true, c); },
-       "PUT", "/api/v4/anonymous-chatroom/permission/chat", {}, {{"x-username", "alice"}, {"anonymous-chatroom", anon}},
+       "PUT",
+       "/api/v4/anonymous-chatroom/permission/chat",
+       {},
+       {{"x-username", "alice"}, {"anonymous-chatroom", anon}},
        parse(R"({"chatroomId":200,"switchChat":true})")},
-      {"public key", [&](auto c) { api_.chatroom_getGroupPublicKeyWithUserName("alice", kToken, c); }, "GET",
-       "/api/v4/chatroom/public-key", {}, {{"x-username", "alice"}}, QJsonValue::Null},
-      {"lock", [&](auto c) { api_.chatroom_lockUpdateChatKeyWithUserName("alice", kToken, kGroup, false, c); },
-       "POST", "/api/v4/chatroom/lock-update-chat-key", {}, {{"x-username", "alice"}}, parse(R"({"roomId":100})")},
+      {"public key",
+       [&](auto c) { api_.chatroom_getGroupPublicKeyWithUserName("alice", kToken, c); },
+       "GET",
+       "/api/v4/chatroom/public-key",
+       {},
+       {{"x-username", "alice"}},
+       QJsonValue::Null},
+      {"lock",
+       [&](auto c) { api_.chatroom_lockUpdateChatKeyWithUserName("alice", kToken, kGroup, false, c); },
+       "POST",
+       "/api/v4/chatroom/lock-update-chat-key",
+       {},
+       {{"x-username", "alice"}},
+       parse(R"({"roomId":100})")},
       {"lock, anonymous",
-       [&](auto c) { api_.chatroom_lockUpdateChatKeyWithUserName("alice", kToken, kAnonGroup, true, c); }, "POST",
-       "/api/v4/chatroom/lock-update-chat-key", {}, {{"x-username", "alice"}, {"anonymous-chatroom", anon}},
+       [&](auto c) { api_.chatroom_lockUpdateChatKeyWithUserName("alice", kToken, kAnonGroup, true, c); },
+       "POST",
+       "/api/v4/chatroom/lock-update-chat-key",
+       {},
+       {{"x-username", "alice"}, {"anonymous-chatroom", anon}},
        parse(R"({"roomId":200})")},
-      {"clear key", [&](auto c) { api_.chatroom_clearChatKeyWithUserName("alice", kToken, kGroup, false, c); }, "PUT",
-       "/api/v4/chatroom/clear-chat-key", {}, {{"x-username", "alice"}}, parse(R"({"roomId":100})")},
+      {"clear key",
+       [&](auto c) { api_.chatroom_clearChatKeyWithUserName("alice", kToken, kGroup, false, c); },
+       "PUT",
+       "/api/v4/chatroom/clear-chat-key",
+       {},
+       {{"x-username", "alice"}},
+       parse(R"({"roomId":100})")},
       {"owner of an anonymous group",
-       [&](auto c) { api_.chatroom_setGroupRootWithUserName("alice", kToken, kAnonGroup, kBob, true, c); }, "PUT",
-       "/api/v4/chatroom/root/assign", {}, {{"x-username", "alice"}, {"anonymous-chatroom", anon}},
+       [&](auto c) { api_.chatroom_setGroupRootWithUserName("alice", kToken, kAnonGroup, kBob, true, c); },
+       "PUT",
+       "/api/v4/chatroom/root/assign",
+       {},
+       {{"x-username", "alice"}, {"anonymous-chatroom", anon}},
        parse(R"({"chatroomId":200,"targetId":8})")},
       {"owner and leave",
        [&](auto c) { api_.chatroom_setGroupRootAndLeaveWithUserName("alice", kToken, kGroup, kCarol, false, c); },
-       "POST", "/api/v4/chatroom/leave", {}, {{"x-username", "alice"}}, parse(R"({"chatroomId":100,"targetId":9})")},
+       "POST",
+       "/api/v4/chatroom/leave",
+       {},
+       {{"x-username", "alice"}},
+       parse(R"({"chatroomId":100,"targetId":9})")},
   };
   const QStringList groupHeaders = {"anonymous-chatroom", "x-username", "user_name"};
   for (const Row& row : rows) {
@@ -235,7 +350,8 @@ TEST_F(GroupCallsTest, EveryCallSendsWhatTheServiceExpects) {
     EXPECT_EQ(seen.value("query").toObject(), row.query);
     const QJsonObject headers = seen.value("headers").toObject();
     EXPECT_EQ(headers.value("authorization").toString(), bearer(kToken));
-    for (const QString& name : groupHeaders) EXPECT_EQ(headers.value(name), row.headers.value(name)) << name.toStdString();
+    for (const QString& name : groupHeaders)
+      EXPECT_EQ(headers.value(name), row.headers.value(name)) << name.toStdString();
     EXPECT_EQ(seen.value("json"), row.json);
     if (row.json.isNull()) {
       EXPECT_EQ(seen.value("body").toString(), "");
@@ -260,7 +376,8 @@ TEST_F(GroupCallsTest, EveryCallSendsWhatTheServiceExpects) {
 
 TEST_F(GroupCallsTest, RepliesCarryTheFieldsTheCallersRead) {
   emulator->control("groups.block", {{"account", "alice"}, {"id", kBobsGroup}});
-  apitest::CallResult result = run([&](auto c) { api_.chatroom_getChatroomDatas(std::nullopt, "alice", kToken, false, c); });
+  apitest::CallResult result =
+      run([&](auto c) { api_.chatroom_getChatroomDatas(std::nullopt, "alice", kToken, false, c); });
   QJsonObject reply = result.data.object();
   ASSERT_EQ(reply.value("chatrooms").toArray().size(), 1);
   EXPECT_EQ(reply.value("chatrooms").toArray().at(0).toObject().value("chatroomId"), kGroup);
@@ -302,11 +419,15 @@ TEST_F(GroupCallsTest, FormCallsSendTheTokenInPlainAndDeliverTheStatus) {
   QJsonObject seen = emulator->lastRequest("/AccountSystem/dunmar/chatroom_service/invite");
   EXPECT_EQ(seen.value("method"), "POST");
   EXPECT_EQ(seen.value("headers").toObject().value("authorization").toString(), bearer(kToken));
-  EXPECT_TRUE(seen.value("headers").toObject().value("content-type").toString().startsWith(
-      "application/x-www-form-urlencoded"));
+  EXPECT_TRUE(seen.value("headers")
+                  .toObject()
+                  .value("content-type")
+                  .toString()
+                  .startsWith("application/x-www-form-urlencoded"));
   // Without an encrypted key the key version and request id stay behind.
-  EXPECT_EQ(seen.value("form"),
-            QJsonObject({{"invitee", "dave,carol"}, {"chatroom_id", "100"}, {"token", kToken}, {"user_name", "alice"}}));
+  EXPECT_EQ(
+      seen.value("form"),
+      QJsonObject({{"invitee", "dave,carol"}, {"chatroom_id", "100"}, {"token", kToken}, {"user_name", "alice"}}));
   EXPECT_TRUE(member(kGroup, "dave").contains("userName"));
 
   // With a wrapped key: the service unwraps it and keeps it for the group.
@@ -348,7 +469,9 @@ TEST_F(GroupCallsTest, FormCallsSendTheTokenInPlainAndDeliverTheStatus) {
   // A rename of an ordinary group carries no mark.
   runStatus([&](auto c) { api_.changeChatRoomTitle("T", kGroup, "alice", kToken, false, c); });
   EXPECT_FALSE(emulator->lastRequest("/AccountSystem/dunmar/chatroom_service/change_title")
-                   .value("headers").toObject().contains("anonymous-chatroom"));
+                   .value("headers")
+                   .toObject()
+                   .contains("anonymous-chatroom"));
 }
 
 // The service's refusals reach the completions as replies, not errors.
@@ -363,13 +486,15 @@ TEST_F(GroupCallsTest, ServiceRefusalsArriveAsTheirStatus) {
   const std::vector<Row> rows = {
       {"position by a plain member",
        [&](auto c) { api_.changeUser(QVariantList{kCarol}, 9, kGroup, kBob, kBobToken, false, c); }, 31},
-      {"too many admins", [&](auto c) { api_.changeUser(QVariantList{kCarol}, 9, kGroup, kAlice, kToken, false, c); }, 57},
+      {"too many admins", [&](auto c) { api_.changeUser(QVariantList{kCarol}, 9, kGroup, kAlice, kToken, false, c); },
+       57},
       {"data of a group alice is not in",
        [&](auto c) { api_.chatroom_getChatroomDatas(kBobsGroup, "alice", kToken, false, c); }, 4},
       {"an ordinary group marked anonymous",
        [&](auto c) { api_.chatroom_getChatroomDatas(kGroup, "alice", kToken, true, c); }, 4},
       {"ban all of an anonymous group on the ordinary path",
-       [&](auto c) { api_.chatroom_setGroupBanAllMembersWithUserName("alice", kToken, kAnonGroup, true, false, c); }, 4},
+       [&](auto c) { api_.chatroom_setGroupBanAllMembersWithUserName("alice", kToken, kAnonGroup, true, false, c); },
+       4},
       {"lock held by another member",
        [&](auto c) { api_.chatroom_lockUpdateChatKeyWithUserName("bob", kBobToken, kGroup, false, c); }, 43},
       {"key update with an unknown request id",
@@ -409,7 +534,8 @@ TEST_F(GroupCallsTest, ServiceRefusalsArriveAsTheirStatus) {
 // Calls naming another account than the token's are refused with 401; the form calls deliver it
 // as their status.
 TEST_F(GroupCallsTest, AnotherAccountsTokenIsRefused) {
-  apitest::CallResult result = run([&](auto c) { api_.chatroom_getChatroomDatas(std::nullopt, "alice", kBobToken, false, c); });
+  apitest::CallResult result =
+      run([&](auto c) { api_.chatroom_getChatroomDatas(std::nullopt, "alice", kBobToken, false, c); });
   ASSERT_TRUE(result.error);
   EXPECT_EQ(result.error->code, 401);
   result = run([&](auto c) { api_.getMemberAdminLevelWithUserId(kAlice, kGroup, kBobToken, false, c); });
@@ -446,13 +572,14 @@ TEST_F(GroupCallsTest, TokenAlwaysCallsSendAuthorizationEvenWithoutAToken) {
 TEST_F(GroupCallsTest, FiveSettingCallsDeliverOnTheMainQueueEvenOnFailure) {
   const QString mainLabel = platform::DispatchQueue::main()->label();
   const std::vector<std::pair<const char*, std::function<void(const QString&, api::DataCompletion)>>> mainRows = {
-      {"admin level", [&](const QString& t, auto c) { api_.getMemberAdminLevelWithUserId(kAlice, kGroup, t, false, c); }},
+      {"admin level",
+       [&](const QString& t, auto c) { api_.getMemberAdminLevelWithUserId(kAlice, kGroup, t, false, c); }},
       {"set admin level",
        [&](const QString& t, auto c) { api_.setMemberAdminLevelWithUserId(kAlice, kGroup, 1, t, false, c); }},
       {"lifetime",
        [&](const QString& t, auto c) { api_.setMessageSurvivalTimeWithUserId(kAlice, kGroup, 5000, t, false, c); }},
-      {"speak",
-       [&](const QString& t, auto c) { api_.setMemberSpeakWithUserName("alice", t, kGroup, {"bob"}, false, false, c); }},
+      {"speak", [&](const QString& t,
+                    auto c) { api_.setMemberSpeakWithUserName("alice", t, kGroup, {"bob"}, false, false, c); }},
       {"frequency",
        [&](const QString& t, auto c) { api_.setGroupSpeakFrequencyWithUserName("alice", t, kGroup, 3, false, c); }},
   };
@@ -500,7 +627,8 @@ TEST_F(GroupCallsTest, HttpErrorsReachEveryCompletion) {
 // A service that does not answer within the transport's 10 s: every call's completion gets the
 // time-out. The calls run side by side, so the test waits the time-out only once.
 TEST_F(GroupCallsTest, TimeOutsReachEveryCompletion) {
-  emulator->respond({{"prefix", "/"}, {"times", -1}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}, {"delayMs", 12500}});
+  emulator->respond(
+      {{"prefix", "/"}, {"times", -1}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}, {"delayMs", 12500}});
   std::vector<std::pair<const char*, apitest::Capture>> data;
   for (const auto& [name, call] : everyDataCall()) {
     data.emplace_back(name, apitest::Capture());
@@ -614,9 +742,13 @@ TEST_F(GroupCallsTest, KeyUpdatesNeedTheRequestIdTheServiceHandedOut) {
   ASSERT_FALSE(lockId.isEmpty());
   const QString key2 = QString(64, QLatin1Char('b'));
   const QString wrapped2 = emulator->control("groups.wrap", {{"text", key2}}).toString();
-  result = run([&](auto c) { api_.chatroom_updateChatKeyWithUserName("bob", kBobToken, kGroup, lockId, 999, wrapped2, false, c); });
+  result = run([&](auto c) {
+    api_.chatroom_updateChatKeyWithUserName("bob", kBobToken, kGroup, lockId, 999, wrapped2, false, c);
+  });
   EXPECT_EQ(result.data.object().value("status"), 6);
-  result = run([&](auto c) { api_.chatroom_updateChatKeyWithUserName("bob", kBobToken, kGroup, lockId, 2000, wrapped2, false, c); });
+  result = run([&](auto c) {
+    api_.chatroom_updateChatKeyWithUserName("bob", kBobToken, kGroup, lockId, 2000, wrapped2, false, c);
+  });
   EXPECT_EQ(result.data.object().value("status"), 1);
   EXPECT_EQ(group(kGroup).value("chatKey"), key2);
   EXPECT_EQ(group(kGroup).value("keyVer"), 2000);
@@ -625,7 +757,8 @@ TEST_F(GroupCallsTest, KeyUpdatesNeedTheRequestIdTheServiceHandedOut) {
   result = run([&](auto c) { api_.chatroom_lockUpdateChatKeyWithUserName("alice", kToken, kGroup, false, c); });
   const QString lock2 = result.data.object().value("requestId").toString();
   result = run([&](auto c) {
-    api_.chatroom_updateChatKeyWithUserName("alice", kToken, kGroup, lock2, 3000, QString(344, QLatin1Char('A')), false, c);
+    api_.chatroom_updateChatKeyWithUserName("alice", kToken, kGroup, lock2, 3000, QString(344, QLatin1Char('A')), false,
+                                            c);
   });
   EXPECT_EQ(result.data.object().value("status"), 42);
 }
@@ -663,7 +796,9 @@ TEST_F(GroupCallsLogTest, TokensAndWrappedKeysNeverReachTheLog) {
   const QString wrapped = emulator->control("groups.wrap", {{"text", QString(64, QLatin1Char('c'))}}).toString();
   runStatus([&](auto c) { api_.inviteUser({QString("dave")}, kGroup, "alice", kToken, 9, wrapped, requestId, c); });
   runStatus([&](auto c) { api_.kickUser({QString("dave")}, kGroup, "alice", kToken, c); });
-  run([&](auto c) { api_.chatroom_updateChatKeyWithUserName("alice", kToken, kGroup, "unknown", 10, wrapped, false, c); });
+  run([&](auto c) {
+    api_.chatroom_updateChatKeyWithUserName("alice", kToken, kGroup, "unknown", 10, wrapped, false, c);
+  });
   const QByteArray log = writtenLog();
   for (const char* seen : {"/chatroom_service/invite", "/chatroom_service/kick", "/api/v4/chatroom/chat-key"})
     EXPECT_TRUE(log.contains(seen)) << seen;

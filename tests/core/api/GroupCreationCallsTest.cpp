@@ -25,7 +25,9 @@ constexpr qint64 kUserId = 7;
 
 using apitest::bearer;
 
-QJsonObject parse(const QString& json) { return QJsonDocument::fromJson(json.toUtf8()).object(); }
+QJsonObject parse(const QString& json) {
+  return QJsonDocument::fromJson(json.toUtf8()).object();
+}
 
 enum class Auth { Token, StoredJwt, GivenJwt };
 
@@ -96,56 +98,95 @@ TEST_F(GroupCreationCallsTest, EveryCallSendsWhatTheServiceExpects) {
          api_.createChatroomWithUserName("alice", kToken, "Team", {"bob", "carol"}, 86400000, 1, "photo/1", "bg/1",
                                          2.5f, true, std::nullopt, QString(), QString(), std::nullopt, false, c);
        },
-       "POST", "/api/v4/chatroom", {},
+       "POST",
+       "/api/v4/chatroom",
+       {},
        parse(R"({"title":"Team","messageSurvivalLimit":86400000,"invitees":["bob","carol"],"adminLevel":1,)"
              R"("photo":"photo/1","backgroundImg":"bg/1","speakingFrequency":2500,"switchChat":true})"),
-       Auth::Token, false, "chatRoomData"},
+       Auth::Token,
+       false,
+       "chatRoomData"},
       {"sub-group",
        [&](auto c) {
          api_.createChatroomWithUserName("alice", kToken, "Side", {"bob"}, 0, 0, QString(), QString(), std::nullopt,
                                          false, std::nullopt, QString(), QString(), mainGroup, true, c);
        },
-       "POST", "/api/v5/sub-chatroom", {},
+       "POST",
+       "/api/v5/sub-chatroom",
+       {},
        parse(QStringLiteral(R"({"title":"Side","messageSurvivalLimit":0,"invitees":["bob"],"adminLevel":0,)"
                             R"("switchChat":false,"mainChatroomId":%1,"isPrivate":true})")
                  .arg(mainGroup)),
-       Auth::StoredJwt, false, "chatRoomData"},
+       Auth::StoredJwt,
+       false,
+       "chatRoomData"},
       {"temporary group",
        [&](auto c) {
          api_.createTempChatroomWithUserName("alice", kToken, "Lunch", {"carol"}, 3600000, 2, "photo/2", QString(),
                                              std::nullopt, true, 1900000000000LL, c);
        },
-       "POST", "/api/v5/temp-chatroom", {},
+       "POST",
+       "/api/v5/temp-chatroom",
+       {},
        parse(R"({"title":"Lunch","messageSurvivalLimit":3600000,"invitees":["carol"],"adminLevel":2,)"
              R"("photo":"photo/2","switchChat":true,"disbandTimestamp":1900000000000})"),
-       Auth::StoredJwt, false, "chatRoomData"},
+       Auth::StoredJwt,
+       false,
+       "chatRoomData"},
       {"disband time",
        [&](auto c) { api_.setTempChatroomDisbandTimeWithUserName("alice", kToken, temp, 1950000000000LL, c); },
-       "PUT", "/api/v5/temp-chatroom", {},
-       parse(QStringLiteral(R"({"chatroomId":%1,"disbandTimestamp":1950000000000})").arg(temp)), Auth::StoredJwt,
-       false, "status"},
+       "PUT",
+       "/api/v5/temp-chatroom",
+       {},
+       parse(QStringLiteral(R"({"chatroomId":%1,"disbandTimestamp":1950000000000})").arg(temp)),
+       Auth::StoredJwt,
+       false,
+       "status"},
       {"sub-group list",
        [&](auto c) { api_.getSubGroupListWithAccountName("alice", jwt, mainGroup, c); },
-       "GET", "/api/v5/sub-chatroom", {{"chatroomId", QString::number(mainGroup)}}, QJsonValue::Null,
-       Auth::GivenJwt, true, "subChatrooms"},
+       "GET",
+       "/api/v5/sub-chatroom",
+       {{"chatroomId", QString::number(mainGroup)}},
+       QJsonValue::Null,
+       Auth::GivenJwt,
+       true,
+       "subChatrooms"},
       {"join",
        [&](auto c) { api_.joinSubGroupWithAccountName("alice", jwt, openSub, c); },
-       "POST", "/api/v5/sub-chatroom/join", {}, parse(QStringLiteral(R"({"chatroomId":%1})").arg(openSub)),
-       Auth::GivenJwt, true, "status"},
+       "POST",
+       "/api/v5/sub-chatroom/join",
+       {},
+       parse(QStringLiteral(R"({"chatroomId":%1})").arg(openSub)),
+       Auth::GivenJwt,
+       true,
+       "status"},
       {"leave",
        [&](auto c) { api_.leaveSubGroupWithAccountName("alice", jwt, openSub, c); },
-       "POST", "/api/v5/sub-chatroom/leave", {}, parse(QStringLiteral(R"({"chatroomId":%1})").arg(openSub)),
-       Auth::GivenJwt, true, "status"},
+       "POST",
+       "/api/v5/sub-chatroom/leave",
+       {},
+       parse(QStringLiteral(R"({"chatroomId":%1})").arg(openSub)),
+       Auth::GivenJwt,
+       true,
+       "status"},
       {"kick",
        [&](auto c) { api_.kickSubGroupMemberWithAccountName("alice", "not-the-jwt", {"carol"}, ownSub, c); },
-       "POST", "/api/v5/sub-chatroom/kick", {},
-       parse(QStringLiteral(R"({"subChatroomId":%1,"targetUsernames":["carol"]})").arg(ownSub)), Auth::StoredJwt,
-       true, "status"},
+       "POST",
+       "/api/v5/sub-chatroom/kick",
+       {},
+       parse(QStringLiteral(R"({"subChatroomId":%1,"targetUsernames":["carol"]})").arg(ownSub)),
+       Auth::StoredJwt,
+       true,
+       "status"},
       {"disband",
        [&](auto c) { api_.disbandSubGroupsWithAccountName("alice", jwt, mainGroup, {doomed}, c); },
-       "POST", "/api/v5/sub-chatroom/disband", {},
+       "POST",
+       "/api/v5/sub-chatroom/disband",
+       {},
        parse(QStringLiteral(R"({"mainChatroomId":%1,"subChatroomIds":[%2]})").arg(mainGroup).arg(doomed)),
-       Auth::GivenJwt, true, "status"},
+       Auth::GivenJwt,
+       true,
+       "status"},
   };
   QStringList nonces;
   for (const Row& row : rows) {
@@ -195,7 +236,7 @@ TEST_F(GroupCreationCallsTest, EveryCallSendsWhatTheServiceExpects) {
 
   // What the service made of them.
   EXPECT_EQ(state(temp).value("disbandTimestamp").toInteger(), 1950000000000LL);
-  EXPECT_EQ(memberNames(openSub), QStringList{"bob"});  // joined, then left
+  EXPECT_EQ(memberNames(openSub), QStringList{"bob"});   // joined, then left
   EXPECT_EQ(memberNames(ownSub), QStringList{"alice"});  // carol removed
   EXPECT_TRUE(state(doomed).isEmpty());
 }
@@ -303,7 +344,8 @@ TEST_F(GroupCreationCallsTest, GroupKeyAndTextsArriveIntact) {
 
 // The service's answers other than success reach the completion as they came.
 TEST_F(GroupCreationCallsTest, ServiceRefusalsReachTheCompletion) {
-  const qint64 privateSub = seed({{"root", "bob"}, {"kind", "sub"}, {"mainChatroomId", mainGroup}, {"isPrivate", true}});
+  const qint64 privateSub =
+      seed({{"root", "bob"}, {"kind", "sub"}, {"mainChatroomId", mainGroup}, {"isPrivate", true}});
   const qint64 ownSub = seed({{"root", "alice"}, {"kind", "sub"}, {"mainChatroomId", mainGroup}});
   const qint64 bobsGroup = seed({{"root", "bob"}, {"members", QJsonArray{"alice"}}});
   const qint64 bobsSub = seed({{"root", "bob"}, {"kind", "sub"}, {"mainChatroomId", bobsGroup}});
@@ -315,8 +357,8 @@ TEST_F(GroupCreationCallsTest, ServiceRefusalsReachTheCompletion) {
   const std::vector<Case> cases = {
       {"join a private sub-group", [&](auto c) { api_.joinSubGroupWithAccountName("alice", jwt, privateSub, c); }, 31},
       {"owner leaves", [&](auto c) { api_.leaveSubGroupWithAccountName("alice", jwt, ownSub, c); }, 31},
-      {"disband as a member", [&](auto c) { api_.disbandSubGroupsWithAccountName("alice", jwt, bobsGroup, {bobsSub}, c); },
-       31},
+      {"disband as a member",
+       [&](auto c) { api_.disbandSubGroupsWithAccountName("alice", jwt, bobsGroup, {bobsSub}, c); }, 31},
       {"list of an unknown group", [&](auto c) { api_.getSubGroupListWithAccountName("alice", jwt, 12345, c); }, 4},
       {"kick in another's sub-group",
        [&](auto c) { api_.kickSubGroupMemberWithAccountName("alice", kToken, {"bob"}, privateSub, c); }, 4},
@@ -330,8 +372,9 @@ TEST_F(GroupCreationCallsTest, ServiceRefusalsReachTheCompletion) {
     EXPECT_EQ(result.data.object().value("status").toInt(), c.status);
   }
   // Creation refusals come with a 4xx status: an invitee the service does not know.
-  const apitest::CallResult unknown =
-      run([&](auto c) { create(std::nullopt, false, std::nullopt, c, {"bob", "nobody"}); });
+  const apitest::CallResult unknown = run([&](auto c) {
+    create(std::nullopt, false, std::nullopt, c, {"bob", "nobody"});
+  });
   ASSERT_TRUE(unknown.error);
   EXPECT_EQ(unknown.error->code, 400);
   EXPECT_EQ(unknown.data.object().value("status").toInt(), 3);

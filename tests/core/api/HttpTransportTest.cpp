@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <QElapsedTimer>
 #include "ApiTestSupport.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/api/DomainConfig.h"
@@ -12,7 +13,6 @@
 #include "core/api/HttpHelper.h"
 #include "platform/AppFolders.h"
 #include "platform/Deployment.h"
-#include <QElapsedTimer>
 #include "platform/Reachability.h"
 
 using api::HttpHelper;
@@ -70,14 +70,13 @@ TEST_F(HttpTransportTest, MultipartPartsFollowTheKeysCaseInsensitivelyAndSkipWha
   file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'x'));
   file.close();
   emulator->respond({{"path", "/t/upload"}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}});
-  const apitest::CallResult result =
-      run(api::kHttpPost, url("/t/upload"),
-          QVariantMap{{"b", "x"},
-                      {"A", 2},
-                      {"file", QUrl::fromLocalFile(file.fileName())},
-                      {"list", QVariantList{1}},
-                      {"missing", QUrl::fromLocalFile(dir + "/nope.bin")}},
-          api::kContentMultipart);
+  const apitest::CallResult result = run(api::kHttpPost, url("/t/upload"),
+                                         QVariantMap{{"b", "x"},
+                                                     {"A", 2},
+                                                     {"file", QUrl::fromLocalFile(file.fileName())},
+                                                     {"list", QVariantList{1}},
+                                                     {"missing", QUrl::fromLocalFile(dir + "/nope.bin")}},
+                                         api::kContentMultipart);
   EXPECT_FALSE(result.error);
   const QJsonObject seen = emulator->lastRequest("/t/upload");
   EXPECT_EQ(seen.value("rawQuery").toString(), "");
@@ -156,9 +155,10 @@ TEST_F(HttpTransportTest, TimeOutsAndUnreachableHostsReachTheCompletion) {
   emulator->respond({{"path", "/t/slow"}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}, {"delayMs", 1500}});
   EXPECT_FALSE(run(api::kHttpGet, url("/t/slow"), {}, api::kContentJson, api::kReplyJson, 5.0).error);
 
-  const apitest::CallResult dead = run(
-      api::kHttpGet, QStringLiteral("https://%1:%2/t/x").arg(testsupport::ServiceEmulator::deadHost()).arg(emulator->port()),
-      {}, api::kContentJson);
+  const apitest::CallResult dead =
+      run(api::kHttpGet,
+          QStringLiteral("https://%1:%2/t/x").arg(testsupport::ServiceEmulator::deadHost()).arg(emulator->port()), {},
+          api::kContentJson);
   ASSERT_TRUE(dead.error);
   EXPECT_EQ(dead.error->code, platform::urlerror::kCannotConnectToHost);
 }

@@ -25,7 +25,9 @@ constexpr qint64 kUserId = 7;
 constexpr qint64 kBobId = 8;
 
 using apitest::bearer;
-QJsonObject parse(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject parse(const char* json) {
+  return QJsonDocument::fromJson(json).object();
+}
 
 class KeyCallsTest : public apitest::EmulatorTest {
  protected:
@@ -70,9 +72,8 @@ class KeyCallsTest : public apitest::EmulatorTest {
 TEST_F(KeyCallsTest, ChatKeysTravelBetweenTwoAccounts) {
   // Alice deposits a key for bob, key version 3, key id a millisecond time.
   constexpr qint64 kKeyId = 1700000000123LL;
-  apitest::CallResult result = run([&](auto c) {
-    api_.setChatKey("wrapped-key", "bob", 3, kKeyId, "alice", kUserId, kToken, false, c);
-  });
+  apitest::CallResult result =
+      run([&](auto c) { api_.setChatKey("wrapped-key", "bob", 3, kKeyId, "alice", kUserId, kToken, false, c); });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
   EXPECT_EQ(result.data.object().value("status").toInt(), 1);
   QJsonObject seen = emulator->lastRequest("/brisvane/user/7/chatkey");
@@ -130,12 +131,14 @@ TEST_F(KeyCallsTest, DefaultKeysPublishAndReadBack) {
 
   const apitest::CallResult async = run([&](auto c) { api_.async_getDefaultKey("a/b?c#d&e f", kBobId, kBobToken, c); });
   EXPECT_EQ(async.data.object().value("status").toInt(), 0);  // nobody of that name
-  EXPECT_EQ(emulator->lastRequest("/brisvane/user/8/defaultkey").value("query").toObject().value("target").toString(), "a/b?c#d&e f");
+  EXPECT_EQ(emulator->lastRequest("/brisvane/user/8/defaultkey").value("query").toObject().value("target").toString(),
+            "a/b?c#d&e f");
 }
 
 TEST_F(KeyCallsTest, WaitingCallsReturnOnlyAfterTheirCompletion) {
   // A slow reply: the caller is held until the completion has run.
-  emulator->respond({{"path", "/brisvane/user/7/defaultkey"}, {"delayMs", 1200},
+  emulator->respond({{"path", "/brisvane/user/7/defaultkey"},
+                     {"delayMs", 1200},
                      {"json", QJsonObject{{"status", 1}, {"data", QJsonObject{{"defaultKey", "k"}}}}}});
   Waited waited = runWaiting([&](auto c) { api_.getDefaultKey("bob", kUserId, kToken, c); });
   EXPECT_TRUE(waited.completionRanBeforeReturn);
@@ -149,8 +152,8 @@ TEST_F(KeyCallsTest, WaitingCallsReturnOnlyAfterTheirCompletion) {
   EXPECT_EQ(waited.result.error->code, 503);
 
   // A chat-key deposit holds its caller only when asked to.
-  emulator->respond({{"path", "/brisvane/user/7/chatkey"}, {"delayMs", 1200}, {"times", 2},
-                     {"json", QJsonObject{{"status", 1}}}});
+  emulator->respond(
+      {{"path", "/brisvane/user/7/chatkey"}, {"delayMs", 1200}, {"times", 2}, {"json", QJsonObject{{"status", 1}}}});
   waited = runWaiting([&](auto c) { api_.setChatKey("k", "bob", 1, 5, "alice", kUserId, kToken, true, c); });
   EXPECT_TRUE(waited.completionRanBeforeReturn);
   waited = runWaiting([&](auto c) { api_.setChatKey("k", "bob", 1, 6, "alice", kUserId, kToken, false, c); });
@@ -160,7 +163,8 @@ TEST_F(KeyCallsTest, WaitingCallsReturnOnlyAfterTheirCompletion) {
 }
 
 TEST_F(KeyCallsTest, WaitingCallEndsWithTheTimeOut) {
-  emulator->respond({{"path", "/brisvane/user/7/defaultkey"}, {"delayMs", 12000}, {"json", QJsonObject{{"status", 1}}}});
+  emulator->respond(
+      {{"path", "/brisvane/user/7/defaultkey"}, {"delayMs", 12000}, {"json", QJsonObject{{"status", 1}}}});
   const Waited waited = runWaiting([&](auto c) { api_.getDefaultKey("bob", kUserId, kToken, c); }, 25000);
   EXPECT_TRUE(waited.completionRanBeforeReturn);
   ASSERT_TRUE(waited.result.error);
@@ -175,9 +179,8 @@ TEST_F(KeyCallsTest, BusinessAccountKeyIsWrappedForTheHeaderKeyOnly) {
   ASSERT_TRUE(pem.startsWith("-----BEGIN PUBLIC KEY-----"));
   const QString header = QString::fromLatin1(pem.toUtf8().toBase64());
 
-  const apitest::CallResult result = run([&](auto c) {
-    api_.getBusinessAccountChatKeyWithAccountName("alice", kToken, 55, 4, header, c);
-  });
+  const apitest::CallResult result =
+      run([&](auto c) { api_.getBusinessAccountChatKeyWithAccountName("alice", kToken, 55, 4, header, c); });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
   const QJsonObject reply = result.data.object();
   EXPECT_EQ(reply.value("status").toInt(), 1);
@@ -194,9 +197,8 @@ TEST_F(KeyCallsTest, BusinessAccountKeyIsWrappedForTheHeaderKeyOnly) {
   EXPECT_EQ(seen.value("headers").toObject().value("authorization").toString(), bearer(kToken));
 
   // Another key version is unknown to the service.
-  const apitest::CallResult other = run([&](auto c) {
-    api_.getBusinessAccountChatKeyWithAccountName("alice", kToken, 55, 5, header, c);
-  });
+  const apitest::CallResult other =
+      run([&](auto c) { api_.getBusinessAccountChatKeyWithAccountName("alice", kToken, 55, 5, header, c); });
   EXPECT_EQ(other.data.object().value("status").toInt(), 0);
 }
 

@@ -77,7 +77,8 @@ TEST_F(LogUploadTest, FeedbackArchiveReachesTheFileServerAndIsDeleted) {
 
   const QJsonObject log = uploadedLogs().at(0).toObject();
   const QString name = log.value("fileName").toString();
-  EXPECT_TRUE(QRegularExpression(R"(^Feedback_macos_alice_\d{4}-\d\d-\d\d_\d\d:\d\d:\d\d\.\d{4}\.zip$)").match(name).hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(R"(^Feedback_macos_alice_\d{4}-\d\d-\d\d_\d\d:\d\d:\d\d\.\d{4}\.zip$)").match(name).hasMatch())
       << name.toStdString();
   EXPECT_EQ(log.value("partName").toString(), "upload_file");
   EXPECT_EQ(log.value("filename").toString(), name);
@@ -109,7 +110,9 @@ TEST_F(LogUploadTest, RefusedArchivesStayAndGoUpAtTheNextStart) {
   ASSERT_TRUE(emulator->waitForRequests("/RuvFileServer/dunmar/user_service/log_upload", 1));
   ASSERT_TRUE(testsupport::spinUntil([&] { return archives().size() == 1; }));
 
-  emulator->respond({{"path", "/RuvFileServer/dunmar/user_service/log_upload"}, {"times", 2}, {"status", 503},
+  emulator->respond({{"path", "/RuvFileServer/dunmar/user_service/log_upload"},
+                     {"times", 2},
+                     {"status", 503},
                      {"json", QJsonObject{{"status", 0}}}});
   DLogDebug("%s second", __func__);
   manager_->zipArchiveAndUploadDDLogFileToServer();

@@ -32,9 +32,9 @@ TEST(VersionCompareTest, PartsCompareAsNumbersWithMissingPartsCountingZero) {
       {"3.2.9", "3.2.10", false},
       {"1.10", "1.9", true},
       {"1.9", "1.10", false},
-      {"3.3", "3.2.9", true},   // fewer parts, yet the second part decides
+      {"3.3", "3.2.9", true},  // fewer parts, yet the second part decides
       {"3.2.9", "3.3", false},
-      {"1.0", "1", false},      // equal: a missing part is 0
+      {"1.0", "1", false},  // equal: a missing part is 0
       {"1", "1.0", false},
       {"1.0.1", "1", true},
       {"1", "1.0.1", false},
@@ -44,9 +44,9 @@ TEST(VersionCompareTest, PartsCompareAsNumbersWithMissingPartsCountingZero) {
       {"01.2", "1.2", false},   // leading zeros do not count
       {"1.2b", "1.2a", false},  // only the leading digits of a part count
       {"1.3b", "1.2z", true},
-      {"x.1", "0.1", false},    // a part without digits is 0
+      {"x.1", "0.1", false},                                       // a part without digits is 0
       {"99999999999999999999.1", "99999999999999999998.9", true},  // beyond 64 bits
-      {QJsonValue(4), "3.0", false},  // not a text
+      {QJsonValue(4), "3.0", false},                               // not a text
       {"4.0", QJsonValue(3), false},
       {QJsonValue(), "1.0", false},
       {"1.0", QJsonValue(QJsonValue::Undefined), false},
@@ -68,7 +68,8 @@ const QString kBelow = QStringLiteral("0.0.1");
 TEST(VersionCompareTest, ResultFollowsTheOsxEntries) {
   const QString local = QStringLiteral("3.2.9");
   const QString up = above(local);
-  const auto entry = [](const QString& device, const QJsonValue& auth, const QJsonValue& client, const QJsonValue& last) {
+  const auto entry = [](const QString& device, const QJsonValue& auth, const QJsonValue& client,
+                        const QJsonValue& last) {
     return QJsonObject{{"device", device}, {"auth_ver", auth}, {"client_ver", client}, {"last_ver", last}};
   };
   const auto table = [](const QJsonArray& versions, int status = 1) {
@@ -85,7 +86,8 @@ TEST(VersionCompareTest, ResultFollowsTheOsxEntries) {
       {"last above", table({entry("osx", kBelow, kBelow, up)}), 506},
       {"all below", table({entry("osx", kBelow, local, local)}), -1},
       {"other devices are skipped", table({entry("ios", up, up, up), entry("android", up, up, up)}), -1},
-      {"the last osx entry with a code decides", table({entry("osx", up, up, up), entry("osx", kBelow, kBelow, up)}), 506},
+      {"the last osx entry with a code decides", table({entry("osx", up, up, up), entry("osx", kBelow, kBelow, up)}),
+       506},
       {"a later entry without a code keeps the earlier one",
        table({entry("osx", kBelow, up, up), entry("osx", kBelow, kBelow, kBelow)}), 504},
       {"status other than 1", table({entry("osx", up, up, up)}, 0), -1},
@@ -106,8 +108,7 @@ class MaintenanceCallsTest : public apitest::EmulatorTest {
     if (HasFatalFailure()) return;
     emulator->addAccount("alice", kToken, kUserId, {{"email", "alice@example.org"}});
   }
-  static apitest::CallResult runStatus(const std::function<void(api::StatusCompletion)>& call,
-                                       int timeoutMs = 15000) {
+  static apitest::CallResult runStatus(const std::function<void(api::StatusCompletion)>& call, int timeoutMs = 15000) {
     apitest::Capture capture;
     call(capture.statusCompletion());
     EXPECT_TRUE(capture.wait(timeoutMs));
@@ -121,7 +122,8 @@ TEST_F(MaintenanceCallsTest, VersionCheckAsksWithoutAuthorizationAndReshapesTheT
   ASSERT_FALSE(local.isEmpty());
   const QJsonObject required{
       {"status", 1},
-      {"versions", QJsonArray{QJsonObject{{"device", "osx"}, {"auth_ver", above(local)}, {"client_ver", kBelow}, {"last_ver", kBelow}}}}};
+      {"versions", QJsonArray{QJsonObject{
+                       {"device", "osx"}, {"auth_ver", above(local)}, {"client_ver", kBelow}, {"last_ver", kBelow}}}}};
   emulator->respond({{"path", "/AccountSystem/dunmar/version"}, {"json", required}});
   apitest::CallResult result = runStatus([&](auto c) { api_.checkVersionWithcompletion(c); });
   EXPECT_EQ(result.status, 503);
@@ -149,8 +151,11 @@ TEST_F(MaintenanceCallsTest, KeySyncFetchSendsTheFormAndHandsTheStatus) {
   const QJsonObject seen = emulator->lastRequest("/AccountSystem/dunmar/user_service/key_sync_get");
   EXPECT_EQ(seen.value("method").toString(), "POST");
   EXPECT_EQ(seen.value("form").toObject(), (QJsonObject{{"token", kToken}, {"user_name", "alice"}}));
-  EXPECT_TRUE(seen.value("headers").toObject().value("content-type").toString().startsWith(
-      "application/x-www-form-urlencoded"));
+  EXPECT_TRUE(seen.value("headers")
+                  .toObject()
+                  .value("content-type")
+                  .toString()
+                  .startsWith("application/x-www-form-urlencoded"));
   EXPECT_EQ(seen.value("headers").toObject().value("authorization").toString(), bearer(kToken));
 
   // Nothing prepared: the service's status travels as it is.
@@ -163,7 +168,8 @@ TEST_F(MaintenanceCallsTest, KeySyncFetchSendsTheFormAndHandsTheStatus) {
 }
 
 TEST_F(MaintenanceCallsTest, KeySyncFetchThatTimesOutHandsTheTimeOutCode) {
-  emulator->respond({{"path", "/AccountSystem/dunmar/user_service/key_sync_get"}, {"delayMs", 13000},
+  emulator->respond({{"path", "/AccountSystem/dunmar/user_service/key_sync_get"},
+                     {"delayMs", 13000},
                      {"json", QJsonObject{{"status", 1}}}});
   QElapsedTimer timer;
   timer.start();
@@ -214,15 +220,16 @@ TEST_F(MaintenanceCallsTest, ProfilePhotoGoesUpOnItsOwnUploadTask) {
   EXPECT_EQ(QByteArray::fromBase64(part.value("base64").toString().toLatin1()), jpeg);
 
   // 413: the status is the code, no reply.
-  emulator->respond({{"path", "/RuvFileServer/dunmar/user_service/photo_upload"}, {"status", 413},
+  emulator->respond({{"path", "/RuvFileServer/dunmar/user_service/photo_upload"},
+                     {"status", 413},
                      {"json", QJsonObject{{"status", 0}}}});
   result = runStatus([&](auto c) { api_.uploadUserProfilePhoto(jpeg, "alice", kToken, c); });
   EXPECT_EQ(result.status, 413);
   EXPECT_TRUE(result.reply.isUndefined());
 
   // A service error with status 200 is handed on with its reply.
-  emulator->respond({{"path", "/RuvFileServer/dunmar/user_service/photo_upload"},
-                     {"json", QJsonObject{{"status", 31}}}});
+  emulator->respond(
+      {{"path", "/RuvFileServer/dunmar/user_service/photo_upload"}, {"json", QJsonObject{{"status", 31}}}});
   result = runStatus([&](auto c) { api_.uploadUserProfilePhoto(jpeg, "alice", kToken, c); });
   EXPECT_EQ(result.status, 31);
   EXPECT_EQ(result.reply.toObject().value("status").toInt(), 31);
@@ -230,7 +237,8 @@ TEST_F(MaintenanceCallsTest, ProfilePhotoGoesUpOnItsOwnUploadTask) {
 
 TEST_F(MaintenanceCallsTest, UploadsGiveUpAfterTheDeploymentsUploadTimeOut) {
   emulator->setDeployment({{"uploadTimeoutSeconds", 1}});
-  emulator->respond({{"path", "/RuvFileServer/dunmar/user_service/photo_upload"}, {"delayMs", 4000},
+  emulator->respond({{"path", "/RuvFileServer/dunmar/user_service/photo_upload"},
+                     {"delayMs", 4000},
                      {"json", QJsonObject{{"status", 1}}}});
   QElapsedTimer timer;
   timer.start();

@@ -105,7 +105,8 @@ class PQKeyCallsTest : public apitest::EmulatorTest {
 
 TEST_F(PQKeyCallsTest, PublicKeyAsksWithFlagsAndHandsTheReplyOn) {
   // A contact's keys: "rsa" off.
-  QJsonValue reply = run([&](auto done) { api_.getPublicKeyWithAccountName("alice", kToken, "bob", false, true, true, done); });
+  QJsonValue reply =
+      run([&](auto done) { api_.getPublicKeyWithAccountName("alice", kToken, "bob", false, true, true, done); });
   QJsonObject seen = emulator->lastRequest(kPublicKeyPath);
   EXPECT_EQ(seen.value("method").toString(), "GET");
   EXPECT_EQ(seen.value("path").toString(), kPublicKeyPath);
@@ -127,8 +128,8 @@ TEST_F(PQKeyCallsTest, PublicKeyAsksWithFlagsAndHandsTheReplyOn) {
 TEST_F(PQKeyCallsTest, DepositSendsEveryFieldAndTheExchangeIsKeptForThePair) {
   const qint64 bigVersion = 9007199254740991;  // the largest integer JSON carries exactly
   const QJsonValue reply = run([&](auto done) {
-    api_.uploadEncapedKeyWithAccountName("alice", kToken, "bob", "Y2lwaGVy", bigVersion, "Y3JlYXRvcg==", 5,
-                                         "c2VjcmV0", done);
+    api_.uploadEncapedKeyWithAccountName("alice", kToken, "bob", "Y2lwaGVy", bigVersion, "Y3JlYXRvcg==", 5, "c2VjcmV0",
+                                         done);
   });
   EXPECT_EQ(reply.toObject(), (QJsonObject{{"status", 1}}));
   const QJsonObject seen = emulator->lastRequest(kEncapedKeyPath);
@@ -222,10 +223,16 @@ TEST_F(PQKeyCallsTest, TheDirectoryRefusesWrongCredentials) {
 TEST_F(PQKeyCallsTest, DepositWaitsLongerThanTheOtherCalls) {
   // Both replies come after 11 s: the deposit (120 s) still gets its reply, the fetch (10 s)
   // has given up by then.
-  emulator->respond({{"method", "POST"}, {"path", kEncapedKeyPath}, {"status", 200},
-                     {"json", QJsonObject{{"status", 1}}}, {"delayMs", 11000}});
-  emulator->respond({{"method", "GET"}, {"path", kEncapedKeyPath}, {"status", 200},
-                     {"json", QJsonObject{{"status", 1}}}, {"delayMs", 11000}});
+  emulator->respond({{"method", "POST"},
+                     {"path", kEncapedKeyPath},
+                     {"status", 200},
+                     {"json", QJsonObject{{"status", 1}}},
+                     {"delayMs", 11000}});
+  emulator->respond({{"method", "GET"},
+                     {"path", kEncapedKeyPath},
+                     {"status", 200},
+                     {"json", QJsonObject{{"status", 1}}},
+                     {"delayMs", 11000}});
   ReplyCapture deposit;
   ReplyCapture fetch;
   QElapsedTimer timer;

@@ -61,23 +61,22 @@ class PostCallsTest : public apitest::EmulatorTest {
   }
   // A post of alice's in room "room-1"; answers its note id.
   QString createNote(const QString& payload = "p", const QString& room = "room-1") {
-    const apitest::CallResult result = run([&](auto c) {
-      api_.createPostWithUserID("7", kToken, room, std::nullopt, payload, {}, std::nullopt, {}, c);
-    });
+    const apitest::CallResult result = run(
+        [&](auto c) { api_.createPostWithUserID("7", kToken, room, std::nullopt, payload, {}, std::nullopt, {}, c); });
     EXPECT_FALSE(result.error);
     return result.data.object().value("data").toObject().value("noteId").toString();
   }
   QString createReply(const QString& noteId, const QString& payload, const QString& refer = {}) {
-    const apitest::CallResult result = run([&](auto c) {
-      api_.createPostReplyWithUserID("7", kToken, noteId, payload, QUrl(), refer, {}, c);
-    });
+    const apitest::CallResult result =
+        run([&](auto c) { api_.createPostReplyWithUserID("7", kToken, noteId, payload, QUrl(), refer, {}, c); });
     EXPECT_EQ(result.data.object().value("status").toInt(), 1);
     return result.data.object().value("data").toObject().value("replyId").toString();
   }
   static QJsonObject headersOf(const QJsonObject& seen) { return seen.value("headers").toObject(); }
   static QStringList partNames(const QJsonObject& seen) {
     QStringList names;
-    for (const QJsonValue& part : seen.value("multipart").toArray()) names.append(part.toObject().value("name").toString());
+    for (const QJsonValue& part : seen.value("multipart").toArray())
+      names.append(part.toObject().value("name").toString());
     names.sort();  // the part order is the transport's
     return names;
   }
@@ -162,26 +161,30 @@ TEST_F(PostCallsTest, CreatePostSendsFieldsNumberedFilesAndThumbnails) {
   EXPECT_EQ(partNames(emulator->lastRequest(kNotes)), QStringList{"note_file_0_w1h2"});
 
   // A one-element receiver list of texts is the JSON text of that list.
-  run([&](auto c) { api_.createPostWithUserID("7", kToken, "r", std::nullopt, "x", {}, std::nullopt, QJsonArray{"8"}, c); });
+  run([&](auto c) {
+    api_.createPostWithUserID("7", kToken, "r", std::nullopt, "x", {}, std::nullopt, QJsonArray{"8"}, c);
+  });
   EXPECT_EQ(part(emulator->lastRequest(kNotes), "receivers").value("text").toString(), "[\"8\"]");
 }
 
 TEST_F(PostCallsTest, AlbumAndFileInfoBelongToTheSignedInAccount) {
   signIn();
   if (HasFatalFailure()) return;
-  const QJsonArray uploaded{QJsonObject{{"objectKey", "note/a1"}, {"width", 10}}, QJsonObject{{"objectKey", "note/a2"}}};
-  apitest::CallResult result =
-      run([&](auto c) { api_.createAlbumWithRoomID("room-9", "album-payload", uploaded, 3600000, QJsonArray{8, 9}, c); });
+  const QJsonArray uploaded{QJsonObject{{"objectKey", "note/a1"}, {"width", 10}},
+                            QJsonObject{{"objectKey", "note/a2"}}};
+  apitest::CallResult result = run([&](auto c) {
+    api_.createAlbumWithRoomID("room-9", "album-payload", uploaded, 3600000, QJsonArray{8, 9}, c);
+  });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
   EXPECT_EQ(result.data.object().value("status").toInt(), 1);
   QJsonObject seen = emulator->lastRequest(kNotes);
   EXPECT_EQ(seen.value("method").toString(), "POST");
   EXPECT_EQ(seen.value("rawPath").toString(), "/message/v2/note/7/album/room-9");
   EXPECT_EQ(headersOf(seen).value("authorization").toString(), bearer(kToken));
-  EXPECT_EQ(seen.value("json").toObject(), (QJsonObject{{"payload", "album-payload"},
-                                                        {"expire_time", 3600000},
-                                                        {"noteFiles", uploaded},
-                                                        {"receivers", "[8,9]"}}));
+  EXPECT_EQ(
+      seen.value("json").toObject(),
+      (QJsonObject{
+          {"payload", "album-payload"}, {"expire_time", 3600000}, {"noteFiles", uploaded}, {"receivers", "[8,9]"}}));
   const QString noteId = result.data.object().value("data").toObject().value("noteId").toString();
 
   // Empty lists and absent values are left out.
@@ -189,7 +192,9 @@ TEST_F(PostCallsTest, AlbumAndFileInfoBelongToTheSignedInAccount) {
   ASSERT_FALSE(result.error);
   EXPECT_EQ(emulator->lastRequest(kNotes).value("json").toObject(), (QJsonObject{{"payload", "only"}}));
 
-  result = run([&](auto c) { api_.addFileInfoWithNoteID(noteId, QJsonArray{QJsonObject{{"objectKey", "note/a3"}}}, c); });
+  result = run([&](auto c) {
+    api_.addFileInfoWithNoteID(noteId, QJsonArray{QJsonObject{{"objectKey", "note/a3"}}}, c);
+  });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
   seen = emulator->lastRequest(kNotes);
   EXPECT_EQ(seen.value("rawPath").toString(), "/message/v2/note/7/fileinfo/" + noteId);
@@ -208,7 +213,9 @@ TEST_F(PostCallsTest, ReadAndPagingCallsNameTheirPaths) {
   const QString note = createNote();
   const QString reply = createReply(note, "r1");
   const QString subReply = createReply(note, "r2", reply);
-  ASSERT_EQ(run([&](auto c) { api_.addPostLikeWithUserID("7", kToken, note, "3", c); }).data.object().value("status").toInt(), 1);
+  ASSERT_EQ(
+      run([&](auto c) { api_.addPostLikeWithUserID("7", kToken, note, "3", c); }).data.object().value("status").toInt(),
+      1);
   const QString base = "/message/v2/note/7/";
 
   struct Row {
@@ -224,50 +231,90 @@ TEST_F(PostCallsTest, ReadAndPagingCallsNameTheirPaths) {
     return out;
   };
   const std::vector<Row> rows = {
-      {"post", base + note, {}, [&](auto c) { api_.getPostWithUserID("7", kToken, note, c); },
+      {"post",
+       base + note,
+       {},
+       [&](auto c) { api_.getPostWithUserID("7", kToken, note, c); },
        [&](const QJsonValue& d) { EXPECT_EQ(d.toObject().value("noteId").toString(), note); }},
-      {"room list", base + "room-1/notelist/0", {{"type", "1"}},
+      {"room list",
+       base + "room-1/notelist/0",
+       {{"type", "1"}},
        [&](auto c) { api_.getPostListWithUserID("7", kToken, 1, "room-1", "0", QString(), c); },
        [&](const QJsonValue& d) { EXPECT_EQ(ids(d, "noteId"), QStringList{note}); }},
-      {"room list page", base + "room-1/notelist/0/" + note, {{"type", "1"}},
+      {"room list page",
+       base + "room-1/notelist/0/" + note,
+       {{"type", "1"}},
        [&](auto c) { api_.getPostListWithUserID("7", kToken, 1, "room-1", "0", note, c); },
        [&](const QJsonValue& d) { EXPECT_TRUE(d.toArray().isEmpty()); }},
-      {"contact feed", base + "all/contact", {}, [&](auto c) { api_.getAllPostListWithUserID("7", kToken, QString(), c); },
+      {"contact feed",
+       base + "all/contact",
+       {},
+       [&](auto c) { api_.getAllPostListWithUserID("7", kToken, QString(), c); },
        [&](const QJsonValue& d) { EXPECT_EQ(ids(d, "noteId"), QStringList{note}); }},
-      {"contact feed page", base + "all/contact/99999", {},
+      {"contact feed page",
+       base + "all/contact/99999",
+       {},
        [&](auto c) { api_.getAllPostListWithUserID("7", kToken, "99999", c); },
        [&](const QJsonValue& d) { EXPECT_EQ(ids(d, "noteId"), QStringList{note}); }},
-      {"personal", base + "all/personal/7", {},
+      {"personal",
+       base + "all/personal/7",
+       {},
        [&](auto c) { api_.getPersonalPostListWithUserID("7", "7", kToken, QString(), c); },
        [&](const QJsonValue& d) { EXPECT_EQ(ids(d, "noteId"), QStringList{note}); }},
-      {"personal page", base + "all/personal/8/5", {},
+      {"personal page",
+       base + "all/personal/8/5",
+       {},
        [&](auto c) { api_.getPersonalPostListWithUserID("7", "8", kToken, "5", c); },
        [&](const QJsonValue& d) { EXPECT_TRUE(d.toArray().isEmpty()); }},
-      {"replies", base + "reply/" + note, {}, [&](auto c) { api_.getPostReplyListWithUserID("7", kToken, note, QString(), c); },
+      {"replies",
+       base + "reply/" + note,
+       {},
+       [&](auto c) { api_.getPostReplyListWithUserID("7", kToken, note, QString(), c); },
        [&](const QJsonValue& d) { EXPECT_EQ(ids(d, "replyId"), QStringList{reply}); }},
-      {"replies page", base + "reply/" + note + "/" + reply, {},
+      {"replies page",
+       base + "reply/" + note + "/" + reply,
+       {},
        [&](auto c) { api_.getPostReplyListWithUserID("7", kToken, note, reply, c); },
        [&](const QJsonValue& d) { EXPECT_TRUE(d.toArray().isEmpty()); }},
-      {"replies, older form", base + note + "/reply", {}, [&](auto c) { api_.getPostReplyListWithUserID("7", kToken, note, c); },
+      {"replies, older form",
+       base + note + "/reply",
+       {},
+       [&](auto c) { api_.getPostReplyListWithUserID("7", kToken, note, c); },
        [&](const QJsonValue& d) { EXPECT_EQ(ids(d, "replyId"), QStringList{reply}); }},
-      {"sub-replies", base + "referReply/" + reply, {},
+      {"sub-replies",
+       base + "referReply/" + reply,
+       {},
        [&](auto c) { api_.getPostSubReplyListWithUserID("7", kToken, reply, QString(), c); },
        [&](const QJsonValue& d) { EXPECT_EQ(ids(d, "replyId"), QStringList{subReply}); }},
-      {"sub-replies page", base + "referReply/" + reply + "/" + subReply, {},
+      {"sub-replies page",
+       base + "referReply/" + reply + "/" + subReply,
+       {},
        [&](auto c) { api_.getPostSubReplyListWithUserID("7", kToken, reply, subReply, c); },
        [&](const QJsonValue& d) { EXPECT_TRUE(d.toArray().isEmpty()); }},
-      {"around a reply", base + "midReply/" + note + "/down/" + reply, {},
+      {"around a reply",
+       base + "midReply/" + note + "/down/" + reply,
+       {},
        [&](auto c) { api_.getMidPostReplyListWithUserID("7", kToken, note, reply, "down", c); },
        [&](const QJsonValue& d) { EXPECT_EQ(ids(d, "replyId"), QStringList{reply}); }},
-      {"around a sub-reply", base + "midReferReply/" + note + "/" + subReply + "/up/" + reply, {},
+      {"around a sub-reply",
+       base + "midReferReply/" + note + "/" + subReply + "/up/" + reply,
+       {},
        [&](auto c) { api_.getMidPostSubReplyListWithUserID("7", kToken, note, reply, subReply, "up", c); },
        [&](const QJsonValue& d) { EXPECT_EQ(ids(d, "replyId"), QStringList{subReply}); }},
-      {"likes", base + "like/" + note, {}, [&](auto c) { api_.getPostLikeListWithUserID("7", kToken, note, QString(), c); },
+      {"likes",
+       base + "like/" + note,
+       {},
+       [&](auto c) { api_.getPostLikeListWithUserID("7", kToken, note, QString(), c); },
        [&](const QJsonValue& d) { EXPECT_EQ(ids(d, "userId"), QStringList{"7"}); }},
-      {"likes after a time", base + "like/" + note + "/99999999999999", {},
+      {"likes after a time",
+       base + "like/" + note + "/99999999999999",
+       {},
        [&](auto c) { api_.getPostLikeListWithUserID("7", kToken, note, "99999999999999", c); },
        [&](const QJsonValue& d) { EXPECT_TRUE(d.toArray().isEmpty()); }},
-      {"like detail", base + "like/" + note, {}, [&](auto c) { api_.getPostLikeDetailWithUserID("7", kToken, note, c); },
+      {"like detail",
+       base + "like/" + note,
+       {},
+       [&](auto c) { api_.getPostLikeDetailWithUserID("7", kToken, note, c); },
        [&](const QJsonValue& d) { EXPECT_EQ(d.toArray().at(0).toObject().value("type").toString(), "3"); }},
   };
   for (const Row& row : rows) {
@@ -275,7 +322,8 @@ TEST_F(PostCallsTest, ReadAndPagingCallsNameTheirPaths) {
     emulator->clearRequests();
     const apitest::CallResult result = run(row.call);
     ASSERT_FALSE(result.error) << result.error->description().toStdString();
-    EXPECT_EQ(result.data.object().value("status").toInt(), 1) << QJsonDocument(result.data.object()).toJson().toStdString();
+    EXPECT_EQ(result.data.object().value("status").toInt(), 1)
+        << QJsonDocument(result.data.object()).toJson().toStdString();
     const QJsonArray seen = emulator->requests(kNotes);
     ASSERT_EQ(seen.size(), 1);
     const QJsonObject request = seen.at(0).toObject();
@@ -291,7 +339,8 @@ TEST_F(PostCallsTest, ReadAndPagingCallsNameTheirPaths) {
 TEST_F(PostCallsTest, EditsLikesAndDeletions) {
   const apitest::CallResult created = run([&](auto c) {
     api_.createPostWithUserID("7", kToken, "room-1", std::nullopt, "p0",
-                              {image(file("c1.zip", "c1"), 2, 2), image(file("c2.zip", "c2"), 2, 2)}, std::nullopt, {}, c);
+                              {image(file("c1.zip", "c1"), 2, 2), image(file("c2.zip", "c2"), 2, 2)}, std::nullopt, {},
+                              c);
   });
   const QJsonObject data = created.data.object().value("data").toObject();
   const QString note = data.value("noteId").toString();
@@ -388,15 +437,15 @@ TEST_F(PostCallsTest, RepliesCarryTheirPartsAndMentions) {
   EXPECT_EQ(partNames(emulator->lastRequest(kNotes)), QStringList{"payload"});
 
   // The edits of a reply share one path.
-  result = run([&](auto c) {
-    api_.replacePostReplyFileWithUserID("7", kToken, note, first, file("new.zip", "NEW"), c);
-  });
+  result =
+      run([&](auto c) { api_.replacePostReplyFileWithUserID("7", kToken, note, first, file("new.zip", "NEW"), c); });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
   seen = emulator->lastRequest(kNotes);
   EXPECT_EQ(seen.value("method").toString(), "PUT");
   EXPECT_EQ(seen.value("rawPath").toString(), "/message/v2/note/7/" + note + "/" + first);
   EXPECT_EQ(partNames(seen), QStringList{"note_file"});
-  EXPECT_EQ(result.data.object().value("data").toObject().value("file").toObject().value("filename").toString(), "new.zip");
+  EXPECT_EQ(result.data.object().value("data").toObject().value("file").toObject().value("filename").toString(),
+            "new.zip");
 
   result = run([&](auto c) { api_.updatePostReplyPayloadWithUserID("7", kToken, note, second, "edited", c); });
   ASSERT_FALSE(result.error);
@@ -408,7 +457,8 @@ TEST_F(PostCallsTest, RepliesCarryTheirPartsAndMentions) {
 }
 
 TEST_F(PostCallsTest, RoomStateNamesTheAccountAndGivenIdsOnly) {
-  emulator->control("posts.setRoomState", {{"roomId", kNasty}, {"noteId", "n1"}, {"state", QJsonObject{{"uploaded", 2}}}});
+  emulator->control("posts.setRoomState",
+                    {{"roomId", kNasty}, {"noteId", "n1"}, {"state", QJsonObject{{"uploaded", 2}}}});
   apitest::CallResult result = run([&](auto c) { api_.getNoteStateWithAccountName("alice", kToken, kNasty, "n1", c); });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
   QJsonObject seen = emulator->lastRequest("/api/v4/note/");
@@ -522,37 +572,47 @@ TEST_F(PostCallsTest, EveryCallHandsOnServiceErrorsAndHttpFailures) {
       {"POST", b + "file/n1", [&](auto c) { api_.addPostFileWithUserID("7", kToken, "n1", files, c); }},
       {"PUT", b + "n1", [&](auto c) { api_.updateNoteWithUserID("7", kToken, "n1", "p", "o", c); }},
       {"GET", b + "n1", [&](auto c) { api_.getPostWithUserID("7", kToken, "n1", c); }},
-      {"GET", b + "room/notelist/1", [&](auto c) { api_.getPostListWithUserID("7", kToken, 0, "room", "1", QString(), c); }},
+      {"GET", b + "room/notelist/1",
+       [&](auto c) { api_.getPostListWithUserID("7", kToken, 0, "room", "1", QString(), c); }},
       {"GET", b + "all/contact/n1", [&](auto c) { api_.getAllPostListWithUserID("7", kToken, "n1", c); }},
-      {"GET", b + "all/personal/8", [&](auto c) { api_.getPersonalPostListWithUserID("7", "8", kToken, QString(), c); }},
+      {"GET", b + "all/personal/8",
+       [&](auto c) { api_.getPersonalPostListWithUserID("7", "8", kToken, QString(), c); }},
       {"DELETE", b + "note/n1", [&](auto c) { api_.deletePostWithUserID("7", kToken, "n1", c); }},
-      {"DELETE", b + "note/admin/room/n1", [&](auto c) { api_.deletePostByGroupAdminWithUserID("7", kToken, "room", "n1", c); }},
-      {"PUT", b + "deletefiles", [&](auto c) { api_.deletePostFileWithUserID("7", kToken, "n1", QStringList{"o"}, c); }},
-      {"POST", b + "reply/n1", [&](auto c) { api_.createPostReplyWithUserID("7", kToken, "n1", "p", zip, "r0", {8}, c); }},
+      {"DELETE", b + "note/admin/room/n1",
+       [&](auto c) { api_.deletePostByGroupAdminWithUserID("7", kToken, "room", "n1", c); }},
+      {"PUT", b + "deletefiles",
+       [&](auto c) { api_.deletePostFileWithUserID("7", kToken, "n1", QStringList{"o"}, c); }},
+      {"POST", b + "reply/n1",
+       [&](auto c) { api_.createPostReplyWithUserID("7", kToken, "n1", "p", zip, "r0", {8}, c); }},
       {"DELETE", b + "reply/r1", [&](auto c) { api_.deletePostReplyWithUserID("7", kToken, "r1", c); }},
       {"GET", b + "reply/n1/r1", [&](auto c) { api_.getPostReplyListWithUserID("7", kToken, "n1", "r1", c); }},
       {"GET", b + "n1/reply", [&](auto c) { api_.getPostReplyListWithUserID("7", kToken, "n1", c); }},
-      {"GET", b + "referReply/r1", [&](auto c) { api_.getPostSubReplyListWithUserID("7", kToken, "r1", QString(), c); }},
-      {"GET", b + "midReply/n1/0/r1", [&](auto c) { api_.getMidPostReplyListWithUserID("7", kToken, "n1", "r1", "0", c); }},
+      {"GET", b + "referReply/r1",
+       [&](auto c) { api_.getPostSubReplyListWithUserID("7", kToken, "r1", QString(), c); }},
+      {"GET", b + "midReply/n1/0/r1",
+       [&](auto c) { api_.getMidPostReplyListWithUserID("7", kToken, "n1", "r1", "0", c); }},
       {"GET", b + "midReferReply/n1/r2/1/r1",
        [&](auto c) { api_.getMidPostSubReplyListWithUserID("7", kToken, "n1", "r1", "r2", "1", c); }},
       {"GET", b + "like/n1/5", [&](auto c) { api_.getPostLikeListWithUserID("7", kToken, "n1", "5", c); }},
       {"POST", b + "like/n1/2", [&](auto c) { api_.addPostLikeWithUserID("7", kToken, "n1", "2", c); }},
       {"DELETE", b + "like/n1", [&](auto c) { api_.deletePostLikeWithUserID("7", kToken, "n1", c); }},
-      {"GET", "/api/v4/note/room/state", [&](auto c) { api_.getNoteStateWithAccountName("alice", kToken, "room", "n1", c); }},
+      {"GET", "/api/v4/note/room/state",
+       [&](auto c) { api_.getNoteStateWithAccountName("alice", kToken, "room", "n1", c); }},
       {"PUT", b + "n1/r1", [&](auto c) { api_.replacePostReplyFileWithUserID("7", kToken, "n1", "r1", zip, c); }},
       {"PUT", b + "n1/r2", [&](auto c) { api_.updatePostReplyPayloadWithUserID("7", kToken, "n1", "r2", "p", c); }},
       {"GET", b + "like/n1", [&](auto c) { api_.getPostLikeDetailWithUserID("7", kToken, "n1", c); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path.toStdString());
-    emulator->respond({{"method", row.method}, {"path", row.path}, {"json", QJsonObject{{"status", 7}, {"message", "busy"}}}});
+    emulator->respond(
+        {{"method", row.method}, {"path", row.path}, {"json", QJsonObject{{"status", 7}, {"message", "busy"}}}});
     apitest::CallResult result = run(row.call);
     EXPECT_FALSE(result.error);
     EXPECT_EQ(result.response.statusCode, 200);
     EXPECT_EQ(result.data.object(), (QJsonObject{{"status", 7}, {"message", "busy"}}));
 
-    emulator->respond({{"method", row.method}, {"path", row.path}, {"status", 502}, {"json", QJsonObject{{"status", 0}}}});
+    emulator->respond(
+        {{"method", row.method}, {"path", row.path}, {"status", 502}, {"json", QJsonObject{{"status", 0}}}});
     result = run(row.call);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->domain, api::kHttpResponseStatusCodeError);

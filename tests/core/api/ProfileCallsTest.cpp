@@ -19,7 +19,6 @@
 
 using api::AccountSysAPI;
 
-
 namespace {
 
 const QString kToken = QStringLiteral("alice-login-token");
@@ -30,7 +29,9 @@ constexpr qint64 kAnonymousRoom = 601;  // alice, anonymous
 constexpr qint64 kBobsRoom = 602;       // bob only
 
 using apitest::bearer;
-QJsonObject parse(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject parse(const char* json) {
+  return QJsonDocument::fromJson(json).object();
+}
 
 using Call = std::function<void(api::DataCompletion)>;
 
@@ -43,12 +44,14 @@ class ProfileCallsTest : public apitest::EmulatorTest {
     emulator->addAccount("bob", "bob-token", 8);
     emulator->addAccount("carol", "carol-token", 9);
     emulator->control("profile.addRoom", {{"room", kRoom}, {"title", "Team"}, {"members", QJsonArray{"alice", "bob"}}});
-    emulator->control("profile.addRoom",
-                      {{"room", kAnonymousRoom}, {"anonymous", true}, {"title", "Masks"}, {"members", QJsonArray{"alice"}}});
+    emulator->control(
+        "profile.addRoom",
+        {{"room", kAnonymousRoom}, {"anonymous", true}, {"title", "Masks"}, {"members", QJsonArray{"alice"}}});
     emulator->control("profile.addRoom", {{"room", kBobsRoom}, {"title", "Bob's"}, {"members", QJsonArray{"bob"}}});
     emulator->control("profile.addQrToken", {{"token", "qr-bob"}, {"kind", "friend"}, {"owner", "bob"}});
     emulator->control("profile.addQrToken", {{"token", "qr-alice"}, {"kind", "friend"}, {"owner", "alice"}});
-    emulator->control("profile.addQrToken", {{"token", "qr-masks"}, {"kind", "anonymous-chatroom"}, {"room", kAnonymousRoom}});
+    emulator->control("profile.addQrToken",
+                      {{"token", "qr-masks"}, {"kind", "anonymous-chatroom"}, {"room", kAnonymousRoom}});
     emulator->control("profile.addQrToken", {{"token", "qr-bobs"}, {"kind", "chatroom"}, {"room", kBobsRoom}});
     emulator->control("profile.addDetect", {{"key", "k1"}, {"value", "group-link-1"}});
     emulator->control("profile.setProfile", {{"name", "bob"}, {"nickname", "Bobby"}});
@@ -79,66 +82,184 @@ TEST_F(ProfileCallsTest, EveryCallSendsWhatTheServiceExpects) {
   };
   const QJsonValue absent = QJsonValue::Null;
   const std::vector<Row> rows = {
-      {"QR-code info", [&](auto c) { api_.getQRCodeInfo(kUserId, kToken, "qr-bob", c); }, "GET", "/brisvane/qrcode/info",
-       "user=7&token=qr-bob", Auth::Token, {}, QJsonValue::Null},
-      {"QR-code action", [&](auto c) { api_.actionQRCode(kUserId, kToken, "qr-bob", QString(), QString(), c); }, "POST",
-       "/brisvane/qrcode/action", "", Auth::Token, {}, parse(R"({"userId":"7","token":"qr-bob"})")},
+      {"QR-code info",
+       [&](auto c) { api_.getQRCodeInfo(kUserId, kToken, "qr-bob", c); },
+       "GET",
+       "/brisvane/qrcode/info",
+       "user=7&token=qr-bob",
+       Auth::Token,
+       {},
+       QJsonValue::Null},
+      {"QR-code action",
+       [&](auto c) { api_.actionQRCode(kUserId, kToken, "qr-bob", QString(), QString(), c); },
+       "POST",
+       "/brisvane/qrcode/action",
+       "",
+       Auth::Token,
+       {},
+       parse(R"({"userId":"7","token":"qr-bob"})")},
       {"QR-code action as a masked member",
-       [&](auto c) { api_.actionQRCode(kUserId, kToken, "qr-masks", "photo-key-1", "Fox", c); }, "POST",
-       "/brisvane/qrcode/action", "", Auth::Token, {},
+       [&](auto c) { api_.actionQRCode(kUserId, kToken, "qr-masks", "photo-key-1", "Fox", c); },
+       "POST",
+       "/brisvane/qrcode/action",
+       "",
+       Auth::Token,
+       {},
        parse(R"({"userId":"7","token":"qr-masks","photo":"photo-key-1","displayName":"Fox"})")},
-      {"renew group token", [&](auto c) { api_.updateJoinGroupQRCodeToken(kUserId, kToken, kRoom, false, c); }, "POST",
-       "/brisvane/qrcode/chatroom", "", Auth::Token, {{"anonymous-chatroom", absent}},
+      {"renew group token",
+       [&](auto c) { api_.updateJoinGroupQRCodeToken(kUserId, kToken, kRoom, false, c); },
+       "POST",
+       "/brisvane/qrcode/chatroom",
+       "",
+       Auth::Token,
+       {{"anonymous-chatroom", absent}},
        parse(R"({"userId":"7","room":600})")},
       {"renew anonymous group token",
-       [&](auto c) { api_.updateJoinGroupQRCodeToken(kUserId, kToken, kAnonymousRoom, true, c); }, "POST",
-       "/brisvane/qrcode/anonymous-chatroom", "", Auth::Token, {{"anonymous-chatroom", "601"}},
+       [&](auto c) { api_.updateJoinGroupQRCodeToken(kUserId, kToken, kAnonymousRoom, true, c); },
+       "POST",
+       "/brisvane/qrcode/anonymous-chatroom",
+       "",
+       Auth::Token,
+       {{"anonymous-chatroom", "601"}},
        parse(R"({"userId":"7","room":601})")},
-      {"read group token", [&](auto c) { api_.getJoinGroupQRCodeToken(kUserId, kToken, kRoom, false, c); }, "GET",
-       "/brisvane/qrcode/chatroom", "user=7&room=600", Auth::Token, {{"anonymous-chatroom", absent}}, QJsonValue::Null},
-      {"read anonymous group token",
-       [&](auto c) { api_.getJoinGroupQRCodeToken(kUserId, kToken, kAnonymousRoom, true, c); }, "GET",
-       "/brisvane/qrcode/anonymous-chatroom", "user=7&room=601", Auth::Token, {{"anonymous-chatroom", "601"}},
+      {"read group token",
+       [&](auto c) { api_.getJoinGroupQRCodeToken(kUserId, kToken, kRoom, false, c); },
+       "GET",
+       "/brisvane/qrcode/chatroom",
+       "user=7&room=600",
+       Auth::Token,
+       {{"anonymous-chatroom", absent}},
        QJsonValue::Null},
-      {"delete group token", [&](auto c) { api_.deleteJoinGroupQRCodeToken(kUserId, kToken, kRoom, false, c); },
-       "DELETE", "/brisvane/qrcode/chatroom", "user=7&room=600", Auth::Token, {{"anonymous-chatroom", absent}},
+      {"read anonymous group token",
+       [&](auto c) { api_.getJoinGroupQRCodeToken(kUserId, kToken, kAnonymousRoom, true, c); },
+       "GET",
+       "/brisvane/qrcode/anonymous-chatroom",
+       "user=7&room=601",
+       Auth::Token,
+       {{"anonymous-chatroom", "601"}},
+       QJsonValue::Null},
+      {"delete group token",
+       [&](auto c) { api_.deleteJoinGroupQRCodeToken(kUserId, kToken, kRoom, false, c); },
+       "DELETE",
+       "/brisvane/qrcode/chatroom",
+       "user=7&room=600",
+       Auth::Token,
+       {{"anonymous-chatroom", absent}},
        QJsonValue::Null},
       {"delete anonymous group token",
-       [&](auto c) { api_.deleteJoinGroupQRCodeToken(kUserId, kToken, kAnonymousRoom, true, c); }, "DELETE",
-       "/brisvane/qrcode/anonymous-chatroom", "user=7&room=601", Auth::Token, {{"anonymous-chatroom", "601"}},
+       [&](auto c) { api_.deleteJoinGroupQRCodeToken(kUserId, kToken, kAnonymousRoom, true, c); },
+       "DELETE",
+       "/brisvane/qrcode/anonymous-chatroom",
+       "user=7&room=601",
+       Auth::Token,
+       {{"anonymous-chatroom", "601"}},
        QJsonValue::Null},
-      {"read friend token", [&](auto c) { api_.getAddUserQRCodeToken(kUserId, kToken, c); }, "GET",
-       "/brisvane/qrcode/friend", "user=7", Auth::Token, {}, QJsonValue::Null},
-      {"renew friend token", [&](auto c) { api_.updateAddUserQRCodeToken(kUserId, kToken, c); }, "POST",
-       "/brisvane/qrcode/friend", "", Auth::Token, {}, parse(R"({"userId":"7"})")},
-      {"short link", [&](auto c) { api_.getShortShareLink(kUserId, kToken, "group-link-2", c); }, "POST",
-       "/web/detect/info", "", Auth::Token, {}, parse(R"({"value":"group-link-2"})")},
-      {"short link value", [&](auto c) { api_.getDetectInfoValue(kUserId, kToken, "k1", c); }, "GET",
-       "/portal/detect/info", "key=k1", Auth::Token, {}, QJsonValue::Null},
-      {"profiles", [&](auto c) { api_.batchGetProfileByName(kUserId, "alice", kToken, {"bob", "carol"}, c); }, "POST",
-       "/brisvane/profile/name/batch/get", "", Auth::Token, {}, parse(R"({"userNames":["bob","carol"],"userId":"7"})")},
-      {"profile", [&](auto c) { api_.getProfileByName("bob", kToken, c); }, "GET", "/brisvane/profile/name/get",
-       "user=bob", Auth::Token, {}, QJsonValue::Null},
-      {"own profile state", [&](auto c) { api_.getProfileV5ByName("alice", kToken, c); }, "GET", "/api/v5/profile/state",
-       "", Auth::SignedToken, {{"x-username", "alice"}}, QJsonValue::Null},
-      {"suggested friends", [&](auto c) { api_.getRecommendFriend(kUserId, kToken, c); }, "GET",
-       "/brisvane/recommend/friend/7", "", Auth::Token, {}, QJsonValue::Null},
-      {"business accounts", [&](auto c) { api_.getRecommendAccount("alice", kToken, c); }, "GET",
-       "/brisvane/recommend/business", "", Auth::Token, {{"user_name", "alice"}}, QJsonValue::Null},
-      {"groups", [&](auto c) { api_.getRecommendGroup("alice", kToken, c); }, "GET", "/brisvane/recommend/chatroom", "",
-       Auth::Token, {{"user_name", "alice"}}, QJsonValue::Null},
-      {"common groups", [&](auto c) { api_.chatroom_getCommonGroupInfoWithUserName("alice", kToken, "bob", c); }, "GET",
-       "/api/v4/contact/common/chatroom", "targetName=bob", Auth::SignedToken, {{"x-username", "alice"}},
+      {"read friend token",
+       [&](auto c) { api_.getAddUserQRCodeToken(kUserId, kToken, c); },
+       "GET",
+       "/brisvane/qrcode/friend",
+       "user=7",
+       Auth::Token,
+       {},
        QJsonValue::Null},
-      {"captcha", [&](auto c) { api_.getCaptchaInfoCompletion(c); }, "GET", "/api/v4/captcha", "", Auth::SignedOnly,
-       {{"x-username", absent}}, QJsonValue::Null},
+      {"renew friend token",
+       [&](auto c) { api_.updateAddUserQRCodeToken(kUserId, kToken, c); },
+       "POST",
+       "/brisvane/qrcode/friend",
+       "",
+       Auth::Token,
+       {},
+       parse(R"({"userId":"7"})")},
+      {"short link",
+       [&](auto c) { api_.getShortShareLink(kUserId, kToken, "group-link-2", c); },
+       "POST",
+       "/web/detect/info",
+       "",
+       Auth::Token,
+       {},
+       parse(R"({"value":"group-link-2"})")},
+      {"short link value",
+       [&](auto c) { api_.getDetectInfoValue(kUserId, kToken, "k1", c); },
+       "GET",
+       "/portal/detect/info",
+       "key=k1",
+       Auth::Token,
+       {},
+       QJsonValue::Null},
+      {"profiles",
+       [&](auto c) {
+         api_.batchGetProfileByName(kUserId, "alice", kToken, {"bob", "carol"}, c);
+       },
+       "POST",
+       "/brisvane/profile/name/batch/get",
+       "",
+       Auth::Token,
+       {},
+       parse(R"({"userNames":["bob","carol"],"userId":"7"})")},
+      {"profile",
+       [&](auto c) { api_.getProfileByName("bob", kToken, c); },
+       "GET",
+       "/brisvane/profile/name/get",
+       "user=bob",
+       Auth::Token,
+       {},
+       QJsonValue::Null},
+      {"own profile state",
+       [&](auto c) { api_.getProfileV5ByName("alice", kToken, c); },
+       "GET",
+       "/api/v5/profile/state",
+       "",
+       Auth::SignedToken,
+       {{"x-username", "alice"}},
+       QJsonValue::Null},
+      {"suggested friends",
+       [&](auto c) { api_.getRecommendFriend(kUserId, kToken, c); },
+       "GET",
+       "/brisvane/recommend/friend/7",
+       "",
+       Auth::Token,
+       {},
+       QJsonValue::Null},
+      {"business accounts",
+       [&](auto c) { api_.getRecommendAccount("alice", kToken, c); },
+       "GET",
+       "/brisvane/recommend/business",
+       "",
+       Auth::Token,
+       {{"user_name", "alice"}},
+       QJsonValue::Null},
+      {"groups",
+       [&](auto c) { api_.getRecommendGroup("alice", kToken, c); },
+       "GET",
+       "/brisvane/recommend/chatroom",
+       "",
+       Auth::Token,
+       {{"user_name", "alice"}},
+       QJsonValue::Null},
+      {"common groups",
+       [&](auto c) { api_.chatroom_getCommonGroupInfoWithUserName("alice", kToken, "bob", c); },
+       "GET",
+       "/api/v4/contact/common/chatroom",
+       "targetName=bob",
+       Auth::SignedToken,
+       {{"x-username", "alice"}},
+       QJsonValue::Null},
+      {"captcha",
+       [&](auto c) { api_.getCaptchaInfoCompletion(c); },
+       "GET",
+       "/api/v4/captcha",
+       "",
+       Auth::SignedOnly,
+       {{"x-username", absent}},
+       QJsonValue::Null},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     emulator->clearRequests();
     const apitest::CallResult result = run(row.call);
     ASSERT_FALSE(result.error) << result.error->description().toStdString();
-    EXPECT_EQ(result.data.object().value("status").toInt(), 1) << result.data.object().value("message").toString().toStdString();
+    EXPECT_EQ(result.data.object().value("status").toInt(), 1)
+        << result.data.object().value("message").toString().toStdString();
     const QJsonArray seen = emulator->requests();
     ASSERT_EQ(seen.size(), 1);
     const QJsonObject request = seen.at(0).toObject();
@@ -170,7 +291,8 @@ TEST_F(ProfileCallsTest, EveryCallSendsWhatTheServiceExpects) {
 
   // What the service did with the writes.
   const QJsonObject state = emulator->control("profile.state").toObject();
-  EXPECT_EQ(state.value("friends").toArray(), QJsonDocument::fromJson(R"([{"account":"alice","friend":"bob"}])").array());
+  EXPECT_EQ(state.value("friends").toArray(),
+            QJsonDocument::fromJson(R"([{"account":"alice","friend":"bob"}])").array());
   EXPECT_EQ(state.value("rooms").toObject().value("601").toObject().value("aliases").toObject(),
             parse(R"({"alice":{"displayName":"Fox","photo":"photo-key-1"}})"));
 }
@@ -229,21 +351,39 @@ TEST_F(ProfileCallsTest, ServiceErrorsReachTheCompletionUnchanged) {
       {"unknown QR code", [&](auto c) { api_.getQRCodeInfo(kUserId, kToken, "qr-none", c); }, 11, {}},
       {"act on unknown QR code", [&](auto c) { api_.actionQRCode(kUserId, kToken, "qr-none", {}, {}, c); }, 11, {}},
       {"own QR code", [&](auto c) { api_.actionQRCode(kUserId, kToken, "qr-alice", {}, {}, c); }, 12, {}},
-      {"renew for another's group", [&](auto c) { api_.updateJoinGroupQRCodeToken(kUserId, kToken, kBobsRoom, false, c); }, 6, {}},
-      {"anonymous flag on a group", [&](auto c) { api_.updateJoinGroupQRCodeToken(kUserId, kToken, kRoom, true, c); }, 5, {}},
-      {"read another's group token", [&](auto c) { api_.getJoinGroupQRCodeToken(kUserId, kToken, kBobsRoom, false, c); }, 6, {}},
-      {"delete another's group token", [&](auto c) { api_.deleteJoinGroupQRCodeToken(kUserId, kToken, kBobsRoom, false, c); }, 6, {}},
+      {"renew for another's group",
+       [&](auto c) { api_.updateJoinGroupQRCodeToken(kUserId, kToken, kBobsRoom, false, c); },
+       6,
+       {}},
+      {"anonymous flag on a group",
+       [&](auto c) { api_.updateJoinGroupQRCodeToken(kUserId, kToken, kRoom, true, c); },
+       5,
+       {}},
+      {"read another's group token",
+       [&](auto c) { api_.getJoinGroupQRCodeToken(kUserId, kToken, kBobsRoom, false, c); },
+       6,
+       {}},
+      {"delete another's group token",
+       [&](auto c) { api_.deleteJoinGroupQRCodeToken(kUserId, kToken, kBobsRoom, false, c); },
+       6,
+       {}},
       {"empty share value", [&](auto c) { api_.getShortShareLink(kUserId, kToken, "", c); }, 0, {}},
       {"unknown short link", [&](auto c) { api_.getDetectInfoValue(kUserId, kToken, "k-none", c); }, 14, {}},
       {"no names", [&](auto c) { api_.batchGetProfileByName(kUserId, "alice", kToken, {}, c); }, 0, {}},
       {"unknown profile", [&](auto c) { api_.getProfileByName("nobody", kToken, c); }, 4, {}},
       {"deleted account", [&](auto c) { api_.getProfileV5ByName("carol", "carol-token", c); }, 601, {}},
-      {"common groups with nobody", [&](auto c) { api_.chatroom_getCommonGroupInfoWithUserName("alice", kToken, "nobody", c); }, 4, {}},
-      {"suggested friends", [&](auto c) { api_.getRecommendFriend(kUserId, kToken, c); }, 20, "/brisvane/recommend/friend/7"},
-      {"business accounts", [&](auto c) { api_.getRecommendAccount("alice", kToken, c); }, 20, "/brisvane/recommend/business"},
+      {"common groups with nobody",
+       [&](auto c) { api_.chatroom_getCommonGroupInfoWithUserName("alice", kToken, "nobody", c); },
+       4,
+       {}},
+      {"suggested friends", [&](auto c) { api_.getRecommendFriend(kUserId, kToken, c); }, 20,
+       "/brisvane/recommend/friend/7"},
+      {"business accounts", [&](auto c) { api_.getRecommendAccount("alice", kToken, c); }, 20,
+       "/brisvane/recommend/business"},
       {"groups", [&](auto c) { api_.getRecommendGroup("alice", kToken, c); }, 20, "/brisvane/recommend/chatroom"},
       {"friend token", [&](auto c) { api_.getAddUserQRCodeToken(kUserId, kToken, c); }, 20, "/brisvane/qrcode/friend"},
-      {"renew friend token", [&](auto c) { api_.updateAddUserQRCodeToken(kUserId, kToken, c); }, 20, "/brisvane/qrcode/friend"},
+      {"renew friend token", [&](auto c) { api_.updateAddUserQRCodeToken(kUserId, kToken, c); }, 20,
+       "/brisvane/qrcode/friend"},
       {"captcha", [&](auto c) { api_.getCaptchaInfoCompletion(c); }, 20, "/api/v4/captcha"},
   };
   for (const Row& row : rows) {
@@ -269,7 +409,8 @@ TEST_F(ProfileCallsTest, TheServiceChecksAuthorizationAndSignatures) {
       {"recommendations as bob", [&](auto c) { api_.getRecommendAccount("bob", kToken, c); }},
       {"state signed for bob", [&](auto c) { api_.getProfileV5ByName("bob", kToken, c); }},
       {"state without token", [&](auto c) { api_.getProfileV5ByName("alice", QString(), c); }},
-      {"common groups without token", [&](auto c) { api_.chatroom_getCommonGroupInfoWithUserName("alice", "", "bob", c); }},
+      {"common groups without token",
+       [&](auto c) { api_.chatroom_getCommonGroupInfoWithUserName("alice", "", "bob", c); }},
   };
   for (const auto& [name, call] : rows) {
     SCOPED_TRACE(name);

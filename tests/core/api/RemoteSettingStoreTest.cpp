@@ -23,7 +23,9 @@ namespace {
 std::string shown(const QString& text) {
   QString out;
   for (const QChar c : text.left(80))
-    out += c.unicode() >= 0x20 && c.unicode() < 0x7f ? QString(c) : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    out += c.unicode() >= 0x20 && c.unicode() < 0x7f
+               ? QString(c)
+               : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
   return (text.size() > 80 ? out + QStringLiteral("...") : out).toStdString();
 }
 
@@ -71,15 +73,15 @@ TEST_F(RemoteSettingStoreTest, WithoutACacheFileEveryLookupGivesNothing) {
 
 TEST_F(RemoteSettingStoreTest, TheCacheKeepsEveryValueKindAcrossManagers) {
   QJsonObject config{{"prod_api_domain_list", QJsonArray{"a.example.test", "b.example.test"}},
-                           {"emoji_version", 20240617},
-                           {"RTC_TEST_ICE_PING_INTERVAL", 0},
-                           {"ratio", 1.5},
-                           {"negative", -3},
-                           {"flag", true},
-                           {"off", false},
-                           {"text", "<tag> & \"quotes\" ünïcödé"},
-                           {"empty", ""},
-                           {"nested", QJsonObject{{"list", QJsonArray{1, "x", QJsonArray{}, QJsonObject{}}}}}};
+                     {"emoji_version", 20240617},
+                     {"RTC_TEST_ICE_PING_INTERVAL", 0},
+                     {"ratio", 1.5},
+                     {"negative", -3},
+                     {"flag", true},
+                     {"off", false},
+                     {"text", "<tag> & \"quotes\" ünïcödé"},
+                     {"empty", ""},
+                     {"nested", QJsonObject{{"list", QJsonArray{1, "x", QJsonArray{}, QJsonObject{}}}}}};
   // Integers of every stored width, and counts past the 15 a marker holds itself.
   config.insert("widths", QJsonArray{255, 256, 65535, 65536, 4294967295LL, 4294967296LL, -1, -4294967296LL,
                                      std::numeric_limits<qint64>::max(), 1e300, -0.5});
@@ -135,9 +137,7 @@ TEST_F(RemoteSettingStoreTest, AwkwardTextsComeBackUnchanged) {
       {"very long text", longText},
   };
   for (const Case& c : cases) {
-    const QJsonObject config{{"v", c.text},
-                             {c.text, 1},
-                             {"list", QJsonArray{c.text, QJsonObject{{"deep", c.text}}}}};
+    const QJsonObject config{{"v", c.text}, {c.text, 1}, {"list", QJsonArray{c.text, QJsonObject{{"deep", c.text}}}}};
     if (config.value("v").toString() != c.text || !config.contains(c.text)) continue;  // not representable
     ASSERT_TRUE(manager->setRemoteFunctionConfig(config)) << c.what;
     const QJsonObject back = RemoteSettingManager::create()->remoteFunctionConfig();
@@ -152,7 +152,8 @@ TEST_F(RemoteSettingStoreTest, AwkwardTextsComeBackUnchanged) {
 TEST_F(RemoteSettingStoreTest, AValueWithoutAPropertyListFormKeepsThePreviousFile) {
   ASSERT_TRUE(manager->setRemoteFunctionConfig({{"prod_api_domain_list", QJsonArray{"a.example.test"}}}));
   const QByteArray before = fileBytes(RemoteSettingManager::getRemoteSettingCachePath());
-  EXPECT_FALSE(manager->setRemoteFunctionConfig({{"prod_api_domain_list", QJsonArray{"b.example.test", QJsonValue()}}}));
+  EXPECT_FALSE(
+      manager->setRemoteFunctionConfig({{"prod_api_domain_list", QJsonArray{"b.example.test", QJsonValue()}}}));
   EXPECT_FALSE(manager->setRemoteFunctionConfig({{"x", QJsonObject{{"y", QJsonValue()}}}}));
   EXPECT_EQ(fileBytes(RemoteSettingManager::getRemoteSettingCachePath()), before);
 }
@@ -164,7 +165,11 @@ TEST_F(RemoteSettingStoreTest, AnUnreadableCacheFileReadsAsEmpty) {
     file.write(bytes);
   };
   // The hand-made form reads when sound, so the damaged ones below fail for their damage.
-  const QByteArray sound = binaryPlist({QByteArray("\xD1\x01\x02", 3), "\x51" "a", "\x51" "x"});
+  const QByteArray sound = binaryPlist({QByteArray("\xD1\x01\x02", 3),
+                                        "\x51"
+                                        "a",
+                                        "\x51"
+                                        "x"});
   store(sound);
   EXPECT_EQ(manager->remoteFunctionConfig(), (QJsonObject{{"a", "x"}}));
 
@@ -175,10 +180,15 @@ TEST_F(RemoteSettingStoreTest, AnUnreadableCacheFileReadsAsEmpty) {
   QByteArray offsetIntoTable = sound;
   offsetIntoTable[offsetIntoTable.size() - 32 - 3] = static_cast<char>(offsetIntoTable.size() - 33);
   const QByteArray deepXml = "<plist version=\"1.0\"><dict><key>a</key>" + QByteArray("<array>").repeated(200000) +
-                            QByteArray("</array>").repeated(200000) + "</dict></plist>";
+                             QByteArray("</array>").repeated(200000) + "</dict></plist>";
   // Arrays each holding the one before twice: 2^40 values once the references are followed.
-  QList<QByteArray> doubling = {QByteArray("\xD1\x01\x29", 3), "\x51" "a", "\x51" "x"};
-  for (int i = 3; i <= 41; ++i) doubling.append(QByteArray("\xA2") + static_cast<char>(i - 1) + static_cast<char>(i - 1));
+  QList<QByteArray> doubling = {QByteArray("\xD1\x01\x29", 3),
+                                "\x51"
+                                "a",
+                                "\x51"
+                                "x"};
+  for (int i = 3; i <= 41; ++i)
+    doubling.append(QByteArray("\xA2") + static_cast<char>(i - 1) + static_cast<char>(i - 1));
   // Shared references themselves are sound (writers share equal values): a short chain reads.
   QList<QByteArray> shortChain = doubling.mid(0, 13);
   shortChain[0] = QByteArray("\xD1\x01\x0C", 3);
@@ -194,11 +204,23 @@ TEST_F(RemoteSettingStoreTest, AnUnreadableCacheFileReadsAsEmpty) {
       {"binary, header and an empty trailer", QByteArray("bplist00") + QByteArray(33, '\0')},
       {"binary, top object out of range", topOutOfRange},
       {"binary, offset into the offset table", offsetIntoTable},
-      {"binary, dictionary holding itself", binaryPlist({QByteArray("\xD1\x01\x00", 3), "\x51" "a"})},
+      {"binary, dictionary holding itself", binaryPlist({QByteArray("\xD1\x01\x00", 3),
+                                                         "\x51"
+                                                         "a"})},
       {"binary, key that is not a text", binaryPlist({QByteArray("\xD1\x01\x01", 3), QByteArray("\x10\x05", 2)})},
-      {"binary, text longer than the file", binaryPlist({QByteArray("\xD1\x01\x02", 3), "\x51" "a", "\x5F\x10\xFF" "x"})},
-      {"binary, non-ASCII byte in an ASCII text", binaryPlist({QByteArray("\xD1\x01\x02", 3), "\x51" "a", "\x51\xE9"})},
-      {"binary, null", binaryPlist({QByteArray("\xD1\x01\x02", 3), "\x51" "a", QByteArray(1, '\0')})},
+      {"binary, text longer than the file", binaryPlist({QByteArray("\xD1\x01\x02", 3),
+                                                         "\x51"
+                                                         "a",
+                                                         "\x5F\x10\xFF"
+                                                         "x"})},
+      {"binary, non-ASCII byte in an ASCII text", binaryPlist({QByteArray("\xD1\x01\x02", 3),
+                                                               "\x51"
+                                                               "a",
+                                                               "\x51\xE9"})},
+      {"binary, null", binaryPlist({QByteArray("\xD1\x01\x02", 3),
+                                    "\x51"
+                                    "a",
+                                    QByteArray(1, '\0')})},
       {"binary, shared references expanding past every bound", binaryPlist(doubling)},
   };
   for (const auto& [what, bytes] : damaged) {
@@ -291,8 +313,10 @@ TEST_F(RemoteSettingStoreTest, TheBuiltInDefaultExistsOnlyInProduction) {
   const QJsonObject document = QJsonDocument::fromJson(QByteArray::fromBase64(base64.toLatin1())).object();
   EXPECT_EQ(document.value("version").toInteger(), 23072401);
   EXPECT_EQ(document.value("device").toString(), "ios");
-  const QJsonObject shipped =
-      platform::Deployment::objectForKey("remoteSettingDefaultDocument").toJsonObject().value("function_config").toObject();
+  const QJsonObject shipped = platform::Deployment::objectForKey("remoteSettingDefaultDocument")
+                                  .toJsonObject()
+                                  .value("function_config")
+                                  .toObject();
   const auto production = RemoteSettingManager::create();
   EXPECT_EQ(production->localFunctionConfig(), shipped);
   EXPECT_EQ(production->getLocalFunctionConfigByKey("prod_api_domain_list").toArray().size(), 4);

@@ -21,7 +21,9 @@ QJsonObject settingsDocument(const QJsonObject& functionConfig, const QJsonValue
   return {{"version", 23080101}, {"device", device}, {"function_config", functionConfig}};
 }
 
-bool cacheExists() { return QFile::exists(RemoteSettingManager::getRemoteSettingCachePath()); }
+bool cacheExists() {
+  return QFile::exists(RemoteSettingManager::getRemoteSettingCachePath());
+}
 
 class RemoteSettingTest : public apitest::EmulatorTest {
  protected:
@@ -58,7 +60,8 @@ class RemoteSettingTest : public apitest::EmulatorTest {
   }
   QStringList fetchHosts() {
     QStringList hosts;
-    for (const QJsonValue& request : emulator->requests(kFetchPath)) hosts.append(request.toObject().value("host").toString());
+    for (const QJsonValue& request : emulator->requests(kFetchPath))
+      hosts.append(request.toObject().value("host").toString());
     return hosts;
   }
   // Fallback requests ("/?device=ios"), by host.
@@ -166,8 +169,7 @@ TEST_F(RemoteSettingTest, AFirstProductionLaunchWithoutServiceTriesEveryHostOnce
   const QString dead = emulator->deadHost();
   // The built-in default names two more hosts, all distinct from the deployment's.
   emulator->setDeployment(
-      {{"remoteSettingDefaultDocument",
-        settingsDocument({{"prod_api_domain_list", QJsonArray{host(2), dead}}})},
+      {{"remoteSettingDefaultDocument", settingsDocument({{"prod_api_domain_list", QJsonArray{host(2), dead}}})},
        {"remoteSettingFallbackHosts", QJsonArray{host(0), host(1), host(2)}}});
   useApiHosts("Prod", {host(0), host(1)});
   for (int i = 0; i < 3; ++i) failFetchOn(host(i));
@@ -209,7 +211,7 @@ TEST_F(RemoteSettingTest, AFetchListWithRepeatedHostsEndsAtTheFirstRepeatedFailu
 TEST_F(RemoteSettingTest, DocumentsNotMeantForThisClientChangeNothing) {
   struct Case {
     const char* what;
-    QJsonValue served;     // the document (object or raw text) the fetch serves
+    QJsonValue served;      // the document (object or raw text) the fetch serves
     QJsonObject hostReply;  // or this reply in place of the fetch's own
   };
   const QList<Case> cases = {
@@ -262,7 +264,8 @@ TEST_F(RemoteSettingTest, ACacheThatCannotBeWrittenStillCountsAsApplied) {
   EXPECT_EQ(manager->getRemoteFunctionConfigByKey("staging_api_domain_list"), QJsonValue(QJsonArray{"127.0.0.4"}));
   // The configuration is rebuilt from the earlier cache.
   EXPECT_TRUE(testsupport::spinUntil([this] {
-    return api::DomainConfig::instance().apiDomainController()->apiDomains() == emulator->hosts() + QStringList{"127.0.0.4"};
+    return api::DomainConfig::instance().apiDomainController()->apiDomains() ==
+           emulator->hosts() + QStringList{"127.0.0.4"};
   }));
 }
 
@@ -293,7 +296,8 @@ TEST_F(RemoteSettingTest, BecomingActiveRefreshesWhenOwedOrAfterMoreThanAnHour) 
   EXPECT_FALSE(manager->checkNeedUpdateByUpdateTime());
 
   manager->setLastUpdateTime(start);
-  const QList<QPair<double, bool>> cases = {{60 * 60, false}, {60 * 60 + 29, false}, {60 * 60 + 30, true}, {61 * 60, true}};
+  const QList<QPair<double, bool>> cases = {
+      {60 * 60, false}, {60 * 60 + 29, false}, {60 * 60 + 30, true}, {61 * 60, true}};
   for (const auto& [elapsed, owed] : cases) {
     now = start + elapsed;
     EXPECT_EQ(manager->checkNeedUpdateByUpdateTime(), owed) << elapsed;

@@ -86,7 +86,9 @@ TEST_F(RequestCoreServiceTest, CallsReachTheCurrentHostAndPassTheServiceChecks) 
   emulator->addAccount("alice", "login-token", 7);
   const QString jwt = emulator->control("issueJwt", {{"name", "alice"}}).toString();
   EXPECT_EQ(AccountSysAPI::buildAccSysURLWithAPIName("/a?b=1"),
-            QStringLiteral("https://%1:%2/a?b=1").arg(api::DomainConfig::instance().accountSystemDomain()).arg(emulator->port()));
+            QStringLiteral("https://%1:%2/a?b=1")
+                .arg(api::DomainConfig::instance().accountSystemDomain())
+                .arg(emulator->port()));
 
   struct Case {
     QString path;

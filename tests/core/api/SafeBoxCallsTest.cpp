@@ -28,9 +28,16 @@ const QString kKeeps = QStringLiteral("/user_service/v2/");
 using apitest::bearer;
 
 QVariantMap keepInfo(const QString& globalId) {
-  return {{"global_id", globalId}, {"chatroom_id", 42},           {"is_group", 1},          {"sender", "bob"},
-          {"msg_type", 3},         {"msg", "ENCRYPTED-TEXT"},     {"server_time", 1700000000123LL},
-          {"time_ms", 1700000000456LL}, {"hash_id", 99},          {"not_read", "ignored"}};
+  return {{"global_id", globalId},
+          {"chatroom_id", 42},
+          {"is_group", 1},
+          {"sender", "bob"},
+          {"msg_type", 3},
+          {"msg", "ENCRYPTED-TEXT"},
+          {"server_time", 1700000000123LL},
+          {"time_ms", 1700000000456LL},
+          {"hash_id", 99},
+          {"not_read", "ignored"}};
 }
 
 class SafeBoxCallsTest : public apitest::EmulatorTest {
@@ -61,7 +68,8 @@ class SafeBoxCallsTest : public apitest::EmulatorTest {
   static QJsonObject texts(const QJsonObject& seen) {
     QJsonObject out;
     for (const QJsonValue& p : seen.value("multipart").toArray())
-      if (p.toObject().value("filename").isNull()) out.insert(p.toObject().value("name").toString(), p.toObject().value("text"));
+      if (p.toObject().value("filename").isNull())
+        out.insert(p.toObject().value("name").toString(), p.toObject().value("text"));
     return out;
   }
   static QJsonObject part(const QJsonObject& seen, const QString& name) {
@@ -74,9 +82,15 @@ class SafeBoxCallsTest : public apitest::EmulatorTest {
   QString dir_;
 };
 
-const QJsonObject kSentFields{{"global_id", "g-1"},       {"chatroom_id", "42"},           {"is_group", "1"},
-                              {"sender", "bob"},          {"type", "3"},                   {"msg", "ENCRYPTED-TEXT"},
-                              {"server_time", "1700000000123"}, {"time_ms", "1700000000456"}, {"hash_id", "99"}};
+const QJsonObject kSentFields{{"global_id", "g-1"},
+                              {"chatroom_id", "42"},
+                              {"is_group", "1"},
+                              {"sender", "bob"},
+                              {"type", "3"},
+                              {"msg", "ENCRYPTED-TEXT"},
+                              {"server_time", "1700000000123"},
+                              {"time_ms", "1700000000456"},
+                              {"hash_id", "99"}};
 
 TEST_F(SafeBoxCallsTest, UploadKeepSendsTheDescriptionAndTheFile) {
   const QByteArray zip = QByteArray("PK\x03\x04", 4) + QByteArray(5000, 'k');
@@ -110,9 +124,12 @@ TEST_F(SafeBoxCallsTest, UploadKeepSendsTheDescriptionAndTheFile) {
   result = run([&](auto c) {
     api_.uploadKeepWithUserID("7", kToken, "g-3", 5, false, QVariant(), 1, "m", QVariant(), QVariant(), QUrl(), 4, c);
   });
-  EXPECT_EQ(texts(emulator->lastRequest(kKeeps)),
-            (QJsonObject{{"global_id", "g-3"}, {"chatroom_id", "5"}, {"is_group", "0"}, {"type", "1"}, {"msg", "m"},
-                         {"hash_id", "4"}}));
+  EXPECT_EQ(texts(emulator->lastRequest(kKeeps)), (QJsonObject{{"global_id", "g-3"},
+                                                               {"chatroom_id", "5"},
+                                                               {"is_group", "0"},
+                                                               {"type", "1"},
+                                                               {"msg", "m"},
+                                                               {"hash_id", "4"}}));
   EXPECT_EQ(result.data.object().value("status").toInt(), 1);
 }
 
@@ -204,11 +221,16 @@ TEST_F(SafeBoxCallsTest, PagingReadingAndDeletingKeeps) {
     return out;
   };
   const std::vector<Row> rows = {
-      {"first page", "GET", "/user_service/v2/7/keeplist/0", [&](auto c) { api_.getKeepListWithUserID("7", kToken, 0, c); },
-       [&](const QJsonObject& r) { EXPECT_EQ(keys(r), (QStringList{first, second, third})); }},
+      {"first page", "GET", "/user_service/v2/7/keeplist/0",
+       [&](auto c) { api_.getKeepListWithUserID("7", kToken, 0, c); },
+       [&](const QJsonObject& r) {
+         EXPECT_EQ(keys(r), (QStringList{first, second, third}));
+       }},
       {"after a key", "GET", "/user_service/v2/7/keeplist/" + first,
        [&](auto c) { api_.getKeepListWithUserID("7", kToken, first, c); },
-       [&](const QJsonObject& r) { EXPECT_EQ(keys(r), (QStringList{second, third})); }},
+       [&](const QJsonObject& r) {
+         EXPECT_EQ(keys(r), (QStringList{second, third}));
+       }},
       {"size", "GET", "/user_service/v2/7/keepsize", [&](auto c) { api_.getKeepSizeWithUserID("7", kToken, c); },
        [&](const QJsonObject& r) {
          EXPECT_EQ(r.value("data").toObject().value("count").toInt(), 3);
@@ -216,9 +238,11 @@ TEST_F(SafeBoxCallsTest, PagingReadingAndDeletingKeeps) {
        }},
       {"delete one", "DELETE", "/user_service/v2/7/keep/" + second,
        [&](auto c) { api_.deleteKeepWithUserID("7", kToken, second, c); }, [](const QJsonObject&) {}},
-      {"delete all", "DELETE", "/user_service/v2/7/allkeep", [&](auto c) { api_.deleteAllKeepWithUserID("7", kToken, c); },
+      {"delete all", "DELETE", "/user_service/v2/7/allkeep",
+       [&](auto c) { api_.deleteAllKeepWithUserID("7", kToken, c); },
        [&](const QJsonObject& r) { EXPECT_EQ(r.value("data").toObject().value("deleted").toInt(), 2); }},
-      {"empty now", "GET", "/user_service/v2/7/keeplist/0", [&](auto c) { api_.getKeepListWithUserID("7", kToken, "0", c); },
+      {"empty now", "GET", "/user_service/v2/7/keeplist/0",
+       [&](auto c) { api_.getKeepListWithUserID("7", kToken, "0", c); },
        [&](const QJsonObject& r) { EXPECT_TRUE(keys(r).isEmpty()); }},
   };
   for (const Row& row : rows) {
@@ -248,9 +272,8 @@ TEST_F(SafeBoxCallsTest, BatchDeleteIsSignedAndCarriesTheStoredJwt) {
   // No JWT stored: "Bearer " with nothing after it, and the service refuses.
   ASSERT_TRUE(AccountPreferenceManager::instance().API_setV5BackendJWTToken(QString(), "alice"));
   std::shared_ptr<api::DataTask> task;
-  apitest::CallResult result = run([&](auto c) {
-    task = api_.deleteKeepBatchWithUserName("alice", "unused-token", QStringList{first}, c);
-  });
+  apitest::CallResult result =
+      run([&](auto c) { task = api_.deleteKeepBatchWithUserName("alice", "unused-token", QStringList{first}, c); });
   ASSERT_TRUE(task);
   EXPECT_EQ(task->requestHeaders().value("Authorization"), "Bearer ");
   ASSERT_TRUE(result.error);
@@ -266,7 +289,9 @@ TEST_F(SafeBoxCallsTest, BatchDeleteIsSignedAndCarriesTheStoredJwt) {
   // With the account's JWT: signed for the account name, the keys in the body.
   const QString jwt = emulator->control("issueJwt", {{"name", "alice"}}).toString();
   ASSERT_TRUE(AccountPreferenceManager::instance().API_setV5BackendJWTToken(jwt, "alice"));
-  result = run([&](auto c) { api_.deleteKeepBatchWithUserName("alice", "unused-token", QStringList{first, "gone"}, c); });
+  result = run([&](auto c) {
+    api_.deleteKeepBatchWithUserName("alice", "unused-token", QStringList{first, "gone"}, c);
+  });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
   seen = emulator->lastRequest("/api/v5/keep/");
   EXPECT_EQ(headersOf(seen).value("authorization").toString(), "Bearer " + jwt);
@@ -296,9 +321,8 @@ TEST_F(SafeBoxCallsTest, KeyBackupRoundTripKeepsItsSecretsOutOfTheLogFiles) {
   ASSERT_TRUE(logs);
   const QStringList secrets = {"ENCRYPTED-BOX-KEY-1", "PASSWORD-HASH-ONE", "ENCRYPTED-BOX-KEY-2", "PASSWORD-HASH-TWO"};
 
-  apitest::CallResult result = run([&](auto c) {
-    api_.turnOnKeepBackupWithUserID("7", kToken, secrets[0], 17, secrets[1], 1700000000000LL, c);
-  });
+  apitest::CallResult result = run(
+      [&](auto c) { api_.turnOnKeepBackupWithUserID("7", kToken, secrets[0], 17, secrets[1], 1700000000000LL, c); });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
   EXPECT_EQ(result.data.object().value("status").toInt(), 1);
   QJsonObject seen = emulator->lastRequest(kKeeps);
@@ -318,7 +342,8 @@ TEST_F(SafeBoxCallsTest, KeyBackupRoundTripKeepsItsSecretsOutOfTheLogFiles) {
   result = run([&](auto c) { api_.setKeepBackupKeyWithUserID("7", kToken, secrets[2], 18, "not-it", secrets[3], c); });
   EXPECT_FALSE(result.error);
   EXPECT_EQ(result.data.object().value("status").toInt(), 4);
-  result = run([&](auto c) { api_.setKeepBackupKeyWithUserID("7", kToken, secrets[2], 18, secrets[1], secrets[3], c); });
+  result =
+      run([&](auto c) { api_.setKeepBackupKeyWithUserID("7", kToken, secrets[2], 18, secrets[1], secrets[3], c); });
   ASSERT_FALSE(result.error);
   EXPECT_EQ(result.data.object().value("status").toInt(), 1);
   seen = emulator->lastRequest(kKeeps);
@@ -374,7 +399,8 @@ TEST_F(SafeBoxCallsTest, FailuresReachTheCompletion) {
   EXPECT_LT(timer.elapsed(), 3500);
 
   const QString keep = uploadKeep("g-1");
-  emulator->respond({{"prefix", "/user_service/v2/7/keep2file/"}, {"delayMs", 4000}, {"json", QJsonObject{{"status", 1}}}});
+  emulator->respond(
+      {{"prefix", "/user_service/v2/7/keep2file/"}, {"delayMs", 4000}, {"json", QJsonObject{{"status", 1}}}});
   timer.restart();
   result = run([&](auto c) { api_.keepToFileWithUserID("7", kToken, keep, "jpeg", c); });
   ASSERT_TRUE(result.error);
@@ -385,7 +411,8 @@ TEST_F(SafeBoxCallsTest, FailuresReachTheCompletion) {
   // On the image road an HTTP failure is the response's, not an error, and the API host stays.
   api::DomainConfig& config = api::DomainConfig::instance();
   const QString host = config.accountSystemDomain();
-  emulator->respond({{"prefix", "/user_service/v2/7/keep2file/"}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
+  emulator->respond(
+      {{"prefix", "/user_service/v2/7/keep2file/"}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
   result = run([&](auto c) { api_.keepToFileWithUserID("7", kToken, keep, "jpeg", c); });
   EXPECT_FALSE(result.error);
   EXPECT_EQ(result.response.statusCode, 503);
@@ -447,7 +474,8 @@ TEST_F(SafeBoxCallsTest, EveryCallHandsOnServiceErrorsAndHttpFailures) {
       EXPECT_EQ(result.data.object(), busy);
     }
 
-    emulator->respond({{"method", row.method}, {"path", row.path}, {"status", 502}, {"json", QJsonObject{{"status", 0}}}});
+    emulator->respond(
+        {{"method", row.method}, {"path", row.path}, {"status", 502}, {"json", QJsonObject{{"status", 0}}}});
     result = run(row.call);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->domain, api::kHttpResponseStatusCodeError);

@@ -52,87 +52,129 @@ TEST(LogMaskTest, EveryShapeOfSecretIsMaskedWhileOrdinaryFieldsStay) {
   const QList<Shape> shapes = {
       {"JSON inside a string value",
        [&] { return jsonOf(R"({"data":"{\"password\":\"pw-in-string\",\"user\":\"bob\"}","status":1})"); },
-       {"pw-in-string"}, {"bob", "\"status\":1"}},
+       {"pw-in-string"},
+       {"bob", "\"status\":1"}},
       {"JSON array inside a string value, twice nested",
        [&] { return jsonOf(R"({"list":"[{\"inner\":\"{\\\"token\\\":\\\"tk-deep\\\"}\"}]","count":3})"); },
-       {"tk-deep"}, {"\"count\":3", "inner"}},
+       {"tk-deep"},
+       {"\"count\":3", "inner"}},
       {"name/value list",
        [&] {
          return json(QJsonArray{QJsonObject{{"name", "password"}, {"value", "pw-in-list"}},
                                 QJsonObject{{"name", "region"}, {"value", "eu-west"}}});
        },
-       {"pw-in-list"}, {"password", "region", "eu-west"}},
+       {"pw-in-list"},
+       {"password", "region", "eu-west"}},
       {"key/value object",
-       [&] { return json(QJsonObject{{"key", "token"}, {"value", "tk-in-pair"}, {"id", 77}, {"signature", "sig-in-pair"}}); },
-       {"tk-in-pair", "sig-in-pair"}, {"token", "\"id\":77"}},
+       [&] {
+         return json(QJsonObject{{"key", "token"}, {"value", "tk-in-pair"}, {"id", 77}, {"signature", "sig-in-pair"}});
+       },
+       {"tk-in-pair", "sig-in-pair"},
+       {"token", "\"id\":77"}},
       {"pass, pin and auth in any case and inside names",
        [&] {
-         return json(QJsonObject{{"pass", "p-plain"},       {"PIN", "p-upper"},       {"userPin", "4321"},
-                                 {"X-Auth-Token", "p-hdr"},  {"AUTH", "p-auth"},       {"pass_phrase", "p-phrase"},
-                                 {"author", "dave"},         {"typing", "lowercase"}, {"isPinned", true}});
+         return json(QJsonObject{{"pass", "p-plain"},
+                                 {"PIN", "p-upper"},
+                                 {"userPin", "4321"},
+                                 {"X-Auth-Token", "p-hdr"},
+                                 {"AUTH", "p-auth"},
+                                 {"pass_phrase", "p-phrase"},
+                                 {"author", "dave"},
+                                 {"typing", "lowercase"},
+                                 {"isPinned", true}});
        },
        {"p-plain", "p-upper", "4321", "p-hdr", "p-auth", "p-phrase"},
        {"dave", "lowercase", "\"isPinned\":true"}},
       {"auth header",
-       [] { return headers({{"X-Auth-Token", "hdr-tok"}, {"X-Request-Id", "req-42"}}); },
-       {"hdr-tok"}, {"X-Request-Id: req-42"}},
+       [] {
+         return headers({{"X-Auth-Token", "hdr-tok"}, {"X-Request-Id", "req-42"}});
+       },
+       {"hdr-tok"},
+       {"X-Request-Id: req-42"}},
       {"URL user info",
        [] { return url("https://alice:userinfo-pw@files.example.org:8443/a?lang=en"); },
-       {"userinfo-pw"}, {"files.example.org:8443", "alice", "lang=en"}},
+       {"userinfo-pw"},
+       {"files.example.org:8443", "alice", "lang=en"}},
       {"token in a path segment",
        [] { return url("https://h.example.org/api/reset/rst-7f3Kq9Zx/confirm"); },
-       {"rst-7f3Kq9Zx"}, {"h.example.org/api/reset/", "/confirm"}},
+       {"rst-7f3Kq9Zx"},
+       {"h.example.org/api/reset/", "/confirm"}},
       {"credential-shaped path segment",
        [] { return url("https://h.example.org/dl/Q2x9ZkL0pR8sT1uV3wX5yZ7aB4c/photo.png"); },
-       {"Q2x9ZkL0pR8sT1uV3wX5yZ7aB4c"}, {"/dl/", "/photo.png"}},
+       {"Q2x9ZkL0pR8sT1uV3wX5yZ7aB4c"},
+       {"/dl/", "/photo.png"}},
       {"ids and names in a path stay",
        [] { return url("https://h.example.org/brisvane/user/alice/profile/12345?status=1"); },
-       {}, {"https://h.example.org/brisvane/user/alice/profile/12345?status=1"}},
+       {},
+       {"https://h.example.org/brisvane/user/alice/profile/12345?status=1"}},
       {"fragment",
        [] { return url("https://h.example.org/cb#access_token=frag-tok&state=xyz"); },
-       {"frag-tok"}, {"h.example.org/cb#", "state=xyz"}},
+       {"frag-tok"},
+       {"h.example.org/cb#", "state=xyz"}},
       {"fragment after a query",
        [] { return url("https://h.example.org/cb?x=1#id_token=frag-2&expires=60"); },
-       {"frag-2"}, {"x=1", "expires=60"}},
+       {"frag-2"},
+       {"x=1", "expires=60"}},
       {"URL inside a query value",
-       [] { return url("https://h.example.org/login?next=https%3A%2F%2Fo.example.org%2F%3Ftoken%3Dnested-tk&lang=en"); },
-       {"nested-tk"}, {"o.example.org", "lang=en"}},
+       [] {
+         return url("https://h.example.org/login?next=https%3A%2F%2Fo.example.org%2F%3Ftoken%3Dnested-tk&lang=en");
+       },
+       {"nested-tk"},
+       {"o.example.org", "lang=en"}},
       {"matrix parameters in a path",
        [] { return url("https://h.example.org/p;lang=en;token=matrix-tk/x"); },
-       {"matrix-tk"}, {"lang=en", "/x"}},
+       {"matrix-tk"},
+       {"lang=en", "/x"}},
       {"cookie-style header value",
-       [] { return headers({{"X-Session-Data", "lang=en; token=ck-tok; theme=dark"}}); },
-       {"ck-tok"}, {"lang=en", "theme=dark"}},
+       [] {
+         return headers({{"X-Session-Data", "lang=en; token=ck-tok; theme=dark"}});
+       },
+       {"ck-tok"},
+       {"lang=en", "theme=dark"}},
       {"cookie-style text inside JSON",
-       [&] { return json(QJsonObject{{"note", "a=b; token=ck-json"}, {"host", "api.example.org"}}); },
-       {"ck-json"}, {"a=b", "api.example.org"}},
+       [&] {
+         return json(QJsonObject{{"note", "a=b; token=ck-json"}, {"host", "api.example.org"}});
+       },
+       {"ck-json"},
+       {"a=b", "api.example.org"}},
       {"plain-text body of key: value lines",
        [] { return body("user: bob\nPassword: two words\r\nstatus: ok\n", api::kContentText); },
-       {"two words"}, {"user: bob", "status: ok"}},
+       {"two words"},
+       {"user: bob", "status: ok"}},
       {"plain-text body of key=value lines",
        [] { return body("count=3\nsecret=sec-line\nhost=api.example.org", api::kContentText); },
-       {"sec-line"}, {"count=3", "host=api.example.org"}},
+       {"sec-line"},
+       {"count=3", "host=api.example.org"}},
       {"form-encoded plain-text body",
        [] { return body("user=bob&pass%77ord=pct-pw&count=2", api::kContentText); },
-       {"pct-pw"}, {"user=bob", "count=2"}},
+       {"pct-pw"},
+       {"user=bob", "count=2"}},
       {"JSON inside a form value",
        [] { return body("data=%7B%22token%22%3A%22form-json-tk%22%7D&id=5", api::kContentForm); },
-       {"form-json-tk"}, {"id=5"}},
+       {"form-json-tk"},
+       {"id=5"}},
       {"JSON fragment and bearer inside text",
        [&] {
-         return json(QJsonObject{{"detail", R"(sent {"user":"bob","pin":"8642"} with Bearer brr-tok to api.example.org)"}});
+         return json(
+             QJsonObject{{"detail", R"(sent {"user":"bob","pin":"8642"} with Bearer brr-tok to api.example.org)"}});
        },
-       {"8642", "brr-tok"}, {"bob", "api.example.org"}},
+       {"8642", "brr-tok"},
+       {"bob", "api.example.org"}},
       {"URL with user info inside a parameter",
-       [] { return params(QVariantMap{{"link", QUrl("https://u:param-pw@h.example.org/reset/param-rst")}, {"n", 2}}); },
-       {"param-pw", "param-rst"}, {"h.example.org", "\"n\":2"}},
+       [] {
+         return params(QVariantMap{{"link", QUrl("https://u:param-pw@h.example.org/reset/param-rst")}, {"n", 2}});
+       },
+       {"param-pw", "param-rst"},
+       {"h.example.org", "\"n\":2"}},
       {"ordinary fields stay as they are",
        [&] { return jsonOf(R"({"id":12345,"host":"api.example.org","status":1,"count":7,"name":"Keymaster"})"); },
-       {}, {R"({"count":7,"host":"api.example.org","id":12345,"name":"Keymaster","status":1})"}},
+       {},
+       {R"({"count":7,"host":"api.example.org","id":12345,"name":"Keymaster","status":1})"}},
   };
   for (const Shape& shape : shapes) {
     const QString out = shape.mask();
-    for (const QString& secret : shape.gone) EXPECT_FALSE(out.contains(secret)) << shape.what << ": " << out.toStdString();
+    for (const QString& secret : shape.gone)
+      EXPECT_FALSE(out.contains(secret)) << shape.what << ": " << out.toStdString();
     for (const QString& seen : shape.kept) EXPECT_TRUE(out.contains(seen)) << shape.what << ": " << out.toStdString();
     if (!shape.gone.isEmpty()) {
       EXPECT_TRUE(out.contains(kMask)) << shape.what << ": " << out.toStdString();
@@ -168,8 +210,9 @@ class SecretsNotLoggedTest : public apitest::EmulatorTest {
 
 TEST_F(SecretsNotLoggedTest, CallsAreLoggedWithoutTheirSecrets) {
   const QString jwt = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJib2IiLCJ4IjoxfQ.SECRETjwtSIGNATUREvalue123";
-  const QStringList secrets = {"S3cret-Passw0rd", "login-token-77", "ECDH-PRIVATE-KEY-X", "VERIFY-CODE-4711",
-                               "CAPTCHA-ANSWER-9", "ARCHIVE-BYTES-QQ", "REPLY-TOKEN-55",   "SECRETjwtSIGNATUREvalue123"};
+  const QStringList secrets = {
+      "S3cret-Passw0rd",  "login-token-77",   "ECDH-PRIVATE-KEY-X", "VERIFY-CODE-4711",
+      "CAPTCHA-ANSWER-9", "ARCHIVE-BYTES-QQ", "REPLY-TOKEN-55",     "SECRETjwtSIGNATUREvalue123"};
   emulator->respond({{"path", "/t/login"},
                      {"status", 200},
                      {"json", QJsonObject{{"status", 1}, {"data", jwt}, {"refreshToken", "REPLY-TOKEN-55"}}}});
@@ -183,7 +226,8 @@ TEST_F(SecretsNotLoggedTest, CallsAreLoggedWithoutTheirSecrets) {
   login.headers = api::AccountSysAPI::signedTokenHeaders("bob", "login-token-77");
   call(login);
 
-  emulator->respond({{"path", "/t/verify"}, {"status", 400}, {"json", QJsonObject{{"status", 0}, {"code", "VERIFY-CODE-4711"}}}});
+  emulator->respond(
+      {{"path", "/t/verify"}, {"status", 400}, {"json", QJsonObject{{"status", 0}, {"code", "VERIFY-CODE-4711"}}}});
   api::CallRequest verify;
   verify.method = api::kHttpPost;
   verify.path = "/t/verify";

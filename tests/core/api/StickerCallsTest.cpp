@@ -39,9 +39,9 @@ class StickerCallsTest : public apitest::EmulatorTest {
   QString expectedSignature(const QJsonObject& headers) const {
     const QString text = headers.value("x-username").toString() + "." + headers.value("x-timestamp").toString() + "." +
                          headers.value("x-nonce").toString();
-    return QString::fromLatin1(QMessageAuthenticationCode::hash(text.toUtf8(), emulator->signingKey().toUtf8(),
-                                                                QCryptographicHash::Sha256)
-                                   .toHex());
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(text.toUtf8(), emulator->signingKey().toUtf8(), QCryptographicHash::Sha256)
+            .toHex());
   }
 
   // Every call, each made so that the service accepts it.
@@ -75,28 +75,90 @@ TEST_F(StickerCallsTest, EveryCallSendsWhatTheServiceExpects) {
     bool isSigned;
   };
   const std::vector<Row> rows = {
-      {"shop products", [&](auto c) { api_.sticker_getStickershop("alice", kToken, kAlice, "0", c); }, "GET",
-       "/stickershop/7/product/0", {}, QJsonValue::Null, false, false},
-      {"keyword package", [&](auto c) { api_.sticker_getKeyWord("alice", kToken, kAlice, "ja", "0", c); }, "GET",
-       "/stickershop/package/keyword", {{"language", "ja"}, {"version", "0"}}, QJsonValue::Null, true, false},
-      {"own sticker sets", [&](auto c) { api_.sticker_getMineSticker("alice", kToken, kAlice, c); }, "GET",
-       "/stickershop/v2/product/mine", {}, QJsonValue::Null, true, false},
+      {"shop products",
+       [&](auto c) { api_.sticker_getStickershop("alice", kToken, kAlice, "0", c); },
+       "GET",
+       "/stickershop/7/product/0",
+       {},
+       QJsonValue::Null,
+       false,
+       false},
+      {"keyword package",
+       [&](auto c) { api_.sticker_getKeyWord("alice", kToken, kAlice, "ja", "0", c); },
+       "GET",
+       "/stickershop/package/keyword",
+       {{"language", "ja"}, {"version", "0"}},
+       QJsonValue::Null,
+       true,
+       false},
+      {"own sticker sets",
+       [&](auto c) { api_.sticker_getMineSticker("alice", kToken, kAlice, c); },
+       "GET",
+       "/stickershop/v2/product/mine",
+       {},
+       QJsonValue::Null,
+       true,
+       false},
       {"store own sticker sets",
-       [&](auto c) { api_.sticker_syncSticker("alice", kToken, kAlice, {"p-3a", "p-1"}, c); }, "POST",
-       "/stickershop/v2/product/mine", {}, QJsonObject{{"productIds", QJsonArray{"p-3a", "p-1"}}}, true, false},
-      {"details of several", [&](auto c) { api_.sticker_getStickerBatchInfo("alice", kToken, {"p-1", "p-2"}, c); },
-       "POST", "/stickershop/v2/product/detail/batch", {}, QJsonObject{{"productIds", QJsonArray{"p-1", "p-2"}}},
-       true, false},
-      {"details of one", [&](auto c) { api_.sticker_getStickerDetail("alice", kToken, "p-2", c); }, "GET",
-       "/stickershop/v2/product/detail", {{"productId", "p-2"}}, QJsonValue::Null, true, false},
-      {"custom stickers", [&](auto c) { api_.customSticker_get("alice", kToken, c); }, "GET", "/stickershop/v3/custom",
-       {}, QJsonValue::Null, false, true},
-      {"copy", [&](auto c) { api_.customSticker_copy("alice", kToken, "bob-1", c); }, "POST",
-       "/stickershop/v3/custom/copy", {}, QJsonObject{{"stickerId", "bob-1"}}, false, true},
-      {"delete", [&](auto c) { api_.customSticker_delete("alice", kToken, "alice-1", c); }, "DELETE",
-       "/stickershop/v3/custom/alice-1", {}, QJsonValue::Null, false, true},
-      {"create", [&](auto c) { api_.customSticker_create("alice", kToken, "g-9", "alice-9", c); }, "POST",
-       "/stickershop/v3/custom/create", {}, QJsonObject{{"gifId", "g-9"}, {"stickerId", "alice-9"}}, false, true},
+       [&](auto c) {
+         api_.sticker_syncSticker("alice", kToken, kAlice, {"p-3a", "p-1"}, c);
+       },
+       "POST",
+       "/stickershop/v2/product/mine",
+       {},
+       QJsonObject{{"productIds", QJsonArray{"p-3a", "p-1"}}},
+       true,
+       false},
+      {"details of several",
+       [&](auto c) {
+         api_.sticker_getStickerBatchInfo("alice", kToken, {"p-1", "p-2"}, c);
+       },
+       "POST",
+       "/stickershop/v2/product/detail/batch",
+       {},
+       QJsonObject{{"productIds", QJsonArray{"p-1", "p-2"}}},
+       true,
+       false},
+      {"details of one",
+       [&](auto c) { api_.sticker_getStickerDetail("alice", kToken, "p-2", c); },
+       "GET",
+       "/stickershop/v2/product/detail",
+       {{"productId", "p-2"}},
+       QJsonValue::Null,
+       true,
+       false},
+      {"custom stickers",
+       [&](auto c) { api_.customSticker_get("alice", kToken, c); },
+       "GET",
+       "/stickershop/v3/custom",
+       {},
+       QJsonValue::Null,
+       false,
+       true},
+      {"copy",
+       [&](auto c) { api_.customSticker_copy("alice", kToken, "bob-1", c); },
+       "POST",
+       "/stickershop/v3/custom/copy",
+       {},
+       QJsonObject{{"stickerId", "bob-1"}},
+       false,
+       true},
+      {"delete",
+       [&](auto c) { api_.customSticker_delete("alice", kToken, "alice-1", c); },
+       "DELETE",
+       "/stickershop/v3/custom/alice-1",
+       {},
+       QJsonValue::Null,
+       false,
+       true},
+      {"create",
+       [&](auto c) { api_.customSticker_create("alice", kToken, "g-9", "alice-9", c); },
+       "POST",
+       "/stickershop/v3/custom/create",
+       {},
+       QJsonObject{{"gifId", "g-9"}, {"stickerId", "alice-9"}},
+       false,
+       true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -165,15 +227,21 @@ TEST_F(StickerCallsTest, RepliesCarryWhatTheServicerReads) {
 
   result = run([&](auto c) { api_.customSticker_get("alice", kToken, c); });
   EXPECT_EQ(result.data.object().value("stickers"),
-            QJsonArray({QJsonObject{{"stickerId", "alice-1"},
-                                    {"gifId", "g-2"},
-                                    {"createTime", state().value("collection").toArray().at(0).toObject().value("createTime")}}}));
+            QJsonArray({QJsonObject{
+                {"stickerId", "alice-1"},
+                {"gifId", "g-2"},
+                {"createTime", state().value("collection").toArray().at(0).toObject().value("createTime")}}}));
 }
 
 TEST_F(StickerCallsTest, ServiceRefusalsArriveUnchanged) {
   const std::vector<std::tuple<const char*, DataCall, int>> rows = {
-      {"keywords of an unknown language", [&](auto c) { api_.sticker_getKeyWord("alice", kToken, kAlice, "xx", "0", c); }, 2},
-      {"store an unknown product", [&](auto c) { api_.sticker_syncSticker("alice", kToken, kAlice, {"p-1", "zz"}, c); }, 3},
+      {"keywords of an unknown language",
+       [&](auto c) { api_.sticker_getKeyWord("alice", kToken, kAlice, "xx", "0", c); }, 2},
+      {"store an unknown product",
+       [&](auto c) {
+         api_.sticker_syncSticker("alice", kToken, kAlice, {"p-1", "zz"}, c);
+       },
+       3},
       {"details of an unknown product", [&](auto c) { api_.sticker_getStickerDetail("alice", kToken, "zz", c); }, 3},
       {"copy an unknown sticker", [&](auto c) { api_.customSticker_copy("alice", kToken, "zz", c); }, 4},
       {"delete a sticker not owned", [&](auto c) { api_.customSticker_delete("alice", kToken, "bob-1", c); }, 4},
@@ -225,7 +293,8 @@ TEST_F(StickerCallsTest, AuthorizationIsTheTokensOwn) {
   const QJsonObject seen = emulator->lastRequest("/stickershop/v3/custom");
   // "Bearer " with nothing after it; HTTP drops the trailing space.
   EXPECT_EQ(seen.value("headers").toObject().value("authorization").toString(), "Bearer");
-  EXPECT_FALSE(emulator->lastRequest("/stickershop/v2/product/mine").value("headers").toObject().contains("authorization"));
+  EXPECT_FALSE(
+      emulator->lastRequest("/stickershop/v2/product/mine").value("headers").toObject().contains("authorization"));
 }
 
 TEST_F(StickerCallsTest, EachSignedRequestHasItsOwnNonceAndSignature) {
@@ -245,7 +314,10 @@ TEST_F(StickerCallsTest, HttpErrorsReachEveryCompletion) {
 
 // The calls run side by side, so the test waits the transport's 10 s only once.
 TEST_F(StickerCallsTest, TimeOutsReachEveryCompletion) {
-  emulator->respond({{"prefix", "/stickershop"}, {"times", -1}, {"status", 200}, {"json", QJsonObject{{"status", 1}}},
+  emulator->respond({{"prefix", "/stickershop"},
+                     {"times", -1},
+                     {"status", 200},
+                     {"json", QJsonObject{{"status", 1}}},
                      {"delayMs", 12500}});
   const auto calls = everyCall();
   apitest::expectEveryCallTimesOut({calls.begin(), calls.end()});

@@ -3,9 +3,9 @@
 // socket and back to HTTPS, and failures handed on unchanged.
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QTimeZone>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimeZone>
 #include <functional>
 
 #include "ApiTestSupport.h"
@@ -45,7 +45,9 @@ class SyncCallsTest : public apitest::EmulatorTest {
   api::AccountSysAPI& api_ = AccountSysAPI::instance();
 };
 
-QJsonObject headersOf(const QJsonObject& seen) { return seen.value("headers").toObject(); }
+QJsonObject headersOf(const QJsonObject& seen) {
+  return seen.value("headers").toObject();
+}
 
 TEST_F(SyncCallsTest, DeleteSyncCallsSendWhatTheServiceExpects) {
   apitest::CallResult result = run([&](auto c) {
@@ -135,8 +137,7 @@ TEST_F(SyncCallsTest, ScheduleListsSendTimeAndOffsetButNoPageLimit) {
   const QString second = addSchedule("alice_carol", day + 7200000);
   ASSERT_FALSE(first.isEmpty());
 
-  apitest::CallResult result =
-      run([&](auto c) { api_.getMonthScheduleOverview("alice", kToken, day, 0, c); });
+  apitest::CallResult result = run([&](auto c) { api_.getMonthScheduleOverview("alice", kToken, day, 0, c); });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
   QJsonObject seen = emulator->lastRequest("/message/");
   EXPECT_EQ(seen.value("method").toString(), "GET");
@@ -176,8 +177,8 @@ TEST_F(SyncCallsTest, ScheduleListsSendTimeAndOffsetButNoPageLimit) {
 }
 
 TEST_F(SyncCallsTest, RemindersCarryVersionTwoAndTheSelfFlag) {
-  apitest::CallResult result = run(
-      [&](auto c) { api_.createReminder("alice", kToken, "alice_bob", "m-1", 3600000, 3, true, c); });
+  apitest::CallResult result =
+      run([&](auto c) { api_.createReminder("alice", kToken, "alice_bob", "m-1", 3600000, 3, true, c); });
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
   const QJsonObject created = result.data.object().value("data").toObject();
   QJsonObject seen = emulator->lastRequest("/message/");
@@ -191,7 +192,9 @@ TEST_F(SyncCallsTest, RemindersCarryVersionTwoAndTheSelfFlag) {
                                                         {"version", 2}}));
 
   // Everything else absent: "self" 0 and "version" 2 still go out, as numbers.
-  run([&](auto c) { api_.createReminder("alice", kToken, QString(), QString(), std::nullopt, std::nullopt, false, c); });
+  run([&](auto c) {
+    api_.createReminder("alice", kToken, QString(), QString(), std::nullopt, std::nullopt, false, c);
+  });
   seen = emulator->lastRequest("/message/");
   EXPECT_EQ(seen.value("json").toObject(), (QJsonObject{{"self", 0}, {"version", 2}}));
   EXPECT_TRUE(seen.value("body").toString().contains("\"version\":2"));
@@ -229,10 +232,12 @@ TEST_F(SyncCallsTest, OutsideValuesInPathsArriveIntact) {
   EXPECT_EQ(syncState().value("removals").toArray().at(0).toObject().value("chatroomName").toString(), room);
 
   // A remove id that tries to reach another call stays one path part and is refused.
-  result = run([&](auto c) { api_.getAllDeleteForMeWithUserID(kUid, "alice", kToken, "../chatroomlist/0?limit=9", 1, c); });
+  result =
+      run([&](auto c) { api_.getAllDeleteForMeWithUserID(kUid, "alice", kToken, "../chatroomlist/0?limit=9", 1, c); });
   ASSERT_TRUE(result.error);
   EXPECT_EQ(result.error->code, 400);
-  EXPECT_EQ(emulator->lastRequest("/message/").value("path").toString(), "/message/v2/remove/7/removelist/../chatroomlist/0?limit=9");
+  EXPECT_EQ(emulator->lastRequest("/message/").value("path").toString(),
+            "/message/v2/remove/7/removelist/../chatroomlist/0?limit=9");
   EXPECT_EQ(emulator->lastRequest("/message/").value("query").toObject(), (QJsonObject{{"limit", "1"}}));
 
   // An account name with the same characters, in the reminder paths and query values.
@@ -261,14 +266,13 @@ TEST_F(SyncCallsTest, DeleteSyncTravelsThroughTheSocketWhileItIsUsable) {
   EXPECT_EQ(task, nullptr);
   ASSERT_FALSE(result.error) << result.error->description().toStdString();
   EXPECT_EQ(result.data.object().value("status").toInt(), 1);
-  result = run([&](auto c) {
-    task = api_.setDeleteChatroomWithUserID(kUid, "alice", kToken, 5, QStringList{"r"}, c);
-  });
+  result = run([&](auto c) { task = api_.setDeleteChatroomWithUserID(kUid, "alice", kToken, 5, QStringList{"r"}, c); });
   EXPECT_EQ(task, nullptr);
   result = run([&](auto c) { task = api_.getAllDeleteForMeWithUserID(kUid, "alice", kToken, "0", 10, c); });
   EXPECT_EQ(task, nullptr);
   EXPECT_EQ(result.data.object().value("data").toArray().size(), 1);
-  result = run([&](auto c) { task = api_.getAllDeleteChatroomWithUserID(kUid, "alice", kToken, "0", std::nullopt, c); });
+  result =
+      run([&](auto c) { task = api_.getAllDeleteChatroomWithUserID(kUid, "alice", kToken, "0", std::nullopt, c); });
   EXPECT_EQ(task, nullptr);
   EXPECT_EQ(result.data.object().value("data").toArray().size(), 1);
 

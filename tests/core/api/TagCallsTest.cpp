@@ -14,7 +14,6 @@
 
 using api::AccountSysAPI;
 
-
 namespace {
 
 const QString kToken = QStringLiteral("alice-login-token");
@@ -23,8 +22,12 @@ const QString kOdd = QStringLiteral("a/b?c#d&e f");
 constexpr qint64 kRoom = 500;
 
 using apitest::bearer;
-QJsonObject parse(const char* json) { return QJsonDocument::fromJson(json).object(); }
-QVariantMap member(qint64 userId, int type) { return {{"userId", userId}, {"type", type}}; }
+QJsonObject parse(const char* json) {
+  return QJsonDocument::fromJson(json).object();
+}
+QVariantMap member(qint64 userId, int type) {
+  return {{"userId", userId}, {"type", type}};
+}
 
 using Call = std::function<void(api::DataCompletion)>;
 
@@ -41,9 +44,8 @@ class TagCallsTest : public apitest::EmulatorTest {
   }
   // A tag of alice's with bob as its member; answers its id.
   qint64 makeTag(const QString& name) {
-    const apitest::CallResult made = run([&](auto c) {
-      api_.addTagWithUserID(kUserId, kToken, name, QVariantList{member(8, 1)}, c);
-    });
+    const apitest::CallResult made =
+        run([&](auto c) { api_.addTagWithUserID(kUserId, kToken, name, QVariantList{member(8, 1)}, c); });
     return made.data.object().value("data").toObject().value("tagId").toInteger();
   }
 
@@ -63,65 +65,160 @@ TEST_F(TagCallsTest, EveryCallSendsWhatTheServiceExpects) {
   };
   const QString odd = kOdd;
   const std::vector<Row> rows = {
-      {"all privacy settings", [&](auto c) { api_.setUserSetting("alice", kToken, 1, 0, 1, c); }, "PUT",
-       "/brisvane/userSetting", "", {{"user_name", "alice"}},
+      {"all privacy settings",
+       [&](auto c) { api_.setUserSetting("alice", kToken, 1, 0, 1, c); },
+       "PUT",
+       "/brisvane/userSetting",
+       "",
+       {{"user_name", "alice"}},
        parse(R"({"filterMessage":1,"preventSearch":0,"preventInviteChatroom":1})")},
       {"one privacy setting",
-       [&](auto c) { api_.setUserSetting("alice", kToken, std::nullopt, 1, std::nullopt, c); }, "PUT",
-       "/brisvane/userSetting", "", {{"user_name", "alice"}}, parse(R"({"preventSearch":1})")},
-      {"read privacy settings", [&](auto c) { api_.getUserSetting("alice", kToken, c); }, "GET",
-       "/brisvane/userSetting", "", {{"user_name", "alice"}}, QJsonValue::Null},
+       [&](auto c) { api_.setUserSetting("alice", kToken, std::nullopt, 1, std::nullopt, c); },
+       "PUT",
+       "/brisvane/userSetting",
+       "",
+       {{"user_name", "alice"}},
+       parse(R"({"preventSearch":1})")},
+      {"read privacy settings",
+       [&](auto c) { api_.getUserSetting("alice", kToken, c); },
+       "GET",
+       "/brisvane/userSetting",
+       "",
+       {{"user_name", "alice"}},
+       QJsonValue::Null},
       {"add tag",
        [&](auto c) {
          api_.addTagWithUserID(kUserId, kToken, "Family", QVariantList{member(8, 1), member(9, 1)}, c);
        },
-       "POST", "/brisvane/tag", "", {},
+       "POST",
+       "/brisvane/tag",
+       "",
+       {},
        parse(R"({"userId":"7","tagName":"Family","targets":[{"userId":8,"type":1},{"userId":9,"type":1}]})")},
-      {"add tag without members", [&](auto c) { api_.addTagWithUserID(kUserId, kToken, "Work", std::nullopt, c); },
-       "POST", "/brisvane/tag", "", {}, parse(R"({"userId":"7","tagName":"Work"})")},
-      {"rename tag", [&](auto c) { api_.renameTagWithUserID(kUserId, kToken, 101, "Office", c); }, "PUT",
-       "/brisvane/tag", "", {}, parse(R"({"userId":"7","tagId":101,"newTagName":"Office"})")},
-      {"all tags", [&](auto c) { api_.getTagDetailWithUserID(kUserId, kToken, std::nullopt, QString(), c); }, "GET",
-       "/brisvane/tag/contact", "user=7", {}, QJsonValue::Null},
-      {"tags of a member", [&](auto c) { api_.getTagDetailWithUserID(kUserId, kToken, std::nullopt, "9", c); },
-       "GET", "/brisvane/tag/contact", "user=7&target=9", {}, QJsonValue::Null},
-      {"one tag", [&](auto c) { api_.getTagDetailWithUserID(kUserId, kToken, 100, QString(), c); }, "GET",
-       "/brisvane/tag/contact", "user=7&tag=100", {}, QJsonValue::Null},
-      {"member then tag", [&](auto c) { api_.getTagDetailWithUserID(kUserId, kToken, 100, "8", c); }, "GET",
-       "/brisvane/tag/contact", "user=7&target=8&tag=100", {}, QJsonValue::Null},
-      {"add members", [&](auto c) { api_.addTargetsWithUserID(kUserId, kToken, 101, QVariantList{member(8, 1), member(5, 2)}, c); },
-       "POST", "/brisvane/tag/contact", "", {},
+      {"add tag without members",
+       [&](auto c) { api_.addTagWithUserID(kUserId, kToken, "Work", std::nullopt, c); },
+       "POST",
+       "/brisvane/tag",
+       "",
+       {},
+       parse(R"({"userId":"7","tagName":"Work"})")},
+      {"rename tag",
+       [&](auto c) { api_.renameTagWithUserID(kUserId, kToken, 101, "Office", c); },
+       "PUT",
+       "/brisvane/tag",
+       "",
+       {},
+       parse(R"({"userId":"7","tagId":101,"newTagName":"Office"})")},
+      {"all tags",
+       [&](auto c) { api_.getTagDetailWithUserID(kUserId, kToken, std::nullopt, QString(), c); },
+       "GET",
+       "/brisvane/tag/contact",
+       "user=7",
+       {},
+       QJsonValue::Null},
+      {"tags of a member",
+       [&](auto c) { api_.getTagDetailWithUserID(kUserId, kToken, std::nullopt, "9", c); },
+       "GET",
+       "/brisvane/tag/contact",
+       "user=7&target=9",
+       {},
+       QJsonValue::Null},
+      {"one tag",
+       [&](auto c) { api_.getTagDetailWithUserID(kUserId, kToken, 100, QString(), c); },
+       "GET",
+       "/brisvane/tag/contact",
+       "user=7&tag=100",
+       {},
+       QJsonValue::Null},
+      {"member then tag",
+       [&](auto c) { api_.getTagDetailWithUserID(kUserId, kToken, 100, "8", c); },
+       "GET",
+       "/brisvane/tag/contact",
+       "user=7&target=8&tag=100",
+       {},
+       QJsonValue::Null},
+      {"add members",
+       [&](auto c) {
+         api_.addTargetsWithUserID(kUserId, kToken, 101, QVariantList{member(8, 1), member(5, 2)}, c);
+       },
+       "POST",
+       "/brisvane/tag/contact",
+       "",
+       {},
        parse(R"({"userId":"7","tagId":101,"targets":[{"userId":8,"type":1},{"userId":5,"type":2}]})")},
-      {"remove members", [&](auto c) { api_.removeTargetsWithUserID(kUserId, kToken, 100, QVariantList{member(9, 1)}, c); },
-       "POST", "/brisvane/tag/contact/delete", "", {},
+      {"remove members",
+       [&](auto c) { api_.removeTargetsWithUserID(kUserId, kToken, 100, QVariantList{member(9, 1)}, c); },
+       "POST",
+       "/brisvane/tag/contact/delete",
+       "",
+       {},
        parse(R"({"userId":"7","tagId":100,"targets":[{"userId":9,"type":1}]})")},
-      {"invite bot", [&](auto c) { api_.inviteBotToGroup(kUserId, kToken, "alice", "@shop", kRoom, c); }, "POST",
-       "/brisvane/chatroom/inviteBot", "", {}, parse(R"({"user_name":"alice","room_id":500,"bot_name":"shop"})")},
-      {"invite bot without its mark", [&](auto c) { api_.inviteBotToGroup(kUserId, kToken, "alice", "news", kRoom, c); },
-       "POST", "/brisvane/chatroom/inviteBot", "", {}, parse(R"({"user_name":"alice","room_id":500,"bot_name":"news"})")},
+      {"invite bot",
+       [&](auto c) { api_.inviteBotToGroup(kUserId, kToken, "alice", "@shop", kRoom, c); },
+       "POST",
+       "/brisvane/chatroom/inviteBot",
+       "",
+       {},
+       parse(R"({"user_name":"alice","room_id":500,"bot_name":"shop"})")},
+      {"invite bot without its mark",
+       [&](auto c) { api_.inviteBotToGroup(kUserId, kToken, "alice", "news", kRoom, c); },
+       "POST",
+       "/brisvane/chatroom/inviteBot",
+       "",
+       {},
+       parse(R"({"user_name":"alice","room_id":500,"bot_name":"news"})")},
       {"bot position",
-       [&](auto c) { api_.changeBotPosition(kUserId, kToken, "alice", QStringLiteral("@shop"), kRoom, 2, c); }, "PUT",
-       "/brisvane/chatroom/bot/position", "", {},
+       [&](auto c) { api_.changeBotPosition(kUserId, kToken, "alice", QStringLiteral("@shop"), kRoom, 2, c); },
+       "PUT",
+       "/brisvane/chatroom/bot/position",
+       "",
+       {},
        parse(R"({"userName":"alice","roomId":500,"botName":"shop","position":2})")},
       {"positions of bots",
-       [&](auto c) { api_.changeBotPosition(kUserId, kToken, "alice", QStringList{"@news", "shop"}, kRoom, 3, c); },
-       "PUT", "/brisvane/chatroom/bot/position", "", {},
+       [&](auto c) {
+         api_.changeBotPosition(kUserId, kToken, "alice", QStringList{"@news", "shop"}, kRoom, 3, c);
+       },
+       "PUT",
+       "/brisvane/chatroom/bot/position",
+       "",
+       {},
        parse(R"({"userName":"alice","roomId":500,"botName":["news","shop"],"position":3})")},
-      {"remove bot", [&](auto c) { api_.kickBotToGroup(kUserId, kToken, "alice", "@news", kRoom, c); }, "POST",
-       "/brisvane/chatroom/kickBot", "", {}, parse(R"({"user_name":"alice","room_id":500,"bot_name":"news"})")},
-      {"report user", [&](auto c) { api_.illeagalReport(kUserId, "8", kToken, "spam", "", 3, false, c); }, "POST",
-       "/brisvane/illegalReport/7/0/8/3", "", {}, parse(R"({"descripition":"spam","attach":""})")},
-      {"report group", [&](auto c) { api_.illeagalReport(kUserId, "500", kToken, QString(), QString(), 4, true, c); },
-       "POST", "/brisvane/illegalReport/7/1/500/4", "", {}, QJsonObject()},
-      {"delete tag", [&](auto c) { api_.deleteTagWithUserID(kUserId, kToken, 100, c); }, "DELETE", "/brisvane/tag",
-       "user=7&tag=100", {}, QJsonValue::Null},
+      {"remove bot",
+       [&](auto c) { api_.kickBotToGroup(kUserId, kToken, "alice", "@news", kRoom, c); },
+       "POST",
+       "/brisvane/chatroom/kickBot",
+       "",
+       {},
+       parse(R"({"user_name":"alice","room_id":500,"bot_name":"news"})")},
+      {"report user",
+       [&](auto c) { api_.illeagalReport(kUserId, "8", kToken, "spam", "", 3, false, c); },
+       "POST",
+       "/brisvane/illegalReport/7/0/8/3",
+       "",
+       {},
+       parse(R"({"descripition":"spam","attach":""})")},
+      {"report group",
+       [&](auto c) { api_.illeagalReport(kUserId, "500", kToken, QString(), QString(), 4, true, c); },
+       "POST",
+       "/brisvane/illegalReport/7/1/500/4",
+       "",
+       {},
+       QJsonObject()},
+      {"delete tag",
+       [&](auto c) { api_.deleteTagWithUserID(kUserId, kToken, 100, c); },
+       "DELETE",
+       "/brisvane/tag",
+       "user=7&tag=100",
+       {},
+       QJsonValue::Null},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     emulator->clearRequests();
     const apitest::CallResult result = run(row.call);
     ASSERT_FALSE(result.error) << result.error->description().toStdString();
-    EXPECT_EQ(result.data.object().value("status").toInt(), 1) << result.data.object().value("message").toString().toStdString();
+    EXPECT_EQ(result.data.object().value("status").toInt(), 1)
+        << result.data.object().value("message").toString().toStdString();
     const QJsonArray seen = emulator->requests();
     ASSERT_EQ(seen.size(), 1);
     const QJsonObject request = seen.at(0).toObject();
@@ -183,14 +280,19 @@ TEST_F(TagCallsTest, ServiceErrorsReachTheCompletionUnchanged) {
     int status;
   };
   const std::vector<Row> rows = {
-      {"setting out of range", [&](auto c) { api_.setUserSetting("alice", kToken, 2, std::nullopt, std::nullopt, c); }, 2},
-      {"no setting", [&](auto c) { api_.setUserSetting("alice", kToken, std::nullopt, std::nullopt, std::nullopt, c); }, 0},
+      {"setting out of range", [&](auto c) { api_.setUserSetting("alice", kToken, 2, std::nullopt, std::nullopt, c); },
+       2},
+      {"no setting", [&](auto c) { api_.setUserSetting("alice", kToken, std::nullopt, std::nullopt, std::nullopt, c); },
+       0},
       {"tag name taken", [&](auto c) { api_.addTagWithUserID(kUserId, kToken, "Family", std::nullopt, c); }, 3},
       {"rename unknown tag", [&](auto c) { api_.renameTagWithUserID(kUserId, kToken, tag + 50, "x", c); }, 4},
       {"delete unknown tag", [&](auto c) { api_.deleteTagWithUserID(kUserId, kToken, tag + 50, c); }, 4},
-      {"detail of unknown tag", [&](auto c) { api_.getTagDetailWithUserID(kUserId, kToken, tag + 50, QString(), c); }, 4},
-      {"add to unknown tag", [&](auto c) { api_.addTargetsWithUserID(kUserId, kToken, tag + 50, QVariantList{member(9, 1)}, c); }, 4},
-      {"remove from unknown tag", [&](auto c) { api_.removeTargetsWithUserID(kUserId, kToken, tag + 50, QVariantList{}, c); }, 4},
+      {"detail of unknown tag", [&](auto c) { api_.getTagDetailWithUserID(kUserId, kToken, tag + 50, QString(), c); },
+       4},
+      {"add to unknown tag",
+       [&](auto c) { api_.addTargetsWithUserID(kUserId, kToken, tag + 50, QVariantList{member(9, 1)}, c); }, 4},
+      {"remove from unknown tag",
+       [&](auto c) { api_.removeTargetsWithUserID(kUserId, kToken, tag + 50, QVariantList{}, c); }, 4},
       {"unknown bot", [&](auto c) { api_.inviteBotToGroup(kUserId, kToken, "alice", "@nobody", kRoom, c); }, 7},
       {"unknown group", [&](auto c) { api_.inviteBotToGroup(kUserId, kToken, "alice", "@shop", 999, c); }, 5},
       {"bot not in group", [&](auto c) { api_.kickBotToGroup(kUserId, kToken, "alice", "@shop", kRoom, c); }, 8},
@@ -248,9 +350,11 @@ TEST_F(TagCallsTest, TheServiceRefusesAnotherAccountsToken) {
 TEST_F(TagCallsTest, BotNamesLoseTheirMark) {
   run([&](auto c) { api_.inviteBotToGroup(kUserId, kToken, "alice", "@shop", kRoom, c); });
   run([&](auto c) { api_.changeBotPosition(kUserId, kToken, "alice", QStringList{"@@shop", "shop"}, kRoom, 1, c); });
-  EXPECT_EQ(emulator->lastRequest("/brisvane/chatroom/bot/position").value("json").toObject().value("botName").toArray(),
-            (QJsonArray{"@shop", "shop"}));
-  const apitest::CallResult kicked = run([&](auto c) { api_.kickBotToGroup(kUserId, kToken, "alice", "xshop", kRoom, c); });
+  EXPECT_EQ(
+      emulator->lastRequest("/brisvane/chatroom/bot/position").value("json").toObject().value("botName").toArray(),
+      (QJsonArray{"@shop", "shop"}));
+  const apitest::CallResult kicked =
+      run([&](auto c) { api_.kickBotToGroup(kUserId, kToken, "alice", "xshop", kRoom, c); });
   EXPECT_EQ(emulator->lastRequest("/brisvane/chatroom/kickBot").value("json").toObject().value("bot_name"), "shop");
   EXPECT_EQ(kicked.data.object().value("status").toInt(), 1);
   const QJsonObject state = emulator->control("tags.state").toObject();
@@ -260,7 +364,8 @@ TEST_F(TagCallsTest, BotNamesLoseTheirMark) {
 // Values with "/", "?", "#", "&" and spaces stay one query value or one path segment.
 TEST_F(TagCallsTest, OutsideValuesArriveIntact) {
   makeTag("Family");
-  apitest::CallResult result = run([&](auto c) { api_.getTagDetailWithUserID(kUserId, kToken, std::nullopt, kOdd, c); });
+  apitest::CallResult result =
+      run([&](auto c) { api_.getTagDetailWithUserID(kUserId, kToken, std::nullopt, kOdd, c); });
   ASSERT_FALSE(result.error);
   EXPECT_EQ(result.data.object().value("status").toInt(), 1);
   QJsonObject seen = emulator->lastRequest("/brisvane/tag/contact");
@@ -295,14 +400,17 @@ TEST_F(TagCallsTest, TransportFailuresReachTheCompletion) {
       {"remove members", [&](auto c) { api_.removeTargetsWithUserID(kUserId, kToken, 100, QVariantList{}, c); }},
       {"invite bot", [&](auto c) { api_.inviteBotToGroup(kUserId, kToken, "alice", "@shop", kRoom, c); }},
       {"kick bot", [&](auto c) { api_.kickBotToGroup(kUserId, kToken, "alice", "@shop", kRoom, c); }},
-      {"bot position", [&](auto c) { api_.changeBotPosition(kUserId, kToken, "alice", QStringLiteral("@shop"), kRoom, 1, c); }},
-      {"bot positions", [&](auto c) { api_.changeBotPosition(kUserId, kToken, "alice", QStringList{"@shop"}, kRoom, 1, c); }},
+      {"bot position",
+       [&](auto c) { api_.changeBotPosition(kUserId, kToken, "alice", QStringLiteral("@shop"), kRoom, 1, c); }},
+      {"bot positions",
+       [&](auto c) { api_.changeBotPosition(kUserId, kToken, "alice", QStringList{"@shop"}, kRoom, 1, c); }},
       {"report", [&](auto c) { api_.illeagalReport(kUserId, "8", kToken, "x", "", 1, false, c); }},
   };
   expectEveryCallFailsWithStatus({rows.begin(), rows.end()}, "/brisvane/", 503);
 
   // Every call at once against a service that answers too late: each times out after 10 s.
-  emulator->respond({{"prefix", "/brisvane/"}, {"times", -1}, {"delayMs", 12000}, {"json", QJsonObject{{"status", 1}}}});
+  emulator->respond(
+      {{"prefix", "/brisvane/"}, {"times", -1}, {"delayMs", 12000}, {"json", QJsonObject{{"status", 1}}}});
   QElapsedTimer timer;
   timer.start();
   apitest::expectEveryCallTimesOut({rows.begin(), rows.end()});

@@ -6,7 +6,9 @@
 
 namespace {
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text) {
+  return QByteArray::fromHex(text);
+}
 
 // RFC 7748, section 6.1.
 const QByteArray kAlicePrivate = hex("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a");
@@ -73,8 +75,9 @@ TEST_F(BVPQManagerTest, X25519RefusesBadKeys) {
 
   const QString good = QString::fromLatin1(kBobPublic.toBase64());
   const QString own = QString::fromLatin1(kAlicePrivate.toBase64());
-  for (const QString& bad : {QStringLiteral("not base64 !!"), QStringLiteral("Sl2dW6TO*LeFyjjv0gDUPJeB+IclH0Z4zdvCbPB4WF0I="),
-                             QString::fromLatin1(kBobPublic.left(31).toBase64()), QString()}) {
+  for (const QString& bad :
+       {QStringLiteral("not base64 !!"), QStringLiteral("Sl2dW6TO*LeFyjjv0gDUPJeB+IclH0Z4zdvCbPB4WF0I="),
+        QString::fromLatin1(kBobPublic.left(31).toBase64()), QString()}) {
     SCOPED_TRACE(bad.toStdString());
     EXPECT_FALSE(manager->computeX25519SharedSecretWithPrivateKeyStr(own, bad).has_value());
     EXPECT_FALSE(manager->computeX25519SharedSecretWithPrivateKeyStr(bad, good).has_value());
@@ -120,7 +123,8 @@ TEST_F(BVPQManagerTest, MessageKeyFromContactSecrets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(manager->hkdfDeriveWithPqEncryptKey(c.ecdh, c.kem, kContentKey, c.version), QString::fromLatin1(c.expected));
+    EXPECT_EQ(manager->hkdfDeriveWithPqEncryptKey(c.ecdh, c.kem, kContentKey, c.version),
+              QString::fromLatin1(c.expected));
   }
 }
 
@@ -235,9 +239,9 @@ TEST_F(BVPQManagerTest, ExercisesReportAgreement) {
   manager->run1v1KeyChangeScenario();
   manager->runGroupKeyChangeScenario();
   const std::string out = testing::internal::GetCapturedStdout();
-  for (const char* line : {"1v1 ML-KEM shared secrets match: YES", "1v1 X25519 shared secrets match: YES",
-                           "1v1 derived keys match: YES", "Group derived keys match: YES",
-                           "Group AES-GCM round trip: YES"}) {
+  for (const char* line :
+       {"1v1 ML-KEM shared secrets match: YES", "1v1 X25519 shared secrets match: YES", "1v1 derived keys match: YES",
+        "Group derived keys match: YES", "Group AES-GCM round trip: YES"}) {
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
   }
   EXPECT_EQ(out.find("NO"), std::string::npos) << out;

@@ -115,13 +115,14 @@ TEST(DigestTest, AFailingDigestIsANullTextAndTheCipherRefuses) {
   const QString dir = testsupport::freshDir(QStringLiteral("digest-failure"));
   QFile config(dir + QStringLiteral("/openssl.cnf"));
   ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-  config.write("openssl_conf = openssl_init\n[openssl_init]\nproviders = provider_sect\n"
-               "[provider_sect]\nnull = null_sect\n[null_sect]\nactivate = 1\n");
+  config.write(
+      "openssl_conf = openssl_init\n[openssl_init]\nproviders = provider_sect\n"
+      "[provider_sect]\nnull = null_sect\n[null_sect]\nactivate = 1\n");
   config.close();
 
   const QString output = testsupport::runChildTest(
-      QStringLiteral("DigestFailureChild.*"),
-      {{QStringLiteral("OPENSSL_CONF"), config.fileName()}, {QStringLiteral("DNMR_DIGEST_FAILURE_CHILD"), QStringLiteral("1")}});
+      QStringLiteral("DigestFailureChild.*"), {{QStringLiteral("OPENSSL_CONF"), config.fileName()},
+                                               {QStringLiteral("DNMR_DIGEST_FAILURE_CHILD"), QStringLiteral("1")}});
   // The cipher stopped at the key derivation, before any encryption.
   EXPECT_TRUE(output.contains(QStringLiteral("message cipher digest failed"))) << qPrintable(output);
 }

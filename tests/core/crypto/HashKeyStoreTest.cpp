@@ -15,8 +15,8 @@ const QString kKeyA = QString(64, QLatin1Char('a'));
 const QString kKeyB = QString(64, QLatin1Char('b'));
 
 qint64 addContact(Connection& db, const QString& name) {
-  EXPECT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name, display_name) VALUES (?, ?)"),
-                               {name, name}));
+  EXPECT_TRUE(
+      db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name, display_name) VALUES (?, ?)"), {name, name}));
   return db.lastInsertRowId();
 }
 

@@ -33,7 +33,9 @@ const QString kEmptyCipher = QStringLiteral("ZhLj2QiCSomo9S08+E3u9w==");
 // Three bytes that are not UTF-8, under the derived key and IV.
 const QString kNotUtf8Cipher = QStringLiteral("0Rysv/Xd1yNk24ARmZdTmg==");
 
-QString fixturePath() { return testsupport::sourcePath(QStringLiteral("tests/core/crypto/fixtures/hashkey-deployment.json")); }
+QString fixturePath() {
+  return testsupport::sourcePath(QStringLiteral("tests/core/crypto/fixtures/hashkey-deployment.json"));
+}
 
 QJsonObject fixtureObject() {
   QFile file(fixturePath());
@@ -83,8 +85,8 @@ TEST_F(HashKeyTest, DecryptionByCodeAndCodeFree) {
     bool codeFree;
   };
   const Case cases[] = {
-      {2, kDerivedCipher, true, true},  {6, kDerivedCipher, true, true}, {10, kDerivedCipher, true, true},
-      {8, kDerivedCipher, false, true},  // type-8 payloads are read code-free only
+      {2, kDerivedCipher, true, true},  {6, kDerivedCipher, true, true},
+      {10, kDerivedCipher, true, true}, {8, kDerivedCipher, false, true},  // type-8 payloads are read code-free only
       {5, kCode5Cipher, true, false},
   };
   for (const Case& c : cases) {
@@ -116,11 +118,11 @@ TEST_F(HashKeyTest, CiphertextParsingAndFailures) {
 
   const QString otherKey = QString(kKey).replace(0, 1, QStringLiteral("0"));
   const QString failures[] = {
-      QStringLiteral(""),                       // no content
-      QStringLiteral("!!!"),                    // no Base64 digits
-      kDerivedCipher.left(20),                  // not whole blocks
+      QStringLiteral(""),                          // no content
+      QStringLiteral("!!!"),                       // no Base64 digits
+      kDerivedCipher.left(20),                     // not whole blocks
       QStringLiteral("AAAAAAAAAAAAAAAAAAAAAA=="),  // one block, bad padding
-      kNotUtf8Cipher,                           // plaintext not UTF-8
+      kNotUtf8Cipher,                              // plaintext not UTF-8
   };
   for (const QString& cipher : failures)
     EXPECT_TRUE(HashKey::decodeStr(cipher, kContentKey, kKey).isNull()) << cipher.toStdString();
@@ -136,9 +138,14 @@ TEST_F(HashKeyTest, ArgumentChecksReturnNil) {
     int code;
   };
   const Case cases[] = {
-      {QString(), kKey, kContentKey, 6}, {kPlain, QString(), kContentKey, 6}, {kPlain, kKey, QString(), 6},
-      {kPlain, kKey, kContentKey, 0},    {kPlain, kKey, c39, 6},                {kPlain, kKey, c41, 6},
-      {kPlain, k63, kContentKey, 6},     {kPlain, k63, c39, 5},
+      {QString(), kKey, kContentKey, 6},
+      {kPlain, QString(), kContentKey, 6},
+      {kPlain, kKey, QString(), 6},
+      {kPlain, kKey, kContentKey, 0},
+      {kPlain, kKey, c39, 6},
+      {kPlain, kKey, c41, 6},
+      {kPlain, k63, kContentKey, 6},
+      {kPlain, k63, c39, 5},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(HashKey::encodeStr(c.text, c.key, c.contentKey, c.code).isNull());
@@ -171,7 +178,7 @@ TEST_F(HashKeyTest, HybridKeyFromTheKeyAgreementEncryptsUnderCode10) {
   const auto kem = manager->generateKyberKeypair();
   ASSERT_TRUE(mine && theirs && kem);
   const auto ecdh = manager->computeX25519SharedSecretWithPrivateKey(mine->value(QStringLiteral("privateKey")),
-                                                                      theirs->value(QStringLiteral("publicKey")));
+                                                                     theirs->value(QStringLiteral("publicKey")));
   const auto encap = manager->kemEncapsulateWithPublicKey(kem->value(QStringLiteral("publicKey")));
   ASSERT_TRUE(ecdh && encap);
   const QString contentKey = crypto::sha1(QStringLiteral("topic sender time receiver"));
@@ -204,7 +211,8 @@ TEST_F(HashKeyTest, KeyTableRule) {
   EXPECT_EQ(HashKey::getTxtNum(QString()), 0);
   EXPECT_EQ(HashKey::getGroupAESByAccountName(QStringLiteral("ab")),
             QStringLiteral("aafcd8da427778ef10adb8024dec664d4630038601f01380d1f65809d936d1da"));
-  EXPECT_EQ(HashKey::getGroupAESByAccountName(QStringLiteral("ab")), crypto::sha256(table.at(95) + QStringLiteral("195")));
+  EXPECT_EQ(HashKey::getGroupAESByAccountName(QStringLiteral("ab")),
+            crypto::sha256(table.at(95) + QStringLiteral("195")));
   // A sum past the 32-bit range wraps negative and still picks an entry.
   const QString huge(33000, QChar(0xffff));
   EXPECT_EQ(HashKey::getTxtNum(huge), -2132312296);
@@ -337,12 +345,13 @@ TEST_F(HashKeyTest, CipherOnlyReadsTheTextsItIsGiven) {
          return HashKey::findMsgEncodeKeyAndIVFromHashKey(c, k).value(QStringLiteral("msgEncodeKey"));
        },
        kDerivedKey},
-      {"encrypt by code", [](const QString&, const QString& c, const QString& k) { return HashKey::encodeStr(kPlain, k, c, 6); },
+      {"encrypt by code",
+       [](const QString&, const QString& c, const QString& k) { return HashKey::encodeStr(kPlain, k, c, 6); },
        kDerivedCipher},
-      {"decrypt by code", [](const QString& t, const QString& c, const QString& k) { return HashKey::decodeStr(t, c, k, 2); },
-       kPlain},
-      {"decrypt code-free", [](const QString& t, const QString& c, const QString& k) { return HashKey::decodeStr(t, c, k); },
-       kPlain},
+      {"decrypt by code",
+       [](const QString& t, const QString& c, const QString& k) { return HashKey::decodeStr(t, c, k, 2); }, kPlain},
+      {"decrypt code-free",
+       [](const QString& t, const QString& c, const QString& k) { return HashKey::decodeStr(t, c, k); }, kPlain},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -360,9 +369,10 @@ TEST_F(HashKeyTest, CipherOnlyReadsTheTextsItIsGiven) {
 // and digested as texts: UTF-8 cut to the piece's UTF-16 length, digits picked by the tables.
 TEST_F(HashKeyTest, NonAsciiKeysDeriveFromTheirTextDigests) {
   const QJsonObject fixture = fixtureObject();
-  const auto pick = [](const QJsonArray& table, const QString (&digests)[4]) {
+  const auto pick = [](const QJsonArray& table, const QString(&digests)[4]) {
     QString out;
-    for (const QJsonValue& row : table) out.append(digests[row.toArray().at(0).toInt()].at(row.toArray().at(1).toInt()));
+    for (const QJsonValue& row : table)
+      out.append(digests[row.toArray().at(0).toInt()].at(row.toArray().at(1).toInt()));
     return out;
   };
   const QString keys[] = {
@@ -379,7 +389,8 @@ TEST_F(HashKeyTest, NonAsciiKeysDeriveFromTheirTextDigests) {
       const auto map = HashKey::findMsgEncodeKeyAndIVFromHashKey(contentKey, key);
       EXPECT_EQ(map.value(QStringLiteral("msgEncodeKey")),
                 pick(fixture.value(QStringLiteral("messageCipherKeyDigits")).toArray(), digests));
-      EXPECT_EQ(map.value(QStringLiteral("iv")), pick(fixture.value(QStringLiteral("messageCipherIvDigits")).toArray(), digests));
+      EXPECT_EQ(map.value(QStringLiteral("iv")),
+                pick(fixture.value(QStringLiteral("messageCipherIvDigits")).toArray(), digests));
       const QString sealed = HashKey::encodeStr(kPlain, key, contentKey, 2);
       EXPECT_EQ(HashKey::decodeStr(sealed, contentKey, key), kPlain);
     }

@@ -2,11 +2,11 @@
 // document built from the account's keys, on a real keyed account database.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <zip.h>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstring>
-#include <sys/resource.h>
-#include <zip.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -34,10 +34,10 @@ void useFixtureBlockTable() {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   QJsonArray order;
   for (int i = 31; i >= 0; --i) order.append(i);
-  QJsonObject table{{QStringLiteral("pairs"), QJsonArray{QJsonArray{0, 5}, QJsonArray{1, 30}, QJsonArray{7, 12},
-                                                         QJsonArray{20, 31}}},
-                    {QStringLiteral("reversed"), 3},
-                    {QStringLiteral("order"), order}};
+  QJsonObject table{
+      {QStringLiteral("pairs"), QJsonArray{QJsonArray{0, 5}, QJsonArray{1, 30}, QJsonArray{7, 12}, QJsonArray{20, 31}}},
+      {QStringLiteral("reversed"), 3},
+      {QStringLiteral("order"), order}};
   file.write(QJsonDocument(QJsonObject{{QStringLiteral("keySyncBlockTable"), table}}).toJson());
   file.close();
   ASSERT_TRUE(platform::Deployment::overrideConfigurationFile(file.fileName()));
@@ -146,15 +146,16 @@ TEST_F(KeySyncArchiveTest, DamagedArchivesAndEntriesGiveNothing) {
       QStringLiteral("not base64 !!"),
       QString::fromLatin1(QByteArray("plain bytes, no zip").toBase64()),
       QString::fromLatin1(damaged.toBase64()),
-      archiveWithEntry("***", "1"),                                       // entry not Base64
-      archiveWithEntry(QByteArray("\xff\xfe\xfd").toBase64(), "1"),       // Base64 of no UTF-8
+      archiveWithEntry("***", "1"),                                  // entry not Base64
+      archiveWithEntry(QByteArray("\xff\xfe\xfd").toBase64(), "1"),  // Base64 of no UTF-8
   };
   for (const QString& archive : cases) {
-    EXPECT_TRUE(HashKey::getZipUnCompressString(archive, QStringLiteral("1")).isNull()) << archive.left(40).toStdString();
+    EXPECT_TRUE(HashKey::getZipUnCompressString(archive, QStringLiteral("1")).isNull())
+        << archive.left(40).toStdString();
   }
-  EXPECT_EQ(HashKey::getZipUnCompressString(archiveWithEntry(QByteArray("{\"a\":1}").toBase64(), "1"),
-                                                   QStringLiteral("1")),
-            QStringLiteral("{\"a\":1}"));
+  EXPECT_EQ(
+      HashKey::getZipUnCompressString(archiveWithEntry(QByteArray("{\"a\":1}").toBase64(), "1"), QStringLiteral("1")),
+      QStringLiteral("{\"a\":1}"));
 }
 
 // A wrong password is the zip component's error; an archive without the entry is the missing
@@ -163,19 +164,19 @@ TEST_F(KeySyncArchiveTest, FailuresToUnpackLogWhatWentWrong) {
   const QString document = QString::fromLatin1(QByteArray("{}").toBase64());
   {
     recordtest::LogCapture log;
-    EXPECT_TRUE(HashKey::getZipUnCompressString(archiveWithEntry(document.toLatin1(), "1", "other"),
-                                                       QStringLiteral("1"))
-                    .isNull());
+    EXPECT_TRUE(
+        HashKey::getZipUnCompressString(archiveWithEntry(document.toLatin1(), "1", "other"), QStringLiteral("1"))
+            .isNull());
     EXPECT_TRUE(log.contains(QStringLiteral("uncompressData = nil")));
   }
   {
     recordtest::LogCapture log;
-    EXPECT_TRUE(HashKey::getZipUnCompressString(archiveWithEntry(document.toLatin1(), "1"), QStringLiteral("2"))
-                    .isNull());
+    EXPECT_TRUE(
+        HashKey::getZipUnCompressString(archiveWithEntry(document.toLatin1(), "1"), QStringLiteral("2")).isNull());
     const QStringList lines = log.lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [](const QString& line) { return line.startsWith(QStringLiteral("key sync archive: ")); }))
-        << qPrintable(lines.join(QLatin1Char('\n')));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+      return line.startsWith(QStringLiteral("key sync archive: "));
+    })) << qPrintable(lines.join(QLatin1Char('\n')));
     EXPECT_FALSE(log.contains(QStringLiteral("uncompressData = nil")));
   }
 }
@@ -405,7 +406,9 @@ TEST_F(KeySyncArchiveTest, DocumentStopsAtFiveHundredAndOneCountedKeys) {
   });
   const QJsonObject doc = HashKey::getSyncHashKeyDict();
   EXPECT_EQ(doc.value(QStringLiteral("group")).toArray().size(), 1);
-  EXPECT_EQ(doc.value(QStringLiteral("group")).toArray()[0].toObject().value(QStringLiteral("group_keys")).toArray().size(), 6);
+  EXPECT_EQ(
+      doc.value(QStringLiteral("group")).toArray()[0].toObject().value(QStringLiteral("group_keys")).toArray().size(),
+      6);
   // 6 group keys counted, so 495 contacts; the newest come first.
   const QJsonArray users = doc.value(QStringLiteral("user")).toArray();
   ASSERT_EQ(users.size(), 495);

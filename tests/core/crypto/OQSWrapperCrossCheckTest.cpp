@@ -20,7 +20,9 @@ namespace {
 const QString kServiceDir = QStringLiteral("tests/service");
 const QString kScript = QStringLiteral("tests/service/tools/mlkem-crosscheck.mjs");
 
-QByteArray hex(const QByteArray& bytes) { return bytes.toHex(); }
+QByteArray hex(const QByteArray& bytes) {
+  return bytes.toHex();
+}
 
 // Runs the script with one operation per line; answers the fields of each answer line (without
 // the operation's name). Fails the test, with the reason, when the run does not succeed.
@@ -30,9 +32,10 @@ void runOtherSide(const QList<QByteArray>& operations, QList<QList<QByteArray>>&
                                   "(scripts/setup.sh installs it)";
   ASSERT_TRUE(QFileInfo::exists(testsupport::sourcePath(kScript)))
       << "missing " << testsupport::sourcePath(kScript).toStdString();
-  ASSERT_TRUE(QFileInfo::exists(testsupport::sourcePath(kServiceDir + "/node_modules/@noble/post-quantum/package.json")))
-      << "the npm package @noble/post-quantum is not installed in " << testsupport::sourcePath(kServiceDir).toStdString()
-      << "; run `npm ci` there (scripts/setup.sh does)";
+  ASSERT_TRUE(
+      QFileInfo::exists(testsupport::sourcePath(kServiceDir + "/node_modules/@noble/post-quantum/package.json")))
+      << "the npm package @noble/post-quantum is not installed in "
+      << testsupport::sourcePath(kServiceDir).toStdString() << "; run `npm ci` there (scripts/setup.sh does)";
 
   QProcess process;
   process.setWorkingDirectory(testsupport::sourcePath(kServiceDir));

@@ -121,8 +121,8 @@ TEST(OQSWrapperTest, InputsOfAnotherLengthAreRefusedAndLogged) {
   ASSERT_TRUE(enc);
   const QByteArray ciphertext = enc->value(OQSWrapper::kCiphertextKey);
 
-  for (const QByteArray& publicKey : {QByteArray(), keys.publicKey.left(1567), keys.publicKey + '\0',
-                                      keys.publicKey + keys.publicKey}) {
+  for (const QByteArray& publicKey :
+       {QByteArray(), keys.publicKey.left(1567), keys.publicKey + '\0', keys.publicKey + keys.publicKey}) {
     SCOPED_TRACE(publicKey.size());
     recordtest::LogCapture log;
     EXPECT_FALSE(oqs->kemEncapsulateWithPublicKey(publicKey).has_value());
@@ -199,9 +199,15 @@ TEST(OQSWrapperTest, AfterCleanupEveryOperationFailsAndCleanupTwiceIsHarmless) {
 
 // A KEM object whose operations fail, or lack altogether, is a failure the caller sees, never a
 // crash.
-oqs::Status failKeypair(std::uint8_t*, std::uint8_t*) { return oqs::Status::Error; }
-oqs::Status failEncaps(std::uint8_t*, std::uint8_t*, const std::uint8_t*) { return oqs::Status::Error; }
-oqs::Status failDecaps(std::uint8_t*, const std::uint8_t*, const std::uint8_t*) { return oqs::Status::Error; }
+oqs::Status failKeypair(std::uint8_t*, std::uint8_t*) {
+  return oqs::Status::Error;
+}
+oqs::Status failEncaps(std::uint8_t*, std::uint8_t*, const std::uint8_t*) {
+  return oqs::Status::Error;
+}
+oqs::Status failDecaps(std::uint8_t*, const std::uint8_t*, const std::uint8_t*) {
+  return oqs::Status::Error;
+}
 
 oqs::KemPtr brokenKem(bool withOperations) {
   oqs::KemPtr kem(oqs::kemNew(oqs::kAlgMlKem1024));

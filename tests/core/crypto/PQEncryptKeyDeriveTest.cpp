@@ -2,8 +2,8 @@
 
 #include <QRegularExpression>
 
-#include "TestSupport.h"
 #include "RecordTestSupport.h"
+#include "TestSupport.h"
 #include "core/crypto/BVPQManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/DatabaseSchema.h"
@@ -49,8 +49,8 @@ PQEncryptKey lookUp(database::DatabaseQueue& queue, const QString& contactName, 
 int rowsOf(database::DatabaseQueue& queue, const QString& contactName) {
   int n = -1;
   queue.inDatabase([&](Connection& db) {
-    database::ResultSet rs = db.executeQuery(QStringLiteral("SELECT count(*) AS n FROM ContactPQKey WHERE contact_name=?"),
-                                             {contactName});
+    database::ResultSet rs =
+        db.executeQuery(QStringLiteral("SELECT count(*) AS n FROM ContactPQKey WHERE contact_name=?"), {contactName});
     if (rs.next()) n = rs.intForColumn(QStringLiteral("n"));
     rs.close();
   });
@@ -109,9 +109,9 @@ TEST_F(PQEncryptKeyDeriveTest, AFailedPayloadLeavesTheContactsSecretsInPlace) {
 
   // Neither failure touched the table: the next, intact payload still finds its secrets.
   EXPECT_EQ(rowsOf(*bob, QStringLiteral("ann")), 2);
-  EXPECT_EQ(manager->hkdfDeriveWithPqEncryptKey(lookUp(*bob, QStringLiteral("ann"), 5), kContentKey,
-                                                QStringLiteral("1")),
-            sent);
+  EXPECT_EQ(
+      manager->hkdfDeriveWithPqEncryptKey(lookUp(*bob, QStringLiteral("ann"), 5), kContentKey, QStringLiteral("1")),
+      sent);
 }
 
 TEST_F(PQEncryptKeyDeriveTest, SecretsAndDerivedKeysNeverReachALogLine) {

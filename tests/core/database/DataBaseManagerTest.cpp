@@ -180,8 +180,8 @@ TEST_F(DataBaseManagerTest, PoolBeforeQueueRunsSchemaAndIsReadOnly) {
   auto queue = manager().getDBQueue();
   ASSERT_TRUE(queue);
   queue->inDatabase([](Connection& db) {
-    EXPECT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO ProcessedSequenceId (sequence_id, create_time) VALUES (?, ?)"),
-                                 {5, 1.0}));
+    EXPECT_TRUE(db.executeUpdate(
+        QStringLiteral("INSERT INTO ProcessedSequenceId (sequence_id, create_time) VALUES (?, ?)"), {5, 1.0}));
   });
   pool->inDatabase([&](Connection& db) { rows = count(db, QStringLiteral("ProcessedSequenceId")); });
   EXPECT_EQ(rows, 1);
@@ -191,7 +191,8 @@ TEST_F(DataBaseManagerTest, PassPhraseFromTheOldServiceIsCopiedAndOpensTheFile) 
   auto queue = manager().getDBQueue();
   ASSERT_TRUE(queue);
   queue->inDatabase([](Connection& db) {
-    db.executeUpdate(QStringLiteral("INSERT INTO ProcessedSequenceId (sequence_id, create_time) VALUES (?, ?)"), {9, 1.0});
+    db.executeUpdate(QStringLiteral("INSERT INTO ProcessedSequenceId (sequence_id, create_time) VALUES (?, ?)"),
+                     {9, 1.0});
   });
   const QByteArray passPhrase = passItem().secret;
   manager().resetForTesting();
@@ -210,7 +211,8 @@ TEST_F(DataBaseManagerTest, UnavailableKeychainNeitherMakesAPassPhraseNorTouches
   auto queue = manager().getDBQueue();
   ASSERT_TRUE(queue);
   queue->inDatabase([](Connection& db) {
-    db.executeUpdate(QStringLiteral("INSERT INTO ProcessedSequenceId (sequence_id, create_time) VALUES (?, ?)"), {1, 1.0});
+    db.executeUpdate(QStringLiteral("INSERT INTO ProcessedSequenceId (sequence_id, create_time) VALUES (?, ?)"),
+                     {1, 1.0});
   });
   manager().resetForTesting();
   QFile keychain(keychainFile_);
@@ -255,8 +257,8 @@ TEST_F(DataBaseManagerTest, NewPassPhraseThatCannotBeStoredKeysNothing) {
 TEST_F(DataBaseManagerTest, PassPhraseThatDoesNotOpenTheFileMovesItAsideAndStartsAfresh) {
   ASSERT_TRUE(manager().getDBQueue());
   manager().resetForTesting();
-  ASSERT_TRUE(Keychain::savePassword(Keychain::getServiceName(), kPassAccount,
-                                     "0123456789abcdef0123456789abcdef01234567"));
+  ASSERT_TRUE(
+      Keychain::savePassword(Keychain::getServiceName(), kPassAccount, "0123456789abcdef0123456789abcdef01234567"));
 
   EXPECT_FALSE(manager().getDBQueue());  // the request that met the old file
   EXPECT_EQ(asideEntries().size(), 1) << asideEntries().join(QStringLiteral(", ")).toStdString();
@@ -425,8 +427,8 @@ TEST_F(DataBaseManagerTest, DeleteDBEmptiesTheTablesAndRaisesFourFlags) {
                                  {QStringLiteral("bob"), QStringLiteral("Bob")}));
     ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Message (msg) VALUES (?)"), {QStringLiteral("hello")}));
     ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO ContactKey (key) VALUES (?)"), {QStringLiteral("k")}));
-    ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO ProcessedSequenceId (sequence_id, create_time) VALUES (?, ?)"),
-                                 {3, 1.0}));
+    ASSERT_TRUE(db.executeUpdate(
+        QStringLiteral("INSERT INTO ProcessedSequenceId (sequence_id, create_time) VALUES (?, ?)"), {3, 1.0}));
   });
   manager().setChatRoomDataUpdate(false);
   manager().setContactDataUpdate(false);

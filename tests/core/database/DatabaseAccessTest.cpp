@@ -18,7 +18,9 @@ namespace {
 
 const QByteArray kPassPhrase = "0123456789abcdef0123456789abcdef01234567";
 
-QString freshFile() { return testsupport::freshDir(QStringLiteral("db")) + QStringLiteral("/account.sqlite"); }
+QString freshFile() {
+  return testsupport::freshDir(QStringLiteral("db")) + QStringLiteral("/account.sqlite");
+}
 
 std::shared_ptr<DatabaseQueue> openQueue(const QString& path, const QByteArray& key = kPassPhrase) {
   return DatabaseQueue::open(path, [key] { return key; });
@@ -33,7 +35,8 @@ TEST(DatabaseAccess, FileIsEncryptedAndOnlyTheRightPassPhraseReadsIt) {
     ASSERT_TRUE(queue);
     ASSERT_TRUE(queue->inDatabase([](Connection& db) {
       ASSERT_TRUE(db.executeUpdate(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, secret TEXT)")));
-      ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO t (secret) VALUES (?)"), {QStringLiteral("plain words")}));
+      ASSERT_TRUE(
+          db.executeUpdate(QStringLiteral("INSERT INTO t (secret) VALUES (?)"), {QStringLiteral("plain words")}));
     }));
   }
   QFile file(path);
@@ -77,8 +80,9 @@ TEST(DatabaseAccess, ValuesAreBoundWithTheirTypesAndReadByName) {
   queue->inDatabase([](Connection& db) {
     ASSERT_TRUE(db.executeUpdate(QStringLiteral("CREATE TABLE v (i INTEGER, r REAL, s TEXT, b BLOB, n TEXT)")));
     const QByteArray blob("\x00\x01\xff", 3);
-    ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO v VALUES (?, ?, ?, ?, ?)"),
-                                 {qint64(1) << 40, 1.5, QStringLiteral("日本 'quoted' ; DROP TABLE v"), blob, QVariant()}));
+    ASSERT_TRUE(
+        db.executeUpdate(QStringLiteral("INSERT INTO v VALUES (?, ?, ?, ?, ?)"),
+                         {qint64(1) << 40, 1.5, QStringLiteral("日本 'quoted' ; DROP TABLE v"), blob, QVariant()}));
     ResultSet rs = db.executeQuery(QStringLiteral("SELECT i, r, s, b, n, typeof(i) AS ti, typeof(b) AS tb FROM v"));
     ASSERT_TRUE(rs.next());
     EXPECT_EQ(rs.longLongIntForColumn(QStringLiteral("i")), qint64(1) << 40);

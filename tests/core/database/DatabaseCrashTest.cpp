@@ -56,7 +56,7 @@ struct PowerCutFile {
   sqlite3_file base;
   sqlite3_file* real;
   std::vector<char>* content;  // the file as SQLite sees it; null: written through
-  sqlite3_int64 dirtyFrom;    // the span written since the last sync
+  sqlite3_int64 dirtyFrom;     // the span written since the last sync
   sqlite3_int64 dirtyTo;
   sqlite3_int64 truncatedTo;  // the smallest size truncated to since the last sync
 };
@@ -83,7 +83,9 @@ int writeOut(PowerCutFile* f) {
   return SQLITE_OK;
 }
 
-PowerCutFile* cut(sqlite3_file* file) { return reinterpret_cast<PowerCutFile*>(file); }
+PowerCutFile* cut(sqlite3_file* file) {
+  return reinterpret_cast<PowerCutFile*>(file);
+}
 
 int pcClose(sqlite3_file* file) {
   PowerCutFile* f = cut(file);
@@ -140,8 +142,12 @@ int pcFileSize(sqlite3_file* file, sqlite3_int64* size) {
   return SQLITE_OK;
 }
 
-int pcLock(sqlite3_file* file, int level) { return cut(file)->real->pMethods->xLock(cut(file)->real, level); }
-int pcUnlock(sqlite3_file* file, int level) { return cut(file)->real->pMethods->xUnlock(cut(file)->real, level); }
+int pcLock(sqlite3_file* file, int level) {
+  return cut(file)->real->pMethods->xLock(cut(file)->real, level);
+}
+int pcUnlock(sqlite3_file* file, int level) {
+  return cut(file)->real->pMethods->xUnlock(cut(file)->real, level);
+}
 int pcCheckReservedLock(sqlite3_file* file, int* out) {
   return cut(file)->real->pMethods->xCheckReservedLock(cut(file)->real, out);
 }
@@ -151,7 +157,9 @@ int pcFileControl(sqlite3_file* file, int op, void* arg) {
   if (f->content && (op == SQLITE_FCNTL_SIZE_HINT || op == SQLITE_FCNTL_CHUNK_SIZE)) return SQLITE_OK;
   return f->real->pMethods->xFileControl(f->real, op, arg);
 }
-int pcSectorSize(sqlite3_file* file) { return cut(file)->real->pMethods->xSectorSize(cut(file)->real); }
+int pcSectorSize(sqlite3_file* file) {
+  return cut(file)->real->pMethods->xSectorSize(cut(file)->real);
+}
 int pcDeviceCharacteristics(sqlite3_file* file) {
   return cut(file)->real->pMethods->xDeviceCharacteristics(cut(file)->real);
 }
@@ -161,17 +169,33 @@ int pcShmMap(sqlite3_file* file, int region, int size, int extend, void volatile
 int pcShmLock(sqlite3_file* file, int offset, int n, int flags) {
   return cut(file)->real->pMethods->xShmLock(cut(file)->real, offset, n, flags);
 }
-void pcShmBarrier(sqlite3_file* file) { cut(file)->real->pMethods->xShmBarrier(cut(file)->real); }
+void pcShmBarrier(sqlite3_file* file) {
+  cut(file)->real->pMethods->xShmBarrier(cut(file)->real);
+}
 int pcShmUnmap(sqlite3_file* file, int deleteFlag) {
   return cut(file)->real->pMethods->xShmUnmap(cut(file)->real, deleteFlag);
 }
 
 const sqlite3_io_methods powerCutMethods = {
     2,  // no memory-mapped reads: every read passes through pcRead
-    pcClose,       pcRead,      pcWrite,   pcTruncate,          pcSync,       pcFileSize,
-    pcLock,        pcUnlock,    pcCheckReservedLock,            pcFileControl, pcSectorSize,
-    pcDeviceCharacteristics,    pcShmMap,  pcShmLock,           pcShmBarrier, pcShmUnmap,
-    nullptr,       nullptr,
+    pcClose,
+    pcRead,
+    pcWrite,
+    pcTruncate,
+    pcSync,
+    pcFileSize,
+    pcLock,
+    pcUnlock,
+    pcCheckReservedLock,
+    pcFileControl,
+    pcSectorSize,
+    pcDeviceCharacteristics,
+    pcShmMap,
+    pcShmLock,
+    pcShmBarrier,
+    pcShmUnmap,
+    nullptr,
+    nullptr,
 };
 
 int pcOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
@@ -539,7 +563,8 @@ TEST_F(DatabaseCrash, KilledWriterLosesNoCommittedRowAndLeavesAFileThatOpens) {
   static const QRegularExpression line(QStringLiteral("^committed (\\d+)$"), QRegularExpression::MultilineOption);
   int reported = 0;
   auto countReported = [&](const QString& output) {
-    for (auto it = line.globalMatch(output); it.hasNext();) reported = std::max(reported, it.next().captured(1).toInt());
+    for (auto it = line.globalMatch(output); it.hasNext();)
+      reported = std::max(reported, it.next().captured(1).toInt());
     return reported >= kKillAfterRows;
   };
   QString output;

@@ -39,7 +39,8 @@ void buildOldestFile(Connection& db) {
       "tr_time NUMERIC, hash_type INTEGER)",
       "CREATE TABLE Contact (id INTEGER PRIMARY KEY  NOT NULL , account_name TEXT, display_name TEXT, email TEXT, "
       "favorite BOOL, friend BOOL, uuid TEXT, pub_key TEXT, pri_key TEXT, mute BOOL)",
-      "CREATE TABLE ChatRoom (id INTEGER PRIMARY KEY  NOT NULL , last_update_time NUMERIC, input_text TEXT, last_msg_id "
+      "CREATE TABLE ChatRoom (id INTEGER PRIMARY KEY  NOT NULL , last_update_time NUMERIC, input_text TEXT, "
+      "last_msg_id "
       "INTEGER, type INTEGER, contact_id INTEGER)",
       "CREATE TABLE GroupMessage (id INTEGER PRIMARY KEY  NOT NULL , status INTEGER, read_count INTEGER, msg TEXT, "
       "owner TEXT, group_id INTEGER, time NUMERIC, msg_type INTEGER, duedate NUMERIC, show INTEGER, tr_id INTEGER, "
@@ -112,7 +113,8 @@ TEST(DatabaseMigration, OldestFileReachesTheCurrentSchemaWithItsDataKept) {
   ASSERT_TRUE(migrated && fresh);
   const QSet<QString> tables = names(*fresh, QStringLiteral("table"));
   EXPECT_EQ(names(*migrated, QStringLiteral("table")), tables);
-  for (const QString& table : tables) EXPECT_EQ(columns(*migrated, table), columns(*fresh, table)) << table.toStdString();
+  for (const QString& table : tables)
+    EXPECT_EQ(columns(*migrated, table), columns(*fresh, table)) << table.toStdString();
   // Only the ladder's two extra indexes differ.
   QSet<QString> indexes = names(*fresh, QStringLiteral("index"));
   indexes << QStringLiteral("NoDisturb_Target_type_idx") << QStringLiteral("contact_name_idx");
@@ -128,7 +130,8 @@ TEST(DatabaseMigration, OldestFileReachesTheCurrentSchemaWithItsDataKept) {
   EXPECT_FALSE(value(db, QStringLiteral("SELECT msg_delete_time FROM Contact WHERE id = 7")).isValid());
   EXPECT_EQ(count(db, QStringLiteral("SELECT status FROM GroupInfo WHERE id = 4")), 1);
   EXPECT_EQ(count(db, QStringLiteral("SELECT relation FROM GroupInfo WHERE id = 4")), 1);
-  EXPECT_EQ(value(db, QStringLiteral("SELECT group_name FROM GroupInfo WHERE id = 4")).toString(), QStringLiteral("team"));
+  EXPECT_EQ(value(db, QStringLiteral("SELECT group_name FROM GroupInfo WHERE id = 4")).toString(),
+            QStringLiteral("team"));
   EXPECT_EQ(count(db, QStringLiteral("SELECT count(*) FROM ChatRoom")), 1);  // rooms of type 1 and 2 go
   EXPECT_EQ(count(db, QStringLiteral("SELECT type FROM ChatRoom")), 0);
 }
@@ -145,7 +148,8 @@ TEST(DatabaseMigration, StoredDateChoosesTheSteps) {
     ASSERT_TRUE(db);
     buildOldestFile(*db);
     DatabaseMigration::migrate(*db, c.storedDate);
-    EXPECT_EQ(db->columnExists(QStringLiteral("show"), QStringLiteral("ChatRoom")), c.chatRoomShowAdded) << c.storedDate;
+    EXPECT_EQ(db->columnExists(QStringLiteral("show"), QStringLiteral("ChatRoom")), c.chatRoomShowAdded)
+        << c.storedDate;
     EXPECT_EQ(db->tableExists(QStringLiteral("MessageState")), c.messageStateCreated) << c.storedDate;
     EXPECT_EQ(db->tableExists(QStringLiteral("Processed")), c.messageStateCreated) << c.storedDate;
     EXPECT_EQ(db->columnExists(QStringLiteral("topic_sequence_id"), QStringLiteral("Message")), c.messageStateCreated)
@@ -169,8 +173,9 @@ TEST(DatabaseMigration, ReminderRowsGetUpdateTimeFromCreateTime) {
                                   {id, 1000.5 * id}));
   DatabaseMigration::migrate(*db, 190528);
   for (int id : {1, 2, 3})
-    EXPECT_DOUBLE_EQ(value(*db, QStringLiteral("SELECT update_time FROM ReminderMessage WHERE id = ?"), {id}).toDouble(),
-                     1000.5 * id);
+    EXPECT_DOUBLE_EQ(
+        value(*db, QStringLiteral("SELECT update_time FROM ReminderMessage WHERE id = ?"), {id}).toDouble(),
+        1000.5 * id);
 }
 
 TEST(DatabaseMigration, ClearedUserDefaultsDoNotRerunDataSteps) {
@@ -181,10 +186,11 @@ TEST(DatabaseMigration, ClearedUserDefaultsDoNotRerunDataSteps) {
   {
     auto db = openFile(path);
     ASSERT_TRUE(db);
-    ASSERT_TRUE(db->executeUpdate(
-        QStringLiteral("INSERT INTO Message (id, msg, server_time, play_status) VALUES (?, ?, ?, ?)"),
-        {1, QStringLiteral("m"), 123.0, 0}));
-    ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO ChatRoom (id, contact_id, type) VALUES (?, ?, ?)"), {5, 1, 1}));
+    ASSERT_TRUE(
+        db->executeUpdate(QStringLiteral("INSERT INTO Message (id, msg, server_time, play_status) VALUES (?, ?, ?, ?)"),
+                          {1, QStringLiteral("m"), 123.0, 0}));
+    ASSERT_TRUE(
+        db->executeUpdate(QStringLiteral("INSERT INTO ChatRoom (id, contact_id, type) VALUES (?, ?, ?)"), {5, 1, 1}));
     ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO PostCache (room_id, post_data) VALUES (?, ?)"),
                                   {QStringLiteral("r"), QStringLiteral("p")}));
   }
@@ -209,8 +215,10 @@ TEST(DatabaseMigration, FileDateDecidesWhenUserDefaultsAreGone) {
     auto db = openFile(path);
     ASSERT_TRUE(db);
     ASSERT_TRUE(db->executeStatements(QStringLiteral("PRAGMA user_version = 2506290")));
-    ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO ChatRoom (id, contact_id, type) VALUES (?, ?, ?)"), {5, 1, 1}));
-    ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO GroupInfo (id, main_chatroom_id) VALUES (?, ?)"), {2, 9}));
+    ASSERT_TRUE(
+        db->executeUpdate(QStringLiteral("INSERT INTO ChatRoom (id, contact_id, type) VALUES (?, ?, ?)"), {5, 1, 1}));
+    ASSERT_TRUE(
+        db->executeUpdate(QStringLiteral("INSERT INTO GroupInfo (id, main_chatroom_id) VALUES (?, ?)"), {2, 9}));
   }
   platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("K_PREF_ACCOUNT_SQL_TABLE_VERSION-") + account);
   ASSERT_EQ(DatabaseSchema::runSchemaStep(account, path, key()), Step::Ready);
@@ -228,7 +236,8 @@ TEST(DatabaseMigration, StoredDateNewerThanCurrentRunsNoStepAndGoesBack) {
     auto db = openFile(path);
     ASSERT_TRUE(db);
     buildOldestFile(*db);
-    ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO ChatRoom (id, contact_id, type) VALUES (?, ?, ?)"), {5, 1, 1}));
+    ASSERT_TRUE(
+        db->executeUpdate(QStringLiteral("INSERT INTO ChatRoom (id, contact_id, type) VALUES (?, ?, ?)"), {5, 1, 1}));
   }
   DatabaseSchema::storeVersion(QStringLiteral("2601010_3"), account);
   ASSERT_EQ(DatabaseSchema::runSchemaStep(account, path, key()), Step::Ready);

@@ -16,25 +16,28 @@ const QByteArray kKey = "5566778899aabbccddeeff001122334455667788";
 // A current database file, opened; the repairs below run under other account names, whose
 // markers are still absent.
 std::unique_ptr<Connection> currentFile(const QString& hint) {
-  const QString path = testsupport::freshDir(QStringLiteral("repairs")) + QLatin1Char('/') + hint + QStringLiteral(".sqlite");
-  if (DatabaseSchema::runSchemaStep(hint, path, [] { return kKey; }) != DatabaseSchema::StepResult::Ready) return nullptr;
+  const QString path =
+      testsupport::freshDir(QStringLiteral("repairs")) + QLatin1Char('/') + hint + QStringLiteral(".sqlite");
+  if (DatabaseSchema::runSchemaStep(hint, path, [] { return kKey; }) != DatabaseSchema::StepResult::Ready)
+    return nullptr;
   auto db = std::make_unique<Connection>(path);
   if (!db->open(Connection::kOpenReadWrite, kKey)) return nullptr;
   return db;
 }
 
 void addContact(Connection& db, qint64 id, const QVariant& accountName, const QVariant& keyId = QVariant()) {
-  ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Contact (id, account_name, encode_hash_id) VALUES (?, ?, ?)"),
-                               {id, accountName, keyId}));
+  ASSERT_TRUE(
+      db.executeUpdate(QStringLiteral("INSERT INTO Contact (id, account_name, encode_hash_id) VALUES (?, ?, ?)"),
+                       {id, accountName, keyId}));
 }
 
 void addRoom(Connection& db, qint64 roomId, qint64 contactId, const QList<int>& messageKinds) {
   ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO ChatRoom (id, contact_id, type) VALUES (?, ?, 0)"),
                                {roomId, contactId}));
   for (int kind : messageKinds)
-    ASSERT_TRUE(db.executeUpdate(
-        QStringLiteral("INSERT INTO Message (chat_room_id, msg_type, msg, show) VALUES (?, ?, ?, 1)"),
-        {roomId, kind, QStringLiteral("text")}));
+    ASSERT_TRUE(
+        db.executeUpdate(QStringLiteral("INSERT INTO Message (chat_room_id, msg_type, msg, show) VALUES (?, ?, ?, 1)"),
+                         {roomId, kind, QStringLiteral("text")}));
 }
 
 QList<qint64> ids(Connection& db, const QString& sql) {

@@ -58,8 +58,9 @@ QStringList dump(Connection& db) {
   {
     ResultSet rs = db.executeQuery(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"));
     while (rs.next()) {
-      out << rs.stringForColumn(QStringLiteral("type")) + QLatin1Char(' ') + rs.stringForColumn(QStringLiteral("name")) +
-                 QLatin1Char(' ') + rs.stringForColumn(QStringLiteral("sql"));
+      out << rs.stringForColumn(QStringLiteral("type")) + QLatin1Char(' ') +
+                 rs.stringForColumn(QStringLiteral("name")) + QLatin1Char(' ') +
+                 rs.stringForColumn(QStringLiteral("sql"));
       if (rs.stringForColumn(QStringLiteral("type")) == QLatin1String("table"))
         tables << rs.stringForColumn(QStringLiteral("name"));
     }
@@ -270,7 +271,8 @@ TEST(DatabaseSchema, CheckAndCreateTableNotExistRecreatesOnlyAMissingGroupInfo) 
   ASSERT_EQ(DatabaseSchema::runSchemaStep(account, path, key()), Step::Ready);
   auto db = openFile(path);
   ASSERT_TRUE(db);
-  ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO GroupInfo (group_name) VALUES (?)"), {QStringLiteral("g")}));
+  ASSERT_TRUE(
+      db->executeUpdate(QStringLiteral("INSERT INTO GroupInfo (group_name) VALUES (?)"), {QStringLiteral("g")}));
   const QStringList before = dump(*db);
   DatabaseSchema::checkAndCreateTableNotExist(*db);
   EXPECT_EQ(dump(*db), before);
@@ -288,8 +290,11 @@ TEST(DatabaseSchema, SplitVersion) {
     int version;
   };
   const Case cases[] = {
-      {QStringLiteral("2507080_1"), 2507080, 1}, {QString(), 0, 0},           {QStringLiteral("190528"), 190528, 0},
-      {QStringLiteral("230130_7"), 230130, 7},    {QStringLiteral("junk"), 0, 0},
+      {QStringLiteral("2507080_1"), 2507080, 1},
+      {QString(), 0, 0},
+      {QStringLiteral("190528"), 190528, 0},
+      {QStringLiteral("230130_7"), 230130, 7},
+      {QStringLiteral("junk"), 0, 0},
   };
   for (const Case& c : cases) {
     int date = -1;

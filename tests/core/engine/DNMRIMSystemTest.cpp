@@ -10,7 +10,7 @@ namespace {
 using enginetest::EngineTest;
 using enginetest::RecordingServicer;
 
-const char* const kRecordedKinds[] = {DNMRIMSystem::kSocketServicer,        DNMRIMSystem::kDownloadFileServicer,
+const char* const kRecordedKinds[] = {DNMRIMSystem::kSocketServicer,         DNMRIMSystem::kDownloadFileServicer,
                                       DNMRIMSystem::kMessageReceiveServicer, DNMRIMSystem::kRetainMessageServicer,
                                       DNMRIMSystem::kSafeBoxServicer,        DNMRIMSystem::kTagServicer,
                                       DNMRIMSystem::kPostServicer,           DNMRIMSystem::kStickerServicer};
@@ -80,11 +80,10 @@ TEST_F(DNMRIMSystemTest, ANewTokenReachesEveryServicerAndRestartsOnlyTheSocket) 
   EXPECT_TRUE(journal->entries().isEmpty());
 
   system().updateTokenWithAccountName(QStringLiteral("alice"), QStringLiteral("t2"));
-  EXPECT_EQ(journal->entries(),
-            (QStringList{QStringLiteral("BVSocketServicer terminate alice"),
-                         QStringLiteral("BVSocketServicer launch alice t2 %1 %2")
-                             .arg(AccountPreferenceManager::instance().getAccountID("alice"))
-                             .arg(uuidOf("alice"))}));
+  EXPECT_EQ(journal->entries(), (QStringList{QStringLiteral("BVSocketServicer terminate alice"),
+                                             QStringLiteral("BVSocketServicer launch alice t2 %1 %2")
+                                                 .arg(AccountPreferenceManager::instance().getAccountID("alice"))
+                                                 .arg(uuidOf("alice"))}));
   for (const char* kind : kRecordedKinds) {
     EXPECT_EQ(system().getServicer(QString::fromLatin1(kind), "alice")->token(), QStringLiteral("t2")) << kind;
   }

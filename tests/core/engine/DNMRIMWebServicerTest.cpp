@@ -17,7 +17,8 @@ using Kind = DNMRIMWebServicer::AreaKind;
 
 class RecordingArea : public DNMRIMWebServicerArea {
  public:
-  RecordingArea(QString name, std::shared_ptr<Journal> journal) : name_(std::move(name)), journal_(std::move(journal)) {}
+  RecordingArea(QString name, std::shared_ptr<Journal> journal)
+      : name_(std::move(name)), journal_(std::move(journal)) {}
   void launchSchedule() override { journal_->add(name_ + " launch"); }
   void terminateSchedule() override { journal_->add(name_ + " terminate"); }
   void receiveAppDidBecomeActive(const platform::Notification& n) override { journal_->add(name_ + " " + n.name); }
@@ -35,11 +36,12 @@ class DNMRIMWebServicerTest : public EngineTest {
     if (HasFatalFailure()) return;
     // The new-message check must not reach the network in these tests.
     DNMRIMWebServicer::setNewGetMessageForTesting(false);
-    emulator->respond({{"prefix", "/message/have_new_message/"},
-                       {"times", -1},
-                       {"json", QJsonObject{{"status", 1}, {"new_messages", QJsonArray()}, {"current_sequence_id", 0}}}});
-    for (auto [kind, name] : {std::pair{Kind::Read, "read"}, std::pair{Kind::SyncDelete, "syncDelete"},
-                              std::pair{Kind::Draft, "draft"}}) {
+    emulator->respond(
+        {{"prefix", "/message/have_new_message/"},
+         {"times", -1},
+         {"json", QJsonObject{{"status", 1}, {"new_messages", QJsonArray()}, {"current_sequence_id", 0}}}});
+    for (auto [kind, name] :
+         {std::pair{Kind::Read, "read"}, std::pair{Kind::SyncDelete, "syncDelete"}, std::pair{Kind::Draft, "draft"}}) {
       auto journal = this->journal;
       const QString label = QString::fromLatin1(name);
       DNMRIMWebServicer::registerAreaFactory(
@@ -56,9 +58,7 @@ class DNMRIMWebServicerTest : public EngineTest {
   static void post(const char* name, const QVariant& object = {}) {
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name), object);
   }
-  int haveNewRequests() const {
-    return emulator->requests(QStringLiteral("/message/have_new_message/")).size();
-  }
+  int haveNewRequests() const { return emulator->requests(QStringLiteral("/message/have_new_message/")).size(); }
 };
 
 TEST_F(DNMRIMWebServicerTest, AreasStartInOrderAndStopWithTheServicer) {
@@ -85,8 +85,8 @@ TEST_F(DNMRIMWebServicerTest, BecomingActiveReachesFourAreasWakingThreeAndNothin
                                              "draft NSApplicationDidBecomeActiveNotification"}));
   journal->clear();
   post(DNMRIMWebServicer::kDidWakeNotification);
-  EXPECT_EQ(journal->entries(), (QStringList{"read NSWorkspaceDidWakeNotification",
-                                             "syncDelete NSWorkspaceDidWakeNotification"}));
+  EXPECT_EQ(journal->entries(),
+            (QStringList{"read NSWorkspaceDidWakeNotification", "syncDelete NSWorkspaceDidWakeNotification"}));
 
   servicer->terminateSchedule();
   journal->clear();

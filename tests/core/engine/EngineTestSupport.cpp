@@ -36,7 +36,8 @@ QList<QPair<QString, qint64>> RecordingReceiver::stored(const QString& account) 
   queue->inDatabase([&](database::Connection& db) {
     db.executeUpdate(QString::fromLatin1(kCreateTable), {});
     auto rs = db.executeQuery(QStringLiteral("SELECT topic, sequence_id FROM TestReceived ORDER BY rowid"), {});
-    while (rs.next()) out.append({rs.stringForColumn(QStringLiteral("topic")), rs.longLongIntForColumn(QStringLiteral("sequence_id"))});
+    while (rs.next())
+      out.append({rs.stringForColumn(QStringLiteral("topic")), rs.longLongIntForColumn(QStringLiteral("sequence_id"))});
   });
   return out;
 }
@@ -111,6 +112,8 @@ std::shared_ptr<RecordingReceiver> EngineTest::useRecordingReceiver() {
   return *last;
 }
 
-std::shared_ptr<RecordingReceiver> EngineTest::receiver() const { return *lastReceiver_; }
+std::shared_ptr<RecordingReceiver> EngineTest::receiver() const {
+  return *lastReceiver_;
+}
 
 }  // namespace enginetest

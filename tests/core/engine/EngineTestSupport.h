@@ -75,7 +75,8 @@ class RecordingReceiver : public DNMRIMServicerProtocol, public engine::MessageB
   // Called inside each page's unit of work before it is recorded (tests that stop the process).
   std::function<void(const engine::FetchedPage&)> beforeRecord;
 
-  bool patchReceive_receiveMessageBox(const engine::FetchedPage& p, const QString& t, database::Connection& db) override {
+  bool patchReceive_receiveMessageBox(const engine::FetchedPage& p, const QString& t,
+                                      database::Connection& db) override {
     return take("messageBox", p, t, db);
   }
   bool patchReceive_receiveChatRoomMessageBox(const engine::FetchedPage& p, const QString& t,

@@ -22,9 +22,10 @@ class GetMessageManagerTest : public EngineTest {
     // Bob's registry entry holds the receiver; the web servicer itself fetches by the older check
     // (kept quiet here), so only the manager under test asks for topics.
     DNMRIMWebServicer::setNewGetMessageForTesting(false);
-    emulator->respond({{"prefix", "/message/have_new_message/"},
-                       {"times", -1},
-                       {"json", QJsonObject{{"status", 1}, {"new_messages", QJsonArray()}, {"current_sequence_id", 0}}}});
+    emulator->respond(
+        {{"prefix", "/message/have_new_message/"},
+         {"times", -1},
+         {"json", QJsonObject{{"status", 1}, {"new_messages", QJsonArray()}, {"current_sequence_id", 0}}}});
     DNMRIMSystem::defaultIMSystem().startWithAccountName(QStringLiteral("bob"));
     GetMessageManager::setConsoleWriter([journal = journal](const QString& line) { journal->add(line); });
   }
@@ -46,11 +47,13 @@ class GetMessageManagerTest : public EngineTest {
   bool fetchAndWait() {
     const int before = journal->count("[G] no more unProcessMessageState");
     GetMessageManager::instance().getMessageStateIfNeeded();
-    return testsupport::spinUntil([&] {
-      return !GetMessageManager::instance().isGetMessageStateProcessing() &&
-             !GetMessageManager::instance().isGetTopicMessageProcessing() &&
-             journal->count("[G] no more unProcessMessageState") > before;
-    }, 30000);
+    return testsupport::spinUntil(
+        [&] {
+          return !GetMessageManager::instance().isGetMessageStateProcessing() &&
+                 !GetMessageManager::instance().isGetTopicMessageProcessing() &&
+                 journal->count("[G] no more unProcessMessageState") > before;
+        },
+        30000);
   }
 };
 
@@ -108,10 +111,12 @@ TEST_F(GetMessageManagerTest, APageTheReceiverRefusesLeavesTheRowBehind) {
   receiver()->refuse = true;
   GetMessageManager::instance().getMessageStateIfNeeded();
   // The phase tries again later, then rests; the row never moves.
-  ASSERT_TRUE(testsupport::spinUntil([&] {
-    return journal->count("refused messageBox user/bob/MessageBox") >= GetMessageManager::kTopicFailLimit &&
-           !GetMessageManager::instance().isGetTopicMessageProcessing();
-  }, 60000));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        return journal->count("refused messageBox user/bob/MessageBox") >= GetMessageManager::kTopicFailLimit &&
+               !GetMessageManager::instance().isGetTopicMessageProcessing();
+      },
+      60000));
   const auto box = row(QStringLiteral("user/bob/MessageBox"));
   EXPECT_EQ(box.sequenceId, 0);
   EXPECT_EQ(box.priority, MessageState::kPriorityToFetch);
@@ -123,7 +128,8 @@ TEST_F(GetMessageManagerTest, APageTheReceiverRefusesLeavesTheRowBehind) {
 }
 
 TEST_F(GetMessageManagerTest, CallsWhileAStateRequestIsOutLeadToExactlyOneMore) {
-  emulator->respond({{"path", "/api/v4/message/state"}, {"delayMs", 800},
+  emulator->respond({{"path", "/api/v4/message/state"},
+                     {"delayMs", 800},
                      {"json", QJsonObject{{"status", 1}, {"topics", QJsonArray()}}}});
   for (int i = 0; i < 3; ++i) GetMessageManager::instance().getMessageStateIfNeeded();
   ASSERT_TRUE(testsupport::spinUntil(

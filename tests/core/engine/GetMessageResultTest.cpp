@@ -35,9 +35,10 @@ class GetMessageResultTest : public ::testing::Test {
 };
 
 TEST_F(GetMessageResultTest, CompleteMessageIsReadAndWritesNoDiagnostic) {
-  const auto record = GetMessageResult::initWithDictionary(with(
-      message(),
-      {{"global_id", qint64(9007199254740993LL)}, {"sequence_id", 120}, {"topicSequenceId", 33}, {"server_time", qint64(1709290800123LL)}}));
+  const auto record = GetMessageResult::initWithDictionary(with(message(), {{"global_id", qint64(9007199254740993LL)},
+                                                                            {"sequence_id", 120},
+                                                                            {"topicSequenceId", 33},
+                                                                            {"server_time", qint64(1709290800123LL)}}));
   ASSERT_TRUE(record);
   EXPECT_EQ(record->topic, QStringLiteral("user/ann/MessageBox"));
   EXPECT_EQ(record->sender, QStringLiteral("bob"));
@@ -66,10 +67,25 @@ TEST_F(GetMessageResultTest, KeyNamesAndKindsOfNumbers) {
       {"fraction cut", {{"sequence_id", 8.9}, {"topicSequenceId", -3.7}}, 0, 8, -3, 0},
       {"1e300 gives way", {{"global_id", 1e300}, {"globalId", 9}}, 9, 0, 0, 0},
       {"out of range", {{"sequence_id", -1e300}, {"server_time", 9223372036854775808.0}}, 0, 0, 0, 0},
-      {"not a number", {{"sequence_id", std::nan("")}, {"topicSequenceId", std::numeric_limits<double>::infinity()}}, 0, 0, 0, 0},
+      {"not a number",
+       {{"sequence_id", std::nan("")}, {"topicSequenceId", std::numeric_limits<double>::infinity()}},
+       0,
+       0,
+       0,
+       0},
       {"number-like texts", {{"sequence_id", "1e300"}, {"topicSequenceId", "NaN"}, {"serverTime", "12"}}, 0, 0, 0, 0},
-      {"largest", {{"server_time", qint64(std::numeric_limits<qint64>::max())}}, 0, 0, 0, std::numeric_limits<qint64>::max()},
-      {"null and containers", {{"global_id", QJsonValue::Null}, {"sequence_id", QJsonArray{1}}, {"serverTime", QJsonObject{}}}, 0, 0, 0, 0},
+      {"largest",
+       {{"server_time", qint64(std::numeric_limits<qint64>::max())}},
+       0,
+       0,
+       0,
+       std::numeric_limits<qint64>::max()},
+      {"null and containers",
+       {{"global_id", QJsonValue::Null}, {"sequence_id", QJsonArray{1}}, {"serverTime", QJsonObject{}}},
+       0,
+       0,
+       0,
+       0},
   };
   for (const Case& c : cases) {
     const auto record = GetMessageResult::initWithDictionary(with(message(), c.changes));
@@ -127,8 +143,9 @@ TEST_F(GetMessageResultTest, MissingDataDiagnosticNamesPositionsNeverThePayload)
   ASSERT_TRUE(record);
   EXPECT_EQ(record->topic, QStringLiteral(""));
   EXPECT_EQ(record->payload, (QJsonObject{{"content", "secret-words"}}));
-  EXPECT_EQ(lines, (QStringList{QString::fromUtf8("⚠️ [GetMessageResult] Missing data"), QStringLiteral("hasPayload = true"),
-                                QStringLiteral("topic = "), QStringLiteral("globalId = 7"), QStringLiteral("sequenceId = 12"),
+  EXPECT_EQ(lines, (QStringList{QString::fromUtf8("⚠️ [GetMessageResult] Missing data"),
+                                QStringLiteral("hasPayload = true"), QStringLiteral("topic = "),
+                                QStringLiteral("globalId = 7"), QStringLiteral("sequenceId = 12"),
                                 QStringLiteral("serverTime = 1709290800123")}));
 
   lines.clear();

@@ -21,7 +21,9 @@ constexpr qint64 kOtherUserId = 4102;
 const QString kOther = QStringLiteral("carol");
 const QString kBobKey = QStringLiteral("bob-default-public-key");
 
-QString bearer(const QString& token) { return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64()); }
+QString bearer(const QString& token) {
+  return QStringLiteral("Bearer ") + QString::fromLatin1(token.toUtf8().toBase64());
+}
 
 class HubPublicKeyTest : public recordtest::SignedInTest {
  protected:
@@ -122,7 +124,8 @@ TEST_F(HubPublicKeyTest, RepliesThatAreNotAcceptedYieldNothingAndKeepTheCache) {
       {"no data", {{"json", QJsonObject{{"status", 1}}}}},
       {"not a dictionary", {{"json", QJsonArray{1, 2}}}},
       {"key not a text", {{"json", QJsonObject{{"status", 1}, {"data", QJsonObject{{"defaultKey", 5}}}}}}},
-      {"server error", {{"status", 500}, {"json", QJsonObject{{"status", 1}, {"data", QJsonObject{{"defaultKey", "x"}}}}}}},
+      {"server error",
+       {{"status", 500}, {"json", QJsonObject{{"status", 1}, {"data", QJsonObject{{"defaultKey", "x"}}}}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,7 +155,8 @@ TEST_F(HubPublicKeyTest, CachedEntriesGiveWayOnlyToEntriesNotOlder) {
     double time;
     const char* expected;
   };
-  const Step steps[] = {{"k1", 100, "k1"}, {"older", 99, "k1"}, {"same time", 100, "same time"}, {"newer", 101, "newer"}};
+  const Step steps[] = {
+      {"k1", 100, "k1"}, {"older", 99, "k1"}, {"same time", 100, "same time"}, {"newer", 101, "newer"}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.key);
     hub().setDefaultPublicKeyCacheFromAccountName("bob", s.key, s.time);

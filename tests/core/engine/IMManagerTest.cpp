@@ -17,7 +17,9 @@ namespace keys = engine::hub;
 
 namespace {
 
-const QVariant& roomOf(const Seen& s) { return *s.userInfo.constFind(keys::kRoomKey); }
+const QVariant& roomOf(const Seen& s) {
+  return *s.userInfo.constFind(keys::kRoomKey);
+}
 
 }  // namespace
 
@@ -82,8 +84,10 @@ TEST_F(HubTest, EachRowClassGoesToItsRoomAndUnknownRoomsAreDropped) {
   const auto arrived = seen(keys::kMessageIncomingMultiNotification);
   QMap<QString, QList<qint64>> incoming;
   for (const Seen& s : arrived) {
-    if (auto r = roomOf(s).value<ChatRoomPtr>()) incoming.insert(QStringLiteral("room %1").arg(*r->chatRoomId()), chatIds(s.userInfo));
-    if (auto g = roomOf(s).value<GroupInfoPtr>()) incoming.insert(QStringLiteral("group %1").arg(*g->groupId), chatIds(s.userInfo));
+    if (auto r = roomOf(s).value<ChatRoomPtr>())
+      incoming.insert(QStringLiteral("room %1").arg(*r->chatRoomId()), chatIds(s.userInfo));
+    if (auto g = roomOf(s).value<GroupInfoPtr>())
+      incoming.insert(QStringLiteral("group %1").arg(*g->groupId), chatIds(s.userInfo));
   }
   EXPECT_EQ(incoming, (QMap<QString, QList<qint64>>{{QStringLiteral("room %1").arg(room), {12}},
                                                     {QStringLiteral("group 7"), {11}}}));
@@ -98,7 +102,12 @@ TEST_F(HubTest, RecordsReachTheHubThroughTheirHooks) {
   ASSERT_EQ(updates.size(), 1u);
   EXPECT_EQ(chatIds(updates.front().userInfo), (QList<qint64>{4}));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !seen(keys::kMessageUpdatedImmediateNotification).empty(); }));
-  EXPECT_EQ(seen(keys::kMessageUpdatedImmediateNotification).front().userInfo.value(keys::kChatKey).value<MessagePtr>()->chatId(), 5);
+  EXPECT_EQ(seen(keys::kMessageUpdatedImmediateNotification)
+                .front()
+                .userInfo.value(keys::kChatKey)
+                .value<MessagePtr>()
+                ->chatId(),
+            5);
 }
 
 TEST_F(HubTest, ArrivedAndBroadcastRowsComeSortedByTimeOthersAsCollected) {
@@ -179,7 +188,8 @@ TEST_F(HubTest, GroupReadMarksArePostedOncePerGroup) {
   flush();
   flush();
   QList<qint64> groups;
-  for (const Seen& s : seen(keys::kGroupReadUpdateNotification)) groups.append(s.userInfo.value(keys::kGroupIDKey).toLongLong());
+  for (const Seen& s : seen(keys::kGroupReadUpdateNotification))
+    groups.append(s.userInfo.value(keys::kGroupIDKey).toLongLong());
   std::sort(groups.begin(), groups.end());
   EXPECT_EQ(groups, (QList<qint64>{5, 6}));
 }
@@ -229,7 +239,8 @@ TEST_F(HubTest, ReactionPayloadNamesTheOwnerOnlyForAnotherAccountsMessageAndNoWi
 TEST_F(HubTest, ReactionSummaryDropsOnlyTheWithdrawalCount) {
   const QJsonObject counts{{"1", 2}, {"4", 1}, {"14", 3}, {"40", 5}};
   const QJsonObject summary = IMManager::feedbackRecordWithType(1, counts);
-  EXPECT_EQ(summary, (QJsonObject{{"feedback_type", 1}, {"feedback_value", QJsonObject{{"1", 2}, {"14", 3}, {"40", 5}}}}));
+  EXPECT_EQ(summary,
+            (QJsonObject{{"feedback_type", 1}, {"feedback_value", QJsonObject{{"1", 2}, {"14", 3}, {"40", 5}}}}));
   EXPECT_EQ(IMManager::feedbackRecordWithType(std::nullopt, std::nullopt), QJsonObject());
 }
 
@@ -249,8 +260,10 @@ class HubExpiryTest : public HubTest {
   template <typename Row>
   std::shared_ptr<Row> storedSending(double time, qint64 id) {
     auto row = std::make_shared<Row>();
-    if constexpr (std::is_same_v<Row, GroupChat>) row->setGroupID(7);
-    else row->chatroomId = room;
+    if constexpr (std::is_same_v<Row, GroupChat>)
+      row->setGroupID(7);
+    else
+      row->chatroomId = room;
     row->sender = accountName;
     row->messageType = 0;
     row->sendStatus = 1;
@@ -275,8 +288,8 @@ class HubExpiryTest : public HubTest {
   void moveRow(const char* table, qint64 from, qint64 to) {
     inDB([&](database::Connection& db) {
       // Table names come from this fixture only.
-      ASSERT_TRUE(db.executeUpdate(QStringLiteral("UPDATE %1 SET id = ? WHERE id = ?").arg(QLatin1String(table)),
-                                   {to, from}));
+      ASSERT_TRUE(
+          db.executeUpdate(QStringLiteral("UPDATE %1 SET id = ? WHERE id = ?").arg(QLatin1String(table)), {to, from}));
     });
   }
   // The rows announced as changed so far.

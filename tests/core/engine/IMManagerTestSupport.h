@@ -33,7 +33,9 @@ struct Seen {
   bool onMainThread = false;
 };
 
-inline double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
+inline double networkNow() {
+  return platform::NetworkClock::sharedNetworkClock().networkDate();
+}
 
 // Unsaved rows of each class, as the senders and the receive servicer hand them over.
 inline std::shared_ptr<Chat> chat(qint64 id, int room, std::optional<double> time = std::nullopt) {
@@ -75,8 +77,10 @@ inline QList<MessagePtr> messages(const QVariantMap& userInfo) {
 inline QList<qint64> chatIds(const QVariantMap& userInfo) {
   QList<qint64> out;
   for (const QVariant& value : userInfo.value(engine::hub::kChatsKey).toList()) {
-    if (auto row = value.value<MessagePtr>()) out.append(row->chatId().value_or(-1));
-    else if (auto row = value.value<std::shared_ptr<Announce>>()) out.append(row->chatId().value_or(-1));
+    if (auto row = value.value<MessagePtr>())
+      out.append(row->chatId().value_or(-1));
+    else if (auto row = value.value<std::shared_ptr<Announce>>())
+      out.append(row->chatId().value_or(-1));
   }
   return out;
 }
@@ -117,7 +121,9 @@ class HubTest : public recordtest::SignedInTest {
     drain();
   }
   // Waits for the tasks already queued on the notify queue.
-  void drain() { ASSERT_TRUE(hub->messageNotifyQueue()->sync([] {})); }
+  void drain() {
+    ASSERT_TRUE(hub->messageNotifyQueue()->sync([] {}));
+  }
   // Waits for the expiry re-checks asked for so far, when they are due at once: the first pass
   // runs their scheduling step, the second the re-check that step queued.
   void drainExpiryChecks() {
@@ -154,9 +160,9 @@ class HubTest : public recordtest::SignedInTest {
   qint64 addPersonRoom(const QString& contactName) {
     qint64 id = 0;
     inDB([&](database::Connection& db) {
-      ASSERT_TRUE(db.executeUpdate(
-          QStringLiteral("INSERT INTO Contact (account_name, display_name, friend) VALUES (?, ?, 1)"),
-          {contactName, contactName}));
+      ASSERT_TRUE(
+          db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name, display_name, friend) VALUES (?, ?, 1)"),
+                           {contactName, contactName}));
       ASSERT_TRUE(db.executeUpdate(
           QStringLiteral("INSERT INTO ChatRoom (contact_id, type, last_msg_id, last_update_time) VALUES (?, 0, -1, 1)"),
           {db.lastInsertRowId()}));
@@ -166,14 +172,16 @@ class HubTest : public recordtest::SignedInTest {
   }
   void addGroup(qint64 groupId) {
     inDB([&](database::Connection& db) {
-      ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO GroupInfo (id, group_name, last_msg_id) VALUES (?, ?, -1)"),
-                                   {groupId, QStringLiteral("group %1").arg(groupId)}));
+      ASSERT_TRUE(
+          db.executeUpdate(QStringLiteral("INSERT INTO GroupInfo (id, group_name, last_msg_id) VALUES (?, ?, -1)"),
+                           {groupId, QStringLiteral("group %1").arg(groupId)}));
     });
   }
   void addTag(int tagId) {
     inDB([&](database::Connection& db) {
-      ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Tag (tag_id, tag_name, member_count, status) VALUES (?, ?, 0, 1)"),
-                                   {tagId, QStringLiteral("list %1").arg(tagId)}));
+      ASSERT_TRUE(db.executeUpdate(
+          QStringLiteral("INSERT INTO Tag (tag_id, tag_name, member_count, status) VALUES (?, ?, 0, 1)"),
+          {tagId, QStringLiteral("list %1").arg(tagId)}));
     });
   }
 

@@ -147,10 +147,12 @@ TEST_F(MessageAdapterTest, LastMessageUpdatesFollowTheGroupFlagNotTheOperationNa
   inDB([&](Connection& db) {
     ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Contact (account_name, friend) VALUES ('peer', 1)"), {}));
     ASSERT_TRUE(db.executeUpdate(
-        QStringLiteral("INSERT INTO ChatRoom (id, contact_id, type, last_msg_id, last_update_time) VALUES (1, ?, 0, ?, 1)"),
+        QStringLiteral(
+            "INSERT INTO ChatRoom (id, contact_id, type, last_msg_id, last_update_time) VALUES (1, ?, 0, ?, 1)"),
         {db.lastInsertRowId(), *personLast->chatId()}));
-    ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO GroupInfo (id, group_name, last_msg_id) VALUES (1, 'g', ?)"),
-                                 {*groupLast->chatId()}));
+    ASSERT_TRUE(
+        db.executeUpdate(QStringLiteral("INSERT INTO GroupInfo (id, group_name, last_msg_id) VALUES (1, 'g', ?)"),
+                         {*groupLast->chatId()}));
   });
   const auto roomLast = [&] { return value("SELECT last_msg_id FROM ChatRoom WHERE id = 1", {}).toLongLong(); };
   const auto groupLastId = [&] { return value("SELECT last_msg_id FROM GroupInfo WHERE id = 1", {}).toLongLong(); };
@@ -196,7 +198,8 @@ TEST_F(MessageAdapterTest, ReloadReadsTheStoredRowFromItsOwnTable) {
   inDB([&](Connection& db) {
     ASSERT_TRUE(photo->createWithDB(db));
     ASSERT_TRUE(db.executeUpdate(QStringLiteral("UPDATE Message SET read_count = 9 WHERE id = ?"), {*chat->chatId()}));
-    ASSERT_TRUE(db.executeUpdate(QStringLiteral("UPDATE AlbumMedia SET read_count = 8 WHERE id = ?"), {*photo->chatId()}));
+    ASSERT_TRUE(
+        db.executeUpdate(QStringLiteral("UPDATE AlbumMedia SET read_count = 8 WHERE id = ?"), {*photo->chatId()}));
   });
 
   struct Case {

@@ -16,14 +16,18 @@
 
 namespace {
 
-QString envelope(const QJsonObject& object) { return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
+QString envelope(const QJsonObject& object) {
+  return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
 
 // Seconds since 1970 of a local date and time.
 double localSeconds(const QDate& date, const QTime& time) {
   return static_cast<double>(QDateTime(date, time).toMSecsSinceEpoch()) / 1000.0;
 }
 
-qint64 localMs(const QDate& date, const QTime& time) { return QDateTime(date, time).toMSecsSinceEpoch(); }
+qint64 localMs(const QDate& date, const QTime& time) {
+  return QDateTime(date, time).toMSecsSinceEpoch();
+}
 
 bool isUniqueEcho(const QString& echo, const QString& prefix) {
   static const QRegularExpression digits(QStringLiteral("^\\d+$"));
@@ -48,7 +52,8 @@ class SendMessageInputTest : public ::testing::Test {
 
 TEST(MessageEcho, RowIdOrAProcessUniqueNumber) {
   EXPECT_EQ(engine::createEchoWithChatId(7), QStringLiteral("p#7"));
-  EXPECT_EQ(engine::createEchoWithGroupChatId(QVariant(qint64(9007199254740993LL))), QStringLiteral("g#9007199254740993"));
+  EXPECT_EQ(engine::createEchoWithGroupChatId(QVariant(qint64(9007199254740993LL))),
+            QStringLiteral("g#9007199254740993"));
   EXPECT_EQ(engine::createEchoWithAlbumMedia(QStringLiteral("12")), QStringLiteral("album#12"));
 
   // No usable id: the unique forms, never equal to each other.
@@ -88,7 +93,8 @@ TEST(EngineNumbers, TextsCountOnlyWhereAccepted) {
   }
   // Texts inside variants are refused the same way.
   EXPECT_EQ(engine::checkedInt64(QVariant(QStringLiteral("7")), TextNumbers::Refuse), std::nullopt);
-  EXPECT_EQ(engine::checkedInt64(QVariant::fromValue(QJsonValue(QStringLiteral("7"))), TextNumbers::Refuse), std::nullopt);
+  EXPECT_EQ(engine::checkedInt64(QVariant::fromValue(QJsonValue(QStringLiteral("7"))), TextNumbers::Refuse),
+            std::nullopt);
   EXPECT_EQ(engine::checkedInt64(QVariant(QStringLiteral("7")), TextNumbers::Accept), 7);
   EXPECT_EQ(engine::checkedInt32(QJsonValue(4294967296.0), TextNumbers::Refuse), std::nullopt);
   EXPECT_EQ(engine::checkedInt32(QJsonValue(-2147483648.0), TextNumbers::Refuse), -2147483648);
@@ -137,16 +143,20 @@ TEST_F(SendMessageInputTest, GivenEchoIsUsedUnchangedAndAnEmptyOneIsRefused) {
   EXPECT_EQ(DNMRWebApi_SendMessage_Input::initWithPayload(envelope({{"id", 7}, {"echo", ""}}), kUserBox), nullptr);
   EXPECT_EQ(DNMRWebApi_SendMessage_Input::initWithPayload(envelope({{"id", 7}, {"echo", 5}}), kUserBox), nullptr);
   for (const QString& empty : {QString(), QStringLiteral("")}) {
-    EXPECT_EQ(DNMRWebApi_SendMessage_Input::initWithPayload(empty, kUserBox, QStringLiteral("p#1"), 1, 0, {}, {}), nullptr);
-    EXPECT_EQ(DNMRWebApi_SendMessage_Input::initWithPayload(QStringLiteral("{}"), empty, QStringLiteral("p#1"), 1, 0, {}, {}),
+    EXPECT_EQ(DNMRWebApi_SendMessage_Input::initWithPayload(empty, kUserBox, QStringLiteral("p#1"), 1, 0, {}, {}),
               nullptr);
-    EXPECT_EQ(DNMRWebApi_SendMessage_Input::initWithPayload(QStringLiteral("{}"), kUserBox, empty, 1, 0, {}, {}), nullptr);
+    EXPECT_EQ(
+        DNMRWebApi_SendMessage_Input::initWithPayload(QStringLiteral("{}"), empty, QStringLiteral("p#1"), 1, 0, {}, {}),
+        nullptr);
+    EXPECT_EQ(DNMRWebApi_SendMessage_Input::initWithPayload(QStringLiteral("{}"), kUserBox, empty, 1, 0, {}, {}),
+              nullptr);
   }
 }
 
 TEST_F(SendMessageInputTest, IdsThatAreNotRowIdsGiveTheUniqueEcho) {
   // An unusable id counts as none.
-  for (const QString& payload : {envelope({{"id", 1e300}}), envelope({{"id", "abc"}}), envelope({{"id", QJsonArray{7}}})}) {
+  for (const QString& payload :
+       {envelope({{"id", 1e300}}), envelope({{"id", "abc"}}), envelope({{"id", QJsonArray{7}}})}) {
     const auto input = DNMRWebApi_SendMessage_Input::initWithPayload(payload, kUserBox);
     ASSERT_TRUE(input) << payload.toStdString();
     EXPECT_TRUE(isUniqueEcho(input->echo, QStringLiteral("k#"))) << input->echo.toStdString();
@@ -244,16 +254,16 @@ TEST_F(SendMessageInputTest, DictionaryIsOneItemOfTheSendRequest) {
   const auto input = DNMRWebApi_SendMessage_Input::initWithPayload(payload, kUserBox);
   ASSERT_TRUE(input);
   EXPECT_EQ(input->mention, (QJsonArray{"ann", "bob"}));
-  EXPECT_EQ(QJsonObject::fromVariantMap(input->toDictionary()),
-            (QJsonObject{{"topic", kUserBox},
-                         {"type", 1},
-                         {"duedate", 0},
-                         {"echo", "p#7"},
-                         {"payload", payload},
-                         {"mention", QJsonArray{"ann", "bob"}}}));
+  EXPECT_EQ(QJsonObject::fromVariantMap(input->toDictionary()), (QJsonObject{{"topic", kUserBox},
+                                                                             {"type", 1},
+                                                                             {"duedate", 0},
+                                                                             {"echo", "p#7"},
+                                                                             {"payload", payload},
+                                                                             {"mention", QJsonArray{"ann", "bob"}}}));
 
   // An empty or absent mention list is left out.
-  for (const QString& without : {envelope({{"id", 7}, {"mention", QJsonArray{}}}), envelope({{"id", 7}, {"mention", "ann"}})}) {
+  for (const QString& without :
+       {envelope({{"id", 7}, {"mention", QJsonArray{}}}), envelope({{"id", 7}, {"mention", "ann"}})}) {
     const auto plain = DNMRWebApi_SendMessage_Input::initWithPayload(without, kUserBox);
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->mention.has_value());
@@ -262,8 +272,10 @@ TEST_F(SendMessageInputTest, DictionaryIsOneItemOfTheSendRequest) {
 }
 
 TEST(SendMessageOutput, ReadsTheResultAndWritesItBack) {
-  const QJsonObject reply{
-      {"echo", "p#7"}, {"global_id", qint64(9007199254740993LL)}, {"result", 1}, {"server_time", qint64(1709290800123LL)}};
+  const QJsonObject reply{{"echo", "p#7"},
+                          {"global_id", qint64(9007199254740993LL)},
+                          {"result", 1},
+                          {"server_time", qint64(1709290800123LL)}};
   const auto output = DNMRWebApi_SendMessage_Output::initWithDictionary(reply);
   EXPECT_EQ(output->echo, QStringLiteral("p#7"));
   EXPECT_EQ(output->global_id, 9007199254740993LL);
@@ -282,7 +294,8 @@ TEST(SendMessageOutput, ReadsTheResultAndWritesItBack) {
 }
 
 TEST(GetMessageInput, StoredFormRoundTripsWithoutTheFailCount) {
-  const auto input = DNMRWebApi_GetMessage_Input::initWithTopic(QStringLiteral("user/a/MessageBox"), 9007199254740993LL, 41, 2);
+  const auto input =
+      DNMRWebApi_GetMessage_Input::initWithTopic(QStringLiteral("user/a/MessageBox"), 9007199254740993LL, 41, 2);
   input->failCount = 2;
   const QVariantMap stored = input->toDictionary();
   EXPECT_FALSE(stored.contains(QStringLiteral("failCount")));
@@ -295,18 +308,24 @@ TEST(GetMessageInput, StoredFormRoundTripsWithoutTheFailCount) {
     EXPECT_EQ(back->totalFailCount, 2);
     EXPECT_EQ(back->failCount, 0);
   }
-  EXPECT_EQ(input->description(),
-            QStringLiteral(R"({"finished_sequence_id":41,"sequence_id":9007199254740993,"topic":"user\/a\/MessageBox","totalFailCount":2})"));
+  EXPECT_EQ(
+      input->description(),
+      QStringLiteral(
+          R"({"finished_sequence_id":41,"sequence_id":9007199254740993,"topic":"user\/a\/MessageBox","totalFailCount":2})"));
 }
 
 TEST(GetMessageInput, NewMessageEntriesWithMissingOrHostileNumbers) {
-  const auto entry = DNMRWebApi_GetMessage_Input::initWithDictionary(QJsonObject{{"topic", "chatroom/5/MessageBox"}, {"sequence_id", "88"}});
+  const auto entry = DNMRWebApi_GetMessage_Input::initWithDictionary(
+      QJsonObject{{"topic", "chatroom/5/MessageBox"}, {"sequence_id", "88"}});
   EXPECT_EQ(entry->sequence_id, 88);
   EXPECT_EQ(entry->finished_sequence_id, 0);
   EXPECT_EQ(entry->totalFailCount, 0);
 
-  const auto hostile = DNMRWebApi_GetMessage_Input::initWithDictionary(
-      QJsonObject{{"topic", 3}, {"sequence_id", 1e300}, {"finished_sequence_id", "99999999999999999999"}, {"totalFailCount", -1e19}});
+  const auto hostile =
+      DNMRWebApi_GetMessage_Input::initWithDictionary(QJsonObject{{"topic", 3},
+                                                                  {"sequence_id", 1e300},
+                                                                  {"finished_sequence_id", "99999999999999999999"},
+                                                                  {"totalFailCount", -1e19}});
   EXPECT_TRUE(hostile->topic.isNull());
   EXPECT_EQ(hostile->sequence_id, 0);
   EXPECT_EQ(hostile->finished_sequence_id, 0);

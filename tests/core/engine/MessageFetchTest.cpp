@@ -124,14 +124,18 @@ TEST_F(MessageFetchTest, MalformedEntriesOfAPageAreSkippedAndTheRestIsStored) {
   const auto web = startBob();
   ASSERT_TRUE(web);
   deliver(1);
-  const QJsonObject good{{"topic", "user/bob/MessageBox"}, {"sender", "alice"}, {"sequence_id", 7},
-                         {"global_id", 70}, {"server_time", 1700000000000.0}, {"payload", "{\"id\":1}"}};
+  const QJsonObject good{
+      {"topic", "user/bob/MessageBox"}, {"sender", "alice"},      {"sequence_id", 7}, {"global_id", 70},
+      {"server_time", 1700000000000.0}, {"payload", "{\"id\":1}"}};
   const QJsonArray page{good,
                         QJsonObject{{"topic", "user/bob/MessageBox"}, {"sequence_id", 8}},  // no sender, no payload
                         QJsonValue(42), QJsonValue("text"),
-                        QJsonObject{{"topic", "user/bob/MessageBox"}, {"sender", "alice"}, {"sequence_id", 1e300},
+                        QJsonObject{{"topic", "user/bob/MessageBox"},
+                                    {"sender", "alice"},
+                                    {"sequence_id", 1e300},
                                     {"payload", QJsonArray{1, 2}}}};
-  emulator->respond({{"prefix", "/message/get_message/bob/"}, {"json", QJsonObject{{"status", 1}, {"new_messages", page}}}});
+  emulator->respond(
+      {{"prefix", "/message/get_message/bob/"}, {"json", QJsonObject{{"status", 1}, {"new_messages", page}}}});
   web->checkAndUpdateMessage();
   ASSERT_TRUE(waitIdle(*web));
   const auto stored = enginetest::RecordingReceiver::stored("bob");
@@ -146,10 +150,11 @@ TEST_F(MessageFetchTest, AnInterruptedCycleResumesFromItsStoredTask) {
   DNMRIMSystem::defaultIMSystem().clear();
   deliver(2500);
   // A stored unfinished cycle: the topic is to be fetched up to 2500, the first 1000 are done.
-  const auto task = UpdateMessageTask::initWithType(
-      UpdateMessageTask::kTypeUnfinished, 1, 2500,
-      QVariantList{QVariantMap{{"topic", "user/bob/MessageBox"}, {"sequence_id", 2500}, {"finished_sequence_id", 1000},
-                               {"totalFailCount", 0}}});
+  const auto task = UpdateMessageTask::initWithType(UpdateMessageTask::kTypeUnfinished, 1, 2500,
+                                                    QVariantList{QVariantMap{{"topic", "user/bob/MessageBox"},
+                                                                             {"sequence_id", 2500},
+                                                                             {"finished_sequence_id", 1000},
+                                                                             {"totalFailCount", 0}}});
   ASSERT_TRUE(task->create());
   const auto again = startBob();
   ASSERT_TRUE(again);

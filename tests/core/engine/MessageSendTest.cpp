@@ -7,9 +7,9 @@
 
 #include "EngineTestSupport.h"
 #include "core/database/records/Chat.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
-#include "core/foundation/MiscUtil.h"
 
 namespace {
 
@@ -21,9 +21,10 @@ class MessageSendTest : public EngineTest {
     EngineTest::SetUp();
     if (HasFatalFailure()) return;
     DNMRIMWebServicer::setNewGetMessageForTesting(false);
-    emulator->respond({{"prefix", "/message/have_new_message/"},
-                       {"times", -1},
-                       {"json", QJsonObject{{"status", 1}, {"new_messages", QJsonArray()}, {"current_sequence_id", 0}}}});
+    emulator->respond(
+        {{"prefix", "/message/have_new_message/"},
+         {"times", -1},
+         {"json", QJsonObject{{"status", 1}, {"new_messages", QJsonArray()}, {"current_sequence_id", 0}}}});
     servicer = std::make_shared<DNMRIMWebServicer>();
     servicer->setUserName(QStringLiteral("alice"));
     servicer->setToken(tokenOf("alice"));
@@ -95,7 +96,9 @@ TEST_F(MessageSendTest, ADeliveredMessageGetsTheServersIdAndTimeAndItsCompletion
 }
 
 TEST_F(MessageSendTest, AFailedRequestIsSentAgainWithAGrowingDelayUntilDelivered) {
-  emulator->respond({{"prefix", "/message/send_message/"}, {"times", 3}, {"status", 503},
+  emulator->respond({{"prefix", "/message/send_message/"},
+                     {"times", 3},
+                     {"status", 503},
                      {"json", QJsonObject{{"status", 0}, {"message", "busy"}}}});
   auto [chat, envelope] = pendingChat();
   std::atomic<int> completions{0};
@@ -117,8 +120,8 @@ TEST_F(MessageSendTest, AFailedRequestIsSentAgainWithAGrowingDelayUntilDelivered
 }
 
 TEST_F(MessageSendTest, ACancelledRowIsNotSentAgain) {
-  emulator->respond({{"prefix", "/message/send_message/"}, {"times", 1}, {"status", 503},
-                     {"json", QJsonObject{{"status", 0}}}});
+  emulator->respond(
+      {{"prefix", "/message/send_message/"}, {"times", 1}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
   auto [chat, envelope] = pendingChat();
   servicer->message_send1v1Message(envelope, QStringLiteral("bob"), {});
   ASSERT_TRUE(testsupport::spinUntil([&] { return servicer->messageResendQueue().size() == 1; }));
@@ -142,8 +145,8 @@ TEST_F(MessageSendTest, ARefusalForGoodRemovesTheGroupRowAndQueuesNothing) {
   group->groupId = 77;
   group->type = 0;
   emulator->respond({{"prefix", "/message/send_message/"}, {"json", QJsonObject{{"status", 702}}}});
-  const QString envelope =
-      MiscUtil::dictionaryToString(QJsonObject{{"id", static_cast<double>(id)}, {"type", 0}, {"time", "1700000000001"}});
+  const QString envelope = MiscUtil::dictionaryToString(
+      QJsonObject{{"id", static_cast<double>(id)}, {"type", 0}, {"time", "1700000000001"}});
   std::atomic<bool> done{false};
   std::atomic<bool> refused{false};
   const auto input = DNMRWebApi_SendMessage_Input::initWithPayload(envelope, servicer->createMessageTopic({}, group));
@@ -159,7 +162,8 @@ TEST_F(MessageSendTest, ARefusalForGoodRemovesTheGroupRowAndQueuesNothing) {
 }
 
 TEST_F(MessageSendTest, ABatchReportsItsRequestAndEachLaterDelivery) {
-  emulator->respond({{"prefix", "/message/send_message/"}, {"times", 1},
+  emulator->respond({{"prefix", "/message/send_message/"},
+                     {"times", 1},
                      {"json", QJsonObject{{"status", 1}, {"results", QJsonArray()}}}});
   auto [first, one] = pendingChat(QStringLiteral("1700000000010"));
   auto [second, two] = pendingChat(QStringLiteral("1700000000011"));

@@ -33,7 +33,8 @@ class MessageStateTest : public recordtest::RecordTest {};
 TEST_F(MessageStateTest, NextTopicIsTheOneBehindWithTheGreatestPosition) {
   inDB([](Connection& db) {
     EXPECT_EQ(nextTopic(db), QStringLiteral(""));
-    for (MessageState row : {state("A", 40, 90, 0), state("B", 75, 80, 0), state("C", 200, 300, 1), state("D", 10, 10, 0)}) {
+    for (MessageState row :
+         {state("A", 40, 90, 0), state("B", 75, 80, 0), state("C", 200, 300, 1), state("D", 10, 10, 0)}) {
       row.insertMessageStateWithDb(db);
     }
     MessageState next;
@@ -110,9 +111,9 @@ TEST_F(MessageStateTest, APairIsProcessedOnce) {
     pair.topic = QStringLiteral("user/ann/MessageBox");
     EXPECT_TRUE(pair.checkIsProcessedWithCreateTime(1709290900000LL, db));
 
-    database::ResultSet rs = db.executeQuery(
-        QStringLiteral("SELECT create_time FROM Processed WHERE topic = ? AND sequence_id = ?"),
-        {QStringLiteral("chatroom/5/MessageBox"), 12});
+    database::ResultSet rs =
+        db.executeQuery(QStringLiteral("SELECT create_time FROM Processed WHERE topic = ? AND sequence_id = ?"),
+                        {QStringLiteral("chatroom/5/MessageBox"), 12});
     ASSERT_TRUE(rs.next());
     EXPECT_EQ(rs.longLongIntForColumn(QStringLiteral("create_time")), 1709290800123LL);
   });

@@ -27,7 +27,8 @@ QStringList topicsOf(const std::optional<QVariantList>& list) {
 
 void storeRaw(Connection& db, int type, const QVariant& newMessages) {
   ASSERT_TRUE(db.executeUpdate(
-      QStringLiteral("INSERT INTO UpdateMessageTask (type, time, current_sequence_id, new_messages) VALUES (?, 1, 2, ?)"),
+      QStringLiteral(
+          "INSERT INTO UpdateMessageTask (type, time, current_sequence_id, new_messages) VALUES (?, 1, 2, ?)"),
       {type, newMessages}));
 }
 
@@ -40,7 +41,8 @@ TEST(UpdateMessageTaskList, ListAndTextAlwaysAgree) {
 
   const auto task = UpdateMessageTask::initWithType(2, 1709290800, 55, QVariantList{item("user/a/MessageBox", 9, 3)});
   EXPECT_EQ(task->messagesString(),
-            QStringLiteral(R"([{"finished_sequence_id":3,"sequence_id":9,"topic":"user\/a\/MessageBox","totalFailCount":0}])"));
+            QStringLiteral(
+                R"([{"finished_sequence_id":3,"sequence_id":9,"topic":"user\/a\/MessageBox","totalFailCount":0}])"));
 
   // A text set later is what the next read parses.
   task->setMessagesString(QStringLiteral(R"([{"topic":"x","sequence_id":1}])"));

@@ -32,10 +32,10 @@ TEST_F(BroadcastChatPayloadTest, SendingFollowsTheBroadcastLadders) {
     bool sending;
   };
   const QList<Case> cases = {
-      {0, 1, true},   {0, 0, true},   {0, -1, true},  {0, 2, false},  {3, 1, true},    {3, 2, false},
-      {2, 2, true},   {2, -5, true},  {2, 3, false},  {6, 3, true},   {6, 404, true},  {6, 4, false},
-      {7, -1, true},  {7, 0, false},  {8, 1, true},   {8, 404, true}, {8, 2, false},   {33, 0, true},
-      {33, 1, false}, {34, 0, true},  {34, 1, false}, {9, 0, false},  {130, 1, false},
+      {0, 1, true},   {0, 0, true},  {0, -1, true},  {0, 2, false},  {3, 1, true},    {3, 2, false},
+      {2, 2, true},   {2, -5, true}, {2, 3, false},  {6, 3, true},   {6, 404, true},  {6, 4, false},
+      {7, -1, true},  {7, 0, false}, {8, 1, true},   {8, 404, true}, {8, 2, false},   {33, 0, true},
+      {33, 1, false}, {34, 0, true}, {34, 1, false}, {9, 0, false},  {130, 1, false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << test.kind << " status " << test.status);
@@ -119,8 +119,9 @@ TEST_F(BroadcastChatPayloadTest, DisplayTexts) {
 }
 
 TEST_F(BroadcastChatPayloadTest, QuotesAreReadFromTextMessagesOnly) {
-  const QString payload = QStringLiteral("{\"msg\":\"x\",\"quote\":{\"qoute_global_id\":31,\"global_id\":30,"
-                                         "\"display_name\":\"Ann\"}}");
+  const QString payload = QStringLiteral(
+      "{\"msg\":\"x\",\"quote\":{\"qoute_global_id\":31,\"global_id\":30,"
+      "\"display_name\":\"Ann\"}}");
   EXPECT_EQ(message(0, payload)->getQuoteGlobalID(), std::optional<qint64>(31));
   EXPECT_EQ(message(0, "{\"quote\":{\"global_id\":30}}")->getQuoteGlobalID(), std::optional<qint64>(30));
   EXPECT_FALSE(message(33, payload)->getQuoteGlobalID());

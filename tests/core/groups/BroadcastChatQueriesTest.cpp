@@ -87,7 +87,7 @@ TEST_F(BroadcastChatQueriesTest, MarkingAListReadCoversItsKindsAndRaisesTheFlag)
     int status;
     bool markedRead;
   };
-  const QList<Row> rowsToMark = {{0, 2, true},  {2, 3, true},   {33, 1, true},  {34, 1, true}, {301, 0, true},
+  const QList<Row> rowsToMark = {{0, 2, true},   {2, 3, true},   {33, 1, true},   {34, 1, true},  {301, 0, true},
                                  {402, 0, true}, {101, 0, true}, {101, 1, false}, {700, 0, false}};
   QList<BroadcastChatPtr> chats;
   for (const Row& row : rowsToMark) {

@@ -83,30 +83,83 @@ TEST_F(BroadcastChatRecordTest, OneColumnUpdatesWriteTheBroadcastTable) {
     return [this, form](BroadcastChat& chat) { inDB([&](Connection& db) { form(chat, db); }); };
   };
   const QList<Case> cases = {
-      {"time", [](BroadcastChat& c) { c.time = 1.5; c.updateTime(); }, [](const BroadcastChat& r) { return r.time == 1.5; }},
-      {"status and time", [](BroadcastChat& c) { c.time = 2.5; c.sendStatus = 7; c.updateSendStatusAndTime(); },
+      {"time",
+       [](BroadcastChat& c) {
+         c.time = 1.5;
+         c.updateTime();
+       },
+       [](const BroadcastChat& r) { return r.time == 1.5; }},
+      {"status and time",
+       [](BroadcastChat& c) {
+         c.time = 2.5;
+         c.sendStatus = 7;
+         c.updateSendStatusAndTime();
+       },
        [](const BroadcastChat& r) { return r.time == 2.5 && r.sendStatus == 7; }},
-      {"status", [](BroadcastChat& c) { c.sendStatus = 9; c.updateSendStatus(); },
+      {"status",
+       [](BroadcastChat& c) {
+         c.sendStatus = 9;
+         c.updateSendStatus();
+       },
        [](const BroadcastChat& r) { return r.sendStatus == 9; }},
-      {"status and text, handle",
-       inQueue([](BroadcastChat& c, Connection& db) { c.sendStatus = 9; c.setText("t"); c.updateSendStatusAndTextWithDB(db); }),
+      {"status and text, handle", inQueue([](BroadcastChat& c, Connection& db) {
+         c.sendStatus = 9;
+         c.setText("t");
+         c.updateSendStatusAndTextWithDB(db);
+       }),
        [](const BroadcastChat& r) { return r.sendStatus == 9 && r.text() == "t"; }},
-      {"status, text and show", [](BroadcastChat& c) { c.sendStatus = 9; c.setText("t"); c.show = 0; c.updateSendStatusAndTextAndShow(); },
+      {"status, text and show",
+       [](BroadcastChat& c) {
+         c.sendStatus = 9;
+         c.setText("t");
+         c.show = 0;
+         c.updateSendStatusAndTextAndShow();
+       },
        [](const BroadcastChat& r) { return r.sendStatus == 9 && r.text() == "t" && r.show == 0; }},
-      {"text", [](BroadcastChat& c) { c.setText("t"); c.updateText(); }, [](const BroadcastChat& r) { return r.text() == "t"; }},
-      {"kind, text and show, handle",
-       inQueue([](BroadcastChat& c, Connection& db) { c.messageType = 400; c.setText("t"); c.show = 0; c.updateMsgTypeAndTextAndShowWithDB(db); }),
+      {"text",
+       [](BroadcastChat& c) {
+         c.setText("t");
+         c.updateText();
+       },
+       [](const BroadcastChat& r) { return r.text() == "t"; }},
+      {"kind, text and show, handle", inQueue([](BroadcastChat& c, Connection& db) {
+         c.messageType = 400;
+         c.setText("t");
+         c.show = 0;
+         c.updateMsgTypeAndTextAndShowWithDB(db);
+       }),
        [](const BroadcastChat& r) { return r.messageType == 400 && r.text() == "t" && r.show == 0; }},
-      {"received member", [](BroadcastChat& c) { c.receivedMemeber = "a"; c.updateReceivedMemeber(); },
+      {"received member",
+       [](BroadcastChat& c) {
+         c.receivedMemeber = "a";
+         c.updateReceivedMemeber();
+       },
        [](const BroadcastChat& r) { return r.receivedMemeber == "a"; }},
-      {"global id and server time", [](BroadcastChat& c) { c.global_id = 5; c.server_time = 3.5; c.updateGlobalIdAndServerTime(); },
+      {"global id and server time",
+       [](BroadcastChat& c) {
+         c.global_id = 5;
+         c.server_time = 3.5;
+         c.updateGlobalIdAndServerTime();
+       },
        [](const BroadcastChat& r) { return r.global_id == 5 && r.server_time == 3.5; }},
-      {"burn time and due date, handle",
-       inQueue([](BroadcastChat& c, Connection& db) { c.burnTime = 4.5; c.dueDate = 5.5; c.updateDuedateAndBurnTimeWithDB(db); }),
+      {"burn time and due date, handle", inQueue([](BroadcastChat& c, Connection& db) {
+         c.burnTime = 4.5;
+         c.dueDate = 5.5;
+         c.updateDuedateAndBurnTimeWithDB(db);
+       }),
        [](const BroadcastChat& r) { return r.burnTime == 4.5 && r.dueDate == 5.5; }},
-      {"play status", [](BroadcastChat& c) { c.playStatus = 2; c.updatePlayStatus(); },
+      {"play status",
+       [](BroadcastChat& c) {
+         c.playStatus = 2;
+         c.updatePlayStatus();
+       },
        [](const BroadcastChat& r) { return r.playStatus == 2; }},
-      {"note type", [](BroadcastChat& c) { c.note_type = 6; c.updateNoteType(); }, [](const BroadcastChat& r) { return r.note_type == 6; }},
+      {"note type",
+       [](BroadcastChat& c) {
+         c.note_type = 6;
+         c.updateNoteType();
+       },
+       [](const BroadcastChat& r) { return r.note_type == 6; }},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -195,7 +248,9 @@ TEST_F(BroadcastChatRecordTest, EqualityIsSymmetricAndAgreesWithTheHash) {
     b.setID(test.idB);
     EXPECT_EQ(a.isEqual(b), test.equal);
     EXPECT_EQ(b.isEqual(a), test.equal);
-    if (test.equal) { EXPECT_EQ(a.hash(), b.hash()); }
+    if (test.equal) {
+      EXPECT_EQ(a.hash(), b.hash());
+    }
   }
   BroadcastChat alone;
   EXPECT_TRUE(alone.isEqual(alone));
@@ -275,7 +330,8 @@ TEST_F(BroadcastChatRecordTest, EveryDeletionRemovesTheRowAndItsFiles) {
   const QList<Case> cases = {
       {"delete", [](BroadcastChat& c) { c.deleteRecord(); }, 1},
       {"deleteNoNotify", [](BroadcastChat& c) { c.deleteNoNotify(); }, 0},
-      {"deleteNoNotifyWithDB", [this](BroadcastChat& c) { inDB([&](Connection& db) { EXPECT_TRUE(c.deleteNoNotifyWithDB(db)); }); }, 0},
+      {"deleteNoNotifyWithDB",
+       [this](BroadcastChat& c) { inDB([&](Connection& db) { EXPECT_TRUE(c.deleteNoNotifyWithDB(db)); }); }, 0},
       {"deleteWithDB", [this](BroadcastChat& c) { inDB([&](Connection& db) { EXPECT_TRUE(c.deleteWithDB(db)); }); }, 0},
   };
   int n = 0;

@@ -44,8 +44,7 @@ TEST_F(GroupChatHistoryTest, SearchFindsTheSeenTextLiterallyInAnyLetterCaseNewes
             (QList<qint64>{idOf(elsewhere), idOf(caption), idOf(capitals)}));
   EXPECT_EQ(idListOf(GroupChat::searchTextMessageInChat(QStringLiteral("apple"), kGroup)),
             (QList<qint64>{idOf(caption), idOf(capitals)}));
-  EXPECT_EQ(idListOf(GroupChat::searchTextMessageInChat(QStringLiteral("0% s"), kGroup)),
-            QList<qint64>{idOf(percent)});
+  EXPECT_EQ(idListOf(GroupChat::searchTextMessageInChat(QStringLiteral("0% s"), kGroup)), QList<qint64>{idOf(percent)});
   EXPECT_EQ(idListOf(GroupChat::searchTextMessageInChat(QStringLiteral("\"HI\""), kGroup)),
             QList<qint64>{idOf(quoted)});
 }

@@ -7,7 +7,9 @@ using grouptest::message;
 using grouptest::networkNow;
 
 namespace {
-QString tr(const char* key) { return foundation::localized(QString::fromLatin1(key)); }
+QString tr(const char* key) {
+  return foundation::localized(QString::fromLatin1(key));
+}
 }  // namespace
 
 using GroupChatPayloadTest = grouptest::GroupChatTest;
@@ -62,8 +64,8 @@ TEST_F(GroupChatPayloadTest, HtmlTextLosesItsTagsAndKeepsItsFirstResult) {
   html->setText(QStringLiteral("{\"msg\":\"<b>three</b>\",\"parse_mode\":\"HTML\"}"));
   EXPECT_EQ(html->getHTMLMessageWithoutTag(), QStringLiteral("one two"));
 
-
-  GroupChatPtr styled = message(0, "{\"msg\":\"<b>x</b>\",\"parse_mode\":\"CUSTOM_STYLE\",\"CUSTOM_STYLE_FONTSIZE\":18}");
+  GroupChatPtr styled =
+      message(0, "{\"msg\":\"<b>x</b>\",\"parse_mode\":\"CUSTOM_STYLE\",\"CUSTOM_STYLE_FONTSIZE\":18}");
   EXPECT_EQ(styled->getParseMode(), 2);
   EXPECT_EQ(styled->getHTMLMessageWithoutTag(), QStringLiteral("<b>x</b>"));
   ASSERT_TRUE(styled->getCustomStyleInfo());
@@ -116,10 +118,10 @@ TEST_F(GroupChatPayloadTest, StillSendingByKindAndStatus) {
     int status;
     bool sending;
   };
-  const QList<Case> cases = {{0, 1, true},   {0, 2, false},   {2, 0, true},    {2, 2, true},   {2, 3, false},
-                             {9, 2, true},   {3, 1, true},    {3, 2, false},   {6, 3, true},   {6, 404, true},
-                             {6, 4, false},  {8, 404, true},  {8, 2, false},   {7, -1, true},  {7, -2, false},
-                             {33, 0, true},  {34, 1, false},  {402, 1, false}, {200, 1, true}};
+  const QList<Case> cases = {{0, 1, true},  {0, 2, false},  {2, 0, true},    {2, 2, true},  {2, 3, false},
+                             {9, 2, true},  {3, 1, true},   {3, 2, false},   {6, 3, true},  {6, 404, true},
+                             {6, 4, false}, {8, 404, true}, {8, 2, false},   {7, -1, true}, {7, -2, false},
+                             {33, 0, true}, {34, 1, false}, {402, 1, false}, {200, 1, true}};
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << test.kind << " status " << test.status);
     GroupChatPtr chat = message(test.kind, "{}", test.status);
@@ -147,7 +149,7 @@ TEST_F(GroupChatPayloadTest, ForwardingKeepingAndFileAge) {
     int kind;
     bool can;
   };
-  const QList<Forward> kinds = {{0, true},   {2, true},    {7, false},   {9, false},   {105, false},
+  const QList<Forward> kinds = {{0, true},    {2, true},   {7, false},   {9, false},   {105, false},
                                 {130, false}, {301, true}, {402, true},  {702, false}, {715, false},
                                 {904, false}, {905, true}, {906, false}, {908, true},  {3000, false}};
   for (const Forward& test : kinds) {
@@ -189,7 +191,7 @@ TEST_F(GroupChatPayloadTest, ReadByTheGroupOnlyForOwnMessagesAtTheReadStatus) {
     int status;
     bool read;
   };
-  const QList<Case> cases = {{0, 4, true}, {3, 4, true},  {8, 4, true}, {2, 5, true},  {6, 6, true},  {7, 2, true},
+  const QList<Case> cases = {{0, 4, true},  {3, 4, true},  {8, 4, true},  {2, 5, true},  {6, 6, true},  {7, 2, true},
                              {33, 3, true}, {34, 3, true}, {0, 2, false}, {2, 4, false}, {9, 5, false}, {9, 4, false}};
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << test.kind << " status " << test.status);
@@ -209,14 +211,10 @@ TEST_F(GroupChatPayloadTest, ReadToDeleteCountdown) {
     QString expected;
   };
   const QList<Case> cases = {
-      {"half a second left", 0.5, 30, "1s"},
-      {"59.4 s left", 59.4, 30, "59s"},
-      {"60 s", std::nullopt, 60, "1m+"},
-      {"3,599 s", std::nullopt, 3599, "59m+"},
-      {"an hour", std::nullopt, 3600, "1h+"},
-      {"86,400 s", std::nullopt, 86400, "1d+"},
-      {"604,800 s", std::nullopt, 604800, "1w+"},
-      {"691,199 s", std::nullopt, 691199, "1w+"},
+      {"half a second left", 0.5, 30, "1s"},      {"59.4 s left", 59.4, 30, "59s"},
+      {"60 s", std::nullopt, 60, "1m+"},          {"3,599 s", std::nullopt, 3599, "59m+"},
+      {"an hour", std::nullopt, 3600, "1h+"},     {"86,400 s", std::nullopt, 86400, "1d+"},
+      {"604,800 s", std::nullopt, 604800, "1w+"}, {"691,199 s", std::nullopt, 691199, "1w+"},
       {"691,200 s", std::nullopt, 691200, "8d+"},
   };
   for (const Case& test : cases) {

@@ -36,7 +36,7 @@ TEST_F(GroupChatQueriesTest, LookupsFindTheLastMatchingRowByTheirKeys) {
   });
 
   EXPECT_EQ(idOf(GroupChat::readTrid(6, 0, QStringLiteral("peer"))), idOf(hidden));  // shown or hidden
-  EXPECT_EQ(GroupChat::readTrid(6, 0), nullptr);                                      // shown only
+  EXPECT_EQ(GroupChat::readTrid(6, 0), nullptr);                                     // shown only
   EXPECT_EQ(idOf(GroupChat::readTrid(5, 1)), idOf(shown));
   EXPECT_EQ(GroupChat::readTrid(5, 0), nullptr);
   EXPECT_EQ(idOf(GroupChat::readTrid(5, 1, 1000.0)), idOf(shown));
@@ -253,7 +253,8 @@ TEST_F(GroupChatQueriesTest, UnreadCountsFollowMembershipVisibilityAndAlbumItems
     EXPECT_EQ(GroupChat::unreadMessagesWithDB(db), 2);  // not own rows, not hidden, member groups only
     EXPECT_EQ(GroupChat::unreadAnonymousMessagesWithDB(db), 1);
     EXPECT_EQ(GroupChat::unreadMessagesByGroup(kGroup, db), 4);
-    const QMap<QString, int> expected = {{QStringLiteral("11"), 7}, {QStringLiteral("12"), 1}, {QStringLiteral("13"), 2}};
+    const QMap<QString, int> expected = {
+        {QStringLiteral("11"), 7}, {QStringLiteral("12"), 1}, {QStringLiteral("13"), 2}};
     EXPECT_EQ(GroupChat::unreadMessagesGroupByGroupIDWithDataBase(db), expected);
   });
 }
@@ -270,13 +271,13 @@ TEST_F(GroupChatQueriesTest, UnacknowledgedOwnMessagesOlderThanTheWindowCountPer
       if (more) more(c);
     });
   };
-  own(GroupChat::kTypeImage, 2);                                              // counts
-  own(GroupChat::kTypeImage, 3);                                              // finished
+  own(GroupChat::kTypeImage, 2);                                                     // counts
+  own(GroupChat::kTypeImage, 3);                                                     // finished
   own(GroupChat::kTypeImage, 2, [](GroupChat& c) { c.time = networkNow() - 100; });  // still in the window
-  own(GroupChat::kTypeImage, 2, [](GroupChat& c) { c.fromDevice = 0; });     // another client's
-  own(GroupChat::kTypeImage, 2, [](GroupChat& c) { c.global_id = 9; });      // acknowledged
-  own(GroupChat::kTypeVideo, GroupChat::kStatusUploadCancelled);            // counts
-  own(GroupChat::kTypeText, 1, [](GroupChat& c) {                            // counts: anonymous name
+  own(GroupChat::kTypeImage, 2, [](GroupChat& c) { c.fromDevice = 0; });             // another client's
+  own(GroupChat::kTypeImage, 2, [](GroupChat& c) { c.global_id = 9; });              // acknowledged
+  own(GroupChat::kTypeVideo, GroupChat::kStatusUploadCancelled);                     // counts
+  own(GroupChat::kTypeText, 1, [](GroupChat& c) {                                    // counts: anonymous name
     c.setGroupID(kOtherGroup);
     c.sender = QStringLiteral("anon-me");
   });
@@ -339,10 +340,8 @@ TEST_F(GroupChatQueriesTest, ResendQueuesKeepOwnPendingRowsOfThisClientInTheWind
     EXPECT_EQ(idsOf(GroupChat::unUploadFileToServerFileMessagesWithDB(db, accountName)), QSet<qint64>{idOf(file)});
     EXPECT_TRUE(GroupChat::unPublishToServerFileMessagesWithDB(db, accountName).isEmpty());
     EXPECT_TRUE(GroupChat::unUploadToServerVideoMessagesWithDB(db, accountName).isEmpty());
-    EXPECT_EQ(idsOf(GroupChat::unPublishToServerContactInfoMessagesWithDB(db, accountName)),
-              QSet<qint64>{idOf(card)});
-    EXPECT_EQ(idsOf(GroupChat::unPublishToServerFeedbackMessagesWithDB(db, accountName)),
-              QSet<qint64>{idOf(reaction)});
+    EXPECT_EQ(idsOf(GroupChat::unPublishToServerContactInfoMessagesWithDB(db, accountName)), QSet<qint64>{idOf(card)});
+    EXPECT_EQ(idsOf(GroupChat::unPublishToServerFeedbackMessagesWithDB(db, accountName)), QSet<qint64>{idOf(reaction)});
 
     // The uploaded-not-published lists hold records with the row id alone.
     const QList<GroupChatPtr> photos = GroupChat::unPublishToServerPhotoMessagesWithDB(db, accountName, uuid);
@@ -434,8 +433,7 @@ TEST_F(GroupChatQueriesTest, DueRowsLeaveOutRemovedOnesAndCarryAlbumItems) {
   inDB([&](Connection& db) {
     const QList<GroupChatPtr> rows = GroupChat::listDuedateOverTimeMessages(networkNow(), db);
     EXPECT_EQ(idsOf(rows), (QSet<qint64>{idOf(due), idOf(album)}));
-    for (const GroupChatPtr& r : rows)
-      EXPECT_EQ(r->medias.size(), r->messageType == GroupChat::kTypeAlbum ? 2 : 0);
+    for (const GroupChatPtr& r : rows) EXPECT_EQ(r->medias.size(), r->messageType == GroupChat::kTypeAlbum ? 2 : 0);
   });
 }
 
@@ -462,7 +460,8 @@ TEST_F(GroupChatQueriesTest, RepairingTheLastMessageMovesItBackOrToNone) {
   GroupChatPtr last = peerRow([](GroupChat& c) { c.server_time = 2000; });
   inDB([&](Connection& db) {
     ASSERT_TRUE(db.executeUpdate(
-        QStringLiteral("INSERT INTO GroupInfo (id, relation, type, last_msg_id, last_update_time) VALUES (?, 1, 0, ?, ?)"),
+        QStringLiteral(
+            "INSERT INTO GroupInfo (id, relation, type, last_msg_id, last_update_time) VALUES (?, 1, 0, ?, ?)"),
         {kGroup, idOf(last), 2000.0}));
   });
   auto lastMessageId = [&] { return scalar(QStringLiteral("SELECT last_msg_id FROM GroupInfo WHERE id=?"), {kGroup}); };

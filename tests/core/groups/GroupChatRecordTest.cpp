@@ -106,7 +106,8 @@ TEST_F(GroupChatRecordTest, UnsetPropertiesStoreNullAndReadBackAsZeroOrNil) {
   auto bare = std::make_shared<GroupChat>();
   ASSERT_TRUE(bare->create());
   inDB([&](Connection& db) {
-    database::ResultSet rs = db.executeQuery(QStringLiteral("SELECT * FROM GroupMessage WHERE id=?"), {*bare->chatId()});
+    database::ResultSet rs =
+        db.executeQuery(QStringLiteral("SELECT * FROM GroupMessage WHERE id=?"), {*bare->chatId()});
     ASSERT_TRUE(rs.next());
     EXPECT_EQ(rs.intForColumn(QStringLiteral("read_count")), 0);
     EXPECT_FALSE(rs.columnIsNull(QStringLiteral("read_count")));
@@ -226,7 +227,9 @@ TEST_F(GroupChatRecordTest, EqualityIsSymmetricAndAgreesWithTheHash) {
     EXPECT_EQ(a.isEqual(b), test.equal);
     EXPECT_EQ(b.isEqual(a), test.equal);
     EXPECT_EQ(a.isEqual(static_cast<const MessageProtocol&>(b)), test.equal);
-    if (test.equal) { EXPECT_EQ(a.hash(), b.hash()); }
+    if (test.equal) {
+      EXPECT_EQ(a.hash(), b.hash());
+    }
   }
   GroupChat alone;
   EXPECT_TRUE(alone.isEqual(alone));
@@ -310,10 +313,20 @@ TEST_F(GroupChatRecordTest, MessageBoxFormEnvelopeTypeAndPlainPayload) {
     std::optional<int> type;
     bool backup;
   };
-  const QList<Case> cases = {{0, 0, true},     {2, 4, true},      {3, 5, true},         {6, 6, true},
-                             {7, 7, true},     {8, 8, true},      {33, 33, true},       {34, 34, true},
-                             {130, 130, false}, {400, 70, true},  {401, 70, false},     {9, std::nullopt, false},
-                             {30, std::nullopt, false},          {200, std::nullopt, false}};
+  const QList<Case> cases = {{0, 0, true},
+                             {2, 4, true},
+                             {3, 5, true},
+                             {6, 6, true},
+                             {7, 7, true},
+                             {8, 8, true},
+                             {33, 33, true},
+                             {34, 34, true},
+                             {130, 130, false},
+                             {400, 70, true},
+                             {401, 70, false},
+                             {9, std::nullopt, false},
+                             {30, std::nullopt, false},
+                             {200, std::nullopt, false}};
   for (const Case& test : cases) {
     SCOPED_TRACE(test.kind);
     GroupChatPtr chat = message(test.kind, "{}");

@@ -29,9 +29,13 @@ TEST_F(GroupChatUpdatesTest, OneColumnUpdatesWriteTheirColumnsOnly) {
   const QList<Case> cases = {
       {"time", [](GroupChat& c) { c.time = 1.5; }, [](GroupChat& c) { c.updateTime(); },
        [](const GroupChat& r) { return r.time == 1.5; }},
-      {"read-to-delete", [](GroupChat& c) { c.readToDeleteTime = 30; }, [](GroupChat& c) { c.updateReadToDeleteTime(); },
-       [](const GroupChat& r) { return r.readToDeleteTime == 30; }},
-      {"status and time", [](GroupChat& c) { c.sendStatus = 7; c.time = 2.5; },
+      {"read-to-delete", [](GroupChat& c) { c.readToDeleteTime = 30; },
+       [](GroupChat& c) { c.updateReadToDeleteTime(); }, [](const GroupChat& r) { return r.readToDeleteTime == 30; }},
+      {"status and time",
+       [](GroupChat& c) {
+         c.sendStatus = 7;
+         c.time = 2.5;
+       },
        [](GroupChat& c) { c.updateSendStatusAndTime(); },
        [](const GroupChat& r) { return r.sendStatus == 7 && r.time == 2.5; }},
       {"read count", [](GroupChat& c) { c.readCount = 0; }, [](GroupChat& c) { c.updateReadCount(); },
@@ -42,30 +46,57 @@ TEST_F(GroupChatUpdatesTest, OneColumnUpdatesWriteTheirColumnsOnly) {
        [](const GroupChat& r) { return r.sendStatus == 9; }},
       {"status, handle", [](GroupChat& c) { c.sendStatus = 9; }, inQueue(&GroupChat::updateSendStatusWithDB),
        [](const GroupChat& r) { return r.sendStatus == 9; }},
-      {"status and text", [](GroupChat& c) { c.sendStatus = 9; c.setText("t"); },
+      {"status and text",
+       [](GroupChat& c) {
+         c.sendStatus = 9;
+         c.setText("t");
+       },
        [](GroupChat& c) { c.updateSendStatusAndText(); },
        [](const GroupChat& r) { return r.sendStatus == 9 && r.text() == "t"; }},
-      {"status and text, handle", [](GroupChat& c) { c.sendStatus = 9; c.setText("t"); },
+      {"status and text, handle",
+       [](GroupChat& c) {
+         c.sendStatus = 9;
+         c.setText("t");
+       },
        inQueue(&GroupChat::updateSendStatusAndTextWithDB),
        [](const GroupChat& r) { return r.sendStatus == 9 && r.text() == "t"; }},
-      {"status, text and show", [](GroupChat& c) { c.sendStatus = 9; c.setText("t"); c.show = 0; },
+      {"status, text and show",
+       [](GroupChat& c) {
+         c.sendStatus = 9;
+         c.setText("t");
+         c.show = 0;
+       },
        [](GroupChat& c) { c.updateSendStatusAndTextAndShow(); },
        [](const GroupChat& r) { return r.sendStatus == 9 && r.text() == "t" && r.show == 0; }},
-      {"status, text and show, handle", [](GroupChat& c) { c.sendStatus = 9; c.setText("t"); c.show = 0; },
+      {"status, text and show, handle",
+       [](GroupChat& c) {
+         c.sendStatus = 9;
+         c.setText("t");
+         c.show = 0;
+       },
        inQueue(&GroupChat::updateSendStatusAndTextAndShowWithDB),
        [](const GroupChat& r) { return r.sendStatus == 9 && r.text() == "t" && r.show == 0; }},
-      {"status and show, handle", [](GroupChat& c) { c.sendStatus = 9; c.show = 0; },
+      {"status and show, handle",
+       [](GroupChat& c) {
+         c.sendStatus = 9;
+         c.show = 0;
+       },
        inQueue(&GroupChat::updateSendStatusAndShowWithDB),
        [](const GroupChat& r) { return r.sendStatus == 9 && r.show == 0; }},
       {"text", [](GroupChat& c) { c.setText("t"); }, [](GroupChat& c) { c.updateText(); },
        [](const GroupChat& r) { return r.text() == "t"; }},
       {"text, handle", [](GroupChat& c) { c.setText("t"); }, inQueue(&GroupChat::updateTextWithDB),
        [](const GroupChat& r) { return r.text() == "t"; }},
-      {"kind, text and show", [](GroupChat& c) { c.messageType = 400; c.setText(""); c.show = 0; },
+      {"kind, text and show",
+       [](GroupChat& c) {
+         c.messageType = 400;
+         c.setText("");
+         c.show = 0;
+       },
        [](GroupChat& c) { c.updateMsgTypeAndTextAndShow(); },
        [](const GroupChat& r) { return r.messageType == 400 && r.text() == "" && r.show == 0; }},
-      {"received member", [](GroupChat& c) { c.receivedMemeber = "m"; }, [](GroupChat& c) { c.updateReceivedMemeber(); },
-       [](const GroupChat& r) { return r.receivedMemeber == "m"; }},
+      {"received member", [](GroupChat& c) { c.receivedMemeber = "m"; },
+       [](GroupChat& c) { c.updateReceivedMemeber(); }, [](const GroupChat& r) { return r.receivedMemeber == "m"; }},
       {"global id", [](GroupChat& c) { c.global_id = 123; }, [](GroupChat& c) { c.updateGlobalId(); },
        [](const GroupChat& r) { return r.global_id == 123; }},
       {"unique id", [](GroupChat& c) { c.unique_id = "u"; }, inQueue(&GroupChat::updateUniqueId),
@@ -74,18 +105,34 @@ TEST_F(GroupChatUpdatesTest, OneColumnUpdatesWriteTheirColumnsOnly) {
        [](const GroupChat& r) { return r.server_time == 3.5; }},
       {"server time, handle", [](GroupChat& c) { c.server_time = 3.5; }, inQueue(&GroupChat::updateServerTimeWithDB),
        [](const GroupChat& r) { return r.server_time == 3.5; }},
-      {"global id and server time", [](GroupChat& c) { c.global_id = 5; c.server_time = 4.5; },
+      {"global id and server time",
+       [](GroupChat& c) {
+         c.global_id = 5;
+         c.server_time = 4.5;
+       },
        [](GroupChat& c) { c.updateGlobalIdAndServerTime(); },
        [](const GroupChat& r) { return r.global_id == 5 && r.server_time == 4.5; }},
-      {"global id and server time, handle", [](GroupChat& c) { c.global_id = 5; c.server_time = 4.5; },
+      {"global id and server time, handle",
+       [](GroupChat& c) {
+         c.global_id = 5;
+         c.server_time = 4.5;
+       },
        inQueue(&GroupChat::updateGlobalIdAndServerTimeWithDB),
        [](const GroupChat& r) { return r.global_id == 5 && r.server_time == 4.5; }},
       {"due date, handle", [](GroupChat& c) { c.dueDate = 6.5; }, inQueue(&GroupChat::updateDuedateWithDB),
        [](const GroupChat& r) { return r.dueDate == 6.5; }},
-      {"due date and burn time", [](GroupChat& c) { c.dueDate = 6.5; c.burnTime = 5.5; },
+      {"due date and burn time",
+       [](GroupChat& c) {
+         c.dueDate = 6.5;
+         c.burnTime = 5.5;
+       },
        [](GroupChat& c) { c.updateDuedateAndBurnTime(); },
        [](const GroupChat& r) { return r.dueDate == 6.5 && r.burnTime == 5.5; }},
-      {"due date and burn time, handle", [](GroupChat& c) { c.dueDate = 6.5; c.burnTime = 5.5; },
+      {"due date and burn time, handle",
+       [](GroupChat& c) {
+         c.dueDate = 6.5;
+         c.burnTime = 5.5;
+       },
        inQueue(&GroupChat::updateDuedateAndBurnTimeWithDB),
        [](const GroupChat& r) { return r.dueDate == 6.5 && r.burnTime == 5.5; }},
       {"play status", [](GroupChat& c) { c.playStatus = 1; }, [](GroupChat& c) { c.updatePlayStatus(); },
@@ -147,8 +194,8 @@ TEST_F(GroupChatUpdatesTest, HidingRemovesTheNamedFilesAndBlanksTheRow) {
   const QString thumb = mediaFile("v-thumb.jpg");
   const QString video = mediaFile("v.mp4");
   const QString spare = mediaFile("spare.mp4");
-  GroupChatPtr chat = storedGroup(GroupChat::kTypeVideo,
-                                  "{\"thumb_path\":\"v-thumb.jpg\",\"video_path\":\"v.mp4\",\"oriPath\":\"\"}");
+  GroupChatPtr chat =
+      storedGroup(GroupChat::kTypeVideo, "{\"thumb_path\":\"v-thumb.jpg\",\"video_path\":\"v.mp4\",\"oriPath\":\"\"}");
   chat->hideNoNotify();
   EXPECT_EQ(chat->show, 0);
   EXPECT_EQ(chat->messageType, 400);
@@ -195,7 +242,8 @@ TEST_F(GroupChatUpdatesTest, EveryDeletionRemovesTheRowAndItsFiles) {
   const QList<Case> cases = {
       {"delete", [](GroupChat& c) { c.deleteRecord(); }, true},
       {"deleteNoNotify", [](GroupChat& c) { c.deleteNoNotify(); }, false},
-      {"deleteNoNotifyWithDB", [this](GroupChat& c) { inDB([&](Connection& db) { c.deleteNoNotifyWithDB(db); }); }, false},
+      {"deleteNoNotifyWithDB", [this](GroupChat& c) { inDB([&](Connection& db) { c.deleteNoNotifyWithDB(db); }); },
+       false},
       {"deleteWithDB", [this](GroupChat& c) { inDB([&](Connection& db) { EXPECT_TRUE(c.deleteWithDB(db)); }); }, false},
   };
   int n = 0;
@@ -206,8 +254,9 @@ TEST_F(GroupChatUpdatesTest, EveryDeletionRemovesTheRowAndItsFiles) {
     const QString imageName = QStringLiteral("i%1.jpg").arg(n++);
     const QString thumb = mediaFile(thumbName);
     const QString image = mediaFile(imageName);
-    GroupChatPtr chat = storedGroup(GroupChat::kTypeImage, QStringLiteral("{\"thumb_path\":\"%1\",\"image_path\":\"%2\"}")
-                                                               .arg(thumbName, imageName));
+    GroupChatPtr chat =
+        storedGroup(GroupChat::kTypeImage,
+                    QStringLiteral("{\"thumb_path\":\"%1\",\"image_path\":\"%2\"}").arg(thumbName, imageName));
     GroupChatPtr kept = storedGroup(0, "{}");
     test.remove(*chat);
     EXPECT_FALSE(reread(*chat));
@@ -235,8 +284,8 @@ TEST_F(GroupChatUpdatesTest, FileNamesThatLeaveTheMediaFolderAreNotRemoved) {
   const QString bare = mediaFile("bare.jpg");
 
   LogCapture log;
-  GroupChatPtr chat = storedGroup(GroupChat::kTypeImage,
-                                  QStringLiteral("{\"thumb_path\":\"%1\",\"image_path\":\"../parent.jpg\"}").arg(absolute));
+  GroupChatPtr chat = storedGroup(
+      GroupChat::kTypeImage, QStringLiteral("{\"thumb_path\":\"%1\",\"image_path\":\"../parent.jpg\"}").arg(absolute));
   chat->hideNoNotify();
   GroupChatPtr second = storedGroup(GroupChat::kTypeFile, "{\"file_path\":\"bare.jpg\"}");
   second->hideNoNotify();

@@ -70,7 +70,9 @@ QList<qint64> ids(const QList<GroupChatPtr>& chats) {
   return out;
 }
 
-qint64 idOf(const GroupChatPtr& chat) { return chat ? chat->chatId().value_or(0) : 0; }
+qint64 idOf(const GroupChatPtr& chat) {
+  return chat ? chat->chatId().value_or(0) : 0;
+}
 
 }  // namespace
 
@@ -131,8 +133,9 @@ class GroupInfoConversationTest : public grouptest::GroupChatTest {
   }
   void setLastMessage(qint64 id) {
     inDB([&](Connection& db) {
-      ASSERT_TRUE(db.executeUpdate(QStringLiteral("UPDATE GroupInfo SET last_msg_id = ?, last_update_time = ? WHERE id = ?"),
-                                   {id, 1.0, kGroup}));
+      ASSERT_TRUE(
+          db.executeUpdate(QStringLiteral("UPDATE GroupInfo SET last_msg_id = ?, last_update_time = ? WHERE id = ?"),
+                           {id, 1.0, kGroup}));
     });
   }
 
@@ -144,11 +147,11 @@ class GroupInfoConversationTest : public grouptest::GroupChatTest {
 TEST_F(GroupInfoConversationTest, LastMessageIsTheNewestOfAListedKind) {
   EXPECT_EQ(group->getLastMessageFromDB(), nullptr);
   const qint64 text = add({.serverTime = kBase});
-  add({.kind = 30, .serverTime = kBase + 1});    // pin
-  add({.kind = 200, .serverTime = kBase + 2});   // reaction
-  add({.kind = 401, .serverTime = kBase + 3});   // removed by the timer
-  add({.kind = 402, .serverTime = kBase + 4});   // decryption failed
-  add({.kind = 711, .serverTime = kBase + 5});   // note notice
+  add({.kind = 30, .serverTime = kBase + 1});   // pin
+  add({.kind = 200, .serverTime = kBase + 2});  // reaction
+  add({.kind = 401, .serverTime = kBase + 3});  // removed by the timer
+  add({.kind = 402, .serverTime = kBase + 4});  // decryption failed
+  add({.kind = 711, .serverTime = kBase + 5});  // note notice
   add({.kind = 400, .show = 0, .serverTime = kBase + 6});
   add({.kind = 0, .show = 0, .serverTime = kBase + 7});  // hidden, decrypted
   add({.group = 12, .serverTime = kBase + 8});
@@ -346,11 +349,10 @@ TEST_F(GroupInfoConversationTest, OwnMessagesInProgressAndFailedByKindStatusAndA
     bool expired;     // when old
   };
   const Case cases[] = {
-      {0, 1, true, true},     {0, 2, false, false},  {34, 0, true, false}, {2, 2, true, true},
-      {2, 3, false, false},   {3, 1, true, true},    {3, 2, false, false}, {6, 3, true, true},
-      {6, 404, true, true},   {6, 4, false, false},  {8, 1, true, true},   {8, 404, true, true},
-      {8, 2, false, false},   {7, -1, true, true},   {7, 0, false, false}, {33, 0, true, true},
-      {130, 1, true, false},  {9, 0, false, false},
+      {0, 1, true, true},  {0, 2, false, false},  {34, 0, true, false}, {2, 2, true, true},   {2, 3, false, false},
+      {3, 1, true, true},  {3, 2, false, false},  {6, 3, true, true},   {6, 404, true, true}, {6, 4, false, false},
+      {8, 1, true, true},  {8, 404, true, true},  {8, 2, false, false}, {7, -1, true, true},  {7, 0, false, false},
+      {33, 0, true, true}, {130, 1, true, false}, {9, 0, false, false},
   };
   QList<qint64> wantInProgress, wantExpired;
   double step = 0;
@@ -358,7 +360,8 @@ TEST_F(GroupInfoConversationTest, OwnMessagesInProgressAndFailedByKindStatusAndA
     step += 1;
     const qint64 r =
         add({.kind = c.kind, .time = recent + step, .status = c.status, .owner = accountName, .fromDevice = 1});
-    const qint64 o = add({.kind = c.kind, .time = old + step, .status = c.status, .owner = accountName, .fromDevice = 1});
+    const qint64 o =
+        add({.kind = c.kind, .time = old + step, .status = c.status, .owner = accountName, .fromDevice = 1});
     if (c.inProgress) wantInProgress.prepend(r);
     if (c.expired) wantExpired.prepend(o);
   }
@@ -381,8 +384,8 @@ TEST_F(GroupInfoConversationTest, OwnMessagesInProgressAndFailedByKindStatusAndA
 
 TEST_F(GroupInfoConversationTest, InProgressAndFailedListsAreNewestFirstWithAlbumPhotos) {
   const double now = grouptest::networkNow();
-  const qint64 first = add({.kind = 2, .serverTime = now - 50, .time = now - 50, .status = 0, .owner = accountName,
-                            .fromDevice = 1});
+  const qint64 first =
+      add({.kind = 2, .serverTime = now - 50, .time = now - 50, .status = 0, .owner = accountName, .fromDevice = 1});
   const qint64 second = add({.kind = 0, .time = now - 40, .status = 1, .owner = accountName, .fromDevice = 1});
   EXPECT_EQ(ids(group->loadInprogressMessages(accountName)), (QList<qint64>{second, first}));
   EXPECT_TRUE(group->loadExpiredMessages(accountName).isEmpty());
@@ -398,7 +401,7 @@ TEST_F(GroupInfoConversationTest, MessagesByKindAndPeriod) {
   add({.kind = 0, .serverTime = kBase + 100, .owner = me});  // at the end: out
   add({.kind = 0, .serverTime = kBase - 1, .owner = me});
   add({.kind = 0, .time = kBase + 10, .owner = me});  // no server time: never
-  add({.kind = 0, .serverTime = kBase + 20});          // another owner
+  add({.kind = 0, .serverTime = kBase + 20});         // another owner
   const qint64 hidden = add({.kind = 0, .show = 0, .serverTime = kBase + 30, .owner = me});
 
   auto load = [&](const QList<int>& kinds, int show, qint64 offset, qint64 count, const QString& owner) {
@@ -530,10 +533,18 @@ TEST_F(GroupInfoConversationTest, EveryHideAndDeleteFormRepairsTheLastMessage) {
     GroupChatPtr last = GroupChat::readEvenHide(newest);
     ASSERT_TRUE(last);
     switch (form) {
-      case HideWithDB: inDB([&](Connection& db) { last->hideNoNotifyWithDB(db); }); break;
-      case DeleteNoNotify: last->deleteNoNotify(); break;
-      case DeleteNoNotifyWithDB: inDB([&](Connection& db) { last->deleteNoNotifyWithDB(db); }); break;
-      case DeleteWithDB: inDB([&](Connection& db) { last->deleteWithDB(db); }); break;
+      case HideWithDB:
+        inDB([&](Connection& db) { last->hideNoNotifyWithDB(db); });
+        break;
+      case DeleteNoNotify:
+        last->deleteNoNotify();
+        break;
+      case DeleteNoNotifyWithDB:
+        inDB([&](Connection& db) { last->deleteNoNotifyWithDB(db); });
+        break;
+      case DeleteWithDB:
+        inDB([&](Connection& db) { last->deleteWithDB(db); });
+        break;
     }
     EXPECT_EQ(groupColumn("last_msg_id").toLongLong(), older);
     EXPECT_EQ(groupColumn("last_update_time").toDouble(), kBase);

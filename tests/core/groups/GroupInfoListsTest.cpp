@@ -19,7 +19,9 @@ QList<qint64> ids(const QList<GroupInfoPtr>& groups) {
   return list;
 }
 
-double localNow() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+double localNow() {
+  return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
 
 }  // namespace
 
@@ -237,7 +239,8 @@ TEST_F(GroupInfoListsTest, BadgesCountTheGroupsUnreadMessages) {
   EXPECT_EQ(GroupInfo::readByGroupID(1)->badge, 2);
   EXPECT_EQ(GroupInfo::readByGroupID(2)->badge, 0);
   QHash<qint64, qint64> badges;
-  for (const GroupInfoPtr& each : GroupInfo::listFavoriteGroups()) badges.insert(each->groupId.value_or(0), each->badge);
+  for (const GroupInfoPtr& each : GroupInfo::listFavoriteGroups())
+    badges.insert(each->groupId.value_or(0), each->badge);
   EXPECT_EQ(badges.value(1), 2);
   EXPECT_EQ(badges.value(2), 0);
   g->updateNewPropertyFromDB();

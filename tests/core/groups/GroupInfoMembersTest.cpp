@@ -29,7 +29,8 @@ TEST_F(GroupInfoMembersTest, MembershipInBothFormsComparesWholeNamesExactly) {
   EXPECT_FALSE(g.checkUserIsInThisGroup(QStringLiteral("bob")));
   EXPECT_FALSE(g.checkUserIsInThisGroup(QStringLiteral("Amy")));
 
-  g.memberList = QStringLiteral("[{\"userName\":\"amy\"},{\"user_name\":\"old\"},{\"userName\":\"\",\"user_name\":\"x\"}]");
+  g.memberList =
+      QStringLiteral("[{\"userName\":\"amy\"},{\"user_name\":\"old\"},{\"userName\":\"\",\"user_name\":\"x\"}]");
   EXPECT_TRUE(g.checkUserIsInThisGroup(QStringLiteral("amy")));
   EXPECT_TRUE(g.checkUserIsInThisGroup(QStringLiteral("old")));
   // The membership test takes "userName" whenever it is present.
@@ -95,8 +96,9 @@ TEST_F(GroupInfoMembersTest, MemberCountDropsTheAccountWhenNotJoined) {
 TEST_F(GroupInfoMembersTest, MemberPhotoUpdatesOnlyAStoredContact) {
   storeContact(QStringLiteral("amy"), std::nullopt, QStringLiteral("old"));
   GroupInfo g;
-  g.memberList = QStringLiteral("[{\"userName\":\"amy\",\"photoKey\":\"new\"},{\"userName\":\"zed\",\"photoKey\":\"z\"},"
-                                "{\"userName\":\"nul\",\"photoKey\":null}]");
+  g.memberList = QStringLiteral(
+      "[{\"userName\":\"amy\",\"photoKey\":\"new\"},{\"userName\":\"zed\",\"photoKey\":\"z\"},"
+      "{\"userName\":\"nul\",\"photoKey\":null}]");
   EXPECT_EQ(g.getMemberPhoto(QStringLiteral("amy")), QStringLiteral("new"));
   EXPECT_EQ(Contact::readByAccountName(QStringLiteral("amy"))->photoKey, QStringLiteral("new"));
   EXPECT_EQ(g.getMemberPhoto(QStringLiteral("zed")), QStringLiteral("z"));
@@ -108,7 +110,8 @@ TEST_F(GroupInfoMembersTest, BotsAreFoundByNameWithOrWithoutAtAndByBusinessId) {
   storeContact(QStringLiteral("@one"), 100);
   storeContact(QStringLiteral("@two"), 200);
   GroupInfo g;
-  g.bot_ids = QStringLiteral("[100,{\"id\":200,\"name\":\"two\",\"position\":9},{\"id\":300,\"name\":\"@three\"},{\"id\":null}]");
+  g.bot_ids = QStringLiteral(
+      "[100,{\"id\":200,\"name\":\"two\",\"position\":9},{\"id\":300,\"name\":\"@three\"},{\"id\":null}]");
   ASSERT_TRUE(g.memberObjWithUserName(QStringLiteral("@two")));
   ASSERT_TRUE(g.memberObjWithUserName(QStringLiteral("@three")));
   EXPECT_TRUE(g.isAdmin(QStringLiteral("@two")));

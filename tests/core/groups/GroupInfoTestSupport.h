@@ -27,7 +27,8 @@ inline GroupInfoPtr group(qint64 id, const QString& name = QStringLiteral("Group
 
 // The row's columns (NULL columns left out); empty when there is no row.
 inline QVariantMap row(database::Connection& db, const QString& table, qint64 id) {
-  database::ResultSet rs = db.executeQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE id = ?"), {id});
+  database::ResultSet rs =
+      db.executeQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE id = ?"), {id});
   QVariantMap values;
   if (rs.next()) values = rs.resultDictionary();
   rs.close();
@@ -37,11 +38,11 @@ inline QVariantMap row(database::Connection& db, const QString& table, qint64 id
 // Counts the notifications of one name while it lives.
 struct NotificationRecorder {
   explicit NotificationRecorder(const char* name) {
-    token = platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(name), {}, nullptr, [this](const platform::Notification&) {
-          std::lock_guard lock(mutex);
-          ++count;
-        });
+    token = platform::NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(name), {}, nullptr,
+                                                                      [this](const platform::Notification&) {
+                                                                        std::lock_guard lock(mutex);
+                                                                        ++count;
+                                                                      });
   }
   ~NotificationRecorder() { platform::NotificationCenter::defaultCenter().removeObserver(token); }
   int received() {

@@ -18,7 +18,9 @@ class GroupInfoUpdatesTest : public GroupInfoTest {
   void onHandle(const std::function<void(Connection&)>& block) { inDB(block); }
 
  protected:
-  static void drainMedia() { DNMRMediaFileManager::instance().queue()->sync([] {}); }
+  static void drainMedia() {
+    DNMRMediaFileManager::instance().queue()->sync([] {});
+  }
   static QByteArray fileData(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -26,7 +28,8 @@ class GroupInfoUpdatesTest : public GroupInfoTest {
   qint64 keyRows(qint64 groupId) {
     qint64 n = -1;
     inDB([&](Connection& db) {
-      database::ResultSet rs = db.executeQuery(QStringLiteral("SELECT count(*) FROM GroupKey WHERE group_id = ?"), {groupId});
+      database::ResultSet rs =
+          db.executeQuery(QStringLiteral("SELECT count(*) FROM GroupKey WHERE group_id = ?"), {groupId});
       if (rs.next()) n = rs.longLongIntForColumn(0);
       rs.close();
     });
@@ -50,28 +53,64 @@ TEST_F(GroupInfoUpdatesTest, SettersWriteTheirColumnAndRaiseTheirFlags) {
   };
   auto queue = [](void (GroupInfo::*form)()) { return [form](GroupInfo& gi, GroupInfoUpdatesTest&) { (gi.*form)(); }; };
   const QList<Case> cases = {
-      {"status", [](GroupInfo& x) { x.joinStaus = -1; }, queue(&GroupInfo::updateJoinStatus), "status", -1, true, true, true},
+      {"status", [](GroupInfo& x) { x.joinStaus = -1; }, queue(&GroupInfo::updateJoinStatus), "status", -1, true, true,
+       true},
       {"mute", [](GroupInfo& x) { x.mute = true; }, queue(&GroupInfo::updateMute), "mute", 1, true, true, true},
-      {"no_read", [](GroupInfo& x) { x.noRead = true; }, queue(&GroupInfo::updateNoRead), "no_read", 1, true, true, true},
-      {"favorite", [](GroupInfo& x) { x.favorite = true; }, queue(&GroupInfo::updateFavorite), "favorite", 1, true, true, true},
-      {"favorite handle", [](GroupInfo& x) { x.favorite = false; }, handle(&GroupInfo::updateFavoriteWithDB), "favorite", 0, false, false, false},
-      {"title", [](GroupInfo& x) { x.groupName = QStringLiteral("T"); }, queue(&GroupInfo::updateTitle), "group_name", "T", true, true, false},
-      {"photo", [](GroupInfo& x) { x.photoKey = QStringLiteral("pk"); }, queue(&GroupInfo::updatePhotoKey), "photo_key", "pk", true, true, true},
-      {"members", [](GroupInfo& x) { x.memberList = QStringLiteral("[]"); }, handle(&GroupInfo::updateMemberListWithDB), "member_list", "[]", true, true, false},
-      {"speak", [](GroupInfo& x) { x.speaking_frequency = 30; }, handle(&GroupInfo::updateSpeakFrequencyWithDB), "speaking_frequency", 30, true, false, false},
-      {"send time", [](GroupInfo& x) { x.last_send_msg_time = 99; }, handle(&GroupInfo::updateLastSendMSGTimeWithDB), "last_send_msg_time", 99, true, false, false},
+      {"no_read", [](GroupInfo& x) { x.noRead = true; }, queue(&GroupInfo::updateNoRead), "no_read", 1, true, true,
+       true},
+      {"favorite", [](GroupInfo& x) { x.favorite = true; }, queue(&GroupInfo::updateFavorite), "favorite", 1, true,
+       true, true},
+      {"favorite handle", [](GroupInfo& x) { x.favorite = false; }, handle(&GroupInfo::updateFavoriteWithDB),
+       "favorite", 0, false, false, false},
+      {"title", [](GroupInfo& x) { x.groupName = QStringLiteral("T"); }, queue(&GroupInfo::updateTitle), "group_name",
+       "T", true, true, false},
+      {"photo", [](GroupInfo& x) { x.photoKey = QStringLiteral("pk"); }, queue(&GroupInfo::updatePhotoKey), "photo_key",
+       "pk", true, true, true},
+      {"members", [](GroupInfo& x) { x.memberList = QStringLiteral("[]"); }, handle(&GroupInfo::updateMemberListWithDB),
+       "member_list", "[]", true, true, false},
+      {"speak", [](GroupInfo& x) { x.speaking_frequency = 30; }, handle(&GroupInfo::updateSpeakFrequencyWithDB),
+       "speaking_frequency", 30, true, false, false},
+      {"send time", [](GroupInfo& x) { x.last_send_msg_time = 99; }, handle(&GroupInfo::updateLastSendMSGTimeWithDB),
+       "last_send_msg_time", 99, true, false, false},
       {"key", [](GroupInfo& x) { x.keyVer = 4; }, queue(&GroupInfo::updateKeyVer), "hash_id", 4, false, false, false},
-      {"hash id", [](GroupInfo& x) { x.keyVer = 5; }, queue(&GroupInfo::updateHashID), "hash_id", 5, false, false, false},
-      {"encrypt", [](GroupInfo& x) { x.encryptMode = QStringLiteral("GROUP_ENCRYPT"); }, queue(&GroupInfo::updateEncryptMode), "encrypt_mode", "GROUP_ENCRYPT", false, false, false},
-      {"relation", [](GroupInfo& x) { x.relation = -1; }, handle(&GroupInfo::updateRelationWithDB), "relation", -1, false, false, false},
-      {"admin level", [](GroupInfo& x) { x.member_admin_level = 0x201; }, handle(&GroupInfo::updateMemberAdminLevelWithDB), "member_admin_level", 0x201, false, false, false},
-      {"draft", [](GroupInfo& x) { x.inputText = QStringLiteral("d"); x.draftServerTime = 8.5; }, handle(&GroupInfo::updateInpuTextAndDraftTimeWithDB), "draft_server_time", 8.5, false, false, false},
-      {"bg", [](GroupInfo& x) { x.bgFileName = QStringLiteral("w.png"); }, queue(&GroupInfo::updateChatBGFileName), "background_file_name", "w.png", false, false, false},
-      {"burn both", [](GroupInfo& x) { x.burnMsgSwitch = true; x.readToDeleteTime = 30; }, queue(&GroupInfo::updateBurnMsgSwitchAndReadDeleteTime), "read_to_delete_second", 30, false, false, false},
-      {"sub-group", [](GroupInfo& x) { x.mainGroupId = 8; x.isPrivateGroup = true; }, queue(&GroupInfo::updateMainGroupIdAndIsPrivate), "main_chatroom_id", 8, false, false, false},
-      {"disband", [](GroupInfo& x) { x.disbandTimestamp = 1800000000000; }, handle(&GroupInfo::updateDisbandTimestampWithDB), "disband_timestamp", 1800000000000LL, false, false, false},
-      {"highlight", [](GroupInfo& x) { x.highlight = 0; }, queue(&GroupInfo::updateHighlight), "new_invite", 0, false, true, false},
-      {"last id and show", [](GroupInfo& x) { x.lastReceiveMessageId = 17; x.showInChatroomList = true; }, queue(&GroupInfo::updateLastMessageIDAndShowInChatRoom), "last_msg_id", 17, true, false, false},
+      {"hash id", [](GroupInfo& x) { x.keyVer = 5; }, queue(&GroupInfo::updateHashID), "hash_id", 5, false, false,
+       false},
+      {"encrypt", [](GroupInfo& x) { x.encryptMode = QStringLiteral("GROUP_ENCRYPT"); },
+       queue(&GroupInfo::updateEncryptMode), "encrypt_mode", "GROUP_ENCRYPT", false, false, false},
+      {"relation", [](GroupInfo& x) { x.relation = -1; }, handle(&GroupInfo::updateRelationWithDB), "relation", -1,
+       false, false, false},
+      {"admin level", [](GroupInfo& x) { x.member_admin_level = 0x201; },
+       handle(&GroupInfo::updateMemberAdminLevelWithDB), "member_admin_level", 0x201, false, false, false},
+      {"draft",
+       [](GroupInfo& x) {
+         x.inputText = QStringLiteral("d");
+         x.draftServerTime = 8.5;
+       },
+       handle(&GroupInfo::updateInpuTextAndDraftTimeWithDB), "draft_server_time", 8.5, false, false, false},
+      {"bg", [](GroupInfo& x) { x.bgFileName = QStringLiteral("w.png"); }, queue(&GroupInfo::updateChatBGFileName),
+       "background_file_name", "w.png", false, false, false},
+      {"burn both",
+       [](GroupInfo& x) {
+         x.burnMsgSwitch = true;
+         x.readToDeleteTime = 30;
+       },
+       queue(&GroupInfo::updateBurnMsgSwitchAndReadDeleteTime), "read_to_delete_second", 30, false, false, false},
+      {"sub-group",
+       [](GroupInfo& x) {
+         x.mainGroupId = 8;
+         x.isPrivateGroup = true;
+       },
+       queue(&GroupInfo::updateMainGroupIdAndIsPrivate), "main_chatroom_id", 8, false, false, false},
+      {"disband", [](GroupInfo& x) { x.disbandTimestamp = 1800000000000; },
+       handle(&GroupInfo::updateDisbandTimestampWithDB), "disband_timestamp", 1800000000000LL, false, false, false},
+      {"highlight", [](GroupInfo& x) { x.highlight = 0; }, queue(&GroupInfo::updateHighlight), "new_invite", 0, false,
+       true, false},
+      {"last id and show",
+       [](GroupInfo& x) {
+         x.lastReceiveMessageId = 17;
+         x.showInChatroomList = true;
+       },
+       queue(&GroupInfo::updateLastMessageIDAndShowInChatRoom), "last_msg_id", 17, true, false, false},
   };
   for (const Case& c : cases) {
     clearReloadFlags();
@@ -96,8 +135,8 @@ TEST_F(GroupInfoUpdatesTest, MarkedSettersLogOnlyWhenTheirStatementFails) {
   g->updateMsgDeleteTime();
   inDB([&](Connection& db) { g->updateKeyVerWithDB(db); });
   g->updateHashID();  // logs nothing
-  EXPECT_EQ(log.lines(QStringLiteral("GroupInfo")),
-            QStringList({QStringLiteral("GroupInfo updateMsgDeleteTime fail"), QStringLiteral("GroupInfo updateKeyVer fail")}));
+  EXPECT_EQ(log.lines(QStringLiteral("GroupInfo")), QStringList({QStringLiteral("GroupInfo updateMsgDeleteTime fail"),
+                                                                 QStringLiteral("GroupInfo updateKeyVer fail")}));
 }
 
 TEST_F(GroupInfoUpdatesTest, MemberAndBotIndexesAreDroppedOnlyByTheirOwnWrites) {
@@ -254,7 +293,8 @@ TEST_F(GroupInfoUpdatesTest, PhotoFilesAreBareNamesInTheMediaFolder) {
 
   // A key that is a path never reaches outside the folder.
   g->photoKey = QString();
-  const QString outside = DNMRMediaFileManager::getFilePathByFileName(QStringLiteral("x")) + QStringLiteral("/../../escaped");
+  const QString outside =
+      DNMRMediaFileManager::getFilePathByFileName(QStringLiteral("x")) + QStringLiteral("/../../escaped");
   for (const QString& key : {QStringLiteral("../escaped"), QStringLiteral("a/b"), QStringLiteral("..")}) {
     EXPECT_TRUE(GroupInfo::profilePhotoPath(key).isNull()) << key.toStdString();
     g->saveProfilePhotoData("bad", key);

@@ -43,7 +43,8 @@ TEST_F(GroupKeyTest, ASecondKeyOfTheSameVersionReplacesTheFirst) {
   EXPECT_EQ(rows(2), 1);
   EXPECT_EQ(g->getGroupEncrypt(), QStringLiteral("second"));
   inDB([&](Connection& db) {
-    database::ResultSet rs = db.executeQuery(QStringLiteral("SELECT hash_type, hash_id FROM GroupKey WHERE group_id = 2"));
+    database::ResultSet rs =
+        db.executeQuery(QStringLiteral("SELECT hash_type, hash_id FROM GroupKey WHERE group_id = 2"));
     ASSERT_TRUE(rs.next());
     EXPECT_EQ(rs.longLongIntForColumn(0), 9);
     EXPECT_EQ(rs.longLongIntForColumn(1), 5);

@@ -10,7 +10,9 @@
 
 namespace grouptest {
 
-inline double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
+inline double networkNow() {
+  return platform::NetworkClock::sharedNetworkClock().networkDate();
+}
 
 // An unsaved own message of the group (or broadcast list) as the send path writes it: from this
 // device, shown, read.

@@ -16,15 +16,17 @@
 using database::Connection;
 
 namespace {
-double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
+double networkNow() {
+  return platform::NetworkClock::sharedNetworkClock().networkDate();
+}
 
 class AlbumMediaTest : public chattest::ChatTest {
  protected:
   // A stored photo of an album; sent by `owner` (the signed-in account when empty).
   AlbumMediaPtr item(const QString& albumId, qint64 index, int room = 7, bool group = false,
                      const QString& owner = QString(), const QJsonObject& info = {}) {
-    AlbumMediaPtr media = AlbumMedia::createMedia(info, 2, room, owner.isEmpty() ? accountName : owner, 3, albumId,
-                                                  index, group);
+    AlbumMediaPtr media =
+        AlbumMedia::createMedia(info, 2, room, owner.isEmpty() ? accountName : owner, 3, albumId, index, group);
     media->show = 1;
     media->readCount = 0;
     media->unique_id = albumId + QString::number(index);
@@ -60,7 +62,8 @@ class AlbumMediaTest : public chattest::ChatTest {
 };
 
 TEST_F(AlbumMediaTest, InsertAndReadKeepEveryColumn) {
-  AlbumMediaPtr media = AlbumMedia::createMedia(QJsonObject{{"image_path", "a.jpg"}}, 2, 12, "ann", 1, "alb-1", 4, true);
+  AlbumMediaPtr media =
+      AlbumMedia::createMedia(QJsonObject{{"image_path", "a.jpg"}}, 2, 12, "ann", 1, "alb-1", 4, true);
   EXPECT_NEAR(*media->time, networkNow(), 5);
   EXPECT_EQ(media->text(), QStringLiteral("{\"image_path\":\"a.jpg\"}"));
   media->server_time = 1700000002.5;
@@ -105,13 +108,14 @@ TEST_F(AlbumMediaTest, InsertAndReadKeepEveryColumn) {
 }
 
 TEST_F(AlbumMediaTest, StoredZerosAndOddGroupFlagsReadAsEmpty) {
-  exec("INSERT INTO AlbumMedia (id, album_id, album_index, msg_type, status, global_id, topic_sequence_id, is_group, "
-       "show) VALUES (1, 'a', 0, 2, 1, 0, 0, 2, 1), (2, 'a', 1, 2, 3, 0, 0, 1, 1)");
+  exec(
+      "INSERT INTO AlbumMedia (id, album_id, album_index, msg_type, status, global_id, topic_sequence_id, is_group, "
+      "show) VALUES (1, 'a', 0, 2, 1, 0, 0, 2, 1), (2, 'a', 1, 2, 3, 0, 0, 1, 1)");
   AlbumMediaPtr pending = stored(1);
   ASSERT_TRUE(pending);
   EXPECT_FALSE(pending->global_id);
   EXPECT_FALSE(pending->topicSequenceId);
-  EXPECT_FALSE(pending->isGroup());  // only a stored 1 makes a group item
+  EXPECT_FALSE(pending->isGroup());        // only a stored 1 makes a group item
   EXPECT_TRUE(pending->checkIsSending());  // no global id: kind 2 with status 1 is still sending
   AlbumMediaPtr done = stored(2);
   EXPECT_TRUE(done->isGroup());
@@ -209,9 +213,9 @@ TEST_F(AlbumMediaTest, ReadMarkingByTimeChoosesOwnerByRoomKind) {
     bool marked;
   };
   const std::vector<Case> cases = {
-      {false, "me", 100, 500, true},   {false, "me", 300, 100, false}, {false, "me", -1, 150, true},
-      {false, "me", -1, 250, false},   {false, "peer", 100, 100, false}, {true, "peer", 100, 100, true},
-      {true, "me", 100, 100, false},   {true, "peer", -1, 199, true},  {true, "peer", 201, 100, false},
+      {false, "me", 100, 500, true}, {false, "me", 300, 100, false},   {false, "me", -1, 150, true},
+      {false, "me", -1, 250, false}, {false, "peer", 100, 100, false}, {true, "peer", 100, 100, true},
+      {true, "me", 100, 100, false}, {true, "peer", -1, 199, true},    {true, "peer", 201, 100, false},
   };
   std::vector<AlbumMediaPtr> items;
   for (const Case& c : cases) {

@@ -19,11 +19,17 @@ using platform::stringWithFormat;
 
 namespace {
 
-QString tr(const char* key) { return foundation::localized(QString::fromUtf8(key)); }
+QString tr(const char* key) {
+  return foundation::localized(QString::fromUtf8(key));
+}
 
 // "%d %@" / "%d %@%@" with a unit word, as the duration texts build them.
-QString one(const char* unit) { return stringWithFormat("%d %@", 1, tr(unit)); }
-QString many(int n, const char* unit) { return stringWithFormat("%d %@%@", n, tr(unit), tr("plural")); }
+QString one(const char* unit) {
+  return stringWithFormat("%d %@", 1, tr(unit));
+}
+QString many(int n, const char* unit) {
+  return stringWithFormat("%d %@%@", n, tr(unit), tr("plural"));
+}
 
 }  // namespace
 
@@ -147,7 +153,8 @@ TEST_F(AnnounceNoticeTest, GroupKindsFormatTheirKeysWithResolvedNames) {
        stringWithFormat(tr("group_announce_18"), "Dave D")},
       {23, QStringLiteral(R"({"actor":"system","content":"carol"})"),
        stringWithFormat(tr("group_announce_12_2"), "Carol G")},
-      {23, QStringLiteral(R"({"actor":"bob","content":"carol"})"), stringWithFormat(tr("group_announce_12_2"), "Bob B")},
+      {23, QStringLiteral(R"({"actor":"bob","content":"carol"})"),
+       stringWithFormat(tr("group_announce_12_2"), "Bob B")},
       {27, QStringLiteral(R"({"actor":"bob","message":"carol"})"),
        stringWithFormat(tr("%@ dissmiss %@ as admin"), "Bob B", "Carol G")},
       {92, QStringLiteral(R"({"actor":"bob","message":"zed","targets":[{"userName":"zed","displayName":"Zed Z"}]})"),
@@ -178,9 +185,8 @@ TEST_F(AnnounceNoticeTest, GroupKindsFormatTheirKeysWithResolvedNames) {
       {501, QStringLiteral(R"({"value":604800})"),
        stringWithFormat(tr("chat_history_keep_for_you"), MiscUtil::convertTimerStringByTimeInterval(604800))},
       {501, QStringLiteral(R"({"value":0})"),
-       stringWithFormat(tr("chat_history_keep_for_you"),
-                        MiscUtil::convertTimerStringByTimeInterval(
-                            double(InAppSettingManager::getDefaultDeleteMsgCountTime())))},
+       stringWithFormat(tr("chat_history_keep_for_you"), MiscUtil::convertTimerStringByTimeInterval(double(
+                                                             InAppSettingManager::getDefaultDeleteMsgCountTime())))},
       {501, QStringLiteral(R"({})"), QStringLiteral("")},
       {80, QStringLiteral("plain words, not JSON"), QStringLiteral("plain words, not JSON")},
       {999, QStringLiteral(R"({"actor":"bob"})"), QStringLiteral("")},

@@ -38,7 +38,9 @@ AnnouncePtr makeAnnounce(int room, double start, int status = Announce::kStatusN
   return a;
 }
 
-QJsonObject item(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject item(const char* json) {
+  return QJsonDocument::fromJson(json).object();
+}
 
 }  // namespace
 
@@ -79,19 +81,19 @@ class AnnounceTest : public recordtest::SignedInTest {
   }
   void recordTextsAtDeletion() {
     inDB([](Connection& db) {
-      ASSERT_TRUE(db.executeStatements(QStringLiteral(
-          "CREATE TABLE DeletedAnnounce (owner TEXT, subject TEXT, content TEXT);"
-          "CREATE TRIGGER announce_deleted BEFORE DELETE ON Announce BEGIN "
-          "INSERT INTO DeletedAnnounce VALUES (OLD.owner, OLD.subject, OLD.content); END;")));
+      ASSERT_TRUE(db.executeStatements(
+          QStringLiteral("CREATE TABLE DeletedAnnounce (owner TEXT, subject TEXT, content TEXT);"
+                         "CREATE TRIGGER announce_deleted BEFORE DELETE ON Announce BEGIN "
+                         "INSERT INTO DeletedAnnounce VALUES (OLD.owner, OLD.subject, OLD.content); END;")));
     });
   }
 };
 
 TEST(AnnounceItemTest, ServerItemsFillTheObjectAndDeriveTheEndKind) {
-  const auto full = Announce::initWithJSONDic(item(
-      R"({"id":77,"subject":"S","content":"C","start_date":1700000000123,"end_date":1700086400500,"type":5,)"
-      R"("sender":"system","chatroom_id":42,"key_id":8000000000,"hash_key_id":9000000000,)"
-      R"("hash_content_key":"k","attaches":[{"name":"a.pdf"}],"client":3})"));
+  const auto full = Announce::initWithJSONDic(
+      item(R"({"id":77,"subject":"S","content":"C","start_date":1700000000123,"end_date":1700086400500,"type":5,)"
+           R"("sender":"system","chatroom_id":42,"key_id":8000000000,"hash_key_id":9000000000,)"
+           R"("hash_content_key":"k","attaches":[{"name":"a.pdf"}],"client":3})"));
   EXPECT_EQ(full->announceId, 77);
   EXPECT_EQ(full->subject, "S");
   EXPECT_EQ(full->content, "C");
@@ -256,9 +258,9 @@ TEST_F(AnnounceTest, DictionaryFormWritesMillisecondTextsAndReadsBack) {
 TEST_F(AnnounceTest, UnreadCountsSkipReadRowsRowsWithoutFileAndRowsWithoutRoom) {
   auto noRoom = makeAnnounce(0, 1);
   noRoom->chatroomId.reset();
-  const QList<AnnouncePtr> rows = {makeAnnounce(1, 1), makeAnnounce(1, 2), makeAnnounce(1, 3, 0, 1),
-                                   makeAnnounce(1, 4, Announce::kStatusFileMissing), makeAnnounce(2, 5),
-                                   noRoom};
+  const QList<AnnouncePtr> rows = {makeAnnounce(1, 1),       makeAnnounce(1, 2),
+                                   makeAnnounce(1, 3, 0, 1), makeAnnounce(1, 4, Announce::kStatusFileMissing),
+                                   makeAnnounce(2, 5),       noRoom};
   for (const auto& a : rows) ASSERT_TRUE(a->create());
 
   EXPECT_EQ(Announce::unreadAnnouncesByRoom(1), 2);

@@ -22,10 +22,12 @@ using database::Connection;
 using roomtest::Msg;
 
 namespace {
-double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
+double networkNow() {
+  return platform::NetworkClock::sharedNetworkClock().networkDate();
+}
 QString draft(const QString& text) {
-  return QString::fromUtf8(
-      QJsonDocument(QJsonObject{{QStringLiteral("type"), 0}, {QStringLiteral("text"), text}}).toJson(QJsonDocument::Compact));
+  return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("type"), 0}, {QStringLiteral("text"), text}})
+                               .toJson(QJsonDocument::Compact));
 }
 
 // Sets the process time zone for the test's duration.
@@ -141,7 +143,8 @@ TEST_F(ChatRoomMessagesTest, AlbumMessagesOfAPageCarryTheirPhotos) {
 
 TEST_F(ChatRoomMessagesTest, PagesAroundAnAnchor) {
   QList<qint64> rows;
-  for (int i = 0; i < 5; ++i) rows.append(addMessage({.room = roomId, .serverTime = 1700000000.0 + i * 10, .globalId = 500 + i}));
+  for (int i = 0; i < 5; ++i)
+    rows.append(addMessage({.room = roomId, .serverTime = 1700000000.0 + i * 10, .globalId = 500 + i}));
   ChatPtr anchor = Chat::read(rows[2]);
   const auto older = room->loadChatsWithSender(accountName, anchor, 25, 0);
   ASSERT_TRUE(older);
@@ -193,8 +196,13 @@ TEST_F(ChatRoomMessagesTest, OwnMessagesInProgressAndFailedByTheWindow) {
   };
   for (const Case& c : cases) {
     inDB([&](Connection& db) { db.executeUpdate(QStringLiteral("DELETE FROM Message")); });
-    const qint64 id = addMessage({.room = roomId, .kind = c.kind, .time = now - c.age, .status = c.status,
-                                  .owner = accountName, .globalId = c.globalId, .fromDevice = 1});
+    const qint64 id = addMessage({.room = roomId,
+                                  .kind = c.kind,
+                                  .time = now - c.age,
+                                  .status = c.status,
+                                  .owner = accountName,
+                                  .globalId = c.globalId,
+                                  .fromDevice = 1});
     EXPECT_EQ(ids(room->loadInprogressMessages(accountName)), c.inProgress ? QList<qint64>{id} : QList<qint64>{})
         << c.name;
     EXPECT_EQ(ids(room->loadExpiredMessages(accountName)), c.failed ? QList<qint64>{id} : QList<qint64>{}) << c.name;
@@ -252,12 +260,13 @@ TEST_F(ChatRoomMessagesTest, SearchByKindsAndPeriod) {
   const qint64 text1 = addMessage({.room = roomId, .kind = 0, .serverTime = 1700000010.0, .owner = me});
   const qint64 image = addMessage({.room = roomId, .kind = 2, .serverTime = 1700000020.0, .owner = me});
   const qint64 text2 = addMessage({.room = roomId, .kind = 0, .serverTime = 1700000030.0, .owner = me});
-  addMessage({.room = roomId, .kind = 0, .time = 1700000015.0, .owner = me});      // no server time
-  addMessage({.room = roomId, .kind = 0, .serverTime = 1700000040.0, .owner = me}); // at the end: out
+  addMessage({.room = roomId, .kind = 0, .time = 1700000015.0, .owner = me});        // no server time
+  addMessage({.room = roomId, .kind = 0, .serverTime = 1700000040.0, .owner = me});  // at the end: out
   addMessage({.room = roomId, .kind = 0, .serverTime = 1700000020.0, .owner = QStringLiteral("peer")});
   const double start = 1700000010.0;
   const double end = 1700000040.0;
-  EXPECT_EQ(ids(room->loadMessagesWithTypes({}, start, end, 1, me, 0, -1, false)), (QList<qint64>{text1, image, text2}));
+  EXPECT_EQ(ids(room->loadMessagesWithTypes({}, start, end, 1, me, 0, -1, false)),
+            (QList<qint64>{text1, image, text2}));
   EXPECT_EQ(ids(room->loadMessagesWithTypes({0}, start, end, 1, me, 1, -1, false)), (QList<qint64>{text1, text2}));
   EXPECT_EQ(ids(room->loadMessagesWithTypes({0, 2}, start, end, 1, me, 1, 1, false)), QList<qint64>{image});
   EXPECT_TRUE(room->loadMessagesWithTypes({}, start, end, 0, me, 0, -1, false).isEmpty());

@@ -19,10 +19,12 @@ using roomtest::Msg;
 
 namespace {
 QString draft(const QString& text) {
-  return QString::fromUtf8(
-      QJsonDocument(QJsonObject{{QStringLiteral("type"), 0}, {QStringLiteral("text"), text}}).toJson(QJsonDocument::Compact));
+  return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("type"), 0}, {QStringLiteral("text"), text}})
+                               .toJson(QJsonDocument::Compact));
 }
-double now() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+double now() {
+  return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
 }  // namespace
 
 class ChatRoomRecordTest : public roomtest::ChatRoomTest {};
@@ -107,10 +109,10 @@ TEST_F(ChatRoomRecordTest, DraftTimeFollowsTheDraftText) {
       EXPECT_GE(*read->draftServerTime, before - 1);
       EXPECT_LE(*read->draftServerTime, now() + 1);
     }
-    EXPECT_EQ(read->getInputTextString(), c.input.isNull() ? QString() : QJsonDocument::fromJson(c.input.toString().toUtf8())
-                                                                              .object()
-                                                                              .value("text")
-                                                                              .toString());
+    EXPECT_EQ(read->getInputTextString(),
+              c.input.isNull()
+                  ? QString()
+                  : QJsonDocument::fromJson(c.input.toString().toUtf8()).object().value("text").toString());
   }
 }
 
@@ -138,9 +140,8 @@ TEST_F(ChatRoomRecordTest, LookupsByNameContactAndIdFillContactLastMessageAndBad
   });
   Q_UNUSED(read);
 
-  for (const ChatRoomPtr& found :
-       {ChatRoom::readByAccountName(QStringLiteral("carol")), ChatRoom::readByContactID(contact, 0),
-        ChatRoom::readByID(room)}) {
+  for (const ChatRoomPtr& found : {ChatRoom::readByAccountName(QStringLiteral("carol")),
+                                   ChatRoom::readByContactID(contact, 0), ChatRoom::readByID(room)}) {
     ASSERT_TRUE(found);
     EXPECT_EQ(found->chatRoomId(), room);
     ASSERT_TRUE(found->ownContact);
@@ -316,7 +317,8 @@ TEST_F(ChatRoomRecordTest, UpdateLastMessageKeepsTheNewerMessage) {
 TEST_F(ChatRoomRecordTest, ClearChatHidesTheHistoryKeepsTheRowAndNotifies) {
   const qint64 room = addRoom(addContact(QStringLiteral("hank")), 0, -1, draft(QStringLiteral("keep")), 1);
   const QString image = mediaFile(QStringLiteral("clear-image.jpg"));
-  const qint64 msg = addMessage({.room = room, .kind = 2, .text = QStringLiteral("{\"image_path\":\"clear-image.jpg\"}")});
+  const qint64 msg =
+      addMessage({.room = room, .kind = 2, .text = QStringLiteral("{\"image_path\":\"clear-image.jpg\"}")});
   addAlbumPhoto(room, QStringLiteral("alb"), 1700000000.0);
 
   for (const int badge : {0, 3}) {
@@ -348,9 +350,10 @@ TEST_F(ChatRoomRecordTest, DeleteWithDBRemovesTheRowAndItsMessagesButNotTheAlbum
   addAnnounce(news, 1700000000.0);
   addAnnounce(news, 1700000001.0);
   inDB([&](Connection& db) {
-    db.executeUpdate(QStringLiteral("INSERT INTO ScheduleMessage (task_id, chatroom_id, message_type, msg, create_time, "
-                                    "trigger_time) VALUES ('t1', ?, 0, '{}', 1, 2)"),
-                     {person});
+    db.executeUpdate(
+        QStringLiteral("INSERT INTO ScheduleMessage (task_id, chatroom_id, message_type, msg, create_time, "
+                       "trigger_time) VALUES ('t1', ?, 0, '{}', 1, 2)"),
+        {person});
   });
 
   clearFlag();
@@ -371,8 +374,9 @@ TEST_F(ChatRoomRecordTest, DeleteReportsAFailedStatement) {
   const qint64 room = addRoom(addContact(QStringLiteral("jack")), 0);
   ChatRoomPtr r = ChatRoom::readByID(room);
   inDB([&](Connection& db) {
-    ASSERT_TRUE(db.executeUpdate(QStringLiteral("CREATE TRIGGER no_delete BEFORE DELETE ON ChatRoom BEGIN SELECT "
-                                                "RAISE(ABORT, 'kept'); END")));
+    ASSERT_TRUE(
+        db.executeUpdate(QStringLiteral("CREATE TRIGGER no_delete BEFORE DELETE ON ChatRoom BEGIN SELECT "
+                                        "RAISE(ABORT, 'kept'); END")));
   });
   EXPECT_FALSE(r->deleteRecord());
   inDB([&](Connection& db) { EXPECT_FALSE(r->deleteWithDB(db)); });
@@ -388,8 +392,8 @@ TEST_F(ChatRoomRecordTest, ANewDeleteTimeRemovesOlderMessagesAndNeverLengthensDu
   const qint64 other = addRoom(addContact(QStringLiteral("liam")), 0);
   const double t = 1700000100.0;
   const QString image = mediaFile(QStringLiteral("expired-image.jpg"));
-  const qint64 atT = addMessage({.room = room, .kind = 2, .serverTime = t,
-                                 .text = QStringLiteral("{\"image_path\":\"expired-image.jpg\"}")});
+  const qint64 atT = addMessage(
+      {.room = room, .kind = 2, .serverTime = t, .text = QStringLiteral("{\"image_path\":\"expired-image.jpg\"}")});
   const qint64 localBefore = addMessage({.room = room, .time = t - 10});
   const qint64 hidden = addMessage({.room = room, .kind = 400, .show = 0, .serverTime = t - 50});
   const qint64 laterNoDue = addMessage({.room = room, .serverTime = t + 10});
@@ -477,8 +481,8 @@ TEST_F(ChatRoomRecordTest, ListAllSkipsHiddenAndContactlessRoomsAndFillsCounts) 
   const qint64 a = addContact(QStringLiteral("olga"));
   const qint64 b = addContact(QStringLiteral("pete"));
   const qint64 person = addRoom(a, 0);
-  addRoom(b, 1);                      // type 1 without last message: skipped
-  addRoom(QVariant(), 0);             // no contact: skipped
+  addRoom(b, 1);           // type 1 without last message: skipped
+  addRoom(QVariant(), 0);  // no contact: skipped
   const qint64 news = addRoom(a, 2);
   const qint64 msg = addMessage({.room = person, .readCount = 0});
   addMessage({.room = person, .status = 1, .owner = accountName, .fromDevice = 1});

@@ -27,8 +27,9 @@ struct Row {
 
 qint64 add(Connection& db, const Row& r) {
   EXPECT_TRUE(db.executeUpdate(
-      QStringLiteral("INSERT INTO Contact (account_name, display_name, friend, block, favorite, edit_display_name, "
-                     "confirm_date, isDelete, new_friend, server_business_account_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 8)"),
+      QStringLiteral(
+          "INSERT INTO Contact (account_name, display_name, friend, block, favorite, edit_display_name, "
+          "confirm_date, isDelete, new_friend, server_business_account_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 8)"),
       {r.name, r.display, r.isFriend, r.block, r.favorite, r.edit, r.confirm, r.isDelete, r.newFriend}));
   return db.lastInsertRowId();
 }
@@ -48,12 +49,16 @@ TEST_F(ContactQueriesTest, LookupsByIdentifier) {
   qint64 removed = 0;
   inDB([&](Connection& db) {
     ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Contact (user_id, display_name) VALUES (7, 'nameless')")));
-    ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Contact (user_id, account_name, display_name) VALUES (8, 'x', 'first')")));
-    ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Contact (user_id, account_name, display_name) VALUES (8, 'y', 'second')")));
+    ASSERT_TRUE(db.executeUpdate(
+        QStringLiteral("INSERT INTO Contact (user_id, account_name, display_name) VALUES (8, 'x', 'first')")));
+    ASSERT_TRUE(db.executeUpdate(
+        QStringLiteral("INSERT INTO Contact (user_id, account_name, display_name) VALUES (8, 'y', 'second')")));
     named = add(db, Row{QStringLiteral("friend1")});
     removed = add(db, Row{QStringLiteral("gone")});
-    ASSERT_TRUE(db.executeUpdate(QStringLiteral("UPDATE Contact SET server_business_account_id = 31 WHERE id = ?"), {named}));
-    ASSERT_TRUE(db.executeUpdate(QStringLiteral("UPDATE Contact SET server_business_account_id = NULL WHERE id <> ?"), {named}));
+    ASSERT_TRUE(
+        db.executeUpdate(QStringLiteral("UPDATE Contact SET server_business_account_id = 31 WHERE id = ?"), {named}));
+    ASSERT_TRUE(db.executeUpdate(QStringLiteral("UPDATE Contact SET server_business_account_id = NULL WHERE id <> ?"),
+                                 {named}));
     add(db, Row{QStringLiteral("hidden"), false});
 
     EXPECT_EQ(Contact::readByUserID(7, db)->displayName, QStringLiteral("nameless"));
@@ -75,8 +80,8 @@ TEST_F(ContactQueriesTest, AutoAddNameTests) {
   const QString sixtyOne(61, QLatin1Char('b'));
   struct Case {
     QString name;
-    bool general;   // general form inserts
-    bool custom;    // custom-id form inserts
+    bool general;    // general form inserts
+    bool custom;     // custom-id form inserts
     QString stored;  // the stored name when inserted
   };
   const QList<Case> cases{
@@ -170,8 +175,8 @@ TEST_F(ContactQueriesTest, BotAutoAdd) {
 
 TEST_F(ContactQueriesTest, DisplayNameAndPhotoKeyLookups) {
   AccountPreferenceManager::instance().setDisplayName(QStringLiteral("Me Myself"), accountName);
-  AccountPreferenceManager::instance().setAccountPreference(QStringLiteral("mypk"), QStringLiteral("K_PREF_ACCOUNT_PHOTO_KEY"),
-                                                            accountName);
+  AccountPreferenceManager::instance().setAccountPreference(QStringLiteral("mypk"),
+                                                            QStringLiteral("K_PREF_ACCOUNT_PHOTO_KEY"), accountName);
   inDB([&](Connection& db) {
     add(db, Row{accountName, true, false, false, QStringLiteral("row edit")});
     add(db, Row{QStringLiteral("quinn"), true, false, false, QStringLiteral("Q")});

@@ -27,7 +27,8 @@ QVariantMap row(Connection& db, qint64 id) {
   return values;
 }
 
-qint64 insertRow(Connection& db, const QString& name, const QString& extraColumns = {}, const QVariantList& extra = {}) {
+qint64 insertRow(Connection& db, const QString& name, const QString& extraColumns = {},
+                 const QVariantList& extra = {}) {
   QString sql = QStringLiteral("INSERT INTO Contact (account_name") + extraColumns + QStringLiteral(") VALUES (?");
   for (qsizetype i = 0; i < extra.size(); ++i) sql += QStringLiteral(", ?");
   QVariantList args{name};
@@ -39,11 +40,11 @@ qint64 insertRow(Connection& db, const QString& name, const QString& extraColumn
 // Counts the notifications of one name while it lives.
 struct NotificationRecorder {
   explicit NotificationRecorder(const char* name) {
-    token = platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(name), {}, nullptr, [this](const platform::Notification& n) {
-          std::lock_guard lock(mutex);
-          userInfos.append(n.userInfo);
-        });
+    token = platform::NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(name), {}, nullptr,
+                                                                      [this](const platform::Notification& n) {
+                                                                        std::lock_guard lock(mutex);
+                                                                        userInfos.append(n.userInfo);
+                                                                      });
   }
   ~NotificationRecorder() { platform::NotificationCenter::defaultCenter().removeObserver(token); }
   QList<QVariantMap> received() {
@@ -126,7 +127,8 @@ TEST_F(ContactRecordTest, FullWriteTouchesOnlyItsColumns) {
   ASSERT_TRUE(contact.create());
   inDB([&](Connection& db) {
     ASSERT_TRUE(db.executeUpdate(
-        QStringLiteral("UPDATE Contact SET remark = 'note', have_key = 1, pq_version = 3, status_message = 'bio' WHERE id = ?"),
+        QStringLiteral(
+            "UPDATE Contact SET remark = 'note', have_key = 1, pq_version = 3, status_message = 'bio' WHERE id = ?"),
         {*contact.contactId()}));
   });
   contact.displayName = QStringLiteral("Bob");
@@ -159,7 +161,8 @@ TEST_F(ContactRecordTest, CreateModelsKeepsIdsZeroesKeysAndSurvivesAClash) {
     c->encodeHashID = 1234;
     return c;
   };
-  Contact::createModels({make(10, QStringLiteral("a")), make(10, QStringLiteral("clash")), make(12, QStringLiteral("c"))});
+  Contact::createModels(
+      {make(10, QStringLiteral("a")), make(10, QStringLiteral("clash")), make(12, QStringLiteral("c"))});
   EXPECT_TRUE(log.contains(QStringLiteral("createModels -- create Contact fail -- clash")));
   inDB([&](Connection& db) {
     EXPECT_EQ(row(db, 10).value(QStringLiteral("account_name")).toString(), QStringLiteral("a"));
@@ -174,9 +177,9 @@ TEST_F(ContactRecordTest, DerivedAnswers) {
     bool bot;
     bool hideout;
   };
-  for (const Case& c : {Case{QStringLiteral("@"), true, false}, Case{QString(), false, false},
-                        Case{QStringLiteral(""), false, false}, Case{QStringLiteral("#secretbase_me"), false, true},
-                        Case{QStringLiteral("bob@x"), false, false}}) {
+  for (const Case& c :
+       {Case{QStringLiteral("@"), true, false}, Case{QString(), false, false}, Case{QStringLiteral(""), false, false},
+        Case{QStringLiteral("#secretbase_me"), false, true}, Case{QStringLiteral("bob@x"), false, false}}) {
     Contact contact;
     contact.accountName = c.name;
     EXPECT_EQ(contact.isBotAccount(), c.bot) << c.name.toStdString();
@@ -274,8 +277,8 @@ TEST_F(ContactRecordTest, CopyCarriesTheRowButNotTheExtras) {
 TEST_F(ContactRecordTest, DictionaryForms) {
   const QVariantMap empty = Contact().toDictionary();
   EXPECT_EQ(QSet<QString>(empty.keyBegin(), empty.keyEnd()),
-            (QSet<QString>{"favorite", "friend", "mute", "no_read", "new_friend", "have_key", "burn_msg_switch", "block",
-                           "status"}));
+            (QSet<QString>{"favorite", "friend", "mute", "no_read", "new_friend", "have_key", "burn_msg_switch",
+                           "block", "status"}));
 
   Contact contact;
   contact.setID(9);
@@ -310,19 +313,84 @@ TEST_F(ContactRecordTest, SingleColumnWritesHitTheirColumnAndFlags) {
     QVariant expected;
   };
   const QList<Case> cases{
-      {"friend", [&] { contact.isFriend = true; contact.updateFriend(); }, 1},
-      {"edit_display_name", [&] { contact.editDisplayName = QStringLiteral("G"); contact.updateEditDisplayName(); }, "G"},
-      {"remark", [&] { contact.remark = QStringLiteral("note"); contact.updateRemark(); }, "note"},
-      {"photo_key", [&] { contact.photoKey = QStringLiteral("p1"); contact.updatePhotoKey(); }, "p1"},
-      {"favorite", [&] { contact.favorite = true; contact.updateFavorite(); }, 1},
-      {"block", [&] { contact.isBlock = true; contact.updateBlock(); }, 1},
-      {"text_bubble_color", [&] { contact.textBubbleColor = 7; contact.updateTextBubbleColor(); }, 7},
-      {"read_to_delete_second", [&] { contact.readToDeleteTime = 30; contact.updateReadDeleteTime(); }, 30},
-      {"encode_hash_id", [&] { contact.encodeHashID = 1690000000001; contact.updateEncdeHashID(); }, QVariant::fromValue(qint64(1690000000001))},
-      {"server_business_account_id", [&] { contact.serverBusinessAccountID = 55; contact.updateServerBusinessAccountID(); }, 55},
-      {"pq_version", [&] { contact.pqVersion = 2; contact.updatePQVersion(); }, 2},
-      {"pq_key_version", [&] { contact.pqKeyVersion = 5; contact.updatePQKeyVersion(); }, 5},
-      {"user_id", [&] { contact.userId = 99; contact.updateUserId(); }, 99},
+      {"friend",
+       [&] {
+         contact.isFriend = true;
+         contact.updateFriend();
+       },
+       1},
+      {"edit_display_name",
+       [&] {
+         contact.editDisplayName = QStringLiteral("G");
+         contact.updateEditDisplayName();
+       },
+       "G"},
+      {"remark",
+       [&] {
+         contact.remark = QStringLiteral("note");
+         contact.updateRemark();
+       },
+       "note"},
+      {"photo_key",
+       [&] {
+         contact.photoKey = QStringLiteral("p1");
+         contact.updatePhotoKey();
+       },
+       "p1"},
+      {"favorite",
+       [&] {
+         contact.favorite = true;
+         contact.updateFavorite();
+       },
+       1},
+      {"block",
+       [&] {
+         contact.isBlock = true;
+         contact.updateBlock();
+       },
+       1},
+      {"text_bubble_color",
+       [&] {
+         contact.textBubbleColor = 7;
+         contact.updateTextBubbleColor();
+       },
+       7},
+      {"read_to_delete_second",
+       [&] {
+         contact.readToDeleteTime = 30;
+         contact.updateReadDeleteTime();
+       },
+       30},
+      {"encode_hash_id",
+       [&] {
+         contact.encodeHashID = 1690000000001;
+         contact.updateEncdeHashID();
+       },
+       QVariant::fromValue(qint64(1690000000001))},
+      {"server_business_account_id",
+       [&] {
+         contact.serverBusinessAccountID = 55;
+         contact.updateServerBusinessAccountID();
+       },
+       55},
+      {"pq_version",
+       [&] {
+         contact.pqVersion = 2;
+         contact.updatePQVersion();
+       },
+       2},
+      {"pq_key_version",
+       [&] {
+         contact.pqKeyVersion = 5;
+         contact.updatePQKeyVersion();
+       },
+       5},
+      {"user_id",
+       [&] {
+         contact.userId = 99;
+         contact.updateUserId();
+       },
+       99},
   };
   for (const Case& c : cases) {
     c.write();
@@ -370,12 +438,12 @@ TEST_F(ContactRecordTest, FailedWritesLogTheirTextsAndStillSetFlags) {
   contact.updateFriend();  // no line
   inDB([&](Connection& db) { contact.updateIsDelete(db); });
   EXPECT_EQ(log.lines(QStringLiteral("Contact ")),
-            (QStringList{"Contact updateBlock fail", "Contact updateStatus fail", "Contact text_bubble_color fail color:3",
-                         "Contact updateMsgDeleteTime fail", "Contact updateReadDeleteTime fail",
-                         "Contact updateupdateBurnMsgSwitch fail", "Contact updateBurnMsgSwitchAndReadDeleteTime fail",
-                         "Contact updateEncdeHashID fail", "Contact default_key_create_date fail",
-                         "Contact server_business_account_id fail", "Contact PQVersion fail",
-                         "Contact PQKeyVersion fail", "Contact updateIsDelete fail"}));
+            (QStringList{"Contact updateBlock fail", "Contact updateStatus fail",
+                         "Contact text_bubble_color fail color:3", "Contact updateMsgDeleteTime fail",
+                         "Contact updateReadDeleteTime fail", "Contact updateupdateBurnMsgSwitch fail",
+                         "Contact updateBurnMsgSwitchAndReadDeleteTime fail", "Contact updateEncdeHashID fail",
+                         "Contact default_key_create_date fail", "Contact server_business_account_id fail",
+                         "Contact PQVersion fail", "Contact PQKeyVersion fail", "Contact updateIsDelete fail"}));
   inDB([&](Connection& db) { EXPECT_EQ(row(db, *contact.contactId()).value(QStringLiteral("block")).toInt(), 0); });
 }
 
@@ -411,9 +479,10 @@ TEST_F(ContactRecordTest, RemovalBlanksNamesAndKeysBeforeDeleting) {
     first = insertRow(db, QStringLiteral("judy"), cols, values);
     second = insertRow(db, QStringLiteral("ken"), cols, values);
     ASSERT_TRUE(db.executeUpdate(QStringLiteral("CREATE TABLE gone (v TEXT)")));
-    ASSERT_TRUE(db.executeUpdate(QStringLiteral(
-        "CREATE TRIGGER seen BEFORE DELETE ON Contact BEGIN INSERT INTO gone VALUES (OLD.account_name || OLD.display_name "
-        "|| OLD.uuid || OLD.email || OLD.pub_key || OLD.pri_key || OLD.key_serial); END")));
+    ASSERT_TRUE(db.executeUpdate(
+        QStringLiteral("CREATE TRIGGER seen BEFORE DELETE ON Contact BEGIN INSERT INTO gone VALUES (OLD.account_name "
+                       "|| OLD.display_name "
+                       "|| OLD.uuid || OLD.email || OLD.pub_key || OLD.pri_key || OLD.key_serial); END")));
   });
   Contact::readByContactDBId(first)->deleteRecord();
   inDB([&](Connection& db) {
@@ -456,8 +525,8 @@ TEST_F(ContactRecordTest, JsonMemberFillsOnlyItsFields) {
   Contact contact;
   contact.remark = QStringLiteral("kept");
   contact.editDisplayName = QStringLiteral("ignored for the key");
-  contact.setDataWithJSON(QJsonObject{{"userName", "member1"}, {"displayName", "Member"}, {"userId", 42},
-                                      {"photoKey", "pk"}});
+  contact.setDataWithJSON(
+      QJsonObject{{"userName", "member1"}, {"displayName", "Member"}, {"userId", 42}, {"photoKey", "pk"}});
   EXPECT_EQ(contact.accountName, QStringLiteral("member1"));
   EXPECT_EQ(contact.userId, 42);
   EXPECT_EQ(contact.photoKey, QStringLiteral("pk"));

@@ -68,8 +68,8 @@ TEST_F(FeedbackMessageTest, SecondInsertOfAGlobalIdFailsAndLogsFail) {
     EXPECT_FALSE(reaction<FeedbackMessage>(1, 9, QStringLiteral("bob"), 20)->createWithDB(db));
   });
   EXPECT_EQ(count(QStringLiteral("FeedbackMessge")), 1);
-  EXPECT_EQ(log.lines(QStringLiteral("create ")),
-            (QStringList{QStringLiteral("create FeedbackMessge - sccess"), QStringLiteral("create FeedbackMessge - fail")}));
+  EXPECT_EQ(log.lines(QStringLiteral("create ")), (QStringList{QStringLiteral("create FeedbackMessge - sccess"),
+                                                               QStringLiteral("create FeedbackMessge - fail")}));
 }
 
 TEST_F(FeedbackMessageTest, ReactionsOnAMessageNewestFirstAndNewestPerMember) {

@@ -79,8 +79,8 @@ TEST_F(TagRoomTest, PageFilterLeavesOutUnfinishedDeviceZeroMessagesOfTheSender) 
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     inDB([](Connection& db) { db.executeUpdate("DELETE FROM BroadcastMessage", {}); });
-    BroadcastChatPtr chat = at(1, test.kind, test.status, test.ownRow ? accountName : QStringLiteral("someone"),
-                               test.fromDevice);
+    BroadcastChatPtr chat =
+        at(1, test.kind, test.status, test.ownRow ? accountName : QStringLiteral("someone"), test.fromDevice);
     if (QString::fromLatin1(test.name) == QLatin1String("hidden row")) {
       chat->show = 0;
       chat->update();
@@ -94,9 +94,9 @@ TEST_F(TagRoomTest, PageFilterLeavesOutUnfinishedDeviceZeroMessagesOfTheSender) 
 TEST_F(TagRoomTest, FailedMessagesOfTheSender) {
   BroadcastChatPtr video = at(1, 6, 404, accountName, 0);
   BroadcastChatPtr text = at(2, 0, 1, accountName, 0);
-  at(3, 6, 404, accountName, 1);          // written by this client: never in the failed list
+  at(3, 6, 404, accountName, 1);  // written by this client: never in the failed list
   at(4, 0, 1, QStringLiteral("someone"), 0);
-  at(5, 0, 2, accountName, 0);            // sent
+  at(5, 0, 2, accountName, 0);  // sent
   EXPECT_EQ(ids(tag.loadExpiredMessages(accountName)), ids({text, video}));
 
   // A contact card counts for the test but is not listed.

@@ -178,9 +178,9 @@ TEST_F(TagTest, SynchronisationKeepsExactlyTheServerList) {
   });
   LogCapture log;
   inDB([&](Connection& db) {
-    synchronise(db, {serverTag(1, "friends", {target(10, 1, "ann-server")}),          // bob removed
+    synchronise(db, {serverTag(1, "friends", {target(10, 1, "ann-server")}),                  // bob removed
                      serverTag(2, "new name", {target(12, 2, ""), target(13, 0, "helper")}),  // renamed, bot added
-                     serverTag(4, "fresh", {target(11, 1, "bob")})});                  // new tag; tag 3 gone
+                     serverTag(4, "fresh", {target(11, 1, "bob")})});                         // new tag; tag 3 gone
   });
   inDB([&](Connection& db) {
     const QList<TagPtr> tags = Tag::listAllWithDB(db);
@@ -200,7 +200,8 @@ TEST_F(TagTest, SynchronisationKeepsExactlyTheServerList) {
   EXPECT_EQ(count("TagContact"), 4);
   const QStringList lines = log.lines();
   ASSERT_GE(lines.size(), 4);
-  EXPECT_EQ(lines.mid(0, 2), (QStringList{"update Tag set all unsync - sccess", "update TagContact set all unsync - sccess"}));
+  EXPECT_EQ(lines.mid(0, 2),
+            (QStringList{"update Tag set all unsync - sccess", "update TagContact set all unsync - sccess"}));
   EXPECT_EQ(lines.mid(lines.size() - 2),
             (QStringList{"delete Tag delete unsync - sccess", "delete TagContact delete unsync - sccess"}));
 }

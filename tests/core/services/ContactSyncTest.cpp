@@ -7,11 +7,11 @@
 #include <atomic>
 #include <mutex>
 
+#include "RecordTestSupport.h"
 #include "ServiceEmulator.h"
 #include "TestSupport.h"
 #include "core/api/DomainConfig.h"
 #include "core/database/DataBaseManager.h"
-#include "RecordTestSupport.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/services/ContactServerSync.h"
@@ -26,7 +26,9 @@ namespace {
 const QString kToken = QStringLiteral("sync-login-token");
 constexpr qint64 kUserId = 31;
 
-QJsonArray parseArray(const char* json) { return QJsonDocument::fromJson(json).array(); }
+QJsonArray parseArray(const char* json) {
+  return QJsonDocument::fromJson(json).array();
+}
 
 // Notifications posted while an instance lives: name, user info and whether on the main thread.
 class Posted {
@@ -179,8 +181,9 @@ TEST_F(ContactSyncTest, MergeWritesEveryEntryFieldAndKeepsTheHideout) {
     c.accountName = "dave";
     c.displayName = "Dave";
   });
-  emulator->control("contacts.setBot", {{"name", "@newbot"}, {"accountId", 77}, {"keyVer", 3},
-                                        {"displayName", "New Bot"}, {"photo", "newbot-photo"}});
+  emulator->control(
+      "contacts.setBot",
+      {{"name", "@newbot"}, {"accountId", 77}, {"keyVer", 3}, {"displayName", "New Bot"}, {"photo", "newbot-photo"}});
   std::atomic<int> chatKeyAsks{0};
   ContactServerSync::setBusinessAccountChatKeyUpdater(
       [&](std::optional<qint64> id, std::optional<qint64> ver, const QString& name) {
@@ -220,7 +223,7 @@ TEST_F(ContactSyncTest, MergeWritesEveryEntryFieldAndKeepsTheHideout) {
   EXPECT_EQ(carol->status, 1);
   EXPECT_FALSE(carol->isBlock);
   EXPECT_TRUE(carol->favorite);
-  EXPECT_FALSE(column("carol", "photo_key").isValid());         // absent "photo" clears it
+  EXPECT_FALSE(column("carol", "photo_key").isValid());          // absent "photo" clears it
   EXPECT_FALSE(column("carol", "edit_display_name").isValid());  // absent "displayName" clears it
   EXPECT_EQ(carol->remark, "old remark");                        // absent "remark" keeps it
   EXPECT_EQ(carol->textBubbleColor, 5);                          // absent colour keeps it
@@ -340,8 +343,11 @@ TEST_F(ContactSyncTest, FailuresAndEmptyListsChangeNothing) {
     QJsonObject script;
   };
   const std::vector<Case> failures = {
-      {"service error", {{"path", "/brisvane/v2/user/contact"}, {"json", QJsonObject{{"status", 3}, {"contacts", parseArray(R"([{"name":"x","status":1}])")}}}}},
-      {"server failure", {{"path", "/brisvane/v2/user/contact"}, {"status", 503}, {"json", QJsonObject{{"status", 1}}}}},
+      {"service error",
+       {{"path", "/brisvane/v2/user/contact"},
+        {"json", QJsonObject{{"status", 3}, {"contacts", parseArray(R"([{"name":"x","status":1}])")}}}}},
+      {"server failure",
+       {{"path", "/brisvane/v2/user/contact"}, {"status", 503}, {"json", QJsonObject{{"status", 1}}}}},
       {"not json", {{"path", "/brisvane/v2/user/contact"}, {"status", 200}, {"body", "<html>"}}},
   };
   for (const Case& c : failures) {
@@ -386,8 +392,8 @@ TEST_F(ContactSyncTest, BotRefreshDeletesGoneBotsWithTheirRoom) {
   const auto botRooms = [&] {
     int rooms = -1;
     inDB([&](Connection& db) {
-      database::ResultSet rs = db.executeQuery("SELECT COUNT(*) AS n FROM ChatRoom WHERE contact_id = ? AND type = 3",
-                                               {*bot->contactId()});
+      database::ResultSet rs =
+          db.executeQuery("SELECT COUNT(*) AS n FROM ChatRoom WHERE contact_id = ? AND type = 3", {*bot->contactId()});
       if (rs.next()) rooms = rs.intForColumn(QStringLiteral("n"));
       rs.close();
     });
@@ -414,8 +420,9 @@ TEST_F(ContactSyncTest, BotRefreshRetriesAfterAFailure) {
     c.displayName = "Flaky";
     c.photoKey = "same-photo";
   });
-  emulator->control("contacts.setBot",
-                    {{"name", "flaky"}, {"accountId", 21}, {"keyVer", 1}, {"displayName", "Flaky"}, {"photo", "same-photo"}});
+  emulator->control(
+      "contacts.setBot",
+      {{"name", "flaky"}, {"accountId", 21}, {"keyVer", 1}, {"displayName", "Flaky"}, {"photo", "same-photo"}});
   emulator->respond({{"prefix", "/user/"}, {"status", 502}, {"json", QJsonObject{{"status", 0}}}});
   ContactServerSync::updateBotAccountInfoFromServer(bot);
   ASSERT_TRUE(emulator->waitForRequests("/user/", 1));
@@ -423,8 +430,8 @@ TEST_F(ContactSyncTest, BotRefreshRetriesAfterAFailure) {
   EXPECT_EQ(emulator->requests("/user/").size(), 1);
   EXPECT_EQ(column("@flaky", "server_business_account_id").toLongLong(), 0);
   // The retry 5 s later succeeds; an unchanged photo key is neither written nor uncached.
-  ASSERT_TRUE(testsupport::spinUntil(
-      [&] { return column("@flaky", "server_business_account_id").toLongLong() == 21; }, 9000));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return column("@flaky", "server_business_account_id").toLongLong() == 21; }, 9000));
   EXPECT_EQ(emulator->requests("/user/").size(), 2);
   EXPECT_TRUE(removedKeys().isEmpty());
   testsupport::spinFor(300);

@@ -52,7 +52,9 @@ std::optional<PQEncryptKey> fetchAndOpen(const QString& peer) {
   Result<std::pair<qint64, std::optional<PQEncryptKey>>> result;
   auto done = result.completion();
   KeyExchangeManager::create()->getEncryptedSecretWithReceiver(
-      peer, [done](qint64 status, const std::optional<PQEncryptKey>& key) { done({status, key}); });
+      peer, [done](qint64 status, const std::optional<PQEncryptKey>& key) {
+        done({status, key});
+      });
   const auto got = result.wait();
   EXPECT_TRUE(got.has_value());
   if (!got) return std::nullopt;
@@ -119,7 +121,8 @@ TEST_F(KeyExchangeEndToEndTest, AliceDepositsBobOpensAndTheirMessagesDecrypt) {
     ++passed;
     ASSERT_TRUE(testsupport::spinUntil([&] { return log.count(KeyExchangeManager::kLogKeyOk) == passed; }))
         << account.toStdString();
-    ASSERT_TRUE(testsupport::spinUntil([&] { return !AccountPreferenceManager::instance().getECPubkeyByAccountName(account).isEmpty(); }));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return !AccountPreferenceManager::instance().getECPubkeyByAccountName(account).isEmpty(); }));
   }
   EXPECT_EQ(AccountPreferenceManager::instance().getAccountKyberKemPubkeyByAccountName("alice"), alice.kemPublic);
   EXPECT_EQ(AccountPreferenceManager::instance().getECPubkeyByAccountName("bob"), bob.ecPublic);
@@ -132,12 +135,13 @@ TEST_F(KeyExchangeEndToEndTest, AliceDepositsBobOpensAndTheirMessagesDecrypt) {
   ASSERT_TRUE(bobKeys && !bobKeys->isEmpty());
   const kextest::Exchange exchange = kextest::buildExchange(
       bobKeys->value("ecdh").toString(), bobKeys->value("kem").toString(), bobKeys->value("pqVersion").toInteger(),
-      AccountPreferenceManager::instance().getECPrikeyByAccountName("alice"), AccountPreferenceManager::instance().getAccountKyberKemPubkeyByAccountName("alice"),
+      AccountPreferenceManager::instance().getECPrikeyByAccountName("alice"),
+      AccountPreferenceManager::instance().getAccountKyberKemPubkeyByAccountName("alice"),
       AccountPreferenceManager::instance().getPQVersionByAccountName("alice"));
   Result<qint64> deposited;
   KeyExchangeManager::instance()->uploadEncapedKeyWithReceiver("bob", exchange.cipher, exchange.creatorCipher,
-                                                              kBobVersion, kAliceVersion, exchange.encryptedSecret,
-                                                              deposited.completion());
+                                                               kBobVersion, kAliceVersion, exchange.encryptedSecret,
+                                                               deposited.completion());
   ASSERT_EQ(deposited.wait(), std::optional<qint64>(1));
   const QJsonArray deposits = emulator->control("pqkeys.deposits").toArray();
   ASSERT_EQ(deposits.size(), 1);
@@ -161,13 +165,17 @@ TEST_F(KeyExchangeEndToEndTest, AliceDepositsBobOpensAndTheirMessagesDecrypt) {
   const qint64 combined = kAliceVersion + kBobVersion;
   PQEncryptKey bobRow;
   bobRow.getContactPQKeyWithContactName("alice", combined);
-  EXPECT_EQ(storedRows(), (QList<QVariantMap>{{{"contact_name", "alice"}, {"self_version", kBobVersion},
-                                                {"contact_version", kAliceVersion}, {"pq_key_version", combined}}}));
+  EXPECT_EQ(storedRows(), (QList<QVariantMap>{{{"contact_name", "alice"},
+                                               {"self_version", kBobVersion},
+                                               {"contact_version", kAliceVersion},
+                                               {"pq_key_version", combined}}}));
   signIn("alice");
   PQEncryptKey aliceRow;
   aliceRow.getContactPQKeyWithContactName("bob", combined);
-  EXPECT_EQ(storedRows(), (QList<QVariantMap>{{{"contact_name", "bob"}, {"self_version", kAliceVersion},
-                                                {"contact_version", kBobVersion}, {"pq_key_version", combined}}}));
+  EXPECT_EQ(storedRows(), (QList<QVariantMap>{{{"contact_name", "bob"},
+                                               {"self_version", kAliceVersion},
+                                               {"contact_version", kBobVersion},
+                                               {"pq_key_version", combined}}}));
   ASSERT_FALSE(aliceRow.kemSecret.isEmpty());
   ASSERT_FALSE(aliceRow.ecdhSecret.isEmpty());
   EXPECT_EQ(aliceRow.kemSecret, bobRow.kemSecret);
@@ -187,8 +195,9 @@ TEST_F(KeyExchangeEndToEndTest, AliceDepositsBobOpensAndTheirMessagesDecrypt) {
   ASSERT_FALSE(sealed.isEmpty());
   EXPECT_EQ(HashKey::decodeStr(sealed, contentKey, bobMessageKey, 10), text);
   const QString reply = QStringLiteral("{\"text\":\"hi alice\"}");
-  EXPECT_EQ(HashKey::decodeStr(HashKey::encodeStr(reply, bobMessageKey, contentKey, 10), contentKey, aliceMessageKey, 10),
-            reply);
+  EXPECT_EQ(
+      HashKey::decodeStr(HashKey::encodeStr(reply, bobMessageKey, contentKey, 10), contentKey, aliceMessageKey, 10),
+      reply);
 
   EXPECT_TRUE(logouts.accounts().isEmpty());
 
@@ -203,7 +212,8 @@ TEST_F(KeyExchangeEndToEndTest, AliceDepositsBobOpensAndTheirMessagesDecrypt) {
   expectNotLogged(lines, "X25519 shared secret", aliceRow.ecdhSecret);
   expectNotLogged(lines, "creator shared secret",
                   QString::fromLatin1(QByteArray::fromHex(exchange.creatorSecretHex.toLatin1()).toBase64()));
-  expectNotLogged(lines, "message key", QString::fromLatin1(QByteArray::fromHex(aliceMessageKey.toLatin1()).toBase64()));
+  expectNotLogged(lines, "message key",
+                  QString::fromLatin1(QByteArray::fromHex(aliceMessageKey.toLatin1()).toBase64()));
   for (const QString& line : lines) EXPECT_FALSE(line.contains(aliceMessageKey)) << line.toStdString();
 }
 

@@ -91,20 +91,39 @@ struct CheckCase {
 TEST_F(KeyExchangeManagerTest, CheckOutcomes) {
   const QList<CheckCase> cases = {
       {.name = "keys match", .line = KeyExchangeManager::kLogKeyOk, .publicKeysStored = true},
-      {.name = "nothing published, nothing stored", .storeEc = false, .storeKem = false, .storedVersion = 0,
-       .publishedVersion = 0, .line = KeyExchangeManager::kLogPQVersionZero},
-      {.name = "nothing published", .publishedVersion = 0, .foreignEc = true,
+      {.name = "nothing published, nothing stored",
+       .storeEc = false,
+       .storeKem = false,
+       .storedVersion = 0,
+       .publishedVersion = 0,
        .line = KeyExchangeManager::kLogPQVersionZero},
-      {.name = "only the ML-KEM key stored", .storeEc = false, .line = KeyExchangeManager::kLogNoPrivateKey,
+      {.name = "nothing published",
+       .publishedVersion = 0,
+       .foreignEc = true,
+       .line = KeyExchangeManager::kLogPQVersionZero},
+      {.name = "only the ML-KEM key stored",
+       .storeEc = false,
+       .line = KeyExchangeManager::kLogNoPrivateKey,
        .logout = true},
-      {.name = "only the X25519 key stored", .storeKem = false, .line = KeyExchangeManager::kLogNoPrivateKey,
+      {.name = "only the X25519 key stored",
+       .storeKem = false,
+       .line = KeyExchangeManager::kLogNoPrivateKey,
        .logout = true},
-      {.name = "X25519 key of another pair", .foreignEc = true, .line = KeyExchangeManager::kLogClearAndLogout,
-       .cleared = true, .logout = true},
-      {.name = "ML-KEM key of another pair", .foreignKem = true, .line = KeyExchangeManager::kLogClearAndLogout,
-       .cleared = true, .logout = true},
-      {.name = "another version of the same keys", .storedVersion = 3,
-       .line = KeyExchangeManager::kLogClearAndLogout, .cleared = true, .logout = true},
+      {.name = "X25519 key of another pair",
+       .foreignEc = true,
+       .line = KeyExchangeManager::kLogClearAndLogout,
+       .cleared = true,
+       .logout = true},
+      {.name = "ML-KEM key of another pair",
+       .foreignKem = true,
+       .line = KeyExchangeManager::kLogClearAndLogout,
+       .cleared = true,
+       .logout = true},
+      {.name = "another version of the same keys",
+       .storedVersion = 3,
+       .line = KeyExchangeManager::kLogClearAndLogout,
+       .cleared = true,
+       .logout = true},
   };
   const AccountKeys own = AccountKeys::generate();
   const AccountKeys other = AccountKeys::generate();
@@ -138,7 +157,9 @@ TEST_F(KeyExchangeManagerTest, CheckOutcomes) {
       ASSERT_TRUE(testsupport::spinUntil([&] { return !logouts.accounts().isEmpty(); }));
     }
     if (c.publicKeysStored) {
-      ASSERT_TRUE(testsupport::spinUntil([&] { return !AccountPreferenceManager::instance().getAccountKyberKemPubkeyByAccountName(account).isEmpty(); }));
+      ASSERT_TRUE(testsupport::spinUntil([&] {
+        return !AccountPreferenceManager::instance().getAccountKyberKemPubkeyByAccountName(account).isEmpty();
+      }));
     }
 
     // What the directory was asked: the account's own keys, every flag on, with its token.
@@ -159,8 +180,10 @@ TEST_F(KeyExchangeManagerTest, CheckOutcomes) {
       EXPECT_EQ(AccountPreferenceManager::instance().getAccountKyberKemPrikeyByAccountName(account), storedKem);
     }
     // The public keys are copied only after both self-tests passed.
-    EXPECT_EQ(AccountPreferenceManager::instance().getECPubkeyByAccountName(account), c.publicKeysStored ? own.ecPublic : "");
-    EXPECT_EQ(AccountPreferenceManager::instance().getAccountKyberKemPubkeyByAccountName(account), c.publicKeysStored ? own.kemPublic : "");
+    EXPECT_EQ(AccountPreferenceManager::instance().getECPubkeyByAccountName(account),
+              c.publicKeysStored ? own.ecPublic : "");
+    EXPECT_EQ(AccountPreferenceManager::instance().getAccountKyberKemPubkeyByAccountName(account),
+              c.publicKeysStored ? own.kemPublic : "");
     // The check never changes the stored version.
     EXPECT_EQ(AccountPreferenceManager::instance().getPQVersionByAccountName(account), c.storedVersion);
     if (c.publicKeysStored) {
@@ -187,8 +210,8 @@ TEST_F(KeyExchangeManagerTest, CheckIgnoresUnusableRepliesAndUnknownAccounts) {
   const QList<QJsonObject> scripts = {
       {{"status", 500}, {"body", "not json"}},
       {{"status", 200}, {"json", QJsonObject{{"status", 1}, {"ecdh", own.ecPublic}, {"kem", own.kemPublic}}}},
-      {{"status", 200}, {"json", QJsonObject{{"status", 1}, {"pqVersion", "4"}, {"ecdh", own.ecPublic},
-                                              {"kem", own.kemPublic}}}},
+      {{"status", 200},
+       {"json", QJsonObject{{"status", 1}, {"pqVersion", "4"}, {"ecdh", own.ecPublic}, {"kem", own.kemPublic}}}},
       {{"status", 200}, {"json", QJsonObject{{"status", 1}, {"pqVersion", 4}, {"ecdh", own.ecPublic}}}},
       {{"status", 200}, {"json", QJsonArray{1, 2}}},
   };
@@ -219,9 +242,11 @@ TEST_F(KeyExchangeManagerTest, AReplyAfterTheManagerIsGoneDoesNothing) {
   const AccountKeys other = AccountKeys::generate();
   storeOwnKeys("alice", own, 4);
   publish("alice", other, 4);  // a mismatch, had anyone been left to see it
-  emulator->respond({{"path", kPublicKeyPath}, {"status", 200}, {"delayMs", 500},
-                     {"json", QJsonObject{{"status", 1}, {"pqVersion", 4}, {"ecdh", other.ecPublic},
-                                          {"kem", other.kemPublic}}}});
+  emulator->respond(
+      {{"path", kPublicKeyPath},
+       {"status", 200},
+       {"delayMs", 500},
+       {"json", QJsonObject{{"status", 1}, {"pqVersion", 4}, {"ecdh", other.ecPublic}, {"kem", other.kemPublic}}}});
   recordtest::LogCapture log;
   kextest::LogoutRecorder logouts;
   auto manager = KeyExchangeManager::create();
@@ -252,9 +277,13 @@ TEST_F(KeyExchangeManagerTest, AMissingKemLibraryIsAnErrorThatKeepsTheKeys) {
   EXPECT_FALSE(KeyExchangeManager::testKemDecryption(own.kemPublic, own.kemSecret));
 
   // Opening an exchange without the library calls nothing.
-  emulator->respond({{"path", kEncapedKeyPath}, {"status", 200},
-                     {"json", QJsonObject{{"status", 1}, {"targetUserECDHPublicKey", own.ecPublic}, {"isCreator", 0},
-                                          {"cipher", "Y2lwaGVy"}, {"receiverPQVersion", 4},
+  emulator->respond({{"path", kEncapedKeyPath},
+                     {"status", 200},
+                     {"json", QJsonObject{{"status", 1},
+                                          {"targetUserECDHPublicKey", own.ecPublic},
+                                          {"isCreator", 0},
+                                          {"cipher", "Y2lwaGVy"},
+                                          {"receiverPQVersion", 4},
                                           {"creatorPQVersion", 2}}}});
   SecretCalls calls;
   manager->getEncryptedSecretWithReceiver("bob", calls.completion());
@@ -323,8 +352,12 @@ TEST_F(KeyExchangeManagerTest, DepositReportsTheStatusOrZero) {
   ASSERT_TRUE(accepted.wait());
   EXPECT_EQ(std::get<0>(accepted.entries().at(0)), 1);
   const QJsonObject body = emulator->lastRequest(kEncapedKeyPath).value("json").toObject();
-  EXPECT_EQ(body, (QJsonObject{{"receiver", "bob"}, {"cipher", "Y2lwaGVy"}, {"creatorCipher", "c2VsZg=="},
-                               {"encryptedSecret", "c2VjcmV0"}, {"receiverPQVersion", 6}, {"creatorPQVersion", 4}}));
+  EXPECT_EQ(body, (QJsonObject{{"receiver", "bob"},
+                               {"cipher", "Y2lwaGVy"},
+                               {"creatorCipher", "c2VsZg=="},
+                               {"encryptedSecret", "c2VjcmV0"},
+                               {"receiverPQVersion", 6},
+                               {"creatorPQVersion", 4}}));
 
   struct Case {
     const char* name;
@@ -392,8 +425,8 @@ class KeyExchangeFetchTest : public KeyExchangeManagerTest {
     publish("alice", aliceKeys, 4);
     publish("bob", bobKeys, 6);
     // Alice created the exchange for bob.
-    exchange = kextest::buildExchange(bobKeys.ecPublic, bobKeys.kemPublic, 6, aliceKeys.ecPrivate,
-                                      aliceKeys.kemPublic, 4);
+    exchange =
+        kextest::buildExchange(bobKeys.ecPublic, bobKeys.kemPublic, 6, aliceKeys.ecPrivate, aliceKeys.kemPublic, 4);
   }
   // The directory's reply of the deposit as `asking` sees it.
   QJsonObject reply(bool creator) const {
@@ -434,8 +467,7 @@ TEST_F(KeyExchangeFetchTest, BothSidesOpenTheSameSecrets) {
   EXPECT_EQ(creator.ecdhSecret, exchange.creatorKey.ecdhSecret);
   EXPECT_EQ(creator.selfVersion, 4);
   EXPECT_EQ(creator.contactVersion, 6);
-  EXPECT_EQ(emulator->lastRequest(kEncapedKeyPath).value("query").toObject(),
-            (QJsonObject{{"targetUsername", "bob"}}));
+  EXPECT_EQ(emulator->lastRequest(kEncapedKeyPath).value("query").toObject(), (QJsonObject{{"targetUsername", "bob"}}));
 
   // Bob, the receiver: the same texts, his own version as self, the same sum.
   signIn("bob");
@@ -470,7 +502,7 @@ TEST_F(KeyExchangeFetchTest, RepliesThatCannotBeOpenedGiveZeroOrTheirStatusOrNot
 
   struct Case {
     const char* name;
-    QJsonValue json;  // undefined: a body that is not JSON
+    QJsonValue json;               // undefined: a body that is not JSON
     std::optional<qint64> status;  // none: no completion
   };
   const QList<Case> cases = {

@@ -58,7 +58,7 @@ inline Exchange buildExchange(const QString& receiverEcdh, const QString& receiv
   if (!pq) return out;
   const auto toReceiver = pq->kemEncapsulateWithPublicKey(QByteArray::fromBase64(receiverKem.toLatin1()));
   const auto ecdh = pq->computeX25519SharedSecretWithPrivateKey(QByteArray::fromBase64(creatorEcPrivate.toLatin1()),
-                                                                 QByteArray::fromBase64(receiverEcdh.toLatin1()));
+                                                                QByteArray::fromBase64(receiverEcdh.toLatin1()));
   const auto toCreator = pq->kemEncapsulateWithPublicKey(QByteArray::fromBase64(creatorKemPublic.toLatin1()));
   EXPECT_TRUE(toReceiver && ecdh && toCreator);
   if (!toReceiver || !ecdh || !toCreator) return out;
@@ -114,7 +114,8 @@ class KeyExchangeTest : public apitest::EmulatorTest {
     // Each test keys its databases anew; files of an earlier test of this process would not open.
     for (const QString& name : {QStringLiteral("alice"), QStringLiteral("bob")}) {
       const QString path = DataBaseManager::databasePathForAccount(name);
-      for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(path + suffix);
+      for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
     }
     addAccount(QStringLiteral("alice"));
     addAccount(QStringLiteral("bob"));

@@ -62,7 +62,8 @@ TEST_F(AccountPreferenceStore, ValuesLiveUnderKeyHyphenAccount) {
 
   // A null value removes the entry.
   ASSERT_TRUE(store().setAccountPreference(QVariant(), QStringLiteral("K_PREF_ACCOUNT_DISPLAY_NAME"), account_));
-  EXPECT_FALSE(UserDefaults::standard().objectForKey(QStringLiteral("K_PREF_ACCOUNT_DISPLAY_NAME-") + account_).isValid());
+  EXPECT_FALSE(
+      UserDefaults::standard().objectForKey(QStringLiteral("K_PREF_ACCOUNT_DISPLAY_NAME-") + account_).isValid());
 }
 
 TEST_F(AccountPreferenceStore, MissingKeyOrAccountIsRefused) {
@@ -246,15 +247,18 @@ TEST_F(AccountPreferenceStore, AccountWipeResetsValuesAndRemovesSecrets) {
   store().deleteAccountPreference(account_);
 
   EXPECT_FALSE(defaults.objectForKey(account_).isValid());
-  EXPECT_TRUE(store().getAccountPreferenceByKey(QStringLiteral("K_PREF_ACCOUNT_NOTIFICATION_ENABLE"), account_).toBool());
+  EXPECT_TRUE(
+      store().getAccountPreferenceByKey(QStringLiteral("K_PREF_ACCOUNT_NOTIFICATION_ENABLE"), account_).toBool());
   EXPECT_EQ(store().getAccountPreferenceByKey(QStringLiteral("K_PREF_ACCOUNT_NOTIFICATION_SOUND_INDEX"), account_), 1);
-  EXPECT_EQ(store().getAccountPreferenceByKey(QStringLiteral("K_PREF_ACCOUNT_CONTACT_DO_NOT_SEND_READED_ENABLE"), account_),
-            -1);
+  EXPECT_EQ(
+      store().getAccountPreferenceByKey(QStringLiteral("K_PREF_ACCOUNT_CONTACT_DO_NOT_SEND_READED_ENABLE"), account_),
+      -1);
   EXPECT_EQ(store().getLastSysAnnounceIDByAccountName(account_), -1);
   EXPECT_EQ(store().getLastPersonalAnnounceIDByAccountName(account_), -1);
   EXPECT_EQ(store().getContactListUpdateByAccountName(account_), 0);
   EXPECT_EQ(store().getAccountKeyChainPassword(QStringLiteral("K_PREF_TOKEN"), account_), QStringLiteral(""));
-  for (const char* name : {"K_PREF_TOKEN", "K_PREF_ACCOUNT_PRI_KEY", "K_PREF_ACCOUNT_PUB_KEY", "K_PREF_BACKUP_PASSWORD"}) {
+  for (const char* name :
+       {"K_PREF_TOKEN", "K_PREF_ACCOUNT_PRI_KEY", "K_PREF_ACCOUNT_PUB_KEY", "K_PREF_BACKUP_PASSWORD"}) {
     EXPECT_EQ(item(QString::fromLatin1(name)).status, Keychain::Status::NotFound) << name;
   }
   EXPECT_EQ(item(QStringLiteral("K_PREF_KEEP_PASSWORD_TYPE")).secret, QByteArray("0"));
@@ -267,8 +271,9 @@ TEST_F(AccountPreferenceStore, AccountWipeResetsValuesAndRemovesSecrets) {
 TEST_F(AccountPreferenceStore, ApplicationWideEntriesUseTheBareKey) {
   const QVariantList names{QStringLiteral("a@x"), QStringLiteral("b@x")};
   EXPECT_TRUE(store().setNeedCheckRemoteDeleteAccounts(names));
-  EXPECT_EQ(UserDefaults::standard().objectForKey(QStringLiteral("K_PREF_APP_NEED_CHECK_REMOTE_DELETE_ACCOUNTS")).toList(),
-            names);
+  EXPECT_EQ(
+      UserDefaults::standard().objectForKey(QStringLiteral("K_PREF_APP_NEED_CHECK_REMOTE_DELETE_ACCOUNTS")).toList(),
+      names);
   EXPECT_EQ(store().getNeedCheckRemoteDeleteAccounts().toList(), names);
   EXPECT_TRUE(store().setNeedCheckRemoteDeleteAccounts(QVariant()));
   EXPECT_FALSE(store().getNeedCheckRemoteDeleteAccounts().isValid());

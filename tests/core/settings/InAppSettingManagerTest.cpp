@@ -15,10 +15,10 @@
 namespace {
 
 const QStringList kAllKeys{
-    InAppSettingManager::kAppFontSizeValue,       InAppSettingManager::kEnterToSend,
-    InAppSettingManager::kShowLinkPreview,        InAppSettingManager::kSuggestStickerPreview,
-    InAppSettingManager::kShowPostList,           InAppSettingManager::kSelfDestructionCountTime,
-    InAppSettingManager::kMobilePushMute,         InAppSettingManager::kLastAppVersion,
+    InAppSettingManager::kAppFontSizeValue, InAppSettingManager::kEnterToSend,
+    InAppSettingManager::kShowLinkPreview,  InAppSettingManager::kSuggestStickerPreview,
+    InAppSettingManager::kShowPostList,     InAppSettingManager::kSelfDestructionCountTime,
+    InAppSettingManager::kMobilePushMute,   InAppSettingManager::kLastAppVersion,
     InAppSettingManager::kAppleLanguages,
 };
 
@@ -201,7 +201,7 @@ TEST_F(InAppSettingManagerTest, NewVersionInfoComparesVersionsNumerically) {
     QString stored;
     bool show;
   };
-  for (const Case& c : QList<Case>{{"1.9.0", true},    // 9 < 10 as numbers, not as text
+  for (const Case& c : QList<Case>{{"1.9.0", true},  // 9 < 10 as numbers, not as text
                                    {"1.9.9", true},
                                    {"1.10.0", false},
                                    {"1.10.1", false},

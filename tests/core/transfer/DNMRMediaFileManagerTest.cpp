@@ -15,7 +15,8 @@ namespace {
 class MediaFileManager : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("kc")) + QStringLiteral("/kc.json"));
+    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("kc")) +
+                                               QStringLiteral("/kc.json"));
     LoginManager::instance().setLoginAccountName(QStringLiteral("media.user"));
   }
   void TearDown() override { platform::Keychain::resetForTesting(); }
@@ -33,7 +34,8 @@ class MediaFileManager : public ::testing::Test {
 TEST_F(MediaFileManager, FilePathIsInTheAccountsMediaFolder) {
   const QString folder = platform::AppFolders::bundleSupport() + QStringLiteral("/media.user/com.dunmar.media");
   QDir(folder).removeRecursively();
-  EXPECT_EQ(DNMRMediaFileManager::getFilePathByFileName(QStringLiteral("photo.jpg")), folder + QStringLiteral("/photo.jpg"));
+  EXPECT_EQ(DNMRMediaFileManager::getFilePathByFileName(QStringLiteral("photo.jpg")),
+            folder + QStringLiteral("/photo.jpg"));
   EXPECT_TRUE(QFileInfo(folder).isDir());
 
   LoginManager::instance().setLoginAccountName(QString());
@@ -41,9 +43,9 @@ TEST_F(MediaFileManager, FilePathIsInTheAccountsMediaFolder) {
 }
 
 TEST_F(MediaFileManager, OnlyBareNamesAreJoined) {
-  for (const QString& name : {QString(), QStringLiteral(""), QStringLiteral(".."), QStringLiteral("."),
-                              QStringLiteral("../secret"), QStringLiteral("a/b.jpg"), QStringLiteral("/etc/passwd"),
-                              QStringLiteral("..\\x"), QStringLiteral("a\\b")}) {
+  for (const QString& name :
+       {QString(), QStringLiteral(""), QStringLiteral(".."), QStringLiteral("."), QStringLiteral("../secret"),
+        QStringLiteral("a/b.jpg"), QStringLiteral("/etc/passwd"), QStringLiteral("..\\x"), QStringLiteral("a\\b")}) {
     EXPECT_TRUE(DNMRMediaFileManager::getFilePathByFileName(name).isNull()) << name.toStdString();
   }
   EXPECT_FALSE(DNMRMediaFileManager::getFilePathByFileName(QStringLiteral("..hidden.gif")).isNull());

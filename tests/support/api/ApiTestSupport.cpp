@@ -44,7 +44,9 @@ bool Capture::wait(int timeoutMs) const {
   return testsupport::spinUntil([state] { return state->count.load() > 0; }, timeoutMs);
 }
 
-int Capture::count() const { return state_->count.load(); }
+int Capture::count() const {
+  return state_->count.load();
+}
 
 CallResult Capture::result() const {
   std::lock_guard<std::mutex> locker(state_->lock);
@@ -59,8 +61,10 @@ void useDomainSet(const QString& set) {
   QFile shipped(QStringLiteral(":/config/bundle.json"));
   ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
   QJsonObject bundle = QJsonDocument::fromJson(shipped.readAll()).object();
-  if (set.isNull()) bundle.remove("DOMAIN_SET");
-  else bundle.insert("DOMAIN_SET", set);
+  if (set.isNull())
+    bundle.remove("DOMAIN_SET");
+  else
+    bundle.insert("DOMAIN_SET", set);
   const QString path = testsupport::writeFreshFile("bundle", "bundle.json", QJsonDocument(bundle).toJson());
   ASSERT_FALSE(path.isEmpty());
   ASSERT_TRUE(platform::Bundle::overrideConfigurationFile(path));
@@ -84,7 +88,8 @@ void EmulatorTest::expectEveryCallFailsWithStatus(const std::vector<NamedCall>& 
                                                   int status) {
   for (const auto& [name, call] : calls) {
     SCOPED_TRACE(name);
-    emulator->respond({{"prefix", prefix}, {"status", status}, {"json", QJsonObject{{"status", 0}, {"message", "down"}}}});
+    emulator->respond(
+        {{"prefix", prefix}, {"status", status}, {"json", QJsonObject{{"status", 0}, {"message", "down"}}}});
     const CallResult result = run(call);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->domain, api::kHttpResponseStatusCodeError);
@@ -136,6 +141,8 @@ void EmulatorTest::TearDown() {
   rebuildDomains();
 }
 
-void EmulatorTest::rebuildDomains() { api::DomainConfig::instance().updateWebDomain(); }
+void EmulatorTest::rebuildDomains() {
+  api::DomainConfig::instance().updateWebDomain();
+}
 
 }  // namespace apitest

@@ -6,9 +6,9 @@
 #include <QJsonObject>
 #include <atomic>
 #include <functional>
-#include <vector>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "ServiceEmulator.h"
 #include "TestSupport.h"
@@ -23,9 +23,9 @@ struct CallResult {
   api::ReplyData data;
   api::HttpResponse response;
   std::optional<platform::Error> error;
-  qint64 status = 0;           // for (status, reply) completions
-  QJsonValue reply;            // for (status, reply) completions
-  QString threadLabel;         // the queue the completion ran on
+  qint64 status = 0;    // for (status, reply) completions
+  QJsonValue reply;     // for (status, reply) completions
+  QString threadLabel;  // the queue the completion ran on
 };
 
 // Collects completions; safe to outlive the test (the state is shared with the completion).

@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "TestSupport.h"
+#include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseSchema.h"
 #include "core/database/ResultSet.h"
-#include "core/database/DataBaseManager.h"
 #include "core/foundation/Log.h"
 #include "core/session/LoginManager.h"
 #include "platform/Keychain.h"
@@ -38,7 +38,9 @@ LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) {
   dnmrlog::install(logger_, [] {});
 }
 
-LogCapture::~LogCapture() { dnmrlog::uninstall(logger_.get()); }
+LogCapture::~LogCapture() {
+  dnmrlog::uninstall(logger_.get());
+}
 
 QStringList LogCapture::lines() const {
   std::lock_guard lock(sink_->linesMutex);

@@ -36,7 +36,9 @@ void click(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton, 
   QCoreApplication::sendEvent(widget, &release);
 }
 
-QPoint centreOf(const QWidget* widget) { return widget->rect().center(); }
+QPoint centreOf(const QWidget* widget) {
+  return widget->rect().center();
+}
 
 double localDate(int year, int month, int day, int hour, int minute, int second = 0) {
   return QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toMSecsSinceEpoch() / 1000.0;

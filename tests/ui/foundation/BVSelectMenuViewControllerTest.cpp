@@ -43,8 +43,7 @@ struct Menu {
     const QPoint at(cell->width() / 2, cell->height() / 2);
     QMouseEvent press(QEvent::MouseButtonPress, at, cell->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, modifiers);
     QCoreApplication::sendEvent(cell, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, cell->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        modifiers);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, cell->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, modifiers);
     QCoreApplication::sendEvent(cell, &release);
   }
 };
@@ -66,7 +65,8 @@ TEST(BVSelectMenuViewControllerTest, StartsEmpty) {
                     Qt::NoModifier);
   QCoreApplication::sendEvent(viewport, &press);
   EXPECT_TRUE(menu.reported.isEmpty());
-  EXPECT_FALSE(testsupport::saveSnapshot(&menu.controller, QStringLiteral("BVSelectMenuViewController-empty")).isNull());
+  EXPECT_FALSE(
+      testsupport::saveSnapshot(&menu.controller, QStringLiteral("BVSelectMenuViewController-empty")).isNull());
 }
 
 TEST(BVSelectMenuViewControllerTest, RowsShowTitleAndIconWithFixedHeightAndSpacing) {

@@ -11,7 +11,9 @@ using buttonstest::render;
 
 namespace {
 
-QColor hex(const char* text) { return StyleUtil::colorWithHex(QString::fromLatin1(text)); }
+QColor hex(const char* text) {
+  return StyleUtil::colorWithHex(QString::fromLatin1(text));
+}
 
 std::unique_ptr<BVStyleButton> makeButton(qint64 style, bool enabled = true) {
   auto button = std::make_unique<BVStyleButton>();
@@ -116,11 +118,16 @@ void enterState(BVStyleButton* button, State state) {
 
 const char* stateName(State state) {
   switch (state) {
-    case State::Outside: return "outside";
-    case State::Over: return "hover";
-    case State::SelectedOutside: return "selected";
-    case State::Disabled: return "disabled";
-    case State::DisabledOver: return "disabled-hover";
+    case State::Outside:
+      return "outside";
+    case State::Over:
+      return "hover";
+    case State::SelectedOutside:
+      return "selected";
+    case State::Disabled:
+      return "disabled";
+    case State::DisabledOver:
+      return "disabled-hover";
   }
   return "";
 }
@@ -133,9 +140,15 @@ struct SolidCase {
 
 TEST(BVStyleButtonTest, SolidLooksPerState) {
   const SolidCase cases[] = {
-      {0, State::Outside, "FF0000"},   {0, State::Over, "D91616"},     {0, State::SelectedOutside, "D91616"},
-      {0, State::Disabled, "FF8080"},  {0, State::DisabledOver, "FF8080"}, {1, State::Outside, nullptr},
-      {1, State::Over, "E6E9F2"},      {1, State::SelectedOutside, "E6E9F2"}, {1, State::Disabled, "8D92A6"},
+      {0, State::Outside, "FF0000"},
+      {0, State::Over, "D91616"},
+      {0, State::SelectedOutside, "D91616"},
+      {0, State::Disabled, "FF8080"},
+      {0, State::DisabledOver, "FF8080"},
+      {1, State::Outside, nullptr},
+      {1, State::Over, "E6E9F2"},
+      {1, State::SelectedOutside, "E6E9F2"},
+      {1, State::Disabled, "8D92A6"},
       {1, State::DisabledOver, "8D92A6"},
   };
   const QColor backdrop(0, 0, 0);
@@ -162,8 +175,10 @@ TEST(BVStyleButtonTest, GradientLooksPerState) {
   struct Case {
     State state;
     std::optional<QList<QColor>> colors;
-  } cases[] = {
-      {State::Outside, normal}, {State::Over, hover}, {State::Disabled, std::nullopt}, {State::DisabledOver, std::nullopt}};
+  } cases[] = {{State::Outside, normal},
+               {State::Over, hover},
+               {State::Disabled, std::nullopt},
+               {State::DisabledOver, std::nullopt}};
   for (const auto& c : cases) {
     SCOPED_TRACE(stateName(c.state));
     auto button = makeButton(2);

@@ -65,10 +65,9 @@ TEST(BoardCursorButtonTest, ImagesFollowThePointerSelectionAndEnabling) {
 TEST(BoardCursorButtonTest, CrossingsAreReportedAndClicksStillAct) {
   auto button = makeButton();
   QStringList calls;
-  QObject::connect(button.get(), &CursorButton::cursorButtonMouseEntered,
-                   [&](CursorButton* b, QMouseEvent* e) {
-                     calls << QStringLiteral("entered %1%2").arg(e->position().x()).arg(b == button.get() ? "" : " elsewhere");
-                   });
+  QObject::connect(button.get(), &CursorButton::cursorButtonMouseEntered, [&](CursorButton* b, QMouseEvent* e) {
+    calls << QStringLiteral("entered %1%2").arg(e->position().x()).arg(b == button.get() ? "" : " elsewhere");
+  });
   QObject::connect(button.get(), &CursorButton::cursorButtonMouseExited,
                    [&](CursorButton*, QMouseEvent*) { calls << QStringLiteral("exited"); });
   int clicked = 0;

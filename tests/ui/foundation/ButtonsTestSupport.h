@@ -43,13 +43,14 @@ inline QImage render(QWidget* widget, const QColor& backdrop = QColor(0, 0, 0)) 
 
 // Equal within a small tolerance per channel (antialiasing, gradient dithering).
 inline bool near(const QColor& actual, const QColor& expected, int tolerance = 3) {
-  return std::abs(actual.red() - expected.red()) <= tolerance && std::abs(actual.green() - expected.green()) <= tolerance &&
+  return std::abs(actual.red() - expected.red()) <= tolerance &&
+         std::abs(actual.green() - expected.green()) <= tolerance &&
          std::abs(actual.blue() - expected.blue()) <= tolerance;
 }
 
 }  // namespace buttonstest
 
-#define EXPECT_COLOR_NEAR(actual, expected)                                                    \
-  EXPECT_TRUE(buttonstest::near((actual), (expected)))                                            \
+#define EXPECT_COLOR_NEAR(actual, expected)                                                      \
+  EXPECT_TRUE(buttonstest::near((actual), (expected)))                                           \
       << #actual << " = " << QColor(actual).name(QColor::HexArgb).toStdString() << ", expected " \
       << QColor(expected).name(QColor::HexArgb).toStdString()

@@ -10,7 +10,9 @@
 
 namespace {
 
-QImage indicatorFrame(const DNMRProgressView& progress) { return progress.indicator()->grab().toImage(); }
+QImage indicatorFrame(const DNMRProgressView& progress) {
+  return progress.indicator()->grab().toImage();
+}
 
 // Waits until the indicator draws differently from `than` (a turn takes one second).
 bool changesFrom(const DNMRProgressView& progress, const QImage& than) {

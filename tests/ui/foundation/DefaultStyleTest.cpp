@@ -20,7 +20,9 @@ using foundation::colorFromHex;
 
 namespace {
 
-QString hexOf(const QColor& c) { return c.name(QColor::HexRgb).mid(1).toUpper(); }
+QString hexOf(const QColor& c) {
+  return c.name(QColor::HexRgb).mid(1).toUpper();
+}
 
 using FontFn = std::function<QFont(QFont::Weight, bool)>;
 struct Rung {
@@ -87,17 +89,28 @@ TEST_F(DefaultStyleTest, DurationPresets) {
   EXPECT_EQ(DefaultStyle::INTERVAL_1_WEEK, DefaultStyle::INTERVAL_7_DAY);
   EXPECT_EQ(DefaultStyle::INTERVAL_CUSTOM, -1);
   const std::vector<std::pair<qint64, qint64>> table{
-      {DefaultStyle::INTERVAL_ZERO, 0},        {DefaultStyle::INTERVAL_3_SEC, 3},
-      {DefaultStyle::INTERVAL_5_SEC, 5},       {DefaultStyle::INTERVAL_10_SEC, 10},
-      {DefaultStyle::INTERVAL_30_SEC, 30},     {DefaultStyle::INTERVAL_1_MIN, 60},
-      {DefaultStyle::INTERVAL_5_MIN, 300},     {DefaultStyle::INTERVAL_10_MIN, 600},
-      {DefaultStyle::INTERVAL_15_MIN, 900},    {DefaultStyle::INTERVAL_30_MIN, 1800},
-      {DefaultStyle::INTERVAL_1_HR, 3600},     {DefaultStyle::INTERVAL_2_HR, 7200},
-      {DefaultStyle::INTERVAL_3_HR, 10800},    {DefaultStyle::INTERVAL_6_HR, 21600},
-      {DefaultStyle::INTERVAL_12_HR, 43200},   {DefaultStyle::INTERVAL_1_DAY, 86400},
-      {DefaultStyle::INTERVAL_2_DAY, 172800},  {DefaultStyle::INTERVAL_3_DAY, 259200},
-      {DefaultStyle::INTERVAL_5_DAY, 432000},  {DefaultStyle::INTERVAL_7_DAY, 604800},
-      {DefaultStyle::INTERVAL_15_DAY, 1296000}, {DefaultStyle::INTERVAL_30_DAY, 2592000},
+      {DefaultStyle::INTERVAL_ZERO, 0},
+      {DefaultStyle::INTERVAL_3_SEC, 3},
+      {DefaultStyle::INTERVAL_5_SEC, 5},
+      {DefaultStyle::INTERVAL_10_SEC, 10},
+      {DefaultStyle::INTERVAL_30_SEC, 30},
+      {DefaultStyle::INTERVAL_1_MIN, 60},
+      {DefaultStyle::INTERVAL_5_MIN, 300},
+      {DefaultStyle::INTERVAL_10_MIN, 600},
+      {DefaultStyle::INTERVAL_15_MIN, 900},
+      {DefaultStyle::INTERVAL_30_MIN, 1800},
+      {DefaultStyle::INTERVAL_1_HR, 3600},
+      {DefaultStyle::INTERVAL_2_HR, 7200},
+      {DefaultStyle::INTERVAL_3_HR, 10800},
+      {DefaultStyle::INTERVAL_6_HR, 21600},
+      {DefaultStyle::INTERVAL_12_HR, 43200},
+      {DefaultStyle::INTERVAL_1_DAY, 86400},
+      {DefaultStyle::INTERVAL_2_DAY, 172800},
+      {DefaultStyle::INTERVAL_3_DAY, 259200},
+      {DefaultStyle::INTERVAL_5_DAY, 432000},
+      {DefaultStyle::INTERVAL_7_DAY, 604800},
+      {DefaultStyle::INTERVAL_15_DAY, 1296000},
+      {DefaultStyle::INTERVAL_30_DAY, 2592000},
       {DefaultStyle::INTERVAL_FOREVER, 1261440000},
   };
   for (const auto& [value, seconds] : table) {
@@ -171,8 +184,8 @@ TEST_F(DefaultStyleTest, QuickReactionLists) {
 
 TEST_F(DefaultStyleTest, FontLadderFollowsInAppFontSize) {
   // Flag off: the base size whatever is stored; flag on: stored size + offset.
-  for (const QVariant& stored : {QVariant(), QVariant(15), QVariant(17), QVariant(19), QVariant(23),
-                                 QVariant(QStringLiteral("20"))}) {
+  for (const QVariant& stored :
+       {QVariant(), QVariant(15), QVariant(17), QVariant(19), QVariant(23), QVariant(QStringLiteral("20"))}) {
     setAppFontSize(stored);
     const int appSize = stored.isValid() ? stored.toInt() : 17;
     for (const Rung& r : ladder()) {
@@ -208,18 +221,13 @@ TEST(ColorFromHex, Table) {
     double expectAlpha;
   };
   const QList<Case> cases{
-      {"0AB87F", 1.0, "0AB87F", 1.0},
-      {" #0ab87f\n", 1.0, "0AB87F", 1.0},
-      {"\t0ab87f  ", 0.5, "0AB87F", 0.5},
-      {"#FFFFFF", 0.25, "FFFFFF", 0.25},
-      {"000000", 1.0, "000000", 1.0},
-      {"abc", 0.5, "FF0000", 1.0},       // short form is not accepted
-      {"#abc", 0.5, "FF0000", 1.0},
-      {"0AB87FCC", 0.5, "FF0000", 1.0},  // no eight-digit form
-      {"", 0.3, "FF0000", 1.0},
-      {"##0AB87F", 1.0, "FF0000", 1.0},  // only one "#" is dropped
-      {"GHIJKL", 0.4, "000000", 0.4},    // six non-hex characters read as 0
-      {"12GG34", 1.0, "000012", 1.0},    // reading stops at the first non-digit
+      {"0AB87F", 1.0, "0AB87F", 1.0},     {" #0ab87f\n", 1.0, "0AB87F", 1.0},
+      {"\t0ab87f  ", 0.5, "0AB87F", 0.5}, {"#FFFFFF", 0.25, "FFFFFF", 0.25},
+      {"000000", 1.0, "000000", 1.0},     {"abc", 0.5, "FF0000", 1.0},       // short form is not accepted
+      {"#abc", 0.5, "FF0000", 1.0},       {"0AB87FCC", 0.5, "FF0000", 1.0},  // no eight-digit form
+      {"", 0.3, "FF0000", 1.0},           {"##0AB87F", 1.0, "FF0000", 1.0},  // only one "#" is dropped
+      {"GHIJKL", 0.4, "000000", 0.4},                                        // six non-hex characters read as 0
+      {"12GG34", 1.0, "000012", 1.0},                                        // reading stops at the first non-digit
   };
   for (const Case& c : cases) {
     const QColor color = colorFromHex(c.text, c.alpha);

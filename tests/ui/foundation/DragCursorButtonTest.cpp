@@ -2,7 +2,6 @@
 // cursor button under it shows the pointing hand.
 #include <gtest/gtest.h>
 
-
 #include "ButtonsTestSupport.h"
 #include "TestSupport.h"
 #include "ui/foundation/DragCursorButton.h"

@@ -26,8 +26,8 @@ QImage filled(int w, int h, const QColor& color) {
 // A w × h transparent image with one opaque marker pixel of each colour in the top corners.
 QImage cornerMarked(int w, int h) {
   QImage image = filled(w, h, Qt::transparent);
-  image.setPixelColor(0, 0, Qt::red);        // top-left
-  image.setPixelColor(w - 1, 0, Qt::blue);   // top-right
+  image.setPixelColor(0, 0, Qt::red);       // top-left
+  image.setPixelColor(w - 1, 0, Qt::blue);  // top-right
   return image;
 }
 
@@ -150,9 +150,9 @@ TEST(ImageMask, RotationCanvasesAndDirection) {
     float angle;
     QSize canvas;
   };
-  for (const Case& c : {Case{90, {h, w}}, Case{450, {h, w}}, Case{-90, {h, w}}, Case{270, {h, w}},
-                        Case{-270, {h, w}}, Case{180, {w, h}}, Case{-180, {w, h}},
-                        Case{45, {w + 20, w + 20}}, Case{-30, {w + 20, w + 20}}}) {
+  for (const Case& c :
+       {Case{90, {h, w}}, Case{450, {h, w}}, Case{-90, {h, w}}, Case{270, {h, w}}, Case{-270, {h, w}},
+        Case{180, {w, h}}, Case{-180, {w, h}}, Case{45, {w + 20, w + 20}}, Case{-30, {w + 20, w + 20}}}) {
     EXPECT_EQ(foundation::imageRotated(image, c.angle).size(), c.canvas) << c.angle;
   }
   for (const float full : {0.0f, 360.0f, -720.0f}) {

@@ -12,7 +12,9 @@ using buttonstest::sendMouse;
 
 namespace {
 
-QColor hex(const char* text) { return StyleUtil::colorWithHex(QString::fromLatin1(text)); }
+QColor hex(const char* text) {
+  return StyleUtil::colorWithHex(QString::fromLatin1(text));
+}
 
 struct Tile {
   MouseEventView view;

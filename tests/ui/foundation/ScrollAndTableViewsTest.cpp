@@ -64,7 +64,7 @@ void wheelDown(QWidget* target) {
 struct Table {
   DNMRTableView view;
   QStandardItemModel model;
-  QList<std::pair<int, int>> clicked;       // (row, selected row at the time)
+  QList<std::pair<int, int>> clicked;  // (row, selected row at the time)
   QList<int> rightClicked;
 
   explicit Table(int rows) : model(rows, 2) {
@@ -251,8 +251,8 @@ TEST(CenterClipView, LargerDocumentScrollsToEitherEdgeButNotPast) {
     QPointF origin;
   };
   const std::vector<Case> cases = {
-      {{100, 50}, {100, 50}},   {{1000, 1000}, {300, 200}}, {{-50, -50}, {0, 0}},
-      {{300, 0}, {300, 0}},     {{0, 200}, {0, 200}},       {{299.6, 10.2}, {300, 10}},
+      {{100, 50}, {100, 50}}, {{1000, 1000}, {300, 200}}, {{-50, -50}, {0, 0}},
+      {{300, 0}, {300, 0}},   {{0, 200}, {0, 200}},       {{299.6, 10.2}, {300, 10}},
   };
   for (const Case& k : cases) {
     c.clip.scrollToPoint(k.proposed);

@@ -8,8 +8,8 @@
 #include <QLocale>
 #include <QPushButton>
 
-#include "platform/Bundle.h"
 #include "TestSupport.h"
+#include "platform/Bundle.h"
 #include "ui/foundation/StyleUtil.h"
 
 // Readable failure output for texts.
@@ -72,10 +72,17 @@ TEST_F(StyleUtilBrandedTest, SubstitutesColours) {
     const char* given;
     const char* used;
   } cases[] = {
-      {"00D790", "F93534"}, {"5bc957", "F93534"}, {"7de379", "F93534"}, {"0AB87F", "FF1633"},
-      {"286350", "851e2f"}, {"1E8574", "851e2f"},
+      {"00D790", "F93534"},
+      {"5bc957", "F93534"},
+      {"7de379", "F93534"},
+      {"0AB87F", "FF1633"},
+      {"286350", "851e2f"},
+      {"1E8574", "851e2f"},
       // Comparisons are exact: other cases of the same digits stay.
-      {"0ab87f", "0ab87f"}, {"00d790", "00d790"}, {"5BC957", "5BC957"}, {"4286F5", "4286F5"},
+      {"0ab87f", "0ab87f"},
+      {"00d790", "00d790"},
+      {"5BC957", "5BC957"},
+      {"4286F5", "4286F5"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(StyleUtil::checkConvertHex(QString::fromLatin1(c.given)), QString::fromLatin1(c.used)) << c.given;
@@ -125,9 +132,8 @@ TEST(StyleUtilColorsTest, FileSizeTexts) {
     qint64 bytes;
     const char* text;
   } cases[] = {
-      {0, "0.00 bytes"},          {1024, "1024.00 bytes"},      {1025, "1.00 KB"},
-      {1536 * 1024, "1.50 MB"},   {5LL << 30, "5.00 GB"},       {(1LL << 40) * 3 / 2, "1.50 TB"},
-      {1LL << 62, "4.00 EB"},
+      {0, "0.00 bytes"},      {1024, "1024.00 bytes"},          {1025, "1.00 KB"},      {1536 * 1024, "1.50 MB"},
+      {5LL << 30, "5.00 GB"}, {(1LL << 40) * 3 / 2, "1.50 TB"}, {1LL << 62, "4.00 EB"},
   };
   for (const auto& c : cases) EXPECT_EQ(StyleUtil::getfileSizeString(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
 }
@@ -180,8 +186,8 @@ TEST(StyleUtilColorsTest, TextMeasuring) {
   QFont bold = font;
   bold.setBold(true);
   const QString emoji = QString::fromUtf8("Hi \xF0\x9F\x98\x80 ") + longText;
-  EXPECT_NEAR(StyleUtil::heightStringWithEmojis(emoji, bold, 120),
-              StyleUtil::heightForStringDrawing(emoji, font, 120), one * 1.5);
+  EXPECT_NEAR(StyleUtil::heightStringWithEmojis(emoji, bold, 120), StyleUtil::heightForStringDrawing(emoji, font, 120),
+              one * 1.5);
   EXPECT_GT(StyleUtil::heightStringWithEmojis(emoji, font, 120), StyleUtil::heightStringWithEmojis(emoji, font, 600));
 }
 

@@ -9,20 +9,26 @@
 #include <QTimeZone>
 #include <ctime>
 
+#include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "platform/Format.h"
 #include "platform/NetworkClock.h"
 #include "ui/foundation/StyleUtil.h"
-#include "TestSupport.h"
 
 // Readable failure output for texts.
 
 namespace {
 
-double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
-double systemNow() { return QDateTime::currentMSecsSinceEpoch() / 1000.0; }
+double networkNow() {
+  return platform::NetworkClock::sharedNetworkClock().networkDate();
+}
+double systemNow() {
+  return QDateTime::currentMSecsSinceEpoch() / 1000.0;
+}
 
-QDate today() { return QDateTime::fromMSecsSinceEpoch(qint64(networkNow() * 1000)).date(); }
+QDate today() {
+  return QDateTime::fromMSecsSinceEpoch(qint64(networkNow() * 1000)).date();
+}
 
 double at(const QDate& date, int hour, int minute, int second = 0) {
   return QDateTime(date, QTime(hour, minute, second)).toMSecsSinceEpoch() / 1000.0;
@@ -33,7 +39,9 @@ QString qtText(double seconds, const QString& qtPattern) {
   return QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000)), qtPattern);
 }
 
-QString weekday(double seconds) { return qtText(seconds, QStringLiteral("dddd")); }
+QString weekday(double seconds) {
+  return qtText(seconds, QStringLiteral("dddd"));
+}
 
 QDate startOfThisWeek() {
   const QDate day = QDate::currentDate();
@@ -41,10 +49,16 @@ QDate startOfThisWeek() {
   return day.addDays(-((day.dayOfWeek() - firstDay + 7) % 7));
 }
 
-bool inThisWeek(const QDate& date) { return date >= startOfThisWeek() && date < startOfThisWeek().addDays(7); }
+bool inThisWeek(const QDate& date) {
+  return date >= startOfThisWeek() && date < startOfThisWeek().addDays(7);
+}
 
-QString todayWord() { return foundation::localized(QStringLiteral("date_today")); }
-QString yesterdayWord() { return foundation::localized(QStringLiteral("date_yesterday")); }
+QString todayWord() {
+  return foundation::localized(QStringLiteral("date_today"));
+}
+QString yesterdayWord() {
+  return foundation::localized(QStringLiteral("date_yesterday"));
+}
 
 TEST(StyleUtilDatesTest, ChatCellDate) {
   const QDate day = today();
@@ -93,11 +107,12 @@ TEST(StyleUtilDatesTest, PinnedAndAnnouncementDates) {
   EXPECT_EQ(StyleUtil::pinDateString(at(day.addDays(-1), 9, 5)),
             yesterdayWord() + QStringLiteral(" ") + qtText(at(day.addDays(-1), 9, 5), "HH:mm"));
   EXPECT_TRUE(StyleUtil::pinDateString(at(day.addDays(-1), 9, 5)).endsWith(QStringLiteral(" 09:05")));
-  EXPECT_EQ(StyleUtil::pinDateString(at(day, 9, 5)), todayWord() + QStringLiteral(" ") + qtText(at(day, 9, 5), "HH:mm"));
+  EXPECT_EQ(StyleUtil::pinDateString(at(day, 9, 5)),
+            todayWord() + QStringLiteral(" ") + qtText(at(day, 9, 5), "HH:mm"));
   for (int k = 2; k <= 6; ++k) {
     const double date = at(day.addDays(-k), 18, 30);
-    const QString expected = inThisWeek(day.addDays(-k)) ? weekday(date) + " " + qtText(date, "HH:mm")
-                                                         : qtText(date, "MM/dd HH:mm");
+    const QString expected =
+        inThisWeek(day.addDays(-k)) ? weekday(date) + " " + qtText(date, "HH:mm") : qtText(date, "MM/dd HH:mm");
     EXPECT_EQ(StyleUtil::pinDateString(date), expected) << k;
   }
   const double tomorrow = at(day.addDays(1), 7, 0);
@@ -179,10 +194,10 @@ TEST(StyleUtilDatesTest, Durations) {
   const struct {
     qint64 seconds;
     const char* text;
-  } cases[] = {{-5, "00:00"},    {0, "00:00"},      {5, "00:05"},         {59, "00:59"},
-               {60, "01:00"},    {3599, "59:59"},   {3600, "01:00:00"},   {36061, "10:01:01"},
-               {360000, "100:00:00"}};
-  for (const auto& c : cases) EXPECT_EQ(StyleUtil::getTimeStringByDuration(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
+  } cases[] = {{-5, "00:00"},   {0, "00:00"},       {5, "00:05"},        {59, "00:59"},        {60, "01:00"},
+               {3599, "59:59"}, {3600, "01:00:00"}, {36061, "10:01:01"}, {360000, "100:00:00"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(StyleUtil::getTimeStringByDuration(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
 }
 
 TEST(StyleUtilDatesTest, TimeZoneOffsets) {
@@ -195,12 +210,12 @@ TEST(StyleUtilDatesTest, TimeZoneOffsets) {
   } cases[] = {
       {"UTC", january, "+00:00"},
       {"Asia/Taipei", january, "+08:00"},
-      {"Asia/Kolkata", january, "+05:30"},       // half hours stay exact
+      {"Asia/Kolkata", january, "+05:30"},  // half hours stay exact
       {"Asia/Yangon", january, "+06:30"},
       {"Asia/Kathmandu", january, "+05:45"},
       {"America/St_Johns", january, "-03:30"},
       {"America/New_York", january, "-05:00"},
-      {"America/New_York", july, "-04:00"},     // daylight saving time
+      {"America/New_York", july, "-04:00"},  // daylight saving time
       {"Pacific/Chatham", january, "+13:45"},
   };
   for (const auto& c : cases) {
@@ -218,8 +233,10 @@ void withSystemZone(const char* tz, const std::function<void()>& check) {
   qputenv("TZ", tz);
   tzset();
   check();
-  if (had) qputenv("TZ", saved);
-  else qunsetenv("TZ");
+  if (had)
+    qputenv("TZ", saved);
+  else
+    qunsetenv("TZ");
   tzset();
 }
 
@@ -241,11 +258,10 @@ TEST(StyleUtilDatesTest, SystemTimeZoneAndFixedFormats) {
     const QLocale locale = QLocale::system();
     // 2024-03-05 13:07:09 UTC, a Tuesday.
     const qint64 ms = 1709644029000LL;
-    EXPECT_EQ(StyleUtil::getDateFromUnixFormat(ms, QStringLiteral("yy-M-d h:mm a")),
-              "24-3-5 1:07 " + locale.pmText());
-    EXPECT_EQ(StyleUtil::getDateFromUnixFormat(ms, QStringLiteral("EEEE, MMMM d 'at' HH:mm ''ss''")),
-              locale.dayName(2, QLocale::LongFormat) + ", " + locale.monthName(3, QLocale::LongFormat) +
-                  " 5 at 13:07 '09'");
+    EXPECT_EQ(StyleUtil::getDateFromUnixFormat(ms, QStringLiteral("yy-M-d h:mm a")), "24-3-5 1:07 " + locale.pmText());
+    EXPECT_EQ(
+        StyleUtil::getDateFromUnixFormat(ms, QStringLiteral("EEEE, MMMM d 'at' HH:mm ''ss''")),
+        locale.dayName(2, QLocale::LongFormat) + ", " + locale.monthName(3, QLocale::LongFormat) + " 5 at 13:07 '09'");
     EXPECT_EQ(StyleUtil::getDateFromUnixFormat(ms, QStringLiteral("'It''s' ZZZZZ")), QStringLiteral("It's +00:00"));
   });
   EXPECT_EQ(StyleUtil::getSystemTimeZone(),
@@ -267,7 +283,8 @@ TEST(StyleUtilDatesTest, WordsInEveryLanguage) {
       const QString text = table.value(key).toString();
       EXPECT_FALSE(text.isEmpty()) << code << " " << key.toStdString();
       // The count goes where the placeholder is.
-      EXPECT_EQ(key.contains(QStringLiteral("%@")), text.contains(QStringLiteral("%@"))) << code << " " << key.toStdString();
+      EXPECT_EQ(key.contains(QStringLiteral("%@")), text.contains(QStringLiteral("%@")))
+          << code << " " << key.toStdString();
     }
   }
 }

@@ -47,7 +47,9 @@ int whitePixelsNearCentre(const QImage& image) {
   return count;
 }
 
-QColor rgb(const char* hex) { return StyleUtil::colorWithHex(QString::fromLatin1(hex)); }
+QColor rgb(const char* hex) {
+  return StyleUtil::colorWithHex(QString::fromLatin1(hex));
+}
 
 TEST(StyleUtilImagesTest, AvatarImages) {
   QFont font;
@@ -289,9 +291,9 @@ TEST(StyleUtilImagesTest, ThumbnailDisplaySizes) {
     QSizeF in;
     QSizeF out;
   } cases[] = {
-      {{700, 100}, {350, 50}},   {{100, 1000}, {50, 250}}, {{10, 20}, {25, 50}},   {{40, 60}, {40, 60}},
-      {{0, 0}, {0, 0}},          {{350, 100}, {350, 100}}, {{300, 300}, {250, 250}}, {{1000, 800}, {350, 280}},
-      {{20, 10}, {50, 25}},      {{49, 49}, {50, 50}},     {{3000, 10}, {350, 50}},
+      {{700, 100}, {350, 50}}, {{100, 1000}, {50, 250}}, {{10, 20}, {25, 50}},     {{40, 60}, {40, 60}},
+      {{0, 0}, {0, 0}},        {{350, 100}, {350, 100}}, {{300, 300}, {250, 250}}, {{1000, 800}, {350, 280}},
+      {{20, 10}, {50, 25}},    {{49, 49}, {50, 50}},     {{3000, 10}, {350, 50}},
   };
   for (const auto& c : cases) {
     const QSizeF out = StyleUtil::caculateDisplayNeedSize(c.in);
@@ -304,11 +306,17 @@ TEST(StyleUtilImagesTest, ThumbnailDisplaySizes) {
 
 TEST(StyleUtilImagesTest, WallpaperPathsStayInDocuments) {
   const QString documents = QDir(platform::AppFolders::documents()).absolutePath();
-  auto inDocuments = [&documents](const char* name) { return documents + QStringLiteral("/") + QString::fromUtf8(name); };
-  EXPECT_EQ(QDir::cleanPath(StyleUtil::getImagePathWithWallPaperKey(QStringLiteral("wall_1.png"))), inDocuments("wall_1.png"));
-  EXPECT_EQ(QDir::cleanPath(StyleUtil::getImagePathWithWallPaperKey(QStringLiteral("../../etc/passwd"))), inDocuments("passwd"));
-  EXPECT_EQ(QDir::cleanPath(StyleUtil::getImagePathWithWallPaperKey(QStringLiteral("/abs/dir/x.jpg"))), inDocuments("x.jpg"));
-  EXPECT_EQ(QDir::cleanPath(StyleUtil::getImagePathWithWallPaperKey(QStringLiteral(".hidden"))), inDocuments(".hidden"));
+  auto inDocuments = [&documents](const char* name) {
+    return documents + QStringLiteral("/") + QString::fromUtf8(name);
+  };
+  EXPECT_EQ(QDir::cleanPath(StyleUtil::getImagePathWithWallPaperKey(QStringLiteral("wall_1.png"))),
+            inDocuments("wall_1.png"));
+  EXPECT_EQ(QDir::cleanPath(StyleUtil::getImagePathWithWallPaperKey(QStringLiteral("../../etc/passwd"))),
+            inDocuments("passwd"));
+  EXPECT_EQ(QDir::cleanPath(StyleUtil::getImagePathWithWallPaperKey(QStringLiteral("/abs/dir/x.jpg"))),
+            inDocuments("x.jpg"));
+  EXPECT_EQ(QDir::cleanPath(StyleUtil::getImagePathWithWallPaperKey(QStringLiteral(".hidden"))),
+            inDocuments(".hidden"));
   for (const char* bad : {"", ".", "..", "...", "a/..", "a/", "../"}) {
     EXPECT_TRUE(StyleUtil::getImagePathWithWallPaperKey(QString::fromUtf8(bad)).isNull()) << bad;
   }

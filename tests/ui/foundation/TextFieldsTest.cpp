@@ -20,10 +20,10 @@
 
 namespace {
 
-const QString kGrin = QString::fromUtf8("\U0001F600");                  // 2 UTF-16 units
-const QString kFlag = QString::fromUtf8("\U0001F1EF\U0001F1F5");        // 4 units, one cluster
+const QString kGrin = QString::fromUtf8("\U0001F600");            // 2 UTF-16 units
+const QString kFlag = QString::fromUtf8("\U0001F1EF\U0001F1F5");  // 4 units, one cluster
 const QString kFamily = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");  // 11
-const QString kAccented = QStringLiteral("e\u0301");                     // 2 units, one letter
+const QString kAccented = QStringLiteral("e\u0301");  // 2 units, one letter
 
 QString repeated(const QString& piece, int times) {
   QString text;
@@ -37,8 +37,8 @@ void focusIn(QWidget* widget, Qt::FocusReason reason) {
 }
 
 void mouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, QPointF at = QPointF(5, 5)) {
-  QMouseEvent event(type, at, widget->mapToGlobal(at), button, type == QEvent::MouseButtonRelease ? Qt::NoButton : button,
-                    Qt::NoModifier);
+  QMouseEvent event(type, at, widget->mapToGlobal(at), button,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &event);
 }
 
@@ -146,7 +146,7 @@ TEST(DisplayNameTextFieldFormatter, ClustersCrossingTheLimitAreRefusedWholeNever
 TEST(DisplayNameTextFieldFormatter, RefusedEditKeepsTextAndSelection) {
   LimitedField limited(5);
   limited.field.insert(QStringLiteral("abcde"));
-  limited.field.setSelection(1, 2);  // "bc"
+  limited.field.setSelection(1, 2);             // "bc"
   limited.field.insert(QStringLiteral("xyz"));  // would make 6
   EXPECT_EQ(limited.field.text(), QStringLiteral("abcde"));
   EXPECT_EQ(limited.field.selectedText(), QStringLiteral("bc"));
@@ -360,7 +360,8 @@ TEST(VerticallyCenteredTextFieldCell, DrawsCentredTopAlignedWhenTallAndWhiteWhen
 
   bool red = false;
   for (int x = 0; x < centred.width() && !red; ++x)
-    for (int y = top; y <= bottom && !red; ++y) red = qRed(centred.pixel(x, y)) > 200 && qGreen(centred.pixel(x, y)) < 60;
+    for (int y = top; y <= bottom && !red; ++y)
+      red = qRed(centred.pixel(x, y)) > 200 && qGreen(centred.pixel(x, y)) < 60;
   EXPECT_TRUE(red);
 
   // Highlighted on an emphasized background: white; either alone keeps the text colour.

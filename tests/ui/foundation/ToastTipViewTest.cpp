@@ -35,9 +35,13 @@ struct Host {
   }
 };
 
-bool near(int a, int b, int tolerance = 2) { return std::abs(a - b) <= tolerance; }
+bool near(int a, int b, int tolerance = 2) {
+  return std::abs(a - b) <= tolerance;
+}
 
-QImage iconOf(const ToastTipView& toast) { return toast.iconImageView()->pixmap().toImage(); }
+QImage iconOf(const ToastTipView& toast) {
+  return toast.iconImageView()->pixmap().toImage();
+}
 
 }  // namespace
 

@@ -70,10 +70,9 @@ void AccountCalls::logoutDeviceBase64Token(const QString& base64Token, const QSt
 
 void AccountCalls::refreshJWTToken(const QString& jwt, const QString& deviceId, const QVariant& userId,
                                    DataCompletion completion) {
-  calls::sendCall(kHttpPost,
-                  platform::stringWithFormat("/web/%@/token/refreshing", url::pathSegment(userId.toString())),
-                  AccountSysAPI::jwtHeaders(jwt), QVariantMap{{QStringLiteral("deviceId"), deviceId}},
-                  std::move(completion));
+  calls::sendCall(
+      kHttpPost, platform::stringWithFormat("/web/%@/token/refreshing", url::pathSegment(userId.toString())),
+      AccountSysAPI::jwtHeaders(jwt), QVariantMap{{QStringLiteral("deviceId"), deviceId}}, std::move(completion));
 }
 
 void AccountCalls::checkWebLoginDeviceIsClearDeviceId(const QString& deviceId, const QVariant& userId,

@@ -61,8 +61,8 @@ class BoardCalls {
   void board_addKanbanToFavoriteWithUserID(const QVariant& userId, const QString& userName, const QString& token,
                                            qint64 kanbanId, DataCompletion completion);
   // DELETE ".../favorite" ?kanbanId. Needs user id, token.
-  void board_deleteKanbanFromFavoriteWithUserID(const QVariant& userId, const QString& userName,
-                                                const QString& token, qint64 kanbanId, DataCompletion completion);
+  void board_deleteKanbanFromFavoriteWithUserID(const QVariant& userId, const QString& userName, const QString& token,
+                                                qint64 kanbanId, DataCompletion completion);
   // GET ".../log" ?kanbanId&queryLogId?: one page of the activity log, the next one asked with the
   // id of the last entry shown. Needs user id, token, kanban id.
   void board_getKanbanLogWithUserID(const QVariant& userId, const QString& userName, const QString& token,
@@ -130,8 +130,8 @@ class BoardCalls {
                                        DataCompletion completion);
   // PUT ".../tag" {"kanbanId", "title", "color", "tagId"}. Needs user id, token, kanban id, label id.
   void board_editKanbanTagWithUserID(const QVariant& userId, const QString& userName, const QString& token,
-                                     std::optional<qint64> kanbanId, std::optional<qint64> tagId,
-                                     const QString& title, int color, DataCompletion completion);
+                                     std::optional<qint64> kanbanId, std::optional<qint64> tagId, const QString& title,
+                                     int color, DataCompletion completion);
   // DELETE ".../tag" ?kanbanId&tagId. Needs all.
   void board_deleteKanbanTagWithUserID(const QVariant& userId, const QString& userName, const QString& token,
                                        std::optional<qint64> kanbanId, std::optional<qint64> tagId,
@@ -173,9 +173,8 @@ class BoardCalls {
   // and "tagIds" only when non-empty. Needs user id, token.
   void board_createCardWithUserID(const CardCreateFields& fields, DataCompletion completion);
   void board_createCardWithUserID(const QVariant& userId, const QString& userName, const QString& token,
-                                  qint64 kanbanId, qint64 boardId, const QString& title,
-                                  std::optional<int> colorNumber, const QString& payload,
-                                  std::optional<double> position, std::optional<double> expire,
+                                  qint64 kanbanId, qint64 boardId, const QString& title, std::optional<int> colorNumber,
+                                  const QString& payload, std::optional<double> position, std::optional<double> expire,
                                   const std::optional<QVariantList>& delegates, const QVariantList& files,
                                   const QVariantList& tagIds, const QString& coverObject,
                                   const std::optional<QStringList>& checklist, const QVariant& needCalendarMessage,
@@ -200,8 +199,8 @@ class BoardCalls {
   // non-empty; "tagIds" goes as the list when it has entries and as "" for an empty list (which
   // clears the labels). Needs user id, token.
   void board_editCardWithUserID(const CardEditFields& fields, DataCompletion completion);
-  void board_editCardWithUserID(const QVariant& userId, const QString& userName, const QString& token,
-                                qint64 kanbanId, std::optional<qint64> boardId, qint64 cardId, const QString& title,
+  void board_editCardWithUserID(const QVariant& userId, const QString& userName, const QString& token, qint64 kanbanId,
+                                std::optional<qint64> boardId, qint64 cardId, const QString& title,
                                 std::optional<int> colorNumber, const QString& payload, std::optional<double> expire,
                                 const QVariantList& addDelegates, const QVariantList& removeDelegates,
                                 const std::optional<QVariantList>& tagIds, const QString& coverObject,
@@ -296,15 +295,14 @@ class BoardCalls {
   void board_copyCardsWithUserID(const CardCopyFields& fields, DataCompletion completion);
   void board_copyCardsWithUserID(const QVariant& userId, const QString& userName, const QString& token,
                                  std::optional<qint64> sourceKanbanId, qint64 targetKanbanId,
-                                 std::optional<qint64> sourceCardId, qint64 targetBoardId,
-                                 std::optional<int> copyFile, std::optional<int> copyTag,
-                                 std::optional<int> copyExpire, std::optional<int> copyDelegate,
-                                 std::optional<int> copyReply, std::optional<int> copyCheckList,
-                                 const QString& payload, DataCompletion completion);
+                                 std::optional<qint64> sourceCardId, qint64 targetBoardId, std::optional<int> copyFile,
+                                 std::optional<int> copyTag, std::optional<int> copyExpire,
+                                 std::optional<int> copyDelegate, std::optional<int> copyReply,
+                                 std::optional<int> copyCheckList, const QString& payload, DataCompletion completion);
   // POST ".../card/share" {"kanbanId", "cardId", "topic", "kanbanTitle"}: shares the card into the
   // chat of the topic. Needs user id, token.
-  void board_shareCardWithUserID(const QVariant& userId, const QString& userName, const QString& token,
-                                 qint64 kanbanId, qint64 cardId, const QString& topic, const QString& kanbanTitle,
+  void board_shareCardWithUserID(const QVariant& userId, const QString& userName, const QString& token, qint64 kanbanId,
+                                 qint64 cardId, const QString& topic, const QString& kanbanTitle,
                                  DataCompletion completion);
 
   // ---------------------------------------------------------------- Files
@@ -340,8 +338,8 @@ class BoardCalls {
   static void sendKanbanCall(int method, const QString& path, const QString& userName, const QString& token,
                              const QVariant& params, DataCompletion completion);
   // The newer card service: signed headers for the account with Bearer its JWT, always HTTPS.
-  static void sendCardServiceCall(int method, const QString& path, const QString& userName,
-                                  const QVariantMap& params, int logCondition, DataCompletion completion);
+  static void sendCardServiceCall(int method, const QString& path, const QString& userName, const QVariantMap& params,
+                                  int logCondition, DataCompletion completion);
   // {"kanbanId", "cardId"}: a card, or with a list of ids several cards, of a kanban.
   static QVariantMap kanbanCard(qint64 kanbanId, const QVariant& cardId);
 

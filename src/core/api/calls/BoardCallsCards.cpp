@@ -26,11 +26,11 @@ QVariantMap BoardCalls::kanbanCard(qint64 kanbanId, const QVariant& cardId) {
 
 // ---------------------------------------------------------------- Cards
 
-void BoardCalls::board_getCardListWithUserID(const QVariant& userId, const QString& userName,
-                                             const QVariant& kanbanId, const QVariant& boardId,
-                                             const QString& afterPosition, const QStringList& titles,
-                                             const QVariantList& tagIds, const QVariantList& delegaters,
-                                             const QString& filterMode, DataCompletion completion) {
+void BoardCalls::board_getCardListWithUserID(const QVariant& userId, const QString& userName, const QVariant& kanbanId,
+                                             const QVariant& boardId, const QString& afterPosition,
+                                             const QStringList& titles, const QVariantList& tagIds,
+                                             const QVariantList& delegaters, const QString& filterMode,
+                                             DataCompletion completion) {
   if (!isNumber(userId) || !isNumber(kanbanId) || !isNumber(boardId)) return;
   QVariantMap params{{kKanbanId, kanbanId},
                      {kBoardId, boardId},
@@ -105,9 +105,9 @@ void BoardCalls::board_editCardWithUserID(const CardEditFields& fields, DataComp
 
 void BoardCalls::board_editCardWithUserID(const QVariant& userId, const QString& userName, const QString& token,
                                           qint64 kanbanId, std::optional<qint64> boardId, qint64 cardId,
-                                          const QString& title, std::optional<int> colorNumber,
-                                          const QString& payload, std::optional<double> expire,
-                                          const QVariantList& addDelegates, const QVariantList& removeDelegates,
+                                          const QString& title, std::optional<int> colorNumber, const QString& payload,
+                                          std::optional<double> expire, const QVariantList& addDelegates,
+                                          const QVariantList& removeDelegates,
                                           const std::optional<QVariantList>& tagIds, const QString& coverObject,
                                           const QVariant& needCalendarMessage, DataCompletion completion) {
   board_editCardWithUserID({userId, userName, token, kanbanId, boardId, cardId, title, colorNumber, payload, expire,
@@ -135,9 +135,9 @@ void BoardCalls::board_changeCardPositionWithUserID(const QVariant& userId, cons
                  std::move(completion));
 }
 
-void BoardCalls::board_moveMultiCardsWithUserID(const QVariant& userId, const QString& userName,
-                                                const QString& token, qint64 kanbanId, qint64 boardId,
-                                                const QVariantList& cardIds, DataCompletion completion) {
+void BoardCalls::board_moveMultiCardsWithUserID(const QVariant& userId, const QString& userName, const QString& token,
+                                                qint64 kanbanId, qint64 boardId, const QVariantList& cardIds,
+                                                DataCompletion completion) {
   if (!given(userId) || token.isNull()) return;
   QVariantMap params = kanbanCard(kanbanId, cardIds);
   params.insert(kBoardId, boardId);
@@ -145,8 +145,8 @@ void BoardCalls::board_moveMultiCardsWithUserID(const QVariant& userId, const QS
                  std::move(completion));
 }
 
-void BoardCalls::board_deleteMultiCardsWithUserID(const QVariant& userId, const QString& userName,
-                                                  const QString& token, qint64 kanbanId, const QVariantList& cardIds,
+void BoardCalls::board_deleteMultiCardsWithUserID(const QVariant& userId, const QString& userName, const QString& token,
+                                                  qint64 kanbanId, const QVariantList& cardIds,
                                                   DataCompletion completion) {
   if (!given(userId) || token.isNull()) return;
   sendKanbanCall(kHttpPut, kanbanPath(userId, QStringLiteral("/delete/cards")), userName, token,
@@ -171,8 +171,8 @@ void BoardCalls::board_unArchiveCardViewersWithUserID(const QVariant& userId, co
                  kanbanCard(*kanbanId, *cardId), std::move(completion));
 }
 
-void BoardCalls::board_unArchiveCardsWithUserID(const QVariant& userId, const QString& userName,
-                                                const QString& token, std::optional<qint64> kanbanId,
+void BoardCalls::board_unArchiveCardsWithUserID(const QVariant& userId, const QString& userName, const QString& token,
+                                                std::optional<qint64> kanbanId,
                                                 const std::optional<QVariantList>& cardIds,
                                                 std::optional<qint64> boardId, DataCompletion completion) {
   if (!given(userId) || token.isNull() || !kanbanId || !cardIds) return;
@@ -184,8 +184,8 @@ void BoardCalls::board_unArchiveCardsWithUserID(const QVariant& userId, const QS
 
 void BoardCalls::board_getKanbanArchiveCardsWithUserID(const QVariant& userId, const QString& userName,
                                                        const QString& token, std::optional<qint64> kanbanId,
-                                                       std::optional<qint64> archiveTime,
-                                                       const QString& searchTitle, DataCompletion completion) {
+                                                       std::optional<qint64> archiveTime, const QString& searchTitle,
+                                                       DataCompletion completion) {
   if (!given(userId) || token.isNull() || !kanbanId) return;
   QVariantMap params{{kKanbanId, *kanbanId}};
   if (archiveTime) params.insert(QStringLiteral("archiveTime"), *archiveTime);
@@ -204,10 +204,9 @@ void BoardCalls::board_deleteAllArchiveCardsWithUserID(const QVariant& userId, c
 
 // ---------------------------------------------------------------- Comments and card log
 
-void BoardCalls::board_createCardReplyWithUserID(const QVariant& userId, const QString& userName,
-                                                 const QString& token, std::optional<qint64> kanbanId,
-                                                 std::optional<qint64> cardId, const QString& payload,
-                                                 DataCompletion completion) {
+void BoardCalls::board_createCardReplyWithUserID(const QVariant& userId, const QString& userName, const QString& token,
+                                                 std::optional<qint64> kanbanId, std::optional<qint64> cardId,
+                                                 const QString& payload, DataCompletion completion) {
   if (!given(userId) || token.isNull() || !kanbanId || !cardId) return;
   QVariantMap params = kanbanCard(*kanbanId, *cardId);
   params.insert(kPayload, payload);
@@ -215,9 +214,9 @@ void BoardCalls::board_createCardReplyWithUserID(const QVariant& userId, const Q
                  std::move(completion));
 }
 
-void BoardCalls::board_deleteCardReplyWithUserID(const QVariant& userId, const QString& userName,
-                                                 const QString& token, std::optional<qint64> kanbanId,
-                                                 std::optional<qint64> replyId, DataCompletion completion) {
+void BoardCalls::board_deleteCardReplyWithUserID(const QVariant& userId, const QString& userName, const QString& token,
+                                                 std::optional<qint64> kanbanId, std::optional<qint64> replyId,
+                                                 DataCompletion completion) {
   if (!given(userId) || token.isNull() || !kanbanId || !replyId) return;
   sendKanbanCall(kHttpDelete, kanbanPath(userId, QStringLiteral("/card/reply")), userName, token,
                  QVariantMap{{kKanbanId, *kanbanId}, {QStringLiteral("replyId"), *replyId}}, std::move(completion));

@@ -16,9 +16,13 @@ const QString kTagId = QStringLiteral("tagId");
 
 }  // namespace
 
-bool BoardCalls::given(const QVariant& value) { return value.isValid() && !value.isNull(); }
+bool BoardCalls::given(const QVariant& value) {
+  return value.isValid() && !value.isNull();
+}
 
-bool BoardCalls::isNumber(const QVariant& value) { return platform::isNumber(value); }
+bool BoardCalls::isNumber(const QVariant& value) {
+  return platform::isNumber(value);
+}
 
 QString BoardCalls::kanbanPath(const QVariant& userId, const QString& tail) {
   return QStringLiteral("/message/v2/kanban/") + url::pathSegment(userId.toString()) + tail;
@@ -53,8 +57,8 @@ void BoardCalls::board_getKanbanInfoWithUserID(const QVariant& userId, const QSt
                  QVariantMap{{QStringLiteral("roomId"), roomId}}, std::move(completion));
 }
 
-void BoardCalls::board_getAllKanbanInfoWithUserID(const QVariant& userId, const QString& userName,
-                                                  const QString& token, DataCompletion completion) {
+void BoardCalls::board_getAllKanbanInfoWithUserID(const QVariant& userId, const QString& userName, const QString& token,
+                                                  DataCompletion completion) {
   if (!given(userId) || token.isNull()) return;
   sendKanbanCall(kHttpGet, kanbanPath(userId, QStringLiteral("/all")), userName, token, QVariant(),
                  std::move(completion));
@@ -84,8 +88,7 @@ void BoardCalls::board_changeKanbanWithUserID(const QVariant& userId, const QStr
   if (!title.isNull()) params.insert(kTitle, title);
   if (colorNumber) params.insert(QStringLiteral("background"), *colorNumber);
   if (!coverObject.isNull()) params.insert(QStringLiteral("coverObject"), coverObject);
-  sendKanbanCall(kHttpPut, kanbanPath(userId, QStringLiteral("/info")), userName, token, params,
-                 std::move(completion));
+  sendKanbanCall(kHttpPut, kanbanPath(userId, QStringLiteral("/info")), userName, token, params, std::move(completion));
 }
 
 void BoardCalls::board_setKanbanReadWithUserID(const QVariant& userId, const QString& userName, const QString& token,
@@ -97,8 +100,7 @@ void BoardCalls::board_setKanbanReadWithUserID(const QVariant& userId, const QSt
 }
 
 void BoardCalls::board_addKanbanToFavoriteWithUserID(const QVariant& userId, const QString& userName,
-                                                     const QString& token, qint64 kanbanId,
-                                                     DataCompletion completion) {
+                                                     const QString& token, qint64 kanbanId, DataCompletion completion) {
   if (!given(userId) || token.isNull()) return;
   sendKanbanCall(kHttpPost, kanbanPath(userId, QStringLiteral("/favorite")), userName, token,
                  QVariantMap{{kKanbanId, kanbanId}}, std::move(completion));
@@ -118,8 +120,7 @@ void BoardCalls::board_getKanbanLogWithUserID(const QVariant& userId, const QStr
   if (!given(userId) || token.isNull() || !kanbanId) return;
   QVariantMap params{{kKanbanId, *kanbanId}};
   if (queryLogid) params.insert(QStringLiteral("queryLogId"), *queryLogid);
-  sendKanbanCall(kHttpGet, kanbanPath(userId, QStringLiteral("/log")), userName, token, params,
-                 std::move(completion));
+  sendKanbanCall(kHttpGet, kanbanPath(userId, QStringLiteral("/log")), userName, token, params, std::move(completion));
 }
 
 void BoardCalls::board_getKanbanDuedateCardsWithUserID(const QVariant& userId, const QString& userName,
@@ -130,8 +131,8 @@ void BoardCalls::board_getKanbanDuedateCardsWithUserID(const QVariant& userId, c
                  QVariantMap{{kKanbanId, *kanbanId}}, std::move(completion));
 }
 
-void BoardCalls::board_getDuedateCardsWithUserID(const QVariant& userId, const QString& userName,
-                                                 const QString& token, DataCompletion completion) {
+void BoardCalls::board_getDuedateCardsWithUserID(const QVariant& userId, const QString& userName, const QString& token,
+                                                 DataCompletion completion) {
   if (!given(userId) || token.isNull()) return;
   sendKanbanCall(kHttpGet, kanbanPath(userId, QStringLiteral("/calendar")), userName, token, QVariant(),
                  std::move(completion));
@@ -178,10 +179,9 @@ void BoardCalls::board_createBoardWithUserID(const QVariant& userId, const QStri
                  std::move(completion));
 }
 
-void BoardCalls::board_changeBoardNameWithUserID(const QVariant& userId, const QString& userName,
-                                                 const QString& token, std::optional<qint64> kanbanId,
-                                                 std::optional<qint64> boardId, const QString& title,
-                                                 DataCompletion completion) {
+void BoardCalls::board_changeBoardNameWithUserID(const QVariant& userId, const QString& userName, const QString& token,
+                                                 std::optional<qint64> kanbanId, std::optional<qint64> boardId,
+                                                 const QString& title, DataCompletion completion) {
   if (!given(userId) || token.isNull() || !kanbanId || !boardId) return;
   sendKanbanCall(kHttpPut, kanbanPath(userId, QStringLiteral("/board/title")), userName, token,
                  QVariantMap{{kKanbanId, *kanbanId}, {kBoardId, *boardId}, {kTitle, title}}, std::move(completion));
@@ -205,18 +205,17 @@ void BoardCalls::board_deleteBoardWithUserID(const QVariant& userId, const QStri
                  QVariantMap{{kKanbanId, *kanbanId}, {kBoardId, *boardId}}, std::move(completion));
 }
 
-void BoardCalls::board_sortCardInBoardWithUserID(const QVariant& userId, const QString& userName,
-                                                 const QString& token, std::optional<qint64> kanbanId,
-                                                 std::optional<qint64> boardId, std::optional<int> sortBy,
-                                                 DataCompletion completion) {
+void BoardCalls::board_sortCardInBoardWithUserID(const QVariant& userId, const QString& userName, const QString& token,
+                                                 std::optional<qint64> kanbanId, std::optional<qint64> boardId,
+                                                 std::optional<int> sortBy, DataCompletion completion) {
   if (!given(userId) || token.isNull() || !kanbanId || !boardId || !sortBy) return;
   sendKanbanCall(kHttpPost, kanbanPath(userId, QStringLiteral("/board/sort")), userName, token,
                  QVariantMap{{kKanbanId, *kanbanId}, {kBoardId, *boardId}, {QStringLiteral("sortBy"), *sortBy}},
                  std::move(completion));
 }
 
-void BoardCalls::board_archiveAllCardWithUserID(const QVariant& userId, const QString& userName,
-                                                const QString& token, std::optional<qint64> kanbanId, qint64 boardId,
+void BoardCalls::board_archiveAllCardWithUserID(const QVariant& userId, const QString& userName, const QString& token,
+                                                std::optional<qint64> kanbanId, qint64 boardId,
                                                 DataCompletion completion) {
   if (!given(userId) || token.isNull() || !kanbanId) return;
   sendKanbanCall(kHttpPut, kanbanPath(userId, QStringLiteral("/card/archive/all")), userName, token,
@@ -243,9 +242,9 @@ void BoardCalls::board_getKanbanTagsWithUserID(const QVariant& userId, const QSt
                  QVariantMap{{kKanbanId, *kanbanId}}, std::move(completion));
 }
 
-void BoardCalls::board_createKanbanTagWithUserID(const QVariant& userId, const QString& userName,
-                                                 const QString& token, std::optional<qint64> kanbanId,
-                                                 const QString& title, int color, DataCompletion completion) {
+void BoardCalls::board_createKanbanTagWithUserID(const QVariant& userId, const QString& userName, const QString& token,
+                                                 std::optional<qint64> kanbanId, const QString& title, int color,
+                                                 DataCompletion completion) {
   if (!given(userId) || token.isNull() || !kanbanId) return;
   sendKanbanCall(kHttpPost, kanbanPath(userId, QStringLiteral("/tag")), userName, token,
                  QVariantMap{{kKanbanId, *kanbanId}, {kTitle, title}, {kColor, color}}, std::move(completion));
@@ -260,9 +259,9 @@ void BoardCalls::board_editKanbanTagWithUserID(const QVariant& userId, const QSt
                  std::move(completion));
 }
 
-void BoardCalls::board_deleteKanbanTagWithUserID(const QVariant& userId, const QString& userName,
-                                                 const QString& token, std::optional<qint64> kanbanId,
-                                                 std::optional<qint64> tagId, DataCompletion completion) {
+void BoardCalls::board_deleteKanbanTagWithUserID(const QVariant& userId, const QString& userName, const QString& token,
+                                                 std::optional<qint64> kanbanId, std::optional<qint64> tagId,
+                                                 DataCompletion completion) {
   if (!given(userId) || token.isNull() || !kanbanId || !tagId) return;
   sendKanbanCall(kHttpDelete, kanbanPath(userId, QStringLiteral("/tag")), userName, token,
                  QVariantMap{{kKanbanId, *kanbanId}, {kTagId, *tagId}}, std::move(completion));

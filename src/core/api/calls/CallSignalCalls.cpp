@@ -47,9 +47,8 @@ void CallSignalCalls::call_getIncomingCallWithUserName(const QString& userName, 
 void CallSignalCalls::call_callHangupAPIWithUserId(const QString& userId, const QString& token, const QString& roomID,
                                                    int character, DataCompletion completion) {
   // A DELETE: the parameters travel in the query string, written by the core's query builder.
-  const QVariantMap params{{QStringLiteral("roomId"), roomID},
-                           {QStringLiteral("userId"), userId},
-                           {QStringLiteral("character"), character}};
+  const QVariantMap params{
+      {QStringLiteral("roomId"), roomID}, {QStringLiteral("userId"), userId}, {QStringLiteral("character"), character}};
   sendCall(kHttpDelete, QStringLiteral("/signaling/hangup"), token, params, std::move(completion));
 }
 
@@ -152,14 +151,51 @@ void CallSignalCalls::call_savePhoneRecord(
     const QVariant& callState, const QVariant& isAgora, const QVariant& lowBitrateCount,
     const QVariant& lowBitrateCount1, const QVariant& lowBitrateCount2, const QVariant& callRating,
     DataCompletion completion) {
-  call_savePhoneRecord(
-      {userId, token, userName, roomString, turnDomain, callingDuration, localNetworkType, remoteNetworkType, localIP,
-       remoteIP, sendPackets, receivePackets, sendPacketsLost, receivePacketsLost, misc, delayMax, delayMin, sendJitter,
-       receivedJitter, remoteAudioCodec, localAudioCodec, audioOutputLevel, socketIoReconnect, networkType, timezone,
-       isp, device, deviceModel, wifiSsid, delayAvg, createOfferTimes, totalCount, overDelayCount, stdDelay,
-       apiResponseTime, turnSpeedTestRecord, turnSpeedTestRecord2, userRating, callState, isAgora, lowBitrateCount,
-       lowBitrateCount1, lowBitrateCount2, callRating},
-      std::move(completion));
+  call_savePhoneRecord({userId,
+                        token,
+                        userName,
+                        roomString,
+                        turnDomain,
+                        callingDuration,
+                        localNetworkType,
+                        remoteNetworkType,
+                        localIP,
+                        remoteIP,
+                        sendPackets,
+                        receivePackets,
+                        sendPacketsLost,
+                        receivePacketsLost,
+                        misc,
+                        delayMax,
+                        delayMin,
+                        sendJitter,
+                        receivedJitter,
+                        remoteAudioCodec,
+                        localAudioCodec,
+                        audioOutputLevel,
+                        socketIoReconnect,
+                        networkType,
+                        timezone,
+                        isp,
+                        device,
+                        deviceModel,
+                        wifiSsid,
+                        delayAvg,
+                        createOfferTimes,
+                        totalCount,
+                        overDelayCount,
+                        stdDelay,
+                        apiResponseTime,
+                        turnSpeedTestRecord,
+                        turnSpeedTestRecord2,
+                        userRating,
+                        callState,
+                        isAgora,
+                        lowBitrateCount,
+                        lowBitrateCount1,
+                        lowBitrateCount2,
+                        callRating},
+                       std::move(completion));
 }
 
 }  // namespace api

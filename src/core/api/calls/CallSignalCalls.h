@@ -26,8 +26,8 @@ class CallSignalCalls {
                                         std::optional<int> isAgora, DataCompletion completion);
   // DELETE "/signaling/hangup" ?roomId=&userId=&character=. `userId` is the call's caller name,
   // `character` the role (0 or 1 by the direction of the call).
-  void call_callHangupAPIWithUserId(const QString& userId, const QString& token, const QString& roomID,
-                                    int character, DataCompletion completion);
+  void call_callHangupAPIWithUserId(const QString& userId, const QString& token, const QString& roomID, int character,
+                                    DataCompletion completion);
 
   // The arguments of a quality record by name; a value left out is absent.
   struct PhoneRecordFields {
@@ -47,21 +47,23 @@ class CallSignalCalls {
   // argument's whole value (seconds) times 1000, and the four packet counters (numbers or
   // decimal texts) are sent as whole numbers, 0 when absent. The upload is fire-and-forget: it is
   // sent without a completion (`completion` is never called) and a failure is not repeated.
-  void call_savePhoneRecord(
-      const QString& userId, const QString& token, const QString& userName, const QVariant& roomString,
-      const QVariant& turnDomain, const QVariant& callingDuration, const QVariant& localNetworkType,
-      const QVariant& remoteNetworkType, const QVariant& localIP, const QVariant& remoteIP,
-      const QVariant& sendPackets, const QVariant& receivePackets, const QVariant& sendPacketsLost,
-      const QVariant& receivePacketsLost, const QVariant& misc, const QVariant& delayMax, const QVariant& delayMin,
-      const QVariant& sendJitter, const QVariant& receivedJitter, const QVariant& remoteAudioCodec,
-      const QVariant& localAudioCodec, const QVariant& audioOutputLevel, const QVariant& socketIoReconnect,
-      const QVariant& networkType, const QVariant& timezone, const QVariant& isp, const QVariant& device,
-      const QVariant& deviceModel, const QVariant& wifiSsid, const QVariant& delayAvg,
-      const QVariant& createOfferTimes, const QVariant& totalCount, const QVariant& overDelayCount,
-      const QVariant& stdDelay, const QVariant& apiResponseTime, const QVariant& turnSpeedTestRecord,
-      const QVariant& turnSpeedTestRecord2, const QVariant& userRating, const QVariant& callState,
-      const QVariant& isAgora, const QVariant& lowBitrateCount, const QVariant& lowBitrateCount1,
-      const QVariant& lowBitrateCount2, const QVariant& callRating, DataCompletion completion);
+  void call_savePhoneRecord(const QString& userId, const QString& token, const QString& userName,
+                            const QVariant& roomString, const QVariant& turnDomain, const QVariant& callingDuration,
+                            const QVariant& localNetworkType, const QVariant& remoteNetworkType,
+                            const QVariant& localIP, const QVariant& remoteIP, const QVariant& sendPackets,
+                            const QVariant& receivePackets, const QVariant& sendPacketsLost,
+                            const QVariant& receivePacketsLost, const QVariant& misc, const QVariant& delayMax,
+                            const QVariant& delayMin, const QVariant& sendJitter, const QVariant& receivedJitter,
+                            const QVariant& remoteAudioCodec, const QVariant& localAudioCodec,
+                            const QVariant& audioOutputLevel, const QVariant& socketIoReconnect,
+                            const QVariant& networkType, const QVariant& timezone, const QVariant& isp,
+                            const QVariant& device, const QVariant& deviceModel, const QVariant& wifiSsid,
+                            const QVariant& delayAvg, const QVariant& createOfferTimes, const QVariant& totalCount,
+                            const QVariant& overDelayCount, const QVariant& stdDelay, const QVariant& apiResponseTime,
+                            const QVariant& turnSpeedTestRecord, const QVariant& turnSpeedTestRecord2,
+                            const QVariant& userRating, const QVariant& callState, const QVariant& isAgora,
+                            const QVariant& lowBitrateCount, const QVariant& lowBitrateCount1,
+                            const QVariant& lowBitrateCount2, const QVariant& callRating, DataCompletion completion);
   void call_savePhoneRecord(const PhoneRecordFields& fields, DataCompletion completion);
 
   // A counter or duration as a 64-bit integer the way the record reads it: numbers truncated

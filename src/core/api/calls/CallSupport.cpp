@@ -42,8 +42,7 @@ CallRequest tunnelCall(int method, const QString& path, const QString& accountNa
   return request;
 }
 
-CallRequest accountFormCall(const QString& path, const QString& accountName, const QString& token,
-                            QVariantMap fields) {
+CallRequest accountFormCall(const QString& path, const QString& accountName, const QString& token, QVariantMap fields) {
   fields.insert(QStringLiteral("token"), token);
   fields.insert(QStringLiteral("user_name"), accountName);
   return makeCall(kHttpPost, path, AccountSysAPI::tokenHeaders(token), fields, kContentForm);

@@ -25,19 +25,19 @@ void sendRoomCall(const QString& path, const QString& token, std::optional<qint6
 }  // namespace
 
 void ChatroomCalls::anonymousChatRoom_createAnonymousChatroom(const AnonymousChatroomFields& fields,
-                                                             DataCompletion completion) {
+                                                              DataCompletion completion) {
   const char* call = "anonymousChatRoom_createAnonymousChatroom";
   if (refuseWithout(fields.userName.isEmpty(), call, "account name", completion) ||
       refuseWithout(fields.nickname.isEmpty(), call, "nickname", completion) ||
       refuseWithout(fields.title.isEmpty(), call, "title", completion))
     return;
-  QVariantMap body{{kUserName, fields.userName},
-                   {QStringLiteral("nickname"), fields.nickname},
-                   {QStringLiteral("title"), fields.title},
-                   {QStringLiteral("introduction"),
-                    fields.introduction.isNull() ? QStringLiteral("") : fields.introduction},
-                   {QStringLiteral("adminLevel"), fields.adminLevel},
-                   {QStringLiteral("messageSurvivalLimit"), fields.messageSurvivalLimit}};
+  QVariantMap body{
+      {kUserName, fields.userName},
+      {QStringLiteral("nickname"), fields.nickname},
+      {QStringLiteral("title"), fields.title},
+      {QStringLiteral("introduction"), fields.introduction.isNull() ? QStringLiteral("") : fields.introduction},
+      {QStringLiteral("adminLevel"), fields.adminLevel},
+      {QStringLiteral("messageSurvivalLimit"), fields.messageSurvivalLimit}};
   putIfGiven(body, QStringLiteral("userPhoto"), fields.userPhoto);
   putIfGiven(body, QStringLiteral("roomPhoto"), fields.roomPhoto);
   putIfGiven(body, QStringLiteral("backgroundImg"), fields.backgroundImg);
@@ -55,10 +55,10 @@ void ChatroomCalls::anonymousChatRoom_createAnonymousChatroom(
     const QString& introduction, const QString& userPhoto, const QString& roomPhoto, const QString& backgroundImg,
     qint64 messageSurvivalLimit, qint64 adminLevel, const QVariant& classification, std::optional<qint64> keyVer,
     const QString& encryptedChatKey, const QString& requestId, DataCompletion completion) {
-  anonymousChatRoom_createAnonymousChatroom({userName, token, nickname, title, introduction, userPhoto, roomPhoto,
-                                             backgroundImg, messageSurvivalLimit, adminLevel, classification, keyVer,
-                                             encryptedChatKey, requestId},
-                                            std::move(completion));
+  anonymousChatRoom_createAnonymousChatroom(
+      {userName, token, nickname, title, introduction, userPhoto, roomPhoto, backgroundImg, messageSurvivalLimit,
+       adminLevel, classification, keyVer, encryptedChatKey, requestId},
+      std::move(completion));
 }
 
 void ChatroomCalls::anonymousChatRoom_editProfile(const QString& userName, const QString& token, qint64 chatroomId,
@@ -68,15 +68,13 @@ void ChatroomCalls::anonymousChatRoom_editProfile(const QString& userName, const
   QVariantMap body{{kUserName, userName}};
   putIfGiven(body, QStringLiteral("userPhoto"), userPhoto);
   putIfGiven(body, QStringLiteral("nickname"), nickname);
-  sendRoomCall(QStringLiteral("/brisvane/anonymous-room/user/setting"), token, chatroomId, body,
-               std::move(completion));
+  sendRoomCall(QStringLiteral("/brisvane/anonymous-room/user/setting"), token, chatroomId, body, std::move(completion));
 }
 
-void ChatroomCalls::anonymousChatRoom_editGroupSetting(const QString& userName, const QString& token,
-                                                       qint64 chatroomId, const QString& roomPhoto,
-                                                       const QString& title, const QString& introduction,
-                                                       const QString& backgroundImg, const QVariant& classification,
-                                                       DataCompletion completion) {
+void ChatroomCalls::anonymousChatRoom_editGroupSetting(const QString& userName, const QString& token, qint64 chatroomId,
+                                                       const QString& roomPhoto, const QString& title,
+                                                       const QString& introduction, const QString& backgroundImg,
+                                                       const QVariant& classification, DataCompletion completion) {
   if (refuseWithout(userName.isEmpty(), "anonymousChatRoom_editGroupSetting", "account name", completion)) return;
   QVariantMap body{{kUserName, userName}};
   putIfGiven(body, QStringLiteral("roomPhoto"), roomPhoto);
@@ -84,8 +82,7 @@ void ChatroomCalls::anonymousChatRoom_editGroupSetting(const QString& userName, 
   putIfGiven(body, QStringLiteral("introduction"), introduction);
   putIfGiven(body, QStringLiteral("backgroundImg"), backgroundImg);
   if (classification.isValid()) body.insert(QStringLiteral("classification"), classification);
-  sendRoomCall(QStringLiteral("/brisvane/anonymous-room/data/setting"), token, chatroomId, body,
-               std::move(completion));
+  sendRoomCall(QStringLiteral("/brisvane/anonymous-room/data/setting"), token, chatroomId, body, std::move(completion));
 }
 
 void ChatroomCalls::anonymousChatRoom_kickMember(const QString& userName, const QString& token, qint64 chatroomId,

@@ -37,23 +37,22 @@ class ChatroomCalls {
   // "introduction" defaults to the empty text. `encryptedChatKey` is the Base64 of the new group
   // key encrypted with the service's group public key, `requestId` the id that came with that key;
   // both are sent unchanged. The reply carries "roomId" and "anonymousName".
-  void anonymousChatRoom_createAnonymousChatroom(const QString& userName, const QString& token,
-                                                 const QString& nickname, const QString& title,
-                                                 const QString& introduction, const QString& userPhoto,
-                                                 const QString& roomPhoto, const QString& backgroundImg,
-                                                 qint64 messageSurvivalLimit, qint64 adminLevel,
-                                                 const QVariant& classification, std::optional<qint64> keyVer,
-                                                 const QString& encryptedChatKey, const QString& requestId,
-                                                 DataCompletion completion);
+  void anonymousChatRoom_createAnonymousChatroom(const QString& userName, const QString& token, const QString& nickname,
+                                                 const QString& title, const QString& introduction,
+                                                 const QString& userPhoto, const QString& roomPhoto,
+                                                 const QString& backgroundImg, qint64 messageSurvivalLimit,
+                                                 qint64 adminLevel, const QVariant& classification,
+                                                 std::optional<qint64> keyVer, const QString& encryptedChatKey,
+                                                 const QString& requestId, DataCompletion completion);
   void anonymousChatRoom_createAnonymousChatroom(const AnonymousChatroomFields& fields, DataCompletion completion);
   // POST "/brisvane/anonymous-room/user/setting": the account's own photo or nickname in the group.
   void anonymousChatRoom_editProfile(const QString& userName, const QString& token, qint64 chatroomId,
                                      const QString& userPhoto, const QString& nickname, DataCompletion completion);
   // POST "/brisvane/anonymous-room/data/setting": only the given fields of the group change.
   void anonymousChatRoom_editGroupSetting(const QString& userName, const QString& token, qint64 chatroomId,
-                                          const QString& roomPhoto, const QString& title,
-                                          const QString& introduction, const QString& backgroundImg,
-                                          const QVariant& classification, DataCompletion completion);
+                                          const QString& roomPhoto, const QString& title, const QString& introduction,
+                                          const QString& backgroundImg, const QVariant& classification,
+                                          DataCompletion completion);
   // POST "/brisvane/anonymous-room/member/kick": removes the members of these per-group names.
   void anonymousChatRoom_kickMember(const QString& userName, const QString& token, qint64 chatroomId,
                                     const QStringList& anonymousNames, DataCompletion completion);

@@ -35,17 +35,28 @@ QVariantList targetsWith(const QList<QVariantMap>& targets, const QString& key, 
 
 QString ContactCalls::getReasonFrom(int reason) {
   switch (reason) {
-    case 1: return QStringLiteral("qrcode");
-    case 2: return QStringLiteral("searchphone");
-    case 3: return QStringLiteral("searchid");
-    case 4: return QStringLiteral("contactinfo");
-    case 5: return QStringLiteral("groupmember");
-    case 6: return QStringLiteral("nearby");
-    case 7: return QStringLiteral("searchmail");
-    case 8: return QStringLiteral("chatroom");
-    case 9: return QStringLiteral("suggestfriend");
-    case 10: return QStringLiteral("moment");
-    default: return {};
+    case 1:
+      return QStringLiteral("qrcode");
+    case 2:
+      return QStringLiteral("searchphone");
+    case 3:
+      return QStringLiteral("searchid");
+    case 4:
+      return QStringLiteral("contactinfo");
+    case 5:
+      return QStringLiteral("groupmember");
+    case 6:
+      return QStringLiteral("nearby");
+    case 7:
+      return QStringLiteral("searchmail");
+    case 8:
+      return QStringLiteral("chatroom");
+    case 9:
+      return QStringLiteral("suggestfriend");
+    case 10:
+      return QStringLiteral("moment");
+    default:
+      return {};
   }
 }
 
@@ -55,12 +66,12 @@ void ContactCalls::getUserContactsFromServerAccountName(const QString& accountNa
                                                         DataCompletion completion) {
   const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
   sendCall(kHttpGet, QStringLiteral("/brisvane/v2/user/contact"), QVariantMap{{QStringLiteral("timestamp"), now}},
-       calls::userNameHeaders(accountName, token), kContentForm, std::move(completion), kLogUnlessOk);
+           calls::userNameHeaders(accountName, token), kContentForm, std::move(completion), kLogUnlessOk);
 }
 
-void ContactCalls::searchUserWithUserName(const QString& userName, int type, const QString& key,
-                                          const QString& token, const QString& captchaId,
-                                          const QString& captchaCode, DataCompletion completion) {
+void ContactCalls::searchUserWithUserName(const QString& userName, int type, const QString& key, const QString& token,
+                                          const QString& captchaId, const QString& captchaCode,
+                                          DataCompletion completion) {
   QVariantMap params;
   if (type == 1) params.insert(QStringLiteral("type"), QStringLiteral("phone"));
   if (type == 2 || type == 3) params.insert(QStringLiteral("type"), QStringLiteral("username"));
@@ -68,16 +79,17 @@ void ContactCalls::searchUserWithUserName(const QString& userName, int type, con
   if (!captchaId.isNull()) params.insert(QStringLiteral("captchaId"), captchaId);
   if (!captchaCode.isNull()) params.insert(QStringLiteral("captchaCode"), captchaCode);
   sendCall(kHttpGet, QStringLiteral("/api/v4/contact/search"), params, calls::xUserNameHeaders(userName, token),
-       kContentJson, calls::onMainQueue(std::move(completion)));
+           kContentJson, calls::onMainQueue(std::move(completion)));
 }
 
 void ContactCalls::addContact(const QString& account, const QStringList& targetName, qint64 targetType,
                               const QString& token, DataCompletion completion) {
   QVariantList targets;
-  for (const QString& name : targetName) targets.append(QVariantMap{{QStringLiteral("userName"), withoutBotMark(name)}});
+  for (const QString& name : targetName)
+    targets.append(QVariantMap{{QStringLiteral("userName"), withoutBotMark(name)}});
   const QVariantMap params{{QStringLiteral("targets"), targets}, {QStringLiteral("type"), targetType}};
   sendCall(kHttpPost, QStringLiteral("/brisvane/user/%1/friend").arg(url::pathSegment(account)), params,
-       AccountSysAPI::tokenHeaders(token), kContentJson, std::move(completion));
+           AccountSysAPI::tokenHeaders(token), kContentJson, std::move(completion));
 }
 
 void ContactCalls::addContactByReason(const QString& accountName, const QString& targetName, const QString& token,
@@ -90,7 +102,7 @@ void ContactCalls::addContactByReason(const QString& accountName, const QString&
   if (!captchaCode.isNull()) params.insert(QStringLiteral("captchaCode"), captchaCode);
   if (!hCaptchaToken.isNull()) params.insert(QStringLiteral("hCaptchaResponse"), hCaptchaToken);
   sendCall(kHttpPost, QStringLiteral("/api/v4/contact/invite"), params, calls::xUserNameHeaders(accountName, token),
-       kContentJson, std::move(completion));
+           kContentJson, std::move(completion));
 }
 
 // --- Removing, deleting and blocking ---
@@ -101,7 +113,7 @@ void removeTarget(const char* path, const QString& target, const QString& userNa
                   DataCompletion completion) {
   if (target.isEmpty() || userName.isEmpty() || token.isEmpty()) return;
   sendCall(kHttpDelete, QString::fromLatin1(path), QVariantMap{{QStringLiteral("targetName"), target}},
-       AccountSysAPI::signedTokenHeaders(userName, token), kContentJson, std::move(completion));
+           AccountSysAPI::signedTokenHeaders(userName, token), kContentJson, std::move(completion));
 }
 
 }  // namespace
@@ -118,26 +130,26 @@ void ContactCalls::removeBot(const QString& target, const QString& userName, con
 
 void ContactCalls::deleteContact(const QString& account, const QString& targetName, qint64 targetType,
                                  const QString& token, DataCompletion completion) {
-  const QString path = QStringLiteral("/brisvane/user/%1/friend?targetName=%2&type=%3")
-                           .arg(url::pathSegment(account), url::queryValue(withoutBotMark(targetName)),
-                                QString::number(targetType));
+  const QString path =
+      QStringLiteral("/brisvane/user/%1/friend?targetName=%2&type=%3")
+          .arg(url::pathSegment(account), url::queryValue(withoutBotMark(targetName)), QString::number(targetType));
   sendCall(kHttpDelete, path, QVariant(), AccountSysAPI::tokenHeaders(token), kContentForm, std::move(completion));
 }
 
-void ContactCalls::blockContacts(const QList<QVariantMap>& targets, std::optional<qint64> userID,
-                                 const QString& token, DataCompletion completion) {
+void ContactCalls::blockContacts(const QList<QVariantMap>& targets, std::optional<qint64> userID, const QString& token,
+                                 DataCompletion completion) {
   if (targets.isEmpty() || !userID || token.isEmpty()) return;
   sendCall(kHttpPut, userPath("/brisvane/v1/user/%1/contact/block", *userID),
-       QVariantMap{{QStringLiteral("targets"), targetsWith(targets, QStringLiteral("isBlock"), 1)}},
-       AccountSysAPI::tokenHeaders(token), kContentJson, std::move(completion), kLogWithData);
+           QVariantMap{{QStringLiteral("targets"), targetsWith(targets, QStringLiteral("isBlock"), 1)}},
+           AccountSysAPI::tokenHeaders(token), kContentJson, std::move(completion), kLogWithData);
 }
 
 void ContactCalls::unBlockContacts(const QList<QVariantMap>& targets, std::optional<qint64> userID,
                                    const QString& token, DataCompletion completion) {
   if (targets.isEmpty() || !userID || token.isEmpty()) return;
   sendCall(kHttpPut, userPath("/brisvane/v1/user/%1/contact/block", *userID),
-       QVariantMap{{QStringLiteral("targets"), targetsWith(targets, QStringLiteral("isBlock"), 0)}},
-       AccountSysAPI::tokenHeaders(token), kContentJson, std::move(completion));
+           QVariantMap{{QStringLiteral("targets"), targetsWith(targets, QStringLiteral("isBlock"), 0)}},
+           AccountSysAPI::tokenHeaders(token), kContentJson, std::move(completion));
 }
 
 void ContactCalls::changeFavoriteContacts(const QList<QVariantMap>& targets, std::optional<bool> isFavorite,
@@ -145,15 +157,14 @@ void ContactCalls::changeFavoriteContacts(const QList<QVariantMap>& targets, std
                                           DataCompletion completion) {
   if (targets.isEmpty() || !isFavorite || !userID || token.isEmpty()) return;
   sendCall(kHttpPut, userPath("/brisvane/v1/user/%1/contact/favorite", *userID),
-       QVariantMap{{QStringLiteral("targets"), targetsWith(targets, QStringLiteral("isFavorite"), *isFavorite)}},
-       AccountSysAPI::tokenHeaders(token), kContentJson, std::move(completion));
+           QVariantMap{{QStringLiteral("targets"), targetsWith(targets, QStringLiteral("isFavorite"), *isFavorite)}},
+           AccountSysAPI::tokenHeaders(token), kContentJson, std::move(completion));
 }
 
 // --- Settings and profile ---
 
-void ContactCalls::editContactPersonSetting(const QString& accountName, const QString& token,
-                                            const QString& targetName, const QString& displayName,
-                                            const QString& remark, std::optional<bool> mute,
+void ContactCalls::editContactPersonSetting(const QString& accountName, const QString& token, const QString& targetName,
+                                            const QString& displayName, const QString& remark, std::optional<bool> mute,
                                             std::optional<bool> block, std::optional<bool> favorite,
                                             DataCompletion completion) {
   QVariantMap params{{QStringLiteral("token"), token},
@@ -165,7 +176,7 @@ void ContactCalls::editContactPersonSetting(const QString& accountName, const QS
   if (block) params.insert(QStringLiteral("block"), *block);
   if (favorite) params.insert(QStringLiteral("favorite"), *favorite);
   sendCall(kHttpPut, QStringLiteral("/brisvane/v2/user/contact/person/setting"), params,
-       AccountSysAPI::tokenHeaders(token), kContentForm, std::move(completion));
+           AccountSysAPI::tokenHeaders(token), kContentForm, std::move(completion));
 }
 
 void ContactCalls::updateUserProfileUserID(qint64 userID, const QString& token, const QString& nickName,
@@ -182,7 +193,7 @@ void ContactCalls::updateUserProfileUserID(qint64 userID, const QString& token, 
   if (!website.isNull()) params.insert(QStringLiteral("website"), website);
   if (bubbleColor) params.insert(QStringLiteral("textBubbleColor"), *bubbleColor);
   sendCall(kHttpPut, userPath("/brisvane/user/%1/profile", userID), params, AccountSysAPI::tokenHeaders(token),
-       kContentJson, std::move(completion));
+           kContentJson, std::move(completion));
 }
 
 // --- Business (bot) accounts ---
@@ -193,16 +204,16 @@ void ContactCalls::getBusinessAccountInfoWithLoginAccountName(const QString& acc
   const QString shortName = businessAccountName.mid(1);
   if (shortName.isEmpty()) return;
   sendCall(kHttpGet,
-       QStringLiteral("/user/%1/%2/get_info/").arg(url::pathSegment(accountName), url::pathSegment(shortName)),
-       QVariant(), AccountSysAPI::tokenHeaders(token), kContentJson, std::move(completion), kLogUnlessOk);
+           QStringLiteral("/user/%1/%2/get_info/").arg(url::pathSegment(accountName), url::pathSegment(shortName)),
+           QVariant(), AccountSysAPI::tokenHeaders(token), kContentJson, std::move(completion), kLogUnlessOk);
 }
 
 void ContactCalls::getBusinessAccountInfoWithLoginAccountName(const QString& accountName, const QString& token,
                                                               qint64 botID, DataCompletion completion) {
   sendCall(kHttpGet,
-       QStringLiteral("/user/%1/%2/get_info_by_id/")
-           .arg(url::pathSegment(accountName), url::pathSegment(QString::number(botID))),
-       QVariant(), AccountSysAPI::tokenHeaders(token), kContentJson, std::move(completion), kLogUnlessOk);
+           QStringLiteral("/user/%1/%2/get_info_by_id/")
+               .arg(url::pathSegment(accountName), url::pathSegment(QString::number(botID))),
+           QVariant(), AccountSysAPI::tokenHeaders(token), kContentJson, std::move(completion), kLogUnlessOk);
 }
 
 // --- Address book and recommendations ---
@@ -217,8 +228,8 @@ void ContactCalls::uploadUserContact(const QVariant& contacts, const QString& us
 void ContactCalls::syncPhoneContact(const QVariant& contacts, const QString& userName, const QString& token,
                                     StatusCompletion completion) {
   sendCall(kHttpPost, QStringLiteral("/brisvane/user/address-book/sync"),
-       QVariantMap{{QStringLiteral("contacts"), contacts}}, calls::userNameHeaders(userName, token), kContentJson,
-       statusCompletion(std::move(completion)));
+           QVariantMap{{QStringLiteral("contacts"), contacts}}, calls::userNameHeaders(userName, token), kContentJson,
+           statusCompletion(std::move(completion)));
 }
 
 void ContactCalls::recommendContactUserName(const QString& userName, const QString& token,
@@ -229,8 +240,8 @@ void ContactCalls::recommendContactUserName(const QString& userName, const QStri
 
 void ContactCalls::contactNotRecommend(bool recommend, const QString& userName, const QString& token,
                                        StatusCompletion completion) {
-  AccountSysAPI::send(calls::accountFormCall(kUserServicePath + QStringLiteral("contact_not_recommend"), userName, token,
-                                             {{QStringLiteral("recommend_contact"), recommend}}),
+  AccountSysAPI::send(calls::accountFormCall(kUserServicePath + QStringLiteral("contact_not_recommend"), userName,
+                                             token, {{QStringLiteral("recommend_contact"), recommend}}),
                       statusCompletion(std::move(completion)));
 }
 

@@ -40,8 +40,7 @@ class ContactCalls {
   // --- Removing, deleting and blocking ---
   // Signed requests; nothing is sent (and the completion never runs) without target, user name
   // or token.
-  void removeContact(const QString& target, const QString& userName, const QString& token,
-                     DataCompletion completion);
+  void removeContact(const QString& target, const QString& userName, const QString& token, DataCompletion completion);
   void removeBot(const QString& target, const QString& userName, const QString& token, DataCompletion completion);
   // `account` as for addContact; the target name loses one leading "@".
   void deleteContact(const QString& account, const QString& targetName, qint64 targetType, const QString& token,
@@ -78,8 +77,7 @@ class ContactCalls {
   void syncPhoneContact(const QVariant& contacts, const QString& userName, const QString& token,
                         StatusCompletion completion);
   void recommendContactUserName(const QString& userName, const QString& token, StatusCompletion completion);
-  void contactNotRecommend(bool recommend, const QString& userName, const QString& token,
-                           StatusCompletion completion);
+  void contactNotRecommend(bool recommend, const QString& userName, const QString& token, StatusCompletion completion);
 };
 
 }  // namespace api

@@ -57,7 +57,9 @@ QString responseUrl(const HttpResponse& response) {
   return response.url.isValid() ? logmask::url(response.url.toString()) : QString();
 }
 
-AccountSysAPI& api() { return AccountSysAPI::instance(); }
+AccountSysAPI& api() {
+  return AccountSysAPI::instance();
+}
 
 }  // namespace
 
@@ -66,11 +68,17 @@ void DeveloperCalls::setConsoleWriter(std::function<void(const QString& line)> w
   consoleWriter() = std::move(writer);
 }
 
-QString DeveloperCalls::apiTest_getUserName() { return LoginManager::instance().loginAccountName(); }
+QString DeveloperCalls::apiTest_getUserName() {
+  return LoginManager::instance().loginAccountName();
+}
 
-qint64 DeveloperCalls::apiTest_getUserId() { return LoginManager::instance().user_id(); }
+qint64 DeveloperCalls::apiTest_getUserId() {
+  return LoginManager::instance().user_id();
+}
 
-QString DeveloperCalls::apiTest_getToken() { return LoginManager::instance().token(); }
+QString DeveloperCalls::apiTest_getToken() {
+  return LoginManager::instance().token();
+}
 
 DataCompletion DeveloperCalls::apiTest_getCompletion() {
   return [](const ReplyData& data, const HttpResponse& response, const std::optional<platform::Error>& error) {
@@ -134,8 +142,7 @@ void DeveloperCalls::apiTest_TestMessage() {
 void DeveloperCalls::apiTest_TestSticker() {
   api().sticker_getStickershop(apiTest_getUserName(), apiTest_getToken(), apiTest_getUserId(), QStringLiteral("0"),
                                apiTest_getCompletion());
-  api().sticker_getMineSticker(apiTest_getUserName(), apiTest_getToken(), apiTest_getUserId(),
-                               apiTest_getCompletion());
+  api().sticker_getMineSticker(apiTest_getUserName(), apiTest_getToken(), apiTest_getUserId(), apiTest_getCompletion());
 }
 
 void DeveloperCalls::apiTest_TestPhone() {
@@ -160,7 +167,7 @@ void DeveloperCalls::apiTest_Keep() {
 }
 
 void DeveloperCalls::sipServicer_sendSipServiceMessageToGroup(const QVariant& groupId, const QString& message,
-                                                             DataCompletion completion) {
+                                                              DataCompletion completion) {
   const QString host = platform::Deployment::stringForKey(QStringLiteral("notifyServerHost"));
   const QString password = platform::Deployment::stringForKey(QStringLiteral("notifyAccountPassword"));
   QString account = platform::Deployment::stringForKey(QStringLiteral("notifyAccountName"));
@@ -181,9 +188,9 @@ void DeveloperCalls::sipServicer_sendSipServiceMessageToGroup(const QVariant& gr
                          {QStringLiteral("subject"), QStringLiteral("Mac Alert")},
                          {QStringLiteral("push"), 1},
                          {QStringLiteral("attaches"), QVariantList()}};
-  auto task = HttpHelper::createDataTaskWithMethod(kHttpPost, url::httpsUrl(host, kNotifyPath), HeaderMap(), body,
-                                                   kContentJson, kReplyJson, kLogAlways,
-                                                   calls::onMainQueue(std::move(completion)));
+  auto task =
+      HttpHelper::createDataTaskWithMethod(kHttpPost, url::httpsUrl(host, kNotifyPath), HeaderMap(), body, kContentJson,
+                                           kReplyJson, kLogAlways, calls::onMainQueue(std::move(completion)));
   task->resume();
 }
 

@@ -66,13 +66,13 @@ void FileServerCalls::uploadChatroomBackgroundPhoto(const QByteArray& data, cons
   APIInfo info = AccountSysAPI::createAPIInfo(userName, token, QVariant(), kBackgroundImagePath);
   info.header.insert(calls::kUserNameHeader, userName);
   info.header.insert(QStringLiteral("chatroom"), QString::number(chatroomID));
-  startUpload(info, {{kUploadFilePart, kPhotoFileName, kJpegType, data}}, nullptr,
-              [completion](const ReplyData& reply, const HttpResponse& response,
-                           const std::optional<platform::Error>& error) {
-                if (!completion) return;
-                const UploadStatus status = uploadStatusOf(reply, response, error);
-                completion(status.code, status.reply, status.error);
-              });
+  startUpload(
+      info, {{kUploadFilePart, kPhotoFileName, kJpegType, data}}, nullptr,
+      [completion](const ReplyData& reply, const HttpResponse& response, const std::optional<platform::Error>& error) {
+        if (!completion) return;
+        const UploadStatus status = uploadStatusOf(reply, response, error);
+        completion(status.code, status.reply, status.error);
+      });
 }
 
 std::shared_ptr<DataTask> FileServerCalls::deleteChatroomBackgroundPhotoByUserName(const QString& userName,
@@ -103,12 +103,9 @@ void FileServerCalls::file_uploadLog(const QByteArray& data, const QString& file
   startUpload(info, {{kUploadFilePart, fileName, kLogType, data}}, nullptr, std::move(completion));
 }
 
-std::shared_ptr<UploadTask> FileServerCalls::file_sendFeedbackToServer(const QString& userName, const QString& token,
-                                                                       const QString& /*subject*/,
-                                                                       const QString& comment,
-                                                                       const QList<FeedbackAttachment>& attachments,
-                                                                       FeedbackProgress progress,
-                                                                       DataCompletion completion) {
+std::shared_ptr<UploadTask> FileServerCalls::file_sendFeedbackToServer(
+    const QString& userName, const QString& token, const QString& /*subject*/, const QString& comment,
+    const QList<FeedbackAttachment>& attachments, FeedbackProgress progress, DataCompletion completion) {
   APIInfo info = AccountSysAPI::createAPIInfo(userName, token, QVariant(), kFeedbackPath);
   info.header.insert(QStringLiteral("token"), token);
   info.header.insert(calls::kUserNameHeader, userName);

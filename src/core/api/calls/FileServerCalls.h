@@ -28,8 +28,8 @@ struct FeedbackAttachment {
 };
 
 // (code, reply map, error) of the background-image upload: see UploadStatus.
-using UploadStatusCompletion =
-    std::function<void(qint64 code, const std::optional<QJsonObject>& reply, const std::optional<platform::Error>& error)>;
+using UploadStatusCompletion = std::function<void(qint64 code, const std::optional<QJsonObject>& reply,
+                                                  const std::optional<platform::Error>& error)>;
 // (completed, total) of the feedback upload, on the main queue.
 using FeedbackProgress = std::function<void(qint64 completed, qint64 total)>;
 

@@ -86,29 +86,28 @@ class GroupCalls {
                                   const QStringList& targetMembers, bool forbidden, bool isAnonymous,
                                   DataCompletion completion);
   // `frequency` in seconds; sent as whole milliseconds, truncated.
-  void setGroupSpeakFrequencyWithUserName(const QString& userName, const QString& token, qint64 roomId,
-                                          float frequency, bool isAnonymous, DataCompletion completion);
+  void setGroupSpeakFrequencyWithUserName(const QString& userName, const QString& token, qint64 roomId, float frequency,
+                                          bool isAnonymous, DataCompletion completion);
   // "switchChat" is the opposite of `banAllMembers`; anonymous groups have a path of their own.
   void chatroom_setGroupBanAllMembersWithUserName(const QString& userName, const QString& token, qint64 roomId,
                                                   bool banAllMembers, bool isAnonymous, DataCompletion completion);
   // The owner role passes to the member `targetId` (a user id).
-  void chatroom_setGroupRootWithUserName(const QString& userName, const QString& token, qint64 roomId,
-                                         qint64 targetId, bool isAnonymous, DataCompletion completion);
+  void chatroom_setGroupRootWithUserName(const QString& userName, const QString& token, qint64 roomId, qint64 targetId,
+                                         bool isAnonymous, DataCompletion completion);
   void chatroom_setGroupRootAndLeaveWithUserName(const QString& userName, const QString& token, qint64 roomId,
                                                  qint64 targetId, bool isAnonymous, DataCompletion completion);
 
   // --- Group keys ---
   // Replies {"status", "publicKey", "requestId"}.
-  void chatroom_getGroupPublicKeyWithUserName(const QString& userName, const QString& token,
-                                              DataCompletion completion);
+  void chatroom_getGroupPublicKeyWithUserName(const QString& userName, const QString& token, DataCompletion completion);
   void chatroom_lockUpdateChatKeyWithUserName(const QString& userName, const QString& token, qint64 roomId,
                                               bool isAnonymous, DataCompletion completion);
   // `requestId` as the public-key or lock reply gave it; `encryptedChatKey` from wrapGroupKey.
   void chatroom_updateChatKeyWithUserName(const QString& userName, const QString& token, qint64 roomId,
                                           const QVariant& requestId, qint64 keyVer, const QString& encryptedChatKey,
                                           bool isAnonymous, DataCompletion completion);
-  void chatroom_clearChatKeyWithUserName(const QString& userName, const QString& token, qint64 roomId,
-                                         bool isAnonymous, DataCompletion completion);
+  void chatroom_clearChatKeyWithUserName(const QString& userName, const QString& token, qint64 roomId, bool isAnonymous,
+                                         DataCompletion completion);
 
   // The group key text wrapped for the service: its UTF-8 bytes encrypted with RSA (PKCS #1 v1.5
   // padding) under `publicKey` (the Base64 body of an X.509 public key, or its PEM text), as

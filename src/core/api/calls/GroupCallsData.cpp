@@ -68,8 +68,8 @@ void GroupCalls::chatroom_getAnonymousChatroomMember(qint64 groupId, const QStri
                       std::move(completion));
 }
 
-void GroupCalls::chatroom_getChatroomDatas(std::optional<qint64> groupId, const QString& userName,
-                                           const QString& token, bool isAnonymous, DataCompletion completion) {
+void GroupCalls::chatroom_getChatroomDatas(std::optional<qint64> groupId, const QString& userName, const QString& token,
+                                           bool isAnonymous, DataCompletion completion) {
   HeaderMap headers = tokenAlwaysHeaders(token);
   QVariantMap params{{QStringLiteral("user"), userName}};
   if (groupId) {
@@ -125,8 +125,8 @@ void GroupCalls::inviteUser(const QList<Invitee>& members, qint64 groupId, const
                       statusCompletion(std::move(completion)));
 }
 
-void GroupCalls::kickUser(const QList<Invitee>& members, qint64 groupId, const QString& userName,
-                          const QString& token, StatusCompletion completion) {
+void GroupCalls::kickUser(const QList<Invitee>& members, qint64 groupId, const QString& userName, const QString& token,
+                          StatusCompletion completion) {
   const QVariantMap params{{QStringLiteral("invitee"), chatroom_getInviteesString(members)},
                            {QStringLiteral("chatroom_id"), groupId}};
   AccountSysAPI::send(membershipForm(QStringLiteral("kick"), userName, token, params),
@@ -135,8 +135,7 @@ void GroupCalls::kickUser(const QList<Invitee>& members, qint64 groupId, const Q
 
 void GroupCalls::changeChatRoomTitle(const QString& title, qint64 groupId, const QString& userName,
                                      const QString& token, bool isAnonymous, StatusCompletion completion) {
-  const QVariantMap params{{QStringLiteral("chatroom_id"), QString::number(groupId)},
-                           {QStringLiteral("title"), title}};
+  const QVariantMap params{{QStringLiteral("chatroom_id"), QString::number(groupId)}, {QStringLiteral("title"), title}};
   CallRequest request = membershipForm(QStringLiteral("change_title"), userName, token, params);
   markAnonymous(request.headers, isAnonymous, groupId);
   AccountSysAPI::send(request, statusCompletion(std::move(completion)));

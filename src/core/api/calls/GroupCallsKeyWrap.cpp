@@ -38,8 +38,7 @@ QString GroupCalls::wrapGroupKey(const QString& groupKey, const QString& publicK
     return QString();
   };
   // The service hands out the bare Base64 body of the DER key; PEM text is accepted as well.
-  const QByteArray der =
-      QByteArray::fromBase64(DNMRRSACryptorKeyPair::clearFormatePublicKey(publicKey).toLatin1());
+  const QByteArray der = QByteArray::fromBase64(DNMRRSACryptorKeyPair::clearFormatePublicKey(publicKey).toLatin1());
   if (der.isEmpty()) return fail(QStringLiteral("no public key"));
   const auto* cursor = reinterpret_cast<const unsigned char*>(der.constData());
   std::unique_ptr<EVP_PKEY, PkeyFree> key(d2i_PUBKEY(nullptr, &cursor, der.size()));
@@ -47,8 +46,7 @@ QString GroupCalls::wrapGroupKey(const QString& groupKey, const QString& publicK
   if (EVP_PKEY_base_id(key.get()) != EVP_PKEY_RSA) return fail(QStringLiteral("public key is not an RSA key"));
 
   std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new(key.get(), nullptr));
-  if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) <= 0 ||
-      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
+  if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
     return fail(QStringLiteral("RSA set-up failed: ") + openSslReason());
   const QByteArray plain = groupKey.toUtf8();
   size_t length = 0;

@@ -50,8 +50,8 @@ void GroupCalls::chatroom_updateChatKeyWithUserName(const QString& userName, con
 
 void GroupCalls::chatroom_clearChatKeyWithUserName(const QString& userName, const QString& token, qint64 roomId,
                                                    bool isAnonymous, DataCompletion completion) {
-  sendRoomKeyCall(kHttpPut, QStringLiteral("/api/v4/chatroom/clear-chat-key"), userName, token, roomId, isAnonymous,
-                  {}, std::move(completion));
+  sendRoomKeyCall(kHttpPut, QStringLiteral("/api/v4/chatroom/clear-chat-key"), userName, token, roomId, isAnonymous, {},
+                  std::move(completion));
 }
 
 }  // namespace api

@@ -25,9 +25,8 @@ void GroupCalls::changeUser(const QVariant& userId, const QVariant& position, qi
   HeaderMap headers = AccountSysAPI::tokenHeaders(token);
   markAnonymous(headers, isAnonymous, groupId);
   const QVariantMap params{{QStringLiteral("userId"), userId}, {QStringLiteral("position"), position}};
-  AccountSysAPI::send(
-      makeCall(kHttpPut, ownGroupPath(ownUserId, groupId, QStringLiteral("position")), headers, params),
-      std::move(completion));
+  AccountSysAPI::send(makeCall(kHttpPut, ownGroupPath(ownUserId, groupId, QStringLiteral("position")), headers, params),
+                      std::move(completion));
 }
 
 void GroupCalls::getMemberAdminLevelWithUserId(qint64 userId, qint64 roomId, const QString& token, bool isAnonymous,
@@ -98,8 +97,8 @@ void GroupCalls::chatroom_setGroupRootWithUserName(const QString& userName, cons
                       std::move(completion));
 }
 
-void GroupCalls::chatroom_setGroupRootAndLeaveWithUserName(const QString& userName, const QString& token,
-                                                           qint64 roomId, qint64 targetId, bool isAnonymous,
+void GroupCalls::chatroom_setGroupRootAndLeaveWithUserName(const QString& userName, const QString& token, qint64 roomId,
+                                                           qint64 targetId, bool isAnonymous,
                                                            DataCompletion completion) {
   HeaderMap headers = calls::xUserNameHeaders(userName, token);
   markAnonymous(headers, isAnonymous, roomId);

@@ -65,12 +65,14 @@ void GroupCreationCalls::createChatroomWithUserName(const ChatroomCreateFields& 
   sendCall(kHttpPost, path, headers, params, std::move(completion));
 }
 
-void GroupCreationCalls::createChatroomWithUserName(
-    const QString& userName, const QString& token, const QString& title, const QStringList& invitees,
-    qint64 messageSurvivalLimit, qint64 adminLevel, const QString& avatarObjId, const QString& backgroundObjId,
-    std::optional<float> speakingFrequency, bool switchChat, std::optional<qint64> keyVer,
-    const QString& encryptedChatKey, const QString& requestId, std::optional<qint64> mainGroupId,
-    bool isPrivateSubGroup, DataCompletion completion) {
+void GroupCreationCalls::createChatroomWithUserName(const QString& userName, const QString& token, const QString& title,
+                                                    const QStringList& invitees, qint64 messageSurvivalLimit,
+                                                    qint64 adminLevel, const QString& avatarObjId,
+                                                    const QString& backgroundObjId,
+                                                    std::optional<float> speakingFrequency, bool switchChat,
+                                                    std::optional<qint64> keyVer, const QString& encryptedChatKey,
+                                                    const QString& requestId, std::optional<qint64> mainGroupId,
+                                                    bool isPrivateSubGroup, DataCompletion completion) {
   createChatroomWithUserName({{userName, token, title, invitees, messageSurvivalLimit, adminLevel, avatarObjId,
                                backgroundObjId, speakingFrequency, switchChat},
                               keyVer,
@@ -101,13 +103,11 @@ void GroupCreationCalls::createTempChatroomWithUserName(const QString& userName,
                                  std::move(completion));
 }
 
-void GroupCreationCalls::setTempChatroomDisbandTimeWithUserName(const QString& userName, const QString&,
-                                                                qint64 roomId, qint64 disbandTimestamp,
-                                                                DataCompletion completion) {
+void GroupCreationCalls::setTempChatroomDisbandTimeWithUserName(const QString& userName, const QString&, qint64 roomId,
+                                                                qint64 disbandTimestamp, DataCompletion completion) {
   const QVariantMap params{{QStringLiteral("chatroomId"), roomId},
                            {QStringLiteral("disbandTimestamp"), disbandTimestamp}};
-  sendCall(kHttpPut, kTempChatroomPath, storedJwtHeaders(userName), params,
-           std::move(completion));
+  sendCall(kHttpPut, kTempChatroomPath, storedJwtHeaders(userName), params, std::move(completion));
 }
 
 void GroupCreationCalls::getSubGroupListWithAccountName(const QString& accountName, const QString& token,

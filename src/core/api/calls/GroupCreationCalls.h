@@ -52,10 +52,9 @@ class GroupCreationCalls {
   void createChatroomWithUserName(const QString& userName, const QString& token, const QString& title,
                                   const QStringList& invitees, qint64 messageSurvivalLimit, qint64 adminLevel,
                                   const QString& avatarObjId, const QString& backgroundObjId,
-                                  std::optional<float> speakingFrequency, bool switchChat,
-                                  std::optional<qint64> keyVer, const QString& encryptedChatKey,
-                                  const QString& requestId, std::optional<qint64> mainGroupId,
-                                  bool isPrivateSubGroup, DataCompletion completion);
+                                  std::optional<float> speakingFrequency, bool switchChat, std::optional<qint64> keyVer,
+                                  const QString& encryptedChatKey, const QString& requestId,
+                                  std::optional<qint64> mainGroupId, bool isPrivateSubGroup, DataCompletion completion);
   void createChatroomWithUserName(const ChatroomCreateFields& fields, DataCompletion completion);
   // POST "/api/v5/temp-chatroom" (signed, stored JWT): a group the service disbands at
   // `disbandTimestamp` (as the caller gives it; left out when absent).

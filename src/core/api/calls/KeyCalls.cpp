@@ -19,12 +19,12 @@ using calls::userPath;
 void sendAndWait(const CallRequest& request, DataCompletion completion) {
   auto done = std::make_shared<std::promise<void>>();
   std::future<void> finished = done->get_future();
-  AccountSysAPI::send(request, [completion = std::move(completion), done](const ReplyData& data,
-                                                                          const HttpResponse& response,
-                                                                          const std::optional<platform::Error>& error) {
-    if (completion) completion(data, response, error);
-    done->set_value();
-  });
+  AccountSysAPI::send(request,
+                      [completion = std::move(completion), done](const ReplyData& data, const HttpResponse& response,
+                                                                 const std::optional<platform::Error>& error) {
+                        if (completion) completion(data, response, error);
+                        done->set_value();
+                      });
   finished.wait();
 }
 

@@ -24,8 +24,7 @@ class KeyCalls {
   void setChatKey(const QString& key, const QString& targetUserName, qint64 keyVer, qint64 hashID,
                   const QString& keyOwner, qint64 userID, const QString& token, bool useLockThread,
                   DataCompletion completion);
-  void getChatKey(const QString& target, qint64 hashID, qint64 userID, const QString& token,
-                  DataCompletion completion);
+  void getChatKey(const QString& target, qint64 hashID, qint64 userID, const QString& token, DataCompletion completion);
   // Asks `targetName` to deposit the chat key again.
   void askChatKey(const QString& targetName, qint64 hashID, const QString& keyOwner, qint64 userID,
                   const QString& token, DataCompletion completion);

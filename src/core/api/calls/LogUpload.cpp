@@ -16,15 +16,13 @@ QVariant logReplyObject(const ReplyData& data) {
 }
 
 void installLogUpload() {
-  DNMRLogManager::setUploadCall(
-      [](const QByteArray& data, const QString& fileName, DNMRLogManager::UploadReply reply) {
-        AccountSysAPI::instance().file_uploadLog(
-            data, fileName,
-            [reply](const ReplyData& replyData, const HttpResponse& response,
-                    const std::optional<platform::Error>& error) {
-              if (reply) reply(logReplyObject(replyData), response.statusCode, error);
-            });
-      });
+  DNMRLogManager::setUploadCall([](const QByteArray& data, const QString& fileName, DNMRLogManager::UploadReply reply) {
+    AccountSysAPI::instance().file_uploadLog(
+        data, fileName,
+        [reply](const ReplyData& replyData, const HttpResponse& response, const std::optional<platform::Error>& error) {
+          if (reply) reply(logReplyObject(replyData), response.statusCode, error);
+        });
+  });
 }
 
 }  // namespace api

@@ -91,15 +91,15 @@ int MaintenanceCalls::versionCheckResult(const QJsonValue& reply, const QString&
 
 void MaintenanceCalls::checkVersionWithcompletion(StatusCompletion completion) {
   const CallRequest request = calls::plainCall(kHttpGet, kVersionPath);
-  AccountSysAPI::send(request, [completion](const ReplyData& data, const HttpResponse&,
-                                            const std::optional<platform::Error>& error) {
-    if (!completion) return;
-    if (error) {
-      completion(version::kCurrent, QJsonValue(QJsonValue::Undefined));
-      return;
-    }
-    completion(versionCheckResult(data.json, DetectUtil::appVersion()), data.json);
-  });
+  AccountSysAPI::send(
+      request, [completion](const ReplyData& data, const HttpResponse&, const std::optional<platform::Error>& error) {
+        if (!completion) return;
+        if (error) {
+          completion(version::kCurrent, QJsonValue(QJsonValue::Undefined));
+          return;
+        }
+        completion(versionCheckResult(data.json, DetectUtil::appVersion()), data.json);
+      });
 }
 
 void MaintenanceCalls::getSyncKeyFromMobileDevice(const QString& userName, const QString& token,
@@ -114,14 +114,14 @@ void MaintenanceCalls::resetPasswordByEmail(const QString& email, StatusCompleti
   AccountSysAPI::send(request, statusWithoutErrorBody(std::move(completion)));
 }
 
-void MaintenanceCalls::uploadUserProfilePhoto(const QByteArray& jpegData, const QString& userName,
-                                              const QString& token, StatusCompletion completion) {
+void MaintenanceCalls::uploadUserProfilePhoto(const QByteArray& jpegData, const QString& userName, const QString& token,
+                                              StatusCompletion completion) {
   APIInfo info = AccountSysAPI::createAPIInfo(userName, token, QVariant(), kProfilePhotoPath);
   info.header.insert(QStringLiteral("token"), token);
   info.header.insert(calls::kUserNameHeader, userName);
   info.header.insert(QStringLiteral("file_type"), QStringLiteral("1"));
-  QList<UploadPart> parts{{QStringLiteral("upload_file"), QStringLiteral("chatroom_photo.jpg"),
-                           QStringLiteral("image/jpeg"), jpegData}};
+  QList<UploadPart> parts{
+      {QStringLiteral("upload_file"), QStringLiteral("chatroom_photo.jpg"), QStringLiteral("image/jpeg"), jpegData}};
   auto task = UploadTask::create(
       info.url, info.header, std::move(parts), nullptr,
       [completion](const ReplyData& data, const HttpResponse& response, const std::optional<platform::Error>& error) {

@@ -14,8 +14,7 @@ class MessageStateCalls {
   using StateCompletion = std::function<void(const QJsonValue& reply)>;
 
   // GET "/api/v4/message/state?serverTime=<ms>".
-  void getMessageState(const QString& accountName, const QString& token, qint64 serverTime,
-                       StateCompletion completion);
+  void getMessageState(const QString& accountName, const QString& token, qint64 serverTime, StateCompletion completion);
   // GET "/api/v4/message/topic?sequenceId=<n>&topic=<topic>".
   void getTopicMessage(const QString& accountName, const QString& token, qint64 sequenceId, const QString& topic,
                        StateCompletion completion);

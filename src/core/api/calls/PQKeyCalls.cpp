@@ -9,7 +9,9 @@ namespace api {
 
 namespace {
 
-QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+QString flag(bool on) {
+  return on ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 // Direct HTTPS only: no tunnel account is named.
 std::shared_ptr<DataTask> sendDirect(int method, const QString& path, const QVariantMap& params,
@@ -18,7 +20,7 @@ std::shared_ptr<DataTask> sendDirect(int method, const QString& path, const QVar
   CallRequest request = calls::makeCall(method, path, headers, params);
   request.timeout = timeout;
   return AccountSysAPI::send(request, [completion = std::move(completion)](const ReplyData& data, const HttpResponse&,
-                                                                          const std::optional<platform::Error>&) {
+                                                                           const std::optional<platform::Error>&) {
     // Callers judge the reply by its fields alone; status and error are not passed on.
     if (completion) completion(data.json);
   });
@@ -59,8 +61,8 @@ std::shared_ptr<DataTask> PQKeyCalls::uploadEncapedKeyWithAccountName(
 }
 
 std::shared_ptr<DataTask> PQKeyCalls::getEncapedKeyWithAccountName(const QString& accountName, const QString& token,
-                                                                  const QString& targetUsername,
-                                                                  ReplyCompletion completion) {
+                                                                   const QString& targetUsername,
+                                                                   ReplyCompletion completion) {
   const QVariantMap params{{QStringLiteral("targetUsername"), targetUsername}};
   return sendDirect(kHttpGet, kEncapedKeyPath, params, pqHeadersWithAccountName(accountName, token), std::nullopt,
                     std::move(completion));

@@ -22,7 +22,9 @@ QString notePath(const QString& userID, const QString& rest) {
 }
 
 // A paging cursor: appended only when there is one, so a first page has no trailing "/".
-QString cursor(const QString& value) { return value.isEmpty() ? QString() : segment(value); }
+QString cursor(const QString& value) {
+  return value.isEmpty() ? QString() : segment(value);
+}
 
 // Lists of user ids travel as the JSON text of the list, and only when they hold something.
 void putListText(QVariantMap& params, const QString& key, const QJsonArray& list) {
@@ -35,7 +37,9 @@ std::shared_ptr<DataTask> sendNoteCall(int method, const QString& userID, const 
   return AccountSysAPI::send(tokenCall(method, notePath(userID, rest), token), std::move(completion));
 }
 
-bool present(const QVariantMap& description, const QString& key) { return calls::given(description.value(key)); }
+bool present(const QVariantMap& description, const QString& key) {
+  return calls::given(description.value(key));
+}
 
 // The file parts of a post: "note_file_<i>_w<w>h<h>" (or "note_file<i>" without both sizes) and
 // "note_thumb_<i>", numbered from `first`.
@@ -58,7 +62,9 @@ void putFiles(QVariantMap& params, const QVariantList& fileDicts, int first) {
   }
 }
 
-QString currentUserID() { return QString::number(LoginManager::instance().user_id()); }
+QString currentUserID() {
+  return QString::number(LoginManager::instance().user_id());
+}
 
 }  // namespace
 
@@ -80,8 +86,7 @@ std::shared_ptr<DataTask> PostCalls::createPostWithUserID(const QString& userID,
 }
 
 std::shared_ptr<DataTask> PostCalls::createAlbumWithRoomID(const QString& roomID, const QString& payload,
-                                                           const QJsonArray& fileInfo,
-                                                           std::optional<qint64> expireTime,
+                                                           const QJsonArray& fileInfo, std::optional<qint64> expireTime,
                                                            const QJsonArray& receiversIds, DataCompletion completion) {
   CallRequest request = tokenCall(kHttpPost, notePath(currentUserID(), QStringLiteral("/album") + segment(roomID)),
                                   LoginManager::instance().token());
@@ -147,7 +152,8 @@ std::shared_ptr<DataTask> PostCalls::getPostListWithUserID(const QString& userID
 
 std::shared_ptr<DataTask> PostCalls::getAllPostListWithUserID(const QString& userID, const QString& token,
                                                               const QString& queryNoteID, DataCompletion completion) {
-  CallRequest request = tokenCall(kHttpGet, notePath(userID, QStringLiteral("/all/contact") + cursor(queryNoteID)), token);
+  CallRequest request =
+      tokenCall(kHttpGet, notePath(userID, QStringLiteral("/all/contact") + cursor(queryNoteID)), token);
   request.logCondition = kLogUnlessOk;
   return AccountSysAPI::send(request, std::move(completion));
 }
@@ -234,12 +240,9 @@ std::shared_ptr<DataTask> PostCalls::getMidPostReplyListWithUserID(const QString
                       std::move(completion));
 }
 
-std::shared_ptr<DataTask> PostCalls::getMidPostSubReplyListWithUserID(const QString& userID, const QString& token,
-                                                                      const QString& noteID,
-                                                                      const QString& referReplyId,
-                                                                      const QString& queryReplyId,
-                                                                      const QString& direction,
-                                                                      DataCompletion completion) {
+std::shared_ptr<DataTask> PostCalls::getMidPostSubReplyListWithUserID(
+    const QString& userID, const QString& token, const QString& noteID, const QString& referReplyId,
+    const QString& queryReplyId, const QString& direction, DataCompletion completion) {
   return sendNoteCall(kHttpGet, userID, token,
                       QStringLiteral("/midReferReply") + segment(noteID) + segment(queryReplyId) + segment(direction) +
                           segment(referReplyId),

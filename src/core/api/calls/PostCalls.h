@@ -128,8 +128,8 @@ class PostCalls {
   std::shared_ptr<DataTask> addPostLikeWithUserID(const QString& userID, const QString& token, const QString& noteID,
                                                   const QString& type, DataCompletion completion);
   // Removes the account's like: DELETE "/message/v2/note/<user id>/like/<note id>".
-  std::shared_ptr<DataTask> deletePostLikeWithUserID(const QString& userID, const QString& token,
-                                                     const QString& noteID, DataCompletion completion);
+  std::shared_ptr<DataTask> deletePostLikeWithUserID(const QString& userID, const QString& token, const QString& noteID,
+                                                     DataCompletion completion);
   // Upload state of a post in a room: GET "/api/v4/note/room/state" ?roomId&noteId (if given),
   // header "x-username" = the account name.
   std::shared_ptr<DataTask> getNoteStateWithAccountName(const QString& accountName, const QString& token,

@@ -16,7 +16,9 @@ constexpr int kProbeTimeoutMs = 10000;
 
 }  // namespace
 
-void ProbeCalls::testWeb(const QString& url) { testWeb(url, DataCompletion()); }
+void ProbeCalls::testWeb(const QString& url) {
+  testWeb(url, DataCompletion());
+}
 
 void ProbeCalls::testWeb(const QString& url, DataCompletion completion) {
   DLogInfo("testWeb %@", url);
@@ -53,7 +55,8 @@ void ProbeCalls::testWeb(const QString& url, DataCompletion completion) {
       DLogInfo("testWeb %@ status:%ld error:%@", url, static_cast<qint64>(response.statusCode),
                error ? error->description() : QStringLiteral("(null)"));
       if (!completion) return;
-      platform::DispatchQueue::global()->async([completion, data, response, error] { completion(data, response, error); });
+      platform::DispatchQueue::global()->async(
+          [completion, data, response, error] { completion(data, response, error); });
     });
   });
 }

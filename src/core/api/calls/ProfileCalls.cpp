@@ -17,7 +17,8 @@ using calls::userNameHeaders;
 
 // The join-group token's path by the anonymous flag, and its headers.
 QString joinGroupPath(bool isAnonymous) {
-  return isAnonymous ? QStringLiteral("/brisvane/qrcode/anonymous-chatroom") : QStringLiteral("/brisvane/qrcode/chatroom");
+  return isAnonymous ? QStringLiteral("/brisvane/qrcode/anonymous-chatroom")
+                     : QStringLiteral("/brisvane/qrcode/chatroom");
 }
 
 QString joinGroupQuery(const QString& userID, qint64 chatroomID) {
@@ -111,10 +112,10 @@ void ProfileCalls::getProfileByName(const QString& accountName, const QString& t
 }
 
 void ProfileCalls::getProfileV5ByName(const QString& accountName, const QString& token, DataCompletion completion) {
-  AccountSysAPI::send(makeCall(kHttpGet, QStringLiteral("/api/v5/profile/state"),
-                               calls::signedTokenAlwaysHeaders(accountName, token), QVariant(), kContentJson,
-                               kLogNever),
-                      std::move(completion));
+  AccountSysAPI::send(
+      makeCall(kHttpGet, QStringLiteral("/api/v5/profile/state"), calls::signedTokenAlwaysHeaders(accountName, token),
+               QVariant(), kContentJson, kLogNever),
+      std::move(completion));
 }
 
 // --- Recommendations ---

@@ -46,11 +46,9 @@ class ProfileCalls {
 
   // --- Short links (the user id is not sent) ---
   // POST "/web/detect/info" {"value"}: the short-link key of a share value.
-  void getShortShareLink(const QString& userID, const QString& token, const QString& value,
-                         DataCompletion completion);
+  void getShortShareLink(const QString& userID, const QString& token, const QString& value, DataCompletion completion);
   // GET "/portal/detect/info?key=<detect key>": the value behind a short link.
-  void getDetectInfoValue(const QString& userID, const QString& token, const QString& key,
-                          DataCompletion completion);
+  void getDetectInfoValue(const QString& userID, const QString& token, const QString& key, DataCompletion completion);
 
   // --- Profiles ---
   // POST "/brisvane/profile/name/batch/get" {"userNames", "userId"}; may travel through the web
@@ -72,8 +70,8 @@ class ProfileCalls {
   void getRecommendGroup(const QString& accountName, const QString& token, DataCompletion completion);
   // GET "/api/v4/contact/common/chatroom" ?targetName, signed for the account, "Authorization"
   // even for an empty token: the groups the account shares with the contact.
-  void chatroom_getCommonGroupInfoWithUserName(const QString& userName, const QString& token,
-                                               const QString& targetName, DataCompletion completion);
+  void chatroom_getCommonGroupInfoWithUserName(const QString& userName, const QString& token, const QString& targetName,
+                                               DataCompletion completion);
 
   // --- Captcha ---
   // GET "/api/v4/captcha", signed over time stamp and nonce only, no "Authorization": the captcha

@@ -1,6 +1,5 @@
 #include "core/api/calls/SafeBoxCalls.h"
 
-
 #include "core/api/AccountSysAPI.h"
 #include "core/api/UploadTask.h"
 #include "core/api/calls/CallSupport.h"
@@ -137,8 +136,8 @@ void SafeBoxCalls::keepToFileWithUserID(const QString& userID, const QString& to
   APIInfo info = AccountSysAPI::createAPIInfo(QString(), token, QVariant(), path);
   info.header.insert(QStringLiteral("token"), token);
   // The image copy runs as an upload of its own: no request id, no fail-over, the upload time-out.
-  auto upload = UploadTask::create(info.url, info.header, {{kAttachFilePart, kAttachFileName, kJpegType, attachFile}}, {},
-                                   std::move(completion), "PUT");
+  auto upload = UploadTask::create(info.url, info.header, {{kAttachFilePart, kAttachFileName, kJpegType, attachFile}},
+                                   {}, std::move(completion), "PUT");
   upload->resume();
 }
 

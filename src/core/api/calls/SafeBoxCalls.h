@@ -61,23 +61,20 @@ class SafeBoxCalls {
   // POST "/user_service/v2/<user id>/keep", multipart: "global_id", "chatroom_id", "is_group",
   // "sender", "type", "msg", "server_time", "time_ms", "hash_id" (if given), "keep_file" (a file
   // part, when the URL is not empty).
-  std::shared_ptr<DataTask> uploadKeepWithUserID(const QString& userID, const QString& token,
-                                                 const QVariant& globalID, const QVariant& chatroomID,
-                                                 const QVariant& isGroup, const QVariant& sender,
-                                                 const QVariant& type, const QVariant& msg,
-                                                 const QVariant& serverTime, const QVariant& time,
-                                                 const QUrl& fileURL, const QVariant& hashID,
-                                                 DataCompletion completion);
+  std::shared_ptr<DataTask> uploadKeepWithUserID(const QString& userID, const QString& token, const QVariant& globalID,
+                                                 const QVariant& chatroomID, const QVariant& isGroup,
+                                                 const QVariant& sender, const QVariant& type, const QVariant& msg,
+                                                 const QVariant& serverTime, const QVariant& time, const QUrl& fileURL,
+                                                 const QVariant& hashID, DataCompletion completion);
   std::shared_ptr<DataTask> uploadKeepWithUserID(const KeepUploadFields& fields, DataCompletion completion);
   // Keeps a file already uploaded for a message: reads the keep description and calls the long form.
   std::shared_ptr<DataTask> fileToKeepWithUserID(const QString& userID, const QString& token,
                                                  const QVariantMap& keepInfo, const QString& fileKey,
                                                  DataCompletion completion);
   // PUT "/user_service/v2/<user id>/file2keep/<file key>", form: the nine keep fields (if given).
-  std::shared_ptr<DataTask> fileToKeepWithUserID(const QString& userID, const QString& token,
-                                                 const QVariant& globalID, const QVariant& chatroomID,
-                                                 const QVariant& isGroup, const QVariant& sender,
-                                                 const QVariant& type, const QVariant& msg,
+  std::shared_ptr<DataTask> fileToKeepWithUserID(const QString& userID, const QString& token, const QVariant& globalID,
+                                                 const QVariant& chatroomID, const QVariant& isGroup,
+                                                 const QVariant& sender, const QVariant& type, const QVariant& msg,
                                                  const QVariant& serverTime, const QVariant& time,
                                                  const QString& fileKey, const QVariant& hashID,
                                                  DataCompletion completion);
@@ -91,8 +88,8 @@ class SafeBoxCalls {
   void keepToFileWithUserID(const QString& userID, const QString& token, const QString& keepKey,
                             const QByteArray& attachFile, DataCompletion completion);
   // Expiry of an uploaded file: GET "/user_service/v2/<user id>/fileExpire/<file key>".
-  std::shared_ptr<DataTask> getFileExpireWithUserID(const QString& userID, const QString& token,
-                                                    const QString& fileKey, DataCompletion completion);
+  std::shared_ptr<DataTask> getFileExpireWithUserID(const QString& userID, const QString& token, const QString& fileKey,
+                                                    DataCompletion completion);
   // Pages the kept items after a keep key: GET "/user_service/v2/<user id>/keeplist/<after>" (a
   // number or a text).
   std::shared_ptr<DataTask> getKeepListWithUserID(const QString& userID, const QString& token,
@@ -130,8 +127,8 @@ class SafeBoxCalls {
   // "new_password_hash", "hash_id" (if given). No feature of the client uses it.
   std::shared_ptr<DataTask> setKeepBackupKeyWithUserID(const QString& userID, const QString& token,
                                                        const QVariant& encryptedKey, const QVariant& hashID,
-                                                       const QVariant& oldPasswordHash,
-                                                       const QVariant& newPasswordHash, DataCompletion completion);
+                                                       const QVariant& oldPasswordHash, const QVariant& newPasswordHash,
+                                                       DataCompletion completion);
 };
 
 }  // namespace api

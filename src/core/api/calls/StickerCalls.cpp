@@ -20,7 +20,9 @@ bool refuseWithoutAccount(const QString& userName, const char* call, DataComplet
 }
 
 // *token*, plus "user_name" = the account on every shop call but the product list.
-HeaderMap shopHeaders(const QString& userName, const QString& token) { return calls::userNameHeaders(userName, token); }
+HeaderMap shopHeaders(const QString& userName, const QString& token) {
+  return calls::userNameHeaders(userName, token);
+}
 
 // *signed+token*: a fresh nonce per request, and "Authorization" even for an empty token.
 HeaderMap customHeaders(const QString& userName, const QString& token) {
@@ -29,8 +31,8 @@ HeaderMap customHeaders(const QString& userName, const QString& token) {
 
 }  // namespace
 
-void StickerCalls::sticker_getStickershop(const QString&, const QString& token, qint64 userId,
-                                          const QString& version, DataCompletion completion) {
+void StickerCalls::sticker_getStickershop(const QString&, const QString& token, qint64 userId, const QString& version,
+                                          DataCompletion completion) {
   sendCall(kHttpGet,
            QStringLiteral("/stickershop/%1/product/%2")
                .arg(url::pathSegment(QString::number(userId)), url::pathSegment(version)),

@@ -31,11 +31,10 @@ class StickerCalls {
   void sticker_getKeyWord(const QString& userName, const QString& token, qint64 userId, const QString& language,
                           const QString& version, DataCompletion completion);
   // GET "/stickershop/v2/product/mine": the account's list of sticker sets. `userId` is not sent.
-  void sticker_getMineSticker(const QString& userName, const QString& token, qint64 userId,
-                              DataCompletion completion);
+  void sticker_getMineSticker(const QString& userName, const QString& token, qint64 userId, DataCompletion completion);
   // POST "/stickershop/v2/product/mine" {"productIds"}: stores the account's list of sticker sets.
-  void sticker_syncSticker(const QString& userName, const QString& token, qint64 userId,
-                           const QStringList& productIds, DataCompletion completion);
+  void sticker_syncSticker(const QString& userName, const QString& token, qint64 userId, const QStringList& productIds,
+                           DataCompletion completion);
   // POST "/stickershop/v2/product/detail/batch" {"productIds"}: details of several products.
   void sticker_getStickerBatchInfo(const QString& userName, const QString& token, const QStringList& productIdArray,
                                    DataCompletion completion);

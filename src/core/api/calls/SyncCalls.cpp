@@ -33,8 +33,8 @@ QVariantMap givenEntry(const QString& key, const T& value) {
 std::shared_ptr<DataTask> getRemovals(const char* list, const QString& userId, const QString& userName,
                                       const QString& token, const QString& queryRemoveId, std::optional<qint64> limit,
                                       DataCompletion completion) {
-  const QString path = platform::stringWithFormat("/message/v2/remove/%@/%@/%@", pathSegment(userId), list,
-                                                  pathSegment(queryRemoveId));
+  const QString path =
+      platform::stringWithFormat("/message/v2/remove/%@/%@/%@", pathSegment(userId), list, pathSegment(queryRemoveId));
   return sendCall(kHttpGet, path, token, givenEntry(QStringLiteral("limit"), limit), userName, std::move(completion));
 }
 
@@ -60,8 +60,8 @@ std::shared_ptr<DataTask> SyncCalls::setDeleteForMeWithUserID(const QString& use
                                                               const QString& token, const QString& chatroomName,
                                                               const std::optional<QVariantList>& globalIds,
                                                               DataCompletion completion) {
-  const QString path = platform::stringWithFormat("/message/v2/remove/%@/%@/message", pathSegment(userId),
-                                                  pathSegment(chatroomName));
+  const QString path =
+      platform::stringWithFormat("/message/v2/remove/%@/%@/message", pathSegment(userId), pathSegment(chatroomName));
   return sendCall(kHttpPost, path, token, givenEntry(QStringLiteral("globalId"), globalIds), userName,
                   std::move(completion));
 }
@@ -70,8 +70,8 @@ std::shared_ptr<DataTask> SyncCalls::setDeleteChatroomWithUserID(const QString& 
                                                                  const QString& token, qint64 periodMs,
                                                                  const std::optional<QStringList>& chatroomNames,
                                                                  DataCompletion completion) {
-  const QString path = platform::stringWithFormat("/message/v2/remove/%@/chatroom/%@", pathSegment(userId),
-                                                  QString::number(periodMs));
+  const QString path =
+      platform::stringWithFormat("/message/v2/remove/%@/chatroom/%@", pathSegment(userId), QString::number(periodMs));
   return sendCall(kHttpPost, path, token, givenEntry(QStringLiteral("chatroomName"), chatroomNames), userName,
                   std::move(completion));
 }
@@ -127,10 +127,10 @@ void SyncCalls::deleteScheduleMessage(const QString& scheduleId, const QString& 
   sendCall(kHttpDelete, path, token, givenEntry(QStringLiteral("id"), scheduleId), QString(), std::move(completion));
 }
 
-std::shared_ptr<DataTask> SyncCalls::createReminder(const QString& userName, const QString& token,
-                                                    const QString& topic, const QString& messageId,
-                                                    std::optional<qint64> duration, std::optional<qint64> frequency,
-                                                    bool forSelf, DataCompletion completion) {
+std::shared_ptr<DataTask> SyncCalls::createReminder(const QString& userName, const QString& token, const QString& topic,
+                                                    const QString& messageId, std::optional<qint64> duration,
+                                                    std::optional<qint64> frequency, bool forSelf,
+                                                    DataCompletion completion) {
   const QString path = platform::stringWithFormat("/message/reminder/%@", pathSegment(userName));
   QVariantMap params;
   putIfGiven(params, QStringLiteral("topic"), topic);
@@ -155,8 +155,8 @@ std::shared_ptr<DataTask> SyncCalls::getReminder(const QString& userName, const 
   return getListing("/message/reminder/%@", userName, token, time, utcOffset, std::move(completion));
 }
 
-std::shared_ptr<DataTask> SyncCalls::deleteReminder(const QString& userName, const QString& token,
-                                                    const QString& uuid, DataCompletion completion) {
+std::shared_ptr<DataTask> SyncCalls::deleteReminder(const QString& userName, const QString& token, const QString& uuid,
+                                                    DataCompletion completion) {
   const QString path = platform::stringWithFormat("/message/reminder/%@", pathSegment(userName));
   return sendCall(kHttpDelete, path, token, givenEntry(QStringLiteral("id"), uuid), QString(), std::move(completion));
 }

@@ -54,8 +54,7 @@ void TagCalls::getUserSetting(const QString& accountName, const QString& token, 
 // --- Tags ---
 
 std::shared_ptr<DataTask> TagCalls::addTagWithUserID(const QString& userID, const QString& token,
-                                                     const QString& tagName,
-                                                     const std::optional<QVariantList>& targets,
+                                                     const QString& tagName, const std::optional<QVariantList>& targets,
                                                      DataCompletion completion) {
   QVariantMap params;
   putIfGiven(params, QStringLiteral("userId"), userID);
@@ -109,8 +108,8 @@ std::shared_ptr<DataTask> TagCalls::removeTargetsWithUserID(const QString& userI
 
 // --- Bots ---
 
-void TagCalls::inviteBotToGroup(const QString&, const QString& token, const QString& userName,
-                                const QString& botName, qint64 groupID, DataCompletion completion) {
+void TagCalls::inviteBotToGroup(const QString&, const QString& token, const QString& userName, const QString& botName,
+                                qint64 groupID, DataCompletion completion) {
   sendCall(kHttpPost, QStringLiteral("/brisvane/chatroom/inviteBot"), AccountSysAPI::tokenHeaders(token),
            botBody(userName, withoutBotMark(botName), groupID), std::move(completion));
 }
@@ -121,8 +120,8 @@ void TagCalls::kickBotToGroup(const QString&, const QString& token, const QStrin
            botBody(userName, botName.mid(1), groupID), std::move(completion));
 }
 
-void TagCalls::changeBotPosition(const QString&, const QString& token, const QString& userName,
-                                 const QString& botName, qint64 groupID, qint64 position, DataCompletion completion) {
+void TagCalls::changeBotPosition(const QString&, const QString& token, const QString& userName, const QString& botName,
+                                 qint64 groupID, qint64 position, DataCompletion completion) {
   const QVariantMap params{{QStringLiteral("userName"), userName},
                            {QStringLiteral("roomId"), groupID},
                            {QStringLiteral("botName"), withoutBotMark(botName)},
@@ -130,8 +129,8 @@ void TagCalls::changeBotPosition(const QString&, const QString& token, const QSt
   sendCall(kHttpPut, kBotPositionPath, AccountSysAPI::tokenHeaders(token), params, std::move(completion));
 }
 
-void TagCalls::changeBotPosition(const QString&, const QString& token, const QString& userName,
-                                 const QStringList& bots, qint64 groupID, qint64 position, DataCompletion completion) {
+void TagCalls::changeBotPosition(const QString&, const QString& token, const QString& userName, const QStringList& bots,
+                                 qint64 groupID, qint64 position, DataCompletion completion) {
   QVariantList names;
   for (const QString& bot : bots) names.append(withoutBotMark(bot));
   const QVariantMap params{{QStringLiteral("userName"), userName},

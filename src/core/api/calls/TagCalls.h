@@ -51,8 +51,7 @@ class TagCalls {
   // POST "/brisvane/tag/contact" {"userId"?, "targets"?, "tagId"?}.
   std::shared_ptr<DataTask> addTargetsWithUserID(const QString& userID, const QString& token,
                                                  std::optional<qint64> tagID,
-                                                 const std::optional<QVariantList>& targets,
-                                                 DataCompletion completion);
+                                                 const std::optional<QVariantList>& targets, DataCompletion completion);
   // POST "/brisvane/tag/contact/delete" {"userId"?, "targets"?, "tagId"?}.
   std::shared_ptr<DataTask> removeTargetsWithUserID(const QString& userID, const QString& token,
                                                     std::optional<qint64> tagID,
@@ -68,18 +67,17 @@ class TagCalls {
   void kickBotToGroup(const QString& userID, const QString& token, const QString& userName, const QString& botName,
                       qint64 groupID, DataCompletion completion);
   // PUT "/brisvane/chatroom/bot/position" {"userName", "roomId", "botName", "position"}.
-  void changeBotPosition(const QString& userID, const QString& token, const QString& userName,
-                         const QString& botName, qint64 groupID, qint64 position, DataCompletion completion);
+  void changeBotPosition(const QString& userID, const QString& token, const QString& userName, const QString& botName,
+                         qint64 groupID, qint64 position, DataCompletion completion);
   // The same with "botName" the list of names, in the given order.
-  void changeBotPosition(const QString& userID, const QString& token, const QString& userName,
-                         const QStringList& bots, qint64 groupID, qint64 position, DataCompletion completion);
+  void changeBotPosition(const QString& userID, const QString& token, const QString& userName, const QStringList& bots,
+                         qint64 groupID, qint64 position, DataCompletion completion);
 
   // --- Reports ---
   // POST "/brisvane/illegalReport/<user id>/<1 group, 0 user>/<target id>/<illegal type>"
   // {"descripition"?, "attach"?} (the service's spelling).
-  void illeagalReport(const QString& userID, const QString& targetID, const QString& token,
-                      const QString& descripition, const QString& attach, qint64 illegalType, bool isGroup,
-                      DataCompletion completion);
+  void illeagalReport(const QString& userID, const QString& targetID, const QString& token, const QString& descripition,
+                      const QString& attach, qint64 illegalType, bool isGroup, DataCompletion completion);
 };
 
 }  // namespace api

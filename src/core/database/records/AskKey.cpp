@@ -33,7 +33,9 @@ void AskKey::udpateColdDownWithDB(database::Connection& db) {
                    {coldDown(), records::bindValue(account), records::bindValue(hashID), records::bindValue(hashType)});
 }
 
-void AskKey::deleteAllAskKeyRecord(database::Connection& db) { db.executeUpdate(QString::fromLatin1(kDeleteAllSQL)); }
+void AskKey::deleteAllAskKeyRecord(database::Connection& db) {
+  db.executeUpdate(QString::fromLatin1(kDeleteAllSQL));
+}
 
 void AskKey::deleteAskKeyRecordFrom(double from, double to, database::Connection& db) {
   db.executeUpdate(QString::fromLatin1(kDeleteBetweenSQL), {from, to});

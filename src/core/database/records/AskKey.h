@@ -22,10 +22,10 @@ class AskKey {
   static constexpr char kDeleteAllSQL[] = "DELETE FROM AskKey";
   static constexpr char kDeleteBetweenSQL[] = "DELETE FROM AskKey WHERE send_time > ? AND send_time < ?";
 
-  QString account;                  // null = nil
-  std::optional<qint64> hashID;     // nullopt = nil
-  std::optional<int> hashType;      // nullopt = nil
-  std::optional<double> sendTime;   // seconds since 1970; nullopt = nil
+  QString account;                 // null = nil
+  std::optional<qint64> hashID;    // nullopt = nil
+  std::optional<int> hashType;     // nullopt = nil
+  std::optional<double> sendTime;  // seconds since 1970; nullopt = nil
 
   // The waiting period in days; 0 while empty.
   int coldDown() const { return coldDown_.value_or(0); }

@@ -9,9 +9,9 @@
 #include "core/database/records/MessagePayload.h"
 #include "core/database/records/MessageTable.h"
 #include "core/database/records/RecordSupport.h"
-#include "core/rooms/AlbumMedia.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/StringUtil.h"
+#include "core/rooms/AlbumMedia.h"
 #include "platform/Format.h"
 
 namespace {
@@ -21,7 +21,8 @@ const char kInsertSQL[] =
     "INSERT INTO Message (status, read_count, owner, msg, chat_room_id, time, msg_type, duedate, tr_id, show, tr_time, "
     "hash_type, hash_id, hash_content_key, from_device, send_time, edited, global_id, server_time, "
     "read_to_delete_second, burn_time, from_uuid, play_status, feedback_record, note_type, "
-    "unique_id,topic_sequence_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "unique_id,topic_sequence_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?)";
 const char kUpdateSQL[] =
     "UPDATE Message SET status = ?, read_count = ?, owner = ?, msg = ?, chat_room_id = ?, time = ?, msg_type = ?, "
     "duedate = ?, tr_id = ?, show = ?, tr_time = ?, hash_type = ?, hash_id = ?, hash_content_key = ?, from_device = ?, "
@@ -95,7 +96,9 @@ ChatPtr lookupInPool(const char* sql, const QVariantList& values) {
   return records::fromReadPool<ChatPtr>([&](database::Connection& db) { return lookup(db, sql, values); });
 }
 
-QVariant showFilter(std::optional<int> show) { return (show && *show != 0) ? 1 : 0; }
+QVariant showFilter(std::optional<int> show) {
+  return (show && *show != 0) ? 1 : 0;
+}
 
 // The file names of the web pages a bot's button bar opens.
 QStringList buttonFileNames(const QJsonObject& payload) {
@@ -155,7 +158,9 @@ Chat::Chat(const Chat& other)
   feedbackRecord_ = other.feedback_record();
 }
 
-ChatPtr Chat::copy() const { return std::make_shared<Chat>(*this); }
+ChatPtr Chat::copy() const {
+  return std::make_shared<Chat>(*this);
+}
 
 bool Chat::isEqual(const MessageProtocol& other) const {
   if (this == &other) return true;
@@ -170,7 +175,9 @@ QString Chat::uploadFileReuseKey() const {
   return platform::stringWithFormat("%d-%d", *chatId_, *chatroomId);
 }
 
-QString Chat::feedback_record() const { return messagepayload::feedbackRecord(messageType, feedbackRecord_); }
+QString Chat::feedback_record() const {
+  return messagepayload::feedbackRecord(messageType, feedbackRecord_);
+}
 
 void Chat::setDataWithDBResult(const database::ResultSet& rs) {
   chatId_ = rs.longLongIntForColumn(QStringLiteral("id"));
@@ -213,12 +220,13 @@ void Chat::setDataWithDBResult(const database::ResultSet& rs) {
 bool Chat::createWithDB(database::Connection& db) {
   const bool ok = db.executeUpdate(
       QString::fromLatin1(kInsertSQL),
-      {bindValue(sendStatus), bindValue(readCount), bindValue(sender), bindValue(text()), bindValue(chatroomId),
-       bindValue(time), bindValue(messageType), bindValue(dueDate), bindValue(tr_id), bindValue(show),
-       bindValue(tr_time), bindValue(hash_type), bindValue(hashID), bindValue(hashContentKey), bindValue(fromDevice),
-       bindValue(send_time), bindValue(edited), bindValue(global_id), bindValue(server_time),
-       bindValue(readToDeleteTime), bindValue(burnTime), bindValue(fromUUID), bindValue(playStatus),
-       bindValue(feedback_record()), bindValue(note_type), bindValue(unique_id), bindValue(topicSequenceId)});
+      {bindValue(sendStatus), bindValue(readCount),      bindValue(sender),         bindValue(text()),
+       bindValue(chatroomId), bindValue(time),           bindValue(messageType),    bindValue(dueDate),
+       bindValue(tr_id),      bindValue(show),           bindValue(tr_time),        bindValue(hash_type),
+       bindValue(hashID),     bindValue(hashContentKey), bindValue(fromDevice),     bindValue(send_time),
+       bindValue(edited),     bindValue(global_id),      bindValue(server_time),    bindValue(readToDeleteTime),
+       bindValue(burnTime),   bindValue(fromUUID),       bindValue(playStatus),     bindValue(feedback_record()),
+       bindValue(note_type),  bindValue(unique_id),      bindValue(topicSequenceId)});
   if (ok) chatId_ = db.lastInsertRowId();
   return ok;
 }
@@ -230,12 +238,12 @@ bool Chat::create() {
 bool Chat::updateWithDB(database::Connection& db) {
   const bool ok = db.executeUpdate(
       QString::fromLatin1(kUpdateSQL),
-      {bindValue(sendStatus), bindValue(readCount), bindValue(sender), bindValue(text()), bindValue(chatroomId),
-       bindValue(time), bindValue(messageType), bindValue(dueDate), bindValue(tr_id), bindValue(show),
-       bindValue(tr_time), bindValue(hash_type), bindValue(hashID), bindValue(hashContentKey), bindValue(fromDevice),
-       bindValue(send_time), bindValue(edited), bindValue(global_id), bindValue(server_time),
-       bindValue(readToDeleteTime), bindValue(burnTime), bindValue(fromUUID), bindValue(playStatus),
-       bindValue(chatId_)});
+      {bindValue(sendStatus), bindValue(readCount),      bindValue(sender),      bindValue(text()),
+       bindValue(chatroomId), bindValue(time),           bindValue(messageType), bindValue(dueDate),
+       bindValue(tr_id),      bindValue(show),           bindValue(tr_time),     bindValue(hash_type),
+       bindValue(hashID),     bindValue(hashContentKey), bindValue(fromDevice),  bindValue(send_time),
+       bindValue(edited),     bindValue(global_id),      bindValue(server_time), bindValue(readToDeleteTime),
+       bindValue(burnTime),   bindValue(fromUUID),       bindValue(playStatus),  bindValue(chatId_)});
   // The console only, as the other clients report it.
   qDebug().noquote() << platform::stringWithFormat("update %@", records::outcomeText(ok));
   return ok;
@@ -247,7 +255,9 @@ void Chat::update() {
 
 // --- One-statement updates ---
 
-void Chat::updateReadCount() { runInWriteQueue(kUpdateReadCountSQL, {bindValue(readCount), bindValue(chatId_)}); }
+void Chat::updateReadCount() {
+  runInWriteQueue(kUpdateReadCountSQL, {bindValue(readCount), bindValue(chatId_)});
+}
 void Chat::updateReadCountWithDB(database::Connection& db) {
   run(db, kUpdateReadCountSQL, {bindValue(readCount), bindValue(chatId_)});
 }
@@ -255,11 +265,15 @@ void Chat::updateReadCountAndDudeDate() {
   runInWriteQueue(kUpdateReadCountAndDuedateSQL, {bindValue(readCount), bindValue(dueDate), bindValue(chatId_)});
   DataBaseManager::instance().setChatRoomDataUpdate(true);
 }
-void Chat::updateTime() { runInWriteQueue(kUpdateTimeSQL, {bindValue(time), bindValue(chatId_)}); }
+void Chat::updateTime() {
+  runInWriteQueue(kUpdateTimeSQL, {bindValue(time), bindValue(chatId_)});
+}
 void Chat::updateReadToDeleteTime() {
   runInWriteQueue(kUpdateReadToDeleteTimeSQL, {bindValue(readToDeleteTime), bindValue(chatId_)});
 }
-void Chat::updateSendStatus() { runInWriteQueue(kUpdateSendStatusSQL, {bindValue(sendStatus), bindValue(chatId_)}); }
+void Chat::updateSendStatus() {
+  runInWriteQueue(kUpdateSendStatusSQL, {bindValue(sendStatus), bindValue(chatId_)});
+}
 void Chat::updateSendStatusWithDB(database::Connection& db) {
   run(db, kUpdateSendStatusSQL, {bindValue(sendStatus), bindValue(chatId_)});
 }
@@ -283,11 +297,15 @@ void Chat::updateSendStatusAndShowWithDB(database::Connection& db) {
 void Chat::updateSendStatusAndTime() {
   runInWriteQueue(kUpdateSendStatusAndTimeSQL, {bindValue(sendStatus), bindValue(time), bindValue(chatId_)});
 }
-void Chat::updateText() { runInWriteQueue(kUpdateTextSQL, {bindValue(text()), bindValue(chatId_)}); }
+void Chat::updateText() {
+  runInWriteQueue(kUpdateTextSQL, {bindValue(text()), bindValue(chatId_)});
+}
 void Chat::updateTextWithDB(database::Connection& db) {
   run(db, kUpdateTextSQL, {bindValue(text()), bindValue(chatId_)});
 }
-void Chat::updateMsgType() { runInWriteQueue(kUpdateMsgTypeSQL, {bindValue(messageType), bindValue(chatId_)}); }
+void Chat::updateMsgType() {
+  runInWriteQueue(kUpdateMsgTypeSQL, {bindValue(messageType), bindValue(chatId_)});
+}
 void Chat::updateMsgTypeAndTextAndShow() {
   runInWriteQueue(kUpdateMsgTypeAndTextAndShowSQL,
                   {bindValue(messageType), bindValue(text()), bindValue(show), bindValue(chatId_)});
@@ -301,7 +319,9 @@ void Chat::updateMsgTypeAndTextAndShowAndSendStatusAndHashContentKeyWithDB(datab
       {bindValue(messageType), bindValue(text()), bindValue(show), bindValue(sendStatus), bindValue(hashContentKey),
        bindValue(chatId_)});
 }
-void Chat::updateGlobalId() { runInWriteQueue(kUpdateGlobalIdSQL, {bindValue(global_id), bindValue(chatId_)}); }
+void Chat::updateGlobalId() {
+  runInWriteQueue(kUpdateGlobalIdSQL, {bindValue(global_id), bindValue(chatId_)});
+}
 void Chat::updateUniqueId(database::Connection& db) {
   run(db, kUpdateUniqueIdSQL, {bindValue(unique_id), bindValue(chatId_)});
 }
@@ -329,7 +349,9 @@ void Chat::updateDuedateAndBurnTimeWithDB(database::Connection& db) {
 void Chat::updatePlayStatus() {
   runInWriteQueue(kUpdatePlayStatusSQL, {bindValue(playStatus), bindValue(chatId_)});
 }
-void Chat::updateNoteType() { runInWriteQueue(kUpdateNoteTypeSQL, {bindValue(note_type), bindValue(chatId_)}); }
+void Chat::updateNoteType() {
+  runInWriteQueue(kUpdateNoteTypeSQL, {bindValue(note_type), bindValue(chatId_)});
+}
 
 void Chat::updateDuedateByAddingTimeInterval(double seconds) {
   dueDate = networkNow() + seconds;
@@ -377,7 +399,9 @@ bool Chat::deleteNoNotifyWithDB(database::Connection& db) {
   return ok;
 }
 
-bool Chat::deleteWithDB(database::Connection& db) { return deleteNoNotifyWithDB(db); }
+bool Chat::deleteWithDB(database::Connection& db) {
+  return deleteNoNotifyWithDB(db);
+}
 
 void Chat::deleteNoNotify() {
   DLogDebug("deleteNoNotify %@", chatId_.value_or(0));
@@ -475,19 +499,29 @@ ChatPtr Chat::readEvenHide(std::optional<qint64> chatId) {
   return records::fromReadPool<ChatPtr>([&](database::Connection& db) { return readEvenHide(chatId, db); });
 }
 
-std::shared_ptr<MessageProtocol> Chat::readEvenHideByProtocol() const { return readEvenHide(chatId_); }
+std::shared_ptr<MessageProtocol> Chat::readEvenHideByProtocol() const {
+  return readEvenHide(chatId_);
+}
 
-ChatPtr Chat::read(qint64 chatId) { return lookupInPool(kReadSQL, {chatId}); }
+ChatPtr Chat::read(qint64 chatId) {
+  return lookupInPool(kReadSQL, {chatId});
+}
 
-ChatPtr Chat::read(qint64 chatId, database::Connection& db) { return lookup(db, kReadSQL, {chatId}); }
+ChatPtr Chat::read(qint64 chatId, database::Connection& db) {
+  return lookup(db, kReadSQL, {chatId});
+}
 
-ChatPtr Chat::read(qint64 chatId, double time) { return lookupInPool(kReadTimeSQL, {chatId, time}); }
+ChatPtr Chat::read(qint64 chatId, double time) {
+  return lookupInPool(kReadTimeSQL, {chatId, time});
+}
 
 ChatPtr Chat::readTrid(qint64 trId, int fromDevice, const QString& sender) {
   return lookupInPool(kReadTridSenderSQL, {trId, bindValue(sender), fromDevice});
 }
 
-ChatPtr Chat::readTrid(qint64 trId, int fromDevice) { return lookupInPool(kReadTridSQL, {trId, fromDevice}); }
+ChatPtr Chat::readTrid(qint64 trId, int fromDevice) {
+  return lookupInPool(kReadTridSQL, {trId, fromDevice});
+}
 
 ChatPtr Chat::readTrid(qint64 trId, int fromDevice, double time) {
   return lookupInPool(kReadTridTimeSQL, {trId, time, fromDevice});
@@ -498,8 +532,7 @@ ChatPtr Chat::readTrid(qint64 trId, double trTime, const QString& sender, databa
 }
 
 ChatPtr Chat::readTrid(qint64 trId, double trTime, const QString& sender) {
-  return records::fromReadPool<ChatPtr>(
-      [&](database::Connection& db) { return readTrid(trId, trTime, sender, db); });
+  return records::fromReadPool<ChatPtr>([&](database::Connection& db) { return readTrid(trId, trTime, sender, db); });
 }
 
 ChatPtr Chat::readByGlobalID(qint64 globalId, std::optional<int> show, database::Connection& db) {
@@ -508,8 +541,7 @@ ChatPtr Chat::readByGlobalID(qint64 globalId, std::optional<int> show, database:
 }
 
 ChatPtr Chat::readByGlobalID(qint64 globalId, std::optional<int> show) {
-  return records::fromReadPool<ChatPtr>(
-      [&](database::Connection& db) { return readByGlobalID(globalId, show, db); });
+  return records::fromReadPool<ChatPtr>([&](database::Connection& db) { return readByGlobalID(globalId, show, db); });
 }
 
 ChatPtr Chat::readByUniqueID(const QString& uniqueId, std::optional<int> show, database::Connection& db) {

@@ -52,24 +52,24 @@ class Chat : public MessageProtocol, public DNMRModelProtocol {
   Chat& operator=(const Chat&) = delete;
 
   // Stored properties beyond the shared ones (an empty optional or null QString is NULL).
-  std::optional<qint64> tr_id;            // the envelope "id": the row id in the author's database
-  std::optional<double> tr_time;          // the envelope "time"
-  std::optional<qint64> hash_type;        // HashType of the payload
-  std::optional<qint64> hashID;           // id of the message key used
-  QString hashContentKey;                 // content key; the call key for a call record
+  std::optional<qint64> tr_id;      // the envelope "id": the row id in the author's database
+  std::optional<double> tr_time;    // the envelope "time"
+  std::optional<qint64> hash_type;  // HashType of the payload
+  std::optional<qint64> hashID;     // id of the message key used
+  QString hashContentKey;           // content key; the call key for a call record
   std::optional<double> send_time;
   std::optional<int> edited;
-  std::optional<qint64> readToDeleteTime; // read-to-delete period in seconds; 0 ordinary
-  std::optional<double> burnTime;         // when a read read-to-delete message disappears
-  QString fromUUID;                       // device UUID of the writing device
-  std::optional<int> playStatus;          // voice: 0 not yet played
+  std::optional<qint64> readToDeleteTime;  // read-to-delete period in seconds; 0 ordinary
+  std::optional<double> burnTime;          // when a read read-to-delete message disappears
+  QString fromUUID;                        // device UUID of the writing device
+  std::optional<int> playStatus;           // voice: 0 not yet played
   std::optional<int> note_type;
-  QString unique_id;                      // client-made id; for an album, its photos' album id
+  QString unique_id;  // client-made id; for an album, its photos' album id
 
   // Not stored.
   bool transportedSecurely = false;
   QList<std::shared_ptr<AlbumMedia>> medias;  // photos of an album message, when loaded
-  QString scheduleFileKey1;                    // the envelope's "fileKey1" to "fileKey3"
+  QString scheduleFileKey1;                   // the envelope's "fileKey1" to "fileKey3"
   QString scheduleFileKey2;
   QString scheduleFileKey3;
 
@@ -227,7 +227,8 @@ class Chat : public MessageProtocol, public DNMRModelProtocol {
   // --- Queue and read-state queries ---
   // Own unfinished messages of this device (owner, device UUID) written within the last 302
   // seconds, in rooms of type 0 or 3 only; the sending subsystem resends them after a reconnect.
-  static QList<ChatPtr> unPublishToServerMessagesWithDB(database::Connection& db, const QString& owner, const QString& uuID);
+  static QList<ChatPtr> unPublishToServerMessagesWithDB(database::Connection& db, const QString& owner,
+                                                        const QString& uuID);
   static QList<ChatPtr> unPublishToServerContactInfoMessagesWithDB(database::Connection& db, const QString& owner,
                                                                    const QString& uuID);
   static QList<ChatPtr> unPublishToServerGIFMessagesWithDB(database::Connection& db, const QString& owner,

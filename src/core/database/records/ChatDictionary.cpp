@@ -24,7 +24,8 @@ const char kListAllSQL[] = "SELECT * FROM Message WHERE id IS NOT NULL ORDER BY 
 const char kCreateModelsSQL[] =
     "INSERT INTO Message (id, status, read_count, owner, msg, chat_room_id, time, msg_type, duedate, tr_id, show, "
     "tr_time, hash_type, hash_id, hash_content_key, from_device, send_time, edited, global_id, server_time, "
-    "read_to_delete_second, burn_time, from_uuid, play_status, feedback_record, note_type, unique_id,topic_sequence_id) "
+    "read_to_delete_second, burn_time, from_uuid, play_status, feedback_record, note_type, "
+    "unique_id,topic_sequence_id) "
     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char kUpdateFeedbackRecordSQL[] = "UPDATE Message SET feedback_record = ? WHERE global_id = ?";
 
@@ -61,7 +62,9 @@ const QString kBurnTime = QStringLiteral("burn_time");
 const QString kPlayStatus = QStringLiteral("play_status");
 
 // Milliseconds since 1970, not rounded; 0 for no date.
-double msOrZero(std::optional<double> date) { return date ? *date * 1000.0 : 0.0; }
+double msOrZero(std::optional<double> date) {
+  return date ? *date * 1000.0 : 0.0;
+}
 
 template <typename T>
 void setIfExist(QJsonObject& dict, const QString& key, const std::optional<T>& value) {
@@ -71,15 +74,22 @@ void setIfExist(QJsonObject& dict, const QString& key, const std::optional<T>& v
 // Local file paths a payload of the kind carries.
 QStringList localPathKeys(int kind) {
   switch (kind) {
-    case Chat::kTypeImage: return {QStringLiteral("thumb_path"), QStringLiteral("image_path")};
-    case Chat::kTypeVoice: return {QStringLiteral("voice_duration"), QStringLiteral("voice_path")};
-    case Chat::kTypeVideo: return {QStringLiteral("thumb_path"), QStringLiteral("video_path")};
-    case Chat::kTypeFile: return {QStringLiteral("ori_path"), QStringLiteral("file_path")};
-    default: return {};
+    case Chat::kTypeImage:
+      return {QStringLiteral("thumb_path"), QStringLiteral("image_path")};
+    case Chat::kTypeVoice:
+      return {QStringLiteral("voice_duration"), QStringLiteral("voice_path")};
+    case Chat::kTypeVideo:
+      return {QStringLiteral("thumb_path"), QStringLiteral("video_path")};
+    case Chat::kTypeFile:
+      return {QStringLiteral("ori_path"), QStringLiteral("file_path")};
+    default:
+      return {};
   }
 }
 
-QString textOrNull(std::optional<qint64> value) { return value ? QString::number(*value) : QString(); }
+QString textOrNull(std::optional<qint64> value) {
+  return value ? QString::number(*value) : QString();
+}
 }  // namespace
 
 // --- Dictionary form ---
@@ -164,17 +174,27 @@ bool Chat::isEqual(const DNMRModelProtocol& other) const {
 
 std::optional<int> Chat::getControlType() const {
   switch (messageType.value_or(-1)) {
-    case kTypeText: return 0;
-    case kTypeImage: return 4;
-    case kTypeVoice: return 5;
-    case kTypeVideo: return 6;
-    case kTypeGif: return 7;
-    case kTypeFile: return 8;
-    case kTypeSticker: return 33;
-    case kTypeContactCard: return 34;
+    case kTypeText:
+      return 0;
+    case kTypeImage:
+      return 4;
+    case kTypeVoice:
+      return 5;
+    case kTypeVideo:
+      return 6;
+    case kTypeGif:
+      return 7;
+    case kTypeFile:
+      return 8;
+    case kTypeSticker:
+      return 33;
+    case kTypeContactCard:
+      return 34;
     case kTypeHidden:
-    case kTypeHistoryCleared: return 70;
-    default: return std::nullopt;
+    case kTypeHistoryCleared:
+      return 70;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -216,7 +236,9 @@ QJsonObject Chat::toMSGDictionary() const {
 
 // --- Reactions, call records, backup ---
 
-bool Chat::feedbackHaveValue() const { return messagetable::feedbackHaveValue(feedback_record()); }
+bool Chat::feedbackHaveValue() const {
+  return messagetable::feedbackHaveValue(feedback_record());
+}
 
 bool Chat::updateFeedbackRecordWithDB(database::Connection& db) {
   const QString record = feedback_record();
@@ -234,7 +256,8 @@ QString Chat::getCallDescription() const {
   const int status = sendStatus.value_or(-1);
   if (sendStatus && status >= 0 && status < kCallFinishedStatus) {
     const bool mine = sender == LoginManager::instance().loginAccountName();
-    return foundation::localized(mine ? QStringLiteral("call_history_canceled") : QStringLiteral("call_history_missed"));
+    return foundation::localized(mine ? QStringLiteral("call_history_canceled")
+                                      : QStringLiteral("call_history_missed"));
   }
   if (sendStatus && status == kCallFinishedStatus) return getMessageString();
   DLogDebug("%s - unknow call history statu(%@)", "Chat getCallDescription", textOrNull(sendStatus));
@@ -251,14 +274,18 @@ bool Chat::checkCanBackup() const {
     case kTypeFile:
     case kTypeSticker:
     case kTypeContactCard:
-    case kTypeHidden: return true;
-    default: return false;
+    case kTypeHidden:
+      return true;
+    default:
+      return false;
   }
 }
 
 // --- Whole table ---
 
-QList<ChatPtr> Chat::listAll() { return messagetable::queryInPool<Chat>(kListAllSQL, {}); }
+QList<ChatPtr> Chat::listAll() {
+  return messagetable::queryInPool<Chat>(kListAllSQL, {});
+}
 
 QVariantList Chat::allConvertToDictionaryWithTemplate(const QVariantMap& tmpl) {
   QVariantList list;
@@ -273,16 +300,34 @@ void Chat::createModels(const QList<ChatPtr>& models) {
   // One transaction: a failed insert undoes only its own statement.
   queue->inTransaction([&](database::Connection& db, bool&) {
     for (const ChatPtr& m : models) {
-      const bool ok = db.executeUpdate(
-          QString::fromLatin1(kCreateModelsSQL),
-          {bindValue(m->chatId_), bindValue(m->sendStatus), bindValue(m->readCount), bindValue(m->sender),
-           bindValue(m->text()), bindValue(m->chatroomId), bindValue(m->time), bindValue(m->messageType),
-           bindValue(m->dueDate), bindValue(m->tr_id), bindValue(m->show), bindValue(m->tr_time),
-           bindValue(m->hash_type), bindValue(m->hashID), bindValue(m->hashContentKey), bindValue(m->fromDevice),
-           bindValue(m->send_time), bindValue(m->edited), bindValue(m->global_id), bindValue(m->server_time),
-           bindValue(m->readToDeleteTime), bindValue(m->burnTime), bindValue(m->fromUUID), bindValue(m->playStatus),
-           bindValue(m->feedback_record()), bindValue(m->note_type), bindValue(m->unique_id),
-           bindValue(m->topicSequenceId)});
+      const bool ok = db.executeUpdate(QString::fromLatin1(kCreateModelsSQL), {bindValue(m->chatId_),
+                                                                               bindValue(m->sendStatus),
+                                                                               bindValue(m->readCount),
+                                                                               bindValue(m->sender),
+                                                                               bindValue(m->text()),
+                                                                               bindValue(m->chatroomId),
+                                                                               bindValue(m->time),
+                                                                               bindValue(m->messageType),
+                                                                               bindValue(m->dueDate),
+                                                                               bindValue(m->tr_id),
+                                                                               bindValue(m->show),
+                                                                               bindValue(m->tr_time),
+                                                                               bindValue(m->hash_type),
+                                                                               bindValue(m->hashID),
+                                                                               bindValue(m->hashContentKey),
+                                                                               bindValue(m->fromDevice),
+                                                                               bindValue(m->send_time),
+                                                                               bindValue(m->edited),
+                                                                               bindValue(m->global_id),
+                                                                               bindValue(m->server_time),
+                                                                               bindValue(m->readToDeleteTime),
+                                                                               bindValue(m->burnTime),
+                                                                               bindValue(m->fromUUID),
+                                                                               bindValue(m->playStatus),
+                                                                               bindValue(m->feedback_record()),
+                                                                               bindValue(m->note_type),
+                                                                               bindValue(m->unique_id),
+                                                                               bindValue(m->topicSequenceId)});
       if (ok) {
         m->chatId_ = db.lastInsertRowId();
       } else {

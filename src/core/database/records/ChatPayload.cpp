@@ -11,27 +11,49 @@ QString Chat::getMessageString() const {
   return mp::messageString(*this, {kTypeCall, 4, 300, 507});
 }
 
-QString Chat::getQouteDisplayName() const { return mp::quoteText(*this, QStringLiteral("display_name")); }
+QString Chat::getQouteDisplayName() const {
+  return mp::quoteText(*this, QStringLiteral("display_name"));
+}
 
-QString Chat::getQouteAccountName() const { return mp::quoteText(*this, QStringLiteral("account_name")); }
+QString Chat::getQouteAccountName() const {
+  return mp::quoteText(*this, QStringLiteral("account_name"));
+}
 
-QString Chat::getQuoteMessageString() const { return mp::quoteText(*this, QStringLiteral("content")); }
+QString Chat::getQuoteMessageString() const {
+  return mp::quoteText(*this, QStringLiteral("content"));
+}
 
-std::optional<qint64> Chat::getQuoteGlobalID() const { return mp::quoteGlobalID(*this); }
+std::optional<qint64> Chat::getQuoteGlobalID() const {
+  return mp::quoteGlobalID(*this);
+}
 
-std::optional<QJsonObject> Chat::getActionSheetInfo() const { return mp::actionSheetInfo(*this); }
+std::optional<QJsonObject> Chat::getActionSheetInfo() const {
+  return mp::actionSheetInfo(*this);
+}
 
-QJsonValue Chat::getLocationInfo() const { return mp::textMessageValue(*this, QStringLiteral("location_info")); }
+QJsonValue Chat::getLocationInfo() const {
+  return mp::textMessageValue(*this, QStringLiteral("location_info"));
+}
 
-QJsonValue Chat::getPostbackInfo() const { return mp::textMessageValue(*this, QStringLiteral("postback")); }
+QJsonValue Chat::getPostbackInfo() const {
+  return mp::textMessageValue(*this, QStringLiteral("postback"));
+}
 
-std::optional<QJsonObject> Chat::getPinInfo() const { return mp::pinInfo(*this); }
+std::optional<QJsonObject> Chat::getPinInfo() const {
+  return mp::pinInfo(*this);
+}
 
-int Chat::getParseMode() const { return mp::parseMode(*this); }
+int Chat::getParseMode() const {
+  return mp::parseMode(*this);
+}
 
-std::optional<QJsonObject> Chat::getCustomStyleInfo() const { return mp::customStyleInfo(*this); }
+std::optional<QJsonObject> Chat::getCustomStyleInfo() const {
+  return mp::customStyleInfo(*this);
+}
 
-QString Chat::getHTMLMessageWithoutTag() const { return mp::htmlMessageWithoutTag(*this, cacheWithoutTagHTMLString); }
+QString Chat::getHTMLMessageWithoutTag() const {
+  return mp::htmlMessageWithoutTag(*this, cacheWithoutTagHTMLString);
+}
 
 bool Chat::isBigDisplayImage() const {
   if (messageType != kTypeImage) return false;
@@ -42,7 +64,9 @@ bool Chat::isBigDisplayImage() const {
   return flag.isDouble() && flag.toDouble() != 0;
 }
 
-QString Chat::getForwardFromAccountName() const { return mp::payloadText(*this, QStringLiteral("forward_from")); }
+QString Chat::getForwardFromAccountName() const {
+  return mp::payloadText(*this, QStringLiteral("forward_from"));
+}
 
 QString Chat::getForwardFromDisplayName() const {
   return mp::payloadText(*this, QStringLiteral("forward_from_display_name"));
@@ -50,15 +74,25 @@ QString Chat::getForwardFromDisplayName() const {
 
 // --- Checks ---
 
-bool Chat::checkIsSending() const { return mp::isSending(*this); }
+bool Chat::checkIsSending() const {
+  return mp::isSending(*this);
+}
 
-bool Chat::isReadedMsg() const { return mp::isReaded(*this); }
+bool Chat::isReadedMsg() const {
+  return mp::isReaded(*this);
+}
 
-bool Chat::checkChatIsExpired() const { return mp::isExpired(*this, kSendingGraceSeconds); }
+bool Chat::checkChatIsExpired() const {
+  return mp::isExpired(*this, kSendingGraceSeconds);
+}
 
-bool Chat::isReadToDeleteMsg() const { return readToDeleteTime.value_or(0) != 0; }
+bool Chat::isReadToDeleteMsg() const {
+  return readToDeleteTime.value_or(0) != 0;
+}
 
-QString Chat::getReadToDeleteCountString() const { return mp::readToDeleteCountString(readToDeleteTime, burnTime); }
+QString Chat::getReadToDeleteCountString() const {
+  return mp::readToDeleteCountString(readToDeleteTime, burnTime);
+}
 
 bool Chat::checkChatTypeCanForward() const {
   const int kind = messageType.value_or(-1);
@@ -67,8 +101,14 @@ bool Chat::checkChatTypeCanForward() const {
   return !mp::kindIn(kind, {1, 4, 7, 9, 33, 102, 103, 300, 301, 400, 401, 402, 700, 701, 702, 906, 907, 909, 3000});
 }
 
-bool Chat::checkChatCanForward() const { return mp::canForward(*this); }
+bool Chat::checkChatCanForward() const {
+  return mp::canForward(*this);
+}
 
-bool Chat::checkFileAliveByDays(int days) const { return mp::fileAliveByDays(*this, days); }
+bool Chat::checkFileAliveByDays(int days) const {
+  return mp::fileAliveByDays(*this, days);
+}
 
-bool Chat::checkChatCanKeep() const { return mp::canKeep(*this); }
+bool Chat::checkChatCanKeep() const {
+  return mp::canKeep(*this);
+}

@@ -38,7 +38,8 @@ const char kUnUploadVideoSQL[] =
 const char kUnPublishVideoSQL[] =
     "SELECT * FROM Message WHERE status = 3 AND show=1 AND owner = ? AND msg_type = 6 AND from_uuid =? AND time >= ?";
 const char kUnPublishFeedbackSQL[] =
-    "SELECT * FROM Message WHERE status = 1 AND show = 1 AND from_uuid = ? AND owner = ? AND msg_type = ? AND time >= ?";
+    "SELECT * FROM Message WHERE status = 1 AND show = 1 AND from_uuid = ? AND owner = ? AND msg_type = ? AND time >= "
+    "?";
 
 // Other selections.
 const char kUnConvertedVideoSQL[] =
@@ -48,8 +49,7 @@ const char kUnDownloadVoiceSQL[] =
 const char kUnDecodeSQL[] = "SELECT * FROM Message WHERE status = ?";
 const char kUnDecodeHashIdSQL[] = "SELECT * FROM Message WHERE status = ? AND hash_id = ?";
 const char kUnDecodeRoomSQL[] = "SELECT * FROM Message WHERE chat_room_id = ? AND status = ?";
-const char kDuedateOverTimeSQL[] =
-    "SELECT * FROM Message WHERE duedate < ? AND show=1 AND msg_type<>? AND msg_type<>?";
+const char kDuedateOverTimeSQL[] = "SELECT * FROM Message WHERE duedate < ? AND show=1 AND msg_type<>? AND msg_type<>?";
 const char kUnReadByRoomSQL[] =
     "SELECT * FROM Message WHERE msg IS NOT NULL AND show = 1 AND owner <> ? AND (msg_type = 0 OR msg_type = 2 OR "
     "msg_type = 3 OR msg_type = 6 OR msg_type = ?) AND read_count = 0 AND chat_room_id = ?";
@@ -91,10 +91,16 @@ constexpr int kStatusVoiceNotDownloaded = -1;
 constexpr int kTypeReaction = 200;
 constexpr double kUnplayedVoiceSeconds = 86400;
 
-double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
-double resendWindowStart() { return networkNow() - Chat::kSendingGraceSeconds; }
+double networkNow() {
+  return platform::NetworkClock::sharedNetworkClock().networkDate();
+}
+double resendWindowStart() {
+  return networkNow() - Chat::kSendingGraceSeconds;
+}
 
-QString loginAccountName() { return LoginManager::instance().loginAccountName(); }
+QString loginAccountName() {
+  return LoginManager::instance().loginAccountName();
+}
 
 QList<ChatPtr> select(database::Connection& db, const char* sql, const QVariantList& values) {
   database::ResultSet rs = db.executeQuery(QString::fromLatin1(sql), values);
@@ -117,8 +123,8 @@ QList<ChatPtr> filterByRoomType(database::Connection& db, const QList<ChatPtr>& 
     }
     const std::optional<qint64> type = typeOfRoom.value(roomId);
     if (!type) continue;
-    const bool passes = *type == ChatRoom::kTypePerson ||
-                        (filter == RoomFilter::PersonOrBot && *type == ChatRoom::kTypeBusiness);
+    const bool passes =
+        *type == ChatRoom::kTypePerson || (filter == RoomFilter::PersonOrBot && *type == ChatRoom::kTypeBusiness);
     if (passes) kept.append(row);
   }
   return kept;
@@ -256,8 +262,9 @@ QList<ChatPtr> Chat::listUnReadMessagesByChatRoonID(int roomId) {
 QList<ChatPtr> Chat::listUnplayVoiceMessage(int roomId) {
   const QString owner = loginAccountName();
   const double since = networkNow() - kUnplayedVoiceSeconds;
-  return records::fromReadPool<QList<ChatPtr>>(
-      [&](database::Connection& db) { return select(db, kUnplayVoiceSQL, {roomId, bindValue(owner), since}); });
+  return records::fromReadPool<QList<ChatPtr>>([&](database::Connection& db) {
+    return select(db, kUnplayVoiceSQL, {roomId, bindValue(owner), since});
+  });
 }
 
 // --- Hiding ---
@@ -320,14 +327,29 @@ QMap<QString, int> Chat::unreadMessagesGroupByRoomIDWithDataBase(database::Conne
 QMap<QString, int> Chat::expiredMessagesCountGroupByRoomID(const QString& owner, database::Connection& db) {
   const QVariantList values = {bindValue(owner),
                                1,
-                               1, kTypeText,
-                               1, 0, kTypeContactCard,
-                               3, 0, kTypeImage,
-                               2, 0, kTypeVoice,
-                               4, 0, kStatusUploadCancelled, kTypeVideo,
-                               2, 0, kStatusUploadCancelled, kTypeFile,
-                               -1, kTypeGif,
-                               0, kTypeSticker,
+                               1,
+                               kTypeText,
+                               1,
+                               0,
+                               kTypeContactCard,
+                               3,
+                               0,
+                               kTypeImage,
+                               2,
+                               0,
+                               kTypeVoice,
+                               4,
+                               0,
+                               kStatusUploadCancelled,
+                               kTypeVideo,
+                               2,
+                               0,
+                               kStatusUploadCancelled,
+                               kTypeFile,
+                               -1,
+                               kTypeGif,
+                               0,
+                               kTypeSticker,
                                resendWindowStart()};
   return countsByRoom(db, QString::fromLatin1(kExpiredGroupByRoomSQL), values);
 }

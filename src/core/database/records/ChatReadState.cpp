@@ -50,9 +50,11 @@ const char kSelfReadAlbumSQL[] =
     "AND (server_time <= ? OR (server_time ISNULL AND time <= ?)) AND show =1";
 const int kSelfReadNoticeKinds[] = {902, 900, 906, 909, 901, 907, 701, 700, 702};
 const char kSelfUnreadListSQL[] =
-    "SELECT * FROM Message WHERE chat_room_id=? AND (( msg_type = 2 AND status >=3 AND status < 5) OR (msg_type = 6 AND "
+    "SELECT * FROM Message WHERE chat_room_id=? AND (( msg_type = 2 AND status >=3 AND status < 5) OR (msg_type = 6 "
+    "AND "
     "status >=4 AND status < 6) OR ((msg_type = 0 OR msg_type = 3 OR msg_type = 8 OR msg_type = 701 OR msg_type = 702 "
-    "OR msg_type = 703) AND status >=2 AND status < 4) OR (msg_type = 7 AND status >= 0 AND status < 2)OR (msg_type = ? "
+    "OR msg_type = 703) AND status >=2 AND status < 4) OR (msg_type = 7 AND status >= 0 AND status < 2)OR (msg_type = "
+    "? "
     "AND status >= ? AND status < ?) OR (msg_type = ? AND status >= ? AND status < ?) OR ( msg_type = ? AND status >=3 "
     "AND status < 5)) AND owner = ? AND (server_time <= ? OR (server_time ISNULL AND time <= ?)) AND show =1";
 
@@ -112,8 +114,7 @@ void Chat::readConversationByChatRoomID(int roomId) {
   DataBaseManager::instance().setChatRoomDataUpdate(true);
 }
 
-void Chat::updateSelfMsgReadStatusByTime(double readTime, int roomId, const QString& owner,
-                                         database::Connection& db) {
+void Chat::updateSelfMsgReadStatusByTime(double readTime, int roomId, const QString& owner, database::Connection& db) {
   const QVariant self = bindValue(owner);
   auto generic = [&](int newStatus, int kind, int from, int below) {
     run(db, kSelfReadGenericSQL, {newStatus, roomId, kind, from, below, self, readTime, readTime});
@@ -128,11 +129,10 @@ void Chat::updateSelfMsgReadStatusByTime(double readTime, int roomId, const QStr
   for (int kind : kSelfReadNoticeKinds) generic(4, kind, 2, 4);
 }
 
-QList<ChatPtr> Chat::userUnreadMsgByTime(double readTime, int roomId, const QString& owner,
-                                         database::Connection& db) {
-  database::ResultSet rs = db.executeQuery(QString::fromLatin1(kSelfUnreadListSQL),
-                                           {roomId, kTypeContactCard, 1, 3, kTypeSticker, 1, 3, kTypeAlbum,
-                                            bindValue(owner), readTime, readTime});
+QList<ChatPtr> Chat::userUnreadMsgByTime(double readTime, int roomId, const QString& owner, database::Connection& db) {
+  database::ResultSet rs = db.executeQuery(
+      QString::fromLatin1(kSelfUnreadListSQL),
+      {roomId, kTypeContactCard, 1, 3, kTypeSticker, 1, 3, kTypeAlbum, bindValue(owner), readTime, readTime});
   QList<ChatPtr> rows = records::readAll<Chat>(rs);
   for (const ChatPtr& row : rows) {
     if (row->messageType == kTypeAlbum) row->medias = AlbumMedia::loadMediaByAlbumId(row->unique_id, 1, db);

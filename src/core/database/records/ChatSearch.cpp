@@ -47,7 +47,9 @@ QString escapedKeyword(const QString& keyword) {
   return json.mid(6, json.size() - 8);
 }
 
-QString escapedUpperKeyword(const QString& keyword) { return escapedKeyword(keyword).toUpper(); }
+QString escapedUpperKeyword(const QString& keyword) {
+  return escapedKeyword(keyword).toUpper();
+}
 
 QVariantList searchArguments(const QString& keyword) {
   QList<int> kinds;
@@ -67,10 +69,14 @@ QVariantList searchArguments(const QString& keyword, const QList<int>& kinds, bo
 
 QString seenText(const MessageProtocol& record) {
   switch (record.messageType.value_or(-1)) {
-    case kImage: return payloadString(record, QStringLiteral("msg"));
-    case kPostComment: return payloadString(record, QStringLiteral("comment_msg"));
-    case kKanbanNotice: return payloadString(record, QStringLiteral("msg"));
-    default: return record.getMessageString();
+    case kImage:
+      return payloadString(record, QStringLiteral("msg"));
+    case kPostComment:
+      return payloadString(record, QStringLiteral("comment_msg"));
+    case kKanbanNotice:
+      return payloadString(record, QStringLiteral("msg"));
+    default:
+      return record.getMessageString();
   }
 }
 

@@ -92,8 +92,7 @@ QList<std::shared_ptr<Record>> searchText(const char* sql, QVariantList leading,
 }
 
 template <typename Record>
-QList<std::shared_ptr<Record>> listInRoomByOwner(const MessageTableStatements& sql, int roomId,
-                                                 const QString& owner) {
+QList<std::shared_ptr<Record>> listInRoomByOwner(const MessageTableStatements& sql, int roomId, const QString& owner) {
   QVariantList values{roomId, records::bindValue(owner)};
   for (int kind : kSearchableTypes) values.append(kind);
   values.append(1);

@@ -35,8 +35,7 @@ QVariantMap DeletedChatroom::toDictionaryWithTemplate(const QVariantMap& tmpl) c
 bool DeletedChatroom::isEqual(const DNMRModelProtocol& other) const {
   if (this == &other) return true;
   const auto* marker = dynamic_cast<const DeletedChatroom*>(&other);
-  return marker && !marker->chatroom_name.isNull() && !chatroom_name.isNull() &&
-         chatroom_name == marker->chatroom_name;
+  return marker && !marker->chatroom_name.isNull() && !chatroom_name.isNull() && chatroom_name == marker->chatroom_name;
 }
 
 bool DeletedChatroom::createWithDB(database::Connection& db) {

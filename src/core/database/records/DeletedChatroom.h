@@ -23,8 +23,10 @@ class DeletedChatroom : public records::HandleOnlyListRecord<DeletedChatroom> {
   static constexpr char kGroupPrefix[] = "g-";
   static constexpr char kSecretBasePrefix[] = "sb-";
 
-  static constexpr char kInsertSQL[] = "INSERT INTO DeletedChatroom (chatroom_name, delete_time, is_deleted ) VALUES(?, ?, ?)";
-  static constexpr char kUpdateSQL[] = "UPDATE DeletedChatroom SET delete_time = ?, is_deleted = ? WHERE chatroom_name = ?";
+  static constexpr char kInsertSQL[] =
+      "INSERT INTO DeletedChatroom (chatroom_name, delete_time, is_deleted ) VALUES(?, ?, ?)";
+  static constexpr char kUpdateSQL[] =
+      "UPDATE DeletedChatroom SET delete_time = ?, is_deleted = ? WHERE chatroom_name = ?";
   static constexpr char kDeleteSQL[] = "DELETE FROM DeletedChatroom WHERE chatroom_name = ?";
   static constexpr char kDeleteAllSQL[] = "DELETE FROM DeletedChatroom ";
   static constexpr char kListAllSQL[] = "SELECT * FROM DeletedChatroom ORDER BY chatroom_name ASC";

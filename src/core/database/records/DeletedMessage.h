@@ -15,12 +15,14 @@ using DeletedMessagePtr = std::shared_ptr<DeletedMessage>;
 class DeletedMessage : public records::HandleOnlyListRecord<DeletedMessage> {
  public:
   static constexpr char kClassName[] = "DeletedMessage";
-  static constexpr char kInsertSQL[] = "INSERT INTO DeletedMessage (global_id, server_time, is_deleted ) VALUES(?, ?, ?)";
+  static constexpr char kInsertSQL[] =
+      "INSERT INTO DeletedMessage (global_id, server_time, is_deleted ) VALUES(?, ?, ?)";
   static constexpr char kUpdateSQL[] = "UPDATE DeletedMessage SET server_time = ? ,is_deleted = ? WHERE global_id = ?";
   static constexpr char kDeleteSQL[] = "DELETE FROM DeletedMessage WHERE global_id = ?";
   static constexpr char kDeleteAllSQL[] = "DELETE FROM DeletedMessage ";
   static constexpr char kListAllSQL[] = "SELECT * FROM DeletedMessage ORDER BY global_id ASC";
-  static constexpr char kLoadByIsDeletedSQL[] = "SELECT * FROM DeletedMessage WHERE is_deleted = ? ORDER BY global_id ASC";
+  static constexpr char kLoadByIsDeletedSQL[] =
+      "SELECT * FROM DeletedMessage WHERE is_deleted = ? ORDER BY global_id ASC";
   static constexpr char kLoadByGlobalIDSQL[] = "SELECT * FROM DeletedMessage WHERE global_id = ?";
 
   DeletedMessage() = default;

@@ -33,9 +33,13 @@ constexpr int kContactCard = 34;
 constexpr int kDecodeFailed = 402;
 constexpr int kUploadCancelled = 404;
 
-double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
+double networkNow() {
+  return platform::NetworkClock::sharedNetworkClock().networkDate();
+}
 
-QString localizedText(const char* key) { return foundation::localized(QString::fromLatin1(key)); }
+QString localizedText(const char* key) {
+  return foundation::localized(QString::fromLatin1(key));
+}
 
 // The payload's "quote" object, for the kinds that carry one.
 std::optional<QJsonObject> quoteOf(const MessageProtocol& message, std::initializer_list<int> kinds) {
@@ -88,9 +92,13 @@ bool kindIn(std::optional<int> kind, std::initializer_list<int> kinds) {
   return false;
 }
 
-QString textOf(const QJsonValue& value) { return value.isString() ? value.toString() : QString(); }
+QString textOf(const QJsonValue& value) {
+  return value.isString() ? value.toString() : QString();
+}
 
-std::optional<qint64> numberOf(const QJsonValue& value) { return platform::checkedInt64(value); }
+std::optional<qint64> numberOf(const QJsonValue& value) {
+  return platform::checkedInt64(value);
+}
 
 QString messageString(const MessageProtocol& message, std::initializer_list<int> passThrough) {
   if (message.notDecoded()) return localizedText("msg_message_decode_fail");
@@ -153,7 +161,8 @@ QString quoteText(const MessageProtocol& message, const QString& key) {
 std::optional<qint64> quoteGlobalID(const MessageProtocol& message) {
   const std::optional<QJsonObject> quote = quoteOf(message, {kText, kSticker});
   if (!quote) return std::nullopt;
-  if (quote->contains(QStringLiteral("qoute_global_id"))) return numberOf(quote->value(QStringLiteral("qoute_global_id")));
+  if (quote->contains(QStringLiteral("qoute_global_id")))
+    return numberOf(quote->value(QStringLiteral("qoute_global_id")));
   return numberOf(quote->value(QStringLiteral("global_id")));
 }
 
@@ -314,12 +323,23 @@ QString readToDeleteCountString(std::optional<qint64> readToDeleteTime, std::opt
 QStringList mediaFileNames(const QJsonObject& payload, int kind, const QString& originalKey) {
   QStringList keys;
   switch (kind) {
-    case kImage: keys = {QStringLiteral("thumb_path"), QStringLiteral("image_path")}; break;
-    case kVoice: keys = {QStringLiteral("voice_path")}; break;
-    case kVideo: keys = {QStringLiteral("thumb_path"), QStringLiteral("video_path"), originalKey}; break;
-    case kFile: keys = {QStringLiteral("file_path")}; break;
-    case 301: keys = {QStringLiteral("thumb_path")}; break;
-    default: break;
+    case kImage:
+      keys = {QStringLiteral("thumb_path"), QStringLiteral("image_path")};
+      break;
+    case kVoice:
+      keys = {QStringLiteral("voice_path")};
+      break;
+    case kVideo:
+      keys = {QStringLiteral("thumb_path"), QStringLiteral("video_path"), originalKey};
+      break;
+    case kFile:
+      keys = {QStringLiteral("file_path")};
+      break;
+    case 301:
+      keys = {QStringLiteral("thumb_path")};
+      break;
+    default:
+      break;
   }
   QStringList names;
   for (const QString& key : keys) {
@@ -356,9 +376,13 @@ void deleteBareMediaFiles(const QStringList& names, const std::optional<QString>
 }
 }  // namespace
 
-void deleteMediaFiles(const QStringList& names, const QString& logId) { deleteBareMediaFiles(names, logId); }
+void deleteMediaFiles(const QStringList& names, const QString& logId) {
+  deleteBareMediaFiles(names, logId);
+}
 
-void deleteMediaFiles(const QStringList& names) { deleteBareMediaFiles(names, std::nullopt); }
+void deleteMediaFiles(const QStringList& names) {
+  deleteBareMediaFiles(names, std::nullopt);
+}
 
 }  // namespace messagepayload
 

@@ -18,18 +18,18 @@ class MessageProtocol : public std::enable_shared_from_this<MessageProtocol> {
 
   // Stored message properties; an empty optional (or a null QString) is nil. Dates are seconds
   // since 1970.
-  QString sender;                          // account name of the author
-  std::optional<int> chatroomId;           // the room's id, or the group's id for a group row
-  std::optional<double> time;              // local creation time
-  std::optional<int> readCount;            // 0 unread, > 0 read
-  std::optional<int> sendStatus;           // CHAT_SEND_STATUS; -2 not yet decrypted
-  std::optional<int> messageType;          // CHAT_MSG_TYPE; 400 hidden, 401 history-cleared, 402 undecryptable
-  std::optional<double> dueDate;           // moment the message expires
-  std::optional<int> show;                 // 1 shown, 0 hidden
-  std::optional<qint64> global_id;         // the server's id; nil until accepted
+  QString sender;                   // account name of the author
+  std::optional<int> chatroomId;    // the room's id, or the group's id for a group row
+  std::optional<double> time;       // local creation time
+  std::optional<int> readCount;     // 0 unread, > 0 read
+  std::optional<int> sendStatus;    // CHAT_SEND_STATUS; -2 not yet decrypted
+  std::optional<int> messageType;   // CHAT_MSG_TYPE; 400 hidden, 401 history-cleared, 402 undecryptable
+  std::optional<double> dueDate;    // moment the message expires
+  std::optional<int> show;          // 1 shown, 0 hidden
+  std::optional<qint64> global_id;  // the server's id; nil until accepted
   std::optional<double> server_time;
   std::optional<qint64> topicSequenceId;
-  std::optional<int> fromDevice;           // this client writes 1
+  std::optional<int> fromDevice;  // this client writes 1
 
   // The payload (JSON text); null = nil. Setting it drops the parsed payload.
   const QString& text() const { return text_; }

@@ -13,10 +13,14 @@ namespace messagetable {
 
 namespace {
 constexpr int kFeedbackTypeCounts = 1;
-bool countAboveZero(const QJsonValue& value) { return platform::checkedInt64(value).value_or(0) > 0; }
+bool countAboveZero(const QJsonValue& value) {
+  return platform::checkedInt64(value).value_or(0) > 0;
+}
 }  // namespace
 
-double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
+double networkNow() {
+  return platform::NetworkClock::sharedNetworkClock().networkDate();
+}
 
 int countOf(database::Connection& db, const QString& sql, const QVariantList& values) {
   database::ResultSet rs = db.executeQuery(sql, values);

@@ -52,8 +52,10 @@ QList<std::shared_ptr<Record>> lightRecords(database::Connection& db, const QStr
     record->setText(rs.stringForColumn(QStringLiteral("msg")));
     record->messageType = rs.intForColumn(QStringLiteral("msg_type"));
     record->show = rs.intForColumn(QStringLiteral("show"));
-    if (roomId) record->chatroomId = roomId;
-    else if (!roomColumn.isEmpty()) record->chatroomId = rs.intForColumn(roomColumn);
+    if (roomId)
+      record->chatroomId = roomId;
+    else if (!roomColumn.isEmpty())
+      record->chatroomId = rs.intForColumn(roomColumn);
     rows.append(std::move(record));
   }
   rs.close();

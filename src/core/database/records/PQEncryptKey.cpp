@@ -15,7 +15,9 @@ const QString kSelfVersion = QStringLiteral("self_version");
 const QString kContactVersion = QStringLiteral("contact_version");
 
 // Callers test for an empty secret, so a NULL column must not come back as a null text.
-QString nonNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+QString nonNull(const QString& text) {
+  return text.isNull() ? QStringLiteral("") : text;
+}
 }  // namespace
 
 void PQEncryptKey::getContactPQKeyWithContactName(const QString& contactName, qint64 pqKeyVersion,
@@ -43,10 +45,10 @@ void PQEncryptKey::insertContactPQKeyWithContact(const Contact& contact, databas
   if (contact.accountName.isEmpty()) return;
   QTextStream(stdout) << "insertContactPQKeyWithContact contact_name: " << contact.accountName
                       << " pq_key_version: " << pqKeyVersion << Qt::endl;
-  db.executeUpdate(QString::fromLatin1(kInsertSQL),
-                   {records::bindValue(contact.accountName), records::bindValue(ecdhSecret),
-                    records::bindValue(kemSecret), QVariant(selfVersion), QVariant(contactVersion),
-                    QVariant(pqKeyVersion)});
+  db.executeUpdate(
+      QString::fromLatin1(kInsertSQL),
+      {records::bindValue(contact.accountName), records::bindValue(ecdhSecret), records::bindValue(kemSecret),
+       QVariant(selfVersion), QVariant(contactVersion), QVariant(pqKeyVersion)});
 }
 
 void PQEncryptKey::insertContactPQKeyWithContact(const Contact& contact) const {

@@ -12,14 +12,15 @@ using PostCachePtr = std::shared_ptr<PostCache>;
 
 class PostCache {
  public:
-  static constexpr char kInsertSQL[] = "INSERT or IGNORE INTO PostCache (room_id, post_data, update_time) VALUES(?, ?, ?)";
+  static constexpr char kInsertSQL[] =
+      "INSERT or IGNORE INTO PostCache (room_id, post_data, update_time) VALUES(?, ?, ?)";
   static constexpr char kUpdateSQL[] = "UPDATE PostCache SET post_data = ?, update_time = ? WHERE room_id = ?";
   static constexpr char kSelectSQL[] = "SELECT * FROM PostCache WHERE room_id = ?";
   static constexpr char kDeleteSQL[] = "DELETE FROM PostCache WHERE room_id = ?";
 
-  QString roomID;                   // null = nil
-  QString postData;                 // JSON text of the post list; null = nil
-  std::optional<int> updateTime;    // nullopt = nil
+  QString roomID;                 // null = nil
+  QString postData;               // JSON text of the post list; null = nil
+  std::optional<int> updateTime;  // nullopt = nil
 
   // Writes the room's list (insert when new, then update); false at once when a value is missing,
   // else the update's outcome.

@@ -108,11 +108,12 @@ void ProcessedSequenceId::createModels(const QList<ProcessedSequenceIdPtr>& mode
   records::createEachInOwnTransaction(
       models.size(),
       [&](database::Connection& db, qsizetype i) {
-        return db.executeUpdate(QString::fromLatin1(kCreateModelsSQL),
-                                {records::bindValue(models[i]->create_time), records::bindValue(models[i]->sequence_id)});
+        return db.executeUpdate(QString::fromLatin1(kCreateModelsSQL), {records::bindValue(models[i]->create_time),
+                                                                        records::bindValue(models[i]->sequence_id)});
       },
       [&](qsizetype i) {
-        DLogDebug("createModels -- create ProcessedSequenceId fail -- %@", records::bindValue(models[i]->sequence_id).toString());
+        DLogDebug("createModels -- create ProcessedSequenceId fail -- %@",
+                  records::bindValue(models[i]->sequence_id).toString());
       });
 }
 

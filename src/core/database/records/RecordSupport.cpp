@@ -2,13 +2,21 @@
 
 #include "core/foundation/DictionaryUtil.h"
 
-bool DNMRModelProtocol::createWithDB(database::Connection&) { return false; }
-bool DNMRModelProtocol::updateWithDB(database::Connection&) { return false; }
-bool DNMRModelProtocol::deleteWithDB(database::Connection&) { return false; }
+bool DNMRModelProtocol::createWithDB(database::Connection&) {
+  return false;
+}
+bool DNMRModelProtocol::updateWithDB(database::Connection&) {
+  return false;
+}
+bool DNMRModelProtocol::deleteWithDB(database::Connection&) {
+  return false;
+}
 
 namespace records {
 
-QString textFrom(const QVariantMap& dict, const QString& key) { return foundation::stringExistForKey(dict, key); }
+QString textFrom(const QVariantMap& dict, const QString& key) {
+  return foundation::stringExistForKey(dict, key);
+}
 
 std::optional<qint64> longLongFrom(const QVariantMap& dict, const QString& key) {
   return foundation::integerExistForKey(dict, key);
@@ -20,7 +28,9 @@ std::optional<int> intFrom(const QVariantMap& dict, const QString& key) {
   return static_cast<int>(*number);
 }
 
-bool boolFrom(const QVariantMap& dict, const QString& key) { return foundation::boolExistForKey(dict, key); }
+bool boolFrom(const QVariantMap& dict, const QString& key) {
+  return foundation::boolExistForKey(dict, key);
+}
 
 void mergeTemplate(QVariantMap& dict, const QVariantMap& tmpl) {
   for (auto it = tmpl.cbegin(); it != tmpl.cend(); ++it) foundation::setObjectIfExist(dict, it.key(), it.value());

@@ -81,7 +81,9 @@ class HandleOnlyListRecord : public HandleOnlyRecord {
 // Outcome words of the write log lines, as the other clients write them.
 inline constexpr char kSuccessText[] = "sccess";
 inline constexpr char kFailText[] = "fail";
-inline const char* outcomeText(bool ok) { return ok ? kSuccessText : kFailText; }
+inline const char* outcomeText(bool ok) {
+  return ok ? kSuccessText : kFailText;
+}
 
 // Write log lines of Setting and the deletion markers.
 inline constexpr char kDBCreateLog[] = "#DB create %@ - %@";
@@ -147,7 +149,9 @@ std::shared_ptr<T> readLast(database::ResultSet& rs) {
 }
 
 // Bound values: a null text and an empty optional go in as NULL.
-inline QVariant bindValue(const QString& text) { return text.isNull() ? QVariant() : QVariant(text); }
+inline QVariant bindValue(const QString& text) {
+  return text.isNull() ? QVariant() : QVariant(text);
+}
 template <typename T>
 QVariant bindValue(const std::optional<T>& value) {
   return value ? QVariant::fromValue(*value) : QVariant();

@@ -62,11 +62,11 @@ bool ReminderMessage::isEqual(const DNMRModelProtocol& other) const {
 }
 
 bool ReminderMessage::createWithDB(database::Connection& db) {
-  const bool ok = db.executeUpdate(
-      platform::stringWithFormat(kInsertFormat, DBTableName(), DBChatroomIDName()),
-      {records::bindValue(chatroom_id), records::bindValue(global_id), records::bindValue(message_type),
-       records::bindValue(msg), records::bindValue(owner), records::bindValue(trigger_time),
-       records::bindValue(create_time), isGroup ? 1 : 0});
+  const bool ok =
+      db.executeUpdate(platform::stringWithFormat(kInsertFormat, DBTableName(), DBChatroomIDName()),
+                       {records::bindValue(chatroom_id), records::bindValue(global_id),
+                        records::bindValue(message_type), records::bindValue(msg), records::bindValue(owner),
+                        records::bindValue(trigger_time), records::bindValue(create_time), isGroup ? 1 : 0});
   DNMR_LOG_DB_WRITE(records::kCreateLog, DBTableName(), ok);
   if (ok) messageId = db.lastInsertRowId();
   return ok;

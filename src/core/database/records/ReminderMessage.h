@@ -17,10 +17,12 @@ class ReminderMessage : public DNMRModelProtocol {
   static QString DBChatroomIDName() { return QStringLiteral("chatroom_id"); }
 
   static constexpr char kInsertFormat[] =
-      "INSERT INTO %@ (%@, global_id, message_type, msg, owner, trigger_time, create_time, is_group)VALUES(?, ?, ?, ?, ?, "
+      "INSERT INTO %@ (%@, global_id, message_type, msg, owner, trigger_time, create_time, is_group)VALUES(?, ?, ?, ?, "
+      "?, "
       "?, ?, ?)";
   static constexpr char kUpdateSQL[] =
-      "UPDATE ReminderMessage SET chatroom_id = ?, global_id = ?, message_type = ?, msg = ?, owner = ?, trigger_time = ?, "
+      "UPDATE ReminderMessage SET chatroom_id = ?, global_id = ?, message_type = ?, msg = ?, owner = ?, trigger_time = "
+      "?, "
       "create_time = ?, is_group = ? WHERE id = ?";
   static constexpr char kDeleteSQL[] = "DELETE FROM ReminderMessage WHERE id = ?";
   static constexpr char kDeleteAllSQL[] = "DELETE FROM ReminderMessage";
@@ -37,15 +39,15 @@ class ReminderMessage : public DNMRModelProtocol {
   ReminderMessage(const ReminderMessage&) = default;
   ReminderMessage& operator=(const ReminderMessage&) = default;
 
-  std::optional<qint64> messageId;     // column id, set by the insert; nullopt = nil
+  std::optional<qint64> messageId;  // column id, set by the insert; nullopt = nil
   std::optional<int> chatroom_id;
-  std::optional<qint64> global_id;     // the message the reminder concerns
+  std::optional<qint64> global_id;  // the message the reminder concerns
   std::optional<int> message_type;
-  QString msg;                         // null = nil
-  QString owner;                       // account name; null = nil
-  std::optional<qint64> create_time;   // seconds since 1970; the paging key
+  QString msg;                        // null = nil
+  QString owner;                      // account name; null = nil
+  std::optional<qint64> create_time;  // seconds since 1970; the paging key
   std::optional<qint64> trigger_time;
-  bool isGroup = false;                // column is_group
+  bool isGroup = false;  // column is_group
 
   ReminderMessagePtr copy() const { return std::make_shared<ReminderMessage>(*this); }
   void setDataWithDBResult(const database::ResultSet& rs);
@@ -72,8 +74,9 @@ class ReminderMessage : public DNMRModelProtocol {
   // A page around the creation time (seconds since 1970): with upperCount, the rows nearest at or
   // before it, oldest first; else with lowerCount, the rows at or after it, oldest first.
   // std::nullopt (nil) when both counts are 0.
-  static std::optional<QList<ReminderMessagePtr>> loadReminderMessageWithDB(database::Connection& db, double fromCreateTime,
-                                                                            uint upperCount, uint lowerCount);
+  static std::optional<QList<ReminderMessagePtr>> loadReminderMessageWithDB(database::Connection& db,
+                                                                            double fromCreateTime, uint upperCount,
+                                                                            uint lowerCount);
   // Every row by id, in the write queue; std::nullopt (nil) when there is none.
   static std::optional<QList<ReminderMessagePtr>> listAll();
   static QVariantList allConvertToDictionary() { return allConvertToDictionaryWithTemplate({}); }

@@ -31,10 +31,10 @@ void ScheduleMessageBase::setDataWithDBResult(const database::ResultSet& rs) {
 
 bool ScheduleMessageBase::createWithDB(database::Connection& db) {
   const QString table = classTableName();
-  const bool ok = db.executeUpdate(platform::stringWithFormat(kInsertFormat, table, classChatroomIDName()),
-                                   {records::bindValue(chatroom_id), records::bindValue(task_id),
-                                    records::bindValue(message_type), records::bindValue(msg),
-                                    records::bindValue(create_time), records::bindValue(trigger_time)});
+  const bool ok =
+      db.executeUpdate(platform::stringWithFormat(kInsertFormat, table, classChatroomIDName()),
+                       {records::bindValue(chatroom_id), records::bindValue(task_id), records::bindValue(message_type),
+                        records::bindValue(msg), records::bindValue(create_time), records::bindValue(trigger_time)});
   DNMR_LOG_DB_WRITE(records::kCreateLog, table, ok);
   return ok;
 }
@@ -67,7 +67,7 @@ bool ScheduleMessageBase::deleteRecord() {
 }
 
 ScheduleMessagePtr ScheduleMessageBase::readByTaskIdIn(const QString& table, Factory make, const QString& taskId,
-                                                     database::Connection& db) {
+                                                       database::Connection& db) {
   ScheduleMessagePtr record;
   database::ResultSet rs =
       db.executeQuery(platform::stringWithFormat(kReadByTaskIdFormat, table), {records::bindValue(taskId)});
@@ -90,7 +90,8 @@ QList<ScheduleMessagePtr> ScheduleMessageBase::readRoomIn(const QString& table, 
   // The device's own clock with its fraction: the server, not the network clock, triggers.
   const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
   database::ResultSet rs =
-      limit ? db.executeQuery(platform::stringWithFormat(kReadByRoomLimitFormat, table, column), {chatroomID, now, *limit})
+      limit ? db.executeQuery(platform::stringWithFormat(kReadByRoomLimitFormat, table, column),
+                              {chatroomID, now, *limit})
             : db.executeQuery(platform::stringWithFormat(kReadByRoomFormat, table, column), {chatroomID, now});
   QList<ScheduleMessagePtr> list;
   while (rs.next()) {

@@ -19,10 +19,10 @@ class ScheduleMessageBase {
  public:
   virtual ~ScheduleMessageBase() = default;
 
-  QString task_id;                     // id of the server's task; null = nil
-  std::optional<int> chatroom_id;      // the room's or the group's id (the class's room column)
+  QString task_id;                 // id of the server's task; null = nil
+  std::optional<int> chatroom_id;  // the room's or the group's id (the class's room column)
   std::optional<int> message_type;
-  QString msg;                         // null = nil
+  QString msg;  // null = nil
   std::optional<qint64> create_time;
   std::optional<qint64> trigger_time;  // seconds since 1970
 
@@ -51,7 +51,7 @@ class ScheduleMessageBase {
   // The class operations, for the table and room column given.
   using Factory = ScheduleMessagePtr (*)();
   static ScheduleMessagePtr readByTaskIdIn(const QString& table, Factory make, const QString& taskId,
-                                         database::Connection& db);
+                                           database::Connection& db);
   static ScheduleMessagePtr readByTaskIdIn(const QString& table, Factory make, const QString& taskId);
   static QList<ScheduleMessagePtr> readRoomIn(const QString& table, const QString& column, Factory make,
                                               database::Connection& db, int chatroomID, std::optional<int> limit);

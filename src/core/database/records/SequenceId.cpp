@@ -49,13 +49,14 @@ bool SequenceId::isEqual(const DNMRModelProtocol& other) const {
 }
 
 bool SequenceId::createWithDB(database::Connection& db) {
-  return db.executeUpdate(QString::fromLatin1(kInsertSQL),
-                          {records::bindValue(topic), records::bindValue(sequence_id), records::bindValue(server_time)});
+  return db.executeUpdate(QString::fromLatin1(kInsertSQL), {records::bindValue(topic), records::bindValue(sequence_id),
+                                                            records::bindValue(server_time)});
 }
 
 bool SequenceId::updateWithDB(database::Connection& db) {
-  const bool ok = db.executeUpdate(QString::fromLatin1(kUpdateSQL), {records::bindValue(sequence_id),
-                                                                     records::bindValue(server_time), records::bindValue(topic)});
+  const bool ok =
+      db.executeUpdate(QString::fromLatin1(kUpdateSQL),
+                       {records::bindValue(sequence_id), records::bindValue(server_time), records::bindValue(topic)});
   qDebug().noquote() << platform::stringWithFormat("update %@", records::outcomeText(ok));
   return ok;
 }

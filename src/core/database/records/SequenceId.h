@@ -30,9 +30,9 @@ class SequenceId : public DNMRModelProtocol {
   SequenceId(const SequenceId&) = default;
   SequenceId& operator=(const SequenceId&) = default;
 
-  QString topic;                        // null = nil
-  std::optional<qint64> sequence_id;    // nullopt = nil
-  std::optional<quint64> server_time;   // nullopt = nil; in the unit the fetch sends back
+  QString topic;                       // null = nil
+  std::optional<qint64> sequence_id;   // nullopt = nil
+  std::optional<quint64> server_time;  // nullopt = nil; in the unit the fetch sends back
 
   SequenceIdPtr copy() const { return std::make_shared<SequenceId>(*this); }
   void setDataWithDBResult(const database::ResultSet& rs);

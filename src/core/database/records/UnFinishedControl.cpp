@@ -27,8 +27,9 @@ bool UnFinishedControl::createWithDB(database::Connection& db) {
 }
 
 bool UnFinishedControl::updateWithDB(database::Connection& db) {
-  const bool ok = db.executeUpdate(QString::fromLatin1(kUpdateSQL), {records::bindValue(control_type),
-                                                                     records::bindValue(payload), records::bindValue(identifier)});
+  const bool ok =
+      db.executeUpdate(QString::fromLatin1(kUpdateSQL),
+                       {records::bindValue(control_type), records::bindValue(payload), records::bindValue(identifier)});
   DNMR_LOG_DB_WRITE(records::kUpdateLog, kClassName, ok);
   return ok;
 }

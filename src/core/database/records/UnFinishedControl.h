@@ -34,9 +34,9 @@ class UnFinishedControl : public records::HandleOnlyListRecord<UnFinishedControl
   UnFinishedControl(const UnFinishedControl&) = default;
   UnFinishedControl& operator=(const UnFinishedControl&) = default;
 
-  std::optional<qint64> identifier;   // column id, set by the insert; nullopt = nil
-  std::optional<int> control_type;    // nullopt = nil
-  QString payload;                    // compact JSON text; null = nil
+  std::optional<qint64> identifier;  // column id, set by the insert; nullopt = nil
+  std::optional<int> control_type;   // nullopt = nil
+  QString payload;                   // compact JSON text; null = nil
 
   UnFinishedControlPtr copy() const { return std::make_shared<UnFinishedControl>(*this); }
   void setDataWithDBResult(const database::ResultSet& rs);

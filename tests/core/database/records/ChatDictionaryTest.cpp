@@ -45,19 +45,38 @@ ChatPtr fullRecord() {
   return chat;
 }
 
-QJsonObject parse(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
+QJsonObject parse(const QString& text) {
+  return QJsonDocument::fromJson(text.toUtf8()).object();
+}
 
 using ChatDictionaryTest = chattest::ChatTest;
 
 TEST_F(ChatDictionaryTest, DictionaryFormKeysValuesAndTemplate) {
   const QVariantMap dict = fullRecord()->toDictionary();
-  const QVariantMap expected{
-      {"id", 41LL}, {"status", 3}, {"read_count", 1}, {"msg", "{\"msg\":\"hello\"}"}, {"owner", "ann"},
-      {"chat_room_id", 12}, {"msg_type", 0}, {"show", 1}, {"tr_id", 77LL}, {"hash_type", 2LL}, {"hash_id", 9001LL},
-      {"hash_content_key", "content-key"}, {"from_device", 1}, {"edited", 1}, {"global_id", 5000000001LL},
-      {"time", "1700000000250"}, {"duedate", "1700086400500"}, {"tr_time", "1699999999750"},
-      {"send_time", "1700000001000"}, {"server_time", "1700000002500"}, {"read_to_delete_second", 30LL},
-      {"from_uuid", "uuid-1"}, {"burn_time", "1700000100000"}, {"play_status", 1}};
+  const QVariantMap expected{{"id", 41LL},
+                             {"status", 3},
+                             {"read_count", 1},
+                             {"msg", "{\"msg\":\"hello\"}"},
+                             {"owner", "ann"},
+                             {"chat_room_id", 12},
+                             {"msg_type", 0},
+                             {"show", 1},
+                             {"tr_id", 77LL},
+                             {"hash_type", 2LL},
+                             {"hash_id", 9001LL},
+                             {"hash_content_key", "content-key"},
+                             {"from_device", 1},
+                             {"edited", 1},
+                             {"global_id", 5000000001LL},
+                             {"time", "1700000000250"},
+                             {"duedate", "1700086400500"},
+                             {"tr_time", "1699999999750"},
+                             {"send_time", "1700000001000"},
+                             {"server_time", "1700000002500"},
+                             {"read_to_delete_second", 30LL},
+                             {"from_uuid", "uuid-1"},
+                             {"burn_time", "1700000100000"},
+                             {"play_status", 1}};
   EXPECT_EQ(dict.keys(), expected.keys());
   for (auto it = expected.cbegin(); it != expected.cend(); ++it)
     EXPECT_EQ(dict.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
@@ -150,9 +169,18 @@ TEST_F(ChatDictionaryTest, ControlTypeAndBackupByKind) {
     std::optional<int> control;
     bool backup;
   };
-  const Case cases[] = {{0, 0, true},    {1, std::nullopt, false}, {2, 4, true},   {3, 5, true},
-                        {6, 6, true},    {7, 7, true},             {8, 8, true},   {33, 33, true},
-                        {34, 34, true},  {400, 70, true},          {401, 70, false}, {402, std::nullopt, false},
+  const Case cases[] = {{0, 0, true},
+                        {1, std::nullopt, false},
+                        {2, 4, true},
+                        {3, 5, true},
+                        {6, 6, true},
+                        {7, 7, true},
+                        {8, 8, true},
+                        {33, 33, true},
+                        {34, 34, true},
+                        {400, 70, true},
+                        {401, 70, false},
+                        {402, std::nullopt, false},
                         {9, std::nullopt, false}};
   for (const Case& c : cases) {
     Chat chat;
@@ -163,8 +191,8 @@ TEST_F(ChatDictionaryTest, ControlTypeAndBackupByKind) {
 }
 
 TEST_F(ChatDictionaryTest, HashContentLeavesOutLocalPaths) {
-  const QJsonObject all{{"msg", "m"},          {"thumb_path", "t"}, {"image_path", "i"}, {"voice_duration", 3},
-                        {"voice_path", "v"},   {"video_path", "w"}, {"ori_path", "o"},   {"file_path", "f"}};
+  const QJsonObject all{{"msg", "m"},        {"thumb_path", "t"}, {"image_path", "i"}, {"voice_duration", 3},
+                        {"voice_path", "v"}, {"video_path", "w"}, {"ori_path", "o"},   {"file_path", "f"}};
   struct Case {
     int kind;
     QStringList removed;
@@ -237,8 +265,8 @@ TEST_F(ChatDictionaryTest, CallDescription) {
     bool mine;
     QString expected;
   };
-  const Case cases[] = {{1, 0, true, canceled},      {1, 3, true, canceled},   {1, 2, false, missed},
-                        {1, 4, false, "3:05 call"},  {1, 5, true, ""},          {1, -1, true, ""},
+  const Case cases[] = {{1, 0, true, canceled},      {1, 3, true, canceled}, {1, 2, false, missed},
+                        {1, 4, false, "3:05 call"},  {1, 5, true, ""},       {1, -1, true, ""},
                         {1, std::nullopt, true, ""}, {0, 2, true, QString()}};
   for (const Case& c : cases) {
     Chat chat;

@@ -13,7 +13,9 @@
 using database::Connection;
 
 namespace {
-double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
+double networkNow() {
+  return platform::NetworkClock::sharedNetworkClock().networkDate();
+}
 
 ChatPtr message(int kind, const QString& payload, std::optional<int> status = 2) {
   auto chat = std::make_shared<Chat>();
@@ -24,7 +26,9 @@ ChatPtr message(int kind, const QString& payload, std::optional<int> status = 2)
   chat->time = networkNow();
   return chat;
 }
-QString tr(const char* key) { return foundation::localized(QString::fromLatin1(key)); }
+QString tr(const char* key) {
+  return foundation::localized(QString::fromLatin1(key));
+}
 }  // namespace
 
 using ChatPayloadTest = chattest::ChatTest;
@@ -183,11 +187,12 @@ TEST_F(ChatPayloadTest, HtmlTagRemovalOfAHugeTextTakesOnePass) {
 }
 
 TEST_F(ChatPayloadTest, PayloadFields) {
-  ChatPtr quoted = message(0,
-                           "{\"quote\":{\"display_name\":\"Ann\",\"account_name\":\"ann\",\"content\":\"earlier\","
-                           "\"qoute_global_id\":11,\"global_id\":22},\"reply_markup\":{\"type\":\"sheet\"},"
-                           "\"location_info\":{\"lat\":1},\"postback\":\"pb\",\"parse_mode\":\"CUSTOM_STYLE\","
-                           "\"CUSTOM_STYLE_FONTSIZE\":18,\"forward_from\":\"bob\",\"forward_from_display_name\":\"Bob\"}");
+  ChatPtr quoted =
+      message(0,
+              "{\"quote\":{\"display_name\":\"Ann\",\"account_name\":\"ann\",\"content\":\"earlier\","
+              "\"qoute_global_id\":11,\"global_id\":22},\"reply_markup\":{\"type\":\"sheet\"},"
+              "\"location_info\":{\"lat\":1},\"postback\":\"pb\",\"parse_mode\":\"CUSTOM_STYLE\","
+              "\"CUSTOM_STYLE_FONTSIZE\":18,\"forward_from\":\"bob\",\"forward_from_display_name\":\"Bob\"}");
   EXPECT_EQ(quoted->getQouteDisplayName(), QStringLiteral("Ann"));
   EXPECT_EQ(quoted->getQouteAccountName(), QStringLiteral("ann"));
   EXPECT_EQ(quoted->getQuoteMessageString(), QStringLiteral("earlier"));
@@ -234,10 +239,10 @@ TEST_F(ChatPayloadTest, StillSendingByKindAndStatus) {
     bool sending;
   };
   const QList<Case> cases = {
-      {0, 1, true},   {0, 2, false},   {2, 0, true},    {2, 2, true},     {2, 3, false},  {2, 404, false},
-      {9, 1, true},   {3, 1, true},    {3, 2, false},   {6, 3, true},     {6, 404, true}, {6, 4, false},
-      {8, 404, true}, {8, 1, true},    {8, 2, false},   {7, -1, true},    {7, 0, false},  {33, 0, true},
-      {34, 0, true},  {34, 1, false},  {402, 1, false}, {200, 1, true},   {30, 1, true},
+      {0, 1, true},   {0, 2, false},  {2, 0, true},    {2, 2, true},   {2, 3, false},  {2, 404, false},
+      {9, 1, true},   {3, 1, true},   {3, 2, false},   {6, 3, true},   {6, 404, true}, {6, 4, false},
+      {8, 404, true}, {8, 1, true},   {8, 2, false},   {7, -1, true},  {7, 0, false},  {33, 0, true},
+      {34, 0, true},  {34, 1, false}, {402, 1, false}, {200, 1, true}, {30, 1, true},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << test.kind << " status " << test.status);
@@ -268,9 +273,8 @@ TEST_F(ChatPayloadTest, ReadByThePeerOnlyForOwnMessagesAtTheReadStatus) {
     int status;
     bool read;
   };
-  const QList<Case> cases = {{0, 4, true},  {0, 2, false}, {3, 4, true},  {8, 4, true},  {2, 5, true},
-                             {2, 4, false}, {6, 6, true},  {7, 2, true},  {33, 3, true}, {34, 3, true},
-                             {9, 5, false}, {1, 4, false}};
+  const QList<Case> cases = {{0, 4, true}, {0, 2, false}, {3, 4, true},  {8, 4, true},  {2, 5, true},  {2, 4, false},
+                             {6, 6, true}, {7, 2, true},  {33, 3, true}, {34, 3, true}, {9, 5, false}, {1, 4, false}};
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << test.kind << " status " << test.status);
     ChatPtr chat = message(test.kind, "{}", test.status);
@@ -399,7 +403,7 @@ TEST_F(ChatPayloadTest, LookupsByIdTransferIdAndGlobalId) {
 
   EXPECT_EQ(Chat::readTrid(500, 1, accountName)->chatId(), shownId);
   EXPECT_EQ(Chat::readTrid(501, 0, accountName)->chatId(), hiddenId);  // hidden rows too
-  EXPECT_FALSE(Chat::readTrid(501, 0));                                 // shown rows only
+  EXPECT_FALSE(Chat::readTrid(501, 0));                                // shown rows only
   EXPECT_EQ(Chat::readTrid(500, 1)->chatId(), shownId);
   EXPECT_EQ(Chat::readTrid(500, 1, 1700000000.5)->chatId(), shownId);
   EXPECT_FALSE(Chat::readTrid(500, 1, 1700000001.0));

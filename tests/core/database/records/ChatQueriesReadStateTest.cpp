@@ -8,8 +8,8 @@
 #include "core/rooms/Contact.h"
 #include "platform/NotificationCenter.h"
 
-using database::Connection;
 using chatqtest::networkNow;
+using database::Connection;
 using recordtest::LogCapture;
 
 class ChatQueriesReadStateTest : public chatqtest::QueriesTest {};
@@ -22,18 +22,47 @@ TEST_F(ChatQueriesReadStateTest, MarkingAConversationReadTouchesTheListedKindsOn
     bool read;
   };
   const QList<Case> cases = {
-      {1, 1, true, true},     {2, 0, true, true},     {3, 1, true, true},    {6, 1, true, true},
-      {8, 1, true, true},     {400, 0, false, true},  {401, 1, true, true},  {300, 1, true, true},
-      {7, 1, true, true},     {33, 0, true, true},    {9, 1, true, true},    {4, 1, true, true},
-      {301, 1, true, true},   {701, 1, true, true},   {702, 1, true, true},  {700, 1, true, true},
-      {900, 1, true, true},   {902, 1, true, true},   {904, 1, true, true},  {903, 1, true, true},
-      {901, 1, true, true},   {906, 1, true, true},   {907, 1, true, true},  {34, 1, true, true},
-      {507, 1, true, true},   {909, 1, true, true},   {0, 1, true, true},    {3000, 1, true, true},
+      {1, 1, true, true},
+      {2, 0, true, true},
+      {3, 1, true, true},
+      {6, 1, true, true},
+      {8, 1, true, true},
+      {400, 0, false, true},
+      {401, 1, true, true},
+      {300, 1, true, true},
+      {7, 1, true, true},
+      {33, 0, true, true},
+      {9, 1, true, true},
+      {4, 1, true, true},
+      {301, 1, true, true},
+      {701, 1, true, true},
+      {702, 1, true, true},
+      {700, 1, true, true},
+      {900, 1, true, true},
+      {902, 1, true, true},
+      {904, 1, true, true},
+      {903, 1, true, true},
+      {901, 1, true, true},
+      {906, 1, true, true},
+      {907, 1, true, true},
+      {34, 1, true, true},
+      {507, 1, true, true},
+      {909, 1, true, true},
+      {0, 1, true, true},
+      {3000, 1, true, true},
       {402, 1, true, true},
       // Kept unread: hidden text, text without payload, hidden 3000 and 402, unlisted kinds.
-      {0, 0, true, false},    {0, 1, false, false},   {3000, 0, true, false}, {402, 0, true, false},
-      {30, 1, true, false},   {35, 1, true, false},   {130, 1, true, false}, {200, 1, true, false},
-      {710, 1, true, false},  {905, 1, true, false},  {908, 1, true, false},
+      {0, 0, true, false},
+      {0, 1, false, false},
+      {3000, 0, true, false},
+      {402, 0, true, false},
+      {30, 1, true, false},
+      {35, 1, true, false},
+      {130, 1, true, false},
+      {200, 1, true, false},
+      {710, 1, true, false},
+      {905, 1, true, false},
+      {908, 1, true, false},
   };
   QList<ChatPtr> rows;
   for (const Case& c : cases) {
@@ -128,9 +157,8 @@ TEST_F(ChatQueriesReadStateTest, RowsAReadReceiptAffectsAreListedWithAlbumPhotos
   ChatPtr notice703 = own(703, 2);
   ChatPtr card = own(34, 1);
   ChatPtr sticker = own(33, 2);
-  ChatPtr album = row([&](Chat& c) {
-    c.messageType = 9, c.sendStatus = 3, c.server_time = t, c.unique_id = QStringLiteral("alb-r");
-  });
+  ChatPtr album = row(
+      [&](Chat& c) { c.messageType = 9, c.sendStatus = 3, c.server_time = t, c.unique_id = QStringLiteral("alb-r"); });
   own(700, 2);  // moved by the update, not listed
   own(0, 4);
   own(0, 1);
@@ -236,7 +264,8 @@ TEST_F(ChatQueriesReadStateTest, RemovalAtAPastDueDateClearsContentAndFiles) {
     c.messageType = 2, c.dueDate = past, c.setText(QStringLiteral("{\"image_path\":\"due-peer.jpg\"}"));
   });
   ChatPtr own = row([&](Chat& c) {
-    c.messageType = 2, c.sendStatus = 3, c.dueDate = past, c.setText(QStringLiteral("{\"image_path\":\"due-own.jpg\"}"));
+    c.messageType = 2, c.sendStatus = 3, c.dueDate = past,
+    c.setText(QStringLiteral("{\"image_path\":\"due-own.jpg\"}"));
   });
   Chat::checkDueDateAndDelete(peers, false);
   Chat::checkDueDateAndDelete(own, true);

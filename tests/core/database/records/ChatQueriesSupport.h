@@ -12,7 +12,9 @@
 
 namespace chatqtest {
 
-inline double networkNow() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }
+inline double networkNow() {
+  return platform::NetworkClock::sharedNetworkClock().networkDate();
+}
 
 class QueriesTest : public chattest::ChatTest {
  protected:

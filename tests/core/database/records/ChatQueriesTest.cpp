@@ -7,8 +7,8 @@
 #include "core/rooms/AlbumMedia.h"
 #include "core/shell/FeatureControl.h"
 
-using database::Connection;
 using chatqtest::networkNow;
+using database::Connection;
 
 class ChatQueriesTest : public chatqtest::QueriesTest {};
 
@@ -140,9 +140,8 @@ TEST_F(ChatQueriesTest, VoiceToDownloadAndVideosToConvert) {
 
   // Conversion has no window: a day-old video of this device still waits.
   const QString thisDevice = LoginManager::instance().loginUUID();
-  ChatPtr video = row([&](Chat& c) {
-    c.messageType = 6, c.sendStatus = 0, c.time = networkNow() - 86400, c.fromUUID = thisDevice;
-  });
+  ChatPtr video = row(
+      [&](Chat& c) { c.messageType = 6, c.sendStatus = 0, c.time = networkNow() - 86400, c.fromUUID = thisDevice; });
   row([&](Chat& c) { c.messageType = 6, c.sendStatus = 0, c.fromUUID = thisDevice + QStringLiteral("-other"); });
   row([&](Chat& c) { c.messageType = 6, c.sendStatus = 0, c.fromUUID = thisDevice, c.chatroomId = kAnnounceRoom; });
   row([&](Chat& c) { c.messageType = 6, c.sendStatus = 1, c.fromUUID = thisDevice; });
@@ -151,13 +150,13 @@ TEST_F(ChatQueriesTest, VoiceToDownloadAndVideosToConvert) {
 
 TEST_F(ChatQueriesTest, UnreadCountsFollowTheVisibilityRule) {
   ASSERT_TRUE(FeatureControl::instance().showNeedDecodeMsg());  // both editions of this build
-  row();                                                              // own unread
-  peerRow();                                                          // peer unread
-  peerRow([](Chat& c) { c.readCount = 1; });                          // read
-  peerRow([](Chat& c) { c.show = 0, c.sendStatus = -2; });            // hidden but undecoded: counts
-  peerRow([](Chat& c) { c.show = 0; });                               // hidden
+  row();                                                        // own unread
+  peerRow();                                                    // peer unread
+  peerRow([](Chat& c) { c.readCount = 1; });                    // read
+  peerRow([](Chat& c) { c.show = 0, c.sendStatus = -2; });      // hidden but undecoded: counts
+  peerRow([](Chat& c) { c.show = 0; });                         // hidden
   peerRow([](Chat& c) { c.chatroomId = kBotRoom; });
-  peerRow([](Chat& c) { c.chatroomId = std::nullopt; });              // no room: not in the total
+  peerRow([](Chat& c) { c.chatroomId = std::nullopt; });  // no room: not in the total
 
   inDB([&](Connection& db) {
     EXPECT_EQ(Chat::unreadMessagesByRoom(kPersonRoom, db), 3);  // own rows count in a room
@@ -177,8 +176,8 @@ TEST_F(ChatQueriesTest, UnreadByRoomAddsTheRoomsAlbumPhotos) {
   for (int i = 0; i < 3; ++i) albumPhoto(QStringLiteral("a1"), kPersonRoom, 0, 1, 0, i);
   albumPhoto(QStringLiteral("a2"), kPeerRoom2, 0, 1, 0);
   albumPhoto(QStringLiteral("a2"), kPeerRoom2, 0, 1, 0, 1);
-  albumPhoto(QStringLiteral("a3"), kBotRoom, 1, 1, 0);   // read
-  albumPhoto(QStringLiteral("g1"), kBotRoom, 0, 1, 1);   // a group's photo
+  albumPhoto(QStringLiteral("a3"), kBotRoom, 1, 1, 0);  // read
+  albumPhoto(QStringLiteral("g1"), kBotRoom, 0, 1, 1);  // a group's photo
   QMap<QString, int> counts;
   inDB([&](Connection& db) { counts = Chat::unreadMessagesGroupByRoomIDWithDataBase(db); });
   EXPECT_EQ(counts, (QMap<QString, int>{{"7", 5}, {"8", 1}, {"11", 2}}));
@@ -230,9 +229,8 @@ TEST_F(ChatQueriesTest, UnplayedVoiceOfTheLastDayNewestFirst) {
 TEST_F(ChatQueriesTest, DueRowsComeWithTheirAlbumPhotos) {
   const double date = networkNow() + 43200;
   ChatPtr due = peerRow([&](Chat& c) { c.dueDate = date - 1; });
-  ChatPtr album = peerRow([&](Chat& c) {
-    c.dueDate = date - 1, c.messageType = Chat::kTypeAlbum, c.unique_id = QStringLiteral("alb");
-  });
+  ChatPtr album = peerRow(
+      [&](Chat& c) { c.dueDate = date - 1, c.messageType = Chat::kTypeAlbum, c.unique_id = QStringLiteral("alb"); });
   peerRow([&](Chat& c) { c.dueDate = date; });
   peerRow([&](Chat& c) { c.dueDate = date - 1, c.messageType = 400; });
   peerRow([&](Chat& c) { c.dueDate = date - 1, c.messageType = 401; });
@@ -308,9 +306,8 @@ TEST_F(ChatQueriesTest, HidingByTimeHidesStrictlyOlderRowsWithTheirFiles) {
 
 TEST_F(ChatQueriesTest, HidingARoomHidesEveryShownRowWithoutDueDateOrNotice) {
   const QString voice = mediaFile(QStringLiteral("room-voice.m4a"));
-  ChatPtr withFile = peerRow([](Chat& c) {
-    c.messageType = 3, c.setText(QStringLiteral("{\"voice_path\":\"room-voice.m4a\"}"));
-  });
+  ChatPtr withFile =
+      peerRow([](Chat& c) { c.messageType = 3, c.setText(QStringLiteral("{\"voice_path\":\"room-voice.m4a\"}")); });
   ChatPtr future = row([](Chat& c) { c.time = networkNow() + 3600; });
   ChatPtr otherRoom = peerRow([](Chat& c) { c.chatroomId = kPeerRoom2; });
   Chat::hideByChatRoomid(kPersonRoom);
@@ -327,7 +324,8 @@ TEST_F(ChatQueriesTest, HidingARoomHidesEveryShownRowWithoutDueDateOrNotice) {
 
 TEST_F(ChatQueriesTest, HideChatEmptiesTheRowAndDeletesItsFiles) {
   const QString file = mediaFile(QStringLiteral("hidechat.pdf"));
-  ChatPtr chat = peerRow([](Chat& c) { c.messageType = 8, c.setText(QStringLiteral("{\"file_path\":\"hidechat.pdf\"}")); });
+  ChatPtr chat =
+      peerRow([](Chat& c) { c.messageType = 8, c.setText(QStringLiteral("{\"file_path\":\"hidechat.pdf\"}")); });
   Chat::hideChat(*chat->chatId());
   EXPECT_EQ(column(chat, "show").toInt(), 0);
   EXPECT_FALSE(column(chat, "msg").isValid());

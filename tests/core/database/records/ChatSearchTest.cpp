@@ -8,8 +8,12 @@
 
 namespace {
 
-QString payload(const QJsonObject& object) { return MiscUtil::dictionaryToString(object); }
-QString textPayload(const QString& msg) { return payload({{"msg", msg}}); }
+QString payload(const QJsonObject& object) {
+  return MiscUtil::dictionaryToString(object);
+}
+QString textPayload(const QString& msg) {
+  return payload({{"msg", msg}});
+}
 
 class ChatSearchTest : public chattest::ChatTest {
  protected:
@@ -43,8 +47,8 @@ class ChatSearchTest : public chattest::ChatTest {
 
 TEST_F(ChatSearchTest, FindsSeenTextInAnyCaseNewestFirst) {
   const ChatPtr text = add(Chat::kTypeText, textPayload("Meet at the Harbour"), 7, {}, 1700000100);
-  const ChatPtr file = add(Chat::kTypeFile, payload({{"file_name", "harbour-plan.pdf"}, {"file_path", "x"}}), 8, {},
-                           1700000300);
+  const ChatPtr file =
+      add(Chat::kTypeFile, payload({{"file_name", "harbour-plan.pdf"}, {"file_path", "x"}}), 8, {}, 1700000300);
   const ChatPtr caption = add(Chat::kTypeImage, payload({{"msg", "HARBOUR at dusk"}}), 9, {}, 1700000200);
   // The keyword only in a part of the payload the user does not see.
   add(Chat::kTypeImage, payload({{"msg", "dusk"}, {"image_path", "harbour.jpg"}}), 7, {}, 1700000400);
@@ -60,10 +64,10 @@ TEST_F(ChatSearchTest, FindsSeenTextInAnyCaseNewestFirst) {
 
 TEST_F(ChatSearchTest, LiteralMatchDropsWhatTheLikePatternLetsThrough) {
   const ChatPtr percent = add(Chat::kTypeText, textPayload("now 50% off"));
-  add(Chat::kTypeText, textPayload("500 off"));       // "%50%%" passes it
+  add(Chat::kTypeText, textPayload("500 off"));  // "%50%%" passes it
   add(Chat::kTypeText, textPayload("50 cents"));
   const ChatPtr underscore = add(Chat::kTypeText, textPayload("a_b"));
-  add(Chat::kTypeText, textPayload("axb"));            // "_" passes it
+  add(Chat::kTypeText, textPayload("axb"));  // "_" passes it
 
   EXPECT_EQ(ids(Chat::searchTextMessage("50%")), (QList<qint64>{id(percent)}));
   EXPECT_EQ(ids(Chat::searchTextMessage("a_b")), (QList<qint64>{id(underscore)}));

@@ -55,16 +55,19 @@ TEST_F(DeletionMarkerTest, MessageMarkersAreWrittenOnceAndFoundByIdAndFlag) {
     DeletedMessage::deleteAllWithDB(db);
     EXPECT_TRUE(DeletedMessage::listAllWithDB(db).isEmpty());
   });
-  EXPECT_EQ(log.lines(QStringLiteral("#DB")),
-            (QStringList{QStringLiteral("#DB create DeletedMessage - sccess"), QStringLiteral("#DB create DeletedMessage - sccess"),
-                         QStringLiteral("#DB create DeletedMessage - sccess"), QStringLiteral("#DB create DeletedMessage - fail"),
-                         QStringLiteral("#DB update DeletedMessage - sccess"), QStringLiteral("#DB delete DeletedMessage - sccess"),
-                         QStringLiteral("#DB delete All DeletedMessage - sccess")}));
+  EXPECT_EQ(
+      log.lines(QStringLiteral("#DB")),
+      (QStringList{
+          QStringLiteral("#DB create DeletedMessage - sccess"), QStringLiteral("#DB create DeletedMessage - sccess"),
+          QStringLiteral("#DB create DeletedMessage - sccess"), QStringLiteral("#DB create DeletedMessage - fail"),
+          QStringLiteral("#DB update DeletedMessage - sccess"), QStringLiteral("#DB delete DeletedMessage - sccess"),
+          QStringLiteral("#DB delete All DeletedMessage - sccess")}));
 }
 
 TEST_F(DeletionMarkerTest, OnlyTheValueOneReadsAsDeleted) {
   inDB([](Connection& db) {
-    ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO DeletedMessage VALUES (1, 0, 2), (2, 0, 1), (3, 0, NULL)")));
+    ASSERT_TRUE(
+        db.executeUpdate(QStringLiteral("INSERT INTO DeletedMessage VALUES (1, 0, 2), (2, 0, 1), (3, 0, NULL)")));
     ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO DeletedChatroom VALUES ('p-ann', 0, 2)")));
     EXPECT_FALSE(DeletedMessage::loadByGlobalID(1, db)->is_deleted);
     EXPECT_TRUE(DeletedMessage::loadByGlobalID(2, db)->is_deleted);
@@ -115,8 +118,10 @@ TEST(DeletionMarkerRecord, DictionaryForms) {
   fromDict.initWithDictionary({{QStringLiteral("global_id"), 77}});
   EXPECT_FALSE(fromDict.is_deleted);  // absent reads as false
   EXPECT_FALSE(fromDict.server_time.has_value());
-  EXPECT_EQ(fromDict.toDictionary(), (QVariantMap{{QStringLiteral("global_id"), 77}, {QStringLiteral("is_deleted"), false}}));
-  EXPECT_EQ(fromDict.toDictionaryWithTemplate({{QStringLiteral("is_deleted"), true}})[QStringLiteral("is_deleted")], true);
+  EXPECT_EQ(fromDict.toDictionary(),
+            (QVariantMap{{QStringLiteral("global_id"), 77}, {QStringLiteral("is_deleted"), false}}));
+  EXPECT_EQ(fromDict.toDictionaryWithTemplate({{QStringLiteral("is_deleted"), true}})[QStringLiteral("is_deleted")],
+            true);
 
   // "delete_time" wins over "time_after" when both are there.
   DeletedChatroom room;

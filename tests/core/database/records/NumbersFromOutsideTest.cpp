@@ -74,9 +74,13 @@ TEST_F(NumbersFromOutsideTest, RecordFieldsTakeWholeNumbersAndLeaveOutTheRest) {
          return member.userId;
        }},
       {"announcement id",
-       [](const QJsonValue& v) { return Announce::initWithJSONDic(QJsonObject{{"id", v}})->announceId; }},
+       [](const QJsonValue& v) {
+         return Announce::initWithJSONDic(QJsonObject{{"id", v}})->announceId;
+       }},
       {"announcement key id",
-       [](const QJsonValue& v) { return Announce::initWithJSONDic(QJsonObject{{"key_id", v}})->hashID; }},
+       [](const QJsonValue& v) {
+         return Announce::initWithJSONDic(QJsonObject{{"key_id", v}})->hashID;
+       }},
   };
   for (const auto& reader : readers) {
     for (const Value& value : values) {
@@ -89,8 +93,8 @@ TEST(LocalDayTest, MomentsBeyondAnyDateHaveNoDay) {
   const double noonUtc = 1699963200.0;  // 2023-11-14 12:00 UTC
   const QString noonDay = conversationpaging::localDayText(noonUtc);
   EXPECT_TRUE(noonDay.startsWith(QStringLiteral("2023-11-1"))) << noonDay.toStdString();
-  for (double moment : {1e300, -1e300, 9.3e15, std::numeric_limits<double>::infinity(),
-                        std::numeric_limits<double>::quiet_NaN()}) {
+  for (double moment :
+       {1e300, -1e300, 9.3e15, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
     EXPECT_TRUE(conversationpaging::localDayText(moment).isNull()) << moment;
   }
 

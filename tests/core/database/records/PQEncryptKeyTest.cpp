@@ -44,7 +44,8 @@ QList<Row> rows(Connection& db) {
   database::ResultSet rs = db.executeQuery(QStringLiteral("SELECT * FROM ContactPQKey ORDER BY id"));
   while (rs.next())
     list.append({rs.stringForColumn(QStringLiteral("contact_name")), rs.stringForColumn(QStringLiteral("ecdh_secret")),
-                 rs.stringForColumn(QStringLiteral("kem_secret")), rs.longLongIntForColumn(QStringLiteral("self_version")),
+                 rs.stringForColumn(QStringLiteral("kem_secret")),
+                 rs.longLongIntForColumn(QStringLiteral("self_version")),
                  rs.longLongIntForColumn(QStringLiteral("contact_version")),
                  rs.longLongIntForColumn(QStringLiteral("pq_key_version"))});
   rs.close();
@@ -93,8 +94,8 @@ TEST_F(PQEncryptKeyTest, BothSidesStoreTheSameAgreementUnderTheSameCombinedVersi
 TEST_F(PQEncryptKeyTest, ReadWithoutMatchingRowLeavesTheRecordAsItWas) {
   inDB([](Connection& db) {
     agreement(kEcdh, kKem, 3, 2).insertContactPQKeyWithContact(contactNamed(QStringLiteral("bob")), db);
-    for (const auto& [name, version] : {std::pair{QStringLiteral("bob"), qint64{6}}, {QStringLiteral("carol"), 5},
-                                        {QStringLiteral("BOB"), 5}}) {
+    for (const auto& [name, version] :
+         {std::pair{QStringLiteral("bob"), qint64{6}}, {QStringLiteral("carol"), 5}, {QStringLiteral("BOB"), 5}}) {
       SCOPED_TRACE(name.toStdString() + " " + std::to_string(version));
       PQEncryptKey fresh;
       fresh.getContactPQKeyWithContactName(name, version, db);
@@ -140,8 +141,9 @@ TEST_F(PQEncryptKeyTest, DeleteRemovesEveryVersionOfThatContactOnly) {
 
 TEST_F(PQEncryptKeyTest, NullSecretsReadAsEmptyTexts) {
   inDB([](Connection& db) {
-    ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO ContactPQKey (contact_name, self_version, contact_version, "
-                                                "pq_key_version) VALUES('bob', 1, 1, 2)")));
+    ASSERT_TRUE(
+        db.executeUpdate(QStringLiteral("INSERT INTO ContactPQKey (contact_name, self_version, contact_version, "
+                                        "pq_key_version) VALUES('bob', 1, 1, 2)")));
     PQEncryptKey key = agreement(QStringLiteral("old"), QStringLiteral("old"), 0, 0);
     key.getContactPQKeyWithContactName(QStringLiteral("bob"), 2, db);
     EXPECT_TRUE(key.ecdhSecret.isEmpty());

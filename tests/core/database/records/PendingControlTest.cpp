@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "RecordTestSupport.h"
+#include "core/database/ResultSet.h"
 #include "core/database/records/AskKey.h"
 #include "core/database/records/UnFinishedControl.h"
-#include "core/database/ResultSet.h"
 
 using database::Connection;
 using recordtest::LogCapture;
@@ -23,9 +23,11 @@ TEST_F(UnFinishedControlTest, JobsAreStoredListedByTypeAndRemoved) {
   LogCapture log;
   inDB([](Connection& db) {
     EXPECT_TRUE(UnFinishedControl::listWithControlType(UnFinishedControl::kDeleteForMe, db).isEmpty());
-    UnFinishedControlPtr a = job(UnFinishedControl::kDeleteForMe, QStringLiteral("{\"chatroomName\":\"p-ann\",\"globalId\":[1,2]}"));
+    UnFinishedControlPtr a =
+        job(UnFinishedControl::kDeleteForMe, QStringLiteral("{\"chatroomName\":\"p-ann\",\"globalId\":[1,2]}"));
     UnFinishedControlPtr b = job(UnFinishedControl::kDraftSync, QStringLiteral("{\"topic\":\"t\"}"));
-    UnFinishedControlPtr c = job(UnFinishedControl::kDeleteForMe, QStringLiteral("{\"chatroomName\":\"g-7\",\"globalId\":[3]}"));
+    UnFinishedControlPtr c =
+        job(UnFinishedControl::kDeleteForMe, QStringLiteral("{\"chatroomName\":\"g-7\",\"globalId\":[3]}"));
     ASSERT_TRUE(a->createWithDB(db));
     ASSERT_TRUE(b->createWithDB(db));
     ASSERT_TRUE(c->createWithDB(db));

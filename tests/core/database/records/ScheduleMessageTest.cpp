@@ -66,8 +66,8 @@ TEST_F(ScheduleMessageTest, GroupRowsLiveInTheGroupTableOnly) {
     EXPECT_EQ(ScheduleMessage::readByTaskId(QStringLiteral("g1"), db), nullptr);
     EXPECT_TRUE(ScheduleGroupMessage::readByTaskId(QStringLiteral("g1"), db));
 
-    database::ResultSet rs = db.executeQuery(QStringLiteral("SELECT group_id FROM ScheduleGroupMessage WHERE task_id = ?"),
-                                             {QStringLiteral("g1")});
+    database::ResultSet rs = db.executeQuery(
+        QStringLiteral("SELECT group_id FROM ScheduleGroupMessage WHERE task_id = ?"), {QStringLiteral("g1")});
     ASSERT_TRUE(rs.next());
     EXPECT_EQ(rs.intForColumn(QStringLiteral("group_id")), 42);
   });
@@ -86,7 +86,8 @@ TEST_F(ScheduleMessageTest, RoomReadsLeaveOutPastRowsAndOrderByTrigger) {
     ASSERT_TRUE(scheduled<ScheduleMessage>(QStringLiteral("c"), 7, now + 300)->createWithDB(db));
     ASSERT_TRUE(scheduled<ScheduleMessage>(QStringLiteral("other"), 8, now + 50)->createWithDB(db));
     EXPECT_EQ(taskIds(ScheduleMessage::readWithDB(db, 7)),
-              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}));
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                           QStringLiteral("e")}));
     EXPECT_EQ(taskIds(ScheduleMessage::readWithDB(db, 7, 2)), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 
     ScheduleMessagePtr moved = ScheduleMessage::readByTaskId(QStringLiteral("e"), db);

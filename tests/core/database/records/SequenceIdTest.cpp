@@ -2,9 +2,9 @@
 
 #include "RecordTestSupport.h"
 #include "core/database/DataBaseManager.h"
-#include "core/session/LoginManager.h"
 #include "core/database/records/ProcessedSequenceId.h"
 #include "core/database/records/SequenceId.h"
+#include "core/session/LoginManager.h"
 
 using database::Connection;
 using recordtest::LogCapture;
@@ -69,12 +69,14 @@ TEST_F(SequenceIdTest, MaxIsNilOnEmptyTableAndTheLastDeliveredOnATie) {
 
 TEST(SequenceIdRecord, DictionaryFormHasNoServerTime) {
   SequenceIdPtr record = position(QStringLiteral("t"), 5, 77);
-  EXPECT_EQ(record->toDictionary(), (QVariantMap{{QStringLiteral("topic"), QStringLiteral("t")}, {QStringLiteral("sequence_id"), 5}}));
+  EXPECT_EQ(record->toDictionary(),
+            (QVariantMap{{QStringLiteral("topic"), QStringLiteral("t")}, {QStringLiteral("sequence_id"), 5}}));
   EXPECT_EQ(record->toDictionaryWithTemplate({{QStringLiteral("sequence_id"), 6}})[QStringLiteral("sequence_id")], 6);
 
   SequenceId fromDict;
-  fromDict.initWithDictionary(
-      {{QStringLiteral("topic"), QStringLiteral("x")}, {QStringLiteral("sequence_id"), QStringLiteral("12")}, {QStringLiteral("server_time"), 9}});
+  fromDict.initWithDictionary({{QStringLiteral("topic"), QStringLiteral("x")},
+                               {QStringLiteral("sequence_id"), QStringLiteral("12")},
+                               {QStringLiteral("server_time"), 9}});
   EXPECT_EQ(fromDict.topic, QStringLiteral("x"));
   EXPECT_EQ(fromDict.sequence_id, 12);
   EXPECT_FALSE(fromDict.server_time.has_value());
@@ -168,8 +170,12 @@ TEST_F(SequenceIdSignedInTest, QueueFormsWriteAndReadTheAccountDatabase) {
   ASSERT_EQ(all->size(), 2);
   EXPECT_EQ(all->at(0)->topic, QStringLiteral("b"));
   EXPECT_EQ(SequenceId::allConvertToDictionaryWithTemplate({{QStringLiteral("x"), 1}}),
-            (QVariantList{QVariantMap{{QStringLiteral("topic"), QStringLiteral("b")}, {QStringLiteral("sequence_id"), 10}, {QStringLiteral("x"), 1}},
-                          QVariantMap{{QStringLiteral("topic"), QStringLiteral("a")}, {QStringLiteral("sequence_id"), 30}, {QStringLiteral("x"), 1}}}));
+            (QVariantList{QVariantMap{{QStringLiteral("topic"), QStringLiteral("b")},
+                                      {QStringLiteral("sequence_id"), 10},
+                                      {QStringLiteral("x"), 1}},
+                          QVariantMap{{QStringLiteral("topic"), QStringLiteral("a")},
+                                      {QStringLiteral("sequence_id"), 30},
+                                      {QStringLiteral("x"), 1}}}));
 
   EXPECT_TRUE(a->deleteRecord());
   EXPECT_EQ(SequenceId::readTopic(QStringLiteral("a")), nullptr);

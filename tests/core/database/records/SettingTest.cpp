@@ -39,7 +39,8 @@ TEST_F(SettingTest, DuplicateInsertFailsKeepsTheRowAndLogsFail) {
     EXPECT_EQ(Setting::loadBySettingKey(QStringLiteral("k"), db)->setting_value, QStringLiteral("first"));
   });
   const QStringList lines = log.lines();
-  EXPECT_EQ(lines, (QStringList{QStringLiteral("#DB create Setting - sccess"), QStringLiteral("#DB create Setting - fail")}));
+  EXPECT_EQ(lines,
+            (QStringList{QStringLiteral("#DB create Setting - sccess"), QStringLiteral("#DB create Setting - fail")}));
 }
 
 TEST_F(SettingTest, WritesLogTheirOutcome) {
@@ -53,9 +54,10 @@ TEST_F(SettingTest, WritesLogTheirOutcome) {
     EXPECT_EQ(Setting::loadBySettingKey(QStringLiteral("a"), db), nullptr);
     Setting::deleteAllWithDB(db);
   });
-  EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("#DB create Setting - sccess"), QStringLiteral("#DB update Setting - sccess"),
-                                      QStringLiteral("#DB delete Setting - sccess"),
-                                      QStringLiteral("#DB delete All Setting - sccess")}));
+  EXPECT_EQ(
+      log.lines(),
+      (QStringList{QStringLiteral("#DB create Setting - sccess"), QStringLiteral("#DB update Setting - sccess"),
+                   QStringLiteral("#DB delete Setting - sccess"), QStringLiteral("#DB delete All Setting - sccess")}));
 
   // A statement that cannot run (table gone) answers false and logs "fail".
   LogCapture failed;
@@ -68,8 +70,9 @@ TEST_F(SettingTest, WritesLogTheirOutcome) {
     EXPECT_TRUE(Setting::listAllWithDB(db).isEmpty());
     EXPECT_EQ(Setting::loadBySettingKey(QStringLiteral("b"), db), nullptr);
   });
-  EXPECT_EQ(failed.lines(QStringLiteral("#DB")), (QStringList{QStringLiteral("#DB update Setting - fail"), QStringLiteral("#DB delete Setting - fail"),
-                                         QStringLiteral("#DB delete All Setting - fail")}));
+  EXPECT_EQ(failed.lines(QStringLiteral("#DB")),
+            (QStringList{QStringLiteral("#DB update Setting - fail"), QStringLiteral("#DB delete Setting - fail"),
+                         QStringLiteral("#DB delete All Setting - fail")}));
 }
 
 TEST_F(SettingTest, ListAllOrdersByKeyTextAndDeleteAllEmptiesTheTable) {
@@ -106,14 +109,16 @@ TEST(SettingRecord, DictionaryFormLeavesMissingValuesOutAndTemplateWins) {
   EXPECT_EQ(noValue.toDictionary(), noValue.toDictionaryWithTemplate({}));
 
   Setting full(QStringLiteral("k"), QStringLiteral("v"));
-  const QVariantMap merged = full.toDictionaryWithTemplate(
-      {{QStringLiteral("setting_value"), QStringLiteral("t")}, {QStringLiteral("extra"), 5}, {QStringLiteral("gone"), QVariant()}});
+  const QVariantMap merged = full.toDictionaryWithTemplate({{QStringLiteral("setting_value"), QStringLiteral("t")},
+                                                            {QStringLiteral("extra"), 5},
+                                                            {QStringLiteral("gone"), QVariant()}});
   EXPECT_EQ(merged, (QVariantMap{{QStringLiteral("setting_key"), QStringLiteral("k")},
                                  {QStringLiteral("setting_value"), QStringLiteral("t")},
                                  {QStringLiteral("extra"), 5}}));
 
   Setting fromDict;
-  EXPECT_TRUE(fromDict.initWithDictionary({{QStringLiteral("setting_key"), QStringLiteral("x")}, {QStringLiteral("other"), 1}}));
+  EXPECT_TRUE(fromDict.initWithDictionary(
+      {{QStringLiteral("setting_key"), QStringLiteral("x")}, {QStringLiteral("other"), 1}}));
   EXPECT_EQ(fromDict.setting_key, QStringLiteral("x"));
   EXPECT_TRUE(fromDict.setting_value.isNull());
 }
