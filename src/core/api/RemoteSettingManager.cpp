@@ -18,6 +18,7 @@
 #include "platform/Deployment.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Error.h"
+#include "platform/Numbers.h"
 #include "platform/UserDefaults.h"
 
 namespace api {
@@ -215,10 +216,8 @@ void RemoteSettingManager::handleFetchReply(const QString& host, const QString& 
       return;
     }
   }
-  qint64 errorState = 0;
   const QJsonValue status = reply.toObject().value(QStringLiteral("status"));
-  if (status.isDouble()) errorState = static_cast<qint64>(status.toDouble());
-  if (status.isString()) errorState = status.toString().toLongLong();
+  qint64 errorState = status.isDouble() || status.isString() ? platform::checkedInt64(status).value_or(0) : 0;
   if (errorCode) errorState = *errorCode;
   DLogWarn("updateRemoteSetting %@ failed errorState: %ld", url, errorState);
   {

@@ -19,6 +19,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Numbers.h"
 
 using database::Connection;
 using records::bindValue;
@@ -50,17 +51,16 @@ QString key(const char* name) {
   return QString::fromLatin1(name);
 }
 
-// A value read as an integer: numbers and booleans as they are, a text by its leading integer,
-// anything else (null included) 0.
+// A value read as an integer: numbers and booleans as they are, a text holding a number by it,
+// anything else (null and out-of-range values included) 0.
 qint64 integerValue(const QJsonValue& value) {
-  const QString k = QStringLiteral("v");
-  return foundation::numberExistForKey(QJsonObject{{k, value}}, k).toLongLong();
+  return platform::checkedInt64(value).value_or(0);
 }
 
-// A JSON number as a 64-bit integer; other types count as absent.
+// A JSON number as a 64-bit integer; other types and out-of-range numbers count as absent.
 std::optional<qint64> numberOnly(const QJsonValue& value) {
   if (!value.isDouble()) return std::nullopt;
-  return value.toInteger(static_cast<qint64>(value.toDouble()));
+  return platform::checkedInt64(value.toDouble());
 }
 
 QString hideoutName(const QString& accountName) {
@@ -287,13 +287,13 @@ namespace {
 
 void applyBotProfile(const QString& name, const QJsonObject& reply) {
   ContactServerSync::checkBotProfilePhotoChange(name, foundation::stringExistForKey(reply, QStringLiteral("photo")));
-  const QVariant accountId = foundation::numberExistForKey(reply, QStringLiteral("accountId"));
-  if (accountId.isValid()) {
+  const std::optional<qint64> accountId = foundation::integerExistForKey(reply, QStringLiteral("accountId"));
+  if (accountId) {
     if (const ContactPtr row = Contact::readByAccountName(name)) {
       ContactServerSync::checkContactProfileDiplayNameChange(
           row, foundation::stringExistForKey(reply, QStringLiteral("displayName")));
-      if (row->serverBusinessAccountID != accountId.toLongLong()) {
-        row->serverBusinessAccountID = accountId.toLongLong();
+      if (row->serverBusinessAccountID != *accountId) {
+        row->serverBusinessAccountID = *accountId;
         row->updateServerBusinessAccountID();
       }
     }
@@ -304,9 +304,7 @@ void applyBotProfile(const QString& name, const QJsonObject& reply) {
     updater = chatKeyUpdater;
   }
   if (updater) {
-    const QVariant keyVer = foundation::numberExistForKey(reply, QStringLiteral("keyVer"));
-    updater(accountId.isValid() ? std::optional<qint64>(accountId.toLongLong()) : std::nullopt,
-            keyVer.isValid() ? std::optional<qint64>(keyVer.toLongLong()) : std::nullopt, name);
+    updater(accountId, foundation::integerExistForKey(reply, QStringLiteral("keyVer")), name);
   }
 }
 
