@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include "RecordTestSupport.h"
 #include "TestSupport.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
@@ -282,26 +283,7 @@ bool addMessages(Connection& db, int first, int count) {
   return true;
 }
 
-// The copies of an account file moved aside: a file beside it named after it, or a folder
-// beside it that holds a file of its name.
-QStringList asideCopies(const QString& path) {
-  const QFileInfo file(path);
-  const QString prefix = file.fileName() + QLatin1Char('.');
-  QStringList copies;
-  const QFileInfoList entries = QDir(file.absolutePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
-  for (const QFileInfo& entry : entries) {
-    const QString name = entry.fileName();
-    if (!name.startsWith(prefix)) continue;
-    if (entry.isDir()) {
-      const QString inside = entry.absoluteFilePath() + QLatin1Char('/') + file.fileName();
-      if (QFileInfo(inside).isFile()) copies << inside;
-    } else if (!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm")) &&
-               !name.endsWith(QLatin1String("-journal"))) {
-      copies << entry.absoluteFilePath();
-    }
-  }
-  return copies;
-}
+using recordtest::asideCopies;
 
 // ---------------------------------------------------------------------------------------------
 // The child's phases.

@@ -1,5 +1,8 @@
 #include "RecordTestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <spdlog/logger.h>
 #include <spdlog/sinks/base_sink.h>
 
@@ -101,6 +104,25 @@ void SignedInTest::inDB(const std::function<void(database::Connection&)>& block)
   auto queue = DataBaseManager::instance().getDBQueue();
   ASSERT_TRUE(queue);
   run(*queue, block);
+}
+
+QStringList asideCopies(const QString& path) {
+  const QFileInfo file(path);
+  const QString prefix = file.fileName() + QLatin1Char('.');
+  QStringList copies;
+  const QFileInfoList entries = QDir(file.absolutePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  for (const QFileInfo& entry : entries) {
+    const QString name = entry.fileName();
+    if (!name.startsWith(prefix)) continue;
+    if (entry.isDir()) {
+      const QString inside = entry.absoluteFilePath() + QLatin1Char('/') + file.fileName();
+      if (QFileInfo(inside).isFile()) copies << inside;
+    } else if (!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm")) &&
+               !name.endsWith(QLatin1String("-journal"))) {
+      copies << entry.absoluteFilePath();
+    }
+  }
+  return copies;
 }
 
 }  // namespace recordtest

@@ -38,6 +38,10 @@ class LogCapture {
   std::shared_ptr<spdlog::logger> logger_;
 };
 
+// The copies of an account file moved aside: a file beside it named after it, or a folder
+// beside it that holds a file of its name.
+QStringList asideCopies(const QString& path);
+
 // Runs the block on the queue and fails the test when it did not run.
 void run(database::DatabaseQueue& queue, const std::function<void(database::Connection&)>& block);
 
