@@ -121,14 +121,14 @@ void DNMRIMWebServicer::observe() {
                                on(&DNMRIMWebServicer::receiveWakeNote));
   tokens << center.addObserver(QString::fromLatin1(kReceiveMessageBoxNotification), {}, nullptr,
                                on(&DNMRIMWebServicer::receiveKeyMQTTMessageMessageBoxNotification));
-  std::lock_guard lock(readTimerMutex_);
+  std::lock_guard lock(observersMutex_);
   observers_ << tokens;
 }
 
 void DNMRIMWebServicer::unobserve() {
   QList<platform::NotificationCenter::ObserverToken> tokens;
   {
-    std::lock_guard lock(readTimerMutex_);
+    std::lock_guard lock(observersMutex_);
     tokens.swap(observers_);
   }
   for (const auto token : tokens) platform::NotificationCenter::defaultCenter().removeObserver(token);

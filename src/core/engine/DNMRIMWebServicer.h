@@ -221,6 +221,7 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   std::atomic<int> state_{kStateCreated};
   platform::DispatchQueue::Ptr checkMessageProcessQueue_;
   QHash<int, std::shared_ptr<DNMRIMWebServicerArea>> areas_;
+  std::mutex observersMutex_;
   QList<platform::NotificationCenter::ObserverToken> observers_;
 
   mutable std::mutex readTimerMutex_;
@@ -236,7 +237,6 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   QList<QString> messageRemoveEchoQueue_;
   double messageResendTimeInterval_ = minSendRetryTimeInterval();
   QHash<QString, SendCompletion> publishAckCache_;
-  quint64 resendGeneration_ = 0;
 
   // Fetching state.
   mutable std::mutex fetchMutex_;

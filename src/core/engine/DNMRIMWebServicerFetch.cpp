@@ -36,10 +36,6 @@ constexpr qint64 kErrorNotConnected = -1009;
 constexpr qint64 kErrorTimedOut = -1001;
 constexpr qint64 kServerTimeMargin = 5000;
 
-std::optional<qint64> replyStatus(const api::ReplyData& data) {
-  return engine::checkedInt64(data.object().value(QStringLiteral("status")), engine::TextNumbers::Refuse);
-}
-
 bool isTokenFailure(std::optional<qint64> status) {
   return status == 2 || status == 3 || status == 4;
 }
@@ -215,7 +211,7 @@ void DNMRIMWebServicer::haveNewMessageWithSequenceId(qint64 sequenceId, bool fir
           std::lock_guard lock(self->fetchMutex_);
           self->haveNewMessageGettingSet_.remove(sequenceId);
         }
-        const std::optional<qint64> status = replyStatus(data);
+        const std::optional<qint64> status = engine::replyStatus(data.json);
         if (!error && status == kStatusOk) {
           self->onHaveNewMessageSuccess(sequenceId, firstCheck, answer);
           return;
@@ -360,7 +356,7 @@ void DNMRIMWebServicer::getMessageWithInput(const DNMRWebApi_GetMessage_InputPtr
       [weak, input](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         const auto self = weak.lock();
         if (!self) return;
-        const std::optional<qint64> status = replyStatus(data);
+        const std::optional<qint64> status = engine::replyStatus(data.json);
         const QString message = data.object().value(QStringLiteral("message")).toString();
         if (!error && status == kStatusOk) {
           QList<GetMessageResultPtr> results;

@@ -8,6 +8,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/records/Chat.h"
 #include "core/engine/DNMRIMWebServicer.h"
+#include "core/engine/EngineNumbers.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
@@ -25,13 +26,6 @@ QJsonObject parseObject(const QString& text) {
 }
 
 // The "status" of a reply, when it carries one as a number.
-std::optional<qint64> replyStatus(const api::ReplyData& data) {
-  const QJsonValue status = data.object().value(QStringLiteral("status"));
-  if (!status.isDouble()) return std::nullopt;
-  const double value = status.toDouble();
-  if (!(value >= -2147483648.0 && value <= 2147483647.0)) return std::nullopt;
-  return static_cast<qint64>(value);
-}
 
 bool isGroupTopic(const QString& topic) {
   return topic.startsWith(QLatin1String("chatroom/")) || topic.startsWith(QLatin1String("anonymous/"));
@@ -180,7 +174,7 @@ void DNMRIMWebServicer::sendMessages(const QList<DNMRWebApi_SendMessage_InputPtr
                                       const std::optional<platform::Error>& error) {
         const auto self = weak.lock();
         if (!self) return;
-        const std::optional<qint64> status = replyStatus(data);
+        const std::optional<qint64> status = engine::replyStatus(data.json);
         if (!error && status == kStatusOk) {
           self->onSendMessageSuccess(inputs, data.object(), handler);
           return;

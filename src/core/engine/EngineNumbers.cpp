@@ -41,4 +41,9 @@ std::optional<int> checkedInt32(const QJsonValue& value, TextNumbers texts) {
   return static_cast<int>(*number);
 }
 
+std::optional<qint64> replyStatus(const QJsonValue& reply) {
+  if (!reply.isObject()) return std::nullopt;
+  return checkedInt64(reply.toObject().value(QStringLiteral("status")), TextNumbers::Refuse);
+}
+
 }  // namespace engine

@@ -19,4 +19,8 @@ std::optional<qint64> checkedInt64(const QJsonValue& value, TextNumbers texts);
 // The same within the 32-bit range.
 std::optional<int> checkedInt32(const QJsonValue& value, TextNumbers texts);
 
+// The "status" of a reply object as a number (a text does not count); nullopt when the reply is
+// no object or carries no usable status.
+std::optional<qint64> replyStatus(const QJsonValue& reply);
+
 }  // namespace engine

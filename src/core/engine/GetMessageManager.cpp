@@ -116,9 +116,7 @@ void GetMessageManager::sendStateRequest() {
 void GetMessageManager::onStateReply(const QString& accountName, const QJsonValue& reply) {
   messageStateLockQueue_->sync([this] { isGetMessageStateProcessing_ = false; });
   const QJsonObject object = reply.toObject();
-  const bool ok = reply.isObject() && integer(object.value(QStringLiteral("status"))) == kStatusOk &&
-                  object.value(QStringLiteral("status")).isDouble();
-  if (ok) {
+  if (engine::replyStatus(reply) == kStatusOk) {
     const QJsonValue topicsValue = object.value(QStringLiteral("topics"));
     if (!topicsValue.isArray()) {
       console(QStringLiteral("topicArray is empty"));
@@ -205,10 +203,9 @@ void GetMessageManager::onTopicReply(const QString& accountName, const QString& 
       MessageState state;
       state.getMessageStateWithTopic(topic, db);
       if (state.topic.isEmpty()) return;
-      const QJsonObject object = reply.toObject();
-      const QJsonValue status = object.value(QStringLiteral("status"));
-      const QJsonValue messages = object.value(QStringLiteral("messages"));
-      if (reply.isObject() && status.isDouble() && integer(status) == kStatusOk && messages.isArray()) {
+      const QJsonValue messages = reply.toObject().value(QStringLiteral("messages"));
+      const std::optional<qint64> status = engine::replyStatus(reply);
+      if (status == kStatusOk && messages.isArray()) {
         engine::FetchedPage page;
         qint64 highest = 0;
         int skipped = 0;
@@ -231,7 +228,7 @@ void GetMessageManager::onTopicReply(const QString& accountName, const QString& 
         } else {
           rollback = true;  // nothing of the page is kept; it is fetched again
         }
-      } else if (reply.isObject() && status.isDouble() && integer(status) == kStatusTopicGone) {
+      } else if (status == kStatusTopicGone) {
         state.deleteMessageStateWithDb(db);
         failed = false;
       }

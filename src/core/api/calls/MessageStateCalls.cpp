@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 #include "core/api/AccountSysAPI.h"
+#include "core/api/calls/CallSupport.h"
 
 namespace api {
 
@@ -10,14 +11,8 @@ namespace {
 
 void sendSigned(const QString& path, const QVariantMap& params, const QString& accountName, const QString& token,
                 MessageStateCalls::StateCompletion completion) {
-  CallRequest request;
-  request.method = kHttpGet;
-  request.path = path;
-  request.params = params;
-  request.headers = PQKeyCalls::pqHeadersWithAccountName(accountName, token);
-  request.contentType = kContentJson;
-  request.responseContentType = kReplyJson;
-  request.logCondition = kLogUnlessOk;
+  const CallRequest request = calls::makeCall(kHttpGet, path, PQKeyCalls::pqHeadersWithAccountName(accountName, token),
+                                              params, kContentJson, kLogUnlessOk);
   AccountSysAPI::send(request, [completion = std::move(completion)](const ReplyData& data, const HttpResponse&,
                                                                     const std::optional<platform::Error>&) {
     if (completion) completion(data.json);
