@@ -12,19 +12,37 @@
 
 namespace testsupport {
 
-QString runChildTest(const QString& filter, const QMap<QString, QString>& environment) {
-  QProcess child;
+namespace {
+
+// Runs the tests `filter` selects in a child process with the extra environment, waits for it
+// to end and answers its output.
+QString runChild(QProcess& child, const QString& filter, const QMap<QString, QString>& environment) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (auto it = environment.begin(); it != environment.end(); ++it) env.insert(it.key(), it.value());
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
   EXPECT_TRUE(child.waitForFinished(60000)) << "the child test did not finish: " << filter.toStdString();
-  const QString output = QString::fromUtf8(child.readAll());
+  return QString::fromUtf8(child.readAll());
+}
+
+}  // namespace
+
+QString runChildTest(const QString& filter, const QMap<QString, QString>& environment) {
+  QProcess child;
+  const QString output = runChild(child, filter, environment);
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << qPrintable(output);
   EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
   EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(output);
   EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << qPrintable(output);
+  return output;
+}
+
+QString runChildTestUntilKilled(const QString& filter, const QMap<QString, QString>& environment) {
+  QProcess child;
+  const QString output = runChild(child, filter, environment);
+  EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child test was not killed\n" << qPrintable(output);
+  EXPECT_TRUE(output.contains(QStringLiteral("[ RUN      ]"))) << qPrintable(output);
   return output;
 }
 

@@ -40,6 +40,10 @@ QString sourcePath(const QString& relative);
 // child's output. For what can only be seen in a fresh process (settings read at first use,
 // a process that dies, a library configured at start).
 QString runChildTest(const QString& filter, const QMap<QString, QString>& environment);
+// The same for a child that is to die by a signal (a test that kills its own process): expects
+// one test to have started and the process to have crashed; answers the child's output, for
+// the caller to check that it died where it meant to.
+QString runChildTestUntilKilled(const QString& filter, const QMap<QString, QString>& environment);
 
 }  // namespace testsupport
 

@@ -30,33 +30,7 @@ struct Clicks {
   QList<QVariantMap> received;
 };
 
-// Captures Qt's warnings while it lives.
-class WarningCapture {
- public:
-  WarningCapture() {
-    current_ = this;
-    previous_ = qInstallMessageHandler(&WarningCapture::handle);
-  }
-  ~WarningCapture() {
-    qInstallMessageHandler(previous_);
-    current_ = nullptr;
-  }
-  QStringList lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-
- private:
-  static void handle(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type != QtWarningMsg || !current_) return;
-    std::lock_guard lock(current_->mutex_);
-    current_->lines_.append(message);
-  }
-  static inline WarningCapture* current_ = nullptr;
-  QtMessageHandler previous_ = nullptr;
-  mutable std::mutex mutex_;
-  QStringList lines_;
-};
+using dbusmocktest::WarningCapture;
 
 class DesktopNotificationsTest : public ::testing::Test {
  protected:

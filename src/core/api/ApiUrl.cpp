@@ -65,10 +65,20 @@ QString servicePort() {
   return port.isEmpty() ? QStringLiteral("443") : port;
 }
 
-QString httpsUrl(const QString& host, const QString& path) {
+namespace {
+QString withPort(const char* scheme, const QString& host, const QString& path) {
   const QString port = servicePort();
-  if (port == QLatin1String("443")) return QStringLiteral("https://") + host + path;
-  return QStringLiteral("https://") + host + QLatin1Char(':') + port + path;
+  if (port == QLatin1String("443")) return QLatin1String(scheme) + host + path;
+  return QLatin1String(scheme) + host + QLatin1Char(':') + port + path;
+}
+}  // namespace
+
+QString httpsUrl(const QString& host, const QString& path) {
+  return withPort("https://", host, path);
+}
+
+QString wssUrl(const QString& host, const QString& path) {
+  return withPort("wss://", host, path);
 }
 
 }  // namespace api::url

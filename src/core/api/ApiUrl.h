@@ -20,5 +20,7 @@ QString servicePort();
 // "https://<host>[:<port>]<path>" for the URLs that name no port: the port is added only when the
 // deployment's service port is not 443.
 QString httpsUrl(const QString& host, const QString& path);
+// The same for the web socket: "wss://<host>[:<port>]<path>".
+QString wssUrl(const QString& host, const QString& path);
 
 }  // namespace api::url

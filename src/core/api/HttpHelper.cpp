@@ -116,11 +116,6 @@ std::optional<QJsonValue> decodeJson(const QByteArray& bytes, QString* problem =
   return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
 }
 
-QString requestId() {
-  return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-') +
-         QString::number(qRound64(platform::NetworkClock::sharedNetworkClock().networkDate()));
-}
-
 double uploadTimeoutSeconds() {
   const QVariant setting = platform::Deployment::objectForKey(QStringLiteral("uploadTimeoutSeconds"));
   bool ok = false;
@@ -457,7 +452,7 @@ std::shared_ptr<DataTask> HttpHelper::createDataTaskWithMethod(int method, const
     else
       ++it;
   }
-  headers.insert(QStringLiteral("x-request-id"), requestId());
+  headers.insert(QStringLiteral("x-request-id"), newRequestId());
   for (auto it = headers.begin(); it != headers.end(); ++it)
     d->request.setRawHeader(headerSafe(it.key()), headerSafe(it.value()));
   task->headers_ = headers;
@@ -547,6 +542,11 @@ QJsonValue HttpResult::getServerStatus() const {
 QJsonObject HttpResult::resultJSON() const {
   std::lock_guard<std::mutex> locker(lock_);
   return resultJSON_;
+}
+
+QString HttpHelper::newRequestId() {
+  return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-') +
+         QString::number(qRound64(platform::NetworkClock::sharedNetworkClock().networkDate()));
 }
 
 }  // namespace api

@@ -43,6 +43,8 @@ class HttpHelper {
   static QString getHTTPMethodString(int method);
 
   static QString getAuthorizationStringWithToken(const QString& token);
+  // An "x-request-id": a new upper-case UUID, "-", and the network time in whole seconds.
+  static QString newRequestId();
   static QString getAuthorizationStringWithJWTToken(const QString& jwt);
   static QString getAuthorizationStringWithBasicBase64(const QString& text);
 

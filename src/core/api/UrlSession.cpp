@@ -1,7 +1,9 @@
 #include "core/api/UrlSession.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -84,18 +86,27 @@ void UrlSession::perform(std::function<void(QNetworkAccessManager& manager)> wor
 QSslConfiguration UrlSession::sslConfiguration() {
   static QMutex lock;
   static QString loadedPath;
+  static QDateTime loadedModified;
   static QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
   QString path = platform::Deployment::stringForKey(QStringLiteral("trustedCaCertificateFile"));
   if (path.startsWith(QLatin1String("~/"))) path = QDir::homePath() + path.mid(1);
+  // A file replaced under the same name is read again; one read while it was missing or half
+  // written is not remembered, so the next request tries again.
+  const QDateTime modified = path.isEmpty() ? QDateTime() : QFileInfo(path).lastModified();
   QMutexLocker locker(&lock);
-  if (path != loadedPath) {
+  if (path != loadedPath || modified != loadedModified) {
     configuration = QSslConfiguration::defaultConfiguration();
+    bool complete = true;
     if (!path.isEmpty()) {
       const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path, QSsl::Pem);
-      if (certificates.isEmpty()) qWarning("URLSession: no certificate authority in %s", qPrintable(path));
+      if (certificates.isEmpty()) {
+        qWarning("URLSession: no certificate authority in %s", qPrintable(path));
+        complete = false;
+      }
       configuration.addCaCertificates(certificates);
     }
-    loadedPath = path;
+    loadedPath = complete ? path : QString();
+    loadedModified = complete ? modified : QDateTime();
   }
   return configuration;
 }

@@ -1,5 +1,6 @@
 #include "core/engine/DNMRIMSystem.h"
 
+#include "core/engine/BVSocketServicer.h"
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/MessageBoxReceiver.h"
 #include "core/foundation/Log.h"
@@ -36,6 +37,7 @@ DNMRIMSystem& DNMRIMSystem::defaultIMSystem() {
 
 DNMRIMSystem::DNMRIMSystem() {
   factories_.insert(name(kIMWebServicer), [] { return std::make_shared<DNMRIMWebServicer>(); });
+  factories_.insert(name(kSocketServicer), [] { return std::make_shared<BVSocketServicer>(); });
   // Broadcast rows ask whether a send of theirs is still under way.
   BroadcastChat::setBroadcastCacheCheck(
       [](const QString& uploadKey) { return DNMRIMSystem::defaultIMSystem().broadcastCacheContains(uploadKey); });
@@ -77,6 +79,10 @@ std::optional<DNMRIMSystem::ServicerTable> DNMRIMSystem::takeTable(const QString
 void DNMRIMSystem::start() {
   // The contact records ask the sync's answers from here on.
   ContactServerSync::registerRecordHooks();
+  // Service calls that may travel over the account's web socket find it here.
+  api::tunnel::setSocketServicerLookup([](const QString& account) {
+    return std::dynamic_pointer_cast<api::SocketTunnel>(DNMRIMSystem::defaultIMSystem().getSocketServicer(account));
+  });
   std::lock_guard lock(mutex_);
   broadcastCache_ = BroadcastCache();
 }

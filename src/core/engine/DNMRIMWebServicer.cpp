@@ -134,6 +134,10 @@ void DNMRIMWebServicer::unobserve() {
   for (const auto token : tokens) platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
+void DNMRIMWebServicer::draft_handleDraftWSEvent(const QJsonValue& event) {
+  callArea(AreaKind::Draft, [&](DNMRIMWebServicerArea& a) { a.handleDraftWSEvent(event); });
+}
+
 void DNMRIMWebServicer::receiveAppDidBecomeActive(const platform::Notification& notification) {
   if (state() != kStateRunning) return;
   callArea(AreaKind::Read, [&](DNMRIMWebServicerArea& a) { a.receiveAppDidBecomeActive(notification); });

@@ -14,6 +14,7 @@
 // by DNMRIMWebServicerArea. Until one is registered, that area's moments do nothing.
 #include <QHash>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -29,6 +30,7 @@
 #include "core/engine/MessageApiRecords.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PowerEvents.h"
 
 class GroupInfo;
 class MessageProtocol;
@@ -50,6 +52,8 @@ class DNMRIMWebServicerArea {
   virtual void receiveAppDidBecomeActive(const platform::Notification& notification) = 0;
   // Each second of the read timer (only the read area's is called).
   virtual void readTimerAction() = 0;
+  // A draft event pushed on the user web socket (only the draft area's is called).
+  virtual void handleDraftWSEvent(const QJsonValue& event) {}
 };
 
 class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shared_from_this<DNMRIMWebServicer> {
@@ -58,7 +62,7 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   static constexpr const char* kReceiveMessageBoxNotification = "D_NOTIFICATION_RECEIVE_MQTT_MESSAGE_MESSAGEBOX";
   static constexpr const char* kTokenFailNotification = "D_NOTIFICATION_API_RECEIVE_TOKEN_FAIL";
   // The machine woke from sleep (posted by platform::PowerEvents on the main queue).
-  static constexpr const char* kDidWakeNotification = "NSWorkspaceDidWakeNotification";
+  static constexpr const char* kDidWakeNotification = platform::PowerEvents::kDidWakeNotification;
 
   enum State : int { kStateCreated = 0, kStateRunning = 1, kStateTerminated = 2 };
   enum class AreaKind { Read, SyncDelete, Draft };
@@ -90,6 +94,8 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   void receiveAppDidBecomeActive(const platform::Notification& notification);
   void receiveWakeNote(const platform::Notification& notification);
   void receiveKeyMQTTMessageMessageBoxNotification(const platform::Notification& notification);
+  // A draft event pushed on the user web socket, for the draft area.
+  void draft_handleDraftWSEvent(const QJsonValue& event);
 
   // The one-second read timer on the main thread.
   void startReadTimer();

@@ -33,14 +33,13 @@
 #include <utility>
 
 #include "core/database/MessageHooks.h"
+#include "core/engine/DataTransferHandler.h"
 #include "platform/DispatchQueue.h"
 
 class Announce;
 class FeedbackMessage;
 class MessageProtocol;
 class QTimer;
-// The file-transfer subsystem's handler; that subsystem defines it and registers a factory.
-class DataTransferHandler;
 
 namespace platform {
 class DesktopNotifications;

@@ -1,8 +1,10 @@
 // The HTTP transport against the emulator: how parameters travel, status and decoding errors,
 // time-outs, the domain switch after failures, the request id, trust, and downloads.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSslCertificate>
 #include <QTemporaryDir>
 
 #include <QElapsedTimer>
@@ -11,6 +13,7 @@
 #include "core/api/DomainConfig.h"
 #include "core/api/DomainController.h"
 #include "core/api/HttpHelper.h"
+#include "core/api/UrlSession.h"
 #include "platform/AppFolders.h"
 #include "platform/Deployment.h"
 #include "platform/Reachability.h"
@@ -272,6 +275,44 @@ TEST_F(HttpTransportTest, ACallThatFailsOnADeadHostMovesTheServiceToALiveOne) {
   EXPECT_FALSE(moved.result().error);
   EXPECT_EQ(emulator->lastRequest("/t/call").value("host").toString(), now);
   config.clearLastDomain();
+}
+
+}  // namespace
+
+namespace {
+
+// The trusted authority file is read again when it changes, and a read that found nothing (the
+// file missing or half written) is not kept: a test service that starts again, or a deployment
+// whose file appears later, is trusted without restarting the program.
+TEST_F(HttpTransportTest, TheTrustedAuthorityFileIsReadAgainWhenItAppearsOrChanges) {
+  const QString dir = testsupport::freshDir(QStringLiteral("trusted-ca"));
+  const QString path = dir + QStringLiteral("/ca.pem");
+  const auto trusts = [](const QString& pemFile) {
+    const QList<QSslCertificate> wanted = QSslCertificate::fromPath(pemFile, QSsl::Pem);
+    if (wanted.isEmpty()) return false;
+    return api::UrlSession::sslConfiguration().caCertificates().contains(wanted.first());
+  };
+  emulator->setDeployment({{"trustedCaCertificateFile", path}});
+  EXPECT_FALSE(trusts(emulator->caFile())) << "no file yet";
+
+  ASSERT_TRUE(QFile::copy(emulator->caFile(), path));
+  EXPECT_TRUE(trusts(emulator->caFile())) << "the file appeared";
+
+  // Replaced by another authority under the same name (a second later, as a new file would be).
+  const QString other =
+      QDir(QStringLiteral("/etc/ssl/certs")).entryInfoList({QStringLiteral("*.pem")}).value(0).filePath();
+  ASSERT_FALSE(other.isEmpty());
+  QFile::remove(path);
+  ASSERT_TRUE(QFile::copy(other, path));
+  QFile touched(path);
+  ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+  touched.close();
+  EXPECT_TRUE(trusts(other));
+  EXPECT_FALSE(trusts(emulator->caFile()));
+
+  emulator->setDeployment({{"trustedCaCertificateFile", emulator->caFile()}});
+  EXPECT_TRUE(trusts(emulator->caFile()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/database/Connection.h"
 #include "core/database/ResultSet.h"
+#include "core/engine/BVSocketServicer.h"
 #include "core/engine/GetMessageManager.h"
 
 namespace enginetest {
@@ -58,6 +59,8 @@ void EngineTest::SetUp() {
   addAccount(QStringLiteral("alice"));
   addAccount(QStringLiteral("bob"));
   signIn(QStringLiteral("alice"));
+  // Pushes would make fetches happen at moments the tests do not choose: the web socket is opt-in.
+  DNMRIMSystem::defaultIMSystem().registerServicerFactory(QString::fromLatin1(DNMRIMSystem::kSocketServicer), {});
 }
 
 void EngineTest::TearDown() {
@@ -110,6 +113,18 @@ std::shared_ptr<RecordingReceiver> EngineTest::useRecordingReceiver() {
         return receiver;
       });
   return *last;
+}
+
+void EngineTest::useWebSocket() {
+  DNMRIMSystem::defaultIMSystem().registerServicerFactory(QString::fromLatin1(DNMRIMSystem::kSocketServicer),
+                                                          [] { return std::make_shared<BVSocketServicer>(); });
+}
+
+void EngineTest::useRecordingRetained() {
+  auto journal = this->journal;
+  DNMRIMSystem::defaultIMSystem().registerServicerFactory(
+      QString::fromLatin1(DNMRIMSystem::kRetainMessageServicer),
+      [journal] { return std::make_shared<RecordingRetained>(journal); });
 }
 
 std::shared_ptr<RecordingReceiver> EngineTest::receiver() const {

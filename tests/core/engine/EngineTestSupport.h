@@ -14,6 +14,8 @@
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/GetMessageResult.h"
 #include "core/engine/MessageBoxReceiver.h"
+#include "core/engine/SocketServicerSeams.h"
+#include "core/groups/GroupInfo.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
@@ -65,7 +67,10 @@ class RecordingServicer : public DNMRIMServicerProtocol,
 
 // A receive servicer that takes every page (unless told to refuse) and records the sequence ids
 // it was handed, in a table of the account's database, inside the fetch's unit of work.
-class RecordingReceiver : public DNMRIMServicerProtocol, public engine::MessageBoxReceiver {
+// It also records the read receipts the web socket hands it.
+class RecordingReceiver : public DNMRIMServicerProtocol,
+                          public engine::MessageBoxReceiver,
+                          public engine::SocketReadReceipts {
  public:
   explicit RecordingReceiver(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
   void launchSchedule() override {}
@@ -100,11 +105,49 @@ class RecordingReceiver : public DNMRIMServicerProtocol, public engine::MessageB
     return take("anonymous", p, t, db);
   }
 
+  void processMessage_syncReadCountByTime(double readTime, const QString& receiver, bool notifyUpdate) override {
+    journal_->add(QStringLiteral("read sync %1 %2 %3").arg(readTime, 0, 'f', 3).arg(receiver).arg(notifyUpdate));
+  }
+  void processMessage_processRceiveReadTime(double readTime, const QString& sender) override {
+    journal_->add(QStringLiteral("read by %1 %2").arg(sender).arg(readTime, 0, 'f', 3));
+  }
+  void processGroupMessage_processRceiveReadTime(double readTime, const QString& sender, qint64 groupId) override {
+    journal_->add(QStringLiteral("group read by %1 %2 %3").arg(sender).arg(groupId).arg(readTime, 0, 'f', 3));
+  }
+  void processGroupMessage_processBurnMsgRceiveReadTime(double readTime, qint64 groupId,
+                                                        const QString& anonyousName) override {
+    journal_->add(QStringLiteral("group burn %1 %2 %3").arg(groupId).arg(anonyousName).arg(readTime, 0, 'f', 3));
+  }
+  void processGroupMessage_syncReadCountByTime(double readTime, qint64 groupId, bool notifyUpdate,
+                                               const QString& anonyousName) override {
+    journal_->add(QStringLiteral("group read sync %1 %2 %3 %4")
+                      .arg(groupId)
+                      .arg(anonyousName)
+                      .arg(notifyUpdate)
+                      .arg(readTime, 0, 'f', 3));
+  }
+
   // The (topic, sequence id) pairs stored so far, from the account's database.
   static QList<QPair<QString, qint64>> stored(const QString& account);
 
  private:
   bool take(const char* route, const engine::FetchedPage& page, const QString& topic, database::Connection& db);
+  std::shared_ptr<Journal> journal_;
+};
+
+// A retained-message servicer that records what the web socket asks of it.
+class RecordingRetained : public DNMRIMServicerProtocol, public engine::SocketRetainedMessages {
+ public:
+  explicit RecordingRetained(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+  void launchSchedule() override {}
+  void terminateSchedule() override {}
+  void checkAnnounceAndRemoteControl() override { journal_->add(QStringLiteral("retained check")); }
+  void getChatRoomMemberListAndUpdateByObject(const std::shared_ptr<GroupInfo>& group) override {
+    journal_->add(QStringLiteral("retained members %1").arg(group && group->groupId ? *group->groupId : -1));
+  }
+  void remoteControl_getPersonalRemoteControl() override { journal_->add(QStringLiteral("retained remote control")); }
+
+ private:
   std::shared_ptr<Journal> journal_;
 };
 
@@ -120,6 +163,10 @@ class EngineTest : public apitest::EmulatorTest {
   static void signIn(const QString& account);
   // Registers a recording receiver as every account's receive servicer; answers the last one made.
   std::shared_ptr<RecordingReceiver> useRecordingReceiver();
+  // Gives accounts started from now on the real web-socket servicer (tests have none by default).
+  void useWebSocket();
+  // Registers a recording retained-message servicer for every account.
+  void useRecordingRetained();
   // The receiver made for the account's servicers (null before the account started).
   std::shared_ptr<RecordingReceiver> receiver() const;
 

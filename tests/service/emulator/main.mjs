@@ -1,7 +1,8 @@
 // The local service emulator: the service's HTTPS API on several loopback addresses sharing one
-// port, with a certificate authority made for this run. Each service area is one module in
-// areas/. Tests drive it through JSON lines on stdin ({"id", "cmd", "args"}) and read the
-// answers ({"id", "result"} or {"id", "error"}) on stdout; it exits when stdin closes.
+// port, with a certificate authority made for this run, and the user web socket on the same
+// servers (lib/websocket.mjs). Each service area is one module in areas/. Tests drive it through
+// JSON lines on stdin ({"id", "cmd", "args"}) and read the answers ({"id", "result"} or
+// {"id", "error"}) on stdout; it exits when stdin closes.
 import https from 'node:https';
 import { readdirSync, mkdirSync } from 'node:fs';
 import { join, dirname } from 'node:path';
@@ -11,6 +12,7 @@ import { makeCertificates } from './lib/tls.mjs';
 import { readRequest, recordOf } from './lib/request.mjs';
 import { makeAuth, Refusal } from './lib/auth.mjs';
 import { Router } from './lib/router.mjs';
+import { makeUserSockets } from './lib/websocket.mjs';
 
 function options(argv) {
   const out = { hosts: ['127.0.0.1', '127.0.0.2', '127.0.0.3'], port: 0, dir: null, signingKey: '' };
@@ -49,14 +51,22 @@ const app = {
   account: (name) => state.accounts.get(String(name).toLowerCase()),
 };
 
+function record(r) {
+  r.time = Date.now();
+  recorded.push(r);
+}
+
 // --- Built-in test commands ---
+// Requests over HTTPS and tunnelled over the user web socket alike; clearing them also clears
+// the web-socket frames and open counts.
 controls.set('requests', ({ prefix } = {}) =>
   recorded.filter((r) => !prefix || r.path.startsWith(prefix)).map(recordOf));
-controls.set('clearRequests', () => { recorded = []; return true; });
+controls.set('clearRequests', () => { recorded = []; userSockets.clearFrames(); return true; });
 // Scripts the next replies of a path: {method?, path, prefix?, host?, times? (-1 forever), status, json?, body?,
-// delayMs?, drop? (close the connection without a reply)}.
+// delayMs?, drop? (close the connection without a reply)}. Clearing them also ends the web-socket
+// scripts (refusals, stalls, tunnel modes).
 controls.set('respond', (args) => { scripted.push({ times: 1, ...args }); return true; });
-controls.set('clearResponses', () => { scripted = []; return true; });
+controls.set('clearResponses', () => { scripted = []; userSockets.clearScripts(); return true; });
 controls.set('addAccount', (args) => {
   const account = { deviceIds: [], ...args, name: String(args.name).toLowerCase() };
   state.accounts.set(account.name, account);
@@ -64,6 +74,10 @@ controls.set('addAccount', (args) => {
 });
 controls.set('account', ({ name }) => state.accounts.get(String(name).toLowerCase()) ?? null);
 controls.set('issueJwt', ({ name }) => app.auth.issueJwt(state.accounts.get(String(name).toLowerCase())));
+
+// The user web socket; its tunnelled requests take the same way as HTTPS ones (dispatch below).
+const userSockets = makeUserSockets(app, { record, dispatch });
+app.userSocket = userSockets;
 
 // --- Area modules ---
 const here = dirname(fileURLToPath(import.meta.url));
@@ -98,36 +112,42 @@ function send(res, reply) {
   }
 }
 
-async function handle(req, res) {
-  const chunks = [];
-  for await (const chunk of req) chunks.push(chunk);
-  const r = readRequest(req, Buffer.concat(chunks));
-  r.time = Date.now();
-  recorded.push(r);
+// Answers one recorded request, whether it came over HTTPS or through the web-socket tunnel: a
+// scripted reply first, else the routes. {drop: true} means no reply and a closed connection.
+async function dispatch(r) {
+  record(r);
   try {
     const s = scriptedReply(r);
     if (s) {
       if (s.delayMs) await new Promise((resolve) => setTimeout(resolve, s.delayMs));
-      if (s.drop) { req.socket.destroy(); return; }
-      return send(res, s.json !== undefined ? { status: s.status, json: s.json } : { status: s.status, body: s.body ?? '', contentType: s.contentType });
+      if (s.drop) return { drop: true };
+      return s.json !== undefined ? { status: s.status, json: s.json } : { status: s.status, body: s.body ?? '', contentType: s.contentType };
     }
     const found = router.find(r.method, r.rawPath);
     if (!found.route) {
-      return send(res, { status: found.pathMatched ? 405 : 404, json: { status: 0, message: 'no such call' } });
+      return { status: found.pathMatched ? 405 : 404, json: { status: 0, message: 'no such call' } };
     }
     r.params = found.params;
-    const reply = await found.route.handler(r, app);
-    send(res, reply ?? { status: 200, json: { status: 1 } });
+    return (await found.route.handler(r, app)) ?? { status: 200, json: { status: 1 } };
   } catch (e) {
-    if (e instanceof Refusal) return send(res, e.reply);
+    if (e instanceof Refusal) return e.reply;
     app.log('handler failed', r.method, r.path, e);
-    send(res, { status: 500, json: { status: 0, message: 'internal error' } });
+    return { status: 500, json: { status: 0, message: 'internal error' } };
   }
+}
+
+async function handle(req, res) {
+  const chunks = [];
+  for await (const chunk of req) chunks.push(chunk);
+  const reply = await dispatch(readRequest(req, Buffer.concat(chunks)));
+  if (reply.drop) req.socket.destroy();
+  else send(res, reply);
 }
 
 function listen(host, port) {
   return new Promise((resolve, reject) => {
     const server = https.createServer({ key: tls.key, cert: tls.cert }, (req, res) => { handle(req, res); });
+    userSockets.attach(server);
     server.once('error', reject);
     server.listen(port, host, () => resolve(server));
   });

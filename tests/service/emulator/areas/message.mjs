@@ -106,10 +106,11 @@ export function register(app) {
         continue;
       }
       for (const name of receivers) {
-        deliver(s(), name, {
+        const entry = deliver(s(), name, {
           topic: envelope.topic, type: envelope.type, payload: envelope.payload, sender: account.name, global_id,
           server_time,
         });
+        app.userSocket.delivered(name, entry); // the receiver's open sockets hear of it
       }
       results.push({ echo: envelope.echo, global_id, result: 1, server_time });
     }
@@ -211,6 +212,7 @@ export function register(app) {
     if (!Array.isArray(topics)) return app.fail(400, { status: 0, message: 'topics missing' });
     const server_time = Date.now();
     for (const topic of topics) s().reads.push({ account: account.name, topic, disable, server_time });
+    app.userSocket.readUploaded(account, topics, disable, req); // read receipts over the user web socket
     return app.ok({ status: 1, server_time });
   });
 
@@ -279,9 +281,34 @@ export function register(app) {
 
   // --- Test commands ---
   // Puts a message into an account's inbox: {account, topic, type?, payload?}.
-  app.control('message.deliver', ({ account, ...message }) => deliver(s(), String(account).toLowerCase(), {
-    uuid: randomUUID(), ...message,
-  }));
+  app.control('message.deliver', ({ account, ...message }) => {
+    const name = String(account).toLowerCase();
+    const entry = deliver(s(), name, { uuid: randomUUID(), ...message });
+    app.userSocket.delivered(name, entry); // the account's open sockets hear of it
+    return entry;
+  });
+  // Puts `count` generated messages into an account's inbox in one call (benchmarks, long
+  // fetches): {account, topic, sender, count, payloadSize?}. Payload n (from 1) is the JSON text
+  // {"id":n,"text":"..."}, its text the alphabet repeated from letter n mod 26, long enough for
+  // payloadSize bytes in all. Open sockets are not told of them. Answers {count, first, last}
+  // (the sequence ids given).
+  app.control('message.deliverMany', ({ account, topic, sender, count, payloadSize = 0 }) => {
+    const n = Number(count);
+    if (!Number.isInteger(n) || n < 1) throw new Error('count must be a positive integer');
+    const size = Math.max(0, Number(payloadSize) || 0);
+    const letters = 'abcdefghijklmnopqrstuvwxyz'.repeat(Math.ceil(size / 26) + 2);
+    const name = String(account).toLowerCase();
+    let first = 0;
+    let last = 0;
+    for (let i = 1; i <= n; i++) {
+      const head = `{"id":${i},"text":"`;
+      const text = letters.slice(i % 26, i % 26 + Math.max(1, size - head.length - 2));
+      const entry = deliver(s(), name, { uuid: randomUUID(), topic, sender, payload: `${head}${text}"}` });
+      if (i === 1) first = entry.sequence_id;
+      last = entry.sequence_id;
+    }
+    return { count: n, first, last };
+  });
   // The page size of the topic-state fetch: {size}.
   app.control('message.topicPageSize', ({ size }) => { s().topicPageSize = Number(size); return true; });
   // Every message in an account's box: {account}.

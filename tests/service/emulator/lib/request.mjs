@@ -38,23 +38,21 @@ function parseMultipart(body, contentType) {
   return parts;
 }
 
-export function readRequest(req, body) {
-  const host = req.socket.localAddress.replace(/^::ffff:/, '');
-  const url = new URL(req.url, `https://${host}`);
+function parseRequest({ host, method, url: target, headers, body, contentType }) {
+  const url = new URL(target, `https://${host}`);
   const query = {};
   for (const [k, v] of url.searchParams) {
     if (k in query) query[k] = [].concat(query[k], v);
     else query[k] = v;
   }
-  const contentType = req.headers['content-type'] || '';
   const parsed = {
     host,
-    method: req.method,
-    rawPath: req.url.split('?')[0],
+    method,
+    rawPath: target.split('?')[0],
     path: (() => { try { return decodeURIComponent(url.pathname); } catch { return url.pathname; } })(),
     rawQuery: url.search.replace(/^\?/, ''),
     query,
-    headers: req.headers,
+    headers,
     body,
     params: {},
   };
@@ -65,6 +63,31 @@ export function readRequest(req, body) {
   } else if (/multipart\/form-data/i.test(contentType)) {
     parsed.multipart = parseMultipart(body, contentType);
   }
+  return parsed;
+}
+
+export function readRequest(req, body) {
+  return parseRequest({
+    host: req.socket.localAddress.replace(/^::ffff:/, ''),
+    method: req.method,
+    url: req.url,
+    headers: req.headers,
+    body,
+    contentType: req.headers['content-type'] || '',
+  });
+}
+
+// A request tunnelled over the user web socket: {method, path (with its query), headers, body
+// (any JSON value, absent without one)}. Header names are matched in lower case as over HTTPS;
+// the body is JSON whatever the headers say, since the frame carries it as JSON.
+export function readTunnelled({ host, method, path, headers, body }) {
+  const names = Object.create(null); // as Node gives HTTPS headers: no inherited keys
+  for (const [k, v] of Object.entries(headers && typeof headers === 'object' ? headers : {})) {
+    if (typeof v === 'string' || typeof v === 'number' || typeof v === 'boolean') names[k.toLowerCase()] = String(v);
+  }
+  const data = Buffer.from(body === undefined ? '' : JSON.stringify(body), 'utf8');
+  const parsed = parseRequest({ host, method, url: path, headers: names, body: data, contentType: 'application/json' });
+  parsed.via = 'ws';
   return parsed;
 }
 
@@ -86,5 +109,6 @@ export function recordOf(r) {
       text: p.filename ? null : p.data.toString('utf8'), base64: p.data.toString('base64'),
     })) : null,
     time: r.time,
+    via: r.via ?? 'https', // "ws" when tunnelled over the user web socket
   };
 }

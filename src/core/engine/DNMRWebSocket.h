@@ -1,0 +1,142 @@
+#pragma once
+// The one user web socket of the signed-in account: opens with a fixed set of request headers,
+// keeps the connection alive with pings, notices failures and closes, opens again from a
+// repeating check, and turns every text frame {"event", "data"} into (data text, topic) for its
+// delegate. It knows nothing of accounts or messages.
+//
+// Threads: the connection, its timers and the delegate's frame and event calls live on one
+// thread with an event loop of its own ("DNMR.WebSocket"), so the GUI thread never carries
+// socket work. disconnect() reports its state change on the caller's thread first.
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "core/api/ApiTypes.h"
+#include "platform/Error.h"
+
+class DNMRWebSocket;
+class QTimer;
+class QWebSocket;
+
+class DNMRWebSocketDelegate {
+ public:
+  virtual ~DNMRWebSocketDelegate() = default;
+  // Asked at every connect but the first; the answer only chooses whether a line is logged.
+  virtual bool willReconnectingWithSocket(DNMRWebSocket& socket) = 0;
+  // One decoded frame.
+  virtual void newMessageWithSocket(DNMRWebSocket& socket, const QString& data, const QString& topic) = 0;
+  // The state changed; read socket.state(). The error is always none.
+  virtual void handleEventWithSocket(DNMRWebSocket& socket, const std::optional<platform::Error>& error) = 0;
+  // An outgoing frame failed.
+  virtual void sendDataFail(DNMRWebSocket& socket, const platform::Error& error) {}
+};
+
+class DNMRWebSocket : public std::enable_shared_from_this<DNMRWebSocket> {
+ public:
+  enum State : qint64 {
+    kStateNone = 0,
+    kStateFail = 1,
+    kStateConnecting = 2,
+    kStateOpen = 3,
+    kStateClosing = 4,
+    kStateClosed = 5,
+  };
+  using ErrorHandler = std::function<void(const platform::Error&)>;
+
+  // Intervals of the reconnect check and the ping, and how long a pong may take.
+  struct Timing {
+    int reconnectMs = 15000;
+    int pingMs = 20000;
+    int pongTimeoutMs = 10000;
+  };
+  static Timing timing();
+  // Tests shorten the intervals; applies to sockets connected afterwards.
+  static void setTimingForTesting(const Timing& timing);
+
+  static constexpr int kCloseCodeGoingAway = 1001;
+  // Domain of the errors this socket makes itself (open and pong time-outs, send on a closed link).
+  static constexpr const char* kErrorDomain = "NSURLErrorDomain";
+  static constexpr const char* kFrameFormatError = "DNMRWebSocket receiveMessage error formated";
+  static constexpr const char* kMeetingMessageNotification = "RECEIVE_CHAT_MESSAGE";
+
+  static std::shared_ptr<DNMRWebSocket> initWithURL(const QUrl& url, const api::HeaderMap& header);
+  static std::shared_ptr<DNMRWebSocket> initWithHeader(const api::HeaderMap& header);
+  ~DNMRWebSocket();
+  DNMRWebSocket(const DNMRWebSocket&) = delete;
+  DNMRWebSocket& operator=(const DNMRWebSocket&) = delete;
+
+  std::shared_ptr<DNMRWebSocketDelegate> delegate() const;
+  void setDelegate(const std::shared_ptr<DNMRWebSocketDelegate>& delegate);
+  double timeout() const;
+  void setTimeout(double seconds);
+  bool isRabbitMQClient() const { return isRabbitMQClient_; }
+  void setIsRabbitMQClient(bool value) { isRabbitMQClient_ = value; }
+  qint64 state() const { return state_.load(); }
+  api::HeaderMap header() const;
+  bool isFirstConnect() const;
+  // The URL given at creation; without one "wss://<domain>[:port]/ws/api".
+  QUrl URL() const;
+  // The current host of the web-socket domain list.
+  QString domain() const;
+  void setDomain(const QString& domain);
+  QString stateDescription() const { return stringFromState(state()); }
+  static QString stringFromState(qint64 state);
+
+  // Opens a connection unless one exists (asynchronously); the first call also starts the
+  // repeating reconnect check.
+  void connect();
+  // State 0 at once (the delegate hears it here); the connection is closed with 1001 afterwards.
+  void disconnect();
+  void checkNeedReconnect() { connect(); }
+  // Stops the reconnect check for good: the owner discards this socket.
+  void stopReconnectCheck();
+  // A text goes out as a text frame, bytes as a binary frame, anything else is not sent. Always
+  // true; failures reach handleError, the delegate's sendDataFail and the callback.
+  bool publishData(const QVariant& data, ErrorHandler errorHandler = {});
+
+  // Whether a connection object exists (tests).
+  bool hasSocketForTesting() const;
+
+ private:
+  DNMRWebSocket(const QUrl& url, const api::HeaderMap& header);
+
+  // All of the following run on the socket thread.
+  void connectOnThread();
+  void closeOnThread();
+  QWebSocket* createSocket();
+  void opened(QWebSocket* socket);
+  void closedByPeer(QWebSocket* socket);
+  void socketError(QWebSocket* socket, int socketError);
+  void sendPing(bool fromTimer);
+  void didReceiveMessage(const QString& text);
+  void handleError(const std::optional<platform::Error>& error);
+  void notifySendMessageError(const platform::Error& error);
+  void sendOnThread(const QVariant& data, const ErrorHandler& errorHandler);
+  void switchSocketDomain();
+  void tellDelegateOfState();
+  double elapsedSinceStart() const;
+
+  mutable std::mutex mutex_;
+  std::weak_ptr<DNMRWebSocketDelegate> delegate_;
+  double timeout_ = 60;
+  std::atomic<bool> isRabbitMQClient_{false};
+  std::atomic<qint64> state_{kStateNone};
+  api::HeaderMap header_;
+  bool isFirstConnect_ = true;
+  double startConnectintDate_ = 0;
+  QUrl url_;
+  bool reconnectStopped_ = false;
+
+  // Owned by the socket thread.
+  QWebSocket* socket_ = nullptr;
+  QTimer* sendPinTimer_ = nullptr;
+  QTimer* reconnectTimer_ = nullptr;
+  QTimer* openTimer_ = nullptr;
+  QTimer* pongTimer_ = nullptr;
+  QList<QPair<QVariant, ErrorHandler>> pendingUntilOpen_;
+};

@@ -1,0 +1,140 @@
+// The web socket connection on its own, with a recording delegate, over wss to the emulator:
+// one task however often it is asked to connect, the reconnect check, frames that are not sent,
+// and the domain switch after a failure.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+
+#include "EngineTestSupport.h"
+#include "core/api/AccountSysAPI.h"
+#include "core/api/ApiUrl.h"
+#include "core/api/DomainConfig.h"
+#include "core/api/HttpHelper.h"
+#include "core/engine/DNMRWebSocket.h"
+
+namespace {
+
+using enginetest::EngineTest;
+using enginetest::Journal;
+
+class RecordingDelegate : public DNMRWebSocketDelegate {
+ public:
+  explicit RecordingDelegate(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+  bool willReconnectingWithSocket(DNMRWebSocket&) override {
+    journal_->add(QStringLiteral("reconnecting"));
+    return true;
+  }
+  void newMessageWithSocket(DNMRWebSocket&, const QString& data, const QString& topic) override {
+    journal_->add(QStringLiteral("frame %1 %2").arg(topic, data));
+  }
+  void handleEventWithSocket(DNMRWebSocket& socket, const std::optional<platform::Error>&) override {
+    journal_->add(QStringLiteral("state %1").arg(socket.stateDescription()));
+  }
+
+ private:
+  std::shared_ptr<Journal> journal_;
+};
+
+class DNMRWebSocketTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (HasFatalFailure()) return;
+    DNMRWebSocket::setTimingForTesting({/*reconnectMs=*/500, /*pingMs=*/300, /*pongTimeoutMs=*/3000});
+    delegate = std::make_shared<RecordingDelegate>(journal);
+  }
+  void TearDown() override {
+    if (socket) {
+      socket->stopReconnectCheck();
+      socket->disconnect();
+    }
+    socket.reset();
+    DNMRWebSocket::setTimingForTesting({});
+    EngineTest::TearDown();
+  }
+  // A socket for bob with the headers the service checks.
+  std::shared_ptr<DNMRWebSocket> make(const QUrl& url) {
+    api::HeaderMap headers = api::AccountSysAPI::getDefaultHeaders();
+    headers.insert(QStringLiteral("user"),
+                   QString::number(AccountPreferenceManager::instance().getAccountID(QStringLiteral("bob"))));
+    headers.insert(QStringLiteral("authorization"),
+                   api::HttpHelper::getAuthorizationStringWithToken(tokenOf(QStringLiteral("bob"))));
+    headers.insert(QStringLiteral("uuid"), uuidOf(QStringLiteral("bob")));
+    auto made = url.isEmpty() ? DNMRWebSocket::initWithHeader(headers) : DNMRWebSocket::initWithURL(url, headers);
+    made->setDelegate(delegate);
+    made->setTimeout(5);
+    return made;
+  }
+  int opens() const {
+    return emulator->control("ws.connections", {{"account", "bob"}}).toObject().value("opens").toInt();
+  }
+  bool waitOpen() {
+    return testsupport::spinUntil([&] { return socket->state() == DNMRWebSocket::kStateOpen; });
+  }
+
+  std::shared_ptr<RecordingDelegate> delegate;
+  std::shared_ptr<DNMRWebSocket> socket;
+};
+
+TEST_F(DNMRWebSocketTest, OneTaskHoweverOftenItIsAskedToConnect) {
+  socket = make(QUrl());
+  EXPECT_EQ(socket->URL().toString(),
+            api::url::wssUrl(api::DomainConfig::instance().websocketDomain(), QStringLiteral("/ws/api")));
+  EXPECT_TRUE(socket->isFirstConnect());
+  EXPECT_EQ(socket->stateDescription(), QStringLiteral("None"));
+  socket->connect();
+  socket->connect();
+  ASSERT_TRUE(waitOpen());
+  socket->connect();
+  testsupport::spinFor(1500);  // three reconnect checks
+  EXPECT_EQ(opens(), 1);
+  EXPECT_FALSE(socket->isFirstConnect());
+  EXPECT_EQ(journal->entries(), QStringList{QStringLiteral("state Open")});
+}
+
+TEST_F(DNMRWebSocketTest, OnlyTextAndBytesAreSent) {
+  socket = make(QUrl());
+  socket->connect();
+  ASSERT_TRUE(waitOpen());
+  EXPECT_TRUE(socket->publishData(QVariant(5)));
+  EXPECT_TRUE(socket->publishData(QVariant(QStringLiteral("{\"protocol\":\"ws\",\"path\":\"/probe\"}"))));
+  const auto frames = [&] {
+    return emulator->control("ws.connections", {{"account", "bob"}}).toObject().value("frames").toArray();
+  };
+  ASSERT_TRUE(testsupport::spinUntil([&] { return frames().size() == 1; }));
+  testsupport::spinFor(200);
+  ASSERT_EQ(frames().size(), 1);
+  EXPECT_EQ(frames()[0].toObject().value("path").toString(), QStringLiteral("/probe"));
+}
+
+TEST_F(DNMRWebSocketTest, ADisconnectedSocketComesBackByItselfUnlessDiscarded) {
+  socket = make(QUrl());
+  socket->connect();
+  ASSERT_TRUE(waitOpen());
+  journal->clear();
+  socket->disconnect();
+  EXPECT_EQ(socket->state(), DNMRWebSocket::kStateNone);
+  EXPECT_EQ(journal->entries(), QStringList{QStringLiteral("state None")}) << "heard at once, on this thread";
+  ASSERT_TRUE(testsupport::spinUntil([&] { return opens() == 2 && socket->state() == DNMRWebSocket::kStateOpen; }));
+  EXPECT_EQ(journal->count(QStringLiteral("reconnecting")), 1);
+
+  socket->stopReconnectCheck();
+  socket->disconnect();
+  testsupport::spinFor(1500);
+  EXPECT_EQ(opens(), 2);
+  EXPECT_EQ(socket->state(), DNMRWebSocket::kStateNone);
+  EXPECT_FALSE(socket->hasSocketForTesting());
+}
+
+TEST_F(DNMRWebSocketTest, AFailureClosesTheTaskAndMovesTheWebSocketDomainOn) {
+  const QString before = api::DomainConfig::instance().websocketDomain();
+  // Nothing listens on port 1: the connection is refused (-1004), which calls for another domain.
+  socket = make(QUrl(QStringLiteral("wss://127.0.0.1:1/ws/api")));
+  socket->connect();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return journal->count(QStringLiteral("state Fail")) > 0; }));
+  EXPECT_NE(api::DomainConfig::instance().websocketDomain(), before);
+  EXPECT_EQ(socket->URL().port(), 1) << "a socket made with a URL keeps it";
+  EXPECT_FALSE(socket->hasSocketForTesting() && socket->state() == DNMRWebSocket::kStateOpen);
+}
+
+}  // namespace
