@@ -37,6 +37,13 @@ class LoginManager {
   // "ServerLoginStatusNone".
   static QString getServerLoginString(quint64 status);
 
+  // --- Operations that reach the engine, the service and the interface. Defined in core/signin
+  // (library dnmr_core_signin, above the engine); only code linked with it may call them. ---
+
+  // The interface text for a failed request's code: -1009 no network, -1004 server unavailable,
+  // -599 time-out, anything else the unknown-error text with the code.
+  static QString getErrorMsgFromState(qint64 code);
+
  private:
   LoginManager();
   mutable std::mutex mutex_;
