@@ -123,10 +123,8 @@ void BVSocketServicer::requestHTTPRequest(const QString& path, const QVariant& b
                                     {completion, systemNow() + proxyTimeoutMs / 1000.0, requestId, fullPath});
     }
     // The table, not the servicer, is held: a caller hears back even when the account stopped.
-    std::weak_ptr<ProxyTable> weakTable = httpProxyAck_;
-    platform::DispatchQueue::global()->after(std::chrono::milliseconds(proxyTimeoutMs.load()), [weakTable, requestId] {
-      const auto table = weakTable.lock();
-      if (!table) return;
+    const std::shared_ptr<ProxyTable> table = httpProxyAck_;
+    platform::DispatchQueue::global()->after(std::chrono::milliseconds(proxyTimeoutMs.load()), [table, requestId] {
       if (const auto entry = table->take(requestId)) {
         doCallBack(entry->completion, {}, {},
                    platform::Error(QString::fromLatin1(kProxyTimeoutDomain), kProxyTimeoutCode,

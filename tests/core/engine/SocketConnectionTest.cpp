@@ -567,3 +567,25 @@ TEST_F(SocketConnectionTest, ServiceCallsTunnelWhileTheSocketIsUsableAndFallBack
 }
 
 }  // namespace
+
+namespace {
+
+// A caller waiting on a tunnelled call hears back even when the account signs out meanwhile and
+// its servicer is gone.
+TEST_F(SocketConnectionTest, ATunnelledCallEndsInItsTimeOutAfterTheServicerIsGone) {
+  auto bob = startQuietBob();
+  ASSERT_TRUE(bob);
+  emulator->control("ws.tunnel", {{"account", "bob"}, {"mode", "silent"}});
+  TunnelResult result;
+  bob->requestHTTPRequest(QStringLiteral("/message/orphan"), QVariant(), {}, api::kHttpGet, result.completion());
+  std::weak_ptr<BVSocketServicer> gone = bob;
+  bob.reset();
+  DNMRIMSystem::defaultIMSystem().clear();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return gone.expired(); })) << "the servicer was released";
+  ASSERT_TRUE(testsupport::spinUntil([&] { return result.completions.load() == 1; }));
+  std::lock_guard lock(result.mutex);
+  ASSERT_TRUE(result.error.has_value());
+  EXPECT_EQ(result.error->domain, BVSocketServicer::kProxyTimeoutDomain);
+}
+
+}  // namespace
