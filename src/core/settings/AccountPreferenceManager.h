@@ -7,11 +7,17 @@
 //
 // Safe from any thread: the user defaults, the keychain and the cache are each thread-safe, and
 // every operation is a short sequence of calls to them (two writers of one key: last one wins).
+//
+// Files: AccountPreferenceManager.cpp holds the primitives, the account wipe and the
+// application-wide entries; AccountPreferenceCatalogue.cpp the typed accessors of every key and
+// the bubble colour sets.
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtGlobal>
 #include <mutex>
 #include <optional>
@@ -31,7 +37,7 @@ class AccountPreferenceManager {
   static constexpr const char* kECPubkey = "K_PREF_ECDH_PUB_KEY";               // keychain
   static constexpr const char* kKemPrikey = "K_PREF_KEM_ACCOUNT_PRI_KEY";       // keychain
   static constexpr const char* kKemPubkey = "K_PREF_KEM_ACCOUNT_PUB_KEY";       // keychain
-  static constexpr const char* kPQVersion = "K_PREF_PQ_VERSION";                // keychain "%lld"
+  static constexpr const char* kPQVersion = "K_PREF_PQ_VERSION";                // keychain, decimal text
   static constexpr const char* kV5JWTToken = "D_API_V5_BACKEND_JWT_TOKEN_KEY";  // keychain
   static constexpr const char* kAccountID = "D_K_PREF_ACCOUNT_ID";
   static constexpr const char* kEarliestSequenceID = "D_K_PREF_EARLIEST_SEQUENCE_ID";          // keychain "%lld"
@@ -64,6 +70,30 @@ class AccountPreferenceManager {
   static constexpr const char* kNotificationSoundIndex = "K_PREF_ACCOUNT_NOTIFICATION_SOUND_INDEX";
   static constexpr const char* kInAppNotificationSoundEnable = "K_PREF_ACCOUNT_IN_APP_NOTIFICATION_SOUND_ENABLE";
   static constexpr const char* kInAppNotificationVibrateEnable = "K_PREF_ACCOUNT_IN_APP_NOTIFICATION_VIBRATE_ENABLE";
+  static constexpr const char* kCountry = "K_PREF_ACCOUNT_COUNTRY";            // keychain
+  static constexpr const char* kLoginVerifyCode = "K_PREF_LOGIN_VERIFY_CODE";  // keychain
+  static constexpr const char* kJWTToken = "K_PREF_JWT_TOKEN";                 // keychain
+  static constexpr const char* kKeyZipString = "K_PREF_KEY_ZIP_STRING";        // keychain
+  static constexpr const char* kDefaultKeyCreateDate = "K_PREF_ACCOUNT_DEFAULT_KEY_UPDATE_TIME";
+  static constexpr const char* kPhotoKey = "K_PREF_ACCOUNT_PHOTO_KEY";
+  static constexpr const char* kStatusMessage = "K_PREF_ACCOUNT_BIO_MESSAGE";
+  static constexpr const char* kCompetence = "K_PREF_ACCOUNT_COMPETENCE";
+  static constexpr const char* kHavePassword = "D_K_PREF_ACCOUNT_HAVE_PASSWORD";
+  static constexpr const char* kCustomID = "CUSTOMID";
+  static constexpr const char* kCanChangeID = "CAN_CHANGE_ID";
+  static constexpr const char* kBubbleColor = "D_K_PREF_SELF_BUBBLE_COLOR";
+  static constexpr const char* kTokenLastUpdateTime = "D_K_PREF_TOKEN_LAST_UPDATE_TIME";
+  static constexpr const char* kLoginExpriedDate = "K_PREF_LOGIN_EXPRIED_DATE";
+  static constexpr const char* kIsExpiredToken = "K_PREF_IS_EXPIRED_TOKEN";
+  static constexpr const char* kApnsTokenUpdateTime = "K_PREF_ACCOUNT_APNS_TOKEN_UPDATE_TIME_1";
+  static constexpr const char* kPushKitTokenUpdateTime = "K_PREF_ACCOUNT_PUSHKIT_TOKEN_UPDATE_TIME_1";
+  static constexpr const char* kNotificationPreview = "K_PREF_ACCOUNT_NOTIFICATION_PREVIEW";
+  static constexpr const char* kGlobalChatBgFileName = "K_PREF_GLOBAL_CHAT_BG_FILE_NAME";
+  static constexpr const char* kShowForwardResource = "D_K_PREF_SHOW_FORWARD_RESOURCE";
+  static constexpr const char* kNotificationMessageNew = "D_K_PREF_NOTIFICATION_MESSAGE_NEW";
+  static constexpr const char* kCustomFontCount = "D_K_PREF_CUSTOM_FONT_COUNT";
+  static constexpr const char* kPhoneRecommendContacts = "K_PREF_ACCOUNT_PHONE_RECOMMENDCONTACTS";
+  static constexpr const char* kPhoneRecommendContactsUpdateTime = "K_PREF_ACCOUNT_PHONE_RECOMMENDCONTACTS_UPDATE_TIME";
   // Application-wide entries (bare key).
   static constexpr const char* kAppAccounts = "K_PREF_APP_ACCOUNTS";  // keychain item and old user-defaults copy
   static constexpr const char* kNeedCheckRemoteDeleteAccounts = "K_PREF_APP_NEED_CHECK_REMOTE_DELETE_ACCOUNTS";
@@ -103,62 +133,170 @@ class AccountPreferenceManager {
   bool setCheckVersionInfo(const QVariant& value);
 
   // --- Typed accessors (value first, account second) ---
-  QString getUUIDByAccountName(const QString& account);   // keychain; "" when absent
-  QString getTokenByAccountName(const QString& account);  // keychain; "" when absent
-  QString getEmailByAccountName(const QString& account);  // keychain; "" when absent
-  // The account's earliest message sequence id (keychain "D_K_PREF_EARLIEST_SEQUENCE_ID", "%lld");
-  // 0 when absent or not a number.
-  qint64 getEarliestSequenceIDByAccountName(const QString& account);
-  bool setEarliestSequenceID(qint64 sequenceId, const QString& account);
+  // Keychain texts read as "" when nothing is stored (never null); a null text given to a keychain
+  // setter deletes the item, the empty text is stored as an empty item. User-defaults getters
+  // answer the stored value or the default noted; a null text, an empty optional or an invalid
+  // date given to their setters removes the entry. Setters answer as the primitive they call.
+
+  // Credentials, identity and keys (keychain unless noted).
+  QString getTokenByAccountName(const QString& account);
+  // After a successful store also records the token time: now for a text (the empty one too), 0
+  // for a delete.
+  bool setToken(const QString& token, const QString& account);
+  // The device identity; an older user-defaults copy is moved into the keychain on read.
+  QString getUUIDByAccountName(const QString& account);
   bool setUUID(const QString& uuid, const QString& account);
-  // Seconds; the item, else the application-wide value copied in, else kNeverExpire.
-  // The account's post-quantum key material (Base64 texts; "" when absent). An empty text is
-  // stored as an empty item, so a cleared key reads as "".
-  QString getECPrikeyByAccountName(const QString& account);
-  bool setECPrikey(const QString& key, const QString& account);
-  QString getECPubkeyByAccountName(const QString& account);
-  bool setECPubkey(const QString& key, const QString& account);
-  QString getAccountKyberKemPrikeyByAccountName(const QString& account);
-  bool setAccountKyberKemPrikey(const QString& key, const QString& account);
+  QString getEmailByAccountName(const QString& account);
+  bool setEmail(const QString& email, const QString& account);
+  QString getPhoneByAccountName(const QString& account);
+  bool setPhone(const QString& phone, const QString& account);
+  QString getCountryByAccountName(const QString& account);
+  bool setCountry(const QString& country, const QString& account);
+  // The key-sync code of the last login (the key archive's password).
+  QString getLoginVerifyCodeByAccountName(const QString& account);
+  bool setLoginVerifyCode(const QString& code, const QString& account);
+  QString getJWTTokenByAccountName(const QString& account);
+  bool setJWTToken(const QString& jwt, const QString& account);
+  // The account's JWT for the newer API calls.
+  QString API_getV5BackendJWTTokenByAccountName(const QString& account);
+  bool API_setV5BackendJWTToken(const QString& jwt, const QString& account);
+  // The key bundle delivered with a login.
+  QString getKeyZipStringByAccountName(const QString& account);
+  bool setKeyZipString(const QString& text, const QString& account);
+  QString getDefaultPrikeyByAccountName(const QString& account);
+  bool setDefaultPrikey(const QString& key, const QString& account);
+  QString getDefaultPubkeyByAccountName(const QString& account);
+  bool setDefaultPubkey(const QString& key, const QString& account);
+  // User defaults: the default key's creation date as the server delivered it (kept unchanged);
+  // the number 0 when unset.
+  QVariant getDefaultKeyCreateDateByAccountName(const QString& account);
+  bool setDefaultKeyCreateDate(const QVariant& date, const QString& account);
+  // The account's post-quantum key material (Base64 texts).
   QString getAccountKyberKemPubkeyByAccountName(const QString& account);
   bool setAccountKyberKemPubkey(const QString& key, const QString& account);
+  QString getAccountKyberKemPrikeyByAccountName(const QString& account);
+  bool setAccountKyberKemPrikey(const QString& key, const QString& account);
+  QString getECPubkeyByAccountName(const QString& account);
+  bool setECPubkey(const QString& key, const QString& account);
+  QString getECPrikeyByAccountName(const QString& account);
+  bool setECPrikey(const QString& key, const QString& account);
   // The key version read as a decimal number; 0 when absent or not a number.
   qint64 getPQVersionByAccountName(const QString& account);
   bool setPQVersion(qint64 version, const QString& account);
-  // The account's JWT for the newer API calls; "" when none.
-  QString API_getV5BackendJWTTokenByAccountName(const QString& account);
-  bool API_setV5BackendJWTToken(const QString& jwt, const QString& account);
-  // The account's numeric user id; -1 when unset.
-  qint64 getAccountID(const QString& account);
 
-  qint64 getAutoDeleteTimeByAccountName(const QString& account);
-  bool setAutoDeleteTime(qint64 seconds, const QString& account);
-
-  QString getSQLTableVersion(const QString& account);  // null when unset
-  bool setSQLTableVersion(const QString& version, const QString& account);
+  // Profile snapshot (user defaults).
+  qint64 getAccountID(const QString& account);  // -1 when unset
+  bool setAccountID(qint64 userId, const QString& account);
   QString getDisplayNameByAccountName(const QString& account);  // "" when unset
   bool setDisplayName(const QString& name, const QString& account);
+  double getDisplayNameLastUpdateTimeIntervalByAccountName(const QString& account);  // 0 when unset
+  bool setDisplayNameLastUpdateTimeInterval(double time, const QString& account);
+  QString getPhotoKeyByAccountName(const QString& account);  // "" when unset
+  bool setPhotoKey(const QString& photoKey, const QString& account);
+  double getPhotoKeyLastUpdateTimeIntervalByAccountName(const QString& account);  // 0 when unset
+  bool setPhotoKeyLastUpdateTimeInterval(double time, const QString& account);
+  QString getStatusMessageByAccountName(const QString& account);  // "" when unset
+  bool setStatusMessage(const QString& message, const QString& account);
+  qint64 getCompetenceByAccountName(const QString& account);  // 0 when unset
+  bool setCompetence(qint64 competence, const QString& account);
+  // The login reply's "password" field as delivered; invalid when unset.
+  QVariant getHavePasswordByAccountName(const QString& account);
+  bool setHavePassword(const QVariant& value, const QString& account);
+  QString getCustomID(const QString& account);  // "" when unset
+  void setCustomID(const QString& customId, const QString& account);
+  qint64 getCanChangeID(const QString& account);  // 1 or 0; 0 when unset
+  void setCanChangeID(qint64 canChange, const QString& account);
+  // Own bubble colour number (0 to 17); 0 when unset.
+  qint64 getBubbleColor(const QString& account);
+  bool setBubbleColor(qint64 index, const QString& account);
 
-  qint64 getLastSysAnnounceIDByAccountName(const QString& account);  // -1 when unset
-  bool setLastSysAnnounceID(qint64 id, const QString& account);
-  qint64 getLastSysRemoteControlIDByAccountName(const QString& account);  // -1 when unset
-  bool setLastSysRemoteControlID(qint64 id, const QString& account);
-  qint64 getLastPersonalAnnounceIDByAccountName(const QString& account);  // -1 when unset
-  bool setLastPersonalAnnounceID(qint64 id, const QString& account);
-  qint64 getLastRemoteControlIDByAccountName(const QString& account);  // -1 when unset
-  bool setLastRemoteControlID(qint64 id, const QString& account);
-
-  QString getDefaultPrikeyByAccountName(const QString& account);  // keychain; "" when unset
-  bool setDefaultPrikey(const QString& key, const QString& account);
-  QString getDefaultPubkeyByAccountName(const QString& account);  // keychain; "" when unset
-  bool setDefaultPubkey(const QString& key, const QString& account);
-
-  qint64 getContactListUpdateByAccountName(const QString& account);  // 0 when unset
-  bool setContactListUpdate(qint64 time, const QString& account);
-  qint64 getHashKeyUpdateByAccountName(const QString& account);  // 0 when unset
+  // Sign-in bookkeeping (user defaults).
+  double getTokenLastUpdateTime(const QString& account);  // seconds since 1970; 0 when unset
+  bool setTokenLastUpdateTime(double time, const QString& account);
+  QDateTime getLoginExpriedDateByAccountName(const QString& account);  // invalid when unset
+  bool setLoginExpriedDate(const QDateTime& date, const QString& account);
+  qint64 getIsExpiredTokenByAccountName(const QString& account);  // 0 when unset
+  bool setIsExpiredToken(qint64 value, const QString& account);
+  // Non-zero once the account's message keys are synchronised; 0 when unset.
+  qint64 getHashKeyUpdateByAccountName(const QString& account);
   bool setHashKeyUpdate(qint64 value, const QString& account);
-  qint64 getCustomDisplayNameListUpdateByAccountName(const QString& account);  // 0 when unset
+  double getApnsTokenUpdateByAccountName(const QString& account);  // 0 when unset
+  bool setApnsTokenUpdate(double time, const QString& account);
+  double getPushKitTokenUpdateByAccountName(const QString& account);  // 0 when unset
+  bool setPushKitTokenUpdate(double time, const QString& account);
+
+  // Sync bookmarks (user defaults unless noted); times 0 and ids -1 when unset.
+  qint64 getContactListUpdateByAccountName(const QString& account);
+  bool setContactListUpdate(qint64 time, const QString& account);
+  qint64 getGroupListUpdateTimeByAccountName(const QString& account);
+  bool setGroupListUpdateTime(qint64 time, const QString& account);
+  double getCloudContactSyncTimeByAccountName(const QString& account);
+  bool setCloudContactSyncTime(double time, const QString& account);
+  qint64 getCustomDisplayNameListUpdateByAccountName(const QString& account);
   bool setCustomDisplayNameListUpdate(qint64 time, const QString& account);
+  qint64 getMuteListUpdateByAccountName(const QString& account);
+  bool setMuteListUpdate(qint64 time, const QString& account);
+  qint64 getDoNotSendReadedMemberListUpdatedByAccountName(const QString& account);
+  bool setDoNotSendReadedMemberListUpdate(qint64 time, const QString& account);
+  qint64 getDoNotSendReadedEnableyAccountName(const QString& account);  // -1 when unset
+  bool setDoNotSendReadedEnable(qint64 value, const QString& account);
+  qint64 getDuedateUpdatedByAccountName(const QString& account);
+  bool setDuedateUpdate(qint64 time, const QString& account);
+  qint64 getLastSysAnnounceIDByAccountName(const QString& account);
+  bool setLastSysAnnounceID(qint64 id, const QString& account);
+  qint64 getLastPersonalAnnounceIDByAccountName(const QString& account);
+  bool setLastPersonalAnnounceID(qint64 id, const QString& account);
+  qint64 getLastRemoteControlIDByAccountName(const QString& account);
+  bool setLastRemoteControlID(qint64 id, const QString& account);
+  qint64 getLastSysRemoteControlIDByAccountName(const QString& account);
+  bool setLastSysRemoteControlID(qint64 id, const QString& account);
+  // Keychain "%lld": the account's earliest message sequence id; 0 when absent.
+  qint64 getEarliestSequenceIDByAccountName(const QString& account);
+  bool setEarliestSequenceID(qint64 sequenceId, const QString& account);
+  QString getSQLTableVersion(const QString& account);  // null when unset
+  bool setSQLTableVersion(const QString& version, const QString& account);
+
+  // Preferences and marks (user defaults unless noted).
+  bool getNotificationEnable(const QString& account);  // YES when unset
+  bool setNotificationEnable(bool enable, const QString& account);
+  // 3 shows the message content, 1 hides it; 1 when unset.
+  qint64 getNotificationPreviewMode(const QString& account);
+  bool setNotificationPreviewMode(qint64 mode, const QString& account);
+  bool getInAppNotificationSoundEnable(const QString& account);  // YES when unset
+  bool setInAppNotificationSoundEnable(bool enable, const QString& account);
+  qint64 getNotificationSoundIndex(const QString& account);  // 1 when unset
+  bool setNotificationSoundIndex(qint64 index, const QString& account);
+  bool getInAppNotificationVibrateEnable(const QString& account);  // YES when unset
+  bool setInAppNotificationVibrateEnable(bool enable, const QString& account);
+  // The wallpaper key of chats without their own; "wallpaper_00" when unset
+  // ("wallpaper_tessal" in the branded edition).
+  QString getGlobalChatroomBackgroundFileName(const QString& account);
+  bool setGlobalChatroomBackgroundFileName(const QString& fileName, const QString& account);
+  qint64 getShowForwardResourceByAccountName(const QString& account);  // 1 or 0; 1 when unset
+  bool setShowForwardResource(qint64 show, const QString& account);
+  // Keychain "%lld", seconds: the item, else the application-wide value copied in, else
+  // kNeverExpire (nothing stored then).
+  qint64 getAutoDeleteTimeByAccountName(const QString& account);
+  bool setAutoDeleteTime(qint64 seconds, const QString& account);
+  bool getKeepPrivateFromPhoneContactByAccountName(const QString& account);  // NO when unset
+  bool setKeepPrivateFromPhoneContact(bool keepPrivate, const QString& account);
+  // Non-zero while the in-app notification list has unseen entries (a stored boolean reads as 1
+  // or 0); 0 when unset.
+  qint64 getNotificationMessageNew(const QString& account);
+  bool setNotificationMessageNew(qint64 value, const QString& account);
+  qint64 getCustomFontCountByAccountName(const QString& account);  // 0 when unset
+  bool setCustomFontCount(qint64 count, const QString& account);
+  // The last suggested-friend list; empty optional when unset.
+  std::optional<QVariantList> getPhoneRecommendContacts(const QString& account);
+  bool setPhoneRecommendContacts(const std::optional<QVariantList>& contacts, const QString& account);
+  std::optional<double> getPhoneRecommendContactsUpdateTime(const QString& account);
+  bool setPhoneRecommendContactsUpdateTime(std::optional<double> time, const QString& account);
+
+  // The colours of the account's own message bubbles, chosen by its bubble colour number:
+  // {"LabelColor": [two fill colours], "ReadColor": colour, "TextColor": colour}, each colour a
+  // six-digit hex text (white is "FFFFFF") for StyleUtil::colorWithHex. Numbers outside 0 to 17
+  // give the first set.
+  QVariantMap getOutgoingMessageBubbleColorInfoBtAccountName(const QString& account);
 
   // Tests: forget the cached keychain texts (as a restart would).
   void clearCacheForTesting();
@@ -166,7 +304,15 @@ class AccountPreferenceManager {
  private:
   AccountPreferenceManager() = default;
   static QString storeKey(const QString& key, const QString& account);
-  qint64 numberOrDefault(const QString& key, const QString& account, qint64 fallback);
+  // Typed reads of a user-defaults value: the fallback when nothing is stored, otherwise the
+  // stored value read as a number the way the system reads one (texts by their leading digits).
+  qint64 numberOrDefault(const char* key, const QString& account, qint64 fallback);
+  double doubleOrDefault(const char* key, const QString& account, double fallback);
+  bool boolOrDefault(const char* key, const QString& account, bool fallback);
+  QString textOrDefault(const char* key, const QString& account, const QString& fallback);
+  bool setValue(const QVariant& value, const char* key, const QString& account);
+  QString keychainText(const char* key, const QString& account);
+  bool setKeychainText(const QString& text, const char* key, const QString& account);
   // Keychain read cache: stored name -> text.
   std::mutex cacheMutex_;
   QHash<QString, QString> keyChainCache_;

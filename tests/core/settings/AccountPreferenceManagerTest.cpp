@@ -4,7 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "TestSupport.h"
+#include "AccountPreferenceTestSupport.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
@@ -12,40 +12,7 @@
 using platform::Keychain;
 using platform::UserDefaults;
 
-namespace {
-
-class AccountPreferenceStore : public ::testing::Test {
- protected:
-  void SetUp() override {
-    keychainFile_ = testsupport::freshDir(QStringLiteral("keychain")) + QStringLiteral("/keychain.json");
-    Keychain::useFileStoreForTesting(keychainFile_);
-    store().clearCacheForTesting();
-    UserDefaults::standard().reset();
-    // A unique account per test keeps the shared defaults file apart.
-    account_ = QStringLiteral("user%1@example.com").arg(++counter_);
-  }
-  void TearDown() override { Keychain::resetForTesting(); }
-
-  static AccountPreferenceManager& store() { return AccountPreferenceManager::instance(); }
-
-  // A keychain that cannot answer: the store's file is damaged.
-  void breakKeychain() {
-    QFile file(keychainFile_);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("{ this is not a keychain");
-  }
-  void repairKeychain() { QFile::remove(keychainFile_); }
-
-  Keychain::ReadResult item(const QString& key) const {
-    return Keychain::readPassword(Keychain::getServiceName(), key + QLatin1Char('-') + account_);
-  }
-
-  QString keychainFile_;
-  QString account_;
-  static inline int counter_ = 0;
-};
-
-}  // namespace
+using preferencetest::AccountPreferenceStore;
 
 TEST_F(AccountPreferenceStore, ValuesLiveUnderKeyHyphenAccount) {
   ASSERT_TRUE(store().setDisplayName(QStringLiteral("Alice"), account_));
