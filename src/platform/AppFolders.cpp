@@ -25,6 +25,8 @@ bool AppFolders::isAccountName(const QString& name) {
                          QString::fromLatin1(kSharedTempFolder),
                          QString::fromLatin1(kProfileFolder),
                          QString::fromLatin1(kEmojiFolder),
+                         QString::fromLatin1(kDraftFolder),
+                         QString::fromLatin1(kStickerFolder),
                          QString::fromLatin1(kRemoteSettingCache)};
   for (const QString& entry : own) {
     if (name.compare(entry, Qt::CaseInsensitive) == 0) return false;

@@ -21,6 +21,8 @@ class AppFolders {
   static constexpr const char* kSharedTempFolder = "com.dunmar.temp";
   static constexpr const char* kProfileFolder = "com.dunmar.profile";
   static constexpr const char* kEmojiFolder = "Emoji";
+  static constexpr const char* kDraftFolder = "Draft";
+  static constexpr const char* kStickerFolder = "StickerProduct";
   static constexpr const char* kRemoteSettingCache = "RemoteSetting.plist";
 
   // Whether an account may be called `name`, so that none of its entries can be one of the
