@@ -270,7 +270,8 @@ TEST_F(SafeBoxCallsTest, BatchDeleteIsSignedAndCarriesTheStoredJwt) {
   const QString first = uploadKeep("g-1");
 
   // No JWT stored: "Bearer " with nothing after it, and the service refuses.
-  ASSERT_TRUE(AccountPreferenceManager::instance().API_setV5BackendJWTToken(QString(), "alice"));
+  AccountPreferenceManager::instance().API_setV5BackendJWTToken(QString(), "alice");  // false when none was stored
+  ASSERT_TRUE(AccountPreferenceManager::instance().API_getV5BackendJWTTokenByAccountName("alice").isEmpty());
   std::shared_ptr<api::DataTask> task;
   apitest::CallResult result =
       run([&](auto c) { task = api_.deleteKeepBatchWithUserName("alice", "unused-token", QStringList{first}, c); });
