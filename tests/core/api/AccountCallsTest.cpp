@@ -171,7 +171,7 @@ TEST_F(AccountCallsTest, ClearCheckNamesUserAndDevice) {
   const QString device = QStringLiteral("dev/1?#& x");
   apitest::CallResult result = run([&](auto c) { api_.checkWebLoginDeviceIsClearDeviceId(device, kUserId, c); });
   ASSERT_FALSE(result.error);
-  EXPECT_FALSE(result.data.object().value("clear").toBool());
+  EXPECT_FALSE(result.data.object().value("isClear").toBool());
   const QJsonObject seen = emulator->lastRequest("/web/7/");
   EXPECT_EQ(seen.value("method").toString(), "GET");
   EXPECT_EQ(seen.value("path").toString(), "/web/7/" + device + "/clear");
@@ -179,7 +179,7 @@ TEST_F(AccountCallsTest, ClearCheckNamesUserAndDevice) {
 
   emulator->control("account.clearDevice", {{"userId", "7"}, {"deviceId", device}});
   result = run([&](auto c) { api_.checkWebLoginDeviceIsClearDeviceId(device, kUserId, c); });
-  EXPECT_TRUE(result.data.object().value("clear").toBool());
+  EXPECT_TRUE(result.data.object().value("isClear").toBool());
 }
 
 TEST_F(AccountCallsTest, RemoteControlTravelsOverHttpsAndThroughTheSocket) {

@@ -92,7 +92,7 @@ export function register(app) {
   });
 
   app.route('GET', '/web/:userId/:deviceId/clear', (req) =>
-    app.ok({ status: 1, clear: s().cleared.has(`${req.params.userId}/${req.params.deviceId}`) }));
+    app.ok({ status: 1, isClear: s().cleared.has(`${req.params.userId}/${req.params.deviceId}`) }));
 
   // --- Remote control ---
   app.route('GET', '/brisvane/remoteControl/personal', (req) => {

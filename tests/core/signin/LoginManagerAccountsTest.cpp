@@ -1,0 +1,273 @@
+// Sign-in results, switching, logout, unlinking and the session's hooks, against the emulator.
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+#include <atomic>
+
+#include "ApiTestSupport.h"
+#include "RecordTestSupport.h"
+#include "TestSupport.h"
+#include "core/api/calls/FileServerCalls.h"
+#include "core/database/DataBaseManager.h"
+#include "core/engine/BVSocketServicer.h"
+#include "core/session/LoginManager.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "platform/Keychain.h"
+#include "platform/NotificationCenter.h"
+
+namespace {
+
+class LoginManagerAccountsTest : public apitest::EmulatorTest {
+ protected:
+  void SetUp() override {
+    // A keychain file of the test's own: test processes run side by side.
+    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
+                                               QStringLiteral("/keychain.json"));
+    prefs().clearCacheForTesting();
+    DataBaseManager::instance().resetForTesting();
+    EmulatorTest::SetUp();
+    login().setInAppAccounts(std::nullopt);
+    login().setNeedCheckRemoteDeleteAccounts(std::nullopt);
+    login().setWebLoginDeviceId(QStringLiteral("dev-1"));
+    auto& center = platform::NotificationCenter::defaultCenter();
+    logoutToken_ = center.addObserver(QString::fromLatin1(LoginManager::kUserLogoutNotification), {}, nullptr,
+                                      [this](const platform::Notification& n) {
+                                        if (n.userInfo.value(QStringLiteral("needlogout")).toInt() == 1) ++logouts;
+                                      });
+  }
+  void TearDown() override {
+    platform::NotificationCenter::defaultCenter().removeObserver(logoutToken_);
+    login().disconnectServer();
+    login().setLoginAccountName(QString());
+    login().setInAppAccounts(std::nullopt);
+    login().setNeedCheckRemoteDeleteAccounts(std::nullopt);
+    BVSocketServicer::setSessionActions({});
+    EmulatorTest::TearDown();
+    DataBaseManager::instance().resetForTesting();
+    prefs().clearCacheForTesting();
+    platform::Keychain::resetForTesting();
+  }
+  static LoginManager& login() { return LoginManager::instance(); }
+  static AccountPreferenceManager& prefs() { return AccountPreferenceManager::instance(); }
+
+  // An account signed in on this computer (and on the service) with a token and user id.
+  void signIn(const QString& name, const QString& token, qint64 userId, bool current = true) {
+    emulator->addAccount(name, token, userId);
+    login().setLoginParmsByResponse(QJsonObject{{"user_name", name},
+                                                {"token", token},
+                                                {"id", userId},
+                                                {"competence", 3},
+                                                {"email", name + "@example.com"},
+                                                {"nickname", name.toUpper()}},
+                                    QStringLiteral("dev-1"), true);
+    if (current) login().setLoginAccountName(name);
+  }
+
+  std::atomic<int> logouts{0};
+  platform::NotificationCenter::ObserverToken logoutToken_ = 0;
+};
+
+TEST_F(LoginManagerAccountsTest, SignInResultIsStoredResetAndListedButNotMadeCurrent) {
+  prefs().setContactListUpdate(99, QStringLiteral("ivan"));
+  prefs().setDefaultPrikey(QStringLiteral("old-key"), QStringLiteral("ivan"));
+  prefs().setHashKeyUpdate(1, QStringLiteral("ivan"));
+  signIn(QStringLiteral("ivan"), QStringLiteral("tok-ivan"), 41, false);
+  EXPECT_EQ(prefs().getTokenByAccountName("ivan"), "tok-ivan");
+  EXPECT_EQ(prefs().getUUIDByAccountName("ivan"), "dev-1");
+  EXPECT_EQ(prefs().getAccountID("ivan"), 41);
+  EXPECT_EQ(prefs().getCompetenceByAccountName("ivan"), 3);
+  EXPECT_EQ(prefs().getDisplayNameByAccountName("ivan"), "IVAN");
+  EXPECT_EQ(prefs().getContactListUpdateByAccountName("ivan"), 0);
+  EXPECT_EQ(prefs().getHashKeyUpdateByAccountName("ivan"), 0);
+  EXPECT_EQ(prefs().getDefaultPrikeyByAccountName("ivan"), "");  // the device UUID changed
+  EXPECT_EQ(login().inAppAccounts(), QStringList{"ivan"});
+  EXPECT_NE(login().loginAccountName(), "ivan");
+}
+
+TEST_F(LoginManagerAccountsTest, SwitchingTakesOnlyInAppAccounts) {
+  signIn(QStringLiteral("judy"), QStringLiteral("tok-judy"), 42, false);
+  int posted = 0;
+  auto& center = platform::NotificationCenter::defaultCenter();
+  const auto token = center.addObserver(QString::fromLatin1(LoginManager::kChatlistDataUpdateNotification), {}, nullptr,
+                                        [&](const platform::Notification&) { ++posted; });
+  recordtest::LogCapture log;
+  EXPECT_FALSE(login().switchAccount(QString()));
+  EXPECT_FALSE(login().switchAccount(QStringLiteral("stranger")));
+  EXPECT_FALSE(login().switchAccount(QStringLiteral("Judy")));
+  EXPECT_EQ(posted, 0);
+  EXPECT_NE(login().loginAccountName(), "judy");
+  EXPECT_TRUE(login().switchAccount(QStringLiteral("judy")));
+  EXPECT_EQ(login().loginAccountName(), "judy");
+  EXPECT_EQ(posted, 1);
+  center.removeObserver(token);
+  EXPECT_TRUE(log.contains(QStringLiteral("Switch account fail, stranger is not in app accounts")));
+  EXPECT_EQ(log.lines(QStringLiteral("Switch ")).filter(QStringLiteral("fail")).size(), 2);
+  EXPECT_EQ(log.count(QStringLiteral("Switch ")), 0);  // the null name logs nothing
+}
+
+// The logout that also deletes local data must reach the server with the account's token.
+TEST_F(LoginManagerAccountsTest, LogoutAndDeleteTellsTheServerWithTheTokenFirst) {
+  signIn(QStringLiteral("kate"), QStringLiteral("tok-kate"), 43);
+  emulator->clearRequests();
+  login().logoutCurrentAccount(true);
+  ASSERT_TRUE(emulator->waitForRequests(QStringLiteral("/web/logout/v1"), 1));
+  const QJsonObject seen = emulator->lastRequest(QStringLiteral("/web/logout/v1"));
+  EXPECT_EQ(seen.value("headers").toObject().value("authorization").toString(), apitest::bearer("tok-kate"));
+  EXPECT_EQ(seen.value("headers").toObject().value("x-username").toString(), "kate");
+  EXPECT_EQ(seen.value("json").toObject(), QJsonObject({{"deviceId", "dev-1"}}));
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    const QJsonArray done = emulator->control("account.state").toObject().value("logouts").toArray();
+    return !done.isEmpty();
+  }));
+  // Then everything local is gone and the interface is told.
+  EXPECT_FALSE(login().checkAccountNameIsInAppAccounts("kate"));
+  EXPECT_FALSE(login().checkAccountNameIsInNeedCheckRemoteDeleteAccounts("kate"));
+  EXPECT_EQ(prefs().getTokenByAccountName("kate"), "");
+  EXPECT_EQ(prefs().getEmailByAccountName("kate"), "");
+  EXPECT_TRUE(testsupport::spinUntil([&] { return logouts.load() == 1; }));
+}
+
+TEST_F(LoginManagerAccountsTest, PlainLogoutKeepsTheDataAndTwoLogoutsPostTwice) {
+  signIn(QStringLiteral("liam"), QStringLiteral("tok-liam"), 44);
+  login().logoutCurrentAccount(false);
+  ASSERT_TRUE(emulator->waitForRequests(QStringLiteral("/web/logout/v1"), 1));
+  EXPECT_EQ(emulator->lastRequest(QStringLiteral("/web/logout/v1")).value("headers").toObject().value("authorization"),
+            apitest::bearer("tok-liam"));
+  EXPECT_EQ(login().needCheckRemoteDeleteAccounts(), QStringList{"liam"});
+  EXPECT_EQ(prefs().getEmailByAccountName("liam"), "liam@example.com");
+  EXPECT_EQ(prefs().getTokenByAccountName("liam"), "");
+  EXPECT_EQ(login().loginAccountName(), "liam");
+  login().logoutAndClearToken();
+  EXPECT_TRUE(testsupport::spinUntil([&] { return logouts.load() == 2; }));
+
+  // Clearing without marking a logout posts nothing more.
+  login().setNeedLogout(false);
+  login().clearTokenNotLogout();
+  login().checkNeedLogout();
+  testsupport::spinUntil([] { return false; }, 200);
+  EXPECT_EQ(logouts.load(), 2);
+}
+
+TEST_F(LoginManagerAccountsTest, ServerLogoutUnlinksKeepingDataAndTheToken) {
+  signIn(QStringLiteral("mona"), QStringLiteral("tok-mona"), 45);
+  login().serverLogout(QStringLiteral("mona"));
+  EXPECT_EQ(login().needCheckRemoteDeleteAccounts(), QStringList{"mona"});
+  EXPECT_FALSE(login().inAppAccounts().has_value());
+  EXPECT_EQ(prefs().getTokenByAccountName("mona"), "tok-mona");
+  EXPECT_EQ(login().loginAccountName(), "mona");
+  EXPECT_TRUE(testsupport::spinUntil([&] { return logouts.load() == 1; }));
+  EXPECT_FALSE(login().switchAccount(QStringLiteral("mona")));
+}
+
+TEST_F(LoginManagerAccountsTest, UnlinkingEveryAccountLeavesNobodyCurrent) {
+  signIn(QStringLiteral("nina"), QStringLiteral("tok-nina"), 46, false);
+  signIn(QStringLiteral("omar"), QStringLiteral("tok-omar"), 47);
+  login().brokenLinkAccount(QStringLiteral("stranger"), true);  // on neither list: only logged
+  login().brokenLinkAllInAppsAccountsNeedForceDelete(false);
+  EXPECT_FALSE(login().inAppAccounts().has_value());
+  EXPECT_EQ(login().needCheckRemoteDeleteAccounts(), (QStringList{"nina", "omar"}));
+  EXPECT_EQ(login().loginAccountName(), "");
+  login().brokenLinkAllInAppsAccountsNeedForceDelete(true);
+  EXPECT_FALSE(login().needCheckRemoteDeleteAccounts().has_value());
+  EXPECT_EQ(prefs().getTokenByAccountName("omar"), "");
+}
+
+TEST_F(LoginManagerAccountsTest, ClearedDevicesAreDeletedAndOthersKept) {
+  signIn(QStringLiteral("pia"), QStringLiteral("tok-pia"), 48, false);
+  signIn(QStringLiteral("quin"), QStringLiteral("tok-quin"), 49, false);
+  login().brokenLinkAccount(QStringLiteral("quin"), false);
+  signIn(QStringLiteral("rosa"), QStringLiteral("tok-rosa"), 50, false);
+  emulator->control("account.clearDevice", {{"userId", "49"}, {"deviceId", "dev-1"}});
+  emulator->clearRequests();
+  recordtest::LogCapture log;
+  login().inAppAccountsRemoteDeleteCheck();
+  ASSERT_TRUE(log.waitFor(QStringLiteral("checkIsClear quin isClear YES")));
+  ASSERT_TRUE(log.waitFor(QStringLiteral("checkIsClear pia isClear NO")));
+  ASSERT_TRUE(log.waitFor(QStringLiteral("checkIsClear rosa isClear NO")));
+  EXPECT_EQ(emulator->requests(QStringLiteral("/web/")).size(), 3);
+  EXPECT_FALSE(login().needCheckRemoteDeleteAccounts().has_value());
+  EXPECT_EQ(prefs().getEmailByAccountName("quin"), "");
+  EXPECT_EQ(prefs().getEmailByAccountName("pia"), "pia@example.com");
+  EXPECT_EQ(login().inAppAccounts(), (QStringList{"pia", "rosa"}));
+
+  // Without a user id nothing is asked.
+  prefs().setAccountID(-1, QStringLiteral("pia"));
+  emulator->clearRequests();
+  login().checkIsClear(QStringLiteral("pia"));
+  EXPECT_TRUE(log.waitFor(QStringLiteral("checkIsClear fail -1 dev-1")));
+  EXPECT_TRUE(emulator->requests(QStringLiteral("/web/")).isEmpty());
+}
+
+// The subsystems below the session reach it through the hooks registered at start.
+TEST_F(LoginManagerAccountsTest, SocketDeviceEventsAndTokenFailuresReachTheSession) {
+  LoginManager::registerSessionHooks();
+  signIn(QStringLiteral("sam"), QStringLiteral("tok-sam"), 51);
+  auto servicer = std::make_shared<BVSocketServicer>();
+  servicer->setUserName(QStringLiteral("sam"));
+  // Another device's logout is not ours.
+  servicer->recieveUserNotify(QJsonObject{{"type", 12}, {"deviceId", "dev-2"}});
+  EXPECT_EQ(login().inAppAccounts(), QStringList{"sam"});
+  servicer->recieveUserNotify(QJsonObject{{"type", 12}, {"deviceId", "dev-1"}});
+  EXPECT_EQ(login().needCheckRemoteDeleteAccounts(), QStringList{"sam"});
+  EXPECT_EQ(prefs().getEmailByAccountName("sam"), "sam@example.com");
+  EXPECT_TRUE(testsupport::spinUntil([&] { return logouts.load() == 1; }));
+  // Removal of this device deletes the account's data.
+  servicer->recieveUserNotify(QJsonObject{{"type", 11}, {"deviceId", "dev-1"}});
+  EXPECT_FALSE(login().needCheckRemoteDeleteAccounts().has_value());
+  EXPECT_EQ(prefs().getEmailByAccountName("sam"), "");
+
+  signIn(QStringLiteral("tina"), QStringLiteral("tok-tina"), 52);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  const QString tokenFail = QString::fromLatin1(LoginManager::kApiReceiveTokenFailNotification);
+  center.post(tokenFail, QVariant(), QVariantMap{{"accountName", "someone"}});
+  EXPECT_EQ(login().inAppAccounts(), QStringList{"tina"});
+  center.post(tokenFail, QVariant(), QVariantMap{{"accountName", "tina"}});
+  EXPECT_EQ(login().needCheckRemoteDeleteAccounts(), QStringList{"tina"});
+}
+
+TEST_F(LoginManagerAccountsTest, TheNewVersionFlagPostsOnlyOnChange) {
+  int posted = 0;
+  auto& center = platform::NotificationCenter::defaultCenter();
+  const auto token = center.addObserver(QString::fromLatin1(LoginManager::kUpdateTabbarAppIconBadgeNotification), {},
+                                        nullptr, [&](const platform::Notification&) { ++posted; });
+  const bool before = login().haveNewVersionInStore();
+  login().setHaveNewVersionInStore(before);
+  login().setHaveNewVersionInStore(!before);
+  login().setHaveNewVersionInStore(!before);
+  center.removeObserver(token);
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(login().haveNewVersionInStore(), !before);
+  login().setHaveNewVersionInStore(before);
+}
+
+TEST_F(LoginManagerAccountsTest, FeedbackAnswersBecomeCodeAndReply) {
+  signIn(QStringLiteral("uma"), QStringLiteral("tok-uma"), 53);
+  struct Answer {
+    std::atomic<bool> done{false};
+    qint64 code = 0;
+    std::optional<QJsonObject> reply;
+  };
+  auto send = [&] {
+    auto answer = std::make_shared<Answer>();
+    login().sendFeedbackToServer(QStringLiteral("subject"), QStringLiteral("it broke"), {}, nullptr,
+                                 [answer](qint64 code, const std::optional<QJsonObject>& reply) {
+                                   answer->code = code;
+                                   answer->reply = reply;
+                                   answer->done = true;
+                                 });
+    EXPECT_TRUE(testsupport::spinUntil([&] { return answer->done.load(); }, 15000));
+    return answer;
+  };
+  auto ok = send();
+  EXPECT_EQ(ok->code, 1);
+  ASSERT_TRUE(ok->reply.has_value());
+  EXPECT_EQ(ok->reply->value("status").toInt(), 1);
+
+  const QString path = emulator->lastRequest().value("path").toString();
+  emulator->respond({{"path", path}, {"status", 413}, {"json", QJsonObject{{"status", 0}}}});
+  auto refused = send();
+  EXPECT_EQ(refused->code, 413);
+  EXPECT_FALSE(refused->reply.has_value());
+}
+
+}  // namespace
