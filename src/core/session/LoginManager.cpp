@@ -105,12 +105,6 @@ QString LoginManager::loginPhotoKey() const {
 QString LoginManager::loginPhotoKeyByAccountName(const QString& account) const {
   return AccountPreferenceManager::instance().getPhotoKeyByAccountName(account);
 }
-bool LoginManager::setLoginPhotoKey(const QString& photoKey) {
-  return setLoginPhotoKey(photoKey, loginAccountName());
-}
-bool LoginManager::setLoginPhotoKey(const QString& photoKey, const QString& account) {
-  return AccountPreferenceManager::instance().setPhotoKey(photoKey, account);
-}
 QString LoginManager::loginDisplayName() const {
   return AccountPreferenceManager::instance().getDisplayNameByAccountName(loginAccountName());
 }

@@ -117,6 +117,8 @@ class LoginManager {
   bool setLoginCompetence(qint64 competence);
   QString loginPhotoKey() const;
   QString loginPhotoKeyByAccountName(const QString& account) const;
+  // Stores the avatar key; the empty key also drops the cached own image. Defined in core/signin
+  // (it reaches the media file manager's image cache).
   bool setLoginPhotoKey(const QString& photoKey);
   bool setLoginPhotoKey(const QString& photoKey, const QString& account);
   QString loginDisplayName() const;

@@ -97,6 +97,20 @@ void LoginManager::resetAccountParameters(const QString& account, bool haveUUIDC
   DNMRMediaFileManager::instance().createAccountMediaFileFolder(account);
 }
 
+// --- Own avatar ---
+
+bool LoginManager::setLoginPhotoKey(const QString& photoKey) {
+  return setLoginPhotoKey(photoKey, loginAccountName());
+}
+
+bool LoginManager::setLoginPhotoKey(const QString& photoKey, const QString& account) {
+  const bool stored = AccountPreferenceManager::instance().setPhotoKey(photoKey, account);
+  // No avatar any more: the cached own image must not be shown again.
+  if (photoKey.isEmpty())
+    DNMRMediaFileManager::instance().removeImageForKey(DNMRMediaFileManager::getProfilePhotoFileName());
+  return stored;
+}
+
 // --- Switching ---
 
 bool LoginManager::switchAccount(const QString& account) {

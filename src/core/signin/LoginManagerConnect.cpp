@@ -1,6 +1,7 @@
 // The session manager's connection: bringing the current account's engine up once it is ready,
 // the retry chain, socket and reachability reports, activation and the daily refreshes.
 #include <QDateTime>
+#include <QFile>
 #include <QJsonObject>
 #include <cmath>
 
@@ -15,6 +16,7 @@
 #include "core/services/KeyExchangeManager.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
+#include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
@@ -340,8 +342,17 @@ void storeProfileBasics(const QString& account, const QJsonObject& reply) {
                                          account);
   if (bio.isString()) p.setStatusMessage(bio.toString(), account);
   const QJsonValue photo = entry(reply, "photo");
-  if (photo.isString() && !photo.toString().isEmpty() && photo.toString() != p.getPhotoKeyByAccountName(account))
+  const QString oldPhoto = p.getPhotoKeyByAccountName(account);
+  if (photo.isString() && !photo.toString().isEmpty() && photo.toString() != oldPhoto) {
+    // The old avatar is neither shown from memory nor read from its file again.
+    if (!oldPhoto.isEmpty()) {
+      auto& media = DNMRMediaFileManager::instance();
+      media.removeImageForKey(oldPhoto);
+      const QString oldFile = DNMRMediaFileManager::getProfilePathByFileName(oldPhoto);
+      if (!oldFile.isNull() && QFile::exists(oldFile)) media.deleteFileByPath(oldFile, {});
+    }
     p.setPhotoKey(photo.toString(), account);
+  }
   const QJsonValue bubble = entry(reply, "textBubbleColor");
   if (bubble.isDouble())
     if (const auto color = platform::checkedInt64(bubble); color) p.setBubbleColor(*color, account);

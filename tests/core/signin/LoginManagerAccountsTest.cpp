@@ -12,6 +12,7 @@
 #include "core/engine/BVSocketServicer.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
+#include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
 
@@ -268,6 +269,25 @@ TEST_F(LoginManagerAccountsTest, FeedbackAnswersBecomeCodeAndReply) {
   auto refused = send();
   EXPECT_EQ(refused->code, 413);
   EXPECT_FALSE(refused->reply.has_value());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoginManagerAccountsTest, AnEmptyAvatarKeyDropsTheCachedOwnImage) {
+  signIn(QStringLiteral("alice"), QStringLiteral("alice-token"), 701);
+  auto& media = DNMRMediaFileManager::instance();
+  const QString key = DNMRMediaFileManager::getProfilePhotoFileName();
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  media.storeImage(image, key);
+  EXPECT_TRUE(login().setLoginPhotoKey(QStringLiteral("photo-key-1")));
+  EXPECT_FALSE(media.imageFromCacheForKey(key).isNull()) << "another key leaves the cache alone";
+  EXPECT_EQ(login().loginPhotoKey(), QStringLiteral("photo-key-1"));
+  login().setLoginPhotoKey(QStringLiteral(""));
+  EXPECT_TRUE(media.imageFromCacheForKey(key).isNull());
+  EXPECT_EQ(login().loginPhotoKey(), QStringLiteral(""));
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QThread>
 #include <mutex>
 #include <thread>
@@ -13,6 +17,8 @@
 #include "TestSupport.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
+#include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/UserDefaults.h"
 
 namespace signintest {
 namespace {
@@ -174,6 +180,50 @@ TEST_F(LoginManagerConnect, TokenRefreshedOnlyAfterADay) {
   EXPECT_FALSE(refreshed.isEmpty());
   EXPECT_NE(refreshed, token());
   EXPECT_GT(prefs.getTokenLastUpdateTime(account), now - 10);
+}
+
+}  // namespace
+}  // namespace signintest
+
+namespace signintest {
+namespace {
+
+// The daily v5 profile refresh stores the reply's top-level fields for the account it names.
+TEST_F(LoginManagerConnect, TheProfileRefreshStoresTheAccountsOwnFields) {
+  emulator->control("profile.setProfile", {{"name", "alice"},
+                                           {"nickname", "Alice A."},
+                                           {"email", "alice@example.test"},
+                                           {"bio", "hello"},
+                                           {"textBubbleColor", 4},
+                                           {"customId", 1234},
+                                           {"photo", "new-photo"}});
+  auto& prefs = AccountPreferenceManager::instance();
+  // The avatar the account had: cached in memory and kept as a file.
+  ASSERT_TRUE(prefs.setPhotoKey(QStringLiteral("old-photo"), QStringLiteral("alice")));
+  auto& media = DNMRMediaFileManager::instance();
+  QImage old(2, 2, QImage::Format_RGB32);
+  old.fill(Qt::blue);
+  media.storeImage(old, QStringLiteral("old-photo"));
+  const QString oldFile = DNMRMediaFileManager::getProfilePathByFileName(QStringLiteral("old-photo"));
+  ASSERT_FALSE(oldFile.isEmpty());
+  QDir().mkpath(QFileInfo(oldFile).absolutePath());
+  QFile file(oldFile);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("jpeg");
+  file.close();
+  platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("ProfileUpdateTime_alice"));
+  LoginManager::instance().getUserProfileV5(QStringLiteral("alice"));
+  // The refresh time is written last.
+  ASSERT_TRUE(testsupport::spinUntil([] {
+    return platform::UserDefaults::standard().objectForKey(QStringLiteral("ProfileUpdateTime_alice")).isValid();
+  }));
+  EXPECT_EQ(prefs.getDisplayNameByAccountName(QStringLiteral("alice")), QStringLiteral("Alice A."));
+  EXPECT_EQ(prefs.getEmailByAccountName(QStringLiteral("alice")), QStringLiteral("alice@example.test"));
+  EXPECT_EQ(prefs.getStatusMessageByAccountName(QStringLiteral("alice")), QStringLiteral("hello"));
+  EXPECT_EQ(prefs.getCustomID(QStringLiteral("alice")), QStringLiteral("1234"));
+  EXPECT_EQ(prefs.getPhotoKeyByAccountName(QStringLiteral("alice")), QStringLiteral("new-photo"));
+  EXPECT_TRUE(media.imageFromCacheForKey(QStringLiteral("old-photo")).isNull());
+  EXPECT_TRUE(testsupport::spinUntil([&] { return !QFile::exists(oldFile); }));
 }
 
 }  // namespace

@@ -260,7 +260,9 @@ export function register(app) {
     if (refused) return refused;
     const state = s().profiles.get(account.name)?.state ?? 'normal';
     if (state === 'deleted') return app.ok({ status: 601, message: 'account deleted' });
-    return app.ok({ status: 1, message: 'ok', data: { ...profileOf(app, s(), account), state } });
+    // The profile fields stand at the top level of this reply.
+    const p = s().profiles.get(account.name) ?? {};
+    return app.ok({ status: 1, message: 'ok', ...profileOf(app, s(), account), ...p, state });
   });
 
   // --- Recommendations ---
