@@ -8,6 +8,7 @@
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Format.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Numbers.h"
@@ -34,8 +35,13 @@ void LoginManager::viewcontrollerActionFromNotificationData(const QVariantMap& d
   platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
   const QString notification = QString::fromLatin1(kLocalNotificationProcessNotification);
   if (type == 2) {
-    Contact::autoAddContact(sender);
-    center.post(notification, QVariant(), QVariantMap{{QStringLiteral("officialAccountChat"), sender}});
+    platform::DispatchQueue::global()->async([sender, notification] {
+      Contact::autoAddContact(sender);
+      platform::DispatchQueue::main()->async([sender, notification] {
+        platform::NotificationCenter::defaultCenter().post(
+            notification, QVariant(), QVariantMap{{QStringLiteral("officialAccountChat"), sender}});
+      });
+    });
     return;
   }
   if (type != 1) return;
@@ -47,15 +53,22 @@ void LoginManager::viewcontrollerActionFromNotificationData(const QVariantMap& d
     center.post(notification, QVariant(), QVariantMap{{QStringLiteral("group"), groupId}});
     return;
   }
-  Contact::autoAddContact(sender);
-  // Bots have rooms of their own kind.
-  const qint64 roomType = sender.startsWith(QLatin1Char('@')) ? 3 : 0;
-  if (const auto queue = DataBaseManager::instance().getDBQueue()) {
-    queue->inDatabase([&](database::Connection& db) {
-      if (!ChatRoom::readByAccountName(sender, roomType, db)) ChatRoom::initWithAccount(sender, roomType, db);
+  // The contact and its room are made off the main thread (the database may be busy); the chat
+  // opens once they exist.
+  platform::DispatchQueue::global()->async([sender, notification] {
+    Contact::autoAddContact(sender);
+    // Bots have rooms of their own kind.
+    const qint64 roomType = sender.startsWith(QLatin1Char('@')) ? 3 : 0;
+    if (const auto queue = DataBaseManager::instance().getDBQueue()) {
+      queue->inDatabase([&](database::Connection& db) {
+        if (!ChatRoom::readByAccountName(sender, roomType, db)) ChatRoom::initWithAccount(sender, roomType, db);
+      });
+    }
+    platform::DispatchQueue::main()->async([sender, notification] {
+      platform::NotificationCenter::defaultCenter().post(notification, QVariant(),
+                                                         QVariantMap{{QStringLiteral("chat"), sender}});
     });
-  }
-  center.post(notification, QVariant(), QVariantMap{{QStringLiteral("chat"), sender}});
+  });
 }
 
 std::shared_ptr<api::UploadTask> LoginManager::sendFeedbackToServer(const QString& subject, const QString& comment,

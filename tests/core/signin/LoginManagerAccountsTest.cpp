@@ -10,6 +10,8 @@
 #include "core/api/calls/FileServerCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/engine/BVSocketServicer.h"
+#include "core/groups/GroupInfo.h"
+#include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -288,6 +290,56 @@ TEST_F(LoginManagerAccountsTest, AnEmptyAvatarKeyDropsTheCachedOwnImage) {
   login().setLoginPhotoKey(QStringLiteral(""));
   EXPECT_TRUE(media.imageFromCacheForKey(key).isNull());
   EXPECT_EQ(login().loginPhotoKey(), QStringLiteral(""));
+}
+
+}  // namespace
+
+namespace {
+
+// A clicked notification opens its chat: a service account, a stored group, a person or a bot
+// (whose room is made with the bot kind); an unknown group or another type opens nothing.
+TEST_F(LoginManagerAccountsTest, AClickedNotificationOpensItsChat) {
+  signIn(QStringLiteral("alice"), QStringLiteral("alice-token"), 701);
+  ASSERT_TRUE(DataBaseManager::instance().getDBQueue());
+  QStringList opened;
+  const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      QString::fromLatin1(LoginManager::kLocalNotificationProcessNotification), {}, nullptr,
+      [&](const platform::Notification& n) {
+        for (auto it = n.userInfo.begin(); it != n.userInfo.end(); ++it)
+          opened << it.key() + QLatin1Char('=') + it.value().toString();
+      });
+  auto group = std::make_shared<GroupInfo>();
+  group->groupId = 55;
+  group->type = 0;
+  ASSERT_TRUE(group->create());
+  struct Case {
+    QVariantMap data;
+    QString expected;  // empty: nothing opens
+  };
+  const std::vector<Case> cases = {
+      {{{"type", 2}, {"sender", "official1"}}, QStringLiteral("officialAccountChat=official1")},
+      {{{"type", 1}, {"sender", "chatroom#55"}}, QStringLiteral("group=55")},
+      {{{"type", 1}, {"sender", "chatroom#56"}}, {}},
+      {{{"type", 1}, {"sender", "@helpbot"}}, QStringLiteral("chat=@helpbot")},
+      {{{"type", 1}, {"sender", "carol"}}, QStringLiteral("chat=carol")},
+      {{{"type", 5}, {"sender", "carol"}}, {}},
+  };
+  for (const auto& c : cases) {
+    opened.clear();
+    login().viewcontrollerActionFromNotificationData(c.data);
+    if (c.expected.isEmpty()) {
+      testsupport::spinFor(300);
+      EXPECT_TRUE(opened.isEmpty()) << c.data.value("sender").toString().toStdString();
+    } else {
+      EXPECT_TRUE(testsupport::spinUntil([&] { return !opened.isEmpty(); }))
+          << c.data.value("sender").toString().toStdString();
+      EXPECT_EQ(opened, QStringList{c.expected});
+    }
+  }
+  platform::NotificationCenter::defaultCenter().removeObserver(token);
+  EXPECT_TRUE(ChatRoom::readByAccountName(QStringLiteral("@helpbot"), 3));
+  EXPECT_TRUE(ChatRoom::readByAccountName(QStringLiteral("carol"), 0));
+  EXPECT_FALSE(ChatRoom::readByAccountName(QStringLiteral("carol"), 3));
 }
 
 }  // namespace
