@@ -178,6 +178,12 @@ QString AccountPreferenceManager::API_getV5BackendJWTTokenByAccountName(const QS
 bool AccountPreferenceManager::API_setV5BackendJWTToken(const QString& jwt, const QString& account) {
   return setKeychainText(jwt, kV5JWTToken, account);
 }
+QString AccountPreferenceManager::API_getJWTTokenByAccountName(const QString& account) {
+  return keychainText(kAPI2JWTToken, account);
+}
+bool AccountPreferenceManager::API_setJWTToken(const QString& jwt, const QString& account) {
+  return setKeychainText(jwt, kAPI2JWTToken, account);
+}
 QString AccountPreferenceManager::getKeyZipStringByAccountName(const QString& account) {
   return keychainText(kKeyZipString, account);
 }

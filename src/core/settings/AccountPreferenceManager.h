@@ -39,6 +39,7 @@ class AccountPreferenceManager {
   static constexpr const char* kKemPubkey = "K_PREF_KEM_ACCOUNT_PUB_KEY";       // keychain
   static constexpr const char* kPQVersion = "K_PREF_PQ_VERSION";                // keychain, decimal text
   static constexpr const char* kV5JWTToken = "D_API_V5_BACKEND_JWT_TOKEN_KEY";  // keychain
+  static constexpr const char* kAPI2JWTToken = "D_API2_JWT_TOKEN_KEY";          // keychain
   static constexpr const char* kAccountID = "D_K_PREF_ACCOUNT_ID";
   static constexpr const char* kEarliestSequenceID = "D_K_PREF_EARLIEST_SEQUENCE_ID";          // keychain "%lld"
   static constexpr const char* kBackupPassword = "K_PREF_BACKUP_PASSWORD";                     // keychain
@@ -160,6 +161,9 @@ class AccountPreferenceManager {
   // The account's JWT for the newer API calls.
   QString API_getV5BackendJWTTokenByAccountName(const QString& account);
   bool API_setV5BackendJWTToken(const QString& jwt, const QString& account);
+  // The second-generation API's JSON web token (kept by the store; no call reads it today).
+  QString API_getJWTTokenByAccountName(const QString& account);
+  bool API_setJWTToken(const QString& jwt, const QString& account);
   // The key bundle delivered with a login.
   QString getKeyZipStringByAccountName(const QString& account);
   bool setKeyZipString(const QString& text, const QString& account);

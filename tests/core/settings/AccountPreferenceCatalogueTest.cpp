@@ -36,6 +36,7 @@ const TextAccessor kKeychainTexts[] = {
     {"K_PREF_LOGIN_VERIFY_CODE", &M::getLoginVerifyCodeByAccountName, &M::setLoginVerifyCode},
     {"K_PREF_JWT_TOKEN", &M::getJWTTokenByAccountName, &M::setJWTToken},
     {"D_API_V5_BACKEND_JWT_TOKEN_KEY", &M::API_getV5BackendJWTTokenByAccountName, &M::API_setV5BackendJWTToken},
+    {"D_API2_JWT_TOKEN_KEY", &M::API_getJWTTokenByAccountName, &M::API_setJWTToken},
     {"K_PREF_KEY_ZIP_STRING", &M::getKeyZipStringByAccountName, &M::setKeyZipString},
     {"K_PREF_ACCOUNT_PRI_KEY", &M::getDefaultPrikeyByAccountName, &M::setDefaultPrikey},
     {"K_PREF_ACCOUNT_PUB_KEY", &M::getDefaultPubkeyByAccountName, &M::setDefaultPubkey},
