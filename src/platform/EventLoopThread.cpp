@@ -1,5 +1,6 @@
 #include "platform/EventLoopThread.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QMutex>
 #include <QObject>
@@ -8,11 +9,25 @@
 
 namespace platform {
 
-EventLoopThread& EventLoopThread::named(const QString& name) {
-  static QMutex lock;
-  // Never destroyed: a thread still running at exit must not be torn down under its callbacks.
-  static auto* threads = new std::map<QString, EventLoopThread*>();
+namespace {
+QMutex lock;
+// Never destroyed: callbacks may still reach a thread's object while the process ends.
+std::map<QString, EventLoopThread*>* threads = new std::map<QString, EventLoopThread*>();
+
+// When the application object goes, the loops stop first, so no socket work runs while the
+// process's statics are torn down.
+void stopAll() {
   QMutexLocker locker(&lock);
+  for (const auto& [name, thread] : *threads) {
+    thread->thread()->quit();
+    thread->thread()->wait(3000);
+  }
+}
+}  // namespace
+
+EventLoopThread& EventLoopThread::named(const QString& name) {
+  QMutexLocker locker(&lock);
+  if (threads->empty()) qAddPostRoutine(stopAll);
   auto& slot = (*threads)[name];
   if (!slot) slot = new EventLoopThread(name);
   return *slot;

@@ -64,9 +64,10 @@ QString LoginManager::loginAccountName() const {
 }
 
 bool LoginManager::setLoginAccountName(const QString& name) {
+  if (name.isNull()) return false;  // no name: nothing changes
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    loginAccountName_ = name.isNull() ? QStringLiteral("") : name;
+    loginAccountName_ = name;
   }
   if (!name.isEmpty()) needLogout_.store(false);
   const QString account = QString::fromLatin1(kLoginAccountKeychainAccount);

@@ -50,9 +50,10 @@ class LoginManager {
 
   // The signed-in account's name; empty when nobody is signed in. Safe from any thread.
   QString loginAccountName() const;
-  // Keeps the name and stores it in the keychain (an empty or null name removes the item, so
-  // nobody is current after a restart); a non-empty name clears needLogout. False when the
-  // keychain could not take the change (the name is kept in memory anyway).
+  // Keeps the name and stores it in the keychain (the empty name removes the item, so nobody is
+  // current after a restart); a non-empty name clears needLogout. A null name changes nothing and
+  // answers false. False too when the keychain could not take the change (the name is kept in
+  // memory anyway).
   bool setLoginAccountName(const QString& name);
 
   // A logout is pending; checkNeedLogout() then posts "userLogout".

@@ -132,7 +132,7 @@ TEST_F(DeveloperCallsTest, TheSmokeTestRunsItsStepsInOrderAndLeavesTheKeepStepOu
   api::AccountSysAPI::instance().apiTest_Keep();
   EXPECT_TRUE(emulator->waitForRequests("/user_service/v2/", 1));
   EXPECT_TRUE(emulator->waitForRequests("/brisvane/tag/contact", 1));
-  LoginManager::instance().setLoginAccountName(QString());
+  LoginManager::instance().setLoginAccountName(QStringLiteral(""));
 }
 
 struct MainQueueCapture {

@@ -35,7 +35,7 @@ class PostCallsTest : public apitest::EmulatorTest {
     dir_ = testsupport::freshDir(QStringLiteral("posts"));
   }
   void TearDown() override {
-    if (signedIn_) LoginManager::instance().setLoginAccountName(QString());
+    if (signedIn_) LoginManager::instance().setLoginAccountName(QStringLiteral(""));
     apitest::EmulatorTest::TearDown();
   }
 

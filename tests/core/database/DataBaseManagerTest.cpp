@@ -157,7 +157,7 @@ TEST_F(DataBaseManagerTest, ConcurrentFirstRequestsShareOneQueue) {
 TEST_F(DataBaseManagerTest, MissingAccountNameGivesNothing) {
   EXPECT_FALSE(manager().getDBQueueWithAccountName(QString()));
   EXPECT_FALSE(manager().getReadOnlyDBPoolWithAccountName(QStringLiteral("")));
-  LoginManager::instance().setLoginAccountName(QString());
+  LoginManager::instance().setLoginAccountName(QStringLiteral(""));
   EXPECT_FALSE(manager().getDBQueue());
   EXPECT_FALSE(manager().getReadOnlyDBPool());
 }

@@ -64,6 +64,11 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
+  // A fetch still writing a page must end before the servicers and databases go.
+  for (const QString& account : {QStringLiteral("alice"), QStringLiteral("bob")}) {
+    if (const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account))
+      testsupport::spinUntil([&] { return !web->isMessageUpdating(); }, 10000);
+  }
   DNMRIMSystem::defaultIMSystem().clear();
   for (const char* kind :
        {DNMRIMSystem::kSocketServicer, DNMRIMSystem::kDownloadFileServicer, DNMRIMSystem::kMessageReceiveServicer,
@@ -83,7 +88,7 @@ void EngineTest::TearDown() {
   });
   apitest::EmulatorTest::TearDown();
   DataBaseManager::instance().resetForTesting();
-  LoginManager::instance().setLoginAccountName(QString());
+  LoginManager::instance().setLoginAccountName(QStringLiteral(""));
   AccountPreferenceManager::instance().clearCacheForTesting();
   platform::Keychain::resetForTesting();
 }

@@ -59,12 +59,11 @@ class SocketConnectionTest : public EngineTest {
   }
   void TearDown() override {
     for (const auto token : tokens) platform::NotificationCenter::defaultCenter().removeObserver(token);
-    DNMRIMSystem::defaultIMSystem().clear();
+    EngineTest::TearDown();  // waits for running fetches, then stops every servicer
     DNMRWebSocket::setTimingForTesting({});
     BVSocketServicer::setReconnectDelayForTesting(2000);
     BVSocketServicer::setProxyTimeoutForTesting(0);
     BVSocketServicer::setClocksForTesting({}, {});
-    EngineTest::TearDown();
   }
 
   // Starts the engine of the account(s); bob is the signed-in one.
@@ -86,8 +85,16 @@ class SocketConnectionTest : public EngineTest {
     if (!web || !testsupport::spinUntil([&] { return !web->isMessageUpdating(); })) return nullptr;
     return bob;
   }
-  static bool waitStatus(const BVSocketServicer& servicer, quint64 status, int timeoutMs = 15000) {
-    return testsupport::spinUntil([&] { return servicer.sessionStatusCode() == status; }, timeoutMs);
+  // Waits for the status; for "connected" also until the connection's announcement and the
+  // retained-message check (which follow the status change) are in the journal.
+  bool waitStatus(const BVSocketServicer& servicer, quint64 status, int timeoutMs = 15000) {
+    return testsupport::spinUntil(
+        [&] {
+          if (servicer.sessionStatusCode() != status) return false;
+          return status != BVSocketServicer::kStatusConnected || (countStarting(QStringLiteral("status 2 ")) > 0 &&
+                                                                  countStarting(QStringLiteral("retained check")) > 0);
+        },
+        timeoutMs);
   }
   QJsonObject connections(const QString& account = QStringLiteral("bob")) const {
     return emulator->control("ws.connections", {{"account", account}}).toObject();

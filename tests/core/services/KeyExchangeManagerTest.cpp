@@ -393,7 +393,7 @@ TEST_F(KeyExchangeManagerTest, DepositReportsTheStatusOrZero) {
 }
 
 TEST_F(KeyExchangeManagerTest, WithoutASignedInAccountNothingIsAskedOrCalled) {
-  LoginManager::instance().setLoginAccountName(QString());
+  LoginManager::instance().setLoginAccountName(QStringLiteral(""));
   auto manager = KeyExchangeManager::create();
   Calls<const QJsonObject&> keys;
   Calls<qint64> deposit;

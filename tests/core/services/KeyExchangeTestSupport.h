@@ -125,7 +125,7 @@ class KeyExchangeTest : public apitest::EmulatorTest {
     KeyExchangeManager::setPQManagerFactoryForTesting({});
     apitest::EmulatorTest::TearDown();
     DataBaseManager::instance().resetForTesting();
-    LoginManager::instance().setLoginAccountName(QString());
+    LoginManager::instance().setLoginAccountName(QStringLiteral(""));
     AccountPreferenceManager::instance().clearCacheForTesting();
     platform::Keychain::resetForTesting();
   }

@@ -40,7 +40,10 @@ TEST(LoginManager, AccountNameIsKeptAndStoredInTheKeychain) {
   AccountPreferenceManager::instance().setUUID(QStringLiteral("DEVICE-1"), QStringLiteral("alice"));
   EXPECT_EQ(login.loginUUID(), QStringLiteral("DEVICE-1"));
 
-  EXPECT_TRUE(login.setLoginAccountName(QString()));
+  // A null name is no name: nothing changes.
+  EXPECT_FALSE(login.setLoginAccountName(QString()));
+  EXPECT_EQ(login.loginAccountName(), QStringLiteral("alice"));
+  EXPECT_TRUE(login.setLoginAccountName(QStringLiteral("")));
   EXPECT_TRUE(login.loginAccountName().isEmpty());
   EXPECT_EQ(Keychain::readPassword(Keychain::getServiceName(), account).status, Keychain::Status::NotFound);
   EXPECT_EQ(login.loginUUID(), QStringLiteral(""));
@@ -80,7 +83,7 @@ TEST(LoginManager, ANonEmptyNameEndsAPendingLogoutAndTheEmptyOneDoesNot) {
   EXPECT_TRUE(login.needLogout());
   login.setLoginAccountName(QStringLiteral("dave"));
   EXPECT_FALSE(login.needLogout());
-  login.setLoginAccountName(QString());
+  login.setLoginAccountName(QStringLiteral(""));
 }
 
 struct ListOps {

@@ -117,7 +117,7 @@ void ConnectTest::TearDown() {
     DNMRIMSystem::defaultIMSystem().registerServicerFactory(QString::fromLatin1(kind), {});
   apitest::EmulatorTest::TearDown();
   DataBaseManager::instance().resetForTesting();
-  manager.setLoginAccountName(QString());
+  manager.setLoginAccountName(QStringLiteral(""));
   AccountPreferenceManager::instance().clearCacheForTesting();
   platform::Keychain::resetForTesting();
 }

@@ -41,7 +41,7 @@ class LoginManagerAccountsTest : public apitest::EmulatorTest {
   void TearDown() override {
     platform::NotificationCenter::defaultCenter().removeObserver(logoutToken_);
     login().disconnectServer();
-    login().setLoginAccountName(QString());
+    login().setLoginAccountName(QStringLiteral(""));
     login().setInAppAccounts(std::nullopt);
     login().setNeedCheckRemoteDeleteAccounts(std::nullopt);
     BVSocketServicer::setSessionActions({});

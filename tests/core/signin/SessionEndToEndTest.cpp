@@ -32,7 +32,7 @@ class SessionEndToEnd : public ConnectTest {
     ConnectTest::SetUp();
     if (HasFatalFailure()) return;
     // Nobody is signed in before the test's own sign-in.
-    LoginManager::instance().setLoginAccountName(QString());
+    LoginManager::instance().setLoginAccountName(QStringLiteral(""));
     DNMRIMSystem::defaultIMSystem().registerServicerFactory(QString::fromLatin1(DNMRIMSystem::kSocketServicer),
                                                             [] { return std::make_shared<BVSocketServicer>(); });
     LoginManager::setRetryUnitForTesting(std::chrono::milliseconds(100));

@@ -89,7 +89,7 @@ TEST_F(MediaFileManager, FilePathIsInTheAccountsMediaFolder) {
   // A caller may write at once, also through the synchronous save on its own thread.
   EXPECT_TRUE(manager().saveData(QByteArray("x"), folder + QStringLiteral("/photo.jpg")));
 
-  LoginManager::instance().setLoginAccountName(QString());
+  LoginManager::instance().setLoginAccountName(QStringLiteral(""));
   EXPECT_TRUE(DNMRMediaFileManager::getFilePathByFileName(QStringLiteral("photo.jpg")).isNull());
 }
 

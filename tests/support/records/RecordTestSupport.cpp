@@ -96,7 +96,7 @@ void SignedInTest::SetUp() {
 
 void SignedInTest::TearDown() {
   DataBaseManager::instance().resetForTesting();
-  LoginManager::instance().setLoginAccountName(QString());
+  LoginManager::instance().setLoginAccountName(QStringLiteral(""));
   platform::Keychain::resetForTesting();
 }
 

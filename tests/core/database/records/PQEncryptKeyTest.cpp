@@ -214,7 +214,7 @@ TEST_F(PQEncryptKeySignedInTest, QueueFormsActOnTheLoggedInAccountsDatabase) {
 
 TEST_F(PQEncryptKeySignedInTest, WithoutALoggedInAccountNothingHappens) {
   agreement(kEcdh, kKem, 3, 2).insertContactPQKeyWithContact(contactNamed(QStringLiteral("bob")));
-  LoginManager::instance().setLoginAccountName(QString());
+  LoginManager::instance().setLoginAccountName(QStringLiteral(""));
   DataBaseManager::instance().resetForTesting();
 
   agreement(kEcdh, kKem, 1, 1).insertContactPQKeyWithContact(contactNamed(QStringLiteral("bob")));

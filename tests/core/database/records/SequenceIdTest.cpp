@@ -206,7 +206,7 @@ TEST_F(SequenceIdSignedInTest, FormsWithoutAQueueDoNothing) {
   EXPECT_EQ(SequenceId::readTopic(QStringLiteral("inner")), nullptr);
 
   // Nobody signed in: there is no queue or pool.
-  LoginManager::instance().setLoginAccountName(QString());
+  LoginManager::instance().setLoginAccountName(QStringLiteral(""));
   DataBaseManager::instance().resetForTesting();
   ASSERT_EQ(DataBaseManager::instance().getDBQueue(), nullptr);
   EXPECT_FALSE(position(QStringLiteral("t"), 1, 1)->create());
