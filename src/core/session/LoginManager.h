@@ -265,9 +265,6 @@ class LoginManager {
   void onReachabilityChanged(bool reachable);
   void appDidBecomeActive();
   void receiveWakeNote(const QString& name);
-  void willSleepNotify() {}
-  void willPowerOffNotify() {}
-  void willTerminateApp() {}
   // Daily refreshes the shell calls at every activation.
   void checkNeedChangeToken();
   void checkNeedGetProfileV5();
