@@ -3,49 +3,19 @@
 // keychain refuse, emptied user defaults, a fresh account per test, and a capture of log lines.
 #include <gtest/gtest.h>
 
-#include <spdlog/logger.h>
-#include <spdlog/sinks/base_sink.h>
-
 #include <QFile>
 #include <QStringList>
 #include <memory>
-#include <mutex>
 
+#include "LogCapture.h"
 #include "TestSupport.h"
-#include "core/foundation/Log.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 
 namespace preferencetest {
 
-// Every line logged while an instance lives; the logger goes back to standard error after.
-class LogCapture {
- public:
-  LogCapture() : sink_(std::make_shared<Sink>()) {
-    logger_ = std::make_shared<spdlog::logger>("preferences-test", sink_);
-    logger_->set_level(spdlog::level::trace);
-    dnmrlog::install(logger_, [] {});
-  }
-  ~LogCapture() { dnmrlog::uninstall(logger_.get()); }
-  QStringList lines() const {
-    std::lock_guard lock(sink_->mutex);
-    return sink_->lines;
-  }
-
- private:
-  struct Sink : spdlog::sinks::base_sink<std::mutex> {
-    QStringList lines;
-    mutable std::mutex mutex;
-    void sink_it_(const spdlog::details::log_msg& msg) override {
-      std::lock_guard lock(mutex);
-      lines.append(QString::fromUtf8(msg.payload.data(), static_cast<qsizetype>(msg.payload.size())));
-    }
-    void flush_() override {}
-  };
-  std::shared_ptr<Sink> sink_;
-  std::shared_ptr<spdlog::logger> logger_;
-};
+using LogCapture = testlog::LogCapture;
 
 class AccountPreferenceStore : public ::testing::Test {
  protected:

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <spdlog/logger.h>
-#include <spdlog/sinks/base_sink.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,8 +9,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include "LogCapture.h"
 #include "TestSupport.h"
-#include "core/foundation/Log.h"
 #include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/AppFolders.h"
@@ -21,32 +19,7 @@
 
 namespace {
 
-// The lines logged while an instance lives.
-class LogLines {
- public:
-  LogLines() : sink_(std::make_shared<Sink>()), logger_(std::make_shared<spdlog::logger>("transfer-test", sink_)) {
-    logger_->set_level(spdlog::level::trace);
-    dnmrlog::install(logger_, [] {});
-  }
-  ~LogLines() { dnmrlog::uninstall(logger_.get()); }
-  QStringList lines() const {
-    std::lock_guard lock(sink_->linesMutex);
-    return sink_->lines;
-  }
-
- private:
-  struct Sink : spdlog::sinks::base_sink<std::mutex> {
-    QStringList lines;
-    mutable std::mutex linesMutex;
-    void sink_it_(const spdlog::details::log_msg& msg) override {
-      std::lock_guard lock(linesMutex);
-      lines.append(QString::fromUtf8(msg.payload.data(), static_cast<qsizetype>(msg.payload.size())));
-    }
-    void flush_() override {}
-  };
-  std::shared_ptr<Sink> sink_;
-  std::shared_ptr<spdlog::logger> logger_;
-};
+using LogLines = testlog::LogCapture;
 
 class MediaFileManager : public ::testing::Test {
  protected:

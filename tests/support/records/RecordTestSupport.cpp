@@ -3,9 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <spdlog/logger.h>
-#include <spdlog/sinks/base_sink.h>
-
 #include <mutex>
 
 #include "TestSupport.h"
@@ -23,39 +20,6 @@ const QByteArray kPassPhrase = "5f0c1a9e2b7d4c3f8a6e9d1b0c2f4a7e8b3d5c6f";
 
 int accountCounter = 0;
 }  // namespace
-
-struct LogCapture::Sink : spdlog::sinks::base_sink<std::mutex> {
-  QStringList lines;
-  mutable std::mutex linesMutex;
-  void sink_it_(const spdlog::details::log_msg& msg) override {
-    std::lock_guard lock(linesMutex);
-    lines.append(QString::fromUtf8(msg.payload.data(), static_cast<qsizetype>(msg.payload.size())));
-  }
-  void flush_() override {}
-};
-
-LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) {
-  logger_ = std::make_shared<spdlog::logger>("records-test", sink_);
-  logger_->set_level(spdlog::level::trace);
-  dnmrlog::installQtMessageHandler();  // console lines (qDebug) too
-  dnmrlog::install(logger_, [] {});
-}
-
-LogCapture::~LogCapture() {
-  dnmrlog::uninstall(logger_.get());
-}
-
-QStringList LogCapture::lines() const {
-  std::lock_guard lock(sink_->linesMutex);
-  return sink_->lines;
-}
-
-QStringList LogCapture::lines(const QString& prefix) const {
-  QStringList matching;
-  for (const QString& line : lines())
-    if (line.startsWith(prefix)) matching.append(line);
-  return matching;
-}
 
 void run(database::DatabaseQueue& queue, const std::function<void(database::Connection&)>& block) {
   ASSERT_TRUE(queue.inDatabase(block));
