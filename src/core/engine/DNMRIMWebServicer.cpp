@@ -214,6 +214,14 @@ void DNMRIMWebServicer::setSyncReadCache(const QVariantMap& cache) {
   syncReadCache_ = cache;
 }
 
+bool DNMRIMWebServicer::checkSyncMessageRead(std::optional<double> moment, const QString& topic) const {
+  if (!moment || topic.isEmpty()) return false;
+  const QVariant read = syncReadCache().value(topic);
+  bool ok = false;
+  const double readTime = read.toDouble(&ok);
+  return ok && read.typeId() != QMetaType::QString && readTime > *moment;
+}
+
 void DNMRIMWebServicer::loadSyncReadCache() {
   QVariantMap cache;
   const QString path = DNMRMediaFileManager::getSyncReadCachePathWithName(userName());

@@ -109,6 +109,8 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   void setSyncReadCache(const QVariantMap& cache);
   // Writes the cache to its file; false (with a log line) when it could not.
   bool setSyncReadCacheToDisk();
+  // True when the account read the topic on another device later than the moment (seconds).
+  bool checkSyncMessageRead(std::optional<double> moment, const QString& topic) const;
 
   // ---------------------------------------------------------------------------------------------
   // Sending (DNMRIMWebServicerSend.cpp)

@@ -342,3 +342,41 @@ QString LoginManager::getUUIDFromLoginKey(const QString& loginKey) {
   }
   return fresh;
 }
+
+namespace {
+
+std::mutex& redoMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+LoginManager::ReconnectRedoHandlers& redoHandlers() {
+  static LoginManager::ReconnectRedoHandlers handlers;
+  return handlers;
+}
+
+}  // namespace
+
+void LoginManager::setReconnectRedoHandlers(ReconnectRedoHandlers handlers) {
+  std::lock_guard lock(redoMutex());
+  redoHandlers() = std::move(handlers);
+}
+
+void LoginManager::setReprocessPersistentMessagesHandler(std::function<void()> handler) {
+  std::lock_guard lock(redoMutex());
+  redoHandlers().reprocessPersistentMessages = std::move(handler);
+}
+
+void LoginManager::setReprocessGroupMessagesHandler(std::function<void()> handler) {
+  std::lock_guard lock(redoMutex());
+  redoHandlers().reprocessGroupMessages = std::move(handler);
+}
+
+void LoginManager::setRedoMessageReceiveHandler(std::function<void(const QString& account)> handler) {
+  std::lock_guard lock(redoMutex());
+  redoHandlers().redoMessageReceive = std::move(handler);
+}
+
+LoginManager::ReconnectRedoHandlers LoginManager::reconnectRedoHandlers() {
+  std::lock_guard lock(redoMutex());
+  return redoHandlers();
+}

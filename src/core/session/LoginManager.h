@@ -282,7 +282,12 @@ class LoginManager {
     std::function<void()> reprocessGroupMessages;       // group sending
     std::function<void(const QString& account)> redoMessageReceive;
   };
+  // Each subsystem fills its own handler; an empty function removes it. Any thread.
   static void setReconnectRedoHandlers(ReconnectRedoHandlers handlers);
+  static void setReprocessPersistentMessagesHandler(std::function<void()> handler);
+  static void setReprocessGroupMessagesHandler(std::function<void()> handler);
+  static void setRedoMessageReceiveHandler(std::function<void(const QString& account)> handler);
+  static ReconnectRedoHandlers reconnectRedoHandlers();
   // Tests: the length of one retry second (the delays are 1, 2, 4, 8, 16 of it), and an observer
   // of every retry scheduled (its delay in those units).
   static void setRetryUnitForTesting(std::chrono::milliseconds unit);

@@ -43,7 +43,6 @@ AccountPreferenceManager& prefs() {
 
 struct Hooks {
   std::mutex mutex;
-  LoginManager::ReconnectRedoHandlers redo;
   std::chrono::milliseconds retryUnit{1000};
   std::function<void(int)> retryObserver;
 };
@@ -79,11 +78,6 @@ struct LoginManager::ConnectChain {
 LoginManager::ConnectChain& LoginManager::connectChain() {
   static ConnectChain chain;
   return chain;
-}
-
-void LoginManager::setReconnectRedoHandlers(ReconnectRedoHandlers handlers) {
-  std::lock_guard lock(hooks().mutex);
-  hooks().redo = std::move(handlers);
 }
 
 void LoginManager::setRetryUnitForTesting(std::chrono::milliseconds unit) {
@@ -255,11 +249,7 @@ void LoginManager::mqttStatusNotif(const QVariantMap& userInfo) {
     if (lastRedoTime_ && MiscUtil::minBetweenDate(*lastRedoTime_, now) <= 0) return;
     lastRedoTime_ = now;
   }
-  ReconnectRedoHandlers redo;
-  {
-    std::lock_guard lock(hooks().mutex);
-    redo = hooks().redo;
-  }
+  const ReconnectRedoHandlers redo = reconnectRedoHandlers();
   if (redo.reprocessPersistentMessages) redo.reprocessPersistentMessages();
   if (redo.reprocessGroupMessages) redo.reprocessGroupMessages();
   if (redo.redoMessageReceive) redo.redoMessageReceive(loginAccountName());

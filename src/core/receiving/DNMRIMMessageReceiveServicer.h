@@ -1,0 +1,258 @@
+#pragma once
+// The per-account receive servicer: turns the message-box pages that the engine fetches into
+// stored messages, decrypts them, applies read receipts and asks for missing keys.
+//
+// Where the code lives (one area per file, operations named with the area as prefix):
+//   DNMRIMMessageReceiveServicer.cpp   state, queues, caches, automatic adding, timer, start/stop
+//   ReceiveServicerInstall.cpp         registration with the engine and the session
+//   ReceiveServicerPatchReceive.cpp    patchReceive_: entries per topic kind
+//   ReceiveServicerProcess.cpp         process_: one-to-one envelope processing
+//   ReceiveServicerReadTime.cpp        processMessage_: read receipts and due dates
+//   ReceiveServicerDecodeSuccess.cpp   decodeSuccess_: decrypted payloads by kind (text, pin, card)
+//   ReceiveServicerDecode.cpp          decode_: decryption by cipher code
+//   ReceiveServicerKey.cpp             key_: fetching, requesting and answering peer keys
+//   ReceiveServicerRedo.cpp            redo: re-trying undecoded messages
+//
+// Queues: entries and payload handlers run on the account's write queue inside the engine's unit
+// of work and use its handle; they never open that queue again. Follow-up work goes to the
+// internal queue (dropped at termination), auto-delete work to the message-delete queue. The
+// caches and the key markers are guarded by one mutex each, so the views may empty them from the
+// main queue while a batch reads them.
+#include <QHash>
+#include <QJsonObject>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "core/engine/DNMRIMServicerProtocol.h"
+#include "core/engine/MessageBoxReceiver.h"
+#include "core/engine/SocketServicerSeams.h"
+#include "platform/DispatchQueue.h"
+
+class Chat;
+class ChatRoom;
+class Contact;
+class GroupChat;
+class GroupInfo;
+class MessageProtocol;
+namespace foundation {
+class BlockTimer;
+}
+
+// Auto-delete of messages whose due date passed; registered by the auto-delete subsystem.
+class ReceiveAutoDelete {
+ public:
+  virtual ~ReceiveAutoDelete() = default;
+  virtual void autoDelete_StartLaunch() = 0;
+  virtual void autoDelete_timerFire() = 0;
+  virtual void autoDelete_AddDuedateMessage(const std::shared_ptr<MessageProtocol>& row) = 0;
+};
+
+class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
+                                     public engine::MessageBoxReceiver,
+                                     public engine::SocketReadReceipts,
+                                     public std::enable_shared_from_this<DNMRIMMessageReceiveServicer> {
+ public:
+  using Ptr = std::shared_ptr<DNMRIMMessageReceiveServicer>;
+  using RowPtr = std::shared_ptr<MessageProtocol>;
+  using ChatPtr = std::shared_ptr<Chat>;
+  using ChatRoomPtr = std::shared_ptr<ChatRoom>;
+  using GroupInfoPtr = std::shared_ptr<GroupInfo>;
+
+  static constexpr const char* kSyncQueueLabel = "DNMR.DNMRIMMessageReceiveServicer.syncQueue";
+  static constexpr const char* kInternalQueueLabel = "DNMR.DNMRIMMessageReceiveServicer.internal";
+  static constexpr const char* kSaveMessageQueueLabel = "DNMR.DNMRIMMessageReceiveServicer.saveMessage";
+  static constexpr const char* kMessageDeleteQueueLabel =
+      "DNMR.DNMRIMMessageReceiveServicer.messageDeleteDispatchQueue";
+
+  // ---- installation (ReceiveServicerInstall.cpp) ----
+  // Registers the servicer kind with DNMRIMSystem, the due-date list with the records and the
+  // redo of undecoded rows with the session's reconnect handlers. Idempotent.
+  static void install();
+  // The signed-in account's receive servicer, or null.
+  static Ptr forAccount(const QString& accountName);
+  // How auto-delete is made for a servicer; null factory: nothing is deleted at its due date.
+  using AutoDeleteFactory = std::function<std::shared_ptr<ReceiveAutoDelete>(DNMRIMMessageReceiveServicer&)>;
+  static void setAutoDeleteFactory(AutoDeleteFactory factory);
+
+  // ---- core (DNMRIMMessageReceiveServicer.cpp) ----
+  DNMRIMMessageReceiveServicer();
+  ~DNMRIMMessageReceiveServicer() override;
+
+  void launchSchedule() override;
+  void terminateSchedule() override;
+  void onSecTimer();
+  bool isTimerRunning() const;
+
+  // The servicer's account is the signed-in one: only then are views updated.
+  bool needUIUpdate() const;
+  static QStringList splitTopic(const QString& topic);
+
+  // The row's stored twin (hidden rows included) is a deletion mark (kind 400).
+  bool checkChatBeDelete(const RowPtr& row, database::Connection& db);
+  // Deletes the row's stored twin (hidden rows included); other classes are ignored.
+  void deleteChat(const RowPtr& row, database::Connection& db);
+  void showInAppNotification(const RowPtr& row);
+
+  GroupInfoPtr getGroupInfoFromCacheOrDB(std::optional<qint64> groupId, database::Connection& db);
+  ChatRoomPtr getChatroomFromCacheOrDB(std::optional<qint64> roomId, database::Connection& db);
+  ChatRoomPtr getChatroomFromCacheOrDBByName(const QString& accountName, database::Connection& db);
+  // Null text when the cache was never made or holds nothing for the group.
+  QString getGroupEncryptKeyCache(std::optional<qint64> groupId) const;
+  void setGroupEncryptKeyCache(qint64 groupId, const QString& key);
+  void removeChatroomCache(std::optional<qint64> roomId);
+  void removeGroupInfoCache(std::optional<qint64> groupId);
+  void removeGroupEncryptKeyCache(std::optional<qint64> groupId);
+
+  void autoAddContactByName(const QString& accountName, const QString& displayName, const QString& photoKey,
+                            std::optional<qint64> userId, database::Connection& db);
+  void autoAddContactByName(const QString& accountName, const QString& displayName, const QString& photoKey,
+                            database::Connection& db);
+  // Opens the account's write queue itself; never from inside it.
+  void autoAddContactByName(const QString& accountName, const QString& displayName, const QString& photoKey);
+  void autoAddContactByName(const QString& accountName, const QString& displayName);
+  // Group type 0 a group, 1 an anonymous group.
+  void autoAddGroupID(std::optional<qint64> groupId, int groupType, database::Connection& db);
+  void autoAddGroupID(std::optional<qint64> groupId, int groupType);
+
+  QStringList remindOthersArray();
+  void setRemindOthersArray(const QStringList& keys);
+
+  platform::DispatchQueue::Ptr internalQueue() const;
+  platform::DispatchQueue::Ptr messageDeleteDispatchQueue() const { return messageDeleteDispatchQueue_; }
+  // Runs a task on the internal queue holding the servicer weakly; nothing after termination.
+  void asyncOnInternalQueue(std::function<void(DNMRIMMessageReceiveServicer&)> task);
+  std::shared_ptr<ReceiveAutoDelete> autoDeleteArea() const { return autoDelete_; }
+
+  // ---- entries (ReceiveServicerPatchReceive.cpp) ----
+  bool patchReceive_receiveMessageBox(const engine::FetchedPage& page, const QString& topic,
+                                      database::Connection& db) override;
+  bool patchReceive_receiveBotBroadcast(const engine::FetchedPage& page, const QString& topic,
+                                        database::Connection& db) override;
+  bool patchReceive_receiveSecretbaseMessage(const engine::FetchedPage& page, const QString& topic,
+                                             database::Connection& db) override;
+  // Group, anonymous-group and announcement pages arrive with their subsystems: not taken yet.
+  bool patchReceive_receiveChatRoomMessageBox(const engine::FetchedPage& page, const QString& topic,
+                                              database::Connection& db) override;
+  bool patchReceive_receiveAnnouncement(const engine::FetchedPage& page, const QString& topic,
+                                        database::Connection& db) override;
+  bool patchReceive_receiveAnonymousChatRoomMessageBox(const engine::FetchedPage& page, const QString& topic,
+                                                       database::Connection& db) override;
+  bool isProcessedSequenceId(qint64 sequenceId, const QJsonObject& payload, database::Connection& db);
+
+  // ---- one-to-one envelopes (ReceiveServicerProcess.cpp) ----
+  void process_MessageWithControlType(int controlType, const QJsonObject& payloadDic, const QString& senderName,
+                                      bool selfMsg, std::optional<qint64> global_id, qint64 topicSequenceId,
+                                      std::optional<qint64> server_time, database::Connection& db, const QString& sn);
+  void handleDefaultKeyUpdateCheck(const ChatRoomPtr& room, std::optional<double> defaultKeyCreateDate,
+                                   database::Connection& db);
+  void process_BusinessAccountMenuMessage(const QString& senderName, bool selfMsg, database::Connection& db,
+                                          const QString& sn);
+
+  // ---- read receipts and due dates (ReceiveServicerReadTime.cpp) ----
+  // Times are seconds since 1970. Both read operations open the account's write queue.
+  void processMessage_processRceiveReadTime(double readTime, const QString& sender) override;
+  void processMessage_syncReadCountByTime(double readTime, const QString& receiver, bool notifyUpdate) override;
+  // Seconds since 1970; server time in milliseconds.
+  double processMessage_duedateWithMessage(const QJsonObject& payloadDic, std::optional<qint64> serverTime,
+                                           const ChatRoomPtr& room, bool selfMsg);
+  // Group read receipts arrive with group messaging: until then logged and dropped.
+  void processGroupMessage_processRceiveReadTime(double readTime, const QString& sender, qint64 groupId) override;
+  void processGroupMessage_processBurnMsgRceiveReadTime(double readTime, qint64 groupId,
+                                                        const QString& anonyousName) override;
+  void processGroupMessage_syncReadCountByTime(double readTime, qint64 groupId, bool notifyUpdate,
+                                               const QString& anonyousName) override;
+
+  // ---- decrypted payloads (ReceiveServicerDecodeSuccess.cpp) ----
+  void decodeSuccess_chatDecodeSuccess(const RowPtr& row, const QString& decodeString, database::Connection& db);
+  void decodeSuccess_handleTextMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                    database::Connection& db);
+  void decodeSuccess_handlePinMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                   database::Connection& db);
+  void decodeSuccess_handleContactInfoMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                           database::Connection& db);
+  void decodeSuccess_checkContactInfo(const RowPtr& row, database::Connection& db);
+  void decodeSuccess_handleTransferPointMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                             database::Connection& db);
+  void userDontSupportChat(const RowPtr& row, database::Connection& db);
+  void decodeSuccess_sendAckWithGlobalId(std::optional<qint64> globalId, const QString& account);
+  // Payload handlers of kinds built by later subsystems (image, voice, video, GIF, file, sticker,
+  // calls, reactions, posts, albums, kanban), keyed by row kind; registered by those subsystems.
+  using PayloadHandler =
+      std::function<void(DNMRIMMessageReceiveServicer&, const RowPtr&, const QJsonObject&, database::Connection&)>;
+  static void registerPayloadHandler(int messageType, PayloadHandler handler);
+
+  // ---- decryption (ReceiveServicerDecode.cpp) ----
+  void decode_decodeChat(const ChatPtr& row, bool needCheckSendTime, database::Connection& db, const QString& sn,
+                         bool skipGetChatKey);
+  void decode_decodeGroupChat(const std::shared_ptr<GroupChat>& row, bool needCheckSendTime, database::Connection& db);
+  void decode_handleNoKey(const ChatPtr& row, const ChatRoomPtr& room, const QString& sn);
+  void decode_handleNoPQKey(const ChatPtr& row, const ChatRoomPtr& room, const QString& sn);
+  void decode_chatDecodeFail(const ChatPtr& row, database::Connection& db);
+  void decode_groupChatDecodeFail(const std::shared_ptr<GroupChat>& row, database::Connection& db);
+  void decode_showNotificationForNotDecode(const RowPtr& row, database::Connection& db);
+  QString decode_getGroupAESKey(const GroupInfoPtr& group);
+  QString decode_getGroupEncryptKey(const GroupInfoPtr& group, std::optional<qint64> hashId);
+
+  // ---- peer keys (ReceiveServicerKey.cpp) ----
+  using GetChatKeyCompletion = std::function<void(bool saved, bool refused)>;
+  void key_getChatKey(const ChatPtr& row, GetChatKeyCompletion completion);
+  void key_sendAskKeyWithDbChatSender(const QString& dbChatSender, std::optional<qint64> dbChatHashID,
+                                      const QString& keyOwner);
+  void key_doAskKey(const QString& requestJson);
+  // Event 90: the key id as it arrived (a text or a number; anything else gives an empty id).
+  void key_someUserSaveKey(const QString& sender, const QJsonValue& hashID, const QString& keyOwner);
+  // Event 92: dates in seconds since 1970.
+  void key_someUserAskKey(const QString& sender, const QJsonValue& hashID, const QString& keyOwner,
+                          std::optional<double> sendTime, std::optional<double> serverTime);
+  void key_doSaveKey(const QString& answerJson);
+  void key_doSaveKeyApi(const QString& wrappedKey, const QString& targetUserName, qint64 hashId,
+                        const QString& keyOwner, std::optional<double> serverTime);
+
+  // ---- retries (ReceiveServicerRedo.cpp) ----
+  void redoMessageReceive();
+  void redo1v1Message();
+  void redoGroupMessage();
+  void redoGroupMessageByGroupID(std::optional<qint64> groupId);
+  void redoGroupMessageByGroupID(std::optional<qint64> groupId, database::Connection& db);
+  void redo_decodeMessageWithHashID(const QJsonValue& hashID);
+  void redo_decodeMessageWithRoomID(std::optional<qint64> roomId);
+
+  // ---- key markers (serialised; request ids as the decoding builds them) ----
+  // Adds the id; false when it was there already.
+  bool addGetKeyFlag(const QString& requestId);
+  bool hasGetKeyFlag(const QString& requestId) const;
+  void removeGetKeyFlag(const QString& requestId);
+  bool addAskKeyFlag(const QString& requestId);
+  bool hasAskKeyFlag(const QString& requestId) const;
+  // Drops every ask marker whose id begins with the prefix.
+  void removeAskKeyFlagsWithPrefix(const QString& prefix);
+  void setSaveKeyTime(const QString& peer, const QString& keyId, double time);
+
+ private:
+  mutable std::mutex cacheMutex_;
+  QHash<QString, GroupInfoPtr> groupCache_;
+  QHash<QString, ChatRoomPtr> chatRoomCache_;
+  std::optional<QHash<QString, QString>> groupEncryptKeyCache_;
+  QHash<QString, QString> autoAddCheckCache_;
+  std::optional<QStringList> remindOthersArray_;
+
+  mutable std::mutex keyFlagMutex_;
+  QSet<QString> getKeyFlag_;
+  QSet<QString> askKeyFlag_;
+  QHash<QString, double> saveKeyTimeCache_;
+
+  mutable std::mutex queueMutex_;
+  platform::DispatchQueue::Ptr syncQueue_;
+  platform::DispatchQueue::Ptr internalQueue_;
+  platform::DispatchQueue::Ptr saveMessageQueue_;
+  platform::DispatchQueue::Ptr messageDeleteDispatchQueue_;
+  std::shared_ptr<foundation::BlockTimer> secTimer_;
+  std::shared_ptr<ReceiveAutoDelete> autoDelete_;
+  int state_ = 0;
+};
