@@ -43,6 +43,8 @@ class BareDatabase {
   bool open(const QString& path, const QByteArray& passPhrase, int flags);
   void close();
   bool isOpen() const { return db_ != nullptr; }
+  // The open connection, for callers that prepare statements of their own.
+  sqlite3* handle() const { return db_; }
   const std::string& error() const { return error_; }
 
   // A statement that returns no rows; false on any error.

@@ -160,7 +160,17 @@ void GetMessageManager::onStateReply(const QString& accountName, const QJsonValu
         rested = topicFailures_ >= kTopicFailLimit;
         topicFailures_ = 0;
       });
-      if (!topics.isEmpty() || rested) getAllTopicMessage();
+      // So does a topic left behind its target by a pass that never finished (the program was
+      // stopped or killed inside a page): the service reports no change for it any more.
+      bool unfinished = false;
+      if (topics.isEmpty() && !rested && queue) {
+        queue->inDatabase([&](database::Connection& db) {
+          MessageState pending;
+          pending.getUnProcessMessageStateWithDb(db);
+          unfinished = !pending.topic.isEmpty();
+        });
+      }
+      if (!topics.isEmpty() || rested || unfinished) getAllTopicMessage();
     }
   }
   bool again = false;

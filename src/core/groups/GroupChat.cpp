@@ -471,6 +471,7 @@ QVariantMap GroupChat::toMSGDictionary() const {
 namespace {
 const char kReadShownSQL[] = "SELECT * FROM GroupMessage WHERE id=? AND show=1";
 const char kReadEvenHideSQL[] = "SELECT * FROM GroupMessage WHERE id=?";
+const char kStoredMessageTypeSQL[] = "SELECT msg_type FROM GroupMessage WHERE id=?";
 const char kReadUniqueIdSQL[] = "SELECT * FROM GroupMessage WHERE unique_id = ?";
 const char kReadUniqueIdShowSQL[] = "SELECT * FROM GroupMessage WHERE unique_id = ? AND show = ?";
 }  // namespace
@@ -482,6 +483,13 @@ GroupChatPtr GroupChat::readShownRow(database::Connection& db) const {
 
 GroupChatPtr GroupChat::readShownRow() const {
   return records::fromReadPool<GroupChatPtr>([this](database::Connection& db) { return readShownRow(db); });
+}
+
+std::optional<int> GroupChat::storedMessageType(std::optional<qint64> chatId, database::Connection& db) {
+  if (!chatId) return std::nullopt;
+  database::ResultSet rs = db.executeQuery(QString::fromLatin1(kStoredMessageTypeSQL), {*chatId});
+  if (!rs.next()) return std::nullopt;
+  return rs.intForColumn(QStringLiteral("msg_type"));
 }
 
 GroupChatPtr GroupChat::readEvenHide(std::optional<qint64> chatId, database::Connection& db) {

@@ -227,6 +227,8 @@ class GroupChat : public MessageProtocol, public DNMRModelProtocol {
   // --- Lookups: the last matching row, or nullptr ---
   static GroupChatPtr readEvenHide(std::optional<qint64> chatId);
   static GroupChatPtr readEvenHide(std::optional<qint64> chatId, database::Connection& db);
+  // The stored kind of the row (hidden rows included); none without such a row.
+  static std::optional<int> storedMessageType(std::optional<qint64> chatId, database::Connection& db);
   std::shared_ptr<MessageProtocol> readEvenHideByProtocol() const override;
   // show nullopt: hidden and shown rows; else shown rows when it is non-zero, hidden ones when 0.
   // An album message also gets its shown photos.

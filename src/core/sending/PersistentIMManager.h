@@ -116,6 +116,9 @@ class PersistentIMManager {
   void decodeAndPublishChatFromBotContact(const ContactPtr& contact);
   // The retry back-off of a contact's chat-key fetch (seconds) after `failures` failed replies.
   static double botKeyRetryDelay(int failures);
+  // Whether a chat-key fetch loop runs for the bot; tests: seconds one back-off second lasts.
+  bool isBotKeyLoopRunning(const QString& botAccountName) const;
+  static void setBotKeyRetryUnitForTesting(double seconds);
 
  private:
   PersistentIMManager();

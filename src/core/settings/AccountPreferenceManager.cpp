@@ -81,8 +81,10 @@ QString AccountPreferenceManager::getAccountKeyChainPassword(const QString& keyN
   if (result.status == Keychain::Status::Unavailable) {
     DLogDebug("%s fail, key %@, accountName %@, error %@", __func__, keyName, account, "keychain unavailable");
   }
-  if (result.status != Keychain::Status::Found) return QStringLiteral("");
-  const QString text = QString::fromUtf8(result.secret);
+  if (result.status == Keychain::Status::Unavailable) return QStringLiteral("");
+  // An answered absence is remembered as well: values never set (an account's message lifetime,
+  // say) are asked for with every received message, and only this manager writes them.
+  const QString text = result.status == Keychain::Status::Found ? QString::fromUtf8(result.secret) : QStringLiteral("");
   std::lock_guard<std::mutex> guard(cacheMutex_);
   keyChainCache_.insert(name, text);
   return text;

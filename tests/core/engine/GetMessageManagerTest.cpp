@@ -127,6 +127,26 @@ TEST_F(GetMessageManagerTest, APageTheReceiverRefusesLeavesTheRowBehind) {
   EXPECT_EQ(row(QStringLiteral("user/bob/MessageBox")).sequenceId, 3);
 }
 
+// A pass that never finished (the program stopped or was killed inside a page) leaves its topic
+// behind its target; the service reports no change for it later, yet the next check fetches it.
+TEST_F(GetMessageManagerTest, ATopicLeftBehindByAnUnfinishedPassIsFetchedAtTheNextCheck) {
+  deliver(3, QStringLiteral("user/bob/MessageBox"));
+  MessageState left;
+  left.topic = QStringLiteral("user/bob/MessageBox");
+  left.sequenceId = 0;
+  left.targetSequenceId = 3;
+  left.priority = MessageState::kPriorityToFetch;
+  left.insertMessageState();
+  // The state time moved past the delivery before the pass was cut off.
+  AccountPreferenceManager::instance().setAccountPreference(
+      QVariant::fromValue(QDateTime::currentMSecsSinceEpoch() + 60000),
+      QString::fromLatin1(GetMessageManager::kLatestModifyTimeKey), QStringLiteral("bob"));
+
+  ASSERT_TRUE(fetchAndWait());
+  EXPECT_EQ(row(QStringLiteral("user/bob/MessageBox")).sequenceId, 3);
+  EXPECT_EQ(enginetest::RecordingReceiver::stored("bob").size(), 3);
+}
+
 TEST_F(GetMessageManagerTest, CallsWhileAStateRequestIsOutLeadToExactlyOneMore) {
   emulator->respond({{"path", "/api/v4/message/state"},
                      {"delayMs", 800},

@@ -7,6 +7,7 @@
 
 #include "ChatTestSupport.h"
 #include "core/engine/GetMessageResult.h"
+#include "core/engine/IMManager.h"
 #include "core/engine/MessageBoxReceiver.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 
@@ -15,6 +16,8 @@ namespace receivetest {
 class ReceiveTest : public chattest::ChatTest {
  protected:
   void SetUp() override {
+    // The hub registers itself when first made (payload handlers make it): before the fake.
+    IMManager::instance();
     chattest::ChatTest::SetUp();
     servicer = std::make_shared<DNMRIMMessageReceiveServicer>();
     servicer->setUserName(accountName);
@@ -32,15 +35,14 @@ class ReceiveTest : public chattest::ChatTest {
   static std::shared_ptr<GetMessageResult> fetched(const QString& topic, const QJsonObject& envelope, qint64 globalId,
                                                    qint64 sequenceId, qint64 serverTimeMs,
                                                    const QString& sender = QString()) {
-    auto result = std::make_shared<GetMessageResult>();
-    result->topic = topic;
-    result->payload = envelope;
-    result->globalId = globalId;
-    result->sequenceId = sequenceId;
-    result->topicSequenceId = sequenceId;
-    result->serverTime = serverTimeMs;
-    result->sender = sender.isNull() ? envelope.value(QStringLiteral("user_id")).toString() : sender;
-    return result;
+    const QString recordSender = sender.isNull() ? envelope.value(QStringLiteral("user_id")).toString() : sender;
+    return GetMessageResult::initWithDictionary(QJsonObject{{QStringLiteral("topic"), topic},
+                                                            {QStringLiteral("payload"), envelope},
+                                                            {QStringLiteral("global_id"), globalId},
+                                                            {QStringLiteral("sequence_id"), sequenceId},
+                                                            {QStringLiteral("topicSequenceId"), sequenceId},
+                                                            {QStringLiteral("server_time"), serverTimeMs},
+                                                            {QStringLiteral("sender"), recordSender}});
   }
   QString messageBoxTopic() const { return QStringLiteral("user/%1/MessageBox").arg(accountName); }
   static QString newSn() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }

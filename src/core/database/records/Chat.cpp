@@ -65,6 +65,7 @@ const char kCheckTypeExistSQL[] = "SELECT id FROM Message WHERE msg_type=? AND o
 const char kCheckCallKeySQL[] = "SELECT key FROM RTCCallKey WHERE key=?";
 const char kCallHistorySQL[] = "SELECT * FROM Message WHERE hash_content_key = ? AND msg_type = ?";
 const char kReadEvenHideSQL[] = "SELECT * FROM Message WHERE id=?";
+const char kStoredMessageTypeSQL[] = "SELECT msg_type FROM Message WHERE id=?";
 const char kReadSQL[] = "SELECT * FROM Message WHERE id=? AND show=1";
 const char kReadTimeSQL[] = "SELECT * FROM Message WHERE id=? AND show=1 AND time = ?";
 const char kReadTridSenderSQL[] = "SELECT * FROM Message WHERE tr_id=? AND owner = ? AND from_device = ?";
@@ -493,6 +494,13 @@ ChatPtr Chat::getCallHistory(const QString& callKey, database::Connection& db) {
 ChatPtr Chat::readEvenHide(std::optional<qint64> chatId, database::Connection& db) {
   if (!chatId) return nullptr;
   return lookup(db, kReadEvenHideSQL, {*chatId});
+}
+
+std::optional<int> Chat::storedMessageType(std::optional<qint64> chatId, database::Connection& db) {
+  if (!chatId) return std::nullopt;
+  database::ResultSet rs = db.executeQuery(QString::fromLatin1(kStoredMessageTypeSQL), {*chatId});
+  if (!rs.next()) return std::nullopt;
+  return rs.intForColumn(QStringLiteral("msg_type"));
 }
 
 ChatPtr Chat::readEvenHide(std::optional<qint64> chatId) {

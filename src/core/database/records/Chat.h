@@ -210,6 +210,8 @@ class Chat : public MessageProtocol, public DNMRModelProtocol {
   // --- Lookups: the last matching row, or nullptr ---
   static ChatPtr readEvenHide(std::optional<qint64> chatId);
   static ChatPtr readEvenHide(std::optional<qint64> chatId, database::Connection& db);
+  // The stored kind of the row (hidden rows included); none without such a row.
+  static std::optional<int> storedMessageType(std::optional<qint64> chatId, database::Connection& db);
   std::shared_ptr<MessageProtocol> readEvenHideByProtocol() const override;
   static ChatPtr read(qint64 chatId);
   static ChatPtr read(qint64 chatId, database::Connection& db);

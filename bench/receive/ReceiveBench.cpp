@@ -1,0 +1,467 @@
+// The receive path against the bare library calls doing the same work, in one run: fetched
+// one-to-one envelopes (half under the hybrid post-quantum cipher, half under the per-peer key)
+// decrypted, stored and announced.
+//
+// Program: the receive servicer's message-box entry, one unit of work per page of 1,000 on the
+// account's write queue, exactly as the engine hands pages over (duplicate and deletion checks,
+// room and key lookups, the encrypted row, decryption, the decoded row, the room's last message,
+// the announcement to the message hub).
+// Bare: per envelope, the statements that work needs, once each, with the sqlite3 C API on a
+// keyed SQLCipher file of the same schema (the sender's contact, the deletion marks, the
+// duplicate checks, the encrypted row, its key, the decoded row, earlier reactions, the room's
+// last message, the processed sequence id), HKDF (post-quantum) or the stored key, the key and IV
+// digests and AES-256-CBC with OpenSSL, the payload parsed, and the row appended to an in-memory
+// announcement list; one transaction per page.
+//
+// Prints messages per second for both and their ratio. The short form (2,000 envelopes) runs by
+// default and with the tests; the full form (10,000) with --full or DNMR_BENCH_FULL=1. The run
+// fails only when a side goes wrong or the two disagree on what they stored, never on timing.
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <variant>
+
+#include "../common/BareCrypto.h"
+#include "../common/BenchSupport.h"
+#include "../database/BareSqlCipher.h"
+#include "../database/Statements.h"
+#include "core/crypto/BVPQManager.h"
+#include "core/crypto/HashKey.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabaseQueue.h"
+#include "core/database/records/DeletedChatroom.h"
+#include "core/database/records/PQEncryptKey.h"
+#include "core/engine/GetMessageResult.h"
+#include "core/engine/IMManager.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
+#include "core/session/LoginManager.h"
+
+namespace {
+
+using bench::BareDatabase;
+
+constexpr int kPage = 1000;
+constexpr qint64 kPerPeerKeyId = 1700000000001;
+constexpr qint64 kOwnPQVersion = 2;
+constexpr qint64 kPeerPQVersion = 1;
+const char kPeer[] = "benchpeer";
+
+struct Envelope {
+  std::shared_ptr<GetMessageResult> result;
+  QString plain;  // the text inside
+};
+
+struct World {
+  QStringList problems;
+  void problem(const QString& text) { problems.append(text); }
+
+  QString account = QStringLiteral("benchreceiver");
+  QString bareAccount = QStringLiteral("benchbarereceiver");
+  QString perPeerKey;  // 64 hex digits
+  PQEncryptKey pqKey;
+  std::vector<Envelope> envelopes;
+  bare::Cipher cipher;
+};
+
+World& world() {
+  static World w;
+  return w;
+}
+
+QString randomHex(int bytes) {
+  QByteArray raw(bytes, '\0');
+  for (char& c : raw) c = static_cast<char>(std::rand() & 0xff);
+  return QString::fromLatin1(raw.toHex());
+}
+
+// --- Set-up: the receiver's account with its peer, the peer's keys, and the envelopes ---
+
+// The peer's contact and room (room id 1 on a fresh file) and both of its keys.
+bool seedPeer(database::DatabaseQueue& queue) {
+  World& w = world();
+  bool stored = false;
+  queue.inDatabase([&](database::Connection& db) {
+    const auto room = ChatRoom::getOrCreateChatRoomByAccountName(QString::fromLatin1(kPeer), 0, db);
+    if (!room || !room->ownContact || room->chatRoomId() != 1) return;
+    stored =
+        HashKey::setHashKeyToKeyTable(w.perPeerKey, 2, kPerPeerKeyId, room->ownContact->contactId(), 1700000000.0, &db);
+    w.pqKey.insertContactPQKeyWithContact(*room->ownContact, db);
+  });
+  return stored;
+}
+
+bool setUp(int count) {
+  World& w = world();
+  LoginManager::instance().setLoginAccountName(w.account);
+  auto queue = DataBaseManager::instance().getDBQueue();
+  if (!queue) {
+    w.problem(QStringLiteral("program: the account database did not open"));
+    return false;
+  }
+  auto pq = BVPQManager::create();
+  if (!pq) {
+    w.problem(QStringLiteral("the post-quantum library is missing"));
+    return false;
+  }
+  w.perPeerKey = randomHex(32);
+  w.pqKey.ecdhSecret = QString::fromLatin1(QByteArray::fromHex(randomHex(32).toLatin1()).toBase64());
+  w.pqKey.kemSecret = QString::fromLatin1(QByteArray::fromHex(randomHex(32).toLatin1()).toBase64());
+  w.pqKey.selfVersion = kOwnPQVersion;
+  w.pqKey.contactVersion = kPeerPQVersion;
+  if (!seedPeer(*queue)) {
+    w.problem(QStringLiteral("program: the peer and its keys were not stored"));
+    return false;
+  }
+
+  const auto keyDigits = bare::table("messageCipherKeyDigits", 64);
+  const auto ivDigits = bare::table("messageCipherIvDigits", 32);
+  if (!keyDigits || !ivDigits) {
+    w.problem(QStringLiteral("the deployment's cipher tables are missing"));
+    return false;
+  }
+  w.cipher = {*keyDigits, *ivDigits};
+
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  const QString topic = QStringLiteral("user/%1/MessageBox").arg(w.account);
+  for (int i = 0; i < count; ++i) {
+    const bool postQuantum = i % 2 == 0;
+    const QString plain = QStringLiteral("message %1 of the receive benchmark, a line of ordinary length").arg(i);
+    const QString payload =
+        QString::fromUtf8(QJsonDocument(QJsonObject{{"msg", plain}}).toJson(QJsonDocument::Compact));
+    const QString contentKey = randomHex(20);
+    const QString key =
+        postQuantum ? pq->hkdfDeriveWithPqEncryptKey(w.pqKey, contentKey, QStringLiteral("1")) : w.perPeerKey;
+    const int code = postQuantum ? 10 : 2;
+    const QString sealed = HashKey::encodeStr(payload, key, contentKey, code);
+    if (sealed.isEmpty()) {
+      w.problem(QStringLiteral("an envelope could not be sealed"));
+      return false;
+    }
+    const qint64 serverTime = now - (count - i) * 10;
+    const QJsonObject envelope{{"type", 0},
+                               {"user_id", QString::fromLatin1(kPeer)},
+                               {"display_name", QStringLiteral("Bench Peer")},
+                               {"id", i + 1},
+                               {"time", QString::number(serverTime - 5)},
+                               {"from", 1},
+                               {"receiver", w.account},
+                               {"uuid", QStringLiteral("peer-device")},
+                               {"hash_content", sealed},
+                               {"hash_content_key", contentKey},
+                               {"hash_id", postQuantum ? kOwnPQVersion + kPeerPQVersion : kPerPeerKeyId},
+                               {"hash_type", code},
+                               {"duplicate_check_mode", 1},
+                               {"read_to_delete_millisecond", 0},
+                               {"send_time", QString::number(serverTime - 5)},
+                               {"default_key_create_date", 0}};
+    auto result = GetMessageResult::initWithDictionary(QJsonObject{{"topic", topic},
+                                                                   {"sender", QString::fromLatin1(kPeer)},
+                                                                   {"payload", envelope},
+                                                                   {"global_id", 100000 + i},
+                                                                   {"sequence_id", i + 1},
+                                                                   {"topicSequenceId", i + 1},
+                                                                   {"server_time", serverTime}});
+    if (!result) {
+      w.problem(QStringLiteral("an envelope could not be made a fetched record"));
+      return false;
+    }
+    w.envelopes.push_back({result, plain});
+  }
+  return true;
+}
+
+// --- The program side ---
+
+double runProgram() {
+  World& w = world();
+  auto servicer = std::make_shared<DNMRIMMessageReceiveServicer>();
+  servicer->setUserName(w.account);
+  servicer->setUuid(QStringLiteral("receiver-device"));
+  IMManager::instance();  // the hub the rows are announced to
+  auto queue = DataBaseManager::instance().getDBQueue();
+  const QString topic = QStringLiteral("user/%1/MessageBox").arg(w.account);
+  QElapsedTimer timer;
+  timer.start();
+  for (size_t first = 0; first < w.envelopes.size(); first += kPage) {
+    engine::FetchedPage page;
+    for (size_t i = first; i < std::min(w.envelopes.size(), first + kPage); ++i) page.append(w.envelopes[i].result);
+    bool taken = false;
+    queue->inTransaction(
+        [&](database::Connection& db, bool&) { taken = servicer->patchReceive_receiveMessageBox(page, topic, db); });
+    if (!taken) w.problem(QStringLiteral("program: a page was not taken"));
+  }
+  const double seconds = timer.nsecsElapsed() / 1e9;
+  servicer->terminateSchedule();
+  return seconds;
+}
+
+// --- The bare side ---
+
+struct Announced {
+  qint64 globalId;
+  std::string text;
+};
+
+using Value = std::variant<std::monostate, qint64, double, std::string>;
+
+// One prepared statement of the bare side: bound by position, every row stepped and every
+// column read, as the records read them.
+class Bare {
+ public:
+  Bare(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+  }
+  ~Bare() { sqlite3_finalize(stmt_); }
+  bool ok() const { return stmt_ != nullptr; }
+  // Rows found (-1 on an error); the first row's first column in `first` when asked.
+  int run(const std::vector<Value>& values, qint64* first = nullptr) {
+    for (size_t i = 0; i < values.size(); ++i) {
+      const int n = static_cast<int>(i) + 1;
+      if (const auto* v = std::get_if<qint64>(&values[i]))
+        sqlite3_bind_int64(stmt_, n, *v);
+      else if (const auto* d = std::get_if<double>(&values[i]))
+        sqlite3_bind_double(stmt_, n, *d);
+      else if (const auto* t = std::get_if<std::string>(&values[i]))
+        sqlite3_bind_text(stmt_, n, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+      else
+        sqlite3_bind_null(stmt_, n);
+    }
+    int rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+      if (rows == 0 && first) *first = sqlite3_column_int64(stmt_, 0);
+      for (int c = 0, n = sqlite3_column_count(stmt_); c < n; ++c) {
+        if (sqlite3_column_type(stmt_, c) == SQLITE_TEXT)
+          sqlite3_column_text(stmt_, c);
+        else
+          sqlite3_column_int64(stmt_, c);
+      }
+      ++rows;
+    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    return rc == SQLITE_DONE ? rows : -1;
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Per envelope, the statements the receive path needs once each: the sender's contact (blocked?),
+// the deletion marks, the duplicate checks, the encrypted row, the key, the decoded row, reactions
+// that came first, the room's last message and the processed sequence id; then the announcement.
+double runBare(BareDatabase& db, std::vector<Announced>& announced) {
+  World& w = world();
+  sqlite3* handle = db.handle();
+  Bare contact(handle, "SELECT * FROM Contact WHERE account_name=?");
+  Bare deletedMessage(handle, "SELECT * FROM DeletedMessage WHERE global_id = ?");
+  Bare deletedRoom(handle, "SELECT * FROM DeletedChatroom WHERE chatroom_name = ?");
+  Bare byGlobalId(handle, "SELECT * FROM Message WHERE global_id = ?");
+  Bare albumByGlobalId(handle, "SELECT * FROM AlbumMedia WHERE global_id = ?");
+  Bare insert(handle, bench::sql::kInsertChat);
+  Bare perPeerKey(handle, "SELECT * FROM ContactKey WHERE contact_id=? AND hash_type=? AND hash_id=? ");
+  Bare pqKey(handle, "SELECT * FROM ContactPQKey WHERE contact_name=? AND pq_key_version=?");
+  Bare decoded(handle, "UPDATE Message SET status = ?, msg = ?, show = ? WHERE id = ?");
+  Bare reactions(handle, "SELECT * FROM FeedbackMessge WHERE feedback_global_id = ? ORDER BY sever_time DESC");
+  Bare lastMessage(handle, "UPDATE ChatRoom SET last_update_time = ?, last_msg_id = ? WHERE id = ?");
+  Bare processed(handle, "INSERT INTO ProcessedSequenceId (sequence_id, create_time) VALUES(?, ?)");
+  for (const Bare* b : {&contact, &deletedMessage, &deletedRoom, &byGlobalId, &albumByGlobalId, &insert, &perPeerKey,
+                        &pqKey, &decoded, &reactions, &lastMessage, &processed}) {
+    if (!b->ok()) {
+      w.problem(QStringLiteral("bare: a statement did not prepare: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+      return 0;
+    }
+  }
+  const std::string peer = kPeer;
+  const std::string peerRoom = std::string("p-") + kPeer;
+  const std::string ikm = QByteArray::fromBase64(w.pqKey.ecdhSecret.toLatin1()).toStdString() +
+                          QByteArray::fromBase64(w.pqKey.kemSecret.toLatin1()).toStdString();
+  const std::string perPeerKeyText = w.perPeerKey.toStdString();
+  const auto fail = [&](const char* step) {
+    w.problem(
+        QStringLiteral("bare: %1 failed: %2").arg(QLatin1String(step), QString::fromUtf8(sqlite3_errmsg(handle))));
+  };
+  QElapsedTimer timer;
+  timer.start();
+  for (size_t first = 0; first < w.envelopes.size(); first += kPage) {
+    sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr);
+    for (size_t i = first; i < std::min(w.envelopes.size(), first + kPage); ++i) {
+      const GetMessageResult& r = *w.envelopes[i].result;
+      const QJsonObject& e = r.payload;
+      if (contact.run({peer}) < 0 || deletedMessage.run({r.globalId}) != 0 ||
+          deletedRoom.run({std::string(DeletedChatroom::kClearHistoryName)}) < 0 || deletedRoom.run({peerRoom}) < 0 ||
+          byGlobalId.run({r.globalId}) != 0 || albumByGlobalId.run({r.globalId}) != 0) {
+        fail("the checks");
+        continue;
+      }
+      const std::string contentKey = e.value("hash_content_key").toString().toStdString();
+      const std::string sealed = e.value("hash_content").toString().toStdString();
+      const int code = e.value("hash_type").toInt();
+      const qint64 keyId = e.value("hash_id").toInteger();
+      const double serverTime = r.serverTime / 1000.0;
+      const std::string stored = "{\"hash_content\":\"" + sealed + "\"}";
+      std::vector<Value> row{qint64(-2),
+                             qint64(0),
+                             peer,
+                             stored,
+                             qint64(1),
+                             serverTime,
+                             qint64(0),
+                             serverTime + 1261440000.0,
+                             e.value("id").toInteger(),
+                             qint64(1),
+                             serverTime,
+                             qint64(code),
+                             keyId,
+                             contentKey,
+                             qint64(1),
+                             serverTime,
+                             qint64(0),
+                             r.globalId,
+                             serverTime,
+                             qint64(0),
+                             std::monostate{},
+                             std::string("peer-device"),
+                             qint64(1),
+                             std::monostate{},
+                             qint64(0),
+                             std::monostate{},
+                             r.topicSequenceId};
+      if (insert.run(row) < 0) {
+        fail("the insert");
+        continue;
+      }
+      const qint64 rowId = sqlite3_last_insert_rowid(handle);
+      std::string key = perPeerKeyText;
+      if (code == 10) {
+        if (pqKey.run({peer, keyId}) != 1) fail("the post-quantum key");
+        unsigned char derived[32];
+        if (!bare::hkdf(ikm, contentKey, "key_version1", derived)) continue;
+        key = QByteArray(reinterpret_cast<const char*>(derived), 32).toHex().toStdString();
+      } else if (perPeerKey.run({qint64(1), qint64(2), keyId}) != 1) {
+        fail("the per-peer key");
+      }
+      const auto plain = bare::decode(w.cipher, sealed, key, contentKey);
+      if (!plain) continue;
+      const QJsonObject payload = QJsonDocument::fromJson(QByteArray::fromStdString(*plain)).object();
+      const std::string text =
+          QJsonDocument(QJsonObject{{"msg", payload.value("msg")}}).toJson(QJsonDocument::Compact).toStdString();
+      if (decoded.run({qint64(2), text, qint64(1), rowId}) < 0 || reactions.run({r.globalId}) < 0 ||
+          lastMessage.run({serverTime, rowId, qint64(1)}) < 0 ||
+          processed.run({r.sequenceId, QDateTime::currentMSecsSinceEpoch()}) < 0) {
+        fail("the decoded row");
+        continue;
+      }
+      announced.push_back({r.globalId, payload.value("msg").toString().toStdString()});
+    }
+    sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  return timer.nsecsElapsed() / 1e9;
+}
+
+// --- Checks: both sides hold every text, decoded ---
+
+void verify(BareDatabase& bareDb, const std::vector<Announced>& announced) {
+  World& w = world();
+  const auto count = static_cast<qint64>(w.envelopes.size());
+  qint64 decoded = -1;
+  QStringList texts;
+  DataBaseManager::instance().getDBQueue()->inDatabase([&](database::Connection& db) {
+    auto rs =
+        db.executeQuery(QStringLiteral("SELECT msg FROM Message WHERE owner = ? AND status = 2 ORDER BY global_id"),
+                        {QString::fromLatin1(kPeer)});
+    while (rs.next())
+      texts << QJsonDocument::fromJson(rs.stringForColumn(QStringLiteral("msg")).toUtf8())
+                   .object()
+                   .value("msg")
+                   .toString();
+    decoded = texts.size();
+  });
+  if (decoded != count) w.problem(QStringLiteral("program: %1 of %2 envelopes stored decoded").arg(decoded).arg(count));
+  const auto bareRows = bareDb.scalar("SELECT count(*) FROM Message WHERE status = 2");
+  if (bareRows.value_or(-1) != count || static_cast<qint64>(announced.size()) != count)
+    w.problem(QStringLiteral("bare: %1 rows and %2 announced of %3")
+                  .arg(bareRows.value_or(-1))
+                  .arg(announced.size())
+                  .arg(count));
+  for (qsizetype i = 0; i < std::min<qsizetype>(texts.size(), count); ++i) {
+    if (texts[i] != w.envelopes[static_cast<size_t>(i)].plain ||
+        (static_cast<size_t>(i) < announced.size() &&
+         QString::fromStdString(announced[static_cast<size_t>(i)].text) != texts[i])) {
+      w.problem(QStringLiteral("the sides disagree on text %1").arg(i));
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  World& w = world();
+  const bool full = benchsupport::fullFormAsked(argc, argv);
+  const int count = full ? 10000 : 2000;
+
+  QTemporaryDir root(QDir::tempPath() + QStringLiteral("/dnmr-bench-XXXXXX"));
+  if (!root.isValid()) return 2;
+  const QByteArray base = root.path().toUtf8();
+  for (const char* sub : {"home", "config", "data", "cache"}) QDir().mkpath(root.path() + "/" + sub);
+  qputenv("HOME", base + "/home");
+  qputenv("XDG_CONFIG_HOME", base + "/config");
+  qputenv("XDG_DATA_HOME", base + "/data");
+  qputenv("XDG_CACHE_HOME", base + "/cache");
+  qputenv("DNMR_KEYCHAIN_FILE", base + "/keychain.json");
+  qputenv("DNMR_NTP_SERVERS", "");
+
+  QCoreApplication app(argc, argv);
+  const auto logger = benchsupport::silenceLogs();
+  std::srand(0x5eed);
+
+  int status = 1;
+  if (setUp(count)) {
+    // The bare side's file gets the schema from the same schema step, with the same pass phrase.
+    DataBaseManager::instance().createDBWithAccountName(w.bareAccount);
+    const auto bareQueue = DataBaseManager::instance().getDBQueueWithAccountName(w.bareAccount);
+    if (!bareQueue || !seedPeer(*bareQueue)) w.problem(QStringLiteral("bare: the peer and its keys were not stored"));
+    BareDatabase bareDb;
+    if (!w.problems.isEmpty()) {
+    } else if (!bareDb.open(DataBaseManager::databasePathForAccount(w.bareAccount),
+                            DataBaseManager::getSecureUUID().toUtf8(),
+                            database::Connection::kOpenReadWrite | database::Connection::kOpenCreate)) {
+      w.problem(QStringLiteral("bare: the database did not open: %1").arg(QString::fromStdString(bareDb.error())));
+    } else {
+      std::vector<Announced> announced;
+      announced.reserve(w.envelopes.size());
+      const double bareSeconds = runBare(bareDb, announced);
+      const double programSeconds = runProgram();
+      verify(bareDb, announced);
+      const double n = static_cast<double>(w.envelopes.size());
+      std::printf("\nReceive path, %d one-to-one envelopes (half hybrid post-quantum, half per-peer key):\n",
+                  static_cast<int>(n));
+      std::printf("  %-10s %12s %14s\n", "side", "seconds", "messages/s");
+      std::printf("  %-10s %12.3f %14.0f\n", "program", programSeconds, n / programSeconds);
+      std::printf("  %-10s %12.3f %14.0f\n", "bare", bareSeconds, n / bareSeconds);
+      std::printf("  program speed / bare speed = %.2f (aim: at least 0.50)\n", bareSeconds / programSeconds);
+      bareDb.close();
+    }
+    status = w.problems.isEmpty() ? 0 : 1;
+  }
+  std::fflush(stdout);
+  if (!w.problems.isEmpty()) {
+    std::fprintf(stderr, "\nThe benchmark failed:\n");
+    for (const QString& p : w.problems.mid(0, 20)) std::fprintf(stderr, "  %s\n", qPrintable(p));
+  } else {
+    std::printf("Checks passed: both sides stored every envelope decoded, with the same texts.\n");
+  }
+  DataBaseManager::instance().resetForTesting();
+  dnmrlog::uninstall(logger.get());
+  return status;
+}

@@ -1,0 +1,489 @@
+// Decryption of stored received rows by their cipher code: the key each code names, the fate of a
+// row that cannot be decrypted (waiting, undecodable, deleted) and the key fetches that a missing
+// key starts on the internal queue.
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringDecoder>
+
+#include "core/crypto/BVPQManager.h"
+#include "core/crypto/Digest.h"
+#include "core/crypto/HashKey.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/records/AskKey.h"
+#include "core/database/records/Chat.h"
+#include "core/database/records/PQEncryptKey.h"
+#include "core/engine/IMManager.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/groups/GroupChat.h"
+#include "core/groups/GroupInfo.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceiveNotifications.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
+#include "core/services/ContactServerSync.h"
+#include "core/services/KeyExchangeManager.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "platform/NetworkClock.h"
+
+namespace {
+
+constexpr int kKindDecodeFail = 402;
+constexpr int kStatusNotDecoded = -2;
+// Rows older than this many calendar days are no longer worth a key.
+constexpr qint64 kMaxWaitingDays = 60;
+constexpr int kAskKeyHashType = 2;
+
+bool isRemovedKind(std::optional<int> kind) {
+  return kind == 400 || kind == 401 || kind == kKindDecodeFail;
+}
+
+// "hash_content" of the stored envelope; null when the envelope or the value is missing.
+QString cipherTextOf(const MessageProtocol& row) {
+  const std::optional<QJsonObject> envelope = row.txtDict();
+  if (!envelope) return QString();
+  const QJsonValue value = envelope->value(QStringLiteral("hash_content"));
+  return value.isString() ? value.toString() : QString();
+}
+
+// Code 7: the payload only Base64-encoded; null when it is not Base64 of UTF-8.
+QString base64Plain(const QString& cipher) {
+  if (cipher.isNull()) return QString();
+  const auto decoded = QByteArray::fromBase64Encoding(cipher.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) return QString();
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = decoder.decode(*decoded);
+  if (decoder.hasError()) return QString();
+  return text.isNull() ? QStringLiteral("") : text;
+}
+
+// A message key as every client makes it: 64 hexadecimal digits. Anything else can never decrypt
+// and may be replaced by a fetched key.
+bool isWellFormedMessageKey(const QString& key) {
+  if (key.size() != 64) return false;
+  for (const QChar c : key) {
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) return false;
+  }
+  return true;
+}
+
+QString yesNo(bool value) {
+  return value ? QStringLiteral("YES") : QStringLiteral("NO");
+}
+
+double networkNow() {
+  return platform::NetworkClock::sharedNetworkClock().now();
+}
+
+// More than the allowed calendar days between the server time and the network clock's now.
+bool olderThanWaitingLimit(std::optional<double> serverTime) {
+  if (!serverTime) return false;
+  return MiscUtil::daysBetweenDate(*serverTime, networkNow()) > kMaxWaitingDays;
+}
+
+QString noKeyRequestId(const QString& sender, qint64 keyId, const QString& keyOwner, const QString& sn) {
+  return platform::stringWithFormat("target_%@_keyID_%@_keyOwner_%@_echo_%@", sender, keyId, keyOwner, sn);
+}
+
+QString noPQKeyRequestId(const QString& sender, qint64 keyId, const QString& keyOwner, const QString& sn) {
+  return platform::stringWithFormat("target_%@_pq_keyID_%@_keyOwner_%@_echo_%@", sender, keyId, keyOwner, sn);
+}
+
+// The own post-quantum key version of the servicer's account.
+qint64 ownPQVersion(const QString& accountName) {
+  return AccountPreferenceManager::instance().getPQVersionByAccountName(accountName);
+}
+
+// The group's own key of a version, read on the caller's handle so that a key written earlier in
+// the same unit of work is seen.
+QString groupEncryptKey(DNMRIMMessageReceiveServicer& servicer, const GroupInfo& group, std::optional<qint64> hashId,
+                        database::Connection* db) {
+  const QString cached = servicer.getGroupEncryptKeyCache(group.groupId);
+  if (!cached.isEmpty()) return cached;
+  const QString key = db ? group.getGroupEncryptWithHashId(hashId, *db) : group.getGroupEncryptWithHashId(hashId);
+  if (!key.isEmpty() && group.groupId) servicer.setGroupEncryptKeyCache(*group.groupId, key);
+  return key;
+}
+
+using Servicer = DNMRIMMessageReceiveServicer;
+
+// The missing-key path of code 2: too old rows go, the others show as not decrypted and wait while
+// the key is fetched (or requested) on the internal queue.
+void handleMissingChatKey(Servicer& servicer, const ChatPtr& row, const ChatRoomPtr& room, database::Connection& db,
+                          const QString& sn, bool skipGetChatKey) {
+  if (olderThanWaitingLimit(row->server_time)) {
+    DLogDebug("delete un decode msg, 因為超過60天");
+    servicer.deleteChat(row, db);
+    return;
+  }
+  if (servicer.needUIUpdate()) {
+    IMManager::instance().pushMessageIncommingInQueue(row);
+    servicer.decode_showNotificationForNotDecode(row, db);
+  }
+  if (skipGetChatKey) return;
+  const ChatPtr waiting = row->copy();
+  servicer.asyncOnInternalQueue([waiting, room, sn](Servicer& s) { s.decode_handleNoKey(waiting, room, sn); });
+}
+
+// The request step after a fetch found nothing: asks the key's owner unless the last accepted
+// request is too recent or this batch asked already.
+void askKeyUnlessCoolingDown(Servicer& servicer, const QString& requestId, const QString& sender, qint64 keyId,
+                             const QString& keyOwner) {
+  const QString account = servicer.userName();
+  AskKeyPtr record;
+  if (const auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(account)) {
+    pool->inDatabase(
+        [&](database::Connection& db) { record = AskKey::getAskKeyFromAccount(account, keyId, kAskKeyHashType, db); });
+  }
+  if (record && record->sendTime &&
+      MiscUtil::daysBetweenDate(*record->sendTime, networkNow()) < record->coldDown() + 1) {
+    DLogDebug("#skip ask key hashID%@, last send time:%@", keyId, MiscUtil::msStringFromDate(record->sendTime));
+    return;
+  }
+  if (!servicer.addAskKeyFlag(requestId)) {
+    DLogDebug("askKey flag have value");
+    return;
+  }
+  servicer.key_sendAskKeyWithDbChatSender(sender, keyId, keyOwner);
+}
+
+// Fetches the contact's post-quantum secrets only for a key version the contact and this account
+// can have made by now.
+void pqRequestGate(Servicer& servicer, const ChatPtr& row, const ChatRoomPtr& room, const QString& sn) {
+  if (!row || !room || !room->ownContact) return;
+  const qint64 versions = ownPQVersion(servicer.userName()) + room->ownContact->pqVersion.value_or(0);
+  if (row->hashID.value_or(0) < versions) return;  // an older exchange: the row waits
+  servicer.decode_handleNoPQKey(row, room, sn);
+}
+
+// Stores the secrets the service holds for the contact; false when nothing new was stored.
+bool storeFetchedPQKey(Servicer& servicer, const PQEncryptKey& key, const QString& contactName, qint64 ownVersion) {
+  const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(servicer.userName());
+  if (!queue) return false;
+  bool stored = false;
+  queue->inDatabase([&](database::Connection& db) {
+    const ContactPtr contact = Contact::readByAccountName(contactName, db);
+    if (!contact) return;
+    PQEncryptKey current;
+    current.getContactPQKeyWithContactName(contactName, key.selfVersion + key.contactVersion, db);
+    // The same secrets fetched again add nothing, and waking the room again would only fetch again.
+    if (current.ecdhSecret == key.ecdhSecret && current.kemSecret == key.kemSecret &&
+        current.selfVersion == key.selfVersion && current.contactVersion == key.contactVersion) {
+      return;
+    }
+    key.insertContactPQKeyWithContact(*contact, db);
+    stored = true;
+    if (contact->pqVersion == key.contactVersion) {
+      contact->pqKeyVersion = ownVersion + key.contactVersion;
+      contact->updatePQKeyVersionWithDB(db);
+    }
+  });
+  return stored;
+}
+
+}  // namespace
+
+// ---- one-to-one rows ----
+
+void DNMRIMMessageReceiveServicer::decode_decodeChat(const ChatPtr& row, bool needCheckSendTime,
+                                                     database::Connection& db, const QString& sn, bool skipGetChatKey) {
+  Q_UNUSED(needCheckSendTime);
+  if (!row) return;
+  if (isRemovedKind(row->messageType) || row->sendStatus != kStatusNotDecoded) return;
+
+  const ChatRoomPtr room = getChatroomFromCacheOrDB(row->chatroomId, db);
+  if (!room) DLogDebug("1v1 decode fail,  room is nil.");
+  if (!room || !room->ownContact) {
+    if (room) {
+      room->deleteWithDB(db);
+      removeChatroomCache(row->chatroomId);
+    }
+    row->deleteWithDB(db);
+    DLogDebug("room and contact check fail, return");
+    return;
+  }
+  if (row->text().isEmpty()) {
+    DLogDebug("old hide message not set nil....");
+    return;
+  }
+
+  const ContactPtr contact = room->ownContact;
+  const QString cipher = cipherTextOf(*row);
+  const QString self = userName();
+  const bool selfSent = row->sender == self;
+  const qint64 hashType = row->hash_type.value_or(0);
+  const qint64 keyId = row->hashID.value_or(0);
+  QString plain;
+
+  switch (hashType) {
+    case 2: {
+      const int kind = selfSent ? HashKey::kRoleEncode : HashKey::kRoleDecode;
+      const HashKeyPtr key = HashKey::getHashKeyFromKeyTableByType(kind, keyId, contact->contactId(), &db);
+      if (!key) {
+        if (selfSent) DLogDebug("1v1 aes decode fail, sender is self but no encode hash_key");
+        if (keyId == 0) {
+          DLogDebug("1v1 aes decode fail, key_id = 0");
+          decode_chatDecodeFail(row, db);
+        } else {
+          DLogDebug("1v1 aes decode fail no aes key");
+          handleMissingChatKey(*this, row, room, db, sn, skipGetChatKey);
+        }
+        return;
+      }
+      plain = HashKey::decodeStr(cipher, row->hashContentKey, key->key);
+      if (plain.isNull()) {
+        if (isWellFormedMessageKey(key->key)) {
+          // The key may still open other messages: only this row is given up.
+          DLogDebug("1v1 aes decode fail, key kept, message %@ marked undecodable", row->chatId().value_or(0));
+          decode_chatDecodeFail(row, db);
+        } else {
+          DLogDebug("1v1 aes decode fail, malformed key %@ dropped", keyId);
+          key->deleteWithDB(db);
+          handleMissingChatKey(*this, row, room, db, sn, skipGetChatKey);
+        }
+        return;
+      }
+      break;
+    }
+    case 5: {
+      const HashKeyPtr key =
+          HashKey::getHashKeyFromKeyTableByType(HashKey::kRoleEncode, keyId, contact->contactId(), &db);
+      if (!key) {
+        DLogDebug("decode business account msg fail, no key");
+        if (olderThanWaitingLimit(row->server_time)) {
+          DLogDebug("delete un decode bot msg");
+          deleteChat(row, db);
+        }
+        if (needUIUpdate()) ContactServerSync::updateBotAccountInfoFromServer(contact);
+        return;
+      }
+      plain = HashKey::decodeStr(cipher, row->hashContentKey, key->key, 5);
+      if (plain.isNull()) {
+        DLogDebug("decode bot account msg fail, decode fail");
+        row->deleteWithDB(db);
+        return;
+      }
+      break;
+    }
+    case 1:
+      plain = cipher;
+      DLogDebug("decode chat receive plain Text is null? %@", yesNo(plain.isNull()));
+      break;
+    case 6:
+    case 8: {
+      const QString account = hashType == 8 ? row->sender : (selfSent ? contact->accountName : self);
+      plain = HashKey::decodeStr(cipher, row->hashContentKey, HashKey::getGroupAESByAccountName(account));
+      if (plain.isNull()) {
+        DLogDebug("1v1 decode fail, hash_type:%d", hashType);
+        decode_chatDecodeFail(row, db);
+        return;
+      }
+      break;
+    }
+    case 7:
+      plain = base64Plain(cipher);
+      DLogDebug("decode chat receive base 64 plain Text is null? %@", yesNo(plain.isNull()));
+      break;
+    case 10: {
+      PQEncryptKey pqKey;
+      pqKey.getContactPQKeyWithContactName(contact->accountName, keyId, db);
+      const bool complete = !pqKey.ecdhSecret.isEmpty() && !pqKey.kemSecret.isEmpty() && pqKey.contactVersion != 0 &&
+                            pqKey.selfVersion != 0;
+      if (!complete) {
+        const ChatPtr waiting = row->copy();
+        asyncOnInternalQueue([waiting, room, sn](DNMRIMMessageReceiveServicer& servicer) {
+          pqRequestGate(servicer, waiting, room, sn);
+        });
+        return;
+      }
+      const std::unique_ptr<BVPQManager> manager = BVPQManager::create();
+      const QString key =
+          manager ? manager->hkdfDeriveWithPqEncryptKey(pqKey, row->hashContentKey, QStringLiteral("1")) : QString();
+      plain = key.isNull() ? QString() : HashKey::decodeStr(cipher, row->hashContentKey, key);
+      if (plain.isNull()) {
+        // The secrets may still open the contact's other messages; this row waits for a retry.
+        DLogDebug("[PQ] decode failed, secrets kept, message %@ waits", row->chatId().value_or(0));
+        return;
+      }
+      break;
+    }
+    default:
+      DLogDebug("decode chat receive unsupport hash_type:%d", hashType);
+      deleteChat(row, db);
+      return;
+  }
+
+  if (plain.isNull()) return;  // codes 1 and 7 without a payload wait
+  decodeSuccess_chatDecodeSuccess(row, plain, db);
+}
+
+void DNMRIMMessageReceiveServicer::decode_handleNoKey(const ChatPtr& row, const ChatRoomPtr& room, const QString& sn) {
+  if (!row || !room || !room->ownContact) return;
+  const QString keyOwner = room->ownContact->accountName;
+  const qint64 keyId = row->hashID.value_or(0);
+  const QString sender = row->sender;
+  const QString requestId = noKeyRequestId(sender, keyId, keyOwner, sn);
+  if (!addGetKeyFlag(requestId)) return;
+
+  std::weak_ptr<DNMRIMMessageReceiveServicer> weak = weak_from_this();
+  key_getChatKey(row, [weak, requestId, sender, keyId, keyOwner](bool saved, bool refused) {
+    const auto servicer = weak.lock();
+    if (!servicer) return;
+    if (saved) {
+      servicer->redo_decodeMessageWithHashID(QJsonValue(keyId));
+      return;
+    }
+    if (refused) {
+      servicer->removeGetKeyFlag(requestId);
+      return;
+    }
+    servicer->asyncOnInternalQueue([requestId, sender, keyId, keyOwner](DNMRIMMessageReceiveServicer& s) {
+      askKeyUnlessCoolingDown(s, requestId, sender, keyId, keyOwner);
+    });
+  });
+}
+
+// ---- post-quantum secrets ----
+
+void DNMRIMMessageReceiveServicer::decode_handleNoPQKey(const ChatPtr& row, const ChatRoomPtr& room,
+                                                        const QString& sn) {
+  if (!row || !room || !room->ownContact) return;
+  const QString contactName = room->ownContact->accountName;
+  const QString requestId = noPQKeyRequestId(row->sender, row->hashID.value_or(0), contactName, sn);
+  if (!addGetKeyFlag(requestId)) {
+    DLogDebug("decode_handleNoPQKey skip key:%@", requestId);
+    return;
+  }
+  DLogDebug("decode_handleNoPQKey globalID:%@, targetName:%@", row->global_id.value_or(0), contactName);
+  const qint64 ownVersion = ownPQVersion(userName());
+  const std::optional<qint64> roomId = room->chatRoomId();
+  std::weak_ptr<DNMRIMMessageReceiveServicer> weak = weak_from_this();
+  KeyExchangeManager::create()->getEncryptedSecretWithReceiver(
+      contactName, [weak, contactName, ownVersion, roomId](qint64 status, const std::optional<PQEncryptKey>& key) {
+        if (status != 1 || !key) return;
+        const auto servicer = weak.lock();
+        if (!servicer) return;
+        const PQEncryptKey fetched = *key;
+        servicer->asyncOnInternalQueue([fetched, contactName, ownVersion, roomId](DNMRIMMessageReceiveServicer& s) {
+          if (storeFetchedPQKey(s, fetched, contactName, ownVersion)) s.redo_decodeMessageWithRoomID(roomId);
+        });
+      });
+}
+
+// ---- group rows ----
+
+void DNMRIMMessageReceiveServicer::decode_decodeGroupChat(const std::shared_ptr<GroupChat>& row, bool needCheckSendTime,
+                                                          database::Connection& db) {
+  Q_UNUSED(needCheckSendTime);
+  if (!row) return;
+  if (isRemovedKind(row->messageType) || row->sendStatus != kStatusNotDecoded) return;
+
+  const GroupInfoPtr group = getGroupInfoFromCacheOrDB(row->groupID(), db);
+  if (!group) {
+    DLogDebug("decode fail group is nil");
+    deleteChat(row, db);
+    return;
+  }
+  const QString cipher = cipherTextOf(*row);
+  const int hashType = row->hash_type.value_or(0);
+  QString plain;
+  switch (hashType) {
+    case 1:
+      plain = cipher;
+      DLogDebug("decode group chat receive plain Text is null? %@", yesNo(plain.isNull()));
+      break;
+    case 6:
+    case 8: {
+      const QString key = hashType == 6 ? decode_getGroupAESKey(group) : HashKey::getGroupAESByAccountName(row->sender);
+      plain = HashKey::decodeStr(cipher, row->hashContentKey, key);
+      if (plain.isNull()) {
+        DLogDebug("group decode fail, hash_type:%d", hashType);
+        decode_groupChatDecodeFail(row, db);
+        return;
+      }
+      break;
+    }
+    case 9: {
+      const QString key = groupEncryptKey(*this, *group, row->hash_id, &db);
+      if (!key.isEmpty()) plain = HashKey::decodeStr(cipher, row->hashContentKey, key);
+      // Without the group's key the row waits for the group-key refresh.
+      break;
+    }
+    case 7:
+      plain = base64Plain(cipher);
+      DLogDebug("decode group chat receive base 64 plain Text is null? %@", yesNo(plain.isNull()));
+      break;
+    default:
+      DLogDebug("decode group chat receive unsupport hash_type:%d", hashType);
+      deleteChat(row, db);
+      return;
+  }
+  if (plain.isNull()) return;
+  decodeSuccess_chatDecodeSuccess(row, plain, db);
+}
+
+// ---- marking ----
+
+void DNMRIMMessageReceiveServicer::decode_chatDecodeFail(const ChatPtr& row, database::Connection& db) {
+  if (!row) return;
+  row->messageType = kKindDecodeFail;
+  row->setText(QStringLiteral(""));
+  row->show = 1;
+  row->sendStatus = 0;
+  row->updateMsgTypeAndTextAndShowWithDB(db);
+  row->updateSendStatusWithDB(db);
+  if (const ChatRoomPtr room = getChatroomFromCacheOrDB(row->chatroomId, db)) room->updateLastMessageID(row, db);
+  if (needUIUpdate()) {
+    IMManager::instance().pushMessageIncommingInQueue(row);
+    decode_showNotificationForNotDecode(row, db);
+  }
+}
+
+void DNMRIMMessageReceiveServicer::decode_groupChatDecodeFail(const std::shared_ptr<GroupChat>& row,
+                                                              database::Connection& db) {
+  if (!row) return;
+  row->messageType = kKindDecodeFail;
+  row->setText(QStringLiteral(""));
+  row->show = 1;
+  row->sendStatus = 0;
+  row->updateMsgTypeAndTextAndShowWithDB(db);
+  row->updateSendStatusWithDB(db);
+  if (const GroupInfoPtr group = getGroupInfoFromCacheOrDB(row->groupID(), db)) group->updateLastMessageID(row, db);
+  if (needUIUpdate()) {
+    IMManager::instance().pushMessageIncommingInQueue(row);
+    decode_showNotificationForNotDecode(row, db);
+  }
+}
+
+void DNMRIMMessageReceiveServicer::decode_showNotificationForNotDecode(const RowPtr& row, database::Connection& db) {
+  if (!row) return;
+  receiving::ReceivedMessageNotification note;
+  // The sender's account is the room for group rows too, so the sender's mute applies.
+  note.roomKey = row->sender;
+  note.isPrivate = false;
+  note.msgType = 0;
+  note.sender = row->sender;
+  note.globalId = row->global_id;
+  note.serverTime = row->server_time;
+  note.addReplied = false;
+  note.skipDistrub = false;
+  note.checkAccount = userName();
+  receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
+}
+
+// ---- group keys ----
+
+QString DNMRIMMessageReceiveServicer::decode_getGroupAESKey(const GroupInfoPtr& group) {
+  if (!group || !group->groupId || *group->groupId < 0) return QString();
+  const QStringList table = HashKey::getKeyArray();
+  if (table.size() != 100) return QString();
+  const auto groupId = static_cast<quint64>(*group->groupId);
+  return crypto::sha256(table.at(static_cast<qsizetype>(groupId % 100)) + QString::number(groupId));
+}
+
+QString DNMRIMMessageReceiveServicer::decode_getGroupEncryptKey(const GroupInfoPtr& group,
+                                                                std::optional<qint64> hashId) {
+  if (!group) return QString();
+  return groupEncryptKey(*this, *group, hashId, nullptr);
+}

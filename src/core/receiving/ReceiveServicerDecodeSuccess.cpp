@@ -1,0 +1,522 @@
+// Decrypted payloads: the dispatch by row kind and the handlers of text, pin, contact-card and
+// transfer-point rows. Everything runs inside the account's unit of work on the handle passed in.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
+#include <mutex>
+
+#include "core/database/MessageHooks.h"
+#include "core/database/records/Chat.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/engine/DNMRIMWebServicer.h"
+#include "core/engine/IMManager.h"
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/groups/GroupChat.h"
+#include "core/groups/GroupInfo.h"
+#include "core/receiving/BVIMMessageReceiveServicerEmojiInfo.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceiveNotifications.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/FeedbackGroupMessge.h"
+#include "core/rooms/FeedbackMessage.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "platform/Format.h"
+#include "platform/Numbers.h"
+
+namespace {
+
+constexpr int kKindText = 0;
+constexpr int kKindPin = 30;
+constexpr int kKindContactCard = 34;
+constexpr int kKindTransferPoint = 800;
+constexpr int kKindUnsupported = 507;
+
+constexpr int kStatusTextDone = 2;
+constexpr int kStatusPinDone = 0;
+constexpr int kStatusCardWaiting = -1;
+constexpr int kStatusCardOwn = 1;
+constexpr int kStatusCardReceived = 0;
+
+constexpr int kNotificationListMention = 0;
+constexpr int kFeedbackRecordTypeEmoji = 1;
+constexpr qsizetype kMaxActions = 6;
+
+const QString kUnsupportedTextKey = QStringLiteral("msg_other_hide");
+const char* const kGroupTopicFormat = "chatroom/%lu/MessageBox";
+const char* const kUserTopicFormat = "user/%@/MessageBox";
+const char* const kOwnMentionFormat = "@%@ ";
+// The "everyone" markers of the interface languages, each followed by one space.
+const QStringList kMentionAllMarkers = {QStringLiteral("@all "), QStringLiteral("@全部 "), QStringLiteral("@tất cả "),
+                                        QStringLiteral("@ทั้งหมด "), QStringLiteral("@အားလုံး ")};
+
+const QString kMsg = QStringLiteral("msg");
+const QString kParseMode = QStringLiteral("parse_mode");
+const QString kParseModeHTML = QStringLiteral("HTML");
+const QString kParseModeCustomStyle = QStringLiteral("CUSTOM_STYLE");
+const QString kCustomStyleFontSize = QStringLiteral("CUSTOM_STYLE_FONTSIZE");
+const QString kQuote = QStringLiteral("quote");
+const QString kQouteGlobalId = QStringLiteral("qoute_global_id");
+const QString kGlobalId = QStringLiteral("global_id");
+const QString kReplyMarkup = QStringLiteral("reply_markup");
+const QString kType = QStringLiteral("type");
+const QString kButton = QStringLiteral("button");
+const QString kActions = QStringLiteral("actions");
+const QString kLabel = QStringLiteral("label");
+const QString kForwardFrom = QStringLiteral("forward_from");
+const QString kForwardFromDisplayName = QStringLiteral("forward_from_display_name");
+const QString kLocationInfo = QStringLiteral("location_info");
+const QString kLongitude = QStringLiteral("longitude");
+const QString kLatitude = QStringLiteral("latitude");
+const QString kUserName = QStringLiteral("user_name");
+const QString kDisplayName = QStringLiteral("display_name");
+const QString kUserId = QStringLiteral("user_id");
+const QString kPhotoKey = QStringLiteral("photo_key");
+const QString kAnonymousForwarder = QStringLiteral("*");
+
+// Action type -> the key of its value; both the value and "label" must be texts.
+const QMap<QString, QString> kActionValueKeys = {{QStringLiteral("uri"), QStringLiteral("uri")},
+                                                 {QStringLiteral("postback"), QStringLiteral("data")},
+                                                 {QStringLiteral("open_text_input"), QStringLiteral("data")}};
+
+std::mutex& handlerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+QMap<int, DNMRIMMessageReceiveServicer::PayloadHandler>& handlerRegistry() {
+  static QMap<int, DNMRIMMessageReceiveServicer::PayloadHandler> registry;
+  return registry;
+}
+DNMRIMMessageReceiveServicer::PayloadHandler registeredHandler(int kind) {
+  std::lock_guard lock(handlerMutex());
+  return handlerRegistry().value(kind);
+}
+
+// The one-to-one or group record behind a row, for the members the two classes do not share.
+struct RowRecord {
+  std::shared_ptr<Chat> chat;
+  std::shared_ptr<GroupChat> group;
+
+  explicit RowRecord(const DNMRIMMessageReceiveServicer::RowPtr& row)
+      : chat(std::dynamic_pointer_cast<Chat>(row)), group(std::dynamic_pointer_cast<GroupChat>(row)) {}
+  bool valid() const { return chat || group; }
+  bool isEdited() const { return (chat ? chat->edited : group->edited).value_or(0) != 0; }
+  bool noReadToDelete() const { return (chat ? chat->readToDeleteTime : group->readToDeleteTime).value_or(0) == 0; }
+  void updateReadCount(database::Connection& db) const {
+    chat ? chat->updateReadCountWithDB(db) : group->updateReadCountWithDB(db);
+  }
+  void updateSendStatusAndTextAndShow(database::Connection& db) const {
+    chat ? chat->updateSendStatusAndTextAndShowWithDB(db) : group->updateSendStatusAndTextAndShowWithDB(db);
+  }
+  void updateSendStatusAndText(database::Connection& db) const {
+    chat ? chat->updateSendStatusAndTextWithDB(db) : group->updateSendStatusAndTextWithDB(db);
+  }
+  void updateFeedbackRecord(database::Connection& db) const {
+    chat ? chat->updateFeedbackRecordWithDB(db) : group->updateFeedbackRecordWithDB(db);
+  }
+};
+
+// A JSON number, or a text holding a decimal number; nullopt otherwise.
+std::optional<qint64> numericId(const QJsonValue& value) {
+  if (value.isDouble() || value.isString()) return platform::checkedInt64(value);
+  return std::nullopt;
+}
+
+bool isText(const QJsonObject& dict, const QString& key) {
+  return dict.value(key).isString();
+}
+
+// The valid bot buttons of a "reply_markup" object; an empty array when none may be shown.
+QJsonArray validActions(const QJsonObject& markup) {
+  if (!isText(markup, kType) || markup.value(kType).toString() != kButton) return {};
+  const QJsonValue actionsValue = markup.value(kActions);
+  if (!actionsValue.isArray()) return {};
+  const QJsonArray actions = actionsValue.toArray();
+  if (actions.isEmpty() || actions.size() > kMaxActions) return {};
+  QJsonArray taken;
+  for (const QJsonValue& entry : actions) {
+    if (!entry.isObject()) continue;
+    const QJsonObject action = entry.toObject();
+    if (!isText(action, kType)) continue;
+    const auto valueKey = kActionValueKeys.constFind(action.value(kType).toString());
+    if (valueKey == kActionValueKeys.constEnd()) continue;
+    if (isText(action, *valueKey) && isText(action, kLabel)) taken.append(action);
+  }
+  return taken;
+}
+
+bool mentionsAccount(const QString& text, const QString& displayName) {
+  if (text.isEmpty()) return false;
+  // Without a display name the own marker would be a bare "@ ".
+  if (!displayName.isEmpty() && text.contains(platform::stringWithFormat(kOwnMentionFormat, displayName))) return true;
+  for (const QString& marker : kMentionAllMarkers) {
+    if (text.contains(marker)) return true;
+  }
+  return false;
+}
+
+QString groupTopic(const MessageProtocol& row) {
+  return platform::stringWithFormat(kGroupTopicFormat, static_cast<qint64>(row.chatroomId.value_or(0)));
+}
+QString userTopic(const MessageProtocol& row) {
+  return platform::stringWithFormat(kUserTopicFormat, row.sender);
+}
+
+// Whether the account already read the conversation up to the row on another device.
+bool readOnOtherDevice(const QString& accountName, const MessageProtocol& row, const QString& topic) {
+  const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(accountName);
+  if (!web) return false;
+  const std::optional<double> moment = row.server_time ? row.server_time : row.time;
+  return web->checkSyncMessageRead(moment, topic);
+}
+
+void handOver(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageReceiveServicer::RowPtr& row) {
+  if (servicer.needUIUpdate()) {
+    IMManager::instance().pushMessageIncommingInQueue(row);
+  } else {
+    MessageHooks::postMessageReadUpdate();
+    servicer.showInAppNotification(row);
+  }
+}
+
+receiving::ReceivedMessageNotification notificationFor(const MessageProtocol& row, const QString& roomKey, int msgType,
+                                                       const QString& message, const QString& accountName) {
+  receiving::ReceivedMessageNotification note;
+  note.roomKey = roomKey;
+  note.isPrivate = false;
+  note.msgType = msgType;
+  note.message = message;
+  note.sender = row.sender;
+  note.globalId = row.global_id;
+  note.serverTime = row.server_time;
+  note.checkAccount = accountName;
+  return note;
+}
+
+}  // namespace
+
+// ---- dispatch ----
+
+void DNMRIMMessageReceiveServicer::registerPayloadHandler(int messageType, PayloadHandler handler) {
+  std::lock_guard lock(handlerMutex());
+  if (handler) {
+    handlerRegistry().insert(messageType, std::move(handler));
+  } else {
+    handlerRegistry().remove(messageType);
+  }
+}
+
+void DNMRIMMessageReceiveServicer::decodeSuccess_chatDecodeSuccess(const RowPtr& row, const QString& decodeString,
+                                                                   database::Connection& db) {
+  if (!row) return;
+  const QJsonDocument document = MiscUtil::receiveJson(decodeString);
+  if (!document.isObject()) {
+    DLogWarn("%s - payload is not an object, kind:%d", "decodeSuccess_chatDecodeSuccess",
+             row->messageType.value_or(-1));
+    deleteChat(row, db);
+    return;
+  }
+  const QJsonObject info = document.object();
+  if (!row->messageType) return;
+  const int kind = *row->messageType;
+  switch (kind) {
+    case kKindText:
+      decodeSuccess_handleTextMessageDeocdeSuccess(row, info, db);
+      return;
+    case kKindPin:
+      decodeSuccess_handlePinMessageDeocdeSuccess(row, info, db);
+      return;
+    case kKindContactCard:
+      decodeSuccess_handleContactInfoMessageDeocdeSuccess(row, info, db);
+      return;
+    case kKindTransferPoint:
+      decodeSuccess_handleTransferPointMessageDeocdeSuccess(row, info, db);
+      return;
+    default:
+      break;
+  }
+  // Kinds of later subsystems; without a handler the row stays undecoded as stored.
+  if (const PayloadHandler handler = registeredHandler(kind)) handler(*this, row, info, db);
+}
+
+void DNMRIMMessageReceiveServicer::decodeSuccess_handleTransferPointMessageDeocdeSuccess(const RowPtr& row,
+                                                                                         const QJsonObject&,
+                                                                                         database::Connection& db) {
+  userDontSupportChat(row, db);
+}
+
+void DNMRIMMessageReceiveServicer::userDontSupportChat(const RowPtr& row, database::Connection& db) {
+  if (!row) return;
+  row->messageType = kKindUnsupported;
+  row->setText(foundation::localized(kUnsupportedTextKey));
+  row->show = 1;
+  row->updateMsgTypeAndTextAndShowWithDB(db);
+}
+
+void DNMRIMMessageReceiveServicer::decodeSuccess_sendAckWithGlobalId(std::optional<qint64>, const QString&) {
+  // Decrypted messages are not acknowledged to the server.
+}
+
+// ---- text ----
+
+void DNMRIMMessageReceiveServicer::decodeSuccess_handleTextMessageDeocdeSuccess(const RowPtr& row,
+                                                                                const QJsonObject& info,
+                                                                                database::Connection& db) {
+  if (!row) return;
+  const RowRecord record(row);
+  if (!record.valid()) return;
+  const QJsonValue msg = foundation::objectExistForKey(info, kMsg);
+  if (msg.isUndefined()) {
+    deleteChat(row, db);
+    return;
+  }
+
+  QJsonObject stored;
+  stored.insert(kMsg, msg);
+
+  const QJsonValue parseMode = info.value(kParseMode);
+  if (parseMode.isString()) {
+    const QString mode = parseMode.toString();
+    if (mode.isEmpty() || mode == kParseModeHTML) {
+      stored.insert(kParseMode, mode);
+    } else if (mode == kParseModeCustomStyle) {
+      const QJsonValue fontSize = info.value(kCustomStyleFontSize);
+      if (fontSize.isDouble()) {
+        stored.insert(kParseMode, mode);
+        stored.insert(kCustomStyleFontSize, fontSize);
+      } else {
+        DLogWarn("%s - error:CUSTOM_STYLE without fontSize", "decodeSuccess_handleTextMessageDeocdeSuccess");
+      }
+    }
+  }
+
+  const bool groupRow = row->isGroup();
+  const GroupInfoPtr group = groupRow ? getGroupInfoFromCacheOrDB(row->chatroomId, db) : nullptr;
+  QString ownName = userName();
+  if (group && !group->anonymous_name.isEmpty()) ownName = group->anonymous_name;
+  const bool mine = !row->sender.isNull() && row->sender == ownName;
+
+  bool quotesMine = false;
+  const QJsonValue quoteValue = info.value(kQuote);
+  if (quoteValue.isObject()) {
+    const QJsonObject quote = quoteValue.toObject();
+    QJsonValue quotedIdValue = foundation::objectExistForKey(quote, kQouteGlobalId);
+    if (quotedIdValue.isUndefined()) quotedIdValue = foundation::objectExistForKey(quote, kGlobalId);
+    QJsonObject storedQuote;
+    if (const std::optional<qint64> quotedId = numericId(quotedIdValue)) {
+      storedQuote.insert(kGlobalId, *quotedId);
+      std::shared_ptr<MessageProtocol> quoted;
+      if (groupRow) {
+        quoted = GroupChat::readByGlobalID(*quotedId, 1, db);
+      } else {
+        quoted = Chat::readByGlobalID(*quotedId, 1, db);
+      }
+      quotesMine = quoted && !quoted->sender.isNull() && quoted->sender == ownName;
+    }
+    stored.insert(kQuote, storedQuote);
+  } else {
+    // Buttons are left out of quoting messages.
+    const QJsonValue markup = info.value(kReplyMarkup);
+    if (markup.isObject()) {
+      const QJsonArray actions = validActions(markup.toObject());
+      if (!actions.isEmpty()) stored.insert(kReplyMarkup, QJsonObject{{kType, kButton}, {kActions, actions}});
+    }
+  }
+
+  const QJsonValue forwardFrom = info.value(kForwardFrom);
+  if (forwardFrom.isString()) {
+    if (group && group->type.value_or(0) == 1) {
+      // Members of an anonymous group never learn who wrote the forwarded text.
+      stored.insert(kForwardFrom, kAnonymousForwarder);
+    } else {
+      const QString forwardDisplayName = foundation::stringExistForKey(info, kForwardFromDisplayName);
+      autoAddContactByName(forwardFrom.toString(), forwardDisplayName, QString(), db);
+      stored.insert(kForwardFrom, forwardFrom);
+      if (!forwardDisplayName.isNull()) stored.insert(kForwardFromDisplayName, forwardDisplayName);
+    }
+  }
+
+  const QJsonValue location = info.value(kLocationInfo);
+  if (location.isObject()) {
+    const QJsonObject locationInfo = location.toObject();
+    if (locationInfo.value(kLongitude).isDouble() && locationInfo.value(kLatitude).isDouble()) {
+      stored.insert(kLocationInfo, locationInfo);
+    }
+  }
+
+  if (!checkChatBeDelete(row, db)) {
+    const bool edited = record.isEdited();
+    row->setText(MiscUtil::dictionaryToString(stored));
+    row->show = 1;
+    row->sendStatus = kStatusTextDone;
+
+    if (groupRow) {
+      if (!mine && !edited && record.noReadToDelete()) {
+        row->readCount = readOnOtherDevice(userName(), *row, groupTopic(*row)) ? 1 : 0;
+      }
+      if (row->readCount.value_or(0) == 1) record.updateReadCount(db);
+      record.updateSendStatusAndTextAndShow(db);
+      if (group) group->updateLastMessageID(record.group, db);
+
+      if (!mine && !edited) {
+        const QString text = row->getMessageString();
+        const bool mention =
+            mentionsAccount(text, AccountPreferenceManager::instance().getDisplayNameByAccountName(userName()));
+        if (mention) {
+          receiving::NotificationListEntry entry;
+          entry.type = kNotificationListMention;
+          entry.sender = row->sender;
+          entry.globalId = row->global_id;
+          entry.groupId = row->chatroomId ? std::optional<qint64>(*row->chatroomId) : std::nullopt;
+          entry.time = row->server_time;
+          entry.dbAccountName = userName();
+          receiving::ReceiveNotifications::createNotificaionMessage(entry, db);
+        }
+        if (row->readCount.value_or(0) == 0 && group) {
+          auto note = notificationFor(*row, group->getServerChatroomFormat(), kKindText, text, userName());
+          note.addReplied = quotesMine;
+          note.skipDistrub = mention;
+          receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
+        }
+      }
+    } else {
+      if (!mine && !edited && record.noReadToDelete()) {
+        row->readCount = readOnOtherDevice(userName(), *row, userTopic(*row)) ? 1 : 0;
+      }
+      if (row->readCount.value_or(0) == 1) record.updateReadCount(db);
+      record.updateSendStatusAndTextAndShow(db);
+      if (const ChatRoomPtr room = getChatroomFromCacheOrDB(row->chatroomId, db)) {
+        room->updateLastMessageID(record.chat, db);
+      }
+      if (!mine && !edited && row->readCount.value_or(0) == 0) {
+        const QString text = record.chat->getParseMode() == 1 ? record.chat->getHTMLMessageWithoutTag()
+                                                              : record.chat->getMessageString();
+        auto note = notificationFor(*row, row->sender, kKindText, text, userName());
+        note.addReplied = quotesMine;
+        receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
+      }
+    }
+
+    // Reactions that arrived before the message itself.
+    if (row->global_id) {
+      const QList<FeedbackMessagePtr> reactions = groupRow ? FeedbackGroupMessge::readWithDB(db, *row->global_id, false)
+                                                           : FeedbackMessage::readWithDB(db, *row->global_id, false);
+      if (!reactions.isEmpty()) {
+        BVIMMessageReceiveServicerEmojiInfo emojiInfo;
+        emojiInfo.setupEmojiInfoWithFeedbackMessage(reactions);
+        if (emojiInfo.allRecordEmpty()) {
+          row->setFeedback_record(QString());
+        } else {
+          QJsonObject counts;
+          for (auto it = emojiInfo.emojiInfo()->cbegin(); it != emojiInfo.emojiInfo()->cend(); ++it) {
+            counts.insert(it.key(), it.value());
+          }
+          row->setFeedback_record(
+              MiscUtil::ObjToString(IMManager::feedbackRecordWithType(kFeedbackRecordTypeEmoji, counts)));
+        }
+        record.updateFeedbackRecord(db);
+      }
+    }
+
+    handOver(*this, row);
+    if (edited && needUIUpdate()) MessageHooks::pushMessageNeedUpdateInQueue(row);
+  }
+
+  decodeSuccess_sendAckWithGlobalId(row->global_id, row->sender);
+}
+
+// ---- pin ----
+
+void DNMRIMMessageReceiveServicer::decodeSuccess_handlePinMessageDeocdeSuccess(const RowPtr& row,
+                                                                               const QJsonObject& info,
+                                                                               database::Connection& db) {
+  if (!row) return;
+  const RowRecord record(row);
+  if (!record.valid()) return;
+  if (foundation::objectExistForKey(info, kMsg).isUndefined() ||
+      foundation::objectExistForKey(info, kGlobalId).isUndefined()) {
+    deleteChat(row, db);
+    return;
+  }
+  row->setText(MiscUtil::dictionaryToString(info));
+  if (!checkChatBeDelete(row, db)) {
+    row->show = 1;
+    row->sendStatus = kStatusPinDone;
+    record.updateSendStatusAndTextAndShow(db);
+    handOver(*this, row);
+  }
+  decodeSuccess_sendAckWithGlobalId(row->global_id, row->sender);
+}
+
+// ---- contact card ----
+
+void DNMRIMMessageReceiveServicer::decodeSuccess_handleContactInfoMessageDeocdeSuccess(const RowPtr& row,
+                                                                                       const QJsonObject& info,
+                                                                                       database::Connection& db) {
+  if (!row) return;
+  const RowRecord record(row);
+  if (!record.valid()) return;
+  const QString text = MiscUtil::dictionaryToString(info);
+  if (!isText(info, kUserName) || text.isNull()) {
+    deleteChat(row, db);
+    return;
+  }
+  row->setText(text);
+  row->sendStatus = kStatusCardWaiting;
+  record.updateSendStatusAndText(db);
+  decodeSuccess_checkContactInfo(row, db);
+}
+
+void DNMRIMMessageReceiveServicer::decodeSuccess_checkContactInfo(const RowPtr& row, database::Connection& db) {
+  if (!row || row->sendStatus != kStatusCardWaiting) return;
+  const RowRecord record(row);
+  if (!record.valid()) return;
+  const QJsonDocument card = MiscUtil::receiveJson(row->text());
+  if (!card.isObject() || !isText(card.object(), kUserName)) return;
+  const QJsonObject info = card.object();
+
+  if (!checkChatBeDelete(row, db)) {
+    autoAddContactByName(info.value(kUserName).toString(), foundation::stringExistForKey(info, kDisplayName),
+                         foundation::stringExistForKey(info, kPhotoKey), foundation::integerExistForKey(info, kUserId),
+                         db);
+
+    // The card's own sender, not an anonymous nickname.
+    const bool mine = !row->sender.isNull() && row->sender == userName();
+    row->show = 1;
+    row->sendStatus = mine ? kStatusCardOwn : kStatusCardReceived;
+    record.updateSendStatusAndTextAndShow(db);
+
+    QString roomKey;
+    if (row->isGroup()) {
+      const GroupInfoPtr group = getGroupInfoFromCacheOrDB(row->chatroomId, db);
+      if (group) {
+        group->updateLastMessageID(record.group, db);
+        roomKey = group->getServerChatroomFormat();
+      }
+      if (record.noReadToDelete() && readOnOtherDevice(userName(), *row, groupTopic(*row))) {
+        row->readCount = 1;
+        record.updateReadCount(db);
+      }
+    } else {
+      if (!mine && record.noReadToDelete() && readOnOtherDevice(userName(), *row, userTopic(*row))) {
+        row->readCount = 1;
+        record.updateReadCount(db);
+      }
+      if (const ChatRoomPtr room = getChatroomFromCacheOrDB(row->chatroomId, db)) {
+        room->updateLastMessageID(record.chat, db);
+      }
+      roomKey = row->sender;
+    }
+    if (!mine && row->readCount.value_or(0) == 0 && !roomKey.isEmpty()) {
+      const auto note = notificationFor(*row, roomKey, kKindContactCard, QString(), userName());
+      receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
+    }
+    handOver(*this, row);
+  }
+
+  decodeSuccess_sendAckWithGlobalId(row->global_id, row->sender);
+}

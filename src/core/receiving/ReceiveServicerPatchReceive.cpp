@@ -1,0 +1,389 @@
+// DNMRIMMessageReceiveServicer, patchReceive_: the entries of fetched pages per topic kind.
+#include <QByteArray>
+#include <QDateTime>
+#include <QMap>
+#include <QUuid>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "core/database/records/ProcessedSequenceId.h"
+#include "core/engine/GetMessageResult.h"
+#include "core/foundation/DNMRLogManager.h"
+#include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/Log.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "core/shell/FeatureControl.h"
+
+namespace {
+
+using foundation::integerExistForKey;
+using foundation::stringExistForKey;
+
+constexpr const char* kPayloadNilLog = "receive 1v1 message payload is nil";
+constexpr const char* kNoTopicUserLog = "receive 1v1 message no topicUser";
+constexpr const char* kHaveGroupIdLog = "receive 1v1 message but have group_id";
+constexpr const char* kNoSenderLog = "receive no sender message";
+constexpr const char* kSenderMismatchLog = "receive 1v1 message sender %@ does not match the service's sender %@";
+constexpr const char* kNotOwnTopicLog = "不是自己的Topic sender也不是自己 就不要處理這條訊息了";
+constexpr const char* kBlockedLog = "receive Block user message. %@";
+constexpr const char* kOldTypeLog = "receive old type message";
+constexpr const char* kNotHandledLog = "receive 1v1 message type %ld not handled yet";
+constexpr const char* kLogUploadLog = "receive log upload request from own device";
+constexpr const char* kLogUploadIgnoredLog = "ignore log upload request from %@";
+constexpr const char* kGroupEntryLog = "%s pages of this topic kind are not handled yet";
+
+constexpr int kNoKind = -1;
+constexpr int kBusinessMenuKind = 62;
+constexpr int kBotDeleteKind = 63;
+constexpr int kDeleteKind = 70;
+constexpr int kEditKind = 71;
+constexpr int kReminderKind = 400;
+constexpr int kReminderNoReadKind = 401;
+constexpr int kLogUploadKind = 1000;
+constexpr int kReactionKind = 200;
+
+bool isOldKind(int kind) {
+  switch (kind) {
+    case 80:
+    case 81:
+    case 90:
+    case 92:
+    case 120:
+    case 121:
+    case 122:
+    case 123:
+    case 3000:
+    case 3001:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Content kinds that every one-to-one topic stores.
+bool isBasicContentKind(int kind) {
+  return kind == 0 || kind == 4 || kind == 8 || kind == 60 || kind == 61;
+}
+
+// Content kinds of the message box and the secret base.
+bool isSecretBaseContentKind(int kind) {
+  if (isBasicContentKind(kind)) return true;
+  if (kind >= 710 && kind <= 715) return true;
+  if (kind >= 900 && kind <= 907) return true;
+  switch (kind) {
+    case 5:
+    case 6:
+    case 7:
+    case 30:
+    case 33:
+    case 34:
+    case 200:
+    case 600:
+    case 700:
+    case 701:
+    case 702:
+    case 800:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isMessageBoxContentKind(int kind) {
+  if (isSecretBaseContentKind(kind)) return true;
+  switch (kind) {
+    case 35:
+    case 604:
+    case 605:
+    case 606:
+    case 608:
+    case 908:
+    case 909:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Control kinds whose repeated delivery is recognised by sequence id.
+bool isSequenceCheckedKind(int kind) {
+  switch (kind) {
+    case 12:
+    case 70:
+    case 71:
+    case 72:
+    case 73:
+    case 77:
+    case 80:
+    case 81:
+    case 91:
+    case 92:
+    case kReactionKind:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int kindOf(const QJsonObject& payload) {
+  const std::optional<qint64> kind = integerExistForKey(payload, QStringLiteral("type"));
+  if (!kind || *kind < std::numeric_limits<int>::min() || *kind > std::numeric_limits<int>::max()) return kNoKind;
+  return static_cast<int>(*kind);
+}
+
+QString newBatchTag() {
+  return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<qint64> presentNumber(qint64 value) {
+  return value != 0 ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// The envelope's sender, when the service vouches for it: the record's own sender (filled by
+// the service from the publishing login) must be the same account. `normalise` maps both names
+// to the form the topic uses before they are compared. Null when the record must be dropped.
+QString checkedSender(const GetMessageResult& record, const std::function<QString(const QString&)>& normalise) {
+  const QString envelopeSender = stringExistForKey(record.payload, QStringLiteral("user_id"));
+  if (envelopeSender.isEmpty()) {
+    DLogInfo(kNoSenderLog);
+    return {};
+  }
+  const QString serviceSender = record.sender.isEmpty() ? QString() : normalise(record.sender);
+  const QString sender = normalise(envelopeSender);
+  if (serviceSender.isEmpty() || serviceSender != sender) {
+    DLogWarn(kSenderMismatchLog, envelopeSender, record.sender);
+    return {};
+  }
+  return sender;
+}
+
+QString displayNameOf(const QJsonObject& payload, const QString& sender) {
+  const QString displayName = stringExistForKey(payload, QStringLiteral("display_name"));
+  if (!displayName.isNull()) return displayName;
+  const QString encoded = stringExistForKey(payload, QStringLiteral("display_name_b64"));
+  if (!encoded.isNull()) {
+    const auto decoded = QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded) return QString::fromUtf8(*decoded);
+  }
+  return sender;
+}
+
+// Senders already looked up in this page: a page mostly holds a few senders' messages, and the
+// contact row does not change while the page is stored.
+// The value is the blocked contact's account name, or null when the sender is not blocked.
+using BlockedSenders = QHash<QString, QString>;
+
+bool isBlockedSender(const QString& sender, database::Connection& db, BlockedSenders& known) {
+  auto it = known.constFind(sender);
+  if (it == known.constEnd()) {
+    const ContactPtr contact = Contact::readByAccountName(sender, db);
+    it = known.insert(sender, contact && contact->isBlock ? contact->accountName : QString());
+  }
+  if (it.value().isNull()) return false;
+  DLogInfo(kBlockedLog, it.value());
+  return true;
+}
+
+void recordProcessed(qint64 sequenceId, database::Connection& db) {
+  if (ProcessedSequenceId::readBySequenceId(sequenceId, db)) return;
+  ProcessedSequenceId row;
+  row.sequence_id = sequenceId;
+  row.create_time = QDateTime::currentMSecsSinceEpoch();
+  row.createWithDB(db);
+}
+
+}  // namespace
+
+bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::FetchedPage& page, const QString&,
+                                                                  database::Connection& db) {
+  const QString account = userName();
+  const QString deviceUuid = uuid();
+  const QString sn = newBatchTag();
+  const bool checkProcessed = !FeatureControl::instance().enableNewGetMessage();
+  // Per peer, the server time of its last content message: it has read ours up to then.
+  QMap<QString, double> readTimes;
+
+  BlockedSenders blocked;
+  for (const GetMessageResultPtr& record : page) {
+    if (!record) {
+      DLogInfo(kPayloadNilLog);
+      continue;
+    }
+    const QJsonObject& payload = record->payload;
+    const QStringList parts = splitTopic(record->topic);
+    if (parts.size() < 2 || parts.at(1).isEmpty()) {
+      DLogInfo(kNoTopicUserLog);
+      continue;
+    }
+    const QString topicOwner = parts.at(1);
+    const int kind = kindOf(payload);
+    if (payload.contains(QStringLiteral("group_id"))) {
+      DLogInfo(kHaveGroupIdLog);
+      continue;
+    }
+    const QString sender = checkedSender(*record, [](const QString& name) { return name; });
+    if (sender.isEmpty()) continue;
+    if (topicOwner != account && sender != account) {
+      DLogInfo(kNotOwnTopicLog);
+      continue;
+    }
+    if (sender != account) {
+      autoAddContactByName(sender, displayNameOf(payload, sender), QString(), db);
+      if (isBlockedSender(sender, db, blocked)) continue;
+    }
+    if (isOldKind(kind)) {
+      DLogInfo(kOldTypeLog);
+      continue;
+    }
+
+    const bool selfMsg = sender == account;
+    QString envelopeUuid = stringExistForKey(payload, QStringLiteral("uuid"));
+    if (envelopeUuid.isNull()) envelopeUuid = QStringLiteral("");
+    const bool ownDeviceEcho = selfMsg && !deviceUuid.isEmpty() && envelopeUuid == deviceUuid;
+    const std::optional<qint64> globalId = presentNumber(record->globalId);
+    const std::optional<qint64> serverTime = presentNumber(record->serverTime);
+
+    if (checkProcessed && isProcessedSequenceId(record->sequenceId, payload, db)) continue;
+
+    if (isMessageBoxContentKind(kind)) {
+      process_MessageWithControlType(kind, payload, sender, selfMsg, globalId, record->topicSequenceId, serverTime, db,
+                                     sn);
+      if (!selfMsg && serverTime) readTimes.insert(sender, static_cast<double>(*serverTime) / 1000.0);
+    } else if (kind == kDeleteKind || kind == kEditKind) {
+      if (ownDeviceEcho) continue;
+      DLogInfo(kNotHandledLog, kind);
+    } else if (kind == kBusinessMenuKind) {
+      process_BusinessAccountMenuMessage(sender, selfMsg, db, sn);
+    } else if (kind == kLogUploadKind) {
+      // Only the account's own devices may ask this one for its logs.
+      if (selfMsg) {
+        DLogInfo(kLogUploadLog);
+        DNMRLogManager::instance()->zipArchiveAndUploadDDLogFileToServer();
+      } else {
+        DLogWarn(kLogUploadIgnoredLog, sender);
+      }
+    } else if (kind == kReminderKind || kind == kReminderNoReadKind) {
+      DLogInfo(kNotHandledLog, kind);
+    }
+
+    recordProcessed(record->sequenceId, db);
+  }
+
+  if (!readTimes.isEmpty()) {
+    asyncOnInternalQueue([readTimes](DNMRIMMessageReceiveServicer& self) {
+      for (auto it = readTimes.constBegin(); it != readTimes.constEnd(); ++it) {
+        self.processMessage_processRceiveReadTime(it.value(), it.key());
+      }
+    });
+  }
+  return true;
+}
+
+bool DNMRIMMessageReceiveServicer::isProcessedSequenceId(qint64 sequenceId, const QJsonObject& payload,
+                                                         database::Connection& db) {
+  const qint64 earliest = AccountPreferenceManager::instance().getEarliestSequenceIDByAccountName(userName());
+  const bool older = earliest != 0 && sequenceId < earliest;
+  if (!isSequenceCheckedKind(kindOf(payload))) return older;
+  return older || ProcessedSequenceId::readBySequenceId(sequenceId, db) != nullptr;
+}
+
+bool DNMRIMMessageReceiveServicer::patchReceive_receiveBotBroadcast(const engine::FetchedPage& page, const QString&,
+                                                                    database::Connection& db) {
+  const QString account = userName();
+  const QString sn = newBatchTag();
+  // Bots are named with a leading "@"; a bare name is the same bot.
+  const auto botName = [account](const QString& name) {
+    return (name == account || name.startsWith(QLatin1Char('@'))) ? name : QStringLiteral("@") + name;
+  };
+
+  BlockedSenders blocked;
+  for (const GetMessageResultPtr& record : page) {
+    if (!record) {
+      DLogInfo(kPayloadNilLog);
+      continue;
+    }
+    const QStringList parts = splitTopic(record->topic);
+    if (parts.size() != 3 || parts.at(0) != QLatin1String("bot") || !parts.at(1).startsWith(QLatin1Char('@')) ||
+        parts.at(2) != QLatin1String("Broadcast")) {
+      continue;
+    }
+    const QJsonObject& payload = record->payload;
+    const QString sender = checkedSender(*record, botName);
+    if (sender.isEmpty()) continue;
+    if (sender != account) {
+      autoAddContactByName(sender, QString(), QString(), db);
+      if (isBlockedSender(sender, db, blocked)) continue;
+    }
+
+    const int kind = kindOf(payload);
+    if (isBasicContentKind(kind)) {
+      process_MessageWithControlType(kind, payload, sender, false, presentNumber(record->globalId),
+                                     record->topicSequenceId, presentNumber(record->serverTime), db, sn);
+    } else if (kind == kDeleteKind || kind == kBotDeleteKind || kind == kEditKind) {
+      DLogInfo(kNotHandledLog, kind);
+    }
+  }
+  return true;
+}
+
+bool DNMRIMMessageReceiveServicer::patchReceive_receiveSecretbaseMessage(const engine::FetchedPage& page,
+                                                                         const QString&, database::Connection& db) {
+  const QString account = userName();
+  const QString sn = newBatchTag();
+
+  const QString secretBaseName = QStringLiteral("%1secretbase_%2").arg(QStringLiteral("#"), account);
+  if (!Contact::readByAccountName(secretBaseName, db)) {
+    auto contact = std::make_shared<Contact>();
+    contact->accountName = secretBaseName;
+    contact->createWithDB(db);
+  }
+  ChatRoom::getOrCreateChatRoomByAccountName(secretBaseName, 0, db);
+
+  for (const GetMessageResultPtr& record : page) {
+    if (!record) {
+      DLogInfo(kPayloadNilLog);
+      continue;
+    }
+    const QJsonObject& payload = record->payload;
+    const int kind = kindOf(payload);
+    if (isOldKind(kind)) {
+      DLogInfo(kOldTypeLog);
+      continue;
+    }
+    const QString sender = checkedSender(*record, [](const QString& name) { return name; });
+    if (sender.isEmpty()) continue;
+    const bool selfMsg = sender == account;
+
+    if (isSecretBaseContentKind(kind)) {
+      process_MessageWithControlType(kind, payload, sender, selfMsg, presentNumber(record->globalId),
+                                     record->topicSequenceId, presentNumber(record->serverTime), db, sn);
+    } else if (kind == kEditKind) {
+      DLogInfo(kNotHandledLog, kind);
+    }
+  }
+  return true;
+}
+
+bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const engine::FetchedPage&, const QString&,
+                                                                          database::Connection&) {
+  DLogInfo(kGroupEntryLog, "patchReceive_receiveChatRoomMessageBox");
+  return false;
+}
+
+bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnnouncement(const engine::FetchedPage&, const QString&,
+                                                                    database::Connection&) {
+  DLogInfo(kGroupEntryLog, "patchReceive_receiveAnnouncement");
+  return false;
+}
+
+bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnonymousChatRoomMessageBox(const engine::FetchedPage&,
+                                                                                   const QString&,
+                                                                                   database::Connection&) {
+  DLogInfo(kGroupEntryLog, "patchReceive_receiveAnonymousChatRoomMessageBox");
+  return false;
+}

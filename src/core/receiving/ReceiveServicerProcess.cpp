@@ -1,0 +1,361 @@
+// DNMRIMMessageReceiveServicer, process_: one-to-one envelopes turned into stored, still
+// encrypted rows of table Message, handed on to decryption.
+#include <QJsonObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "core/database/DataBaseManager.h"
+#include "core/database/MessageHooks.h"
+#include "core/database/records/Chat.h"
+#include "core/database/records/DeletedChatroom.h"
+#include "core/database/records/DeletedMessage.h"
+#include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/rooms/AlbumMedia.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Numbers.h"
+
+namespace {
+
+using foundation::integerExistForKey;
+using foundation::numberExistForKey;
+using foundation::stringExistForKey;
+
+// How a control type is stored: its kind and the per-kind read state. A value of nullopt keeps
+// what the envelope or the sender gave.
+struct KindRule {
+  int messageType = Chat::kTypeText;
+  std::optional<int> readCount;           // nullopt: 1 for own messages, else 0
+  bool keepReadToDelete = true;           // false: read-to-delete time 0
+  bool playStatusOwn = false;             // true: 1 for own messages, else 0 (unplayed)
+  std::optional<int> duplicateCheckMode;  // nullopt: the envelope's
+};
+
+KindRule ruleForControlType(int controlType) {
+  KindRule rule;
+  switch (controlType) {
+    case 0:
+      break;
+    case 4:
+    case 604:
+      rule.messageType = Chat::kTypeImage;
+      break;
+    case 5:
+    case 605:
+      rule.messageType = Chat::kTypeVoice;
+      rule.playStatusOwn = true;
+      break;
+    case 6:
+    case 606:
+      rule.messageType = Chat::kTypeVideo;
+      break;
+    case 7:
+      rule.messageType = Chat::kTypeGif;
+      break;
+    case 8:
+    case 608:
+      rule.messageType = Chat::kTypeFile;
+      break;
+    case 30:
+      rule.messageType = Chat::kTypePin;
+      rule.readCount = 1;
+      rule.keepReadToDelete = false;
+      break;
+    case 33:
+      rule.messageType = Chat::kTypeSticker;
+      break;
+    case 34:
+      rule.messageType = Chat::kTypeContactCard;
+      break;
+    case 35:
+      rule.messageType = 35;
+      rule.keepReadToDelete = false;
+      rule.duplicateCheckMode = 1;
+      break;
+    case 60:
+    case 600:
+      rule.duplicateCheckMode = 1;
+      break;
+    case 61:
+      rule.messageType = Chat::kTypeImage;
+      rule.duplicateCheckMode = 1;
+      break;
+    case 200:
+      rule.messageType = 200;
+      rule.readCount = 1;
+      rule.keepReadToDelete = false;
+      rule.duplicateCheckMode = 0;
+      break;
+    case 700:
+    case 710:
+    case 711:
+    case 712:
+    case 713:
+    case 714:
+    case 715:
+    case 800:
+    case 900:
+    case 901:
+    case 902:
+    case 906:
+    case 907:
+      rule.messageType = controlType;
+      rule.keepReadToDelete = false;
+      break;
+    case 701:
+    case 702:
+      rule.messageType = controlType;
+      break;
+    case 903:
+    case 904:
+      rule.messageType = controlType;
+      rule.readCount = 0;
+      rule.keepReadToDelete = false;
+      break;
+    case 905:
+    case 908:
+    case 909:
+      rule.messageType = controlType;
+      rule.readCount = 1;
+      rule.keepReadToDelete = false;
+      break;
+    default:
+      break;
+  }
+  return rule;
+}
+
+// The status an own row reaches once the service took it.
+int finishedStatusForKind(int kind) {
+  switch (kind) {
+    case Chat::kTypeImage:
+    case Chat::kTypeAlbum:
+      return 3;
+    case Chat::kTypeVideo:
+      return 4;
+    case Chat::kTypeGif:
+      return 0;
+    case Chat::kTypeSticker:
+    case Chat::kTypeContactCard:
+      return 1;
+    default:
+      return 2;
+  }
+}
+
+// A global id for a log line: its number, or "(null)".
+platform::FormatArg idArg(std::optional<qint64> id) {
+  return id ? platform::FormatArg(*id) : platform::FormatArg(QString());
+}
+
+// A key read as a date: milliseconds to seconds with their fraction.
+std::optional<double> secondsForKey(const QJsonObject& envelope, const QString& key) {
+  const QVariant value = numberExistForKey(envelope, key);
+  if (!value.isValid()) return std::nullopt;
+  return value.toDouble() / 1000.0;
+}
+
+// Messages of conversations or global ids that were deleted on one of the account's devices.
+bool deletedElsewhere(std::optional<qint64> globalId, std::optional<qint64> serverTime, const QString& roomAccountName,
+                      database::Connection& db) {
+  if (globalId && DeletedMessage::loadByGlobalID(*globalId, db)) return true;
+  const qint64 receivedAt = serverTime.value_or(0);
+  if (const DeletedChatroomPtr all = DeletedChatroom::loadClearHistoryWithDB(db))
+    if (receivedAt < all->delete_time.value_or(0)) return true;
+  const QString name = QString::fromLatin1(DeletedChatroom::kPersonPrefix) + roomAccountName;
+  if (const DeletedChatroomPtr room = DeletedChatroom::loadByChatroomName(name, db))
+    if (receivedAt < room->delete_time.value_or(0)) return true;
+  return false;
+}
+
+}  // namespace
+
+void DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlType, const QJsonObject& payloadDic,
+                                                                  const QString& senderName, bool selfMsg,
+                                                                  std::optional<qint64> global_id,
+                                                                  qint64 topicSequenceId,
+                                                                  std::optional<qint64> server_time,
+                                                                  database::Connection& db, const QString& sn) {
+  const QString account = userName();
+  const std::optional<double> time = secondsForKey(payloadDic, QStringLiteral("time"));
+  const qint64 trId = integerExistForKey(payloadDic, QStringLiteral("id")).value_or(-1);
+  const qint64 fromDevice = integerExistForKey(payloadDic, QStringLiteral("from")).value_or(0);
+  const QString envelopeUuid = stringExistForKey(payloadDic, QStringLiteral("uuid"));
+  const QString fromUUID = envelopeUuid.isNull() ? QString("") : envelopeUuid;
+  const qint64 envelopeCheckMode = integerExistForKey(payloadDic, QStringLiteral("duplicate_check_mode")).value_or(1);
+  const std::optional<qint64> defaultKeyCreateDate =
+      integerExistForKey(payloadDic, QStringLiteral("default_key_create_date"));
+  QString receiver = stringExistForKey(payloadDic, QStringLiteral("receiver"));
+  if (receiver.isNull()) receiver = senderName;
+  const qint64 readToDeleteMs =
+      integerExistForKey(payloadDic, QStringLiteral("read_to_delete_millisecond")).value_or(0);
+  const std::optional<double> sendTime = secondsForKey(payloadDic, QStringLiteral("send_time"));
+
+  // 1, 2: the other party of the conversation.
+  const QString roomAccountName = selfMsg ? receiver : senderName;
+  if (roomAccountName.isEmpty()) {
+    DLogInfo("receive msg but chatroomAccountName.length = 0");
+    return;
+  }
+  if (selfMsg && roomAccountName == account) {
+    DLogInfo("error self msg but receiver is self");
+    return;
+  }
+
+  // 3: deleted for everyone, or older than a clearing of the conversation or of all history.
+  if (deletedElsewhere(global_id, server_time, roomAccountName, db)) {
+    DLogInfo("message %@ drop by sync deleted", idArg(global_id));
+    return;
+  }
+
+  // 4, 5: the service's copy of what this device sent only confirms the row it holds.
+  std::optional<qint64> checkMode;
+  const QString deviceUuid = uuid();
+  if (selfMsg && !deviceUuid.isEmpty() && fromUUID == deviceUuid) {
+    if (controlType == 200) {
+      checkMode = 0;
+    } else if (controlType == 600) {
+      checkMode = 1;
+    } else {
+      DLogInfo("receive self device send 1v1 message");
+      const ChatPtr own = Chat::readEvenHide(trId, db);
+      if (own && own->sender == account && own->checkIsSending()) {
+        DLogInfo("self device sendStatus inprogress, update to sent");
+        own->sendStatus = finishedStatusForKind(own->messageType.value_or(-1));
+        own->updateSendStatusAndTextWithDB(db);
+      }
+      return;
+    }
+  }
+  const KindRule rule = ruleForControlType(controlType);
+  if (!checkMode) checkMode = rule.duplicateCheckMode ? *rule.duplicateCheckMode : envelopeCheckMode;
+
+  // 6: duplicates.
+  bool duplicate = false;
+  if (*checkMode == 0) {
+    if (const ChatPtr existing = Chat::readTrid(trId, time.value_or(0), senderName, db)) {
+      duplicate = true;
+      if (global_id && server_time && existing->global_id.value_or(0) < *global_id) {
+        // Refreshed later, outside the batch's unit of work.
+        std::weak_ptr<DNMRIMMessageReceiveServicer> weak = weak_from_this();
+        const qint64 newGlobalId = *global_id;
+        const double newServerTime = static_cast<double>(*server_time) / 1000.0;
+        platform::DispatchQueue::global()->async([weak, existing, newGlobalId, newServerTime] {
+          const auto self = weak.lock();
+          if (!self) return;
+          const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(self->userName());
+          if (!queue) return;
+          queue->inDatabase([&](database::Connection& conn) {
+            existing->global_id = newGlobalId;
+            existing->server_time = newServerTime;
+            existing->updateGlobalIdAndServerTimeWithDB(conn);
+          });
+          if (self->needUIUpdate()) MessageHooks::pushMessageNeedUpdateInQueue(existing);
+        });
+      }
+    }
+  } else if (*checkMode == 1) {
+    if (global_id) {
+      duplicate = Chat::readByGlobalID(*global_id, std::nullopt, db) ||
+                  AlbumMedia::readByGlobalId(*global_id, std::nullopt, db);
+    }
+  }
+  if (duplicate) {
+    DLogInfo("receive exist 1v1 message");
+    return;
+  }
+
+  // 7: the encrypted payload and its content key are required.
+  const QString hashContent = stringExistForKey(payloadDic, QStringLiteral("hash_content"));
+  if (hashContent.isNull()) {
+    DLogInfo("receive hash_content not NSString global_id: %@ RETURN", idArg(global_id));
+    return;
+  }
+  const QString hashContentKey = stringExistForKey(payloadDic, QStringLiteral("hash_content_key"));
+  if (hashContentKey.isNull()) {
+    DLogInfo("receive hash_content_key not NSString global_id: %@ RETURN", idArg(global_id));
+    return;
+  }
+  std::optional<qint64> hashType = integerExistForKey(payloadDic, QStringLiteral("hash_type"));
+  if (!hashType) {
+    DLogInfo("receive hash_type not NSNumber global_id: %@", idArg(global_id));
+    hashType = 0;
+  }
+  std::optional<qint64> hashId = integerExistForKey(payloadDic, QStringLiteral("hash_id"));
+  if (!hashId) {
+    DLogInfo("receive hash_id not NSNumber global_id: %@", idArg(global_id));
+    hashId = 0;
+  }
+
+  // 8, 9: the row, still encrypted.
+  auto row = std::make_shared<Chat>();
+  row->sender = senderName;
+  row->sendStatus = -2;
+  row->tr_id = trId;
+  row->time = time.value_or(0);
+  row->tr_time = time.value_or(0);
+  row->show = 1;
+  row->setText(MiscUtil::dictionaryToString(QJsonObject{{QStringLiteral("hash_content"), hashContent}}));
+  row->hash_type = hashType;
+  row->hashContentKey = hashContentKey;
+  row->hashID = hashId;
+  row->fromDevice = static_cast<int>(fromDevice);
+  row->send_time = sendTime;
+  row->fromUUID = fromUUID;
+  row->readToDeleteTime = rule.keepReadToDelete ? readToDeleteMs / 1000 : 0;
+  row->playStatus = rule.playStatusOwn ? (selfMsg ? 1 : 0) : 1;
+  row->topicSequenceId = topicSequenceId;
+  if (global_id) row->global_id = global_id;
+  if (server_time) row->server_time = static_cast<double>(*server_time) / 1000.0;
+  row->messageType = rule.messageType;
+  row->readCount = rule.readCount ? *rule.readCount : (selfMsg ? 1 : 0);
+  const QString fileKey1 = stringExistForKey(payloadDic, QStringLiteral("fileKey1"));
+  if (!fileKey1.isNull()) {
+    row->scheduleFileKey1 = fileKey1;
+    const QString fileKey2 = stringExistForKey(payloadDic, QStringLiteral("fileKey2"));
+    if (!fileKey2.isNull()) row->scheduleFileKey2 = fileKey2;
+    const QString fileKey3 = stringExistForKey(payloadDic, QStringLiteral("fileKey3"));
+    if (!fileKey3.isNull()) row->scheduleFileKey3 = fileKey3;
+  }
+
+  // 10, 11: the room (service accounts have rooms of their own type; made when missing) and the
+  // due date. Through the servicer's cache: reading the room from the database counts its unread
+  // rows, which would cost a pass over the room for every message of a page.
+  const ChatRoomPtr room = getChatroomFromCacheOrDBByName(roomAccountName, db);
+  if (room && room->chatRoomId()) row->chatroomId = static_cast<int>(*room->chatRoomId());
+  row->dueDate = processMessage_duedateWithMessage(payloadDic, server_time, room, selfMsg);
+
+  // 12, 13: stored, then decrypted (a row without its key stays stored for a later retry).
+  row->createWithDB(db);
+  decode_decodeChat(row, true, db, sn, false);
+
+  // 14: the peer renewed its default key.
+  if (!selfMsg && defaultKeyCreateDate.value_or(0) > 0)
+    handleDefaultKeyUpdateCheck(room, static_cast<double>(*defaultKeyCreateDate), db);
+}
+
+void DNMRIMMessageReceiveServicer::handleDefaultKeyUpdateCheck(const ChatRoomPtr& room,
+                                                               std::optional<double> defaultKeyCreateDate,
+                                                               database::Connection& db) {
+  if (!room || !defaultKeyCreateDate) return;
+  const ContactPtr contact = room->ownContact;
+  if (!contact) return;
+  const std::optional<qint64> date = platform::checkedInt64(*defaultKeyCreateDate);
+  if (!date) return;
+  if (contact->default_key_create_date.value_or(0) >= *date) return;
+  // The next message to the peer goes out under a new key.
+  contact->default_key_create_date = *date;
+  contact->encodeHashID.reset();
+  contact->updateEncodeHashIDAndDefaultKeyCreateDateWithDB(db);
+}
+
+void DNMRIMMessageReceiveServicer::process_BusinessAccountMenuMessage(const QString& /*senderName*/, bool /*selfMsg*/,
+                                                                      database::Connection& /*db*/,
+                                                                      const QString& /*sn*/) {
+  // A service account's menu changes nothing here; the entry only records it as processed.
+}

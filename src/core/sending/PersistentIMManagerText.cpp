@@ -1,0 +1,183 @@
+// Text-like entry points of one-to-one sending: plain text with quote and style, forwarded text,
+// bot-button answers, pin notices and reactions. Lookups of names happen on the caller's thread
+// (read pool only); the row is built, stored and shown on the immediate queue, in call order.
+#include <QJsonObject>
+
+#include "core/database/MessageHooks.h"
+#include "core/database/records/Chat.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
+#include "core/sending/PersistentIMManager.h"
+#include "core/session/LoginManager.h"
+#include "platform/NetworkClock.h"
+#include "platform/Numbers.h"
+
+namespace {
+
+const QString kMsg = QStringLiteral("msg");
+const QString kQuote = QStringLiteral("quote");
+const QString kDisplayName = QStringLiteral("display_name");
+const QString kContent = QStringLiteral("content");
+const QString kAccountName = QStringLiteral("account_name");
+const QString kGlobalId = QStringLiteral("global_id");
+const QString kForwardFrom = QStringLiteral("forward_from");
+const QString kForwardFromDisplayName = QStringLiteral("forward_from_display_name");
+const QString kPostback = QStringLiteral("postback");
+
+constexpr int kTypeReaction = 200;
+
+// The display name of an account as the user knows it: the own display name, else the
+// contact's; null when neither is known. Reads the pool only.
+QString knownDisplayName(const QString& accountName) {
+  if (accountName.isNull()) return QString();
+  if (accountName == LoginManager::instance().loginAccountName()) {
+    const QString own = LoginManager::instance().loginDisplayName();
+    return own.isEmpty() ? QString() : own;
+  }
+  const ContactPtr contact = Contact::readByAccountName(accountName);
+  if (!contact || contact->displayName.isEmpty()) return QString();
+  return contact->displayName;
+}
+
+// The quote of a quoted message, or nothing when its sender has no known name or it has no text.
+std::optional<QJsonObject> quoteOf(const PersistentIMManager::RowPtr& quoteChat) {
+  if (!quoteChat) return std::nullopt;
+  const QString name = knownDisplayName(quoteChat->sender);
+  const QString content = quoteChat->getMessageString();
+  if (name.isEmpty() || content.isEmpty()) return std::nullopt;
+  QJsonObject quote;
+  quote.insert(kDisplayName, name);
+  quote.insert(kContent, content);
+  if (!quoteChat->sender.isNull()) quote.insert(kAccountName, quoteChat->sender);
+  if (quoteChat->global_id && *quoteChat->global_id > 0) quote.insert(kGlobalId, *quoteChat->global_id);
+  return quote;
+}
+
+// The extra keys of a quote and a style; style keys replace quote keys of the same name.
+std::optional<QJsonObject> extraOf(const std::optional<QJsonObject>& quoteInfo,
+                                   const std::optional<QJsonObject>& customStyleInfo) {
+  if (!quoteInfo && !customStyleInfo) return std::nullopt;
+  QJsonObject extra;
+  if (quoteInfo) extra.insert(kQuote, *quoteInfo);
+  if (customStyleInfo) {
+    for (auto it = customStyleInfo->begin(); it != customStyleInfo->end(); ++it) extra.insert(it.key(), it.value());
+  }
+  return extra;
+}
+
+// A new pending row of the signed-in account in the room, not yet stored.
+ChatPtr pendingRow(const PersistentIMManager::ChatRoomPtr& room, int messageType, const QString& text,
+                   qint64 readToDeleteTime) {
+  auto row = std::make_shared<Chat>();
+  row->sender = LoginManager::instance().loginAccountName();
+  row->setText(text);
+  row->time = platform::NetworkClock::sharedNetworkClock().networkDate();
+  row->readCount = 1;
+  row->sendStatus = 1;
+  row->chatroomId = static_cast<int>(*room->chatRoomId());
+  row->messageType = messageType;
+  row->show = 1;
+  row->fromDevice = 1;
+  row->hash_type = 1;
+  row->readToDeleteTime = readToDeleteTime;
+  row->fromUUID = LoginManager::instance().loginUUID();
+  row->playStatus = 1;
+  return row;
+}
+
+// The peer's room with a row id, or null (logged).
+PersistentIMManager::ChatRoomPtr roomForPeer(PersistentIMManager& manager, const QString& accountName) {
+  PersistentIMManager::ChatRoomPtr room = manager.getChatroomFromCacheOrDBByName(accountName);
+  if (!room || !room->chatRoomId()) {
+    DLogWarn("1v1 send: no chat room for %@", accountName);
+    return nullptr;
+  }
+  return room;
+}
+
+}  // namespace
+
+void PersistentIMManager::sendMessage(const QString& text, const QString& accountName) {
+  sendMessage(text, accountName, RowPtr(), std::nullopt);
+}
+
+void PersistentIMManager::sendMessage(const QString& text, const QString& accountName, const RowPtr& quoteChat,
+                                      const std::optional<QJsonObject>& customStyleInfo) {
+  sendMessageQuoteInfo(text, accountName, quoteOf(quoteChat), customStyleInfo);
+}
+
+void PersistentIMManager::sendMessageQuoteInfo(const QString& text, const QString& accountName,
+                                               const std::optional<QJsonObject>& quoteInfo,
+                                               const std::optional<QJsonObject>& customStyleInfo) {
+  sendMessage(text, accountName, Chat::kTypeText, extraOf(quoteInfo, customStyleInfo));
+}
+
+void PersistentIMManager::sendMessageQuoteInfo(const QString& text, const QString& accountName,
+                                               const std::optional<QJsonObject>& quoteInfo,
+                                               const std::optional<QJsonObject>& customStyleInfo,
+                                               const QString& forwardFrom) {
+  std::optional<QJsonObject> extra = extraOf(quoteInfo, customStyleInfo);
+  if (!forwardFrom.isNull()) {
+    if (!extra) extra = QJsonObject();
+    const QString name = knownDisplayName(forwardFrom);
+    if (!name.isEmpty()) extra->insert(kForwardFromDisplayName, name);
+    extra->insert(kForwardFrom, forwardFrom);
+  }
+  sendMessage(text, accountName, Chat::kTypeText, extra);
+}
+
+void PersistentIMManager::sendMessagePostbackInfo(const QString& text, const QString& accountName,
+                                                  const std::optional<QJsonObject>& postbackInfo) {
+  if (!postbackInfo) return;
+  QJsonObject extra;
+  extra.insert(kPostback, *postbackInfo);
+  sendMessage(text, accountName, Chat::kTypeText, extra);
+}
+
+void PersistentIMManager::sendMessagePinInfo(const QString& text, const QString& accountName,
+                                             const std::optional<QJsonObject>& pinInfo) {
+  if (!pinInfo) return;
+  sendMessage(text, accountName, Chat::kTypePin, pinInfo);
+}
+
+void PersistentIMManager::sendMessageFeedbackInfo(const QString& /*text*/, const QString& accountName,
+                                                  const std::optional<QJsonObject>& feedbackInfo) {
+  if (!feedbackInfo) return;
+  const QJsonObject payload = *feedbackInfo;
+  immediateQueue_->async([this, accountName, payload] {
+    const ChatRoomPtr room = roomForPeer(*this, accountName);
+    if (!room) return;
+    const ChatPtr row = pendingRow(room, kTypeReaction, MiscUtil::dictionaryToString(payload), 0);
+    if (!row->create()) {
+      DLogWarn("1v1 send: reaction row not stored for room %lld", *room->chatRoomId());
+      return;
+    }
+    // A reaction is not a message of the conversation: no last message, nothing shown.
+    publishChatToServer(row, room->chatRoomId(), true);
+  });
+}
+
+void PersistentIMManager::sendMessage(const QString& text, const QString& accountName, int messageType,
+                                      const std::optional<QJsonObject>& extraInfo) {
+  immediateQueue_->async([this, text, accountName, messageType, extraInfo] {
+    if (text.trimmed().isEmpty()) return;
+    QJsonObject payload = extraInfo.value_or(QJsonObject());
+    payload.insert(kMsg, text);  // last, so it wins over an extra key of that name
+
+    const ChatRoomPtr room = roomForPeer(*this, accountName);
+    if (!room) return;
+    qint64 readToDelete = 0;
+    if (messageType != Chat::kTypePin)
+      readToDelete = platform::checkedInt64(readToDeleteSecondForReceiver(room)).value_or(0);
+    const ChatPtr row = pendingRow(room, messageType, MiscUtil::dictionaryToString(payload), readToDelete);
+    if (!row->create()) {
+      DLogWarn("1v1 send: message row not stored for room %lld", *room->chatRoomId());
+      return;
+    }
+    if (messageType != Chat::kTypePin && messageType != kTypeReaction) room->updateLastMessageID(row);
+    if (messageType != kTypeReaction) MessageHooks::postMessageUpdateNotification(row, 0);
+    publishChatToServer(row, room->chatRoomId(), true);
+  });
+}
