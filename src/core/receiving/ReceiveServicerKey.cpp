@@ -1,10 +1,6 @@
 // Peer keys of one-to-one rooms: fetching a key deposited for this account, asking its owner to
 // deposit it again, and answering such requests of other accounts and of this account's other
 // devices. Keys travel wrapped with the recipient's RSA public key (PKCS #1 v1.5).
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
-#include <openssl/x509.h>
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -14,6 +10,7 @@
 
 #include "core/api/AccountSysAPI.h"
 #include "core/crypto/HashKey.h"
+#include "core/crypto/RsaCipher.h"
 #include "core/crypto/RsaKeyText.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/records/AskKey.h"
@@ -99,81 +96,17 @@ std::shared_ptr<database::DatabaseQueue> accountQueue(const QString& account) {
 
 // --- RSA (PKCS #1 v1.5) ---
 
-struct PkeyFree {
-  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct PkeyCtxFree {
-  void operator()(EVP_PKEY_CTX* ctx) const { EVP_PKEY_CTX_free(ctx); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-
-QString openSslReason() {
-  const unsigned long code = ERR_get_error();
-  ERR_clear_error();
-  if (code == 0) return QStringLiteral("unknown");
-  char text[256] = {};
-  ERR_error_string_n(code, text, sizeof text);
-  return QString::fromLatin1(text);
-}
-
-// The key of a bare Base64 body or a PEM text. OpenSSL's PEM reader wants wrapped lines, and the
-// flat PEM the key-text helpers write has none, so the body is read as DER.
-Pkey loadRsaKey(const QString& text, bool isPrivate) {
-  const QString body = isPrivate ? DNMRRSACryptorKeyPair::clearFormatePrivateKey(text)
-                                 : DNMRRSACryptorKeyPair::clearFormatePublicKey(text);
-  const QByteArray der = QByteArray::fromBase64(body.toLatin1());
-  if (der.isEmpty()) return nullptr;
-  const auto* cursor = reinterpret_cast<const unsigned char*>(der.constData());
-  Pkey key(isPrivate ? d2i_AutoPrivateKey(nullptr, &cursor, long(der.size()))
-                     : d2i_PUBKEY(nullptr, &cursor, long(der.size())));
-  if (key && EVP_PKEY_base_id(key.get()) != EVP_PKEY_RSA) return nullptr;
-  return key;
-}
-
-// PKCS #1 v1.5 with the key; none with the reason when it fails.
-std::optional<QByteArray> rsaApply(EVP_PKEY* key, const QByteArray& in, bool encrypt, QString* failure) {
-  auto fail = [failure](const QString& why) -> std::optional<QByteArray> {
-    if (failure) *failure = why;
-    return std::nullopt;
-  };
-  std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new(key, nullptr));
-  if (!ctx) return fail(openSslReason());
-  const int init = encrypt ? EVP_PKEY_encrypt_init(ctx.get()) : EVP_PKEY_decrypt_init(ctx.get());
-  if (init <= 0 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0) return fail(openSslReason());
-  const auto* data = reinterpret_cast<const unsigned char*>(in.constData());
-  auto run = [&](unsigned char* out, size_t* length) {
-    return encrypt ? EVP_PKEY_encrypt(ctx.get(), out, length, data, size_t(in.size()))
-                   : EVP_PKEY_decrypt(ctx.get(), out, length, data, size_t(in.size()));
-  };
-  size_t length = 0;
-  if (run(nullptr, &length) <= 0) return fail(openSslReason());
-  QByteArray out(qsizetype(length), Qt::Uninitialized);
-  if (run(reinterpret_cast<unsigned char*>(out.data()), &length) <= 0) return fail(openSslReason());
-  out.truncate(qsizetype(length));
-  return out;
-}
-
 // The key text wrapped for the public key as Base64; null with the reason when RSA failed.
 QString wrapKey(const QString& keyText, const QString& publicKey, QString* failure) {
-  const Pkey key = loadRsaKey(DNMRRSACryptorKeyPair::getX509FormatePublicKey(publicKey), false);
-  if (!key) {
-    if (failure) *failure = QStringLiteral("public key unreadable: ") + openSslReason();
-    return QString();
-  }
-  const auto cipher = rsaApply(key.get(), keyText.toUtf8(), true, failure);
-  if (!cipher) return QString();
-  return QString::fromLatin1(cipher->toBase64());
+  const auto cipher = crypto::rsaEncrypt(publicKey, keyText.toUtf8(), failure);
+  return cipher ? QString::fromLatin1(cipher->toBase64()) : QString();
 }
 
 // The key text of a wrapped key; null when it cannot be unwrapped.
 QString unwrapKey(const QString& wrapped, const QString& privateKey) {
-  const Pkey key = loadRsaKey(DNMRRSACryptorKeyPair::getPemFormatePrivateKey(privateKey), true);
-  ERR_clear_error();
-  if (!key) return QString();
   const QByteArray cipher = QByteArray::fromBase64(wrapped.toLatin1());
   if (cipher.isEmpty()) return QString();
-  QString failure;
-  std::optional<QByteArray> plain = rsaApply(key.get(), cipher, false, &failure);
+  std::optional<QByteArray> plain = crypto::rsaDecrypt(privateKey, cipher);
   if (!plain) return QString();
   const QString text = QString::fromUtf8(*plain);
   plain->fill('\0');

@@ -7,13 +7,9 @@
 #include <atomic>
 #include <chrono>
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
-#include <openssl/x509.h>
-
 #include "core/api/AccountSysAPI.h"
 #include "core/crypto/HashKey.h"
+#include "core/crypto/RsaCipher.h"
 #include "core/crypto/RsaKeyText.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
@@ -42,40 +38,15 @@ constexpr qint64 kBotRoomType = 3;
 
 std::atomic<double> retryUnit{1.0};
 
-struct PkeyFree {
-  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct PkeyCtxFree {
-  void operator()(EVP_PKEY_CTX* ctx) const { EVP_PKEY_CTX_free(ctx); }
-};
-
 // The chat key unwrapped with the account's RSA private key (bare Base64 body, PKCS #1), as
 // UTF-8 text; null when the key does not load, the unwrapping fails or the result is no text.
 QString unwrapChatKey(const QString& wrapped, const QString& privateKeyBody) {
-  const QString pem = DNMRRSACryptorKeyPair::getPemFormatePrivateKey(privateKeyBody);
-  QByteArray der = QByteArray::fromBase64(DNMRRSACryptorKeyPair::clearFormatePrivateKey(pem).toLatin1());
   const QByteArray cipher = QByteArray::fromBase64(wrapped.toLatin1());
-  if (der.isEmpty() || cipher.isEmpty()) return {};
-  const auto* cursor = reinterpret_cast<const unsigned char*>(der.constData());
-  std::unique_ptr<EVP_PKEY, PkeyFree> key(d2i_AutoPrivateKey(nullptr, &cursor, long(der.size())));
-  der.fill('\0');
-  QString text;
-  if (key && EVP_PKEY_base_id(key.get()) == EVP_PKEY_RSA) {
-    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new(key.get(), nullptr));
-    size_t length = 0;
-    const auto* in = reinterpret_cast<const unsigned char*>(cipher.constData());
-    if (ctx && EVP_PKEY_decrypt_init(ctx.get()) > 0 && EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) > 0 &&
-        EVP_PKEY_decrypt(ctx.get(), nullptr, &length, in, size_t(cipher.size())) > 0) {
-      QByteArray plain(qsizetype(length), '\0');
-      if (EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &length, in,
-                           size_t(cipher.size())) > 0) {
-        plain.truncate(qsizetype(length));
-        if (QByteArrayView(plain).isValidUtf8()) text = QString::fromUtf8(plain);
-      }
-      plain.fill('\0');
-    }
-  }
-  ERR_clear_error();
+  if (cipher.isEmpty()) return {};
+  std::optional<QByteArray> plain = crypto::rsaDecrypt(privateKeyBody, cipher);
+  if (!plain) return {};
+  const QString text = QByteArrayView(*plain).isValidUtf8() ? QString::fromUtf8(*plain) : QString();
+  plain->fill('\0');
   return text;
 }
 

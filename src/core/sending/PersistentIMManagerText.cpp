@@ -97,15 +97,42 @@ PersistentIMManager::ChatRoomPtr roomForPeer(PersistentIMManager& manager, const
   return room;
 }
 
+// The common builder, on the immediate queue: the row stored, made the room's last message, shown
+// and handed to publishing.
+void buildRow(PersistentIMManager& manager, const QString& text, const QString& accountName, int messageType,
+              const std::optional<QJsonObject>& extraInfo) {
+  if (text.trimmed().isEmpty()) return;
+  QJsonObject payload = extraInfo.value_or(QJsonObject());
+  payload.insert(kMsg, text);  // last, so it wins over an extra key of that name
+
+  const ChatRoomPtr room = roomForPeer(manager, accountName);
+  if (!room) return;
+  qint64 readToDelete = 0;
+  if (messageType != Chat::kTypePin)
+    readToDelete = platform::checkedInt64(manager.readToDeleteSecondForReceiver(room)).value_or(0);
+  const ChatPtr row = pendingRow(room, messageType, MiscUtil::dictionaryToString(payload), readToDelete);
+  if (!row->create()) {
+    DLogWarn("1v1 send: message row not stored for room %lld", *room->chatRoomId());
+    return;
+  }
+  if (messageType != Chat::kTypePin && messageType != kTypeReaction) room->updateLastMessageID(row);
+  if (messageType != kTypeReaction) MessageHooks::postMessageUpdateNotification(row, 0);
+  manager.publishChatToServer(row, room->chatRoomId(), true);
+}
+
 }  // namespace
 
 void PersistentIMManager::sendMessage(const QString& text, const QString& accountName) {
   sendMessage(text, accountName, RowPtr(), std::nullopt);
 }
 
+// The quote's and the forward's names are looked up on the immediate queue, in call order, so the
+// caller's thread (the interface's) never waits for the database.
 void PersistentIMManager::sendMessage(const QString& text, const QString& accountName, const RowPtr& quoteChat,
                                       const std::optional<QJsonObject>& customStyleInfo) {
-  sendMessageQuoteInfo(text, accountName, quoteOf(quoteChat), customStyleInfo);
+  immediateQueue_->async([this, text, accountName, quoteChat, customStyleInfo] {
+    buildRow(*this, text, accountName, Chat::kTypeText, extraOf(quoteOf(quoteChat), customStyleInfo));
+  });
 }
 
 void PersistentIMManager::sendMessageQuoteInfo(const QString& text, const QString& accountName,
@@ -118,14 +145,16 @@ void PersistentIMManager::sendMessageQuoteInfo(const QString& text, const QStrin
                                                const std::optional<QJsonObject>& quoteInfo,
                                                const std::optional<QJsonObject>& customStyleInfo,
                                                const QString& forwardFrom) {
-  std::optional<QJsonObject> extra = extraOf(quoteInfo, customStyleInfo);
-  if (!forwardFrom.isNull()) {
-    if (!extra) extra = QJsonObject();
-    const QString name = knownDisplayName(forwardFrom);
-    if (!name.isEmpty()) extra->insert(kForwardFromDisplayName, name);
-    extra->insert(kForwardFrom, forwardFrom);
-  }
-  sendMessage(text, accountName, Chat::kTypeText, extra);
+  immediateQueue_->async([this, text, accountName, quoteInfo, customStyleInfo, forwardFrom] {
+    std::optional<QJsonObject> extra = extraOf(quoteInfo, customStyleInfo);
+    if (!forwardFrom.isNull()) {
+      if (!extra) extra = QJsonObject();
+      const QString name = knownDisplayName(forwardFrom);
+      if (!name.isEmpty()) extra->insert(kForwardFromDisplayName, name);
+      extra->insert(kForwardFrom, forwardFrom);
+    }
+    buildRow(*this, text, accountName, Chat::kTypeText, extra);
+  });
 }
 
 void PersistentIMManager::sendMessagePostbackInfo(const QString& text, const QString& accountName,
@@ -162,22 +191,6 @@ void PersistentIMManager::sendMessageFeedbackInfo(const QString& /*text*/, const
 void PersistentIMManager::sendMessage(const QString& text, const QString& accountName, int messageType,
                                       const std::optional<QJsonObject>& extraInfo) {
   immediateQueue_->async([this, text, accountName, messageType, extraInfo] {
-    if (text.trimmed().isEmpty()) return;
-    QJsonObject payload = extraInfo.value_or(QJsonObject());
-    payload.insert(kMsg, text);  // last, so it wins over an extra key of that name
-
-    const ChatRoomPtr room = roomForPeer(*this, accountName);
-    if (!room) return;
-    qint64 readToDelete = 0;
-    if (messageType != Chat::kTypePin)
-      readToDelete = platform::checkedInt64(readToDeleteSecondForReceiver(room)).value_or(0);
-    const ChatPtr row = pendingRow(room, messageType, MiscUtil::dictionaryToString(payload), readToDelete);
-    if (!row->create()) {
-      DLogWarn("1v1 send: message row not stored for room %lld", *room->chatRoomId());
-      return;
-    }
-    if (messageType != Chat::kTypePin && messageType != kTypeReaction) room->updateLastMessageID(row);
-    if (messageType != kTypeReaction) MessageHooks::postMessageUpdateNotification(row, 0);
-    publishChatToServer(row, room->chatRoomId(), true);
+    buildRow(*this, text, accountName, messageType, extraInfo);
   });
 }

@@ -1,9 +1,5 @@
 // The session manager's key sync: importing the key archive the phone exported (opened in memory
 // only) and the checks of the account's default RSA key pair.
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
-#include <openssl/x509.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,6 +7,7 @@
 
 #include "core/api/AccountSysAPI.h"
 #include "core/crypto/HashKey.h"
+#include "core/crypto/RsaCipher.h"
 #include "core/crypto/RsaKeyText.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/records/AskKey.h"
@@ -42,61 +39,12 @@ QJsonArray keyList(const QJsonObject& user, const char* name, const char* otherN
   return value.toArray();
 }
 
-struct PkeyFree {
-  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct PkeyCtxFree {
-  void operator()(EVP_PKEY_CTX* ctx) const { EVP_PKEY_CTX_free(ctx); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-
-// Loads a key from its flat PEM text (begin line, body, end line without line breaks, as the
-// key-text helpers write it); OpenSSL's PEM reader wants wrapped lines, so the body is read as DER.
-Pkey loadPem(const QString& pem, bool isPrivate) {
-  const QString body = isPrivate ? DNMRRSACryptorKeyPair::clearFormatePrivateKey(pem)
-                                 : DNMRRSACryptorKeyPair::clearFormatePublicKey(pem);
-  const QByteArray der = QByteArray::fromBase64(body.toLatin1());
-  if (der.isEmpty()) return nullptr;
-  const auto* cursor = reinterpret_cast<const unsigned char*>(der.constData());
-  Pkey key(isPrivate ? d2i_AutoPrivateKey(nullptr, &cursor, long(der.size()))
-                     : d2i_PUBKEY(nullptr, &cursor, long(der.size())));
-  ERR_clear_error();
-  if (key && EVP_PKEY_base_id(key.get()) != EVP_PKEY_RSA) return nullptr;
-  return key;
-}
-
-// PKCS #1 v1.5 encryption or decryption of `in` with `key`; none when it fails.
-std::optional<QByteArray> rsaApply(EVP_PKEY* key, const QByteArray& in, bool encrypt) {
-  std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new(key, nullptr));
-  if (!ctx) return std::nullopt;
-  const int init = encrypt ? EVP_PKEY_encrypt_init(ctx.get()) : EVP_PKEY_decrypt_init(ctx.get());
-  if (init <= 0 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0) return std::nullopt;
-  auto run = [&](unsigned char* out, size_t* length) {
-    const auto* data = reinterpret_cast<const unsigned char*>(in.constData());
-    return encrypt ? EVP_PKEY_encrypt(ctx.get(), out, length, data, size_t(in.size()))
-                   : EVP_PKEY_decrypt(ctx.get(), out, length, data, size_t(in.size()));
-  };
-  size_t length = 0;
-  if (run(nullptr, &length) <= 0) return std::nullopt;
-  QByteArray out(qsizetype(length), Qt::Uninitialized);
-  if (run(reinterpret_cast<unsigned char*>(out.data()), &length) <= 0) {
-    ERR_clear_error();
-    return std::nullopt;
-  }
-  out.truncate(qsizetype(length));
-  return out;
-}
-
 }  // namespace
 
 bool LoginManager::testRSAKeyPair(const QString& publicKey, const QString& privateKey) {
-  const Pkey pub = loadPem(DNMRRSACryptorKeyPair::getX509FormatePublicKey(publicKey), false);
-  if (!pub) return false;
-  const auto cipher = rsaApply(pub.get(), QByteArrayLiteral("1234"), true);
+  const auto cipher = crypto::rsaEncrypt(publicKey, QByteArrayLiteral("1234"));
   if (!cipher) return false;
-  const Pkey pri = loadPem(DNMRRSACryptorKeyPair::getPemFormatePrivateKey(privateKey), true);
-  if (!pri) return false;
-  const auto plain = rsaApply(pri.get(), *cipher, false);
+  const auto plain = crypto::rsaDecrypt(privateKey, *cipher);
   return plain && QString::fromUtf8(*plain) == QStringLiteral("1234");
 }
 

@@ -1,5 +1,7 @@
 #include "core/crypto/RsaKeyText.h"
 
+#include "core/crypto/RsaCipher.h"
+
 #include <gtest/gtest.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -179,6 +181,65 @@ TEST_F(RsaKeyTagTest, TagsNameTheBundleAndTheOptionalTag) {
   const DNMRRSACryptorKeyPair pair("pub", "pri");
   EXPECT_EQ(pair.publicKey, "pub");
   EXPECT_EQ(pair.privateKey, "pri");
+}
+
+}  // namespace
+
+// --- RSA with the account's key texts (RsaCipher) ---
+
+namespace {
+
+TEST(RsaCipherTest, WrapsAndUnwrapsWithEveryFormOfTheKeyTexts) {
+  const RsaFixture& rsa = rsaKey();
+  ASSERT_TRUE(rsa.key);
+  const QString publicBody = QString::fromLatin1(rsa.publicDer.toBase64());
+  const QString privateBody = QString::fromLatin1(rsa.privateDer.toBase64());
+  const QByteArray secret = QByteArrayLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+  struct Form {
+    const char* name;
+    QString publicKey;
+    QString privateKey;
+  };
+  for (const Form& form : {Form{"bare bodies", publicBody, privateBody},
+                           Form{"flat PEM", DNMRRSACryptorKeyPair::getX509FormatePublicKey(publicBody),
+                                DNMRRSACryptorKeyPair::getPemFormatePrivateKey(privateBody)},
+                           Form{"wrapped bodies", messedUp(publicBody), messedUp(privateBody)}}) {
+    SCOPED_TRACE(form.name);
+    const auto sealed = crypto::rsaEncrypt(form.publicKey, secret);
+    ASSERT_TRUE(sealed);
+    EXPECT_EQ(sealed->size(), 256);  // one 2048-bit block
+    EXPECT_NE(*sealed, secret);
+    EXPECT_EQ(crypto::rsaDecrypt(form.privateKey, *sealed), secret);
+  }
+}
+
+TEST(RsaCipherTest, FailuresGiveNothingAndSayWhy) {
+  const RsaFixture& rsa = rsaKey();
+  ASSERT_TRUE(rsa.key);
+  const QString publicBody = QString::fromLatin1(rsa.publicDer.toBase64());
+  const RsaFixture other = makeRsaKey();
+  const auto sealed = crypto::rsaEncrypt(publicBody, QByteArrayLiteral("key"));
+  ASSERT_TRUE(sealed);
+
+  QString why;
+  EXPECT_FALSE(crypto::rsaEncrypt(QString(), QByteArrayLiteral("key"), &why));
+  EXPECT_EQ(why, QStringLiteral("no public key"));
+  EXPECT_FALSE(crypto::rsaEncrypt(QStringLiteral("bm90IGEga2V5"), QByteArrayLiteral("key"), &why));
+  EXPECT_TRUE(why.startsWith(QStringLiteral("public key unreadable: "))) << why.toStdString();
+  // Another account's private key does not open it; neither does a cipher text cut short.
+  EXPECT_FALSE(crypto::rsaDecrypt(QString::fromLatin1(other.privateDer.toBase64()), *sealed, &why));
+  EXPECT_TRUE(why.startsWith(QStringLiteral("RSA decryption failed: "))) << why.toStdString();
+  EXPECT_FALSE(crypto::rsaDecrypt(QString::fromLatin1(rsa.privateDer.toBase64()), sealed->left(100)));
+
+  // A key of another kind is refused before any use.
+  PKey ec(EVP_EC_gen("P-256"));
+  ASSERT_TRUE(ec);
+  unsigned char* out = nullptr;
+  const int length = i2d_PUBKEY(ec.get(), &out);
+  const QString ecBody = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out), length).toBase64());
+  OPENSSL_free(out);
+  EXPECT_FALSE(crypto::rsaEncrypt(ecBody, QByteArrayLiteral("key"), &why));
+  EXPECT_EQ(why, QStringLiteral("public key is not an RSA key"));
 }
 
 }  // namespace
