@@ -132,7 +132,8 @@ TEST_F(DNMRWebSocketTest, AFailureClosesTheTaskAndMovesTheWebSocketDomainOn) {
   socket = make(QUrl(QStringLiteral("wss://127.0.0.1:1/ws/api")));
   socket->connect();
   ASSERT_TRUE(testsupport::spinUntil([&] { return journal->count(QStringLiteral("state Fail")) > 0; }));
-  EXPECT_NE(api::DomainConfig::instance().websocketDomain(), before);
+  // The close may be heard before the error that names its cause; the domain moves on with the error.
+  EXPECT_TRUE(testsupport::spinUntil([&] { return api::DomainConfig::instance().websocketDomain() != before; }, 5000));
   EXPECT_EQ(socket->URL().port(), 1) << "a socket made with a URL keeps it";
   EXPECT_FALSE(socket->hasSocketForTesting() && socket->state() == DNMRWebSocket::kStateOpen);
 }
