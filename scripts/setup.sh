@@ -17,6 +17,10 @@ apt_packages=(
   fontconfig fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   # storage, crypto, logging, archives, keychain
   libsqlcipher-dev libssl-dev libspdlog-dev libzip-dev libsecret-1-dev
+  # QR codes of the sign-in window
+  libqrencode-dev
+  # the smoke test runs the real program on a virtual display
+  xvfb xauth xdotool
   # the emulator makes its test certificates with the openssl command
   openssl
   # the real Secret Service for tests

@@ -76,7 +76,7 @@ TEST_F(AccountCallsTest, PasswordLoginIssuesAJwtThatRefreshes) {
   // A wrong password is a service answer, not an error.
   result = run([&](auto c) { api_.login_emailLogin("alice@example.test", "wrong", "dev-1", "Mac", c); });
   ASSERT_FALSE(result.error);
-  EXPECT_EQ(result.data.object().value("status").toInt(), 0);
+  EXPECT_EQ(result.data.object().value("status").toInt(), 3);
   EXPECT_FALSE(result.data.object().contains("data"));
 
   // The JWT authorizes its refresh for the same user only.

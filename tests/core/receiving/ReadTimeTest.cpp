@@ -130,7 +130,9 @@ TEST_F(ReadTimeTest, StatusesAreRaisedByKindNeverLowered) {
     const bool changed = cases[i].before != cases[i].after;
     const ChatPtr queued = queuedFor(rows[i]);
     EXPECT_EQ(queued != nullptr, changed);
-    if (queued) EXPECT_EQ(queued->sendStatus, cases[i].after);
+    if (queued) {
+      EXPECT_EQ(queued->sendStatus, cases[i].after);
+    }
   }
 }
 

@@ -284,7 +284,9 @@ TEST_F(PQKeyTest, ServiceExchangeIsAdoptedAndTheContactVersionFollowsOnlyForItsC
 
     const auto next = manager().getOrCreatePQKeyWithContact(contact);
     EXPECT_EQ(bool(next), c.foundByNextLookup);
-    if (next) EXPECT_EQ(next->kemSecret, deposit.receiverKey.kemSecret);
+    if (next) {
+      EXPECT_EQ(next->kemSecret, deposit.receiverKey.kemSecret);
+    }
   }
 }
 

@@ -15,10 +15,17 @@ import { Router } from './lib/router.mjs';
 import { makeUserSockets } from './lib/websocket.mjs';
 
 function options(argv) {
-  const out = { hosts: ['127.0.0.1', '127.0.0.2', '127.0.0.3'], port: 0, dir: null, signingKey: '' };
+  // --demo (or DNMR_EMULATOR_DEMO=1) seeds the demo accounts; DNMR_EMULATOR_DEMO_PASSWORD or
+  // --demo-password gives them a password, else each gets a random one (see README.md).
+  const out = {
+    hosts: ['127.0.0.1', '127.0.0.2', '127.0.0.3'], port: 0, dir: null, signingKey: '',
+    demo: process.env.DNMR_EMULATOR_DEMO === '1', demoPassword: process.env.DNMR_EMULATOR_DEMO_PASSWORD || '',
+  };
   for (let i = 2; i < argv.length; i += 2) {
     const [key, value] = [argv[i], argv[i + 1]];
-    if (key === '--hosts') out.hosts = value.split(',').filter(Boolean);
+    if (key === '--demo') { out.demo = true; i -= 1; }
+    else if (key === '--demo-password') out.demoPassword = value;
+    else if (key === '--hosts') out.hosts = value.split(',').filter(Boolean);
     else if (key === '--port') out.port = Number(value);
     else if (key === '--dir') out.dir = value;
     else if (key === '--signing-key') out.signingKey = value;
@@ -45,6 +52,12 @@ const app = {
   auth: makeAuth(state, opts.signingKey),
   route: (method, pattern, handler) => router.add(method, pattern, handler),
   control: (name, fn) => controls.set(name, fn),
+  // Runs another area's test command (seeding that spans areas).
+  command: (name, args) => {
+    const fn = controls.get(name);
+    if (!fn) throw new Error(`unknown command ${name}`);
+    return fn(args);
+  },
   ok: (json) => ({ status: 200, json }),
   fail: (status, json) => ({ status, json }),
   log: (...args) => console.error('[emulator]', ...args),
@@ -85,6 +98,11 @@ const areaDir = join(here, 'areas');
 for (const file of readdirSync(areaDir).filter((f) => f.endsWith('.mjs')).sort()) {
   const module = await import(pathToFileURL(join(areaDir, file)).href);
   if (typeof module.register === 'function') module.register(app);
+}
+if (opts.demo) {
+  for (const a of await controls.get('signin.seedDemo')({ password: opts.demoPassword })) {
+    app.log(`demo account ${a.name} (${a.email}), user id ${a.userId}, password ${a.password}, phone code ${a.code}`);
+  }
 }
 
 function scriptedReply(r) {

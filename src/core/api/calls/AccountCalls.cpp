@@ -40,6 +40,16 @@ std::shared_ptr<DataTask> AccountCalls::login_emailLogin(const QString& email, c
                              std::move(completion));
 }
 
+std::shared_ptr<DataTask> AccountCalls::login_emailLogin(const QString& email, const QString& password, qint64 deviceID,
+                                                         const QString& deviceName, DataCompletion completion) {
+  const QVariantMap params{{QStringLiteral("email"), email},
+                           {QStringLiteral("password"), password},
+                           {QStringLiteral("deviceId"), deviceID},
+                           {QStringLiteral("deviceName"), deviceName}};
+  return AccountSysAPI::send(plainCall(kHttpPost, QStringLiteral("/web/login/password"), params),
+                             std::move(completion));
+}
+
 void AccountCalls::getWebLoginTicket(const QString& deviceId, DataCompletion completion) {
   AccountSysAPI::send(
       plainCall(kHttpPost, QStringLiteral("/web/ticket/login"), QVariantMap{{QStringLiteral("deviceId"), deviceId}}),

@@ -20,6 +20,9 @@ class AccountCalls {
   // value the sign-in flow prepared. Returns the started task (null when nothing was sent).
   std::shared_ptr<DataTask> login_emailLogin(const QString& email, const QString& password, const QString& deviceID,
                                              const QString& deviceName, DataCompletion completion);
+  // The same with the device id sent as a JSON number, the form the password sign-in uses.
+  std::shared_ptr<DataTask> login_emailLogin(const QString& email, const QString& password, qint64 deviceID,
+                                             const QString& deviceName, DataCompletion completion);
   // POST "/web/ticket/login": a QR-login ticket for this device ("status", "ticketId").
   void getWebLoginTicket(const QString& deviceId, DataCompletion completion);
   // POST "/web/login?ticketId=<ticket>", polled while the QR code is shown ("status", "data").

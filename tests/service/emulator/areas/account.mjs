@@ -1,4 +1,4 @@
-// The account service: password and QR-code web login, device ids, logout, JWT refresh, the
+// The account service: web-login device ids, logout, JWT refresh, the
 // remote-clear check, personal remote-control commands, phone binding (form bodies that repeat
 // the token and user name), phone validity and the remote check.
 import { randomUUID, randomInt } from 'node:crypto';
@@ -6,8 +6,6 @@ import { randomUUID, randomInt } from 'node:crypto';
 function areaState(app) {
   if (!app.state.account) {
     app.state.account = {
-      tickets: new Map(), // ticketId -> {deviceId, approvedBy: account name or null}
-      logins: [], // {name, deviceId, deviceName, via}
       logouts: [], // {name, deviceId}
       cleared: new Set(), // "<userId>/<deviceId>"
       remoteControls: new Map(), // account -> [{id, ...command}]
@@ -22,52 +20,12 @@ function bodyOf(req) {
   return req.json && typeof req.json === 'object' ? req.json : {};
 }
 
-function byLogin(app, email) {
-  const wanted = String(email ?? '').toLowerCase();
-  for (const account of app.state.accounts.values()) {
-    if (String(account.email ?? '').toLowerCase() === wanted || account.name === wanted) return account;
-  }
-  return null;
-}
-
 const PHONE = /^\+?[0-9]{6,15}$/;
 
 export function register(app) {
   const s = () => areaState(app);
 
-  // --- Login and web login: no authorization ---
-  app.route('POST', '/web/login/password', (req) => {
-    const { email, password, deviceId, deviceName } = bodyOf(req);
-    if (!email || !password || !deviceId) return app.fail(400, { status: 0, message: 'missing field' });
-    const account = byLogin(app, email);
-    if (!account || account.password === undefined || account.password !== password) {
-      return app.ok({ status: 0, message: 'wrong email or password' });
-    }
-    s().logins.push({ name: account.name, deviceId, deviceName, via: 'password' });
-    return app.ok({ status: 1, data: app.auth.issueJwt(account) });
-  });
-
-  app.route('POST', '/web/ticket/login', (req) => {
-    const { deviceId } = bodyOf(req);
-    if (!deviceId) return app.fail(400, { status: 0, message: 'missing deviceId' });
-    const ticketId = randomUUID();
-    s().tickets.set(ticketId, { deviceId, approvedBy: null });
-    return app.ok({ status: 1, ticketId });
-  });
-
-  app.route('POST', '/web/login', (req) => {
-    const ticket = s().tickets.get(req.query.ticketId);
-    if (!ticket) return app.fail(404, { status: 0, message: 'no such ticket' });
-    const { deviceId, deviceName } = bodyOf(req);
-    // A ticket answers only the device it was issued to.
-    if (deviceId !== ticket.deviceId) return app.fail(401, { status: 0, message: 'ticket of another device' });
-    if (!ticket.approvedBy) return app.ok({ status: 0, message: 'waiting for scan' });
-    const account = app.state.accounts.get(ticket.approvedBy);
-    s().tickets.delete(req.query.ticketId);
-    s().logins.push({ name: account.name, deviceId, deviceName, via: 'ticket' });
-    return app.ok({ status: 1, data: app.auth.issueJwt(account) });
-  });
-
+  // Password and QR-code login are the sign-in area's (signin.mjs).
   app.route('GET', '/web/deviceId', () => app.ok({ status: 1, deviceId: randomUUID() }));
 
   // --- Session ---
@@ -159,13 +117,6 @@ export function register(app) {
   app.route('POST', `${userService}/remote_check`, (req) => app.ok({ status: 1, form: req.form ?? {} }));
 
   // --- Test commands ---
-  // The phone app scanning the QR code: {ticketId, name}.
-  app.control('account.scanTicket', ({ ticketId, name }) => {
-    const ticket = s().tickets.get(ticketId);
-    if (!ticket) throw new Error('no such ticket');
-    ticket.approvedBy = String(name).toLowerCase();
-    return true;
-  });
   app.control('account.clearDevice', ({ userId, deviceId }) => { s().cleared.add(`${userId}/${deviceId}`); return true; });
   app.control('account.addRemoteControl', ({ name, ...command }) => {
     const key = String(name).toLowerCase();
@@ -176,8 +127,8 @@ export function register(app) {
   });
   app.control('account.phoneCode', ({ name }) => s().phoneCodes.get(String(name).toLowerCase()) ?? null);
   app.control('account.state', () => ({
-    logins: s().logins,
+    logins: app.state.signin?.logins ?? [],
     logouts: s().logouts,
-    tickets: Object.fromEntries(s().tickets),
+    tickets: Object.fromEntries(app.state.signin?.tickets ?? []),
   }));
 }

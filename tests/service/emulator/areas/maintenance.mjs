@@ -7,7 +7,7 @@ function areaState(app) {
   if (!app.state.maintenance) {
     app.state.maintenance = {
       versions: [], // entries {device, auth_ver, client_ver, last_ver}
-      keySync: new Map(), // account -> Base64 archive prepared by the mobile device
+      keySync: new Map(), // account -> {key: Base64 archive prepared by the mobile device, keep}
       resetMails: [], // e-mail addresses a reset mail went to
       photos: new Map(), // key -> {account, size, contentType, filename}
       tokenRefreshes: [], // {account, deviceId | null, kind}
@@ -52,11 +52,12 @@ export function register(app) {
     if (form.token !== account.token || String(form.user_name ?? '').toLowerCase() !== account.name) {
       return app.fail(401, { status: 0, message: 'form does not match the token' });
     }
-    const key = s().keySync.get(account.name);
+    const prepared = s().keySync.get(account.name);
     // 2: the mobile device has not prepared a payload (yet).
-    if (key === undefined) return app.ok({ status: 2 });
-    s().keySync.delete(account.name);
-    return app.ok({ status: 1, key });
+    if (prepared === undefined) return app.ok({ status: 2 });
+    // A payload is handed out once, unless it was prepared to be kept (the demo accounts').
+    if (!prepared.keep) s().keySync.delete(account.name);
+    return app.ok({ status: 1, key: prepared.key });
   });
 
   app.route('POST', '/AccountSystem/dunmar/user_service/reset_passwd', (req) => {
@@ -99,8 +100,12 @@ export function register(app) {
   // --- Test commands ---
   // Replaces the version table: {versions: [...]}.
   app.control('maintenance.setVersions', ({ versions }) => { s().versions = versions ?? []; return true; });
-  // The mobile device prepares a key-sync payload: {name, key}.
-  app.control('maintenance.prepareKeySync', ({ name, key }) => { s().keySync.set(String(name).toLowerCase(), key); return true; });
+  // The mobile device prepares a key-sync payload: {name, key, keep?} (keep: served on every
+  // fetch instead of once).
+  app.control('maintenance.prepareKeySync', ({ name, key, keep }) => {
+    s().keySync.set(String(name).toLowerCase(), { key, keep: keep === true });
+    return true;
+  });
   app.control('maintenance.state', () => ({
     resetMails: s().resetMails,
     photos: Object.fromEntries(s().photos),

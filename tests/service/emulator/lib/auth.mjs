@@ -37,7 +37,9 @@ export function makeAuth(state, signingKey) {
   function issueJwt(account, lifetimeSeconds = 3600) {
     const header = b64url(JSON.stringify({ alg: 'HS256', typ: 'JWT' }));
     const now = Math.floor(Date.now() / 1000);
-    const payload = b64url(JSON.stringify({ sub: account.name, uid: account.userId, iat: now, exp: now + lifetimeSeconds }));
+    // "data" holds the claims the client reads: account name, login token and user id.
+    const data = { userName: account.name, token: account.token ?? '', userId: account.userId };
+    const payload = b64url(JSON.stringify({ sub: account.name, uid: account.userId, iat: now, exp: now + lifetimeSeconds, data }));
     const signature = createHmac('sha256', jwtSecret).update(`${header}.${payload}`).digest('base64url');
     const jwt = `${header}.${payload}.${signature}`;
     account.jwt = jwt;

@@ -1,0 +1,446 @@
+#include "app/AppDelegate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHostInfo>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QSysInfo>
+#include <QWidget>
+#include <mutex>
+
+#include "app/LaunchOnLogin.h"
+#include "app/UpcaseContactRepair.h"
+#include "core/api/AccountSysAPI.h"
+#include "core/api/RemoteSettingManager.h"
+#include "core/api/calls/LogUpload.h"
+#include "core/database/DataBaseManager.h"
+#include "core/engine/IMManager.h"
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/DNMRLogManager.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/sending/PersistentIMManager.h"
+#include "core/session/LoginManager.h"
+#include "core/settings/InAppSettingManager.h"
+#include "core/signin/IdleLogout.h"
+#include "platform/Bundle.h"
+#include "platform/DesktopNotifications.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Format.h"
+#include "platform/Keychain.h"
+#include "platform/NetworkClock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PowerEvents.h"
+#include "platform/UserDefaults.h"
+#include "ui/foundation/ShortcutKeyUtil.h"
+#include "ui/shell/MainWindowController.h"
+#include "ui/signin/LoginWindowController.h"
+#include "ui/signin/WebLoginViewController.h"
+
+namespace {
+
+std::mutex stepsMutex;
+AppDelegate::StartupSteps& steps() {
+  static AppDelegate::StartupSteps s;
+  return s;
+}
+
+AppDelegate::StartupSteps currentSteps() {
+  std::lock_guard<std::mutex> lock(stepsMutex);
+  return steps();
+}
+
+bool respondsTo(QObject* object, const char* signature) {
+  return object && object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature)) >= 0;
+}
+
+}  // namespace
+
+void AppDelegate::setStartupSteps(StartupSteps s) {
+  std::lock_guard<std::mutex> lock(stepsMutex);
+  steps() = std::move(s);
+}
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
+  mainFactory_ = [] { return new MainWindowController; };
+  loginFactory_ = [] { return new LoginWindowController; };
+  clock_ = [] { return QDateTime::currentDateTimeUtc(); };
+  activationChecks_ = [this] {
+    checkRemoteDelete();
+    checkVersionByServer();
+  };
+  buildMenus();
+}
+
+AppDelegate::~AppDelegate() {
+  if (logoutObserved_) platform::NotificationCenter::defaultCenter().removeObserver(logoutObserver_);
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+  if (menuBar_ && !menuBar_->parent()) delete menuBar_;
+}
+
+void AppDelegate::buildMenus() {
+  menuBar_ = new QMenuBar;
+  appMenue_ = menuBar_->addMenu(QString());
+  aboutBrisvane_ = appMenue_->addAction(QString(), this, &AppDelegate::menuAboutAction);
+  appMenue_->addSeparator();
+  settingMenu_ = appMenue_->addAction(QString(), this, &AppDelegate::settingAction);
+  feedbackMenu_ = appMenue_->addAction(QString(), this, &AppDelegate::sendFeedbackAction);
+  logoutMenu_ = appMenue_->addAction(QString(), this, &AppDelegate::menuLogoutAction);
+  appMenue_->addSeparator();
+  hideBrisvane_ = appMenue_->addAction(QString(), this, [this] {
+    if (current_) current_->hide();
+  });
+  quitBrisvane_ = appMenue_->addAction(QString(), qApp, &QCoreApplication::quit);
+  setMenuTitles();
+}
+
+void AppDelegate::setMenuTitles() {
+  const QString name = MiscUtil::getAppName();
+  settingMenu_->setText(foundation::localized(QStringLiteral("setting_tittle")));
+  logoutMenu_->setText(foundation::localized(QStringLiteral("item_logout")));
+  appMenue_->setTitle(name);
+  aboutBrisvane_->setText(
+      platform::stringWithFormat(foundation::localized(QStringLiteral("setting_about_item")), name));
+  hideBrisvane_->setText(platform::stringWithFormat(foundation::localized(QStringLiteral("Hide %@")), name));
+  quitBrisvane_->setText(platform::stringWithFormat(foundation::localized(QStringLiteral("Quit %@")), name));
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+  DNMRLogManager::instance();
+  BundleEx::setLanguage(InAppSettingManager::getUseSetCurrentLanguage().value(QStringLiteral("code")).toString());
+  setMenuTitles();
+  DLogInfo("applicationDidFinishLaunching");
+  firstLaunchResetOrTableCheck();
+  startApplication();
+
+  if (!logoutObserved_) {
+    QPointer<AppDelegate> self(this);
+    logoutObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(LoginManager::kUserLogoutNotification), QVariant(), platform::DispatchQueue::main(),
+        [self](const platform::Notification&) {
+          if (self) self->logout();
+        });
+    logoutObserved_ = true;
+  }
+  if (platform::DesktopNotifications* n = IMManager::instance().desktopNotifications()) {
+    connect(n, &platform::DesktopNotifications::activated, this, &AppDelegate::notificationActivated,
+            Qt::UniqueConnection);
+  }
+
+  LoginManager& session = LoginManager::instance();
+  if (!session.token().isEmpty() && session.getAutoLoginEnable()) {
+    QWidget* window = mainFactory_();
+    changeMainWindowController(window);
+    showWindow(window);
+    session.connectToServer();
+  } else {
+    QWidget* window = makeLoginWindow();
+    changeMainWindowController(window);
+    showWindow(window);
+  }
+
+  // The database fix-up waits on the account's write queue: off the GUI thread.
+  platform::DispatchQueue::create("DNMR.App.FixUp")->async([] { app::fixUpcaseContactDBIssue(); });
+  checkNoteUpload();
+  if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+  if (auto download = currentSteps().downloadEmojiGIF) {
+    download();
+  } else {
+    DLogInfo("emoji download not available");
+  }
+}
+
+void AppDelegate::firstLaunchResetOrTableCheck() {
+  if (DataBaseManager::isFirstTimeLunchAPP()) {
+    DLogInfo("Delete all nsuser defautls and Keychain");
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    defaults.reset();
+    defaults.synchronize();
+    platform::Keychain::purgeService(platform::Keychain::getServiceName());  // errors ignored
+    return;
+  }
+  const QString account = LoginManager::instance().loginAccountName();
+  if (account.isEmpty()) return;
+  if (auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account)) {
+    queue->inDatabase([](database::Connection& db) { DataBaseManager::instance().checkAndCreateTableNotExist(db); });
+  }
+}
+
+void AppDelegate::startApplication() {
+  api::RemoteSettingManager::instance().updateRemoteSetting();
+  DNMRLogManager::instance();
+  platform::NetworkClock::sharedNetworkClock();
+  DataBaseManager::instance();
+  LoginManager::instance();
+  IMManager::instance();
+  DNMRIMMessageReceiveServicer::install();
+  PersistentIMManager::install();
+  LoginManager::registerSessionHooks();
+  LoginManager::observeSessionEvents();
+  platform::PowerEvents::start();
+  api::installLogUpload();
+  IdleLogout::instance().idelCheck_startIdleTimer();
+  if (auto start = currentSteps().startCallManager) {
+    start();
+  } else {
+    DLogInfo("call manager not available");
+  }
+}
+
+QWidget* AppDelegate::makeLoginWindow() {
+  if (loginFactory_) return loginFactory_();
+  DLogError("no login window");
+  return nullptr;
+}
+
+bool AppDelegate::isLoginWindow(const QWidget* window) const {
+  return window && window->inherits("LoginWindowController");
+}
+
+void AppDelegate::showWindow(QWidget* window) {
+  if (!window) return;
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void AppDelegate::changeMainWindowController(QWidget* windowController) {
+  if (!windowController) return;
+  current_ = windowController;
+  const bool login = isLoginWindow(windowController);
+  logoutMenu_->setEnabled(!login);
+  settingMenu_->setEnabled(!login);
+  feedbackMenu_->setVisible(!login);
+  if (QLayout* layout = windowController->layout(); layout && menuBar_) layout->setMenuBar(menuBar_);
+  if (auto* login = qobject_cast<LoginWindowController*>(windowController)) {
+    connect(login, &LoginWindowController::openMainWindow, this, &AppDelegate::openMainWindowAfterLogin,
+            Qt::UniqueConnection);
+  }
+}
+
+void AppDelegate::openMainWindowAfterLogin() {
+  QWidget* login = current_;
+  QWidget* window = mainFactory_();
+  if (login && menuBar_ && menuBar_->parent() == login) menuBar_->setParent(nullptr);
+  changeMainWindowController(window);
+  showWindow(window);
+  if (login && login != window) {
+    login->close();
+    login->deleteLater();
+  }
+}
+
+void AppDelegate::logout() {
+  if (isLoginWindow(current_)) return;
+  if (current_) {
+    QObject* content = contentOf(current_);
+    if (content && content->inherits("MainViewController")) {
+      // Its observers must not outlive it; it removes them when asked.
+      QMetaObject::invokeMethod(content, "removeAllObservers");
+    }
+    if (menuBar_ && menuBar_->parent() == current_) menuBar_->setParent(nullptr);
+    QWidget* old = current_;
+    current_ = nullptr;
+    old->close();
+    old->deleteLater();
+  }
+  QWidget* window = makeLoginWindow();
+  changeMainWindowController(window);
+  showWindow(window);
+}
+
+void AppDelegate::applicationWillResignActive() {
+  lastEnterBackgroundTime_ = clock_();
+}
+
+void AppDelegate::applicationDidBecomeActive() {
+  DLogInfo("applicationDidBecomeActive");
+  DLogInfo("App version %@, Build version %@, OSX Version %@, PC Name %@", platform::Bundle::shortVersion(),
+           platform::Bundle::version(), QSysInfo::prettyProductName(), QHostInfo::localHostName());
+  const QDateTime now = clock_();
+  if (!lastEnterBackgroundTime_ || lastEnterBackgroundTime_->secsTo(now) > kActivationCheckIntervalSecs) {
+    if (activationChecks_) activationChecks_();
+  }
+  LoginManager::instance().checkNeedChangeToken();
+  LoginManager::instance().checkNeedGetProfileV5();
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+  showWindow(current_);
+  return !hasVisibleWindows;
+}
+
+void AppDelegate::checkVersionByServer() {
+  QPointer<AppDelegate> self(this);
+  api::AccountSysAPI::instance().checkVersionWithcompletion([self](qint64 code, const QJsonValue&) {
+    platform::DispatchQueue::main()->async([self, code] {
+      if (self) self->handleVersionResult(code);
+    });
+  });
+}
+
+void AppDelegate::handleVersionResult(qint64 code) {
+  if (alertShowing_) return;
+  LoginManager& session = LoginManager::instance();
+  switch (code) {
+    case 503:
+      session.setHaveNewVersionInStore(true);
+      alertShowing_ = true;
+      session.disconnectServer();
+      showCheckVersion({{QStringLiteral("type"), 1}});
+      break;
+    case 504:
+      session.setHaveNewVersionInStore(true);
+      alertShowing_ = true;
+      showCheckVersion({{QStringLiteral("type"), 0}});
+      break;
+    case 506:
+      session.setHaveNewVersionInStore(true);
+      break;
+    default:
+      break;
+  }
+}
+
+void AppDelegate::showCheckVersion(const QVariantMap& info) {
+  QObject* content = contentOf(current_);
+  if (respondsTo(content, "showCheckVersionVC(QVariantMap)")) {
+    QMetaObject::invokeMethod(content, "showCheckVersionVC", Q_ARG(QVariantMap, info));
+  }
+}
+
+void AppDelegate::checkRemoteDelete() {
+  LoginManager::instance().inAppAccountsRemoteDeleteCheck();
+}
+
+void AppDelegate::checkNoteUpload() {
+  if (auto upload = currentSteps().uploadNoteFiles) {
+    upload();
+  } else {
+    DLogInfo("note upload not available");
+  }
+}
+
+void AppDelegate::notificationActivated(const QVariantMap& userInfo) {
+  DLogInfo("Notification - Clicked");
+  const QVariant data = userInfo.value(QStringLiteral("data"));
+  if (data.isValid()) {
+    LoginManager::instance().viewcontrollerActionFromNotificationData(data.toMap());
+  } else {
+    DLogInfo("didActivateNotification No Data");
+  }
+}
+
+QObject* AppDelegate::contentOf(QWidget* window) {
+  if (!window) return nullptr;
+  if (auto* login = qobject_cast<LoginWindowController*>(window)) return login->contentViewController();
+  if (respondsTo(window, "contentViewController()")) {
+    QWidget* content = nullptr;
+    QMetaObject::invokeMethod(window, "contentViewController", Q_RETURN_ARG(QWidget*, content));
+    return content;
+  }
+  return window;
+}
+
+void AppDelegate::sendToContent(const char* operation, bool mainWindowOnly) {
+  if (!current_) return;
+  if (mainWindowOnly && !current_->inherits("MainWindowController")) return;
+  QObject* content = contentOf(current_);
+  if (respondsTo(content, (QByteArray(operation) + "()").constData())) QMetaObject::invokeMethod(content, operation);
+}
+
+void AppDelegate::menuAboutAction() {
+  sendToContent("showAboutPopup", false);
+}
+void AppDelegate::sendFeedbackAction() {
+  sendToContent("showFeedback", false);
+}
+void AppDelegate::settingAction() {
+  sendToContent("showSetting", false);
+}
+void AppDelegate::menuLogoutAction() {
+  sendToContent("showLogoutAlert", true);
+}
+void AppDelegate::shortcutKeysAction() {
+  sendToContent("onOpenHotKeyList", true);
+}
+void AppDelegate::kanbanAction() {
+  sendToContent("onOpenKanban", true);
+}
+void AppDelegate::safeboxAction() {
+  sendToContent("onOpenSafeBox", true);
+}
+void AppDelegate::meAction() {
+  sendToContent("onOpenMe", true);
+}
+void AppDelegate::momentAction() {
+  sendToContent("onOpenMoment", true);
+}
+
+bool AppDelegate::launchOnLogin() const {
+  return app::isLaunchOnLoginEnabled(QCoreApplication::applicationFilePath());
+}
+
+void AppDelegate::setLaunchOnLogin(bool enabled) {
+  if (!app::setLaunchOnLoginEnabled(enabled, QCoreApplication::applicationFilePath())) {
+    DLogWarn("launch on login not changed");
+  }
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  // An unhandled press travels up to the parent widgets: act on it once, where it was first
+  // delivered. (The same event object reaching an ancestor of its first receiver is that trip; a
+  // new press may reuse the address and carry the same time stamp.)
+  if (key == lastKeyEvent_ && key->timestamp() == lastKeyTimestamp_ && lastKeyReceiver_ && lastKeyReceiver_ != widget &&
+      widget->isAncestorOf(lastKeyReceiver_))
+    return false;
+  lastKeyEvent_ = key;
+  lastKeyTimestamp_ = key->timestamp();
+  lastKeyReceiver_ = widget;
+  return handleKeyPress(widget, key);
+}
+
+bool AppDelegate::handleKeyPress(QWidget* receiver, QKeyEvent* event) {
+  if (ShortcutKeyUtil::isKeyCapsLock(event)) return false;
+  // A modifier pressed alone is no key press of its own (the system reports it as a change of
+  // flags): only the key it goes with counts.
+  switch (event->key()) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+      return false;
+    default:
+      break;
+  }
+  QWidget* window = receiver->window();
+  if (ShortcutKeyUtil::isKeyW(event) && ShortcutKeyUtil::isPressingCommand(event)) {
+    window->close();
+    return true;
+  }
+  const QVariant object = QVariant::fromValue(static_cast<QEvent*>(event));
+  if (ShortcutKeyUtil::isKeyEsc(event)) {
+    if (ShortcutKeyUtil::haveCustomEsc(contentOf(window))) {
+      platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kShortcutPressedNotification), object);
+    } else {
+      window->close();
+    }
+    return true;
+  }
+  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kShortcutPressedNotification), object);
+  return false;
+}

@@ -1,0 +1,42 @@
+// The program: one instance per user and profile folder; a second start brings the running one
+// forward and ends.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+#include "app/AppDelegate.h"
+#include "app/SingleInstance.h"
+#include "core/api/RemoteSettingManager.h"
+#include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(platform::Bundle::identifier());
+  QApplication::setApplicationDisplayName(platform::Bundle::displayName());
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  app::SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+  if (instance.notifyRunningInstance()) return 0;
+  instance.listen();
+
+  AppDelegate delegate;
+  QObject::connect(&instance, &app::SingleInstance::activationRequested, &delegate,
+                   [&delegate] { delegate.applicationShouldHandleReopen(false); });
+  QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,
+                   [&delegate, previous = Qt::ApplicationInactive](Qt::ApplicationState state) mutable {
+                     if (state == Qt::ApplicationActive && previous != Qt::ApplicationActive) {
+                       platform::NotificationCenter::defaultCenter().post(api::kApplicationDidBecomeActiveNotification);
+                       delegate.applicationDidBecomeActive();
+                     } else if (state != Qt::ApplicationActive && previous == Qt::ApplicationActive) {
+                       delegate.applicationWillResignActive();
+                     }
+                     previous = state;
+                   });
+  delegate.applicationDidFinishLaunching();
+  // Started at login: stay in the background until the user opens the window.
+  if (application.arguments().contains(QStringLiteral("--hidden")) && delegate.currentWindowController()) {
+    delegate.currentWindowController()->hide();
+  }
+  return application.exec();
+}

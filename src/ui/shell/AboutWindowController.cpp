@@ -1,0 +1,82 @@
+#include "ui/shell/AboutWindowController.h"
+
+#include <QCloseEvent>
+
+#include "core/foundation/Log.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/shell/AboutWindowHeadView.h"
+
+namespace {
+constexpr int kDefaultWidth = 400;
+constexpr int kDefaultHeight = 300;
+}  // namespace
+
+AboutWindowController::AboutWindowController(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+  resize(kDefaultWidth, kDefaultHeight);
+  windowDidLoad();
+}
+
+AboutWindowController::~AboutWindowController() {
+  DLogInfo("dealloc about");
+}
+
+void AboutWindowController::windowDidLoad() {
+  headView_ = new AboutWindowHeadView(rect(), this);
+  headView_->lower();
+
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  setPalette(palette);
+
+  // Only the close button: the about window neither miniaturizes nor zooms.
+  closeButton_ = new shell::WindowButton(StyleUtil::colorWithHex(QStringLiteral("FF5F57")), this);
+  shell::layoutWindowButtons(closeButton_, nullptr, nullptr);
+  connect(closeButton_, &QPushButton::clicked, this, &AboutWindowController::closeWindow);
+  layoutChildren();
+}
+
+void AboutWindowController::setContentViewController(QWidget* content) {
+  if (content_ == content) return;
+  delete content_;
+  content_ = content;
+  if (content) {
+    content->setParent(this);
+    const QSize hint = content->sizeHint();
+    if (hint.isValid()) resize(qMax(width(), hint.width()), qMax(height(), hint.height() + shell::kTitleBarHeight));
+    content->show();
+    closeButton_->raise();
+  }
+  layoutChildren();
+}
+
+void AboutWindowController::closeWindow() {
+  close();
+}
+
+void AboutWindowController::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  if (event->isAccepted() && isVisible()) Q_EMIT aboutWindowWillClose(this);
+}
+
+void AboutWindowController::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutChildren();
+}
+
+void AboutWindowController::layoutChildren() {
+  headView_->setGeometry(rect());
+  if (content_) content_->setGeometry(0, shell::kTitleBarHeight, width(), qMax(0, height() - shell::kTitleBarHeight));
+}
+
+void AboutWindowController::mousePressEvent(QMouseEvent* event) {
+  dragger_.mousePress(this, event);
+}
+
+void AboutWindowController::mouseMoveEvent(QMouseEvent* event) {
+  dragger_.mouseMove(this, event);
+}
+
+void AboutWindowController::mouseReleaseEvent(QMouseEvent* event) {
+  dragger_.mouseRelease(event);
+}

@@ -1,0 +1,154 @@
+#include "ui/shell/DNMRAlertBaseViewController.h"
+
+#include "ui/foundation/StyleUtil.h"
+#include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/PopupAlertViewController.h"
+#include "ui/shell/PopupAlertWindowController.h"
+#include "ui/shell/ProgressIndicatorView.h"
+
+namespace {
+constexpr int kIndicatorSize = 30;
+constexpr double kMaskAlpha = 0.2;
+}  // namespace
+
+DNMRAlertBaseViewController::DNMRAlertBaseViewController(QWidget* parent) : QWidget(parent) {}
+
+DNMRAlertBaseViewController::~DNMRAlertBaseViewController() {
+  if (tempWindowController_) {
+    CustomTittleWindowController* window = tempWindowController_;
+    tempWindowController_ = nullptr;
+    window->disconnect(this);
+    window->closeWindow();
+    window->deleteLater();
+  }
+}
+
+QString DNMRAlertBaseViewController::composeAlertText(const QString& message, const QString& title) {
+  if (!title.isEmpty() && !message.isEmpty()) return title + QLatin1Char('\n') + message;
+  if (!message.isEmpty()) return message;
+  if (!title.isEmpty()) return title;
+  return QString();
+}
+
+void DNMRAlertBaseViewController::showAlert(const QString& message) {
+  showPopupAlert(PopupAlertViewController::kAlertTypeOK, QString(), message, QString(), QString(), nullptr);
+}
+
+void DNMRAlertBaseViewController::showAlert(const QString& message, const QString& title) {
+  showAlert(composeAlertText(message, title));
+}
+
+void DNMRAlertBaseViewController::showConfirm(const QString& message, bool isDeleteType, ConfirmCallback callback) {
+  showPopupAlert(isDeleteType ? PopupAlertViewController::kAlertTypeDelete : PopupAlertViewController::kAlertTypeYesNo,
+                 QString(), message, QString(), QString(), std::move(callback));
+}
+
+void DNMRAlertBaseViewController::showConfirm(const QString& message, const QString& button0, const QString& button1,
+                                              ConfirmCallback callback) {
+  showConfirm(message, QString(), button0, button1, std::move(callback));
+}
+
+void DNMRAlertBaseViewController::showConfirm(const QString& message, const QString& title, const QString& button0,
+                                              const QString& button1, ConfirmCallback callback) {
+  showPopupAlert(PopupAlertViewController::kAlertTypeYesNo, title, message, button0, button1, std::move(callback));
+}
+
+void DNMRAlertBaseViewController::showPopupAlert(qint32 type, const QString& title, const QString& message,
+                                                 const QString& button0, const QString& button1,
+                                                 ConfirmCallback callback) {
+  if (alertWindowController_) return;
+
+  auto* window = new PopupAlertWindowController;
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowModality(Qt::ApplicationModal);
+  PopupAlertViewController* alert = window->contentViewController();
+  alert->setType(type);
+  alert->setAlertTitle(title);
+  alert->setAlertMsg(message);
+  if (!button0.isNull() || !button1.isNull()) alert->setConfirmButtonTitleButton0(button0, button1);
+
+  QPointer<DNMRAlertBaseViewController> weakSelf(this);
+  const bool isConfirm = type != PopupAlertViewController::kAlertTypeOK;
+  alert->setOnButtonTouchUpInside(
+      [weakSelf, isConfirm, callback = std::move(callback)](PopupAlertViewController* content, qint32 index) {
+        // The alert's own window always goes; the rest only while this controller lives.
+        QWidget* alertWindow = content->window();
+        alertWindow->close();
+        if (!weakSelf) return;
+        if (weakSelf->alertWindowController_ == alertWindow) weakSelf->alertWindowController_ = nullptr;
+        if (isConfirm && callback) callback(content, index);
+      });
+
+  alertWindowController_ = window;
+  // Over the middle of this controller's window.
+  const QWidget* host = this->window();
+  if (host && host->isVisible()) window->move(host->geometry().center() - window->rect().center());
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+QWidget* DNMRAlertBaseViewController::progressMaskView() {
+  if (!progressMaskView_) {
+    progressMaskView_ = new QWidget(this);
+    progressMaskView_->setAutoFillBackground(true);
+    QPalette palette = progressMaskView_->palette();
+    palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("000000"), kMaskAlpha));
+    progressMaskView_->setPalette(palette);
+  }
+  progressMaskView_->raise();
+  progressMaskView_->setGeometry(rect());
+  centreIndicator();
+  return progressMaskView_;
+}
+
+ProgressIndicatorView* DNMRAlertBaseViewController::indicator() {
+  if (!indicator_) {
+    QWidget* mask = progressMaskView();
+    indicator_ = new ProgressIndicatorView(mask);
+    indicator_->setFixedSize(kIndicatorSize, kIndicatorSize);
+    centreIndicator();
+  }
+  return indicator_;
+}
+
+void DNMRAlertBaseViewController::centreIndicator() {
+  if (!indicator_ || !progressMaskView_) return;
+  indicator_->move((progressMaskView_->width() - kIndicatorSize) / 2,
+                   (progressMaskView_->height() - kIndicatorSize) / 2);
+}
+
+void DNMRAlertBaseViewController::hudShow(bool show) {
+  if (show) {
+    progressMaskView()->setVisible(true);
+    indicator()->startAnimation();
+  } else {
+    progressMaskView()->setVisible(false);
+    indicator()->stopAnimation();
+  }
+}
+
+void DNMRAlertBaseViewController::showVC(QWidget* content, const QString& title) {
+  if (tempWindowController_) {
+    CustomTittleWindowController* previous = tempWindowController_;
+    tempWindowController_ = nullptr;
+    previous->disconnect(this);
+    previous->closeWindow();
+    previous->deleteLater();
+  }
+  auto* window = new CustomTittleWindowController(title);
+  window->setContentViewController(content);
+  connect(window, &CustomTittleWindowController::didCloseWindow, this, &DNMRAlertBaseViewController::didCloseWindow);
+  tempWindowController_ = window;
+  window->show();
+}
+
+void DNMRAlertBaseViewController::didCloseWindow(CustomTittleWindowController* windowController) {
+  if (windowController && windowController == tempWindowController_) {
+    tempWindowController_ = nullptr;
+    // Forgotten windows go; the window only hides itself when it closes.
+    windowController->deleteLater();
+  } else if (windowController && windowController == alertWindowController_) {
+    alertWindowController_ = nullptr;
+  }
+}

@@ -1,0 +1,32 @@
+#include "ui/shell/MainWindowController.h"
+
+#include <QPalette>
+#include <QVBoxLayout>
+
+#include "core/foundation/BundleEx.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/shell/WelcomeViewControler.h"
+
+MainWindowController::MainWindowController(QWidget* content, QWidget* parent) : QWidget(parent, Qt::Window) {
+  setupUi();
+  setContentViewController(content ? content : new WelcomeViewControler);
+}
+
+void MainWindowController::setupUi() {
+  setObjectName(QStringLiteral("MainWindowController"));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  setPalette(pal);
+  setWindowTitle(foundation::localized(QStringLiteral("app_name")));
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void MainWindowController::setContentViewController(QWidget* content) {
+  if (content == content_) return;
+  if (content_) content_->deleteLater();
+  content_ = content;
+  if (content_) layout()->addWidget(content_);
+}

@@ -1,0 +1,79 @@
+#include "ui/shell/PopupAlertWindowController.h"
+
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "ui/foundation/StyleUtil.h"
+#include "ui/shell/PopupAlertViewController.h"
+#include "ui/shell/PopupWindowHeadView.h"
+
+PopupAlertWindowController::PopupAlertWindowController(QWidget* parent) : QWidget(parent, Qt::Window) {
+  content_ = new PopupAlertViewController(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, kTitleBarHeight, 0, 0);
+  layout->setSpacing(0);
+  // The window's size is the alert's to choose (it grows for long messages), not the layout's.
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
+  layout->addWidget(content_);
+  resize(kWindowWidth, kTitleBarHeight + kContentHeight);
+  windowDidLoad();
+}
+
+PopupAlertWindowController::~PopupAlertWindowController() = default;
+
+void PopupAlertWindowController::windowDidLoad() {
+  headView_ = new PopupWindowHeadView(rect(), this);
+  headView_->lower();
+  // No system title bar: the band is drawn, and only the content's buttons end the alert.
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setWindowTitle(QString());
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("FAFAFA")));
+  setPalette(palette);
+}
+
+void PopupAlertWindowController::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous()) return;
+  content_->viewWillAppear();
+  // Lay out at once what the content just showed or hid, so the growing rule sees the real size.
+  layout()->activate();
+  content_->layout()->activate();
+  content_->viewDidAppear();
+}
+
+void PopupAlertWindowController::closeEvent(QCloseEvent* event) {
+  Q_EMIT popupAlertWindowWillClose(this);
+  QWidget::closeEvent(event);
+}
+
+void PopupAlertWindowController::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  headView_->setGeometry(rect());
+}
+
+void PopupAlertWindowController::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void PopupAlertWindowController::mouseMoveEvent(QMouseEvent* event) {
+  if (dragOffset_ && (event->buttons() & Qt::LeftButton)) {
+    move(event->globalPosition().toPoint() - *dragOffset_);
+    event->accept();
+    return;
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void PopupAlertWindowController::mouseReleaseEvent(QMouseEvent* event) {
+  dragOffset_.reset();
+  QWidget::mouseReleaseEvent(event);
+}

@@ -1,0 +1,45 @@
+#include "ui/shell/SettingsWindowHeadView.h"
+
+#include <QLabel>
+
+#include "core/foundation/BundleEx.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/shell/WindowChrome.h"
+
+namespace {
+const QString kDefaultTitleKey = QStringLiteral("setting_tittle");
+// Room kept free on both sides for the window buttons.
+constexpr int kSideInset = 70;
+}  // namespace
+
+SettingsWindowHeadView::SettingsWindowHeadView(const QRect& frame, QWidget* parent) : QWidget(parent) {
+  setGeometry(frame);
+  setupUi();
+}
+
+SettingsWindowHeadView::~SettingsWindowHeadView() = default;
+
+void SettingsWindowHeadView::setupUi() {
+  titleLabel_ = new QLabel(this);
+  QFont font = titleLabel_->font();
+  font.setPixelSize(13);
+  titleLabel_->setFont(font);
+  QPalette palette = titleLabel_->palette();
+  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  titleLabel_->setPalette(palette);
+  titleLabel_->setAlignment(Qt::AlignCenter);
+  titleLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
+  // Clicks on the title fall through to the window, which moves on a drag of its background.
+  titleLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  titleLabel_->setText(foundation::localized(kDefaultTitleKey));
+  titleLabel_->setGeometry(kSideInset, 0, qMax(0, width() - 2 * kSideInset), shell::kTitleBarHeight);
+}
+
+void SettingsWindowHeadView::setupTitle(const QString& title) {
+  titleLabel_->setText(title);
+}
+
+void SettingsWindowHeadView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  titleLabel_->setGeometry(kSideInset, 0, qMax(0, width() - 2 * kSideInset), shell::kTitleBarHeight);
+}

@@ -1,0 +1,56 @@
+#include "ui/shell/WindowChrome.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+namespace shell {
+
+namespace {
+constexpr int kButtonSize = 12;
+constexpr int kButtonSpacing = 8;
+constexpr int kButtonLeft = 10;
+}  // namespace
+
+WindowButton::WindowButton(const QColor& color, QWidget* parent) : QPushButton(parent), color_(color) {
+  setFixedSize(kButtonSize, kButtonSize);
+  setFocusPolicy(Qt::NoFocus);
+  setFlat(true);
+}
+
+void WindowButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(isDown() ? color_.darker(120) : color_);
+  painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void layoutWindowButtons(WindowButton* close, WindowButton* miniaturize, WindowButton* zoom) {
+  const int top = (kTitleBarHeight - kButtonSize) / 2;
+  int left = kButtonLeft;
+  for (WindowButton* button : {close, miniaturize, zoom}) {
+    if (button) button->move(left, top);
+    left += kButtonSize + kButtonSpacing;
+  }
+}
+
+void WindowDragger::mousePress(QWidget* window, QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  event->accept();
+  if (QWindow* handle = window->windowHandle(); handle && handle->startSystemMove()) return;
+  dragging_ = true;
+  offset_ = event->globalPosition().toPoint() - window->pos();
+}
+
+void WindowDragger::mouseMove(QWidget* window, QMouseEvent* event) {
+  if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
+  window->move(event->globalPosition().toPoint() - offset_);
+  event->accept();
+}
+
+void WindowDragger::mouseRelease(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) dragging_ = false;
+}
+
+}  // namespace shell

@@ -1,0 +1,765 @@
+#include "ui/signin/WebLoginViewController.h"
+
+#include <QDesktopServices>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/api/AccountSysAPI.h"
+#include "core/crypto/HashKey.h"
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/DNMRLogManager.h"
+#include "core/foundation/DetectUtil.h"
+#include "core/foundation/Log.h"
+#include "core/session/LoginManager.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "core/signin/PasswordLoginModel.h"
+#include "platform/Bundle.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Format.h"
+#include "platform/Numbers.h"
+#include "ui/foundation/AvoidSelectAllSecureTextField.h"
+#include "ui/foundation/AvoidSelectAllTextField.h"
+#include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/ClickableTextField.h"
+#include "ui/foundation/DNMRProgressView.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/shell/AboutWindowController.h"
+#include "ui/shell/PopupAlertViewController.h"
+#include "ui/shell/PopupAlertWindowController.h"
+#include "ui/signin/CheckVersionViewController.h"
+#include "ui/signin/InputLoginVerifyCodeView.h"
+#include "ui/signin/LoginTextKeys.h"
+#include "ui/signin/QRCodeImage.h"
+#include "ui/signin/SigninViewSupport.h"
+
+using foundation::localized;
+
+namespace {
+
+constexpr int kQRImageSize = 200;
+
+// Runs `task` on the main queue while `guard` lives.
+void onMain(const QPointer<WebLoginViewController>& guard, std::function<void(WebLoginViewController&)> task) {
+  platform::DispatchQueue::main()->async([guard, task = std::move(task)] {
+    if (guard) task(*guard);
+  });
+}
+
+// The reply object of a data completion; none when the call failed or sent no object.
+std::optional<QJsonObject> replyObject(const api::ReplyData& data) {
+  const QJsonValue json = data.json;
+  if (!json.isObject()) return std::nullopt;
+  return json.toObject();
+}
+
+qint64 statusOf(const QJsonObject& reply) {
+  return platform::checkedInt64(reply.value(QStringLiteral("status"))).value_or(0);
+}
+
+QImage scaledImage(const char* name, int side) {
+  const QImage image = StyleUtil::getImageByName(QString::fromLatin1(name));
+  return image.isNull() ? image : image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
+WebLoginViewController::WebLoginViewController(QWidget* parent) : QWidget(parent) {
+  // A.1: no account's engine runs while the login window is up (stopping them may wait).
+  platform::DispatchQueue::global()->async([] { LoginManager::instance().disconnectServer(); });
+  setupUi();
+  setupEventHandler();
+  setCheckAutoLogin(LoginManager::instance().getAutoLoginEnable());
+}
+
+WebLoginViewController::~WebLoginViewController() {
+  stopPollingCheck();
+}
+
+// ---- Set-up --------------------------------------------------------------------------------
+
+void WebLoginViewController::setupUi() {
+  setObjectName(QStringLiteral("WebLoginViewController"));
+  resize(900, 560);
+  signinview::fillBackground(this, QStringLiteral("fafafa"));
+
+  auto* logo = new QLabel(this);
+  const QImage logoImage = scaledImage("img_login_logo", 48);
+  if (!logoImage.isNull()) logo->setPixmap(QPixmap::fromImage(logoImage));
+
+  auto* columns = new QHBoxLayout;
+  columns->setSpacing(0);
+  columns->addWidget(buildFormColumn(), 1);
+  auto* divider = new QWidget(this);
+  divider->setFixedWidth(1);
+  signinview::fillBackground(divider, QStringLiteral("EBEBEB"));
+  columns->addWidget(divider);
+  columns->addWidget(buildQRColumn(), 1);
+
+  versionLabel_ = new QLabel(this);
+  versionLabel_->setText(platform::stringWithFormat(localized(logintext::kMsgAppVersion), DetectUtil::appVersion()));
+  signinview::styleLabel(versionLabel_, 14, QStringLiteral("5C6073"));
+  sendFeedbackButton_ = new ClickableTextField(this);
+  sendFeedbackButton_->setText(localized(logintext::kTitleFeedback));
+  signinview::styleLabel(sendFeedbackButton_, 14, QStringLiteral("5C6073"));
+  QFont underlined = sendFeedbackButton_->font();
+  underlined.setUnderline(true);
+  sendFeedbackButton_->setFont(underlined);
+  auto* footer = new QHBoxLayout;
+  footer->addWidget(versionLabel_);
+  footer->addStretch(1);
+  footer->addWidget(sendFeedbackButton_);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(40, 24, 40, 16);
+  layout->addWidget(logo, 0, Qt::AlignLeft);
+  layout->addLayout(columns, 1);
+  layout->addLayout(footer);
+
+  connect(sendFeedbackButton_, &ClickableTextField::clicked, this, &WebLoginViewController::onSendFeedback);
+  // A.2: the QR area waits in the request-again state until a ticket arrives.
+  showRequestAgainUI();
+  setupVerifyView();
+}
+
+void WebLoginViewController::setupVerifyView() {
+  // The mask covers the whole view, so clicks never reach the form beneath while it is up.
+  maskView_ = new QWidget(this);
+  maskView_->setObjectName(QStringLiteral("verifyMaskView"));
+  signinview::fillBackground(maskView_, QStringLiteral("deffffff"));
+  verifyView_ = new InputLoginVerifyCodeView(maskView_);
+  maskView_->hide();
+  layoutMask();
+
+  connect(verifyView_, &InputLoginVerifyCodeView::onClose, this, &WebLoginViewController::closeVerifyView);
+  connect(verifyView_, &InputLoginVerifyCodeView::onContinueCheckCode, this, [this](const QString& code) {
+    if (code.size() == InputLoginVerifyCodeView::kCodeLength) model()->doCheckVerifyCode(code);
+  });
+  connect(verifyView_, &InputLoginVerifyCodeView::onEmailCountinu, this, [this](const QString& email) {
+    if (!email.isEmpty()) model()->doForgetPassword(email);
+  });
+}
+
+void WebLoginViewController::layoutMask() {
+  maskView_->setGeometry(rect());
+  verifyView_->move((maskView_->width() - verifyView_->width()) / 2, (maskView_->height() - verifyView_->height()) / 2);
+}
+
+QWidget* WebLoginViewController::buildFormColumn() {
+  auto* column = new QWidget(this);
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 24, 40, 24);
+  layout->setSpacing(12);
+
+  auto makeBox = [column](QWidget* field) {
+    auto* box = new QWidget(column);
+    signinview::roundedBox(box, QStringLiteral("E6E9F2"), 12);
+    box->setFixedHeight(44);
+    auto* boxLayout = new QHBoxLayout(box);
+    boxLayout->setContentsMargins(14, 0, 10, 0);
+    boxLayout->addWidget(field, 1);
+    return box;
+  };
+  auto plainField = [](QLineEdit* field, int pixelSize) {
+    field->setFrame(false);
+    field->setStyleSheet(QStringLiteral("background: transparent; color: #03071A;"));
+    QFont font = field->font();
+    font.setPixelSize(pixelSize);
+    field->setFont(font);
+    // No completion lists in these fields.
+    field->setCompleter(nullptr);
+  };
+
+  emailField_ = new AvoidSelectAllTextField(column);
+  emailField_->setPlaceholderText(localized(logintext::kEmailPlaceholder));
+  plainField(emailField_, 14);
+  layout->addWidget(makeBox(emailField_));
+
+  securePasswordField_ = new AvoidSelectAllSecureTextField(column);
+  securePasswordField_->setPlaceholderText(localized(logintext::kInputPasswd));
+  plainField(securePasswordField_, 14);
+  plainPasswordField_ = new AvoidSelectAllTextField(column);
+  plainPasswordField_->setPlaceholderText(localized(logintext::kInputPasswd));
+  plainField(plainPasswordField_, 16);
+  plainPasswordField_->hide();
+  showPasswordButton_ = new QPushButton(column);
+  showPasswordButton_->setCheckable(true);
+  showPasswordButton_->setFlat(true);
+  showPasswordButton_->setCursor(Qt::PointingHandCursor);
+  showPasswordButton_->setFixedSize(24, 24);
+  showPasswordButton_->setText(QStringLiteral("\u25C9"));
+  auto* passwordRow = new QWidget(column);
+  auto* passwordLayout = new QHBoxLayout(passwordRow);
+  passwordLayout->setContentsMargins(0, 0, 0, 0);
+  passwordLayout->addWidget(securePasswordField_, 1);
+  passwordLayout->addWidget(plainPasswordField_, 1);
+  passwordLayout->addWidget(showPasswordButton_);
+  layout->addWidget(makeBox(passwordRow));
+
+  incorrectInputLabel_ = new QLabel(localized(logintext::kIncorrectPassword), column);
+  incorrectInputLabel_->setWordWrap(true);
+  signinview::styleLabel(incorrectInputLabel_, 14, QStringLiteral("ff0000"));
+  incorrectInputLabel_->hide();
+  layout->addWidget(incorrectInputLabel_);
+
+  auto* optionsRow = new QHBoxLayout;
+  autoLoginButton_ = new QPushButton(column);
+  autoLoginButton_->setFlat(true);
+  autoLoginButton_->setCursor(Qt::PointingHandCursor);
+  autoLoginButton_->setFixedSize(18, 18);
+  autoLoginButton_->setCheckable(true);
+  autoLoginLabel_ = new QLabel(localized(logintext::kLogMeInAutomatically), column);
+  signinview::styleLabel(autoLoginLabel_, 12, QStringLiteral("000000"));
+  autoLoginLabel_->setCursor(Qt::PointingHandCursor);
+  autoLoginLabel_->installEventFilter(this);
+  forgetPasswordButton_ = new ClickableTextField(column);
+  forgetPasswordButton_->setText(localized(logintext::kForgotPassword));
+  signinview::styleLabel(forgetPasswordButton_, 12, QStringLiteral("00D790"));
+  optionsRow->addWidget(autoLoginButton_);
+  optionsRow->addWidget(autoLoginLabel_);
+  optionsRow->addStretch(1);
+  optionsRow->addWidget(forgetPasswordButton_);
+  layout->addLayout(optionsRow);
+
+  loginButton_ = signinview::makeStyleButton(column, 2, localized(logintext::kBtnLogin));
+  loginButton_->setFixedHeight(44);
+  layout->addWidget(loginButton_);
+  layout->addStretch(1);
+
+  connect(loginButton_, &QPushButton::clicked, this, &WebLoginViewController::onLoginButton);
+  connect(showPasswordButton_, &QPushButton::clicked, this, &WebLoginViewController::onShowPasswordButton);
+  connect(autoLoginButton_, &QPushButton::clicked, this, &WebLoginViewController::onAutoLoginButton);
+  connect(forgetPasswordButton_, &ClickableTextField::clicked, this, &WebLoginViewController::onForgetPasswordButton);
+  // G.3: Return in a password field logs in; in the e-mail field it moves on to the password.
+  connect(securePasswordField_, &QLineEdit::returnPressed, this, &WebLoginViewController::onLoginButton);
+  connect(plainPasswordField_, &QLineEdit::returnPressed, this, &WebLoginViewController::onLoginButton);
+  connect(emailField_, &QLineEdit::returnPressed, this, [this] {
+    (showPasswordButton_->isChecked() ? static_cast<QLineEdit*>(plainPasswordField_) : securePasswordField_)
+        ->setFocus(Qt::OtherFocusReason);
+  });
+  return column;
+}
+
+QWidget* WebLoginViewController::buildQRColumn() {
+  auto* column = new QWidget(this);
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(40, 24, 0, 24);
+  layout->setSpacing(12);
+
+  auto* title = new QLabel(localized(logintext::kLoginByQRCode), column);
+  signinview::styleLabel(title, 17, QStringLiteral("03071A"), true);
+  auto* description = new QLabel(localized(logintext::kQRCodeDescription), column);
+  description->setWordWrap(true);
+  signinview::styleLabel(description, 15, QStringLiteral("03071A"));
+  layout->addWidget(title);
+  layout->addWidget(description);
+
+  // The code inside a "fafafa" box framed by the shared gradient.
+  auto* frame = new QWidget(column);
+  frame->setFixedSize(kQRImageSize + 24, kQRImageSize + 24);
+  const QList<QColor> gradient = StyleUtil::getGradientColorArray();
+  frame->setAttribute(Qt::WA_StyledBackground, true);
+  frame->setObjectName(QStringLiteral("qrFrame"));
+  if (gradient.size() >= 2) {
+    frame->setStyleSheet(
+        QStringLiteral("QWidget#qrFrame { border-radius: 12px; background: qlineargradient(x1:0, y1:0, "
+                       "x2:1, y2:1, stop:0 %1, stop:1 %2); }")
+            .arg(gradient.first().name(), gradient.last().name()));
+  }
+  auto* box = new QWidget(frame);
+  box->setGeometry(4, 4, kQRImageSize + 16, kQRImageSize + 16);
+  signinview::roundedBox(box, QStringLiteral("fafafa"), 6);
+  qrImageView_ = new QLabel(box);
+  qrImageView_->setGeometry(8, 8, kQRImageSize, kQRImageSize);
+  qrImageView_->setAlignment(Qt::AlignCenter);
+  refreshButton_ = new QPushButton(box);
+  refreshButton_->setCursor(Qt::PointingHandCursor);
+  refreshButton_->setFixedSize(56, 56);
+  refreshButton_->move((box->width() - 56) / 2, (box->height() - 56) / 2);
+  const QImage refreshImage = scaledImage("icon_qrcode_refresh", 40);
+  if (!refreshImage.isNull()) {
+    refreshButton_->setIcon(QPixmap::fromImage(refreshImage));
+  } else {
+    refreshButton_->setText(QStringLiteral("\u21BB"));
+  }
+  layout->addWidget(frame, 0, Qt::AlignHCenter);
+
+  reloadTipLabel_ = new QLabel(localized(logintext::kPressToReload), column);
+  reloadTipLabel_->setAlignment(Qt::AlignCenter);
+  signinview::styleLabel(reloadTipLabel_, 15, QStringLiteral("03071A"));
+  layout->addWidget(reloadTipLabel_);
+  layout->addStretch(1);
+
+  connect(refreshButton_, &QPushButton::clicked, this, &WebLoginViewController::onQRCodeRefreshButton);
+  return column;
+}
+
+void WebLoginViewController::setupEventHandler() {
+  // The model's callbacks already run on the main queue; the guard drops them once we are gone.
+  QPointer<WebLoginViewController> guard(this);
+  auto m = model();
+  m->errorAlert = [guard](const QString& text) {
+    if (guard) guard->showErrorText(text);
+  };
+  m->verifyCodeError = [guard] {
+    if (guard) guard->verifyView_->showCodeNotMatch();
+  };
+  m->showVerify = [guard] {
+    if (guard) guard->showVerifyView();
+  };
+  m->forgetPasswordSetCompleted = [guard] {
+    if (guard) guard->showAlertMessage(localized(logintext::kMsgForgetPasswordOk));
+  };
+  m->loginSuccess = [guard] {
+    if (!guard) return;
+    LoginManager::instance().setAutoLoginEnable(guard->checkAutoLogin_);
+    guard->finishLogin();
+  };
+  m->dataLoading = [guard](bool loading) {
+    if (guard) guard->showHud(loading);
+  };
+}
+
+std::shared_ptr<PasswordLoginModel> WebLoginViewController::model() {
+  if (!model_) model_ = PasswordLoginModel::create();
+  return model_;
+}
+
+void WebLoginViewController::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!ticketRequested_) {
+    ticketRequested_ = true;
+    getLoginTicket();
+  }
+}
+
+void WebLoginViewController::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (maskView_) layoutMask();
+  if (hudView_) hudView_->setGeometry(rect());
+}
+
+bool WebLoginViewController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == autoLoginLabel_ && event->type() == QEvent::MouseButtonRelease) {
+    onAutoLoginButton();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---- QR code -------------------------------------------------------------------------------
+
+QString WebLoginViewController::errorText(qint64 code) {
+  if (code == -1009) return localized(logintext::kMsgNoNetwork);
+  if (code == -599 || code == -1001 || code == -1005) return localized(logintext::kMsgTimeout);
+  return platform::stringWithFormat("%@ (%d)", localized(logintext::kMsgUnknownError), code);
+}
+
+void WebLoginViewController::getLoginTicket() {
+  const QString deviceId = LoginManager::instance().getWebLoginDeviceId();
+  if (deviceId.isEmpty()) {
+    DLogInfo("TRACE_WEBLOGIN: updateDeviceID");
+    updateDeviceId();
+    return;
+  }
+  showQRCodeUI();
+  QPointer<WebLoginViewController> guard(this);
+  api::AccountSysAPI::instance().getWebLoginTicket(
+      deviceId, [guard, deviceId](const api::ReplyData& data, const api::HttpResponse&,
+                                  const std::optional<platform::Error>& error) {
+        const std::optional<QJsonObject> reply = replyObject(data);
+        onMain(guard, [deviceId, reply, error](WebLoginViewController& self) {
+          if (self.finished_) return;
+          if (error) {
+            self.showRequestAgainUI();
+            self.showAlertMessage(errorText(error->code));
+            return;
+          }
+          const qint64 status = reply ? statusOf(*reply) : 0;
+          if (status != 1) {
+            self.showRequestAgainUI();
+            self.showAlertMessage(errorText(status));
+            return;
+          }
+          self.tempUUID_ = deviceId;
+          self.tempTicketId_ = reply->value(QStringLiteral("ticketId")).toString();
+          self.handleTicketID(self.tempTicketId_, deviceId);
+        });
+      });
+}
+
+void WebLoginViewController::updateDeviceId() {
+  QPointer<WebLoginViewController> guard(this);
+  api::AccountSysAPI::instance().getWebLoginDeviceIDWithCompletion(
+      [guard](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+        const std::optional<QJsonObject> reply = replyObject(data);
+        onMain(guard, [reply, error](WebLoginViewController& self) {
+          if (error) {
+            self.showAlertMessage(errorText(error->code));
+            return;
+          }
+          const qint64 status = reply ? statusOf(*reply) : 0;
+          if (status != 1) {
+            self.showAlertMessage(errorText(status));
+            return;
+          }
+          const QJsonValue id = reply->value(QStringLiteral("deviceId"));
+          const QString text = id.isString()   ? id.toString()
+                               : id.isDouble() ? QString::number(id.toInteger())
+                                               : QString();
+          if (text.isEmpty()) {
+            self.showAlertMessage(errorText(status));
+            return;
+          }
+          LoginManager::instance().setWebLoginDeviceId(text);
+          self.getLoginTicket();
+        });
+      });
+}
+
+QString WebLoginViewController::qrAppName() {
+  const QString domainSet = platform::Bundle::stringForKey(QStringLiteral("DOMAIN_SET"));
+  if (domainSet == QLatin1String("ST")) return QStringLiteral("BrisvaneStaging");
+  if (domainSet == QLatin1String("Tessalorne")) return platform::Bundle::displayName();
+  return QStringLiteral("Brisvane");
+}
+
+QString WebLoginViewController::qrCodeText(const QString& ticketId, const QString& deviceId, const QString& encodeKey) {
+  const QJsonObject payload{{QStringLiteral("ticketId"), ticketId},
+                            {QStringLiteral("deviceId"), deviceId},
+                            {QStringLiteral("encodeKey"), encodeKey},
+                            {QStringLiteral("deviceName"), PasswordLoginModel::deviceName()},
+                            {QStringLiteral("appName"), qrAppName()}};
+  const QByteArray json = QJsonDocument(payload).toJson(QJsonDocument::Compact);
+  return PasswordLoginModel::encodeAuthBase64String(QString::fromLatin1(json.toBase64()));
+}
+
+void WebLoginViewController::handleTicketID(const QString& ticketId, const QString& uuid) {
+  const quint64 generation = ++ticketGeneration_;
+  QPointer<WebLoginViewController> guard(this);
+  // The key, the cipher and the image are made off the GUI thread.
+  platform::DispatchQueue::global()->async([guard, generation, ticketId, uuid] {
+    const QString encodeKey = HashKey::createRandomAESKeyString();
+    const QString text = qrCodeText(ticketId, uuid, encodeKey);
+    const QImage image = text.isEmpty() ? QImage() : loginqr::createQRCodeImageWithString(text, kQRImageSize);
+    onMain(guard, [generation, encodeKey, image](WebLoginViewController& self) {
+      if (generation != self.ticketGeneration_ || self.finished_) return;
+      if (image.isNull()) {
+        DLogError("TRACE_WEBLOGIN: no QR code could be made");
+        self.showRequestAgainUI();
+        return;
+      }
+      self.tempEncodeKey_ = encodeKey;
+      self.qrImage_ = image;
+      self.qrImageView_->setPixmap(QPixmap::fromImage(image));
+      self.showQRCodeUI();
+      self.startPollingCheck();
+    });
+  });
+}
+
+void WebLoginViewController::startPollingCheck() {
+  if (!apiTimer_) {
+    apiTimer_ = new QTimer(this);
+    apiTimer_->setInterval(kPollIntervalMs);
+    connect(apiTimer_, &QTimer::timeout, this, &WebLoginViewController::checkLogin);
+    apiTimer_->start();
+  }
+  showTimeTip();
+  checkLogin();
+}
+
+void WebLoginViewController::showTimeTip() {
+  // A new ticket taken while the countdown runs does not restart it.
+  if (verifyTimer_) return;
+  verifyTime_ = kVerifySeconds;
+  verifyTimer_ = new QTimer(this);
+  verifyTimer_->setInterval(1000);
+  connect(verifyTimer_, &QTimer::timeout, this, &WebLoginViewController::updateTimerLabel);
+  verifyTimer_->start();
+}
+
+void WebLoginViewController::updateTimerLabel() {
+  --verifyTime_;
+  if (verifyTime_ <= 0) {
+    stopPollingCheck();
+    showRequestAgainUI();
+  }
+}
+
+void WebLoginViewController::stopPollingCheck() {
+  for (QTimer** timer : {&apiTimer_, &verifyTimer_}) {
+    if (*timer) {
+      (*timer)->stop();
+      (*timer)->deleteLater();
+      *timer = nullptr;
+    }
+  }
+}
+
+void WebLoginViewController::checkLogin() {
+  if (tempTicketId_.isEmpty() || finished_) return;
+  QPointer<WebLoginViewController> guard(this);
+  const QString ticketId = tempTicketId_;
+  api::AccountSysAPI::instance().webCheckLogin(
+      tempUUID_, ticketId, PasswordLoginModel::deviceName(),
+      [guard, ticketId](const api::ReplyData& data, const api::HttpResponse&,
+                        const std::optional<platform::Error>& error) {
+        const std::optional<QJsonObject> reply = replyObject(data);
+        onMain(guard, [ticketId, reply, error](WebLoginViewController& self) {
+          // Failures and other statuses wait for the next poll.
+          if (error || !reply || statusOf(*reply) != 1 || self.finished_) return;
+          if (ticketId != self.tempTicketId_) return;
+          self.completeQRLogin(reply->value(QStringLiteral("data")).toString());
+        });
+      });
+}
+
+void WebLoginViewController::completeQRLogin(const QString& jwt) {
+  const std::optional<QJsonObject> claims = PasswordLoginModel::jwtClaims(jwt);
+  stopPollingCheck();
+  const QString account = claims ? claims->value(QStringLiteral("userName")).toString() : QString();
+  if (account.isEmpty()) {
+    DLogError("TRACE_WEBLOGIN: the sign-in reply names no account");
+    showRequestAgainUI();
+    return;
+  }
+  finished_ = true;
+  const QString uuid = tempUUID_;
+  const QString encodeKey = tempEncodeKey_;
+  QPointer<WebLoginViewController> guard(this);
+  // Keychain and preference writes block: they run off the GUI thread.
+  platform::DispatchQueue::global()->async([guard, jwt, claims = *claims, account, uuid, encodeKey] {
+    AccountPreferenceManager& preferences = AccountPreferenceManager::instance();
+    preferences.setJWTToken(jwt, account);
+    LoginManager::instance().setWebLoginParmsByData(claims, uuid, true);
+    preferences.setKeyZipString(QString(), account);
+    // The phone deposits the keys under this password; the key sync opens them with it.
+    preferences.setLoginVerifyCode(encodeKey, account);
+    LoginManager::instance().switchAccount(account);
+    onMain(guard, [](WebLoginViewController& self) {
+      LoginManager::instance().setAutoLoginEnable(self.checkAutoLogin_);
+      self.finishLogin();
+    });
+  });
+}
+
+void WebLoginViewController::finishLogin() {
+  finished_ = true;
+  stopPollingCheck();
+  Q_EMIT gotoMainWindow();
+}
+
+bool WebLoginViewController::isQRCodeShown() const {
+  return refreshButton_->isHidden();
+}
+
+void WebLoginViewController::setQRImageOpacity(double opacity) {
+  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(qrImageView_->graphicsEffect());
+  if (!effect) {
+    effect = new QGraphicsOpacityEffect(qrImageView_);
+    qrImageView_->setGraphicsEffect(effect);
+  }
+  effect->setOpacity(opacity);
+}
+
+void WebLoginViewController::showQRCodeUI() {
+  setQRImageOpacity(1.0);
+  refreshButton_->hide();
+  reloadTipLabel_->hide();
+}
+
+void WebLoginViewController::showRequestAgainUI() {
+  setQRImageOpacity(0.1);
+  refreshButton_->show();
+  refreshButton_->raise();
+  reloadTipLabel_->show();
+}
+
+void WebLoginViewController::onQRCodeRefreshButton() {
+  getLoginTicket();
+}
+
+// ---- Form ----------------------------------------------------------------------------------
+
+void WebLoginViewController::showErrorText(const QString& text) {
+  incorrectInputLabel_->setText(text);
+  incorrectInputLabel_->show();
+}
+
+void WebLoginViewController::onLoginButton() {
+  const QString email = emailField_->text();
+  if (email.isEmpty()) {
+    showErrorText(localized(logintext::kMsgChangeEmailHolder));
+    return;
+  }
+  const QString password =
+      showPasswordButton_->isChecked() ? plainPasswordField_->text() : securePasswordField_->text();
+  if (password.isEmpty()) {
+    showErrorText(localized(logintext::kMsgEnterPasswd));
+    return;
+  }
+  incorrectInputLabel_->hide();
+  model()->doLogin(email, password);
+}
+
+void WebLoginViewController::onShowPasswordButton() {
+  if (showPasswordButton_->isChecked()) {
+    plainPasswordField_->setText(securePasswordField_->text());
+    plainPasswordField_->show();
+    plainPasswordField_->setFocus(Qt::OtherFocusReason);
+    securePasswordField_->hide();
+  } else {
+    securePasswordField_->setText(plainPasswordField_->text());
+    securePasswordField_->show();
+    securePasswordField_->setFocus(Qt::OtherFocusReason);
+    plainPasswordField_->hide();
+  }
+}
+
+void WebLoginViewController::onAutoLoginButton() {
+  setCheckAutoLogin(!checkAutoLogin_);
+  LoginManager::instance().setAutoLoginEnable(checkAutoLogin_);
+}
+
+void WebLoginViewController::setCheckAutoLogin(bool check) {
+  checkAutoLogin_ = check;
+  autoLoginButton_->setChecked(check);
+  const QImage image = scaledImage(check ? "icon_login_radiobutton_on" : "icon_sign_radiobutton_off", 18);
+  if (!image.isNull()) {
+    autoLoginButton_->setIcon(QPixmap::fromImage(image));
+    autoLoginButton_->setText(QString());
+  } else {
+    autoLoginButton_->setText(check ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"));
+  }
+}
+
+// ---- Overlay -------------------------------------------------------------------------------
+
+void WebLoginViewController::showVerifyView() {
+  verifyView_->useVerifyUI();
+  showMask();
+}
+
+void WebLoginViewController::showForgetPasswordView() {
+  verifyView_->useForgetPasswordUI();
+  showMask();
+}
+
+void WebLoginViewController::showMask() {
+  maskView_->show();
+  maskView_->raise();
+  // The loading overlay stays above the mask.
+  if (hudView_) hudView_->raise();
+  setFormEnabled(false);
+  verifyView_->inputCodeTextField()->setFocus(Qt::OtherFocusReason);
+}
+
+void WebLoginViewController::onForgetPasswordButton() {
+  showForgetPasswordView();
+}
+
+void WebLoginViewController::closeVerifyView() {
+  maskView_->hide();
+  setFormEnabled(true);
+}
+
+bool WebLoginViewController::isVerifyViewShown() const {
+  return !maskView_->isHidden();
+}
+
+void WebLoginViewController::setFormEnabled(bool enabled) {
+  emailField_->setEnabled(enabled);
+  securePasswordField_->setEnabled(enabled);
+  loginButton_->setEnabled(enabled);
+  refreshButton_->setEnabled(enabled);
+}
+
+// ---- Loading, alerts, menu -----------------------------------------------------------------
+
+QWidget* WebLoginViewController::hudView() const {
+  return hudView_;
+}
+
+void WebLoginViewController::showHud(bool show) {
+  if (show) {
+    if (!hudView_) hudView_ = new DNMRProgressView(rect(), this);
+    hudView_->setGeometry(rect());
+    hudView_->show();
+    hudView_->raise();
+  } else if (hudView_) {
+    hudView_->hide();
+    hudView_->deleteLater();
+    hudView_ = nullptr;
+  }
+}
+
+void WebLoginViewController::showAlertMessage(const QString& message, const std::optional<QString>& attributeString) {
+  // One alert at a time: a message arriving meanwhile is dropped.
+  if (alertWindowController_) return;
+  auto* alert = new PopupAlertWindowController();
+  alert->setAttribute(Qt::WA_DeleteOnClose);
+  PopupAlertViewController* content = alert->contentViewController();
+  content->setType(0);
+  content->setAlertMsg(message);
+  content->setAlertAttributeMsg(attributeString);
+  QPointer<WebLoginViewController> guard(this);
+  QPointer<PopupAlertWindowController> window(alert);
+  content->setOnButtonTouchUpInside([guard, window](PopupAlertViewController*, qint32) {
+    if (window) window->close();
+    if (guard) guard->alertWindowController_ = nullptr;
+  });
+  alertWindowController_ = alert;
+  alert->setWindowModality(Qt::ApplicationModal);
+  alert->show();
+}
+
+void WebLoginViewController::onSendFeedback() {
+  const QString domainSet = platform::Bundle::stringForKey(QStringLiteral("DOMAIN_SET"));
+  const QString supportAddress = platform::Bundle::stringForKey(QStringLiteral("SUPPORT_EMAIL"));
+  if ((domainSet == QLatin1String("Prod") || domainSet == QLatin1String("ST")) && !supportAddress.isEmpty()) {
+    QUrl mail;
+    mail.setScheme(QStringLiteral("mailto"));
+    mail.setPath(supportAddress);
+    QDesktopServices::openUrl(mail);
+  }
+  // Zipping and uploading reads files and waits on the network.
+  platform::DispatchQueue::global()->async([] { DNMRLogManager::instance()->zipArchiveAndUploadDDLogFileToServer(); });
+}
+
+void WebLoginViewController::showAboutPopup() {
+  if (aboutWindow_) {
+    aboutWindow_->raise();
+    return;
+  }
+  auto* about = new AboutWindowController();
+  auto* page =
+      new QLabel(platform::stringWithFormat("%@ %@", platform::Bundle::displayName(), DetectUtil::appVersion()));
+  page->setAlignment(Qt::AlignCenter);
+  page->setMinimumSize(320, 160);
+  about->setContentViewController(page);
+  connect(about, &AboutWindowController::aboutWindowWillClose, this, [this](AboutWindowController* closing) {
+    if (aboutWindow_ == closing) {
+      aboutWindow_ = nullptr;
+      closing->deleteLater();
+    }
+  });
+  aboutWindow_ = about;
+  about->show();
+}
+
+void WebLoginViewController::showCheckVersionVC(const QVariantMap& info) {
+  if (checkVersionWindow_) checkVersionWindow_->close();
+  auto* prompt = new CheckVersionViewController();
+  prompt->setAttribute(Qt::WA_DeleteOnClose);
+  prompt->applyCheckVersionInfo(info);
+  prompt->setWindowModality(Qt::ApplicationModal);
+  checkVersionWindow_ = prompt;
+  prompt->show();
+}

@@ -1,0 +1,71 @@
+// The about window: its drawn band and background, its buttons, and the delegate told once
+// when it closes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "LogCapture.h"
+#include "TestSupport.h"
+#include "ui/shell/AboutWindowController.h"
+#include "ui/shell/AboutWindowHeadView.h"
+
+namespace {
+
+const QColor kBand(0xFA, 0xFA, 0xFA);
+
+TEST(AboutWindowTest, ClosingTellsTheDelegateOnce) {
+  AboutWindowController window;
+  QSignalSpy willClose(&window, &AboutWindowController::aboutWindowWillClose);
+  window.setWindowModality(Qt::ApplicationModal);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  QTest::mouseClick(window.closeButton(), Qt::LeftButton);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_EQ(willClose.count(), 1);
+  EXPECT_EQ(willClose.at(0).at(0).value<AboutWindowController*>(), &window);
+
+  window.closeWindow();
+  EXPECT_EQ(willClose.count(), 1);
+}
+
+TEST(AboutWindowTest, WindowWithoutDelegateClosesSilently) {
+  testlog::LogCapture log;
+  {
+    AboutWindowController window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.closeWindow();
+    EXPECT_FALSE(window.isVisible());
+  }
+  EXPECT_TRUE(log.waitFor(QStringLiteral("dealloc about")));
+}
+
+TEST(AboutWindowTest, BandIsFlatFafafaOverWhiteWithRoundedTopCorners) {
+  AboutWindowController window;
+  window.resize(400, 300);
+  window.setContentViewController(new QLabel());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(window.headView()->geometry(), window.rect());
+  // Only a close button: the about window neither miniaturizes nor zooms.
+  const auto buttons = window.findChildren<QPushButton*>();
+  ASSERT_EQ(buttons.size(), 1);
+  EXPECT_EQ(buttons.first(), window.closeButton());
+
+  const QImage image = window.grab().toImage();
+  EXPECT_EQ(image.pixelColor(200, 4), kBand);
+  EXPECT_EQ(image.pixelColor(200, shell::kTitleBarHeight - 2), kBand);
+  EXPECT_EQ(image.pixelColor(200, shell::kTitleBarHeight + 40), QColor(Qt::white));
+  // The band's corner is cut off by the radius; the white background shows there.
+  EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));
+  testsupport::saveSnapshot(&window, QStringLiteral("AboutWindowController"));
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The logout dialog: its three answers, the confirmation before deleting data, and the title
+// filled with the account's display name.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "TestSupport.h"
+#include "core/foundation/BundleEx.h"
+#include "core/session/LoginManager.h"
+#include "ui/foundation/BVStyleButton.h"
+#include "ui/signin/LogOutViewController.h"
+
+namespace {
+
+class LogOutViewControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(LoginManager::instance().setLoginAccountName(QStringLiteral("logout.dialog")));
+    ASSERT_TRUE(LoginManager::instance().setLoginDisplayName(QStringLiteral("Ann 100% %@ %d")));
+    dialog = std::make_unique<LogOutViewController>();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  }
+  void TearDown() override {
+    dialog.reset();
+    LoginManager::instance().setLoginAccountName(QStringLiteral(""));
+  }
+  std::unique_ptr<LogOutViewController> dialog;
+};
+
+TEST_F(LogOutViewControllerTest, TitleShowsTheDisplayNameUnchangedAndTheLooks) {
+  // The name fills the format; its own "%" sequences are not conversions.
+  EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Logout from Ann 100% %@ %d"));
+  EXPECT_TRUE(dialog->titleLabel()->font().bold());
+  EXPECT_EQ(dialog->titleLabel()->font().pixelSize(), 16);
+  EXPECT_EQ(dialog->logoutAndClearBtn()->style(), 0);
+  EXPECT_EQ(dialog->logoutBtn()->style(), 2);
+  EXPECT_EQ(dialog->cancelBtn()->style(), 1);
+  EXPECT_EQ(dialog->noBtn()->style(), 1);
+  EXPECT_EQ(dialog->alertLabel()->text(), dialog->subTitleLabel()->text());
+  EXPECT_FALSE(dialog->isAlertViewShown());
+  EXPECT_TRUE(dialog->grayView()->isHidden());
+  EXPECT_TRUE(dialog->alertView()->isHidden());
+  testsupport::saveSnapshot(dialog.get(), QStringLiteral("LogOutViewController"));
+}
+
+TEST_F(LogOutViewControllerTest, LogoutAndCancelAnswerAtOnce) {
+  QSignalSpy logout(dialog.get(), &LogOutViewController::onLogoutBlock);
+  QSignalSpy cancel(dialog.get(), &LogOutViewController::onCancelBlock);
+  QSignalSpy clear(dialog.get(), &LogOutViewController::onLogoutAndClearBlock);
+  QTest::mouseClick(dialog->logoutBtn(), Qt::LeftButton);
+  EXPECT_EQ(logout.count(), 1);
+  EXPECT_EQ(cancel.count(), 0);
+  QTest::mouseClick(dialog->cancelBtn(), Qt::LeftButton);
+  EXPECT_EQ(cancel.count(), 1);
+  EXPECT_EQ(logout.count(), 1);
+  EXPECT_EQ(clear.count(), 0);
+}
+
+TEST_F(LogOutViewControllerTest, DeletingDataNeedsTheConfirmationsYes) {
+  QSignalSpy clear(dialog.get(), &LogOutViewController::onLogoutAndClearBlock);
+  QSignalSpy logout(dialog.get(), &LogOutViewController::onLogoutBlock);
+
+  QTest::mouseClick(dialog->logoutAndClearBtn(), Qt::LeftButton);
+  EXPECT_EQ(clear.count(), 0);
+  ASSERT_TRUE(dialog->isAlertViewShown());
+  EXPECT_TRUE(dialog->grayView()->isVisible());
+  EXPECT_EQ(dialog->grayView()->geometry(), dialog->rect());
+  testsupport::saveSnapshot(dialog.get(), QStringLiteral("LogOutViewController-confirm"));
+
+  // No goes back to the three choices without answering.
+  QTest::mouseClick(dialog->noBtn(), Qt::LeftButton);
+  EXPECT_FALSE(dialog->isAlertViewShown());
+  EXPECT_EQ(clear.count(), 0);
+
+  QTest::mouseClick(dialog->logoutAndClearBtn(), Qt::LeftButton);
+  ASSERT_TRUE(dialog->isAlertViewShown());
+  QTest::mouseClick(dialog->yesBtn(), Qt::LeftButton);
+  EXPECT_EQ(clear.count(), 1);
+  EXPECT_EQ(logout.count(), 0);
+}
+
+}  // namespace
