@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHostInfo>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -98,6 +99,11 @@ void AppDelegate::buildMenus() {
     if (current_) current_->hide();
   });
   quitBrisvane_ = appMenue_->addAction(QString(), qApp, &QCoreApplication::quit);
+  // The application menu's standard key equivalents (Cmd+H, Cmd+Q on the system's own menus).
+  hideBrisvane_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+  quitBrisvane_->setShortcut(QKeySequence::Quit);
+  hideBrisvane_->setShortcutContext(Qt::ApplicationShortcut);
+  quitBrisvane_->setShortcutContext(Qt::ApplicationShortcut);
   setMenuTitles();
 }
 
