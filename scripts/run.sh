@@ -43,7 +43,9 @@ if [[ "$first_host" == 127.* ]]; then
       sleep 0.2
     done
   fi
-  echo "run: sign in as alice@demo.test or bob@demo.test, password $(cat "$state/demo-password")" >&2
+  code=$(grep -o 'phone code [0-9]*' "$state/emulator.log" 2>/dev/null | head -n 1 | cut -d' ' -f3 || true)
+  echo "run: sign in as alice@demo.test or bob@demo.test, password $(cat "$state/demo-password")," \
+    "then the phone's code ${code:-(see $state/emulator.log)}" >&2
 fi
 
 if [ -n "$profile" ]; then
