@@ -9,6 +9,8 @@
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/session/LoginManager.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "platform/Keychain.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/signin/LogOutViewController.h"
 
@@ -17,6 +19,10 @@ namespace {
 class LogOutViewControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A keychain file of the test's own: tests run in parallel on one Secret Service.
+    platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
+                                               QStringLiteral("/keychain.json"));
+    AccountPreferenceManager::instance().clearCacheForTesting();
     ASSERT_TRUE(LoginManager::instance().setLoginAccountName(QStringLiteral("logout.dialog")));
     ASSERT_TRUE(LoginManager::instance().setLoginDisplayName(QStringLiteral("Ann 100% %@ %d")));
     dialog = std::make_unique<LogOutViewController>();
@@ -26,6 +32,8 @@ class LogOutViewControllerTest : public ::testing::Test {
   void TearDown() override {
     dialog.reset();
     LoginManager::instance().setLoginAccountName(QStringLiteral(""));
+    AccountPreferenceManager::instance().clearCacheForTesting();
+    platform::Keychain::resetForTesting();
   }
   std::unique_ptr<LogOutViewController> dialog;
 };
