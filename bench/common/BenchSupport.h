@@ -6,6 +6,7 @@
 #include <spdlog/logger.h>
 #include <spdlog/sinks/null_sink.h>
 
+#include <QDir>
 #include <QString>
 #include <cstring>
 #include <map>
@@ -56,6 +57,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 };
+
+// Points everything the run writes (account files, keychain file, preferences) into `root`,
+// a folder of the run's own, and keeps the network clock off the network. Call before the
+// application object is made.
+inline void useRunFolder(const QString& root) {
+  const QByteArray base = root.toUtf8();
+  for (const char* sub : {"home", "config", "data", "cache"}) QDir().mkpath(root + "/" + sub);
+  qputenv("HOME", base + "/home");
+  qputenv("XDG_CONFIG_HOME", base + "/config");
+  qputenv("XDG_DATA_HOME", base + "/data");
+  qputenv("XDG_CACHE_HOME", base + "/cache");
+  qputenv("DNMR_KEYCHAIN_FILE", base + "/keychain.json");
+  qputenv("DNMR_NTP_SERVERS", "");
+}
 
 // True when "--full" is among the arguments (which it removes) or DNMR_BENCH_FULL is set and
 // not "0".

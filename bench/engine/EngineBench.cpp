@@ -543,15 +543,8 @@ int main(int argc, char** argv) {
   // certificates) stays in a folder of its own, removed at the end.
   QTemporaryDir root(QDir::tempPath() + QStringLiteral("/dnmr-bench-XXXXXX"));
   if (!root.isValid()) return 2;
-  const QByteArray base = root.path().toUtf8();
-  for (const char* sub : {"home", "config", "data", "cache"}) QDir().mkpath(root.path() + "/" + sub);
-  qputenv("DNMR_TEST_ROOT", base);
-  qputenv("HOME", base + "/home");
-  qputenv("XDG_CONFIG_HOME", base + "/config");
-  qputenv("XDG_DATA_HOME", base + "/data");
-  qputenv("XDG_CACHE_HOME", base + "/cache");
-  qputenv("DNMR_KEYCHAIN_FILE", base + "/keychain.json");
-  qputenv("DNMR_NTP_SERVERS", "");
+  benchsupport::useRunFolder(root.path());
+  qputenv("DNMR_TEST_ROOT", root.path().toUtf8());
 
   QCoreApplication app(argc, argv);
   const auto logger = benchsupport::silenceLogs();
