@@ -37,16 +37,8 @@ void AboutWindowController::windowDidLoad() {
 }
 
 void AboutWindowController::setContentViewController(QWidget* content) {
-  if (content_ == content) return;
-  delete content_;
-  content_ = content;
-  if (content) {
-    content->setParent(this);
-    const QSize hint = content->sizeHint();
-    if (hint.isValid()) resize(qMax(width(), hint.width()), qMax(height(), hint.height() + shell::kTitleBarHeight));
-    content->show();
-    closeButton_->raise();
-  }
+  if (!shell::adoptContent(this, content_, content)) return;
+  if (content) closeButton_->raise();
   layoutChildren();
 }
 

@@ -55,14 +55,8 @@ void CustomTittleWindowController::setupTitle(const QString& title) {
 }
 
 void CustomTittleWindowController::setContentViewController(QWidget* content) {
-  if (content_ == content) return;
-  delete content_;
-  content_ = content;
+  if (!shell::adoptContent(this, content_, content)) return;
   if (content) {
-    content->setParent(this);
-    const QSize hint = content->sizeHint();
-    if (hint.isValid()) resize(qMax(width(), hint.width()), qMax(height(), hint.height() + shell::kTitleBarHeight));
-    content->show();
     // The window buttons stay clickable above the content.
     closeButton_->raise();
     miniaturizeButton_->raise();

@@ -53,4 +53,18 @@ void WindowDragger::mouseRelease(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) dragging_ = false;
 }
 
+bool adoptContent(QWidget* window, QPointer<QWidget>& slot, QWidget* content) {
+  if (slot == content) return false;
+  delete slot;
+  slot = content;
+  if (content) {
+    content->setParent(window);
+    const QSize hint = content->sizeHint();
+    if (hint.isValid())
+      window->resize(qMax(window->width(), hint.width()), qMax(window->height(), hint.height() + kTitleBarHeight));
+    content->show();
+  }
+  return true;
+}
+
 }  // namespace shell

@@ -4,6 +4,7 @@
 // frame; they draw their own band and buttons.
 #include <QColor>
 #include <QPoint>
+#include <QPointer>
 #include <QPushButton>
 
 class QMouseEvent;
@@ -32,6 +33,11 @@ class WindowButton : public QPushButton {
 // Places the three buttons in the band's left corner, in the order close, miniaturize, zoom;
 // hidden buttons keep their places, as in the system's title bars.
 void layoutWindowButtons(WindowButton* close, WindowButton* miniaturize, WindowButton* zoom);
+
+// Makes `content` the window's content below the title band: the window owns it, deletes the
+// one it replaces, and grows to the content's size hint. False when `content` is already the
+// content (nothing changed).
+bool adoptContent(QWidget* window, QPointer<QWidget>& slot, QWidget* content);
 
 // Moves a window by its background. A press starts the platform's own move when it offers one;
 // otherwise the window follows the pointer until the button is released.

@@ -93,8 +93,9 @@ TEST_F(AlertBaseTest, AlertWithTitleComposesOneText) {
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->alertLabel()->text(), c.expected.isNull() ? QString() : c.expected);
     EXPECT_FALSE(alert->titleLabel()->isVisible());
-    if (c.expected == QStringLiteral("A\nB"))
+    if (c.expected == QStringLiteral("A\nB")) {
       EXPECT_FALSE(testsupport::saveSnapshot(alert->window(), QStringLiteral("AlertBase-alert")).isNull());
+    }
     click(alert->okButton());
     EXPECT_EQ(controller->alertWindowController(), nullptr);
     EXPECT_TRUE(openAlerts().isEmpty());
@@ -158,8 +159,9 @@ TEST_F(AlertBaseTest, ConfirmationsAnswerWithTheButtonsIndex) {
     EXPECT_EQ(alert->yesButton()->title(), foundation::localized(QString::fromLatin1(c.firstKey)));
     EXPECT_EQ(alert->noButton()->style(), 1);
     EXPECT_EQ(alert->noButton()->title(), foundation::localized(QString::fromLatin1(c.secondKey)));
-    if (c.deleteType && c.pressFirst)
+    if (c.deleteType && c.pressFirst) {
       EXPECT_FALSE(testsupport::saveSnapshot(alert->window(), QStringLiteral("AlertBase-delete-confirm")).isNull());
+    }
     click(c.pressFirst ? alert->yesButton() : alert->noButton());
     EXPECT_EQ(answers, QList<qint32>{c.pressFirst ? 0 : 1});
     EXPECT_EQ(answeredBy, alert);
