@@ -26,7 +26,11 @@ class ReceiveTest : public chattest::ChatTest {
     servicer->setUser_id(42);
   }
   void TearDown() override {
-    if (servicer) servicer->terminateSchedule();
+    // Follow-up work (key fetches of rows without their key) must end before the database goes.
+    if (servicer) {
+      if (const auto queue = servicer->internalQueue()) queue->sync([] {});
+      servicer->terminateSchedule();
+    }
     servicer.reset();
     chattest::ChatTest::TearDown();
   }
