@@ -321,7 +321,11 @@ class ServiceDecodeTest : public enginetest::EngineTest {
     ASSERT_TRUE(rows.room && rows.room->chatRoomId() && rows.room->ownContact);
   }
   void TearDown() override {
-    if (servicer) servicer->terminateSchedule();
+    // Key fetches started by the test's rows must end before the databases go.
+    if (servicer) {
+      if (const auto queue = servicer->internalQueue()) queue->sync([] {});
+      servicer->terminateSchedule();
+    }
     rows.servicer.reset();
     servicer.reset();
     enginetest::EngineTest::TearDown();
