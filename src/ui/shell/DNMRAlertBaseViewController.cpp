@@ -1,5 +1,10 @@
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
+#include <QLineEdit>
+
+#include "core/foundation/BundleEx.h"
+#include "ui/foundation/BVSelectOptionViewController.h"
+#include "ui/foundation/CaptchaVerifyViewController.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
@@ -21,6 +26,17 @@ DNMRAlertBaseViewController::~DNMRAlertBaseViewController() {
     window->closeWindow();
     window->deleteLater();
   }
+  // Its buttons would answer nobody; the window goes with its host.
+  if (captchaViewController_) {
+    CaptchaVerifyViewController* captcha = captchaViewController_;
+    captchaViewController_ = nullptr;
+    captcha->disconnect(this);
+    captcha->window()->disconnect(this);
+    captcha->window()->close();
+  }
+  if (chooseForwardWindowController_) chooseForwardWindowController_->deleteLater();
+  // The picker's window is a child; it goes before this controller's slots do.
+  delete selectionWindowViewController_.data();
 }
 
 QString DNMRAlertBaseViewController::composeAlertText(const QString& message, const QString& title) {
@@ -80,9 +96,13 @@ void DNMRAlertBaseViewController::showPopupAlert(qint32 type, const QString& tit
       });
 
   alertWindowController_ = window;
+  present(window);
+}
+
+void DNMRAlertBaseViewController::present(QWidget* window) {
   // Over the middle of this controller's window.
   const QWidget* host = this->window();
-  if (host && host->isVisible()) window->move(host->geometry().center() - window->rect().center());
+  if (host && host != window && host->isVisible()) window->move(host->geometry().center() - window->rect().center());
   window->show();
   window->raise();
   window->activateWindow();
@@ -150,5 +170,105 @@ void DNMRAlertBaseViewController::didCloseWindow(CustomTittleWindowController* w
     windowController->deleteLater();
   } else if (windowController && windowController == alertWindowController_) {
     alertWindowController_ = nullptr;
+    // A captcha closed by its window's button answers nothing.
+    if (captchaViewController_ && captchaViewController_->window() == windowController)
+      captchaViewController_ = nullptr;
   }
+}
+
+void DNMRAlertBaseViewController::setChooseForwardWindowController(CustomTittleWindowController* windowController) {
+  if (chooseForwardWindowController_ == windowController) return;
+  if (chooseForwardWindowController_) chooseForwardWindowController_->deleteLater();
+  chooseForwardWindowController_ = windowController;
+}
+
+void DNMRAlertBaseViewController::showCaptchaImageVC(const QImage& image, VerifyTextCallback callback) {
+  if (alertWindowController_) return;
+  verifyText_ = std::move(callback);
+
+  auto* captcha = new CaptchaVerifyViewController;
+  connect(captcha, &CaptchaVerifyViewController::captchaVerifyVCDoneActionWithVc, this,
+          &DNMRAlertBaseViewController::captchaVerifyVCDoneActionWithVc);
+  connect(captcha, &CaptchaVerifyViewController::captchaVerifyVCCancelActionWithVc, this,
+          &DNMRAlertBaseViewController::captchaVerifyVCCancelActionWithVc);
+  auto* window = new CustomTittleWindowController(foundation::localized(kVerifyCaptchaTextKey));
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowModality(Qt::ApplicationModal);
+  window->setContentViewController(captcha);
+  connect(window, &CustomTittleWindowController::didCloseWindow, this, &DNMRAlertBaseViewController::didCloseWindow);
+  captcha->setupImageWithImage(image);
+
+  alertWindowController_ = window;
+  captchaViewController_ = captcha;
+  present(window);
+  captcha->inputTextField()->setFocus();
+}
+
+void DNMRAlertBaseViewController::closeCaptchaWindow() {
+  CaptchaVerifyViewController* captcha = captchaViewController_;
+  captchaViewController_ = nullptr;
+  if (!captcha) return;
+  QWidget* window = captcha->window();
+  if (window == alertWindowController_) alertWindowController_ = nullptr;
+  // Hiding ends the window's modal run; it deletes itself afterwards.
+  window->close();
+}
+
+void DNMRAlertBaseViewController::captchaVerifyVCDoneActionWithVc(CaptchaVerifyViewController* vc,
+                                                                  const QString& text) {
+  // A window that already answered (or was closed) stays answered: each one calls back once.
+  if (!vc || vc != captchaViewController_) return;
+  const QString typed = text;
+  closeCaptchaWindow();
+  // A copy: the callback may ask for the next captcha, which replaces the stored one.
+  const VerifyTextCallback callback = verifyText_;
+  if (callback) callback(typed);
+}
+
+void DNMRAlertBaseViewController::captchaVerifyVCCancelActionWithVc(CaptchaVerifyViewController* vc) {
+  if (!vc || vc != captchaViewController_) return;
+  closeCaptchaWindow();
+  verifyText_ = nullptr;
+}
+
+BVSelectOptionViewController* DNMRAlertBaseViewController::selectOptionViewController() const {
+  return selectOptionViewController_;
+}
+
+CustomTittleWindowController* DNMRAlertBaseViewController::selectionWindowViewController() const {
+  return selectionWindowViewController_;
+}
+
+CustomTittleWindowController* DNMRAlertBaseViewController::chooseForwardWindowController() const {
+  return chooseForwardWindowController_;
+}
+
+void DNMRAlertBaseViewController::showDeleteTimerOption() {
+  if (!selectionWindowViewController_) {
+    selectionWindowViewController_ = new CustomTittleWindowController(QString(), this);
+    selectionWindowViewController_->setWindowModality(Qt::ApplicationModal);
+  }
+  if (!selectOptionViewController_) {
+    selectOptionViewController_ = new BVSelectOptionViewController;
+    connect(selectOptionViewController_, &BVSelectOptionViewController::feedbackSelectionTimerWithTime, this,
+            &DNMRAlertBaseViewController::feedbackSelectionTimerWithTime);
+    connect(selectOptionViewController_, &BVSelectOptionViewController::closeSelectionOptionViewController, this,
+            &DNMRAlertBaseViewController::closeSelectionOptionViewController);
+  }
+  selectionWindowViewController_->setContentViewController(selectOptionViewController_);
+  present(selectionWindowViewController_);
+}
+
+void DNMRAlertBaseViewController::feedbackSelectionTimerWithTime(qint64 seconds) {
+  QPointer<DNMRAlertBaseViewController> weakSelf(this);
+  showConfirm(foundation::localized(kAutoDeleteInfoTextKey), false,
+              [weakSelf, seconds](PopupAlertViewController*, qint32 index) {
+                if (index == 0 && weakSelf) weakSelf->confirmedToUpdateDeleteTimer(seconds);
+              });
+}
+
+void DNMRAlertBaseViewController::confirmedToUpdateDeleteTimer(qint64) {}
+
+void DNMRAlertBaseViewController::closeSelectionOptionViewController() {
+  if (selectionWindowViewController_) selectionWindowViewController_->closeWindow();
 }

@@ -1,22 +1,29 @@
 #pragma once
 // The base of the program's view controllers: the standard alert and three forms of
-// confirmation, a dimming progress mask with a spinner, and another view controller shown in a
-// custom-title window.
+// confirmation, a dimming progress mask with a spinner, another view controller shown in a
+// custom-title window, the captcha window and the picker of a custom message lifetime.
 //
-// Alerts run as application-modal windows. At most one is up per controller: a request made
-// while one is up is dropped, and its callback is never called. Showing returns at once; a
-// confirmation answers later through its callback with the pressed button's index (0 the first
-// button: yes, delete or button 0; 1 the second). Callbacks hold this controller weakly and do
-// nothing once it is gone.
+// Alerts, confirmations and the captcha run as application-modal windows. At most one is up per
+// controller: a request made while one is up is dropped, and its callback is never called.
+// Showing returns at once; a confirmation answers later through its callback with the pressed
+// button's index (0 the first button: yes, delete or button 0; 1 the second). Callbacks hold this
+// controller weakly and do nothing once it is gone.
+//
+// The lifetime picker is application-modal too, with its confirmation on top of it. A subclass
+// that offers a custom lifetime overrides confirmedToUpdateDeleteTimer(), stores the lifetime and
+// calls closeSelectionOptionViewController(); once that returns, no window is modal any more.
 //
 // Subclasses that replace showAlert(message) should add `using DNMRAlertBaseViewController::
 // showAlert;` so that the two-text form stays visible; that form always goes through the
 // one-text form. Main thread only.
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
+class BVSelectOptionViewController;
+class CaptchaVerifyViewController;
 class CustomTittleWindowController;
 class PopupAlertViewController;
 class ProgressIndicatorView;
@@ -27,15 +34,28 @@ class DNMRAlertBaseViewController : public QWidget {
  public:
   // The alert's content and the index of the pressed button.
   using ConfirmCallback = std::function<void(PopupAlertViewController* alert, qint32 index)>;
+  // The text typed into the captcha window.
+  using VerifyTextCallback = std::function<void(const QString& text)>;
+
+  static inline const QString kVerifyCaptchaTextKey = QStringLiteral("Verify captcha");
+  static inline const QString kAutoDeleteInfoTextKey = QStringLiteral("msg_auto_delete_info_chatroom");
 
   explicit DNMRAlertBaseViewController(QWidget* parent = nullptr);
-  // Closes the window of showVC.
+  // Closes the windows of showVC and of the captcha (without an answer) and the chooser window.
   ~DNMRAlertBaseViewController() override;
 
-  // The alert window that is up (null when none).
+  // The alert, confirmation or captcha window that is up (null when none).
   QWidget* alertWindowController() const { return alertWindowController_; }
   // The window opened by showVC (null when none).
   CustomTittleWindowController* tempWindowController() const { return tempWindowController_; }
+  // The pending captcha callback: kept after Done, dropped by Cancel (empty when none).
+  const VerifyTextCallback& verifyText() const { return verifyText_; }
+  // The lifetime picker and its window, made by the first showDeleteTimerOption() and reused
+  // (null before).
+  CustomTittleWindowController* selectionWindowViewController() const;
+  BVSelectOptionViewController* selectOptionViewController() const;
+  // A chooser window a subclass opens and this controller holds (null when none).
+  CustomTittleWindowController* chooseForwardWindowController() const;
 
   // --- Alerts and confirmations ---
   // One OK button.
@@ -66,18 +86,54 @@ class DNMRAlertBaseViewController : public QWidget {
   // custom-title window with the title. The window takes `content` over.
   void showVC(QWidget* content, const QString& title);
 
+  // --- Captcha ---
+  // Unless an alert window is up: keeps the callback and shows the picture in a modal window
+  // titled "Verify captcha". Done closes the window and calls the callback with the typed text;
+  // Cancel and the window's close button close it without calling.
+  void showCaptchaImageVC(const QImage& image, VerifyTextCallback callback);
+
+  // --- Custom message lifetime ---
+  // Shows the lifetime picker in its modal window.
+  void showDeleteTimerOption();
+  // The lifetime the user confirmed, in seconds. Nothing here; subclasses that offer a custom
+  // lifetime store it and close the picker.
+  virtual void confirmedToUpdateDeleteTimer(qint64 seconds);
+
  public Q_SLOTS:
   // CustomTittleWindowControllerDelegate: forgets the window that closed.
   void didCloseWindow(CustomTittleWindowController* windowController);
+
+  // CaptchaVerifyViewControllerDelegate. Only the captcha that is up is answered, once.
+  void captchaVerifyVCDoneActionWithVc(CaptchaVerifyViewController* vc, const QString& text);
+  void captchaVerifyVCCancelActionWithVc(CaptchaVerifyViewController* vc);
+
+  // SelectionOptionVCDelegate. A chosen lifetime is confirmed first (yes/no over the picker);
+  // yes passes it to confirmedToUpdateDeleteTimer(), no leaves the picker open.
+  void feedbackSelectionTimerWithTime(qint64 seconds);
+  // Closes the picker's window, which ends its modal run.
+  void closeSelectionOptionViewController();
+
+ protected:
+  // Holds a chooser window; a previous one goes.
+  void setChooseForwardWindowController(CustomTittleWindowController* windowController);
 
  private:
   void showPopupAlert(qint32 type, const QString& title, const QString& message, const QString& button0,
                       const QString& button1, ConfirmCallback callback);
   // Keeps the spinner in the middle of the mask.
   void centreIndicator();
+  // Shows a window over the middle of this controller's window, in front.
+  void present(QWidget* window);
+  // Closes the captcha window and forgets it and its content.
+  void closeCaptchaWindow();
 
   QPointer<QWidget> alertWindowController_;
   QPointer<CustomTittleWindowController> tempWindowController_;
+  QPointer<CaptchaVerifyViewController> captchaViewController_;
+  VerifyTextCallback verifyText_;
+  QPointer<CustomTittleWindowController> selectionWindowViewController_;
+  QPointer<BVSelectOptionViewController> selectOptionViewController_;
+  QPointer<CustomTittleWindowController> chooseForwardWindowController_;
   QWidget* progressMaskView_ = nullptr;
   ProgressIndicatorView* indicator_ = nullptr;
 };

@@ -1,16 +1,25 @@
 // The alert base of the view controllers: alerts and confirmations through the real alert
-// window, one at a time, the progress mask and another view controller in a window.
+// window, one at a time, the progress mask, another view controller in a window, the captcha
+// window and the custom lifetime picker with its confirmation.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
 #include <memory>
 
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "platform/NotificationCenter.h"
+#include "ui/foundation/BVSelectOptionViewController.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/CaptchaVerifyViewController.h"
+#include "ui/foundation/ImageView.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 #include "ui/shell/PopupAlertViewController.h"
@@ -30,7 +39,9 @@ void click(QWidget* widget) {
   QCoreApplication::sendEvent(widget, &release);
 }
 
-// Records what reaches showAlert(message), as the subclasses that replace it would see it.
+// Records what reaches showAlert(message), as the subclasses that replace it would see it, and
+// the lifetimes confirmed; with acceptLifetime it closes the picker from its hook, as the
+// panels that offer a custom lifetime do.
 class RecordingController : public DNMRAlertBaseViewController {
  public:
   using DNMRAlertBaseViewController::showAlert;
@@ -38,7 +49,13 @@ class RecordingController : public DNMRAlertBaseViewController {
     shown.append(message);
     DNMRAlertBaseViewController::showAlert(message);
   }
+  void confirmedToUpdateDeleteTimer(qint64 seconds) override {
+    confirmedLifetimes.append(seconds);
+    if (acceptLifetime) closeSelectionOptionViewController();
+  }
   QStringList shown;
+  QList<qint64> confirmedLifetimes;
+  bool acceptLifetime = false;
 };
 
 QList<PopupAlertWindowController*> openAlerts() {
@@ -61,6 +78,11 @@ class AlertBaseTest : public ::testing::Test {
     for (PopupAlertWindowController* alert : openAlerts()) alert->close();
     controller.reset();
     testsupport::spinFor(0);
+  }
+
+  CaptchaVerifyViewController* upCaptcha() const {
+    auto* window = qobject_cast<CustomTittleWindowController*>(controller->alertWindowController());
+    return window ? qobject_cast<CaptchaVerifyViewController*>(window->contentViewController()) : nullptr;
   }
 
   PopupAlertViewController* upAlert() const {
@@ -275,6 +297,257 @@ TEST_F(AlertBaseTest, ShowVCKeepsOnlyTheLatestWindow) {
   ASSERT_NE(controller->tempWindowController(), nullptr);
   controller.reset();
   EXPECT_EQ(visibleWindows(), 0);
+}
+
+// A small captcha picture.
+QImage captchaPicture() {
+  QImage image(120, 40, QImage::Format_ARGB32);
+  image.fill(QColor(0x34, 0xB7, 0xFF));
+  return image;
+}
+
+TEST_F(AlertBaseTest, CaptchaDoneAnswersWithTheTypedText) {
+  QStringList answers;
+  controller->showCaptchaImageVC(captchaPicture(), [&](const QString& text) { answers.append(text); });
+  CaptchaVerifyViewController* captcha = upCaptcha();
+  ASSERT_NE(captcha, nullptr);
+  auto* window = qobject_cast<CustomTittleWindowController*>(captcha->window());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->titleStr(), foundation::localized(QStringLiteral("Verify captcha")));
+  EXPECT_EQ(captcha->captchaImageView()->image().size(), QSize(120, 40));
+  EXPECT_EQ(QApplication::activeModalWidget(), window);
+
+  // Nothing else shows while it is up, and nothing dropped ever answers.
+  bool droppedAnswered = false;
+  controller->showCaptchaImageVC(captchaPicture(), [&](const QString&) { droppedAnswered = true; });
+  controller->showConfirm(QStringLiteral("Delete?"), true,
+                          [&](PopupAlertViewController*, qint32) { droppedAnswered = true; });
+  EXPECT_EQ(upCaptcha(), captcha);
+  EXPECT_TRUE(openAlerts().isEmpty());
+
+  // An empty answer does nothing.
+  QTest::mouseClick(captcha->doneButton(), Qt::LeftButton);
+  EXPECT_TRUE(answers.isEmpty());
+  EXPECT_TRUE(window->isVisible());
+
+  QTest::keyClicks(captcha->inputTextField(), QStringLiteral("x7Kp"));
+  EXPECT_FALSE(testsupport::saveSnapshot(window, QStringLiteral("AlertBase-captcha")).isNull());
+  QPointer<CaptchaVerifyViewController> closedCaptcha = captcha;
+  QTest::keyClick(captcha->inputTextField(), Qt::Key_Return);
+  EXPECT_EQ(answers, QStringList{QStringLiteral("x7Kp")});
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(controller->alertWindowController(), nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(controller->verifyText());  // kept after Done
+
+  // The closed window's view answering again (its deletion is still pending) reaches nobody.
+  ASSERT_TRUE(closedCaptcha);
+  closedCaptcha->onDoneButton();
+  EXPECT_EQ(answers.size(), 1);
+  EXPECT_FALSE(droppedAnswered);
+}
+
+TEST_F(AlertBaseTest, EachCaptchaAnswersItsOwnCallbackOnce) {
+  QStringList first;
+  QStringList second;
+  controller->showCaptchaImageVC(captchaPicture(), [&](const QString& text) { first.append(text); });
+  QPointer<CaptchaVerifyViewController> firstCaptcha = upCaptcha();
+  ASSERT_TRUE(firstCaptcha);
+  QTest::keyClicks(firstCaptcha->inputTextField(), QStringLiteral("one"));
+  QTest::mouseClick(firstCaptcha->doneButton(), Qt::LeftButton);
+
+  controller->showCaptchaImageVC(captchaPicture(), [&](const QString& text) { second.append(text); });
+  CaptchaVerifyViewController* secondCaptcha = upCaptcha();
+  ASSERT_NE(secondCaptcha, nullptr);
+  EXPECT_NE(secondCaptcha, firstCaptcha);
+  // The first window's view is not the one up: its late answer goes nowhere.
+  ASSERT_TRUE(firstCaptcha);
+  firstCaptcha->onDoneButton();
+  QTest::keyClicks(secondCaptcha->inputTextField(), QStringLiteral("two"));
+  QTest::mouseClick(secondCaptcha->doneButton(), Qt::LeftButton);
+
+  EXPECT_EQ(first, QStringList{QStringLiteral("one")});
+  EXPECT_EQ(second, QStringList{QStringLiteral("two")});
+}
+
+TEST_F(AlertBaseTest, CaptchaAnswerMayAskForTheNextCaptcha) {
+  // A wrong answer: the service sends a new picture, asked for from inside the answer.
+  QStringList answers;
+  std::function<void(const QString&)> ask = [&](const QString& text) {
+    answers.append(text);
+    if (answers.size() < 2) controller->showCaptchaImageVC(captchaPicture(), ask);
+  };
+  controller->showCaptchaImageVC(captchaPicture(), ask);
+  CaptchaVerifyViewController* firstCaptcha = upCaptcha();
+  ASSERT_NE(firstCaptcha, nullptr);
+  QTest::keyClicks(firstCaptcha->inputTextField(), QStringLiteral("wrong"));
+  QTest::keyClick(firstCaptcha->inputTextField(), Qt::Key_Return);
+
+  CaptchaVerifyViewController* secondCaptcha = upCaptcha();
+  ASSERT_NE(secondCaptcha, nullptr);
+  EXPECT_NE(secondCaptcha, firstCaptcha);
+  EXPECT_EQ(QApplication::activeModalWidget(), secondCaptcha->window());
+  QTest::keyClicks(secondCaptcha->inputTextField(), QStringLiteral("right"));
+  QTest::keyClick(secondCaptcha->inputTextField(), Qt::Key_Return);
+  EXPECT_EQ(answers, (QStringList{QStringLiteral("wrong"), QStringLiteral("right")}));
+  EXPECT_EQ(controller->alertWindowController(), nullptr);
+}
+
+TEST_F(AlertBaseTest, CancelledOrClosedCaptchaNeverAnswers) {
+  enum class End { CancelButton, CloseButton, ControllerGone };
+  for (const End end : {End::CancelButton, End::CloseButton, End::ControllerGone}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    if (!controller) controller = std::make_unique<RecordingController>();
+    bool answered = false;
+    controller->showCaptchaImageVC(captchaPicture(), [&](const QString&) { answered = true; });
+    CaptchaVerifyViewController* captcha = upCaptcha();
+    ASSERT_NE(captcha, nullptr);
+    QPointer<QWidget> window = captcha->window();
+    QTest::keyClicks(captcha->inputTextField(), QStringLiteral("x7Kp"));
+    // Escape only empties the field.
+    QTest::keyClick(captcha->inputTextField(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(captcha->inputTextField()->text().isEmpty());
+    QTest::keyClicks(captcha->inputTextField(), QStringLiteral("x7Kp"));
+
+    switch (end) {
+      case End::CancelButton:
+        QTest::mouseClick(captcha->cancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(controller->verifyText());
+        break;
+      case End::CloseButton:
+        QTest::mouseClick(qobject_cast<CustomTittleWindowController*>(window.data())->closeButton(), Qt::LeftButton);
+        break;
+      case End::ControllerGone:
+        controller.reset();
+        break;
+    }
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(!window || !window->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    if (controller) {
+      EXPECT_EQ(controller->alertWindowController(), nullptr);
+    }
+    // The window goes for good.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+  }
+}
+
+class LifetimeTest : public AlertBaseTest {
+ protected:
+  void SetUp() override {
+    AlertBaseTest::SetUp();
+    observer = platform::NotificationCenter::defaultCenter().addObserver(
+        BVSelectOptionViewController::kPopupNormalAlertNotification, QVariant(), nullptr,
+        [this](const platform::Notification& notification) {
+          alerts.append(notification.userInfo.value(QStringLiteral("msg")).toString());
+        });
+  }
+  void TearDown() override {
+    platform::NotificationCenter::defaultCenter().removeObserver(observer);
+    AlertBaseTest::TearDown();
+  }
+
+  // Opens the picker, chooses the length and presses Done.
+  void chooseAndDone(int days, int hours, int minutes) {
+    controller->showDeleteTimerOption();
+    BVSelectOptionViewController* picker = controller->selectOptionViewController();
+    ASSERT_NE(picker, nullptr);
+    picker->daySelectionBtn()->setCurrentIndex(days);
+    picker->hourSelectionBtn()->setCurrentIndex(hours);
+    picker->minuteSelectionBtn()->setCurrentIndex(minutes);
+    QTest::mouseClick(picker->doneBtn(), Qt::LeftButton);
+  }
+
+  QStringList alerts;
+  platform::NotificationCenter::ObserverToken observer = 0;
+};
+
+TEST_F(LifetimeTest, PickerIsModalAndMadeOnce) {
+  controller->showDeleteTimerOption();
+  CustomTittleWindowController* window = controller->selectionWindowViewController();
+  BVSelectOptionViewController* picker = controller->selectOptionViewController();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(window->contentViewController(), picker);
+  EXPECT_TRUE(window->titleStr().isEmpty());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), window);
+  picker->hourSelectionBtn()->setCurrentIndex(5);
+  EXPECT_FALSE(testsupport::saveSnapshot(window, QStringLiteral("AlertBase-lifetime-picker")).isNull());
+
+  // Cancel closes it and nothing is modal any more.
+  QTest::mouseClick(picker->cancelBtn(), Qt::LeftButton);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(controller->confirmedLifetimes.isEmpty());
+
+  // The same picker comes back, with its last choice.
+  controller->showDeleteTimerOption();
+  EXPECT_EQ(controller->selectionWindowViewController(), window);
+  EXPECT_EQ(controller->selectOptionViewController(), picker);
+  EXPECT_EQ(picker->hourSelectionBtn()->currentText(), QStringLiteral("5"));
+  EXPECT_EQ(QApplication::activeModalWidget(), window);
+}
+
+TEST_F(LifetimeTest, NoKeepsThePickerOpenAndYesPassesTheLengthOn) {
+  chooseAndDone(0, 1, 0);
+  PopupAlertViewController* confirm = upAlert();
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(confirm->type(), PopupAlertViewController::kAlertTypeYesNo);
+  EXPECT_EQ(confirm->alertLabel()->text(), foundation::localized(QStringLiteral("msg_auto_delete_info_chatroom")));
+  EXPECT_NE(confirm->alertLabel()->text(), QStringLiteral("msg_auto_delete_info_chatroom"));
+  // The confirmation is modal on top of the still open picker.
+  EXPECT_EQ(QApplication::activeModalWidget(), confirm->window());
+  EXPECT_TRUE(controller->selectionWindowViewController()->isVisible());
+  EXPECT_FALSE(testsupport::saveSnapshot(confirm->window(), QStringLiteral("AlertBase-lifetime-confirm")).isNull());
+
+  click(confirm->noButton());
+  EXPECT_TRUE(controller->confirmedLifetimes.isEmpty());
+  EXPECT_TRUE(controller->selectionWindowViewController()->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), controller->selectionWindowViewController());
+
+  // Done again on the open picker, and yes: the base class's hook does nothing, so the picker stays.
+  QTest::mouseClick(controller->selectOptionViewController()->doneBtn(), Qt::LeftButton);
+  confirm = upAlert();
+  ASSERT_NE(confirm, nullptr);
+  click(confirm->yesButton());
+  EXPECT_EQ(controller->confirmedLifetimes, QList<qint64>{3600});
+  EXPECT_TRUE(controller->selectionWindowViewController()->isVisible());
+  EXPECT_TRUE(alerts.isEmpty());
+}
+
+TEST_F(LifetimeTest, AcceptingSubclassLeavesNothingModal) {
+  controller->acceptLifetime = true;
+  chooseAndDone(1, 0, 0);
+  PopupAlertViewController* confirm = upAlert();
+  ASSERT_NE(confirm, nullptr);
+  click(confirm->yesButton());
+  EXPECT_EQ(controller->confirmedLifetimes, QList<qint64>{86400});
+  EXPECT_FALSE(controller->selectionWindowViewController()->isVisible());
+  EXPECT_TRUE(openAlerts().isEmpty());
+  EXPECT_EQ(controller->alertWindowController(), nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // Once the deferred work has run too.
+  testsupport::spinFor(0);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  // The next time starts the same way.
+  chooseAndDone(0, 0, 45);
+  confirm = upAlert();
+  ASSERT_NE(confirm, nullptr);
+  click(confirm->yesButton());
+  EXPECT_EQ(controller->confirmedLifetimes, (QList<qint64>{86400, 2700}));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(LifetimeTest, TooShortIsRefusedWithoutConfirmation) {
+  chooseAndDone(0, 0, 29);
+  EXPECT_EQ(alerts, QStringList{foundation::localized(QStringLiteral("at_least_30_minutes"))});
+  EXPECT_EQ(upAlert(), nullptr);
+  EXPECT_TRUE(controller->confirmedLifetimes.isEmpty());
+  EXPECT_TRUE(controller->selectionWindowViewController()->isVisible());
 }
 
 }  // namespace
