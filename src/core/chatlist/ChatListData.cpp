@@ -1,0 +1,508 @@
+#include "core/chatlist/ChatListData.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <algorithm>
+
+#include "core/database/DataBaseManager.h"
+#include "core/database/records/Chat.h"
+#include "core/foundation/Log.h"
+#include "core/groups/GroupChat.h"
+#include "core/rooms/AlbumMedia.h"
+#include "core/rooms/Announce.h"
+#include "core/rooms/Contact.h"
+#include "core/shell/FeatureControl.h"
+
+namespace chatlist {
+
+namespace {
+
+using database::Connection;
+
+double secondsSince(const QElapsedTimer& timer) {
+  return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+// Counts answer -1 when their statement yields no row; that adds nothing.
+qint64 nonNegative(int count) {
+  return count > 0 ? count : 0;
+}
+
+bool inWriteQueue(const QString& accountName, const std::function<void(Connection&)>& block) {
+  auto queue = DataBaseManager::instance().getDBQueueWithAccountName(accountName);
+  return queue && queue->inDatabase(block);
+}
+
+bool inReadPool(const QString& accountName, const std::function<void(Connection&)>& block) {
+  auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(accountName);
+  return pool && pool->inDatabase(block);
+}
+
+bool sameAccount(const QString& a, const QString& b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+TagModelPtr fixedEntry(int type) {
+  auto entry = std::make_shared<TagModel>();
+  entry->type = type;
+  return entry;
+}
+
+// Position of the entry whose tag has the same present tag_id; -1 when none.
+int positionOfTag(const QList<TagModelPtr>& tags, const TagPtr& tag) {
+  if (!tag || !tag->tag_id) return -1;
+  for (int i = 0; i < tags.size(); ++i) {
+    const TagModelPtr& entry = tags.at(i);
+    if (entry && entry->type == TagModel::kTypeTag && entry->tag && entry->tag->tag_id &&
+        *entry->tag->tag_id == *tag->tag_id)
+      return i;
+  }
+  return -1;
+}
+
+// The fixed position of a fixed entry type; -1 for other types.
+int fixedPosition(int type) {
+  switch (type) {
+    case TagModel::kTypeAll:
+      return 0;
+    case TagModel::kTypeFriends:
+      return 1;
+    case TagModel::kTypeGroups:
+      return 2;
+    case TagModel::kTypeSecretChats:
+      return 3;
+    default:
+      return -1;
+  }
+}
+
+QString idText(const std::optional<qint64>& id) {
+  return id ? QString::number(*id) : QString();
+}
+
+std::optional<double> rowDraftServerTime(const ChatListRow& row) {
+  if (const auto room = rowRoom(row)) return room->draftServerTime;
+  if (const auto group = rowGroup(row)) return group->draftServerTime;
+  if (const auto tag = rowTag(row)) return tag->draftServerTime;
+  return std::nullopt;
+}
+
+std::optional<double> rowLastUpdateTime(const ChatListRow& row) {
+  if (const auto room = rowRoom(row)) return room->lastUpdateTime;
+  if (const auto group = rowGroup(row)) return group->lastUpdateTime;
+  if (const auto tag = rowTag(row)) return tag->lastUpdateTime;
+  return std::nullopt;
+}
+
+// Descending with a missing time after every present one: -1 when a orders first, 1 when b does.
+int compareTimesDescending(const std::optional<double>& a, const std::optional<double>& b) {
+  if (a && b) {
+    if (*a > *b) return -1;
+    if (*a < *b) return 1;
+    return 0;
+  }
+  if (a) return -1;
+  if (b) return 1;
+  return 0;
+}
+
+}  // namespace
+
+ChatListOptions ChatListOptions::fromFeatureControl() {
+  const FeatureControl& features = FeatureControl::instance();
+  ChatListOptions options;
+  options.disableSB = features.disableSB();
+  options.disableDraftSync = features.disableDraftSync();
+  return options;
+}
+
+QList<TagModelPtr> copyTagModels(const QList<TagModelPtr>& tags) {
+  QList<TagModelPtr> out;
+  out.reserve(tags.size());
+  for (const TagModelPtr& entry : tags) out.append(entry ? std::make_shared<TagModel>(*entry) : nullptr);
+  return out;
+}
+
+// --- Filter entries ---
+
+QList<TagModelPtr> buildTagEntries(const QString& accountName, const ChatListOptions& options) {
+  QList<TagModelPtr> entries{fixedEntry(TagModel::kTypeAll), fixedEntry(TagModel::kTypeFriends),
+                             fixedEntry(TagModel::kTypeGroups)};
+  if (!options.disableSB) entries.append(fixedEntry(TagModel::kTypeSecretChats));
+  inReadPool(accountName, [&](Connection& db) {
+    for (const TagPtr& tag : Tag::listAllWithDB(db)) {
+      auto entry = fixedEntry(TagModel::kTypeTag);
+      entry->tag = tag;
+      if (tag->tag_id) entry->tagContacts = TagContact::loadContactsWithTagID(*tag->tag_id, db);
+      entries.append(entry);
+    }
+  });
+  return entries;
+}
+
+std::optional<int> findTagIndex(const QList<TagModelPtr>& oldTags, const QList<TagModelPtr>& newTags,
+                                std::optional<int> oldTagIndex) {
+  std::optional<int> index = oldTagIndex;
+  const auto selected =
+      std::find_if(oldTags.begin(), oldTags.end(), [](const TagModelPtr& e) { return e && e->isSelected; });
+  if (selected != oldTags.end()) {
+    const TagModel& entry = **selected;
+    const int fixed = fixedPosition(entry.type);
+    if (fixed >= 0) {
+      index = fixed;
+    } else if (entry.type == TagModel::kTypeTag) {
+      const int position = positionOfTag(newTags, entry.tag);
+      if (position >= 0) index = position;  // a tag that is gone keeps the old position
+    }
+  }
+  if (index && (*index >= newTags.size() || *index < 0)) index = 0;
+  return index;
+}
+
+void markSelectedTag(const QList<TagModelPtr>& tags, std::optional<int> tagIndex) {
+  const int selected = tagIndex.value_or(0);
+  for (int i = 0; i < tags.size(); ++i)
+    if (tags.at(i)) tags.at(i)->isSelected = (i == selected);
+}
+
+void unSelectAllTagModel(const QList<TagModelPtr>& tags) {
+  for (const TagModelPtr& entry : tags)
+    if (entry) entry->isSelected = false;
+}
+
+TagListUpdate placeCurrentFilter(const QList<TagModelPtr>& oldTags, std::optional<int> oldTagIndex,
+                                 const QList<TagModelPtr>& newTags) {
+  TagListUpdate update;
+  update.tags = newTags;
+  update.tagIndex = findTagIndex(oldTags, newTags, oldTagIndex);
+  markSelectedTag(update.tags, update.tagIndex);
+  update.reloadRows = tagListReloadNeedsRows(update.tagIndex);
+  return update;
+}
+
+void getTagUnreadCount(const QList<TagModelPtr>& tags, Connection& db) {
+  const QMap<QString, int> roomUnread = Chat::unreadMessagesGroupByRoomIDWithDataBase(db);
+  const QMap<QString, int> groupUnread = GroupChat::unreadMessagesGroupByGroupIDWithDataBase(db);
+  for (const TagModelPtr& entry : tags) {
+    if (!entry) continue;
+    qint64 count = 0;
+    switch (entry->type) {
+      case TagModel::kTypeAll:
+        count = nonNegative(Chat::unreadMessagesWithDB(db)) + nonNegative(GroupChat::unreadMessagesWithDB(db)) +
+                nonNegative(Announce::unreadAnnouncesWithDB(db)) + nonNegative(AlbumMedia::unreadMessagesWithDB(db));
+        break;
+      case TagModel::kTypeFriends:
+        count = nonNegative(Chat::unreadMessagesWithDB(db)) + nonNegative(AlbumMedia::unreadMessagesWithDB(db));
+        break;
+      case TagModel::kTypeGroups:
+        count = nonNegative(GroupChat::unreadMessagesWithDB(db)) +
+                nonNegative(AlbumMedia::groupUnreadMessagesWithDB(db, 0));
+        break;
+      case TagModel::kTypeSecretChats:
+        count = nonNegative(GroupChat::unreadAnonymousMessagesWithDB(db)) +
+                nonNegative(AlbumMedia::groupUnreadMessagesWithDB(db, 1));
+        break;
+      case TagModel::kTypeTag:
+        for (const TagContactPtr& member : entry->tagContacts) {
+          if (!member || !member->contact_type) continue;
+          if (*member->contact_type == TagContact::kTypeContact) {
+            if (ChatRoomPtr room = ChatRoom::readByAccountName(member->user_name, ChatRoom::kTypePerson, db))
+              count += roomUnread.value(idText(room->chatRoomId()), 0);
+          } else if (*member->contact_type == TagContact::kTypeGroup && member->user_id) {
+            if (GroupInfoPtr group = GroupInfo::readByGroupID(qint64(*member->user_id), db))
+              count += groupUnread.value(idText(group->groupId), 0);
+          }
+        }
+        break;
+      default:
+        break;
+    }
+    entry->unreadCount = count;
+  }
+}
+
+void getTagUnreadCount(const QList<TagModelPtr>& tags, const QString& accountName) {
+  inReadPool(accountName, [&](Connection& db) { getTagUnreadCount(tags, db); });
+}
+
+TagModelPtr currentTagEntry(const QList<TagModelPtr>& tags, std::optional<int> tagIndex) {
+  if (!tagIndex || *tagIndex < 0 || *tagIndex >= tags.size()) return nullptr;
+  return tags.at(*tagIndex);
+}
+
+std::optional<int> tagIndexForChosenEntry(const QList<TagModelPtr>& tags, const TagModel& chosen) {
+  const int fixed = fixedPosition(chosen.type);
+  if (fixed >= 0) return fixed;
+  if (chosen.type == TagModel::kTypeTag) {
+    const int position = positionOfTag(tags, chosen.tag);
+    if (position >= 0) return position;
+  }
+  return std::nullopt;
+}
+
+bool tagListReloadNeedsRows(std::optional<int> tagIndex) {
+  return tagIndex && *tagIndex >= 2;
+}
+
+// --- Source lists ---
+
+QList<ChatRoomPtr> getFavorContactChat(Connection& db, const QString& accountName) {
+  QList<ChatRoomPtr> rooms;
+  for (const ContactPtr& contact : Contact::listFavoriteContactsInculdeBlockWithDB(db)) {
+    if (!contact || sameAccount(contact->accountName, accountName)) continue;
+    const qint64 type = Contact::checkAccountNameIsBusinessAccount(contact->accountName) ? ChatRoom::kTypeBusiness
+                                                                                         : ChatRoom::kTypePerson;
+    ChatRoomPtr room = ChatRoom::getOrCreateChatRoomByAccountName(contact->accountName, type, db);
+    if (!room || !room->chatRoomId()) continue;  // could not be read or created
+    const int roomId = static_cast<int>(*room->chatRoomId());
+    if (room->type == ChatRoom::kTypeAnnounce)
+      room->badge = nonNegative(Announce::unreadAnnouncesByRoom(roomId, db));
+    else
+      room->badge = nonNegative(Chat::unreadMessagesByRoom(roomId, db)) +
+                    nonNegative(AlbumMedia::unreadMessagesCount(false, roomId, db));
+    room->setFavorite(true);
+    if (!room->lastUpdateTime) room->lastUpdateTime = 0.0;
+    rooms.append(room);
+  }
+  return rooms;
+}
+
+QList<GroupInfoPtr> getFavorGroupChat(Connection& db) {
+  return GroupInfo::listFavoriteGroupsWithDB(db);
+}
+
+QList<ChatRoomPtr> getContactChat(Connection& db, const QString& accountName) {
+  QList<ChatRoomPtr> rooms;
+  for (const ChatRoomPtr& room : ChatRoom::listHaveMessageChatRoomsAvoidFavorite(db))
+    if (room && room->ownContact && !sameAccount(room->ownContact->accountName, accountName)) rooms.append(room);
+  return rooms;
+}
+
+QList<GroupInfoPtr> getGroupChat(Connection& db) {
+  QList<GroupInfoPtr> groups;
+  for (const GroupInfoPtr& group : GroupInfo::listHaveMessageGroupsAvoidFavorite(db))
+    if (group && (group->lastMessage || group->showInChatroomList)) groups.append(group);
+  return groups;
+}
+
+QList<GroupInfoPtr> getUnJoinGroup(Connection& db) {
+  return GroupInfo::listUnjoinGroups(db);
+}
+
+QList<GroupInfoPtr> getHaveDraftJoinGroup(Connection& db) {
+  QElapsedTimer timer;
+  timer.start();
+  QList<GroupInfoPtr> groups = GroupInfo::listHaveDraftGroupMessageWithDB(db);
+  DLogDebug(kLogDraftGroups, secondsSince(timer));
+  return groups;
+}
+
+QList<ChatRoomPtr> listHaveDraftChatroom(Connection& db) {
+  QElapsedTimer timer;
+  timer.start();
+  QList<ChatRoomPtr> rooms = ChatRoom::listHaveDraftChatRoomsWithDB(db);
+  DLogDebug(kLogDraftRooms, secondsSince(timer));
+  return rooms;
+}
+
+// --- Rows of a filter ---
+
+QList<ChatListRow> getAllChats(const QString& accountName, const ChatListOptions& options) {
+  QList<GroupInfoPtr> draftGroups, favorGroups, groups, unjoined;
+  QList<ChatRoomPtr> draftRooms, favorRooms, rooms;
+  inWriteQueue(accountName, [&](Connection& db) {
+    if (!options.disableDraftSync) {
+      draftGroups = getHaveDraftJoinGroup(db);
+      draftRooms = listHaveDraftChatroom(db);
+    }
+    favorRooms = getFavorContactChat(db, accountName);
+    favorGroups = getFavorGroupChat(db);
+    groups = getGroupChat(db);
+    rooms = getContactChat(db, accountName);
+    unjoined = getUnJoinGroup(db);
+  });
+
+  QList<ChatListRow> rows;
+  QSet<qint64> groupIds, roomIds;
+  auto addGroup = [&](const GroupInfoPtr& group) {
+    if (!group) return;
+    rows.append(group);
+    if (group->groupId) groupIds.insert(*group->groupId);
+  };
+  auto addRoom = [&](const ChatRoomPtr& room) {
+    if (!room) return;
+    rows.append(room);
+    if (room->chatRoomId()) roomIds.insert(*room->chatRoomId());
+  };
+  for (const auto& g : unjoined) addGroup(g);
+  for (const auto& r : favorRooms) addRoom(r);
+  for (const auto& g : favorGroups) addGroup(g);
+  for (const auto& g : groups) addGroup(g);
+  for (const auto& r : rooms) addRoom(r);
+  // Rooms that exist only because of an unsent draft; a chat already listed stays listed once.
+  for (const auto& g : draftGroups)
+    if (g && !g->lastMessage && !(g->groupId && groupIds.contains(*g->groupId))) addGroup(g);
+  for (const auto& r : draftRooms)
+    if (r && !r->lastMessage && !(r->chatRoomId() && roomIds.contains(*r->chatRoomId()))) addRoom(r);
+  return rows;
+}
+
+QList<ChatListRow> getAllFriendChat(const QString& accountName) {
+  QElapsedTimer timer;
+  timer.start();
+  QList<ChatListRow> rows;
+  inReadPool(accountName, [&](Connection& db) {
+    for (const ChatRoomPtr& room : getContactChat(db, accountName)) rows.append(room);
+  });
+  // The favourite rooms may have to be created: the write queue, never the read-only pool.
+  inWriteQueue(accountName, [&](Connection& db) {
+    for (const ChatRoomPtr& room : getFavorContactChat(db, accountName)) rows.append(room);
+  });
+  DLogDebug(kLogFriendChats, secondsSince(timer));
+  return rows;
+}
+
+QList<ChatListRow> getGroupChats(const QString& accountName, qint64 groupType) {
+  QList<GroupInfoPtr> favorGroups, groups, unjoined;
+  inWriteQueue(accountName, [&](Connection& db) {
+    favorGroups = getFavorGroupChat(db);
+    groups = getGroupChat(db);
+    unjoined = getUnJoinGroup(db);
+  });
+  QList<ChatListRow> rows;
+  for (const QList<GroupInfoPtr>* list : {&unjoined, &favorGroups, &groups})
+    for (const GroupInfoPtr& group : *list)
+      if (group && group->type.value_or(0) == groupType) rows.append(group);
+  return rows;
+}
+
+QList<ChatListRow> getChatByTag(const TagModel& entry, const QString& accountName) {
+  ExpiryTables expiry;
+  inReadPool(accountName, [&](Connection& db) {
+    expiry.rooms = Chat::expiredMessagesCountGroupByRoomID(accountName, db);
+    expiry.groups = GroupChat::expiredMessagesCountGroupByGroupId(accountName, db);
+  });
+  QList<ChatListRow> groups, rooms;
+  inWriteQueue(accountName, [&](Connection& db) {
+    const QMap<QString, int> roomUnread = Chat::unreadMessagesGroupByRoomIDWithDataBase(db);
+    const QMap<QString, int> groupUnread = GroupChat::unreadMessagesGroupByGroupIDWithDataBase(db);
+    for (const TagContactPtr& member : entry.tagContacts) {
+      if (!member || !member->contact_type) continue;
+      if (*member->contact_type == TagContact::kTypeContact) {
+        ChatRoomPtr room = ChatRoom::getOrCreateChatRoomByAccountName(member->user_name, ChatRoom::kTypePerson, db);
+        if (!room || !room->chatRoomId()) continue;
+        const QString key = idText(room->chatRoomId());
+        if (expiry.rooms.contains(key)) room->haveExpiredMessages = true;
+        room->badge = roomUnread.value(key, 0);
+        rooms.append(room);
+      } else if (*member->contact_type == TagContact::kTypeGroup && member->user_id) {
+        GroupInfoPtr group = GroupInfo::readByGroupID(qint64(*member->user_id), db);
+        if (!group || group->isNotJoinGroup()) continue;
+        const QString key = idText(group->groupId);
+        if (expiry.groups.contains(key)) group->haveExpiredMessages = true;
+        group->badge = groupUnread.value(key, 0);
+        groups.append(group);
+      }
+    }
+  });
+  return groups + rooms;
+}
+
+QList<ChatListRow> getChatRoomData(const ChatListFilterSnapshot& snapshot) {
+  QElapsedTimer timer;
+  timer.start();
+  QList<ChatListRow> rows;
+  const TagModelPtr entry = currentTagEntry(snapshot.tags, snapshot.tagIndex);
+  const int type = entry ? entry->type : TagModel::kTypeAll;
+  switch (type) {
+    case TagModel::kTypeAll:
+      rows = getAllChats(snapshot.accountName, snapshot.options);
+      break;
+    case TagModel::kTypeTag:
+      rows = getChatByTag(*entry, snapshot.accountName);
+      break;
+    case TagModel::kTypeFriends:
+      rows = getAllFriendChat(snapshot.accountName);
+      break;
+    case TagModel::kTypeGroups:
+      rows = getGroupChats(snapshot.accountName, 0);
+      break;
+    case TagModel::kTypeSecretChats:
+      rows = getGroupChats(snapshot.accountName, 1);
+      break;
+    default:
+      break;
+  }
+  updateExpiredMessage(rows, snapshot.expiry);
+  rows = sortChatRoom(rows, snapshot.options.disableDraftSync);
+  DLogDebug(kLogLoadDone, secondsSince(timer));
+  return rows;
+}
+
+// --- Expiry, order, unread position ---
+
+std::optional<ExpiryTables> getExpiredMessageData(const QString& accountName) {
+  ExpiryTables tables;
+  const bool ran = inReadPool(accountName, [&](Connection& db) {
+    tables.rooms = Chat::expiredMessagesCountGroupByRoomID(accountName, db);
+    tables.groups = GroupChat::expiredMessagesCountGroupByGroupId(accountName, db);
+  });
+  if (!ran) return std::nullopt;
+  return tables;
+}
+
+void updateExpiredMessage(const QList<ChatListRow>& rows, const std::optional<ExpiryTables>& tables) {
+  if (tables) applyExpiryMarks(rows, *tables);
+}
+
+bool applyExpiryMarks(const QList<ChatListRow>& rows, const ExpiryTables& tables) {
+  bool changed = false;
+  for (const ChatListRow& row : rows) {
+    if (const auto room = rowRoom(row)) {
+      const bool expired = room->chatRoomId() && tables.rooms.contains(idText(room->chatRoomId()));
+      if (room->haveExpiredMessages != expired) {
+        room->haveExpiredMessages = expired;
+        changed = true;
+      }
+    } else if (const auto group = rowGroup(row)) {
+      const bool expired = group->groupId && tables.groups.contains(idText(group->groupId));
+      if (group->haveExpiredMessages != expired) {
+        group->haveExpiredMessages = expired;
+        changed = true;
+      }
+    }
+  }
+  return changed;
+}
+
+QList<ChatListRow> sortChatRoom(const QList<ChatListRow>& rows, bool disableDraftSync) {
+  QList<ChatListRow> sorted = rows;
+  std::stable_sort(sorted.begin(), sorted.end(), [disableDraftSync](const ChatListRow& a, const ChatListRow& b) {
+    const bool favA = rowIsFavorite(a), favB = rowIsFavorite(b);
+    if (favA != favB) return favA;
+    if (!disableDraftSync) {
+      const int draft = compareTimesDescending(rowDraftServerTime(a), rowDraftServerTime(b));
+      if (draft != 0) return draft < 0;
+    }
+    return compareTimesDescending(rowLastUpdateTime(a), rowLastUpdateTime(b)) < 0;
+  });
+  return sorted;
+}
+
+std::optional<int> scrollToUnreadRow(const QList<ChatListRow>& rows) {
+  if (rows.isEmpty()) return std::nullopt;
+  for (int i = 0; i < rows.size(); ++i) {
+    const ChatListRow& row = rows.at(i);
+    if (const auto room = rowRoom(row); room && room->badge > 0) return i;
+    if (const auto group = rowGroup(row); group && group->badge > 0) return i;
+  }
+  return 0;
+}
+
+int indexOfSameChat(const QList<ChatListRow>& rows, const ChatListRow& row) {
+  for (int i = 0; i < rows.size(); ++i)
+    if (sameChat(rows.at(i), row)) return i;
+  return -1;
+}
+
+}  // namespace chatlist
