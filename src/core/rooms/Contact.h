@@ -92,6 +92,8 @@ class Contact : public DNMRModelProtocol, public std::enable_shared_from_this<Co
   // --- Derived answers ---
   bool isBotAccount() const;
   bool isSBAccount() const;
+  // One of the deployment's temporary customer-service accounts (see setTempCsdAccountCheck).
+  bool isTempCsdAccount() const;
   static bool checkAccountNameIsBusinessAccount(const QString& name);
   QString getMessageBoxTopic() const;
   // The hideout's localized name; else the remembered key, else (and then remembered) the edit

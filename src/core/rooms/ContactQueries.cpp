@@ -362,6 +362,15 @@ void Contact::setTempCsdAccountCheck(TempCsdAccountCheck check) {
   tempCsdCheck() = std::move(check);
 }
 
+bool Contact::isTempCsdAccount() const {
+  TempCsdAccountCheck isTempCsd;
+  {
+    std::lock_guard lock(tempCsdCheckMutex());
+    isTempCsd = tempCsdCheck();
+  }
+  return isTempCsd && isTempCsd(*this);
+}
+
 QHash<QString, QList<ContactPtr>> Contact::listContactsAndBusinessAccounts() {
   TempCsdAccountCheck isTempCsd;
   {

@@ -1,0 +1,398 @@
+#include "ui/chatlist/ChatTableCellView.h"
+
+#include <QHash>
+#include <QTextBoundaryFinder>
+
+#include "core/foundation/BundleEx.h"
+#include "core/groups/BroadcastChat.h"
+#include "core/rooms/Announce.h"
+#include "core/session/LoginManager.h"
+#include "core/shell/FeatureControl.h"
+#include "platform/Deployment.h"
+#include "platform/Format.h"
+#include "ui/chatlist/ChatTableCellViewSupport.h"
+#include "ui/foundation/StyleUtil.h"
+
+namespace chatlistrow {
+
+QString text(const char* key) {
+  return foundation::localized(QString::fromUtf8(key));
+}
+
+QColor color(const char* hex) {
+  return StyleUtil::colorWithHex(QString::fromLatin1(hex));
+}
+
+QString flattened(const QString& text) {
+  for (const char* lineBreak : {"\r\n", "\n", "\r"}) {
+    const QString form = QString::fromLatin1(lineBreak);
+    if (text.contains(form)) {
+      QString result = text;
+      return result.replace(form, QStringLiteral(" "));
+    }
+  }
+  return text;
+}
+
+QString newlinesAsSpaces(const QString& text) {
+  QString result = text;
+  return result.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QString leadingCharacters(const QString& text, int n) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  int end = 0;
+  for (int i = 0; i < n; ++i) {
+    const qsizetype next = finder.toNextBoundary();
+    if (next < 0) break;
+    end = static_cast<int>(next);
+  }
+  return text.left(end);
+}
+
+std::optional<double> messageInstant(const MessageProtocol& message) {
+  return message.server_time ? message.server_time : message.time;
+}
+
+QJsonObject payloadObject(const MessageProtocol& message) {
+  return message.txtDict().value_or(QJsonObject());
+}
+
+QString payloadText(const MessageProtocol& message, const QString& key) {
+  const QJsonValue value = payloadObject(message).value(key);
+  return value.isString() ? value.toString() : QString();
+}
+
+QImage namedImage(const QString& name) {
+  static QHash<QString, QImage> cache;
+  const auto found = cache.constFind(name);
+  if (found != cache.constEnd()) return *found;
+  const QImage image = StyleUtil::getImageByName(name);
+  cache.insert(name, image);
+  return image;
+}
+
+bool usablePhotoKey(const QString& photoKey) {
+  return !photoKey.isEmpty() && photoKey != QLatin1String("0") &&
+         !photoKey.contains(QLatin1String(Contact::kNeedCheckPhoto)) &&
+         !photoKey.contains(QLatin1String("user_alive_photo_key"));
+}
+
+}  // namespace chatlistrow
+
+using namespace chatlistrow;
+
+namespace {
+
+ChatTableCellView::AvatarImageProvider& avatarProvider() {
+  static ChatTableCellView::AvatarImageProvider provider;
+  return provider;
+}
+
+QString idText(const std::optional<qint64>& id) {
+  return id ? QString::number(*id) : QString();
+}
+
+}  // namespace
+
+ChatTableCellView::Features ChatTableCellView::Features::from(const FeatureControl& control) {
+  return Features{control.disableDraftSync(), control.showNeedDecodeMsg()};
+}
+
+ChatTableCellView::ChatTableCellView()
+    : features_(Features::from(FeatureControl::instance())), self_(std::make_shared<ChatTableCellView*>(this)) {
+  // As the row comes out of its nib: block icon, identity badge, official mark and check box hidden.
+  lastMessageColor_ = color(kPreviewColor);
+  identityBadgeImageName_ = QString::fromLatin1(kGroupBadgeImage);
+  showOfficialIconImageView(false, false);
+}
+
+ChatTableCellView::~ChatTableCellView() = default;
+
+void ChatTableCellView::setAvatarImageProvider(AvatarImageProvider provider) {
+  avatarProvider() = std::move(provider);
+}
+
+bool ChatTableCellView::isProductOfficialAccount(const Contact& contact) {
+  const QString official = platform::Deployment::stringForKey(QString::fromLatin1(kOfficialAccountSetting));
+  return !official.isEmpty() && contact.accountName.compare(official, Qt::CaseInsensitive) == 0;
+}
+
+// --- State ---
+
+void ChatTableCellView::prepareForReuse() {
+  lastMessageColor_ = color(kPreviewColor);
+  lastMessageRanges_.clear();
+  lastMessageImageName_.clear();
+  avatarImage_ = QImage();
+  avatarImageName_.clear();
+  timeText_ = QStringLiteral("");
+  lastMessageText_ = QStringLiteral("");
+  setBadge(badgeText_, true);
+  avatarImageSetup_ = false;
+  muteHidden_ = true;
+  blockHidden_ = true;
+  showOfficialIconImageView(false, false);
+  initialsText_ = QStringLiteral("");
+  key_ = QStringLiteral("");
+  identityBadgeHidden_ = true;
+  // One row object paints every row of a list, so the name of the row painted before must not
+  // stand on a row that writes none (a room without contact, a group without name).
+  nameText_ = QStringLiteral("");
+  toolTip_ = QStringLiteral("");
+}
+
+void ChatTableCellView::showOfficialIconImageView(bool show, bool isBrisvaneOfficial) {
+  officialIconImageName_ = QString::fromLatin1(isBrisvaneOfficial ? kOfficialProductImage : kOfficialImage);
+  officialIconHidden_ = !show;
+  nameLeading_ = show ? kNameLeadingWithOfficialIcon : kNameLeadingWithoutOfficialIcon;
+}
+
+void ChatTableCellView::setSelectMode(bool selectMode) {
+  selectMode_ = selectMode;
+  if (selectMode) {
+    avatarLeading_ = kAvatarLeadingInSelectMode;
+    checkBoxHidden_ = false;
+    checkBoxImageName_ = QString::fromLatin1(kCheckBoxOffImage);
+  } else {
+    avatarLeading_ = kAvatarLeading;
+    checkBoxHidden_ = true;
+  }
+}
+
+void ChatTableCellView::setSelected(bool selected) {
+  selected_ = selected;
+  checkBoxImageName_ = QString::fromLatin1(selected ? kCheckBoxOnImage : kCheckBoxOffImage);
+}
+
+// --- Shared steps ---
+
+void ChatTableCellView::setPlainPreview(const QString& text) {
+  lastMessageText_ = text;
+  lastMessageRanges_.clear();
+  lastMessageImageName_.clear();
+}
+
+void ChatTableCellView::setMessageTime(const MessageProtocol& message) {
+  timeText_ = StyleUtil::chatCellDateString(messageInstant(message));
+}
+
+void ChatTableCellView::setBadge(const QString& text, bool hidden) {
+  badgeText_ = text;
+  // The gradient behind the text follows its hidden state.
+  badgeHidden_ = hidden;
+}
+
+void ChatTableCellView::setUnreadBadge(qint64 count) {
+  setBadge(QString::number(count), count == 0);
+}
+
+void ChatTableCellView::setAvatarPicture(const QImage& image, const QString& name) {
+  avatarImage_ = image;
+  avatarImageName_ = name;
+}
+
+void ChatTableCellView::showInitials(const QString& text, const QColor& color) {
+  initialsHidden_ = false;
+  initialsText_ = text;
+  initialsColor_ = color;
+}
+
+void ChatTableCellView::setIdentityBadge(const QString& imageName) {
+  identityBadgeImageName_ = imageName;
+  identityBadgeHidden_ = false;
+}
+
+bool ChatTableCellView::showDraft(const QString& draftText, std::optional<double> draftTime) {
+  if (draftText.isEmpty() || features_.disableDraftSync) return false;
+  setPlainPreview(platform::stringWithFormat("%@: %@", text(kDraftKey), draftText));
+  lastMessageColor_ = color(kDraftColor);
+  timeText_ = StyleUtil::chatCellDateString(draftTime);
+  return true;
+}
+
+QImage ChatTableCellView::requestAvatar(const QString& photoKey, const QString& expectedKey) {
+  const AvatarImageProvider& provider = avatarProvider();
+  if (!provider || !usablePhotoKey(photoKey)) return QImage();
+  std::weak_ptr<ChatTableCellView*> row = self_;
+  return provider(photoKey, [row, expectedKey](const QImage& image) {
+    if (const std::shared_ptr<ChatTableCellView*> alive = row.lock()) (*alive)->lateAvatarArrived(expectedKey, image);
+  });
+}
+
+void ChatTableCellView::lateAvatarArrived(const QString& expectedKey, const QImage& image) {
+  if (image.isNull()) return;
+  // The row may show another chat by now: a picture for the chat it showed is dropped.
+  const bool applied = key_ == expectedKey;
+  if (applied) {
+    setAvatarPicture(image, QString());
+    avatarImageSetup_ = false;
+    initialsHidden_ = true;
+  }
+  if (avatarArrivedHandler_) avatarArrivedHandler_(expectedKey, applied);
+}
+
+// --- Dispatch ---
+
+void ChatTableCellView::setData(const chatlist::ChatListRow& row, bool selected) {
+  if (const ChatRoomPtr room = chatlist::rowRoom(row)) {
+    setDataUseChatRoom(room, selected);
+  } else if (const GroupInfoPtr group = chatlist::rowGroup(row)) {
+    setDataUseGroup(group, selected);
+  } else if (const TagPtr tag = chatlist::rowTag(row)) {
+    setDataUseTag(tag, selected);
+  }
+}
+
+// --- One-to-one row ---
+
+void ChatTableCellView::setDataUseChatRoom(const ChatRoomPtr& room, bool) {
+  if (!room) return;
+  const ContactPtr contact = room->ownContact;
+  key_ = contact ? idText(contact->contactId()) : QString();
+
+  if (contact && contact->favorite) {
+    setIdentityBadge(QString::fromLatin1(kFavoriteMarkImage));
+  } else {
+    identityBadgeHidden_ = true;
+  }
+
+  if (contact) {
+    const bool productOfficial = isProductOfficialAccount(*contact);
+    const bool official = (contact->official && *contact->official == 1) || contact->isBotAccount() || productOfficial;
+    showOfficialIconImageView(official, productOfficial);
+  } else {
+    showOfficialIconImageView(false, false);
+  }
+
+  // Avatar: a picture at hand, else the fixed picture or initials of the account's kind, with a
+  // load whose late picture is applied only while this row still shows the contact.
+  const QString photoKey = contact ? contact->photoKey : QString();
+  QImage picture;
+  if (contact && contact->isDelete) {
+    picture = namedImage(QString::fromLatin1(kDeletedAvatarImage));
+    setAvatarPicture(picture, QString::fromLatin1(kDeletedAvatarImage));
+    initialsHidden_ = true;
+  } else if (!avatarImageSetup_) {
+    picture = requestAvatar(photoKey, key_);
+    if (!picture.isNull()) {
+      setAvatarPicture(picture, QString());
+      initialsHidden_ = true;
+    } else if (contact && (contact->isTempCsdAccount() || contact->isBotAccount())) {
+      initialsHidden_ = true;
+      setAvatarPicture(namedImage(QString::fromLatin1(kOfficialAvatarImage)),
+                       QString::fromLatin1(kOfficialAvatarImage));
+      avatarImageSetup_ = true;
+    } else if (!contact || !contact->isSBAccount()) {
+      setAvatarPicture(QImage(), QString());
+      const QString searchKey = contact ? contact->searchKey() : QString();
+      showInitials(searchKey.isEmpty() ? QStringLiteral("U") : leadingCharacters(searchKey, 1),
+                   StyleUtil::getAvatarBGColorByAccountName(contact ? contact->accountName : QString()));
+    } else {
+      initialsHidden_ = true;
+      setAvatarPicture(namedImage(QString::fromLatin1(kPersonalHideoutImage)),
+                       QString::fromLatin1(kPersonalHideoutImage));
+      avatarImageSetup_ = true;
+    }
+  }
+
+  if (contact) {
+    const QString searchKey = contact->searchKey();
+    nameText_ =
+        contact->isDelete ? platform::stringWithFormat("%@ (%@)", searchKey, text(kDeletedAccountKey)) : searchKey;
+    toolTip_ = nameText_;
+  }
+
+  if (!showDraft(room->getInputTextString(), room->draftServerTime)) {
+    if (room->lastAnnounce) {
+      setAnnouncePreview(*room->lastAnnounce);
+    } else if (room->lastMessage) {
+      const Chat& message = *room->lastMessage;
+      if (message.notDecoded() && features_.showNeedDecodeMsg) {
+        setPlainPreview(text(kDecodeFailKey));
+      } else {
+        setChatPreview(message, contact);
+      }
+      setMessageTime(message);
+    } else {
+      timeText_ = QStringLiteral("");
+      setPlainPreview(QStringLiteral(""));
+    }
+  }
+
+  setUnreadBadge(room->badge);
+
+  if (contact && contact->isBlock) {
+    blockHidden_ = false;
+    muteHidden_ = true;
+  } else {
+    blockHidden_ = true;
+    muteHidden_ = !(contact && contact->mute);
+  }
+}
+
+void ChatTableCellView::setAnnouncePreview(const Announce& announce) {
+  const int kind = announce.messageType.value_or(0);
+  if (kind == 102) {
+    setPlainPreview(text(kPhotoKey));
+  } else if (kind == Announce::kTypeWithFile) {
+    setPlainPreview(text(announce.status == Announce::kStatusFileMissing ? kLoadingKey : kUnknownAnnounceFileKey));
+  } else {
+    setPlainPreview(platform::stringWithFormat("[%@]\n%@", announce.subject, announce.content));
+  }
+  timeText_ = StyleUtil::chatCellDateString(announce.time);
+}
+
+// --- Broadcast-list row ---
+
+void ChatTableCellView::setDataUseTag(const TagPtr& tag, bool) {
+  if (!tag) return;
+  identityBadgeHidden_ = true;
+  muteHidden_ = true;
+  initialsHidden_ = true;
+
+  setBadge(tag->haveExpiredMessages ? QStringLiteral("!") : badgeText_, !tag->haveExpiredMessages);
+
+  nameText_ = platform::stringWithFormat("%@ (%d)", tag->groupName(), tag->getMemberCount());
+  toolTip_ = nameText_;
+
+  if (!tag->lastMessage) {
+    timeText_ = QStringLiteral("");
+    setPlainPreview(QStringLiteral(""));
+    return;
+  }
+  const GroupChat& message = *tag->lastMessage;
+  setMessageTime(message);
+  if (message.notDecoded() && features_.showNeedDecodeMsg) {
+    setPlainPreview(text(kDecodeFailKey));
+    return;
+  }
+  switch (message.messageType.value_or(0)) {
+    case 2:
+    case 9:
+      setPlainPreview(text(kPhotoKey));
+      break;
+    case 3:
+      setPlainPreview(text(kVoiceKey));
+      break;
+    case 6:
+      setPlainPreview(text(kVideoKey));
+      break;
+    case 8:
+      setPlainPreview(text(kFileKey));
+      break;
+    case 33:
+      setPlainPreview(text(kStickerKey));
+      break;
+    case 7:
+      setPlainPreview(text(kGifKey));
+      break;
+    case 34:
+      setPlainPreview(text(kContactKey));
+      break;
+    default:
+      setPlainPreview(
+          platform::stringWithFormat("%@ : %@", text(kSelfLabelKey), newlinesAsSpaces(message.getMessageString())));
+      break;
+  }
+}

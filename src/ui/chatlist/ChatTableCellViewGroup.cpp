@@ -1,0 +1,227 @@
+// The row of a group or anonymous group: identity badge by group kind, generated initials, name
+// with member count, the invitation line of a group not yet joined, and a preview naming the
+// sender of the last message.
+#include <QJsonDocument>
+
+#include "core/foundation/MiscUtil.h"
+#include "core/session/LoginManager.h"
+#include "platform/Format.h"
+#include "ui/chatlist/ChatTableCellView.h"
+#include "ui/chatlist/ChatTableCellViewSupport.h"
+#include "ui/chatlist/ChatTableViewCellDisplayNameDelegate.h"
+#include "ui/foundation/StyleUtil.h"
+
+using namespace chatlistrow;
+
+namespace {
+
+// Badge images of the group kinds: {default, favourite}.
+struct BadgeImages {
+  const char* plain;
+  const char* favorite;
+};
+constexpr BadgeImages kAnonymousBadge{"badge_identity_avatar_anonymous_default_17_light",
+                                      "badge_identity_avatar_anonymous_favorite_hover_17_light"};
+constexpr BadgeImages kSubgroupBadge{"badge_identity_avatar_subgroup_default_17_light",
+                                     "badge_identity_avatar_subgroup_favorite_17_light"};
+constexpr BadgeImages kGroupBadge{"badge_identity_avatar_group_default_17_light",
+                                  "badge_identity_avatar_group_favorite_17_light"};
+constexpr BadgeImages kLimitedBadge{"badge_identity_avatar_limited_default_17_light",
+                                    "badge_identity_avatar_limited_favorite_17_light"};
+
+const BadgeImages& badgeOfGroup(const GroupInfo& group) {
+  if (group.type.value_or(0) == 1) return kAnonymousBadge;
+  if (!group.disbandTimestamp || *group.disbandTimestamp != 0) return kLimitedBadge;
+  if (group.mainGroupId && *group.mainGroupId >= 1) return kSubgroupBadge;
+  return kGroupBadge;
+}
+
+bool attendanceIsLeave(const MessageProtocol& message) {
+  const QJsonDocument document = MiscUtil::receiveJson(message.text());
+  if (!document.isObject()) return false;
+  const QJsonValue attendance = document.object().value(QStringLiteral("conference_call_attendance"));
+  return attendance.isDouble() && attendance.toDouble() == 2;
+}
+
+}  // namespace
+
+bool ChatTableCellView::groupChatIsConferenceCallAttendanceLeave(const GroupChatPtr& chat) {
+  return chat && attendanceIsLeave(*chat);
+}
+
+QString ChatTableCellView::groupSenderName(GroupInfo& group, const QString& sender) const {
+  // The chat list's delegate knows the account's own names for people; a bare account name means
+  // it knows none, and the group's member list may. Without a delegate the member list answers.
+  if (displayNameDelegate_) {
+    const QString name = displayNameDelegate_->chatTableViewCellGetDisplayNameFromAccountName(sender);
+    if (name != sender) return name;
+  }
+  return group.getMemberDisplayName(sender);
+}
+
+void ChatTableCellView::setDataUseGroup(const GroupInfoPtr& group, bool) {
+  if (!group) return;
+  const BadgeImages& badge = badgeOfGroup(*group);
+  setIdentityBadge(QString::fromLatin1(group->favorite ? badge.favorite : badge.plain));
+
+  showOfficialIconImageView(group->official_group && *group->official_group == 1, false);
+
+  key_ = group->groupId ? QString::number(*group->groupId) : QString();
+
+  const QImage picture = requestAvatar(group->photoKey, key_);
+  if (!picture.isNull()) {
+    initialsHidden_ = true;
+    setAvatarPicture(picture, QString());
+  } else if (!avatarImageSetup_) {
+    setAvatarPicture(QImage(), QString());
+    const QString searchKey = group->searchKey();
+    showInitials(searchKey.isEmpty() ? QStringLiteral("G") : leadingCharacters(searchKey, 2),
+                 StyleUtil::getAvatarBGColor(static_cast<qint32>(group->groupId.value_or(0))));
+  }
+
+  if (!group->groupName.isNull()) {
+    nameText_ = platform::stringWithFormat("%@ (%d)", group->groupName, group->getMemberCount());
+    toolTip_ = nameText_;
+  }
+
+  if (group->isNotJoinGroup()) {
+    const QString inviter = group->inviter.isEmpty() ? QStringLiteral("") : group->getMemberDisplayName(group->inviter);
+    QString line = platform::stringWithFormat(text(kInvitedKey), inviter);
+    if (line.startsWith(QLatin1Char(' '))) line.remove(0, 1);
+    setPlainPreview(line);
+    timeText_ = StyleUtil::chatCellDateString(group->receiveInviteTime);
+    setBadge(QStringLiteral("N"), false);
+  } else {
+    if (!showDraft(group->getInputTextString(), group->draftServerTime)) {
+      if (!group->lastMessage) {
+        timeText_ = QStringLiteral("");
+        setPlainPreview(QStringLiteral(""));
+      } else if (group->lastMessage->notDecoded() && features_.showNeedDecodeMsg) {
+        setPlainPreview(text(kDecodeFailKey));
+        setMessageTime(*group->lastMessage);
+      } else {
+        setGroupPreview(group, *group->lastMessage);
+      }
+    }
+    setUnreadBadge(group->badge);
+  }
+  muteHidden_ = !group->mute;
+}
+
+void ChatTableCellView::setGroupPreview(const GroupInfoPtr& holder, const GroupChat& message) {
+  GroupInfo& group = *holder;
+  const QString login = LoginManager::instance().loginAccountName();
+  const bool anonymous = group.type.value_or(0) == 1;
+  const QString ownIdentity = anonymous ? group.anonymous_name : login;
+  const bool own = message.sender == ownIdentity;
+  const QString senderName = groupSenderName(group, message.sender);
+  const QString prefix = own ? text(kSelfLabelKey) : senderName;
+  const auto withPrefix = [&prefix](const char* key) {
+    return platform::stringWithFormat("%@ : %@", prefix, text(key));
+  };
+  const int kind = message.messageType.value_or(0);
+
+  // Every kind shows the message time (kind 504 included, as in one-to-one rows).
+  setMessageTime(message);
+  switch (kind) {
+    case GroupChat::kTypeAnnouncement:
+      setPlainPreview(newlinesAsSpaces(groupAnnounceString(message, login, holder)));
+      return;
+    case GroupChat::kTypeHidden:
+      setPlainPreview(text(message.isAdminDelete() ? kRemovedByAdminKey : kRemovedKey));
+      return;
+    case 2:
+    case 501:
+    case 9:
+    case 102:
+      setPlainPreview(withPrefix(kPhotoKey));
+      return;
+    case 3:
+    case 502:
+      setPlainPreview(withPrefix(kVoiceKey));
+      return;
+    case 504:
+      setPlainPreview(message.getMessageString());
+      return;
+    case 503:
+    case 7:
+      setPlainPreview(withPrefix(kGifKey));
+      return;
+    case 507:
+      setPlainPreview(text(kOtherHideKey));
+      return;
+    case 6:
+      setPlainPreview(withPrefix(kVideoKey));
+      return;
+    case 8:
+      setPlainPreview(withPrefix(kFileKey));
+      return;
+    case 33:
+      setPlainPreview(withPrefix(kStickerKey));
+      return;
+    case 103:
+      setPlainPreview(text(message.sendStatus == -1 ? kLoadingKey : kUnknownAnnounceFileKey));
+      return;
+    case 34:
+      setPlainPreview(withPrefix(kContactKey));
+      return;
+    case 700:
+      setPlainPreview(platform::stringWithFormat("%@ %@", senderName, text(kAddedPostKey)));
+      return;
+    case 701:
+      setPlainPreview(own ? text(kYouForwardedPostKey)
+                          : platform::stringWithFormat(text(kForwardedPostKey), senderName));
+      return;
+    case 900:
+    case 901:
+    case 902:
+    case 903:
+    case 904:
+    case 906:
+    case 907:
+      setPlainPreview(kanbanContent(kind, message, prefix));
+      return;
+    case 909: {
+      const QString actor = message.sender == login ? text(kSelfLabelKey) : senderName;
+      setPlainPreview(platform::stringWithFormat("%@: %@", actor, kanbanContent(kind, message, actor)));
+      return;
+    }
+    case 702: {
+      const QString loginDisplayName = LoginManager::instance().loginDisplayName();
+      const QString creator = payloadText(message, QStringLiteral("creator_name"));
+      QString creatorName = QStringLiteral("");
+      const bool ownPost = creator == ownIdentity;
+      if (ownPost) {
+        creatorName = loginDisplayName;
+      } else if (displayNameDelegate_) {
+        creatorName = displayNameDelegate_->chatTableViewCellGetDisplayNameFromAccountName(creator);
+      }
+      if (own) {
+        setPlainPreview(ownPost ? text(kYouCommentedYourPostKey)
+                                : platform::stringWithFormat(text(kYouCommentedOnsPostKey), creatorName));
+      } else {
+        setPlainPreview(platform::stringWithFormat(text(kCommentedOnsPostKey), senderName, creatorName));
+      }
+      return;
+    }
+    case GroupChat::kTypeConference:
+      setPlainPreview(platform::stringWithFormat(
+          text(attendanceIsLeave(message) ? kLeaveConferenceKey : kJoinConferenceKey), prefix));
+      return;
+    case 710:
+    case 711:
+    case 712:
+    case 713:
+    case 714:
+    case 715:
+      setPlainPreview(noteAnnounceString(kind, message, login));
+      return;
+    default:
+      if (message.getParseMode() == 1) {
+        setPlainPreview(message.getHTMLMessageWithoutTag());
+      } else {
+        setPlainPreview(platform::stringWithFormat("%@ : %@", prefix, flattened(message.getMessageString())));
+      }
+      return;
+  }
+}

@@ -1,0 +1,170 @@
+// The preview line of a one-to-one room by the kind of its last message, and the event lines the
+// rows take from other work (kanban, notes, system notices).
+#include <QHash>
+
+#include "core/rooms/Announce.h"
+#include "core/session/LoginManager.h"
+#include "platform/Format.h"
+#include "ui/chatlist/ChatTableCellView.h"
+#include "ui/chatlist/ChatTableCellViewSupport.h"
+
+namespace {
+
+ChatTableCellView::KanbanContentSource& kanbanSource() {
+  static ChatTableCellView::KanbanContentSource source;
+  return source;
+}
+
+ChatTableCellView::NoteAnnounceSource& noteSource() {
+  static ChatTableCellView::NoteAnnounceSource source;
+  return source;
+}
+
+// A notice's text names members through the account's contacts, one pool read per name; rows
+// repaint often, so the text is worked out once per message object and kept while it lives.
+struct NoticeEntry {
+  std::weak_ptr<const MessageProtocol> message;
+  QString text;
+  int type = 0;
+  QString accountName;
+  const GroupInfo* group = nullptr;
+  QString result;
+};
+constexpr int kNoticeCacheLimit = 512;
+
+QHash<const MessageProtocol*, NoticeEntry>& noticeCache() {
+  static QHash<const MessageProtocol*, NoticeEntry> cache;
+  return cache;
+}
+
+}  // namespace
+
+void ChatTableCellView::setKanbanContentSource(KanbanContentSource source) {
+  kanbanSource() = std::move(source);
+}
+
+void ChatTableCellView::setNoteAnnounceSource(NoteAnnounceSource source) {
+  noteSource() = std::move(source);
+}
+
+namespace chatlistrow {
+
+QString kanbanContent(int kind, const MessageProtocol& message, const QString& displayName) {
+  if (!kanbanSource()) return message.getMessageString();
+  return kanbanSource()(kind, payloadObject(message), displayName);
+}
+
+QString noteAnnounceString(int kind, const MessageProtocol& message, const QString& currentAccountName) {
+  if (!noteSource()) return message.getMessageString();
+  return noteSource()(kind, payloadObject(message), currentAccountName);
+}
+
+QString groupAnnounceString(const MessageProtocol& message, const QString& accountName,
+                            const std::shared_ptr<GroupInfo>& group) {
+  const int type = message.sendStatus.value_or(0);
+  QHash<const MessageProtocol*, NoticeEntry>& cache = noticeCache();
+  const auto found = cache.constFind(&message);
+  if (found != cache.constEnd() && found->message.lock().get() == &message && found->text == message.text() &&
+      found->type == type && found->accountName == accountName && found->group == group.get()) {
+    return found->result;
+  }
+  const QString result = Announce::getGroupAnnounceString(message.text(), type, accountName, group);
+  const std::weak_ptr<const MessageProtocol> holder = message.weak_from_this();
+  if (holder.expired()) return result;  // not held by a pointer: nothing to key the entry on
+  if (cache.size() >= kNoticeCacheLimit) cache.clear();
+  cache.insert(&message, NoticeEntry{holder, message.text(), type, accountName, group.get(), result});
+  return result;
+}
+
+}  // namespace chatlistrow
+
+using namespace chatlistrow;
+
+void ChatTableCellView::setChatPreview(const Chat& message, const ContactPtr& contact) {
+  const QString login = LoginManager::instance().loginAccountName();
+  const bool own = message.sender == login;
+  const QString peerName = contact ? contact->searchKey() : message.sender;
+  const int kind = message.messageType.value_or(0);
+
+  switch (kind) {
+    case 2:
+    case 501:
+    case 9:
+      setPlainPreview(text(kPhotoKey));
+      return;
+    case Chat::kTypeHidden:
+      setPlainPreview(text(kRemovedKey));
+      return;
+    case 3:
+    case 502:
+      setPlainPreview(text(kVoiceKey));
+      return;
+    case 7:
+    case 503:
+      setPlainPreview(text(kGifKey));
+      return;
+    case 33:
+      setPlainPreview(text(kStickerKey));
+      return;
+    case 504:
+      setPlainPreview(message.getMessageString());
+      return;
+    case 507:
+      setPlainPreview(text(kOtherHideKey));
+      return;
+    case 6:
+      setPlainPreview(text(kVideoKey));
+      return;
+    case 8:
+      setPlainPreview(text(kFileKey));
+      return;
+    case 34:
+      setPlainPreview(text(kContactKey));
+      return;
+    case Chat::kTypeCall:
+      setPlainPreview(platform::stringWithFormat("  %@", message.getCallDescription()));
+      lastMessageImageName_ = QString::fromLatin1(message.sendStatus == 4 ? kCallAnsweredImage : kCallDeclinedImage);
+      return;
+    case 700:
+      setPlainPreview(platform::stringWithFormat("%@ %@", own ? text(kSelfLabelKey) : peerName, text(kAddedPostKey)));
+      return;
+    case 701:
+      setPlainPreview(own ? text(kYouForwardedPostKey) : platform::stringWithFormat(text(kForwardedPostKey), peerName));
+      return;
+    case 900:
+    case 901:
+    case 902:
+    case 903:
+    case 904:
+    case 906:
+    case 907:
+    case 909:
+      setPlainPreview(kanbanContent(kind, message, own ? text(kSelfLabelKey) : peerName));
+      return;
+    case 702: {
+      if (own) {
+        // The commented post is the account's own when its creator is the account.
+        const bool ownPost = payloadText(message, QStringLiteral("creator_name")) == login;
+        setPlainPreview(text(ownPost ? kYouCommentedYourPostKey : kYouCommentedPostKey));
+      } else {
+        setPlainPreview(platform::stringWithFormat(text(kCommentedPostKey), peerName));
+      }
+      return;
+    }
+    case 710:
+    case 711:
+    case 712:
+    case 713:
+    case 714:
+    case 715:
+      setPlainPreview(noteAnnounceString(kind, message, login));
+      return;
+    case 4:
+      setPlainPreview(groupAnnounceString(message, login, nullptr));
+      return;
+    default:
+      setPlainPreview(message.getParseMode() == 1 ? message.getHTMLMessageWithoutTag()
+                                                  : flattened(message.getMessageString()));
+      return;
+  }
+}
