@@ -7,7 +7,7 @@
 // Where the code lives: state, start and stop, events, the read timer and the read-sync cache
 // file in DNMRIMWebServicer.cpp; sending, echo matching and the resend loop in
 // DNMRIMWebServicerSend.cpp; the new-message check and per-topic fetch in
-// DNMRIMWebServicerFetch.cpp.
+// DNMRIMWebServicerFetch.cpp; the delete-sync job rows in DNMRIMWebServicerSyncDelete.cpp.
 //
 // The read-receipt, read-state, delete-sync and draft areas belong to their own subsystems; each
 // registers a factory (registerAreaFactory) and the servicer calls its area at the moments given
@@ -34,6 +34,7 @@
 
 class GroupInfo;
 class MessageProtocol;
+class UnFinishedControl;
 class SequenceId;
 class QTimer;
 
@@ -54,6 +55,9 @@ class DNMRIMWebServicerArea {
   virtual void readTimerAction() = 0;
   // A draft event pushed on the user web socket (only the draft area's is called).
   virtual void handleDraftWSEvent(const QJsonValue& event) {}
+  // A delete-sync job row just stored, to be queued for upload (only the delete-sync area's is
+  // called; without that area the row waits in the database).
+  virtual void syncDelete_addSetJobWithControl(const std::shared_ptr<UnFinishedControl>& row) {}
 };
 
 class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shared_from_this<DNMRIMWebServicer> {
@@ -111,6 +115,21 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   bool setSyncReadCacheToDisk();
   // True when the account read the topic on another device later than the moment (seconds).
   bool checkSyncMessageRead(std::optional<double> moment, const QString& topic) const;
+
+  // ---------------------------------------------------------------------------------------------
+  // Delete-sync job rows (DNMRIMWebServicerSyncDelete.cpp)
+  // ---------------------------------------------------------------------------------------------
+  // Stores a chat-room clear job (control type 73) in the account's database and answers it;
+  // null for an empty list or when it could not be stored. Each entry {"chatroomName": group id
+  // or peer account name, "isGroup": bool} becomes "g-<id>" or "p-<name>"; "clientTimeMs" is the
+  // given time, else the network time in milliseconds. Blocks on the account's write queue, so
+  // never call it from inside that queue.
+  static std::shared_ptr<UnFinishedControl> syncDelete_createChatroomInfoJob(const QVariantList& chatroomInfos,
+                                                                             std::optional<qint64> clientTimeMs,
+                                                                             const QString& userName);
+  // The same job for this servicer's account, handed to the delete-sync area for upload.
+  std::shared_ptr<UnFinishedControl> syncDelete_addSetJobWithChatroomInfos(const QVariantList& chatroomInfos,
+                                                                           std::optional<qint64> clientTimeMs);
 
   // ---------------------------------------------------------------------------------------------
   // Sending (DNMRIMWebServicerSend.cpp)

@@ -163,6 +163,8 @@ class Announce : public DNMRModelProtocol {
   using RetainedDisplayNameSource =
       std::function<std::optional<QString>(const QString& accountName, const QString& name)>;
   static void setRetainedDisplayNameSource(RetainedDisplayNameSource source);
+  // The registered source's answer; nullopt while none is registered or it does not answer.
+  static std::optional<QString> retainedDisplayName(const QString& accountName, const QString& name);
 
  private:
   // Person room of the sender -> chatroomId (after initWithDictionary).

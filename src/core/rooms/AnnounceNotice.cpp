@@ -246,6 +246,15 @@ void Announce::setRetainedDisplayNameSource(RetainedDisplayNameSource source) {
   retainedSource() = std::move(source);
 }
 
+std::optional<QString> Announce::retainedDisplayName(const QString& accountName, const QString& name) {
+  RetainedDisplayNameSource source;
+  {
+    QMutexLocker lock(&sourceMutex());
+    source = retainedSource();
+  }
+  return source ? source(accountName, name) : std::nullopt;
+}
+
 QString Announce::getDisplayName(const QString& name, const QString& accountName, const GroupInfoPtr& group) {
   RetainedDisplayNameSource source;
   {
