@@ -1,0 +1,113 @@
+// The chat list following the message hub: new messages, changed messages and immediate
+// updates decide between refreshing the top row in place and reloading the list
+// (chatlist::ChatListLiveUpdate); rows are re-read on the loader's queue and every change of the
+// list is applied here, on the main thread.
+#include "core/chatlist/ChatListLiveUpdate.h"
+#include "core/chatlist/ChatListLoader.h"
+#include "core/database/DataBaseManager.h"
+#include "core/engine/IMManagerKeys.h"
+#include "ui/chatlist/ChatListModel.h"
+#include "ui/chatlist/ChatListViewController.h"
+
+namespace {
+
+// Observes the name on the main queue unless already observed; the controller is held weakly.
+void observe(platform::NotificationCenter::ObserverToken& token, const QString& name, ChatListViewController* owner,
+             std::function<void(ChatListViewController&, const platform::Notification&)> handler) {
+  if (token != 0) return;
+  QPointer<ChatListViewController> weakSelf(owner);
+  token = platform::NotificationCenter::defaultCenter().addObserver(
+      name, {}, platform::DispatchQueue::main(), [weakSelf, handler](const platform::Notification& notification) {
+        if (weakSelf) handler(*weakSelf, notification);
+      });
+}
+
+}  // namespace
+
+void ChatListViewController::setupMessageNotification() {
+  observe(imMessageUpdateNotificationObject_, engine::hub::kMessageUpdatedImmediateNotification, this,
+          [](ChatListViewController& self, const platform::Notification& n) {
+            self.handleDecision(self.liveUpdate_->messageUpdatedImmediate(n.userInfo, self.dataSource_));
+          });
+}
+
+void ChatListViewController::setupMessageIncomingNotification() {
+  observe(imMessageIncomingNotificationObject_, engine::hub::kMessageIncomingMultiNotification, this,
+          [](ChatListViewController& self, const platform::Notification& n) {
+            self.handleDecision(self.liveUpdate_->messageIncoming(n.userInfo, self.dataSource_));
+          });
+}
+
+void ChatListViewController::setupMessageUpdateMutliNotification() {
+  observe(imMessageUpdateMutliNotificationObject_, engine::hub::kMessageUpdatedMultiNotification, this,
+          [](ChatListViewController& self, const platform::Notification& n) {
+            self.handleDecision(self.liveUpdate_->messageUpdateMulti(n.userInfo, self.dataSource_));
+          });
+}
+
+void ChatListViewController::removeAppearanceObservers() {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  // The update-multi observer stays until the controller goes.
+  for (auto* token :
+       {&imMessageUpdateNotificationObject_, &imMessageIncomingNotificationObject_, &chatlistDataUpdateToken_}) {
+    if (*token != 0) center.removeObserver(*token);
+    *token = 0;
+  }
+}
+
+void ChatListViewController::handleDecision(const chatlist::LiveUpdateDecision& decision) {
+  using Action = chatlist::LiveUpdateDecision::Action;
+  QPointer<ChatListViewController> weakSelf(this);
+  switch (decision.action) {
+    case Action::None:
+      return;
+    case Action::FullReload:
+      getChatRoomData();
+      return;
+    case Action::RefreshTopRow:
+      loader_->requestReread(decision.row, [weakSelf](const chatlist::ChatListRow& fresh) {
+        if (!weakSelf) return;
+        ChatListViewController& self = *weakSelf;
+        const int position = chatlist::ChatListLiveUpdate::applyRefreshedRow(self.dataSource_, fresh);
+        if (position < 0) return;
+        if (self.searching_) {
+          chatlist::ChatListLiveUpdate::applyRefreshedRow(self.searchResult_, fresh);
+          self.reloadTable();
+        } else {
+          self.model_->replaceRow(position, fresh);
+          if (chatlist::sameChat(self.selectRoom_, fresh)) self.selectRoom_ = fresh;
+        }
+      });
+      // The loader's queue runs the re-read before this load, so the row is redrawn first.
+      if (decision.reloadAfterRefresh) getChatRoomData();
+      return;
+    case Action::ResortList: {
+      auto resort = [weakSelf](const chatlist::ChatListRow& fresh) {
+        if (!weakSelf) return;
+        ChatListViewController& self = *weakSelf;
+        self.dataSource_ =
+            chatlist::ChatListLiveUpdate::resortAfterUpdate(self.dataSource_, fresh, self.options_.disableDraftSync);
+        if (self.searching_) {
+          self.searchDataSourceAndUpdateTableView();
+        } else {
+          self.reloadTable();
+        }
+        DataBaseManager::instance().setChatRoomDataUpdate(false);
+      };
+      if (decision.needsReread()) {
+        loader_->requestReread(decision.row, resort);
+      } else {
+        resort(ChatRoomPtr());
+      }
+      return;
+    }
+  }
+}
+
+void ChatListViewController::chatListDataReloadNotify() {
+  getChatRoomData();
+}
+
+void ChatListViewController::notificationDraftSync() {
+  getChatRoomData();
+}

@@ -1,0 +1,296 @@
+// The chat list following the message hub. In one process: the hub's notifications refresh the
+// top row in place or reload the list, and stop while the list is hidden. With two accounts on
+// the emulator, each in a process of its own: a text from the peer moves the peer's room to the
+// top of the shown list with its unread badge.
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+
+#include "ApiTestSupport.h"
+#include "ChatListViewTestSupport.h"
+#include "core/api/DomainConfig.h"
+#include "core/chatlist/ChatListLiveUpdate.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabaseQueue.h"
+#include "core/database/records/Chat.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/engine/IMManagerKeys.h"
+#include "core/sending/ConversationTestSupport.h"
+#include "core/sending/PersistentIMManager.h"
+#include "core/session/LoginManager.h"
+#include "platform/Deployment.h"
+
+namespace {
+
+using chatlistviewtest::ChatListViewTest;
+using conversationtest::Identity;
+
+ChatRoomPtr roomOf(const chatlist::ChatListRow& row) {
+  return chatlist::rowRoom(row);
+}
+
+// --- The hub's notifications in one process ------------------------------------------------
+
+class ChatListHubTest : public ChatListViewTest {
+ protected:
+  void postRoom(const QString& name, qint64 roomId) {
+    platform::NotificationCenter::defaultCenter().post(
+        name, {}, {{engine::hub::kRoomKey, QVariant::fromValue(ChatRoom::readByID(roomId))}});
+  }
+  // One more unread text of the peer in the room, written behind the list's back.
+  void addUnread(qint64 roomId, const QString& peer, double time) {
+    roomtest::Msg m;
+    m.room = roomId;
+    m.time = time;
+    m.serverTime = time;
+    m.owner = peer;
+    m.readCount = 0;
+    const qint64 id = addMessage(m);
+    inDB([&](database::Connection& db) {
+      EXPECT_TRUE(
+          db.executeUpdate(QStringLiteral("UPDATE ChatRoom SET last_msg_id = ?, last_update_time = ? WHERE id = ?"),
+                           {id, time, roomId}));
+    });
+  }
+};
+
+TEST_F(ChatListHubTest, TheTopChatIsRefreshedInPlaceAnyOtherReloadsTheList) {
+  const qint64 amy = addChat(QStringLiteral("amy"), 1700000300);
+  const qint64 ben = addChat(QStringLiteral("ben"), 1700000200);
+  makeController();
+  ASSERT_EQ(shownNames(), (QStringList{QStringLiteral("amy"), QStringLiteral("ben")}));
+  const quint64 loads = controller->loader().loadGeneration();
+
+  // New texts in the chat at the top: its row is re-read and redrawn, the list is not reloaded.
+  for (int round = 1; round <= 2; ++round) {
+    addUnread(amy, QStringLiteral("amy"), 1700000300 + round);
+    postRoom(engine::hub::kMessageIncomingMultiNotification, amy);
+    settle();
+    EXPECT_EQ(controller->loader().loadGeneration(), loads) << "round " << round;
+    ASSERT_TRUE(roomOf(controller->dataSource().at(0)));
+    EXPECT_EQ(roomOf(controller->dataSource().at(0))->badge, round);
+    EXPECT_EQ(roomOf(controller->model()->rows().at(0))->badge, round) << "the table shows the fresh row";
+    EXPECT_EQ(controller->liveUpdate().lastUpdateRoomid(), amy);
+  }
+
+  // A text in another chat reloads the whole list, which puts that chat on top.
+  addUnread(ben, QStringLiteral("ben"), 1700000400);
+  postRoom(engine::hub::kMessageIncomingMultiNotification, ben);
+  settle();
+  EXPECT_GT(controller->loader().loadGeneration(), loads);
+  EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("ben"), QStringLiteral("amy")}));
+  EXPECT_FALSE(controller->liveUpdate().lastUpdateRoomid()) << "a reload forgets the remembered chat";
+
+  // Hidden, the list no longer follows new texts; changed texts still re-sort it.
+  controller->hide();
+  const quint64 hiddenLoads = controller->loader().loadGeneration();
+  addUnread(amy, QStringLiteral("amy"), 1700000500);
+  postRoom(engine::hub::kMessageIncomingMultiNotification, amy);
+  platform::NotificationCenter::defaultCenter().post(engine::hub::kMessageUpdatedImmediateNotification, {},
+                                                     {{engine::hub::kTypeKey, 3}});
+  testsupport::spinFor(20);
+  controller->loader().queue()->sync([] {});
+  testsupport::spinFor(20);
+  EXPECT_EQ(controller->loader().loadGeneration(), hiddenLoads);
+  EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("ben"), QStringLiteral("amy")}));
+  DataBaseManager::instance().setChatRoomDataUpdate(true);
+  postRoom(engine::hub::kMessageUpdatedMultiNotification, amy);
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    controller->loader().queue()->sync([] {});
+    return shownNames() == QStringList{QStringLiteral("amy"), QStringLiteral("ben")};
+  }));
+  EXPECT_EQ(controller->loader().loadGeneration(), hiddenLoads) << "re-sorted in memory, not reloaded";
+  EXPECT_FALSE(DataBaseManager::instance().chatRoomDataUpdate());
+
+  // Server drafts applied to the rooms reload the list, shown or not.
+  platform::NotificationCenter::defaultCenter().post(ChatListViewController::kUpdateDraftSyncNotification);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return controller->loader().loadGeneration() > hiddenLoads; }));
+  settle();
+}
+
+TEST_F(ChatListHubTest, AppearingAsksForTheDraftListOfTheRunningWebServicer) {
+  int asked = 0;
+  ChatListViewController::setDraftListRequest([&](const std::shared_ptr<DNMRIMWebServicer>& servicer) {
+    EXPECT_TRUE(servicer);
+    ++asked;
+  });
+  // No engine runs for the account: there is nobody to ask.
+  makeController();
+  EXPECT_EQ(asked, 0);
+  controller->hide();
+
+  DNMRIMSystem::defaultIMSystem().startWithAccountName(accountName);
+  ASSERT_TRUE(DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(accountName));
+  controller->show();
+  EXPECT_EQ(asked, 1);
+  controller->hide();
+  controller->show();
+  EXPECT_EQ(asked, 2) << "asked on every appearance";
+  ChatListViewController::setDraftListRequest({});
+  DNMRIMSystem::defaultIMSystem().clear();
+}
+
+// --- Two accounts --------------------------------------------------------------------------
+
+const char kShareVariable[] = "DNMR_CHATLIST_LIVE_SHARE";
+const char* const kFolderVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"};
+const QString kPeerText = QStringLiteral("hello alice, bob here");
+
+// What the peer's process needs: the emulator's deployment, bob's identity and folders.
+struct Share {
+  QString deployment;
+  QJsonObject bob;
+  QJsonObject folders;
+
+  static Share read() {
+    QFile file(qEnvironmentVariable(kShareVariable));
+    Share share;
+    if (!file.open(QIODevice::ReadOnly)) return share;
+    const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+    share.deployment = o.value("deployment").toString();
+    share.bob = o.value("bob").toObject();
+    share.folders = o.value("folders").toObject();
+    return share;
+  }
+};
+
+class ChatListLiveTest : public apitest::EmulatorTest {
+ protected:
+  void SetUp() override {
+    apitest::EmulatorTest::SetUp();
+    if (HasFatalFailure()) return;
+    alice = Identity::make(QStringLiteral("alice"), 731, 1);
+    bob = Identity::make(QStringLiteral("bob"), 732, 2);
+    conversationtest::seedOnService(*emulator, alice);
+    conversationtest::seedOnService(*emulator, bob);
+    QJsonObject folders;
+    for (const char* variable : kFolderVariables)
+      folders.insert(QLatin1String(variable), testsupport::freshDir(QStringLiteral("bob-") + variable));
+    folders.insert("keychain",
+                   testsupport::freshDir(QStringLiteral("bob-keychain")) + QStringLiteral("/keychain.json"));
+    const QJsonObject share{{"deployment", emulator->deploymentFile()}, {"bob", bob.toJson()}, {"folders", folders}};
+    sharePath = testsupport::writeFreshFile(QStringLiteral("share"), QStringLiteral("share.json"),
+                                            QJsonDocument(share).toJson());
+    ASSERT_FALSE(sharePath.isEmpty());
+    const QString path = DataBaseManager::databasePathForAccount(QStringLiteral("alice"));
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+      QFile::remove(path + suffix);
+    ASSERT_TRUE(conversationtest::bringUp(
+        alice, testsupport::freshDir(QStringLiteral("alice-keychain")) + QStringLiteral("/keychain.json")));
+  }
+  void TearDown() override {
+    controller.reset();
+    conversationtest::bringDown();
+    LoginManager::instance().setLoginAccountName(QStringLiteral(""));
+    apitest::EmulatorTest::TearDown();
+    platform::Keychain::resetForTesting();
+  }
+
+  // A room of alice with a peer and one read text of the peer at the time.
+  static void addChat(const QString& peer, double time) {
+    const auto queue = DataBaseManager::instance().getDBQueue();
+    ASSERT_TRUE(queue);
+    queue->inDatabase([&](database::Connection& db) {
+      ASSERT_TRUE(db.executeUpdate(
+          QStringLiteral("INSERT INTO Contact (account_name, display_name, friend) VALUES (?, ?, 1)"), {peer, peer}));
+      const qint64 contact = db.lastInsertRowId();
+      ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO ChatRoom (contact_id, type, last_msg_id, "
+                                                  "last_update_time) VALUES (?, 0, -1, ?)"),
+                                   {contact, time}));
+      const qint64 room = db.lastInsertRowId();
+      ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Message (chat_room_id, msg_type, show, server_time, "
+                                                  "time, read_count, status, owner, msg) VALUES (?, 0, 1, ?, ?, 1, 2, "
+                                                  "?, '{\"msg\":\"earlier\"}')"),
+                                   {room, time, time, peer}));
+      ASSERT_TRUE(db.executeUpdate(QStringLiteral("UPDATE ChatRoom SET last_msg_id = ? WHERE id = ?"),
+                                   {db.lastInsertRowId(), room}));
+    });
+  }
+  static QString peerOf(const chatlist::ChatListRow& row) {
+    const auto room = chatlist::rowRoom(row);
+    return room && room->ownContact ? room->ownContact->accountName : QString();
+  }
+  QStringList shownPeers() const {
+    QStringList peers;
+    for (const auto& row : controller->model()->rows()) peers << peerOf(row);
+    return peers;
+  }
+
+  Identity alice, bob;
+  QString sharePath;
+  std::unique_ptr<ChatListViewController> controller;
+};
+
+TEST_F(ChatListLiveTest, ATextFromThePeerMovesItsRoomToTheTopWithItsBadge) {
+  const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+  addChat(QStringLiteral("bob"), now - 3000);
+  addChat(QStringLiteral("carol"), now - 200);
+  addChat(QStringLiteral("dave"), now - 100);
+  controller = std::make_unique<ChatListViewController>();
+  controller->resize(360, 480);
+  controller->show();
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        return shownPeers() == QStringList{QStringLiteral("dave"), QStringLiteral("carol"), QStringLiteral("bob")};
+      },
+      15000))
+      << shownPeers().join(QLatin1Char(',')).toStdString();
+
+  QProcess peer;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(kShareVariable), sharePath);
+  peer.setProcessEnvironment(env);
+  peer.setProcessChannelMode(QProcess::MergedChannels);
+  peer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ChatListLivePeer.Bob")});
+  ASSERT_TRUE(peer.waitForStarted());
+
+  // Nothing but the hub's notifications brings the text into the shown list.
+  const bool moved = testsupport::spinUntil(
+      [&] {
+        const auto rows = controller->model()->rows();
+        const auto top = rows.isEmpty() ? ChatRoomPtr() : chatlist::rowRoom(rows.first());
+        return top && peerOf(top) == QStringLiteral("bob") && top->badge >= 1 && top->lastMessage &&
+               top->lastMessage->getMessageString() == kPeerText;
+      },
+      60000);
+  EXPECT_TRUE(moved) << shownPeers().join(QLatin1Char(',')).toStdString();
+  EXPECT_EQ(shownPeers(), (QStringList{QStringLiteral("bob"), QStringLiteral("dave"), QStringLiteral("carol")}));
+  EXPECT_EQ(chatlist::rowRoom(controller->model()->rows().first())->badge, 1);
+  testsupport::spinFor(20);
+  testsupport::saveSnapshot(controller.get(), QStringLiteral("ChatList_live_text_from_peer"));
+
+  const bool ended = testsupport::spinUntil([&] { return peer.state() == QProcess::NotRunning; }, 90000);
+  if (!ended) {
+    peer.kill();
+    peer.waitForFinished();
+  }
+  const QString output = QString::fromUtf8(peer.readAll());
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(peer.exitCode(), 0) << qPrintable(output);
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(output);
+}
+
+// Bob's side, run by the test above in a process of its own.
+TEST(ChatListLivePeer, Bob) {
+  const Share share = Share::read();
+  if (share.deployment.isEmpty()) GTEST_SKIP() << "runs only as the peer of the live chat-list test";
+  for (const char* variable : kFolderVariables)
+    qputenv(variable, share.folders.value(QLatin1String(variable)).toString().toUtf8());
+  ASSERT_TRUE(platform::Deployment::overrideConfigurationFile(share.deployment));
+  api::DomainConfig::instance().clearLastDomain();
+  api::DomainConfig::instance().updateWebDomain();
+  ASSERT_TRUE(conversationtest::bringUp(Identity::fromJson(share.bob), share.folders.value("keychain").toString()));
+  PersistentIMManager::instance().sendMessage(kPeerText, QStringLiteral("alice"));
+  EXPECT_TRUE(testsupport::spinUntil(
+      [] {
+        const auto sent = conversationtest::waitForText(QStringLiteral("bob"), kPeerText, 1);
+        return sent && sent->sendStatus.value_or(0) >= 2;
+      },
+      30000))
+      << "the service took bob's text";
+  conversationtest::bringDown();
+}
+
+}  // namespace
