@@ -41,6 +41,7 @@
 #include "platform/PowerEvents.h"
 #include "platform/UserDefaults.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
+#include "ui/main/MainViewController.h"
 #include "ui/shell/MainWindowController.h"
 #include "ui/signin/LoginWindowController.h"
 #include "ui/signin/WebLoginViewController.h"
@@ -70,7 +71,7 @@ void AppDelegate::setStartupSteps(StartupSteps s) {
 }
 
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
-  mainFactory_ = [] { return new MainWindowController; };
+  mainFactory_ = [] { return new MainWindowController(new MainViewController); };
   loginFactory_ = [] { return new LoginWindowController; };
   clock_ = [] { return QDateTime::currentDateTimeUtc(); };
   activationChecks_ = [this] {

@@ -1,0 +1,326 @@
+#pragma once
+// The content of the main window: the tab bar at the left edge, a left column with the user's
+// profile panel, the notification-list button, the tip bars and the list pane (the chat list, or
+// the contact list with the tag list over it), a divider, and the right-hand pane that shows the
+// open chat or the welcome placeholder. It is also the hub other subsystems reach by named
+// notifications: the unread badges, incoming messages of the chat on screen, chats opened on
+// request, removed chats, the logout dialog and the generic alert.
+//
+// Where the code lives:
+//   MainViewController.cpp        loading, observers, layout, profile panel, right pane, tabs,
+//                                 list delegates, the hooks of later subsystems
+//   MainViewControllerEvents.cpp  chats opened on request, incoming messages marked read,
+//                                 badges, removed chats
+//   MainViewControllerPopups.cpp  the logout dialog and the generic alert
+//
+// Subsystems built later reach in through the hooks below (process-wide, registered once at
+// start on the main thread). Until a hook is set its moment does nothing (each says what).
+//
+// Everything runs on the main thread. Notifications are handled on the main queue whatever
+// thread posts them; database work and badge counting run off it and report back holding the
+// controller weakly.
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/chatlist/ChatListRow.h"
+#include "platform/DispatchQueue.h"
+#include "platform/NotificationCenter.h"
+#include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/DNMRAlertBaseViewController.h"
+
+class BVNetworkTipView;
+class AlertTipView;
+class ChatListViewController;
+class CursorButton;
+class CustomTabbarView;
+class DragCursorButton;
+class LauncherBadge;
+class MessageProtocol;
+class NameAvatarView;
+class QLabel;
+class QGridLayout;
+class WelcomeViewControler;
+
+namespace shell {
+class NetworkTipPresenter;
+}
+
+class MainViewController : public DNMRAlertBaseViewController {
+  Q_OBJECT
+
+ public:
+  // The left column's width: a stored width is clamped into this range.
+  static constexpr int kMinProfileWidth = 328;
+  static constexpr int kMaxProfileWidth = 500;
+  static constexpr int kAvatarSize = 40;
+
+  // ---- Hooks of subsystems built later ----
+  // Makes a list pane's controller; the factory connects the list's delegate signals to the
+  // host's slots (objectDidSelect, onContactListSearchTextChange, ...). A list that hides its
+  // table during a search offers hideTableViewForToolTip(bool) as a slot. Null: no list.
+  using ListFactory = std::function<QWidget*(MainViewController* host)>;
+  // The contact list of the contacts tab; until set, the contacts tab leaves the pane empty.
+  static void setContactListFactory(ListFactory factory);
+  // The tag list laid over the contact list; until set, there is none.
+  static void setTagListFactory(ListFactory factory);
+
+  // Chat navigation (the right pane's chats and separate chat windows). Until set, choosing a
+  // chat shows nothing, a removed group's separate window is not closed and only the generic
+  // alert closes with the other pop-ups.
+  struct ChatNavigation {
+    // A chat chosen in the chat list or asked for: into the right pane, or its window forward.
+    std::function<void(MainViewController*, const chatlist::ChatListRow&)> chatroomOrGroupDidSelect;
+    std::function<void(MainViewController*, const chatlist::ChatListRow&, bool checkOpenNew)> openInNewWindow;
+    // A contact's room, group or broadcast list chosen in the contact or tag list.
+    std::function<void(MainViewController*, const chatlist::ChatListRow&)> objectDidSelect;
+    // The group's separate window, if it has one, closes (the user left or was removed).
+    std::function<void(MainViewController*, const GroupInfoPtr&)> closeSeperatedWindowOfGroup;
+    // Every pop-up, feature and separate window closes.
+    std::function<void(MainViewController*)> closeAllPopupWindow;
+  };
+  static void setChatNavigation(ChatNavigation navigation);
+
+  // The chat views. Until set, no widget counts as a chat view: incoming messages stay unread
+  // and a removed chat's view stays in the pane.
+  struct ChatViews {
+    // The room a widget (a chat view) shows: nullopt for any widget that is no chat view; a row
+    // holding a null record for a chat view of that kind without a room.
+    std::function<std::optional<chatlist::ChatListRow>(QWidget* view)> roomOf;
+    // The chat view marks what it shows as read (the main window became the active one).
+    std::function<void(QWidget* view)> selectedToRead;
+  };
+  static void setChatViews(ChatViews views);
+
+  // The global search. Until set, search texts of the lists go nowhere.
+  struct GlobalSearch {
+    std::function<void(MainViewController*, const QString& text)> updateSearchText;
+    std::function<void(MainViewController*)> showSearchVC;
+    std::function<void(MainViewController*)> hideSearchVC;
+  };
+  static void setGlobalSearch(GlobalSearch search);
+
+  // Feature windows opened from the tab bar and the profile panel. Until set, their buttons do
+  // nothing.
+  struct FeatureWindows {
+    std::function<void(MainViewController*)> showMeWindow;
+    std::function<void(MainViewController*)> showBoardMe;
+    std::function<void(MainViewController*)> showMoment;
+    // The safe box asks for its kept items (password prompt allowed) and opens when they come.
+    std::function<void(MainViewController*)> showSafeBox;
+    // The settings window; haveNewVersion: a newer version is offered.
+    std::function<void(MainViewController*, bool haveNewVersion)> showSetting;
+    std::function<void(MainViewController*)> closeSettingWindow;
+    std::function<void(MainViewController*)> showNotificationList;
+  };
+  static void setFeatureWindows(FeatureWindows windows);
+
+  // Read times of chats read here, recorded for the peer or the group (read receipts). Until
+  // set, messages are marked read locally only.
+  struct ReadTimeSenders {
+    std::function<void(const QString& peerAccountName, double readDate)> sendReadTimeToSender;
+    std::function<void(const GroupInfoPtr& group, double readDate)> sendReadTimeToGroup;
+  };
+  static void setReadTimeSenders(ReadTimeSenders senders);
+
+  // The avatar image of a photo key (the callback may come on any thread, with a null image
+  // when there is none). Until set, the profile shows the initial-letter avatar.
+  using AvatarImageLoader = std::function<void(const QString& photoKey, std::function<void(const QImage&)> callback)>;
+  static void setAvatarImageLoader(AvatarImageLoader loader);
+
+  // The sticker data of the account forgotten at a logout that deletes local data. Until set,
+  // nothing is forgotten there.
+  using StickerDataReset = std::function<void(const QString& accountName)>;
+  static void setStickerDataReset(StickerDataReset reset);
+
+  // Tests: every hook unset, and whether the application counts as active.
+  static void resetHooksForTesting();
+  static void setApplicationActiveSourceForTesting(std::function<bool()> source);
+
+  // ---- The controller ----
+  explicit MainViewController(QWidget* parent = nullptr);
+  ~MainViewController() override;
+
+  // Stops every observer (the application delegate calls it at logout).
+  Q_INVOKABLE void removeAllObservers();
+
+  // The stored width ("mainProfileW") clamped to 328..500.
+  static int clampedProfileWidth(qint64 storedWidth);
+  int profileWidth() const;
+
+  // --- Profile panel ---
+  void updateProfileView();
+  void updateNotificationListIcon();
+  // Object: the account whose notification-list mark changed; only the signed-in one counts.
+  void updateNotificationListIconFromNotif(const QVariant& object);
+  // The first character of a display name (a whole surrogate pair); empty for an empty name.
+  static QString initialOf(const QString& displayName);
+
+  // --- Right pane ---
+  QWidget* rightContainerView() const { return rightContainerView_; }
+  // The controller filling the right pane (the welcome placeholder, a chat view), or null.
+  QWidget* rightViewController() const { return rightViewController_; }
+  // The pane's controller goes (deleted) and the given one fills the pane (null: none).
+  void setRightViewController(QWidget* controller);
+  // Takes the pane's controller out of the pane and hands it over unparented; null when none.
+  QWidget* takeRightViewController();
+  // A fresh welcome placeholder replaces whatever the pane shows.
+  void showWelcome();
+
+  // --- Tabs and list panes ---
+  CustomTabbarView* tabbarView() const { return tabbarView_; }
+  QWidget* leftListContainerView() const { return leftListContainerView_; }
+  ChatListViewController* chatListViewController() const;
+  QWidget* contactListViewController() const { return contactListViewController_; }
+  QWidget* tagListViewController() const { return tagListViewController_; }
+  // The list controller whose view is in the list pane now.
+  QWidget* leftListViewController() const { return leftListViewController_; }
+
+  // --- Badges ---
+  // Chats tab: 1 to 99 in decimal, "99+" from 100, else empty.
+  static QString chatBadgeText(qint64 total);
+  // Contacts tab: 1 or more in decimal, else empty.
+  static QString contactBadgeText(qint64 count);
+  // Launcher and title: the total without limit (0 or less: none).
+  static qint64 launcherBadgeCount(qint64 total);
+  // Recounts every badge off the main thread; the newest count is applied.
+  void updateTabbarAndDockBadge();
+  // Tests: the badges applied so far (each application counts once).
+  int badgeUpdatesApplied() const { return badgeUpdatesApplied_; }
+  // The launcher's bus (the session bus by default).
+  void setLauncherBadge(std::unique_ptr<LauncherBadge> badge);
+
+  // --- Message events (MainViewControllerEvents.cpp) ---
+  // "localNotificationProcess": the chat of a person, bot, official account or group opens.
+  void localNotificationProcess(const QVariantMap& userInfo);
+  // "NOTIFICATION_MESSAGE_INCOMMING_MUTLI": badges, and the messages of the chat on screen are
+  // read while the application is active.
+  void messageIncoming(const QVariantMap& userInfo);
+  void groupKickNotify(const QVariantMap& userInfo);
+  void chatBeDelete(const QVariantMap& userInfo);
+  // The queue that reads and writes the account's database for these events.
+  platform::DispatchQueue::Ptr workQueue() const { return workQueue_; }
+
+  // --- Pop-ups (MainViewControllerPopups.cpp) ---
+  Q_INVOKABLE void showLogoutAlert();
+  // "MainVCPopupNormalAlert": the open pop-up closes; with a "msg", the generic alert opens.
+  void popupNormalAlert(const QVariantMap& userInfo);
+  // The generic alert, opened on the main queue; an open pop-up closes first.
+  using DNMRAlertBaseViewController::showAlert;
+  void showAlert(const QString& message) override;
+  QWidget* popupWindowController() const { return popupWindowController_; }
+  CustomTittleWindowController* logoutWindowController() const { return logoutWindowController_; }
+  void closePopupWindow();
+
+  // --- Pieces of the layout ---
+  QWidget* profileContentView() const { return profileContentView_; }
+  QLabel* avatarImageView() const { return avatarImageView_; }
+  NameAvatarView* nameAvatarContentView() const { return nameAvatarContentView_; }
+  QWidget* profileStackeView() const { return profileStackeView_; }
+  QLabel* profileTopLabel() const { return profileTopLabel_; }
+  QLabel* profileCenterLabel() const { return profileCenterLabel_; }
+  QLabel* profileBottomLabel() const { return profileBottomLabel_; }
+  CursorButton* notificationListButton() const { return notificationListButton_; }
+  QString notificationListImageName() const { return notificationListImageName_; }
+  DragCursorButton* centerLineView() const { return centerLineView_; }
+  BVNetworkTipView* networkTipView() const { return networkTipView_; }
+  AlertTipView* alertTipView() const { return alertTipView_; }
+
+ public Q_SLOTS:
+  // CustomTabbarViewDelegate.
+  void tabbarButtonDidSelectIndex(int index);
+  void tabbarButtonDidTapSetting();
+  void tabbarButtonDidTapSafeBox();
+  void tabbarButtonDidTapKanBan();
+  void tabbarButtonDidTapMoment();
+  void tabbarButtonDidTapMe();
+
+  // ChatListViewControllerDelegate.
+  void chatroomOrGroupDidSelect(const chatlist::ChatListRow& row);
+  void openInNewWindow(const chatlist::ChatListRow& row, bool checkOpenNew);
+  void onChatListSearchTextChange(const QString& text);
+  void onChatListSearchCancelButton();
+
+  // ContactListViewControllerDelegate (the contact list and the tag list). A contact chosen
+  // there comes as its one-to-one room (objectDidSelectContact).
+  void objectDidSelect(const chatlist::ChatListRow& row);
+  void objectDidSelectContact(const ContactPtr& contact);
+  void onContactListSearchTextChange(const QString& text);
+  void onContactListSearchCancelButton();
+  void contactListViewControllerOnContactButton();
+  void contactListViewControllerOnTagButton();
+
+  void onNotificationListButton();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void viewDidLoad();
+  void setupUi();
+  void customUI();
+  void initProfile();
+  void registerObservers();
+  void observe(const QString& name, std::function<void(MainViewController*, const platform::Notification&)> handler);
+  void becomeMainWindow();
+  void removeListView(QWidget* list);
+  void addListView(QWidget* list);
+  void applyProfileAvatar(const QImage& image);
+  void applyBadges(quint64 generation, qint64 total, qint64 contacts, bool newVersion);
+  // The widget whose chat is on screen for the rule of incoming messages, or null.
+  QWidget* chatViewOnScreen() const;
+  void markRead(const chatlist::ChatListRow& room, const QList<std::shared_ptr<MessageProtocol>>& chats);
+  void openRequested(const chatlist::ChatListRow& row);
+  // The right pane's chat belongs to the removed room (or has none): the welcome comes back.
+  bool closeRightChatOf(const chatlist::ChatListRow& removed);
+  void presentAlert(const QString& message);
+
+  CustomTabbarView* tabbarView_ = nullptr;
+  QWidget* leftColumn_ = nullptr;
+  QWidget* profileContentView_ = nullptr;
+  QLabel* avatarImageView_ = nullptr;
+  NameAvatarView* nameAvatarContentView_ = nullptr;
+  QWidget* profileStackeView_ = nullptr;
+  QLabel* profileTopLabel_ = nullptr;
+  QLabel* profileCenterLabel_ = nullptr;
+  QLabel* profileBottomLabel_ = nullptr;
+  CursorButton* notificationListButton_ = nullptr;
+  QString notificationListImageName_;
+  BVNetworkTipView* networkTipView_ = nullptr;
+  AlertTipView* alertTipView_ = nullptr;
+  shell::NetworkTipPresenter* networkTipPresenter_ = nullptr;
+  QWidget* leftListContainerView_ = nullptr;
+  QGridLayout* leftListLayout_ = nullptr;
+  DragCursorButton* centerLineView_ = nullptr;
+  QWidget* rightContainerView_ = nullptr;
+  QGridLayout* rightLayout_ = nullptr;
+
+  QPointer<QWidget> rightViewController_;
+  QPointer<ChatListViewController> chatListViewController_;
+  QPointer<QWidget> contactListViewController_;
+  QPointer<QWidget> tagListViewController_;
+  QPointer<QWidget> leftListViewController_;
+  // The tag list's own shown state; taking it out of the pane hides it too.
+  bool tagListShown_ = false;
+
+  std::vector<platform::NotificationCenter::ObserverToken> observers_;
+  platform::DispatchQueue::Ptr workQueue_;
+  platform::DispatchQueue::Ptr badgeQueue_;
+  std::shared_ptr<std::atomic<quint64>> badgeGeneration_ = std::make_shared<std::atomic<quint64>>(0);
+  int badgeUpdatesApplied_ = 0;
+  std::unique_ptr<LauncherBadge> launcherBadge_;
+  // The avatar request whose answer still counts.
+  quint64 avatarRequest_ = 0;
+
+  QPointer<QWidget> popupWindowController_;
+  QPointer<CustomTittleWindowController> logoutWindowController_;
+};
