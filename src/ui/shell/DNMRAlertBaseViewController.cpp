@@ -239,6 +239,10 @@ CustomTittleWindowController* DNMRAlertBaseViewController::selectionWindowViewCo
   return selectionWindowViewController_;
 }
 
+CustomTittleWindowController* DNMRAlertBaseViewController::tempWindowController() const {
+  return tempWindowController_;
+}
+
 CustomTittleWindowController* DNMRAlertBaseViewController::chooseForwardWindowController() const {
   return chooseForwardWindowController_;
 }

@@ -47,7 +47,7 @@ class DNMRAlertBaseViewController : public QWidget {
   // The alert, confirmation or captcha window that is up (null when none).
   QWidget* alertWindowController() const { return alertWindowController_; }
   // The window opened by showVC (null when none).
-  CustomTittleWindowController* tempWindowController() const { return tempWindowController_; }
+  CustomTittleWindowController* tempWindowController() const;
   // The pending captcha callback: kept after Done, dropped by Cancel (empty when none).
   const VerifyTextCallback& verifyText() const { return verifyText_; }
   // The lifetime picker and its window, made by the first showDeleteTimerOption() and reused
