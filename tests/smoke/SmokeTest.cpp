@@ -1,6 +1,9 @@
 // The real program on a virtual display: it starts against the emulator with its demo accounts,
 // shows the login window, a demo account signs in by typed input (address, password, the code of
-// the phone), the main window comes up and is photographed, and the program quits cleanly.
+// the phone) and the main window comes up. The other demo account, in a process of its own, sends
+// a text, which shows as the window's unread count; the account logs out through the application
+// menu's logout dialog, the login window comes back, and the program quits cleanly. Its database
+// then holds the text, unread, in the peer's room.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,14 +13,21 @@
 #include <QJsonObject>
 #include <QPixmap>
 #include <QProcess>
+#include <QRect>
 #include <QScreen>
+#include <QSet>
 
 #include "ApiTestSupport.h"
+#include "SmokeShare.h"
 #include "TestSupport.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabaseQueue.h"
+#include "core/database/records/Chat.h"
+#include "core/rooms/ChatRoom.h"
+#include "platform/Keychain.h"
 
 namespace {
 
-const char kDemoPassword[] = "smoke-demo-password";
 const char kShotVariable[] = "DNMR_SMOKE_SHOT";
 
 // A virtual X display of the test's own.
@@ -53,14 +63,37 @@ class VirtualDisplay {
   QString name_;
 };
 
+// Sets environment variables for a while and puts the old values back.
+class EnvironmentScope {
+ public:
+  void set(const char* name, const QString& value) {
+    if (!saved_.contains(name)) saved_.insert(name, qgetenv(name));
+    qputenv(name, value.toUtf8());
+  }
+  ~EnvironmentScope() {
+    for (auto it = saved_.cbegin(); it != saved_.cend(); ++it) qputenv(it.key().constData(), it.value());
+  }
+
+ private:
+  QMap<QByteArray, QByteArray> saved_;
+};
+
 class SmokeTest : public apitest::EmulatorTest {
  protected:
   void SetUp() override {
     qputenv("DNMR_EMULATOR_DEMO", "1");
-    qputenv("DNMR_EMULATOR_DEMO_PASSWORD", kDemoPassword);
+    qputenv("DNMR_EMULATOR_DEMO_PASSWORD", smoke::kDemoPassword);
     apitest::EmulatorTest::SetUp();
     qunsetenv("DNMR_EMULATOR_DEMO");
     qunsetenv("DNMR_EMULATOR_DEMO_PASSWORD");
+  }
+  void TearDown() override {
+    for (QProcess* process : {&peer, &app}) {
+      if (process->state() == QProcess::NotRunning) continue;
+      process->kill();
+      process->waitForFinished(10000);
+    }
+    apitest::EmulatorTest::TearDown();
   }
 
   // Runs xdotool on the display; true when it succeeded.
@@ -74,48 +107,93 @@ class SmokeTest : public apitest::EmulatorTest {
     if (output) *output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
     return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
   }
-  // The name of the program's one visible window, once it has one named `title` (any name when
-  // empty).
-  bool waitForWindow(const QString& title, int timeoutMs = 30000) {
-    return testsupport::spinUntil(
-        [&] {
-          QString ids;
-          const QStringList args = title.isEmpty()
-                                       ? QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                     QStringLiteral("--pid"), QString::number(app.processId())}
-                                       : QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                     QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)};
-          return xdotool(args, &ids) && !ids.isEmpty();
-        },
-        timeoutMs);
+  // The program's visible windows (its menus' pop-ups among them).
+  QSet<QString> visibleWindows() {
+    QString ids;
+    if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                  QString::number(app.processId())},
+                 &ids))
+      return {};
+    const QStringList list = ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QSet<QString>(list.begin(), list.end());
+  }
+  // The visible window whose whole title (WM_NAME, the window's own title without the name of
+  // the program that _NET_WM_NAME adds) matches the pattern, an extended regular expression;
+  // empty while there is none.
+  QString windowNamed(const QString& pattern) {
+    QString ids;
+    if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                  QStringLiteral("^%1$").arg(pattern)},
+                 &ids))
+      return {};
+    return ids.section(QLatin1Char('\n'), 0, 0);
+  }
+  // The window's place on the screen (there is no window manager: no frames to allow for).
+  QRect windowGeometry(const QString& id) {
+    QString shell;
+    if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, &shell)) return {};
+    QMap<QString, int> values;
+    for (const QString& line : shell.split(QLatin1Char('\n')))
+      values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
+    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
   }
   void type(const QString& text) {
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}));
   }
   void key(const QString& name) { ASSERT_TRUE(xdotool({QStringLiteral("key"), name})); }
+  void click(const QPoint& at) {
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+  }
+  // A photograph of the whole screen, taken by a child of this test on the virtual display.
+  void screenshot(const QString& name) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QString shot = QStringLiteral(DNMR_SNAPSHOT_DIR) + QLatin1Char('/') + name;
+    QDir().mkpath(QStringLiteral(DNMR_SNAPSHOT_DIR));
+    QFile::remove(shot);
+    QProcess grab;
+    env.insert(QString::fromLatin1(kShotVariable), shot);
+    grab.setProcessEnvironment(env);
+    grab.setProcessChannelMode(QProcess::MergedChannels);
+    grab.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SmokeChild.Screenshot")});
+    ASSERT_TRUE(grab.waitForFinished(30000));
+    EXPECT_TRUE(QFile::exists(shot)) << qPrintable(QString::fromUtf8(grab.readAll()));
+  }
+  QString output() { return QString::fromUtf8(app.readAll()); }
 
   VirtualDisplay display;
   QProcess app;
+  QProcess peer;
 };
+
+QJsonObject demoAccount(const QJsonArray& accounts, const QString& name) {
+  for (const QJsonValue& value : accounts)
+    if (value.toObject().value("name").toString() == name) return value.toObject();
+  return {};
+}
 
 }  // namespace
 
-TEST_F(SmokeTest, ADemoAccountSignsInReachesTheMainWindowAndTheProgramQuits) {
+TEST_F(SmokeTest, ADemoAccountSignsInGetsATextLogsOutAndTheProgramQuits) {
   ASSERT_TRUE(display.start()) << "Xvfb did not start";
   const QJsonArray accounts = emulator->control(QStringLiteral("signin.demoAccounts")).toArray();
-  ASSERT_FALSE(accounts.isEmpty());
-  const QJsonObject alice = accounts.first().toObject();
+  const QJsonObject alice = demoAccount(accounts, QStringLiteral("alice"));
+  const QJsonObject bob = demoAccount(accounts, QStringLiteral("bob"));
   const QString email = alice.value("email").toString();
   const QString code = alice.value("code").toString();
   ASSERT_FALSE(email.isEmpty());
+  ASSERT_FALSE(bob.value("email").toString().isEmpty());
   ASSERT_EQ(code.size(), 6);
 
   const QString home = testsupport::freshDir(QStringLiteral("smoke-home"));
+  const QString keychainFile = home + QStringLiteral("/keychain.json");
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DISPLAY"), display.name());
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   env.insert(QStringLiteral("DNMR_DEPLOYMENT_CONFIG"), emulator->deploymentFile());
-  env.insert(QStringLiteral("DNMR_KEYCHAIN_FILE"), home + QStringLiteral("/keychain.json"));
+  env.insert(QStringLiteral("DNMR_KEYCHAIN_FILE"), keychainFile);
   for (const char* sub : {"config", "data", "cache"}) {
     QDir().mkpath(home + QLatin1Char('/') + QLatin1String(sub));
     env.insert(QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(sub).toUpper()),
@@ -127,37 +205,154 @@ TEST_F(SmokeTest, ADemoAccountSignsInReachesTheMainWindowAndTheProgramQuits) {
   ASSERT_TRUE(app.waitForStarted(10000));
 
   // The login window: address, password, then the code the phone shows.
-  ASSERT_TRUE(waitForWindow(QString())) << qPrintable(QString::fromUtf8(app.readAll()));
+  QSet<QString> loginWindows;
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !(loginWindows = visibleWindows()).isEmpty(); }, 30000))
+      << qPrintable(output());
+  ASSERT_EQ(loginWindows.size(), 1);
+  const QSize loginSize = windowGeometry(*loginWindows.begin()).size();
+  ASSERT_FALSE(loginSize.isEmpty());
   testsupport::spinFor(1000);
   type(email);
   key(QStringLiteral("Tab"));
-  type(QString::fromLatin1(kDemoPassword));
+  type(QString::fromLatin1(smoke::kDemoPassword));
   key(QStringLiteral("Return"));
   testsupport::spinFor(3000);
   type(code);
   key(QStringLiteral("Return"));
 
-  // The main window, photographed.
-  ASSERT_TRUE(waitForWindow(QStringLiteral("Dunmar"), 60000)) << qPrintable(QString::fromUtf8(app.readAll()));
+  // The main window in place of the login window, photographed.
+  QString mainWindow;
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        const QSet<QString> windows = visibleWindows();
+        mainWindow = windowNamed(QStringLiteral("Dunmar"));
+        return !windows.intersects(loginWindows) && windows.contains(mainWindow);
+      },
+      60000))
+      << qPrintable(output());
   testsupport::spinFor(1500);
-  QProcessEnvironment shotEnv = QProcessEnvironment::systemEnvironment();
-  shotEnv.insert(QStringLiteral("DISPLAY"), display.name());
-  shotEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  const QString shot = QStringLiteral(DNMR_SNAPSHOT_DIR) + QStringLiteral("/smoke-main-window.png");
-  QDir().mkpath(QStringLiteral(DNMR_SNAPSHOT_DIR));
-  QProcess grab;
-  shotEnv.insert(QString::fromLatin1(kShotVariable), shot);
-  grab.setProcessEnvironment(shotEnv);
-  grab.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SmokeChild.Screenshot")});
-  ASSERT_TRUE(grab.waitForFinished(30000));
-  EXPECT_TRUE(QFile::exists(shot)) << qPrintable(QString::fromUtf8(grab.readAll()));
+  screenshot(QStringLiteral("smoke-main-window.png"));
+
+  // Bob, on a computer of his own, sends alice a text: the window's title counts it as unread.
+  QProcessEnvironment peerEnv = QProcessEnvironment::systemEnvironment();
+  peerEnv.insert(QString::fromLatin1(smoke::kPeerDeploymentVariable), emulator->deploymentFile());
+  peerEnv.insert(QString::fromLatin1(smoke::kPeerEmailVariable), bob.value("email").toString());
+  peerEnv.insert(QString::fromLatin1(smoke::kPeerCodeVariable), bob.value("code").toString());
+  peerEnv.insert(QString::fromLatin1(smoke::kPeerRecipientVariable), alice.value("name").toString());
+  peer.setProcessEnvironment(peerEnv);
+  peer.setProcessChannelMode(QProcess::MergedChannels);
+  peer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SmokePeer.*")});
+  ASSERT_TRUE(peer.waitForStarted(10000));
+  QString peerOutput;
+  const bool counted = testsupport::spinUntil(
+      [&] {
+        peerOutput += QString::fromUtf8(peer.readAll());
+        const bool peerFailed =
+            peer.state() == QProcess::NotRunning && (peer.exitStatus() != QProcess::NormalExit || peer.exitCode() != 0);
+        return peerFailed || windowNamed(QStringLiteral("Dunmar \\(1\\)")) == mainWindow;
+      },
+      90000);
+  ASSERT_TRUE(counted && windowNamed(QStringLiteral("Dunmar \\(1\\)")) == mainWindow)
+      << "no unread text in the window's title\n--- peer ---\n"
+      << qPrintable(peerOutput + QString::fromUtf8(peer.readAll())) << "\n--- program ---\n"
+      << qPrintable(output());
+  const bool peerEnded = testsupport::spinUntil([&] { return peer.state() == QProcess::NotRunning; }, 60000);
+  peerOutput += QString::fromUtf8(peer.readAll());
+  ASSERT_TRUE(peerEnded) << qPrintable(peerOutput);
+  EXPECT_EQ(peer.exitCode(), 0) << qPrintable(peerOutput);
+  EXPECT_TRUE(peerOutput.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(peerOutput);
+  // The list reloads beside the count; give it a moment to paint.
+  testsupport::spinFor(1000);
+  screenshot(QStringLiteral("smoke-chat-list-live.png"));
+
+  // Log out through the application menu: the menu bar sits at the top of the main window, its
+  // one menu at its left end. The logout item is the fourth (about, settings, feedback, logout).
+  const QRect mainGeometry = windowGeometry(mainWindow);
+  ASSERT_FALSE(mainGeometry.isEmpty());
+  const QSet<QString> beforeMenu = visibleWindows();
+  click(mainGeometry.topLeft() + QPoint(24, 10));
+  QSet<QString> withMenu;
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        withMenu = visibleWindows();
+        return withMenu.size() > beforeMenu.size();
+      },
+      15000))
+      << "the application menu did not open";
+  for (int i = 0; i < 4; ++i) key(QStringLiteral("Down"));
+  key(QStringLiteral("Return"));
+
+  // The logout dialog, centred over the main window: its logout button is the right one of the
+  // bottom row (36 px high, 24 px above the window's bottom edge).
+  QString dialog;
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        for (const QString& id : visibleWindows())
+          if (!withMenu.contains(id)) dialog = id;
+        return !dialog.isEmpty();
+      },
+      15000))
+      << "the logout dialog did not open";
+  const QRect dialogGeometry = windowGeometry(dialog);
+  ASSERT_FALSE(dialogGeometry.isEmpty());
+  EXPECT_LE((dialogGeometry.center() - mainGeometry.center()).manhattanLength(), 2)
+      << "the new window is not the dialog over the main window";
+  click(QPoint(dialogGeometry.left() + dialogGeometry.width() * 3 / 4, dialogGeometry.bottom() - 24 - 18));
+
+  // A new login window comes back in place of the main window and the dialog.
+  const bool loggedOut = testsupport::spinUntil(
+      [&] {
+        const QSet<QString> windows = visibleWindows();
+        if (windows.size() != 1 || withMenu.contains(*windows.begin()) || *windows.begin() == dialog) return false;
+        return windowNamed(QStringLiteral("Dunmar.*")).isEmpty() &&
+               windowGeometry(*windows.begin()).size() == loginSize;
+      },
+      30000);
+  ASSERT_TRUE(loggedOut) << "the login window did not come back\n" << qPrintable(output());
 
   // Quit with the application menu's key equivalent.
   key(QStringLiteral("ctrl+q"));
   ASSERT_TRUE(testsupport::spinUntil([&] { return app.state() == QProcess::NotRunning; }, 30000))
-      << qPrintable(QString::fromUtf8(app.readAll()));
+      << qPrintable(output());
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(app.exitCode(), 0);
+
+  // Alice's database, read with the program's folders and keychain: bob's text is in bob's room,
+  // unread, as the window never showed that chat.
+  EnvironmentScope folders;
+  for (const char* sub : {"CONFIG", "DATA", "CACHE"})
+    folders.set(QByteArray("XDG_").append(sub).append("_HOME").constData(),
+                home + QLatin1Char('/') + QString::fromLatin1(sub).toLower());
+  platform::Keychain::useFileStoreForTesting(keychainFile);
+  const QString path = DataBaseManager::databasePathForAccount(alice.value("name").toString());
+  ASSERT_TRUE(path.startsWith(home)) << qPrintable(path);
+  ASSERT_TRUE(QFile::exists(path)) << qPrintable(path);
+  const QString passPhrase = DataBaseManager::getSecureUUID();
+  platform::Keychain::resetForTesting();
+  ASSERT_FALSE(passPhrase.isEmpty());
+  const auto queue = database::DatabaseQueue::open(
+      path, [passPhrase] { return passPhrase.toUtf8(); }, database::Connection::kOpenReadOnly);
+  ASSERT_TRUE(queue);
+  const QString peerName = bob.value("name").toString();
+  const QString text = QString::fromLatin1(smoke::kPeerText);
+  ASSERT_TRUE(queue->inDatabase([&](database::Connection& db) {
+    const ChatRoomPtr room = ChatRoom::readByAccountName(peerName, ChatRoom::kTypePerson, db);
+    ASSERT_TRUE(room && room->chatRoomId());
+    EXPECT_EQ(room->badge, 1);
+    ASSERT_TRUE(room->lastMessage);
+    EXPECT_EQ(room->lastMessage->getMessageString(), text);
+
+    QList<ChatPtr> found;
+    auto rs = db.executeQuery(QStringLiteral("SELECT id FROM Message WHERE owner = ?"), {peerName});
+    while (rs.next()) {
+      const ChatPtr row = Chat::read(rs.longLongIntForColumn(QStringLiteral("id")), db);
+      if (row && row->getMessageString() == text) found << row;
+    }
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first()->chatroomId.value_or(-1), *room->chatRoomId());
+    EXPECT_EQ(found.first()->readCount.value_or(-1), 0);
+  }));
+  queue->close();
 }
 
 // Runs only as the child of the test above: a photograph of the whole virtual screen.

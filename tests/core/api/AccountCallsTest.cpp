@@ -99,8 +99,9 @@ TEST_F(AccountCallsTest, PasswordLoginIssuesAJwtThatRefreshes) {
 TEST_F(AccountCallsTest, WebLoginTicketIsPolledUntilTheCodeIsScanned) {
   apitest::CallResult result = run([&](auto c) { api_.getWebLoginDeviceIDWithCompletion(c); });
   ASSERT_FALSE(result.error);
-  const QString deviceId = result.data.object().value("deviceId").toString();
-  ASSERT_FALSE(deviceId.isEmpty());
+  // The service answers a number; the client keeps and sends on its text.
+  const QString deviceId = QString::number(result.data.object().value("deviceId").toInteger());
+  ASSERT_GT(deviceId.toLongLong(), 0);
   QJsonObject seen = emulator->lastRequest("/web/deviceId");
   EXPECT_EQ(seen.value("method").toString(), "GET");
   expectDefaultHeadersOnly(seen);

@@ -1,7 +1,7 @@
 // The account service: web-login device ids, logout, JWT refresh, the
 // remote-clear check, personal remote-control commands, phone binding (form bodies that repeat
 // the token and user name), phone validity and the remote check.
-import { randomUUID, randomInt } from 'node:crypto';
+import { randomInt } from 'node:crypto';
 
 function areaState(app) {
   if (!app.state.account) {
@@ -26,7 +26,9 @@ export function register(app) {
   const s = () => areaState(app);
 
   // Password and QR-code login are the sign-in area's (signin.mjs).
-  app.route('GET', '/web/deviceId', () => app.ok({ status: 1, deviceId: randomUUID() }));
+  // A number, as the service answers it: the password sign-in sends it back as a number, and
+  // the web socket's "uuid" (its text) must match what that sign-in recorded.
+  app.route('GET', '/web/deviceId', () => app.ok({ status: 1, deviceId: randomInt(1, 2 ** 47) }));
 
   // --- Session ---
   app.route('POST', '/web/logout/v1', (req) => {
