@@ -22,6 +22,7 @@
 #include "core/api/calls/LogUpload.h"
 #include "core/database/DataBaseManager.h"
 #include "core/engine/IMManager.h"
+#include "core/filetransfer/DataTransferHandler.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DNMRLogManager.h"
 #include "core/foundation/Log.h"
@@ -189,6 +190,7 @@ void AppDelegate::startApplication() {
   IMManager::instance();
   DNMRIMMessageReceiveServicer::install();
   PersistentIMManager::install();
+  filetransfer::DataTransferHandler::registerWithHub();
   LoginManager::registerSessionHooks();
   LoginManager::observeSessionEvents();
   platform::PowerEvents::start();

@@ -146,11 +146,17 @@ void UploadTask::Private::start(QNetworkAccessManager& manager, const std::share
   auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   for (const UploadPart& part : parts) {
     QHttpPart httpPart;
-    httpPart.setRawHeader("Content-Disposition",
-                          QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
-                              .arg(safeQuotedFileName(part.name), safeQuotedFileName(part.fileName))
-                              .toUtf8());
-    httpPart.setRawHeader("Content-Type", safeHeaderValue(part.contentType).toUtf8());
+    if (part.fileName.isNull()) {
+      // A plain form field: storage forms treat any part with a file name as the file.
+      httpPart.setRawHeader("Content-Disposition",
+                            QStringLiteral("form-data; name=\"%1\"").arg(safeQuotedFileName(part.name)).toUtf8());
+    } else {
+      httpPart.setRawHeader("Content-Disposition",
+                            QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
+                                .arg(safeQuotedFileName(part.name), safeQuotedFileName(part.fileName))
+                                .toUtf8());
+      httpPart.setRawHeader("Content-Type", safeHeaderValue(part.contentType).toUtf8());
+    }
     httpPart.setBody(part.data);
     multiPart->append(httpPart);
   }

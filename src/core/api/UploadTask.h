@@ -15,7 +15,8 @@
 
 namespace api {
 
-// One part of a multipart form: name, file name, content type and bytes.
+// One part of a multipart form: name, file name, content type and bytes. A null file name makes
+// it a plain form field (no file name, no content type).
 struct UploadPart {
   QString name;
   QString fileName;

@@ -1,5 +1,6 @@
-// The file server and file links: presigned upload forms for the storage, copies of stored
-// message files, group photos and background images, log archives and the user's feedback.
+// The file server and file links: presigned upload forms for the storage (storage.mjs checks
+// them and keeps what is uploaded), copies of stored message files, group photos and background
+// images, log archives and the user's feedback.
 // Uploads are multipart forms; the emulator keeps every part it stored (name, file name, content
 // type, bytes) for the tests.
 import { randomUUID } from 'node:crypto';
@@ -50,11 +51,9 @@ export function register(app) {
     const num = Number(req.query.num);
     if (!Number.isInteger(num) || num < 1 || num > 100) return app.fail(400, { status: 0, message: 'num must be 1 to 100' });
     const folder = req.params.folder;
-    const data = Array.from({ length: num }, () => {
-      const key = `${folder}/${randomUUID()}`;
-      return { url: `https://${req.host}:${app.port}/storage`, fields: { key, policy: 'emulated', 'x-amz-signature': 'emulated' }, key };
-    });
-    const keys = data.map((d) => d.key);
+    // Each entry is a signed form of the storage (storage.mjs) for a key of its own.
+    const keys = Array.from({ length: num }, () => `${folder}/${randomUUID()}`);
+    const data = keys.map((key) => app.command('storage.form', { key, host: req.host }));
     keys.forEach((k) => s().objects.add(k));
     s().presigned.push({ account: account.name, folder, keys });
     return app.ok({ status: 1, data });

@@ -1,0 +1,219 @@
+#include "core/filetransfer/ZipPacking.h"
+
+#include <zip.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <iterator>
+#include <mutex>
+
+#include "core/foundation/Log.h"
+#include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/Deployment.h"
+
+namespace filetransfer {
+
+namespace {
+
+// The methods the other clients write: traditional and AES.
+constexpr zip_uint16_t kReadableMethods[] = {ZIP_EM_TRAD_PKWARE, ZIP_EM_AES_128, ZIP_EM_AES_192, ZIP_EM_AES_256};
+
+bool hasPassword(const QString& password) {
+  return !password.isEmpty();
+}
+
+// A bare file name: no folder, no climbing, nothing absolute, no control characters.
+bool isSafeEntryName(const QString& name) {
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+  for (const QChar c : name) {
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20) return false;
+  }
+  return true;
+}
+
+// Reads the whole (closed) buffer source.
+std::optional<QByteArray> sourceBytes(zip_source_t* source) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_source_stat(source, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || zip_source_open(source) != 0)
+    return std::nullopt;
+  QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+  const zip_int64_t n = zip_source_read(source, bytes.data(), st.size);
+  zip_source_close(source);
+  if (n != zip_int64_t(st.size)) return std::nullopt;
+  return bytes;
+}
+
+std::mutex& uploadArchiveLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+std::optional<int> ZipPacking::encryptionMethod() {
+  const QVariant setting = platform::Deployment::objectForKey(QString::fromLatin1(kMethodSetting));
+  if (!setting.isValid()) return ZIP_EM_AES_256;
+  const QString name = setting.toString().trimmed().toLower();
+  if (name == QLatin1String("aes256")) return ZIP_EM_AES_256;
+  if (name == QLatin1String("aes192")) return ZIP_EM_AES_192;
+  if (name == QLatin1String("aes128")) return ZIP_EM_AES_128;
+  if (name == QLatin1String("traditional")) return ZIP_EM_TRAD_PKWARE;
+  DLogError("unknown zip encryption method in the deployment settings: %@", name);
+  return std::nullopt;
+}
+
+std::optional<QByteArray> ZipPacking::zipFileToUploadData(const QString& path, const QString& password) {
+  if (hasPassword(password)) DLogInfo("upload file with zip password");
+  const QFileInfo info(path);
+  if (path.isEmpty() || !info.isFile()) {
+    DLogError("%s file not exist", __func__);
+    return std::nullopt;
+  }
+  std::optional<int> method;
+  if (hasPassword(password)) {
+    method = encryptionMethod();
+    if (!method) return std::nullopt;
+  }
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+  if (!target) {
+    DLogError("Zip file fail: %@", QString::fromUtf8(zip_error_strerror(&error)));
+    zip_error_fini(&error);
+    return std::nullopt;
+  }
+  zip_source_keep(target);  // read back after the archive is closed
+  std::optional<QByteArray> result;
+  zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+  if (!archive) {
+    DLogError("Zip file fail: %@", QString::fromUtf8(zip_error_strerror(&error)));
+  } else {
+    const QByteArray password8 = password.toUtf8();
+    zip_source_t* entry = zip_source_file(archive, QFile::encodeName(path).constData(), 0, -1);
+    const zip_int64_t index =
+        entry ? zip_file_add(archive, info.fileName().toUtf8().constData(), entry, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0 && entry) zip_source_free(entry);
+    bool ok = index >= 0;
+    if (ok && method)
+      ok = zip_file_set_encryption(archive, zip_uint64_t(index), zip_uint16_t(*method), password8.constData()) == 0;
+    if (ok) ok = zip_close(archive) == 0;
+    if (ok) {
+      result = sourceBytes(target);
+      if (!result) DLogError("Zip file fail: the archive cannot be read back");
+    } else {
+      DLogError("Zip file fail: %@", QString::fromUtf8(zip_strerror(archive)));
+      zip_discard(archive);
+    }
+  }
+  zip_source_free(target);
+  zip_error_fini(&error);
+  return result;
+}
+
+QString ZipPacking::zipFileToUploadWithFilePath(const QString& path, const QString& password) {
+  const QString archivePath = DNMRMediaFileManager::getTempPathForFileName(QString::fromLatin1(kUploadArchiveName));
+  if (archivePath.isEmpty()) return QString();
+  std::lock_guard<std::mutex> locker(uploadArchiveLock());
+  QFile::remove(archivePath);
+  const std::optional<QByteArray> bytes = zipFileToUploadData(path, password);
+  if (!bytes) return QString();
+  QSaveFile file(archivePath);
+  if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
+    DLogError("Zip file fail: %@", file.errorString());
+    return QString();
+  }
+  return archivePath;
+}
+
+std::optional<QByteArray> ZipPacking::unzipData(const QByteArray& data, const QString& password) {
+  if (data.isNull()) {
+    DLogError("%s fail: zipData nil", __func__);
+    return std::nullopt;
+  }
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
+  zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+  if (!archive) {
+    DLogError("%s unzip fail %@", __func__, QString::fromUtf8(zip_error_strerror(&error)));
+    if (source) zip_source_free(source);
+    zip_error_fini(&error);
+    return std::nullopt;
+  }
+  zip_error_fini(&error);
+
+  auto fail = [&](const QString& why) -> std::optional<QByteArray> {
+    DLogError("%s unzip fail %@", "unzipData", why);
+    zip_discard(archive);
+    return std::nullopt;
+  };
+
+  // Every name is checked before anything is read; the last by name is the file.
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  if (count <= 0) return fail(QStringLiteral("no entry"));
+  zip_int64_t chosen = -1;
+  QString chosenName;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* raw = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+    const QString name = raw ? QString::fromUtf8(raw) : QString();
+    if (!isSafeEntryName(name)) return fail(QStringLiteral("entry name is not a bare file name"));
+    if (chosen < 0 || name >= chosenName) {
+      chosen = i;
+      chosenName = name;
+    }
+  }
+
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(archive, zip_uint64_t(chosen), 0, &st) != 0) return fail(QString::fromUtf8(zip_strerror(archive)));
+  const zip_uint16_t method = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) ? st.encryption_method : ZIP_EM_UNKNOWN;
+  if (hasPassword(password)) {
+    // An entry the password does not protect would prove nothing about who made it.
+    if (std::find(std::begin(kReadableMethods), std::end(kReadableMethods), method) == std::end(kReadableMethods))
+      return fail(QStringLiteral("entry is not protected by a readable method"));
+  } else if (method != ZIP_EM_NONE) {
+    return fail(QStringLiteral("entry is password-protected and no password was given"));
+  }
+  if (!(st.valid & ZIP_STAT_SIZE) || st.size > zip_uint64_t(kMaxEntrySize))
+    return fail(QStringLiteral("entry too large"));
+
+  const QByteArray password8 = password.toUtf8();
+  zip_file_t* file = hasPassword(password)
+                         ? zip_fopen_index_encrypted(archive, zip_uint64_t(chosen), 0, password8.constData())
+                         : zip_fopen_index(archive, zip_uint64_t(chosen), 0);
+  if (!file) return fail(QString::fromUtf8(zip_strerror(archive)));
+  QByteArray out;
+  out.reserve(qsizetype(std::min<zip_uint64_t>(st.size, 64 * 1024 * 1024)));
+  char chunk[64 * 1024];
+  bool ok = true;
+  QString why;
+  for (;;) {
+    const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+    if (n < 0) {
+      ok = false;
+      why = QString::fromUtf8(zip_file_strerror(file));
+      break;
+    }
+    if (n == 0) break;
+    // The declared size is only the maker's word; never read past it.
+    if (zip_uint64_t(out.size() + n) > st.size) {
+      ok = false;
+      why = QStringLiteral("entry larger than declared");
+      break;
+    }
+    out.append(chunk, qsizetype(n));
+  }
+  zip_fclose(file);
+  if (ok && zip_uint64_t(out.size()) != st.size) {
+    ok = false;
+    why = QStringLiteral("entry shorter than declared");
+  }
+  if (!ok) return fail(why);
+  zip_discard(archive);
+  return out;
+}
+
+}  // namespace filetransfer

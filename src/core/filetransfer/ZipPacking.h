@@ -1,0 +1,42 @@
+#pragma once
+// The one-file, password-protected zip archives every media file travels in.
+//
+// Writing uses the zip encryption method named by the deployment setting "zipEncryptionMethod"
+// ("aes256", "aes192", "aes128" or "traditional"; AES-256 when the setting is absent, and no
+// archive at all when it names anything else). Reading accepts the traditional and the AES
+// methods. Archives from outside are read entry by entry into memory, never extracted by their own
+// names: an archive with an entry name holding a folder, "..", or an absolute path is refused as a
+// whole. Passwords never reach a log line. Every operation runs on the caller's thread.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace filetransfer {
+
+class ZipPacking {
+ public:
+  static constexpr const char* kUploadArchiveName = "upload_temp_file.zip";
+  static constexpr const char* kMethodSetting = "zipEncryptionMethod";
+  // An entry that inflates beyond this is refused rather than read into memory.
+  static constexpr qint64 kMaxEntrySize = qint64(4) * 1024 * 1024 * 1024;
+
+  // The libzip method code of the deployment setting; none (logged) when it names no known method.
+  static std::optional<int> encryptionMethod();
+
+  // Packs the file into "upload_temp_file.zip" of the temporary folder and answers that path, or
+  // a null text (logged) when the file is missing or packing fails. A null or empty password gives
+  // an unprotected archive. The archive is written beside its place and renamed into it, so a
+  // reader never sees half an archive; the path is the same for every call, so callers read the
+  // bytes before they pack again (or use zipFileToUploadData).
+  static QString zipFileToUploadWithFilePath(const QString& path, const QString& password);
+  // The same archive built in memory: its bytes, or none (logged). Safe to run in parallel.
+  static std::optional<QByteArray> zipFileToUploadData(const QString& path, const QString& password);
+
+  // The bytes of the file inside the archive, or none (logged) for absent data, a damaged
+  // archive, a wrong or missing password, an entry the password does not protect, an unsafe entry
+  // name, or an entry larger than kMaxEntrySize. An archive of several files gives the one whose
+  // name sorts last.
+  static std::optional<QByteArray> unzipData(const QByteArray& data, const QString& password);
+};
+
+}  // namespace filetransfer
