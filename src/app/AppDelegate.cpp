@@ -22,6 +22,8 @@
 #include "core/api/calls/LogUpload.h"
 #include "core/database/DataBaseManager.h"
 #include "core/engine/IMManager.h"
+#include "core/filetransfer/AvatarLoader.h"
+#include "core/filetransfer/DNMRIMDownloadFileServicer.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DNMRLogManager.h"
@@ -41,6 +43,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/PowerEvents.h"
 #include "platform/UserDefaults.h"
+#include "ui/chatlist/ChatTableCellView.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/main/MainViewController.h"
 #include "ui/shell/MainWindowController.h"
@@ -191,6 +194,14 @@ void AppDelegate::startApplication() {
   DNMRIMMessageReceiveServicer::install();
   PersistentIMManager::install();
   filetransfer::DataTransferHandler::registerWithHub();
+  filetransfer::AvatarLoader::install();
+  ChatTableCellView::setAvatarImageProvider([](const QString& photoKey, ChatTableCellView::AvatarArrived arrived) {
+    return filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, std::move(arrived));
+  });
+  MainViewController::setAvatarImageLoader([](const QString& photoKey, std::function<void(const QImage&)> callback) {
+    filetransfer::AvatarLoader::instance().getLocalAvatarImageByPhotoKey(photoKey, std::move(callback));
+  });
+  filetransfer::DNMRIMDownloadFileServicer::install();
   LoginManager::registerSessionHooks();
   LoginManager::observeSessionEvents();
   platform::PowerEvents::start();

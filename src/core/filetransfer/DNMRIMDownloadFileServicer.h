@@ -1,0 +1,135 @@
+#pragma once
+// The per-account download servicer: fetches the small media of received messages (voice audio,
+// photo and video thumbnails, GIF data, note-album images) from the service's file storage,
+// unpacks the password-protected archives, stores the file under a random name in the account's
+// media folder and writes that name into the row's payload.
+//
+// Downloads go through StorageDownload, so only the storage hosts are ever fetched. Network
+// failures worth repeating (-1009, -1004, -599) are retried every kRetryDelaySeconds on the
+// internal queue until another answer comes or the servicer stops. Database work runs inside
+// the account's database queue; a caller's handle is never used after the call returned.
+//
+// A voice row whose audio cannot be stored (failed unzip included) is kept: it stays "not
+// downloaded" with "voice_download_failed" set, so the undecoded-message redo fetches it again.
+// A voice row whose audio has expired is kept and marked "expired" and is not fetched again.
+//
+// Completions of the thumbnail, GIF and note downloads run on a background queue, exactly once
+// per attempt that reaches an answer other than a network failure; callers hop to the main
+// queue themselves.
+#include <QByteArray>
+#include <QCache>
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "core/engine/DNMRIMServicerProtocol.h"
+#include "core/engine/ReceivingSeams.h"
+#include "core/filetransfer/StorageDownload.h"
+#include "platform/DispatchQueue.h"
+
+class MessageProtocol;
+namespace database {
+class Connection;
+}
+
+namespace filetransfer {
+
+class DNMRIMDownloadFileServicer : public DNMRIMServicerProtocol,
+                                   public engine::DownloadFileRequests,
+                                   public std::enable_shared_from_this<DNMRIMDownloadFileServicer> {
+ public:
+  static constexpr const char* kQueueLabel = "DNMR.DNMRIMDownloadFileServicer.internal";
+  static constexpr int kRetryDelaySeconds = 5;
+  static constexpr int kCardCacheLimit = 100;
+  // Thumbnail and GIF completion states.
+  static constexpr int kStateSuccess = 1;
+  static constexpr int kStateExpired = 3;
+  static constexpr int kStateFailed = 0;
+  // Payload mark of a voice row whose audio could not be stored; cleared by a later success.
+  static constexpr const char* kVoiceFailedKey = "voice_download_failed";
+
+  using RowPtr = std::shared_ptr<MessageProtocol>;
+  // (data, state, text): on success the unzipped data, 1 and the row's new payload text (null
+  // when the row is gone); otherwise none, 3 or 0, and a short description.
+  using MediaCompletion = std::function<void(const std::optional<QByteArray>& data, int state, const QString& text)>;
+  using NoteCompletion = std::function<void(const std::optional<QByteArray>& data)>;
+  // The receive servicer's voice completion, run inside the account's database queue.
+  using VoiceComplete = std::function<void(const QString& accountName, const RowPtr& row, database::Connection& db)>;
+
+  static std::shared_ptr<DNMRIMDownloadFileServicer> create();
+  // Makes the engine registry create this kind for every account (it answers the registry's
+  // DownloadFileRequests look-ups). Call once at start.
+  static void install();
+  // Where a stored voice row is handed on; set by the receive servicer's completion handling.
+  static void setVoiceDownloadComplete(VoiceComplete complete);
+
+  void launchSchedule() override;
+  // Drops the internal queue: new requests and pending retries are dropped from then on;
+  // downloads already running still complete.
+  void terminateSchedule() override;
+  // Yes when this servicer's account is the signed-in one.
+  bool needUIUpdate() const;
+
+  // Downloads and stores a received voice row's audio, writes "voice_path" and hands the row on.
+  void downloadVoiceByMessageModel(const RowPtr& row, database::Connection& db) override;
+  // Hands the row to the voice completion; nothing for an absent row.
+  void downloadVoiceMessageModelComplete(const RowPtr& row, database::Connection& db);
+  // Thumbnail of an image (2) or video (6) row or album photo; writes "thumb_path".
+  void downLoadThumbPhotoByMessageModel(const RowPtr& row, MediaCompletion completion);
+  void downLoadVideoThumbPhotoByMessageModel(const RowPtr& row, MediaCompletion completion);
+  // GIF data of an image row; writes "gif_path".
+  void downLoadGIFPhotoByMessageModel(const RowPtr& row, StorageDownload::Progress progress,
+                                      MediaCompletion completion);
+  // Deletes the stored row re-read by id from its own table; nothing for other objects.
+  void deleteChat(const RowPtr& row, database::Connection& db);
+
+  void getFileByKey(const QString& key, StorageDownload::Progress progress, StorageDownload::Completion completion);
+  // The file-server key is accepted for callers' sake and not used.
+  void downloadFileFromS3WithKey(const QString& key, const QString& fileServerDownloadKey,
+                                 StorageDownload::Progress progress, StorageDownload::Completion completion);
+  void downloadFileFromURL(const QString& urlText, StorageDownload::Progress progress,
+                           StorageDownload::Completion completion);
+  // A note-album image from the note store: unzipped with the password (the downloaded bytes
+  // when they do not unzip), the bytes as they are without a password, none on failure.
+  void downloadNoteMessageImage(const QString& creatorId, const QString& objectId, const QString& zipPassword,
+                                NoteCompletion completion);
+
+  // The archive's file, or none (logged) for absent data or an archive that does not open.
+  static std::optional<QByteArray> unzipData(const std::optional<QByteArray>& zipData, const QString& password);
+
+  // Card attachments: data kept in memory (at most kCardCacheLimit entries) and the keys of
+  // downloads under way.
+  std::optional<QByteArray> cardData(const QString& key) const;
+  void setCardData(const QString& key, const QByteArray& data);
+  // Enters a running card download; false when one for the key is already under way.
+  bool beginCardDownload(const QString& key);
+  void endCardDownload(const QString& key);
+
+ private:
+  DNMRIMDownloadFileServicer();
+
+  enum class MediaKind { Thumb, Gif };
+  platform::DispatchQueue::Ptr queue() const;
+  // Runs `work` on the internal queue (after `delay` when given) with the servicer held weakly.
+  void schedule(std::function<void(DNMRIMDownloadFileServicer&)> work, std::optional<int> delaySeconds);
+  // Runs `block` inside the account's database queue; false when the account has none.
+  bool inAccountDatabase(const std::function<void(database::Connection&)>& block) const;
+
+  void voiceWork(const RowPtr& row);
+  void voiceResult(const RowPtr& row, const std::optional<QByteArray>& data, qint64 state);
+  void markVoice(const RowPtr& row, const char* key);
+  void mediaWork(MediaKind kind, const RowPtr& row, StorageDownload::Progress progress, MediaCompletion completion);
+  void mediaResult(MediaKind kind, const RowPtr& row, StorageDownload::Progress progress, MediaCompletion completion,
+                   const std::optional<QByteArray>& data, qint64 state);
+
+  StorageDownload storage_;
+  mutable std::mutex mutex_;
+  platform::DispatchQueue::Ptr internalQueue_;
+  QCache<QString, QByteArray> cardDataMemoryCache_;
+  QHash<QString, bool> cardDownloadJobMap_;
+};
+
+}  // namespace filetransfer
