@@ -20,7 +20,7 @@
 
 namespace bench {
 
-using Value = std::variant<qint64, double, QString>;
+using Value = std::variant<qint64, double, QString, std::monostate>;  // monostate: NULL
 
 // One prepared statement: bound by position, columns found by name once (the first column of
 // that name, as a join of two tables lists them).
@@ -44,7 +44,9 @@ class BareChatList::Statement {
     for (const Value& v : values) {
       ++index;
       int rc;
-      if (const auto* n = std::get_if<qint64>(&v)) {
+      if (std::holds_alternative<std::monostate>(v)) {
+        rc = sqlite3_bind_null(stmt_, index);
+      } else if (const auto* n = std::get_if<qint64>(&v)) {
         rc = sqlite3_bind_int64(stmt_, index, *n);
       } else if (const auto* d = std::get_if<double>(&v)) {
         rc = sqlite3_bind_double(stmt_, index, *d);
@@ -127,6 +129,15 @@ bool BareChatList::open(const QString& path, const QByteArray& passPhrase) {
     return false;
   }
   sqlite3_busy_timeout(db, database::Connection::kBusyTimeoutMs);
+  // The page cache the program gives the write connection, on which it loads the list.
+  const std::string cacheSize =
+      "PRAGMA cache_size = -" +
+      std::to_string(database::Connection::cacheKiBForFlags(database::Connection::kOpenReadWrite));
+  if (sqlite3_exec(db, cacheSize.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    error_ = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return false;
+  }
   db_ = db;
   // Keying takes effect at the first read.
   if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -159,6 +170,12 @@ BareChatList::Statement* BareChatList::prepare(const char* text) {
 bool BareChatList::load(const QString& account, const BareOptions& options, std::vector<BareRow>& rows) {
   rows.clear();
   const QString login = account.toLower();
+  // One read transaction, as the program loads the list in one.
+  if (!db_ || sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("begin");
+  struct Commit {
+    sqlite3* db;
+    ~Commit() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+  } commit{db_};
 
   // Unread per room and per group, album items added.
   const auto countsInto = [&](const char* text, const std::vector<Value>& values, QHash<qint64, qint64>& counts) {
@@ -210,6 +227,37 @@ bool BareChatList::load(const QString& account, const BareOptions& options, std:
     return true;
   };
 
+  // The shown messages of many ids, as the room lists read them: a batch of ids to a statement.
+  static const std::string readChats = [] {
+    std::string text = sql::kReadChatsHead;
+    for (int i = 0; i < sql::kReadChatsBatch; ++i) text += i == 0 ? "?" : ", ?";
+    return text + sql::kReadChatsTail;
+  }();
+  struct Shown {
+    qint64 room = 0;
+    std::optional<double> time;
+    QString preview;
+  };
+  const auto readShown = [&](const std::vector<qint64>& ids, QHash<qint64, Shown>& out) {
+    for (size_t at = 0; at < ids.size(); at += sql::kReadChatsBatch) {
+      std::vector<Value> values;
+      for (size_t i = at; i < at + sql::kReadChatsBatch; ++i)
+        values.push_back(i < ids.size() ? Value{ids[i]} : Value{std::monostate{}});
+      Statement* s = prepare(readChats.c_str());
+      if (!s || !s->bind(values)) return fail("last messages");
+      const int cId = s->column("id"), cRoom = s->column("chat_room_id"), cServer = s->column("server_time"),
+                cTime = s->column("time"), cMsg = s->column("msg");
+      int rc;
+      while ((rc = s->step()) == SQLITE_ROW) {
+        const std::optional<double> server = s->real(cServer);
+        out.insert(s->integer(cId), {s->integer(cRoom), server ? server : s->real(cTime), shownText(s->text(cMsg))});
+      }
+      s->reset();
+      if (rc != SQLITE_DONE) return fail("last messages");
+    }
+    return true;
+  };
+
   // Rooms of a join of Contact and ChatRoom (the draft list and the rooms with messages).
   const auto joinedRooms = [&](const char* text, bool avoidFavorite, std::vector<BareRow>& out) {
     Statement* s = prepare(text);
@@ -245,8 +293,18 @@ bool BareChatList::load(const QString& account, const BareOptions& options, std:
     }
     s->reset();
     if (rc != SQLITE_DONE) return fail(text);
+    std::vector<qint64> lastIds;
+    for (const Pending& p : pending)
+      if (p.last != -1) lastIds.push_back(p.last);
+    QHash<qint64, Shown> shown;
+    if (!readShown(lastIds, shown)) return false;
     for (Pending& p : pending) {
-      if (p.last != -1 && !lastChat(p.row, p.last, false)) return false;
+      const auto it = p.last != -1 ? shown.constFind(p.last) : shown.constEnd();
+      if (it != shown.constEnd() && it->room == p.row.id) {
+        p.row.lastTime = it->time;
+        p.row.preview = it->preview;
+        p.row.hasLastMessage = true;
+      }
       p.row.badge = roomUnread.value(p.row.id, 0);
       out.push_back(std::move(p.row));
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The baseline of the chat-list benchmark: the "All" list read with the sqlite3 C API straight
-// from the keyed account file (opened and keyed as the access layer does it), every statement
-// the rows need run once, prepared once and reused, rows read by column into plain structs and
-// put in the list's order; then painted as plain text lines.
+// from the keyed account file (opened and keyed as the access layer does it, with the page cache
+// of the program's write connection), every statement the rows need run once in one read
+// transaction, prepared once and reused, rows read by column into plain structs and put in the
+// list's order; then painted as plain text lines.
 #include <QImage>
 #include <QString>
 #include <optional>
@@ -40,7 +41,7 @@ class BareChatList {
   BareChatList& operator=(const BareChatList&) = delete;
 
   // sqlite3_open_v2, sqlite3_key with the pass phrase's bytes right after, the busy time-out,
-  // and a first read.
+  // the write connection's page cache, and a first read.
   bool open(const QString& path, const QByteArray& passPhrase);
   void close();
   const std::string& error() const { return error_; }

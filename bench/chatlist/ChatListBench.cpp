@@ -277,16 +277,6 @@ int main(int argc, char** argv) {
       w.problem(QStringLiteral("writing the account's data failed: %1").arg(error));
   }
   const double prepareSeconds = prepared.nsecsElapsed() / 1e9;
-  if (qEnvironmentVariableIsSet("P1_KEEP")) {  // P1TEMP
-    QFile::copy(path, QString::fromLocal8Bit(qgetenv("P1_KEEP")) + ".sqlite");
-    QFile k(QString::fromLocal8Bit(qgetenv("P1_KEEP")) + ".key");
-    k.open(QIODevice::WriteOnly);
-    k.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    k.write(passPhrase);
-    k.close();
-    manager.resetForTesting();
-    return 0;
-  }
   malloc_trim(0);  // the writer's page cache is not the program's memory
 
   const chatlist::ChatListOptions options = chatlist::ChatListOptions::fromFeatureControl();

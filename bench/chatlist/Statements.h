@@ -8,8 +8,10 @@ namespace bench::chatlistsql {
 // ChatRoom::listHaveMessageChatRoomsAvoidFavorite and ChatRoom::listHaveDraftChatRoomsWithDB.
 inline constexpr char kRoomsAvoidFavorite[] =
     "SELECT *, A1.id AS CID, A2.id AS RoomID FROM Contact A1, ChatRoom A2 WHERE A1.id = A2.contact_id AND "
-    "((EXISTS(SELECT chat_room_id, show FROM Message WHERE Message.chat_room_id = A2.id AND Message.show=1) OR "
-    "EXISTS(SELECT chat_room_id FROM Announce WHERE Announce.chat_room_id = A2.id)) OR (A2.show = 1))";
+    "((EXISTS(SELECT id FROM Message WHERE Message.id = A2.last_msg_id AND Message.chat_room_id = A2.id AND "
+    "Message.show=1) OR EXISTS(SELECT chat_room_id, show FROM Message WHERE Message.chat_room_id = A2.id AND "
+    "Message.show=1) OR EXISTS(SELECT chat_room_id FROM Announce WHERE Announce.chat_room_id = A2.id)) OR (A2.show = "
+    "1))";
 inline constexpr char kDraftRooms[] =
     "SELECT *, A1.id AS CID, A2.id AS RoomID FROM Contact A1, ChatRoom A2 WHERE A1.id = A2.contact_id AND "
     "length(input_text)>20 ";
@@ -23,6 +25,11 @@ inline constexpr char kFavoriteContacts[] =
 inline constexpr char kRoomByContact[] = "SELECT * FROM ChatRoom WHERE contact_id=? AND type = ?";
 // Chat::read: the last message of a room.
 inline constexpr char kReadChat[] = "SELECT * FROM Message WHERE id=? AND show=1";
+// The room lists' batched form of it: kReadChatsBatch ids to a statement, places past the last id
+// bound to NULL.
+inline constexpr int kReadChatsBatch = 100;
+inline constexpr char kReadChatsHead[] = "SELECT * FROM Message WHERE id IN (";
+inline constexpr char kReadChatsTail[] = ") AND show=1";
 // Chat::unreadMessagesByRoom and AlbumMedia::unreadMessagesCount, by the edition's visibility.
 inline constexpr char kUnreadOneRoomWithUndecrypted[] =
     "SELECT count(*) FROM Message WHERE chat_room_id=? AND read_count=0 AND (show=1 OR status=-2)";
@@ -54,8 +61,9 @@ inline constexpr char kFavoriteGroups[] =
 inline constexpr char kDraftGroups[] =
     "SELECT * FROM GroupInfo WHERE length(input_text)>20 AND status = ? ORDER BY LOWER(group_name)";
 inline constexpr char kGroupsAvoidFavorite[] =
-    "SELECT * FROM GroupInfo WHERE GroupInfo.id in (SELECT DISTINCT group_id FROM GroupMessage WHERE "
-    "GroupMessage.show=1) OR GroupInfo.show = 1";
+    "SELECT * FROM GroupInfo WHERE EXISTS(SELECT id FROM GroupMessage WHERE GroupMessage.id = GroupInfo.last_msg_id "
+    "AND GroupMessage.group_id = GroupInfo.id AND GroupMessage.show=1) OR EXISTS(SELECT group_id FROM GroupMessage "
+    "WHERE GroupMessage.group_id = GroupInfo.id AND GroupMessage.show=1) OR GroupInfo.show = 1";
 inline constexpr char kUnjoinedGroups[] = "SELECT * FROM GroupInfo WHERE relation <> ? ORDER BY LOWER(group_name)";
 // GroupChat::read: a group's last message, then its sender's contact (Contact::readByAccountName).
 inline constexpr char kReadGroupChat[] = "SELECT * FROM GroupMessage WHERE id=? AND show=1";

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <algorithm>
+#include <vector>
 
 #include "core/database/DataBaseManager.h"
 #include "core/database/records/Chat.h"
@@ -311,6 +312,8 @@ QList<ChatListRow> getAllChats(const QString& accountName, const ChatListOptions
   QList<GroupInfoPtr> draftGroups, favorGroups, groups, unjoined;
   QList<ChatRoomPtr> draftRooms, favorRooms, rooms;
   inWriteQueue(accountName, [&](Connection& db) {
+    // One transaction: the lists agree with each other, and the many reads share one lock.
+    const bool began = db.beginTransaction();
     if (!options.disableDraftSync) {
       draftGroups = getHaveDraftJoinGroup(db);
       draftRooms = listHaveDraftChatroom(db);
@@ -320,6 +323,7 @@ QList<ChatListRow> getAllChats(const QString& accountName, const ChatListOptions
     groups = getGroupChat(db);
     rooms = getContactChat(db, accountName);
     unjoined = getUnJoinGroup(db);
+    if (began && !db.commit()) db.rollback();
   });
 
   QList<ChatListRow> rows;
@@ -476,16 +480,30 @@ bool applyExpiryMarks(const QList<ChatListRow>& rows, const ExpiryTables& tables
 }
 
 QList<ChatListRow> sortChatRoom(const QList<ChatListRow>& rows, bool disableDraftSync) {
-  QList<ChatListRow> sorted = rows;
-  std::stable_sort(sorted.begin(), sorted.end(), [disableDraftSync](const ChatListRow& a, const ChatListRow& b) {
-    const bool favA = rowIsFavorite(a), favB = rowIsFavorite(b);
-    if (favA != favB) return favA;
+  // The keys are read once per row: a list of 10,000 chats compares some 140,000 times.
+  struct Keyed {
+    bool favorite;
+    std::optional<double> draft;
+    std::optional<double> last;
+    qsizetype index;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(static_cast<size_t>(rows.size()));
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const ChatListRow& row = rows.at(i);
+    keyed.push_back({rowIsFavorite(row), rowDraftServerTime(row), rowLastUpdateTime(row), i});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [disableDraftSync](const Keyed& a, const Keyed& b) {
+    if (a.favorite != b.favorite) return a.favorite;
     if (!disableDraftSync) {
-      const int draft = compareTimesDescending(rowDraftServerTime(a), rowDraftServerTime(b));
+      const int draft = compareTimesDescending(a.draft, b.draft);
       if (draft != 0) return draft < 0;
     }
-    return compareTimesDescending(rowLastUpdateTime(a), rowLastUpdateTime(b)) < 0;
+    return compareTimesDescending(a.last, b.last) < 0;
   });
+  QList<ChatListRow> sorted;
+  sorted.reserve(rows.size());
+  for (const Keyed& k : keyed) sorted.append(rows.at(k.index));
   return sorted;
 }
 

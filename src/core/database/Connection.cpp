@@ -40,7 +40,18 @@ bool Connection::open(int flags, const QByteArray& passPhrase) {
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   db_ = db;
+  cacheKiB_ = cacheKiBForFlags(flags);
+  cacheSizeSet_ = false;
   return true;
+}
+
+void Connection::setCacheSizeOnce() {
+  // Not at open: the pragma reads the schema, which derives the key, and a pool opens
+  // connections before anyone reads.
+  if (cacheSizeSet_ || !db_) return;
+  cacheSizeSet_ = true;
+  const QByteArray pragma = "PRAGMA cache_size = -" + QByteArray::number(cacheKiB_);
+  sqlite3_exec(db_, pragma.constData(), nullptr, nullptr, nullptr);
 }
 
 void Connection::close() {
@@ -58,6 +69,7 @@ std::shared_ptr<Connection::Statement> Connection::prepare(const QString& sql, c
     lastMessage_ = QStringLiteral("database not open");
     return nullptr;
   }
+  setCacheSizeOnce();
   std::shared_ptr<Statement> statement;
   if (cacheStatements_) {
     const auto it = cache_.constFind(sql);
@@ -113,6 +125,7 @@ bool Connection::executeUpdate(const QString& sql, const QVariantList& arguments
 
 bool Connection::executeStatements(const QString& sql) {
   if (!db_) return false;
+  setCacheSizeOnce();
   char* message = nullptr;
   const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
   lastError_ = rc;

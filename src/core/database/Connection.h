@@ -27,6 +27,18 @@ class Connection {
   static constexpr int kNotADatabase = 26;  // SQLITE_NOTADB: wrong key or not a database
   // The busy-retry time-out of every connection.
   static constexpr int kBusyTimeoutMs = 2000;
+  // Page cache of each connection in KiB (PRAGMA cache_size = -n), set before its first
+  // statement. The write connection runs the chat list's "All" load: 10,000 rooms keep some
+  // 17 MiB of decrypted pages (their last messages, rooms and contacts) that would otherwise be
+  // decrypted again at every load. Read-only connections are one per concurrent reader; what they
+  // read when the list opens (filter counts, expiry tables) and for a page of a conversation stays
+  // under 0.5 MiB, so they keep SQLite's own 2,000 KiB.
+  static constexpr int kWriteCacheKiB = 24 * 1024;
+  static constexpr int kReadOnlyCacheKiB = 2000;
+  // The size a connection opened with these flags gets, before its first statement.
+  static constexpr int cacheKiBForFlags(int flags) {
+    return (flags & kOpenReadOnly) ? kReadOnlyCacheKiB : kWriteCacheKiB;
+  }
 
   explicit Connection(QString path);
   ~Connection();
@@ -74,11 +86,14 @@ class Connection {
   friend class ResultSet;
   std::shared_ptr<Statement> prepare(const QString& sql, const QVariantList& arguments);
   void release(const std::shared_ptr<Statement>& statement);
+  void setCacheSizeOnce();
 
   QString path_;
   sqlite3* db_ = nullptr;
   bool cacheStatements_ = true;
   bool inTransaction_ = false;
+  int cacheKiB_ = 0;
+  bool cacheSizeSet_ = false;
   int lastError_ = 0;
   QString lastMessage_;
   QHash<QString, std::shared_ptr<Statement>> cache_;

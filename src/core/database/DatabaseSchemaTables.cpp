@@ -263,6 +263,20 @@ const QStringList& DatabaseSchema::indexTail() {
       QStringLiteral("CREATE INDEX IF NOT EXISTS groupmessage_from_device_idx ON GroupMessage(from_device)"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS contact_confirm_date_idx ON Contact(confirm_date)"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS group_confirm_date_idx ON GroupInfo(confirm_date)"),
+      // Unread rows only, holding every column the unread counts read, so that a count touches no
+      // message row. read_count leads although it is always 0 here: the planner takes a partial
+      // index only through a column the statement compares.
+      QStringLiteral("CREATE INDEX IF NOT EXISTS message_unread_idx ON Message(read_count, chat_room_id, show, "
+                     "status, owner) WHERE read_count = 0"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS group_message_unread_idx ON GroupMessage(read_count, group_id, "
+                     "show, status, owner) WHERE read_count = 0"),
+      // Own rows the service has not taken yet (no global id): the in-progress and expired checks
+      // of the chat list and the conversations. Its columns extend message_message_load_idx's, so
+      // the planner prefers it for those checks.
+      QStringLiteral("CREATE INDEX IF NOT EXISTS message_unsent_idx ON Message(from_device, show, owner, "
+                     "chat_room_id, time) WHERE global_id IS NULL"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS group_message_unsent_idx ON GroupMessage(from_device, show, owner, "
+                     "group_id, time) WHERE global_id IS NULL"),
       // The only way AskKey.cold_down enters a file; fails harmlessly once it is there.
       QStringLiteral("ALTER TABLE AskKey ADD cold_down INTEGER DEFAULT 0"),
   };

@@ -36,9 +36,12 @@ const char kUnjoinSQL[] = "SELECT * FROM GroupInfo WHERE relation <> ? ORDER BY 
 const char kFavoriteSQL[] = "SELECT * FROM GroupInfo WHERE favorite = ? AND status = ? ORDER BY LOWER(group_name)";
 const char kDraftSQL[] =
     "SELECT * FROM GroupInfo WHERE length(input_text)>20 AND status = ? ORDER BY LOWER(group_name)";
+// Per group, its stored last message first (the row the list reads next anyway), so the cost
+// follows the number of groups, not of group messages.
 const char kAvoidFavoriteSQL[] =
-    "SELECT * FROM GroupInfo WHERE GroupInfo.id in (SELECT DISTINCT group_id FROM GroupMessage WHERE "
-    "GroupMessage.show=1) OR GroupInfo.show = 1";
+    "SELECT * FROM GroupInfo WHERE EXISTS(SELECT id FROM GroupMessage WHERE GroupMessage.id = GroupInfo.last_msg_id "
+    "AND GroupMessage.group_id = GroupInfo.id AND GroupMessage.show=1) OR EXISTS(SELECT group_id FROM GroupMessage "
+    "WHERE GroupMessage.group_id = GroupInfo.id AND GroupMessage.show=1) OR GroupInfo.show = 1";
 const char kHaveMessageSQL[] =
     "SELECT * FROM GroupInfo WHERE EXISTS(SELECT msg_type, group_id, show FROM GroupMessage WHERE "
     "GroupMessage.group_id = GroupInfo.id AND GroupMessage.show=1) AND group_name IS NOT NULL";

@@ -3,7 +3,9 @@
 // search by kinds and period, days with own messages; and the room lists of the chat list.
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <algorithm>
 
 #include "core/database/DataBaseManager.h"
@@ -77,10 +79,14 @@ const char kRoomsOfTypeSQL[] =
 const char kDraftRoomsSQL[] =
     "SELECT *, A1.id AS CID, A2.id AS RoomID FROM Contact A1, ChatRoom A2 WHERE A1.id = A2.contact_id AND "
     "length(input_text)>20 ";
+// The room's stored last message answers "has a shown message" first: it is the row the list
+// reads next anyway, where a search of the room's messages would read pages of its own.
 const char kRoomsAvoidFavoriteSQL[] =
     "SELECT *, A1.id AS CID, A2.id AS RoomID FROM Contact A1, ChatRoom A2 WHERE A1.id = A2.contact_id AND "
-    "((EXISTS(SELECT chat_room_id, show FROM Message WHERE Message.chat_room_id = A2.id AND Message.show=1) OR "
-    "EXISTS(SELECT chat_room_id FROM Announce WHERE Announce.chat_room_id = A2.id)) OR (A2.show = 1))";
+    "((EXISTS(SELECT id FROM Message WHERE Message.id = A2.last_msg_id AND Message.chat_room_id = A2.id AND "
+    "Message.show=1) OR EXISTS(SELECT chat_room_id, show FROM Message WHERE Message.chat_room_id = A2.id AND "
+    "Message.show=1) OR EXISTS(SELECT chat_room_id FROM Announce WHERE Announce.chat_room_id = A2.id)) OR (A2.show = "
+    "1))";
 const char kRoomsSQL[] =
     "SELECT *, A1.id AS CID, A2.id AS RoomID FROM Contact A1, ChatRoom A2 WHERE A1.id = A2.contact_id AND "
     "(EXISTS(SELECT chat_room_id, show FROM Message WHERE Message.chat_room_id = A2.id AND Message.show=1) OR "
@@ -338,14 +344,61 @@ bool isChatListType(const ChatRoom& room) {
   return room.type == ChatRoom::kTypePerson || room.type == ChatRoom::kTypeBusiness;
 }
 
+bool readsLastMessage(const ChatRoom& room) {
+  return room.lastReceiveMessageId != ChatRoom::kNoLastMessage && room.type != ChatRoom::kTypeAnnounce;
+}
+
+// The rooms' stored last messages, read as Chat::read reads one, but a batch of ids to a
+// statement: a list of many rooms would otherwise run a statement per room.
+class StoredLastMessages {
+ public:
+  StoredLastMessages(Connection& db, const QList<qint64>& ids) {
+    static const QString sql = [] {
+      QStringList marks;
+      for (int i = 0; i < kBatch; ++i) marks.append(QStringLiteral("?"));
+      return QStringLiteral("SELECT * FROM Message WHERE id IN (%1) AND show=1").arg(marks.join(QStringLiteral(", ")));
+    }();
+    for (qsizetype at = 0; at < ids.size(); at += kBatch) {
+      QVariantList args;
+      args.reserve(kBatch);
+      for (qsizetype i = at; i < at + kBatch; ++i) args.append(i < ids.size() ? QVariant(ids.at(i)) : QVariant());
+      for (const ChatPtr& chat : readRows<Chat>(db, sql, args, false, false))
+        if (chat->chatId()) byId_.insert(*chat->chatId(), chat);
+    }
+  }
+  // Chat::read(id, db): each room gets a record of its own, so an id that two rooms name is read
+  // again for the second.
+  ChatPtr take(qint64 id, Connection& db) {
+    if (const auto it = byId_.find(id); it != byId_.end()) {
+      ChatPtr chat = *it;
+      byId_.erase(it);
+      taken_.insert(id);
+      return chat;
+    }
+    return taken_.contains(id) ? Chat::read(id, db) : nullptr;
+  }
+
+ private:
+  static constexpr int kBatch = 100;  // one statement text; places past the last id are NULL
+  QHash<qint64, ChatPtr> byId_;
+  QSet<qint64> taken_;
+};
+
 QList<ChatRoomPtr> chatListRooms(Connection& db, const char* sql, bool avoidFavorite) {
   const QMap<QString, int> unread = Chat::unreadMessagesGroupByRoomIDWithDataBase(db);
-  QList<ChatRoomPtr> rooms;
+  QList<ChatRoomPtr> listed;
+  QList<qint64> lastIds;
   for (const ChatRoomPtr& room : readJoinedRooms(db, sql, {})) {
     if (avoidFavorite && room->favorite()) continue;
+    listed.append(room);
+    if (readsLastMessage(*room)) lastIds.append(room->lastReceiveMessageId);
+  }
+  StoredLastMessages stored(db, lastIds);
+  QList<ChatRoomPtr> rooms;
+  for (const ChatRoomPtr& room : listed) {
     const qint64 roomId = room->chatRoomId().value_or(0);
-    if (room->lastReceiveMessageId != ChatRoom::kNoLastMessage && room->type != ChatRoom::kTypeAnnounce) {
-      room->lastMessage = Chat::read(room->lastReceiveMessageId, db);
+    if (readsLastMessage(*room)) {
+      room->lastMessage = stored.take(room->lastReceiveMessageId, db);
       if (!room->lastMessage || room->lastMessage->chatroomId.value_or(0) != static_cast<int>(roomId)) {
         if (ChatPtr last = room->getLastMessageFromDBAndDataBase(db)) {
           room->lastMessage = last;
