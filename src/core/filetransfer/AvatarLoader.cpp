@@ -5,6 +5,7 @@
 #include <chrono>
 #include <vector>
 
+#include "core/foundation/AvatarColors.h"
 #include "core/foundation/Log.h"
 #include "core/services/ContactServerSync.h"
 #include "core/session/LoginManager.h"
@@ -16,22 +17,11 @@ namespace filetransfer {
 
 namespace {
 
-// The avatar colours, chosen by a number modulo 7 (the same table as the interface's style).
-const char* const kAvatarColors[] = {"4286F5", "E95376", "FFC400", "31AC73", "AC7DC1", "0BAFEE", "5CCB15"};
 // Row pictures kept in memory, in bytes.
 constexpr int kRowPictureBudget = 32 * 1024 * 1024;
 
 QColor avatarColor(qint64 n) {
-  // The index is taken on the 32-bit value, so large sums wrap to negative ones.
-  const qint32 value = static_cast<qint32>(static_cast<quint32>(static_cast<quint64>(n)));
-  const qint32 r = value % 7;
-  return QColor(QLatin1Char('#') + QString::fromLatin1(kAvatarColors[r <= 0 ? 0 : r]));
-}
-
-qint64 textNumber(const QString& text) {
-  quint32 sum = 0;
-  for (QChar unit : text) sum += unit.unicode();
-  return sum;
+  return QColor(QLatin1Char('#') + foundation::avatarColorHex(n));
 }
 
 QImage drawInitials(const QSize& size, const QString& text, const QFont& font, const QColor& color) {
@@ -113,7 +103,7 @@ QString AvatarLoader::profilePhotoPath(const QString& photoKey) {
 QImage AvatarLoader::initialsImage(const QSize& size, const QString& accountName, const QString& displayName,
                                    const QFont& font) {
   const QString text = displayName.isEmpty() ? QStringLiteral("U") : displayName.left(1);
-  return drawInitials(size, text, font, avatarColor(textNumber(accountName)));
+  return drawInitials(size, text, font, avatarColor(foundation::avatarTextNumber(accountName)));
 }
 
 QImage AvatarLoader::groupInitialsImage(const QSize& size, const QString& groupName, qint64 groupId,

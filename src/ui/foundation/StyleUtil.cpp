@@ -10,12 +10,11 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/foundation/AvatarColors.h"
 #include "core/shell/FeatureControl.h"
 #include "platform/Format.h"
 
 namespace {
-
-const char* const kAvatarColors[] = {"4286F5", "E95376", "FFC400", "31AC73", "AC7DC1", "0BAFEE", "5CCB15"};
 
 const char* const kBubbleColors[] = {"FF99B4", "FFC4C4", "FFBDFB", "FFDAF8", "FFE0AB", "FBFC8B", "FFF576",
                                      "DEFC8B", "C0FFAB", "A8F2C6", "98DD9E", "CBF0F8", "CBDDF8", "C2CEFF",
@@ -155,16 +154,11 @@ QColor StyleUtil::getAvatarBGColorByAccountName(const QString& accountName) {
 }
 
 quint32 StyleUtil::getTxtNum(const QString& text) {
-  quint32 sum = 0;
-  for (QChar unit : text) sum += unit.unicode();
-  return sum;
+  return foundation::avatarTextNumber(text);
 }
 
 QColor StyleUtil::getAvatarBGColor(qint64 n) {
-  // The colour index is taken on the 32-bit value, so large sums wrap to negative ones.
-  const qint32 value = static_cast<qint32>(static_cast<quint32>(static_cast<quint64>(n)));
-  const qint32 r = value % 7;
-  return colorWithHex(QString::fromLatin1(kAvatarColors[r <= 0 ? 0 : r]));
+  return colorWithHex(foundation::avatarColorHex(n));
 }
 
 QColor StyleUtil::getBubbleColorByNumber(const QVariant& number) {
