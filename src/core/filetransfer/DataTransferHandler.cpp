@@ -94,11 +94,32 @@ void DataTransferHandler::clearUploadTimoutRetryCache() {
   retrySec_ = kBaseRetrySec;
 }
 
-// --- Conversions ---
+// --- Publisher seams ---
 
-void DataTransferHandler::stopAllConverter() {
-  // No conversion is entered before the MP4 conversion exists; nothing runs that could be stopped.
-  DLogDebug("%s", "stopAllConverter");
+namespace {
+std::mutex publisherMutex;
+MediaPublisher oneToOne;
+MediaPublisher group;
+}  // namespace
+
+void DataTransferHandler::setOneToOnePublisher(MediaPublisher publisher) {
+  std::lock_guard lock(publisherMutex);
+  oneToOne = std::move(publisher);
+}
+
+void DataTransferHandler::setGroupPublisher(MediaPublisher publisher) {
+  std::lock_guard lock(publisherMutex);
+  group = std::move(publisher);
+}
+
+MediaPublisher DataTransferHandler::oneToOnePublisher() {
+  std::lock_guard lock(publisherMutex);
+  return oneToOne;
+}
+
+MediaPublisher DataTransferHandler::groupPublisher() {
+  std::lock_guard lock(publisherMutex);
+  return group;
 }
 
 }  // namespace filetransfer

@@ -4,11 +4,19 @@
 // note uploads make their own. Each instance has its own queues, tables and retry back-off.
 //
 // Files of this class:
-//   DataTransferHandler.cpp        creation, queues, retry timer, hub registration
+//   DataTransferHandler.cpp        creation, queues, retry timer, hub registration, publisher seams
 //   DataTransferHandlerUpload.cpp  presigned batch uploads (uploadFileV5, uploadByFileDict)
+//   DataTransferHandlerPhoto.cpp   image messages and album photos: upload, full-image fetch
+//   DataTransferHandlerVideo.cpp   video messages: upload, download, cancels
+//   DataTransferHandlerFile.cpp    file messages: upload, download, cancels, expiry, download window
+//   DataTransferHandlerConvert.cpp video conversion to MP4 and its table
+//   DataTransferHandlerForward.cpp server-side forward of stored files
+#include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -16,9 +24,17 @@
 #include <optional>
 
 #include "core/engine/DataTransferHandler.h"
+#include "core/filetransfer/StorageDownload.h"
+#include "core/transfer/VideoExportSession.h"
 #include "platform/DispatchQueue.h"
 
+class MessageProtocol;
+
 namespace filetransfer {
+
+namespace messagetransfer {
+struct DownloadHooks;
+}
 
 // One file of an upload batch. Made for one batch and not reused: status and s3Key are set once.
 struct UploadObject {
@@ -42,6 +58,21 @@ constexpr qint64 kUploadBatchFailed = -999;
 using UploadProgressCallback = std::function<void(qint64 completed, qint64 total)>;
 // (result code, the batch's objects on 1, else none). Runs on a background queue, exactly once.
 using UploadBatchCompletion = std::function<void(qint64 code, const std::optional<QList<UploadObjectPtr>>& objects)>;
+
+// What a sending manager offers the hub: publishing a message whose files are all stored. The
+// one-to-one manager fills one, the group manager the other (setPublishers); an empty member
+// publishes nothing.
+struct MediaPublisher {
+  using RowPtr = std::shared_ptr<MessageProtocol>;
+  std::function<void(const RowPtr& row)> sendPhotoMessageInfoByChat;
+  std::function<void(qint64 albumMediaId)> sendAlbumMediaMessageInfoByAlbumeMediaId;
+  std::function<void(qint64 chatId)> sendVideoMessageInfoByChatID;
+  std::function<void(const RowPtr& row)> sendFileMessageInfoByChat;
+};
+
+// Name of the progress notification of video and file uploads and of conversions; its object is
+// {"progress": fraction, "upload_key": the row's uploadFileReuseKey}.
+constexpr const char* kVideoConvertAndUploadProgressNotification = "VIDEO_CONVERT_AND_UPLOAD_PROGRESS_NOTIFICATION";
 
 class DataTransferHandler : public ::DataTransferHandler, public std::enable_shared_from_this<DataTransferHandler> {
  public:
@@ -75,15 +106,80 @@ class DataTransferHandler : public ::DataTransferHandler, public std::enable_sha
   // Forgets every waiting retry (they do nothing when their time comes); back-off to 5 s.
   void clearUploadTimoutRetryCache();
 
-  // Stops every running video conversion. Conversions are entered by the MP4 conversion.
+  // --- Publisher seams (DataTransferHandler.cpp) ---
+  static void setOneToOnePublisher(MediaPublisher publisher);
+  static void setGroupPublisher(MediaPublisher publisher);
+  static MediaPublisher oneToOnePublisher();
+  static MediaPublisher groupPublisher();
+
+  using RowPtr = std::shared_ptr<MessageProtocol>;
+  // (bytes written, bytes expected) of a download; handed unchanged to the storage download.
+  using DownloadProgress = StorageDownload::Progress;
+
+  // --- Image messages and album photos (DataTransferHandlerPhoto.cpp) ---
+  // Uploads what is missing of the thumbnail, full image and GIF, then publishes. Returns at once.
+  void uploadPhotoByMessageModel(const RowPtr& row);
+  static bool checkPhotoUploadCompleted(const QJsonObject& payload);
+  // (full path or null, state, message); called exactly once.
+  using PhotoCompletion = std::function<void(const QString& path, qint64 state, const QString& message)>;
+  void downLoadPhotoByMessageModel(const RowPtr& row, DownloadProgress progress, PhotoCompletion completion);
+
+  // --- Video messages (DataTransferHandlerVideo.cpp) ---
+  void uploadVideoByMessageModel(const RowPtr& row);
+  static bool checkVideoUploadCompleted(const QJsonObject& payload);
+  void cancelUploadVideoByMessageModel(const RowPtr& row);
+  void downLoadVideoByMessageModel(const RowPtr& row, DownloadProgress progress, bool isRetry,
+                                   std::function<void()> failCompletion);
+  void cancelDownloadVideoByMessageModel(const RowPtr& row);
+
+  // --- File messages and expiry (DataTransferHandlerFile.cpp) ---
+  void uploadFileByMessageModel(const RowPtr& row);
+  void cancelUploadFileByCacheKey(const QString& cacheKey);
+  void cancelUploadFileByMessageModel(const RowPtr& row);
+  void downLoadFileByMessageModel(const RowPtr& row, DownloadProgress progress, bool isRetry,
+                                  std::function<void()> failCompletion,
+                                  std::function<void(const QString& fullPath)> successCompletion);
+  void cancelDownloadFileByMessageModel(const RowPtr& row);
+  // Marks the file of a Chat, GroupChat or BroadcastChat row expired ("expired": 1).
+  void checkAndUpdateChatToExpired(const RowPtr& row);
+
+  // --- Video conversion (DataTransferHandlerConvert.cpp) ---
+  void convertVideoChatToMp4File(const RowPtr& row);
+  void reconvertVideo();
+  bool checkChatIsConverting(const RowPtr& row) const;
+  void cancelConverterBy(const RowPtr& row);
+  // Stops every running video conversion (the machine is going to sleep or powering off).
   void stopAllConverter() override;
+  VideoExportSession::Ptr convertVideoToMP4(const QUrl& videoURL, const QString& filePath, const QString& cacheKey,
+                                            VideoExportSession::Progress progress,
+                                            VideoExportSession::Completion completion);
+  void cancelConverterByCacheKey(const QString& cacheKey);
+  // How conversions start: the signature of DNMRMediaFileManager::convertVideoToMP4, which is the
+  // default. Tests put in a starter whose sessions they finish themselves; an empty one restores
+  // the default.
+  using ConversionStarter = std::function<VideoExportSession::Ptr(const QUrl& videoURL, const QString& path,
+                                                                  VideoExportSession::Progress progress,
+                                                                  VideoExportSession::Completion completion)>;
+  static void setConversionStarter(ConversionStarter starter);
+
+  // --- Server-side forward (DataTransferHandlerForward.cpp) ---
+  // (state 1 or 499, the service's reply or none).
+  using ForwardCompletion = std::function<void(qint64 state, const std::optional<QJsonObject>& reply)>;
+  void fileForward(const QStringList& keys, ForwardCompletion completion);
+  void fileForwardV2(const QStringList& keys, ForwardCompletion completion);
+  static QString forwardKeyStringFromKeys(const QStringList& keys);
+  static QString forwardReceiverStringFromReceivers(const QStringList& receivers);
+
+  // The storage downloads of this hub (its table of downloads under way).
+  StorageDownload& storage() { return storage_; }
 
   // Queues: all upload work, retries and message download starts run on internalQueue.
   const platform::DispatchQueue::Ptr& internalQueue() const { return internalQueue_; }
   const platform::DispatchQueue::Ptr& convertQueue() const { return convertQueue_; }
 
-  // How retries wait: (delay, task). Default: internalQueue()->after. Tests replace it to see the
-  // delays and fire the retries themselves.
+  // How retries wait: (delay, task). Default: upload retries internalQueue()->after, download
+  // repeats the main queue's after (a replaced scheduler's download repeats still run on the main
+  // queue). Tests replace it to see the delays and fire the retries themselves.
   using RetryScheduler = std::function<void(std::chrono::milliseconds delay, std::function<void()> task)>;
   void setRetryScheduler(RetryScheduler scheduler);
   // Number of retries waiting for their time.
@@ -96,6 +192,8 @@ class DataTransferHandler : public ::DataTransferHandler, public std::enable_sha
 
  private:
   DataTransferHandler();
+  // The hub side of a message file download: its window table and its repeat scheduling.
+  void fillDownloadWindowHooks(messagetransfer::DownloadHooks& hooks);
 
   mutable std::mutex mutex_;
   int retrySec_ = kBaseRetrySec;
@@ -106,6 +204,17 @@ class DataTransferHandler : public ::DataTransferHandler, public std::enable_sha
   platform::DispatchQueue::Ptr convertQueue_;
   QMap<QString, std::function<void()>> uploadTimeoutRetryBlocks_;
   RetryScheduler retryScheduler_;
+
+  StorageDownload storage_;
+  // Storage key to the first attempt of its current download window (video and file downloads).
+  mutable std::mutex downloadWindowMutex_;
+  QMap<QString, QDateTime> videoDownloadTimeCache_;
+  // Running uploads by cache key (no upload is entered; the cancels only forget keys).
+  mutable std::mutex uploadCacheMutex_;
+  QMap<QString, QString> uploadHTTPConnecterCache_;
+  // Upload reuse key (or a caller's cache key) to the running conversion.
+  mutable std::mutex convertingMutex_;
+  QMap<QString, VideoExportSession::Ptr> convertingCache_;
 };
 
 }  // namespace filetransfer

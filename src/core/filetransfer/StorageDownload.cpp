@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTimer>
@@ -38,6 +39,28 @@ struct FetchResult {
 using FetchProgress = std::function<void(qint64 written, qint64 expected)>;
 using FetchDone = std::function<void(const FetchResult& result)>;
 
+// Lets a running GET be aborted from any thread: the reply lives on the session's thread, so the
+// abort is carried out there.
+struct FetchHandle {
+  std::mutex lock;
+  bool cancelled = false;
+  QPointer<QNetworkReply> reply;  // touched on the session's thread only
+
+  bool isCancelled() {
+    std::lock_guard<std::mutex> locker(lock);
+    return cancelled;
+  }
+  void cancel(const std::shared_ptr<FetchHandle>& self) {
+    {
+      std::lock_guard<std::mutex> locker(lock);
+      cancelled = true;
+    }
+    api::UrlSession::shared().perform([self](QNetworkAccessManager&) {
+      if (self->reply) self->reply->abort();
+    });
+  }
+};
+
 // The key as URL path segments under a folder; null when it is no clean relative path.
 QString keyPath(const QString& key) {
   if (key.isEmpty()) return QString();
@@ -69,8 +92,19 @@ bool isTransportFailure(QNetworkReply::NetworkError error, int status) {
 }
 
 // One GET on the process's network session, the body written to a temporary file we name.
-void fetch(const QUrl& url, FetchProgress progress, FetchDone done) {
-  api::UrlSession::shared().perform([url, progress, done](QNetworkAccessManager& manager) {
+void fetch(const QUrl& url, FetchProgress progress, FetchDone done,
+           std::shared_ptr<FetchHandle> handle = std::make_shared<FetchHandle>()) {
+  api::UrlSession::shared().perform([url, progress, done, handle](QNetworkAccessManager& manager) {
+    {
+      std::lock_guard<std::mutex> locker(handle->lock);
+      if (handle->cancelled) {
+        FetchResult result;
+        result.transportError = platform::urlerror::kCancelled;
+        result.errorText = QStringLiteral("cancelled");
+        done(result);
+        return;
+      }
+    }
     if (!platform::Reachability::instance().isReachable()) {
       FetchResult result;
       result.transportError = platform::urlerror::kNotConnectedToInternet;
@@ -82,6 +116,7 @@ void fetch(const QUrl& url, FetchProgress progress, FetchDone done) {
     // A redirect could lead anywhere; the store's hosts answer directly.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager.get(request);
+    handle->reply = reply;
 
     struct State {
       QString path;
@@ -151,6 +186,8 @@ struct Waiter {
 };
 
 struct Entry {
+  quint64 id = 0;  // tells a download from a later one of the same key
+  std::shared_ptr<FetchHandle> handle;
   std::vector<Waiter> waiters;
 };
 
@@ -159,14 +196,32 @@ struct Entry {
 struct StorageDownload::Private {
   mutable std::mutex lock;
   std::map<QString, Entry> downloading;
+  quint64 lastId = 0;
 
-  // Enters the waiter; true when no download of the key was under way (the caller starts one).
-  bool enter(const QString& key, Waiter waiter) {
+  // Enters the waiter; answers the new download's id when none of the key was under way (the
+  // caller starts it with `handle`), else 0.
+  quint64 enter(const QString& key, Waiter waiter, const std::shared_ptr<FetchHandle>& handle) {
     std::lock_guard<std::mutex> locker(lock);
     auto it = downloading.find(key);
-    const bool first = it == downloading.end();
-    downloading[key].waiters.push_back(std::move(waiter));
-    return first;
+    if (it != downloading.end()) {
+      it->second.waiters.push_back(std::move(waiter));
+      return 0;
+    }
+    Entry& entry = downloading[key];
+    entry.id = ++lastId;
+    entry.handle = handle;
+    entry.waiters.push_back(std::move(waiter));
+    return entry.id;
+  }
+
+  // Forgets the key's download and answers its waiters and handle (none when none ran).
+  std::optional<Entry> take(const QString& key) {
+    std::lock_guard<std::mutex> locker(lock);
+    auto it = downloading.find(key);
+    if (it == downloading.end()) return std::nullopt;
+    Entry entry = std::move(it->second);
+    downloading.erase(it);
+    return entry;
   }
 
   void reportProgress(const QString& key, qint64 written, qint64 expected) {
@@ -186,14 +241,16 @@ struct StorageDownload::Private {
 
   // Completes every waiter once; the key stays entered until the last of them (including any
   // that arrived while the others ran) has been completed.
-  void finish(const QString& key, const std::optional<QByteArray>& data, qint64 code, const QString& errorText) {
+  // A download that was cancelled (or replaced by a later one of the key) completes nobody.
+  void finish(const QString& key, quint64 id, const std::optional<QByteArray>& data, qint64 code,
+              const QString& errorText) {
     size_t done = 0;
     for (;;) {
       std::vector<Waiter> batch;
       {
         std::lock_guard<std::mutex> locker(lock);
         auto it = downloading.find(key);
-        if (it == downloading.end()) return;
+        if (it == downloading.end() || it->second.id != id) return;
         std::vector<Waiter>& waiters = it->second.waiters;
         if (done >= waiters.size()) {
           downloading.erase(it);
@@ -291,13 +348,15 @@ void StorageDownload::downloadFileFromS3WithKey(const QString& key, const QStrin
     return;
   }
   std::shared_ptr<Private> d = d_;
-  if (!d->enter(downloadKey, {std::move(progress), std::move(completion)})) return;  // joins the running one
+  auto handle = std::make_shared<FetchHandle>();
+  const quint64 id = d->enter(downloadKey, {std::move(progress), std::move(completion)}, handle);
+  if (id == 0) return;  // joins the running one
   const Location where = *location;
   fetch(
       where.url,
       [d, downloadKey](qint64 written, qint64 expected) { d->reportProgress(downloadKey, written, expected); },
-      [d, downloadKey, where](const FetchResult& result) {
-        platform::DispatchQueue::global()->async([d, downloadKey, where, result] {
+      [d, downloadKey, id, where, handle](const FetchResult& result) {
+        platform::DispatchQueue::global()->async([d, downloadKey, id, where, handle, result] {
           qint64 code = result.status == 200 && !result.transportError ? 1 : result.status;
           if (result.status == 403) {
             DLogWarn("TRACE_S3 receive 403 URL:%@", api::logmask::url(where.url.toString()));
@@ -306,11 +365,14 @@ void StorageDownload::downloadFileFromS3WithKey(const QString& key, const QStrin
           }
           if (code != 1) {
             DLogError("%s error:%@ statuscode = %ld", "downloadFileFromS3WithKey", result.errorText, code);
-            if (api::DomainConfig::isStateNeedSwitchDomain(code)) switchAway(where.store, where.domain);
+            // A download we cancelled says nothing about the host.
+            if (!handle->isCancelled() && api::DomainConfig::isStateNeedSwitchDomain(code))
+              switchAway(where.store, where.domain);
           }
-          d->finish(downloadKey, result.transportError ? std::nullopt : result.body, code, result.errorText);
+          d->finish(downloadKey, id, result.transportError ? std::nullopt : result.body, code, result.errorText);
         });
-      });
+      },
+      handle);
 }
 
 void StorageDownload::downloadFileFromURL(const QString& urlText, Progress progress, Completion completion) {
@@ -321,19 +383,22 @@ void StorageDownload::downloadFileFromURL(const QString& urlText, Progress progr
     return;
   }
   std::shared_ptr<Private> d = d_;
-  if (!d->enter(urlText, {std::move(progress), std::move(completion)})) return;
+  auto handle = std::make_shared<FetchHandle>();
+  const quint64 id = d->enter(urlText, {std::move(progress), std::move(completion)}, handle);
+  if (id == 0) return;
   fetch(
       url, [d, urlText](qint64 written, qint64 expected) { d->reportProgress(urlText, written, expected); },
-      [d, urlText](const FetchResult& result) {
-        platform::DispatchQueue::global()->async([d, urlText, result] {
+      [d, urlText, id](const FetchResult& result) {
+        platform::DispatchQueue::global()->async([d, urlText, id, result] {
           qint64 code = result.status == 200 ? 1 : result.status;
           if (result.transportError) {
             code = *result.transportError;
             DLogError("%s error:%@ statuscode = %d", "downloadFileFromURL", result.errorText, code);
           }
-          d->finish(urlText, result.transportError ? std::nullopt : result.body, code, result.errorText);
+          d->finish(urlText, id, result.transportError ? std::nullopt : result.body, code, result.errorText);
         });
-      });
+      },
+      handle);
 }
 
 namespace {
@@ -369,6 +434,17 @@ void StorageDownload::downloadUserPhotoFromS3WithKey(const QString& key, Complet
 
 void StorageDownload::downloadChatroomPhotoFromS3WithKey(const QString& key, Completion completion) {
   downloadAvatar(chatroomPhotoLocation(key), __func__, std::move(completion));
+}
+
+void StorageDownload::cancelDownload(const QString& downloadKey) {
+  std::optional<Entry> entry = d_->take(downloadKey);
+  if (!entry) return;
+  if (entry->handle) entry->handle->cancel(entry->handle);
+  std::vector<Waiter> waiters = std::move(entry->waiters);
+  platform::DispatchQueue::global()->async([waiters] {
+    for (const Waiter& waiter : waiters)
+      if (waiter.completion) waiter.completion(std::nullopt, kCancelledCode, QStringLiteral("cancelled"));
+  });
 }
 
 bool StorageDownload::checkKeyIsDownloading(const QString& downloadKey) const {

@@ -45,6 +45,7 @@ class StorageDownload {
 
   static constexpr qint64 kRefusedCode = -1002;
   static constexpr qint64 kNoHostCode = -1003;
+  static constexpr qint64 kCancelledCode = -999;
   static constexpr int kIdleTimeoutSeconds = 60;
   static constexpr const char* kFirstGenerationFolder = "brisvane_file";
   static constexpr const char* kUserPhotoFolder = "user_photo";
@@ -79,6 +80,10 @@ class StorageDownload {
   // Avatar downloads, not entered in the table; a failure may switch the first-generation store.
   void downloadUserPhotoFromS3WithKey(const QString& key, Completion completion);
   void downloadChatroomPhotoFromS3WithKey(const QString& key, Completion completion);
+
+  // Aborts the download of the key, if one runs, and completes each of its waiters once with
+  // kCancelledCode; its late answer completes nobody. A later request starts a new download.
+  void cancelDownload(const QString& downloadKey);
 
   // Yes while a download of the key is under way (until its completions ran). Any thread.
   bool checkKeyIsDownloading(const QString& downloadKey) const;

@@ -19,12 +19,17 @@
 // "DNMR.Manager.MediaFile"; the synchronous read runs on "DNMR.Manager.MediaFile.sync".
 #include <QByteArray>
 #include <QCache>
+#include <QDateTime>
 #include <QImage>
+#include <QList>
+#include <QSize>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <mutex>
 #include <optional>
 
+#include "core/transfer/VideoExportSession.h"
 #include "platform/AppFolders.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Error.h"
@@ -182,6 +187,54 @@ class DNMRMediaFileManager {
   static QString getTempVoiceFileName();
   // A fresh 40-character lower-case hex key (SHA-1 of a new UUID's text); a secret, never logged.
   QString createKeyWithUUID() const;
+
+  // --- Media processing (DNMRMediaFileManagerImage.cpp, DNMRMediaFileManagerVideo.cpp; the
+  // GStreamer work in GstMedia.cpp and GstVideoExport.cpp). All on the caller's thread unless said.
+
+  // Scales the picture to a size class and encodes it as JPEG, keeping the aspect ratio: 0 the
+  // picture itself (longer side at most 2560, quality 80), 1 a thumbnail (longer side at most
+  // 640, quality 20), 2 an avatar (exactly 600 wide, enlarged when smaller, quality 20). Nothing
+  // for any other type or a picture that cannot be scaled or encoded.
+  static std::optional<QByteArray> compressAndResizeImage(const QImage& image, int sizeType);
+
+  // The longest side of an exported video.
+  static int videoMaxResizeLength();
+  // The size a video is exported at: the natural size, sides swapped for a quarter turn, the
+  // longest side bounded at videoMaxResizeLength() keeping the ratio, each side rounded to an even
+  // number (H.264 in 4:2:0 needs even sides). 0 x 0 for an empty size.
+  static QSize boundedVideoSize(const QSize& naturalSize, bool quarterTurned);
+  // The export size of a local video file; 0 x 0 without a readable video stream.
+  static QSize videoDisplaySize(const QUrl& videoURL);
+  // The frame at 1/60 s with its orientation applied, at the frame's pixel size; a null image
+  // when no frame can be read (no local file, no video stream, a still picture).
+  static QImage thumbnailImageFromURL(const QUrl& videoURL);
+  // The duration in whole seconds (fraction dropped); 0 when the file has none that can be read.
+  static qint64 durationFromURL(const QUrl& mediaURL);
+  // The size in bytes; 0 when the file's attributes cannot be read.
+  static quint64 fileSizrFromPath(const QString& path);
+  // The message kind of a file: 6 video, 2 JPEG/PNG/BMP/TIFF picture, 8 any other file. Nothing
+  // (logged) when the file's type cannot be read.
+  static std::optional<int> fileTypeWithURL(const QUrl& fileURL);
+  // Whether the first video stream is shown a quarter turn from how it is stored; no without one.
+  static bool isVideoPortrait(const QUrl& videoURL);
+
+  // Exports every local video file as an MP4 into the signed-in account's media folder, one export
+  // each, started from the global queue. The completion runs once on a background thread with the
+  // data and file URLs of the exports that completed (failed ones only count as finished); at
+  // once, with two empty lists, when there is nothing to export.
+  using CompressCompletion = std::function<void(const QList<QByteArray>& data, const QList<QUrl>& urls)>;
+  static void compressVideoWithAssets(const QList<QUrl>& videoUrls, CompressCompletion completion);
+  // Creates, empty, the output file of an export started at `time` in the account's media folder
+  // and answers its path: named by the time ("yyyy-MM-dd-HH:mm:ss"), with "-2", "-3" ... when an
+  // export of the same second holds that name. Null without a usable account.
+  static QString reserveExportOutputPath(const QString& accountName, const QDateTime& time);
+
+  // Starts re-encoding the source video as an H.264/AAC MP4 written to `path`. Null (logged, the
+  // completion never called) when the URL or the path is missing. Progress comes from the export
+  // (at most four reports a second, ending with 1 when it completed).
+  static VideoExportSession::Ptr convertVideoToMP4(const QUrl& videoURL, const QString& path,
+                                                   VideoExportSession::Progress progress,
+                                                   VideoExportSession::Completion completion);
 
   // The queues the work runs on (tests and callers that order work after it).
   platform::DispatchQueue::Ptr queue() const { return queue_; }

@@ -16,6 +16,8 @@
 
 #include "EngineTestSupport.h"
 #include "TestSupport.h"
+#include "core/api/DomainConfig.h"
+#include "core/api/DomainController.h"
 
 namespace filetransfertest {
 
@@ -94,6 +96,17 @@ class FileTransferTest : public enginetest::EngineTest {
   // presign replies).
   QJsonObject presignedEntry(const QString& key) {
     return emulator->control(QStringLiteral("storage.form"), {{QStringLiteral("key"), key}}).toObject();
+  }
+  // Waits for the start-up probes of the file stores to answer, then puts their hosts in the
+  // emulator's order, so that a failing host moves a store to the next host of that order (the
+  // probes answer in any order, and a probe answered after failHost would drop its host).
+  void settleStorageDomains() {
+    auto& config = api::DomainConfig::instance();
+    const QStringList hosts = emulator->hosts();
+    for (const auto& controller : {config.s3DomainController(), config.s3V2DomainController()}) {
+      ASSERT_TRUE(testsupport::spinUntil([&] { return controller->validDomains().size() == hosts.size(); }, 20000));
+      controller->setValidDomains(hosts);
+    }
   }
   // Storage requests the emulator answered: {host, method, path, key, status, fields (in order)}.
   QJsonArray storageLog() { return emulator->control(QStringLiteral("storage.log")).toArray(); }

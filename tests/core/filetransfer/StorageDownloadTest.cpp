@@ -47,6 +47,10 @@ QStringList leftoverDownloads() {
 
 class StorageDownloadTest : public filetransfertest::FileTransferTest {
  protected:
+  void SetUp() override {
+    FileTransferTest::SetUp();
+    settleStorageDomains();
+  }
   QString host(int i) const { return emulator->hosts().at(i); }
   QString v2Current() const { return api::DomainConfig::instance().s3V2DomainController()->currentDomain(); }
   QString v1Current() const { return api::DomainConfig::instance().s3DomainController()->currentDomain(); }

@@ -64,8 +64,10 @@ export function register(app) {
     if (account.name !== String(req.params.account).toLowerCase()) return app.fail(401, { status: 0, message: 'token does not belong to this account' });
     const { files } = bodyOf(req);
     if (!Array.isArray(files)) return app.fail(400, { status: 0, message: 'files missing' });
-    const failedList = files.filter((k) => !s().objects.has(k));
-    const copied = files.filter((k) => s().objects.has(k)).map((k) => {
+    // Clients send v2 keys as stored (without the "file/" folder of the presigned form).
+    const known = (k) => s().objects.has(k) || s().objects.has(`file/${k}`);
+    const failedList = files.filter((k) => !known(k));
+    const copied = files.filter(known).map((k) => {
       const copy = `${k}-copy-${randomUUID()}`;
       s().objects.add(copy);
       return { from: k, key: copy };
