@@ -9,6 +9,12 @@
 //   ReceiveServicerProcess.cpp         process_: one-to-one envelope processing
 //   ReceiveServicerReadTime.cpp        processMessage_: read receipts and due dates
 //   ReceiveServicerDecodeSuccess.cpp   decodeSuccess_: decrypted payloads by kind (text, pin, card)
+//   ReceiveServicerMediaImage.cpp      decodeSuccess_: image payloads and album photos
+//   ReceiveServicerMediaFiles.cpp      decodeSuccess_: voice, video and file payloads, finishing steps
+//   ReceiveServicerMediaGif.cpp        decodeSuccess_: GIF and sticker payloads
+//   ReceiveServicerMediaNotice.cpp     decodeSuccess_: post and album notices
+//   ReceiveServicerMediaKanban.cpp     decodeSuccess_: kanban and card notices
+//   ReceiveServicerMediaComplete.cpp   downloadSuccess_: finishing received photo, video, voice rows
 //   ReceiveServicerDecode.cpp          decode_: decryption by cipher code
 //   ReceiveServicerKey.cpp             key_: fetching, requesting and answering peer keys
 //   ReceiveServicerRedo.cpp            redo: re-trying undecoded messages
@@ -181,8 +187,58 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
                                                              database::Connection& db);
   void userDontSupportChat(const RowPtr& row, database::Connection& db);
   void decodeSuccess_sendAckWithGlobalId(std::optional<qint64> globalId, const QString& account);
-  // Payload handlers of kinds built by later subsystems (image, voice, video, GIF, file, sticker,
-  // calls, reactions, posts, albums, kanban), keyed by row kind; registered by those subsystems.
+  // Media payloads (ReceiveServicerMedia*.cpp). Names in payloads are never taken as paths:
+  // the stored paths start empty and are filled by the download servicer with names it makes.
+  void decodeSuccess_handleImageMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                     database::Connection& db);
+  void decodeSuccess_handleVoiceMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                     database::Connection& db);
+  void decodeSuccess_handleVideoMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                     database::Connection& db);
+  void decodeSuccess_handleFileMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                    database::Connection& db);
+  void decodeSuccess_handleGIFMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                   database::Connection& db);
+  void decodeSuccess_handleStickerMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                       database::Connection& db);
+  // Finishing steps of file, GIF and sticker rows: status, show, read check, last message,
+  // notification of kind notifyKind (only while unread when notifyOnlyUnread), hand-over, ack.
+  void decodeSuccess_finishReceivedRow(const RowPtr& row, int sendStatus, int notifyKind, bool notifyOnlyUnread,
+                                       database::Connection& db);
+  // Post and album notices (700 to 702, 710 to 715).
+  void decodeSuccess_handlePostAddMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                       database::Connection& db);
+  void decodeSuccess_handlePostShareMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                         database::Connection& db);
+  void decodeSuccess_handlePostCommentMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                           database::Connection& db);
+  void decodeSuccess_handleCreatNoteMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                         database::Connection& db);
+  void decodeSuccess_handleAddAlbumPhotoMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                             database::Connection& db);
+  void decodeSuccess_handleNoteMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                    database::Connection& db);
+  // Kanban notices (900 to 909).
+  void decodeSuccess_handleKanbanMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                      database::Connection& db);
+  void decodeSuccess_handleKanbanMessageSetDelegateDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                                 database::Connection& db);
+  void decodeSuccess_handleCardShareMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                         database::Connection& db);
+  void decodeSuccess_handleMoveAllCardMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                           database::Connection& db);
+  void decodeSuccess_handleKanbanMessageShareDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                           database::Connection& db);
+
+  // ---- received media completion (ReceiveServicerMediaComplete.cpp) ----
+  // Shows a received photo, video or voice row once its media part is in place: status, read
+  // check, last message, hand-over and notification. Rows of another kind are left alone.
+  void downloadSuccess_receiveThumbPhotDownloadCompleteChat(const RowPtr& row, database::Connection& db);
+  void downloadSuccess_receiveVideoThumbPhotoDownloadCompleteChat(const RowPtr& row, database::Connection& db);
+  void downloadSuccess_receiveVoiceDownloadCompleteChat(const RowPtr& row, database::Connection& db);
+
+  // Payload handlers of kinds built by later subsystems (calls, reactions), keyed by row kind;
+  // registered by those subsystems. Kinds handled above are not looked up here.
   using PayloadHandler =
       std::function<void(DNMRIMMessageReceiveServicer&, const RowPtr&, const QJsonObject&, database::Connection&)>;
   static void registerPayloadHandler(int messageType, PayloadHandler handler);

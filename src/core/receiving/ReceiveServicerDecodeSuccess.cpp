@@ -21,6 +21,7 @@
 #include "core/receiving/BVIMMessageReceiveServicerEmojiInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveNotifications.h"
+#include "core/receiving/ReceiveServicerMediaSupport.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/FeedbackGroupMessge.h"
 #include "core/rooms/FeedbackMessage.h"
@@ -174,29 +175,6 @@ bool readOnOtherDevice(const QString& accountName, const MessageProtocol& row, c
   return web->checkSyncMessageRead(moment, topic);
 }
 
-void handOver(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageReceiveServicer::RowPtr& row) {
-  if (servicer.needUIUpdate()) {
-    IMManager::instance().pushMessageIncommingInQueue(row);
-  } else {
-    MessageHooks::postMessageReadUpdate();
-    servicer.showInAppNotification(row);
-  }
-}
-
-receiving::ReceivedMessageNotification notificationFor(const MessageProtocol& row, const QString& roomKey, int msgType,
-                                                       const QString& message, const QString& accountName) {
-  receiving::ReceivedMessageNotification note;
-  note.roomKey = roomKey;
-  note.isPrivate = false;
-  note.msgType = msgType;
-  note.message = message;
-  note.sender = row.sender;
-  note.globalId = row.global_id;
-  note.serverTime = row.server_time;
-  note.checkAccount = accountName;
-  return note;
-}
-
 }  // namespace
 
 // ---- dispatch ----
@@ -239,8 +217,41 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_chatDecodeSuccess(const RowPtr&
     default:
       break;
   }
-  // Kinds of later subsystems; without a handler the row stays undecoded as stored.
-  if (const PayloadHandler handler = registeredHandler(kind)) handler(*this, row, info, db);
+  // A registered handler takes its kind over; without one, media and notice kinds are handled
+  // here and any other kind stays undecoded as stored.
+  if (const PayloadHandler handler = registeredHandler(kind)) {
+    handler(*this, row, info, db);
+    return;
+  }
+  using Handler = void (DNMRIMMessageReceiveServicer::*)(const RowPtr&, const QJsonObject&, database::Connection&);
+  static const QMap<int, Handler> kMediaHandlers = {
+      {2, &DNMRIMMessageReceiveServicer::decodeSuccess_handleImageMessageDeocdeSuccess},
+      {3, &DNMRIMMessageReceiveServicer::decodeSuccess_handleVoiceMessageDeocdeSuccess},
+      {6, &DNMRIMMessageReceiveServicer::decodeSuccess_handleVideoMessageDeocdeSuccess},
+      {7, &DNMRIMMessageReceiveServicer::decodeSuccess_handleGIFMessageDeocdeSuccess},
+      {8, &DNMRIMMessageReceiveServicer::decodeSuccess_handleFileMessageDeocdeSuccess},
+      {33, &DNMRIMMessageReceiveServicer::decodeSuccess_handleStickerMessageDeocdeSuccess},
+      {700, &DNMRIMMessageReceiveServicer::decodeSuccess_handlePostAddMessageDeocdeSuccess},
+      {701, &DNMRIMMessageReceiveServicer::decodeSuccess_handlePostShareMessageDeocdeSuccess},
+      {702, &DNMRIMMessageReceiveServicer::decodeSuccess_handlePostCommentMessageDeocdeSuccess},
+      {710, &DNMRIMMessageReceiveServicer::decodeSuccess_handleCreatNoteMessageDeocdeSuccess},
+      {711, &DNMRIMMessageReceiveServicer::decodeSuccess_handleAddAlbumPhotoMessageDeocdeSuccess},
+      {712, &DNMRIMMessageReceiveServicer::decodeSuccess_handleNoteMessageDeocdeSuccess},
+      {713, &DNMRIMMessageReceiveServicer::decodeSuccess_handleNoteMessageDeocdeSuccess},
+      {714, &DNMRIMMessageReceiveServicer::decodeSuccess_handleNoteMessageDeocdeSuccess},
+      {715, &DNMRIMMessageReceiveServicer::decodeSuccess_handleNoteMessageDeocdeSuccess},
+      {900, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
+      {901, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
+      {902, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
+      {903, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
+      {904, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
+      {909, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
+      {905, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageSetDelegateDeocdeSuccess},
+      {906, &DNMRIMMessageReceiveServicer::decodeSuccess_handleCardShareMessageDeocdeSuccess},
+      {907, &DNMRIMMessageReceiveServicer::decodeSuccess_handleMoveAllCardMessageDeocdeSuccess},
+      {908, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageShareDeocdeSuccess},
+  };
+  if (const Handler handler = kMediaHandlers.value(kind, nullptr)) (this->*handler)(row, info, db);
 }
 
 void DNMRIMMessageReceiveServicer::decodeSuccess_handleTransferPointMessageDeocdeSuccess(const RowPtr& row,
@@ -377,7 +388,8 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleTextMessageDeocdeSuccess(
           receiving::ReceiveNotifications::createNotificaionMessage(entry, db);
         }
         if (row->readCount.value_or(0) == 0 && group) {
-          auto note = notificationFor(*row, group->getServerChatroomFormat(), kKindText, text, userName());
+          auto note =
+              receiving::media::notificationFor(*row, group->getServerChatroomFormat(), kKindText, text, userName());
           note.addReplied = quotesMine;
           note.skipDistrub = mention;
           receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
@@ -395,7 +407,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleTextMessageDeocdeSuccess(
       if (!mine && !edited && row->readCount.value_or(0) == 0) {
         const QString text = record.chat->getParseMode() == 1 ? record.chat->getHTMLMessageWithoutTag()
                                                               : record.chat->getMessageString();
-        auto note = notificationFor(*row, row->sender, kKindText, text, userName());
+        auto note = receiving::media::notificationFor(*row, row->sender, kKindText, text, userName());
         note.addReplied = quotesMine;
         receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
       }
@@ -422,7 +434,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleTextMessageDeocdeSuccess(
       }
     }
 
-    handOver(*this, row);
+    receiving::media::handOver(*this, row);
     if (edited && needUIUpdate()) MessageHooks::pushMessageNeedUpdateInQueue(row);
   }
 
@@ -447,7 +459,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handlePinMessageDeocdeSuccess(c
     row->show = 1;
     row->sendStatus = kStatusPinDone;
     record.updateSendStatusAndTextAndShow(db);
-    handOver(*this, row);
+    receiving::media::handOver(*this, row);
   }
   decodeSuccess_sendAckWithGlobalId(row->global_id, row->sender);
 }
@@ -512,10 +524,10 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_checkContactInfo(const RowPtr& 
       roomKey = row->sender;
     }
     if (!mine && row->readCount.value_or(0) == 0 && !roomKey.isEmpty()) {
-      const auto note = notificationFor(*row, roomKey, kKindContactCard, QString(), userName());
+      const auto note = receiving::media::notificationFor(*row, roomKey, kKindContactCard, QString(), userName());
       receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
     }
-    handOver(*this, row);
+    receiving::media::handOver(*this, row);
   }
 
   decodeSuccess_sendAckWithGlobalId(row->global_id, row->sender);

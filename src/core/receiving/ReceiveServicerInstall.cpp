@@ -5,6 +5,7 @@
 
 #include "core/database/MessageHooks.h"
 #include "core/engine/DNMRIMSystem.h"
+#include "core/filetransfer/DNMRIMDownloadFileServicer.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/session/LoginManager.h"
 
@@ -48,6 +49,12 @@ void DNMRIMMessageReceiveServicer::install() {
   LoginManager::setRedoMessageReceiveHandler([](const QString& account) {
     if (const auto servicer = forAccount(account)) servicer->redoMessageReceive();
   });
+  // A stored voice file finishes its row, on the account's own receive servicer.
+  filetransfer::DNMRIMDownloadFileServicer::setVoiceDownloadComplete(
+      [](const QString& account, const RowPtr& row, database::Connection& db) {
+        if (const auto servicer = forAccount(account))
+          servicer->downloadSuccess_receiveVoiceDownloadCompleteChat(row, db);
+      });
 }
 
 DNMRIMMessageReceiveServicer::Ptr DNMRIMMessageReceiveServicer::forAccount(const QString& accountName) {

@@ -3,6 +3,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/engine/DNMRIMSystem.h"
+#include "core/filetransfer/DataTransferHandler.h"
 #include "core/foundation/Log.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/rooms/ChatRoom.h"
@@ -25,6 +26,17 @@ void PersistentIMManager::install() {
       [](std::optional<qint64> businessAccountId, std::optional<qint64> keyVer, const QString& botName) {
         PersistentIMManager::instance().updateBusinessAccountChatKey(businessAccountId, keyVer, botName);
       });
+  // Finished uploads of one-to-one media are published here.
+  filetransfer::MediaPublisher publisher;
+  publisher.sendPhotoMessageInfoByChat = [](const RowPtr& row) { instance().sendPhotoMessageInfoByChat(row); };
+  publisher.sendAlbumMediaMessageInfoByAlbumeMediaId = [](qint64 albumMediaId) {
+    instance().sendAlbumMediaMessageInfoByAlbumeMediaId(albumMediaId);
+  };
+  publisher.sendVideoMessageInfoByChatID = [](qint64 chatId) { instance().sendVideoMessageInfoByChatID(chatId); };
+  publisher.sendFileMessageInfoByChat = [](const RowPtr& row) { instance().sendFileMessageInfoByChat(row); };
+  filetransfer::DataTransferHandler::setOneToOnePublisher(publisher);
+  LoginManager::setReprocessPersistentMessagesHandler(
+      [] { PersistentIMManager::instance().reprocessUncompletedMessage(); });
 }
 
 namespace {

@@ -13,6 +13,12 @@
 //   PersistentIMManagerPreProcess.cpp  payload pre-processing, read-to-delete period, profile
 //   PersistentIMManagerPQKey.cpp       the post-quantum exchange with a contact
 //   PersistentIMManagerBotKey.cpp      bot and business-account chat keys
+//   PersistentIMManagerMediaPublish.cpp publishing media messages whose files are stored
+//   PersistentIMManagerMedia.cpp       media entry points (photo, GIF, video, file, sticker, card)
+//   PersistentIMManagerAlbum.cpp       picked media batches and albums
+//   PersistentIMManagerResend.cpp      user resend and cancel, reprocessing after a reconnect
+//   PersistentIMManagerForward.cpp     forwarding, safe-box re-sends, the media-row maker, copies
+//   PersistentIMManagerForwardBuild.cpp forward builders (rows made now, published as a batch)
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -33,6 +39,11 @@ class Contact;
 class HashKey;
 class MessageProtocol;
 class PQEncryptKey;
+class QImage;
+class QUrl;
+namespace filetransfer {
+class MediaUploadObject;
+}
 
 class PersistentIMManager {
  public:
@@ -47,7 +58,8 @@ class PersistentIMManager {
 
   // ---- the manager (PersistentIMManager.cpp) ----
   static PersistentIMManager& instance();
-  // Fills the business-account chat-key seam of the contact sync. Idempotent.
+  // Fills the business-account chat-key seam of the contact sync and the sign-in manager's
+  // reprocessing at reconnect. Idempotent.
   static void install();
 
   platform::DispatchQueue::Ptr internalQueue() const { return internalQueue_; }
@@ -77,6 +89,29 @@ class PersistentIMManager {
   void sendMessage(const QString& text, const QString& accountName, int messageType,
                    const std::optional<QJsonObject>& extraInfo);
 
+  // ---- media entry points (PersistentIMManagerMedia.cpp) ----
+  // Each prepares its files in the signed-in account's media folder, stores the pending row, shows
+  // it and hands it to the transfer hub (or, without files, to its publisher), all on the
+  // immediate queue. A null or empty argument counts as missing.
+  static constexpr qint64 kMaxGifDataLength = 10485760;
+  void sendPhoto(const QImage& image, const QString& accountName, const QString& msg);
+  // GIF data that is missing or longer than kMaxGifDataLength goes out as a photo of the still.
+  void sendGIFPhoto(const QImage& image, const QByteArray& gifData, const QString& msg, const QString& accountName);
+  void sendVideo(const QUrl& videoURL, const QString& accountName);
+  // The content always comes from the file at the URL; the data only has to be present.
+  void sendVideoByData(const QByteArray& videoData, const QUrl& pathUrl, const QString& accountName);
+  void sendFile(const QUrl& fileURL, const QString& accountName);
+  void sendGIF(const QString& gifKey, const QString& accountName);
+  // quoteChat: any message record or null.
+  void sendSticker(const QJsonObject& sticker, const RowPtr& quoteChat, const QString& accountName);
+  void sendContactInfoWithContactAccountName(const QString& contactAccountName, const QString& accountName);
+
+  // ---- picked media batches and albums (PersistentIMManagerAlbum.cpp) ----
+  static constexpr int kMaxAlbumItems = 10;
+  // Videos go singly; photos and GIFs singly or as albums of at most kMaxAlbumItems items.
+  void sendMediaObjects(const QList<std::shared_ptr<filetransfer::MediaUploadObject>>& objects,
+                        const QString& accountName, bool unGroupSend);
+
   // ---- publishing (PersistentIMManagerPublish.cpp) ----
   void publishChatToServer(const ChatPtr& row, std::optional<qint64> roomId, bool notify);
   void publishChatToServer(const ChatPtr& row, std::optional<qint64> roomId, bool notify, bool isEdited);
@@ -88,6 +123,88 @@ class PersistentIMManager {
   // The envelope of single publishing for a row, its room and a cipher result (exposed for
   // the batch and media publishers and for tests).
   QJsonObject singleEnvelope(const ChatPtr& row, const ChatRoomPtr& room, const QJsonObject& cipher, bool isEdited);
+
+  // ---- media publishing (PersistentIMManagerMediaPublish.cpp) ----
+  void sendPhotoMessageInfoByChat(const RowPtr& row);
+  void sendPhotoMessageInfoByChatID(qint64 chatId);
+  void sendAlbumMediaMessageInfoByAlbumeMediaId(qint64 albumMediaId);
+  void sendVoiceMessageInfoByChatID(qint64 chatId);
+  void sendVideoMessageInfoByChatID(qint64 chatId);
+  void sendFileMessageInfoByChat(const RowPtr& row);
+  void sendFileMessageInfoByChatID(qint64 chatId);
+  void sendGIFMessageInfoByChat(const RowPtr& row);
+  void sendContactInfoMessageInfoByChat(const RowPtr& row);
+  void sendStickerMessageInfoByChat(const RowPtr& row);
+
+  // ---- user resend and cancel, reprocessing after a reconnect (PersistentIMManagerResend.cpp) ----
+  // Each places one task on the internal queue and returns at once; the row is read again by its
+  // chatId there. Only own rows of this device are resent or have their upload cancelled, only
+  // other rows have their download cancelled.
+  void userResendChat(const RowPtr& chat);
+  void userResendAlbumMedia(const std::shared_ptr<AlbumMedia>& media, const ChatRoomPtr& room);
+  void userCancelUploadChat(const RowPtr& chat);
+  void userCancelDownloadChat(const RowPtr& chat);
+  // Drives again every own row of this device younger than 302 s that stopped before its upload
+  // or publishing ended (the web socket connected again).
+  void reprocessUncompletedMessage();
+
+  // ---- forwarding, safe-box re-sends, the media-row maker (PersistentIMManagerForward.cpp) ----
+  // Makes and stores an own media row of the room (runs on the caller's queue); null when the
+  // insert fails.
+  ChatPtr createChatWithMediaInfo(const QJsonObject& mediaInfo, int sendStatus, int messageType,
+                                  const ChatRoomPtr& room, bool disableReadToDelete = false);
+  // One file to copy into the signed-in account's media folder under a new bare name.
+  struct CopyEntry {
+    QString oriPath;  // full path of the source file
+    QString newName;  // the new file name
+  };
+  // Copies one file after another on the caller's thread, then calls the completion with the
+  // first error (none when every copy was made).
+  void copyData(const QList<CopyEntry>& entries,
+                const std::function<void(const std::optional<QString>& error)>& completion);
+
+  // Forwarding a message's media, or sending an item kept in the safe box, to a peer. Each returns
+  // at once; on the immediate queue the source's files are copied into the media folder under new
+  // names (so the new row never shares a file with its source), the row is stored with the given
+  // status, shown, and published reusing the source's storage keys (nothing is uploaded).
+  // File names of the media info are bare names in the media folder (kept items: the safe-box
+  // folder); any other name is refused, logged and not copied. forwardFrom: the source's account
+  // name, "*" to hide the source, or null for no forward mark.
+  void sendImageTypeMessageToReceiver(const QString& receiver, int sendStatus, const QJsonObject& mediaInfo,
+                                      const QString& forwardFrom);
+  void sendVoiceTypeMessageToReceiver(const QString& receiver, int sendStatus, const QJsonObject& mediaInfo,
+                                      const QString& forwardFrom);
+  void sendVideoTypeMessageToReceiver(const QString& receiver, int sendStatus, const QJsonObject& mediaInfo,
+                                      const QString& forwardFrom);
+  void sendFileTypeMessageToReceiver(const QString& receiver, int sendStatus, const QJsonObject& mediaInfo,
+                                     const QString& forwardFrom);
+  void sendKeepImageTypeMessageToReceiver(const QString& receiver, int sendStatus, const QJsonObject& mediaInfo,
+                                          const QString& forwardFrom);
+  void sendKeepVoiceTypeMessageToReceiver(const QString& receiver, int sendStatus, const QJsonObject& mediaInfo,
+                                          const QString& forwardFrom);
+  void sendKeepVideoTypeMessageToReceiver(const QString& receiver, int sendStatus, const QJsonObject& mediaInfo,
+                                          const QString& forwardFrom);
+  // One media info per photo. One photo, or a peer with read-to-delete on: single images.
+  void sendAlbumTypeMessageToReceiver(const QString& receiver, int sendStatus, const QList<QJsonObject>& mediaInfos,
+                                      const QString& forwardFrom);
+
+  // ---- forward builders (PersistentIMManagerForwardBuild.cpp) ----
+  // Both run on the caller's thread (never inside the account's write queue): they store the row
+  // with local copies of the source's files, make it the room's last message and show it, but
+  // publish nothing (the caller hands the rows to publishChatsToServer). extraInfo's entries
+  // ("forward_from", "forward_from_display_name") replace the source's forward marks.
+  // A text (kind 0 with text), image, voice, video, file or contact-card row; null when nothing
+  // is made (blank text, a card without "user_name", no media info, a failed insert).
+  ChatPtr createMessage(const QString& text, const QString& accountName, int messageType,
+                        const std::optional<QJsonObject>& mediaInfo, const std::optional<QJsonObject>& extraInfo,
+                        int contactIndex);
+  // One photo of a forwarded album (mediaInfo with "album_id" and "album_index"): the stored album
+  // item, joined to the album row of album id "F_<contactIndex>_<album_id>" (made with the first
+  // photo). To a peer with read-to-delete on, a single image row instead, so the photo burns.
+  // Null when nothing could be stored.
+  RowPtr createAlbumMessage(const QString& text, const QString& accountName, int messageType,
+                            const std::optional<QJsonObject>& mediaInfo, const std::optional<QJsonObject>& extraInfo,
+                            int contactIndex);
 
   // ---- encryption (PersistentIMManagerCipher.cpp) ----
   // The cipher result {"chiperText", "hashID", "hashContentKey", "encodeType"}; nullopt when

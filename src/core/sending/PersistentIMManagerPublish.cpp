@@ -19,6 +19,7 @@
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
+#include "core/sending/SendDelivery.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/settings/InAppSettingManager.h"
@@ -115,40 +116,6 @@ QJsonObject batchAlbumEnvelope(const AlbumMedia& item, const ChatRoomPtr& room, 
   return envelope;
 }
 
-// The lifetime of a confirmed row: the default, or the contact's shorter non-zero one.
-double messageLifetime(const ContactPtr& contact) {
-  double lifetime = static_cast<double>(InAppSettingManager::getDefaultDeleteMsgCountTime());
-  const qint64 contactLifetime = contact ? contact->msgDeleteTime.value_or(0) : 0;
-  if (contactLifetime != 0) lifetime = std::min(lifetime, static_cast<double>(contactLifetime));
-  return lifetime;
-}
-
-// The peer as stored now (its lifetime may have changed since publishing), else as it was.
-ContactPtr currentContact(const ContactPtr& contact) {
-  if (!contact) return contact;
-  const ContactPtr stored = Contact::readByAccountName(contact->accountName);
-  return stored ? stored : contact;
-}
-
-// The burn timer of a read-to-delete row to a bot: it starts when the bot takes the row.
-void startBurnTimer(const ChatPtr& row) {
-  const QString account = loginName();
-  const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
-  if (!queue) return;
-  bool handOver = false;
-  queue->inDatabase([&](database::Connection& db) {
-    const double now = platform::NetworkClock::sharedNetworkClock().now();
-    row->burnTime = now + static_cast<double>(row->readToDeleteTime.value_or(0));
-    if (!row->dueDate || *row->burnTime < *row->dueDate) row->dueDate = row->burnTime;
-    row->updateDuedateAndBurnTimeWithDB(db);
-    if (*row->dueDate <= now)
-      row->hideNoNotifyWithDB(db);
-    else
-      handOver = true;
-  });
-  if (handOver) MessageHooks::autoDelete_AddDuedateMessage(row);
-}
-
 // A row the service took carries its global id (written when the delivery was reported).
 bool takenByService(const MessageProtocol& row) {
   return row.global_id.value_or(0) != 0;
@@ -167,8 +134,8 @@ void finishBatchChat(const ChatPtr& passed, bool botPeer, const ContactPtr& cont
   if (row->sendStatus.value_or(0) >= finished) return;
   row->sendStatus = finished;
   row->updateSendStatus();
-  row->updateDuedateByAddingTimeInterval(messageLifetime(currentContact(contact)));
-  if (botPeer && row->isReadToDeleteMsg()) startBurnTimer(row);
+  row->updateDuedateByAddingTimeInterval(delivery::messageLifetime(delivery::currentContact(contact)));
+  if (botPeer && row->isReadToDeleteMsg()) delivery::startBurnTimer(row);
   MessageHooks::pushMessageNeedUpdateInQueue(row);
 }
 
@@ -240,7 +207,7 @@ void PersistentIMManager::publishChatToServer(const ChatPtr& row, std::optional<
       if (stored->sendStatus == 1) {
         stored->sendStatus = botPeer ? kStatusBotSent : kStatusSent;
         stored->updateSendStatus();
-        stored->updateDuedateByAddingTimeInterval(messageLifetime(currentContact(contact)));
+        stored->updateDuedateByAddingTimeInterval(delivery::messageLifetime(delivery::currentContact(contact)));
         MessageHooks::pushMessageNeedUpdateInQueue(stored);
       }
       if (!botPeer && stored->sendStatus == 0) {

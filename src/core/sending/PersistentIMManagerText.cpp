@@ -10,6 +10,7 @@
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
+#include "core/sending/SendQuote.h"
 #include "core/session/LoginManager.h"
 #include "platform/NetworkClock.h"
 #include "platform/Numbers.h"
@@ -27,33 +28,6 @@ const QString kForwardFromDisplayName = QStringLiteral("forward_from_display_nam
 const QString kPostback = QStringLiteral("postback");
 
 constexpr int kTypeReaction = 200;
-
-// The display name of an account as the user knows it: the own display name, else the
-// contact's; null when neither is known. Reads the pool only.
-QString knownDisplayName(const QString& accountName) {
-  if (accountName.isNull()) return QString();
-  if (accountName == LoginManager::instance().loginAccountName()) {
-    const QString own = LoginManager::instance().loginDisplayName();
-    return own.isEmpty() ? QString() : own;
-  }
-  const ContactPtr contact = Contact::readByAccountName(accountName);
-  if (!contact || contact->displayName.isEmpty()) return QString();
-  return contact->displayName;
-}
-
-// The quote of a quoted message, or nothing when its sender has no known name or it has no text.
-std::optional<QJsonObject> quoteOf(const PersistentIMManager::RowPtr& quoteChat) {
-  if (!quoteChat) return std::nullopt;
-  const QString name = knownDisplayName(quoteChat->sender);
-  const QString content = quoteChat->getMessageString();
-  if (name.isEmpty() || content.isEmpty()) return std::nullopt;
-  QJsonObject quote;
-  quote.insert(kDisplayName, name);
-  quote.insert(kContent, content);
-  if (!quoteChat->sender.isNull()) quote.insert(kAccountName, quoteChat->sender);
-  if (quoteChat->global_id && *quoteChat->global_id > 0) quote.insert(kGlobalId, *quoteChat->global_id);
-  return quote;
-}
 
 // The extra keys of a quote and a style; style keys replace quote keys of the same name.
 std::optional<QJsonObject> extraOf(const std::optional<QJsonObject>& quoteInfo,
@@ -131,7 +105,7 @@ void PersistentIMManager::sendMessage(const QString& text, const QString& accoun
 void PersistentIMManager::sendMessage(const QString& text, const QString& accountName, const RowPtr& quoteChat,
                                       const std::optional<QJsonObject>& customStyleInfo) {
   immediateQueue_->async([this, text, accountName, quoteChat, customStyleInfo] {
-    buildRow(*this, text, accountName, Chat::kTypeText, extraOf(quoteOf(quoteChat), customStyleInfo));
+    buildRow(*this, text, accountName, Chat::kTypeText, extraOf(sendquote::quoteOf(quoteChat), customStyleInfo));
   });
 }
 
@@ -149,7 +123,7 @@ void PersistentIMManager::sendMessageQuoteInfo(const QString& text, const QStrin
     std::optional<QJsonObject> extra = extraOf(quoteInfo, customStyleInfo);
     if (!forwardFrom.isNull()) {
       if (!extra) extra = QJsonObject();
-      const QString name = knownDisplayName(forwardFrom);
+      const QString name = sendquote::knownDisplayName(forwardFrom);
       if (!name.isEmpty()) extra->insert(kForwardFromDisplayName, name);
       extra->insert(kForwardFrom, forwardFrom);
     }

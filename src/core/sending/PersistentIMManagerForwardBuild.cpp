@@ -1,0 +1,251 @@
+// The forward builders: when several messages are forwarded to several chats, each chosen contact's
+// rows are built here first (stored, with their own file copies, shown) and then published
+// together by the batch publishing. They run on the caller's thread.
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include "core/database/MessageHooks.h"
+#include "core/database/records/Chat.h"
+#include "core/database/records/RecordSupport.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/rooms/AlbumMedia.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
+#include "core/sending/ForwardFiles.h"
+#include "core/sending/PersistentIMManager.h"
+#include "core/session/LoginManager.h"
+#include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/Format.h"
+#include "platform/NetworkClock.h"
+#include "platform/Numbers.h"
+
+namespace {
+
+const QString kMsg = QStringLiteral("msg");
+const QString kThumbPath = QStringLiteral("thumb_path");
+const QString kImagePath = QStringLiteral("image_path");
+const QString kGifPath = QStringLiteral("gif_path");
+const QString kVoicePath = QStringLiteral("voice_path");
+const QString kVideoPath = QStringLiteral("video_path");
+const QString kFilePath = QStringLiteral("file_path");
+const QString kUserName = QStringLiteral("user_name");
+const QString kDisplayName = QStringLiteral("display_name");
+const QString kUserId = QStringLiteral("user_id");
+const QString kPhotoKey = QStringLiteral("photo_key");
+const QString kAlbumId = QStringLiteral("album_id");
+const QString kAlbumIndex = QStringLiteral("album_index");
+const QString kForwardFrom = QStringLiteral("forward_from");
+const QString kForwardFromDisplayName = QStringLiteral("forward_from_display_name");
+
+constexpr int kKindText = 0;
+constexpr int kKindImage = 2;
+constexpr int kKindVoice = 3;
+constexpr int kKindVideo = 6;
+constexpr int kKindFile = 8;
+constexpr int kKindAlbum = 9;
+constexpr int kKindPin = 30;
+constexpr int kKindContactCard = 34;
+constexpr int kKindReaction = 200;
+constexpr int kAlbumPhotoStatus = 2;
+constexpr int kAlbumRowStatus = 3;
+
+using forwardfiles::Folder;
+using CopyList = QList<PersistentIMManager::CopyEntry>;
+
+int builtStatus(int kind) {
+  switch (kind) {
+    case kKindText:
+    case kKindVoice:
+    case kKindFile:
+      return 1;
+    case kKindImage:
+      return 2;
+    case kKindVideo:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+QString imageName(const QString&) {
+  return DNMRMediaFileManager::createRadonImageName();
+}
+QString gifName(const QString&) {
+  return DNMRMediaFileManager::createRadonGifFileName();
+}
+QString videoName(const QString&) {
+  return DNMRMediaFileManager::createRadonVideoFileName();
+}
+QString sameExtensionName(const QString& sourceName) {
+  const QString suffix = QFileInfo(sourceName).suffix();
+  return DNMRMediaFileManager::createRadonFileNameWithExtension(suffix.isEmpty() ? QString() : suffix);
+}
+
+// The source's media info with the caller's extras: the forward marks come from the extras only,
+// so a source that was itself a forward does not show its earlier origin.
+QJsonObject payloadOf(const QJsonObject& mediaInfo, const std::optional<QJsonObject>& extraInfo) {
+  QJsonObject payload = mediaInfo;
+  payload.remove(kForwardFrom);
+  payload.remove(kForwardFromDisplayName);
+  if (extraInfo) {
+    for (auto it = extraInfo->begin(); it != extraInfo->end(); ++it) payload.insert(it.key(), it.value());
+  }
+  return payload;
+}
+
+void rewriteImage(QJsonObject& payload, CopyList& copies) {
+  forwardfiles::rewrite(payload, copies, kThumbPath, {Folder::Media}, imageName);
+  forwardfiles::rewrite(payload, copies, kImagePath, {Folder::Media}, imageName);
+  forwardfiles::rewrite(payload, copies, kGifPath, {Folder::Media}, gifName, true);
+}
+
+// The contact card's person as the signed-in account knows it; false when there is none to show.
+bool fillContactCard(QJsonObject& payload) {
+  const QJsonValue userNameValue = payload.value(kUserName);
+  if (!userNameValue.isString()) return false;
+  const QString userName = userNameValue.toString();
+  LoginManager& login = LoginManager::instance();
+  QString displayName;
+  qint64 userId = 0;
+  QString photoKey;
+  if (userName == login.loginAccountName()) {
+    displayName = login.loginDisplayName();
+    userId = login.user_id();
+    photoKey = login.loginPhotoKey();
+  } else if (const ContactPtr contact = Contact::readByAccountName(userName)) {
+    displayName = contact->displayName;
+    userId = contact->userId.value_or(0);
+    photoKey = contact->photoKey;
+  }
+  if (!displayName.isEmpty()) payload.insert(kDisplayName, displayName);
+  if (userId > 0) payload.insert(kUserId, userId);
+  if (!photoKey.isEmpty()) payload.insert(kPhotoKey, photoKey);
+  return true;
+}
+
+void showAsLast(const PersistentIMManager::ChatRoomPtr& room, const ChatPtr& row) {
+  room->updateLastMessageID(row);
+  MessageHooks::postMessageUpdateNotification(row, 0);
+}
+
+}  // namespace
+
+PersistentIMManager::ChatPtr PersistentIMManager::createMessage(const QString& text, const QString& accountName,
+                                                                int messageType,
+                                                                const std::optional<QJsonObject>& mediaInfo,
+                                                                const std::optional<QJsonObject>& extraInfo,
+                                                                int /*contactIndex*/) {
+  if (messageType == kKindText && !text.isNull()) {
+    if (text.trimmed().isEmpty()) return nullptr;
+    const ChatRoomPtr room = getChatroomFromCacheOrDBByName(accountName);
+    QJsonObject payload = extraInfo.value_or(QJsonObject());
+    payload.insert(kMsg, text);
+    // The text row is the media row of kind 0 with status 1 and the room's read-to-delete period.
+    const ChatPtr row = createChatWithMediaInfo(payload, builtStatus(kKindText), kKindText, room, false);
+    if (!row) return nullptr;
+    showAsLast(room, row);
+    return row;
+  }
+
+  // The forwarding passes no media info for kinds it cannot forward: nothing to store.
+  if (!mediaInfo) return nullptr;
+  if (messageType == kKindContactCard && (accountName.isEmpty() || !mediaInfo->value(kUserName).isString()))
+    return nullptr;
+
+  const ChatRoomPtr room = getChatroomFromCacheOrDBByName(accountName);
+  QJsonObject payload = payloadOf(*mediaInfo, extraInfo);
+  CopyList copies;
+  switch (messageType) {
+    case kKindImage:
+      rewriteImage(payload, copies);
+      break;
+    case kKindVoice:
+      forwardfiles::rewrite(payload, copies, kVoicePath, {Folder::Media}, sameExtensionName);
+      break;
+    case kKindVideo:
+      forwardfiles::rewrite(payload, copies, kThumbPath, {Folder::Media}, imageName);
+      forwardfiles::rewrite(payload, copies, kVideoPath, {Folder::Media}, videoName);
+      break;
+    case kKindFile:
+      forwardfiles::rewrite(payload, copies, kFilePath, {Folder::Media}, sameExtensionName);
+      break;
+    case kKindContactCard:
+      if (!fillContactCard(payload)) return nullptr;
+      break;
+    default:
+      break;
+  }
+  if (!copies.isEmpty()) copyData(copies, nullptr);
+
+  const ChatPtr row = createChatWithMediaInfo(payload, builtStatus(messageType), messageType, room, false);
+  if (!row) return nullptr;
+  if (messageType == kKindPin) {
+    MessageHooks::postMessageUpdateNotification(row, 0);
+  } else if (messageType != kKindReaction) {
+    showAsLast(room, row);
+  }
+  return row;
+}
+
+PersistentIMManager::RowPtr PersistentIMManager::createAlbumMessage(const QString& /*text*/, const QString& accountName,
+                                                                    int messageType,
+                                                                    const std::optional<QJsonObject>& mediaInfo,
+                                                                    const std::optional<QJsonObject>& extraInfo,
+                                                                    int contactIndex) {
+  if (!mediaInfo) DLogWarn("createAlbumMessage oriMediaInfo nil");
+  if (messageType != kKindImage) DLogWarn("createAlbumMessage msgType != CHAT_MSG_TYPE_IMG");
+  const QJsonObject source = mediaInfo.value_or(QJsonObject());
+  const ChatRoomPtr room = getChatroomFromCacheOrDBByName(accountName);
+  if (!room || !room->chatRoomId()) {
+    DLogWarn("1v1 send: no chat room for a forwarded album photo");
+    return nullptr;
+  }
+
+  // An album photo carries no read-to-delete period: to a peer whose messages burn, the photo
+  // goes as a single image that does.
+  if (readToDeleteSecondForReceiver(room) != 0) {
+    QJsonObject single = source;
+    single.remove(kAlbumId);
+    single.remove(kAlbumIndex);
+    return createMessage(QString(), accountName, kKindImage, single, extraInfo, contactIndex);
+  }
+
+  QJsonObject payload = payloadOf(source, extraInfo);
+  CopyList copies;
+  rewriteImage(payload, copies);
+  if (!copies.isEmpty()) copyData(copies, nullptr);
+
+  const QString albumId =
+      platform::stringWithFormat("F_%d_%@", contactIndex, source.value(kAlbumId).toVariant().toString());
+  const qint64 albumIndex = platform::checkedInt64(source.value(kAlbumIndex)).value_or(0);
+  payload.insert(kAlbumId, albumId);
+  payload.insert(kAlbumIndex, source.value(kAlbumIndex));
+
+  const QString account = LoginManager::instance().loginAccountName();
+  const AlbumMediaPtr item = AlbumMedia::createMedia(payload, kKindImage, static_cast<int>(*room->chatRoomId()),
+                                                     account, kAlbumPhotoStatus, albumId, albumIndex, false);
+  item->show = 1;
+  item->readCount = 1;
+  bool stored = false;
+  ChatPtr albumRow;
+  records::inWriteQueue([&](database::Connection& db) {
+    stored = item->createWithDB(db);
+    albumRow = Chat::readByUniqueID(albumId, 1, db);
+  });
+  if (!stored) {
+    DLogWarn("1v1 send: forwarded album photo not stored for room %lld", *room->chatRoomId());
+    return nullptr;
+  }
+
+  if (!albumRow) {
+    albumRow = createChatWithMediaInfo(QJsonObject(), kAlbumRowStatus, kKindAlbum, room, true);
+    if (albumRow) {
+      albumRow->unique_id = albumId;
+      albumRow->time = platform::NetworkClock::sharedNetworkClock().networkDate();
+      records::inWriteQueue([&albumRow](database::Connection& db) { albumRow->updateUniqueId(db); });
+      showAsLast(room, albumRow);
+    }
+  }
+  return item;
+}

@@ -1,0 +1,32 @@
+#include "core/sending/SendQuote.h"
+
+#include "core/database/records/MessageProtocol.h"
+#include "core/rooms/Contact.h"
+#include "core/session/LoginManager.h"
+
+namespace sendquote {
+
+QString knownDisplayName(const QString& accountName) {
+  if (accountName.isEmpty()) return QString();
+  if (accountName == LoginManager::instance().loginAccountName()) {
+    const QString own = LoginManager::instance().loginDisplayName();
+    return own.isEmpty() ? QString() : own;
+  }
+  const ContactPtr contact = Contact::readByAccountName(accountName);
+  if (!contact || contact->displayName.isEmpty()) return QString();
+  return contact->displayName;
+}
+
+std::optional<QJsonObject> quoteOf(const std::shared_ptr<MessageProtocol>& quoteChat) {
+  if (!quoteChat) return std::nullopt;
+  const QString name = knownDisplayName(quoteChat->sender);
+  const QString content = quoteChat->getMessageString();
+  if (name.isEmpty() || content.isEmpty()) return std::nullopt;
+  QJsonObject quote{{QStringLiteral("display_name"), name}, {QStringLiteral("content"), content}};
+  if (!quoteChat->sender.isNull()) quote.insert(QStringLiteral("account_name"), quoteChat->sender);
+  if (quoteChat->global_id && *quoteChat->global_id > 0)
+    quote.insert(QStringLiteral("global_id"), *quoteChat->global_id);
+  return quote;
+}
+
+}  // namespace sendquote
