@@ -242,6 +242,10 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   using PayloadHandler =
       std::function<void(DNMRIMMessageReceiveServicer&, const RowPtr&, const QJsonObject&, database::Connection&)>;
   static void registerPayloadHandler(int messageType, PayloadHandler handler);
+  // Asks the kanban overview of the account to reload the user's boards from the service (kanban
+  // notices and album changes shown while the account is signed in); filled by kanban boards.
+  using KanbanBoardsReload = std::function<void(const QString& accountName)>;
+  static void setKanbanBoardsReload(KanbanBoardsReload reload);
 
   // ---- decryption (ReceiveServicerDecode.cpp) ----
   void decode_decodeChat(const ChatPtr& row, bool needCheckSendTime, database::Connection& db, const QString& sn,

@@ -58,8 +58,8 @@ void handleKanbanRow(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessage
         notificationFor(*row, roomKey, row->messageType.value_or(0), row->text(), servicer.userName()), db);
     notified = true;
   }
-  // The kanban overview's reload comes with kanban boards.
   if (servicer.needUIUpdate()) {
+    reloadKanbanBoards(servicer.userName());
     handOver(servicer, row);
   } else {
     MessageHooks::postMessageReadUpdate();

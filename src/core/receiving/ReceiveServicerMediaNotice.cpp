@@ -120,6 +120,9 @@ void handleNotice(DNMRIMMessageReceiveServicer& servicer, const NoticeMember& me
     receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(
         notificationFor(*row, roomKey, kind, message, servicer.userName()), db);
   }
+  // Album changes (712 to 715) change the boards the kanban overview shows.
+  const int kind = row->messageType.value_or(0);
+  if (servicer.needUIUpdate() && kind >= 712 && kind <= 715) reloadKanbanBoards(servicer.userName());
   handOver(servicer, row);
   servicer.decodeSuccess_sendAckWithGlobalId(row->global_id, row->sender);
 }
@@ -159,6 +162,5 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleAddAlbumPhotoMessageDeocd
 void DNMRIMMessageReceiveServicer::decodeSuccess_handleNoteMessageDeocdeSuccess(const RowPtr& row,
                                                                                 const QJsonObject& info,
                                                                                 database::Connection& db) {
-  // The kanban overview's reload comes with kanban boards.
   handleNotice(*this, kAlbumChange, row, info, db);
 }

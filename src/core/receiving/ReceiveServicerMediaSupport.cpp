@@ -1,6 +1,8 @@
 // Shared pieces of the media and notice payload handlers.
 #include "core/receiving/ReceiveServicerMediaSupport.h"
 
+#include <mutex>
+
 #include "core/database/MessageHooks.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
@@ -58,6 +60,20 @@ QString ownNameInAnonymousGroup(const QString& accountName, const GroupInfoPtr& 
 QString ownNameWithNickname(const QString& accountName, const GroupInfoPtr& group) {
   if (group && !group->anonymous_name.isEmpty()) return group->anonymous_name;
   return accountName;
+}
+
+namespace {
+std::mutex kanbanReloadMutex;
+DNMRIMMessageReceiveServicer::KanbanBoardsReload kanbanReload;
+}  // namespace
+
+void reloadKanbanBoards(const QString& accountName) {
+  DNMRIMMessageReceiveServicer::KanbanBoardsReload reload;
+  {
+    std::lock_guard lock(kanbanReloadMutex);
+    reload = kanbanReload;
+  }
+  if (reload) reload(accountName);
 }
 
 void handOver(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageReceiveServicer::RowPtr& row) {
@@ -128,3 +144,8 @@ bool prepareNotice(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageRe
 }
 
 }  // namespace receiving::media
+
+void DNMRIMMessageReceiveServicer::setKanbanBoardsReload(KanbanBoardsReload reload) {
+  std::lock_guard lock(receiving::media::kanbanReloadMutex);
+  receiving::media::kanbanReload = std::move(reload);
+}

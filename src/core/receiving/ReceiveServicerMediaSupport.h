@@ -49,6 +49,9 @@ QString ownNameWithNickname(const QString& accountName, const GroupInfoPtr& grou
 // in-app hook.
 void handOver(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageReceiveServicer::RowPtr& row);
 
+// The kanban overview's reload of the account's boards, when kanban boards filled it.
+void reloadKanbanBoards(const QString& accountName);
+
 receiving::ReceivedMessageNotification notificationFor(const MessageProtocol& row, const QString& roomKey, int msgType,
                                                        const QString& message, const QString& accountName);
 

@@ -415,4 +415,17 @@ TEST_F(MediaPayloadTest, KanbanNoticesStayOrBecomeListEntries) {
   EXPECT_EQ(listEntries()[1].type, 908);
 }
 
+TEST_F(MediaPayloadTest, KanbanAndAlbumChangesAskTheKanbanOverviewToReload) {
+  QStringList reloads;
+  DNMRIMMessageReceiveServicer::setKanbanBoardsReload([&reloads](const QString& account) { reloads << account; });
+  decoded(receivedChat(700), {{"note_id", 1}, {"msg", "m"}, {"creator_name", peer}});
+  decoded(receivedChat(710), {{"noteId", 1}, {"type", 1}, {"payload", "p"}});
+  EXPECT_TRUE(reloads.isEmpty()) << "posts and album notices leave the boards alone";
+  decoded(receivedChat(713), {{"noteId", 1}});
+  EXPECT_EQ(reloads, QStringList({accountName}));
+  decoded(receivedGroupChat(904, peer), {{"kanbanId", 3}, {"cardTitle", "t"}});
+  EXPECT_EQ(reloads, QStringList({accountName, accountName}));
+  DNMRIMMessageReceiveServicer::setKanbanBoardsReload(nullptr);
+}
+
 }  // namespace
