@@ -20,7 +20,9 @@
 #include "core/api/AccountSysAPI.h"
 #include "core/api/RemoteSettingManager.h"
 #include "core/api/calls/LogUpload.h"
+#include "core/chatlist/ChatRoomActions.h"
 #include "core/database/DataBaseManager.h"
+#include "core/engine/DNMRIMWebServicerRead.h"
 #include "core/engine/IMManager.h"
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/filetransfer/DNMRIMDownloadFileServicer.h"
@@ -193,6 +195,14 @@ void AppDelegate::startApplication() {
   IMManager::instance();
   DNMRIMMessageReceiveServicer::install();
   PersistentIMManager::install();
+  // Read marks go to the web servicer's read area; group read times come with group messaging.
+  engine::ReadArea::install();
+  chatlist::ChatRoomActions::setReadTimeSenders(
+      {[](const QString& peer) { PersistentIMManager::instance().sendReadTimeToSender(peer); }, {}});
+  MainViewController::setReadTimeSenders({[](const QString& peer, double readDate) {
+                                            PersistentIMManager::instance().sendReadTimeToSender(peer, readDate);
+                                          },
+                                          {}});
   filetransfer::DataTransferHandler::registerWithHub();
   filetransfer::AvatarLoader::install();
   ChatTableCellView::setAvatarImageProvider([](const QString& photoKey, ChatTableCellView::AvatarArrived arrived) {

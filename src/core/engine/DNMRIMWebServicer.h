@@ -132,6 +132,17 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
                                                                            std::optional<qint64> clientTimeMs);
 
   // ---------------------------------------------------------------------------------------------
+  // Read receipts and read state (answered by the read area, engine::ReadArea in
+  // DNMRIMWebServicerRead.h; without it these answer false and do nothing)
+  // ---------------------------------------------------------------------------------------------
+  // Queues the account's read moment (seconds) of a topic for upload; mode 1 for peers who are not
+  // friends, 2 for large groups, anything else 0.
+  bool sendReadToTopic(const QString& topic, std::optional<double> time, const QString& receiver, int disable);
+  bool read_syncOtherDeviceReadStatus();
+  bool checkUserRead(const QString& peer);
+  bool checkGroupRead(std::optional<qint64> groupId, bool isAnonymous);
+
+  // ---------------------------------------------------------------------------------------------
   // Sending (DNMRIMWebServicerSend.cpp)
   // ---------------------------------------------------------------------------------------------
   // Called with 0 when a message is reported delivered; the batch form also calls it with the

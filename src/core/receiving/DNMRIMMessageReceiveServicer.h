@@ -8,6 +8,8 @@
 //   ReceiveServicerPatchReceive.cpp    patchReceive_: entries per topic kind
 //   ReceiveServicerProcess.cpp         process_: one-to-one envelope processing
 //   ReceiveServicerReadTime.cpp        processMessage_: read receipts and due dates
+//   ReceiveServicerEdit.cpp            process_: edit and delete-for-everyone envelopes
+//   ReceiveServicerReaction.cpp        decodeSuccess_: reaction payloads
 //   ReceiveServicerDecodeSuccess.cpp   decodeSuccess_: decrypted payloads by kind (text, pin, card)
 //   ReceiveServicerMediaImage.cpp      decodeSuccess_: image payloads and album photos
 //   ReceiveServicerMediaFiles.cpp      decodeSuccess_: voice, video and file payloads, finishing steps
@@ -18,6 +20,9 @@
 //   ReceiveServicerDecode.cpp          decode_: decryption by cipher code
 //   ReceiveServicerKey.cpp             key_: fetching, requesting and answering peer keys
 //   ReceiveServicerRedo.cpp            redo: re-trying undecoded messages
+//   ReceiveServicerControlKeys.cpp     announcement_: activity notices, key saves and requests
+//   ReceiveServicerCalls.cpp           decodeSuccess_: conference-call and call-history payloads
+//   ReceiveServicerReminder.cpp        process_: reminders and unread reminders
 //
 // Queues: entries and payload handlers run on the account's write queue inside the engine's unit
 // of work and use its handle; they never open that queue again. Follow-up work goes to the
@@ -142,7 +147,8 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
                                         database::Connection& db) override;
   bool patchReceive_receiveSecretbaseMessage(const engine::FetchedPage& page, const QString& topic,
                                              database::Connection& db) override;
-  // Group, anonymous-group and announcement pages arrive with their subsystems: not taken yet.
+  // Group and anonymous-group pages arrive with their subsystems: not taken yet. Announcement
+  // pages: ReceiveServicerControlKeys.cpp.
   bool patchReceive_receiveChatRoomMessageBox(const engine::FetchedPage& page, const QString& topic,
                                               database::Connection& db) override;
   bool patchReceive_receiveAnnouncement(const engine::FetchedPage& page, const QString& topic,
@@ -159,6 +165,22 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
                                    database::Connection& db);
   void process_BusinessAccountMenuMessage(const QString& senderName, bool selfMsg, database::Connection& db,
                                           const QString& sn);
+
+  // ---- edits and deletes for everyone (ReceiveServicerEdit.cpp) ----
+  // Only the author changes its message: senderName is the envelope's sender as the service
+  // vouched for it; a control naming another author's message is dropped and logged. Server
+  // times in milliseconds.
+  void process_EditMessage(const QJsonObject& payloadDic, const QString& senderName, bool selfMsg,
+                           std::optional<qint64> global_id, qint64 topicSequenceId, std::optional<qint64> server_time,
+                           database::Connection& db, const QString& sn);
+  void process_DeleteMessage(const QJsonObject& payloadDic, const QString& senderName, bool selfMsg,
+                             std::optional<qint64> server_time, database::Connection& db, const QString& sn);
+
+  // ---- reactions (ReceiveServicerReaction.cpp) ----
+  // A decrypted reaction (kind 200): recorded, summed up on the message reacted to, and its
+  // carrier row removed. A handler registered for kind 200 takes over instead.
+  void decodeSuccess_handleFeedbackMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                        database::Connection& db);
 
   // ---- read receipts and due dates (ReceiveServicerReadTime.cpp) ----
   // Times are seconds since 1970. Both read operations open the account's write queue.
@@ -282,6 +304,33 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   void redoGroupMessageByGroupID(std::optional<qint64> groupId, database::Connection& db);
   void redo_decodeMessageWithHashID(const QJsonValue& hashID);
   void redo_decodeMessageWithRoomID(std::optional<qint64> roomId);
+
+  // ---- announcements: activity notices, key saves and key requests (ReceiveServicerControlKeys.cpp) ----
+  // serviceSender: the record's sender as the service filled it in; a key announcement is taken
+  // only when it is the envelope's sender. Server time in milliseconds.
+  void announcement_processMessage(const QJsonObject& payload, const QString& topic, std::optional<qint64> global_id,
+                                   std::optional<qint64> server_time, const QString& serviceSender,
+                                   database::Connection& db);
+
+  // ---- call payloads (ReceiveServicerCalls.cpp) ----
+  void decodeSuccess_handleConferenceCallDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                       database::Connection& db);
+  void decodeSuccess_handleServerCallHistroydMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
+                                                                  database::Connection& db);
+  // "00:00", "00:ss", "mm:ss" or "hh:mm:ss".
+  static QString getTimeStringByDuration(int seconds);
+
+  // ---- reminders (ReceiveServicerReminder.cpp) ----
+  // Server time in milliseconds.
+  void process_ReminderMessage(const QJsonObject& payloadDic, const QString& senderName, bool selfMsg,
+                               std::optional<qint64> global_id, qint64 topicSequenceId,
+                               std::optional<qint64> server_time, database::Connection& db, const QString& sn);
+  // time: the envelope's send time, seconds since 1970.
+  void process_ReminderNoReadMessage(const QJsonObject& payloadDic, std::optional<qint64> globalID,
+                                     qint64 topicSequenceId, std::optional<double> time, database::Connection& db,
+                                     const QString& sn);
+  // Adds the key to remindOthersArray unless it is there already.
+  void addRemindOthersKey(const QString& key);
 
   // ---- key markers (serialised; request ids as the decoding builds them) ----
   // Adds the id; false when it was there already.

@@ -18,6 +18,11 @@ ReceiveNotifications::ListWriter& listWriter() {
   return value;
 }
 
+ReceiveNotifications::ListQueries& listQueries() {
+  static ReceiveNotifications::ListQueries value;
+  return value;
+}
+
 }  // namespace
 
 void ReceiveNotifications::setScheduler(Scheduler value) {
@@ -40,13 +45,47 @@ void ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(const Recei
   if (call) call(note, db);
 }
 
-void ReceiveNotifications::createNotificaionMessage(const NotificationListEntry& entry, database::Connection& db) {
+bool ReceiveNotifications::createNotificaionMessage(const NotificationListEntry& entry, database::Connection& db) {
   ListWriter call;
   {
     std::lock_guard lock(hookMutex());
     call = listWriter();
   }
-  if (call) call(entry, db);
+  if (!call) return false;
+  call(entry, db);
+  return true;
+}
+
+void ReceiveNotifications::setListQueries(ListQueries queries) {
+  std::lock_guard lock(hookMutex());
+  listQueries() = std::move(queries);
+}
+
+bool ReceiveNotifications::checkExist(int type, qint64 globalId, database::Connection& db) {
+  std::function<bool(int, qint64, database::Connection&)> call;
+  {
+    std::lock_guard lock(hookMutex());
+    call = listQueries().checkExist;
+  }
+  return call ? call(type, globalId, db) : false;
+}
+
+std::optional<NotificationListEntry> ReceiveNotifications::readByGlobalID(qint64 globalId, database::Connection& db) {
+  std::function<std::optional<NotificationListEntry>(qint64, database::Connection&)> call;
+  {
+    std::lock_guard lock(hookMutex());
+    call = listQueries().readByGlobalID;
+  }
+  return call ? call(globalId, db) : std::nullopt;
+}
+
+void ReceiveNotifications::deleteByGlobalId(qint64 globalId, const QString& sender, database::Connection& db) {
+  std::function<void(qint64, const QString&, database::Connection&)> call;
+  {
+    std::lock_guard lock(hookMutex());
+    call = listQueries().deleteByGlobalId;
+  }
+  if (call) call(globalId, sender, db);
 }
 
 }  // namespace receiving

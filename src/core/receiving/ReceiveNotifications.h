@@ -48,7 +48,20 @@ class ReceiveNotifications {
 
   static void scheduleLocalNotificationByReceiveMessage(const ReceivedMessageNotification& note,
                                                         database::Connection& db);
-  static void createNotificaionMessage(const NotificationListEntry& entry, database::Connection& db);
+  // False when no list is registered: nothing was written.
+  static bool createNotificaionMessage(const NotificationListEntry& entry, database::Connection& db);
+
+  // The list's own lookups, registered with its writer. Until then no entry is found and
+  // nothing is deleted.
+  struct ListQueries {
+    std::function<bool(int type, qint64 globalId, database::Connection& db)> checkExist;
+    std::function<std::optional<NotificationListEntry>(qint64 globalId, database::Connection& db)> readByGlobalID;
+    std::function<void(qint64 globalId, const QString& sender, database::Connection& db)> deleteByGlobalId;
+  };
+  static void setListQueries(ListQueries queries);
+  static bool checkExist(int type, qint64 globalId, database::Connection& db);
+  static std::optional<NotificationListEntry> readByGlobalID(qint64 globalId, database::Connection& db);
+  static void deleteByGlobalId(qint64 globalId, const QString& sender, database::Connection& db);
 };
 
 }  // namespace receiving

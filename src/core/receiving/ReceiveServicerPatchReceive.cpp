@@ -32,7 +32,6 @@ constexpr const char* kSenderMismatchLog = "receive 1v1 message sender %@ does n
 constexpr const char* kNotOwnTopicLog = "不是自己的Topic sender也不是自己 就不要處理這條訊息了";
 constexpr const char* kBlockedLog = "receive Block user message. %@";
 constexpr const char* kOldTypeLog = "receive old type message";
-constexpr const char* kNotHandledLog = "receive 1v1 message type %ld not handled yet";
 constexpr const char* kLogUploadLog = "receive log upload request from own device";
 constexpr const char* kLogUploadIgnoredLog = "ignore log upload request from %@";
 constexpr const char* kGroupEntryLog = "%s pages of this topic kind are not handled yet";
@@ -256,7 +255,11 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
       if (!selfMsg && serverTime) readTimes.insert(sender, static_cast<double>(*serverTime) / 1000.0);
     } else if (kind == kDeleteKind || kind == kEditKind) {
       if (ownDeviceEcho) continue;
-      DLogInfo(kNotHandledLog, kind);
+      if (kind == kDeleteKind) {
+        process_DeleteMessage(payload, sender, selfMsg, serverTime, db, sn);
+      } else {
+        process_EditMessage(payload, sender, selfMsg, globalId, record->topicSequenceId, serverTime, db, sn);
+      }
     } else if (kind == kBusinessMenuKind) {
       process_BusinessAccountMenuMessage(sender, selfMsg, db, sn);
     } else if (kind == kLogUploadKind) {
@@ -267,8 +270,13 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
       } else {
         DLogWarn(kLogUploadIgnoredLog, sender);
       }
-    } else if (kind == kReminderKind || kind == kReminderNoReadKind) {
-      DLogInfo(kNotHandledLog, kind);
+    } else if (kind == kReminderKind) {
+      process_ReminderMessage(payload, sender, selfMsg, globalId, record->topicSequenceId, serverTime, db, sn);
+    } else if (kind == kReminderNoReadKind) {
+      const std::optional<qint64> sendTime = integerExistForKey(payload, QStringLiteral("send_time"));
+      process_ReminderNoReadMessage(payload, globalId, record->topicSequenceId,
+                                    sendTime ? std::optional<double>(double(*sendTime) / 1000.0) : std::nullopt, db,
+                                    sn);
     }
 
     recordProcessed(record->sequenceId, db);
@@ -324,8 +332,11 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveBotBroadcast(const engine
     if (isBasicContentKind(kind)) {
       process_MessageWithControlType(kind, payload, sender, false, presentNumber(record->globalId),
                                      record->topicSequenceId, presentNumber(record->serverTime), db, sn);
-    } else if (kind == kDeleteKind || kind == kBotDeleteKind || kind == kEditKind) {
-      DLogInfo(kNotHandledLog, kind);
+    } else if (kind == kDeleteKind || kind == kBotDeleteKind) {
+      process_DeleteMessage(payload, sender, false, presentNumber(record->serverTime), db, sn);
+    } else if (kind == kEditKind) {
+      process_EditMessage(payload, sender, false, presentNumber(record->globalId), record->topicSequenceId,
+                          presentNumber(record->serverTime), db, sn);
     }
   }
   return true;
@@ -363,7 +374,8 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveSecretbaseMessage(const e
       process_MessageWithControlType(kind, payload, sender, selfMsg, presentNumber(record->globalId),
                                      record->topicSequenceId, presentNumber(record->serverTime), db, sn);
     } else if (kind == kEditKind) {
-      DLogInfo(kNotHandledLog, kind);
+      process_EditMessage(payload, sender, true, presentNumber(record->globalId), record->topicSequenceId,
+                          presentNumber(record->serverTime), db, sn);
     }
   }
   return true;
@@ -372,12 +384,6 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveSecretbaseMessage(const e
 bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const engine::FetchedPage&, const QString&,
                                                                           database::Connection&) {
   DLogInfo(kGroupEntryLog, "patchReceive_receiveChatRoomMessageBox");
-  return false;
-}
-
-bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnnouncement(const engine::FetchedPage&, const QString&,
-                                                                    database::Connection&) {
-  DLogInfo(kGroupEntryLog, "patchReceive_receiveAnnouncement");
   return false;
 }
 

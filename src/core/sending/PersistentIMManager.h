@@ -19,6 +19,8 @@
 //   PersistentIMManagerResend.cpp      user resend and cancel, reprocessing after a reconnect
 //   PersistentIMManagerForward.cpp     forwarding, safe-box re-sends, the media-row maker, copies
 //   PersistentIMManagerForwardBuild.cpp forward builders (rows made now, published as a batch)
+//   PersistentIMManagerControl.cpp     read times, delete for everyone, edits
+//   PersistentIMManagerNotice.cpp      post notices, expiry updates
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -39,6 +41,8 @@ class Contact;
 class HashKey;
 class MessageProtocol;
 class PQEncryptKey;
+class PostMessageCommentInfo;
+class PostMessageInfo;
 class QImage;
 class QUrl;
 namespace filetransfer {
@@ -236,6 +240,35 @@ class PersistentIMManager {
   // Whether a chat-key fetch loop runs for the bot; tests: seconds one back-off second lasts.
   bool isBotKeyLoopRunning(const QString& botAccountName) const;
   static void setBotKeyRetryUnitForTesting(double seconds);
+
+  // ---- read time, delete and edit control messages (PersistentIMManagerControl.cpp) ----
+  // Each queues its work on the internal queue and returns at once. A delete or edit that could
+  // not be handed over reports false (the interface shows it failed and may send it again) and
+  // changes no row.
+  using ControlCompletion = std::function<void(bool published)>;
+  // date: seconds since 1970; the network time when missing.
+  void sendReadTimeToSender(const QString& sender, std::optional<double> date);
+  void sendReadTimeToSender(const QString& sender);
+  void sendBurnTimeToSelf(const ChatPtr& row);
+  // true once the job is stored for both message boxes (stored jobs go out until the service
+  // takes them, also after a restart); false when nothing was queued.
+  void sendDeleteMessages(const QList<ChatPtr>& rows, const QString& receiver, ControlCompletion completion = {});
+  // The "delete_msgs" text of the own rows ("[]" when none); null when it cannot be made.
+  QString deleteMsgsStringFormMessages(const QList<ChatPtr>& rows);
+  // The row takes the new text only once the service confirmed the edit; true then. false when
+  // it could not be published, or was not confirmed while the engine still resends it.
+  void sendEditMessage(const ChatPtr& row, const QString& receiver, const QString& newContent,
+                       ControlCompletion completion = {});
+  // Tests: seconds an edit waits for the service's confirmation (nullopt: the engine's resend
+  // lifetime).
+  static void setEditConfirmWaitForTesting(std::optional<double> seconds);
+
+  // ---- post notices and expiry updates (PersistentIMManagerNotice.cpp) ----
+  void sendPostAddMessage(const std::shared_ptr<PostMessageInfo>& info, const QString& accountName);
+  void sendPostShareMessage(const std::shared_ptr<PostMessageInfo>& info, const QString& accountName);
+  void sendPostCommentMessage(const std::shared_ptr<PostMessageCommentInfo>& info, const QString& accountName);
+  // rows: each with a global_id and a dueDate.
+  void batchUpdateTTLWithTopic(const QString& topic, const QList<ChatPtr>& rows);
 
  private:
   PersistentIMManager();

@@ -420,7 +420,6 @@ TEST_F(PatchReceiveTest, GroupTopicsAreNotTakenYet) {
     EXPECT_FALSE(servicer->patchReceive_receiveChatRoomMessageBox(page, QStringLiteral("chatroom/5/MessageBox"), db));
     EXPECT_FALSE(
         servicer->patchReceive_receiveAnonymousChatRoomMessageBox(page, QStringLiteral("anonymous/5/MessageBox"), db));
-    EXPECT_FALSE(servicer->patchReceive_receiveAnnouncement(page, QStringLiteral("user/x/Announcement"), db));
   });
-  EXPECT_EQ(log.lines(QStringLiteral("patchReceive_receive")).size(), 3);
+  EXPECT_EQ(log.lines(QStringLiteral("patchReceive_receive")).size(), 2);
 }

@@ -238,8 +238,12 @@ TEST_F(Conversation, TwoPeopleTextBothWaysWithQuoteReactionPinAndReadReceipts) {
       },
       30000))
       << "bob's pin is shown";
-  EXPECT_EQ(conversationtest::countMessages(QStringLiteral("owner = ? AND msg_type = 200"), {QStringLiteral("bob")}), 1)
-      << "bob's reaction is stored";
+  // Bob's reaction becomes the reaction summary of alice's first text; its carrier row goes.
+  EXPECT_TRUE(
+      testsupport::spinUntil([&] { return !conversationtest::reload(hello)->feedback_record().isEmpty(); }, 30000))
+      << "bob's reaction is summed up on the text he reacted to";
+  EXPECT_EQ(conversationtest::countMessages(QStringLiteral("owner = ? AND msg_type = 200"), {QStringLiteral("bob")}),
+            0);
 
   // Bob's texts carry his reading: alice's texts before them count as read.
   EXPECT_TRUE(testsupport::spinUntil(
@@ -268,7 +272,7 @@ TEST(ConversationPeer, Bob) {
   sender.sendMessage(QStringLiteral("hi alice"), QStringLiteral("alice"), second, std::nullopt);
   sender.sendMessageFeedbackInfo(
       QString(), QStringLiteral("alice"),
-      IMManager::feedbackInfoWithGlobalID(hello->global_id, QStringLiteral("alice"), 1, 2, QString()));
+      IMManager::feedbackInfoWithGlobalID(hello->global_id, QStringLiteral("alice"), 1, 2, QStringLiteral("")));
   sender.sendMessagePinInfo(hello->getMessageString(), QStringLiteral("alice"),
                             QJsonObject{{"global_id", hello->global_id.value_or(0)}});
   ASSERT_TRUE(testsupport::spinUntil([&] { return !sender.isPQExchangeRunning(QStringLiteral("alice")); }, 20000));

@@ -221,7 +221,15 @@ export function register(app) {
     if (refused) return refused;
     const since = Number(req.params.ms);
     const topics = s().reads.filter((r) => r.account === account.name && r.server_time > since).map((r) => r.topic);
-    return app.ok({ status: 1, topics, server_time: Date.now() });
+    // "reads": the latest read moment per topic the account reported after `since`.
+    const latest = new Map();
+    for (const r of s().reads) {
+      const moment = Number(r.topic?.server_time);
+      if (r.account !== account.name || typeof r.topic?.topic !== 'string' || !(moment > since)) continue;
+      latest.set(r.topic.topic, Math.max(latest.get(r.topic.topic) ?? 0, moment));
+    }
+    const reads = [...latest].map(([topic, server_time]) => ({ topic, server_time }));
+    return app.ok({ status: 1, topics, reads, server_time: Date.now() });
   });
 
   app.route('GET', '/message/get_personal_read/:account/reader/:reader', (req) => {
@@ -230,7 +238,9 @@ export function register(app) {
     const topic = req.headers.topic;
     const reader = String(req.params.reader).toLowerCase();
     const last = s().reads.filter((r) => r.account === reader && r.topic?.topic === topic).at(-1);
-    return app.ok({ status: 1, topic, reader, read: last ? last.topic : null });
+    const reply = { status: 1, topic, reader, read: last ? last.topic : null };
+    if (last && typeof last.topic.server_time === 'number') reply.server_time = last.topic.server_time;
+    return app.ok(reply);
   });
 
   app.route('GET', '/message/get_chatroom_read/:account', (req) => {
@@ -238,7 +248,13 @@ export function register(app) {
     if (refused) return refused;
     const topic = req.headers.topic;
     const readers = s().reads.filter((r) => r.topic?.topic === topic).map((r) => ({ reader: r.account, ...r.topic }));
-    return app.ok({ status: 1, topic, reads: readers });
+    // "read": each member's latest read moment of the topic.
+    const latest = new Map();
+    for (const r of readers) {
+      if (typeof r.server_time === 'number') latest.set(r.reader, Math.max(latest.get(r.reader) ?? 0, r.server_time));
+    }
+    const read = [...latest].map(([user_name, server_time]) => ({ user_name, server_time }));
+    return app.ok({ status: 1, topic, reads: readers, read });
   });
 
   // Scheduled messages: the path's user id must be the token's account.

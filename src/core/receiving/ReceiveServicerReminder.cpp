@@ -1,0 +1,180 @@
+// DNMRIMMessageReceiveServicer, process_: reminders set on messages, delivered by the service as
+// unencrypted envelopes. No message row is stored: each makes an entry of the in-app notification
+// list and a desktop notification for the message it points at.
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <optional>
+
+#include "core/database/records/Chat.h"
+#include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/groups/GroupChat.h"
+#include "core/groups/GroupInfo.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceiveNotifications.h"
+#include "core/session/LoginManager.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "platform/Format.h"
+#include "platform/NotificationCenter.h"
+
+namespace {
+
+constexpr int kReminderKind = 400;
+constexpr int kReminderNoReadKind = 401;
+
+const QString kReloadNotificationList = QStringLiteral("D_NOTIFICATION_RELOAD_NOTIFICATION_LIST");
+const char* const kReminderKeyFormat = "user/%@/reminder";
+const QString kSelf = QStringLiteral("self");
+const QString kTopic = QStringLiteral("topic");
+const QString kMessageId = QStringLiteral("messageId");
+const QString kHashContent = QStringLiteral("hash_content");
+const QString kMsg = QStringLiteral("msg");
+const QString kUserId = QStringLiteral("user_id");
+const QString kUserTopicPrefix = QStringLiteral("user");
+const QString kGroupTopicPrefix = QStringLiteral("chatroom");
+
+QString textOf(const QJsonObject& dict, const QString& key) {
+  const QJsonValue value = dict.value(key);
+  return value.isString() ? value.toString() : QString();
+}
+
+// The JSON object of a UTF-8 text; nullopt when it is not one.
+std::optional<QJsonObject> objectOf(const QString& text) {
+  const QJsonDocument document = MiscUtil::receiveJson(text);
+  if (!document.isObject()) return std::nullopt;
+  return document.object();
+}
+
+receiving::ReceivedMessageNotification reminderNotification(const QString& roomKey, int msgType, const QString& message,
+                                                            const QString& sender, qint64 globalId, double time,
+                                                            const QString& account) {
+  receiving::ReceivedMessageNotification note;
+  note.roomKey = roomKey;
+  note.isPrivate = false;
+  note.msgType = msgType;
+  note.message = message;
+  note.sender = sender;
+  note.globalId = globalId;
+  note.serverTime = time;
+  note.addReplied = false;
+  note.skipDistrub = false;
+  note.checkAccount = account;
+  return note;
+}
+
+receiving::NotificationListEntry listEntry(int type, const QString& sender, qint64 globalId, double time,
+                                           const QString& content, const QString& account) {
+  receiving::NotificationListEntry entry;
+  entry.type = type;
+  entry.sender = sender;
+  entry.globalId = globalId;
+  entry.groupId = 0;
+  entry.time = time;
+  entry.content = content;
+  entry.dbAccountName = account;
+  return entry;
+}
+
+}  // namespace
+
+void DNMRIMMessageReceiveServicer::addRemindOthersKey(const QString& key) {
+  std::lock_guard lock(cacheMutex_);
+  if (!remindOthersArray_) remindOthersArray_ = QStringList();
+  if (!remindOthersArray_->contains(key)) remindOthersArray_->append(key);
+}
+
+void DNMRIMMessageReceiveServicer::process_ReminderMessage(const QJsonObject& payloadDic, const QString& senderName,
+                                                           bool, std::optional<qint64> global_id, qint64,
+                                                           std::optional<qint64> server_time, database::Connection& db,
+                                                           const QString&) {
+  if (payloadDic.isEmpty()) return;
+  const QString account = userName();
+  // A reminder for oneself comes from the account itself; one set by someone else from them.
+  const bool ownReminder = foundation::integerExistForKey(payloadDic, kSelf) == 1;
+  const bool fromAccount = !senderName.isNull() && senderName == account;
+  if (ownReminder != fromAccount) return;
+
+  const QString topic = textOf(payloadDic, kTopic);
+  const QString content = MiscUtil::dictionaryToString(payloadDic);
+  if (!global_id || !server_time || senderName.isEmpty() || topic.isNull()) return;
+  const double time = double(*server_time) / 1000.0;
+
+  if (topic.startsWith(kUserTopicPrefix))
+    addRemindOthersKey(platform::stringWithFormat(kReminderKeyFormat, senderName));
+
+  const std::optional<receiving::NotificationListEntry> existing =
+      receiving::ReceiveNotifications::readByGlobalID(*global_id, db);
+  const auto create = [&] {
+    receiving::ReceiveNotifications::createNotificaionMessage(
+        listEntry(kReminderKind, senderName, *global_id, time, content, account), db);
+  };
+  if (!existing) {
+    create();
+  } else if (existing->time && *existing->time > time) {
+    // The list keeps the earliest time of a reminder.
+    receiving::ReceiveNotifications::deleteByGlobalId(*global_id, senderName, db);
+    create();
+  } else {
+    AccountPreferenceManager::instance().setNotificationMessageNew(1, account);
+  }
+  platform::NotificationCenter::defaultCenter().post(kReloadNotificationList,
+                                                     QVariant(LoginManager::instance().loginAccountName()));
+
+  const std::optional<qint64> messageId = foundation::integerExistForKey(payloadDic, kMessageId);
+  if (!messageId) return;
+  if (const ChatPtr chat = Chat::readByGlobalID(*messageId, 1, db)) {
+    receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(
+        reminderNotification(senderName, kReminderKind, chat->getMessageString(), senderName, *global_id, time,
+                             account),
+        db);
+  }
+}
+
+void DNMRIMMessageReceiveServicer::process_ReminderNoReadMessage(const QJsonObject& payloadDic,
+                                                                 std::optional<qint64> globalID, qint64,
+                                                                 std::optional<double> time, database::Connection& db,
+                                                                 const QString&) {
+  if (payloadDic.isEmpty() || !globalID || !time) return;
+  const QString hashContent = textOf(payloadDic, kHashContent);
+  if (hashContent.isNull()) return;
+  const auto decoded = QByteArray::fromBase64Encoding(hashContent.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) return;
+  const std::optional<QJsonObject> outer = objectOf(QString::fromUtf8(*decoded));
+  if (!outer) return;
+  const QString msg = textOf(*outer, kMsg);
+  if (msg.isNull()) return;
+  const std::optional<QJsonObject> inner = objectOf(msg);
+  if (!inner) return;
+  const QString sender = textOf(*inner, kUserId);
+  const QString topic = textOf(*inner, kTopic);
+  if (sender.isNull() || topic.isNull()) return;
+
+  if (receiving::ReceiveNotifications::readByGlobalID(*globalID, db)) return;
+  const QString account = userName();
+  receiving::ReceiveNotifications::createNotificaionMessage(
+      listEntry(kReminderNoReadKind, sender, *globalID, *time, hashContent, account), db);
+  platform::NotificationCenter::defaultCenter().post(kReloadNotificationList, QVariant(account));
+
+  const std::optional<qint64> messageId = foundation::integerExistForKey(payloadDic, kMessageId);
+  if (!messageId) return;
+  QString roomKey;
+  QString message;
+  if (topic.startsWith(kGroupTopicPrefix)) {
+    const QStringList parts = topic.split(QLatin1Char('/'));
+    bool numeric = false;
+    const qint64 groupId = parts.size() > 1 ? parts.at(1).toLongLong(&numeric) : 0;
+    if (!numeric) return;
+    const GroupInfoPtr group = GroupInfo::readByGroupID(groupId, db);
+    if (!group) return;
+    roomKey = group->getServerChatroomFormat();
+    if (const GroupChatPtr row = GroupChat::readByGlobalID(*messageId, 1, db)) message = row->getMessageString();
+  } else if (topic.startsWith(kUserTopicPrefix)) {
+    roomKey = sender;
+    if (const ChatPtr row = Chat::readByGlobalID(*messageId, 1, db)) message = row->getMessageString();
+  } else {
+    return;
+  }
+  receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(
+      reminderNotification(roomKey, kReminderNoReadKind, message, sender, *globalID, *time, account), db);
+}

@@ -1,0 +1,273 @@
+// Control information about existing messages against the emulator: read times in the read
+// mode of the peer, the delete-for-everyone envelope in both message boxes and its list of own
+// rows, and edits, which change the row only once the service confirmed them.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <atomic>
+
+#include "LogCapture.h"
+#include "PublishCipherTestSupport.h"
+#include "core/engine/DNMRIMWebServicerRead.h"
+#include "core/session/LoginManager.h"
+
+namespace {
+
+using sendtest::SendTest;
+
+double now() {
+  return platform::NetworkClock::sharedNetworkClock().now();
+}
+
+QString decodeEnvelope(const QJsonObject& envelope, const QString& key) {
+  return HashKey::decodeStr(envelope.value("hash_content").toString(), envelope.value("hash_content_key").toString(),
+                            key, envelope.value("hash_type").toInt());
+}
+
+// What a control reported to its caller.
+struct Reported {
+  std::shared_ptr<std::atomic<int>> value = std::make_shared<std::atomic<int>>(-1);
+  PersistentIMManager::ControlCompletion completion() const {
+    auto target = value;
+    return [target](bool published) { target->store(published ? 1 : 0); };
+  }
+  bool wait() const {
+    return testsupport::spinUntil([&] { return value->load() >= 0; }, 60000);
+  }
+  int get() const { return value->load(); }
+};
+
+class ControlTest : public SendTest {
+ protected:
+  void SetUp() override {
+    // Servicers made from now on have the read area.
+    engine::ReadArea::install();
+    SendTest::SetUp();
+    if (HasFatalFailure()) return;
+    bob = roomOf(QStringLiteral("bob"));
+    ASSERT_TRUE(bob && bob->ownContact);
+    bobKey = giveContactKey(bob->ownContact, 222);
+  }
+  void TearDown() override {
+    PersistentIMManager::setEditConfirmWaitForTesting(std::nullopt);
+    SendTest::TearDown();
+    DNMRIMWebServicer::registerAreaFactory(DNMRIMWebServicer::AreaKind::Read, {});
+  }
+
+  // A sent text of alice's that the service numbered.
+  ChatPtr sentText(const QString& text, qint64 globalId) {
+    const ChatPtr row = ownRow(bob, 0, 2, {{"msg", text}});
+    row->global_id = globalId;
+    row->updateGlobalId();
+    return row;
+  }
+  static ChatPtr reread(const ChatPtr& row) { return Chat::read(row->chatId().value_or(0)); }
+  QList<QJsonObject> bobsOfType(int type) {
+    QList<QJsonObject> out;
+    for (const QJsonObject& envelope : bobsEnvelopes())
+      if (envelope.value("type").toInt() == type) out << envelope;
+    return out;
+  }
+  static QString storedMsg(const ChatPtr& row) {
+    const ChatPtr stored = reread(row);
+    return stored ? stored->txtDict().value_or(QJsonObject()).value("msg").toString() : QString();
+  }
+
+  ChatRoomPtr bob;
+  QString bobKey;
+};
+
+// ---- edits ----
+
+TEST_F(ControlTest, AConfirmedEditReachesThePeerAsTypeSeventyOneAndThenChangesTheRow) {
+  const ChatPtr row = sentText(QStringLiteral("helo"), 4242);
+  Reported reported;
+  manager().sendEditMessage(row, QStringLiteral("bob"), QStringLiteral("hello"), reported.completion());
+  ASSERT_TRUE(reported.wait());
+  EXPECT_EQ(reported.get(), 1);
+
+  const QList<QJsonObject> edits = bobsOfType(71);
+  ASSERT_EQ(edits.size(), 1);
+  const QJsonObject envelope = edits.first();
+  EXPECT_EQ(envelope.value("edit_global_id").toInteger(), 4242);
+  EXPECT_EQ(envelope.value("msg_from").toInt(), 1);
+  EXPECT_EQ(envelope.value("id").toInteger(), *row->chatId());
+  EXPECT_EQ(envelope.value("uuid").toString(), uuidOf("alice"));
+  EXPECT_EQ(envelope.value("duplicate_check_mode").toInt(), 0);
+  const QJsonObject payload = MiscUtil::receiveJson(decodeEnvelope(envelope, bobKey)).object();
+  EXPECT_EQ(payload.value("msg").toString(), "hello");
+
+  const ChatPtr stored = reread(row);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(storedMsg(row), "hello");
+  EXPECT_EQ(stored->edited, 1);
+  EXPECT_EQ(stored->fromUUID, uuidOf("alice"));
+  ASSERT_TRUE(stored->send_time);
+  EXPECT_NEAR(*stored->send_time, now(), 120);
+  // The caller's record and the interface follow.
+  EXPECT_EQ(row->txtDict().value_or(QJsonObject()).value("msg").toString(), "hello");
+  EXPECT_TRUE(hooks->updated().contains(*row->chatId()));
+}
+
+TEST_F(ControlTest, AnEditThatCannotBePublishedIsReportedFailedAndLeavesTheRowAsItWas) {
+  emulator->addAccount(QStringLiteral("@shop"), QStringLiteral("shop-token"), 900);
+  struct Case {
+    const char* name;
+    QString receiver;
+    std::function<ChatPtr()> row;
+    std::function<void()> arrange;
+    const char* line;
+  };
+  const QList<Case> cases{
+      {"a bot", QStringLiteral("@shop"), [&] { return sentText("one", 11); }, [] {}, "bot 暫時不支援edit"},
+      {"no room", QString(), [&] { return sentText("two", 12); }, [] {}, "no room or contact"},
+      {"still sending and expired", QStringLiteral("bob"),
+       [&] {
+         return ownRow(bob, 0, 1, {{"msg", "three"}}, now() - 400);
+       },
+       [] {}, "the message is expired"},
+      {"never confirmed", QStringLiteral("bob"), [&] { return sentText("four", 14); },
+       [&] {
+         PersistentIMManager::setEditConfirmWaitForTesting(2);
+         emulator->respond({{"prefix", "/message/send_message/"},
+                            {"times", -1},
+                            {"status", 503},
+                            {"json", QJsonObject{{"status", 0}}}});
+       },
+       "not confirmed by the service"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChatPtr row = c.row();
+    const QString before = row->text();
+    c.arrange();
+    testlog::LogCapture log;
+    Reported reported;
+    manager().sendEditMessage(row, c.receiver, QStringLiteral("changed"), reported.completion());
+    ASSERT_TRUE(reported.wait());
+    EXPECT_EQ(reported.get(), 0);
+    bool logged = false;
+    for (const QString& line : log.lines()) logged = logged || line.contains(QString::fromUtf8(c.line));
+    EXPECT_TRUE(logged);
+
+    const ChatPtr stored = reread(row);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->text(), before);
+    EXPECT_NE(stored->edited, 1);
+    EXPECT_EQ(row->text(), before);
+    EXPECT_FALSE(hooks->updated().contains(*row->chatId()));
+  }
+  EXPECT_TRUE(bobsOfType(71).isEmpty());
+}
+
+TEST_F(ControlTest, AFailedEditCanBeSentAgain) {
+  const ChatPtr row = sentText(QStringLiteral("draft"), 31);
+  PersistentIMManager::setEditConfirmWaitForTesting(2);
+  emulator->respond(
+      {{"prefix", "/message/send_message/"}, {"times", -1}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
+  Reported first;
+  manager().sendEditMessage(row, QStringLiteral("bob"), QStringLiteral("final"), first.completion());
+  ASSERT_TRUE(first.wait());
+  EXPECT_EQ(first.get(), 0);
+  EXPECT_EQ(storedMsg(row), "draft");
+
+  // The service answers again; the user sends the same edit once more.
+  emulator->control("clearResponses");
+  PersistentIMManager::setEditConfirmWaitForTesting(std::nullopt);
+  Reported second;
+  manager().sendEditMessage(row, QStringLiteral("bob"), QStringLiteral("final"), second.completion());
+  ASSERT_TRUE(second.wait());
+  EXPECT_EQ(second.get(), 1);
+  EXPECT_EQ(storedMsg(row), "final");
+  EXPECT_FALSE(bobsOfType(71).isEmpty());
+}
+
+// ---- delete for everyone ----
+
+TEST_F(ControlTest, TheDeleteListNamesOnlyOwnRowsTheWayTheirAuthorNamedThem) {
+  const ChatPtr own = ownRow(bob, 0, 2, {{"msg", "a"}}, 1700000000.1234);
+  own->global_id = 77;
+  own->server_time = 1700000001.5678;
+  auto peers = std::make_shared<Chat>();
+  peers->sender = QStringLiteral("bob");
+  peers->fromDevice = 1;
+  peers->time = 1700000002.0;
+  // An own row that came back from alice's other device.
+  auto other = std::make_shared<Chat>();
+  other->sender = QStringLiteral("alice");
+  other->fromDevice = 0;
+  other->tr_id = 9001;
+  other->tr_time = 1700000003.25;
+  other->time = 1700000004.0;
+  auto noDevice = std::make_shared<Chat>();
+  noDevice->sender = QStringLiteral("alice");
+
+  testlog::LogCapture log;
+  const QString text = manager().deleteMsgsStringFormMessages({peers, own, noDevice, other});
+  const QJsonArray list = MiscUtil::receiveJson(text).array();
+  ASSERT_EQ(list.size(), 2) << text.toStdString();
+  EXPECT_EQ(list.at(0).toObject(), (QJsonObject{{"id", *own->chatId()},
+                                                {"time", "1700000000123"},
+                                                {"msg_from", 1},
+                                                {"global_id", 77},
+                                                {"server_time", qint64(1700000001568)}}));
+  EXPECT_EQ(list.at(1).toObject(), (QJsonObject{{"id", 9001}, {"time", "1700000003250"}, {"msg_from", 0}}));
+  EXPECT_TRUE(log.contains("Delete msg fail from Device is null"));
+  EXPECT_EQ(manager().deleteMsgsStringFormMessages({peers}), "[]");
+}
+
+TEST_F(ControlTest, ADeleteWithoutOwnRowsOrReceiverQueuesNothing) {
+  auto peers = std::make_shared<Chat>();
+  peers->sender = QStringLiteral("bob");
+  peers->fromDevice = 1;
+  const ChatPtr own = sentText(QStringLiteral("z"), 601);
+  testlog::LogCapture log;
+  Reported onlyPeers;
+  manager().sendDeleteMessages({peers}, QStringLiteral("bob"), onlyPeers.completion());
+  Reported noReceiver;
+  manager().sendDeleteMessages({own}, QString(), noReceiver.completion());
+  ASSERT_TRUE(onlyPeers.wait());
+  ASSERT_TRUE(noReceiver.wait());
+  EXPECT_EQ(onlyPeers.get(), 0);
+  EXPECT_EQ(noReceiver.get(), 0);
+  EXPECT_TRUE(log.contains("sendDeleteMessages -- messages.count:1 -- receiver: (null)"));
+  runOn(manager().internalQueue(), [] {});
+  EXPECT_TRUE(emulator->requests(QStringLiteral("/message/send_message/alice")).isEmpty());
+}
+
+// ---- read times ----
+
+TEST_F(ControlTest, AReadTimeGoesInTheModeOfThePeersFriendship) {
+  const auto area = engine::ReadArea::of(*DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName("alice"));
+  ASSERT_TRUE(area);
+  bob->ownContact->isFriend = true;
+  bob->ownContact->update();
+  const double moment = 1700000100.0;
+  manager().sendReadTimeToSender(QStringLiteral("bob"), moment);
+  // carol is no contact at all: read receipts to her are switched off.
+  manager().sendReadTimeToSender(QStringLiteral("carol"), moment);
+  testlog::LogCapture log;
+  manager().sendReadTimeToSender(QString());
+  runOn(manager().internalQueue(), [] {});
+  EXPECT_TRUE(log.contains("Persistent IM Manager sendReadTimeToSender sender nil"));
+
+  // Both are uploaded on the read timer with the mode they were filed in.
+  QJsonArray reads;
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    reads = emulator->control("message.state").toObject().value("reads").toArray();
+    return reads.size() >= 2;
+  }));
+  QHash<QString, QJsonValue> disableOf;
+  for (const QJsonValue& read : reads) {
+    const QJsonObject entry = read.toObject();
+    const QJsonValue topic = entry.value("topic");
+    const QString name = topic.isObject() ? topic.toObject().value("topic").toString() : topic.toString();
+    disableOf.insert(name, entry.value("disable"));
+  }
+  ASSERT_TRUE(disableOf.contains("user/bob/MessageBox"));
+  ASSERT_TRUE(disableOf.contains("user/carol/MessageBox"));
+  EXPECT_NE(disableOf.value("user/bob/MessageBox").toInt(), 1);
+  EXPECT_EQ(disableOf.value("user/carol/MessageBox").toInt(), 1);
+}
+
+}  // namespace
