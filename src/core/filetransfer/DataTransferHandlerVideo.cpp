@@ -52,18 +52,8 @@ void DataTransferHandler::uploadVideoByMessageModel(const RowPtr& row) {
   internalQueue_->async([weakSelf, row, domain] {
     const auto self = weakSelf.lock();
     if (!self || !row || row->messageType != kTypeVideo) return;
-    bool wrongClass = false;
-    const std::optional<mt::UploadContext> context = mt::uploadContext(row, &wrongClass);
-    if (wrongClass) {
-      DLogDebug("upload photo error %d %d %d", 1, 1, 1);
-      return;
-    }
-    if (!context) return;  // still sending long after its time: given up
-    if (context->roomMissing || context->payloadMissing || context->statusUnsendable) {
-      DLogDebug("upload photo error %d %d %d", int(context->roomMissing), int(context->payloadMissing),
-                int(context->statusUnsendable));
-      return;
-    }
+    const std::optional<mt::UploadContext> context = mt::usableUploadContext(row, "upload photo error %d %d %d");
+    if (!context) return;
     const QJsonObject& payload = context->payload;
     if (mt::textOf(payload, "thumb_path").isEmpty()) {
       DLogDebug("upload photo error thumb photo nil");

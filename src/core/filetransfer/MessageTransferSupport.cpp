@@ -75,6 +75,21 @@ std::optional<UploadContext> uploadContext(const RowPtr& row, bool* wrongClass) 
   return context;
 }
 
+std::optional<UploadContext> usableUploadContext(const RowPtr& row, const char* errorLine) {
+  bool wrongClass = false;
+  const std::optional<UploadContext> context = uploadContext(row, &wrongClass);
+  if (wrongClass) {
+    DLogDebug(errorLine, 1, 1, 1);
+    return std::nullopt;
+  }
+  if (!context) return std::nullopt;  // still sending long after its time: given up
+  if (context->roomMissing || context->payloadMissing || context->statusUnsendable) {
+    DLogDebug(errorLine, int(context->roomMissing), int(context->payloadMissing), int(context->statusUnsendable));
+    return std::nullopt;
+  }
+  return context;
+}
+
 RowPtr readByClass(const RowPtr& row) {
   if (!row || !row->chatId()) return nullptr;
   const qint64 id = *row->chatId();

@@ -40,6 +40,11 @@ struct UploadContext {
 // outgoing row is past its sending time (silently).
 std::optional<UploadContext> uploadContext(const RowPtr& row, bool* wrongClass);
 
+// uploadContext for a row that may upload: none when it is of another class, misses its room or
+// payload, or may not be sent (each logged with `errorLine`, a format of three 0/1 flags: room
+// missing, payload missing, send status -1), or silently when it is past its sending time.
+std::optional<UploadContext> usableUploadContext(const RowPtr& row, const char* errorLine);
+
 // The stored row by id through its own class: read (shown rows) or readEvenHide (hidden too).
 RowPtr readByClass(const RowPtr& row);
 RowPtr readEvenHideByClass(const RowPtr& row);

@@ -298,7 +298,9 @@ TEST_F(DownloadServicerTest, ThumbnailAndGifFailuresReportTheirStates) {
     EXPECT_FALSE(std::get<0>(done.at(0)).has_value());
     EXPECT_EQ(std::get<1>(done.at(0)), c.state);
     EXPECT_EQ(std::get<2>(done.at(0)), c.text);
-    if (!c.markedExpired) EXPECT_EQ(stored(row)->text(), row->text());
+    if (!c.markedExpired) {
+      EXPECT_EQ(stored(row)->text(), row->text());
+    }
   }
 }
 

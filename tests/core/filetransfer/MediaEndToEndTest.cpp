@@ -186,7 +186,9 @@ TEST_F(MediaEndToEndTest, PhotoVideoAndFileArriveByteForByteOnAnotherAccount) {
   // Every download came from the host in use, never from the failing one.
   for (const QJsonValue& entry : storageLog()) {
     const QJsonObject e = entry.toObject();
-    if (e.value("method").toString() == "GET") EXPECT_EQ(e.value("host").toString(), host(1));
+    if (e.value("method").toString() == "GET") {
+      EXPECT_EQ(e.value("host").toString(), host(1));
+    }
   }
 }
 
