@@ -178,7 +178,9 @@ TEST_F(DownloadServicerTest, VoiceRowsThatNeedNoDownload) {
     SCOPED_TRACE(json(c.payload).toStdString());
     requestVoice(receivedRow(Chat::kTypeVoice, c.payload));
     expected += c.handed;
-    if (c.handed) ASSERT_TRUE(handedOn.waitFor(expected));
+    if (c.handed) {
+      ASSERT_TRUE(handedOn.waitFor(expected));
+    }
     settle();
     EXPECT_EQ(handedOn.count(), expected);
   }
@@ -291,8 +293,9 @@ TEST_F(DownloadServicerTest, ThumbnailAndGifFailuresReportTheirStates) {
     else
       servicer->downLoadThumbPhotoByMessageModel(row, done.callback());
     ASSERT_TRUE(done.waitFor());
-    if (c.markedExpired)
+    if (c.markedExpired) {
       EXPECT_TRUE(testsupport::spinUntil([&] { return payloadOf(row).value(QStringLiteral("expired")).toInt() == 1; }));
+    }
     settle();
     EXPECT_EQ(done.count(), 1);
     EXPECT_FALSE(std::get<0>(done.at(0)).has_value());
