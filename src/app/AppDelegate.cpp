@@ -24,6 +24,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/engine/DNMRIMWebServicerRead.h"
 #include "core/engine/IMManager.h"
+#include "core/engine/SyncDeleteArea.h"
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/filetransfer/DNMRIMDownloadFileServicer.h"
 #include "core/filetransfer/DataTransferHandler.h"
@@ -197,6 +198,7 @@ void AppDelegate::startApplication() {
   PersistentIMManager::install();
   // Read marks go to the web servicer's read area; group read times come with group messaging.
   engine::ReadArea::install();
+  engine::SyncDeleteArea::install();
   chatlist::ChatRoomActions::setReadTimeSenders(
       {[](const QString& peer) { PersistentIMManager::instance().sendReadTimeToSender(peer); }, {}});
   MainViewController::setReadTimeSenders({[](const QString& peer, double readDate) {

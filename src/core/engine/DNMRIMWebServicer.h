@@ -58,6 +58,9 @@ class DNMRIMWebServicerArea {
   // A delete-sync job row just stored, to be queued for upload (only the delete-sync area's is
   // called; without that area the row waits in the database).
   virtual void syncDelete_addSetJobWithControl(const std::shared_ptr<UnFinishedControl>& row) {}
+  // A delete-for-everyone job row just stored, to be sent now (only the delete-sync area's is
+  // called; without that area the row waits in the database).
+  virtual void sendDeleteForAllByUnfinishedJob(const std::shared_ptr<UnFinishedControl>& row) {}
 };
 
 class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shared_from_this<DNMRIMWebServicer> {
@@ -130,6 +133,30 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   // The same job for this servicer's account, handed to the delete-sync area for upload.
   std::shared_ptr<UnFinishedControl> syncDelete_addSetJobWithChatroomInfos(const QVariantList& chatroomInfos,
                                                                            std::optional<qint64> clientTimeMs);
+  // Stores a delete-for-me job (control type 72): "chatroomName" is "sb-<account>" for the
+  // account's secret-base room, else "g-<id>" or "p-<name>"; null for an empty id list or when it
+  // could not be stored. Blocks on the account's write queue.
+  static std::shared_ptr<UnFinishedControl> syncDelete_createJobFromChatroomName(const QString& chatroomName,
+                                                                                 bool isGroup,
+                                                                                 const QList<qint64>& globalIds,
+                                                                                 const QString& userName);
+  std::shared_ptr<UnFinishedControl> syncDelete_addSetJobWithChatroomName(const QString& chatroomName, bool isGroup,
+                                                                          const QList<qint64>& globalIds);
+  // Stores a clear-all-history job (type 73 for "a-clear-history"); the time as for room clears.
+  static std::shared_ptr<UnFinishedControl> syncDelete_createClearHistortJob(std::optional<qint64> clientTimeMs,
+                                                                             const QString& userName);
+  std::shared_ptr<UnFinishedControl> syncDelete_addSetJobWithClearHistoryClientTimeMs(
+      std::optional<qint64> clientTimeMs);
+
+  // Stores a delete-for-everyone job (control type 70, payload {"sendDict": the envelope,
+  // "topic"}); null without an envelope or topic or when it could not be stored.
+  static std::shared_ptr<UnFinishedControl> syncDelete_createDeleteForAllJob(const QJsonObject& sendDict,
+                                                                             const QString& topic,
+                                                                             const QString& userName);
+  // The same job for this servicer's account, handed at once to the delete-sync area to be sent
+  // (without that area the row waits for the next start).
+  std::shared_ptr<UnFinishedControl> syncDelete_addDeleteForAllJobWith(const QJsonObject& sendDict,
+                                                                       const QString& topic);
 
   // ---------------------------------------------------------------------------------------------
   // Read receipts and read state (answered by the read area, engine::ReadArea in

@@ -82,8 +82,9 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
       "DNMR.DNMRIMMessageReceiveServicer.messageDeleteDispatchQueue";
 
   // ---- installation (ReceiveServicerInstall.cpp) ----
-  // Registers the servicer kind with DNMRIMSystem, the due-date list with the records and the
-  // redo of undecoded rows with the session's reconnect handlers. Idempotent.
+  // Registers the servicer kind with DNMRIMSystem, its auto-delete (replacing any factory set
+  // before), the due-date list with the records and the redo of undecoded rows with the session's
+  // reconnect handlers. Idempotent.
   static void install();
   // The signed-in account's receive servicer, or null.
   static Ptr forAccount(const QString& accountName);

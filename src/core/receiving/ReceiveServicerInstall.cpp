@@ -1,5 +1,5 @@
-// DNMRIMMessageReceiveServicer installation: the servicer kind, the due-date list of the records
-// and the redo after a reconnect.
+// DNMRIMMessageReceiveServicer installation: the servicer kind, its auto-delete, the due-date list
+// of the records and the redo after a reconnect.
 #include <memory>
 #include <mutex>
 
@@ -7,6 +7,7 @@
 #include "core/engine/DNMRIMSystem.h"
 #include "core/filetransfer/DNMRIMDownloadFileServicer.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceiveServicerAutoDelete.h"
 #include "core/session/LoginManager.h"
 
 namespace {
@@ -45,6 +46,8 @@ void DNMRIMMessageReceiveServicer::install() {
   DNMRIMSystem::defaultIMSystem().registerServicerFactory(
       QString::fromLatin1(DNMRIMSystem::kMessageReceiveServicer),
       [] { return std::make_shared<DNMRIMMessageReceiveServicer>(); });
+  // Always the real auto-delete: a caller that wants another sets its factory afterwards.
+  receiving::AutoDelete::install();
   MessageHooks::setDuedateMessageList(std::make_shared<SignedInDuedateList>());
   LoginManager::setRedoMessageReceiveHandler([](const QString& account) {
     if (const auto servicer = forAccount(account)) servicer->redoMessageReceive();

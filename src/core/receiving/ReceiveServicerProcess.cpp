@@ -261,8 +261,15 @@ void DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
     }
   } else if (*checkMode == 1) {
     if (global_id) {
-      duplicate = Chat::readByGlobalID(*global_id, std::nullopt, db) ||
-                  AlbumMedia::readByGlobalId(*global_id, std::nullopt, db);
+      ChatPtr existing = Chat::readByGlobalID(*global_id, std::nullopt, db);
+      if (existing && existing->sender != senderName) {
+        // An edit or delete that arrived before its message left a placeholder under this global
+        // id. Only the author's controls count: another sender's placeholder gives way.
+        DLogWarn("placeholder of %@ for message %@ of %@ removed", existing->sender, idArg(global_id), senderName);
+        existing->deleteWithDB(db);
+        existing = nullptr;
+      }
+      duplicate = existing || AlbumMedia::readByGlobalId(*global_id, std::nullopt, db);
     }
   }
   if (duplicate) {

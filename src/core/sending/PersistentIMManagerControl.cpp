@@ -142,15 +142,19 @@ void PersistentIMManager::sendDeleteMessages(const QList<ChatPtr>& rows, const Q
     envelope.insert(QStringLiteral("send_time"), millisecondsText(networkNow()));
     envelope.insert(QStringLiteral("uuid"), login.loginUUID());
 
+    // Each box gets a stored job row that goes out until the service takes it, so a delete
+    // survives a restart; a row that cannot be stored reports the delete failed.
     const QString peerTopic = kMessageBoxTopic.arg(receiver);
     const QString ownTopic = kMessageBoxTopic.arg(account);
     std::shared_ptr<UnFinishedControl> peerJob;
     std::shared_ptr<UnFinishedControl> ownJob;
-    // The envelope goes out as delete-for-everyone jobs of the delete sync (one for each topic),
-    // which the engine does not run yet: nothing is queued and the delete is reported as failed,
-    // so the user never sees a deletion the peer did not get.
-    Q_UNUSED(peerTopic);
-    Q_UNUSED(ownTopic);
+    if (const auto web = webServicer()) {
+      peerJob = web->syncDelete_addDeleteForAllJobWith(envelope, peerTopic);
+      ownJob = web->syncDelete_addDeleteForAllJobWith(envelope, ownTopic);
+    } else {
+      peerJob = DNMRIMWebServicer::syncDelete_createDeleteForAllJob(envelope, peerTopic, account);
+      ownJob = DNMRIMWebServicer::syncDelete_createDeleteForAllJob(envelope, ownTopic, account);
+    }
     if (!peerJob || !ownJob) DLogWarn("sendDeleteMessages: the delete job for %@ could not be stored", receiver);
     finish(peerJob && ownJob);
   });

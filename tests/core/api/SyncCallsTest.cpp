@@ -74,36 +74,40 @@ TEST_F(SyncCallsTest, DeleteSyncCallsSendWhatTheServiceExpects) {
   ASSERT_FALSE(result.error);
   EXPECT_EQ(emulator->lastRequest("/message/").value("json").toObject(), QJsonObject());
 
-  // Paging: the remove id is a path part, the limit the only query value (left out when absent).
+  // Paging: the cursor is a path part, the limit the only query value (left out when absent).
+  // One entry per removed global id; the emulator knows no message with these ids (time 0).
   result = run([&](auto c) { api_.getAllDeleteForMeWithUserID(kUid, "alice", kToken, "0", 1, c); });
   ASSERT_FALSE(result.error);
   seen = emulator->lastRequest("/message/");
   EXPECT_EQ(seen.value("method").toString(), "GET");
   EXPECT_EQ(seen.value("rawPath").toString(), "/message/v2/remove/7/removelist/0");
   EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"limit", "1"}}));
-  QJsonArray data = result.data.object().value("data").toArray();
-  ASSERT_EQ(data.size(), 1);
-  EXPECT_EQ(data.at(0).toObject().value("chatroomName").toString(), "alice_bob");
-  const QString cursor = QString::number(data.at(0).toObject().value("removeId").toInt());
+  QJsonArray list = result.data.object().value("removeMessageList").toArray();
+  ASSERT_EQ(list.size(), 1);
+  EXPECT_EQ(list.at(0).toObject(),
+            (QJsonObject{{"id", 1}, {"global_id", "g-1"}, {"server_time", 0}, {"is_deleted", true}}));
+  const QString cursor = QString::number(list.at(0).toObject().value("id").toInt());
 
   result = run([&](auto c) { api_.getAllDeleteForMeWithUserID(kUid, "alice", kToken, cursor, std::nullopt, c); });
   ASSERT_FALSE(result.error);
   seen = emulator->lastRequest("/message/");
   EXPECT_EQ(seen.value("rawPath").toString(), "/message/v2/remove/7/removelist/" + cursor);
   EXPECT_EQ(seen.value("query").toObject(), QJsonObject());
-  data = result.data.object().value("data").toArray();
-  ASSERT_EQ(data.size(), 1);
-  EXPECT_EQ(data.at(0).toObject().value("chatroomName").toString(), "alice_carol");
+  list = result.data.object().value("removeMessageList").toArray();
+  ASSERT_EQ(list.size(), 1);
+  EXPECT_EQ(list.at(0).toObject().value("id").toInt(), 2);
+  EXPECT_EQ(list.at(0).toObject().value("global_id").toString(), "g-2");
 
   result = run([&](auto c) { api_.getAllDeleteChatroomWithUserID(kUid, "alice", kToken, "0", 5, c); });
   ASSERT_FALSE(result.error);
   seen = emulator->lastRequest("/message/");
   EXPECT_EQ(seen.value("rawPath").toString(), "/message/v2/remove/7/chatroomlist/0");
   EXPECT_EQ(seen.value("query").toObject(), (QJsonObject{{"limit", "5"}}));
-  data = result.data.object().value("data").toArray();
-  ASSERT_EQ(data.size(), 2);
-  EXPECT_EQ(data.at(1).toObject().value("chatroomName").toString(), "r-2");
-  EXPECT_EQ(data.at(1).toObject().value("periodMs").toDouble(), 1765000000123.0);
+  list = result.data.object().value("removeChatroomList").toArray();
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_LT(list.at(0).toObject().value("id").toInt(), list.at(1).toObject().value("id").toInt());
+  EXPECT_EQ(list.at(1).toObject().value("chatroom_name").toString(), "r-2");
+  EXPECT_EQ(list.at(1).toObject().value("time_after").toDouble(), 1765000000123.0);
 }
 
 TEST_F(SyncCallsTest, BroadcastSendsThePayloadAndTheEntries) {
@@ -270,11 +274,11 @@ TEST_F(SyncCallsTest, DeleteSyncTravelsThroughTheSocketWhileItIsUsable) {
   EXPECT_EQ(task, nullptr);
   result = run([&](auto c) { task = api_.getAllDeleteForMeWithUserID(kUid, "alice", kToken, "0", 10, c); });
   EXPECT_EQ(task, nullptr);
-  EXPECT_EQ(result.data.object().value("data").toArray().size(), 1);
+  EXPECT_EQ(result.data.object().value("removeMessageList").toArray().size(), 1);
   result =
       run([&](auto c) { task = api_.getAllDeleteChatroomWithUserID(kUid, "alice", kToken, "0", std::nullopt, c); });
   EXPECT_EQ(task, nullptr);
-  EXPECT_EQ(result.data.object().value("data").toArray().size(), 1);
+  EXPECT_EQ(result.data.object().value("removeChatroomList").toArray().size(), 1);
 
   const std::vector<apitest::ForwardingTunnel::Call> calls = tunnel->calls();
   ASSERT_EQ(calls.size(), 4u);

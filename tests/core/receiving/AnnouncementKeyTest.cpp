@@ -55,7 +55,7 @@ class AnnouncementKeyTest : public enginetest::EngineTest {
     enginetest::EngineTest::SetUp();
     if (HasFatalFailure()) return;
     auto& prefs = AccountPreferenceManager::instance();
-    for (const QString account : {QStringLiteral("alice"), QStringLiteral("bob")}) {
+    for (const QString& account : {QStringLiteral("alice"), QStringLiteral("bob")}) {
       const RsaPair pair = makePair();
       ASSERT_TRUE(prefs.setDefaultPrikey(pair.privateKey, account));
       ASSERT_TRUE(prefs.setDefaultPubkey(pair.publicKey, account));

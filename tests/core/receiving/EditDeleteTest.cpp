@@ -160,6 +160,42 @@ TEST_F(EditDeleteTest, EditBeforeItsMessageHoldsThePlaceAndTheMessageIsThenDropp
   EXPECT_EQ(messageOf(Chat::readByGlobalID(laterGlobalId, std::nullopt)), "fixed text");
 }
 
+TEST_F(EditDeleteTest, ControlsOfAnotherSenderThatArriveFirstDoNotHoldBackTheMessage) {
+  const QString mallory = QStringLiteral("mallory");
+  const qint64 deletedFirst = 777101;
+  const qint64 editedFirst = 777102;
+  receive(deletion(mallory, QJsonArray{item(deletedFirst)}), serverMs, mallory);
+  receive(edit(mallory, editedFirst, "forged text"), serverMs, mallory);
+  ASSERT_TRUE(Chat::readByGlobalID(deletedFirst, std::nullopt)) << "the delete left its placeholder";
+  ASSERT_TRUE(Chat::readByGlobalID(editedFirst, std::nullopt)) << "the edit left its placeholder";
+
+  // The peer's own messages under those global ids arrive afterwards.
+  testlog::LogCapture log;
+  const QString topic = QStringLiteral("user/%1/MessageBox").arg(accountName);
+  const std::vector<std::pair<qint64, QString>> originals = {{deletedFirst, "kept message"},
+                                                             {editedFirst, "original text"}};
+  for (const auto& [globalId, text] : originals) {
+    QJsonObject original = edit(peer, globalId, text);
+    original["type"] = 0;
+    original.remove("edit_global_id");
+    inDB([&](Connection& db) {
+      servicer->patchReceive_receiveMessageBox({fetched(topic, original, globalId, nextSequence++, serverMs - 2000)},
+                                               topic, db);
+    });
+  }
+  for (const auto& [globalId, text] : originals) {
+    SCOPED_TRACE(text.toStdString());
+    const ChatPtr row = Chat::readByGlobalID(globalId, std::nullopt);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->sender, peer);
+    EXPECT_EQ(messageOf(row), text);
+    EXPECT_EQ(row->messageType, Chat::kTypeText);
+    EXPECT_EQ(row->show, 1);
+    EXPECT_EQ(row->edited.value_or(0), 0);
+  }
+  EXPECT_EQ(log.lines().filter("placeholder of mallory").size(), 2) << log.lines().join('\n').toStdString();
+}
+
 TEST_F(EditDeleteTest, EditsThatMustNotApplyLeaveNoTrace) {
   // A message deleted for everyone.
   const ChatPtr deleted = shownMessage(peer);

@@ -16,6 +16,7 @@
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/ReceivingSeams.h"
 #include "core/groups/GroupInfo.h"
+#include "core/receiving/ReceiveServicerAutoDelete.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
@@ -395,10 +396,14 @@ TEST_F(ReceiveServicerCoreTest, KeyMarkersAndReminderList) {
 }
 
 TEST_F(ReceiveServicerCoreTest, InstallRegistersTheKindAndRoutesDueDatesToTheSignedInAccount) {
-  auto area = std::make_shared<CountingAutoDelete>();
-  DNMRIMMessageReceiveServicer::setAutoDeleteFactory([area](DNMRIMMessageReceiveServicer&) { return area; });
   DNMRIMMessageReceiveServicer::install();
   DNMRIMMessageReceiveServicer::install();  // twice is once
+  // Installing wires the real auto-delete into every servicer made afterwards.
+  EXPECT_TRUE(std::dynamic_pointer_cast<receiving::AutoDelete>(
+      std::make_shared<DNMRIMMessageReceiveServicer>()->autoDeleteArea()));
+  // A test's own area replaces it once installed.
+  auto area = std::make_shared<CountingAutoDelete>();
+  DNMRIMMessageReceiveServicer::setAutoDeleteFactory([area](DNMRIMMessageReceiveServicer&) { return area; });
 
   EXPECT_FALSE(DNMRIMMessageReceiveServicer::forAccount(accountName));
   DNMRIMSystem::defaultIMSystem().startWithAccountName(accountName);

@@ -9,6 +9,7 @@
 #include "LogCapture.h"
 #include "PublishCipherTestSupport.h"
 #include "core/engine/DNMRIMWebServicerRead.h"
+#include "core/engine/SyncDeleteArea.h"
 #include "core/session/LoginManager.h"
 
 namespace {
@@ -40,8 +41,9 @@ struct Reported {
 class ControlTest : public SendTest {
  protected:
   void SetUp() override {
-    // Servicers made from now on have the read area.
+    // Servicers made from now on have the read and delete-sync areas.
     engine::ReadArea::install();
+    engine::SyncDeleteArea::install();
     SendTest::SetUp();
     if (HasFatalFailure()) return;
     bob = roomOf(QStringLiteral("bob"));
@@ -52,6 +54,7 @@ class ControlTest : public SendTest {
     PersistentIMManager::setEditConfirmWaitForTesting(std::nullopt);
     SendTest::TearDown();
     DNMRIMWebServicer::registerAreaFactory(DNMRIMWebServicer::AreaKind::Read, {});
+    DNMRIMWebServicer::registerAreaFactory(DNMRIMWebServicer::AreaKind::SyncDelete, {});
   }
 
   // A sent text of alice's that the service numbered.
@@ -214,6 +217,45 @@ TEST_F(ControlTest, TheDeleteListNamesOnlyOwnRowsTheWayTheirAuthorNamedThem) {
   EXPECT_EQ(list.at(1).toObject(), (QJsonObject{{"id", 9001}, {"time", "1700000003250"}, {"msg_from", 0}}));
   EXPECT_TRUE(log.contains("Delete msg fail from Device is null"));
   EXPECT_EQ(manager().deleteMsgsStringFormMessages({peers}), "[]");
+}
+
+TEST_F(ControlTest, ADeleteGoesWithOneEnvelopeToThePeersBoxAndTheAccountsOwn) {
+  const ChatPtr first = sentText(QStringLiteral("x"), 501);
+  const ChatPtr second = sentText(QStringLiteral("y"), 502);
+  auto peers = std::make_shared<Chat>();
+  peers->sender = QStringLiteral("bob");
+  peers->fromDevice = 1;
+  Reported reported;
+  manager().sendDeleteMessages({first, peers, second}, QStringLiteral("bob"), reported.completion());
+  ASSERT_TRUE(reported.wait());
+  EXPECT_EQ(reported.get(), 1);
+
+  const auto ofType70 = [](const QList<QJsonObject>& envelopes) {
+    QList<QJsonObject> out;
+    for (const QJsonObject& envelope : envelopes)
+      if (envelope.value("type").toInt() == 70) out << envelope;
+    return out;
+  };
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    return ofType70(bobsEnvelopes()).size() == 1 &&
+           ofType70(envelopesIn(QStringLiteral("alice"), QStringLiteral("user/alice/MessageBox"))).size() == 1;
+  }));
+  const QJsonObject toBob = ofType70(bobsEnvelopes()).first();
+  const QJsonObject toSelf =
+      ofType70(envelopesIn(QStringLiteral("alice"), QStringLiteral("user/alice/MessageBox"))).first();
+  EXPECT_EQ(toBob, toSelf);
+  QStringList keys = toBob.keys();
+  keys.sort();
+  EXPECT_EQ(keys, (QStringList{"delete_msgs", "from", "receiver", "send_time", "type", "user_id", "uuid"}));
+  EXPECT_EQ(toBob.value("user_id").toString(), "alice");
+  EXPECT_EQ(toBob.value("from").toInt(), 1);
+  EXPECT_EQ(toBob.value("receiver").toString(), "bob");
+  EXPECT_EQ(toBob.value("uuid").toString(), uuidOf("alice"));
+  EXPECT_NEAR(toBob.value("send_time").toString().toDouble() / 1000, now(), 120);
+  const QJsonArray deleted = MiscUtil::receiveJson(toBob.value("delete_msgs").toString()).array();
+  ASSERT_EQ(deleted.size(), 2);
+  EXPECT_EQ(deleted.at(0).toObject().value("global_id").toInteger(), 501);
+  EXPECT_EQ(deleted.at(1).toObject().value("global_id").toInteger(), 502);
 }
 
 TEST_F(ControlTest, ADeleteWithoutOwnRowsOrReceiverQueuesNothing) {

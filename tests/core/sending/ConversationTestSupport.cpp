@@ -5,6 +5,7 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include "ServiceEmulator.h"
@@ -73,9 +74,9 @@ Identity Identity::make(const QString& name, qint64 userId, qint64 pqVersion) {
 }
 
 QJsonObject Identity::toJson() const {
-  return {{"name", name},          {"userId", userId},       {"rsaPublic", rsaPublic}, {"rsaPrivate", rsaPrivate},
-          {"ecPublic", ecPublic},  {"ecPrivate", ecPrivate}, {"kemPublic", kemPublic}, {"kemSecret", kemSecret},
-          {"pqVersion", pqVersion}};
+  return {{"name", name},           {"userId", userId},       {"rsaPublic", rsaPublic}, {"rsaPrivate", rsaPrivate},
+          {"ecPublic", ecPublic},   {"ecPrivate", ecPrivate}, {"kemPublic", kemPublic}, {"kemSecret", kemSecret},
+          {"pqVersion", pqVersion}, {"device", device}};
 }
 
 Identity Identity::fromJson(const QJsonObject& o) {
@@ -89,11 +90,13 @@ Identity Identity::fromJson(const QJsonObject& o) {
   person.kemPublic = o.value("kemPublic").toString();
   person.kemSecret = o.value("kemSecret").toString();
   person.pqVersion = o.value("pqVersion").toInteger();
+  person.device = o.value("device").toString();
   return person;
 }
 
-void seedOnService(testsupport::ServiceEmulator& emulator, const Identity& person) {
-  emulator.addAccount(person.name, person.token(), person.userId, {{"uuid", person.uuid()}});
+void seedOnService(testsupport::ServiceEmulator& emulator, const Identity& person, const QStringList& otherDevices) {
+  emulator.addAccount(person.name, person.token(), person.userId,
+                      {{"uuid", person.uuid()}, {"otherDevices", QJsonArray::fromStringList(otherDevices)}});
   emulator.control(QStringLiteral("keys.setDefaultKey"),
                    {{"account", person.name}, {"defaultKey", person.rsaPublic}, {"createDate", 1700000000000LL}});
   if (person.pqVersion > 0) {

@@ -5,6 +5,7 @@
 // waiting for rows of the person's database.
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -27,17 +28,21 @@ struct Identity {
   QString kemPublic;
   QString kemSecret;
   qint64 pqVersion = 0;
+  // The login UUID of another computer of the same account; empty for the first one.
+  QString device;
 
   QString token() const { return name + QStringLiteral("-login-token"); }
-  QString uuid() const { return name + QStringLiteral("-device-uuid"); }
+  QString uuid() const { return device.isEmpty() ? name + QStringLiteral("-device-uuid") : device; }
 
   static Identity make(const QString& name, qint64 userId, qint64 pqVersion);
   QJsonObject toJson() const;
   static Identity fromJson(const QJsonObject& object);
 };
 
-// Seeds the person on the service: account, default public key, published post-quantum keys.
-void seedOnService(testsupport::ServiceEmulator& emulator, const Identity& person);
+// Seeds the person on the service: account, default public key, published post-quantum keys;
+// `otherDevices`: the login UUIDs of the account's further computers.
+void seedOnService(testsupport::ServiceEmulator& emulator, const Identity& person,
+                   const QStringList& otherDevices = {});
 
 // This process becomes the person's computer: keychain file, preferences, signed in, receiving
 // and sending installed, engine with its web socket started. False (with a test failure) when a

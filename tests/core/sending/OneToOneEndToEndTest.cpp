@@ -18,6 +18,7 @@
 
 #include "ApiTestSupport.h"
 #include "ConversationTestSupport.h"
+#include "PeerProcessTestSupport.h"
 #include "TestSupport.h"
 #include "core/api/DomainConfig.h"
 #include "core/database/DataBaseManager.h"
@@ -35,48 +36,14 @@ namespace {
 using conversationtest::Identity;
 
 const char kShareVariable[] = "DNMR_CONVERSATION_SHARE";
-const char* const kFolderVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"};
 const char kKillLine[] = "killing the receiver inside its page";
 constexpr int kBurst = 20;
 
-// What a child needs of the parent: the deployment (the emulator), everybody's identity, the
-// folders of the person it plays and a folder for hand-over marks.
-struct Share {
-  QString deployment;
-  QJsonObject people;   // name -> identity
-  QJsonObject folders;  // name -> {HOME, XDG_..., keychain}
-  QString marks;
-
-  static Share read() {
-    QFile file(qEnvironmentVariable(kShareVariable));
-    Share share;
-    if (!file.open(QIODevice::ReadOnly)) return share;
-    const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
-    share.deployment = o.value("deployment").toString();
-    share.people = o.value("people").toObject();
-    share.folders = o.value("folders").toObject();
-    share.marks = o.value("marks").toString();
-    return share;
-  }
-  Identity person(const QString& name) const { return Identity::fromJson(people.value(name).toObject()); }
-  void mark(const QString& name) const {
-    QFile file(marks + QLatin1Char('/') + name);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-  }
-  bool waitForMark(const QString& name, int timeoutMs = 60000) const {
-    return testsupport::spinUntil([&] { return QFile::exists(marks + QLatin1Char('/') + name); }, timeoutMs);
-  }
-};
+using peertest::Share;
 
 // The child's side of the set-up: the person's folders and keychain, the parent's emulator.
-bool childBringUp(const Share& share, const QString& name) {
-  const QJsonObject folders = share.folders.value(name).toObject();
-  for (const char* variable : kFolderVariables)
-    qputenv(variable, folders.value(QLatin1String(variable)).toString().toUtf8());
-  EXPECT_TRUE(platform::Deployment::overrideConfigurationFile(share.deployment));
-  api::DomainConfig::instance().clearLastDomain();
-  api::DomainConfig::instance().updateWebDomain();
-  return conversationtest::bringUp(share.person(name), folders.value("keychain").toString());
+bool bringUpChild(const Share& share, const QString& name) {
+  return peertest::childBringUp(share, name);
 }
 
 // The hash type of every one-to-one envelope the sender published to the receiver so far.
@@ -106,12 +73,7 @@ class Conversation : public apitest::EmulatorTest {
     for (const Identity* person : {&alice, &bob, &carol}) {
       conversationtest::seedOnService(*emulator, *person);
       people.insert(person->name, person->toJson());
-      QJsonObject own;
-      for (const char* variable : kFolderVariables)
-        own.insert(QLatin1String(variable), testsupport::freshDir(person->name + QLatin1Char('-') + variable));
-      own.insert("keychain",
-                 testsupport::freshDir(person->name + QStringLiteral("-keychain")) + QStringLiteral("/keychain.json"));
-      folders.insert(person->name, own);
+      folders.insert(person->name, peertest::freshFolders(person->name));
     }
     marks = testsupport::freshDir(QStringLiteral("marks"));
     const QJsonObject share{
@@ -133,53 +95,20 @@ class Conversation : public apitest::EmulatorTest {
     platform::Keychain::resetForTesting();
   }
 
-  // Starts the child test of `filter` and keeps this process's event loop (and engine) running
-  // until it ends; answers its output and exit status.
-  struct ChildResult {
-    QString output;
-    QProcess::ExitStatus status = QProcess::NormalExit;
-    int code = -1;
-  };
+  using ChildResult = peertest::ChildResult;
+  // Runs the child test of `filter` to its end, keeping this process's event loop (and engine)
+  // running meanwhile.
   ChildResult runPeer(const QString& filter, int timeoutMs = 90000) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kShareVariable), sharePath);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
-    EXPECT_TRUE(child.waitForStarted());
-    const bool ended = testsupport::spinUntil([&] { return child.state() == QProcess::NotRunning; }, timeoutMs);
-    if (!ended) {
-      child.kill();
-      child.waitForFinished();
-    }
-    EXPECT_TRUE(ended) << filter.toStdString() << " did not end";
-    return {QString::fromUtf8(child.readAll()), child.exitStatus(), child.exitCode()};
+    const auto child = startPeer(filter);
+    return finishPeer(*child, timeoutMs);
   }
-  static void expectPassed(const ChildResult& result) {
-    EXPECT_EQ(result.status, QProcess::NormalExit) << qPrintable(result.output);
-    EXPECT_EQ(result.code, 0) << qPrintable(result.output);
-    EXPECT_TRUE(result.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(result.output);
-  }
+  static void expectPassed(const ChildResult& result) { peertest::expectPassed(result); }
   // Starts a child in the background; its end is collected by finishPeer.
   std::unique_ptr<QProcess> startPeer(const QString& filter) {
-    auto child = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kShareVariable), sharePath);
-    child->setProcessEnvironment(env);
-    child->setProcessChannelMode(QProcess::MergedChannels);
-    child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
-    EXPECT_TRUE(child->waitForStarted());
-    return child;
+    return peertest::startPeer(kShareVariable, sharePath, filter);
   }
-  ChildResult finishPeer(QProcess& child, int timeoutMs = 90000) {
-    const bool ended = testsupport::spinUntil([&] { return child.state() == QProcess::NotRunning; }, timeoutMs);
-    if (!ended) {
-      child.kill();
-      child.waitForFinished();
-    }
-    EXPECT_TRUE(ended) << "the peer did not end";
-    return {QString::fromUtf8(child.readAll()), child.exitStatus(), child.exitCode()};
+  static ChildResult finishPeer(QProcess& child, int timeoutMs = 90000) {
+    return peertest::finishPeer(child, timeoutMs);
   }
   void mark(const QString& name) const {
     QFile file(marks + QLatin1Char('/') + name);
@@ -257,9 +186,9 @@ TEST_F(Conversation, TwoPeopleTextBothWaysWithQuoteReactionPinAndReadReceipts) {
 }
 
 TEST(ConversationPeer, Bob) {
-  const Share share = Share::read();
+  const Share share = Share::read(kShareVariable);
   if (share.deployment.isEmpty()) GTEST_SKIP() << "runs only as a child of the conversation tests";
-  ASSERT_TRUE(childBringUp(share, QStringLiteral("bob")));
+  ASSERT_TRUE(bringUpChild(share, QStringLiteral("bob")));
   auto& sender = PersistentIMManager::instance();
 
   const auto hello = conversationtest::waitForText(QStringLiteral("alice"), QStringLiteral("hello bob"), 60000);
@@ -306,9 +235,9 @@ TEST_F(Conversation, AContactWithoutPostQuantumKeysAndAKeyThatArrivesLate) {
 }
 
 TEST(ConversationPeer, Carol) {
-  const Share share = Share::read();
+  const Share share = Share::read(kShareVariable);
   if (share.deployment.isEmpty()) GTEST_SKIP() << "runs only as a child of the conversation tests";
-  ASSERT_TRUE(childBringUp(share, QStringLiteral("carol")));
+  ASSERT_TRUE(bringUpChild(share, QStringLiteral("carol")));
 
   // The text is stored but cannot be read while its key is missing.
   ASSERT_TRUE(testsupport::spinUntil(
@@ -363,9 +292,9 @@ TEST_F(Conversation, AReceiverKilledInsideItsPageLosesNothingAndStoresNothingTwi
 }
 
 TEST(ConversationPeer, BobWarmUp) {
-  const Share share = Share::read();
+  const Share share = Share::read(kShareVariable);
   if (share.deployment.isEmpty()) GTEST_SKIP() << "runs only as a child of the conversation tests";
-  ASSERT_TRUE(childBringUp(share, QStringLiteral("bob")));
+  ASSERT_TRUE(bringUpChild(share, QStringLiteral("bob")));
   EXPECT_TRUE(conversationtest::waitForText(QStringLiteral("alice"), QStringLiteral("warm up"), 60000));
   const auto ten = conversationtest::waitForText(QStringLiteral("alice"), QStringLiteral("warm up ten"), 60000);
   ASSERT_TRUE(ten);
@@ -374,7 +303,7 @@ TEST(ConversationPeer, BobWarmUp) {
 }
 
 TEST(ConversationPeer, BobKilled) {
-  const Share share = Share::read();
+  const Share share = Share::read(kShareVariable);
   if (share.deployment.isEmpty()) GTEST_SKIP() << "runs only as a child of the conversation tests";
   // Bob's client dies in the middle of storing the page: at the fifth text it shows.
   auto shown = std::make_shared<std::atomic<int>>(0);
@@ -385,18 +314,18 @@ TEST(ConversationPeer, BobKilled) {
         std::fflush(stdout);
         std::raise(SIGKILL);
       });
-  ASSERT_TRUE(childBringUp(share, QStringLiteral("bob")));
+  ASSERT_TRUE(bringUpChild(share, QStringLiteral("bob")));
   testsupport::spinUntil([] { return false; }, 60000);
   ADD_FAILURE() << "the receiver never showed five texts";
 }
 
 TEST(ConversationPeer, BobAfterKill) {
-  const Share share = Share::read();
+  const Share share = Share::read(kShareVariable);
   if (share.deployment.isEmpty()) GTEST_SKIP() << "runs only as a child of the conversation tests";
   auto shown = std::make_shared<std::atomic<int>>(0);
   receiving::ReceiveNotifications::setScheduler(
       [shown](const receiving::ReceivedMessageNotification&, database::Connection&) { ++*shown; });
-  ASSERT_TRUE(childBringUp(share, QStringLiteral("bob")));
+  ASSERT_TRUE(bringUpChild(share, QStringLiteral("bob")));
   for (int i = 1; i <= kBurst; ++i) {
     const QString text = QStringLiteral("burst %1").arg(i);
     ASSERT_TRUE(conversationtest::waitForText(QStringLiteral("alice"), text, 60000)) << text.toStdString();

@@ -22,6 +22,7 @@
 
 #include "ApiTestSupport.h"
 #include "ConversationTestSupport.h"
+#include "PeerProcessTestSupport.h"
 #include "TestClips.h"
 #include "TestSupport.h"
 #include "core/api/DomainConfig.h"
@@ -49,7 +50,7 @@ using Hub = filetransfer::DataTransferHandler;
 using Downloads = filetransfer::DNMRIMDownloadFileServicer;
 
 const char kShareVariable[] = "DNMR_MEDIA_CONVERSATION_SHARE";
-const char* const kFolderVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"};
+using peertest::Share;
 const QString kManifest = QStringLiteral("manifest.json");
 constexpr int kAlbumSize = 3;
 
@@ -137,55 +138,14 @@ QImage picture(int width, int height, QColor colour) {
   return image;
 }
 
-struct Share {
-  QString deployment;
-  QJsonObject people;
-  QJsonObject folders;
-  QString marks;
-
-  static Share read() {
-    QFile file(qEnvironmentVariable(kShareVariable));
-    Share share;
-    if (!file.open(QIODevice::ReadOnly)) return share;
-    const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
-    share.deployment = o.value("deployment").toString();
-    share.people = o.value("people").toObject();
-    share.folders = o.value("folders").toObject();
-    share.marks = o.value("marks").toString();
-    return share;
-  }
-  Identity person(const QString& name) const { return Identity::fromJson(people.value(name).toObject()); }
-  void mark(const QString& name, const QByteArray& content = {}) const {
-    QFile file(marks + QLatin1Char('/') + name + QStringLiteral(".part"));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
-    EXPECT_TRUE(QFile::rename(file.fileName(), marks + QLatin1Char('/') + name));
-  }
-  bool waitForMark(const QString& name, int timeoutMs = 90000) const {
-    return testsupport::spinUntil([&] { return QFile::exists(marks + QLatin1Char('/') + name); }, timeoutMs);
-  }
-  QJsonObject readMark(const QString& name) const {
-    QFile file(marks + QLatin1Char('/') + name);
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-  }
-};
-
 // What every client of these tests has besides text: the transfer hub and the download servicer.
 void installMedia() {
   Hub::registerWithHub();
   Downloads::install();
 }
 
-bool childBringUp(const Share& share, const QString& name) {
-  const QJsonObject folders = share.folders.value(name).toObject();
-  for (const char* variable : kFolderVariables)
-    qputenv(variable, folders.value(QLatin1String(variable)).toString().toUtf8());
-  EXPECT_TRUE(platform::Deployment::overrideConfigurationFile(share.deployment));
-  api::DomainConfig::instance().clearLastDomain();
-  api::DomainConfig::instance().updateWebDomain();
-  installMedia();
-  return conversationtest::bringUp(share.person(name), folders.value("keychain").toString());
+bool bringUpMediaChild(const Share& share, const QString& name) {
+  return peertest::childBringUp(share, name, installMedia);
 }
 
 // Rows of the signed-in account's database of a sender and kind, by id (hidden rows left out).
@@ -500,12 +460,7 @@ class MediaConversation : public apitest::EmulatorTest {
     for (const Identity* person : {&alice, &bob, &carol, &dave}) {
       conversationtest::seedOnService(*emulator, *person);
       people.insert(person->name, person->toJson());
-      QJsonObject own;
-      for (const char* variable : kFolderVariables)
-        own.insert(QLatin1String(variable), testsupport::freshDir(person->name + QLatin1Char('-') + variable));
-      own.insert("keychain",
-                 testsupport::freshDir(person->name + QStringLiteral("-keychain")) + QStringLiteral("/keychain.json"));
-      folders.insert(person->name, own);
+      folders.insert(person->name, peertest::freshFolders(person->name));
     }
     marks = testsupport::freshDir(QStringLiteral("marks"));
     const QJsonObject share{
@@ -531,35 +486,12 @@ class MediaConversation : public apitest::EmulatorTest {
     platform::Keychain::resetForTesting();
   }
 
-  struct ChildResult {
-    QString output;
-    QProcess::ExitStatus status = QProcess::NormalExit;
-    int code = -1;
-  };
+  using ChildResult = peertest::ChildResult;
   std::unique_ptr<QProcess> startPeer(const QString& filter) {
-    auto child = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kShareVariable), sharePath);
-    child->setProcessEnvironment(env);
-    child->setProcessChannelMode(QProcess::MergedChannels);
-    child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
-    EXPECT_TRUE(child->waitForStarted());
-    return child;
+    return peertest::startPeer(kShareVariable, sharePath, filter);
   }
-  ChildResult finishPeer(QProcess& child, int timeoutMs = 120000) {
-    const bool ended = testsupport::spinUntil([&] { return child.state() == QProcess::NotRunning; }, timeoutMs);
-    if (!ended) {
-      child.kill();
-      child.waitForFinished();
-    }
-    EXPECT_TRUE(ended) << "the peer did not end";
-    return {QString::fromUtf8(child.readAll()), child.exitStatus(), child.exitCode()};
-  }
-  static void expectPassed(const ChildResult& result) {
-    EXPECT_EQ(result.status, QProcess::NormalExit) << qPrintable(result.output);
-    EXPECT_EQ(result.code, 0) << qPrintable(result.output);
-    EXPECT_TRUE(result.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(result.output);
-  }
+  static ChildResult finishPeer(QProcess& child) { return peertest::finishPeer(child); }
+  static void expectPassed(const ChildResult& result) { peertest::expectPassed(result); }
   Share share() const {
     Share s;
     s.marks = marks;
@@ -654,9 +586,9 @@ TEST_F(MediaConversation, EveryKindOfMediaReachesBobWholeAndBobsForwardsReachCar
 }
 
 TEST(MediaPeer, Bob) {
-  const Share share = Share::read();
+  const Share share = Share::read(kShareVariable);
   if (share.deployment.isEmpty()) GTEST_SKIP() << "runs only as a child of the media conversation tests";
-  ASSERT_TRUE(childBringUp(share, QStringLiteral("bob")));
+  ASSERT_TRUE(bringUpMediaChild(share, QStringLiteral("bob")));
   const QString alice = QStringLiteral("alice");
   const QString carol = QStringLiteral("carol");
 
@@ -715,9 +647,9 @@ TEST(MediaPeer, Bob) {
 }
 
 TEST(MediaPeer, Carol) {
-  const Share share = Share::read();
+  const Share share = Share::read(kShareVariable);
   if (share.deployment.isEmpty()) GTEST_SKIP() << "runs only as a child of the media conversation tests";
-  ASSERT_TRUE(childBringUp(share, QStringLiteral("carol")));
+  ASSERT_TRUE(bringUpMediaChild(share, QStringLiteral("carol")));
   expectEverythingArrives(share, QStringLiteral("bob"), QStringLiteral("alice"));
   share.mark(QStringLiteral("carol-done"));
   conversationtest::bringDown();
@@ -758,9 +690,9 @@ TEST_F(MediaConversation, APhotoSendKilledDuringItsUploadIsFinishedByTheReconnec
 }
 
 TEST(MediaPeer, DaveSends) {
-  const Share share = Share::read();
+  const Share share = Share::read(kShareVariable);
   if (share.deployment.isEmpty()) GTEST_SKIP() << "runs only as a child of the media conversation tests";
-  ASSERT_TRUE(childBringUp(share, QStringLiteral("dave")));
+  ASSERT_TRUE(bringUpMediaChild(share, QStringLiteral("dave")));
   PersistentIMManager::instance().sendPhoto(picture(800, 600, QColor(120, 20, 160)), QStringLiteral("alice"),
                                             QStringLiteral("interrupted"));
   // The parent kills this process while the upload is held.
@@ -769,9 +701,9 @@ TEST(MediaPeer, DaveSends) {
 }
 
 TEST(MediaPeer, DaveRestarts) {
-  const Share share = Share::read();
+  const Share share = Share::read(kShareVariable);
   if (share.deployment.isEmpty()) GTEST_SKIP() << "runs only as a child of the media conversation tests";
-  ASSERT_TRUE(childBringUp(share, QStringLiteral("dave")));
+  ASSERT_TRUE(bringUpMediaChild(share, QStringLiteral("dave")));
   const QString dave = QStringLiteral("dave");
   const QList<ChatPtr> stored = rowsOf(dave, Chat::kTypeImage);
   ASSERT_EQ(stored.size(), 1) << "the row survived the kill";

@@ -62,6 +62,10 @@ const app = {
   fail: (status, json) => ({ status, json }),
   log: (...args) => console.error('[emulator]', ...args),
   account: (name) => state.accounts.get(String(name).toLowerCase()),
+  // Whether the UUID is one of the account's signed-in devices: the one of its sign-in, or one of
+  // "otherDevices" (a second computer of the same account).
+  isDevice: (account, uuid) =>
+    Boolean(uuid) && (account.uuid === uuid || (Array.isArray(account.otherDevices) && account.otherDevices.includes(uuid))),
 };
 
 function record(r) {

@@ -125,10 +125,7 @@ void deleteFilesOf(const Chat& record, const ChatPtr& stored) {
   if (!stored) return;
   const std::optional<QJsonObject> payload = stored->txtDict();
   if (!payload) return;
-  const int kind = record.messageType.value_or(-1);
-  messagepayload::deleteMediaFiles(kind == Chat::kTypeText
-                                       ? buttonFileNames(*payload)
-                                       : messagepayload::mediaFileNames(*payload, kind, QStringLiteral("oirPath")));
+  messagepayload::deleteMediaFiles(Chat::payloadFileNames(*payload, record.messageType.value_or(-1)));
 }
 
 bool kindHasFiles(std::optional<int> kind) {
@@ -136,6 +133,11 @@ bool kindHasFiles(std::optional<int> kind) {
       kind, {Chat::kTypeText, Chat::kTypeImage, Chat::kTypeVoice, Chat::kTypeVideo, Chat::kTypeFile, 301});
 }
 }  // namespace
+
+QStringList Chat::payloadFileNames(const QJsonObject& payload, int kind) {
+  return kind == kTypeText ? buttonFileNames(payload)
+                           : messagepayload::mediaFileNames(payload, kind, QStringLiteral("oirPath"));
+}
 
 Chat::Chat(const Chat& other)
     : MessageProtocol(other),

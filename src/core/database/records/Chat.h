@@ -151,6 +151,9 @@ class Chat : public MessageProtocol, public DNMRModelProtocol {
   // Delete the payload's files, then clearText().
   void clear();
   void clearWithDB(database::Connection& db) override;
+  // The files a payload of the kind names: a text's button pages, else the media files (a video's
+  // original under "oirPath").
+  static QStringList payloadFileNames(const QJsonObject& payload, int kind);
   // Overwrites the text in memory with filler of the same length (up to the filler's length);
   // an empty or nil text stays as it is.
   void clearText();

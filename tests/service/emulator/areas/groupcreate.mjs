@@ -101,7 +101,7 @@ export function register(app) {
     if (signer === null || lower(signer) !== account.name) {
       return { refused: app.fail(401, { status: 0, message: 'x-username does not match the jwt' }) };
     }
-    if (device && (!account.uuid || req.headers['device_uuid'] !== account.uuid)) {
+    if (device && (!account.uuid || !app.isDevice(account, req.headers['device_uuid']))) {
       return { refused: app.fail(401, { status: 0, message: 'unknown device' }) };
     }
     return { account };

@@ -30,7 +30,7 @@ function authorize(app, req) {
     return { refusal: app.fail(401, { status: 0, message: 'signature of another account' }) };
   }
   const device = req.headers['device_uuid'];
-  if (!account.uuid || device !== account.uuid) {
+  if (!account.uuid || !app.isDevice(account, device)) {
     return { refusal: app.fail(401, { status: 0, message: 'unknown device' }) };
   }
   return { account };

@@ -57,7 +57,7 @@ export function register(app) {
     if (lower(named) !== account.name) {
       return { refused: app.fail(401, { status: 0, message: 'token does not belong to this account' }) };
     }
-    if (uuid !== undefined && (!isText(uuid) || !uuid || (account.uuid && uuid !== account.uuid))) {
+    if (uuid !== undefined && (!isText(uuid) || !uuid || (account.uuid && !app.isDevice(account, uuid)))) {
       return { refused: app.fail(401, { status: 0, message: 'unknown device' }) };
     }
     return { account };

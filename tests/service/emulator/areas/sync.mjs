@@ -10,6 +10,8 @@ function areaState(app) {
   if (!app.state.sync) {
     app.state.sync = {
       removals: [], // {removeId, account, chatroomName, globalId: [...]}
+      removedMessages: [], // {id, account, global_id}: one per removed global id
+      nextRemovedMessageId: 1,
       clearedRooms: [], // {removeId, account, chatroomName, periodMs}
       nextRemoveId: 1,
       broadcasts: [], // {account, userId, userName, payload, messages}
@@ -79,11 +81,6 @@ export function register(app) {
     if (time.value === undefined) return { refused: app.fail(400, { status: 0, message: 'time missing' }) };
     return { time: time.value, offset: offset.value ?? 0 };
   };
-  const page = (list, after, limit) => {
-    const start = list.filter((e) => e.removeId <= after).length;
-    const rest = list.slice(start);
-    return limit === undefined ? rest : rest.slice(0, limit);
-  };
 
   // --- Delete-sync ---
   app.route('POST', '/message/v2/remove/:userId/:chatroom/message', (req) => {
@@ -93,6 +90,9 @@ export function register(app) {
     if (globalId !== undefined && !Array.isArray(globalId)) return app.fail(400, { status: 0, message: 'globalId is not a list' });
     const entry = { removeId: s().nextRemoveId++, account: account.name, chatroomName: req.params.chatroom, globalId: globalId ?? [] };
     s().removals.push(entry);
+    for (const id of entry.globalId) {
+      s().removedMessages.push({ id: s().nextRemovedMessageId++, account: account.name, global_id: id });
+    }
     return app.ok({ status: 1, removeId: entry.removeId });
   });
 
@@ -111,18 +111,33 @@ export function register(app) {
     return app.ok({ status: 1, removeIds });
   });
 
-  const listing = (kind) => (req) => {
+  // The server time of a delivered message, or 0 when no box holds it.
+  const serverTimeOf = (globalId) => {
+    for (const box of app.state.message?.boxes?.values() ?? []) {
+      for (const topic of box.topics.values()) {
+        const found = topic.messages.find((m) => m.global_id === globalId);
+        if (found) return found.server_time;
+      }
+    }
+    return 0;
+  };
+  // The service's list entries, ids ascending, after the cursor and at most "limit" of them.
+  const listing = (replyKey, entriesOf) => (req) => {
     const { account, refused } = byUserId(req);
     if (refused) return refused;
     if (!/^[0-9]+$/.test(req.params.removeId)) return app.fail(400, { status: 0, message: 'remove id is not a number' });
     const limit = numberParam(req.query.limit, 'limit');
     if (limit.error) return app.fail(400, { status: 0, message: limit.error });
-    const own = s()[kind].filter((e) => e.account === account.name);
-    const data = page(own, Number(req.params.removeId), limit.value).map(({ account: _, ...rest }) => rest);
-    return app.ok({ status: 1, data });
+    const after = Number(req.params.removeId);
+    const own = entriesOf(account).filter((e) => e.id > after).sort((a, b) => a.id - b.id);
+    return app.ok({ status: 1, [replyKey]: limit.value === undefined ? own : own.slice(0, limit.value) });
   };
-  app.route('GET', '/message/v2/remove/:userId/removelist/:removeId', listing('removals'));
-  app.route('GET', '/message/v2/remove/:userId/chatroomlist/:removeId', listing('clearedRooms'));
+  app.route('GET', '/message/v2/remove/:userId/removelist/:removeId', listing('removeMessageList', (account) =>
+    s().removedMessages.filter((e) => e.account === account.name)
+      .map((e) => ({ id: e.id, global_id: e.global_id, server_time: serverTimeOf(e.global_id), is_deleted: true }))));
+  app.route('GET', '/message/v2/remove/:userId/chatroomlist/:removeId', listing('removeChatroomList', (account) =>
+    s().clearedRooms.filter((e) => e.account === account.name)
+      .map((e) => ({ id: e.removeId, chatroom_name: e.chatroomName, time_after: e.periodMs }))));
 
   // --- Broadcast ---
   app.route('POST', '/message/v2/information/:userId/broadcast', (req) => {
@@ -182,6 +197,29 @@ export function register(app) {
   const remindersOf = (account) => [...s().reminders.values()].filter((r) => r.account === account.name)
     .sort((a, b) => a.time - b.time);
 
+  // A reminder fires once at its time, unless deleted before: an unencrypted envelope of type 400
+  // goes to the box of the account that set it ("self" 1) or of the person its one-to-one topic
+  // names ("self" 0), from the account that set it.
+  const scheduleReminder = (reminder) => {
+    const fire = () => {
+      if (s().reminders.get(reminder.id) !== reminder) return;
+      let target = reminder.account;
+      if (reminder.self !== 1) {
+        const m = /^user\/([^/]+)\/MessageBox$/.exec(reminder.topic);
+        if (!m || !app.account(m[1])) return;
+        target = String(m[1]).toLowerCase();
+      }
+      const messageId = Number(reminder.messageId);
+      const payload = { type: 400, user_id: reminder.account, topic: reminder.topic, self: reminder.self };
+      if (Number.isSafeInteger(messageId)) payload.messageId = messageId;
+      app.command('message.deliver', {
+        account: target, topic: `user/${target}/MessageBox`, type: 400, sender: reminder.account,
+        payload: JSON.stringify(payload),
+      });
+    };
+    setTimeout(fire, Math.max(0, reminder.time - Date.now())).unref?.();
+  };
+
   app.route('POST', '/message/reminder/:account', (req) => {
     const { account, refused } = byName(req);
     if (refused) return refused;
@@ -194,6 +232,7 @@ export function register(app) {
       self, version, time: Date.now() + (typeof every === 'number' ? every : 0),
     };
     s().reminders.set(reminder.id, reminder);
+    scheduleReminder(reminder);
     const { account: _, ...shown } = reminder;
     return app.ok({ status: 1, data: shown });
   });
@@ -234,6 +273,7 @@ export function register(app) {
   });
   app.control('sync.state', () => ({
     removals: s().removals,
+    removedMessages: s().removedMessages,
     clearedRooms: s().clearedRooms,
     broadcasts: s().broadcasts,
     reminders: [...s().reminders.values()],

@@ -98,7 +98,7 @@ export function makeUserSockets(app, { record, dispatch }) {
       return refuse(socket, 401, { status: 0, message: 'user does not match the token' });
     }
     const uuid = req.headers.uuid;
-    if (!uuid || (account.uuid && uuid !== account.uuid)) {
+    if (!uuid || (account.uuid && !app.isDevice(account, uuid))) {
       return refuse(socket, 401, { status: 0, message: 'uuid missing or of another device' });
     }
     const script = scriptOf(account.name);
