@@ -32,7 +32,9 @@
 #include "core/foundation/DNMRLogManager.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/groupsending/GroupIMManager.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/sending/PersistentIMManager.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/InAppSettingManager.h"
@@ -195,16 +197,20 @@ void AppDelegate::startApplication() {
   LoginManager::instance();
   IMManager::instance();
   DNMRIMMessageReceiveServicer::install();
+  DNMRIMRetainMessageServicer::install();
   PersistentIMManager::install();
-  // Read marks go to the web servicer's read area; group read times come with group messaging.
+  // Read marks of peers and groups go to the web servicer's read area.
   engine::ReadArea::install();
   engine::SyncDeleteArea::install();
   chatlist::ChatRoomActions::setReadTimeSenders(
-      {[](const QString& peer) { PersistentIMManager::instance().sendReadTimeToSender(peer); }, {}});
+      {[](const QString& peer) { PersistentIMManager::instance().sendReadTimeToSender(peer); },
+       [](const GroupInfoPtr& group) { GroupIMManager::instance().sendReadTimeToGroup(group); }});
   MainViewController::setReadTimeSenders({[](const QString& peer, double readDate) {
                                             PersistentIMManager::instance().sendReadTimeToSender(peer, readDate);
                                           },
-                                          {}});
+                                          [](const GroupInfoPtr& group, double readDate) {
+                                            GroupIMManager::instance().sendReadTimeToGroup(group, readDate);
+                                          }});
   filetransfer::DataTransferHandler::registerWithHub();
   filetransfer::AvatarLoader::install();
   ChatTableCellView::setAvatarImageProvider([](const QString& photoKey, ChatTableCellView::AvatarArrived arrived) {

@@ -354,6 +354,13 @@ QString HashKey::getGroupAESByAccountName(const QString& accountName) {
   return crypto::sha256(table.at(index) + QString::number(n));
 }
 
+QString HashKey::getGroupAESByGroupId(qint64 groupId) {
+  if (groupId < 0) return QString();
+  const QStringList table = getKeyArray();
+  if (table.size() != kKeyTableSize) return QString();
+  return crypto::sha256(table.at(static_cast<qsizetype>(groupId % kKeyTableSize)) + QString::number(groupId));
+}
+
 QString HashKey::safeboxHashContentKey() {
   return contentKeyFromSetting(kSafeboxTextSetting);
 }

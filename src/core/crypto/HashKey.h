@@ -58,6 +58,9 @@ class HashKey : public DNMRModelProtocol {
   static qint32 getTxtNum(const QString& text);
   // The key-table key of a name; null without a usable key table or when the digest fails.
   static QString getGroupAESByAccountName(const QString& accountName);
+  // The key-table key of a group without a key of its own; null for a negative id or without a
+  // usable key table.
+  static QString getGroupAESByGroupId(qint64 groupId);
   // 40 lower-case hex digits; null when the deployment lacks the text or the digest fails.
   static QString safeboxHashContentKey();
   static QString pqHashContentKey();

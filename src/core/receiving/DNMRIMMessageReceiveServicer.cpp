@@ -36,8 +36,13 @@ QString idKey(qint64 id) {
   return QString::number(id);
 }
 
-QString groupEncryptKeyName(qint64 groupId) {
-  return QStringLiteral("group_encrypt_key_%1").arg(groupId);
+// Every version of a group's key shares the group's prefix.
+QString groupEncryptKeyPrefix(qint64 groupId) {
+  return QStringLiteral("group_encrypt_key_%1_").arg(groupId);
+}
+
+QString groupEncryptKeyName(qint64 groupId, qint64 keyVersion) {
+  return groupEncryptKeyPrefix(groupId) + QString::number(keyVersion);
 }
 
 std::shared_ptr<engine::RetainedMessageRequests> retainedRequests(const QString& accountName) {
@@ -100,6 +105,7 @@ void DNMRIMMessageReceiveServicer::terminateSchedule() {
     timer = std::exchange(secTimer_, nullptr);
   }
   if (timer) timer->invalidate();
+  if (autoDelete_) autoDelete_->autoDelete_terminate();
 }
 
 void DNMRIMMessageReceiveServicer::onSecTimer() {
@@ -186,17 +192,18 @@ DNMRIMMessageReceiveServicer::ChatRoomPtr DNMRIMMessageReceiveServicer::getChatr
   return room;
 }
 
-QString DNMRIMMessageReceiveServicer::getGroupEncryptKeyCache(std::optional<qint64> groupId) const {
-  if (!groupId) return {};
+QString DNMRIMMessageReceiveServicer::getGroupEncryptKeyCache(std::optional<qint64> groupId,
+                                                              std::optional<qint64> keyVersion) const {
+  if (!groupId || !keyVersion) return {};
   std::lock_guard lock(cacheMutex_);
   if (!groupEncryptKeyCache_) return {};
-  return groupEncryptKeyCache_->value(groupEncryptKeyName(*groupId));
+  return groupEncryptKeyCache_->value(groupEncryptKeyName(*groupId, *keyVersion));
 }
 
-void DNMRIMMessageReceiveServicer::setGroupEncryptKeyCache(qint64 groupId, const QString& key) {
+void DNMRIMMessageReceiveServicer::setGroupEncryptKeyCache(qint64 groupId, qint64 keyVersion, const QString& key) {
   std::lock_guard lock(cacheMutex_);
   if (!groupEncryptKeyCache_) groupEncryptKeyCache_.emplace();
-  groupEncryptKeyCache_->insert(groupEncryptKeyName(groupId), key);
+  groupEncryptKeyCache_->insert(groupEncryptKeyName(groupId, keyVersion), key);
 }
 
 void DNMRIMMessageReceiveServicer::removeChatroomCache(std::optional<qint64> roomId) {
@@ -214,7 +221,9 @@ void DNMRIMMessageReceiveServicer::removeGroupInfoCache(std::optional<qint64> gr
 void DNMRIMMessageReceiveServicer::removeGroupEncryptKeyCache(std::optional<qint64> groupId) {
   if (!groupId) return;
   std::lock_guard lock(cacheMutex_);
-  if (groupEncryptKeyCache_) groupEncryptKeyCache_->remove(groupEncryptKeyName(*groupId));
+  if (!groupEncryptKeyCache_) return;
+  const QString prefix = groupEncryptKeyPrefix(*groupId);
+  groupEncryptKeyCache_->removeIf([&prefix](const auto& entry) { return entry.key().startsWith(prefix); });
 }
 
 void DNMRIMMessageReceiveServicer::autoAddContactByName(const QString& accountName, const QString& displayName,

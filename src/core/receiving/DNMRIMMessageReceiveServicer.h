@@ -23,6 +23,11 @@
 //   ReceiveServicerControlKeys.cpp     announcement_: activity notices, key saves and requests
 //   ReceiveServicerCalls.cpp           decodeSuccess_: conference-call and call-history payloads
 //   ReceiveServicerReminder.cpp        process_: reminders and unread reminders
+//   ReceiveServicerGroupEntry.cpp      patchReceive_: group and anonymous-group pages
+//   ReceiveServicerGroupReadTime.cpp   processGroupMessage_: group read times, burn and due dates
+//   ReceiveServicerGroupProcess.cpp    processGroupMessage_: group content messages
+//   ReceiveServicerGroupControl.cpp    processGroup_: group deletes, edits, reminders, system notices
+//   ReceiveServicerControlSupport.h    pieces the one-to-one and group processing share
 //
 // Queues: entries and payload handlers run on the account's write queue inside the engine's unit
 // of work and use its handle; they never open that queue again. Follow-up work goes to the
@@ -62,6 +67,9 @@ class ReceiveAutoDelete {
   virtual void autoDelete_StartLaunch() = 0;
   virtual void autoDelete_timerFire() = 0;
   virtual void autoDelete_AddDuedateMessage(const std::shared_ptr<MessageProtocol>& row) = 0;
+  // At the servicer's termination: later steps do nothing, and a step under way has finished when
+  // this returns (its database work must not outlive the account's database).
+  virtual void autoDelete_terminate() {}
 };
 
 class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
@@ -114,9 +122,10 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   GroupInfoPtr getGroupInfoFromCacheOrDB(std::optional<qint64> groupId, database::Connection& db);
   ChatRoomPtr getChatroomFromCacheOrDB(std::optional<qint64> roomId, database::Connection& db);
   ChatRoomPtr getChatroomFromCacheOrDBByName(const QString& accountName, database::Connection& db);
-  // Null text when the cache was never made or holds nothing for the group.
-  QString getGroupEncryptKeyCache(std::optional<qint64> groupId) const;
-  void setGroupEncryptKeyCache(qint64 groupId, const QString& key);
+  // The group's own key of one key version: null text when the cache was never made or holds
+  // nothing for that group and version. Removal drops every version of the group.
+  QString getGroupEncryptKeyCache(std::optional<qint64> groupId, std::optional<qint64> keyVersion) const;
+  void setGroupEncryptKeyCache(qint64 groupId, qint64 keyVersion, const QString& key);
   void removeChatroomCache(std::optional<qint64> roomId);
   void removeGroupInfoCache(std::optional<qint64> groupId);
   void removeGroupEncryptKeyCache(std::optional<qint64> groupId);
@@ -148,8 +157,8 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
                                         database::Connection& db) override;
   bool patchReceive_receiveSecretbaseMessage(const engine::FetchedPage& page, const QString& topic,
                                              database::Connection& db) override;
-  // Group and anonymous-group pages arrive with their subsystems: not taken yet. Announcement
-  // pages: ReceiveServicerControlKeys.cpp.
+  // Group and anonymous-group pages: ReceiveServicerGroupEntry.cpp. Announcement pages:
+  // ReceiveServicerControlKeys.cpp.
   bool patchReceive_receiveChatRoomMessageBox(const engine::FetchedPage& page, const QString& topic,
                                               database::Connection& db) override;
   bool patchReceive_receiveAnnouncement(const engine::FetchedPage& page, const QString& topic,
@@ -190,12 +199,49 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   // Seconds since 1970; server time in milliseconds.
   double processMessage_duedateWithMessage(const QJsonObject& payloadDic, std::optional<qint64> serverTime,
                                            const ChatRoomPtr& room, bool selfMsg);
-  // Group read receipts arrive with group messaging: until then logged and dropped.
+
+  // ---- groups: entries, read times, content and control messages (ReceiveServicerGroup*.cpp) ----
+  // Times on the wire in milliseconds, read times in seconds since 1970. accountOwner is the own
+  // name in the group: the account name, or in an anonymous group its anonymous name (null when
+  // it has none). All but the read-time operations run inside the caller's unit of work.
+  // Read times (ReceiveServicerGroupReadTime.cpp); the first three open the account's write queue.
   void processGroupMessage_processRceiveReadTime(double readTime, const QString& sender, qint64 groupId) override;
   void processGroupMessage_processBurnMsgRceiveReadTime(double readTime, qint64 groupId,
                                                         const QString& anonyousName) override;
   void processGroupMessage_syncReadCountByTime(double readTime, qint64 groupId, bool notifyUpdate,
                                                const QString& anonyousName) override;
+  // Seconds since 1970.
+  double processGroupMessage_duedateWithMessage(const QJsonObject& payloadDic, std::optional<qint64> serverTime,
+                                                std::optional<qint64> groupId, database::Connection& db);
+  // Content messages (ReceiveServicerGroupProcess.cpp).
+  void processGroupMessage_processMessageWithControlType(int controlType, qint64 groupId, bool forceRead,
+                                                         const QString& accountOwner, const QJsonObject& payloadDic,
+                                                         const QString& senderName, bool selfMsg,
+                                                         std::optional<qint64> global_id,
+                                                         std::optional<qint64> topicSequenceId,
+                                                         std::optional<qint64> server_time, database::Connection& db);
+  // Deletes, edits, reminders and system notices (ReceiveServicerGroupControl.cpp). A delete of
+  // another member's message is applied only for an admin delete by a member holding a position.
+  void processGroup_processDeleteMessageWithGroupID(qint64 groupId, const QString& accountOwner,
+                                                    const QJsonObject& payloadDic, const QString& senderName,
+                                                    bool selfMsg, std::optional<qint64> server_time,
+                                                    database::Connection& db);
+  void processGroup_processEditMessageWithGroupID(qint64 groupId, const QString& accountOwner,
+                                                  const QJsonObject& payloadDic, const QString& senderName,
+                                                  bool selfMsg, std::optional<qint64> global_id,
+                                                  std::optional<qint64> topicSequenceId,
+                                                  std::optional<qint64> server_time, database::Connection& db);
+  void processGroup_processReminderMessageWithGroupID(qint64 groupId, const QString& accountOwner,
+                                                      const QJsonObject& payloadDic, const QString& senderName,
+                                                      bool selfMsg, std::optional<qint64> global_id,
+                                                      std::optional<qint64> topicSequenceId,
+                                                      std::optional<qint64> server_time, database::Connection& db);
+  void processGroupMessage_processGroupAnnounceMessage(qint64 groupId, const QString& accountOwner,
+                                                       const QJsonObject& payloadDic, std::optional<qint64> global_id,
+                                                       std::optional<qint64> topicSequenceId,
+                                                       std::optional<qint64> server_time, database::Connection& db);
+  // Notice types of kind 412 that are stored as rows.
+  static bool checkAnnounceCanSave(std::optional<qint64> type);
 
   // ---- decrypted payloads (ReceiveServicerDecodeSuccess.cpp) ----
   void decodeSuccess_chatDecodeSuccess(const RowPtr& row, const QString& decodeString, database::Connection& db);

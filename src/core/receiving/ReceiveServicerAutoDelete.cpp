@@ -217,8 +217,13 @@ void AutoDelete::enqueue(std::function<void(AutoDelete&)> step) {
   queue_->async([owner, weak, step = std::move(step)] {
     const auto servicer = owner.lock();
     const auto self = weak.lock();
-    if (servicer && self) step(*self);
+    if (servicer && self && !self->terminated_) step(*self);
   });
+}
+
+void AutoDelete::autoDelete_terminate() {
+  terminated_ = true;
+  if (!queue_->isCurrent()) queue_->sync([] {});
 }
 
 void AutoDelete::runSync(const std::function<void(AutoDelete&)>& task) {

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +47,7 @@ class AutoDelete : public ReceiveAutoDelete, public std::enable_shared_from_this
   void autoDelete_timerFire() override;
   // Rows other than Chat or GroupChat (subclasses included) are ignored.
   void autoDelete_AddDuedateMessage(const std::shared_ptr<MessageProtocol>& row) override;
+  void autoDelete_terminate() override;
 
   // The steps, run on the delete queue only (tests reach them through runSync).
   void autoDelete_DeleteOldMessage();
@@ -85,6 +87,8 @@ class AutoDelete : public ReceiveAutoDelete, public std::enable_shared_from_this
   // Touched only on the delete queue.
   QList<std::shared_ptr<MessageProtocol>> autoDeleteChatArray_;
   std::optional<double> lastGetDeleteMessageCheckTime_;
+  // Set at the servicer's termination; steps that come later do nothing.
+  std::atomic<bool> terminated_{false};
   bool gettingTodayMessage_ = false;
 };
 

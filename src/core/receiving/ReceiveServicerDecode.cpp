@@ -96,13 +96,13 @@ qint64 ownPQVersion(const QString& accountName) {
 }
 
 // The group's own key of a version, read on the caller's handle so that a key written earlier in
-// the same unit of work is seen.
+// the same unit of work is seen. Cached per version: rows of an older version keep their key.
 QString groupEncryptKey(DNMRIMMessageReceiveServicer& servicer, const GroupInfo& group, std::optional<qint64> hashId,
                         database::Connection* db) {
-  const QString cached = servicer.getGroupEncryptKeyCache(group.groupId);
+  const QString cached = servicer.getGroupEncryptKeyCache(group.groupId, hashId);
   if (!cached.isEmpty()) return cached;
   const QString key = db ? group.getGroupEncryptWithHashId(hashId, *db) : group.getGroupEncryptWithHashId(hashId);
-  if (!key.isEmpty() && group.groupId) servicer.setGroupEncryptKeyCache(*group.groupId, key);
+  if (!key.isEmpty() && group.groupId && hashId) servicer.setGroupEncryptKeyCache(*group.groupId, *hashId, key);
   return key;
 }
 
@@ -475,11 +475,8 @@ void DNMRIMMessageReceiveServicer::decode_showNotificationForNotDecode(const Row
 // ---- group keys ----
 
 QString DNMRIMMessageReceiveServicer::decode_getGroupAESKey(const GroupInfoPtr& group) {
-  if (!group || !group->groupId || *group->groupId < 0) return QString();
-  const QStringList table = HashKey::getKeyArray();
-  if (table.size() != 100) return QString();
-  const auto groupId = static_cast<quint64>(*group->groupId);
-  return crypto::sha256(table.at(static_cast<qsizetype>(groupId % 100)) + QString::number(groupId));
+  if (!group || !group->groupId) return QString();
+  return HashKey::getGroupAESByGroupId(*group->groupId);
 }
 
 QString DNMRIMMessageReceiveServicer::decode_getGroupEncryptKey(const GroupInfoPtr& group,

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -14,12 +13,12 @@
 #include "core/database/records/Chat.h"
 #include "core/database/records/DeletedMessage.h"
 #include "core/database/records/RecordSupport.h"
-#include "core/foundation/BundleEx.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveNotifications.h"
+#include "core/receiving/ReceiveServicerControlSupport.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
@@ -44,7 +43,6 @@ constexpr const char* kSkipEditLog = "skip edit by sendtime check";
 constexpr const char* kSelfReceiverLog = "error self msg but receiver is self";
 constexpr const char* kNotAuthorLog = "%s -- %@ is not the author %@ of message %@ -- drop";
 constexpr const char* kNotOwnDeviceLog = "%s -- own message from %@ -- drop";
-constexpr const char* kDeletedTextKey = "deleted %ld message";
 constexpr const char* kReloadNotificationList = "D_NOTIFICATION_RELOAD_NOTIFICATION_LIST";
 
 const char kUpdateEditSQL[] =
@@ -76,15 +74,6 @@ bool writeEdit(const Chat& row, database::Connection& db) {
       {records::bindValue(row.text()), records::bindValue(row.show), records::bindValue(row.hash_type),
        records::bindValue(row.hashID), records::bindValue(row.hashContentKey), records::bindValue(row.edited),
        records::bindValue(row.send_time), records::bindValue(row.sendStatus), records::bindValue(row.chatId())});
-}
-
-QString deletedText(qsizetype count) {
-  QString text = platform::stringWithFormat(foundation::localized(QString::fromLatin1(kDeletedTextKey)),
-                                            static_cast<qint64>(count));
-  if (QLocale::system().name().section(QLatin1Char('_'), 0, 0) == QLatin1String("en") && count > 1) {
-    text = platform::stringWithFormat("%@s", text);
-  }
-  return text;
 }
 
 }  // namespace
@@ -296,7 +285,7 @@ void DNMRIMMessageReceiveServicer::process_DeleteMessage(const QJsonObject& payl
   entry.globalId = integerExistForKey(items.first().toObject(), QStringLiteral("global_id"));
   entry.groupId = 0;
   if (server_time) entry.time = static_cast<double>(*server_time) / 1000.0;
-  entry.content = deletedText(items.size());
+  entry.content = receiving::deletedMessagesText(items.size());
   entry.dbAccountName = account;
   if (receiving::ReceiveNotifications::createNotificaionMessage(entry, db)) {
     AccountPreferenceManager::instance().setNotificationMessageNew(items.size(), account);

@@ -34,7 +34,6 @@ constexpr const char* kBlockedLog = "receive Block user message. %@";
 constexpr const char* kOldTypeLog = "receive old type message";
 constexpr const char* kLogUploadLog = "receive log upload request from own device";
 constexpr const char* kLogUploadIgnoredLog = "ignore log upload request from %@";
-constexpr const char* kGroupEntryLog = "%s pages of this topic kind are not handled yet";
 
 constexpr int kNoKind = -1;
 constexpr int kBusinessMenuKind = 62;
@@ -379,17 +378,4 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveSecretbaseMessage(const e
     }
   }
   return true;
-}
-
-bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const engine::FetchedPage&, const QString&,
-                                                                          database::Connection&) {
-  DLogInfo(kGroupEntryLog, "patchReceive_receiveChatRoomMessageBox");
-  return false;
-}
-
-bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnonymousChatRoomMessageBox(const engine::FetchedPage&,
-                                                                                   const QString&,
-                                                                                   database::Connection&) {
-  DLogInfo(kGroupEntryLog, "patchReceive_receiveAnonymousChatRoomMessageBox");
-  return false;
 }

@@ -14,6 +14,7 @@
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceiveServicerControlSupport.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -130,24 +131,6 @@ KindRule ruleForControlType(int controlType) {
   return rule;
 }
 
-// The status an own row reaches once the service took it.
-int finishedStatusForKind(int kind) {
-  switch (kind) {
-    case Chat::kTypeImage:
-    case Chat::kTypeAlbum:
-      return 3;
-    case Chat::kTypeVideo:
-      return 4;
-    case Chat::kTypeGif:
-      return 0;
-    case Chat::kTypeSticker:
-    case Chat::kTypeContactCard:
-      return 1;
-    default:
-      return 2;
-  }
-}
-
 // A global id for a log line: its number, or "(null)".
 platform::FormatArg idArg(std::optional<qint64> id) {
   return id ? platform::FormatArg(*id) : platform::FormatArg(QString());
@@ -226,7 +209,7 @@ void DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
       const ChatPtr own = Chat::readEvenHide(trId, db);
       if (own && own->sender == account && own->checkIsSending()) {
         DLogInfo("self device sendStatus inprogress, update to sent");
-        own->sendStatus = finishedStatusForKind(own->messageType.value_or(-1));
+        own->sendStatus = receiving::finishedStatusForKind(own->messageType.value_or(-1));
         own->updateSendStatusAndTextWithDB(db);
       }
       return;

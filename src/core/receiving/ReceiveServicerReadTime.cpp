@@ -1,9 +1,7 @@
 // DNMRIMMessageReceiveServicer, processMessage_: read receipts of one-to-one conversations and the
 // due dates of received messages.
-#include <QCoreApplication>
 #include <QJsonObject>
 #include <QString>
-#include <QThread>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -15,6 +13,7 @@
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceiveServicerControlSupport.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -22,11 +21,6 @@
 #include "platform/NetworkClock.h"
 
 namespace {
-
-bool onMainThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
-}
 
 // A read time of 0 (or none a number can hold) is no read time.
 bool isGivenTime(double time) {
@@ -59,65 +53,48 @@ int readStatusForKind(int kind, int status) {
   return status < read ? read : status;
 }
 
-// Runs one transaction on the account's write queue, holding the servicer weakly. Never on the
-// GUI thread: from there the work moves to the servicer's internal queue.
-void inAccountTransaction(DNMRIMMessageReceiveServicer& servicer,
-                          std::function<void(DNMRIMMessageReceiveServicer&, database::Connection&)> work) {
-  if (onMainThread()) {
-    servicer.asyncOnInternalQueue(
-        [work = std::move(work)](DNMRIMMessageReceiveServicer& self) { inAccountTransaction(self, work); });
-    return;
-  }
-  std::weak_ptr<DNMRIMMessageReceiveServicer> weak = servicer.weak_from_this();
-  const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(servicer.userName());
-  if (!queue) return;
-  queue->inTransaction([&](database::Connection& db, bool& /*rollback*/) {
-    const auto self = weak.lock();
-    if (self) work(*self, db);
-  });
-}
-
 }  // namespace
 
 void DNMRIMMessageReceiveServicer::processMessage_processRceiveReadTime(double readTime, const QString& sender) {
   if (!isGivenTime(readTime) || sender.isEmpty()) return;
-  inAccountTransaction(*this, [readTime, sender](DNMRIMMessageReceiveServicer& self, database::Connection& db) {
-    // Only person rooms: a service account's read time is not applied.
-    const ChatRoomPtr room = ChatRoom::readByAccountName(sender, ChatRoom::kTypePerson, db);
-    if (!room || !room->chatRoomId()) return;
-    const int roomId = static_cast<int>(*room->chatRoomId());
-    const QString account = self.userName();
-    const QList<ChatPtr> unread = Chat::userUnreadMsgByTime(readTime, roomId, account, db);
-    if (!unread.isEmpty()) {
-      Chat::updateSelfMsgReadStatusByTime(readTime, roomId, account, db);
-      const bool needUIUpdate = self.needUIUpdate();
-      for (const ChatPtr& chat : unread) {
-        chat->sendStatus = readStatusForKind(chat->messageType.value_or(-1), chat->sendStatus.value_or(0));
-        if (chat->isReadToDeleteMsg()) {
-          const double now = platform::NetworkClock::sharedNetworkClock().networkDate();
-          const double start = readTime < now ? readTime : now;
-          const double burnTime = start + static_cast<double>(chat->readToDeleteTime.value_or(0));
-          chat->burnTime = burnTime;
-          if (!chat->dueDate || burnTime < *chat->dueDate) chat->dueDate = burnTime;
-          chat->updateDuedateAndBurnTimeWithDB(db);
-          if (*chat->dueDate < now) {
-            chat->hideNoNotifyWithDB(db);
-          } else {
-            MessageHooks::autoDelete_AddDuedateMessage(chat);
+  receiving::inAccountTransaction(
+      *this, [readTime, sender](DNMRIMMessageReceiveServicer& self, database::Connection& db) {
+        // Only person rooms: a service account's read time is not applied.
+        const ChatRoomPtr room = ChatRoom::readByAccountName(sender, ChatRoom::kTypePerson, db);
+        if (!room || !room->chatRoomId()) return;
+        const int roomId = static_cast<int>(*room->chatRoomId());
+        const QString account = self.userName();
+        const QList<ChatPtr> unread = Chat::userUnreadMsgByTime(readTime, roomId, account, db);
+        if (!unread.isEmpty()) {
+          Chat::updateSelfMsgReadStatusByTime(readTime, roomId, account, db);
+          const bool needUIUpdate = self.needUIUpdate();
+          for (const ChatPtr& chat : unread) {
+            chat->sendStatus = readStatusForKind(chat->messageType.value_or(-1), chat->sendStatus.value_or(0));
+            if (chat->isReadToDeleteMsg()) {
+              const double now = platform::NetworkClock::sharedNetworkClock().networkDate();
+              const double start = readTime < now ? readTime : now;
+              const double burnTime = start + static_cast<double>(chat->readToDeleteTime.value_or(0));
+              chat->burnTime = burnTime;
+              if (!chat->dueDate || burnTime < *chat->dueDate) chat->dueDate = burnTime;
+              chat->updateDuedateAndBurnTimeWithDB(db);
+              if (*chat->dueDate < now) {
+                chat->hideNoNotifyWithDB(db);
+              } else {
+                MessageHooks::autoDelete_AddDuedateMessage(chat);
+              }
+            }
+            if (needUIUpdate) MessageHooks::pushMessageNeedUpdateInQueue(chat);
           }
         }
-        if (needUIUpdate) MessageHooks::pushMessageNeedUpdateInQueue(chat);
-      }
-    }
-    room->lastReadTime = readTime;
-    room->updateLastReadTimeWithDB(db);
-  });
+        room->lastReadTime = readTime;
+        room->updateLastReadTimeWithDB(db);
+      });
 }
 
 void DNMRIMMessageReceiveServicer::processMessage_syncReadCountByTime(double readTime, const QString& receiver,
                                                                       bool notifyUpdate) {
   if (!isGivenTime(readTime) || receiver.isEmpty() || receiver == userName()) return;
-  inAccountTransaction(
+  receiving::inAccountTransaction(
       *this, [readTime, receiver, notifyUpdate](DNMRIMMessageReceiveServicer& self, database::Connection& db) {
         const qint64 roomType =
             Contact::checkAccountNameIsBusinessAccount(receiver) ? ChatRoom::kTypeBusiness : ChatRoom::kTypePerson;
@@ -148,22 +125,4 @@ double DNMRIMMessageReceiveServicer::processMessage_duedateWithMessage(const QJs
   }
   DLogInfo("%s min %f, %@", __func__, due, contact ? contact->accountName : QString());
   return due;
-}
-
-// Group read receipts come with group messaging; until then they are only noted.
-void DNMRIMMessageReceiveServicer::processGroupMessage_processRceiveReadTime(double /*readTime*/,
-                                                                             const QString& /*sender*/,
-                                                                             qint64 groupId) {
-  DLogInfo("%s group read receipts not handled yet, group %@", __func__, groupId);
-}
-
-void DNMRIMMessageReceiveServicer::processGroupMessage_processBurnMsgRceiveReadTime(double /*readTime*/, qint64 groupId,
-                                                                                    const QString& /*anonyousName*/) {
-  DLogInfo("%s group read receipts not handled yet, group %@", __func__, groupId);
-}
-
-void DNMRIMMessageReceiveServicer::processGroupMessage_syncReadCountByTime(double /*readTime*/, qint64 groupId,
-                                                                           bool /*notifyUpdate*/,
-                                                                           const QString& /*anonyousName*/) {
-  DLogInfo("%s group read receipts not handled yet, group %@", __func__, groupId);
 }

@@ -513,26 +513,27 @@ TEST_F(GroupDecodeTest, FailuresAreMarkedWaitOrDeleteByCode) {
   EXPECT_EQ(GroupInfo::readByGroupID(kGroupId)->lastReceiveMessageId, *eight->chatId());
 }
 
-TEST_F(GroupDecodeTest, OwnGroupKeyIsCachedPerGroupWhateverTheVersion) {
+TEST_F(GroupDecodeTest, OwnGroupKeyIsCachedPerGroupAndVersion) {
   const QString v4 = HashKey::createRandomAESKeyString();
   const QString v3 = HashKey::createRandomAESKeyString();
   addGroupKey(3, v3);
   addGroupKey(4, v4);
   EXPECT_TRUE(servicer->decode_getGroupEncryptKey(group, 5).isEmpty());
   EXPECT_EQ(servicer->decode_getGroupEncryptKey(group, 4), v4);
-  EXPECT_EQ(servicer->getGroupEncryptKeyCache(kGroupId), v4);
+  EXPECT_EQ(servicer->getGroupEncryptKeyCache(kGroupId, 4), v4);
 
-  // An older row is tried with the cached key and waits.
+  // A row of an older version decodes with that version's key, not the cached newer one.
   const QString hck = decodetest::contentKey();
   const GroupChatPtr older = receivedGroup(9, HashKey::encodeStr(textPayload("old"), v3, hck, 2), hck, 3);
   decode(older);
-  EXPECT_TRUE(waiting(older));
-  EXPECT_TRUE(notes.all().empty());
-
-  // Once the entry is dropped (the group's key changed), the asked version is read again.
-  servicer->removeGroupEncryptKeyCache(kGroupId);
-  decode(older);
   EXPECT_EQ(storedMessage(older), QStringLiteral("old"));
+  EXPECT_EQ(servicer->getGroupEncryptKeyCache(kGroupId, 3), v3);
+  EXPECT_EQ(servicer->getGroupEncryptKeyCache(kGroupId, 4), v4);
+
+  // Dropping the group's entry (its key changed) forgets every version.
+  servicer->removeGroupEncryptKeyCache(kGroupId);
+  EXPECT_TRUE(servicer->getGroupEncryptKeyCache(kGroupId, 3).isNull());
+  EXPECT_TRUE(servicer->getGroupEncryptKeyCache(kGroupId, 4).isNull());
 }
 
 // ---- against the service ----

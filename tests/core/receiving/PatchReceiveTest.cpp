@@ -412,14 +412,3 @@ TEST_F(PatchReceiveTest, ContentReachesTheStoreUnderTheCheckedSender) {
   EXPECT_EQ(botText->sender, bot);
   EXPECT_FALSE(Chat::readByGlobalID(9004, std::nullopt));
 }
-
-TEST_F(PatchReceiveTest, GroupTopicsAreNotTakenYet) {
-  LogCapture log;
-  const engine::FetchedPage page{fetched(QStringLiteral("chatroom/5/MessageBox"), envelope(0, peer), 1, 1, kServerMs)};
-  inDB([&](Connection& db) {
-    EXPECT_FALSE(servicer->patchReceive_receiveChatRoomMessageBox(page, QStringLiteral("chatroom/5/MessageBox"), db));
-    EXPECT_FALSE(
-        servicer->patchReceive_receiveAnonymousChatRoomMessageBox(page, QStringLiteral("anonymous/5/MessageBox"), db));
-  });
-  EXPECT_EQ(log.lines(QStringLiteral("patchReceive_receive")).size(), 2);
-}

@@ -313,15 +313,3 @@ TEST_F(ReadTimeTest, GuiThreadNeverWaitsForTheDatabase) {
   // The work still happens, off the GUI thread.
   EXPECT_TRUE(testsupport::spinUntil([&] { return reread(chat)->sendStatus == 4; }));
 }
-
-TEST_F(ReadTimeTest, GroupReceiptsAreOnlyNoted) {
-  const ChatPtr chat = own(Chat::kTypeText, 2, kServerTime);
-  LogCapture log;
-  offMainThread([&] {
-    servicer->processGroupMessage_processRceiveReadTime(kServerTime, peer, 12);
-    servicer->processGroupMessage_processBurnMsgRceiveReadTime(kServerTime, 12, "anon");
-    servicer->processGroupMessage_syncReadCountByTime(kServerTime, 12, true, "anon");
-  });
-  EXPECT_EQ(log.lines().filter("group read receipts not handled yet, group 12").size(), 3);
-  EXPECT_EQ(reread(chat)->sendStatus, 2);
-}

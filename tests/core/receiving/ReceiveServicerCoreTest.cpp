@@ -249,16 +249,20 @@ TEST_F(ReceiveServicerCoreTest, CachesHoldRecordsUntilRemoved) {
 }
 
 TEST_F(ReceiveServicerCoreTest, GroupKeyCacheIsMadeOnFirstUse) {
-  EXPECT_TRUE(servicer->getGroupEncryptKeyCache(5).isNull());
+  EXPECT_TRUE(servicer->getGroupEncryptKeyCache(5, 1).isNull());
   servicer->removeGroupEncryptKeyCache(5);
-  EXPECT_TRUE(servicer->getGroupEncryptKeyCache(std::nullopt).isNull());
+  EXPECT_TRUE(servicer->getGroupEncryptKeyCache(std::nullopt, 1).isNull());
 
-  servicer->setGroupEncryptKeyCache(5, QStringLiteral("k5"));
-  servicer->setGroupEncryptKeyCache(6, QStringLiteral("k6"));
-  EXPECT_EQ(servicer->getGroupEncryptKeyCache(5), QStringLiteral("k5"));
+  servicer->setGroupEncryptKeyCache(5, 1, QStringLiteral("k5"));
+  servicer->setGroupEncryptKeyCache(5, 2, QStringLiteral("k5v2"));
+  servicer->setGroupEncryptKeyCache(6, 1, QStringLiteral("k6"));
+  EXPECT_EQ(servicer->getGroupEncryptKeyCache(5, 1), QStringLiteral("k5"));
+  EXPECT_EQ(servicer->getGroupEncryptKeyCache(5, 2), QStringLiteral("k5v2"));
+  EXPECT_TRUE(servicer->getGroupEncryptKeyCache(5, std::nullopt).isNull());
   servicer->removeGroupEncryptKeyCache(5);
-  EXPECT_TRUE(servicer->getGroupEncryptKeyCache(5).isNull());
-  EXPECT_EQ(servicer->getGroupEncryptKeyCache(6), QStringLiteral("k6"));
+  EXPECT_TRUE(servicer->getGroupEncryptKeyCache(5, 1).isNull());
+  EXPECT_TRUE(servicer->getGroupEncryptKeyCache(5, 2).isNull());
+  EXPECT_EQ(servicer->getGroupEncryptKeyCache(6, 1), QStringLiteral("k6"));
 }
 
 TEST_F(ReceiveServicerCoreTest, RemovalsFromAnotherThreadMeetLookupsSafely) {
@@ -272,7 +276,7 @@ TEST_F(ReceiveServicerCoreTest, RemovalsFromAnotherThreadMeetLookupsSafely) {
     while (!done.load()) {
       servicer->removeChatroomCache(roomId);
       servicer->removeGroupInfoCache(1);
-      servicer->setGroupEncryptKeyCache(1, QStringLiteral("k"));
+      servicer->setGroupEncryptKeyCache(1, 1, QStringLiteral("k"));
       servicer->removeGroupEncryptKeyCache(1);
     }
   });

@@ -5,7 +5,11 @@
 // token; the account a path, query, header or body names must be the token's own. The
 // "anonymous-chatroom" header marks a call about an anonymous group and must name the group the
 // call is about; a call about a group of the other kind finds no such group.
-import { generateKeyPairSync, publicEncrypt, constants, randomUUID } from 'node:crypto';
+//
+// The key it holds reaches each member as "ownChatKey", wrapped with that member's default RSA
+// public key (keys.mjs). A member that cannot unwrap its copy says so with clear-chat-key: the
+// group keeps its key, and that member gets a newly wrapped copy with the next group data.
+import { generateKeyPairSync, publicEncrypt, createPublicKey, constants, randomUUID, randomBytes } from 'node:crypto';
 import { unwrapGroupKey } from '../lib/groupkey.mjs';
 
 const OK = 1;
@@ -63,26 +67,50 @@ function managerOf(group, name) {
   return group.members.get(name)?.position === ADMIN;
 }
 
-// The group record as the group-data call delivers it, seen by one member.
-function recordOf(group, name) {
+// The member's copy of the group key, wrapped with its default public key; null without either.
+function ownCopyOf(app, group, name) {
+  if (group.badCopy.has(name)) return randomBytes(256).toString('base64');
+  const entry = app.state.keys?.defaultKeys.get(name);
+  if (group.chatKey === null || !entry) return null;
+  const key = createPublicKey({ key: Buffer.from(entry.defaultKey, 'base64'), format: 'der', type: 'spki' });
+  return publicEncrypt({ key, padding: constants.RSA_PKCS1_PADDING }, Buffer.from(group.chatKey, 'utf8')).toString('base64');
+}
+
+// The group record as the group-data call delivers it, seen by one member; a single group's
+// record also carries its members and bots.
+function recordOf(app, group, name, single = false) {
+  const member = group.members.get(name);
   const record = {
     chatroomId: group.id,
     title: group.title,
     photoKey: group.photoKey,
     memberCount: group.members.size,
     root: group.root,
+    relation: 1,
     adminLevel: group.adminLevel,
     messageSurvivalLimit: group.messageSurvivalLimit,
     speakingFrequency: group.speakingFrequency,
     switchChat: group.switchChat,
     memberMtime: group.memberMtime,
   };
+  if (member?.joinTime !== undefined) record.joinTime = member.joinTime;
+  if (member?.banExpiredTime) record.banExpiredTime = member.banExpiredTime;
+  if (group.anonymous && member?.anonymousName) record.me = { userName: member.anonymousName };
+  if (group.encryptMode) record.encryptMode = group.encryptMode;
   if (group.keyVer !== null) {
     record.keyVer = group.keyVer;
-    // A member whose key was cleared is asked to hand the key in again.
-    if (group.needKey.has(name)) record.needUploadKey = true;
+    const copy = ownCopyOf(app, group, name);
+    if (copy !== null) record.ownChatKey = copy;
   }
-  return record;
+  if (group.askUpload.has(name)) {
+    record.needUploadKey = true;
+    if (group.keyVer === null) record.keyVer = 0;
+  }
+  if (single) {
+    record.members = [...group.members.values()];
+    record.chatroomBots = group.bots;
+  }
+  return { ...record, ...group.extra };
 }
 
 function membersEntry(group) {
@@ -145,11 +173,15 @@ export function register(app) {
       keyVer: args.keyVer ?? null,
       chatKey: args.chatKey ?? null,
       lock: null, // {account, requestId}
-      needKey: new Set(),
+      needKey: new Set(), // members that asked for a new copy of the key
+      badCopy: new Set(), // members handed a copy that does not unwrap
+      askUpload: new Set(), // members asked to hand in the key (a new one when there is none)
+      encryptMode: args.encryptMode ?? null,
+      extra: {}, // record fields a test sets
       titles: [],
     };
     s().groups.set(String(id), group);
-    return recordOf(group, group.root);
+    return recordOf(app, group, group.root);
   });
   app.control('groups.state', ({ id }) => {
     const group = s().groups.get(String(id));
@@ -158,8 +190,54 @@ export function register(app) {
       ...group,
       members: Object.fromEntries(group.members),
       needKey: [...group.needKey],
+      badCopy: [...group.badCopy],
+      askUpload: [...group.askUpload],
       lock: group.lock ? { account: group.lock.account } : null,
     };
+  });
+  // Record fields every member sees from now on (null removes one): {id, fields}.
+  app.control('groups.set', ({ id, fields }) => {
+    const group = s().groups.get(String(id));
+    if (!group) return false;
+    for (const [k, v] of Object.entries(fields ?? {})) {
+      if (v === null) delete group.extra[k]; else group.extra[k] = v;
+    }
+    return true;
+  });
+  // The group's own values: {id, title?, keyVer?, chatKey?, encryptMode?, bots?, memberMtime?}.
+  app.control('groups.update', (args) => {
+    const group = s().groups.get(String(args.id));
+    if (!group) return false;
+    for (const k of ['title', 'keyVer', 'chatKey', 'encryptMode', 'bots', 'memberMtime']) {
+      if (args[k] !== undefined) group[k] = args[k];
+    }
+    return true;
+  });
+  // A member's own values: {id, account, joinTime?, anonymousName?, position?}.
+  app.control('groups.member', (args) => {
+    const member = s().groups.get(String(args.id))?.members.get(lower(args.account));
+    if (!member) return false;
+    for (const k of ['joinTime', 'anonymousName', 'position']) if (args[k] !== undefined) member[k] = args[k];
+    return true;
+  });
+  // The member's next copies of the key do not unwrap, until it says so: {id, account}.
+  app.control('groups.badCopy', ({ id, account }) => {
+    s().groups.get(String(id))?.badCopy.add(lower(account));
+    return true;
+  });
+  // The member is asked to hand in the key: {id, account}.
+  app.control('groups.askUpload', ({ id, account }) => {
+    s().groups.get(String(id))?.askUpload.add(lower(account));
+    return true;
+  });
+  // A default RSA key pair for the account: the public key goes to keys.mjs, the private key (the
+  // bare Base64 of its PKCS #1 form, as the client keeps it) is answered.
+  app.control('groups.memberKeyPair', ({ account }) => {
+    const { publicKey, privateKey } = generateKeyPairSync('rsa', { modulusLength: 2048 });
+    app.command('keys.setDefaultKey', {
+      account: lower(account), defaultKey: publicKey.export({ type: 'spki', format: 'der' }).toString('base64'),
+    });
+    return privateKey.export({ type: 'pkcs1', format: 'der' }).toString('base64');
   });
   app.control('groups.block', ({ account, id }) => {
     const name = lower(account);
@@ -212,7 +290,7 @@ export function register(app) {
       if (!/^[0-9]+$/.test(req.query.room)) return app.fail(400, { status: 0, message: 'room malformed' });
       const found = groupFor(req, req.query.room, account);
       if (found.refused) return found.refused;
-      const record = recordOf(found.group, account.name);
+      const record = recordOf(app, found.group, account.name, true);
       return app.ok(found.group.anonymous
         ? { status: OK, chatrooms: [], anonymousRooms: [record] }
         : { status: OK, chatrooms: [record], anonymousRooms: [] });
@@ -220,8 +298,8 @@ export function register(app) {
     const mine = [...s().groups.values()].filter((g) => g.members.has(account.name));
     return app.ok({
       status: OK,
-      chatrooms: mine.filter((g) => !g.anonymous).map((g) => recordOf(g, account.name)),
-      anonymousRooms: mine.filter((g) => g.anonymous).map((g) => recordOf(g, account.name)),
+      chatrooms: mine.filter((g) => !g.anonymous).map((g) => recordOf(app, g, account.name)),
+      anonymousRooms: mine.filter((g) => g.anonymous).map((g) => recordOf(app, g, account.name)),
     });
   });
 
@@ -489,6 +567,7 @@ export function register(app) {
     group.chatKey = key;
     group.keyVer = keyVer;
     group.needKey.clear();
+    group.askUpload.delete(account.name);
     return app.ok({ status: OK });
   });
 
@@ -499,7 +578,9 @@ export function register(app) {
     if (!isInteger(roomId)) return app.fail(400, { status: 0, message: 'roomId missing' });
     const found = groupFor(req, roomId, account);
     if (found.refused) return found.refused;
+    // The member's copy was unreadable: the key stays; the next copy is wrapped afresh.
     found.group.needKey.add(account.name);
+    found.group.badCopy.delete(account.name);
     return app.ok({ status: OK });
   });
 }

@@ -1,0 +1,469 @@
+// DNMRIMMessageReceiveServicer, processGroup_: deletes for everyone, edits, reminders and system
+// notices of groups. All run inside the account's unit of work on the handle passed in. A member
+// changes only its own messages; an admin delete by a member holding a position removes anyone's.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "core/database/MessageHooks.h"
+#include "core/database/records/DeletedMessage.h"
+#include "core/database/records/RecordSupport.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/engine/ReceivingSeams.h"
+#include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/groups/GroupChat.h"
+#include "core/groups/GroupInfo.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceiveNotifications.h"
+#include "core/receiving/ReceiveServicerControlSupport.h"
+#include "core/rooms/AlbumMedia.h"
+#include "core/session/LoginManager.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "core/shell/FeatureControl.h"
+#include "platform/Format.h"
+#include "platform/NotificationCenter.h"
+
+namespace {
+
+using foundation::integerExistForKey;
+using foundation::numberExistForKey;
+using foundation::stringExistForKey;
+
+constexpr int kKindHistoryCleared = 401;
+constexpr int kNotificationListDeleted = 70;
+constexpr int kReminderKind = 400;
+constexpr int kDefaultEditHashType = 6;
+constexpr qint64 kReloadGroupNotice = 59;
+
+constexpr const char* kMissingDataLog = "crash report -- %s -- json missing data: %@";
+constexpr const char* kNotAllowedLog = "%s -- %@ may not delete message %@ of %@ -- skip";
+constexpr const char* kEditRefusedLog = "%s -- (tr)id:%@ -- msgType:%@ -- return";
+constexpr const char* kSkipEditLog = "skip edit by sendtime check";
+constexpr const char* kNotAuthorLog = "%s -- %@ is not the author %@ of message %@ -- drop";
+constexpr const char* kAnnounceExistLog = "Group announce exist";
+constexpr const char* kInvalidTypeLog = "%s invalid type %@";
+constexpr const char* kNoRetainedLog = "%s no retained-message servicer for %@";
+constexpr const char* kReminderKeyFormat = "chatroom/%@/reminder";
+const QString kReloadNotificationList = QStringLiteral("D_NOTIFICATION_RELOAD_NOTIFICATION_LIST");
+
+const char kUpdateEditSQL[] =
+    "UPDATE GroupMessage SET msg = ?, show = ?, hash_type = ?, hash_id = ?, hash_content_key = ?, edited = ?, "
+    "send_time = ?, status = ? WHERE id = ?";
+
+platform::FormatArg idArg(std::optional<qint64> id) {
+  return id ? platform::FormatArg(*id) : platform::FormatArg(QString());
+}
+
+QString encryptedText(const QString& hashContent) {
+  return MiscUtil::dictionaryToString(QJsonObject{{QStringLiteral("hash_content"), hashContent}});
+}
+
+// The text of a row removed by an admin: the views show the admin's notice in its place.
+QString adminNoticeText() {
+  return MiscUtil::dictionaryToString(QJsonObject{{QStringLiteral("isAdminDelete"), 1}});
+}
+
+// A flag as a boolean: true, or a number other than 0.
+bool flagOf(const QJsonObject& object, const QString& key) {
+  const QJsonValue value = object.value(key);
+  if (value.isBool()) return value.toBool();
+  return integerExistForKey(object, key).value_or(0) != 0;
+}
+
+// The envelope's key names (never its values) for a log line.
+QString keyNames(const QJsonObject& envelope) {
+  return envelope.keys().join(QLatin1Char(','));
+}
+
+bool writeEdit(const GroupChat& row, database::Connection& db) {
+  if (!row.chatId()) return false;
+  return db.executeUpdate(
+      QString::fromLatin1(kUpdateEditSQL),
+      {records::bindValue(row.text()), records::bindValue(row.show), records::bindValue(row.hash_type),
+       records::bindValue(row.hash_id), records::bindValue(row.hashContentKey), records::bindValue(row.edited),
+       records::bindValue(row.send_time), records::bindValue(row.sendStatus), records::bindValue(row.chatId())});
+}
+
+// Who may remove a member's message: its sender, or an admin delete by a member with a position.
+struct DeletePermission {
+  QString deleter;
+  bool adminDelete = false;
+  GroupInfoPtr group;
+
+  bool allows(const QString& author) const {
+    if (!author.isNull() && author == deleter) return true;
+    return adminDelete && group && group->isAdmin(deleter);
+  }
+};
+
+}  // namespace
+
+bool DNMRIMMessageReceiveServicer::checkAnnounceCanSave(std::optional<qint64> type) {
+  if (!type) return false;
+  switch (*type) {
+    case 11:
+    case 12:
+    case 13:
+    case 17:
+    case 18:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 37:
+    case 57:
+    case 58:
+    case 70:
+    case 91:
+    case 92:
+    case 93:
+    case 94:
+    case 96:
+    case 600:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void DNMRIMMessageReceiveServicer::processGroup_processDeleteMessageWithGroupID(qint64 groupId, const QString&,
+                                                                                const QJsonObject& payloadDic,
+                                                                                const QString& senderName, bool,
+                                                                                std::optional<qint64> server_time,
+                                                                                database::Connection& db) {
+  static const char* const kOperation = "processGroup_processDeleteMessageWithGroupID";
+  // 1
+  const QJsonDocument document =
+      MiscUtil::receiveJsonObject(stringExistForKey(payloadDic, QStringLiteral("delete_msgs")));
+  if (!document.isArray() || senderName.isEmpty() || payloadDic.isEmpty()) {
+    DLogInfo(kMissingDataLog, kOperation, keyNames(payloadDic));
+  }
+  if (!document.isArray() || senderName.isEmpty()) return;
+  const QJsonArray items = document.array();
+
+  // 2
+  DeletePermission permission;
+  permission.deleter = senderName;
+  permission.adminDelete = flagOf(payloadDic, QStringLiteral("isAdminDelete"));
+  // Read afresh: the cached group may predate a change of positions.
+  if (permission.adminDelete) permission.group = GroupInfo::readByGroupID(groupId, db);
+  const bool showMark = FeatureControl::instance().showDeleteMsg();
+  const bool uiUpdate = needUIUpdate();
+
+  // 3
+  for (const QJsonValue& value : items) {
+    if (!value.isObject()) continue;
+    const QJsonObject item = value.toObject();
+    const std::optional<qint64> globalId = integerExistForKey(item, QStringLiteral("global_id"));
+    const QVariant timeValue = numberExistForKey(item, QStringLiteral("time"));
+    const std::optional<double> time =
+        timeValue.isValid() ? std::optional<double>(timeValue.toDouble() / 1000.0) : std::nullopt;
+
+    // a: a photo of a room album.
+    if (const AlbumMediaPtr media = globalId ? AlbumMedia::readByGlobalId(*globalId, std::nullopt, db) : nullptr) {
+      if (permission.allows(media->sender)) {
+        media->hideNoNotifyWithDB(db);
+        if (permission.adminDelete) {
+          media->show = 1;
+          media->setText(adminNoticeText());
+          media->updateTextAndShowWithDB(db);
+        }
+        if (uiUpdate) MessageHooks::pushMessageNeedUpdateInQueue(media);
+        MessageHooks::postMessageReadUpdate();
+      } else {
+        DLogWarn(kNotAllowedLog, kOperation, senderName, *globalId, media->sender);
+      }
+    }
+
+    // b: a stored message becomes a deletion mark.
+    if (const GroupChatPtr row = globalId ? GroupChat::readByGlobalID(*globalId, std::nullopt, db) : nullptr) {
+      if (!permission.allows(row->sender)) {
+        DLogWarn(kNotAllowedLog, kOperation, senderName, *globalId, row->sender);
+        continue;
+      }
+      if (!showMark) row->show = 0;
+      row->clearWithDB(db);
+      if (permission.adminDelete) {
+        row->show = 1;
+        row->setText(adminNoticeText());
+      }
+      row->messageType = GroupChat::kTypeHidden;
+      row->updateMsgTypeAndTextAndShowWithDB(db);
+      if (uiUpdate) MessageHooks::pushMessageNeedUpdateInQueue(row);
+      MessageHooks::postMessageReadUpdate();
+      continue;
+    }
+
+    // c: not stored yet; the mark names the deleter and keeps the message from being shown when it
+    // arrives, if the deleter may remove it then (checked by the content processing).
+    auto mark = std::make_shared<GroupChat>();
+    mark->sender = senderName;
+    mark->sendStatus = 1;
+    mark->tr_id = integerExistForKey(item, QStringLiteral("id"));
+    mark->time = time;
+    mark->tr_time = time;
+    mark->send_time = time;
+    mark->server_time = time;
+    mark->setGroupID(static_cast<int>(groupId));
+    mark->show = showMark ? 1 : 0;
+    mark->setText(QStringLiteral(""));
+    if (permission.adminDelete) {
+      mark->show = 1;
+      mark->setText(adminNoticeText());
+    }
+    mark->readCount = 0;
+    mark->hash_type = 0;
+    mark->hashContentKey = QStringLiteral("");
+    mark->hash_id = 0;
+    const std::optional<qint64> msgFrom = integerExistForKey(item, QStringLiteral("msg_from"));
+    mark->fromDevice = msgFrom ? std::optional<int>(static_cast<int>(*msgFrom)) : std::nullopt;
+    mark->fromUUID = QStringLiteral("");
+    mark->readToDeleteTime = 0;
+    mark->playStatus = 1;
+    mark->global_id = globalId;
+    mark->messageType = GroupChat::kTypeHidden;
+    mark->createWithDB(db);
+  }
+
+  // 4: the in-app notification list, for deletes of other accounts.
+  if (items.isEmpty() || senderName == LoginManager::instance().loginAccountName() || !items.first().isObject()) {
+    return;
+  }
+  const QString account = userName();
+  receiving::NotificationListEntry entry;
+  entry.type = kNotificationListDeleted;
+  entry.sender = senderName;
+  entry.globalId = 0;
+  entry.groupId = groupId;
+  if (server_time) entry.time = static_cast<double>(*server_time) / 1000.0;
+  entry.content = receiving::deletedMessagesText(items.size());
+  entry.dbAccountName = account;
+  if (receiving::ReceiveNotifications::createNotificaionMessage(entry, db)) {
+    AccountPreferenceManager::instance().setNotificationMessageNew(items.size(), account);
+    platform::NotificationCenter::defaultCenter().post(kReloadNotificationList,
+                                                       LoginManager::instance().loginAccountName());
+  }
+}
+
+void DNMRIMMessageReceiveServicer::processGroup_processEditMessageWithGroupID(
+    qint64 groupId, const QString& accountOwner, const QJsonObject& payloadDic, const QString& senderName, bool selfMsg,
+    std::optional<qint64>, std::optional<qint64> topicSequenceId, std::optional<qint64> server_time,
+    database::Connection& db) {
+  static const char* const kOperation = "processGroup_processEditMessageWithGroupID";
+  // 1
+  const qint64 fromDevice = integerExistForKey(payloadDic, QStringLiteral("from")).value_or(0);
+  const QString receiver = stringExistForKey(payloadDic, QStringLiteral("receiver"));
+  QString fromUUID = stringExistForKey(payloadDic, QStringLiteral("uuid"));
+  if (fromUUID.isNull()) fromUUID = QStringLiteral("");
+  const qint64 readToDelete =
+      integerExistForKey(payloadDic, QStringLiteral("read_to_delete_millisecond")).value_or(0) / 1000;
+  const QVariant timeValue = numberExistForKey(payloadDic, QStringLiteral("time"));
+  const double time = timeValue.isValid() ? timeValue.toDouble() / 1000.0 : 0.0;
+  const qint64 trId = integerExistForKey(payloadDic, QStringLiteral("id")).value_or(-1);
+  const std::optional<qint64> editGlobalId = integerExistForKey(payloadDic, QStringLiteral("edit_global_id"));
+  const QString hashContent = stringExistForKey(payloadDic, QStringLiteral("hash_content"));
+  QString hashContentKey = stringExistForKey(payloadDic, QStringLiteral("hash_content_key"));
+  if (hashContentKey.isNull()) hashContentKey = QStringLiteral("");
+  const std::optional<qint64> hashId = integerExistForKey(payloadDic, QStringLiteral("hash_id"));
+  const std::optional<qint64> hashType = integerExistForKey(payloadDic, QStringLiteral("hash_type"));
+  const std::optional<double> editTime =
+      server_time ? std::optional<double>(static_cast<double>(*server_time) / 1000.0) : std::nullopt;
+  const bool own = !accountOwner.isEmpty() ? (!senderName.isNull() && senderName == accountOwner) : selfMsg;
+
+  // 2 to 4: the message is stored.
+  if (const GroupChatPtr row = editGlobalId ? GroupChat::readByGlobalID(*editGlobalId, std::nullopt, db) : nullptr) {
+    const int kind = row->messageType.value_or(-1);
+    if (kind == GroupChat::kTypeHidden || kind == kKindHistoryCleared) {
+      DLogInfo(kEditRefusedLog, kOperation, idArg(trId), kind);
+      return;
+    }
+    if (row->sender.isNull() || row->sender != senderName) {
+      DLogWarn(kNotAuthorLog, kOperation, senderName, row->sender, *editGlobalId);
+      return;
+    }
+    // An older edit never replaces a newer one.
+    if (row->edited.value_or(0) != 0 && (!row->send_time || !editTime || *row->send_time >= *editTime)) {
+      DLogInfo(kSkipEditLog);
+      return;
+    }
+    row->setText(encryptedText(hashContent));
+    row->hashContentKey = hashContentKey;
+    row->hash_id = hashId;
+    row->show = 0;
+    row->send_time = editTime;
+    row->hash_type = static_cast<int>(hashType.value_or(kDefaultEditHashType));
+    row->edited = 1;
+    row->sendStatus = -2;
+    writeEdit(*row, db);
+    decode_decodeGroupChat(row, false, db);
+    return;
+  }
+
+  // 5: not stored (yet); a message deleted for everyone stays deleted.
+  if (editGlobalId && DeletedMessage::loadByGlobalID(*editGlobalId, db)) return;
+
+  auto row = std::make_shared<GroupChat>();
+  row->setGroupID(static_cast<int>(groupId));
+  row->sender = senderName;
+  row->setText(encryptedText(hashContent));
+  row->show = 0;
+  row->time = time;
+  row->tr_time = time;
+  row->tr_id = trId;
+  row->sendStatus = -2;
+  row->hash_id = hashId;
+  row->hashContentKey = hashContentKey;
+  row->hash_type = hashType ? std::optional<int>(static_cast<int>(*hashType)) : std::nullopt;
+  row->receiver = receiver;
+  row->send_time = editTime;
+  row->receivedMemeber = QStringLiteral("");
+  row->fromDevice = static_cast<int>(fromDevice);
+  row->dueDate = processGroupMessage_duedateWithMessage(payloadDic, server_time, groupId, db);
+  row->fromUUID = fromUUID;
+  row->playStatus = 1;
+  row->edited = 1;
+  if (editGlobalId) {
+    row->global_id = editGlobalId;
+    row->topicSequenceId = topicSequenceId;
+  }
+  if (editTime) row->server_time = std::min(time, *editTime);
+  row->messageType = GroupChat::kTypeText;
+  row->readToDeleteTime = readToDelete;
+  row->readCount = own ? 1 : 0;
+  row->createWithDB(db);
+  decode_decodeGroupChat(row, true, db);
+}
+
+void DNMRIMMessageReceiveServicer::processGroup_processReminderMessageWithGroupID(
+    qint64, const QString&, const QJsonObject& payloadDic, const QString& senderName, bool,
+    std::optional<qint64> global_id, std::optional<qint64>, std::optional<qint64> server_time,
+    database::Connection& db) {
+  // 1
+  if (payloadDic.isEmpty()) return;
+  const QString account = userName();
+  // A reminder for oneself comes from the account itself; one set by someone else from them.
+  const bool ownReminder = integerExistForKey(payloadDic, QStringLiteral("self")) == 1;
+  const bool fromAccount = !senderName.isNull() && senderName == account;
+  if (ownReminder != fromAccount) return;
+
+  // 2, 3
+  const QString topic = stringExistForKey(payloadDic, QStringLiteral("topic"));
+  const QString content = MiscUtil::dictionaryToString(payloadDic);
+  if (senderName.isEmpty() || topic.isNull() || !global_id || !server_time) return;
+  const double time = static_cast<double>(*server_time) / 1000.0;
+
+  // 4
+  std::optional<qint64> topicGroupId;
+  if (topic.startsWith(QLatin1String("chatroom"))) {
+    const QStringList parts = topic.split(QLatin1Char('/'));
+    bool numeric = false;
+    const qint64 id = parts.size() > 1 ? parts.at(1).toLongLong(&numeric) : 0;
+    if (numeric) {
+      topicGroupId = id;
+      addRemindOthersKey(platform::stringWithFormat(kReminderKeyFormat, id));
+    }
+  }
+
+  // 5
+  receiving::NotificationListEntry entry;
+  entry.type = kReminderKind;
+  entry.sender = senderName;
+  entry.globalId = global_id;
+  entry.groupId = 0;
+  entry.time = time;
+  entry.content = content;
+  entry.dbAccountName = account;
+  const std::optional<receiving::NotificationListEntry> existing =
+      receiving::ReceiveNotifications::readByGlobalID(*global_id, db);
+  if (!existing) {
+    receiving::ReceiveNotifications::createNotificaionMessage(entry, db);
+  } else if (existing->time && *existing->time > time) {
+    // The list keeps the earliest time of a reminder.
+    receiving::ReceiveNotifications::deleteByGlobalId(*global_id, senderName, db);
+    receiving::ReceiveNotifications::createNotificaionMessage(entry, db);
+  } else {
+    AccountPreferenceManager::instance().setNotificationMessageNew(1, account);
+  }
+  platform::NotificationCenter::defaultCenter().post(kReloadNotificationList,
+                                                     QVariant(LoginManager::instance().loginAccountName()));
+
+  // 6
+  const std::optional<qint64> messageId = integerExistForKey(payloadDic, QStringLiteral("messageId"));
+  if (!messageId || !topicGroupId) return;
+  const GroupInfoPtr group = GroupInfo::readByGroupID(topicGroupId, db);
+  if (!group) return;
+  receiving::ReceivedMessageNotification note;
+  note.roomKey = group->getServerChatroomFormat();
+  note.isPrivate = false;
+  note.msgType = kReminderKind;
+  if (const GroupChatPtr row = GroupChat::readByGlobalID(*messageId, 1, db)) note.message = row->getMessageString();
+  note.sender = senderName;
+  note.globalId = global_id;
+  note.serverTime = time;
+  note.addReplied = false;
+  note.skipDistrub = false;
+  note.checkAccount = account;
+  receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
+}
+
+void DNMRIMMessageReceiveServicer::processGroupMessage_processGroupAnnounceMessage(
+    qint64 groupId, const QString&, const QJsonObject& payloadDic, std::optional<qint64> global_id,
+    std::optional<qint64> topicSequenceId, std::optional<qint64> server_time, database::Connection& db) {
+  static const char* const kOperation = "processGroupMessage_processGroupAnnounceMessage";
+  // 1
+  const QJsonObject content =
+      foundation::dictionaryExistForKey(payloadDic, QStringLiteral("content")).value_or(QJsonObject());
+  const std::optional<qint64> noticeType = integerExistForKey(content, QStringLiteral("type"));
+
+  // 2
+  const GroupInfoPtr group = GroupInfo::readByGroupID(groupId, db);
+  if (!group) return;
+
+  // 3: the group's data changed on the service.
+  if (noticeType == kReloadGroupNotice) {
+    const auto retained = std::dynamic_pointer_cast<engine::RetainedMessageRequests>(
+        DNMRIMSystem::defaultIMSystem().getRetainMessageServicerWithAccountName(userName()));
+    if (retained) {
+      retained->getChatRoomInfoAndUpdateByObject(group);
+    } else {
+      DLogDebug(kNoRetainedLog, kOperation, userName());
+    }
+    return;
+  }
+
+  // 4
+  if (checkAnnounceCanSave(noticeType)) {
+    if (global_id && GroupChat::readByGlobalID(*global_id, 1, db)) {
+      DLogInfo(kAnnounceExistLog);
+      return;
+    }
+    auto row = std::make_shared<GroupChat>();
+    row->setGroupID(static_cast<int>(groupId));
+    row->setText(MiscUtil::dictionaryToString(content));
+    row->sender = QStringLiteral("system");
+    if (global_id) row->global_id = global_id;
+    if (server_time) {
+      row->server_time = static_cast<double>(*server_time) / 1000.0;
+      row->time = row->server_time;
+    }
+    row->show = 1;
+    row->messageType = GroupChat::kTypeAnnouncement;
+    row->topicSequenceId = topicSequenceId;
+    row->sendStatus = static_cast<int>(*noticeType);
+    const QString actor = stringExistForKey(content, QStringLiteral("actor"));
+    row->readCount = !actor.isNull() && actor == userName() ? 1 : 0;
+    row->createWithDB(db);
+    group->updateLastMessageID(row, db);
+    return;
+  }
+
+  // 5
+  DLogInfo(kInvalidTypeLog, kOperation, idArg(noticeType));
+}

@@ -1,0 +1,246 @@
+// DNMRIMMessageReceiveServicer, patchReceive_: pages of group and anonymous-group message boxes.
+// Each record is checked (the group is known, the account is a receiver, the sender is the one the
+// service vouches for) and handed by its kind to the group processing; afterwards the read times
+// that other members' messages imply are applied on the internal queue.
+#include <QJsonObject>
+#include <QMap>
+#include <limits>
+#include <optional>
+
+#include "core/engine/GetMessageResult.h"
+#include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/Log.h"
+#include "core/groups/GroupChat.h"
+#include "core/groups/GroupInfo.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+
+namespace {
+
+using foundation::integerExistForKey;
+using foundation::stringExistForKey;
+
+constexpr const char* kPayloadNilLog = "receive 1v1 message payload is nil";
+constexpr const char* kBeforeInviteLog = "receive group(id: %@) message server time before invite time";
+constexpr const char* kSenderMismatchLog = "receive group message sender %@ does not match the service's sender %@";
+constexpr const char* kMessageBox = "MessageBox";
+
+constexpr int kGroupType = 0;
+constexpr int kAnonymousGroupType = 1;
+constexpr int kDeleteKind = 70;
+constexpr int kEditKind = 71;
+constexpr int kReminderKind = 400;
+constexpr int kGroupNoticeKind = 412;
+
+// Content kinds both group forms store.
+bool isContentKind(int kind) {
+  if (kind >= 710 && kind <= 715) return true;
+  if (kind >= 900 && kind <= 907) return true;
+  switch (kind) {
+    case 0:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 30:
+    case 33:
+    case 34:
+    case 130:
+    case 200:
+    case 600:
+    case 700:
+    case 701:
+    case 702:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Content kinds only groups store (scheduled media and one kanban notice).
+bool isGroupOnlyContentKind(int kind) {
+  return kind == 604 || kind == 605 || kind == 606 || kind == 608 || kind == 909;
+}
+
+// The kind of an envelope; an absent "type" is a text.
+int kindOf(const QJsonObject& payload) {
+  const std::optional<qint64> kind = integerExistForKey(payload, QStringLiteral("type"));
+  if (!kind) return 0;
+  if (*kind < std::numeric_limits<int>::min() || *kind > std::numeric_limits<int>::max()) return -1;
+  return static_cast<int>(*kind);
+}
+
+std::optional<qint64> presentNumber(qint64 value) {
+  return value != 0 ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// The group id of a topic "<kind>/<id>/MessageBox"; none for any other form.
+std::optional<qint64> groupIdOfTopic(const QStringList& parts) {
+  if (parts.size() < 3 || parts.at(2) != QLatin1String(kMessageBox)) return std::nullopt;
+  bool ok = false;
+  const qint64 id = parts.at(1).toLongLong(&ok);
+  return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+// Per group: the last incoming content message of the page (its sender and server time).
+struct ReadMark {
+  QString sender;
+  double checkTime = 0;  // seconds since 1970
+  qint64 groupId = 0;
+};
+using ReadMarks = QMap<QString, ReadMark>;
+
+void noteReadMark(ReadMarks& marks, qint64 groupId, const QString& sender, std::optional<qint64> serverTime) {
+  ReadMark mark;
+  mark.sender = sender;
+  mark.checkTime = static_cast<double>(serverTime.value_or(0)) / 1000.0;
+  mark.groupId = groupId;
+  marks.insert(QString::number(groupId), mark);
+}
+
+}  // namespace
+
+bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const engine::FetchedPage& page,
+                                                                          const QString&, database::Connection& db) {
+  const QString account = userName();
+  const QString deviceUuid = uuid();
+  ReadMarks marks;
+
+  for (const GetMessageResultPtr& record : page) {
+    if (!record || record->payload.isEmpty()) {
+      DLogInfo(kPayloadNilLog);
+      continue;
+    }
+    const QJsonObject& payload = record->payload;
+    const std::optional<qint64> groupId = groupIdOfTopic(splitTopic(record->topic));
+    if (!groupId) continue;
+    const std::optional<qint64> globalId = presentNumber(record->globalId);
+    const std::optional<qint64> serverTime = presentNumber(record->serverTime);
+    const std::optional<qint64> topicSequenceId = presentNumber(record->topicSequenceId);
+
+    if (const GroupInfoPtr group = GroupInfo::readByGroupID(groupId, db)) {
+      // Messages from before the account joined are not the account's to see.
+      if (group->receiveInviteTime &&
+          *group->receiveInviteTime * 1000.0 > static_cast<double>(serverTime.value_or(0))) {
+        DLogInfo(kBeforeInviteLog, *groupId);
+        continue;
+      }
+    } else {
+      autoAddGroupID(groupId, kGroupType, db);
+    }
+
+    const int kind = kindOf(payload);
+    if (kind == kGroupNoticeKind) {
+      processGroupMessage_processGroupAnnounceMessage(*groupId, account, payload, globalId, topicSequenceId, serverTime,
+                                                      db);
+      continue;
+    }
+    const QString sender = stringExistForKey(payload, QStringLiteral("user_id"));
+    if (sender.isNull()) continue;
+    // The service fills in who published the record; an envelope naming someone else is forged.
+    if (record->sender != sender) {
+      DLogWarn(kSenderMismatchLog, sender, record->sender);
+      continue;
+    }
+    const bool selfMsg = !account.isEmpty() && sender == account;
+    const QString receiver = stringExistForKey(payload, QStringLiteral("receiver"));
+    if (!selfMsg && !GroupChat::checkReceiverListStr(receiver, account)) continue;
+    const QString envelopeUuid = stringExistForKey(payload, QStringLiteral("uuid"));
+    const bool ownDeviceEcho = selfMsg && !deviceUuid.isEmpty() && envelopeUuid == deviceUuid;
+
+    if (isContentKind(kind) || isGroupOnlyContentKind(kind)) {
+      processGroupMessage_processMessageWithControlType(kind, *groupId, false, account, payload, sender, selfMsg,
+                                                        globalId, topicSequenceId, serverTime, db);
+      if (!selfMsg) noteReadMark(marks, *groupId, sender, serverTime);
+    } else if (kind == kDeleteKind) {
+      if (!ownDeviceEcho)
+        processGroup_processDeleteMessageWithGroupID(*groupId, account, payload, sender, selfMsg, serverTime, db);
+    } else if (kind == kEditKind) {
+      if (!ownDeviceEcho) {
+        processGroup_processEditMessageWithGroupID(*groupId, account, payload, sender, selfMsg, globalId,
+                                                   topicSequenceId, serverTime, db);
+      }
+    } else if (kind == kReminderKind) {
+      processGroup_processReminderMessageWithGroupID(*groupId, account, payload, sender, selfMsg, globalId,
+                                                     topicSequenceId, serverTime, db);
+    }
+  }
+
+  if (!marks.isEmpty()) {
+    asyncOnInternalQueue([marks](DNMRIMMessageReceiveServicer& self) {
+      const QString owner = self.userName();
+      for (const ReadMark& mark : marks) {
+        self.processGroupMessage_processRceiveReadTime(mark.checkTime, mark.sender, mark.groupId);
+        self.processGroupMessage_processBurnMsgRceiveReadTime(mark.checkTime, mark.groupId, owner);
+      }
+    });
+  }
+  return true;
+}
+
+bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnonymousChatRoomMessageBox(const engine::FetchedPage& page,
+                                                                                   const QString&,
+                                                                                   database::Connection& db) {
+  const QString deviceUuid = uuid();
+  ReadMarks marks;
+  // Per group, the owner name of the read-time follow-up.
+  QMap<QString, QString> owners;
+
+  for (const GetMessageResultPtr& record : page) {
+    if (!record || record->payload.isEmpty()) {
+      DLogInfo(kPayloadNilLog);
+      continue;
+    }
+    const QJsonObject& payload = record->payload;
+    const std::optional<qint64> groupId = groupIdOfTopic(splitTopic(record->topic));
+    if (!groupId) continue;
+    autoAddGroupID(groupId, kAnonymousGroupType, db);
+
+    // Members appear under their anonymous names, which the service does not vouch for by name.
+    const QString sender = stringExistForKey(payload, QStringLiteral("user_id"));
+    if (sender.isNull()) continue;
+    const GroupInfoPtr group = getGroupInfoFromCacheOrDB(groupId, db);
+    const QString ownName = group && !group->anonymous_name.isEmpty() ? group->anonymous_name : QString();
+    const bool selfMsg = !ownName.isNull() && sender == ownName;
+
+    const int kind = kindOf(payload);
+    const QString receiver = stringExistForKey(payload, QStringLiteral("receiver"));
+    // Without an anonymous name the account is addressed only by "*".
+    const bool addressed =
+        ownName.isNull() ? receiver == QLatin1String("*") : GroupChat::checkReceiverListStr(receiver, ownName);
+    if (!selfMsg && !addressed) continue;
+    const QString envelopeUuid = stringExistForKey(payload, QStringLiteral("uuid"));
+    const bool ownDeviceEcho = selfMsg && !deviceUuid.isEmpty() && envelopeUuid == deviceUuid;
+    const std::optional<qint64> globalId = presentNumber(record->globalId);
+    const std::optional<qint64> serverTime = presentNumber(record->serverTime);
+    const std::optional<qint64> topicSequenceId = presentNumber(record->topicSequenceId);
+
+    if (isContentKind(kind)) {
+      processGroupMessage_processMessageWithControlType(kind, *groupId, false, ownName, payload, sender, selfMsg,
+                                                        globalId, topicSequenceId, serverTime, db);
+      if (!selfMsg) {
+        noteReadMark(marks, *groupId, sender, serverTime);
+        owners.insert(QString::number(*groupId), ownName.isNull() ? userName() : ownName);
+      }
+    } else if (kind == kDeleteKind) {
+      if (!ownDeviceEcho)
+        processGroup_processDeleteMessageWithGroupID(*groupId, ownName, payload, sender, selfMsg, serverTime, db);
+    } else if (kind == kEditKind) {
+      if (!ownDeviceEcho) {
+        processGroup_processEditMessageWithGroupID(*groupId, ownName, payload, sender, selfMsg, globalId,
+                                                   topicSequenceId, serverTime, db);
+      }
+    }
+  }
+
+  if (!marks.isEmpty()) {
+    asyncOnInternalQueue([marks, owners](DNMRIMMessageReceiveServicer& self) {
+      for (auto it = marks.constBegin(); it != marks.constEnd(); ++it) {
+        const ReadMark& mark = it.value();
+        self.processGroupMessage_processRceiveReadTime(mark.checkTime, mark.sender, mark.groupId);
+        self.processGroupMessage_processBurnMsgRceiveReadTime(mark.checkTime, mark.groupId, owners.value(it.key()));
+      }
+    });
+  }
+  return true;
+}

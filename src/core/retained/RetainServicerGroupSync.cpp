@@ -1,0 +1,331 @@
+// DNMRIMRetainMessageServicer, groupTopic_: the account's whole group list, applied in one
+// transaction by mark and sweep.
+#include <QDateTime>
+
+#include "core/api/AccountSysAPI.h"
+#include "core/database/Connection.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabaseQueue.h"
+#include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/Log.h"
+#include "core/groups/GroupChat.h"
+#include "core/groups/GroupInfo.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/retained/RetainServicerSupport.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "platform/DispatchQueue.h"
+#include "platform/NetworkClock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Numbers.h"
+
+using namespace retained;
+using foundation::arrayExistForKey;
+using foundation::boolExistForKey;
+using foundation::dictionaryExistForKey;
+using foundation::integerExistForKey;
+using foundation::numberExistForKey;
+using foundation::objectExistForKey;
+using foundation::stringExistForKey;
+
+namespace {
+
+constexpr int kListed = 1;
+constexpr int kMarked = -1;
+
+// A missing list leaves that type's stored groups alone, so only the types whose list came are
+// marked; rows of no type are ordinary groups.
+const char kMarkGroupsSQL[] = "UPDATE GroupInfo SET status = ? WHERE type IS NULL OR type = ?";
+const char kMarkAnonymousGroupsSQL[] = "UPDATE GroupInfo SET status = ? WHERE type = ?";
+const char kListedSQL[] = "UPDATE GroupInfo SET status=? WHERE id=?";
+const char kSweepSQL[] = "DELETE FROM GroupInfo WHERE status=?";
+const char kOfficialSQL[] = "UPDATE GroupInfo SET official_group = ? WHERE id = ?";
+
+bool present(const QJsonObject& record, const QString& name) {
+  return !objectExistForKey(record, name).isUndefined();
+}
+
+}  // namespace
+
+void DNMRIMRetainMessageServicer::groupTopic_syncGroup(Done done) {
+  std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
+  api::AccountSysAPI::instance().chatroom_getChatroomDatas(
+      std::nullopt, userName(), token(), false,
+      [weak, done](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+        if (error) {
+          DLogError("getGroupListWithUserName error %@", errorText(*error));
+          finish(done, resultOf(data, error));
+          return;
+        }
+        const qint64 status = resultOf(data, error);
+        if (status == 4) DLogError("er ror");
+        if (status != kSuccess) {
+          finish(done, status);
+          return;
+        }
+        const auto self = weak.lock();
+        if (!self) {
+          finish(done, kServicerGone);
+          return;
+        }
+        const QJsonObject reply = data.object();
+        const auto chatrooms = arrayExistForKey(reply, key::kChatrooms);
+        const auto anonymousRooms = arrayExistForKey(reply, key::kAnonymousRooms);
+        if (!chatrooms) DLogWarn("%s: the reply has no %s; stored groups stay", "groupTopic_syncGroup", "chatrooms");
+        if (!anonymousRooms)
+          DLogWarn("%s: the reply has no %s; stored groups stay", "groupTopic_syncGroup", "anonymousRooms");
+        const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(self->userName());
+        if (!queue) {
+          finish(done, kLocalFailure);
+          return;
+        }
+        queue->inTransaction([&](database::Connection& db, bool&) {
+          if (chatrooms) db.executeUpdate(QString::fromLatin1(kMarkGroupsSQL), {kMarked, kGroupType});
+          if (anonymousRooms)
+            db.executeUpdate(QString::fromLatin1(kMarkAnonymousGroupsSQL), {kMarked, kAnonymousGroupType});
+          if (chatrooms) self->groupTopic_syncGroupHandleChatrooms(*chatrooms, db, kGroupType);
+          if (anonymousRooms) self->groupTopic_syncGroupHandleChatrooms(*anonymousRooms, db, kAnonymousGroupType);
+          db.executeUpdate(QString::fromLatin1(kSweepSQL), {kMarked});
+        });
+        if (self->needUIUpdate()) {
+          platform::DispatchQueue::main()->async([] {
+            platform::NotificationCenter::defaultCenter().post(
+                QString::fromLatin1(GroupInfo::kContactDataUpdateNotification));
+          });
+        }
+        AccountPreferenceManager::instance().setGroupListUpdateTime(
+            static_cast<qint64>(platform::NetworkClock::sharedNetworkClock().networkDate()), self->userName());
+        finish(done, kSuccess);
+      });
+}
+
+void DNMRIMRetainMessageServicer::groupTopic_syncGroupHandleChatrooms(const QJsonArray& chatrooms,
+                                                                      database::Connection& db, int type) {
+  for (const QJsonValue& value : chatrooms) {
+    const QJsonObject record = value.toObject();
+    const auto groupId = integerExistForKey(record, key::kChatroomId);
+    if (!groupId) continue;
+    const GroupInfoPtr stored = GroupInfo::readByGroupID(*groupId, db);
+    if (stored) {
+      applyExistingGroup(stored, record, db, type);
+    } else {
+      applyNewGroup(record, db, type);
+    }
+  }
+}
+
+void DNMRIMRetainMessageServicer::applyExistingGroup(const GroupInfoPtr& group, const QJsonObject& record,
+                                                     database::Connection& db, int type) {
+  const qint64 groupId = *group->groupId;
+  bool changed = false;
+  db.executeUpdate(QString::fromLatin1(kListedSQL), {kListed, groupId});
+
+  if (const auto adminLevel = integerExistForKey(record, key::kAdminLevel);
+      adminLevel && group->member_admin_level != *adminLevel) {
+    group->member_admin_level = *adminLevel;
+    group->updateMemberAdminLevelWithDB(db);
+    changed = true;
+  }
+  if (const QString inviter = stringExistForKey(record, key::kInviterName);
+      !inviter.isNull() && (group->inviter.isNull() || group->inviter != inviter)) {
+    group->inviter = inviter;
+    group->updateInviterWithDB(db);
+    changed = true;
+  }
+  if (const bool favorite = boolExistForKey(record, key::kFavorite); group->favorite != favorite) {
+    group->favorite = favorite;
+    group->updateFavoriteWithDB(db);
+    changed = true;
+  }
+  if (const auto illegalAlert = integerExistForKey(record, key::kIllegalAlert);
+      illegalAlert && (*illegalAlert != 0) != (group->illegalAlert.value_or(0) != 0)) {
+    group->illegalAlert = *illegalAlert;
+    group->updateIllegalAlertWithDB(db);
+    changed = true;
+  }
+  // A title that is absent or not a text leaves the name as it is.
+  if (const QString title = stringExistForKey(record, key::kTitle); !title.isNull() && title != group->groupName) {
+    group->groupName = title;
+    group->updateTitleWithDB(db);
+    changed = true;
+  }
+  if (const QString token = stringExistForKey(record, key::kQrcodeToken);
+      !token.isNull() && (group->qrCodeToken.isNull() || group->qrCodeToken != token)) {
+    group->qrCodeToken = token;
+    group->updateQRCodeTokenWithDB(db);
+    changed = true;
+  }
+  if (const auto relation = integerExistForKey(record, key::kRelation);
+      relation && group->relation != static_cast<qint32>(*relation)) {
+    group->relation = static_cast<qint32>(*relation);
+    group->updateRelationWithDB(db);
+    changed = true;
+  }
+  if (const auto count = integerExistForKey(record, key::kMemberCount); count && group->memberCount != count) {
+    group->memberCount = count;
+    group->updateMemberCountWithDB(db);
+    changed = true;
+  }
+  if (const QString photoKey = stringExistForKey(record, key::kPhotoKey);
+      !photoKey.isNull() && (group->photoKey.isNull() || group->photoKey != photoKey)) {
+    group->deleteProfilePhoto();
+    group->photoKey = photoKey;
+    group->updatePhotoKeyWithDB(db);
+    changed = true;
+  }
+  if (const QString background = stringExistForKey(record, key::kBackgroundImg);
+      !background.isNull() && (group->backgroundKey.isNull() || group->backgroundKey != background)) {
+    group->backgroundKey = background;
+    group->updateBackgroundKeyWithDB(db);
+    changed = true;
+  }
+  if (const auto control = integerExistForKey(record, key::kFunctionCompetence);
+      control && group->chatroom_function_control != control) {
+    group->chatroom_function_control = control;
+    group->updateChatroomFunctionControlWithDB(db);
+    changed = true;
+  }
+  if (const QString introduction = stringExistForKey(record, key::kIntroduction);
+      !introduction.isNull() && (group->introduction.isNull() || group->introduction != introduction)) {
+    group->introduction = introduction;
+    group->updateIntroductionWithDB(db);
+    changed = true;
+  }
+  if (const auto classification = integerExistForKey(record, key::kClassification);
+      classification && group->classification != classification) {
+    group->classification = classification;
+    group->updateClassificationWithDB(db);
+    changed = true;
+  }
+  if (const auto memberMtime = integerExistForKey(record, key::kMemberMtime);
+      memberMtime && (!group->memberModifyTime || *group->memberModifyTime < *memberMtime)) {
+    getChatRoomMemberListAndUpdateByObject(group, memberMtime);
+  }
+  if (!group->type || *group->type != type) {
+    group->type = type;
+    group->updateGroupTypeWithDB(db);
+    changed = true;
+  }
+  if (group->type == kAnonymousGroupType) {
+    if (const auto me = dictionaryExistForKey(record, key::kMe)) {
+      const QString name = stringExistForKey(*me, key::kUserName);
+      if (!name.isNull() && (group->anonymous_name.isNull() || group->anonymous_name != name)) {
+        group->anonymous_name = name;
+        group->updateAnonymousNameWithDB(db);
+        changed = true;
+      }
+    }
+  }
+  if (const auto official = integerExistForKey(record, key::kIsOfficial); group->official_group != official) {
+    group->official_group = official;
+    db.executeUpdate(QString::fromLatin1(kOfficialSQL),
+                     {official ? QVariant(*official) : QVariant(QMetaType(QMetaType::LongLong)), groupId});
+    changed = true;
+  }
+  if (const qint64 frequency = speakingFrequencySeconds(record); group->speaking_frequency != frequency) {
+    group->speaking_frequency = frequency;
+    group->updateSpeakFrequencyWithDB(db);
+    changed = true;
+  }
+  // Unlike the single-group reload, an absent ban time clears the stored one.
+  if (const auto banTime = integerExistForKey(record, key::kBanExpiredTime); group->ban_expired_time != banTime) {
+    group->ban_expired_time = banTime;
+    group->updateBanExpiredTimeWithDB(db);
+    changed = true;
+  }
+  if (const auto date = joinDate(record); date && group->confirmDate != date) {
+    group->confirmDate = date;
+    group->updateConfirmTimeWithDB(db);
+    GroupChat::deleteGroupMessageBeforeServerTime(*date, static_cast<int>(groupId), db);
+    changed = true;
+  }
+  if (platform::isNumber(objectExistForKey(record, key::kSwitchChat).toVariant())) {
+    if (const bool switchChat = boolExistForKey(record, key::kSwitchChat); group->switchChat != switchChat) {
+      group->switchChat = switchChat;
+      group->updateSwitchChatWithDB(db);
+      changed = true;
+    }
+  }
+  if (const auto disband = integerExistForKey(record, key::kDisbandTimestamp);
+      disband && group->disbandTimestamp != disband) {
+    group->disbandTimestamp = disband;
+    group->updateDisbandTimestampWithDB(db);
+  }
+  if (const QString mode = stringExistForKey(record, key::kEncryptMode);
+      !mode.isNull() && (group->encryptMode.isNull() || group->encryptMode != mode)) {
+    group->encryptMode = mode;
+    group->updateEncryptModeWithDB(db);
+  }
+  const auto keyVer = integerExistForKey(record, key::kKeyVer);
+  if (keyVer && *keyVer > 0 && group->keyVer != keyVer) {
+    group->keyVer = keyVer;
+    group->updateKeyVerWithDB(db);
+  }
+  const auto receiver = receiveServicer(userName());
+  if (const QString ownChatKey = stringExistForKey(record, key::kOwnChatKey); !ownChatKey.isEmpty()) {
+    const bool cached = receiver && !receiver->getGroupEncryptKeyCache(groupId, keyVer).isEmpty();
+    if (!cached && group->getGroupEncryptWithHashId(keyVer, db).isEmpty()) {
+      handleAddGroupEnryptKey(group, ownChatKey, db);
+      if (receiver) receiver->redoGroupMessageByGroupID(groupId, db);
+    }
+  }
+  if (boolExistForKey(record, key::kNeedUploadKey)) {
+    if (static_cast<qint32>(keyVer.value_or(0)) != 0) {
+      handleNeedUploadGroupEnryptKey(group);
+    } else {
+      handleNeedCreateAndUploadGroupEnryptKey(group, db);
+    }
+  }
+  if (changed && receiver) receiver->removeGroupInfoCache(groupId);
+}
+
+void DNMRIMRetainMessageServicer::applyNewGroup(const QJsonObject& record, database::Connection& db, int type) {
+  auto group = std::make_shared<GroupInfo>();
+  group->inviter = stringExistForKey(record, key::kInviterName);
+  group->groupId = integerExistForKey(record, key::kChatroomId);
+  group->favorite = boolExistForKey(record, key::kFavorite);
+  group->groupName = stringExistForKey(record, key::kTitle);
+  group->photoKey = stringExistForKey(record, key::kPhotoKey);
+  group->backgroundKey = stringExistForKey(record, key::kBackgroundImg);
+  group->illegalAlert = integerExistForKey(record, key::kIllegalAlert);
+  group->member_admin_level = integerExistForKey(record, key::kAdminLevel).value_or(0);
+  group->chatroom_function_control = integerExistForKey(record, key::kFunctionCompetence);
+  group->receiveInviteTime = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+  group->lastReceiveMessageId = -1;
+  group->lastReceiveAnnounceId = -1;
+  group->joinStaus = kListed;
+  group->qrCodeToken = stringExistForKey(record, key::kQrcodeToken);
+  group->type = type;
+  group->introduction = stringExistForKey(record, key::kIntroduction);
+  group->classification = integerExistForKey(record, key::kClassification);
+  group->memberModifyTime = integerExistForKey(record, key::kMemberMtime);
+  if (present(record, key::kMuteExpire)) {
+    const qint64 expire = integerExistForKey(record, key::kMuteExpire).value_or(0);
+    group->mute = expire == 1;
+    group->keep_mute_millisecond = (expire == 0 || expire == 1) ? 0 : expire;
+  } else if (present(record, key::kMute)) {
+    group->mute = boolExistForKey(record, key::kMute);
+    group->keep_mute_millisecond = 0;
+  }
+  group->memberList = QStringLiteral("");
+  group->memberCount = integerExistForKey(record, key::kMemberCount);
+  group->relation = static_cast<qint32>(integerExistForKey(record, key::kRelation).value_or(0));
+  if (platform::isNumber(objectExistForKey(record, key::kSwitchChat).toVariant()))
+    group->switchChat = boolExistForKey(record, key::kSwitchChat);
+  if (const auto disband = integerExistForKey(record, key::kDisbandTimestamp)) group->disbandTimestamp = disband;
+  if (const auto date = joinDate(record)) group->confirmDate = date;
+  if (const auto seconds = survivalSeconds(record)) group->sendToDeleteTime = seconds;
+  if (type == kAnonymousGroupType) {
+    if (const auto me = dictionaryExistForKey(record, key::kMe))
+      group->anonymous_name = stringExistForKey(*me, key::kUserName);
+  }
+  group->official_group = integerExistForKey(record, key::kIsOfficial);
+  if (const auto mainId = integerExistForKey(record, key::kMainChatroomId)) {
+    group->mainGroupId = mainId;
+    group->isPrivateGroup = platform::isNumber(objectExistForKey(record, key::kIsPrivate).toVariant()) &&
+                            boolExistForKey(record, key::kIsPrivate);
+  } else {
+    group->mainGroupId = 0;
+    group->isPrivateGroup = false;
+  }
+  group->createNextReloadShowWithDB(db);
+}

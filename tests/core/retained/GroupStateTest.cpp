@@ -1,0 +1,300 @@
+// Group keys, member lists and bots, one group's data, announcement checks, renaming and the
+// message survival time.
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include "LogCapture.h"
+#include "RetainedTestSupport.h"
+#include "core/crypto/HashKey.h"
+#include "core/database/ResultSet.h"
+#include "core/rooms/Contact.h"
+#include "platform/NetworkClock.h"
+
+namespace retainedtest {
+namespace {
+
+class GroupKeyTest : public RetainedTest {};
+
+TEST_F(GroupKeyTest, OwnCopyOfTheKeyIsStoredForItsVersion) {
+  giveAliceKeyPair();
+  const QString key = HashKey::createRandomAESKeyString();
+  makeGroup(300, {{"keyVer", qint64(1700000000000)}, {"chatKey", key}, {"encryptMode", "GROUP_ENCRYPT"}});
+  ASSERT_EQ(sync(), 1);  // first meeting: the row
+  ASSERT_EQ(sync(), 1);  // then its key
+  const GroupInfoPtr group = stored(300);
+  ASSERT_TRUE(group);
+  EXPECT_EQ(group->keyVer, 1700000000000);
+  EXPECT_EQ(group->encryptMode, "GROUP_ENCRYPT");
+  EXPECT_EQ(storedKey(300, 1700000000000), key);
+}
+
+// One member that cannot unwrap its copy reports it and keeps the group's key version; the group's
+// key stays on the service for everyone, and the next copy, wrapped afresh, is stored.
+TEST_F(GroupKeyTest, UnreadableCopyNeverClearsTheGroupsKey) {
+  giveAliceKeyPair();
+  const QString key = HashKey::createRandomAESKeyString();
+  makeGroup(301, {{"keyVer", qint64(1700000000001)}, {"chatKey", key}});
+  ASSERT_EQ(sync(), 1);
+  emulator->control("groups.badCopy", {{"id", 301}, {"account", "alice"}});
+  testlog::LogCapture log;
+  ASSERT_EQ(sync(), 1);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !serviceGroup(301).value("needKey").toArray().isEmpty(); }, 15000));
+  EXPECT_EQ(serviceGroup(301).value("needKey").toArray(), QJsonArray{"alice"});
+  EXPECT_EQ(serviceGroup(301).value("chatKey").toString(), key);
+  EXPECT_EQ(serviceGroup(301).value("keyVer").toVariant().toLongLong(), 1700000000001);
+  EXPECT_EQ(stored(301)->keyVer, 1700000000001);
+  EXPECT_TRUE(storedKey(301, 1700000000001).isEmpty());
+  EXPECT_TRUE(storedKey(301, 0).isEmpty());
+  EXPECT_TRUE(log.contains("handleAddGroupEnryptKey RSA decrypt FAIL group:301"));
+  // No wrapped key (Base64 of a 2048-bit block) reaches a log line.
+  const QRegularExpression wrapped(QStringLiteral("[A-Za-z0-9+/]{300,}"));
+  for (const QString& line : log.lines()) EXPECT_FALSE(wrapped.match(line).hasMatch()) << line.toStdString();
+
+  ASSERT_EQ(sync(), 1);
+  EXPECT_EQ(storedKey(301, 1700000000001), key);
+}
+
+TEST_F(GroupKeyTest, AskedForAKeyWithoutOneMakesAndUploadsANewKey) {
+  makeGroup(302);
+  ASSERT_EQ(sync(), 1);
+  emulator->control("groups.askUpload", {{"id", 302}, {"account", "alice"}});
+  ASSERT_EQ(sync(), 1);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return stored(302)->keyVer.value_or(0) > 0; }, 15000));
+  const qint64 version = *stored(302)->keyVer;
+  const QJsonObject onService = serviceGroup(302);
+  EXPECT_EQ(onService.value("keyVer").toVariant().toLongLong(), version);
+  EXPECT_EQ(storedKey(302, version), onService.value("chatKey").toString());
+  EXPECT_EQ(storedKey(302, version).size(), 64);
+}
+
+TEST_F(GroupKeyTest, AskedForTheCurrentKeyHandsItInAgain) {
+  giveAliceKeyPair();
+  const QString key = HashKey::createRandomAESKeyString();
+  makeGroup(303, {{"keyVer", qint64(1700000000003)}, {"chatKey", key}});
+  ASSERT_EQ(sync(), 1);
+  ASSERT_EQ(sync(), 1);
+  ASSERT_EQ(storedKey(303, 1700000000003), key);
+  emulator->clearRequests();
+  EXPECT_EQ(await([&](auto done) { servicer->handleNeedUploadGroupEnryptKey(stored(303), done); }), 1);
+  const QJsonObject upload = emulator->lastRequest("/api/v4/chatroom/chat-key").value("json").toObject();
+  EXPECT_EQ(upload.value("keyVer").toVariant().toLongLong(), 1700000000003);
+  EXPECT_EQ(serviceGroup(303).value("chatKey").toString(), key);
+}
+
+TEST_F(GroupKeyTest, RefusalsStoreNoKey) {
+  makeGroup(304);
+  ASSERT_EQ(sync(), 1);
+  const GroupInfoPtr group = stored(304);
+  // Without a stored key there is nothing to hand in.
+  emulator->clearRequests();
+  EXPECT_EQ(await([&](auto done) { servicer->handleNeedUploadGroupEnryptKey(group, done); }),
+            DNMRIMRetainMessageServicer::kLocalFailure);
+  EXPECT_EQ(emulator->requests("/api/v4/chatroom/chat-key").size(), 0);
+  // A lock another member holds: no key is made or sent.
+  emulator->respond({{"path", "/api/v4/chatroom/lock-update-chat-key"}, {"json", QJsonObject{{"status", 43}}}});
+  EXPECT_EQ(
+      await([&](auto done) {
+        inDB([&](database::Connection& db) { servicer->handleNeedCreateAndUploadGroupEnryptKey(group, db, done); });
+      }),
+      43);
+  // An upload the service refuses leaves the version and the key table as they were.
+  emulator->respond({{"path", "/api/v4/chatroom/chat-key"}, {"json", QJsonObject{{"status", 6}}}});
+  EXPECT_EQ(
+      await([&](auto done) {
+        inDB([&](database::Connection& db) { servicer->handleNeedCreateAndUploadGroupEnryptKey(group, db, done); });
+      }),
+      6);
+  EXPECT_EQ(emulator->requests("/api/v4/chatroom/chat-key").size(), 1);
+  EXPECT_FALSE(stored(304)->keyVer.value_or(0) > 0);
+  qint64 rows = -1;
+  inDB([&](database::Connection& db) {
+    auto rs = db.executeQuery(QStringLiteral("SELECT COUNT(*) AS n FROM GroupKey WHERE group_id = 304"), {});
+    if (rs.next()) rows = rs.longLongIntForColumn(QStringLiteral("n"));
+  });
+  EXPECT_EQ(rows, 0);
+}
+
+class GroupMembersTest : public RetainedTest {};
+
+TEST_F(GroupMembersTest, RefreshStoresMembersBotsAndTime) {
+  makeGroup(400, {{"bots", QJsonArray{QJsonObject{{"id", 77}, {"name", "helper"}},
+                                      QJsonObject{{"id", 78}, {"name", "@already"}}}}});
+  storeGroup(400, 0);
+  EXPECT_EQ(await([&](auto done) { servicer->getChatRoomMemberListAndUpdateByObject(stored(400), 123456, done); }), 1);
+  const GroupInfoPtr group = stored(400);
+  EXPECT_EQ(group->memberCount, 2);
+  EXPECT_EQ(group->memberModifyTime, 123456);
+  EXPECT_TRUE(group->memberList.contains("\"userName\":\"alice\""));
+  EXPECT_TRUE(group->bot_ids.contains("helper"));
+  for (const QString& name : {QStringLiteral("@helper"), QStringLiteral("@already")}) {
+    ContactPtr contact;
+    inDB([&](database::Connection& db) { contact = Contact::readByAccountName(name, db); });
+    EXPECT_TRUE(contact) << name.toStdString();
+  }
+  // An unchanged list still stores the newer time.
+  EXPECT_EQ(await([&](auto done) { servicer->getChatRoomMemberListAndUpdateByObject(stored(400), 999999, done); }), 1);
+  EXPECT_EQ(stored(400)->memberModifyTime, 999999);
+}
+
+TEST_F(GroupMembersTest, RoomWithoutMembersZeroesTheCountAndKeepsTheList) {
+  storeGroup(401, 0);
+  inDB([](database::Connection& db) {
+    db.executeUpdate(QStringLiteral("UPDATE GroupInfo SET member_list = '[1]', member_count = 5 WHERE id = 401"), {});
+  });
+  emulator->respond({{"path", "/brisvane/chatroom/multi/member"},
+                     {"json", QJsonObject{{"status", 1}, {"rooms", QJsonArray{QJsonObject{{"roomId", 401}}}}}}});
+  EXPECT_EQ(
+      await([&](auto done) { servicer->getChatRoomMemberListAndUpdateByObject(stored(401), std::nullopt, done); }), 1);
+  EXPECT_EQ(stored(401)->memberList, "[1]");
+  EXPECT_EQ(stored(401)->memberCount, 0);
+  // A service error changes nothing and still completes.
+  emulator->respond({{"path", "/brisvane/chatroom/multi/member"}, {"status", 500}, {"json", QJsonObject()}});
+  EXPECT_NE(await([&](auto done) { servicer->getChatRoomMemberListAndUpdateByObject(stored(401), 5, done); }), 1);
+  EXPECT_NE(stored(401)->memberModifyTime, 5);
+}
+
+TEST_F(GroupMembersTest, AnnouncementChecksAndTopics) {
+  struct Case {
+    std::optional<qint64> kind;
+    bool receive;
+    bool save;
+  };
+  for (const Case& c :
+       {Case{11, true, true}, Case{57, false, true}, Case{58, false, true}, Case{95, true, false},
+        Case{55, true, false}, Case{59, false, false}, Case{600, true, true}, Case{std::nullopt, false, false}}) {
+    EXPECT_EQ(DNMRIMRetainMessageServicer::checkAnnounceCanReceive(c.kind), c.receive) << c.kind.value_or(-1);
+    EXPECT_EQ(DNMRIMRetainMessageServicer::checkAnnounceCanSave(c.kind), c.save) << c.kind.value_or(-1);
+  }
+  EXPECT_EQ(DNMRIMRetainMessageServicer::splitTopic("chatroom/12/MessageBox"),
+            (QStringList{"chatroom", "12", "MessageBox"}));
+}
+
+TEST_F(GroupMembersTest, RenamingNeedsAUsableTitle) {
+  storeGroup(402, 0, "kept");
+  for (const QString& json : {QStringLiteral("not json"), QStringLiteral("{}"), QStringLiteral("{\"title\":[1]}"),
+                              QStringLiteral("{\"title\":null}")}) {
+    servicer->updateGroupTitle(402, json);
+    EXPECT_EQ(stored(402)->groupName, "kept") << json.toStdString();
+  }
+  servicer->updateGroupTitle(402, QStringLiteral("{\"title\":\"renamed\"}"));
+  EXPECT_EQ(stored(402)->groupName, "renamed");
+}
+
+class GroupDataTest : public RetainedTest {};
+
+TEST_F(GroupDataTest, OneGroupsDataIsApplied) {
+  makeGroup(500, {{"title", "service title"}});
+  storeGroup(500, 0, "local");
+  inDB([](database::Connection& db) {
+    db.executeUpdate(QStringLiteral("UPDATE GroupInfo SET last_announce_id = 0, ban_expired_time = 42 WHERE id = 500"),
+                     {});
+  });
+  emulator->control("groups.set", {{"id", 500}, {"fields", QJsonObject{{"announceLastId", 5}}}});
+  EXPECT_EQ(await([&](auto done) { servicer->getChatRoomInfoAndUpdateByObject(stored(500), done); }), 1);
+  GroupInfoPtr group = stored(500);
+  EXPECT_EQ(group->groupName, "service title");
+  EXPECT_EQ(group->lastReceiveAnnounceId, 5);
+  EXPECT_EQ(group->ban_expired_time, 42);  // absent here: kept
+  EXPECT_EQ(group->memberCount, 2);
+  EXPECT_TRUE(group->memberList.contains("bob"));
+
+  // A stored announcement id other than -1 and 0 stays; a record without a title keeps the name.
+  emulator->control("groups.set", {{"id", 500}, {"fields", QJsonObject{{"announceLastId", 9}, {"title", 17.5}}}});
+  inDB([](database::Connection& db) {
+    db.executeUpdate(QStringLiteral("UPDATE GroupInfo SET last_announce_id = 7 WHERE id = 500"), {});
+  });
+  EXPECT_EQ(await([&](auto done) { servicer->getChatRoomInfoAndUpdateByObject(stored(500), done); }), 1);
+  EXPECT_EQ(stored(500)->lastReceiveAnnounceId, 7);
+  EXPECT_EQ(stored(500)->groupName, "17.5");  // a number reads as its text
+  emulator->control("groups.set", {{"id", 500}, {"fields", QJsonObject{{"title", QJsonArray{1}}}}});
+  EXPECT_EQ(await([&](auto done) { servicer->getChatRoomInfoAndUpdateByObject(stored(500), done); }), 1);
+  EXPECT_EQ(stored(500)->groupName, "17.5");
+}
+
+TEST_F(GroupDataTest, DeletedLocallyCreatesNothingAndErrorsComplete) {
+  makeGroup(501);
+  auto group = storeGroup(501, 0);
+  inDB([](database::Connection& db) { db.executeUpdate(QStringLiteral("DELETE FROM GroupInfo"), {}); });
+  EXPECT_EQ(await([&](auto done) { servicer->getChatRoomInfoAndUpdateByObject(group, done); }), 1);
+  EXPECT_FALSE(stored(501));
+  emulator->respond({{"method", "GET"}, {"path", "/brisvane/chatroom/data"}, {"json", QJsonObject{{"status", 4}}}});
+  EXPECT_EQ(await([&](auto done) { servicer->getChatRoomInfoAndUpdateByObject(group, done); }), 4);
+}
+
+// A new survival time clears older messages, dates the younger ones, and stores the chat-room
+// clear job with the same cut-off as a moment in milliseconds.
+TEST_F(GroupDataTest, SurvivalTimeChangeClearsRowsAndStoresTheClearJob) {
+  makeGroup(600);
+  storeGroup(600, 0);
+  inDB([](database::Connection& db) {
+    db.executeUpdate(QStringLiteral("UPDATE GroupInfo SET send_due_date = 86400 WHERE id = 600"), {});
+  });
+  const double now = platform::NetworkClock::sharedNetworkClock().networkDate();
+  inDB([&](database::Connection& db) {
+    for (double age : {7200.0, 600.0}) {
+      db.executeUpdate(QStringLiteral("INSERT INTO GroupMessage (group_id, msg_type, msg, show, server_time, time) "
+                                      "VALUES (600, 1, 'text', 1, ?, ?)"),
+                       {now - age, now - age});
+    }
+  });
+  emulator->control("groups.set", {{"id", 600}, {"fields", QJsonObject{{"messageSurvivalLimit", 3600000}}}});
+  EXPECT_EQ(await([&](auto done) { servicer->getChatRoomInfoAndUpdateByObject(stored(600), done); }), 1);
+  EXPECT_EQ(stored(600)->sendToDeleteTime, 3600);
+
+  QList<QVariantList> rows;
+  inDB([&](database::Connection& db) {
+    auto rs = db.executeQuery(
+        QStringLiteral("SELECT msg_type, msg, show, duedate, server_time FROM GroupMessage ORDER BY server_time"), {});
+    while (rs.next()) {
+      rows.append({rs.intForColumn(QStringLiteral("msg_type")), rs.stringForColumn(QStringLiteral("msg")),
+                   rs.intForColumn(QStringLiteral("show")), rs.doubleForColumn(QStringLiteral("duedate")),
+                   rs.doubleForColumn(QStringLiteral("server_time"))});
+    }
+  });
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0][0].toInt(), 401);
+  EXPECT_EQ(rows[0][1].toString(), "");
+  EXPECT_EQ(rows[0][2].toInt(), 0);
+  EXPECT_EQ(rows[1][0].toInt(), 1);
+  EXPECT_DOUBLE_EQ(rows[1][3].toDouble(), rows[1][4].toDouble() + 3600);
+
+  QString payload;
+  inDB([&](database::Connection& db) {
+    auto rs = db.executeQuery(QStringLiteral("SELECT payload FROM UnFinishedControl WHERE control_type = 73"), {});
+    if (rs.next()) payload = rs.stringForColumn(QStringLiteral("payload"));
+  });
+  const QJsonObject job = QJsonDocument::fromJson(payload.toUtf8()).object();
+  EXPECT_EQ(job.value("chatroomNames").toArray(), QJsonArray{"g-600"});
+  const qint64 clientTimeMs = job.value("clientTimeMs").toVariant().toLongLong();
+  EXPECT_NEAR(static_cast<double>(clientTimeMs), (now - 3600) * 1000.0, 60000.0);
+
+  // The same time again runs nothing more.
+  inDB([](database::Connection& db) { db.executeUpdate(QStringLiteral("DELETE FROM UnFinishedControl"), {}); });
+  EXPECT_EQ(await([&](auto done) { servicer->getChatRoomInfoAndUpdateByObject(stored(600), done); }), 1);
+  qint64 jobs = -1;
+  inDB([&](database::Connection& db) {
+    auto rs = db.executeQuery(QStringLiteral("SELECT COUNT(*) AS n FROM UnFinishedControl"), {});
+    if (rs.next()) jobs = rs.longLongIntForColumn(QStringLiteral("n"));
+  });
+  EXPECT_EQ(jobs, 0);
+
+  // Back to never: nothing is cleared, and the job carries the never mark the delete-sync queue
+  // drops without asking the service.
+  emulator->control("groups.set", {{"id", 600}, {"fields", QJsonObject{{"messageSurvivalLimit", 0}}}});
+  EXPECT_EQ(await([&](auto done) { servicer->getChatRoomInfoAndUpdateByObject(stored(600), done); }), 1);
+  inDB([&](database::Connection& db) {
+    auto rs = db.executeQuery(QStringLiteral("SELECT payload FROM UnFinishedControl WHERE control_type = 73"), {});
+    payload = rs.next() ? rs.stringForColumn(QStringLiteral("payload")) : QString();
+  });
+  EXPECT_EQ(QJsonDocument::fromJson(payload.toUtf8()).object().value("clientTimeMs").toVariant().toLongLong(),
+            1261440000000LL);
+  int shown = -1;
+  inDB([&](database::Connection& db) {
+    auto rs = db.executeQuery(QStringLiteral("SELECT COUNT(*) AS n FROM GroupMessage WHERE msg_type = 1"), {});
+    if (rs.next()) shown = rs.intForColumn(QStringLiteral("n"));
+  });
+  EXPECT_EQ(shown, 1) << "the younger message stays";
+}
+
+}  // namespace
+}  // namespace retainedtest

@@ -1,0 +1,190 @@
+// The group list: mark and sweep per list, new and existing groups, the start-up fetch.
+#include <QJsonDocument>
+
+#include "RetainedTestSupport.h"
+#include "core/database/ResultSet.h"
+
+namespace retainedtest {
+namespace {
+
+class GroupSyncTest : public RetainedTest {};
+
+// Only a list that came sweeps its type; a missing list or one that is not an array leaves the
+// stored groups of that type alone.
+TEST_F(GroupSyncTest, OnlyAListThatCameSweepsItsType) {
+  struct Case {
+    const char* name;
+    QJsonValue chatrooms;
+    QJsonValue anonymousRooms;
+    bool groupStays;
+    bool anonymousStays;
+  };
+  const QJsonValue missing(QJsonValue::Undefined);
+  const Case cases[] = {
+      {"both lists", QJsonArray(), QJsonArray(), false, false},
+      {"no anonymous list", QJsonArray(), missing, false, true},
+      {"anonymous list not an array", QJsonArray(), "none", false, true},
+      {"no group list", missing, QJsonArray(), true, false},
+      {"group list null", QJsonValue::Null, QJsonArray(), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    storeGroup(700, 0);
+    storeGroup(701, 1);
+    storeGroup(702, 0);  // listed: stays whatever the other list says
+    QJsonObject reply{{"status", 1}};
+    QJsonArray groups{QJsonObject{{"chatroomId", 702}, {"title", "listed"}}};
+    if (c.chatrooms.isArray()) {
+      reply.insert("chatrooms", groups);
+    } else if (!c.chatrooms.isUndefined()) {
+      reply.insert("chatrooms", c.chatrooms);
+    }
+    if (!c.anonymousRooms.isUndefined()) reply.insert("anonymousRooms", c.anonymousRooms);
+    scriptList(reply);
+    ASSERT_EQ(sync(), 1);
+    EXPECT_EQ(stored(700) != nullptr, c.groupStays);
+    EXPECT_EQ(stored(701) != nullptr, c.anonymousStays);
+    if (c.chatrooms.isArray()) {
+      ASSERT_TRUE(stored(702));
+      EXPECT_EQ(stored(702)->groupName, "listed");
+      EXPECT_EQ(stored(702)->joinStaus, 1);
+    }
+    inDB([](database::Connection& db) { db.executeUpdate(QStringLiteral("DELETE FROM GroupInfo"), {}); });
+  }
+}
+
+TEST_F(GroupSyncTest, FailuresChangeNothing) {
+  storeGroup(700, 0);
+  auto& prefs = AccountPreferenceManager::instance();
+  ASSERT_TRUE(prefs.setGroupListUpdateTime(1, "alice"));
+  for (qint64 status : {4, 0}) {
+    scriptList({{"status", status}, {"chatrooms", QJsonArray()}, {"anonymousRooms", QJsonArray()}});
+    EXPECT_EQ(sync(), status);
+  }
+  emulator->respond({{"method", "GET"}, {"path", "/brisvane/chatroom/data"}, {"status", 500}, {"json", QJsonObject()}});
+  EXPECT_NE(sync(), 1);
+  EXPECT_TRUE(stored(700));
+  EXPECT_EQ(prefs.getGroupListUpdateTimeByAccountName("alice"), 1);
+  scriptList({{"status", 1}, {"chatrooms", QJsonArray()}, {"anonymousRooms", QJsonArray()}});
+  EXPECT_EQ(sync(), 1);
+  EXPECT_GT(prefs.getGroupListUpdateTimeByAccountName("alice"), 1);
+}
+
+TEST_F(GroupSyncTest, NewGroupsTakeTheRecordsValues) {
+  struct Case {
+    qint64 id;
+    QJsonObject more;
+    qint64 sendToDeleteTime;  // 0: none
+    bool mute;
+    qint64 keepMute;
+  };
+  const Case cases[] = {
+      {801, {{"messageSurvivalLimit", 600000}, {"mute_expire", 1}}, 1261440000, true, 0},
+      {802, {{"messageSurvivalLimit", 86400000}, {"mute_expire", qint64(1700000000000)}}, 86400, false, 1700000000000},
+      {803, {{"messageSurvivalLimit", -1}, {"mute_expire", 0}, {"mute", 1}}, 0, false, 0},
+      {804, {{"mute", 1}}, 0, true, 0},
+      {805, {}, 0, false, 0},
+  };
+  QJsonArray groups;
+  for (const Case& c : cases) {
+    QJsonObject record{
+        {"chatroomId", c.id}, {"title", "new"}, {"memberMtime", 5000}, {"joinTime", qint64(1700000000999)}};
+    for (auto it = c.more.begin(); it != c.more.end(); ++it) record.insert(it.key(), it.value());
+    groups.append(record);
+  }
+  const QJsonObject anonymous{{"chatroomId", 806}, {"me", QJsonObject{{"userName", "ghost-7"}}}, {"isOfficial", 1}};
+  scriptList({{"status", 1}, {"chatrooms", groups}, {"anonymousRooms", QJsonArray{anonymous}}});
+  ASSERT_EQ(sync(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const GroupInfoPtr group = stored(c.id);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->sendToDeleteTime.value_or(0), c.sendToDeleteTime);
+    EXPECT_EQ(group->mute, c.mute);
+    EXPECT_EQ(group->keep_mute_millisecond.value_or(0), c.keepMute);
+    EXPECT_EQ(group->memberList, "");
+    EXPECT_EQ(group->type, 0);
+    EXPECT_EQ(group->confirmDate, 1700000000.0);
+    EXPECT_EQ(group->lastReceiveMessageId, -1);
+  }
+  const GroupInfoPtr ghost = stored(806);
+  ASSERT_TRUE(ghost);
+  EXPECT_EQ(ghost->type, 1);
+  EXPECT_EQ(ghost->anonymous_name, "ghost-7");
+  // The first meeting fetches no member list.
+  EXPECT_EQ(emulator->requests("/brisvane/chatroom/multi/member").size(), 0);
+}
+
+TEST_F(GroupSyncTest, ExistingGroupsFollowTheService) {
+  const double joinDate = 1700000000;
+  storeGroup(900, 0, "old name");
+  inDB([&](database::Connection& db) {
+    db.executeUpdate(QStringLiteral("UPDATE GroupInfo SET speaking_frequency = 30, ban_expired_time = 99, "
+                                    "member_modify_time = 10 WHERE id = 900"),
+                     {});
+    for (double serverTime : {joinDate - 10, joinDate + 10}) {
+      db.executeUpdate(QStringLiteral("INSERT INTO GroupMessage (group_id, msg_type, msg, show, server_time, time) "
+                                      "VALUES (900, 1, 'hi', 1, ?, ?)"),
+                       {serverTime, serverTime});
+    }
+  });
+  makeGroup(900, {{"title", "new name"}});
+  emulator->control("groups.member", {{"id", 900}, {"account", "alice"}, {"joinTime", qint64(joinDate * 1000)}});
+  // A group moved to the anonymous list keeps its row and becomes anonymous.
+  const QJsonObject record{{"chatroomId", 900},
+                           {"title", "new name"},
+                           {"memberMtime", 20},
+                           {"joinTime", joinDate * 1000},
+                           {"isOfficial", 1}};
+  scriptList({{"status", 1}, {"chatrooms", QJsonArray()}, {"anonymousRooms", QJsonArray{record}}});
+  ASSERT_EQ(sync(), 1);
+  const GroupInfoPtr group = stored(900);
+  ASSERT_TRUE(group);
+  EXPECT_EQ(group->groupName, "new name");
+  EXPECT_EQ(group->type, 1);
+  EXPECT_EQ(group->speaking_frequency, 0);
+  EXPECT_EQ(group->ban_expired_time.value_or(0), 0);
+  EXPECT_EQ(group->official_group, 1);
+  EXPECT_EQ(group->confirmDate, joinDate);
+  qint64 left = -1;
+  inDB([&](database::Connection& db) {
+    auto rs = db.executeQuery(QStringLiteral("SELECT COUNT(*) AS n FROM GroupMessage WHERE group_id = 900"), {});
+    if (rs.next()) left = rs.longLongIntForColumn(QStringLiteral("n"));
+  });
+  EXPECT_EQ(left, 1);
+  // A newer member time fetches the member list; the refresh stores the time.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return stored(900)->memberModifyTime == 20; }, 15000));
+  EXPECT_EQ(emulator->requests("/brisvane/chatroom/multi/member").size(), 1);
+}
+
+TEST_F(GroupSyncTest, LaunchSyncsTheGroupsThenTheLaterAreas) {
+  makeGroup(950, {{"title", "from launch"}});
+  auto order = journal;
+  DNMRIMRetainMessageServicer::setLaterAreas(
+      {[order](DNMRIMRetainMessageServicer& s) { order->add("remote controls " + s.userName()); },
+       [order](DNMRIMRetainMessageServicer& s) { order->add("kanbans " + s.userName()); }});
+  servicer->launchSchedule();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return stored(950) != nullptr; }, 15000));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return journal->entries().size() == 2; }));
+  EXPECT_EQ(journal->entries(), (QStringList{"remote controls alice", "kanbans alice"}));
+  EXPECT_EQ(stored(950)->groupName, "from launch");
+  EXPECT_TRUE(servicer->lastExecuteGetAnnounceAndRemoteControlTime());
+  EXPECT_EQ(servicer->state(), 1);
+  DNMRIMRetainMessageServicer::setLaterAreas({});
+}
+
+TEST_F(GroupSyncTest, InstalledKindAnswersTheReceiveServicersRequests) {
+  DNMRIMRetainMessageServicer::install();
+  DNMRIMSystem::defaultIMSystem().startWithAccountName(QStringLiteral("alice"));
+  const auto requests = std::dynamic_pointer_cast<engine::RetainedMessageRequests>(
+      DNMRIMSystem::defaultIMSystem().getRetainMessageServicerWithAccountName("alice"));
+  ASSERT_TRUE(requests);
+  makeGroup(960, {{"title", "reloaded"}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return stored(960) != nullptr; }, 15000));
+  emulator->control("groups.update", {{"id", 960}, {"title", "renamed on the service"}});
+  requests->getChatRoomInfoAndUpdateByObject(stored(960));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return stored(960)->groupName == "renamed on the service"; }, 15000));
+}
+
+}  // namespace
+}  // namespace retainedtest
