@@ -1,6 +1,7 @@
 // The receive path against the bare library calls doing the same work, in one run: fetched
 // one-to-one envelopes (half under the hybrid post-quantum cipher, half under the per-peer key)
-// decrypted, stored and announced.
+// decrypted, stored and announced. This file holds the one-to-one case and main; the group case
+// is GroupReceiveCase.cpp.
 //
 // Program: the receive servicer's message-box entry, one unit of work per page of 1,000 on the
 // account's write queue, exactly as the engine hands pages over (duplicate and deletion checks,
@@ -13,8 +14,9 @@
 // digests and AES-256-CBC with OpenSSL, the payload parsed, and the row appended to an in-memory
 // announcement list; one transaction per page.
 //
-// Prints messages per second for both and their ratio. The short form (2,000 envelopes) runs by
-// default and with the tests; the full form (10,000) with --full or DNMR_BENCH_FULL=1. The run
+// Prints messages per second for both and their ratio, per case. The short form (2,000 envelopes
+// a case) runs by default and with the tests; the full form (10,000) with --full or
+// DNMR_BENCH_FULL=1. The run
 // fails only when a side goes wrong or the two disagree on what they stored, never on timing.
 #include <sqlite3.h>
 
@@ -31,6 +33,8 @@
 #include "../common/BenchSupport.h"
 #include "../database/BareSqlCipher.h"
 #include "../database/Statements.h"
+#include "GroupReceiveCase.h"
+#include "ReceiveSupport.h"
 #include "core/crypto/BVPQManager.h"
 #include "core/crypto/HashKey.h"
 #include "core/database/DataBaseManager.h"
@@ -47,6 +51,10 @@
 namespace {
 
 using bench::BareDatabase;
+using receivebench::Announced;
+using receivebench::Bare;
+using receivebench::randomHex;
+using receivebench::Value;
 
 constexpr int kPage = 1000;
 constexpr qint64 kPerPeerKeyId = 1700000000001;
@@ -74,12 +82,6 @@ struct World {
 World& world() {
   static World w;
   return w;
-}
-
-QString randomHex(int bytes) {
-  QByteArray raw(bytes, '\0');
-  for (char& c : raw) c = static_cast<char>(std::rand() & 0xff);
-  return QString::fromLatin1(raw.toHex());
 }
 
 // --- Set-up: the receiver's account with its peer, the peer's keys, and the envelopes ---
@@ -204,57 +206,6 @@ double runProgram() {
 }
 
 // --- The bare side ---
-
-struct Announced {
-  qint64 globalId;
-  std::string text;
-};
-
-using Value = std::variant<std::monostate, qint64, double, std::string>;
-
-// One prepared statement of the bare side: bound by position, every row stepped and every
-// column read, as the records read them.
-class Bare {
- public:
-  Bare(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
-  }
-  ~Bare() { sqlite3_finalize(stmt_); }
-  bool ok() const { return stmt_ != nullptr; }
-  // Rows found (-1 on an error); the first row's first column in `first` when asked.
-  int run(const std::vector<Value>& values, qint64* first = nullptr) {
-    for (size_t i = 0; i < values.size(); ++i) {
-      const int n = static_cast<int>(i) + 1;
-      if (const auto* v = std::get_if<qint64>(&values[i]))
-        sqlite3_bind_int64(stmt_, n, *v);
-      else if (const auto* d = std::get_if<double>(&values[i]))
-        sqlite3_bind_double(stmt_, n, *d);
-      else if (const auto* t = std::get_if<std::string>(&values[i]))
-        sqlite3_bind_text(stmt_, n, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
-      else
-        sqlite3_bind_null(stmt_, n);
-    }
-    int rows = 0;
-    int rc;
-    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
-      if (rows == 0 && first) *first = sqlite3_column_int64(stmt_, 0);
-      for (int c = 0, n = sqlite3_column_count(stmt_); c < n; ++c) {
-        if (sqlite3_column_type(stmt_, c) == SQLITE_TEXT)
-          sqlite3_column_text(stmt_, c);
-        else
-          sqlite3_column_int64(stmt_, c);
-      }
-      ++rows;
-    }
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-    return rc == SQLITE_DONE ? rows : -1;
-  }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
-};
 
 // Per envelope, the statements the receive path needs once each: the sender's contact (blocked?),
 // the deletion marks, the duplicate checks, the encrypted row, the key, the decoded row, reactions
@@ -418,7 +369,6 @@ int main(int argc, char** argv) {
   const auto logger = benchsupport::silenceLogs();
   std::srand(0x5eed);
 
-  int status = 1;
   if (setUp(count)) {
     // The bare side's file gets the schema from the same schema step, with the same pass phrase.
     DataBaseManager::instance().createDBWithAccountName(w.bareAccount);
@@ -436,23 +386,24 @@ int main(int argc, char** argv) {
       const double bareSeconds = runBare(bareDb, announced);
       const double programSeconds = runProgram();
       verify(bareDb, announced);
-      const double n = static_cast<double>(w.envelopes.size());
-      std::printf("\nReceive path, %d one-to-one envelopes (half hybrid post-quantum, half per-peer key):\n",
-                  static_cast<int>(n));
-      std::printf("  %-10s %12s %14s\n", "side", "seconds", "messages/s");
-      std::printf("  %-10s %12.3f %14.0f\n", "program", programSeconds, n / programSeconds);
-      std::printf("  %-10s %12.3f %14.0f\n", "bare", bareSeconds, n / bareSeconds);
-      std::printf("  program speed / bare speed = %.2f (aim: at least 0.50)\n", bareSeconds / programSeconds);
+      const int n = static_cast<int>(w.envelopes.size());
+      const QByteArray title =
+          QStringLiteral("Receive path, %1 one-to-one envelopes (half hybrid post-quantum, half per-peer key)")
+              .arg(n)
+              .toUtf8();
+      receivebench::printSides(title.constData(), n, programSeconds, bareSeconds);
       bareDb.close();
     }
-    status = w.problems.isEmpty() ? 0 : 1;
   }
+  // The group case signs its own account in, so it comes after the one-to-one case's checks.
+  receivebench::runGroupCase(count, w.problems);
+  const int status = w.problems.isEmpty() ? 0 : 1;
   std::fflush(stdout);
   if (!w.problems.isEmpty()) {
     std::fprintf(stderr, "\nThe benchmark failed:\n");
     for (const QString& p : w.problems.mid(0, 20)) std::fprintf(stderr, "  %s\n", qPrintable(p));
   } else {
-    std::printf("Checks passed: both sides stored every envelope decoded, with the same texts.\n");
+    std::printf("\nChecks passed: in both cases both sides stored every envelope decoded, with the same texts.\n");
   }
   DataBaseManager::instance().resetForTesting();
   dnmrlog::uninstall(logger.get());

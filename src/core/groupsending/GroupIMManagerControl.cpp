@@ -6,45 +6,25 @@
 // could not be handed over is reported as failed and changes nothing.
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QJsonValue>
-#include <atomic>
-#include <chrono>
 
 #include "core/crypto/HashKey.h"
-#include "core/database/MessageHooks.h"
 #include "core/database/records/UnFinishedControl.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
-#include "core/engine/MessageApiRecords.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
+#include "core/sending/SendControl.h"
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
-#include "platform/NetworkClock.h"
 
 namespace {
 
-constexpr int kDeleteForAllType = 70;
 constexpr qint64 kAnonymousGroup = 1;
 
-// Unset: the engine's resend lifetime plus a little, after which an unconfirmed edit is reported.
-std::atomic<double> editConfirmWaitOverride{-1};
-
-double editConfirmWaitSeconds() {
-  const double wait = editConfirmWaitOverride.load();
-  return wait >= 0 ? wait : DNMRWebApi_SendMessage_Input::kExpirySeconds + 10.0;
-}
-
-double networkNow() {
-  return platform::NetworkClock::sharedNetworkClock().now();
-}
-
-QString millisecondsText(double seconds) {
-  return platform::stringWithFormat("%.0f", seconds * 1000.0);
-}
+sendcontrol::ConfirmWait editConfirmWait;
 
 bool isAnonymous(const GroupIMManager::GroupInfoPtr& group) {
   return group && group->type == kAnonymousGroup;
@@ -61,16 +41,6 @@ QString messageBoxTopic(const GroupIMManager::GroupInfoPtr& group) {
                                     static_cast<unsigned long>(group->groupId.value_or(0)));
 }
 
-// Reports the outcome of one control once, whichever of confirmation and time-out comes first.
-struct ControlOutcome {
-  GroupIMManager::ControlCompletion completion;
-  std::atomic<bool> reported{false};
-  void report(bool published) {
-    if (reported.exchange(true)) return;
-    if (completion) completion(published);
-  }
-};
-
 }  // namespace
 
 // ---- delete for everyone ----
@@ -85,14 +55,9 @@ QString GroupIMManager::deleteMsgsStringFormMessages(const QList<std::shared_ptr
     // keeps them in tr_id and tr_time, a row written here (and an album photo) is its own.
     const auto groupRow = std::dynamic_pointer_cast<GroupChat>(row);
     const bool received = groupRow && groupRow->tr_id.has_value();
-    QJsonObject element;
-    element.insert(QStringLiteral("id"), received ? *groupRow->tr_id : row->chatId().value_or(0));
-    element.insert(QStringLiteral("time"), millisecondsText((received ? groupRow->tr_time : row->time).value_or(0)));
-    element.insert(QStringLiteral("msg_from"), row->fromDevice.value_or(0));
-    if (row->global_id) element.insert(QStringLiteral("global_id"), *row->global_id);
-    if (row->server_time)
-      element.insert(QStringLiteral("server_time"), millisecondsText(*row->server_time).toLongLong());
-    list.append(element);
+    list.append(sendcontrol::deleteElement(received ? *groupRow->tr_id : row->chatId().value_or(0),
+                                           (received ? groupRow->tr_time : row->time).value_or(0),
+                                           row->fromDevice.value_or(0), *row));
   }
   return MiscUtil::ObjToString(list);
 }
@@ -126,27 +91,14 @@ void GroupIMManager::sendDeleteMessages(const QList<std::shared_ptr<MessageProto
       finish(false);
       return;
     }
-    LoginManager& login = LoginManager::instance();
-    const QString account = login.loginAccountName();
-    QJsonObject envelope;
-    envelope.insert(QStringLiteral("type"), kDeleteForAllType);
-    envelope.insert(QStringLiteral("user_id"), ownName);
-    envelope.insert(QStringLiteral("delete_msgs"), deleteMsgs);
-    envelope.insert(QStringLiteral("from"), 1);
-    envelope.insert(QStringLiteral("receiver"), createReceiverStringByGroup(group));
-    envelope.insert(QStringLiteral("send_time"), millisecondsText(networkNow()));
-    envelope.insert(QStringLiteral("uuid"), login.loginUUID());
-    if (isAdminDelete) envelope.insert(QStringLiteral("isAdminDelete"), 1);
+    const QString account = LoginManager::instance().loginAccountName();
+    const QJsonObject envelope =
+        sendcontrol::deleteForAllEnvelope(ownName, deleteMsgs, createReceiverStringByGroup(group), isAdminDelete);
 
     // The group's message box reaches every member, the account's other devices included; the
     // stored job goes out until the service takes it.
     const QString topic = messageBoxTopic(group);
-    std::shared_ptr<UnFinishedControl> job;
-    if (const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account)) {
-      job = web->syncDelete_addDeleteForAllJobWith(envelope, topic);
-    } else {
-      job = DNMRIMWebServicer::syncDelete_createDeleteForAllJob(envelope, topic, account);
-    }
+    const std::shared_ptr<UnFinishedControl> job = sendcontrol::storeDeleteForAllJob(envelope, topic, account);
     if (!job) DLogWarn("sendDeleteMessages: the delete job for %@ could not be stored", topic);
     finish(job != nullptr);
   });
@@ -155,12 +107,12 @@ void GroupIMManager::sendDeleteMessages(const QList<std::shared_ptr<MessageProto
 // ---- edit ----
 
 void GroupIMManager::setEditConfirmWaitForTesting(std::optional<double> seconds) {
-  editConfirmWaitOverride.store(seconds.value_or(-1));
+  editConfirmWait.set(seconds);
 }
 
 void GroupIMManager::sendEditMessage(const GroupChatPtr& row, const GroupInfoPtr& group, const QString& newContent,
                                      ControlCompletion completion) {
-  auto outcome = std::make_shared<ControlOutcome>();
+  auto outcome = std::make_shared<sendcontrol::ControlOutcome>();
   outcome->completion = std::move(completion);
   internalQueue_->async([this, row, group, newContent, outcome] {
     const auto fail = [&](const char* reason) {
@@ -180,13 +132,7 @@ void GroupIMManager::sendEditMessage(const GroupChatPtr& row, const GroupInfoPtr
     if (row->checkChatIsExpired()) return fail("the message is expired");
 
     // The edit travels on a copy; the row itself changes once the service has it.
-    QJsonObject text = MiscUtil::receiveJson(row->text()).object();
-    text.insert(QStringLiteral("msg"), newContent);
-    const GroupChatPtr edited = row->copy();
-    edited->setText(MiscUtil::dictionaryToString(text));
-    edited->edited = 1;
-    edited->send_time = networkNow();
-    edited->fromUUID = LoginManager::instance().loginUUID();
+    const GroupChatPtr edited = sendcontrol::editedCopy(*row, newContent);
 
     const QString payload = messageSendPreProcess(edited);
     if (payload.isNull()) return fail("no payload");
@@ -204,27 +150,12 @@ void GroupIMManager::sendEditMessage(const GroupChatPtr& row, const GroupInfoPtr
     web->message_sendGroupMessageByJsonString(envelope, stored, [this, row, edited, outcome](int) {
       // Confirmed, even after the wait ran out: the members have the text, so the row shows it.
       internalQueue_->async([row, edited, outcome] {
-        if (const GroupChatPtr current = GroupChat::read(row->chatId().value_or(0))) {
-          current->setText(edited->text());
-          current->edited = edited->edited;
-          current->send_time = edited->send_time;
-          current->fromUUID = edited->fromUUID;
-          current->update();
-          MessageHooks::pushMessageNeedUpdateInQueue(current);
-        }
-        row->setText(edited->text());
-        row->edited = edited->edited;
-        row->send_time = edited->send_time;
-        row->fromUUID = edited->fromUUID;
+        sendcontrol::applyConfirmedEdit(*row, *edited);
         outcome->report(true);
       });
     });
-    const auto wait = std::chrono::milliseconds(static_cast<qint64>(editConfirmWaitSeconds() * 1000.0));
     const qint64 chatId = *row->chatId();
-    internalQueue_->after(wait, [outcome, chatId] {
-      if (outcome->reported.load()) return;
-      DLogWarn("group edit of message %d not published: not confirmed by the service", chatId);
-      outcome->report(false);
-    });
+    internalQueue_->after(editConfirmWait.get(),
+                          [outcome, chatId] { sendcontrol::reportUnconfirmed(*outcome, "group edit", chatId); });
   });
 }

@@ -204,10 +204,7 @@ QString GroupIMManager::messageSendPreProcess(const GroupChatPtr& row) {
       for (auto it = style->begin(); it != style->end(); ++it) payload.insert(it.key(), it.value());
     }
   }
-  const QString forwardFrom = row->getForwardFromAccountName();
-  if (!forwardFrom.isNull()) payload.insert(QStringLiteral("forward_from"), forwardFrom);
-  const QString forwardName = row->getForwardFromDisplayName();
-  if (!forwardName.isNull()) payload.insert(QStringLiteral("forward_from_display_name"), forwardName);
+  sendquote::insertForwardOrigin(payload, *row);
   const QJsonValue location = row->getLocationInfo();
   if (!location.isUndefined() && !location.isNull()) payload.insert(QStringLiteral("location_info"), location);
   return MiscUtil::dictionaryToString(payload);

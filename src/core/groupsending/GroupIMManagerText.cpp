@@ -15,10 +15,7 @@
 namespace {
 
 const QString kMsg = QStringLiteral("msg");
-const QString kQuote = QStringLiteral("quote");
 const QString kGlobalId = QStringLiteral("global_id");
-const QString kForwardFrom = QStringLiteral("forward_from");
-const QString kForwardFromDisplayName = QStringLiteral("forward_from_display_name");
 const QString kPostback = QStringLiteral("postback");
 
 constexpr int kTypeReaction = 200;
@@ -29,18 +26,6 @@ std::optional<QJsonObject> quoteOf(const std::shared_ptr<MessageProtocol>& quote
   QJsonObject quote;
   if (*quoteChat->global_id > 0) quote.insert(kGlobalId, *quoteChat->global_id);
   return quote;
-}
-
-// The quote and the style keys at the top level; a style key "quote" replaces the quote.
-std::optional<QJsonObject> extraOf(const std::optional<QJsonObject>& quoteInfo,
-                                   const std::optional<QJsonObject>& customStyleInfo) {
-  if (!quoteInfo && !customStyleInfo) return std::nullopt;
-  QJsonObject extra;
-  if (quoteInfo) extra.insert(kQuote, *quoteInfo);
-  if (customStyleInfo) {
-    for (auto it = customStyleInfo->begin(); it != customStyleInfo->end(); ++it) extra.insert(it.key(), it.value());
-  }
-  return extra;
 }
 
 bool isBlank(const QString& text) {
@@ -81,7 +66,7 @@ void GroupIMManager::sendMessageQuoteInfo(const QString& text, std::optional<qin
                                           const std::optional<QJsonObject>& quoteInfo,
                                           const std::optional<QStringList>& mentions,
                                           const std::optional<QJsonObject>& customStyleInfo) {
-  sendMessage(text, groupId, GroupChat::kTypeText, extraOf(quoteInfo, customStyleInfo), mentions);
+  sendMessage(text, groupId, GroupChat::kTypeText, sendquote::extraOf(quoteInfo, customStyleInfo), mentions);
 }
 
 void GroupIMManager::sendMessageForwardFrom(const QString& text, std::optional<qint64> groupId,
@@ -89,15 +74,8 @@ void GroupIMManager::sendMessageForwardFrom(const QString& text, std::optional<q
                                             const std::optional<QJsonObject>& customStyleInfo,
                                             const QString& forwardFrom) {
   immediateQueue_->async([this, text, groupId, quoteInfo, customStyleInfo, forwardFrom] {
-    std::optional<QJsonObject> extra = extraOf(quoteInfo, customStyleInfo);
-    if (!forwardFrom.isNull()) {
-      if (!extra) extra = QJsonObject();
-      // The name the first sender shows to everyone, never a nickname of this account's own.
-      const QString name = sendquote::knownDisplayName(forwardFrom);
-      if (!name.isEmpty()) extra->insert(kForwardFromDisplayName, name);
-      extra->insert(kForwardFrom, forwardFrom);
-    }
-    buildTextRow(*this, text, groupId, GroupChat::kTypeText, extra, std::nullopt);
+    buildTextRow(*this, text, groupId, GroupChat::kTypeText,
+                 sendquote::withForwardFrom(sendquote::extraOf(quoteInfo, customStyleInfo), forwardFrom), std::nullopt);
   });
 }
 

@@ -4,27 +4,230 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QThread>
+#include <cmath>
 #include <memory>
 #include <utility>
 
 #include "core/database/DataBaseManager.h"
+#include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
+#include "core/database/records/DeletedChatroom.h"
+#include "core/database/records/DeletedMessage.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/Log.h"
+#include "core/groups/GroupChat.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/session/LoginManager.h"
+#include "core/settings/AccountPreferenceManager.h"
 #include "platform/Format.h"
+#include "platform/NetworkClock.h"
+#include "platform/NotificationCenter.h"
 
 namespace receiving {
 
 namespace {
 
 constexpr const char* kDeletedTextKey = "deleted %ld message";
+constexpr const char* kEditRefusedLog = "%s -- (tr)id:%@ -- msgType:%@ -- return";
+constexpr const char* kSkipEditLog = "skip edit by sendtime check";
+constexpr const char* kNotAuthorLog = "%s -- %@ is not the author %@ of message %@ -- drop";
+constexpr int kKindHistoryCleared = 401;
+constexpr int kReminderKind = 400;
+const QString kReloadNotificationList = QStringLiteral("D_NOTIFICATION_RELOAD_NOTIFICATION_LIST");
 
 bool onMainThread() {
   const QCoreApplication* app = QCoreApplication::instance();
   return app && QThread::currentThread() == app->thread();
 }
 
+template <class Row>
+void refreshGlobalIdLaterOf(DNMRIMMessageReceiveServicer& servicer, const std::shared_ptr<Row>& row, qint64 globalId,
+                            double serverTime) {
+  std::weak_ptr<DNMRIMMessageReceiveServicer> weak = servicer.weak_from_this();
+  platform::DispatchQueue::global()->async([weak, row, globalId, serverTime] {
+    const auto self = weak.lock();
+    if (!self) return;
+    const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(self->userName());
+    if (!queue) return;
+    queue->inDatabase([&](database::Connection& conn) {
+      row->global_id = globalId;
+      row->server_time = serverTime;
+      row->updateGlobalIdAndServerTimeWithDB(conn);
+    });
+    if (self->needUIUpdate()) MessageHooks::pushMessageNeedUpdateInQueue(row);
+  });
+}
+
+template <class Row>
+void takeScheduleFileKeysOf(Row& row, const QJsonObject& envelope) {
+  const QString fileKey1 = foundation::stringExistForKey(envelope, QStringLiteral("fileKey1"));
+  if (fileKey1.isNull()) return;
+  row.scheduleFileKey1 = fileKey1;
+  const QString fileKey2 = foundation::stringExistForKey(envelope, QStringLiteral("fileKey2"));
+  if (!fileKey2.isNull()) row.scheduleFileKey2 = fileKey2;
+  const QString fileKey3 = foundation::stringExistForKey(envelope, QStringLiteral("fileKey3"));
+  if (!fileKey3.isNull()) row.scheduleFileKey3 = fileKey3;
+}
+
+template <class Row>
+bool editReplacesRow(const Row& row, const char* operation, platform::FormatArg envelopeId, const QString& senderName,
+                     qint64 editGlobalId, std::optional<double> editTime) {
+  const int kind = row.messageType.value_or(-1);
+  if (kind == Row::kTypeHidden || kind == kKindHistoryCleared) {
+    DLogInfo(kEditRefusedLog, operation, envelopeId, kind);
+    return false;
+  }
+  if (row.sender.isNull() || row.sender != senderName) {
+    DLogWarn(kNotAuthorLog, operation, senderName, row.sender, editGlobalId);
+    return false;
+  }
+  // An older edit never replaces a newer one.
+  if (row.edited.value_or(0) != 0 && (!row.send_time || !editTime || *row.send_time >= *editTime)) {
+    DLogInfo(kSkipEditLog);
+    return false;
+  }
+  return true;
+}
+
+template <class Row>
+void startBurnCountdownOf(const std::shared_ptr<Row>& row, double readTime, database::Connection& db) {
+  const double now = platform::NetworkClock::sharedNetworkClock().networkDate();
+  const double start = readTime < now ? readTime : now;
+  const double burnTime = start + static_cast<double>(row->readToDeleteTime.value_or(0));
+  row->burnTime = burnTime;
+  if (!row->dueDate || burnTime < *row->dueDate) row->dueDate = burnTime;
+  row->updateDuedateAndBurnTimeWithDB(db);
+  if (*row->dueDate < now) {
+    row->hideNoNotifyWithDB(db);
+  } else {
+    MessageHooks::autoDelete_AddDuedateMessage(row);
+  }
+}
+
 }  // namespace
+
+platform::FormatArg idArg(std::optional<qint64> id) {
+  return id ? platform::FormatArg(*id) : platform::FormatArg(QString());
+}
+
+bool isGivenTime(double time) {
+  return std::isfinite(time) && time > 0;
+}
+
+std::optional<double> secondsForKey(const QJsonObject& envelope, const QString& key) {
+  const QVariant value = foundation::numberExistForKey(envelope, key);
+  if (!value.isValid()) return std::nullopt;
+  return value.toDouble() / 1000.0;
+}
+
+bool deletedElsewhere(std::optional<qint64> globalId, std::optional<qint64> serverTime, const QString& chatroomName,
+                      database::Connection& db) {
+  if (globalId && DeletedMessage::loadByGlobalID(*globalId, db)) return true;
+  const qint64 receivedAt = serverTime.value_or(0);
+  if (const DeletedChatroomPtr all = DeletedChatroom::loadClearHistoryWithDB(db))
+    if (receivedAt < all->delete_time.value_or(0)) return true;
+  if (const DeletedChatroomPtr room = DeletedChatroom::loadByChatroomName(chatroomName, db))
+    if (receivedAt < room->delete_time.value_or(0)) return true;
+  return false;
+}
+
+void refreshGlobalIdLater(DNMRIMMessageReceiveServicer& servicer, const std::shared_ptr<Chat>& row, qint64 globalId,
+                          double serverTime) {
+  refreshGlobalIdLaterOf(servicer, row, globalId, serverTime);
+}
+
+void refreshGlobalIdLater(DNMRIMMessageReceiveServicer& servicer, const std::shared_ptr<GroupChat>& row,
+                          qint64 globalId, double serverTime) {
+  refreshGlobalIdLaterOf(servicer, row, globalId, serverTime);
+}
+
+void takeScheduleFileKeys(Chat& row, const QJsonObject& envelope) {
+  takeScheduleFileKeysOf(row, envelope);
+}
+
+void takeScheduleFileKeys(GroupChat& row, const QJsonObject& envelope) {
+  takeScheduleFileKeysOf(row, envelope);
+}
+
+bool editReplaces(const Chat& row, const char* operation, platform::FormatArg envelopeId, const QString& senderName,
+                  qint64 editGlobalId, std::optional<double> editTime) {
+  return editReplacesRow(row, operation, envelopeId, senderName, editGlobalId, editTime);
+}
+
+bool editReplaces(const GroupChat& row, const char* operation, platform::FormatArg envelopeId,
+                  const QString& senderName, qint64 editGlobalId, std::optional<double> editTime) {
+  return editReplacesRow(row, operation, envelopeId, senderName, editGlobalId, editTime);
+}
+
+void startBurnCountdown(const std::shared_ptr<Chat>& row, double readTime, database::Connection& db) {
+  startBurnCountdownOf(row, readTime, db);
+}
+
+void startBurnCountdown(const std::shared_ptr<GroupChat>& row, double readTime, database::Connection& db) {
+  startBurnCountdownOf(row, readTime, db);
+}
+
+void listDeletedMessages(NotificationListEntry entry, qsizetype count, database::Connection& db) {
+  entry.content = deletedMessagesText(count);
+  if (!ReceiveNotifications::createNotificaionMessage(entry, db)) return;
+  AccountPreferenceManager::instance().setNotificationMessageNew(count, entry.dbAccountName);
+  platform::NotificationCenter::defaultCenter().post(kReloadNotificationList,
+                                                     LoginManager::instance().loginAccountName());
+}
+
+bool reminderFromExpectedSender(const QJsonObject& envelope, const QString& senderName, const QString& account) {
+  const bool ownReminder = foundation::integerExistForKey(envelope, QStringLiteral("self")) == 1;
+  const bool fromAccount = !senderName.isNull() && senderName == account;
+  return ownReminder == fromAccount;
+}
+
+void listReminder(const QString& senderName, qint64 globalId, double time, const QString& content,
+                  const QString& account, database::Connection& db) {
+  const NotificationListEntry entry = reminderListEntry(kReminderKind, senderName, globalId, time, content, account);
+  const std::optional<NotificationListEntry> existing = ReceiveNotifications::readByGlobalID(globalId, db);
+  if (!existing) {
+    ReceiveNotifications::createNotificaionMessage(entry, db);
+  } else if (existing->time && *existing->time > time) {
+    // The list keeps the earliest time of a reminder.
+    ReceiveNotifications::deleteByGlobalId(globalId, senderName, db);
+    ReceiveNotifications::createNotificaionMessage(entry, db);
+  } else {
+    AccountPreferenceManager::instance().setNotificationMessageNew(1, account);
+  }
+  platform::NotificationCenter::defaultCenter().post(kReloadNotificationList,
+                                                     QVariant(LoginManager::instance().loginAccountName()));
+}
+
+NotificationListEntry reminderListEntry(int type, const QString& sender, qint64 globalId, double time,
+                                        const QString& content, const QString& account) {
+  NotificationListEntry entry;
+  entry.type = type;
+  entry.sender = sender;
+  entry.globalId = globalId;
+  entry.groupId = 0;
+  entry.time = time;
+  entry.content = content;
+  entry.dbAccountName = account;
+  return entry;
+}
+
+ReceivedMessageNotification reminderNotification(const QString& roomKey, int msgType, const QString& message,
+                                                 const QString& sender, qint64 globalId, double time,
+                                                 const QString& account) {
+  ReceivedMessageNotification note;
+  note.roomKey = roomKey;
+  note.isPrivate = false;
+  note.msgType = msgType;
+  note.message = message;
+  note.sender = sender;
+  note.globalId = globalId;
+  note.serverTime = time;
+  note.addReplied = false;
+  note.skipDistrub = false;
+  note.checkAccount = account;
+  return note;
+}
 
 int finishedStatusForKind(int kind) {
   switch (kind) {

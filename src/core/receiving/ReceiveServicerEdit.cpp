@@ -22,36 +22,27 @@
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
-#include "core/settings/AccountPreferenceManager.h"
 #include "core/shell/FeatureControl.h"
 #include "platform/Format.h"
 #include "platform/NetworkClock.h"
-#include "platform/NotificationCenter.h"
 
 namespace {
 
 using foundation::integerExistForKey;
-using foundation::numberExistForKey;
 using foundation::stringExistForKey;
+using receiving::idArg;
+using receiving::secondsForKey;
 
-constexpr int kKindHistoryCleared = 401;
 constexpr int kNotificationListDeleted = 70;
 constexpr int kDefaultEditHashType = 2;
 
-constexpr const char* kEditRefusedLog = "%s -- (tr)id:%@ -- msgType:%@ -- return";
-constexpr const char* kSkipEditLog = "skip edit by sendtime check";
 constexpr const char* kSelfReceiverLog = "error self msg but receiver is self";
 constexpr const char* kNotAuthorLog = "%s -- %@ is not the author %@ of message %@ -- drop";
 constexpr const char* kNotOwnDeviceLog = "%s -- own message from %@ -- drop";
-constexpr const char* kReloadNotificationList = "D_NOTIFICATION_RELOAD_NOTIFICATION_LIST";
 
 const char kUpdateEditSQL[] =
     "UPDATE Message SET msg = ?, show = ?, hash_type = ?, hash_id = ?, hash_content_key = ?, edited = ?, "
     "send_time = ?, status = ? WHERE id = ?";
-
-platform::FormatArg idArg(std::optional<qint64> id) {
-  return id ? platform::FormatArg(*id) : platform::FormatArg(QString());
-}
 
 // Bots are named with a leading "@" and have rooms of their own type.
 qint64 roomTypeFor(const QString& accountName) {
@@ -104,20 +95,7 @@ void DNMRIMMessageReceiveServicer::process_EditMessage(const QJsonObject& payloa
 
   // 2 to 5: the message is stored.
   if (const ChatPtr row = storedMessage(editGlobalId, db)) {
-    const int kind = row->messageType.value_or(-1);
-    if (kind == Chat::kTypeHidden || kind == kKindHistoryCleared) {
-      DLogInfo(kEditRefusedLog, kOperation, idArg(envelopeId), kind);
-      return;
-    }
-    if (row->sender.isNull() || row->sender != senderName) {
-      DLogWarn(kNotAuthorLog, kOperation, senderName, row->sender, *editGlobalId);
-      return;
-    }
-    // An older edit never replaces a newer one.
-    if (row->edited.value_or(0) != 0 && (!row->send_time || !editTime || *row->send_time >= *editTime)) {
-      DLogInfo(kSkipEditLog);
-      return;
-    }
+    if (!receiving::editReplaces(*row, kOperation, idArg(envelopeId), senderName, *editGlobalId, editTime)) return;
     row->setText(encryptedText(hashContent));
     row->hashContentKey = hashContentKey;
     row->hashID = hashId;
@@ -146,8 +124,7 @@ void DNMRIMMessageReceiveServicer::process_EditMessage(const QJsonObject& payloa
     roomAccountName = senderName;
   }
 
-  const QVariant timeValue = numberExistForKey(payloadDic, QStringLiteral("time"));
-  const double time = timeValue.isValid() ? timeValue.toDouble() / 1000.0 : 0.0;
+  const double time = secondsForKey(payloadDic, QStringLiteral("time")).value_or(0.0);
   QString fromUUID = stringExistForKey(payloadDic, QStringLiteral("uuid"));
   if (fromUUID.isNull()) fromUUID = QStringLiteral("");
 
@@ -208,9 +185,7 @@ void DNMRIMMessageReceiveServicer::process_DeleteMessage(const QJsonObject& payl
   for (const QJsonValue& value : items) {
     if (!value.isObject()) continue;
     const QJsonObject item = value.toObject();
-    const QVariant timeValue = numberExistForKey(item, QStringLiteral("time"));
-    const std::optional<double> time =
-        timeValue.isValid() ? std::optional<double>(timeValue.toDouble() / 1000.0) : std::nullopt;
+    const std::optional<double> time = secondsForKey(item, QStringLiteral("time"));
     const std::optional<qint64> msgFrom = integerExistForKey(item, QStringLiteral("msg_from"));
     const std::optional<qint64> trId = integerExistForKey(item, QStringLiteral("id"));
     const std::optional<qint64> globalId = integerExistForKey(item, QStringLiteral("global_id"));
@@ -285,11 +260,6 @@ void DNMRIMMessageReceiveServicer::process_DeleteMessage(const QJsonObject& payl
   entry.globalId = integerExistForKey(items.first().toObject(), QStringLiteral("global_id"));
   entry.groupId = 0;
   if (server_time) entry.time = static_cast<double>(*server_time) / 1000.0;
-  entry.content = receiving::deletedMessagesText(items.size());
   entry.dbAccountName = account;
-  if (receiving::ReceiveNotifications::createNotificaionMessage(entry, db)) {
-    AccountPreferenceManager::instance().setNotificationMessageNew(items.size(), account);
-    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kReloadNotificationList),
-                                                       LoginManager::instance().loginAccountName());
-  }
+  receiving::listDeletedMessages(entry, items.size(), db);
 }

@@ -23,20 +23,18 @@
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveNotifications.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
+#include "core/receiving/ReceiveServicerGroupEnvelope.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/session/LoginManager.h"
-#include "core/settings/AccountPreferenceManager.h"
 #include "core/shell/FeatureControl.h"
 #include "platform/Format.h"
-#include "platform/NotificationCenter.h"
 
 namespace {
 
 using foundation::integerExistForKey;
-using foundation::numberExistForKey;
 using foundation::stringExistForKey;
+using receiving::idArg;
 
-constexpr int kKindHistoryCleared = 401;
 constexpr int kNotificationListDeleted = 70;
 constexpr int kReminderKind = 400;
 constexpr int kDefaultEditHashType = 6;
@@ -44,22 +42,14 @@ constexpr qint64 kReloadGroupNotice = 59;
 
 constexpr const char* kMissingDataLog = "crash report -- %s -- json missing data: %@";
 constexpr const char* kNotAllowedLog = "%s -- %@ may not delete message %@ of %@ -- skip";
-constexpr const char* kEditRefusedLog = "%s -- (tr)id:%@ -- msgType:%@ -- return";
-constexpr const char* kSkipEditLog = "skip edit by sendtime check";
-constexpr const char* kNotAuthorLog = "%s -- %@ is not the author %@ of message %@ -- drop";
 constexpr const char* kAnnounceExistLog = "Group announce exist";
 constexpr const char* kInvalidTypeLog = "%s invalid type %@";
 constexpr const char* kNoRetainedLog = "%s no retained-message servicer for %@";
 constexpr const char* kReminderKeyFormat = "chatroom/%@/reminder";
-const QString kReloadNotificationList = QStringLiteral("D_NOTIFICATION_RELOAD_NOTIFICATION_LIST");
 
 const char kUpdateEditSQL[] =
     "UPDATE GroupMessage SET msg = ?, show = ?, hash_type = ?, hash_id = ?, hash_content_key = ?, edited = ?, "
     "send_time = ?, status = ? WHERE id = ?";
-
-platform::FormatArg idArg(std::optional<qint64> id) {
-  return id ? platform::FormatArg(*id) : platform::FormatArg(QString());
-}
 
 QString encryptedText(const QString& hashContent) {
   return MiscUtil::dictionaryToString(QJsonObject{{QStringLiteral("hash_content"), hashContent}});
@@ -162,9 +152,7 @@ void DNMRIMMessageReceiveServicer::processGroup_processDeleteMessageWithGroupID(
     if (!value.isObject()) continue;
     const QJsonObject item = value.toObject();
     const std::optional<qint64> globalId = integerExistForKey(item, QStringLiteral("global_id"));
-    const QVariant timeValue = numberExistForKey(item, QStringLiteral("time"));
-    const std::optional<double> time =
-        timeValue.isValid() ? std::optional<double>(timeValue.toDouble() / 1000.0) : std::nullopt;
+    const std::optional<double> time = receiving::secondsForKey(item, QStringLiteral("time"));
 
     // a: a photo of a room album.
     if (const AlbumMediaPtr media = globalId ? AlbumMedia::readByGlobalId(*globalId, std::nullopt, db) : nullptr) {
@@ -236,20 +224,14 @@ void DNMRIMMessageReceiveServicer::processGroup_processDeleteMessageWithGroupID(
   if (items.isEmpty() || senderName == LoginManager::instance().loginAccountName() || !items.first().isObject()) {
     return;
   }
-  const QString account = userName();
   receiving::NotificationListEntry entry;
   entry.type = kNotificationListDeleted;
   entry.sender = senderName;
   entry.globalId = 0;
   entry.groupId = groupId;
   if (server_time) entry.time = static_cast<double>(*server_time) / 1000.0;
-  entry.content = receiving::deletedMessagesText(items.size());
-  entry.dbAccountName = account;
-  if (receiving::ReceiveNotifications::createNotificaionMessage(entry, db)) {
-    AccountPreferenceManager::instance().setNotificationMessageNew(items.size(), account);
-    platform::NotificationCenter::defaultCenter().post(kReloadNotificationList,
-                                                       LoginManager::instance().loginAccountName());
-  }
+  entry.dbAccountName = userName();
+  receiving::listDeletedMessages(entry, items.size(), db);
 }
 
 void DNMRIMMessageReceiveServicer::processGroup_processEditMessageWithGroupID(
@@ -258,47 +240,22 @@ void DNMRIMMessageReceiveServicer::processGroup_processEditMessageWithGroupID(
     database::Connection& db) {
   static const char* const kOperation = "processGroup_processEditMessageWithGroupID";
   // 1
-  const qint64 fromDevice = integerExistForKey(payloadDic, QStringLiteral("from")).value_or(0);
-  const QString receiver = stringExistForKey(payloadDic, QStringLiteral("receiver"));
-  QString fromUUID = stringExistForKey(payloadDic, QStringLiteral("uuid"));
-  if (fromUUID.isNull()) fromUUID = QStringLiteral("");
-  const qint64 readToDelete =
-      integerExistForKey(payloadDic, QStringLiteral("read_to_delete_millisecond")).value_or(0) / 1000;
-  const QVariant timeValue = numberExistForKey(payloadDic, QStringLiteral("time"));
-  const double time = timeValue.isValid() ? timeValue.toDouble() / 1000.0 : 0.0;
-  const qint64 trId = integerExistForKey(payloadDic, QStringLiteral("id")).value_or(-1);
+  const receiving::GroupEnvelope envelope = receiving::GroupEnvelope::read(payloadDic);
+  const double time = envelope.time.value_or(0.0);
   const std::optional<qint64> editGlobalId = integerExistForKey(payloadDic, QStringLiteral("edit_global_id"));
-  const QString hashContent = stringExistForKey(payloadDic, QStringLiteral("hash_content"));
-  QString hashContentKey = stringExistForKey(payloadDic, QStringLiteral("hash_content_key"));
-  if (hashContentKey.isNull()) hashContentKey = QStringLiteral("");
-  const std::optional<qint64> hashId = integerExistForKey(payloadDic, QStringLiteral("hash_id"));
-  const std::optional<qint64> hashType = integerExistForKey(payloadDic, QStringLiteral("hash_type"));
   const std::optional<double> editTime =
       server_time ? std::optional<double>(static_cast<double>(*server_time) / 1000.0) : std::nullopt;
-  const bool own = !accountOwner.isEmpty() ? (!senderName.isNull() && senderName == accountOwner) : selfMsg;
+  const bool own = receiving::isOwnGroupMessage(accountOwner, senderName, selfMsg);
 
   // 2 to 4: the message is stored.
   if (const GroupChatPtr row = editGlobalId ? GroupChat::readByGlobalID(*editGlobalId, std::nullopt, db) : nullptr) {
-    const int kind = row->messageType.value_or(-1);
-    if (kind == GroupChat::kTypeHidden || kind == kKindHistoryCleared) {
-      DLogInfo(kEditRefusedLog, kOperation, idArg(trId), kind);
-      return;
-    }
-    if (row->sender.isNull() || row->sender != senderName) {
-      DLogWarn(kNotAuthorLog, kOperation, senderName, row->sender, *editGlobalId);
-      return;
-    }
-    // An older edit never replaces a newer one.
-    if (row->edited.value_or(0) != 0 && (!row->send_time || !editTime || *row->send_time >= *editTime)) {
-      DLogInfo(kSkipEditLog);
-      return;
-    }
-    row->setText(encryptedText(hashContent));
-    row->hashContentKey = hashContentKey;
-    row->hash_id = hashId;
+    if (!receiving::editReplaces(*row, kOperation, idArg(envelope.trId), senderName, *editGlobalId, editTime)) return;
+    row->setText(encryptedText(envelope.hashContent));
+    row->hashContentKey = envelope.hashContentKey;
+    row->hash_id = envelope.hashId;
     row->show = 0;
     row->send_time = editTime;
-    row->hash_type = static_cast<int>(hashType.value_or(kDefaultEditHashType));
+    row->hash_type = static_cast<int>(envelope.hashType.value_or(kDefaultEditHashType));
     row->edited = 1;
     row->sendStatus = -2;
     writeEdit(*row, db);
@@ -309,25 +266,9 @@ void DNMRIMMessageReceiveServicer::processGroup_processEditMessageWithGroupID(
   // 5: not stored (yet); a message deleted for everyone stays deleted.
   if (editGlobalId && DeletedMessage::loadByGlobalID(*editGlobalId, db)) return;
 
-  auto row = std::make_shared<GroupChat>();
-  row->setGroupID(static_cast<int>(groupId));
-  row->sender = senderName;
-  row->setText(encryptedText(hashContent));
-  row->show = 0;
-  row->time = time;
-  row->tr_time = time;
-  row->tr_id = trId;
-  row->sendStatus = -2;
-  row->hash_id = hashId;
-  row->hashContentKey = hashContentKey;
-  row->hash_type = hashType ? std::optional<int>(static_cast<int>(*hashType)) : std::nullopt;
-  row->receiver = receiver;
-  row->send_time = editTime;
-  row->receivedMemeber = QStringLiteral("");
-  row->fromDevice = static_cast<int>(fromDevice);
-  row->dueDate = processGroupMessage_duedateWithMessage(payloadDic, server_time, groupId, db);
-  row->fromUUID = fromUUID;
-  row->playStatus = 1;
+  const GroupChatPtr row =
+      receiving::encryptedGroupRow(envelope, groupId, senderName, time, 0, editTime,
+                                   processGroupMessage_duedateWithMessage(payloadDic, server_time, groupId, db));
   row->edited = 1;
   if (editGlobalId) {
     row->global_id = editGlobalId;
@@ -335,7 +276,6 @@ void DNMRIMMessageReceiveServicer::processGroup_processEditMessageWithGroupID(
   }
   if (editTime) row->server_time = std::min(time, *editTime);
   row->messageType = GroupChat::kTypeText;
-  row->readToDeleteTime = readToDelete;
   row->readCount = own ? 1 : 0;
   row->createWithDB(db);
   decode_decodeGroupChat(row, true, db);
@@ -348,10 +288,7 @@ void DNMRIMMessageReceiveServicer::processGroup_processReminderMessageWithGroupI
   // 1
   if (payloadDic.isEmpty()) return;
   const QString account = userName();
-  // A reminder for oneself comes from the account itself; one set by someone else from them.
-  const bool ownReminder = integerExistForKey(payloadDic, QStringLiteral("self")) == 1;
-  const bool fromAccount = !senderName.isNull() && senderName == account;
-  if (ownReminder != fromAccount) return;
+  if (!receiving::reminderFromExpectedSender(payloadDic, senderName, account)) return;
 
   // 2, 3
   const QString topic = stringExistForKey(payloadDic, QStringLiteral("topic"));
@@ -372,45 +309,19 @@ void DNMRIMMessageReceiveServicer::processGroup_processReminderMessageWithGroupI
   }
 
   // 5
-  receiving::NotificationListEntry entry;
-  entry.type = kReminderKind;
-  entry.sender = senderName;
-  entry.globalId = global_id;
-  entry.groupId = 0;
-  entry.time = time;
-  entry.content = content;
-  entry.dbAccountName = account;
-  const std::optional<receiving::NotificationListEntry> existing =
-      receiving::ReceiveNotifications::readByGlobalID(*global_id, db);
-  if (!existing) {
-    receiving::ReceiveNotifications::createNotificaionMessage(entry, db);
-  } else if (existing->time && *existing->time > time) {
-    // The list keeps the earliest time of a reminder.
-    receiving::ReceiveNotifications::deleteByGlobalId(*global_id, senderName, db);
-    receiving::ReceiveNotifications::createNotificaionMessage(entry, db);
-  } else {
-    AccountPreferenceManager::instance().setNotificationMessageNew(1, account);
-  }
-  platform::NotificationCenter::defaultCenter().post(kReloadNotificationList,
-                                                     QVariant(LoginManager::instance().loginAccountName()));
+  receiving::listReminder(senderName, *global_id, time, content, account, db);
 
   // 6
   const std::optional<qint64> messageId = integerExistForKey(payloadDic, QStringLiteral("messageId"));
   if (!messageId || !topicGroupId) return;
   const GroupInfoPtr group = GroupInfo::readByGroupID(topicGroupId, db);
   if (!group) return;
-  receiving::ReceivedMessageNotification note;
-  note.roomKey = group->getServerChatroomFormat();
-  note.isPrivate = false;
-  note.msgType = kReminderKind;
-  if (const GroupChatPtr row = GroupChat::readByGlobalID(*messageId, 1, db)) note.message = row->getMessageString();
-  note.sender = senderName;
-  note.globalId = global_id;
-  note.serverTime = time;
-  note.addReplied = false;
-  note.skipDistrub = false;
-  note.checkAccount = account;
-  receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
+  QString message;
+  if (const GroupChatPtr row = GroupChat::readByGlobalID(*messageId, 1, db)) message = row->getMessageString();
+  receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(
+      receiving::reminderNotification(group->getServerChatroomFormat(), kReminderKind, message, senderName, *global_id,
+                                      time, account),
+      db);
 }
 
 void DNMRIMMessageReceiveServicer::processGroupMessage_processGroupAnnounceMessage(

@@ -2,6 +2,7 @@
 // Each record is checked (the group is known, the account is a receiver, the sender is the one the
 // service vouches for) and handed by its kind to the group processing; afterwards the read times
 // that other members' messages imply are applied on the internal queue.
+#include <QHash>
 #include <QJsonObject>
 #include <QMap>
 #include <limits>
@@ -82,6 +83,40 @@ std::optional<qint64> groupIdOfTopic(const QStringList& parts) {
   return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
+// A record of a group page that names its group: the group and the service's numbers.
+struct GroupRecord {
+  qint64 groupId = 0;
+  std::optional<qint64> globalId;
+  std::optional<qint64> serverTime;
+  std::optional<qint64> topicSequenceId;
+};
+
+// Nullopt for a record without payload (logged) or one whose topic names no group.
+std::optional<GroupRecord> groupRecordOf(const GetMessageResultPtr& record) {
+  if (!record || record->payload.isEmpty()) {
+    DLogInfo(kPayloadNilLog);
+    return std::nullopt;
+  }
+  const std::optional<qint64> groupId = groupIdOfTopic(DNMRIMMessageReceiveServicer::splitTopic(record->topic));
+  if (!groupId) return std::nullopt;
+  return GroupRecord{*groupId, presentNumber(record->globalId), presentNumber(record->serverTime),
+                     presentNumber(record->topicSequenceId)};
+}
+
+// Deletes and edits; those this device sent come back as echoes and were applied when sent.
+void processDeleteOrEdit(DNMRIMMessageReceiveServicer& servicer, int kind, const GroupRecord& at, const QString& owner,
+                         const QJsonObject& payload, const QString& sender, bool selfMsg, bool ownDeviceEcho,
+                         database::Connection& db) {
+  if (ownDeviceEcho) return;
+  if (kind == kDeleteKind) {
+    servicer.processGroup_processDeleteMessageWithGroupID(at.groupId, owner, payload, sender, selfMsg, at.serverTime,
+                                                          db);
+  } else if (kind == kEditKind) {
+    servicer.processGroup_processEditMessageWithGroupID(at.groupId, owner, payload, sender, selfMsg, at.globalId,
+                                                        at.topicSequenceId, at.serverTime, db);
+  }
+}
+
 // Per group: the last incoming content message of the page (its sender and server time).
 struct ReadMark {
   QString sender;
@@ -106,23 +141,25 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const 
   const QString deviceUuid = uuid();
   ReadMarks marks;
 
+  // A page holds one group's records, and nothing in it changes the group's invite time: each
+  // stored group is read once per page.
+  QHash<qint64, GroupInfoPtr> pageGroups;
   for (const GetMessageResultPtr& record : page) {
-    if (!record || record->payload.isEmpty()) {
-      DLogInfo(kPayloadNilLog);
-      continue;
-    }
+    const std::optional<GroupRecord> at = groupRecordOf(record);
+    if (!at) continue;
     const QJsonObject& payload = record->payload;
-    const std::optional<qint64> groupId = groupIdOfTopic(splitTopic(record->topic));
-    if (!groupId) continue;
-    const std::optional<qint64> globalId = presentNumber(record->globalId);
-    const std::optional<qint64> serverTime = presentNumber(record->serverTime);
-    const std::optional<qint64> topicSequenceId = presentNumber(record->topicSequenceId);
+    const qint64 groupId = at->groupId;
 
-    if (const GroupInfoPtr group = GroupInfo::readByGroupID(groupId, db)) {
+    GroupInfoPtr group = pageGroups.value(groupId);
+    if (!group) {
+      group = GroupInfo::readByGroupID(groupId, db);
+      if (group) pageGroups.insert(groupId, group);
+    }
+    if (group) {
       // Messages from before the account joined are not the account's to see.
       if (group->receiveInviteTime &&
-          *group->receiveInviteTime * 1000.0 > static_cast<double>(serverTime.value_or(0))) {
-        DLogInfo(kBeforeInviteLog, *groupId);
+          *group->receiveInviteTime * 1000.0 > static_cast<double>(at->serverTime.value_or(0))) {
+        DLogInfo(kBeforeInviteLog, groupId);
         continue;
       }
     } else {
@@ -131,8 +168,8 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const 
 
     const int kind = kindOf(payload);
     if (kind == kGroupNoticeKind) {
-      processGroupMessage_processGroupAnnounceMessage(*groupId, account, payload, globalId, topicSequenceId, serverTime,
-                                                      db);
+      processGroupMessage_processGroupAnnounceMessage(groupId, account, payload, at->globalId, at->topicSequenceId,
+                                                      at->serverTime, db);
       continue;
     }
     const QString sender = stringExistForKey(payload, QStringLiteral("user_id"));
@@ -149,20 +186,14 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const 
     const bool ownDeviceEcho = selfMsg && !deviceUuid.isEmpty() && envelopeUuid == deviceUuid;
 
     if (isContentKind(kind) || isGroupOnlyContentKind(kind)) {
-      processGroupMessage_processMessageWithControlType(kind, *groupId, false, account, payload, sender, selfMsg,
-                                                        globalId, topicSequenceId, serverTime, db);
-      if (!selfMsg) noteReadMark(marks, *groupId, sender, serverTime);
-    } else if (kind == kDeleteKind) {
-      if (!ownDeviceEcho)
-        processGroup_processDeleteMessageWithGroupID(*groupId, account, payload, sender, selfMsg, serverTime, db);
-    } else if (kind == kEditKind) {
-      if (!ownDeviceEcho) {
-        processGroup_processEditMessageWithGroupID(*groupId, account, payload, sender, selfMsg, globalId,
-                                                   topicSequenceId, serverTime, db);
-      }
+      processGroupMessage_processMessageWithControlType(kind, groupId, false, account, payload, sender, selfMsg,
+                                                        at->globalId, at->topicSequenceId, at->serverTime, db);
+      if (!selfMsg) noteReadMark(marks, groupId, sender, at->serverTime);
+    } else if (kind == kDeleteKind || kind == kEditKind) {
+      processDeleteOrEdit(*this, kind, *at, account, payload, sender, selfMsg, ownDeviceEcho, db);
     } else if (kind == kReminderKind) {
-      processGroup_processReminderMessageWithGroupID(*groupId, account, payload, sender, selfMsg, globalId,
-                                                     topicSequenceId, serverTime, db);
+      processGroup_processReminderMessageWithGroupID(groupId, account, payload, sender, selfMsg, at->globalId,
+                                                     at->topicSequenceId, at->serverTime, db);
     }
   }
 
@@ -187,13 +218,10 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnonymousChatRoomMessageB
   QMap<QString, QString> owners;
 
   for (const GetMessageResultPtr& record : page) {
-    if (!record || record->payload.isEmpty()) {
-      DLogInfo(kPayloadNilLog);
-      continue;
-    }
+    const std::optional<GroupRecord> at = groupRecordOf(record);
+    if (!at) continue;
     const QJsonObject& payload = record->payload;
-    const std::optional<qint64> groupId = groupIdOfTopic(splitTopic(record->topic));
-    if (!groupId) continue;
+    const qint64 groupId = at->groupId;
     autoAddGroupID(groupId, kAnonymousGroupType, db);
 
     // Members appear under their anonymous names, which the service does not vouch for by name.
@@ -211,25 +239,16 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnonymousChatRoomMessageB
     if (!selfMsg && !addressed) continue;
     const QString envelopeUuid = stringExistForKey(payload, QStringLiteral("uuid"));
     const bool ownDeviceEcho = selfMsg && !deviceUuid.isEmpty() && envelopeUuid == deviceUuid;
-    const std::optional<qint64> globalId = presentNumber(record->globalId);
-    const std::optional<qint64> serverTime = presentNumber(record->serverTime);
-    const std::optional<qint64> topicSequenceId = presentNumber(record->topicSequenceId);
 
     if (isContentKind(kind)) {
-      processGroupMessage_processMessageWithControlType(kind, *groupId, false, ownName, payload, sender, selfMsg,
-                                                        globalId, topicSequenceId, serverTime, db);
+      processGroupMessage_processMessageWithControlType(kind, groupId, false, ownName, payload, sender, selfMsg,
+                                                        at->globalId, at->topicSequenceId, at->serverTime, db);
       if (!selfMsg) {
-        noteReadMark(marks, *groupId, sender, serverTime);
-        owners.insert(QString::number(*groupId), ownName.isNull() ? userName() : ownName);
+        noteReadMark(marks, groupId, sender, at->serverTime);
+        owners.insert(QString::number(groupId), ownName.isNull() ? userName() : ownName);
       }
-    } else if (kind == kDeleteKind) {
-      if (!ownDeviceEcho)
-        processGroup_processDeleteMessageWithGroupID(*groupId, ownName, payload, sender, selfMsg, serverTime, db);
-    } else if (kind == kEditKind) {
-      if (!ownDeviceEcho) {
-        processGroup_processEditMessageWithGroupID(*groupId, ownName, payload, sender, selfMsg, globalId,
-                                                   topicSequenceId, serverTime, db);
-      }
+    } else if (kind == kDeleteKind || kind == kEditKind) {
+      processDeleteOrEdit(*this, kind, *at, ownName, payload, sender, selfMsg, ownDeviceEcho, db);
     }
   }
 

@@ -5,26 +5,21 @@
 #include <memory>
 #include <optional>
 
-#include "core/database/DataBaseManager.h"
-#include "core/database/MessageHooks.h"
 #include "core/database/records/DeletedChatroom.h"
-#include "core/database/records/DeletedMessage.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
-#include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
+#include "core/receiving/ReceiveServicerGroupEnvelope.h"
 #include "core/rooms/AlbumMedia.h"
-#include "platform/DispatchQueue.h"
-#include "platform/Format.h"
 
 namespace {
 
 using foundation::integerExistForKey;
-using foundation::numberExistForKey;
-using foundation::stringExistForKey;
+using receiving::idArg;
+using receiving::secondsForKey;
 
 constexpr const char* kDroppedLog = "message %@ drop by sync deleted";
 constexpr const char* kEchoLog = "self device sendStatus inprogress, update to sent";
@@ -118,28 +113,11 @@ KindRule ruleForControlType(int controlType) {
   return rule;
 }
 
-platform::FormatArg idArg(std::optional<qint64> id) {
-  return id ? platform::FormatArg(*id) : platform::FormatArg(QString());
-}
-
-// A key read as a date: milliseconds to seconds with their fraction.
-std::optional<double> secondsForKey(const QJsonObject& envelope, const QString& key) {
-  const QVariant value = numberExistForKey(envelope, key);
-  if (!value.isValid()) return std::nullopt;
-  return value.toDouble() / 1000.0;
-}
-
 // Deleted for everyone, or older than a clearing of all history or of this group.
 bool deletedElsewhere(std::optional<qint64> globalId, std::optional<qint64> serverTime, qint64 groupId,
                       database::Connection& db) {
-  if (globalId && DeletedMessage::loadByGlobalID(*globalId, db)) return true;
-  const qint64 receivedAt = serverTime.value_or(0);
-  if (const DeletedChatroomPtr all = DeletedChatroom::loadClearHistoryWithDB(db))
-    if (receivedAt < all->delete_time.value_or(0)) return true;
-  const QString name = QString::fromLatin1(DeletedChatroom::kGroupPrefix) + QString::number(groupId);
-  if (const DeletedChatroomPtr group = DeletedChatroom::loadByChatroomName(name, db))
-    if (receivedAt < group->delete_time.value_or(0)) return true;
-  return false;
+  return receiving::deletedElsewhere(globalId, serverTime,
+                                     QString::fromLatin1(DeletedChatroom::kGroupPrefix) + QString::number(groupId), db);
 }
 
 // A deletion mark left by a delete that arrived before its message stands only when it was made
@@ -158,22 +136,12 @@ void DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
     const QString& senderName, bool selfMsg, std::optional<qint64> global_id, std::optional<qint64> topicSequenceId,
     std::optional<qint64> server_time, database::Connection& db) {
   // 1
-  const std::optional<double> time = secondsForKey(payloadDic, QStringLiteral("time"));
-  const qint64 trId = integerExistForKey(payloadDic, QStringLiteral("id")).value_or(-1);
-  const qint64 fromDevice = integerExistForKey(payloadDic, QStringLiteral("from")).value_or(0);
+  const receiving::GroupEnvelope envelope = receiving::GroupEnvelope::read(payloadDic);
+  const std::optional<double> time = envelope.time;
+  const qint64 trId = envelope.trId;
   const std::optional<double> sendTime = secondsForKey(payloadDic, QStringLiteral("send_time"));
-  const QString receiver = stringExistForKey(payloadDic, QStringLiteral("receiver"));
-  QString fromUUID = stringExistForKey(payloadDic, QStringLiteral("uuid"));
-  if (fromUUID.isNull()) fromUUID = QStringLiteral("");
-  const qint64 readToDelete =
-      integerExistForKey(payloadDic, QStringLiteral("read_to_delete_millisecond")).value_or(0) / 1000;
   const qint64 envelopeCheckMode = integerExistForKey(payloadDic, QStringLiteral("duplicate_check_mode")).value_or(1);
-  const QString hashContent = stringExistForKey(payloadDic, QStringLiteral("hash_content"));
-  QString hashContentKey = stringExistForKey(payloadDic, QStringLiteral("hash_content_key"));
-  if (hashContentKey.isNull()) hashContentKey = QStringLiteral("");
-  const std::optional<qint64> hashId = integerExistForKey(payloadDic, QStringLiteral("hash_id"));
-  const std::optional<qint64> hashType = integerExistForKey(payloadDic, QStringLiteral("hash_type"));
-  const bool own = !accountOwner.isEmpty() ? (!senderName.isNull() && senderName == accountOwner) : selfMsg;
+  const bool own = receiving::isOwnGroupMessage(accountOwner, senderName, selfMsg);
 
   // 2
   if (deletedElsewhere(global_id, server_time, groupId, db)) {
@@ -184,7 +152,7 @@ void DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
   // 3, 4: the service's copy of what this device sent only confirms the row it holds.
   std::optional<qint64> checkMode;
   const QString deviceUuid = uuid();
-  if (own && !deviceUuid.isEmpty() && fromUUID == deviceUuid) {
+  if (own && !deviceUuid.isEmpty() && envelope.fromUUID == deviceUuid) {
     if (controlType == 200) {
       checkMode = 0;
     } else if (controlType == 600) {
@@ -224,48 +192,16 @@ void DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
   } else if (*checkMode == 0) {
     if (const GroupChatPtr existing = GroupChat::readTrid(trId, time.value_or(0), senderName, db)) {
       if (global_id && server_time && existing->global_id.value_or(0) < *global_id) {
-        // Refreshed later, outside the page's unit of work.
-        std::weak_ptr<DNMRIMMessageReceiveServicer> weak = weak_from_this();
-        const qint64 newGlobalId = *global_id;
-        const double newServerTime = static_cast<double>(*server_time) / 1000.0;
-        platform::DispatchQueue::global()->async([weak, existing, newGlobalId, newServerTime] {
-          const auto self = weak.lock();
-          if (!self) return;
-          const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(self->userName());
-          if (!queue) return;
-          queue->inDatabase([&](database::Connection& conn) {
-            existing->global_id = newGlobalId;
-            existing->server_time = newServerTime;
-            existing->updateGlobalIdAndServerTimeWithDB(conn);
-          });
-          if (self->needUIUpdate()) MessageHooks::pushMessageNeedUpdateInQueue(existing);
-        });
+        receiving::refreshGlobalIdLater(*this, existing, *global_id, static_cast<double>(*server_time) / 1000.0);
       }
       return;
     }
   }
 
   // 6: the row, still encrypted.
-  auto row = std::make_shared<GroupChat>();
-  row->setGroupID(static_cast<int>(groupId));
-  row->sender = senderName;
-  row->setText(MiscUtil::dictionaryToString(QJsonObject{{QStringLiteral("hash_content"), hashContent}}));
-  row->show = 1;
-  row->time = time;
-  row->tr_time = time;
-  row->tr_id = trId;
-  row->sendStatus = -2;
-  row->hash_id = hashId;
-  row->hashContentKey = hashContentKey;
-  row->hash_type = hashType ? std::optional<int>(static_cast<int>(*hashType)) : std::nullopt;
-  row->receiver = receiver;
-  row->send_time = sendTime;
-  row->receivedMemeber = QStringLiteral("");
-  row->fromDevice = static_cast<int>(fromDevice);
-  row->dueDate = processGroupMessage_duedateWithMessage(payloadDic, server_time, groupId, db);
-  row->fromUUID = fromUUID;
-  row->playStatus = 1;
-  row->readToDeleteTime = readToDelete;
+  const GroupChatPtr row =
+      receiving::encryptedGroupRow(envelope, groupId, senderName, time, 1, sendTime,
+                                   processGroupMessage_duedateWithMessage(payloadDic, server_time, groupId, db));
   row->topicSequenceId = topicSequenceId;
   if (global_id) row->global_id = global_id;
   if (server_time) row->server_time = static_cast<double>(*server_time) / 1000.0;
@@ -278,14 +214,7 @@ void DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
   if (forceRead) row->readCount = 1;
 
   // 7
-  const QString fileKey1 = stringExistForKey(payloadDic, QStringLiteral("fileKey1"));
-  if (!fileKey1.isNull()) {
-    row->scheduleFileKey1 = fileKey1;
-    const QString fileKey2 = stringExistForKey(payloadDic, QStringLiteral("fileKey2"));
-    if (!fileKey2.isNull()) row->scheduleFileKey2 = fileKey2;
-    const QString fileKey3 = stringExistForKey(payloadDic, QStringLiteral("fileKey3"));
-    if (!fileKey3.isNull()) row->scheduleFileKey3 = fileKey3;
-  }
+  receiving::takeScheduleFileKeys(*row, payloadDic);
 
   // 8: stored, then decrypted (a row without its key stays stored for a later retry).
   row->createWithDB(db);

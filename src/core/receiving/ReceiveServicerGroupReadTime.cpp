@@ -3,7 +3,6 @@
 // dates of received group messages.
 #include <QJsonObject>
 #include <QString>
-#include <cmath>
 #include <optional>
 
 #include "core/database/MessageHooks.h"
@@ -27,10 +26,7 @@ constexpr qint64 kConferenceCallKind = 130;
 // A conference call is gone ten minutes after it was placed.
 constexpr double kConferenceCallLifetime = 600;
 
-// A read time of 0 (or none a number can hold) is no read time.
-bool isGivenTime(double time) {
-  return std::isfinite(time) && time > 0;
-}
+using receiving::isGivenTime;
 
 double networkNow() {
   return platform::NetworkClock::sharedNetworkClock().networkDate();
@@ -72,17 +68,7 @@ void DNMRIMMessageReceiveServicer::processGroupMessage_processBurnMsgRceiveReadT
         for (const GroupChatPtr& row : rows) {
           // A row still being sent starts its countdown at a later read.
           if (row->readToDeleteTime.value_or(0) != 0 && !row->checkIsSending()) {
-            const double now = networkNow();
-            const double base = readTime < now ? readTime : now;
-            const double burnTime = base + static_cast<double>(*row->readToDeleteTime);
-            row->burnTime = burnTime;
-            if (!row->dueDate || *row->dueDate > burnTime) row->dueDate = burnTime;
-            row->updateDuedateAndBurnTimeWithDB(db);
-            if (*row->dueDate < now) {
-              row->hideNoNotifyWithDB(db);
-            } else {
-              MessageHooks::autoDelete_AddDuedateMessage(row);
-            }
+            receiving::startBurnCountdown(row, readTime, db);
           }
           if (needUIUpdate) MessageHooks::pushMessageNeedUpdateInQueue(row);
         }

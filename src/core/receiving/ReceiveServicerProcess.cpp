@@ -5,11 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "core/database/DataBaseManager.h"
-#include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
 #include "core/database/records/DeletedChatroom.h"
-#include "core/database/records/DeletedMessage.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
@@ -18,14 +15,14 @@
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
-#include "platform/DispatchQueue.h"
 #include "platform/Numbers.h"
 
 namespace {
 
 using foundation::integerExistForKey;
-using foundation::numberExistForKey;
 using foundation::stringExistForKey;
+using receiving::idArg;
+using receiving::secondsForKey;
 
 // How a control type is stored: its kind and the per-kind read state. A value of nullopt keeps
 // what the envelope or the sender gave.
@@ -131,29 +128,11 @@ KindRule ruleForControlType(int controlType) {
   return rule;
 }
 
-// A global id for a log line: its number, or "(null)".
-platform::FormatArg idArg(std::optional<qint64> id) {
-  return id ? platform::FormatArg(*id) : platform::FormatArg(QString());
-}
-
-// A key read as a date: milliseconds to seconds with their fraction.
-std::optional<double> secondsForKey(const QJsonObject& envelope, const QString& key) {
-  const QVariant value = numberExistForKey(envelope, key);
-  if (!value.isValid()) return std::nullopt;
-  return value.toDouble() / 1000.0;
-}
-
 // Messages of conversations or global ids that were deleted on one of the account's devices.
 bool deletedElsewhere(std::optional<qint64> globalId, std::optional<qint64> serverTime, const QString& roomAccountName,
                       database::Connection& db) {
-  if (globalId && DeletedMessage::loadByGlobalID(*globalId, db)) return true;
-  const qint64 receivedAt = serverTime.value_or(0);
-  if (const DeletedChatroomPtr all = DeletedChatroom::loadClearHistoryWithDB(db))
-    if (receivedAt < all->delete_time.value_or(0)) return true;
-  const QString name = QString::fromLatin1(DeletedChatroom::kPersonPrefix) + roomAccountName;
-  if (const DeletedChatroomPtr room = DeletedChatroom::loadByChatroomName(name, db))
-    if (receivedAt < room->delete_time.value_or(0)) return true;
-  return false;
+  return receiving::deletedElsewhere(globalId, serverTime,
+                                     QString::fromLatin1(DeletedChatroom::kPersonPrefix) + roomAccountName, db);
 }
 
 }  // namespace
@@ -224,22 +203,7 @@ void DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
     if (const ChatPtr existing = Chat::readTrid(trId, time.value_or(0), senderName, db)) {
       duplicate = true;
       if (global_id && server_time && existing->global_id.value_or(0) < *global_id) {
-        // Refreshed later, outside the batch's unit of work.
-        std::weak_ptr<DNMRIMMessageReceiveServicer> weak = weak_from_this();
-        const qint64 newGlobalId = *global_id;
-        const double newServerTime = static_cast<double>(*server_time) / 1000.0;
-        platform::DispatchQueue::global()->async([weak, existing, newGlobalId, newServerTime] {
-          const auto self = weak.lock();
-          if (!self) return;
-          const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(self->userName());
-          if (!queue) return;
-          queue->inDatabase([&](database::Connection& conn) {
-            existing->global_id = newGlobalId;
-            existing->server_time = newServerTime;
-            existing->updateGlobalIdAndServerTimeWithDB(conn);
-          });
-          if (self->needUIUpdate()) MessageHooks::pushMessageNeedUpdateInQueue(existing);
-        });
+        receiving::refreshGlobalIdLater(*this, existing, *global_id, static_cast<double>(*server_time) / 1000.0);
       }
     }
   } else if (*checkMode == 1) {
@@ -304,14 +268,7 @@ void DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
   if (server_time) row->server_time = static_cast<double>(*server_time) / 1000.0;
   row->messageType = rule.messageType;
   row->readCount = rule.readCount ? *rule.readCount : (selfMsg ? 1 : 0);
-  const QString fileKey1 = stringExistForKey(payloadDic, QStringLiteral("fileKey1"));
-  if (!fileKey1.isNull()) {
-    row->scheduleFileKey1 = fileKey1;
-    const QString fileKey2 = stringExistForKey(payloadDic, QStringLiteral("fileKey2"));
-    if (!fileKey2.isNull()) row->scheduleFileKey2 = fileKey2;
-    const QString fileKey3 = stringExistForKey(payloadDic, QStringLiteral("fileKey3"));
-    if (!fileKey3.isNull()) row->scheduleFileKey3 = fileKey3;
-  }
+  receiving::takeScheduleFileKeys(*row, payloadDic);
 
   // 10, 11: the room (service accounts have rooms of their own type; made when missing) and the
   // due date. Through the servicer's cache: reading the room from the database counts its unread

@@ -2,7 +2,6 @@
 // due dates of received messages.
 #include <QJsonObject>
 #include <QString>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,10 +21,7 @@
 
 namespace {
 
-// A read time of 0 (or none a number can hold) is no read time.
-bool isGivenTime(double time) {
-  return std::isfinite(time) && time > 0;
-}
+using receiving::isGivenTime;
 
 // The status an own message reaches once the peer read it; statuses are only raised.
 int readStatusForKind(int kind, int status) {
@@ -70,19 +66,7 @@ void DNMRIMMessageReceiveServicer::processMessage_processRceiveReadTime(double r
           const bool needUIUpdate = self.needUIUpdate();
           for (const ChatPtr& chat : unread) {
             chat->sendStatus = readStatusForKind(chat->messageType.value_or(-1), chat->sendStatus.value_or(0));
-            if (chat->isReadToDeleteMsg()) {
-              const double now = platform::NetworkClock::sharedNetworkClock().networkDate();
-              const double start = readTime < now ? readTime : now;
-              const double burnTime = start + static_cast<double>(chat->readToDeleteTime.value_or(0));
-              chat->burnTime = burnTime;
-              if (!chat->dueDate || burnTime < *chat->dueDate) chat->dueDate = burnTime;
-              chat->updateDuedateAndBurnTimeWithDB(db);
-              if (*chat->dueDate < now) {
-                chat->hideNoNotifyWithDB(db);
-              } else {
-                MessageHooks::autoDelete_AddDuedateMessage(chat);
-              }
-            }
+            if (chat->isReadToDeleteMsg()) receiving::startBurnCountdown(chat, readTime, db);
             if (needUIUpdate) MessageHooks::pushMessageNeedUpdateInQueue(chat);
           }
         }

@@ -13,8 +13,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveNotifications.h"
-#include "core/session/LoginManager.h"
-#include "core/settings/AccountPreferenceManager.h"
+#include "core/receiving/ReceiveServicerControlSupport.h"
 #include "platform/Format.h"
 #include "platform/NotificationCenter.h"
 
@@ -25,7 +24,6 @@ constexpr int kReminderNoReadKind = 401;
 
 const QString kReloadNotificationList = QStringLiteral("D_NOTIFICATION_RELOAD_NOTIFICATION_LIST");
 const char* const kReminderKeyFormat = "user/%@/reminder";
-const QString kSelf = QStringLiteral("self");
 const QString kTopic = QStringLiteral("topic");
 const QString kMessageId = QStringLiteral("messageId");
 const QString kHashContent = QStringLiteral("hash_content");
@@ -46,35 +44,8 @@ std::optional<QJsonObject> objectOf(const QString& text) {
   return document.object();
 }
 
-receiving::ReceivedMessageNotification reminderNotification(const QString& roomKey, int msgType, const QString& message,
-                                                            const QString& sender, qint64 globalId, double time,
-                                                            const QString& account) {
-  receiving::ReceivedMessageNotification note;
-  note.roomKey = roomKey;
-  note.isPrivate = false;
-  note.msgType = msgType;
-  note.message = message;
-  note.sender = sender;
-  note.globalId = globalId;
-  note.serverTime = time;
-  note.addReplied = false;
-  note.skipDistrub = false;
-  note.checkAccount = account;
-  return note;
-}
-
-receiving::NotificationListEntry listEntry(int type, const QString& sender, qint64 globalId, double time,
-                                           const QString& content, const QString& account) {
-  receiving::NotificationListEntry entry;
-  entry.type = type;
-  entry.sender = sender;
-  entry.globalId = globalId;
-  entry.groupId = 0;
-  entry.time = time;
-  entry.content = content;
-  entry.dbAccountName = account;
-  return entry;
-}
+using receiving::reminderListEntry;
+using receiving::reminderNotification;
 
 }  // namespace
 
@@ -90,10 +61,7 @@ void DNMRIMMessageReceiveServicer::process_ReminderMessage(const QJsonObject& pa
                                                            const QString&) {
   if (payloadDic.isEmpty()) return;
   const QString account = userName();
-  // A reminder for oneself comes from the account itself; one set by someone else from them.
-  const bool ownReminder = foundation::integerExistForKey(payloadDic, kSelf) == 1;
-  const bool fromAccount = !senderName.isNull() && senderName == account;
-  if (ownReminder != fromAccount) return;
+  if (!receiving::reminderFromExpectedSender(payloadDic, senderName, account)) return;
 
   const QString topic = textOf(payloadDic, kTopic);
   const QString content = MiscUtil::dictionaryToString(payloadDic);
@@ -103,23 +71,7 @@ void DNMRIMMessageReceiveServicer::process_ReminderMessage(const QJsonObject& pa
   if (topic.startsWith(kUserTopicPrefix))
     addRemindOthersKey(platform::stringWithFormat(kReminderKeyFormat, senderName));
 
-  const std::optional<receiving::NotificationListEntry> existing =
-      receiving::ReceiveNotifications::readByGlobalID(*global_id, db);
-  const auto create = [&] {
-    receiving::ReceiveNotifications::createNotificaionMessage(
-        listEntry(kReminderKind, senderName, *global_id, time, content, account), db);
-  };
-  if (!existing) {
-    create();
-  } else if (existing->time && *existing->time > time) {
-    // The list keeps the earliest time of a reminder.
-    receiving::ReceiveNotifications::deleteByGlobalId(*global_id, senderName, db);
-    create();
-  } else {
-    AccountPreferenceManager::instance().setNotificationMessageNew(1, account);
-  }
-  platform::NotificationCenter::defaultCenter().post(kReloadNotificationList,
-                                                     QVariant(LoginManager::instance().loginAccountName()));
+  receiving::listReminder(senderName, *global_id, time, content, account, db);
 
   const std::optional<qint64> messageId = foundation::integerExistForKey(payloadDic, kMessageId);
   if (!messageId) return;
@@ -153,7 +105,7 @@ void DNMRIMMessageReceiveServicer::process_ReminderNoReadMessage(const QJsonObje
   if (receiving::ReceiveNotifications::readByGlobalID(*globalID, db)) return;
   const QString account = userName();
   receiving::ReceiveNotifications::createNotificaionMessage(
-      listEntry(kReminderNoReadKind, sender, *globalID, *time, hashContent, account), db);
+      reminderListEntry(kReminderNoReadKind, sender, *globalID, *time, hashContent, account), db);
   platform::NotificationCenter::defaultCenter().post(kReloadNotificationList, QVariant(account));
 
   const std::optional<qint64> messageId = foundation::integerExistForKey(payloadDic, kMessageId);

@@ -28,16 +28,8 @@ void DNMRIMRetainMessageServicer::getChatRoomInfoAndUpdateByObject(const GroupIn
       *group->groupId, userName(), token(), group->type == kAnonymousGroupType,
       [weak, done](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         if (error) DLogError("chatroom_getChatroomDatas error %@", errorText(*error));
-        const qint64 status = resultOf(data, error);
-        if (error || status != kSuccess) {
-          finish(done, status);
-          return;
-        }
-        const auto self = weak.lock();
-        if (!self) {
-          finish(done, kServicerGone);
-          return;
-        }
+        const auto self = servicerAfterReply(weak, data, error, done);
+        if (!self) return;
         const QJsonObject reply = data.object();
         if (const auto chatrooms = arrayExistForKey(reply, key::kChatrooms)) self->handleDatas(*chatrooms);
         if (const auto anonymousRooms = arrayExistForKey(reply, key::kAnonymousRooms))

@@ -114,16 +114,8 @@ void DNMRIMRetainMessageServicer::handleNeedUploadGroupEnryptKey(const GroupInfo
       [weak, group, done](const api::ReplyData& data, const api::HttpResponse&,
                           const std::optional<platform::Error>& error) {
         if (error) DLogError("getGroupPublicKey error %@", errorText(*error));
-        const qint64 status = resultOf(data, error);
-        if (error || status != kSuccess) {
-          finish(done, status);
-          return;
-        }
-        const auto self = weak.lock();
-        if (!self) {
-          finish(done, kServicerGone);
-          return;
-        }
+        const auto self = servicerAfterReply(weak, data, error, done);
+        if (!self) return;
         QString groupKey;
         if (const auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(self->userName()))
           pool->inDatabase([&](database::Connection& db) { groupKey = group->getGroupEncryptWithDB(db); });
@@ -162,16 +154,8 @@ void DNMRIMRetainMessageServicer::handleNeedCreateAndUploadGroupEnryptKey(const 
       [weak, group, done, isAnonymous](const api::ReplyData& data, const api::HttpResponse&,
                                        const std::optional<platform::Error>& error) {
         if (error) DLogError("lockUpdateChatKey error %@", errorText(*error));
-        const qint64 status = resultOf(data, error);
-        if (error || status != kSuccess) {
-          finish(done, status);
-          return;
-        }
-        const auto self = weak.lock();
-        if (!self) {
-          finish(done, kServicerGone);
-          return;
-        }
+        const auto self = servicerAfterReply(weak, data, error, done);
+        if (!self) return;
         const QJsonObject reply = data.object();
         const QString groupKey = HashKey::createRandomAESKeyString();
         const QString wrapped = wrapForService(groupKey, foundation::stringExistForKey(reply, key::kPublicKey));
@@ -188,16 +172,8 @@ void DNMRIMRetainMessageServicer::handleNeedCreateAndUploadGroupEnryptKey(const 
             [weak, group, done, groupKey, newVersion](const api::ReplyData& data, const api::HttpResponse&,
                                                       const std::optional<platform::Error>& error) {
               if (error) DLogError("updateChatKey error %@", errorText(*error));
-              const qint64 status = resultOf(data, error);
-              if (error || status != kSuccess) {
-                finish(done, status);
-                return;
-              }
-              const auto self = weak.lock();
-              if (!self) {
-                finish(done, kServicerGone);
-                return;
-              }
+              const auto self = servicerAfterReply(weak, data, error, done);
+              if (!self) return;
               if (const auto receiver = receiveServicer(self->userName()))
                 receiver->removeGroupEncryptKeyCache(group->groupId);
               group->keyVer = newVersion;

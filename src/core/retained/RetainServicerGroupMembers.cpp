@@ -43,16 +43,8 @@ void DNMRIMRetainMessageServicer::getChatRoomMemberListAndUpdateByObject(const G
   api::DataCompletion completion = [weak, memberModifyTime, done](const api::ReplyData& data, const api::HttpResponse&,
                                                                   const std::optional<platform::Error>& error) {
     if (error) DLogError("chatroom_getChatroomMembers error %@", errorText(*error));
-    const qint64 status = resultOf(data, error);
-    if (error || status != kSuccess) {
-      finish(done, status);
-      return;
-    }
-    const auto self = weak.lock();
-    if (!self) {
-      finish(done, kServicerGone);
-      return;
-    }
+    const auto self = servicerAfterReply(weak, data, error, done);
+    if (!self) return;
     const QString account = self->userName();
     const auto rooms = arrayExistForKey(data.object(), key::kRooms);
     for (const QJsonValue& value : rooms.value_or(QJsonArray())) {

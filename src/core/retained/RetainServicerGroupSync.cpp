@@ -53,20 +53,11 @@ void DNMRIMRetainMessageServicer::groupTopic_syncGroup(Done done) {
       [weak, done](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         if (error) {
           DLogError("getGroupListWithUserName error %@", errorText(*error));
-          finish(done, resultOf(data, error));
-          return;
+        } else if (resultOf(data, error) == 4) {
+          DLogError("er ror");
         }
-        const qint64 status = resultOf(data, error);
-        if (status == 4) DLogError("er ror");
-        if (status != kSuccess) {
-          finish(done, status);
-          return;
-        }
-        const auto self = weak.lock();
-        if (!self) {
-          finish(done, kServicerGone);
-          return;
-        }
+        const auto self = servicerAfterReply(weak, data, error, done);
+        if (!self) return;
         const QJsonObject reply = data.object();
         const auto chatrooms = arrayExistForKey(reply, key::kChatrooms);
         const auto anonymousRooms = arrayExistForKey(reply, key::kAnonymousRooms);

@@ -22,6 +22,20 @@ QString errorText(const platform::Error& error) {
   return error.description();
 }
 
+std::shared_ptr<DNMRIMRetainMessageServicer> servicerAfterReply(const std::weak_ptr<DNMRIMRetainMessageServicer>& weak,
+                                                                const api::ReplyData& data,
+                                                                const std::optional<platform::Error>& error,
+                                                                const Done& done) {
+  const qint64 status = resultOf(data, error);
+  if (error || status != DNMRIMRetainMessageServicer::kSuccess) {
+    finish(done, status);
+    return nullptr;
+  }
+  auto self = weak.lock();
+  if (!self) finish(done, DNMRIMRetainMessageServicer::kServicerGone);
+  return self;
+}
+
 std::optional<qint64> survivalSeconds(const QJsonObject& record) {
   if (foundation::objectExistForKey(record, key::kMessageSurvivalLimit).isUndefined()) return std::nullopt;
   const auto limit = foundation::integerExistForKey(record, key::kMessageSurvivalLimit);

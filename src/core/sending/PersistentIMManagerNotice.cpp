@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr int kPostAdded = 700;
-constexpr int kPostShared = 701;
-constexpr int kPostCommented = 702;
+using postnotice::kPostAdded;
+using postnotice::kPostCommented;
+using postnotice::kPostShared;
 constexpr int kStatusSending = 1;
 
 // Stores, shows and publishes one notice; runs on the immediate queue.

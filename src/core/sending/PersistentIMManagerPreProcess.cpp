@@ -11,6 +11,7 @@
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
+#include "core/sending/SendQuote.h"
 #include "core/session/LoginManager.h"
 #include "platform/Numbers.h"
 
@@ -71,10 +72,7 @@ QString PersistentIMManager::messageSendPreProcess(const ChatPtr& row) {
       for (auto it = style->begin(); it != style->end(); ++it) payload.insert(it.key(), it.value());
     }
   }
-  const QString forwardFrom = row->getForwardFromAccountName();
-  if (!forwardFrom.isNull()) payload.insert(QStringLiteral("forward_from"), forwardFrom);
-  const QString forwardName = row->getForwardFromDisplayName();
-  if (!forwardName.isNull()) payload.insert(QStringLiteral("forward_from_display_name"), forwardName);
+  sendquote::insertForwardOrigin(payload, *row);
   const QJsonValue location = row->getLocationInfo();
   if (!location.isUndefined()) payload.insert(QStringLiteral("location_info"), location);
   return MiscUtil::dictionaryToString(payload);

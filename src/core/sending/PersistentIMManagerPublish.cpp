@@ -15,6 +15,7 @@
 #include "core/engine/IMManager.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -26,6 +27,17 @@
 #include "platform/NetworkClock.h"
 
 namespace {
+
+// The peer's receipt can come before this computer hears that the service took the row (the peer
+// reads at once, the confirmation is slow); it then found the row still sending. The room keeps
+// the peer's read moment, so a confirmed row it covers is read now, its countdown started.
+void takeEarlierPeerRead(const Chat& row, const ContactPtr& contact) {
+  if (!row.server_time || !row.chatroomId || !contact) return;
+  const ChatRoomPtr room = ChatRoom::readByID(static_cast<qint64>(*row.chatroomId));
+  if (!room || !room->lastReadTime || *room->lastReadTime < *row.server_time) return;
+  if (const auto receiver = DNMRIMMessageReceiveServicer::forAccount(LoginManager::instance().loginAccountName()))
+    receiver->processMessage_processRceiveReadTime(*room->lastReadTime, contact->accountName);
+}
 
 // Wire types (MSG_CONTROL_TYPE) and kinds the envelope treats apart.
 constexpr int kWireText = 0;
@@ -215,6 +227,7 @@ void PersistentIMManager::publishChatToServer(const ChatPtr& row, std::optional<
         stored->updateSendStatus();
         MessageHooks::pushMessageNeedUpdateInQueue(stored);
       }
+      takeEarlierPeerRead(*stored, contact);
     });
   });
 }

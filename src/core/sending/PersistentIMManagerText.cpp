@@ -18,28 +18,13 @@
 namespace {
 
 const QString kMsg = QStringLiteral("msg");
-const QString kQuote = QStringLiteral("quote");
 const QString kDisplayName = QStringLiteral("display_name");
 const QString kContent = QStringLiteral("content");
 const QString kAccountName = QStringLiteral("account_name");
 const QString kGlobalId = QStringLiteral("global_id");
-const QString kForwardFrom = QStringLiteral("forward_from");
-const QString kForwardFromDisplayName = QStringLiteral("forward_from_display_name");
 const QString kPostback = QStringLiteral("postback");
 
 constexpr int kTypeReaction = 200;
-
-// The extra keys of a quote and a style; style keys replace quote keys of the same name.
-std::optional<QJsonObject> extraOf(const std::optional<QJsonObject>& quoteInfo,
-                                   const std::optional<QJsonObject>& customStyleInfo) {
-  if (!quoteInfo && !customStyleInfo) return std::nullopt;
-  QJsonObject extra;
-  if (quoteInfo) extra.insert(kQuote, *quoteInfo);
-  if (customStyleInfo) {
-    for (auto it = customStyleInfo->begin(); it != customStyleInfo->end(); ++it) extra.insert(it.key(), it.value());
-  }
-  return extra;
-}
 
 // A new pending row of the signed-in account in the room, not yet stored.
 ChatPtr pendingRow(const PersistentIMManager::ChatRoomPtr& room, int messageType, const QString& text,
@@ -105,14 +90,15 @@ void PersistentIMManager::sendMessage(const QString& text, const QString& accoun
 void PersistentIMManager::sendMessage(const QString& text, const QString& accountName, const RowPtr& quoteChat,
                                       const std::optional<QJsonObject>& customStyleInfo) {
   immediateQueue_->async([this, text, accountName, quoteChat, customStyleInfo] {
-    buildRow(*this, text, accountName, Chat::kTypeText, extraOf(sendquote::quoteOf(quoteChat), customStyleInfo));
+    buildRow(*this, text, accountName, Chat::kTypeText,
+             sendquote::extraOf(sendquote::quoteOf(quoteChat), customStyleInfo));
   });
 }
 
 void PersistentIMManager::sendMessageQuoteInfo(const QString& text, const QString& accountName,
                                                const std::optional<QJsonObject>& quoteInfo,
                                                const std::optional<QJsonObject>& customStyleInfo) {
-  sendMessage(text, accountName, Chat::kTypeText, extraOf(quoteInfo, customStyleInfo));
+  sendMessage(text, accountName, Chat::kTypeText, sendquote::extraOf(quoteInfo, customStyleInfo));
 }
 
 void PersistentIMManager::sendMessageQuoteInfo(const QString& text, const QString& accountName,
@@ -120,14 +106,8 @@ void PersistentIMManager::sendMessageQuoteInfo(const QString& text, const QStrin
                                                const std::optional<QJsonObject>& customStyleInfo,
                                                const QString& forwardFrom) {
   immediateQueue_->async([this, text, accountName, quoteInfo, customStyleInfo, forwardFrom] {
-    std::optional<QJsonObject> extra = extraOf(quoteInfo, customStyleInfo);
-    if (!forwardFrom.isNull()) {
-      if (!extra) extra = QJsonObject();
-      const QString name = sendquote::knownDisplayName(forwardFrom);
-      if (!name.isEmpty()) extra->insert(kForwardFromDisplayName, name);
-      extra->insert(kForwardFrom, forwardFrom);
-    }
-    buildRow(*this, text, accountName, Chat::kTypeText, extra);
+    buildRow(*this, text, accountName, Chat::kTypeText,
+             sendquote::withForwardFrom(sendquote::extraOf(quoteInfo, customStyleInfo), forwardFrom));
   });
 }
 

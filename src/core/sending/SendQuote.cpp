@@ -29,4 +29,25 @@ std::optional<QJsonObject> quoteOf(const std::shared_ptr<MessageProtocol>& quote
   return quote;
 }
 
+std::optional<QJsonObject> extraOf(const std::optional<QJsonObject>& quoteInfo,
+                                   const std::optional<QJsonObject>& customStyleInfo) {
+  if (!quoteInfo && !customStyleInfo) return std::nullopt;
+  QJsonObject extra;
+  if (quoteInfo) extra.insert(QStringLiteral("quote"), *quoteInfo);
+  if (customStyleInfo) {
+    for (auto it = customStyleInfo->begin(); it != customStyleInfo->end(); ++it) extra.insert(it.key(), it.value());
+  }
+  return extra;
+}
+
+std::optional<QJsonObject> withForwardFrom(std::optional<QJsonObject> extra, const QString& forwardFrom) {
+  if (forwardFrom.isNull()) return extra;
+  if (!extra) extra = QJsonObject();
+  // The name the first sender shows to everyone, never a nickname of this account's own.
+  const QString name = knownDisplayName(forwardFrom);
+  if (!name.isEmpty()) extra->insert(QStringLiteral("forward_from_display_name"), name);
+  extra->insert(QStringLiteral("forward_from"), forwardFrom);
+  return extra;
+}
+
 }  // namespace sendquote

@@ -1,5 +1,5 @@
 #pragma once
-// Names and quotes as one-to-one sends write them into a payload.
+// Names, quotes and forward origins as one-to-one and group sends write them into a payload.
 #include <QJsonObject>
 #include <QString>
 #include <memory>
@@ -15,5 +15,21 @@ QString knownDisplayName(const QString& accountName);
 // The quote of a quoted message ({"display_name", "content", "account_name", "global_id"}), or
 // nothing when its sender has no known name or it has no text.
 std::optional<QJsonObject> quoteOf(const std::shared_ptr<MessageProtocol>& quoteChat);
+// The extra keys of a text: the quote under "quote" and the style keys at the top level (a style
+// key "quote" replaces the quote); nothing when there is neither.
+std::optional<QJsonObject> extraOf(const std::optional<QJsonObject>& quoteInfo,
+                                   const std::optional<QJsonObject>& customStyleInfo);
+// The extra keys with a forwarded text's first sender and, when known, the name everyone knows
+// them by; a null forwardFrom leaves them as they are.
+std::optional<QJsonObject> withForwardFrom(std::optional<QJsonObject> extra, const QString& forwardFrom);
+
+// The forward origin a stored row carries, into the payload that goes out.
+template <class Row>
+void insertForwardOrigin(QJsonObject& payload, const Row& row) {
+  const QString forwardFrom = row.getForwardFromAccountName();
+  if (!forwardFrom.isNull()) payload.insert(QStringLiteral("forward_from"), forwardFrom);
+  const QString forwardName = row.getForwardFromDisplayName();
+  if (!forwardName.isNull()) payload.insert(QStringLiteral("forward_from_display_name"), forwardName);
+}
 
 }  // namespace sendquote

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
-#include <atomic>
 
 #include "GroupSendTestSupport.h"
 #include "LogCapture.h"
@@ -14,9 +13,12 @@
 #include "core/database/records/UnFinishedControl.h"
 #include "core/engine/SyncDeleteArea.h"
 #include "core/rooms/AlbumMedia.h"
+#include "core/sending/ControlTestSupport.h"
 
 namespace {
 
+using controltest::Reported;
+using controltest::storedMsg;
 using groupsendtest::GroupSendTest;
 using MessageList = QList<std::shared_ptr<MessageProtocol>>;
 
@@ -26,19 +28,6 @@ constexpr qint64 kKeyVer = 1700000000123;
 double now() {
   return platform::NetworkClock::sharedNetworkClock().now();
 }
-
-// What a control reported to its caller: -1 nothing yet, 0 failed, 1 published.
-struct Reported {
-  std::shared_ptr<std::atomic<int>> value = std::make_shared<std::atomic<int>>(-1);
-  GroupIMManager::ControlCompletion completion() const {
-    auto target = value;
-    return [target](bool published) { target->store(published ? 1 : 0); };
-  }
-  bool wait() const {
-    return testsupport::spinUntil([&] { return value->load() >= 0; }, 60000);
-  }
-  int get() const { return value->load(); }
-};
 
 class GroupControl : public GroupSendTest {
  protected:
@@ -107,10 +96,6 @@ class GroupControl : public GroupSendTest {
   }
   static QJsonArray itemsOf(const QJsonObject& envelope) {
     return MiscUtil::receiveJson(envelope.value("delete_msgs").toString()).array();
-  }
-  static QString storedMsg(const GroupChatPtr& row) {
-    const GroupChatPtr stored = GroupChat::read(row->chatId().value_or(0));
-    return stored ? stored->txtDict().value_or(QJsonObject()).value("msg").toString() : QString();
   }
 };
 
@@ -362,10 +347,7 @@ TEST_F(GroupControl, AnEditThatCannotBePublishedIsReportedFailedAndLeavesTheRowA
       {"never confirmed", [] { return storedRow(80, "alice", "lost", 1006); }, group,
        [this] {
          GroupIMManager::setEditConfirmWaitForTesting(2);
-         emulator->respond({{"prefix", "/message/send_message/"},
-                            {"times", -1},
-                            {"status", 503},
-                            {"json", QJsonObject{{"status", 0}}}});
+         controltest::refuseEveryMessage(*emulator);
        },
        "not confirmed by the service"},
   };
@@ -379,17 +361,10 @@ TEST_F(GroupControl, AnEditThatCannotBePublishedIsReportedFailedAndLeavesTheRowA
     groups().sendEditMessage(row, c.group, QStringLiteral("changed"), reported.completion());
     ASSERT_TRUE(reported.wait());
     EXPECT_EQ(reported.get(), 0);
-    bool logged = false;
-    for (const QString& line : log.lines()) logged = logged || (c.line && line.contains(QString::fromUtf8(c.line)));
-    EXPECT_EQ(logged, c.line != nullptr) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(controltest::anyLineContains(log.lines(), c.line), c.line != nullptr)
+        << log.lines().join('\n').toStdString();
     for (const QString& line : log.lines()) EXPECT_FALSE(line.contains(kGroupKey)) << "no key in the log";
-
-    const GroupChatPtr stored = GroupChat::read(*row->chatId());
-    ASSERT_TRUE(stored) << "a failed edit never removes the message";
-    EXPECT_EQ(stored->text(), before);
-    EXPECT_NE(stored->edited, 1);
-    EXPECT_EQ(row->text(), before);
-    EXPECT_FALSE(hooks->updated().contains(*row->chatId()));
+    controltest::expectEditNotApplied(row, before, hooks->updated());
   }
   for (const qint64 id : {80, 81, 82})
     for (const char* member : {"bob", "carol"}) EXPECT_TRUE(ofType(member, topicOf(id), 71).isEmpty());
@@ -398,23 +373,11 @@ TEST_F(GroupControl, AnEditThatCannotBePublishedIsReportedFailedAndLeavesTheRowA
 TEST_F(GroupControl, AFailedEditCanBeSentAgain) {
   const GroupInfoPtr group = storeGroup({.id = 90});
   const GroupChatPtr row = storedRow(90, "alice", "draft", 1101);
-  GroupIMManager::setEditConfirmWaitForTesting(2);
-  emulator->respond(
-      {{"prefix", "/message/send_message/"}, {"times", -1}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
-  Reported first;
-  groups().sendEditMessage(row, group, QStringLiteral("final"), first.completion());
-  ASSERT_TRUE(first.wait());
-  EXPECT_EQ(first.get(), 0);
-  EXPECT_EQ(storedMsg(row), "draft");
-
-  // The service answers again; the user sends the same edit once more.
-  emulator->control("clearResponses");
-  GroupIMManager::setEditConfirmWaitForTesting(std::nullopt);
-  Reported second;
-  groups().sendEditMessage(row, group, QStringLiteral("final"), second.completion());
-  ASSERT_TRUE(second.wait());
-  EXPECT_EQ(second.get(), 1);
-  EXPECT_EQ(storedMsg(row), "final");
+  controltest::expectAFailedEditCanBeSentAgain(
+      *emulator, row, [](std::optional<double> seconds) { GroupIMManager::setEditConfirmWaitForTesting(seconds); },
+      [&](const QString& text, GroupIMManager::ControlCompletion completion) {
+        groups().sendEditMessage(row, group, text, std::move(completion));
+      });
   EXPECT_FALSE(ofType("bob", topicOf(90), 71).isEmpty());
 }
 

@@ -296,5 +296,91 @@ TEST_F(GroupDataTest, SurvivalTimeChangeClearsRowsAndStoresTheClearJob) {
   EXPECT_EQ(shown, 1) << "the younger message stays";
 }
 
+// A servicer dropped while a reply is on its way: the completion still comes, once, with
+// kServicerGone, and nothing of the reply is applied nor any follow-up call made.
+class ServicerGoneTest : public RetainedTest {};
+
+TEST_F(ServicerGoneTest, ReplyAfterTheServicerIsGoneAppliesNothing) {
+  using Done = DNMRIMRetainMessageServicer::Done;
+  makeGroup(800);
+  storeGroup(800, 0, "local");
+  const GroupInfoPtr group = stored(800);
+  auto& prefs = AccountPreferenceManager::instance();
+  ASSERT_TRUE(prefs.setGroupListUpdateTime(1, "alice"));
+  const QString chatKeyPath = QStringLiteral("/api/v4/chatroom/chat-key");
+  const QJsonObject keyReply{
+      {"status", 1}, {"publicKey", emulator->control("groups.publicKey", {}).toString()}, {"requestId", "r1"}};
+  struct Case {
+    const char* name;
+    QString path;  // the call whose reply comes after the servicer is gone
+    QJsonObject reply;
+    std::function<void(DNMRIMRetainMessageServicer&, Done)> start;
+  };
+  const Case cases[] = {
+      {"group list",
+       "/brisvane/chatroom/data",
+       {{"status", 1}, {"chatrooms", QJsonArray()}, {"anonymousRooms", QJsonArray()}},
+       [](DNMRIMRetainMessageServicer& s, Done done) { s.groupTopic_syncGroup(done); }},
+      {"group data",
+       "/brisvane/chatroom/data",
+       {{"status", 1}, {"chatrooms", QJsonArray{QJsonObject{{"chatroomId", 800}, {"title", "renamed"}}}}},
+       [&](DNMRIMRetainMessageServicer& s, Done done) { s.getChatRoomInfoAndUpdateByObject(group, done); }},
+      {"members",
+       "/brisvane/chatroom/multi/member",
+       {{"status", 1},
+        {"rooms", QJsonArray{QJsonObject{{"roomId", 800}, {"members", QJsonArray{QJsonObject{{"userName", "x"}}}}}}}},
+       [&](DNMRIMRetainMessageServicer& s, Done done) { s.getChatRoomMemberListAndUpdateByObject(group, 123, done); }},
+      {"key to hand in", "/api/v4/chatroom/public-key", keyReply,
+       [&](DNMRIMRetainMessageServicer& s, Done done) { s.handleNeedUploadGroupEnryptKey(group, done); }},
+      {"key lock", "/api/v4/chatroom/lock-update-chat-key", keyReply,
+       [&](DNMRIMRetainMessageServicer& s, Done done) {
+         inDB([&](database::Connection& db) { s.handleNeedCreateAndUploadGroupEnryptKey(group, db, done); });
+       }},
+      // The lock is real here; only the new key's upload is answered late.
+      {"new key upload",
+       chatKeyPath,
+       {{"status", 1}},
+       [&](DNMRIMRetainMessageServicer& s, Done done) {
+         inDB([&](database::Connection& db) { s.handleNeedCreateAndUploadGroupEnryptKey(group, db, done); });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emulator->clearRequests();
+    emulator->respond({{"path", c.path}, {"delayMs", 1000}, {"json", c.reply}});
+    auto result = std::make_shared<std::atomic<qint64>>(0);
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    c.start(*servicer, [result, calls](qint64 code) {
+      result->store(code);
+      calls->fetch_add(1);
+    });
+    // The request is recorded on arrival, before its late reply.
+    ASSERT_TRUE(testsupport::spinUntil([&] { return emulator->requests(c.path).size() == 1; }, 15000));
+    servicer.reset();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return calls->load() > 0; }, 15000));
+    EXPECT_EQ(calls->load(), 1);
+    EXPECT_EQ(result->load(), DNMRIMRetainMessageServicer::kServicerGone);
+
+    const GroupInfoPtr now = stored(800);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->groupName, "local");
+    EXPECT_EQ(now->memberList, group->memberList);
+    EXPECT_EQ(now->memberModifyTime, group->memberModifyTime);
+    EXPECT_EQ(now->keyVer.value_or(0), 0);
+    EXPECT_EQ(prefs.getGroupListUpdateTimeByAccountName("alice"), 1);
+    EXPECT_EQ(emulator->requests(chatKeyPath).size(), c.path == chatKeyPath ? 1 : 0);
+    qint64 keys = -1;
+    inDB([&](database::Connection& db) {
+      auto rs = db.executeQuery(QStringLiteral("SELECT COUNT(*) AS n FROM GroupKey WHERE group_id = 800"), {});
+      if (rs.next()) keys = rs.longLongIntForColumn(QStringLiteral("n"));
+    });
+    EXPECT_EQ(keys, 0);
+
+    servicer = std::make_shared<DNMRIMRetainMessageServicer>();
+    servicer->setUserName(QStringLiteral("alice"));
+    servicer->setToken(tokenOf(QStringLiteral("alice")));
+  }
+}
+
 }  // namespace
 }  // namespace retainedtest

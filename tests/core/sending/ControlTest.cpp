@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
-#include <atomic>
 
+#include "ControlTestSupport.h"
 #include "LogCapture.h"
 #include "PublishCipherTestSupport.h"
+#include "core/database/MessageHooks.h"
+#include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicerRead.h"
 #include "core/engine/SyncDeleteArea.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
 
 namespace {
 
+using controltest::Reported;
+using controltest::storedMsg;
 using sendtest::SendTest;
 
 double now() {
@@ -24,19 +30,6 @@ QString decodeEnvelope(const QJsonObject& envelope, const QString& key) {
   return HashKey::decodeStr(envelope.value("hash_content").toString(), envelope.value("hash_content_key").toString(),
                             key, envelope.value("hash_type").toInt());
 }
-
-// What a control reported to its caller.
-struct Reported {
-  std::shared_ptr<std::atomic<int>> value = std::make_shared<std::atomic<int>>(-1);
-  PersistentIMManager::ControlCompletion completion() const {
-    auto target = value;
-    return [target](bool published) { target->store(published ? 1 : 0); };
-  }
-  bool wait() const {
-    return testsupport::spinUntil([&] { return value->load() >= 0; }, 60000);
-  }
-  int get() const { return value->load(); }
-};
 
 class ControlTest : public SendTest {
  protected:
@@ -70,10 +63,6 @@ class ControlTest : public SendTest {
     for (const QJsonObject& envelope : bobsEnvelopes())
       if (envelope.value("type").toInt() == type) out << envelope;
     return out;
-  }
-  static QString storedMsg(const ChatPtr& row) {
-    const ChatPtr stored = reread(row);
-    return stored ? stored->txtDict().value_or(QJsonObject()).value("msg").toString() : QString();
   }
 
   ChatRoomPtr bob;
@@ -132,10 +121,7 @@ TEST_F(ControlTest, AnEditThatCannotBePublishedIsReportedFailedAndLeavesTheRowAs
       {"never confirmed", QStringLiteral("bob"), [&] { return sentText("four", 14); },
        [&] {
          PersistentIMManager::setEditConfirmWaitForTesting(2);
-         emulator->respond({{"prefix", "/message/send_message/"},
-                            {"times", -1},
-                            {"status", 503},
-                            {"json", QJsonObject{{"status", 0}}}});
+         controltest::refuseEveryMessage(*emulator);
        },
        "not confirmed by the service"},
   };
@@ -149,39 +135,19 @@ TEST_F(ControlTest, AnEditThatCannotBePublishedIsReportedFailedAndLeavesTheRowAs
     manager().sendEditMessage(row, c.receiver, QStringLiteral("changed"), reported.completion());
     ASSERT_TRUE(reported.wait());
     EXPECT_EQ(reported.get(), 0);
-    bool logged = false;
-    for (const QString& line : log.lines()) logged = logged || line.contains(QString::fromUtf8(c.line));
-    EXPECT_TRUE(logged);
-
-    const ChatPtr stored = reread(row);
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->text(), before);
-    EXPECT_NE(stored->edited, 1);
-    EXPECT_EQ(row->text(), before);
-    EXPECT_FALSE(hooks->updated().contains(*row->chatId()));
+    EXPECT_TRUE(controltest::anyLineContains(log.lines(), c.line)) << log.lines().join('\n').toStdString();
+    controltest::expectEditNotApplied(row, before, hooks->updated());
   }
   EXPECT_TRUE(bobsOfType(71).isEmpty());
 }
 
 TEST_F(ControlTest, AFailedEditCanBeSentAgain) {
   const ChatPtr row = sentText(QStringLiteral("draft"), 31);
-  PersistentIMManager::setEditConfirmWaitForTesting(2);
-  emulator->respond(
-      {{"prefix", "/message/send_message/"}, {"times", -1}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
-  Reported first;
-  manager().sendEditMessage(row, QStringLiteral("bob"), QStringLiteral("final"), first.completion());
-  ASSERT_TRUE(first.wait());
-  EXPECT_EQ(first.get(), 0);
-  EXPECT_EQ(storedMsg(row), "draft");
-
-  // The service answers again; the user sends the same edit once more.
-  emulator->control("clearResponses");
-  PersistentIMManager::setEditConfirmWaitForTesting(std::nullopt);
-  Reported second;
-  manager().sendEditMessage(row, QStringLiteral("bob"), QStringLiteral("final"), second.completion());
-  ASSERT_TRUE(second.wait());
-  EXPECT_EQ(second.get(), 1);
-  EXPECT_EQ(storedMsg(row), "final");
+  controltest::expectAFailedEditCanBeSentAgain(
+      *emulator, row, [](std::optional<double> seconds) { PersistentIMManager::setEditConfirmWaitForTesting(seconds); },
+      [&](const QString& text, PersistentIMManager::ControlCompletion completion) {
+        manager().sendEditMessage(row, QStringLiteral("bob"), text, std::move(completion));
+      });
   EXPECT_FALSE(bobsOfType(71).isEmpty());
 }
 
@@ -310,6 +276,44 @@ TEST_F(ControlTest, AReadTimeGoesInTheModeOfThePeersFriendship) {
   ASSERT_TRUE(disableOf.contains("user/carol/MessageBox"));
   EXPECT_NE(disableOf.value("user/bob/MessageBox").toInt(), 1);
   EXPECT_EQ(disableOf.value("user/carol/MessageBox").toInt(), 1);
+}
+
+TEST_F(ControlTest, APeersReadThatCameBeforeTheConfirmationIsTakenWhenTheConfirmationComes) {
+  // Alice's computer receives too, as the application's does.
+  DNMRIMMessageReceiveServicer::install();
+  MessageHooks::setDuedateMessageList(hooks);
+  DNMRIMSystem::defaultIMSystem().startWithAccountName(QStringLiteral("alice"));
+  const auto receiver = DNMRIMMessageReceiveServicer::forAccount(QStringLiteral("alice"));
+  ASSERT_TRUE(receiver);
+
+  const ChatPtr row = ownRow(bob, 0, 1, {{"msg", "burn after reading"}});
+  row->readToDeleteTime = 30;
+  row->update();
+  // Bob read it before alice's computer heard that the service took it: the row is still sending,
+  // so the receipt changes nothing of it; the room keeps bob's read moment.
+  const double readAt = now() + 5;
+  receiver->processMessage_processRceiveReadTime(readAt, QStringLiteral("bob"));
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    const ChatRoomPtr room = ChatRoom::readByID(bob->chatRoomId());
+    return room && room->lastReadTime == readAt;
+  }));
+  EXPECT_EQ(Chat::read(row->chatId().value_or(0))->sendStatus.value_or(-1), 1);
+
+  manager().publishChatToServer(row, bob->chatRoomId(), false);
+  ChatPtr stored;
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        stored = Chat::read(row->chatId().value_or(0));
+        return stored && stored->sendStatus == 4;
+      },
+      30000))
+      << "the confirmed row shows read";
+  ASSERT_TRUE(stored && stored->burnTime);
+  EXPECT_NEAR(*stored->burnTime, now() + 30, 20) << "its countdown started";
+  EXPECT_TRUE(testsupport::spinUntil([&] { return hooks->duedate().contains(*row->chatId()); }))
+      << "handed to the auto-delete list";
+  DNMRIMSystem::defaultIMSystem().registerServicerFactory(QString::fromLatin1(DNMRIMSystem::kMessageReceiveServicer),
+                                                          nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,528 @@
+// The group case of the receive benchmark: text envelopes of several members, fetched from the
+// groups' "chatroom/<id>/MessageBox" topics in pages of 1,000, sealed with the group's own key of
+// its key version (cipher code 9) and a few with the key-table group key (code 6).
+//
+// Program: the engine's page dispatch into the receive servicer's group entry, one unit of work
+// per page on the account's write queue (the group and invite check, the receiver list, deletion
+// marks, duplicate checks, the encrypted row, the group's key, decryption, the decoded row, the
+// group's last message, earlier reactions, the announcement to the message hub). The read times
+// the entry queues per group afterwards run untimed between pages: they are units of work of
+// their own, not part of the page's.
+// Bare: per envelope, the statements that work needs, once each, with the sqlite3 C API on a
+// keyed SQLCipher file of the same schema; the key-table digest, the key and IV digests and
+// AES-256-CBC with OpenSSL; the payload parsed; the row appended to an announcement list. One
+// transaction per page.
+#include "GroupReceiveCase.h"
+
+#include <openssl/evp.h>
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <map>
+
+#include "../common/BareCrypto.h"
+#include "../database/BareSqlCipher.h"
+#include "../database/Statements.h"
+#include "ReceiveSupport.h"
+#include "core/crypto/HashKey.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabaseQueue.h"
+#include "core/database/records/DeletedChatroom.h"
+#include "core/engine/GetMessageResult.h"
+#include "core/engine/IMManager.h"
+#include "core/engine/MessageBoxReceiver.h"
+#include "core/groups/GroupInfo.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/session/LoginManager.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "platform/Deployment.h"
+
+namespace receivebench {
+namespace {
+
+using bench::BareDatabase;
+
+constexpr int kPage = 1000;
+constexpr int kGroups = 4;
+constexpr qint64 kFirstGroupId = 5100;
+constexpr qint64 kFirstKeyVersion = 1700000000100;
+constexpr int kMembers = 6;
+// Every this many envelopes one is sealed with the key-table group key (code 6).
+constexpr int kKeyTableEvery = 25;
+
+struct GroupEnvelope {
+  std::shared_ptr<GetMessageResult> result;
+  QString plain;  // the text inside
+};
+
+struct Page {
+  QString topic;
+  engine::FetchedPage records;
+};
+
+struct GroupWorld {
+  explicit GroupWorld(QStringList& list) : problems(list) {}
+  QStringList& problems;
+  void problem(const QString& text) { problems.append(text); }
+
+  QString account = QStringLiteral("benchgroupreceiver");
+  QString bareAccount = QStringLiteral("benchgroupbarereceiver");
+  std::map<qint64, QString> groupKeys;  // group id to its own key of its key version
+  std::vector<GroupEnvelope> envelopes;
+  std::vector<Page> pages;
+  bare::Cipher cipher;
+  QStringList keyTable;    // the deployment's key table, for the code-6 key
+  qint64 accountLifetime;  // seconds a received message lives, the account's setting
+};
+
+qint64 groupIdOf(int index) {
+  return kFirstGroupId + index;
+}
+qint64 keyVersionOf(qint64 groupId) {
+  return kFirstKeyVersion + groupId;
+}
+QString memberName(int index) {
+  return QStringLiteral("benchmember%1").arg(index);
+}
+QString topicOf(qint64 groupId) {
+  return QStringLiteral("chatroom/%1/MessageBox").arg(groupId);
+}
+
+// --- Set-up: the groups with their keys, and the envelopes ---
+
+// The groups the account belongs to (joined a day before the envelopes), each with its own key.
+bool seedGroups(GroupWorld& w, database::DatabaseQueue& queue) {
+  bool stored = true;
+  const double invited = QDateTime::currentSecsSinceEpoch() - 86400.0;
+  queue.inDatabase([&](database::Connection& db) {
+    for (const auto& [id, key] : w.groupKeys) {
+      auto group = std::make_shared<GroupInfo>();
+      group->groupId = id;
+      group->type = 0;
+      group->relation = 1;
+      group->joinStaus = 1;
+      group->groupName = QStringLiteral("bench group %1").arg(id);
+      group->receiveInviteTime = invited;
+      group->keyVer = keyVersionOf(id);
+      stored = group->createWithDB(db) && stored;
+      group->addGroupEncrypt(key, db);
+      stored = group->getGroupEncryptWithDB(db) == key && stored;
+    }
+  });
+  return stored;
+}
+
+bool setUp(GroupWorld& w, int count) {
+  LoginManager::instance().setLoginAccountName(w.account);
+  auto queue = DataBaseManager::instance().getDBQueue();
+  if (!queue) {
+    w.problem(QStringLiteral("group program: the account database did not open"));
+    return false;
+  }
+  for (int g = 0; g < kGroups; ++g) w.groupKeys[groupIdOf(g)] = randomHex(32);
+  if (!seedGroups(w, *queue)) {
+    w.problem(QStringLiteral("group program: the groups and their keys were not stored"));
+    return false;
+  }
+  const auto keyDigits = bare::table("messageCipherKeyDigits", 64);
+  const auto ivDigits = bare::table("messageCipherIvDigits", 32);
+  if (!keyDigits || !ivDigits) {
+    w.problem(QStringLiteral("the deployment's cipher tables are missing"));
+    return false;
+  }
+  w.cipher = {*keyDigits, *ivDigits};
+  w.keyTable = platform::Deployment::objectForKey(QStringLiteral("messageKeyTable")).toStringList();
+  if (w.keyTable.size() != 100) {
+    w.problem(QStringLiteral("the deployment's key table is missing"));
+    return false;
+  }
+  w.accountLifetime = AccountPreferenceManager::instance().getAutoDeleteTimeByAccountName(w.account);
+
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  std::map<qint64, qint64> topicSequence;
+  for (int first = 0; first < count; first += kPage) {
+    const qint64 groupId = groupIdOf((first / kPage) % kGroups);
+    Page page{topicOf(groupId), {}};
+    for (int i = first; i < std::min(count, first + kPage); ++i) {
+      const bool keyTable = i % kKeyTableEvery == kKeyTableEvery - 1;
+      const QString sender = memberName(i % kMembers);
+      const QString plain =
+          QStringLiteral("group message %1 of the receive benchmark, a line of ordinary length").arg(i);
+      const QString payload =
+          QString::fromUtf8(QJsonDocument(QJsonObject{{"msg", plain}}).toJson(QJsonDocument::Compact));
+      const QString contentKey = randomHex(20);
+      const QString key = keyTable ? HashKey::getGroupAESByGroupId(groupId) : w.groupKeys[groupId];
+      // Both codes seal with the derived key and IV; they differ in where the key comes from.
+      const QString sealed = HashKey::encodeStr(payload, key, contentKey, 6);
+      if (sealed.isEmpty()) {
+        w.problem(QStringLiteral("a group envelope could not be sealed"));
+        return false;
+      }
+      const qint64 serverTime = now - (count - i) * 10;
+      // Most go to everyone; some name their receivers, the account among them.
+      const QString receiver =
+          i % 10 == 0 ? QStringLiteral("%1,%2").arg(memberName((i + 1) % kMembers), w.account) : QStringLiteral("*");
+      QJsonObject envelope{{"type", 0},
+                           {"user_id", sender},
+                           {"receiver", receiver},
+                           {"id", i + 1},
+                           {"time", serverTime - 5},
+                           {"from", 2},
+                           {"uuid", QStringLiteral("member-device")},
+                           {"hash_content", sealed},
+                           {"hash_content_key", contentKey},
+                           {"hash_type", keyTable ? 6 : 9},
+                           {"duplicate_check_mode", 1},
+                           {"read_to_delete_millisecond", 0},
+                           {"send_time", serverTime - 5}};
+      if (!keyTable) envelope.insert("hash_id", keyVersionOf(groupId));
+      const qint64 sequence = ++topicSequence[groupId];
+      auto result = GetMessageResult::initWithDictionary(QJsonObject{{"topic", page.topic},
+                                                                     {"sender", sender},
+                                                                     {"payload", envelope},
+                                                                     {"global_id", 200000 + i},
+                                                                     {"sequence_id", sequence},
+                                                                     {"topicSequenceId", sequence},
+                                                                     {"server_time", serverTime}});
+      if (!result) {
+        w.problem(QStringLiteral("a group envelope could not be made a fetched record"));
+        return false;
+      }
+      w.envelopes.push_back({result, plain});
+      page.records.append(result);
+    }
+    w.pages.push_back(std::move(page));
+  }
+  return true;
+}
+
+// --- The program side ---
+
+double runProgram(GroupWorld& w) {
+  auto servicer = std::make_shared<DNMRIMMessageReceiveServicer>();
+  servicer->setUserName(w.account);
+  servicer->setUuid(QStringLiteral("receiver-device"));
+  IMManager::instance();  // the hub the rows are announced to
+  auto queue = DataBaseManager::instance().getDBQueue();
+  double seconds = 0;
+  for (const Page& page : w.pages) {
+    bool taken = false;
+    QElapsedTimer timer;
+    timer.start();
+    queue->inTransaction([&](database::Connection& db, bool&) {
+      taken = engine::dispatchPage(*servicer, page.records, page.topic, db);
+    });
+    seconds += timer.nsecsElapsed() / 1e9;
+    if (!taken) w.problem(QStringLiteral("group program: a page was not taken"));
+    // The read times the page noted, outside the page's unit of work.
+    servicer->internalQueue()->sync([] {});
+  }
+  servicer->terminateSchedule();
+  return seconds;
+}
+
+// --- The bare side ---
+
+// The code-6 key: the SHA-256 hex digest of the group's key-table entry followed by its id.
+std::string keyTableKey(const QStringList& table, qint64 groupId) {
+  const std::string input =
+      (table.at(static_cast<qsizetype>(groupId % table.size())) + QString::number(groupId)).toStdString();
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(input.data(), input.size(), md, &length, EVP_sha256(), nullptr) != 1) return {};
+  static const char* const kHex = "0123456789abcdef";
+  std::string hex(2 * length, '\0');
+  for (unsigned int b = 0; b < length; ++b) {
+    hex[2 * b] = kHex[md[b] >> 4];
+    hex[2 * b + 1] = kHex[md[b] & 0xf];
+  }
+  return hex;
+}
+
+bool addressed(const std::string& receiver, const std::string& account) {
+  if (receiver == "*") return true;
+  size_t start = 0;
+  while (start <= receiver.size()) {
+    const size_t end = std::min(receiver.find(',', start), receiver.size());
+    if (receiver.compare(start, end - start, account) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Per envelope, the statements the group receive path needs once each: the group (invite time,
+// lifetimes), the deletion marks, the duplicate checks, the encrypted row, the decoded row, the
+// group's last message and reactions that came first; the group's own key is read once per group
+// and key version, as the servicer keeps it. Then the announcement.
+double runBare(GroupWorld& w, BareDatabase& db, std::vector<Announced>& announced) {
+  sqlite3* handle = db.handle();
+  Bare group(handle, "SELECT * FROM GroupInfo WHERE id=?");
+  Bare deletedMessage(handle, "SELECT * FROM DeletedMessage WHERE global_id = ?");
+  Bare deletedRoom(handle, "SELECT * FROM DeletedChatroom WHERE chatroom_name = ?");
+  Bare byGlobalId(handle, "SELECT * FROM GroupMessage WHERE global_id = ?");
+  Bare albumByGlobalId(handle, "SELECT * FROM AlbumMedia WHERE global_id = ?");
+  Bare insert(handle, bench::sql::kInsertGroupChat);
+  Bare groupKey(handle, "SELECT * FROM GroupKey WHERE group_id=? AND hash_id=? AND hash_type=?");
+  Bare decoded(handle, "UPDATE GroupMessage SET status = ?, msg = ?, show = ? WHERE id = ?");
+  Bare lastMessage(handle, "UPDATE GroupInfo SET last_update_time = ?, last_msg_id = ?, show = ? WHERE id = ?");
+  Bare reactions(handle, "SELECT * FROM FeedbackGroupMessge WHERE feedback_global_id = ? ORDER BY sever_time DESC");
+  for (const Bare* b : {&group, &deletedMessage, &deletedRoom, &byGlobalId, &albumByGlobalId, &insert, &groupKey,
+                        &decoded, &lastMessage, &reactions}) {
+    if (!b->ok()) {
+      w.problem(
+          QStringLiteral("group bare: a statement did not prepare: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+      return 0;
+    }
+  }
+  const int inviteColumn = group.column("receive_invite_time");
+  const int groupLifetimeColumn = group.column("msg_delete_time");
+  const int sendLifetimeColumn = group.column("send_due_date");
+  const int keyColumn = groupKey.column("key");
+  const std::string account = w.account.toStdString();
+  const std::string clearHistory = DeletedChatroom::kClearHistoryName;
+  const auto fail = [&](const char* step) {
+    w.problem(QStringLiteral("group bare: %1 failed: %2")
+                  .arg(QLatin1String(step), QString::fromUtf8(sqlite3_errmsg(handle))));
+  };
+  std::map<std::pair<qint64, qint64>, std::string> keys;  // (group, key version) to the group's key
+
+  QElapsedTimer timer;
+  timer.start();
+  for (const Page& page : w.pages) {
+    sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr);
+    for (const GetMessageResultPtr& record : page.records) {
+      const GetMessageResult& r = *record;
+      const QJsonObject& e = r.payload;
+      const qint64 groupId = QStringView(r.topic).split(u'/').at(1).toLongLong();
+      const double serverTime = r.serverTime / 1000.0;
+      double invited = 0;
+      qint64 groupLifetime = 0;
+      qint64 sendLifetime = 0;
+      if (group.run({groupId}, [&](sqlite3_stmt* row) {
+            invited = sqlite3_column_double(row, inviteColumn);
+            groupLifetime = sqlite3_column_int64(row, groupLifetimeColumn);
+            sendLifetime = sqlite3_column_int64(row, sendLifetimeColumn);
+          }) != 1) {
+        fail("the group");
+        continue;
+      }
+      if (invited * 1000.0 > static_cast<double>(r.serverTime)) continue;
+      const std::string sender = e.value("user_id").toString().toStdString();
+      if (sender != r.sender.toStdString() || !addressed(e.value("receiver").toString().toStdString(), account))
+        continue;
+      if (deletedMessage.run({r.globalId}) != 0 || deletedRoom.run({clearHistory}) != 0 ||
+          deletedRoom.run({"g-" + std::to_string(groupId)}) != 0 || byGlobalId.run({r.globalId}) != 0 ||
+          albumByGlobalId.run({r.globalId}) != 0) {
+        fail("the checks");
+        continue;
+      }
+      const std::string contentKey = e.value("hash_content_key").toString().toStdString();
+      const std::string sealed = e.value("hash_content").toString().toStdString();
+      const qint64 code = e.value("hash_type").toInteger();
+      const QJsonValue keyVersion = e.value("hash_id");
+      const double time = e.value("time").toDouble() / 1000.0;
+      qint64 lifetime = w.accountLifetime;
+      if (groupLifetime != 0 && groupLifetime < lifetime) lifetime = groupLifetime;
+      if (sendLifetime != 0 && sendLifetime < lifetime) lifetime = sendLifetime;
+      const std::string stored = "{\"hash_content\":\"" + sealed + "\"}";
+      std::vector<Value> row{qint64(-2),
+                             qint64(0),
+                             sender,
+                             stored,
+                             groupId,
+                             time,
+                             qint64(0),
+                             serverTime + static_cast<double>(lifetime),
+                             e.value("id").toInteger(),
+                             qint64(1),
+                             time,
+                             e.value("receiver").toString().toStdString(),
+                             std::string(),
+                             std::monostate{},
+                             contentKey,
+                             keyVersion.isUndefined() ? Value{} : Value{keyVersion.toInteger()},
+                             code,
+                             e.value("from").toInteger(),
+                             e.value("send_time").toDouble() / 1000.0,
+                             std::monostate{},
+                             r.globalId,
+                             serverTime,
+                             e.value("read_to_delete_millisecond").toInteger() / 1000,
+                             std::monostate{},
+                             e.value("uuid").toString().toStdString(),
+                             qint64(1),
+                             std::monostate{},
+                             std::monostate{},
+                             r.topicSequenceId};
+      if (insert.run(row) < 0) {
+        fail("the insert");
+        continue;
+      }
+      const qint64 rowId = sqlite3_last_insert_rowid(handle);
+      std::string key;
+      if (code == 6) {
+        key = keyTableKey(w.keyTable, groupId);
+      } else {
+        std::string& known = keys[{groupId, keyVersion.toInteger()}];
+        if (known.empty() && groupKey.run({groupId, keyVersion.toInteger(), qint64(GroupInfo::kGroupKeyHashType)},
+                                          [&](sqlite3_stmt* keyRow) {
+                                            known.assign(
+                                                reinterpret_cast<const char*>(sqlite3_column_text(keyRow, keyColumn)),
+                                                static_cast<size_t>(sqlite3_column_bytes(keyRow, keyColumn)));
+                                          }) != 1)
+          fail("the group's key");
+        key = known;
+      }
+      const auto plain = bare::decode(w.cipher, sealed, key, contentKey);
+      if (!plain) continue;
+      const QJsonObject payload = QJsonDocument::fromJson(QByteArray::fromStdString(*plain)).object();
+      const std::string text =
+          QJsonDocument(QJsonObject{{"msg", payload.value("msg")}}).toJson(QJsonDocument::Compact).toStdString();
+      if (decoded.run({qint64(2), text, qint64(1), rowId}) < 0 ||
+          lastMessage.run({serverTime, rowId, qint64(1), groupId}) < 0 || reactions.run({r.globalId}) < 0) {
+        fail("the decoded row");
+        continue;
+      }
+      announced.push_back({r.globalId, payload.value("msg").toString().toStdString()});
+    }
+    sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  return timer.nsecsElapsed() / 1e9;
+}
+
+// --- Checks: both sides hold every text decoded, in the same rows, and each group's last message ---
+
+// Every group row as both sides should agree on it, by global id; only the local row id is left
+// out.
+constexpr char kRowsSQL[] =
+    "SELECT global_id, status, read_count, owner, msg, group_id, time, msg_type, duedate, tr_id, show, tr_time, "
+    "receiver, received_member, read_member, hash_content_key, hash_id, hash_type, from_device, send_time, edited, "
+    "server_time, read_to_delete_second, burn_time, from_uuid, play_status, note_type, unique_id, topic_sequence_id "
+    "FROM GroupMessage ORDER BY global_id";
+constexpr char kLastSQL[] =
+    "SELECT g.id, m.global_id FROM GroupInfo g JOIN GroupMessage m ON m.id = g.last_msg_id ORDER BY g.id";
+
+QStringList programRows(const char* sql) {
+  QStringList rows;
+  DataBaseManager::instance().getDBQueue()->inDatabase([&](database::Connection& db) {
+    auto rs = db.executeQuery(QString::fromLatin1(sql));
+    while (rs.next()) {
+      QStringList columns;
+      for (int c = 0; c < rs.columnCount(); ++c) columns << rs.objectForColumn(c).toString();
+      rows << columns.join(QLatin1Char('|'));
+    }
+  });
+  return rows;
+}
+
+QStringList bareRows(BareDatabase& db, const char* sql) {
+  QStringList rows;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr) != SQLITE_OK) return rows;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    QStringList columns;
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+      switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER:
+          columns << QString::number(sqlite3_column_int64(stmt, c));
+          break;
+        case SQLITE_FLOAT:
+          columns << QVariant(sqlite3_column_double(stmt, c)).toString();
+          break;
+        case SQLITE_TEXT:
+          columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                       sqlite3_column_bytes(stmt, c));
+          break;
+        default:
+          columns << QString();
+      }
+    }
+    rows << columns.join(QLatin1Char('|'));
+  }
+  sqlite3_finalize(stmt);
+  return rows;
+}
+
+void verify(GroupWorld& w, BareDatabase& bareDb, const std::vector<Announced>& announced) {
+  const auto count = static_cast<qsizetype>(w.envelopes.size());
+  QStringList texts;
+  DataBaseManager::instance().getDBQueue()->inDatabase([&](database::Connection& db) {
+    auto rs = db.executeQuery(QStringLiteral("SELECT msg FROM GroupMessage WHERE status = 2 ORDER BY global_id"));
+    while (rs.next())
+      texts << QJsonDocument::fromJson(rs.stringForColumn(QStringLiteral("msg")).toUtf8())
+                   .object()
+                   .value("msg")
+                   .toString();
+  });
+  if (texts.size() != count)
+    w.problem(QStringLiteral("group program: %1 of %2 envelopes stored decoded").arg(texts.size()).arg(count));
+  const auto bareDecoded = bareDb.scalar("SELECT count(*) FROM GroupMessage WHERE status = 2");
+  if (bareDecoded.value_or(-1) != count || static_cast<qsizetype>(announced.size()) != count)
+    w.problem(QStringLiteral("group bare: %1 rows and %2 announced of %3")
+                  .arg(bareDecoded.value_or(-1))
+                  .arg(announced.size())
+                  .arg(count));
+  for (qsizetype i = 0; i < std::min(texts.size(), count); ++i) {
+    const auto at = static_cast<size_t>(i);
+    if (texts[i] != w.envelopes[at].plain ||
+        (at < announced.size() && QString::fromStdString(announced[at].text) != texts[i])) {
+      w.problem(QStringLiteral("the group sides disagree on text %1").arg(i));
+      break;
+    }
+  }
+  const QStringList program = programRows(kRowsSQL);
+  const QStringList bareSide = bareRows(bareDb, kRowsSQL);
+  for (qsizetype i = 0; i < std::max(program.size(), bareSide.size()); ++i) {
+    if (program.value(i) != bareSide.value(i)) {
+      w.problem(QStringLiteral("the group sides stored row %1 differently:\n    program %2\n    bare    %3")
+                    .arg(i)
+                    .arg(program.value(i), bareSide.value(i)));
+      break;
+    }
+  }
+  // Each group's last message is the last envelope of its topic on both sides.
+  QStringList expected;
+  std::map<qint64, qint64> last;
+  for (const GroupEnvelope& e : w.envelopes)
+    last[QStringView(e.result->topic).split(u'/').at(1).toLongLong()] = e.result->globalId;
+  for (const auto& [id, globalId] : last) expected << QStringLiteral("%1|%2").arg(id).arg(globalId);
+  if (programRows(kLastSQL) != expected || bareRows(bareDb, kLastSQL) != expected)
+    w.problem(QStringLiteral("a group's last message is not its newest envelope"));
+}
+
+}  // namespace
+
+void runGroupCase(int count, QStringList& problems) {
+  GroupWorld w(problems);
+  if (!setUp(w, count)) return;
+  // The bare side's file gets the schema from the same schema step, with the same pass phrase.
+  DataBaseManager::instance().createDBWithAccountName(w.bareAccount);
+  const auto bareQueue = DataBaseManager::instance().getDBQueueWithAccountName(w.bareAccount);
+  if (!bareQueue || !seedGroups(w, *bareQueue)) {
+    w.problem(QStringLiteral("group bare: the groups and their keys were not stored"));
+    return;
+  }
+  BareDatabase bareDb;
+  if (!bareDb.open(DataBaseManager::databasePathForAccount(w.bareAccount), DataBaseManager::getSecureUUID().toUtf8(),
+                   database::Connection::kOpenReadWrite | database::Connection::kOpenCreate)) {
+    w.problem(QStringLiteral("group bare: the database did not open: %1").arg(QString::fromStdString(bareDb.error())));
+    return;
+  }
+  std::vector<Announced> announced;
+  announced.reserve(w.envelopes.size());
+  const double bareSeconds = runBare(w, bareDb, announced);
+  const double programSeconds = runProgram(w);
+  verify(w, bareDb, announced);
+  const QByteArray title =
+      QStringLiteral("Receive path, %1 group envelopes in %2 groups (group key, one in %3 key-table key)")
+          .arg(count)
+          .arg(std::min<int>(kGroups, static_cast<int>(w.pages.size())))
+          .arg(kKeyTableEvery)
+          .toUtf8();
+  printSides(title.constData(), count, programSeconds, bareSeconds);
+  bareDb.close();
+}
+
+}  // namespace receivebench

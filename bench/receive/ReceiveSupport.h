@@ -1,0 +1,100 @@
+#pragma once
+// What both cases of the receive benchmark share: the bare side's prepared statement, what it
+// announces, random key text and the printed result line.
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace receivebench {
+
+// A row the bare side announced: appended to a list in memory, as the hub files a row.
+struct Announced {
+  qint64 globalId;
+  std::string text;
+};
+
+using Value = std::variant<std::monostate, qint64, double, std::string>;
+
+// One prepared statement of the bare side: bound by position, every row stepped and every
+// column read, as the records read them.
+class Bare {
+ public:
+  Bare(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+  }
+  ~Bare() { sqlite3_finalize(stmt_); }
+  Bare(const Bare&) = delete;
+  Bare& operator=(const Bare&) = delete;
+  bool ok() const { return stmt_ != nullptr; }
+  // The index of a result column by name; -1 when there is none.
+  int column(const char* name) const {
+    for (int c = 0, n = stmt_ ? sqlite3_column_count(stmt_) : 0; c < n; ++c)
+      if (std::strcmp(sqlite3_column_name(stmt_, c), name) == 0) return c;
+    return -1;
+  }
+  // Rows found (-1 on an error); the first row's first column in `first` when asked.
+  int run(const std::vector<Value>& values, qint64* first = nullptr) {
+    return run(values, [first](sqlite3_stmt* row) {
+      if (first) *first = sqlite3_column_int64(row, 0);
+    });
+  }
+  // Rows found (-1 on an error); `onFirst` reads what it needs of the first row.
+  template <typename OnFirst>
+  int run(const std::vector<Value>& values, OnFirst&& onFirst) {
+    for (size_t i = 0; i < values.size(); ++i) {
+      const int n = static_cast<int>(i) + 1;
+      if (const auto* v = std::get_if<qint64>(&values[i]))
+        sqlite3_bind_int64(stmt_, n, *v);
+      else if (const auto* d = std::get_if<double>(&values[i]))
+        sqlite3_bind_double(stmt_, n, *d);
+      else if (const auto* t = std::get_if<std::string>(&values[i]))
+        sqlite3_bind_text(stmt_, n, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+      else
+        sqlite3_bind_null(stmt_, n);
+    }
+    int rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+      if (rows == 0) onFirst(stmt_);
+      for (int c = 0, n = sqlite3_column_count(stmt_); c < n; ++c) {
+        if (sqlite3_column_type(stmt_, c) == SQLITE_TEXT)
+          sqlite3_column_text(stmt_, c);
+        else
+          sqlite3_column_int64(stmt_, c);
+      }
+      ++rows;
+    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    return rc == SQLITE_DONE ? rows : -1;
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Hex digits of `bytes` bytes from the run's seeded generator, so every run seals the same.
+inline QString randomHex(int bytes) {
+  QByteArray raw(bytes, '\0');
+  for (char& c : raw) c = static_cast<char>(std::rand() & 0xff);
+  return QString::fromLatin1(raw.toHex());
+}
+
+// One case's result: seconds and messages per second of each side, and their ratio.
+inline void printSides(const char* title, int count, double programSeconds, double bareSeconds) {
+  const double n = count;
+  std::printf("\n%s:\n", title);
+  std::printf("  %-10s %12s %14s\n", "side", "seconds", "messages/s");
+  std::printf("  %-10s %12.3f %14.0f\n", "program", programSeconds, n / programSeconds);
+  std::printf("  %-10s %12.3f %14.0f\n", "bare", bareSeconds, n / bareSeconds);
+  std::printf("  program speed / bare speed = %.2f (aim: at least 0.50)\n", bareSeconds / programSeconds);
+}
+
+}  // namespace receivebench

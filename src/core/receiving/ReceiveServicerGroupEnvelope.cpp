@@ -1,0 +1,60 @@
+// Group envelopes read into GroupChat rows.
+#include "core/receiving/ReceiveServicerGroupEnvelope.h"
+
+#include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/groups/GroupChat.h"
+#include "core/receiving/ReceiveServicerControlSupport.h"
+
+namespace receiving {
+
+GroupEnvelope GroupEnvelope::read(const QJsonObject& envelope) {
+  using foundation::integerExistForKey;
+  using foundation::stringExistForKey;
+  GroupEnvelope fields;
+  fields.time = secondsForKey(envelope, QStringLiteral("time"));
+  fields.trId = integerExistForKey(envelope, QStringLiteral("id")).value_or(-1);
+  fields.fromDevice = integerExistForKey(envelope, QStringLiteral("from")).value_or(0);
+  fields.receiver = stringExistForKey(envelope, QStringLiteral("receiver"));
+  fields.fromUUID = stringExistForKey(envelope, QStringLiteral("uuid"));
+  if (fields.fromUUID.isNull()) fields.fromUUID = QStringLiteral("");
+  fields.readToDelete = integerExistForKey(envelope, QStringLiteral("read_to_delete_millisecond")).value_or(0) / 1000;
+  fields.hashContent = stringExistForKey(envelope, QStringLiteral("hash_content"));
+  fields.hashContentKey = stringExistForKey(envelope, QStringLiteral("hash_content_key"));
+  if (fields.hashContentKey.isNull()) fields.hashContentKey = QStringLiteral("");
+  fields.hashId = integerExistForKey(envelope, QStringLiteral("hash_id"));
+  fields.hashType = integerExistForKey(envelope, QStringLiteral("hash_type"));
+  return fields;
+}
+
+bool isOwnGroupMessage(const QString& accountOwner, const QString& senderName, bool selfMsg) {
+  return !accountOwner.isEmpty() ? (!senderName.isNull() && senderName == accountOwner) : selfMsg;
+}
+
+std::shared_ptr<GroupChat> encryptedGroupRow(const GroupEnvelope& envelope, qint64 groupId, const QString& sender,
+                                             std::optional<double> time, int show, std::optional<double> sendTime,
+                                             double dueDate) {
+  auto row = std::make_shared<GroupChat>();
+  row->setGroupID(static_cast<int>(groupId));
+  row->sender = sender;
+  row->setText(MiscUtil::dictionaryToString(QJsonObject{{QStringLiteral("hash_content"), envelope.hashContent}}));
+  row->show = show;
+  row->time = time;
+  row->tr_time = time;
+  row->tr_id = envelope.trId;
+  row->sendStatus = -2;
+  row->hash_id = envelope.hashId;
+  row->hashContentKey = envelope.hashContentKey;
+  row->hash_type = envelope.hashType ? std::optional<int>(static_cast<int>(*envelope.hashType)) : std::nullopt;
+  row->receiver = envelope.receiver;
+  row->send_time = sendTime;
+  row->receivedMemeber = QStringLiteral("");
+  row->fromDevice = static_cast<int>(envelope.fromDevice);
+  row->dueDate = dueDate;
+  row->fromUUID = envelope.fromUUID;
+  row->playStatus = 1;
+  row->readToDeleteTime = envelope.readToDelete;
+  return row;
+}
+
+}  // namespace receiving

@@ -1,0 +1,66 @@
+#include "core/sending/SendControl.h"
+
+#include "core/database/records/MessageProtocol.h"
+#include "core/database/records/UnFinishedControl.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/engine/DNMRIMWebServicer.h"
+#include "core/engine/MessageApiRecords.h"
+#include "core/foundation/Log.h"
+#include "platform/Format.h"
+
+namespace sendcontrol {
+
+namespace {
+
+constexpr int kDeleteForAllType = 70;
+
+QString millisecondsText(double seconds) {
+  return platform::stringWithFormat("%.0f", seconds * 1000.0);
+}
+
+}  // namespace
+
+QJsonObject deleteElement(qint64 id, double timeSeconds, int msgFrom, const MessageProtocol& row) {
+  QJsonObject element;
+  element.insert(QStringLiteral("id"), id);
+  element.insert(QStringLiteral("time"), millisecondsText(timeSeconds));
+  element.insert(QStringLiteral("msg_from"), msgFrom);
+  if (row.global_id) element.insert(QStringLiteral("global_id"), *row.global_id);
+  if (row.server_time) element.insert(QStringLiteral("server_time"), millisecondsText(*row.server_time).toLongLong());
+  return element;
+}
+
+QJsonObject deleteForAllEnvelope(const QString& userId, const QString& deleteMsgs, const QString& receiver,
+                                 bool isAdminDelete) {
+  QJsonObject envelope;
+  envelope.insert(QStringLiteral("type"), kDeleteForAllType);
+  envelope.insert(QStringLiteral("user_id"), userId);
+  envelope.insert(QStringLiteral("delete_msgs"), deleteMsgs);
+  envelope.insert(QStringLiteral("from"), 1);
+  envelope.insert(QStringLiteral("receiver"), receiver);
+  envelope.insert(QStringLiteral("send_time"), millisecondsText(platform::NetworkClock::sharedNetworkClock().now()));
+  envelope.insert(QStringLiteral("uuid"), LoginManager::instance().loginUUID());
+  if (isAdminDelete) envelope.insert(QStringLiteral("isAdminDelete"), 1);
+  return envelope;
+}
+
+std::shared_ptr<UnFinishedControl> storeDeleteForAllJob(const QJsonObject& envelope, const QString& topic,
+                                                        const QString& account) {
+  if (const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account))
+    return web->syncDelete_addDeleteForAllJobWith(envelope, topic);
+  return DNMRIMWebServicer::syncDelete_createDeleteForAllJob(envelope, topic, account);
+}
+
+std::chrono::milliseconds ConfirmWait::get() const {
+  const double wait = override_.load();
+  const double seconds = wait >= 0 ? wait : DNMRWebApi_SendMessage_Input::kExpirySeconds + 10.0;
+  return std::chrono::milliseconds(static_cast<qint64>(seconds * 1000.0));
+}
+
+void reportUnconfirmed(ControlOutcome& outcome, const char* what, qint64 chatId) {
+  if (outcome.reported.load()) return;
+  DLogWarn("%s of message %d not published: not confirmed by the service", what, chatId);
+  outcome.report(false);
+}
+
+}  // namespace sendcontrol
