@@ -87,19 +87,6 @@ QList<ChatPtr> allRows() {
   return rows;
 }
 
-// Stored delete-sync jobs of a control type.
-int pendingControls(int controlType) {
-  int count = -1;
-  const auto queue = DataBaseManager::instance().getDBQueue();
-  if (!queue) return count;
-  queue->inDatabase([&](database::Connection& db) {
-    auto rs = db.executeQuery(QStringLiteral("SELECT COUNT(*) AS n FROM UnFinishedControl WHERE control_type = ?"),
-                              {controlType});
-    if (rs.next()) count = rs.intForColumn(QStringLiteral("n"));
-  });
-  return count;
-}
-
 ChatPtr reload(const ChatPtr& row) {
   return conversationtest::reload(row);
 }
@@ -194,9 +181,9 @@ class ControlConversation : public apitest::EmulatorTest {
   void TearDown() override {
     // A parent that stopped early still collects its children, and shows what they said.
     for (auto& child : children) {
-      if (!child || child->state() == QProcess::NotRunning) continue;
+      if (!child) continue;
       const peertest::ChildResult result = peertest::finishPeer(*child, HasFailure() ? 5000 : 120000);
-      if (HasFailure()) ADD_FAILURE() << "peer output:\n" << result.output.toStdString();
+      if (HasFailure() && !result.output.isEmpty()) ADD_FAILURE() << "peer output:\n" << result.output.toStdString();
     }
     conversationtest::bringDown();
     DNMRIMWebServicer::registerAreaFactory(DNMRIMWebServicer::AreaKind::Read, nullptr);
@@ -258,7 +245,8 @@ TEST_F(ControlConversation, WhatHappensToSentMessagesReachesThePeerAndTheOtherCo
   // The delete's jobs (one for bob's box, one for the account's own) are gone once the service
   // took them; what this computer shows of it is the chat view's.
   EXPECT_TRUE(waitForOutcome([&](auto done) { sender.sendDeleteMessages({reload(toDelete)}, kBob, done); }));
-  EXPECT_TRUE(testsupport::spinUntil([] { return pendingControls(70) == 0; }, 30000)) << "the delete jobs were taken";
+  EXPECT_TRUE(testsupport::spinUntil([] { return conversationtest::countControls(70) == 0; }, 30000))
+      << "the delete jobs were taken";
   share().mark(QStringLiteral("changed"));
 
   // Bob's reaction to the first text is recorded against it.
@@ -350,7 +338,10 @@ TEST(ControlPeer, Bob) {
 
   // The edit shows its new text; the delete leaves the removed mark.
   ASSERT_TRUE(share.waitForMark(QStringLiteral("changed")));
-  const ChatPtr edited = waitForRow(toEdit, [](const Chat& r) { return r.edited.value_or(0) == 1; });
+  // The edit is stored sealed, then opened: wait for its text.
+  const ChatPtr edited = waitForRow(toEdit, [](const Chat& r) {
+    return r.edited.value_or(0) == 1 && r.getMessageString() == QStringLiteral("edited on the way");
+  });
   ASSERT_TRUE(edited);
   EXPECT_EQ(edited->getMessageString(), QStringLiteral("edited on the way"));
   const ChatPtr deleted = waitForRow(toDelete, [](const Chat& r) { return r.messageType == kRemoved; });
@@ -367,12 +358,17 @@ TEST(ControlPeer, Bob) {
   ASSERT_TRUE(servicer);
   EXPECT_TRUE(testsupport::spinUntil(
       [&] { return servicer->remindOthersArray().contains(QStringLiteral("user/alice/reminder")); }, 60000));
-  {
+  // The key is kept before the notification goes out, in the same handling: wait for both.
+  std::optional<receiving::ReceivedMessageNotification> reminderNote;
+  EXPECT_TRUE(testsupport::spinUntil([&] {
     std::lock_guard lock(notesMutex);
     const auto found = std::find_if(notes.begin(), notes.end(), [](const auto& n) { return n.msgType == 400; });
-    ASSERT_NE(found, notes.end());
-    EXPECT_EQ(found->message, QStringLiteral("hello bob"));
-    EXPECT_EQ(found->sender, kAlice);
+    if (found != notes.end()) reminderNote = *found;
+    return reminderNote.has_value();
+  }));
+  if (reminderNote) {
+    EXPECT_EQ(reminderNote->message, QStringLiteral("hello bob"));
+    EXPECT_EQ(reminderNote->sender, kAlice);
   }
 
   // The read-to-delete text expires once read.

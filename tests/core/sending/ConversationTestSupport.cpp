@@ -162,6 +162,18 @@ int countMessages(const QString& condition, const QVariantList& values) {
   return count;
 }
 
+int countControls(int controlType) {
+  int count = -1;
+  const auto queue = DataBaseManager::instance().getDBQueue();
+  if (!queue) return count;
+  queue->inDatabase([&](database::Connection& db) {
+    auto rs = db.executeQuery(QStringLiteral("SELECT COUNT(*) AS n FROM UnFinishedControl WHERE control_type = ?"),
+                              {controlType});
+    if (rs.next()) count = rs.intForColumn(QStringLiteral("n"));
+  });
+  return count;
+}
+
 std::shared_ptr<Chat> waitForText(const QString& sender, const QString& text, int timeoutMs) {
   std::shared_ptr<Chat> found;
   testsupport::spinUntil(

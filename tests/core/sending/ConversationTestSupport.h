@@ -56,6 +56,8 @@ void bringDown();
 std::shared_ptr<Chat> waitForText(const QString& sender, const QString& text, int timeoutMs = 30000);
 // Rows of the database that satisfy the SQL condition on table Message (bound values only).
 int countMessages(const QString& condition, const QVariantList& values = {});
+// Stored delete-sync jobs of a control type (they go once the service took them).
+int countControls(int controlType);
 // The row, read again.
 std::shared_ptr<Chat> reload(const std::shared_ptr<Chat>& row);
 

@@ -432,7 +432,9 @@ void expectEverythingArrives(const Share& share, const QString& from, const QStr
   ASSERT_EQ(voices.size(), 1);
   EXPECT_EQ(mediaDigest(field(voices.first(), "voice_path")),
             manifest.value("voice").toObject().value("voice").toString());
-  if (!forwardFrom.isNull()) EXPECT_EQ(field(voices.first(), "forward_from"), forwardFrom);
+  if (!forwardFrom.isNull()) {
+    EXPECT_EQ(field(voices.first(), "forward_from"), forwardFrom);
+  }
   const QList<ChatPtr> gifKeys = waitForRows(from, Chat::kTypeGif, 1, kReceivedGif);
   ASSERT_EQ(gifKeys.size(), 1);
   EXPECT_EQ(field(gifKeys.first(), "gif_key"), QStringLiteral("gif-search-key-1"));

@@ -21,6 +21,7 @@ const KEY_LOCKED = 43;
 const ADMIN_LIMIT = 57;
 
 const ADMIN = 9;
+const OWNER = 11;
 const BANNED_FOREVER = 9999;
 
 function areaState(app) {
@@ -156,7 +157,10 @@ export function register(app) {
   app.control('groups.create', (args) => {
     const id = Number(args.id);
     const members = new Map();
-    for (const name of [args.root, ...(args.members ?? [])]) members.set(lower(name), memberOf(app, name));
+    // The service reports its owner at position 11.
+    for (const name of [args.root, ...(args.members ?? [])]) {
+      members.set(lower(name), memberOf(app, name, lower(name) === lower(args.root) ? { position: OWNER } : {}));
+    }
     const group = {
       id,
       title: args.title ?? `group ${id}`,
