@@ -118,11 +118,7 @@ class GroupConversation : public apitest::EmulatorTest {
     ASSERT_TRUE(conversationtest::bringUp(alice, folders.value("alice").toObject().value("keychain").toString()));
   }
   void TearDown() override {
-    for (auto& child : children) {
-      if (!child || child->state() == QProcess::NotRunning) continue;
-      const peertest::ChildResult result = peertest::finishPeer(*child, HasFailure() ? 5000 : 120000);
-      if (HasFailure()) ADD_FAILURE() << "peer output:\n" << result.output.toStdString();
-    }
+    children.collect(HasFailure());
     conversationtest::bringDown();
     DNMRIMSystem::defaultIMSystem().registerServicerFactory(QString::fromLatin1(DNMRIMSystem::kRetainMessageServicer),
                                                             nullptr);
@@ -132,10 +128,7 @@ class GroupConversation : public apitest::EmulatorTest {
     apitest::EmulatorTest::TearDown();
     platform::Keychain::resetForTesting();
   }
-  QProcess* startPeer(const QString& filter) {
-    children.push_back(peertest::startPeer(kShareVariable, sharePath, filter));
-    return children.back().get();
-  }
+  QProcess* startPeer(const QString& filter) { return children.start(kShareVariable, sharePath, filter); }
   Share share() const {
     Share s;
     s.marks = marks;
@@ -144,7 +137,7 @@ class GroupConversation : public apitest::EmulatorTest {
 
   Identity alice, bob, carol;
   QString marks, sharePath;
-  std::vector<std::unique_ptr<QProcess>> children;
+  peertest::Children children;
 };
 
 }  // namespace

@@ -179,12 +179,7 @@ class ControlConversation : public apitest::EmulatorTest {
     befriend(kBob);
   }
   void TearDown() override {
-    // A parent that stopped early still collects its children, and shows what they said.
-    for (auto& child : children) {
-      if (!child) continue;
-      const peertest::ChildResult result = peertest::finishPeer(*child, HasFailure() ? 5000 : 120000);
-      if (HasFailure() && !result.output.isEmpty()) ADD_FAILURE() << "peer output:\n" << result.output.toStdString();
-    }
+    children.collect(HasFailure());
     conversationtest::bringDown();
     DNMRIMWebServicer::registerAreaFactory(DNMRIMWebServicer::AreaKind::Read, nullptr);
     DNMRIMWebServicer::registerAreaFactory(DNMRIMWebServicer::AreaKind::SyncDelete, nullptr);
@@ -193,10 +188,7 @@ class ControlConversation : public apitest::EmulatorTest {
     platform::Keychain::resetForTesting();
   }
 
-  QProcess* startPeer(const QString& filter) {
-    children.push_back(peertest::startPeer(kShareVariable, sharePath, filter));
-    return children.back().get();
-  }
+  QProcess* startPeer(const QString& filter) { return children.start(kShareVariable, sharePath, filter); }
   Share share() const {
     Share s;
     s.marks = marks;
@@ -209,7 +201,7 @@ class ControlConversation : public apitest::EmulatorTest {
 
   Identity alice, bob;
   QString marks, sharePath;
-  std::vector<std::unique_ptr<QProcess>> children;
+  peertest::Children children;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QProcessEnvironment>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ConversationTestSupport.h"
 #include "ServiceEmulator.h"
@@ -111,6 +112,25 @@ inline ChildResult finishPeer(QProcess& child, int timeoutMs = 120000) {
   EXPECT_TRUE(ended) << "the peer did not end";
   return {QString::fromUtf8(child.readAll()), child.exitStatus(), child.exitCode()};
 }
+
+// The children a parent test started, collected at its end whatever happened: after a failure
+// briefly, each one's output then shown.
+struct Children {
+  std::vector<std::unique_ptr<QProcess>> processes;
+
+  QProcess* start(const char* shareVariable, const QString& sharePath, const QString& filter) {
+    processes.push_back(startPeer(shareVariable, sharePath, filter));
+    return processes.back().get();
+  }
+  void collect(bool failed) {
+    for (auto& child : processes) {
+      if (!child) continue;
+      const ChildResult result = finishPeer(*child, failed ? 5000 : 120000);
+      if (failed && !result.output.isEmpty()) ADD_FAILURE() << "peer output:\n" << result.output.toStdString();
+    }
+    processes.clear();
+  }
+};
 
 inline void expectPassed(const ChildResult& result) {
   EXPECT_EQ(result.status, QProcess::NormalExit) << qPrintable(result.output);
