@@ -279,6 +279,23 @@ TEST_F(GroupReceiveTest, DuplicatesByGlobalIdUnlessTheEnvelopeSaysOtherwise) {
   EXPECT_TRUE(byGlobalId(7503));
 }
 
+// Mode 0 (a scheduled or resent message) matches by the author's local id, sender and time: the
+// same message under a newer global id makes no second row, and the row takes that id later.
+TEST_F(GroupReceiveTest, ModeZeroMatchesByLocalIdAndTakesTheNewerGlobalIdLater) {
+  QJsonObject scheduled = textEnvelope(peer, "scheduled", 41);
+  scheduled["duplicate_check_mode"] = 0;
+  receive(scheduled, 7601, serverMs);
+  ASSERT_TRUE(byGlobalId(7601));
+  receive(scheduled, 7605, serverMs + 500);
+  EXPECT_TRUE(testsupport::spinUntil([] { return byGlobalId(7605) != nullptr; }));
+  const GroupChatPtr row = byGlobalId(7605);
+  ASSERT_TRUE(row && row->server_time);
+  EXPECT_DOUBLE_EQ(*row->server_time, static_cast<double>(serverMs + 500) / 1000.0);
+  int rows = 0;
+  for (const GroupChatPtr& r : GroupChat::listAll()) rows += r->getMessageString() == "scheduled" ? 1 : 0;
+  EXPECT_EQ(rows, 1);
+}
+
 TEST_F(GroupReceiveTest, DeletesApplyForTheSenderAndForAdminsOnly) {
   receive(textEnvelope(peer, "by sender"), 7601, serverMs);
   receive(textEnvelope(peer, "by member"), 7602, serverMs);

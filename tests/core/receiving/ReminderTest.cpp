@@ -213,3 +213,28 @@ TEST_F(ReminderTest, MalformedUnreadReminderIsIgnored) {
 }
 
 }  // namespace
+
+TEST_F(ReminderTest, GroupReminderFromTheGroupBoxNotifiesInTheGroupAndAddsItsKey) {
+  const auto row = shownRow(true, 85500);
+  const QString topic = QStringLiteral("chatroom/%1/MessageBox").arg(kGroupId);
+  // Addressed to every member, as a reminder for the others is.
+  auto receiveInGroup = [&](QJsonObject envelope, qint64 globalId) {
+    envelope.insert("receiver", "*");
+    engine::FetchedPage page{fetched(topic, envelope, globalId, nextSequence++, 1700000900000LL)};
+    inDB([&](Connection& db) { EXPECT_TRUE(servicer->patchReceive_receiveChatRoomMessageBox(page, topic, db)); });
+  };
+  receiveInGroup(reminder(peer, QJsonValue::Undefined, topic, 85500), 85001);
+  // A reminder about a group that is not stored is listed, not notified.
+  receiveInGroup(reminder(peer, QJsonValue::Undefined, QStringLiteral("chatroom/9999/MessageBox"), 85500), 85002);
+
+  EXPECT_EQ(servicer->remindOthersArray(), (QStringList{QStringLiteral("chatroom/%1/reminder").arg(kGroupId),
+                                                        QStringLiteral("chatroom/9999/reminder")}));
+  const auto notes = notifications();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].roomKey, QStringLiteral("chatroom#%1").arg(kGroupId));
+  EXPECT_EQ(notes[0].msgType, 400);
+  EXPECT_EQ(notes[0].message, row->getMessageString());
+  EXPECT_EQ(notes[0].sender, peer);
+  EXPECT_EQ(notes[0].globalId, 85001);
+  EXPECT_EQ(listEntries().size(), 2u);
+}

@@ -105,7 +105,11 @@ function recordOf(app, group, name, single = false) {
   }
   if (group.askUpload.has(name)) {
     record.needUploadKey = true;
-    if (group.keyVer === null) record.keyVer = 0;
+    // Asked for a new key: no version and no copy to hand.
+    if (group.keyVer === null || group.askFresh.has(name)) {
+      record.keyVer = 0;
+      delete record.ownChatKey;
+    }
   }
   if (single) {
     record.members = [...group.members.values()];
@@ -180,6 +184,7 @@ export function register(app) {
       needKey: new Set(), // members that asked for a new copy of the key
       badCopy: new Set(), // members handed a copy that does not unwrap
       askUpload: new Set(), // members asked to hand in the key (a new one when there is none)
+      askFresh: new Set(), // members of askUpload asked for a new key although there is one
       encryptMode: args.encryptMode ?? null,
       extra: {}, // record fields a test sets
       titles: [],
@@ -196,6 +201,7 @@ export function register(app) {
       needKey: [...group.needKey],
       badCopy: [...group.badCopy],
       askUpload: [...group.askUpload],
+      askFresh: [...group.askFresh],
       lock: group.lock ? { account: group.lock.account } : null,
     };
   });
@@ -229,9 +235,11 @@ export function register(app) {
     s().groups.get(String(id))?.badCopy.add(lower(account));
     return true;
   });
-  // The member is asked to hand in the key: {id, account}.
-  app.control('groups.askUpload', ({ id, account }) => {
-    s().groups.get(String(id))?.askUpload.add(lower(account));
+  // The member is asked to hand in the key, a new one with `fresh`: {id, account, fresh?}.
+  app.control('groups.askUpload', ({ id, account, fresh }) => {
+    const group = s().groups.get(String(id));
+    group?.askUpload.add(lower(account));
+    if (fresh) group?.askFresh.add(lower(account));
     return true;
   });
   // A default RSA key pair for the account: the public key goes to keys.mjs, the private key (the
@@ -572,6 +580,7 @@ export function register(app) {
     group.keyVer = keyVer;
     group.needKey.clear();
     group.askUpload.delete(account.name);
+    group.askFresh.delete(account.name);
     return app.ok({ status: OK });
   });
 

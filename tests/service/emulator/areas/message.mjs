@@ -16,6 +16,7 @@ function areaState(app) {
       reads: [], // {account, topic record, disable, server_time}
       schedules: new Map(), // taskId -> {userId, topic, payload, taskTime, type}
       nextTask: 1,
+      stampShiftMs: 0, // added to the server time stamped on published envelopes
     };
   }
   return app.state.message;
@@ -99,7 +100,7 @@ export function register(app) {
       if (!ok) continue; // nothing to answer for
       const receivers = receiversOf(app, account.name, envelope.topic);
       const global_id = s().nextGlobalId++;
-      const server_time = Date.now();
+      const server_time = Date.now() + s().stampShiftMs;
       s().sent.push({ from: account.name, envelope, server_time, delivered: receivers.length > 0 });
       if (receivers.length === 0) {
         results.push({ echo: envelope.echo, global_id: 0, result: 0, server_time });
@@ -325,6 +326,9 @@ export function register(app) {
     }
     return { count: n, first, last };
   });
+  // Envelopes published from now on are stamped `ms` away from the present (negative: in the
+  // past), as if they had been sent then: {ms}.
+  app.control('message.stampShift', ({ ms }) => { s().stampShiftMs = Number(ms) || 0; return true; });
   // The page size of the topic-state fetch: {size}.
   app.control('message.topicPageSize', ({ size }) => { s().topicPageSize = Number(size); return true; });
   // Every message in an account's box: {account}.
