@@ -23,6 +23,8 @@ TEST_F(GroupConversation, TextsGoRoundUnderTheGroupKeyAndOnlyTheOwnerDeletesAnot
   // Bob answers; alice, the owner, deletes his message for everyone.
   const GroupChatPtr bobs = waitForGroupText(QStringLiteral("bob"), QStringLiteral("bob here"));
   ASSERT_TRUE(bobs) << "bob's text arrived under the group key";
+  // Carol holds bob's text before it goes.
+  ASSERT_TRUE(share().waitForMark(QStringLiteral("carol-saw")));
   EXPECT_TRUE(waitForOutcome([&](auto done) { groups.sendDeleteMessages({bobs}, group, true, done); }));
   share().mark(QStringLiteral("admin-deleted"));
 
@@ -69,6 +71,7 @@ TEST(GroupPeer, Carol) {
   const GroupChatPtr hello = waitForGroupText(QStringLiteral("alice"), QStringLiteral("hello crew"));
   const GroupChatPtr bobs = waitForGroupText(QStringLiteral("bob"), QStringLiteral("bob here"));
   ASSERT_TRUE(hello && bobs);
+  share.mark(QStringLiteral("carol-saw"));
   // The owner's delete of bob's message applies here.
   ASSERT_TRUE(share.waitForMark(QStringLiteral("admin-deleted")));
   EXPECT_TRUE(testsupport::spinUntil([&] {
