@@ -7,7 +7,9 @@
 // Where the code lives: state, start and stop, events, the read timer and the read-sync cache
 // file in DNMRIMWebServicer.cpp; sending, echo matching and the resend loop in
 // DNMRIMWebServicerSend.cpp; the new-message check and per-topic fetch in
-// DNMRIMWebServicerFetch.cpp; the delete-sync job rows in DNMRIMWebServicerSyncDelete.cpp.
+// DNMRIMWebServicerFetch.cpp; the delete-sync job rows in DNMRIMWebServicerSyncDelete.cpp;
+// broadcasts to tag lists with their media uploads in DNMRIMWebServicerBroadcast.cpp; draft
+// payloads and job rows in DNMRIMWebServicerDraft.cpp (the draft area in DraftArea.cpp).
 //
 // The read-receipt, read-state, delete-sync and draft areas belong to their own subsystems; each
 // registers a factory (registerAreaFactory) and the servicer calls its area at the moments given
@@ -26,6 +28,8 @@
 #include <mutex>
 #include <optional>
 
+#include "core/api/ApiTypes.h"
+#include "core/database/Connection.h"
 #include "core/engine/DNMRIMServicerProtocol.h"
 #include "core/engine/MessageApiRecords.h"
 #include "platform/DispatchQueue.h"
@@ -61,6 +65,9 @@ class DNMRIMWebServicerArea {
   // A delete-for-everyone job row just stored, to be sent now (only the delete-sync area's is
   // called; without that area the row waits in the database).
   virtual void sendDeleteForAllByUnfinishedJob(const std::shared_ptr<UnFinishedControl>& row) {}
+  // A draft job row just stored, to be queued for upload (only the draft area's is called;
+  // without that area the row waits in the database).
+  virtual void draft_addSyncDraftWithControl(const std::shared_ptr<UnFinishedControl>& row) {}
 };
 
 class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shared_from_this<DNMRIMWebServicer> {
@@ -168,6 +175,134 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   bool read_syncOtherDeviceReadStatus();
   bool checkUserRead(const QString& peer);
   bool checkGroupRead(std::optional<qint64> groupId, bool isAnonymous);
+
+  // ---------------------------------------------------------------------------------------------
+  // Broadcast to tag lists (DNMRIMWebServicerBroadcast.cpp) and the draft area's class operations
+  // (DNMRIMWebServicerDraft.cpp; the area itself is engine::DraftArea in DraftArea.h)
+  // ---------------------------------------------------------------------------------------------
+  // What the broadcast media steps ask of file transfer, which lives above the engine: filled by
+  // the application at start (setBroadcastTransfer). An empty member fails its step.
+  struct BroadcastTransfer {
+    // Writes a one-file zip archive of the source at archivePath, protected with the password
+    // (none when it is empty); true when the archive was written.
+    std::function<bool(const QString& sourcePath, const QString& password, const QString& archivePath)> packArchive;
+    // Uploads one file to the storage folder (postfix "@v2" for v2 keys). Progress is a fraction;
+    // the completion runs exactly once with the result code (1 stored) and the stored key.
+    // Called on the upload's own serial queue, never the main queue.
+    std::function<void(const QByteArray& data, const QString& fileName, const QString& mime, const QString& folder,
+                       const QString& postfix, std::function<void(double fraction)> progress,
+                       std::function<void(qint64 code, const QString& storedKey)> completion)>
+        upload;
+    // Whether the row's video is being converted by file transfer.
+    std::function<bool(const std::shared_ptr<MessageProtocol>& row)> isConverting;
+    // Converts the video to MP4 at destPath under cacheKey; the completion runs once (1 done).
+    std::function<void(const QString& sourcePath, const QString& destPath, const QString& cacheKey,
+                       std::function<void(double fraction)> progress, std::function<void(qint64 code)> completion)>
+        convertVideo;
+    std::function<void(const QString& cacheKey)> cancelConversion;
+  };
+  static void setBroadcastTransfer(BroadcastTransfer transfer);
+
+  static constexpr const char* kBroadcastArchivePrefix = "upload_broadcast_";
+  static constexpr const char* kBroadcastUploadQueueLabel = "dnmr.data.handler";
+  static constexpr const char* kBroadcastUploadFolder = "file";
+  static constexpr const char* kBroadcastUploadPostfix = "@v2";
+  static constexpr const char* kBroadcastUploadMime = "audio/mpeg";
+  static constexpr const char* kProgressNotification = "VIDEO_CONVERT_AND_UPLOAD_PROGRESS_NOTIFICATION";
+  static constexpr const char* kPopupNormalAlertNotification = "MainVCPopupNormalAlert";
+  static constexpr const char* kBroadcastWaitKey = "You can send another broadcast message after %@";
+  static constexpr const char* kBroadcastFailedKey = "Broadcast message delivery failed(%@)";
+  static constexpr qint64 kBroadcastStatusOk = 1;
+  static constexpr qint64 kBroadcastStatusTooOften = 429;
+  // Codes a broadcast completion reports for failures that have no reply or error of their own.
+  static constexpr qint64 kBroadcastNoPayload = -1;
+  static constexpr qint64 kBroadcastNoArchive = -2;
+  static constexpr qint64 kBroadcastConversionFailed = -3;
+  static constexpr qint64 kBroadcastStillConverting = -4;
+  static constexpr qint64 kBroadcastUnsupportedKind = -5;
+  static constexpr qint64 kBroadcastUploadCancelled = -6;
+  static constexpr qint64 kBroadcastNoServicer = -7;
+
+  using BroadcastChatPtr = std::shared_ptr<class BroadcastChat>;
+  using TagPtr = std::shared_ptr<class Tag>;
+  // (success, row, code): code 1 on success, else the reply's status, the request's error code or
+  // one of the codes above. Called exactly once per send, on a background queue.
+  using BroadcastCompletion = std::function<void(bool success, const BroadcastChatPtr& row, qint64 code)>;
+  // (reply object, response, error) of the send request.
+  using BroadcastReply = std::function<void(const QJsonObject& reply, const api::HttpResponse& response,
+                                            const std::optional<platform::Error>& error)>;
+  // (result code, stored key) of one archived upload.
+  using BroadcastUploadCompletion = std::function<void(qint64 code, const QString& storedKey)>;
+
+  // Entry point: picks the path by the row's kind and resumes at the row's status.
+  void sendMessageWithChat(const BroadcastChatPtr& row, const TagPtr& tag, BroadcastCompletion completion);
+  void sendTextMessageWithChat(const BroadcastChatPtr& row, const TagPtr& tag, BroadcastCompletion completion);
+  void sendImageMessageWithChat(const BroadcastChatPtr& row, const TagPtr& tag, BroadcastCompletion completion);
+  void sendVoiceMessageWithChat(const BroadcastChatPtr& row, const TagPtr& tag, BroadcastCompletion completion);
+  void sendFileMessageWithChat(const BroadcastChatPtr& row, const TagPtr& tag, BroadcastCompletion completion);
+  void sendVideoMessageWithChat(const BroadcastChatPtr& row, const TagPtr& tag, BroadcastCompletion completion);
+  // Posts the payload once for every member of the tag and raises the row to its finished status
+  // on success. A null payload is never posted: the reply callback gets a failure at once.
+  void sendMessageWithChat(const BroadcastChatPtr& row, const QString& payload, const TagPtr& tag,
+                           BroadcastReply completion);
+  // The compact payload text; null without a row or hash content.
+  static QString createPayloadByChat(const BroadcastChatPtr& row, const QString& accountName);
+  static QString createHashContentByChat(const BroadcastChatPtr& row, const QString& hashContentKey);
+  static QJsonObject createMessageInfoByTagContact(const std::shared_ptr<class TagContact>& member,
+                                                   database::Connection& db);
+  // A stored text row, or null for a blank text or a tag without members.
+  static BroadcastChatPtr createChatByText(const QString& text, const std::optional<QJsonObject>& customStyleInfo,
+                                           const TagPtr& tag, const QString& accountName);
+  static BroadcastChatPtr createChatWithInfo(const QJsonObject& info, int sendStatus, int messageType,
+                                             const TagPtr& tag, const QString& accountName);
+  static QJsonObject createMideaInfoWithImageFileName(const QString& imageFileName, const QString& thumbImageFileName,
+                                                      const QByteArray& imageData, const QByteArray& thumbImageData,
+                                                      const QString& zipPassword, const QString& text,
+                                                      const TagPtr& tag);
+  static constexpr int messageEncodeType() { return 8; }
+  static int controlTypeFormeMessageType(int messageType);
+  static void broadcastCacheAdd(const BroadcastChatPtr& row);
+  static void broadcastCacheRemove(const BroadcastChatPtr& row);
+  static bool broadcastCacheCheck(const BroadcastChatPtr& row);
+  void showAlertBroadcastFailWithStatus(std::optional<qint64> status, const QJsonObject& reply,
+                                        const std::optional<platform::Error>& error);
+  void showAlertTitle(const QString& title, const QString& body);
+
+  // Archives the row's file named by the media-info key and uploads it. Each upload packs into an
+  // archive of its own (zipWritePath, else a new name in the temporary folder), deleted after it.
+  void uploadFileByChat(const BroadcastChatPtr& row, const QString& mediaInfoKey, const QString& mimeType,
+                        BroadcastUploadCompletion completion);
+  void uploadFileByChat(const BroadcastChatPtr& row, const QString& mediaInfoKey, const QString& mimeType,
+                        const QString& zipWritePath, BroadcastUploadCompletion completion);
+  // The archive path, or null (logged) when the source is missing or packing failed.
+  static QString zipFileToUploadWithFilePath(const QString& filePath, const QString& password,
+                                             const QString& zipWritePath);
+  static void convertVideoToMp4WithChat(const BroadcastChatPtr& row, std::function<void(qint64 code)> completion);
+  // Stops a video row's conversion and uploads and marks it 404.
+  void cancelUploadFileByChat(const BroadcastChatPtr& row);
+  void saveFileWithFileName(const QString& fileName, const QByteArray& fileData,
+                            std::function<void(const std::optional<platform::Error>& error)> completion);
+
+  // Draft payloads: encrypted for the account alone with a key-table key of its secret-base name.
+  static QString draft_createPayload(const QString& text, const QString& userName);
+  // The draft text, or none when the payload cannot be decrypted.
+  static std::optional<QString> draft_decodePayload(const QString& payload, const QString& userName);
+  static QString createHashContentKey(const QString& accountName, const QString& secretBaseName);
+  static qint32 getTxtNum(const QString& text);
+  // Stores a draft job row (control type 74); null when draft sync is off, the payload is null or
+  // topic or account name is empty. Blocks on the account's write queue.
+  static std::shared_ptr<UnFinishedControl> draft_createSyncDraftJobFromTopic(const QString& topic,
+                                                                              const QString& payload,
+                                                                              const QString& userName,
+                                                                              const QString& oriText, bool isGroup,
+                                                                              qint64 roomId);
+  // The same row for this servicer's account, queued for upload by the draft area.
+  std::shared_ptr<UnFinishedControl> draft_addSyncDraftJobFromTopic(const QString& topic, const QString& payload,
+                                                                    const QString& oriText, bool isGroup,
+                                                                    qint64 roomId);
+  // Whether draft sync runs: the edition's switch unless a test forces it (nullopt goes back).
+  static bool draftSyncEnabled();
+  static void setDraftSyncEnabledForTesting(std::optional<bool> enabled);
 
   // ---------------------------------------------------------------------------------------------
   // Sending (DNMRIMWebServicerSend.cpp)

@@ -395,29 +395,4 @@ void DNMRIMDownloadFileServicer::mediaResult(MediaKind kind, const RowPtr& row, 
   }
 }
 
-// --- Card attachments ---
-
-std::optional<QByteArray> DNMRIMDownloadFileServicer::cardData(const QString& key) const {
-  std::lock_guard lock(mutex_);
-  if (const QByteArray* data = cardDataMemoryCache_.object(key)) return *data;
-  return std::nullopt;
-}
-
-void DNMRIMDownloadFileServicer::setCardData(const QString& key, const QByteArray& data) {
-  std::lock_guard lock(mutex_);
-  cardDataMemoryCache_.insert(key, new QByteArray(data));
-}
-
-bool DNMRIMDownloadFileServicer::beginCardDownload(const QString& key) {
-  std::lock_guard lock(mutex_);
-  if (cardDownloadJobMap_.contains(key)) return false;
-  cardDownloadJobMap_.insert(key, true);
-  return true;
-}
-
-void DNMRIMDownloadFileServicer::endCardDownload(const QString& key) {
-  std::lock_guard lock(mutex_);
-  cardDownloadJobMap_.remove(key);
-}
-
 }  // namespace filetransfer

@@ -20,6 +20,7 @@
 #include <QCache>
 #include <QHash>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,9 @@
 #include "platform/DispatchQueue.h"
 
 class MessageProtocol;
+namespace api {
+class DataTask;
+}
 namespace database {
 class Connection;
 }
@@ -100,13 +104,24 @@ class DNMRIMDownloadFileServicer : public DNMRIMServicerProtocol,
   // The archive's file, or none (logged) for absent data or an archive that does not open.
   static std::optional<QByteArray> unzipData(const std::optional<QByteArray>& zipData, const QString& password);
 
-  // Card attachments: data kept in memory (at most kCardCacheLimit entries) and the keys of
-  // downloads under way.
-  std::optional<QByteArray> cardData(const QString& key) const;
-  void setCardData(const QString& key, const QByteArray& data);
-  // Enters a running card download; false when one for the key is already under way.
-  bool beginCardDownload(const QString& key);
-  void endCardDownload(const QString& key);
+  // --- Card attachments (DNMRIMDownloadFileServicerCard.cpp) ---
+  // Stored under an object key in the v2 file store, not zipped, kept as received: a memory
+  // cache of at most kCardCacheLimit entries and a local file in the temporary folder, both
+  // named by the cache key. Each callback runs exactly once: at once on the calling thread when
+  // the answer is known without a download, else on the main queue when the download ended. A
+  // new request for a key cancels that key's running download (whose callback gets none).
+  using CardDataCallback = std::function<void(const std::optional<QByteArray>& data)>;
+  using CardFileCallback = std::function<void(const std::optional<QUrl>& fileURL)>;
+  // The attachment's bytes; none for no key or a failed download. A missing creator counts as 0.
+  void cardFile_getFileData(const QString& fileKey, std::optional<qint64> creatorID, CardDataCallback callBack);
+  // The local file's URL, downloaded first when missing; none for no key, no creator, a failed
+  // download or a failed write. The file name is not used: the file is named by the cache key.
+  void cardFile_getFileTempPathURL(const QString& fileKey, std::optional<qint64> creatorID, const QString& fileName,
+                                   CardFileCallback callBack);
+  // "CARD_FILE_CACHE_<account>_<key with "/" as "_">_<creator or 0>".
+  QString cardFile_createCacheKey(const QString& fileKey, std::optional<qint64> creatorID) const;
+  // "https://<v2 file store>/<key>" (its slashes kept); the creator takes no part.
+  static QString getDownloadURLString(const QString& fileKey, std::optional<qint64> creatorId);
 
  private:
   DNMRIMDownloadFileServicer();
@@ -125,11 +140,16 @@ class DNMRIMDownloadFileServicer : public DNMRIMServicerProtocol,
   void mediaResult(MediaKind kind, const RowPtr& row, StorageDownload::Progress progress, MediaCompletion completion,
                    const std::optional<QByteArray>& data, qint64 state);
 
+  // Starts the key's download, cancelling one under way; `done` gets the stored bytes or none
+  // (with whether the local file was written) on the HTTP layer's queue.
+  void cardFile_download(const QString& fileKey, const QString& cacheKey, int logCondition, bool cacheInMemory,
+                         std::function<void(const std::optional<QByteArray>& data, bool written)> done);
+
   StorageDownload storage_;
   mutable std::mutex mutex_;
   platform::DispatchQueue::Ptr internalQueue_;
   QCache<QString, QByteArray> cardDataMemoryCache_;
-  QHash<QString, bool> cardDownloadJobMap_;
+  QHash<QString, std::shared_ptr<api::DataTask>> cardDownloadJobMap_;
 };
 
 }  // namespace filetransfer

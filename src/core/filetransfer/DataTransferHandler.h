@@ -11,6 +11,7 @@
 //   DataTransferHandlerFile.cpp    file messages: upload, download, cancels, expiry, download window
 //   DataTransferHandlerConvert.cpp video conversion to MP4 and its table
 //   DataTransferHandlerForward.cpp server-side forward of stored files
+//   DataTransferHandlerNote.cpp    note and album file uploads of pending notes
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -170,6 +171,24 @@ class DataTransferHandler : public ::DataTransferHandler, public std::enable_sha
   static QString forwardKeyStringFromKeys(const QStringList& keys);
   static QString forwardReceiverStringFromReceivers(const QStringList& receivers);
 
+  // --- Note and album file uploads (DataTransferHandlerNote.cpp) ---
+  // Uploads the files of the signed-in account's pending notes that have no object id yet, one
+  // after another, then publishes each note whose files all have one (a new album, or files
+  // added to a post) and deletes its rows and local files. Starts one pass on internalQueue() and
+  // returns at once; the pass keeps the hub alive. A note that another pass (of any hub) is
+  // handling is left to that pass, so no note is uploaded or published twice at once.
+  void uploadNoteFiles();
+  // Pending notes with valid room ids, each with its files; none when table Note has no rows.
+  std::optional<QList<std::shared_ptr<struct CreatingNote>>> getCreatingNotes();
+  // Non-empty and only the characters "0123456789-".
+  static bool isValidNumberDashString(const QString& text);
+  void deleteDBCreatingNotes(qint64 localNoteId);
+  void deleteCreatingNoteFile(qint64 fileId);
+  void updateCreatingNoteFileObjectId(qint64 fileId, const QString& objectId, const QString& thumbObjId);
+  bool checkCreatingNoteExist(qint64 localNoteId);
+  // The object id of a storage key: its second "/"-separated component, else the whole key.
+  static QString noteObjectIdFromKey(const QString& storageKey);
+
   // The storage downloads of this hub (its table of downloads under way).
   StorageDownload& storage() { return storage_; }
 
@@ -194,6 +213,8 @@ class DataTransferHandler : public ::DataTransferHandler, public std::enable_sha
   DataTransferHandler();
   // The hub side of a message file download: its window table and its repeat scheduling.
   void fillDownloadWindowHooks(messagetransfer::DownloadHooks& hooks);
+  // One note of a pass (DataTransferHandlerNote.cpp).
+  void uploadCreatingNote(const std::shared_ptr<struct CreatingNote>& note);
 
   mutable std::mutex mutex_;
   int retrySec_ = kBaseRetrySec;

@@ -52,8 +52,9 @@ QString loginName() {
   return LoginManager::instance().loginAccountName();
 }
 
-// The lifetime of a delivered row: the default, or the group's shorter non-zero lifetimes.
-double messageLifetime(const GroupInfo& group) {
+}  // namespace
+
+double GroupIMManager::messageLifetime(const GroupInfo& group) {
   double lifetime = static_cast<double>(InAppSettingManager::getDefaultDeleteMsgCountTime());
   for (const std::optional<qint64>& limit : {group.msgDeleteTime, group.sendToDeleteTime}) {
     const double seconds = static_cast<double>(limit.value_or(0));
@@ -61,8 +62,6 @@ double messageLifetime(const GroupInfo& group) {
   }
   return lifetime;
 }
-
-}  // namespace
 
 void GroupIMManager::publishChatToServer(const GroupChatPtr& row, const QString& customReceiver, bool notify,
                                          const std::optional<QStringList>& mentions) {
@@ -221,6 +220,7 @@ int GroupIMManager::getSendStatusFinishSending(const std::shared_ptr<MessageProt
       return 3;
     case GroupChat::kTypeVideo:
       return 4;
+    case GroupChat::kTypeSticker:  // a forwarded sticker ends sent, not at its pending 0
     case GroupChat::kTypeContactCard:
       return 1;
     default:

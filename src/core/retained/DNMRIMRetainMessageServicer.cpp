@@ -1,12 +1,17 @@
-// DNMRIMRetainMessageServicer: state, start and stop, installation and the later areas' hooks.
+// DNMRIMRetainMessageServicer: state, start and stop, installation, the later areas' hooks, the
+// remote-control check at socket connect and the kanban refresh on activation.
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 
 #include <QStringList>
 
+#include "core/api/RemoteSettingManager.h"
+#include "core/database/MessageHooks.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/IMManagerKeys.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
+#include "core/rooms/Announce.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
@@ -30,12 +35,23 @@ DNMRIMRetainMessageServicer::LaterAreas laterAreas() {
   return holder.areas;
 }
 
+// Minutes between two remote-control fetches at socket connect, seconds between two kanban
+// refreshes on activation.
+constexpr qint64 kRemoteControlCheckMinutes = 10;
+constexpr qint64 kBoardRefreshSeconds = 30;
+
 }  // namespace
 
 void DNMRIMRetainMessageServicer::install() {
   DNMRIMSystem::defaultIMSystem().registerServicerFactory(
       QString::fromLatin1(DNMRIMSystem::kRetainMessageServicer),
       [] { return std::make_shared<DNMRIMRetainMessageServicer>(); });
+  // Names in notices of an account come from that account's servicer, while it runs.
+  Announce::setRetainedDisplayNameSource([](const QString& accountName, const QString& name) -> std::optional<QString> {
+    const Ptr servicer = forAccount(accountName);
+    if (!servicer) return std::nullopt;
+    return servicer->getDisplayNameFromAccountName(name);
+  });
 }
 
 DNMRIMRetainMessageServicer::Ptr DNMRIMRetainMessageServicer::forAccount(const QString& accountName) {
@@ -50,7 +66,13 @@ void DNMRIMRetainMessageServicer::setLaterAreas(LaterAreas areas) {
   holder.areas = std::move(areas);
 }
 
+void DNMRIMRetainMessageServicer::remoteControl_getPersonalRemoteControl() {
+  const LaterAreas areas = laterAreas();
+  if (areas.remoteControl_getPersonalRemoteControl) areas.remoteControl_getPersonalRemoteControl(*this);
+}
+
 DNMRIMRetainMessageServicer::~DNMRIMRetainMessageServicer() {
+  stopObserving();
   DLogDebug("TRACE_Servicer_Dealloc %s", "DNMRIMRetainMessageServicer");
 }
 
@@ -63,11 +85,48 @@ void DNMRIMRetainMessageServicer::launchSchedule() {
   platform::DispatchQueue::global()->async([weak] {
     if (const auto self = weak.lock()) self->getAllTopicRetainMessage();
   });
+  auto& center = platform::NotificationCenter::defaultCenter();
+  const quint64 boards = center.addObserver(QString::fromLatin1(kBoardDataUpdateNotification), QVariant(), nullptr,
+                                            [weak](const platform::Notification&) {
+                                              if (const auto self = weak.lock()) self->onBoardDataUpdate();
+                                            });
+  const quint64 active = center.addObserver(api::kApplicationDidBecomeActiveNotification, QVariant(), nullptr,
+                                            [weak](const platform::Notification&) {
+                                              if (const auto self = weak.lock()) self->appDidBecomeActive();
+                                            });
+  std::lock_guard lock(stateMutex_);
+  observers_ << boards << active;
 }
 
 void DNMRIMRetainMessageServicer::terminateSchedule() {
+  {
+    std::lock_guard lock(stateMutex_);
+    state_ = 2;
+  }
+  stopObserving();
+}
+
+void DNMRIMRetainMessageServicer::stopObserving() {
+  QList<quint64> tokens;
+  {
+    std::lock_guard lock(stateMutex_);
+    tokens.swap(observers_);
+  }
+  for (const quint64 token : tokens) platform::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+void DNMRIMRetainMessageServicer::setClock(Clock clock) {
   std::lock_guard lock(stateMutex_);
-  state_ = 2;
+  clock_ = std::move(clock);
+}
+
+double DNMRIMRetainMessageServicer::now() const {
+  Clock clock;
+  {
+    std::lock_guard lock(stateMutex_);
+    clock = clock_;
+  }
+  return clock ? clock() : platform::NetworkClock::sharedNetworkClock().networkDate();
 }
 
 int DNMRIMRetainMessageServicer::state() const {
@@ -77,11 +136,50 @@ int DNMRIMRetainMessageServicer::state() const {
 
 void DNMRIMRetainMessageServicer::getAllTopicRetainMessage() {
   groupTopic_syncGroup();
-  const LaterAreas areas = laterAreas();
-  if (areas.remoteControl_getPersonalRemoteControl) areas.remoteControl_getPersonalRemoteControl(*this);
-  if (areas.getMyBoardsFromServer) areas.getMyBoardsFromServer(*this);
+  remoteControl_getPersonalRemoteControl();
+  if (const LaterAreas areas = laterAreas(); areas.getMyBoardsFromServer) areas.getMyBoardsFromServer(*this);
+  const double stamp = now();
   std::lock_guard lock(stateMutex_);
-  lastExecuteGetAnnounceAndRemoteControlTime_ = platform::NetworkClock::sharedNetworkClock().networkDate();
+  lastExecuteGetAnnounceAndRemoteControlTime_ = stamp;
+}
+
+void DNMRIMRetainMessageServicer::checkAnnounceAndRemoteControl() {
+  const double current = now();
+  {
+    std::lock_guard lock(stateMutex_);
+    if (lastExecuteGetAnnounceAndRemoteControlTime_ &&
+        MiscUtil::minBetweenDate(*lastExecuteGetAnnounceAndRemoteControlTime_, current) < kRemoteControlCheckMinutes)
+      return;
+    lastExecuteGetAnnounceAndRemoteControlTime_ = current;
+  }
+  // Called from the socket's own thread: the fetch's own work leaves it at once.
+  remoteControl_getPersonalRemoteControl();
+}
+
+void DNMRIMRetainMessageServicer::appDidBecomeActive() {
+  const double current = now();
+  {
+    std::lock_guard lock(stateMutex_);
+    if (lastExecuteGetBoard_ && MiscUtil::secondsBetweenDate(*lastExecuteGetBoard_, current) < kBoardRefreshSeconds)
+      return;
+    lastExecuteGetBoard_ = current;
+  }
+  const LaterAreas areas = laterAreas();
+  if (!areas.getMyBoardsFromServer) return;
+  // Activation is posted on the GUI thread; the kanban fetch runs off it.
+  std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
+  platform::DispatchQueue::global()->async([weak, hook = areas.getMyBoardsFromServer] {
+    if (const auto self = weak.lock()) hook(*self);
+  });
+}
+
+std::optional<double> DNMRIMRetainMessageServicer::lastExecuteGetBoard() const {
+  std::lock_guard lock(stateMutex_);
+  return lastExecuteGetBoard_;
+}
+
+void DNMRIMRetainMessageServicer::onBoardDataUpdate() {
+  if (needUIUpdate()) MessageHooks::postMessageReadUpdate();
 }
 
 std::optional<double> DNMRIMRetainMessageServicer::lastExecuteGetAnnounceAndRemoteControlTime() const {
@@ -92,11 +190,6 @@ std::optional<double> DNMRIMRetainMessageServicer::lastExecuteGetAnnounceAndRemo
 bool DNMRIMRetainMessageServicer::needUIUpdate() const {
   const QString name = userName();
   return !name.isEmpty() && name == LoginManager::instance().loginAccountName();
-}
-
-void DNMRIMRetainMessageServicer::getProfileFromServerByName(const QString& accountName) {
-  Q_UNUSED(accountName);
-  DLogDebug("%s: profile fetches are not handled yet", "getProfileFromServerByName");
 }
 
 void DNMRIMRetainMessageServicer::getChatRoomInfoAndUpdateByObject(const GroupInfoPtr& group) {

@@ -9,6 +9,8 @@
 //   RetainServicerGroupKey.cpp        the account's copy of a group key, re-upload, new keys
 //   RetainServicerGroupMembers.cpp    member lists, bots, announcement checks, renaming
 //   RetainServicerSurvivalTime.cpp    groupTopic_: a group's new message survival time
+//   RetainServicerNames.cpp           display names, avatar keys, bubble colours, non-friend adds
+//   RetainServicerProfiles.cpp        batched profile fetches, userProfile_: applying a profile
 //
 // Operations that reach the service report through an optional completion with an integer result:
 // 1 success; otherwise the transport error's code, the service's "status", or kLocalFailure. The
@@ -26,6 +28,8 @@
 
 #include "core/engine/DNMRIMServicerProtocol.h"
 #include "core/engine/ReceivingSeams.h"
+#include "core/engine/SocketServicerSeams.h"
+#include "platform/DispatchQueue.h"
 
 class GroupInfo;
 namespace database {
@@ -34,6 +38,7 @@ class Connection;
 
 class DNMRIMRetainMessageServicer : public DNMRIMServicerProtocol,
                                     public engine::RetainedMessageRequests,
+                                    public engine::SocketRetainedMessages,
                                     public std::enable_shared_from_this<DNMRIMRetainMessageServicer> {
  public:
   using Ptr = std::shared_ptr<DNMRIMRetainMessageServicer>;
@@ -62,8 +67,11 @@ class DNMRIMRetainMessageServicer : public DNMRIMServicerProtocol,
     std::function<void(DNMRIMRetainMessageServicer&)> getMyBoardsFromServer;
   };
   static void setLaterAreas(LaterAreas areas);
+  // The personal remote controls' fetch of the later area, for this servicer; nothing while none
+  // is set.
+  void remoteControl_getPersonalRemoteControl();
 
-  DNMRIMRetainMessageServicer() = default;
+  DNMRIMRetainMessageServicer();
   ~DNMRIMRetainMessageServicer() override;
 
   // Starts getAllTopicRetainMessage on the global queue.
@@ -80,10 +88,70 @@ class DNMRIMRetainMessageServicer : public DNMRIMServicerProtocol,
   bool needUIUpdate() const;
 
   // ---- receive servicer's requests (engine::RetainedMessageRequests) ----
-  // Profiles arrive with the profile area: logged and not fetched.
+  // Queues a batched profile fetch (RetainServicerProfiles.cpp).
   void getProfileFromServerByName(const QString& accountName) override;
   void getChatRoomInfoAndUpdateByObject(const GroupInfoPtr& group) override;
+  // Also the socket's anonymous member reload (engine::SocketRetainedMessages).
   void getChatRoomMemberListAndUpdateByObject(const GroupInfoPtr& group) override;
+
+  // ---- socket connect and kanban refresh (DNMRIMRetainMessageServicer.cpp) ----
+  static constexpr const char* kBoardDataUpdateNotification = "D_BoardMeModel_DATA_UPDATE";
+  // The personal remote controls, unless they were fetched less than 10 whole minutes ago.
+  void checkAnnounceAndRemoteControl() override;
+  // On the application's activation: the kanban list, at most once per 30 seconds.
+  void appDidBecomeActive();
+  // The kanban model's activity changed: the hub refreshes read marks (signed-in account only).
+  void onBoardDataUpdate();
+  // Network time (seconds) of the last kanban refresh on activation; empty before one.
+  std::optional<double> lastExecuteGetBoard() const;
+  // The time source of the two rate limits above; the network clock unless replaced (tests).
+  using Clock = std::function<double()>;
+  void setClock(Clock clock);
+
+  // ---- names, avatar keys, bubble colours, non-friend adds (RetainServicerNames.cpp) ----
+  // Count limit of each of the three caches.
+  static constexpr int kCacheCountLimit = 10;
+  static constexpr const char* kAutoAddDone = "Done";
+  // Never null: "" for no name, the account name itself when there is no contact row.
+  QString getDisplayNameFromAccountName(const QString& accountName);
+  // Null for the own account without an avatar; "" for others without one.
+  QString getPhotoKeyFromAccountName(const QString& accountName);
+  // 0: the default colour; 1 to 19 a colour of the style table.
+  qint64 getTextBubbleColorFromAccountName(const QString& accountName);
+  // Drops the name's display name and bubble colour.
+  void removeDisplayNameCacheByName(const QString& accountName);
+  void removeDisplayNameAllCache();
+  // Drops cached avatar keys, so a changed photo is read again.
+  void removePhotoKeyCacheByName(const QString& accountName);
+  void removePhotoKeyAllCache();
+  // Adds a sender without a contact row as a non-friend contact, once per name and servicer, and
+  // queues its profile when a row was made. db: a handle of the account's write queue.
+  void autoAddContactByName(const QString& accountName, const QString& displayName, const QString& photoKey,
+                            database::Connection& db);
+  // Cache state for tests and diagnostics.
+  bool displayNameIsCached(const QString& accountName) const;
+  bool bubbleColorIsCached(const QString& accountName) const;
+  bool photoKeyIsCached(const QString& accountName) const;
+
+  // ---- batched profile fetches, profile updates (RetainServicerProfiles.cpp) ----
+  static constexpr const char* kUserProfileQueueLabel = "DNMR.DNMRIMRetainMessageServicer.userProfileQueue";
+  // Names gathered within this time of the first go out in one request.
+  static constexpr int kProfileBatchDelayMs = 1000;
+  // Lists of this many names or more are cut into requests of kProfileChunkSize.
+  static constexpr int kProfileSplitThreshold = 1000;
+  static constexpr int kProfileChunkSize = 801;
+  // A name a profile may be fetched for: letters, digits and ". @ _ -", not "system", no "#", "@"
+  // or white space.
+  static bool checkAccountNameIsValid(const QString& accountName);
+  // Fetches the profiles and applies each one of the reply. done: once, after every request of
+  // the list answered: 1, or the first failure's code (kLocalFailure without token or name, or
+  // for an empty list). Never from the GUI thread's blocking paths: replies apply on a
+  // background queue.
+  void getProfileFromServerByNames(const QStringList& names, Done done = {});
+  // Applies a profile record to the stored contact its "userName" names; nothing without one.
+  // Reads the read-only pool and writes on the account's write queue: never from inside it.
+  void userProfile_HandleReceiveJson(const QJsonObject& profile);
+  void userProfile_HandleReceiveJson(const QJsonObject& profile, const QString& userName);
 
   // ---- group list (RetainServicerGroupSync.cpp) ----
   void groupTopic_syncGroup(Done done = {});
@@ -131,6 +199,50 @@ class DNMRIMRetainMessageServicer : public DNMRIMServicerProtocol,
   // with that cut-off. Blocks on the account's write queue: never from inside it.
   void groupTopic_updateGroupDBMessage(std::optional<qint64> groupId, std::optional<qint64> seconds);
 
+  // ---- personal remote controls ----
+  //   RetainServicerRemoteControl.cpp       remoteControl_: paging, dispatch by type, last id
+  //   RetainServicerRemoteControlGroup.cpp  kick, close, create and invite by remote control
+  //   RetainServicerRemoteControlOther.cpp  leaving a group, new friends, parser failures
+  // Controls come only from the service's queue of this servicer's account, fetched with its
+  // token, and act only on that account's data (a page answered after the servicer changed
+  // account is dropped). One that is malformed is logged without its content, recorded as failed,
+  // and only then passed.
+  using AnnouncePtr = std::shared_ptr<class Announce>;
+  using LeaveCompletion = std::function<void(qint64 status, const QJsonValue& second)>;
+  static constexpr int kRemoteControlFullPage = 50;
+  static constexpr double kRemoteControlRetrySeconds = 3.0;
+  // Account preference: the controls passed as failed, newest last ({"id", "type", "reason"}).
+  static constexpr const char* kFailedRemoteControlsKey = "K_PREF_ACCOUNT_FAILED_REMOTE_CONTROLS";
+  static constexpr int kFailedRemoteControlsKept = 100;
+  // What the controls need of subsystems above this library (session, calls); an empty member
+  // logs the control and does nothing else.
+  struct RemoteControlActions {
+    std::function<void(const QString& accountName)> getUserProfile;
+    std::function<void(const QString& accountName)> getBindingPhone;
+    std::function<void(const QJsonObject& record)> handleMissCallRemoteControl;
+    std::function<void(const QJsonObject& record, const QString& accountName)> handleNotFriendCallRemoteControl;
+  };
+  static void setRemoteControlActions(RemoteControlActions actions);
+  // One fetch of the page after the stored last id; returns at once. The body of the later-area
+  // hook that remoteControl_getPersonalRemoteControl() runs.
+  void remoteControl_fetchPersonalRemoteControl();
+  // Dispatches the records in order and stores each one's id as the last id once it is handled or
+  // recorded as failed; stops at a record it could not record.
+  void remoteControlAnnounceAction(const QList<AnnouncePtr>& announces);
+  // The failed controls recorded for this account.
+  QJsonArray failedRemoteControls() const;
+  // Handlers: false when the record is malformed (the dispatch records it as failed).
+  bool processReceiveKickOrCloseByRemoteControl(const AnnouncePtr& announce);
+  bool processReceiveAnonymousGroupKickOrCloseByRemoteControl(const AnnouncePtr& announce);
+  bool processReceiveCreateGroupByRemoteControl(const AnnouncePtr& announce);
+  bool processReceiveCreateAnonymousGroupByRemoteControl(const AnnouncePtr& announce);
+  bool processReceiveInviteByRemoteControl(const AnnouncePtr& announce);
+  // Takes the account out of the group on the service; the completion (main queue) gets the
+  // request's code or the service's status. Nothing, not even the completion, for an empty id.
+  void selfLeaveGroupId(std::optional<qint64> groupId, LeaveCompletion completion = {});
+  bool foundNewFriendRemoteControl(const AnnouncePtr& announce);
+  bool handleParserFailRemoteControl(const AnnouncePtr& announce);
+
  private:
   // Posts the hub's room-changed notification for the group when the account is signed in.
   void postRoomChanged(const GroupInfoPtr& group) const;
@@ -138,7 +250,26 @@ class DNMRIMRetainMessageServicer : public DNMRIMServicerProtocol,
   void applyNewGroup(const QJsonObject& record, database::Connection& db, int type);
   void applyData(const QJsonObject& record);
 
+  double now() const;
+  void stopObserving();
+  // Appends to the batch list on the profile queue; the first name schedules the flush.
+  void queueProfileFetch(const QString& accountName);
+  void flushProfileBatch();
+  void sendProfileRequest(const QStringList& names, Done done);
+
   mutable std::mutex stateMutex_;
   int state_ = 0;
   std::optional<double> lastExecuteGetAnnounceAndRemoteControlTime_;
+  std::optional<double> lastExecuteGetBoard_;
+  Clock clock_;
+  QList<quint64> observers_;
+
+  // The three caches and the two per-servicer memories (RetainServicerNames.cpp).
+  struct NameCaches;
+  std::shared_ptr<NameCaches> names_;  // made by the constructor, never null
+
+  // Touched only on userProfileQueue_.
+  QStringList keepCheckUserArray_;
+  platform::DispatchQueue::Ptr userProfileQueue_ =
+      platform::DispatchQueue::create(QString::fromLatin1(kUserProfileQueueLabel));
 };

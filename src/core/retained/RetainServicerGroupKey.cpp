@@ -27,21 +27,6 @@ QByteArray wrappedBytes(const QString& base64) {
   return decoded ? *decoded : QByteArray();
 }
 
-// Wraps the key for the service; a null text (after the log line) when it cannot.
-QString wrapForService(const QString& groupKey, const QString& publicKey) {
-  QString failure;
-  const QString wrapped = api::GroupCalls::wrapGroupKey(groupKey, publicKey, &failure);
-  if (wrapped.isNull()) {
-    DLogError("genGroupEncrypt fail RSA Encrypt fail reason %@", failure);
-    return {};
-  }
-  if (wrapped.isEmpty()) {
-    DLogError("genGroupEncrypt fail base64EncodedString fail");
-    return {};
-  }
-  return wrapped;
-}
-
 }  // namespace
 
 void DNMRIMRetainMessageServicer::handleAddGroupEnryptKey(const GroupInfoPtr& group, const QString& encryptedChatKey,

@@ -2,11 +2,13 @@
 
 #include <QJsonDocument>
 
+#include "core/api/calls/GroupCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabasePool.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
@@ -16,6 +18,20 @@ namespace retained {
 qint64 resultOf(const api::ReplyData& data, const std::optional<platform::Error>& error) {
   if (error) return error->code != 0 ? error->code : DNMRIMRetainMessageServicer::kLocalFailure;
   return api::replyStatus(data.json);
+}
+
+QString wrapForService(const QString& groupKey, const QString& publicKey) {
+  QString failure;
+  const QString wrapped = api::GroupCalls::wrapGroupKey(groupKey, publicKey, &failure);
+  if (wrapped.isNull()) {
+    DLogError("genGroupEncrypt fail RSA Encrypt fail reason %@", failure);
+    return {};
+  }
+  if (wrapped.isEmpty()) {
+    DLogError("genGroupEncrypt fail base64EncodedString fail");
+    return {};
+  }
+  return wrapped;
 }
 
 QString errorText(const platform::Error& error) {

@@ -97,6 +97,9 @@ std::optional<qint64> survivalSeconds(const QJsonObject& record);
 std::optional<double> joinDate(const QJsonObject& record);
 // "speakingFrequency" in whole seconds (its 32-bit value / 1000); 0 when absent.
 qint64 speakingFrequencySeconds(const QJsonObject& record);
+// A group key wrapped for the service with its group public key; a null text (after the log line)
+// when it cannot be. Group creation and invitations wrap their keys the same way.
+QString wrapForService(const QString& groupKey, const QString& publicKey);
 // A JSON array as its compact text.
 QString arrayText(const QJsonArray& array);
 

@@ -444,7 +444,11 @@ void Contact::writeInQueue(const char* sql, QVariantList values, const QString& 
 }
 
 void Contact::updateFriend() {
-  writeInQueue("UPDATE Contact SET friend = ? WHERE id = ?", {bindFlag(isFriend)});
+  records::inWriteQueue([this](Connection& db) { updateFriendWithDB(db); });
+}
+
+void Contact::updateFriendWithDB(Connection& db) {
+  writeColumns(db, "UPDATE Contact SET friend = ? WHERE id = ?", {bindFlag(isFriend)});
   setContactAndChatListFlags();
 }
 
@@ -521,7 +525,11 @@ void Contact::updateBlock() {
 }
 
 void Contact::updateStatus() {
-  writeInQueue("UPDATE Contact SET status = ? WHERE id = ?", {QVariant::fromValue(status)},
+  records::inWriteQueue([this](Connection& db) { updateStatusWithDB(db); });
+}
+
+void Contact::updateStatusWithDB(Connection& db) {
+  writeColumns(db, "UPDATE Contact SET status = ? WHERE id = ?", {QVariant::fromValue(status)},
                QStringLiteral("Contact updateStatus fail"));
 }
 

@@ -131,6 +131,7 @@ class Contact : public DNMRModelProtocol, public std::enable_shared_from_this<Co
 
   // --- Single-column writes (the caller sets the property first) ---
   void updateFriend();
+  void updateFriendWithDB(database::Connection& db);
   void updateFriendNextTimeReload();
   void updateFirendAndNewFriendAndConfirmDateAndStatusAndBlock();
   void updateDisplayName();
@@ -146,6 +147,7 @@ class Contact : public DNMRModelProtocol, public std::enable_shared_from_this<Co
   void updateNoRead();
   void updateBlock();
   void updateStatus();
+  void updateStatusWithDB(database::Connection& db);
   void updateHavePubKey();
   void updateHavePubKeyWithDB(database::Connection& db);
   void updateIllegalAlertWithDB(database::Connection& db);

@@ -19,6 +19,8 @@
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/sending/PersistentIMManager.h"
+#include "core/sending/SendAlbum.h"
+#include "core/sending/SendMediaFiles.h"
 #include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 
@@ -27,61 +29,11 @@ namespace {
 using MediaFiles = DNMRMediaFileManager;
 using filetransfer::MediaUploadObjectPtr;
 
-// "<account>_<UUID>_<device clock in ms, with its fraction>".
-QString newAlbumId(const QString& account) {
-  const auto micros =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
-  const double millis = double(micros.count()) / 1000.0;
-  return QStringLiteral("%1_%2_%3")
-      .arg(account, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), QString::number(millis, 'f', 3));
-}
-
-// Writes data under a bare name of the signed-in account's media folder, replacing a file there.
-bool saveReplacing(const std::optional<QByteArray>& data, const QString& name) {
-  const QString path = MediaFiles::getFilePathByFileName(name);
-  if (!data || path.isEmpty()) return false;
-  return MediaFiles::instance().saveData(*data, path, true);
-}
-
 bool inLoginDatabase(const std::function<void(database::Connection&)>& block) {
   const QString account = LoginManager::instance().loginAccountName();
   if (account.isEmpty()) return false;
   auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
   return queue && queue->inDatabase(block);
-}
-
-// The media info of one album item with its files written; nothing when a write failed.
-std::optional<QJsonObject> writeItemFiles(const filetransfer::MediaUploadObject& object, bool asGif,
-                                          const QString& password) {
-  const QString imageName = MediaFiles::createRadonImageName();
-  const QString thumbName = MediaFiles::createRadonImageName();
-  const std::optional<QByteArray> full = MediaFiles::compressAndResizeImage(object.image, 0);
-  const std::optional<QByteArray> thumb = MediaFiles::compressAndResizeImage(object.image, 1);
-  // Every write is made before any result is looked at.
-  const bool fullSaved = saveReplacing(full, imageName);
-  const bool thumbSaved = saveReplacing(thumb, thumbName);
-  QString gifName;
-  bool gifSaved = true;
-  if (asGif) {
-    gifName = MediaFiles::createRadonGifFileName();
-    gifSaved = saveReplacing(object.gifData, gifName);
-  }
-  if (!fullSaved || !thumbSaved || !gifSaved) {
-    if (!asGif) DLogError("save image error !!!!");
-    return std::nullopt;
-  }
-  QJsonObject info{{"thumb_path", thumbName}, {"image_path", imageName}, {"thumb_key", ""}, {"image_key", ""}};
-  const QImage stored = QImage::fromData(*full, "JPEG");
-  if (!stored.isNull()) {
-    info.insert("image_height", double(stored.height()));
-    info.insert("image_width", double(stored.width()));
-  }
-  if (asGif) {
-    info.insert("gif_path", gifName);
-    info.insert("gif_key", "");
-  }
-  info.insert("zip_password", password);
-  return info;
 }
 
 }  // namespace
@@ -91,21 +43,8 @@ void PersistentIMManager::sendMediaObjects(const QList<MediaUploadObjectPtr>& ob
   if (objects.isEmpty()) return;
   immediateQueue_->async([this, objects, accountName, unGroupSend] {
     const ChatRoomPtr room = getChatroomFromCacheOrDBByName(accountName);
-    bool singly = objects.size() == 1 || unGroupSend || readToDeleteSecondForReceiver(room) != 0;
-    for (const MediaUploadObjectPtr& object : objects)
-      if (object && !object->msg.isEmpty()) singly = true;
-
-    if (singly) {
-      // Each entry point queues its own task behind this one, in array order.
-      for (const MediaUploadObjectPtr& object : objects) {
-        if (!object) continue;
-        if (object->isVideo())
-          sendVideoByData(object->videoData, object->videoPathURL, accountName);
-        else if (!object->gifData.isEmpty())
-          sendGIFPhoto(object->image, object->gifData, object->msg, accountName);
-        else
-          sendPhoto(object->image, accountName, object->msg);
-      }
+    if (sendalbum::goesSingly(objects, unGroupSend, readToDeleteSecondForReceiver(room) != 0)) {
+      sendalbum::sendEachAlone(*this, objects, accountName);
       return;
     }
     if (!room || !room->chatRoomId()) {
@@ -114,46 +53,15 @@ void PersistentIMManager::sendMediaObjects(const QList<MediaUploadObjectPtr>& ob
     }
 
     const QString account = LoginManager::instance().loginAccountName();
-    const QString albumId = newAlbumId(account);
+    const QString albumId = sendmedia::newAlbumId(account);
     const QString password = HashKey::createRandomAESKeyString();
-    QList<std::shared_ptr<AlbumMedia>> items;
-    qsizetype handled = 0;
-    bool failed = false;
-    for (const MediaUploadObjectPtr& object : objects) {
-      if (items.size() >= kMaxAlbumItems) break;
-      if (!object) {
-        ++handled;
-        continue;
-      }
-      if (object->isVideo()) {
-        sendVideoByData(object->videoData, object->videoPathURL, accountName);
-        ++handled;
-        continue;
-      }
-      const bool asGif = !object->gifData.isEmpty() && object->gifData.size() < kMaxGifDataLength;
-      const std::optional<QJsonObject> info = writeItemFiles(*object, asGif, password);
-      if (!info) {
-        failed = true;
-        break;
-      }
-      auto item = AlbumMedia::createMedia(*info, Chat::kTypeImage, static_cast<int>(*room->chatRoomId()), account, 0,
-                                          albumId, items.size(), false);
-      item->show = 1;
-      item->readCount = 1;
-      bool inserted = false;
-      inLoginDatabase([&](database::Connection& db) { inserted = item->createWithDB(db); });
-      if (!inserted) {
-        failed = true;
-        break;
-      }
-      items.append(item);
-      ++handled;
-    }
-
-    if (failed) {
-      DLogError("save ablum error");
-      return;
-    }
+    const std::optional<sendalbum::StoredItems> stored =
+        sendalbum::storeItems(objects, static_cast<int>(*room->chatRoomId()), account, albumId, password, false,
+                              [&](const filetransfer::MediaUploadObject& video) {
+                                sendVideoByData(video.videoData, video.videoPathURL, accountName);
+                              });
+    if (!stored) return;
+    const QList<std::shared_ptr<AlbumMedia>>& items = stored->items;
     if (!items.isEmpty()) {
       const ChatPtr album = createChatWithMediaInfo(QJsonObject(), 3, Chat::kTypeAlbum, room, true);
       if (!album) return;
@@ -171,6 +79,6 @@ void PersistentIMManager::sendMediaObjects(const QList<MediaUploadObjectPtr>& ob
     }
 
     // More than ten photos and GIFs: the rest is decided anew, behind this task.
-    if (handled < objects.size()) sendMediaObjects(objects.mid(handled), accountName, unGroupSend);
+    if (stored->handled < objects.size()) sendMediaObjects(objects.mid(stored->handled), accountName, unGroupSend);
   });
 }

@@ -4,8 +4,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QUuid>
-#include <chrono>
 
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
@@ -17,10 +15,10 @@
 #include "core/rooms/Contact.h"
 #include "core/sending/ForwardFiles.h"
 #include "core/sending/PersistentIMManager.h"
+#include "core/sending/SendMediaFiles.h"
 #include "core/sending/SendQuote.h"
 #include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
-#include "platform/Format.h"
 #include "platform/NetworkClock.h"
 #include "platform/Numbers.h"
 
@@ -46,6 +44,9 @@ constexpr int kAlbumRowStatus = 3;
 constexpr int kSingleImageStatus = 2;
 
 using forwardfiles::Folder;
+using forwardfiles::kindOf;
+using forwardfiles::Member;
+using forwardfiles::prepared;
 using CopyList = QList<PersistentIMManager::CopyEntry>;
 
 QString uniqueName(const QString&) {
@@ -63,85 +64,6 @@ QString sameExtensionName(const QString& sourceName) {
   return DNMRMediaFileManager::createRadonFileNameWithExtension(suffix.isEmpty() ? QString() : suffix);
 }
 
-// The media info of an image with its files copied: image, thumbnail, then the GIF.
-QJsonObject preparedImage(const QJsonObject& mediaInfo, Folder folder, bool withGif, CopyList& copies) {
-  QJsonObject info = mediaInfo;
-  if (folder == Folder::Keep) {
-    forwardfiles::rewrite(info, copies, kThumbPath, {folder}, uniqueName);
-    forwardfiles::rewrite(info, copies, kImagePath, {folder}, uniqueName);
-  } else {
-    forwardfiles::rewrite(info, copies, kImagePath, {folder}, uniqueName);
-    forwardfiles::rewrite(info, copies, kThumbPath, {folder}, uniqueName);
-  }
-  if (withGif) forwardfiles::rewrite(info, copies, kGifPath, {folder}, gifName, true);
-  return info;
-}
-
-enum class Member { Image, Voice, Video, File, KeptImage, KeptVoice, KeptVideo };
-
-int kindOf(Member member) {
-  switch (member) {
-    case Member::Image:
-    case Member::KeptImage:
-      return kKindImage;
-    case Member::Voice:
-    case Member::KeptVoice:
-      return kKindVoice;
-    case Member::Video:
-    case Member::KeptVideo:
-      return kKindVideo;
-    case Member::File:
-      return kKindFile;
-  }
-  return kKindImage;
-}
-
-// The media info of the new row, with its copy entries.
-QJsonObject prepared(Member member, const QJsonObject& mediaInfo, CopyList& copies) {
-  const Folder folder = (member == Member::KeptImage || member == Member::KeptVoice || member == Member::KeptVideo)
-                            ? Folder::Keep
-                            : Folder::Media;
-  QJsonObject info = mediaInfo;
-  switch (member) {
-    case Member::Image:
-    case Member::KeptImage:
-      return preparedImage(mediaInfo, folder, member == Member::Image, copies);
-    case Member::Voice:
-    case Member::KeptVoice:
-      forwardfiles::rewrite(info, copies, kVoicePath, {folder}, uniqueName);
-      break;
-    case Member::Video:
-    case Member::KeptVideo:
-      forwardfiles::rewrite(info, copies, kThumbPath, {folder}, uniqueName);
-      forwardfiles::rewrite(info, copies, kVideoPath, {folder}, videoName);
-      break;
-    case Member::File:
-      // Files sent from the safe box come this way too: their file is in the safe-box folder.
-      forwardfiles::rewrite(info, copies, kFilePath, {Folder::Media, Folder::Keep}, sameExtensionName);
-      break;
-  }
-  return info;
-}
-
-void publish(PersistentIMManager& manager, Member member, qint64 chatId) {
-  switch (kindOf(member)) {
-    case kKindImage:
-      manager.sendPhotoMessageInfoByChatID(chatId);
-      break;
-    case kKindVoice:
-      manager.sendVoiceMessageInfoByChatID(chatId);
-      break;
-    case kKindVideo:
-      manager.sendVideoMessageInfoByChatID(chatId);
-      break;
-    case kKindFile:
-      manager.sendFileMessageInfoByChatID(chatId);
-      break;
-    default:
-      break;
-  }
-}
-
 // Stores the forward's row, makes it the room's last message, shows it and publishes it.
 void storeAndPublish(PersistentIMManager& manager, Member member, const QString& receiver, int sendStatus,
                      const QJsonObject& info) {
@@ -150,7 +72,7 @@ void storeAndPublish(PersistentIMManager& manager, Member member, const QString&
   if (!row || !row->chatId()) return;
   room->updateLastMessageID(row);
   MessageHooks::postMessageUpdateNotification(row, 0);
-  publish(manager, member, *row->chatId());
+  forwardfiles::publishMember(manager, member, *row->chatId());
 }
 
 // One single-item forward, on the immediate queue. A failed copy does not stop it: the row names
@@ -162,16 +84,6 @@ void forwardOne(PersistentIMManager& manager, Member member, const QString& rece
   if (!copies.isEmpty()) manager.copyData(copies, nullptr);
   forwardfiles::setForwardSource(info, forwardFrom);
   storeAndPublish(manager, member, receiver, sendStatus, info);
-}
-
-// "%@_%@_%@" of the account, a new UUID and the device clock in milliseconds with its fraction.
-QString newAlbumId(const QString& account) {
-  const auto micro =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
-  const QString millis = QString::number(static_cast<double>(micro) / 1000.0, 'f', 3);
-  return platform::stringWithFormat("%@_%@_%@", account, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
-                                    millis);
 }
 
 }  // namespace
@@ -216,6 +128,99 @@ void setForwardSource(QJsonObject& info, const QString& forwardFrom) {
   if (forwardFrom == QLatin1String(kHiddenSource)) return;
   const QString name = sendquote::knownDisplayName(forwardFrom);
   if (!name.isEmpty()) info.insert(kForwardFromDisplayName, name);
+}
+
+namespace {
+
+// The media info of an image with its files copied: image, thumbnail, then the GIF.
+QJsonObject preparedImage(const QJsonObject& mediaInfo, Folder folder, bool withGif, CopyList& copies) {
+  QJsonObject info = mediaInfo;
+  if (folder == Folder::Keep) {
+    forwardfiles::rewrite(info, copies, kThumbPath, {folder}, uniqueName);
+    forwardfiles::rewrite(info, copies, kImagePath, {folder}, uniqueName);
+  } else {
+    forwardfiles::rewrite(info, copies, kImagePath, {folder}, uniqueName);
+    forwardfiles::rewrite(info, copies, kThumbPath, {folder}, uniqueName);
+  }
+  if (withGif) forwardfiles::rewrite(info, copies, kGifPath, {folder}, gifName, true);
+  return info;
+}
+
+}  // namespace
+
+int kindOf(Member member) {
+  switch (member) {
+    case Member::Image:
+    case Member::KeptImage:
+      return kKindImage;
+    case Member::Voice:
+    case Member::KeptVoice:
+      return kKindVoice;
+    case Member::Video:
+    case Member::KeptVideo:
+      return kKindVideo;
+    case Member::File:
+      return kKindFile;
+  }
+  return kKindImage;
+}
+
+QJsonObject prepared(Member member, const QJsonObject& mediaInfo, CopyList& copies) {
+  const Folder folder = (member == Member::KeptImage || member == Member::KeptVoice || member == Member::KeptVideo)
+                            ? Folder::Keep
+                            : Folder::Media;
+  QJsonObject info = mediaInfo;
+  switch (member) {
+    case Member::Image:
+    case Member::KeptImage:
+      return preparedImage(mediaInfo, folder, member == Member::Image, copies);
+    case Member::Voice:
+    case Member::KeptVoice:
+      forwardfiles::rewrite(info, copies, kVoicePath, {folder}, uniqueName);
+      break;
+    case Member::Video:
+    case Member::KeptVideo:
+      forwardfiles::rewrite(info, copies, kThumbPath, {folder}, uniqueName);
+      forwardfiles::rewrite(info, copies, kVideoPath, {folder}, videoName);
+      break;
+    case Member::File:
+      // Files sent from the safe box come this way too: their file is in the safe-box folder.
+      forwardfiles::rewrite(info, copies, kFilePath, {Folder::Media, Folder::Keep}, sameExtensionName);
+      break;
+  }
+  return info;
+}
+
+QJsonObject preparedAlbumPhoto(const QJsonObject& mediaInfo, CopyList& copies) {
+  return preparedImage(mediaInfo, Folder::Media, true, copies);
+}
+
+QList<QJsonObject> preparedAlbum(const QList<QJsonObject>& mediaInfos, const QString& forwardFrom, CopyList& copies) {
+  QList<QJsonObject> infos;
+  for (const QJsonObject& mediaInfo : mediaInfos) {
+    QJsonObject info = preparedAlbumPhoto(mediaInfo, copies);
+    setForwardSource(info, forwardFrom);
+    infos.append(info);
+  }
+  return infos;
+}
+
+QList<AlbumMediaPtr> storeAlbumPhotos(const QList<QJsonObject>& infos, int roomId, const QString& account,
+                                      int sendStatus, const QString& albumId, bool isGroup, const char* notStoredLog) {
+  QList<AlbumMediaPtr> items;
+  for (qsizetype i = 0; i < infos.size(); ++i) {
+    AlbumMediaPtr item =
+        AlbumMedia::createMedia(infos[i], kKindImage, roomId, account, sendStatus, albumId, i, isGroup);
+    item->show = 1;
+    item->readCount = 1;
+    items.append(item);
+  }
+  records::inWriteQueue([&items, notStoredLog](database::Connection& db) {
+    for (const AlbumMediaPtr& item : items) {
+      if (!item->createWithDB(db)) DLogWarn(notStoredLog, static_cast<long>(item->album_index.value_or(0)));
+    }
+  });
+  return items;
 }
 
 }  // namespace forwardfiles
@@ -331,12 +336,7 @@ void PersistentIMManager::sendAlbumTypeMessageToReceiver(const QString& receiver
     }
 
     CopyList copies;
-    QList<QJsonObject> infos;
-    for (const QJsonObject& mediaInfo : mediaInfos) {
-      QJsonObject info = preparedImage(mediaInfo, Folder::Media, true, copies);
-      forwardfiles::setForwardSource(info, forwardFrom);
-      infos.append(info);
-    }
+    const QList<QJsonObject> infos = forwardfiles::preparedAlbum(mediaInfos, forwardFrom, copies);
     if (!copies.isEmpty()) copyData(copies, nullptr);
     if (!room || !room->chatRoomId()) {
       DLogWarn("1v1 send: no chat room for a forwarded album");
@@ -344,21 +344,10 @@ void PersistentIMManager::sendAlbumTypeMessageToReceiver(const QString& receiver
     }
 
     const QString account = LoginManager::instance().loginAccountName();
-    const QString albumId = newAlbumId(account);
-    QList<AlbumMediaPtr> items;
-    for (qsizetype i = 0; i < infos.size(); ++i) {
-      AlbumMediaPtr item = AlbumMedia::createMedia(infos[i], kKindImage, static_cast<int>(*room->chatRoomId()), account,
-                                                   sendStatus, albumId, i, false);
-      item->show = 1;
-      item->readCount = 1;
-      items.append(item);
-    }
-    records::inWriteQueue([&items](database::Connection& db) {
-      for (const AlbumMediaPtr& item : items) {
-        if (!item->createWithDB(db))
-          DLogWarn("1v1 send: album photo %ld not stored", static_cast<long>(*item->album_index));
-      }
-    });
+    const QString albumId = sendmedia::newAlbumId(account);
+    const QList<AlbumMediaPtr> items =
+        forwardfiles::storeAlbumPhotos(infos, static_cast<int>(*room->chatRoomId()), account, sendStatus, albumId,
+                                       false, "1v1 send: album photo %ld not stored");
 
     const ChatPtr albumRow = createChatWithMediaInfo(QJsonObject(), kAlbumRowStatus, kKindAlbum, room, true);
     if (!albumRow) return;

@@ -14,6 +14,7 @@
 #include "core/rooms/Contact.h"
 #include "core/sending/ForwardFiles.h"
 #include "core/sending/PersistentIMManager.h"
+#include "core/sending/SendQuote.h"
 #include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/Format.h"
@@ -30,9 +31,6 @@ const QString kVoicePath = QStringLiteral("voice_path");
 const QString kVideoPath = QStringLiteral("video_path");
 const QString kFilePath = QStringLiteral("file_path");
 const QString kUserName = QStringLiteral("user_name");
-const QString kDisplayName = QStringLiteral("display_name");
-const QString kUserId = QStringLiteral("user_id");
-const QString kPhotoKey = QStringLiteral("photo_key");
 const QString kAlbumId = QStringLiteral("album_id");
 const QString kAlbumIndex = QStringLiteral("album_index");
 const QString kForwardFrom = QStringLiteral("forward_from");
@@ -53,6 +51,29 @@ constexpr int kAlbumRowStatus = 3;
 using forwardfiles::Folder;
 using CopyList = QList<PersistentIMManager::CopyEntry>;
 
+QString imageName(const QString&) {
+  return DNMRMediaFileManager::createRadonImageName();
+}
+QString gifName(const QString&) {
+  return DNMRMediaFileManager::createRadonGifFileName();
+}
+QString videoName(const QString&) {
+  return DNMRMediaFileManager::createRadonVideoFileName();
+}
+QString sameExtensionName(const QString& sourceName) {
+  const QString suffix = QFileInfo(sourceName).suffix();
+  return DNMRMediaFileManager::createRadonFileNameWithExtension(suffix.isEmpty() ? QString() : suffix);
+}
+
+void showAsLast(const PersistentIMManager::ChatRoomPtr& room, const ChatPtr& row) {
+  room->updateLastMessageID(row);
+  MessageHooks::postMessageUpdateNotification(row, 0);
+}
+
+}  // namespace
+
+namespace forwardfiles {
+
 int builtStatus(int kind) {
   switch (kind) {
     case kKindText:
@@ -68,23 +89,7 @@ int builtStatus(int kind) {
   }
 }
 
-QString imageName(const QString&) {
-  return DNMRMediaFileManager::createRadonImageName();
-}
-QString gifName(const QString&) {
-  return DNMRMediaFileManager::createRadonGifFileName();
-}
-QString videoName(const QString&) {
-  return DNMRMediaFileManager::createRadonVideoFileName();
-}
-QString sameExtensionName(const QString& sourceName) {
-  const QString suffix = QFileInfo(sourceName).suffix();
-  return DNMRMediaFileManager::createRadonFileNameWithExtension(suffix.isEmpty() ? QString() : suffix);
-}
-
-// The source's media info with the caller's extras: the forward marks come from the extras only,
-// so a source that was itself a forward does not show its earlier origin.
-QJsonObject payloadOf(const QJsonObject& mediaInfo, const std::optional<QJsonObject>& extraInfo) {
+QJsonObject builtPayload(const QJsonObject& mediaInfo, const std::optional<QJsonObject>& extraInfo) {
   QJsonObject payload = mediaInfo;
   payload.remove(kForwardFrom);
   payload.remove(kForwardFromDisplayName);
@@ -94,71 +99,40 @@ QJsonObject payloadOf(const QJsonObject& mediaInfo, const std::optional<QJsonObj
   return payload;
 }
 
-void rewriteImage(QJsonObject& payload, CopyList& copies) {
+void prepareBuiltImage(QJsonObject& payload, CopyList& copies) {
   forwardfiles::rewrite(payload, copies, kThumbPath, {Folder::Media}, imageName);
   forwardfiles::rewrite(payload, copies, kImagePath, {Folder::Media}, imageName);
   forwardfiles::rewrite(payload, copies, kGifPath, {Folder::Media}, gifName, true);
 }
 
+BuiltAlbumPhoto builtAlbumPhoto(const QJsonObject& source, const std::optional<QJsonObject>& extraInfo,
+                                int contactIndex, CopyList& copies) {
+  BuiltAlbumPhoto built;
+  built.payload = builtPayload(source, extraInfo);
+  prepareBuiltImage(built.payload, copies);
+  built.albumId = platform::stringWithFormat("F_%d_%@", contactIndex, source.value(kAlbumId).toVariant().toString());
+  built.albumIndex = platform::checkedInt64(source.value(kAlbumIndex)).value_or(0);
+  built.payload.insert(kAlbumId, built.albumId);
+  built.payload.insert(kAlbumIndex, source.value(kAlbumIndex));
+  return built;
+}
+
+namespace {
+
 // The contact card's person as the signed-in account knows it; false when there is none to show.
 bool fillContactCard(QJsonObject& payload) {
   const QJsonValue userNameValue = payload.value(kUserName);
   if (!userNameValue.isString()) return false;
-  const QString userName = userNameValue.toString();
-  LoginManager& login = LoginManager::instance();
-  QString displayName;
-  qint64 userId = 0;
-  QString photoKey;
-  if (userName == login.loginAccountName()) {
-    displayName = login.loginDisplayName();
-    userId = login.user_id();
-    photoKey = login.loginPhotoKey();
-  } else if (const ContactPtr contact = Contact::readByAccountName(userName)) {
-    displayName = contact->displayName;
-    userId = contact->userId.value_or(0);
-    photoKey = contact->photoKey;
-  }
-  if (!displayName.isEmpty()) payload.insert(kDisplayName, displayName);
-  if (userId > 0) payload.insert(kUserId, userId);
-  if (!photoKey.isEmpty()) payload.insert(kPhotoKey, photoKey);
+  sendquote::addCardPerson(payload, userNameValue.toString());
   return true;
-}
-
-void showAsLast(const PersistentIMManager::ChatRoomPtr& room, const ChatPtr& row) {
-  room->updateLastMessageID(row);
-  MessageHooks::postMessageUpdateNotification(row, 0);
 }
 
 }  // namespace
 
-PersistentIMManager::ChatPtr PersistentIMManager::createMessage(const QString& text, const QString& accountName,
-                                                                int messageType,
-                                                                const std::optional<QJsonObject>& mediaInfo,
-                                                                const std::optional<QJsonObject>& extraInfo,
-                                                                int /*contactIndex*/) {
-  if (messageType == kKindText && !text.isNull()) {
-    if (text.trimmed().isEmpty()) return nullptr;
-    const ChatRoomPtr room = getChatroomFromCacheOrDBByName(accountName);
-    QJsonObject payload = extraInfo.value_or(QJsonObject());
-    payload.insert(kMsg, text);
-    // The text row is the media row of kind 0 with status 1 and the room's read-to-delete period.
-    const ChatPtr row = createChatWithMediaInfo(payload, builtStatus(kKindText), kKindText, room, false);
-    if (!row) return nullptr;
-    showAsLast(room, row);
-    return row;
-  }
-
-  // The forwarding passes no media info for kinds it cannot forward: nothing to store.
-  if (!mediaInfo) return nullptr;
-  if (messageType == kKindContactCard && (accountName.isEmpty() || !mediaInfo->value(kUserName).isString()))
-    return nullptr;
-
-  const ChatRoomPtr room = getChatroomFromCacheOrDBByName(accountName);
-  QJsonObject payload = payloadOf(*mediaInfo, extraInfo);
-  CopyList copies;
+bool prepareBuilt(int messageType, QJsonObject& payload, CopyList& copies) {
   switch (messageType) {
     case kKindImage:
-      rewriteImage(payload, copies);
+      prepareBuiltImage(payload, copies);
       break;
     case kKindVoice:
       forwardfiles::rewrite(payload, copies, kVoicePath, {Folder::Media}, sameExtensionName);
@@ -171,14 +145,45 @@ PersistentIMManager::ChatPtr PersistentIMManager::createMessage(const QString& t
       forwardfiles::rewrite(payload, copies, kFilePath, {Folder::Media}, sameExtensionName);
       break;
     case kKindContactCard:
-      if (!fillContactCard(payload)) return nullptr;
-      break;
+      return fillContactCard(payload);
     default:
       break;
   }
+  return true;
+}
+
+}  // namespace forwardfiles
+
+PersistentIMManager::ChatPtr PersistentIMManager::createMessage(const QString& text, const QString& accountName,
+                                                                int messageType,
+                                                                const std::optional<QJsonObject>& mediaInfo,
+                                                                const std::optional<QJsonObject>& extraInfo,
+                                                                int /*contactIndex*/) {
+  if (messageType == kKindText && !text.isNull()) {
+    if (text.trimmed().isEmpty()) return nullptr;
+    const ChatRoomPtr room = getChatroomFromCacheOrDBByName(accountName);
+    QJsonObject payload = extraInfo.value_or(QJsonObject());
+    payload.insert(kMsg, text);
+    // The text row is the media row of kind 0 with status 1 and the room's read-to-delete period.
+    const ChatPtr row = createChatWithMediaInfo(payload, forwardfiles::builtStatus(kKindText), kKindText, room, false);
+    if (!row) return nullptr;
+    showAsLast(room, row);
+    return row;
+  }
+
+  // The forwarding passes no media info for kinds it cannot forward: nothing to store.
+  if (!mediaInfo) return nullptr;
+  if (messageType == kKindContactCard && (accountName.isEmpty() || !mediaInfo->value(kUserName).isString()))
+    return nullptr;
+
+  const ChatRoomPtr room = getChatroomFromCacheOrDBByName(accountName);
+  QJsonObject payload = forwardfiles::builtPayload(*mediaInfo, extraInfo);
+  CopyList copies;
+  if (!forwardfiles::prepareBuilt(messageType, payload, copies)) return nullptr;
   if (!copies.isEmpty()) copyData(copies, nullptr);
 
-  const ChatPtr row = createChatWithMediaInfo(payload, builtStatus(messageType), messageType, room, false);
+  const ChatPtr row =
+      createChatWithMediaInfo(payload, forwardfiles::builtStatus(messageType), messageType, room, false);
   if (!row) return nullptr;
   if (messageType == kKindPin) {
     MessageHooks::postMessageUpdateNotification(row, 0);
@@ -211,20 +216,14 @@ PersistentIMManager::RowPtr PersistentIMManager::createAlbumMessage(const QStrin
     return createMessage(QString(), accountName, kKindImage, single, extraInfo, contactIndex);
   }
 
-  QJsonObject payload = payloadOf(source, extraInfo);
   CopyList copies;
-  rewriteImage(payload, copies);
+  const forwardfiles::BuiltAlbumPhoto built = forwardfiles::builtAlbumPhoto(source, extraInfo, contactIndex, copies);
   if (!copies.isEmpty()) copyData(copies, nullptr);
-
-  const QString albumId =
-      platform::stringWithFormat("F_%d_%@", contactIndex, source.value(kAlbumId).toVariant().toString());
-  const qint64 albumIndex = platform::checkedInt64(source.value(kAlbumIndex)).value_or(0);
-  payload.insert(kAlbumId, albumId);
-  payload.insert(kAlbumIndex, source.value(kAlbumIndex));
+  const QString& albumId = built.albumId;
 
   const QString account = LoginManager::instance().loginAccountName();
-  const AlbumMediaPtr item = AlbumMedia::createMedia(payload, kKindImage, static_cast<int>(*room->chatRoomId()),
-                                                     account, kAlbumPhotoStatus, albumId, albumIndex, false);
+  const AlbumMediaPtr item = AlbumMedia::createMedia(built.payload, kKindImage, static_cast<int>(*room->chatRoomId()),
+                                                     account, kAlbumPhotoStatus, albumId, built.albumIndex, false);
   item->show = 1;
   item->readCount = 1;
   bool stored = false;

@@ -17,6 +17,7 @@
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
+#include "core/sending/SendMediaFiles.h"
 #include "core/sending/SendQuote.h"
 #include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -27,41 +28,11 @@ namespace {
 
 using MediaFiles = DNMRMediaFileManager;
 
-constexpr int kSizeFull = 0;
-constexpr int kSizeThumb = 1;
-
 // The peer's room with a row id, or null.
 PersistentIMManager::ChatRoomPtr roomWithId(PersistentIMManager& manager, const QString& accountName) {
   PersistentIMManager::ChatRoomPtr room = manager.getChatroomFromCacheOrDBByName(accountName);
   if (!room || !room->chatRoomId()) return nullptr;
   return room;
-}
-
-// Writes data under a bare name of the signed-in account's media folder.
-bool saveMediaFile(const std::optional<QByteArray>& data, const QString& name) {
-  const QString path = MediaFiles::getFilePathByFileName(name);
-  if (!data || path.isEmpty()) return false;
-  return MediaFiles::instance().saveData(*data, path);
-}
-
-// The full JPEG and thumbnail of a still image, written under new names; the media-info keys of
-// a photo without caption and password. Write results are not examined: the upload reports a
-// missing file.
-QJsonObject writePhotoFiles(const QImage& image) {
-  const QString imageName = MediaFiles::createRadonImageName();
-  const QString thumbName = MediaFiles::createRadonImageName();
-  const std::optional<QByteArray> full = MediaFiles::compressAndResizeImage(image, kSizeFull);
-  const std::optional<QByteArray> thumb = MediaFiles::compressAndResizeImage(image, kSizeThumb);
-  saveMediaFile(full, imageName);
-  saveMediaFile(thumb, thumbName);
-
-  QJsonObject info{{"thumb_path", thumbName}, {"image_path", imageName}, {"thumb_key", ""}, {"image_key", ""}};
-  const QImage stored = full ? QImage::fromData(*full, "JPEG") : QImage();
-  if (!stored.isNull()) {
-    info.insert("image_height", double(stored.height()));
-    info.insert("image_width", double(stored.width()));
-  }
-  return info;
 }
 
 // Has the interface show the new pending row.
@@ -87,43 +58,13 @@ void storePhotoRow(PersistentIMManager& manager, QJsonObject info, const QString
   if (auto hub = transferHub()) hub->uploadPhotoByMessageModel(row);
 }
 
-// The first-frame thumbnail of a video written under a new name; the name and the frame's size,
-// or nothing (logged) when it could not be written.
-std::optional<std::pair<QString, QSize>> writeVideoThumbnail(const QUrl& url) {
-  const QImage frame = MediaFiles::thumbnailImageFromURL(url);
-  const std::optional<QByteArray> thumb = MediaFiles::compressAndResizeImage(frame, kSizeThumb);
-  const QString name = MediaFiles::createRadonImageName();
-  if (!saveMediaFile(thumb, name)) {
-    DLogError("send video thumbnail save error: %@",
-              thumb ? QStringLiteral("Unable to save file") : QStringLiteral("no first frame"));
-    return std::nullopt;
-  }
-  return std::make_pair(name, frame.size());
-}
-
-QJsonObject videoInfo(const QUrl& url, const QString& thumbName, const QSize& frameSize, const QString& password) {
-  QJsonObject info{{"oriPath", url.toLocalFile()},
-                   {"thumb_key", ""},
-                   {"thumb_path", thumbName},
-                   {"video_key", ""},
-                   {"video_path", ""},
-                   {"video_size", 0},
-                   {"video_duration", 0}};
-  if (!password.isEmpty()) info.insert("zip_password", password);
-  if (!frameSize.isEmpty()) {
-    info.insert("image_height", double(frameSize.height()));
-    info.insert("image_width", double(frameSize.width()));
-  }
-  return info;
-}
-
 }  // namespace
 
 void PersistentIMManager::sendPhoto(const QImage& image, const QString& accountName, const QString& msg) {
   immediateQueue_->async([this, image, accountName, msg] {
     if (image.isNull()) return;
     const QString password = HashKey::createRandomAESKeyString();
-    QJsonObject info = writePhotoFiles(image);
+    QJsonObject info = sendmedia::writePhotoFiles(image);
     if (!msg.isEmpty()) info.insert("msg", msg);
     info.insert("zip_password", password);
     storePhotoRow(*this, info, accountName);
@@ -138,11 +79,7 @@ void PersistentIMManager::sendGIFPhoto(const QImage& image, const QByteArray& gi
   }
   immediateQueue_->async([this, image, gifData, msg, accountName] {
     const QString password = HashKey::createRandomAESKeyString();
-    QJsonObject info = writePhotoFiles(image);
-    const QString gifName = MediaFiles::createRadonGifFileName();
-    saveMediaFile(gifData, gifName);
-    info.insert("gif_path", gifName);
-    info.insert("gif_key", "");
+    QJsonObject info = sendmedia::writeGifPhotoFiles(image, gifData);
     if (!msg.isEmpty()) info.insert("msg", msg);
     info.insert("zip_password", password);
     storePhotoRow(*this, info, accountName);
@@ -160,12 +97,12 @@ void PersistentIMManager::sendVideo(const QUrl& videoURL, const QString& account
       return;
     }
     const QString password = HashKey::createRandomAESKeyString();
-    const auto thumb = writeVideoThumbnail(videoURL);
+    const auto thumb = sendmedia::writeVideoThumbnail(videoURL);
     if (!thumb) return;
     const ChatRoomPtr room = roomWithId(*this, accountName);
     if (!room) return;
-    const ChatPtr row =
-        createChatWithMediaInfo(videoInfo(videoURL, thumb->first, thumb->second, password), 0, Chat::kTypeVideo, room);
+    const ChatPtr row = createChatWithMediaInfo(sendmedia::videoInfo(videoURL, thumb->first, thumb->second, password),
+                                                0, Chat::kTypeVideo, room);
     if (!row) return;
     room->updateLastMessageID(row);
     if (auto hub = transferHub()) hub->convertVideoChatToMp4File(row);
@@ -187,9 +124,9 @@ void PersistentIMManager::sendVideoByData(const QByteArray& videoData, const QUr
     const ChatRoomPtr room = roomWithId(*this, accountName);
     if (!room || !room->ownContact || !room->contactId) return;
     const QString password = HashKey::createRandomAESKeyString();
-    const auto thumb = writeVideoThumbnail(pathUrl);
+    const auto thumb = sendmedia::writeVideoThumbnail(pathUrl);
     if (!thumb) return;
-    const ChatPtr row = createChatWithMediaInfo(videoInfo(pathUrl, thumb->first, thumb->second, password), 0,
+    const ChatPtr row = createChatWithMediaInfo(sendmedia::videoInfo(pathUrl, thumb->first, thumb->second, password), 0,
                                                 Chat::kTypeVideo, room, false);
     if (!row) return;
     room->updateLastMessageID(row);
@@ -298,22 +235,7 @@ void PersistentIMManager::sendContactInfoWithContactAccountName(const QString& c
   if (contactAccountName.isEmpty() || accountName.isEmpty()) return;
   immediateQueue_->async([this, contactAccountName, accountName] {
     QJsonObject info{{"user_name", contactAccountName}};
-    QString displayName;
-    qint64 userId = 0;
-    QString photoKey;
-    const LoginManager& login = LoginManager::instance();
-    if (contactAccountName == login.loginAccountName()) {
-      displayName = login.loginDisplayName();
-      userId = login.user_id();
-      photoKey = login.loginPhotoKey();
-    } else if (const ContactPtr contact = Contact::readByAccountName(contactAccountName)) {
-      displayName = contact->displayName;
-      userId = contact->userId.value_or(0);
-      photoKey = contact->photoKey;
-    }
-    if (!displayName.isEmpty()) info.insert("display_name", displayName);
-    if (userId > 0) info.insert("user_id", userId);
-    if (!photoKey.isEmpty()) info.insert("photo_key", photoKey);
+    sendquote::addCardPerson(info, contactAccountName);
 
     const ChatRoomPtr room = roomWithId(*this, accountName);
     if (!room) return;

@@ -19,6 +19,7 @@
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
+#include "core/sending/SendAlbum.h"
 #include "core/sending/SendDelivery.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
@@ -245,33 +246,9 @@ MediaKind stickerKind() {
 void finishAlbumMedia(qint64 albumMediaId, const ContactPtr& contact) {
   const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(loginName());
   if (!queue) return;
-  AlbumMediaPtr item;
-  ChatPtr album;
-  queue->inDatabase([&](database::Connection& db) {
-    item = AlbumMedia::read(albumMediaId, db);
-    if (!item || item->sendStatus.value_or(0) > 2) {
-      item.reset();
-      return;
-    }
-    item->sendStatus = contact->isBotAccount() ? 5 : 3;
-    item->updateSendStatus(db);
-    album = Chat::readByUniqueID(item->album_id, 1, db);
+  sendalbum::finishAlbumMedia<Chat>(*queue, albumMediaId, contact->isBotAccount() ? 5 : 3, [&contact] {
+    return delivery::messageLifetime(delivery::currentContact(contact));
   });
-  if (!item) return;
-  if (album) {
-    album->updateDuedateByAddingTimeInterval(delivery::messageLifetime(delivery::currentContact(contact)));
-    queue->inDatabase([&](database::Connection& db) {
-      if (album->sendStatus.value_or(0) <= 2) {
-        album->sendStatus = item->sendStatus;
-        album->updateSendStatusWithDB(db);
-      }
-      if (!album->server_time && item->server_time) {
-        album->server_time = item->server_time;
-        album->updateServerTimeWithDB(db);
-      }
-    });
-  }
-  MessageHooks::pushMessageNeedUpdateInQueue(item);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/sending/PersistentIMManager.h"
+#include "core/sending/SendCancel.h"
+#include "core/sending/SendControl.h"
 #include "core/session/LoginManager.h"
 #include "platform/NetworkClock.h"
 #include "platform/Numbers.h"
@@ -20,14 +22,10 @@
 namespace {
 
 constexpr int kStatusCancelled = Chat::kStatusUploadCancelled;
-// Type of a row update that tells the interface of a new or renewed row, and of a changed row.
+static_assert(kStatusCancelled == sendcancel::kStatusCancelled && Chat::kTypeVideo == sendcancel::kKindVideo &&
+              Chat::kTypeFile == sendcancel::kKindFile);
+// Type of a row update that tells the interface of a new or renewed row.
 constexpr int kUpdateNew = 0;
-constexpr int kUpdateChanged = 1;
-
-const QString kVideoPath = QStringLiteral("video_path");
-const QString kThumbKey = QStringLiteral("thumb_key");
-const QString kVideoKey = QStringLiteral("video_key");
-const QString kFileKey = QStringLiteral("file_key");
 
 using Hub = filetransfer::DataTransferHandler;
 
@@ -44,22 +42,6 @@ bool isOwnRow(const MessageProtocol& row) {
 ChatPtr reread(const PersistentIMManager::RowPtr& chat) {
   if (!chat || !chat->chatId()) return nullptr;
   return Chat::read(*chat->chatId());
-}
-
-QString textOf(const QJsonObject& info, const QString& key) {
-  return info.value(key).toString();
-}
-
-// The step a cancelled video or file stopped at, worked out again from what its media info holds.
-int statusOfCancelled(const Chat& row) {
-  const QJsonObject info = row.txtDict().value_or(QJsonObject());
-  if (row.messageType == Chat::kTypeVideo) {
-    if (textOf(info, kVideoPath).isEmpty()) return 0;
-    if (textOf(info, kThumbKey).isEmpty()) return 1;
-    if (textOf(info, kVideoKey).isEmpty()) return 2;
-    return 3;
-  }
-  return textOf(info, kFileKey).isEmpty() ? 0 : 1;
 }
 
 // Whether a row of this kind and status is sent again by the user's resend; debugLine is the line
@@ -115,7 +97,7 @@ void PersistentIMManager::userResendChat(const RowPtr& chat) {
       if (status == kStatusCancelled) {
         // Stored with the time for files too: the upload's and the publisher's completions read
         // the row again and would never move a row still stored at 404.
-        status = statusOfCancelled(*row);
+        status = sendcontrol::statusOfCancelled(*row);
         row->sendStatus = status;
         row->updateSendStatusAndTime();
       } else {
@@ -196,28 +178,7 @@ void PersistentIMManager::userCancelUploadChat(const RowPtr& chat) {
   internalQueue_->async([chat] {
     const ChatPtr row = reread(chat);
     if (!row || !isOwnRow(*row)) return;
-    const int kind = row->messageType.value_or(-1);
-    const int status = row->sendStatus.value_or(-100);
-    const std::shared_ptr<Hub> transfer = hub();
-
-    if (kind == Chat::kTypeFile) {
-      if (status != 0 && status != 1) {
-        DLogDebug("file chat already sent to server");
-        return;
-      }
-      if (transfer) transfer->cancelUploadFileByMessageModel(row);
-    } else if (kind == Chat::kTypeVideo) {
-      if (status < 0 || status > 2) {
-        DLogDebug("video chat already sent to server");
-        return;
-      }
-      if (transfer) status == 0 ? transfer->cancelConverterBy(row) : transfer->cancelUploadVideoByMessageModel(row);
-    } else {
-      return;
-    }
-    row->sendStatus = kStatusCancelled;
-    row->updateSendStatus();
-    MessageHooks::postMessageUpdateNotification(row, kUpdateChanged);
+    sendcancel::cancelUpload(row);
   });
 }
 
@@ -225,13 +186,7 @@ void PersistentIMManager::userCancelDownloadChat(const RowPtr& chat) {
   internalQueue_->async([chat] {
     const ChatPtr row = reread(chat);
     if (!row || isOwnRow(*row)) return;
-    const int kind = row->messageType.value_or(-1);
-    if (kind != Chat::kTypeVideo && kind != Chat::kTypeFile) return;
-    if (const std::shared_ptr<Hub> transfer = hub()) {
-      kind == Chat::kTypeVideo ? transfer->cancelDownloadVideoByMessageModel(row)
-                               : transfer->cancelDownloadFileByMessageModel(row);
-    }
-    MessageHooks::postMessageUpdateNotification(row, kUpdateChanged);
+    sendcancel::cancelDownload(row);
   });
 }
 

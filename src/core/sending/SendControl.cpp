@@ -18,7 +18,23 @@ QString millisecondsText(double seconds) {
   return platform::stringWithFormat("%.0f", seconds * 1000.0);
 }
 
+QString textOf(const QJsonObject& info, const char* key) {
+  return info.value(QLatin1String(key)).toString();
+}
+
 }  // namespace
+
+int statusOfCancelled(const MessageProtocol& row) {
+  const QJsonObject info = row.txtDict().value_or(QJsonObject());
+  constexpr int kVideo = 6;
+  if (row.messageType == kVideo) {
+    if (textOf(info, "video_path").isEmpty()) return 0;
+    if (textOf(info, "thumb_key").isEmpty()) return 1;
+    if (textOf(info, "video_key").isEmpty()) return 2;
+    return 3;
+  }
+  return textOf(info, "file_key").isEmpty() ? 0 : 1;
+}
 
 QJsonObject deleteElement(qint64 id, double timeSeconds, int msgFrom, const MessageProtocol& row) {
   QJsonObject element;

@@ -20,6 +20,11 @@ class UnFinishedControl;
 
 namespace sendcontrol {
 
+// The step a cancelled (404) video or file of the user resends stopped at, worked out again from
+// what its stored media info holds: videos 0 convert, 1 and 2 upload, 3 publish; files 0 upload,
+// 1 publish.
+int statusOfCancelled(const MessageProtocol& row);
+
 // One entry of "delete_msgs": the message as its members hold it (id and time, both chosen by the
 // caller) plus the server's id and time when the row has them.
 QJsonObject deleteElement(qint64 id, double timeSeconds, int msgFrom, const MessageProtocol& row);

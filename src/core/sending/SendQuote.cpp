@@ -50,4 +50,24 @@ std::optional<QJsonObject> withForwardFrom(std::optional<QJsonObject> extra, con
   return extra;
 }
 
+void addCardPerson(QJsonObject& info, const QString& accountName, bool keepEmptyName) {
+  QString displayName;
+  qint64 userId = 0;
+  QString photoKey;
+  const LoginManager& login = LoginManager::instance();
+  if (accountName == login.loginAccountName()) {
+    displayName = login.loginDisplayName();
+    userId = login.user_id();
+    photoKey = login.loginPhotoKey();
+  } else if (const auto contact = Contact::readByAccountName(accountName)) {
+    displayName = contact->displayName;
+    userId = contact->userId.value_or(0);
+    photoKey = contact->photoKey;
+  }
+  if (keepEmptyName ? !displayName.isNull() : !displayName.isEmpty())
+    info.insert(QStringLiteral("display_name"), displayName);
+  if (userId > 0) info.insert(QStringLiteral("user_id"), userId);
+  if (!photoKey.isEmpty()) info.insert(QStringLiteral("photo_key"), photoKey);
+}
+
 }  // namespace sendquote

@@ -32,4 +32,9 @@ void insertForwardOrigin(QJsonObject& payload, const Row& row) {
   if (!forwardName.isNull()) payload.insert(QStringLiteral("forward_from_display_name"), forwardName);
 }
 
+// Adds the person of a contact card as the signed-in account knows it (its own account or a
+// contact): "display_name" when not empty (with keepEmptyName: when known at all), "user_id" when
+// above 0 and "photo_key" when not empty.
+void addCardPerson(QJsonObject& info, const QString& accountName, bool keepEmptyName = false);
+
 }  // namespace sendquote

@@ -488,8 +488,10 @@ TEST_F(GroupCallsTest, ServiceRefusalsArriveAsTheirStatus) {
        [&](auto c) { api_.changeUser(QVariantList{kCarol}, 9, kGroup, kBob, kBobToken, false, c); }, 31},
       {"too many admins", [&](auto c) { api_.changeUser(QVariantList{kCarol}, 9, kGroup, kAlice, kToken, false, c); },
        57},
+      // Not refused: answered with empty lists, the service's way of saying it no longer gives
+      // the account that group.
       {"data of a group alice is not in",
-       [&](auto c) { api_.chatroom_getChatroomDatas(kBobsGroup, "alice", kToken, false, c); }, 4},
+       [&](auto c) { api_.chatroom_getChatroomDatas(kBobsGroup, "alice", kToken, false, c); }, 1},
       {"an ordinary group marked anonymous",
        [&](auto c) { api_.chatroom_getChatroomDatas(kGroup, "alice", kToken, true, c); }, 4},
       {"ban all of an anonymous group on the ordinary path",

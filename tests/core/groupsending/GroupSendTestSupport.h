@@ -24,6 +24,8 @@ class GroupSendTest : public sendtest::SendTest {
     sendtest::SendTest::SetUp();
     if (HasFatalFailure()) return;
     addAccount(QStringLiteral("carol"));
+    // The preferences outlive a test: each starts without a display name of its own.
+    LoginManager::instance().setLoginDisplayName(QString());
   }
 
   void TearDown() override {

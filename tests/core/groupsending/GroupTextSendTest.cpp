@@ -110,7 +110,11 @@ TEST_F(GroupTextSend, EachKindStoresAndSendsWhatItShould) {
     EXPECT_EQ(received.value(row->chatId().value_or(-1)).first.value("type").toInt(), 130);
   }
   EXPECT_EQ(conferences, 2) << "conference notices go out with a blank text";
-  EXPECT_EQ(GroupInfo::readByGroupID(50)->lastReceiveMessageId, text->chatId());
+  // The newest listed row is the last message; the service may stamp the separate sends in
+  // either order, so it is the text or a conference notice, never the pin or the reaction.
+  const GroupChatPtr last = GroupChat::readEvenHide(GroupInfo::readByGroupID(50)->lastReceiveMessageId);
+  ASSERT_TRUE(last);
+  EXPECT_TRUE(last->messageType == GroupChat::kTypeText || last->messageType == GroupChat::kTypeConference);
 }
 
 TEST_F(GroupTextSend, QuotesCarryTheQuotedSendersPublicName) {

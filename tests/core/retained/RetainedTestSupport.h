@@ -4,14 +4,41 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <atomic>
+#include <mutex>
 
 #include "EngineTestSupport.h"
 #include "core/database/Connection.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/groups/GroupInfo.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
+#include "platform/NotificationCenter.h"
 
 namespace retainedtest {
+
+// Counts the posts of one notification and the account names they carry.
+class Observed {
+ public:
+  Observed(const QString& name, const QString& userInfoKey) {
+    token_ = platform::NotificationCenter::defaultCenter().addObserver(
+        name, {}, {}, [state = state_, userInfoKey](const platform::Notification& n) {
+          std::lock_guard lock(state->mutex);
+          state->accounts << n.userInfo.value(userInfoKey).toString();
+        });
+  }
+  ~Observed() { platform::NotificationCenter::defaultCenter().removeObserver(token_); }
+  QStringList accounts() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->accounts;
+  }
+
+ private:
+  struct State {
+    mutable std::mutex mutex;
+    QStringList accounts;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+  platform::NotificationCenter::ObserverToken token_{};
+};
 
 class RetainedTest : public enginetest::EngineTest {
  protected:

@@ -21,6 +21,7 @@ function bodyOf(req) {
 }
 
 const PHONE = /^\+?[0-9]{6,15}$/;
+const PAGE = 50;
 
 export function register(app) {
   const s = () => areaState(app);
@@ -61,10 +62,26 @@ export function register(app) {
       return app.fail(401, { status: 0, message: 'token does not belong to this user' });
     }
     const after = Number(req.query.id || 0);
-    const list = (s().remoteControls.get(account.name) || []).filter((c) => c.id > after);
-    const lastId = list.length ? list.at(-1).id : after;
+    const queue = s().remoteControls.get(account.name) || [];
+    // Pages of at most PAGE records; "lastId" is the newest of the account's whole queue.
+    const list = queue.filter((c) => c.id > after).slice(0, PAGE);
+    const lastId = queue.length ? queue.at(-1).id : after;
     return app.ok({ status: 1, lastId, remote_controls: list });
   });
+
+  // How the service's own actions reach an account: a control in its queue, signed by the service,
+  // and a user notification of type 6 on its open sockets.
+  app.issueRemoteControl = (name, { type, content = {}, chatroomId = -1 }) => {
+    const key = String(name).toLowerCase();
+    const entry = {
+      id: s().nextControlId++, type, sender: 'system', content: JSON.stringify(content),
+      chatroom_id: chatroomId, start_date: Date.now(), end_date: -1,
+    };
+    if (!s().remoteControls.has(key)) s().remoteControls.set(key, []);
+    s().remoteControls.get(key).push(entry);
+    app.userSocket?.emit(key, '/user/topic', { type: 6 });
+    return entry;
+  };
 
   // --- Phone binding: bearer token plus the same token and user name in the form ---
   function formOwner(req) {
@@ -127,6 +144,8 @@ export function register(app) {
     s().remoteControls.get(key).push(entry);
     return entry;
   });
+  app.control('account.issueRemoteControl', ({ name, ...command }) => app.issueRemoteControl(name, command));
+  app.control('account.remoteControls', ({ name }) => s().remoteControls.get(String(name).toLowerCase()) ?? []);
   app.control('account.phoneCode', ({ name }) => s().phoneCodes.get(String(name).toLowerCase()) ?? null);
   app.control('account.state', () => ({
     logins: app.state.signin?.logins ?? [],

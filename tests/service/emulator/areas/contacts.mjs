@@ -75,6 +75,29 @@ function checkTargets(targets, flag) {
   return null;
 }
 
+// What the list tells of a listed person as the service knows it now: the name and photo that
+// account gave itself, each only once set.
+function listedEntry(app, s, entry) {
+  const account = app.account(entry.name);
+  if (!account) return entry;
+  const own = app.state.profile?.profiles.get(account.name) ?? {};
+  const nickname = s.profiles.get(account.name)?.nickname ?? own.nickname;
+  const photo = own.photo ?? account.photoKey;
+  const listed = { ...entry };
+  if (nickname !== undefined) listed.nickname = nickname;
+  if (photo !== undefined) listed.photo = photo;
+  return listed;
+}
+
+// How the service tells the accounts that list `account` that its name or photo changed: the
+// remote control of a contact's changed name (type 8).
+function tellListers(app, s, account) {
+  for (const [owner, list] of s.lists) {
+    if (owner === account.name || !list.contacts.some((c) => c.name === account.name)) continue;
+    app.issueRemoteControl?.(owner, { type: 8, content: { userName: account.name } });
+  }
+}
+
 function botProfile(s, shortName) {
   const bot = s.bots.get(lower(shortName));
   if (!bot) return { status: 30, message: 'no such business account' };
@@ -115,7 +138,7 @@ export function register(app) {
     if (refused) return refused;
     if (!/^[0-9]+(\.[0-9]+)?$/.test(req.query.timestamp ?? '')) return app.fail(400, { status: 0, message: 'timestamp missing' });
     const list = listOf(s(), account.name);
-    const reply = { status: 1, contacts: list.contacts };
+    const reply = { status: 1, contacts: list.contacts.map((c) => listedEntry(app, s(), c)) };
     if (list.secretbase !== undefined) reply.secretbase = list.secretbase;
     return app.ok(reply);
   });
@@ -152,8 +175,22 @@ export function register(app) {
     for (const t of targets) {
       const name = type === 0 ? `@${lower(t.userName)}` : lower(t.userName);
       const existing = list.contacts.find((c) => c.name === name);
+      const befriended = !existing || existing.status !== 1;
       if (existing) existing.status = 1;
       else list.contacts.push({ name, status: 1, block: false, createTime: Date.now() });
+      // A person who now has the account as a friend is told of it (a new friend, type 80).
+      const target = type === 0 ? null : app.account(name);
+      if (befriended && target && target.name !== account.name) {
+        const own = app.state.profile?.profiles.get(account.name) ?? {};
+        app.issueRemoteControl?.(target.name, {
+          type: 80,
+          content: {
+            userName: account.name, phone: account.phone ?? '',
+            displayName: s().profiles.get(account.name)?.nickname ?? own.nickname ?? account.name,
+            photoKey: own.photo ?? account.photoKey ?? '',
+          },
+        });
+      }
     }
     return app.ok({ status: 1 });
   });
@@ -255,6 +292,7 @@ export function register(app) {
       profile.textBubbleColor = body.textBubbleColor;
     }
     s().profiles.set(account.name, profile);
+    tellListers(app, s(), account);
     return app.ok({ status: 1 });
   });
 

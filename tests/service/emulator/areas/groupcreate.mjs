@@ -3,7 +3,7 @@
 // are signed for the account named by their JWT, and the sub-group calls also name the account's
 // device ("device_uuid"). A group made with a key hands it in wrapped (RSA, PKCS #1 v1.5) with the
 // service's group public key and the request id that the groups area gave out with it; the key
-// is unwrapped and kept. Refused creations answer a 4xx status with {status, message}; the other
+// is unwrapped and kept. Every group made here is also a group of the groups area (groups.mjs). Refused creations answer a 4xx status with {status, message}; the other
 // calls answer their refusals as {status, message} with 200.
 import { unwrapGroupKey } from '../lib/groupkey.mjs';
 
@@ -131,6 +131,14 @@ export function register(app) {
       ...extra,
     };
     s().groups.set(String(id), group);
+    // The new group is a group like any other from now on: its data, members, membership calls
+    // and key (which reaches each member as its own copy) are the groups area's.
+    app.command('groups.create', {
+      id, title: group.title, root: account.name, members: [...members.keys()].filter((n) => n !== account.name),
+      keyVer: group.keyVer, chatKey: group.chatKey,
+      // A group made with a key of its own encrypts with it.
+      encryptMode: group.chatKey !== null ? 'GROUP_ENCRYPT' : null,
+    });
     return group;
   }
 

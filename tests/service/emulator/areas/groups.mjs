@@ -257,6 +257,18 @@ export function register(app) {
     s().blocked.get(name).add(String(id));
     return true;
   });
+  // The service closes a group: every member is told (type 93 for an anonymous group).
+  app.control('groups.close', ({ id }) => {
+    const group = s().groups.get(String(id));
+    if (!group) return false;
+    s().groups.delete(String(id));
+    for (const name of group.members.keys()) {
+      app.issueRemoteControl?.(name, group.anonymous
+        ? { type: 93, chatroomId: group.id }
+        : { type: 17, content: { id: group.id } });
+    }
+    return true;
+  });
   app.control('groups.setAdminLimit', ({ limit }) => { s().adminLimit = limit; return true; });
   // The service's group public key (Base64 DER body), for tests that wrap keys themselves.
   app.control('groups.publicKey', () => keyPairOf(s()).publicKey);
@@ -300,6 +312,13 @@ export function register(app) {
     if (refused) return refused;
     if (req.query.room !== undefined) {
       if (!/^[0-9]+$/.test(req.query.room)) return app.fail(400, { status: 0, message: 'room malformed' });
+      // A group the account is no longer in (removed, closed): empty lists, which is how the
+      // service tells that it no longer gives the account this group. A wrong anonymous mark
+      // stays a refusal.
+      const known = s().groups.get(String(req.query.room));
+      if (!known || !known.members.has(account.name)) {
+        return app.ok({ status: OK, chatrooms: [], anonymousRooms: [] });
+      }
       const found = groupFor(req, req.query.room, account);
       if (found.refused) return found.refused;
       const record = recordOf(app, found.group, account.name, true);
@@ -371,7 +390,11 @@ export function register(app) {
     } else if (group.keyVer !== null && group.chatKey === null) {
       return status(KEY_UNREADABLE, 'the group key is needed');
     }
-    for (const name of names) if (!group.members.has(name)) group.members.set(name, memberOf(app, name));
+    for (const name of names) {
+      if (group.members.has(name)) continue;
+      group.members.set(name, memberOf(app, name));
+      app.issueRemoteControl?.(name, { type: 11, content: { id: group.id, title: group.title, inviter: account.name } });
+    }
     touchMembers(group);
     return app.ok({ status: OK });
   });
@@ -384,7 +407,14 @@ export function register(app) {
     const leavingOnly = names.length === 1 && names[0] === account.name;
     if (!leavingOnly && !managerOf(group, account.name)) return status(NO_PERMISSION, 'no permission');
     if (names.includes(group.root) && !leavingOnly) return status(NO_PERMISSION, 'the owner cannot be removed');
-    for (const name of names) group.members.delete(name);
+    // An owner hands the group over before leaving it, unless nobody else is left.
+    if (leavingOnly && group.root === account.name && group.members.size > 1) {
+      return status(NO_PERMISSION, 'the owner must hand over first');
+    }
+    for (const name of names) {
+      // Removed by someone else: the service tells the removed account.
+      if (group.members.delete(name) && !leavingOnly) app.issueRemoteControl?.(name, { type: 12, content: { id: group.id } });
+    }
     touchMembers(group);
     return app.ok({ status: OK });
   });

@@ -11,7 +11,7 @@ function areaState(app) {
       lastModified: 0,
       topicPageSize: 100, // page size of the topic-state fetch (the server's choice)
       sent: [], // {from, envelope, sequence_id, server_time}
-      drafts: new Map(), // account -> Map uuid -> {uuid, topic, payload}
+      drafts: new Map(), // account -> Map topic -> {uuid, topic, payload, serverTime}
       ttls: new Map(), // topic -> ttlList
       reads: [], // {account, topic record, disable, server_time}
       schedules: new Map(), // taskId -> {userId, topic, payload, taskTime, type}
@@ -182,9 +182,16 @@ export function register(app) {
     }
     const messages = bodyOf(req).messages;
     if (!Array.isArray(messages)) return app.fail(400, { status: 0, message: 'messages missing' });
+    if (messages.some((d) => typeof d?.topic !== 'string' || !d.topic || typeof d.payload !== 'string')) {
+      return app.fail(400, { status: 0, message: 'topic and payload are required' });
+    }
     if (!s().drafts.has(account.name)) s().drafts.set(account.name, new Map());
-    for (const d of messages) s().drafts.get(account.name).set(d.uuid, { uuid: d.uuid, topic: d.topic, payload: d.payload });
-    return app.ok({ status: 1 });
+    // One draft per conversation: the latest write wins, whichever device wrote it.
+    const serverTime = Date.now();
+    for (const d of messages) {
+      s().drafts.get(account.name).set(d.topic, { uuid: d.uuid, topic: d.topic, payload: d.payload, serverTime });
+    }
+    return app.ok({ status: 1, serverTime });
   });
 
   app.route('GET', '/message/draft', (req) => {

@@ -12,7 +12,7 @@ function areaState(app) {
       rooms: new Map(), // room id -> {anonymous, title, members: Set of names, aliases: Map name -> {displayName, photo}}
       friends: [], // {account, friend}: contacts added by scanning
       detect: new Map(), // short-link key -> share value
-      profiles: new Map(), // account name -> {nickname, photo, bio, state}
+      profiles: new Map(), // account name -> {nickname, photo, bio, state, textBubbleColor, illegalAlert, isDelete, isOfficial}
       recommended: { friends: new Map(), business: [], chatrooms: [] },
       captchas: new Map(), // captcha id -> code
     };
@@ -54,6 +54,28 @@ function profileOf(app, s, account) {
   };
 }
 
+// The profile of `account` as the batch call reports it to `asker`: the public fields, the
+// default key and its date, the post-quantum key version, and the asker's relation to it
+// ("contactStatus" 1 while the asker lists it as a friend, 2 otherwise).
+function batchProfileOf(app, s, asker, account) {
+  const p = s.profiles.get(account.name) ?? {};
+  const key = app.state.keys?.defaultKeys.get(account.name);
+  const pq = app.state.pqkeys?.published.get(account.name);
+  const listed = app.state.contacts?.lists.get(asker.name)?.contacts.find((c) => c.name === account.name);
+  const profile = {
+    ...profileOf(app, s, account),
+    defaultKey: key?.defaultKey ?? '',
+    contactStatus: listed && listed.status === 1 ? 1 : 2,
+    textBubbleColor: p.textBubbleColor ?? app.state.contacts?.profiles.get(account.name)?.textBubbleColor ?? 0,
+    isDelete: p.isDelete ? 1 : 0,
+    isOfficial: p.isOfficial ?? 0,
+  };
+  if (key) profile.createDate = key.createDate;
+  if (pq) profile.pqVersion = pq.pqVersion;
+  if (p.illegalAlert !== undefined) profile.illegalAlert = p.illegalAlert;
+  return profile;
+}
+
 export function register(app) {
   const s = () => areaState(app);
 
@@ -83,8 +105,25 @@ export function register(app) {
     return true;
   });
   app.control('profile.addDetect', ({ key, value }) => { s().detect.set(key, value); return true; });
-  // {name, nickname?, photo?, bio?, state?}
+  // {name, nickname?, photo?, bio?, state?, textBubbleColor?, illegalAlert?, isDelete?, isOfficial?}
   app.control('profile.setProfile', ({ name, ...profile }) => { s().profiles.set(String(name).toLowerCase(), profile); return true; });
+  // Another account changes its profile ({name, ...fields as setProfile}): every account that
+  // lists it gets the service's remote control of a contact's changed name (type 8), whose
+  // handling fetches the contact list again; answers the names told.
+  app.control('profile.change', ({ name, ...fields }) => {
+    const changed = String(name).toLowerCase();
+    s().profiles.set(changed, { ...(s().profiles.get(changed) ?? {}), ...fields });
+    const told = [];
+    for (const [owner, list] of app.state.contacts?.lists ?? []) {
+      if (!list.contacts.some((c) => c.name === changed)) continue;
+      app.command('account.addRemoteControl', {
+        name: owner, type: 8, content: JSON.stringify({ userName: changed }), start_date: Date.now(), end_date: -1,
+        chatroom_id: -1, sender: 'system',
+      });
+      told.push(owner);
+    }
+    return told;
+  });
   // {friends?: {account: [..]}, business?: [..], chatrooms?: [..]}
   app.control('profile.setRecommended', ({ friends, business, chatrooms }) => {
     const r = s().recommended;
@@ -243,8 +282,9 @@ export function register(app) {
       return app.fail(400, { status: 0, message: 'userNames missing' });
     }
     if (body.userNames.length === 0) return app.ok({ status: 0, message: 'userNames empty' });
+    const asker = app.auth.token(req);
     const found = body.userNames.map((n) => app.account(n)).filter(Boolean);
-    return app.ok({ status: 1, message: 'ok', data: found.map((a) => profileOf(app, s(), a)) });
+    return app.ok({ status: 1, message: 'ok', data: found.map((a) => batchProfileOf(app, s(), asker, a)) });
   });
 
   app.route('GET', '/brisvane/profile/name/get', (req) => {

@@ -6,7 +6,8 @@
 // covered by the policy, and that the part "file" comes last; it answers 204 on success.
 // Downloads: GET "/file/<name>" reads the v2 object "file/<name>"; "/brisvane_file/<key>",
 // "/user_photo/<key>" and "/chatroom_photo/<key>" read first-generation objects stored under
-// "<folder>/<key>". A missing object answers 404, an expired one 403.
+// "<folder>/<key>"; "/kanban/<rest>" reads the v2 object of that whole key (card attachments). A
+// missing object answers 404, an expired one 403.
 import { createHmac, randomBytes, timingSafeEqual } from 'node:crypto';
 
 const kDefaultMaxBytes = 200 * 1024 * 1024;
@@ -177,6 +178,8 @@ export function register(app) {
 
   app.route('POST', '/', upload);
   app.route('GET', /^\/file\/(?<name>[^?]+)$/, (req) => download(req, 'v2', `file/${decodeURIComponent(req.params.name)}`));
+  // Card attachments and covers are read by their whole object key ("kanban/<user>/<id>").
+  app.route('GET', /^\/(?<key>kanban\/[^?]+)$/, (req) => download(req, 'v2', decodeURIComponent(req.params.key)));
   app.route('GET', new RegExp(`^/(?<folder>${kFirstGenerationFolders.join('|')})/(?<key>[^?]+)$`),
     (req) => download(req, 'v1', `${req.params.folder}/${decodeURIComponent(req.params.key)}`));
 

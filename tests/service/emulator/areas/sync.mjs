@@ -193,6 +193,35 @@ export function register(app) {
     return app.ok({ status: 1 });
   });
 
+  // A message scheduled by the client itself (an envelope, a start, and a repetition): one-off
+  // messages carry "date" and "month" as integers and end a day after the start; repetitions carry
+  // "date" (text, monthly), "dayOfWeek" (weekly) or neither (daily) and an end of their own.
+  // Kept as sent; "sync.scheduled" lists them.
+  app.route('POST', '/message/schedule/:account', (req) => {
+    const { account, refused } = byName(req);
+    if (refused) return refused;
+    const b = bodyOf(req);
+    const m = b.message;
+    const isInt = (v) => Number.isInteger(v);
+    const bad = (message) => app.fail(400, { status: 0, message });
+    if (!m || typeof m !== 'object' || typeof m.topic !== 'string' || typeof m.payload !== 'string' || !isInt(m.type)) {
+      return bad('message {topic, payload, type} is required');
+    }
+    if (!isInt(b.startDate) || !isInt(b.endDate) || b.endDate <= b.startDate) return bad('startDate and a later endDate are required');
+    if (!isInt(b.hour) || b.hour < 0 || b.hour > 23 || !isInt(b.minutes) || b.minutes < 0 || b.minutes > 59) return bad('hour and minutes are required');
+    if (!isInt(b.offset) || b.offset < -12 || b.offset > 14) return bad('offset is required');
+    const weekdays = ['sun', 'mon', 'tue', 'wed', 'thu', 'fri', 'sat'];
+    if (b.dayOfWeek !== undefined && !weekdays.includes(b.dayOfWeek)) return bad('dayOfWeek must be sun to sat');
+    if (b.dayOfWeek !== undefined && b.date !== undefined) return bad('dayOfWeek and date exclude each other');
+    if (b.month !== undefined && (!isInt(b.month) || !isInt(b.date))) return bad('a one-off message needs date and month as integers');
+    if (b.fileKeys !== undefined && (typeof b.fileKeys !== 'object' || Array.isArray(b.fileKeys))) return bad('fileKeys must be an object');
+    s().scheduled ??= [];
+    const id = randomUUID();
+    s().scheduled.push({ id, account: account.name, userId: account.userId, ...b });
+    return app.ok({ status: 1, data: { id } });
+  });
+  app.control('sync.scheduled', () => s().scheduled ?? []);
+
   // --- Reminders ---
   const remindersOf = (account) => [...s().reminders.values()].filter((r) => r.account === account.name)
     .sort((a, b) => a.time - b.time);

@@ -1,0 +1,320 @@
+// Note and album file uploads of DataTransferHandler: the background pass over the post editor's
+// pending notes.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <QVariantMap>
+#include <condition_variable>
+
+#include "core/api/AccountSysAPI.h"
+#include "core/database/Connection.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabaseQueue.h"
+#include "core/database/ResultSet.h"
+#include "core/filetransfer/CreatingNote.h"
+#include "core/filetransfer/DataTransferHandler.h"
+#include "core/foundation/Log.h"
+#include "core/session/LoginManager.h"
+#include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/DispatchQueue.h"
+#include "platform/NotificationCenter.h"
+
+namespace filetransfer {
+
+namespace {
+
+const QString kCreatingNoteComplete = QStringLiteral("NOTIFICATION_CREATINGNOTE_COMPLETE");
+const QString kOneCreatingNoteFileComplete = QStringLiteral("NOTIFICATION_ONE_CREATINGNOTEFILE_COMPLETE");
+const QString kUpdateAlbum = QStringLiteral("D_NOTIFICATION_UPDATE_ALBUM");
+const QString kNoteFolder = QStringLiteral("note");
+
+// Notes being handled by a pass of any hub, by account and local note id. Passes of different
+// hubs (start-up, a save in the editor) overlap; without this both would upload and publish.
+struct NoteClaims {
+  std::mutex mutex;
+  QSet<QString> held;
+};
+NoteClaims& claims() {
+  static NoteClaims c;
+  return c;
+}
+QString claimKey(const QString& account, qint64 localNoteId) {
+  return account + QLatin1Char('/') + QString::number(localNoteId);
+}
+// False when another pass holds the note.
+bool claimNote(const QString& key) {
+  std::lock_guard lock(claims().mutex);
+  if (claims().held.contains(key)) return false;
+  claims().held.insert(key);
+  return true;
+}
+void releaseNote(const QString& key) {
+  std::lock_guard lock(claims().mutex);
+  claims().held.remove(key);
+}
+
+// The work of one note, shared by the pass and the upload completions.
+struct NotePass {
+  std::mutex mutex;
+  std::condition_variable uploaded;
+  bool uploadDone = false;
+  QJsonArray fileInfo;
+  int finishFileCount = 0;
+};
+
+QJsonObject fileInfoEntry(const CreatingNoteFile& file, const QString& objectId, const QString& thumbObjectId) {
+  QString name = file.file_name;
+  if (name.isEmpty()) name = file.file_path.section(QLatin1Char('/'), -1);
+  return QJsonObject{
+      {QStringLiteral("objectId"), objectId},
+      {QStringLiteral("thumbObjectId"), thumbObjectId.isNull() ? QString(QLatin1String("")) : thumbObjectId},
+      {QStringLiteral("creatorId"), LoginManager::instance().user_id()},
+      {QStringLiteral("creatorName"), LoginManager::instance().loginAccountName()},
+      {QStringLiteral("filename"), name},
+      {QStringLiteral("imgWidth"), file.width},
+      {QStringLiteral("imgHeight"), file.height},
+      {QStringLiteral("size"), file.file_size},
+  };
+}
+
+std::optional<QByteArray> mediaData(const QString& fileName) {
+  if (fileName.isEmpty()) return std::nullopt;
+  const QString path = DNMRMediaFileManager::getFilePathByFileName(fileName);
+  if (path.isEmpty()) return std::nullopt;
+  return DNMRMediaFileManager::instance().getDatabyPath(path);
+}
+
+void deleteMediaFile(const QString& fileName) {
+  if (fileName.isEmpty()) return;
+  const QString path = DNMRMediaFileManager::getFilePathByFileName(fileName);
+  if (path.isEmpty()) return;
+  DNMRMediaFileManager::instance().deleteFileByPath(
+      path, [](const std::optional<platform::Error>&) {}, platform::DispatchQueue::global());
+}
+
+bool inAccountDatabase(const std::function<void(database::Connection&)>& block) {
+  const auto queue = DataBaseManager::instance().getDBQueue();
+  return queue && queue->inDatabase(block);
+}
+
+}  // namespace
+
+bool DataTransferHandler::isValidNumberDashString(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (const QChar c : text) {
+    if (!(c == u'-' || (c >= u'0' && c <= u'9'))) return false;
+  }
+  return true;
+}
+
+QString DataTransferHandler::noteObjectIdFromKey(const QString& storageKey) {
+  const QStringList parts = storageKey.split(QLatin1Char('/'));
+  return parts.size() >= 2 ? parts.at(1) : storageKey;
+}
+
+std::optional<QList<CreatingNotePtr>> DataTransferHandler::getCreatingNotes() {
+  std::optional<QList<CreatingNotePtr>> notes;
+  inAccountDatabase([&notes](database::Connection& db) {
+    database::ResultSet rows = db.executeQuery(QStringLiteral("SELECT * FROM Note"));
+    bool any = false;
+    QList<CreatingNotePtr> kept;
+    while (rows.next()) {
+      any = true;
+      const qint64 localNoteId = rows.longLongIntForColumn(QStringLiteral("local_note_id"));
+      QList<CreatingNoteFilePtr> files;
+      database::ResultSet fileRows =
+          db.executeQuery(QStringLiteral("SELECT * FROM NoteFile WHERE local_note_id = ?"), {localNoteId});
+      while (fileRows.next()) {
+        auto file = std::make_shared<CreatingNoteFile>();
+        file->setDataWithDBResult(fileRows);
+        files.append(file);
+      }
+      auto note = std::make_shared<CreatingNote>();
+      note->setDataWithDBResult(rows, files);
+      if (isValidNumberDashString(note->room_id)) kept.append(note);
+    }
+    if (any) notes = kept;
+  });
+  return notes;
+}
+
+void DataTransferHandler::deleteDBCreatingNotes(qint64 localNoteId) {
+  inAccountDatabase([localNoteId](database::Connection& db) {
+    db.executeUpdate(QStringLiteral("DELETE FROM NoteFile WHERE local_note_id = ?"), {localNoteId});
+    db.executeUpdate(QStringLiteral("DELETE FROM Note WHERE local_note_id = ?"), {localNoteId});
+  });
+}
+
+void DataTransferHandler::deleteCreatingNoteFile(qint64 fileId) {
+  inAccountDatabase([fileId](database::Connection& db) {
+    db.executeUpdate(QStringLiteral("DELETE FROM NoteFile WHERE id = ?"), {fileId});
+  });
+}
+
+void DataTransferHandler::updateCreatingNoteFileObjectId(qint64 fileId, const QString& objectId,
+                                                         const QString& thumbObjId) {
+  inAccountDatabase([fileId, objectId, thumbObjId](database::Connection& db) {
+    db.executeUpdate(QStringLiteral("UPDATE NoteFile SET object_id = ?, thumb_obj_id = ? WHERE id = ?"),
+                     {objectId, thumbObjId, fileId});
+  });
+}
+
+bool DataTransferHandler::checkCreatingNoteExist(qint64 localNoteId) {
+  bool exists = false;
+  inAccountDatabase([localNoteId, &exists](database::Connection& db) {
+    database::ResultSet rows =
+        db.executeQuery(QStringLiteral("SELECT * FROM Note WHERE local_note_id = ?"), {localNoteId});
+    exists = rows.next();
+  });
+  return exists;
+}
+
+void DataTransferHandler::uploadNoteFiles() {
+  const auto self = shared_from_this();
+  internalQueue_->async([self] {
+    const std::optional<QList<CreatingNotePtr>> notes = self->getCreatingNotes();
+    if (!notes) return;
+    for (const CreatingNotePtr& note : *notes) self->uploadCreatingNote(note);
+  });
+}
+
+void DataTransferHandler::uploadCreatingNote(const CreatingNotePtr& note) {
+  const QString claim = claimKey(LoginManager::instance().loginAccountName(), note->local_note_id);
+  if (!claimNote(claim)) return;
+  if (note->noteFiles.isEmpty()) {
+    deleteDBCreatingNotes(note->local_note_id);
+    releaseNote(claim);
+    return;
+  }
+
+  auto pass = std::make_shared<NotePass>();
+  for (const CreatingNoteFilePtr& file : note->noteFiles) {
+    if (!checkCreatingNoteExist(note->local_note_id)) {
+      platform::NotificationCenter::defaultCenter().post(kCreatingNoteComplete, note->room_id);
+      break;
+    }
+    if (!file->object_id.isEmpty()) {
+      std::lock_guard lock(pass->mutex);
+      pass->fileInfo.append(fileInfoEntry(*file, file->object_id, file->thumb_obj_id));
+      continue;
+    }
+
+    QList<UploadObjectPtr> parts;
+    if (const std::optional<QByteArray> data = mediaData(file->file_path)) {
+      auto part = std::make_shared<UploadObject>();
+      part->fileName = file->file_name;
+      part->fields = QStringLiteral("file_key");
+      part->mime = QStringLiteral("image/jpeg");
+      part->fileData = *data;
+      part->tag = file->file_id;
+      parts.append(part);
+    } else {
+      deleteCreatingNoteFile(file->file_id);
+    }
+    if (!file->thumb_path.isEmpty()) {
+      if (const std::optional<QByteArray> thumb = mediaData(file->thumb_path)) {
+        auto part = std::make_shared<UploadObject>();
+        part->fileName = file->file_name;
+        part->fields = QStringLiteral("thumb_key");
+        part->mime = QStringLiteral("image/jpeg");
+        part->fileData = *thumb;
+        part->tag = file->file_id;
+        parts.append(part);
+      }
+    }
+    if (parts.isEmpty()) continue;
+
+    {
+      std::lock_guard lock(pass->mutex);
+      pass->uploadDone = false;
+    }
+    const auto self = shared_from_this();
+    const auto files = note->noteFiles;
+    const qint64 localNoteId = note->local_note_id;
+    uploadFileV5(parts, kNoteFolder, QString(), nullptr,
+                 [self, pass, files, localNoteId](qint64 code, const std::optional<QList<UploadObjectPtr>>& stored) {
+                   if (code == kUploadBatchStored && stored && !stored->isEmpty()) {
+                     QString objectId;
+                     QString thumbObjectId = QStringLiteral("");
+                     if (stored->size() == 1) {
+                       objectId = noteObjectIdFromKey(stored->first()->s3Key);
+                     } else {
+                       for (const UploadObjectPtr& part : *stored) {
+                         if (part->fields == QStringLiteral("thumb_key"))
+                           thumbObjectId = noteObjectIdFromKey(part->s3Key);
+                         else
+                           objectId = noteObjectIdFromKey(part->s3Key);
+                       }
+                     }
+                     const qint64 fileId = stored->first()->tag.value_or(-1);
+                     self->updateCreatingNoteFileObjectId(fileId, objectId, thumbObjectId);
+                     int finished = 0;
+                     {
+                       std::lock_guard lock(pass->mutex);
+                       for (const CreatingNoteFilePtr& f : files) {
+                         if (f->file_id == fileId) {
+                           pass->fileInfo.append(fileInfoEntry(*f, objectId, thumbObjectId));
+                           break;
+                         }
+                       }
+                       finished = ++pass->finishFileCount;
+                     }
+                     platform::NotificationCenter::defaultCenter().post(
+                         kOneCreatingNoteFileComplete, QVariantMap{{QStringLiteral("localNoteId"), localNoteId},
+                                                                   {QStringLiteral("finishFileCount"), finished}});
+                   }
+                   {
+                     std::lock_guard lock(pass->mutex);
+                     pass->uploadDone = true;
+                   }
+                   pass->uploaded.notify_all();
+                 });
+    // One upload at a time: the pass waits for this file's completion before the next.
+    std::unique_lock lock(pass->mutex);
+    pass->uploaded.wait(lock, [&pass] { return pass->uploadDone; });
+  }
+
+  QJsonArray fileInfo;
+  {
+    std::lock_guard lock(pass->mutex);
+    fileInfo = pass->fileInfo;
+  }
+  if (fileInfo.size() != note->noteFiles.size()) {
+    // Not every file has an object id yet: a later pass continues.
+    releaseNote(claim);
+    return;
+  }
+
+  const auto self = shared_from_this();
+  platform::DispatchQueue::main()->async([self, note, fileInfo, claim] {
+    auto published = [self, note, claim](const api::ReplyData& reply, const api::HttpResponse&,
+                                         const std::optional<platform::Error>& error) {
+      const qint64 status = error ? 0 : api::replyStatus(reply.json);
+      if (status == 1) {
+        for (const CreatingNoteFilePtr& file : note->noteFiles) {
+          deleteMediaFile(file->file_path);
+          deleteMediaFile(file->thumb_path);
+        }
+        self->deleteDBCreatingNotes(note->local_note_id);
+        platform::NotificationCenter::defaultCenter().post(kCreatingNoteComplete, note->room_id);
+        platform::NotificationCenter::defaultCenter().post(
+            kUpdateAlbum, note->server_note_id ? QVariant(*note->server_note_id) : QVariant());
+      } else {
+        const QJsonValue given = reply.object().value(QStringLiteral("status"));
+        DLogInfo("creat note api fail: %@",
+                 given.isUndefined() ? QStringLiteral("(null)") : given.toVariant().toString());
+      }
+      releaseNote(claim);
+    };
+    if (note->note_action == QStringLiteral("create")) {
+      api::AccountSysAPI::instance().createAlbumWithRoomID(note->room_id, note->payload, fileInfo, note->expire_time,
+                                                           QJsonArray(), published);
+    } else if (note->note_action == QStringLiteral("edit") && note->server_note_id) {
+      api::AccountSysAPI::instance().addFileInfoWithNoteID(QString::number(*note->server_note_id), fileInfo, published);
+    } else {
+      releaseNote(claim);
+    }
+  });
+}
+
+}  // namespace filetransfer

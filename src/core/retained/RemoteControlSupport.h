@@ -1,0 +1,28 @@
+#pragma once
+// What the three files of the retained servicer's remote-control area share.
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+#include "core/retained/DNMRIMRetainMessageServicer.h"
+
+namespace retained::remote {
+
+using AnnouncePtr = DNMRIMRetainMessageServicer::AnnouncePtr;
+
+// Posted for the sticker servicer; userInfo names the account whose stickers changed.
+inline constexpr const char* kCustomStickerUpdateNotification = "D_NOTIFICATION_CUSTOM_STICKER_UPDATE_REMOTE_CONTROL";
+inline constexpr const char* kCustomStickerUserNameKey = "D_NOTIFICATION_CUSTOM_STICKER_UPDATE_USERINFO_USERNAME";
+// Posted after a group was removed by a remote control; userInfo {"group": the removed GroupInfo}.
+inline constexpr const char* kGroupKickNotification = "kGroupKickNotif";
+inline const QString kGroupKickGroupKey = QStringLiteral("group");
+
+// The record's "content" as a JSON object; empty when it is not one.
+std::optional<QJsonObject> content(const AnnouncePtr& announce);
+
+// An id the content names: a whole JSON number, or a text that is a whole decimal number and
+// nothing else. Anything else is no id, so that a control naming none is seen as malformed
+// rather than read as id 0.
+std::optional<qint64> idIn(const QJsonObject& content, const QString& key);
+
+}  // namespace retained::remote
