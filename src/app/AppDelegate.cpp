@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QWidget>
 #include <mutex>
@@ -28,9 +27,9 @@
 #include "core/engine/IMManager.h"
 #include "core/engine/SyncDeleteArea.h"
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/filetransfer/BroadcastTransfer.h"
 #include "core/filetransfer/DNMRIMDownloadFileServicer.h"
 #include "core/filetransfer/DataTransferHandler.h"
-#include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DNMRLogManager.h"
 #include "core/foundation/Log.h"
@@ -221,48 +220,7 @@ void AppDelegate::startApplication() {
   ChatListViewController::setDraftListRequest([](const std::shared_ptr<DNMRIMWebServicer>& servicer) {
     if (const auto area = servicer ? engine::DraftArea::of(*servicer) : nullptr) area->draft_getDraftList();
   });
-  DNMRIMWebServicer::setBroadcastTransfer(
-      {[](const QString& source, const QString& password, const QString& archivePath) {
-         const std::optional<QByteArray> archive = filetransfer::ZipPacking::zipFileToUploadData(source, password);
-         if (!archive) return false;
-         QSaveFile file(archivePath);
-         return file.open(QIODevice::WriteOnly) && file.write(*archive) == archive->size() && file.commit();
-       },
-       [](const QByteArray& data, const QString& fileName, const QString& mime, const QString& folder,
-          const QString& postfix, std::function<void(double)> progress,
-          std::function<void(qint64, const QString&)> completion) {
-         const auto handler = filetransfer::DataTransferHandler::hubHandler();
-         if (!handler) return completion(0, QString());
-         auto object = std::make_shared<filetransfer::UploadObject>();
-         object->fileData = data;
-         object->fileName = fileName;
-         object->mime = mime;
-         object->isProgessCallbackTarget = true;
-         handler->uploadFileV5(
-             {object}, folder, postfix,
-             [progress](qint64 done, qint64 total) {
-               if (progress && total > 0) progress(static_cast<double>(done) / static_cast<double>(total));
-             },
-             [completion](qint64 code, const std::optional<QList<filetransfer::UploadObjectPtr>>& objects) {
-               const bool stored = code == filetransfer::kUploadBatchStored && objects && !objects->isEmpty();
-               completion(code, stored ? objects->first()->s3Key : QString());
-             });
-       },
-       [](const std::shared_ptr<MessageProtocol>& row) {
-         const auto handler = filetransfer::DataTransferHandler::hubHandler();
-         return handler && handler->checkChatIsConverting(row);
-       },
-       [](const QString& source, const QString& dest, const QString& cacheKey, std::function<void(double)> progress,
-          std::function<void(qint64)> completion) {
-         const auto handler = filetransfer::DataTransferHandler::hubHandler();
-         if (!handler) return completion(0);
-         handler->convertVideoToMP4(QUrl::fromLocalFile(source), dest, cacheKey, std::move(progress),
-                                    [completion](bool success) { completion(success ? 1 : 0); });
-       },
-       [](const QString& cacheKey) {
-         if (const auto handler = filetransfer::DataTransferHandler::hubHandler())
-           handler->cancelConverterByCacheKey(cacheKey);
-       }});
+  filetransfer::installBroadcastTransfer();
   chatlist::ChatRoomActions::setReadTimeSenders(
       {[](const QString& peer) { PersistentIMManager::instance().sendReadTimeToSender(peer); },
        [](const GroupInfoPtr& group) { GroupIMManager::instance().sendReadTimeToGroup(group); }});

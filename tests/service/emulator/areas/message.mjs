@@ -191,6 +191,8 @@ export function register(app) {
     for (const d of messages) {
       s().drafts.get(account.name).set(d.topic, { uuid: d.uuid, topic: d.topic, payload: d.payload, serverTime });
     }
+    // The account's open sockets hear of the drafts; the writing device knows its own by "uuid".
+    app.userSocket.emit(account.name, '/user/draft', messages.map((d) => ({ uuid: d.uuid, topic: d.topic, payload: d.payload, serverTime })));
     return app.ok({ status: 1, serverTime });
   });
 

@@ -148,6 +148,26 @@ export function register(app) {
       return app.fail(400, { status: 0, message: 'payload and messages are required' });
     }
     s().broadcasts.push({ account: account.name, userId, userName, payload, messages });
+    // The one payload goes to every entry's box as an ordinary message from the sender: a person's
+    // own box, or every other member of a group the sender is in, addressed to the entry's
+    // "receiver" (a person's name, "*" for a whole group).
+    let parsed = null;
+    try { parsed = JSON.parse(payload); } catch { /* delivered as it came */ }
+    const type = parsed?.type;
+    for (const entry of messages) {
+      const topic = typeof entry?.topic === 'string' ? entry.topic : '';
+      let receivers = [];
+      let m = /^user\/([^/]+)\/MessageBox$/.exec(topic);
+      if (m && app.account(m[1])) receivers = [String(m[1]).toLowerCase()];
+      m = /^chatroom\/([0-9]+)\/MessageBox$/.exec(topic);
+      const group = m ? app.state.groups?.groups?.get(m[1]) : undefined;
+      if (group?.members.has(account.name)) receivers = [...group.members.keys()].filter((name) => name !== account.name);
+      const addressed = parsed && typeof parsed === 'object' && typeof entry.receiver === 'string'
+        ? JSON.stringify({ ...parsed, receiver: entry.receiver }) : payload;
+      for (const name of receivers) {
+        app.command('message.deliver', { account: name, topic, type, sender: account.name, payload: addressed });
+      }
+    }
     return app.ok({ status: 1, count: messages.length });
   });
 
