@@ -68,8 +68,11 @@ class DNMRWebSocketTest : public EngineTest {
   int opens() const {
     return emulator->control("ws.connections", {{"account", "bob"}}).toObject().value("opens").toInt();
   }
+  // The state turns Open on the socket's thread a moment before the delegate hears it.
   bool waitOpen() {
-    return testsupport::spinUntil([&] { return socket->state() == DNMRWebSocket::kStateOpen; });
+    return testsupport::spinUntil([&] {
+      return socket->state() == DNMRWebSocket::kStateOpen && journal->count(QStringLiteral("state Open")) > 0;
+    });
   }
 
   std::shared_ptr<RecordingDelegate> delegate;

@@ -103,29 +103,6 @@ GroupChatPtr waitForAlbumRow(const QString& sender, qint64 groupId) {
       60000);
   return albums.size() == 1 ? albums.first() : nullptr;
 }
-QList<AlbumMediaPtr> waitForAlbumItems(const GroupChatPtr& album, int status) {
-  QList<AlbumMediaPtr> items;
-  const bool reached = testsupport::spinUntil(
-      [&] {
-        items = albumItems(album->unique_id);
-        if (items.size() != kAlbumSize) return false;
-        for (const auto& item : items)
-          if (item->sendStatus.value_or(-100) != status) return false;
-        return true;
-      },
-      60000);
-  if (reached) return items;
-  QStringList found;
-  for (const auto& item : items) found << QString::number(item->sendStatus.value_or(-100));
-  ADD_FAILURE() << "album items at status " << status << ": found [" << found.join(',').toStdString() << "]";
-  return {};
-}
-
-std::pair<GroupChatPtr, GroupChatPtr> photoAndGif(const QList<GroupChatPtr>& images) {
-  GroupChatPtr photo, gif;
-  for (const GroupChatPtr& row : images) (textOf(row).contains("gif_key") ? gif : photo) = row;
-  return {photo, gif};
-}
 
 // Everything alice sent to the group arrived at this member complete: rows decoded at their
 // kind's status, and the files alice stored.
@@ -151,7 +128,7 @@ void expectEverythingArrives(const Share& share, qint64 groupId) {
 
   const QList<GroupChatPtr> albums = waitForRows(from, GroupChat::kTypeAlbum, groupId, 1, kReceivedAlbum);
   ASSERT_EQ(albums.size(), 1);
-  const QList<AlbumMediaPtr> items = waitForAlbumItems(albums.first(), kReceivedAlbum);
+  const QList<AlbumMediaPtr> items = waitForAlbumItems(albums.first()->unique_id, kAlbumSize, kReceivedAlbum);
   ASSERT_EQ(items.size(), kAlbumSize);
   for (int i = 0; i < kAlbumSize; ++i) {
     EXPECT_EQ(items[i]->album_index, i);
@@ -339,7 +316,7 @@ TEST_F(GroupMediaConversation, EveryKindOfMediaReachesBothMembersWholeAndAForwar
   ASSERT_TRUE(photo && gif);
   const GroupChatPtr albumRow = waitForAlbumRow(me, groupId);
   ASSERT_TRUE(albumRow);
-  const QList<AlbumMediaPtr> items = waitForAlbumItems(albumRow, kSentPhoto);
+  const QList<AlbumMediaPtr> items = waitForAlbumItems(albumRow->unique_id, kAlbumSize, kSentPhoto);
   ASSERT_EQ(items.size(), kAlbumSize) << "every album photo published";
   const QList<GroupChatPtr> videos = waitForRows(me, GroupChat::kTypeVideo, groupId, 1, kSentVideo, 90000);
   ASSERT_EQ(videos.size(), 1) << "video converted, uploaded and published";

@@ -119,6 +119,31 @@ inline QList<AlbumMediaPtr> albumItems(const QString& albumId) {
             [](const auto& a, const auto& b) { return a->album_index.value_or(0) < b->album_index.value_or(0); });
   return items;
 }
+// The album's photos once all `count` of them are at `status`; none (and a failure) otherwise.
+inline QList<AlbumMediaPtr> waitForAlbumItems(const QString& albumId, int count, int status) {
+  QList<AlbumMediaPtr> items;
+  const bool reached = testsupport::spinUntil(
+      [&] {
+        items = albumItems(albumId);
+        if (items.size() != count) return false;
+        for (const auto& item : items)
+          if (item->sendStatus.value_or(-100) != status) return false;
+        return true;
+      },
+      60000);
+  if (reached) return items;
+  QStringList found;
+  for (const auto& item : items) found << QString::number(item->sendStatus.value_or(-100));
+  ADD_FAILURE() << "album items at status " << status << ": found [" << found.join(',').toStdString() << "]";
+  return {};
+}
+// Single image rows: the plain photo and the GIF photo, told apart by the GIF's key.
+template <typename Row>
+std::pair<std::shared_ptr<Row>, std::shared_ptr<Row>> photoAndGif(const QList<std::shared_ptr<Row>>& images) {
+  std::shared_ptr<Row> photo, gif;
+  for (const auto& row : images) (textOf(row).contains("gif_key") ? gif : photo) = row;
+  return {photo, gif};
+}
 // The row as stored now: a one-to-one or group row, or an album photo.
 inline RowPtr reread(const RowPtr& row) {
   if (!row || !row->chatId()) return nullptr;

@@ -113,30 +113,6 @@ QList<ChatPtr> waitForAlbumRow(const QString& sender) {
       60000);
   return albums;
 }
-QList<AlbumMediaPtr> waitForAlbumItems(const ChatPtr& album, int status) {
-  QList<AlbumMediaPtr> items;
-  const bool reached = testsupport::spinUntil(
-      [&] {
-        items = albumItems(album->unique_id);
-        if (items.size() != kAlbumSize) return false;
-        for (const auto& item : items)
-          if (item->sendStatus.value_or(-100) != status) return false;
-        return true;
-      },
-      60000);
-  if (reached) return items;
-  QStringList found;
-  for (const auto& item : items) found << QString::number(item->sendStatus.value_or(-100));
-  ADD_FAILURE() << "album items at status " << status << ": found [" << found.join(',').toStdString() << "]";
-  return {};
-}
-
-// Received single image rows of a sender: the plain photo and the GIF photo, told apart by the GIF.
-std::pair<ChatPtr, ChatPtr> photoAndGif(const QList<ChatPtr>& images) {
-  ChatPtr photo, gif;
-  for (const ChatPtr& row : images) (textOf(row).contains("gif_key") ? gif : photo) = row;
-  return {photo, gif};
-}
 
 // Everything `from` sent arrived at this account complete: rows of the right kind and status,
 // and the files the sender stored. `forwardFrom`: the forward mark the rows carry, or null.
@@ -156,7 +132,7 @@ void expectEverythingArrives(const Share& share, const QString& from, const QStr
 
   const QList<ChatPtr> albums = waitForRows(from, Chat::kTypeAlbum, 1, kReceivedAlbum);
   ASSERT_EQ(albums.size(), 1);
-  const QList<AlbumMediaPtr> items = waitForAlbumItems(albums.first(), kReceivedAlbum);
+  const QList<AlbumMediaPtr> items = waitForAlbumItems(albums.first()->unique_id, kAlbumSize, kReceivedAlbum);
   ASSERT_EQ(items.size(), kAlbumSize);
   for (int i = 0; i < kAlbumSize; ++i) {
     EXPECT_EQ(items[i]->album_index, i);
@@ -304,7 +280,7 @@ TEST_F(MediaConversation, EveryKindOfMediaReachesBobWholeAndBobsForwardsReachCar
   ASSERT_TRUE(photo && gif);
   const QList<ChatPtr> albums = waitForAlbumRow(me);
   ASSERT_EQ(albums.size(), 1);
-  const QList<AlbumMediaPtr> items = waitForAlbumItems(albums.first(), kSentPhoto);
+  const QList<AlbumMediaPtr> items = waitForAlbumItems(albums.first()->unique_id, kAlbumSize, kSentPhoto);
   ASSERT_EQ(items.size(), kAlbumSize) << "every album photo published";
   const QList<ChatPtr> videos = waitForRows(me, Chat::kTypeVideo, 1, kSentVideo, 90000);
   ASSERT_EQ(videos.size(), 1) << "video converted, uploaded and published";
@@ -388,7 +364,7 @@ TEST(MediaPeer, Bob) {
   }
   const QList<ChatPtr> albums = waitForAlbumRow(bob);
   ASSERT_EQ(albums.size(), 1);
-  EXPECT_EQ(waitForAlbumItems(albums.first(), kSentPhoto).size(), kAlbumSize);
+  EXPECT_EQ(waitForAlbumItems(albums.first()->unique_id, kAlbumSize, kSentPhoto).size(), kAlbumSize);
   EXPECT_EQ(waitForRows(bob, Chat::kTypeVideo, 1, kSentVideo).size(), 1);
   EXPECT_EQ(waitForRows(bob, Chat::kTypeFile, 1, kSentFile).size(), 1);
   EXPECT_EQ(waitForRows(bob, Chat::kTypeVoice, 1, kSentVoice).size(), 1);
