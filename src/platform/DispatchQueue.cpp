@@ -53,9 +53,12 @@ std::shared_ptr<State> makeState(const QString& label, DispatchQueue::Kind kind)
   return state;
 }
 
+// The shared queues are never destroyed, like the pool: workers may still reach them while
+// statics are torn down at exit.
 const std::shared_ptr<State>& mainState() {
-  static const std::shared_ptr<State> state = makeState(QStringLiteral("main-thread"), DispatchQueue::Kind::Main);
-  return state;
+  static const auto* state =
+      new std::shared_ptr<State>(makeState(QStringLiteral("main-thread"), DispatchQueue::Kind::Main));
+  return *state;
 }
 
 // What the calling code holds: its thread's stack, plus the main queue on the GUI thread.
@@ -238,21 +241,21 @@ DispatchQueue::Ptr DispatchQueue::create(const QString& label) {
 }
 
 DispatchQueue::Ptr DispatchQueue::main() {
-  static const Ptr queue = [] {
+  static const auto* queue = [] {
     Ptr q(new DispatchQueue(mainState()->label, Kind::Main));
     q->state_ = mainState();
-    return q;
+    return new Ptr(std::move(q));
   }();
-  return queue;
+  return *queue;
 }
 
 DispatchQueue::Ptr DispatchQueue::global() {
-  static const Ptr queue = [] {
+  static const auto* queue = [] {
     Ptr q(new DispatchQueue(QStringLiteral("global"), Kind::Concurrent));
     q->state_ = makeState(q->label_, Kind::Concurrent);
-    return q;
+    return new Ptr(std::move(q));
   }();
-  return queue;
+  return *queue;
 }
 
 QString DispatchQueue::currentLabel() {

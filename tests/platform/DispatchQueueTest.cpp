@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
@@ -33,7 +35,42 @@ class Latch {
   int count_;
 };
 
+// Made before main(), so torn down after every queue made later: in a child process that asks
+// for it, it uses the shared queues the way a worker still running at exit does.
+std::atomic<bool> useQueuesAtExit{false};
+struct UsesQueuesAtExit {
+  ~UsesQueuesAtExit() {
+    if (!useQueuesAtExit) return;
+    std::atomic<bool> ran{false};
+    DispatchQueue::global()->sync([&] { ran = true; });
+    DispatchQueue::main()->async([] {});
+    if (!ran) std::abort();
+  }
+} usesQueuesAtExit;
+
 }  // namespace
+
+TEST(DispatchQueueAtExitChild, UsesTheSharedQueuesDuringTeardown) {
+  if (qEnvironmentVariable("DNMR_QUEUE_AT_EXIT_CHILD").isEmpty()) GTEST_SKIP() << "runs only as a child process";
+  DispatchQueue::main()->async([] {});
+  DispatchQueue::global()->sync([] {});
+  useQueuesAtExit = true;
+}
+
+TEST(DispatchQueue, TheSharedQueuesStayUsableWhileTheProgramExits) {
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DNMR_QUEUE_AT_EXIT_CHILD"), QStringLiteral("1"));
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=DispatchQueueAtExitChild.UsesTheSharedQueuesDuringTeardown")});
+  ASSERT_TRUE(child.waitForFinished(30000));
+  const QString output = QString::fromUtf8(child.readAll());
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
 
 TEST(DispatchQueue, SerialQueueRunsTasksInOrderOneAtATime) {
   auto queue = DispatchQueue::create(QStringLiteral("test.serial"));
