@@ -3,15 +3,20 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/AppDelegate.h"
 #include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
 #include "core/api/RemoteSettingManager.h"
+#include "core/foundation/Log.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   app::StartupTrace trace;
   QApplication application(argc, argv);
   if (qEnvironmentVariable("DNMR_STARTUP_TRACE") == QLatin1String("1")) application.installEventFilter(&trace);
@@ -42,4 +47,16 @@ int main(int argc, char** argv) {
     delegate.currentWindowController()->hide();
   }
   return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int code = run(argc, argv);
+  // Workers of the shared thread pool may still be finishing replies: the program ends by
+  // quick_exit (settings are written by its handler) with its log written out, without tearing
+  // down the statics, OpenSSL's among them, that those workers may still be using.
+  dnmrlog::flushSynchronously();
+  std::fflush(stdout);
+  std::quick_exit(code);
 }

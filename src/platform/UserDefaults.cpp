@@ -231,7 +231,9 @@ void synchronizeAll();
 
 Registry& registry() {
   static Registry* const instance = [] {
+    // Written however the program ends: normally, or by quick_exit past the statics' teardown.
     std::atexit(synchronizeAll);
+    std::at_quick_exit(synchronizeAll);
     return new Registry();
   }();
   return *instance;

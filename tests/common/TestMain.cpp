@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 
 #include "ServiceEmulator.h"
 
@@ -31,6 +33,16 @@ int main(int argc, char** argv) {
   testsupport::ServiceEmulator::setFailureReporter(
       [](const QString& message) { ADD_FAILURE() << message.toStdString(); });
 
-  QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  int code = 0;
+  {
+    QApplication app(argc, argv);
+    code = RUN_ALL_TESTS();
+  }
+  // Workers of the shared thread pool may still be finishing replies of the last test: the process
+  // ends by quick_exit (settings are written by its handler), without tearing down the statics,
+  // OpenSSL's among them, that those workers may still be using.
+  root.remove();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::quick_exit(code);
 }

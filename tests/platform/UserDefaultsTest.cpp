@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTimeZone>
 #include <QUrl>
+#include <cstdlib>
 #include <set>
 #include <thread>
 #include <vector>
@@ -351,3 +353,38 @@ TEST(UserDefaultsTest, ConcurrentSettersLoseNothing) {
 }
 
 }  // namespace
+
+// A program that ends by quick_exit (past the teardown of its statics) still writes what was set.
+TEST(UserDefaultsQuickExitChild, SetsAValueAndEndsByQuickExit) {
+  if (qEnvironmentVariable("DNMR_DEFAULTS_QUICK_EXIT_CHILD").isEmpty()) GTEST_SKIP() << "runs only as a child";
+  UserDefaults& defaults = UserDefaults::suite(QStringLiteral("nc.quickexit"));
+  std::printf("defaults-file=%s\n", qUtf8Printable(defaults.filePath()));
+  std::printf("test-root=%s\n", qgetenv("DNMR_TEST_ROOT").constData());
+  std::fflush(stdout);
+  defaults.setObject(QStringLiteral("kept"), QStringLiteral("nc.quickexit.key"));
+  std::quick_exit(0);
+}
+
+TEST(UserDefaultsTest, AValueSetJustBeforeAQuickExitIsWritten) {
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DNMR_DEFAULTS_QUICK_EXIT_CHILD"), QStringLiteral("1"));
+  child.setProcessEnvironment(environment);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=UserDefaultsQuickExitChild.SetsAValueAndEndsByQuickExit")});
+  ASSERT_TRUE(child.waitForFinished(30000));
+  const QString output = QString::fromUtf8(child.readAllStandardOutput());
+  ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+  ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+  QString path, root;
+  for (const QString& line : output.split(u'\n')) {
+    if (line.startsWith(QStringLiteral("defaults-file="))) path = line.mid(14);
+    if (line.startsWith(QStringLiteral("test-root="))) root = line.mid(10);
+  }
+  ASSERT_FALSE(path.isEmpty()) << output.toStdString();
+  {
+    auto reread = UserDefaults::openAt(path);
+    EXPECT_EQ(reread->stringForKey(QStringLiteral("nc.quickexit.key")), QStringLiteral("kept"));
+  }
+  if (!root.isEmpty() && root.contains(QStringLiteral("dnmr-test-"))) QDir(root).removeRecursively();
+}

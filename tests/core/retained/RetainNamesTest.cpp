@@ -143,6 +143,8 @@ TEST_F(RetainNamesTest, ColoursAndAvatarKeysCacheOnlyWhatWasFound) {
 TEST_F(RetainNamesTest, ANonFriendsProfileIsFetchedOnceInTheServicersLife) {
   addContact("carol", "Carol", false);
   emulator->addAccount("carol", "carol-token", 4242);
+  // The service's profile agrees, so the name stands whenever the fetched profile is applied.
+  emulator->control("profile.setProfile", {{"name", "carol"}, {"nickname", "Carol"}});
   EXPECT_EQ(servicer->getDisplayNameFromAccountName("carol"), "Carol");
   ASSERT_TRUE(waitForBatches(1));
   servicer->removeDisplayNameCacheByName("carol");
