@@ -176,8 +176,10 @@ void DNMRIMMessageReceiveServicer::key_getChatKey(const ChatPtr& row, GetChatKey
 
   ContactPtr contact;
   QString keyOwner;
-  if (const auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(account)) {
-    pool->inDatabase([&](database::Connection& db) {
+  // Through the write queue: a stranger's first row comes with its room and contact from a
+  // receiving transaction that may still be open, which read-only connections cannot see yet.
+  if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account)) {
+    queue->inDatabase([&](database::Connection& db) {
       const ChatRoomPtr room =
           row->chatroomId ? ChatRoom::readByID(std::optional<qint64>(*row->chatroomId), db) : ChatRoomPtr();
       const ContactPtr roomContact = room ? Contact::readByContactDBId(room->contactId, db) : ContactPtr();

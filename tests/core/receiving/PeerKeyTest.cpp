@@ -8,9 +8,11 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "DecodeTestSupport.h"
 #include "EngineTestSupport.h"
@@ -353,6 +355,38 @@ TEST_F(PeerKeyTest, FetchForWaitingRowReportsSavedMissingOrRefused) {
   EXPECT_EQ(stranger.wait(), std::make_pair(false, true));
   EXPECT_TRUE(log.contains("some user save key user ise nil sender carol keyowner alice"));
   EXPECT_EQ(saved.count() + missing.count() + failed.count() + stranger.count(), 4);
+}
+
+// A stranger's first message: its room and sender are made by the receiving transaction, which
+// may still be open when the fetch starts. The fetch waits for it instead of missing the sender.
+TEST_F(PeerKeyTest, FetchForAStrangersFirstMessageWaitsForTheTransactionThatMadeItsRoom) {
+  const QString key = HashKey::createRandomAESKeyString();
+  scriptFetchReply("bob", {{"status", 1}, {"data", QJsonObject{{"key_ver", 1}, {"key", wrapFor(bobPair(), key)}}}});
+  const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(QStringLiteral("bob"));
+  ASSERT_TRUE(queue);
+  std::promise<qint64> made;
+  std::future<qint64> roomMade = made.get_future();
+  std::promise<void> fetchStarted;
+  std::future<void> started = fetchStarted.get_future();
+  std::thread receiving([&] {
+    queue->inTransaction([&](database::Connection& db, bool&) {
+      Contact::autoAddContact(QStringLiteral("dave"), std::nullopt, db);
+      const auto room = ChatRoom::getOrCreateChatRoomByAccountName(QStringLiteral("dave"), ChatRoom::kTypePerson, db);
+      made.set_value(room && room->chatRoomId() ? *room->chatRoomId() : -1);
+      // Still open while the fetch looks the sender up.
+      started.wait_for(std::chrono::seconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+  });
+  const qint64 roomId = roomMade.get();
+  ASSERT_GT(roomId, 0);
+  FetchResult result;
+  bob->key_getChatKey(waitingRow("dave", roomId, keyId), result.completion());
+  fetchStarted.set_value();
+  const auto report = result.wait();
+  receiving.join();
+  EXPECT_EQ(report, std::make_pair(true, false));
+  EXPECT_EQ(storedKey("bob", "dave", 2, keyId), key);
 }
 
 // What a deposit unwraps to decides whether it is kept: only a key text of 64 hexadecimal
