@@ -27,6 +27,7 @@
 namespace {
 
 using groupsendtest::GroupSendTest;
+using groupsendtest::wireMilliseconds;
 using TransferHub = filetransfer::DataTransferHandler;
 using filetransfer::MediaUploadObject;
 using filetransfer::MediaUploadObjectPtr;
@@ -250,10 +251,10 @@ TEST_F(GroupMediaSend, ElevenPhotosMakeAnAlbumOfTenThenAnImageMessage) {
 
   const QList<GroupChatPtr> singles = waitForKind(60, GroupChat::kTypeImage, 1, 3);
   ASSERT_EQ(singles.size(), 1);
-  const QList<GroupChatPtr> albums = rowsOfKind(60, GroupChat::kTypeAlbum);
+  // The album is done once its ten photos are, which may come after the single image.
+  const QList<GroupChatPtr> albums = waitForKind(60, GroupChat::kTypeAlbum, 1, 3);
   ASSERT_EQ(albums.size(), 1);
   const GroupChatPtr album = albums[0];
-  EXPECT_EQ(album->sendStatus, 3);
   EXPECT_EQ(album->readToDeleteTime, 0);
   EXPECT_TRUE(
       QRegularExpression(QStringLiteral("^alice_[0-9A-F-]{36}_[0-9]+(\\.[0-9]+)?$")).match(album->unique_id).hasMatch())
@@ -302,7 +303,7 @@ TEST_F(GroupMediaSend, ElevenPhotosMakeAnAlbumOfTenThenAnImageMessage) {
     EXPECT_EQ(e.value("read_to_delete_millisecond").toDouble(-1), 0);
     EXPECT_EQ(e.value("receiver").toString(), QStringLiteral("*"));
     EXPECT_EQ(e.value("uuid").toString(), album->fromUUID);
-    EXPECT_EQ(e.value("time").toString(), QString::number(qRound64(p->time.value_or(0) * 1000)));
+    EXPECT_EQ(e.value("time").toString(), wireMilliseconds(p->time));
     const QJsonObject payload = decrypt(e, kGroupKey);
     EXPECT_EQ(payload.value("album_id").toString(), album->unique_id);
     EXPECT_EQ(payload.value("album_index").toInt(-1), p->album_index.value_or(-2));

@@ -11,6 +11,7 @@
 namespace {
 
 using groupsendtest::GroupSendTest;
+using groupsendtest::wireMilliseconds;
 
 const QString kGroupKey = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 constexpr qint64 kKeyVer = 1700000000123;
@@ -31,7 +32,7 @@ TEST_F(GroupPublish, TextReachesOtherMembersAsEnvelopeUnderTheGroupKey) {
   const QJsonObject e = envelopes.first();
   EXPECT_EQ(e.value("type").toInt(-1), 0);
   EXPECT_EQ(e.value("id").toInteger(), row->chatId().value_or(-1));
-  EXPECT_EQ(e.value("time").toString(), QString::number(qRound64(row->time.value_or(0) * 1000)));
+  EXPECT_EQ(e.value("time").toString(), wireMilliseconds(row->time));
   EXPECT_EQ(e.value("receiver").toString(), QStringLiteral("*"));
   EXPECT_EQ(e.value("hash_type").toInt(), 9);
   EXPECT_EQ(e.value("hash_id").toInteger(), kKeyVer);

@@ -13,8 +13,14 @@
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/sending/PublishCipherTestSupport.h"
+#include "platform/Format.h"
 
 namespace groupsendtest {
+
+// An envelope's "time": milliseconds as the "%.0f" format rounds them (a tie goes to even).
+inline QString wireMilliseconds(std::optional<double> seconds) {
+  return platform::stringWithFormat("%.0f", seconds.value_or(0) * 1000.0);
+}
 
 class GroupSendTest : public sendtest::SendTest {
  protected:
