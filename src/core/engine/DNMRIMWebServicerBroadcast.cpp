@@ -72,10 +72,6 @@ bool takeStopped(const QString& cacheKey) {
   return stoppedUploads().remove(cacheKey);
 }
 
-QString millisecondsText(double seconds) {
-  return platform::stringWithFormat("%.0f", seconds * 1000.0);
-}
-
 QString utcDateText() {
   return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
 }
@@ -310,22 +306,22 @@ QString DNMRIMWebServicer::createPayloadByChat(const BroadcastChatPtr& row, cons
   const QString hashContent = createHashContentByChat(row, hashContentKey);
   if (hashContent.isEmpty()) return QString();
   DLogDebug("send Group Chat %@ %@", row->receiver, row->receivedMemeber);
-  const QJsonObject payload{
-      {QStringLiteral("user_id"), accountName},
-      {QStringLiteral("type"), controlTypeFormeMessageType(kindOf(row))},
-      {QStringLiteral("id"), row->chatId().value_or(0)},
-      {QStringLiteral("time"), millisecondsText(row->time.value_or(0))},
-      {QStringLiteral("hash_content"), hashContent},
-      {QStringLiteral("receiver"), row->receiver},
-      {QStringLiteral("hash_type"), row->hash_type.value_or(messageEncodeType())},
-      {QStringLiteral("hash_id"), row->hash_id.value_or(0)},
-      {QStringLiteral("hash_content_key"), hashContentKey},
-      {QStringLiteral("send_time"), millisecondsText(platform::NetworkClock::sharedNetworkClock().networkDate())},
-      {QStringLiteral("uuid"), row->fromUUID},
-      {QStringLiteral("read_to_delete_millisecond"), row->readToDeleteTime.value_or(0)},
-      {QStringLiteral("from"), 4},
-      {QStringLiteral("msg_from"), 0},
-      {QStringLiteral("duplicate_check_mode"), 1}};
+  const QJsonObject payload{{QStringLiteral("user_id"), accountName},
+                            {QStringLiteral("type"), controlTypeFormeMessageType(kindOf(row))},
+                            {QStringLiteral("id"), row->chatId().value_or(0)},
+                            {QStringLiteral("time"), MiscUtil::msStringFromDate(row->time.value_or(0))},
+                            {QStringLiteral("hash_content"), hashContent},
+                            {QStringLiteral("receiver"), row->receiver},
+                            {QStringLiteral("hash_type"), row->hash_type.value_or(messageEncodeType())},
+                            {QStringLiteral("hash_id"), row->hash_id.value_or(0)},
+                            {QStringLiteral("hash_content_key"), hashContentKey},
+                            {QStringLiteral("send_time"),
+                             MiscUtil::msStringFromDate(platform::NetworkClock::sharedNetworkClock().networkDate())},
+                            {QStringLiteral("uuid"), row->fromUUID},
+                            {QStringLiteral("read_to_delete_millisecond"), row->readToDeleteTime.value_or(0)},
+                            {QStringLiteral("from"), 4},
+                            {QStringLiteral("msg_from"), 0},
+                            {QStringLiteral("duplicate_check_mode"), 1}};
   return MiscUtil::dictionaryToString(payload);
 }
 

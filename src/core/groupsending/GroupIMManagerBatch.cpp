@@ -21,7 +21,6 @@
 #include "core/groupsending/GroupIMManager.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/session/LoginManager.h"
-#include "platform/Format.h"
 #include "platform/NetworkClock.h"
 
 namespace {
@@ -40,10 +39,6 @@ constexpr qint64 kAnonymousGroup = 1;
 constexpr double kConferenceLifetimeLimit = 600;
 constexpr int kAlbumItemSentBound = 2;
 constexpr int kAlbumItemSent = 3;
-
-QString millisecondsText(double seconds) {
-  return platform::stringWithFormat("%.0f", seconds * 1000.0);
-}
 
 QString loginName() {
   return LoginManager::instance().loginAccountName();
@@ -97,13 +92,14 @@ QJsonObject batchAlbumEnvelope(const AlbumMedia& item, const GroupInfo& group, c
   QJsonObject envelope;
   envelope.insert(QStringLiteral("type"), kind == AlbumMedia::kTypeImage ? kWireImage : kind);
   envelope.insert(QStringLiteral("id"), item.chatId().value_or(0));
-  envelope.insert(QStringLiteral("time"), millisecondsText(item.time.value_or(0)));
+  envelope.insert(QStringLiteral("time"), MiscUtil::msStringFromDate(item.time.value_or(0)));
   envelope.insert(QStringLiteral("hash_content"), cipherText);
   envelope.insert(QStringLiteral("hash_type"), hashType);
   envelope.insert(QStringLiteral("hash_id"), group.keyVer.value_or(0));
   envelope.insert(QStringLiteral("hash_content_key"), contentKey);
   envelope.insert(QStringLiteral("from"), 0);
-  envelope.insert(QStringLiteral("send_time"), millisecondsText(platform::NetworkClock::sharedNetworkClock().now()));
+  envelope.insert(QStringLiteral("send_time"),
+                  MiscUtil::msStringFromDate(platform::NetworkClock::sharedNetworkClock().now()));
   envelope.insert(QStringLiteral("uuid"), login.loginUUID());
   envelope.insert(QStringLiteral("duplicate_check_mode"), 1);
   if (group.type == kAnonymousGroup) {

@@ -25,7 +25,6 @@
 #include "core/sending/SendAlbum.h"
 #include "core/sending/SendMediaFiles.h"
 #include "core/session/LoginManager.h"
-#include "platform/Format.h"
 
 namespace {
 
@@ -167,7 +166,7 @@ void GroupIMManager::sendAlbumMediaMessageInfoByAlbumeMediaId(qint64 albumMediaI
     envelope.insert(QStringLiteral("type"), 4);
     envelope.insert(QStringLiteral("from"), 1);
     envelope.insert(QStringLiteral("id"), albumMediaId);
-    envelope.insert(QStringLiteral("time"), platform::stringWithFormat("%.0f", item->time.value_or(0) * 1000.0));
+    envelope.insert(QStringLiteral("time"), MiscUtil::msStringFromDate(item->time.value_or(0)));
     envelope.insert(QStringLiteral("read_to_delete_millisecond"), 0);
     envelope.remove(QStringLiteral("duplicate_check_mode"));
     const QString text = MiscUtil::dictionaryToString(envelope);

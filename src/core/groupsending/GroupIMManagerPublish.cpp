@@ -18,7 +18,6 @@
 #include "core/sending/SendQuote.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/InAppSettingManager.h"
-#include "platform/Format.h"
 #include "platform/NetworkClock.h"
 
 namespace {
@@ -42,10 +41,6 @@ bool isPostNotice(int kind) {
 // Kinds whose stored JSON goes out as it is.
 bool sentAsStored(int kind) {
   return kind == kWireReaction || kind == GroupChat::kTypeConference || isPostNotice(kind);
-}
-
-QString millisecondsText(double seconds) {
-  return platform::stringWithFormat("%.0f", seconds * 1000.0);
 }
 
 QString loginName() {
@@ -133,14 +128,15 @@ QJsonObject GroupIMManager::singleEnvelope(const GroupChatPtr& row, const GroupI
   QJsonObject envelope;
   envelope.insert(QStringLiteral("type"), wireType);
   envelope.insert(QStringLiteral("id"), row->chatId().value_or(0));
-  envelope.insert(QStringLiteral("time"), millisecondsText(row->time.value_or(0)));
+  envelope.insert(QStringLiteral("time"), MiscUtil::msStringFromDate(row->time.value_or(0)));
   envelope.insert(QStringLiteral("hash_content"), cipherText);
   envelope.insert(QStringLiteral("receiver"), customReceiver.isNull() ? row->receiver : customReceiver);
   envelope.insert(QStringLiteral("hash_type"), hashType);
   envelope.insert(QStringLiteral("hash_id"), group->keyVer.value_or(0));
   envelope.insert(QStringLiteral("hash_content_key"), contentKey);
   envelope.insert(QStringLiteral("from"), 1);
-  envelope.insert(QStringLiteral("send_time"), millisecondsText(platform::NetworkClock::sharedNetworkClock().now()));
+  envelope.insert(QStringLiteral("send_time"),
+                  MiscUtil::msStringFromDate(platform::NetworkClock::sharedNetworkClock().now()));
   envelope.insert(QStringLiteral("uuid"), row->fromUUID.isNull() ? QStringLiteral("") : row->fromUUID);
   envelope.insert(QStringLiteral("read_to_delete_millisecond"),
                   isPostNotice(kind) ? 0.0 : static_cast<double>(row->readToDeleteTime.value_or(0)) * 1000.0);

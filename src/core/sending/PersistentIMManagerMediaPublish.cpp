@@ -24,7 +24,6 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/settings/InAppSettingManager.h"
-#include "platform/Format.h"
 #include "platform/NetworkClock.h"
 
 namespace {
@@ -65,10 +64,6 @@ QString loginName() {
   return LoginManager::instance().loginAccountName();
 }
 
-QString millisecondsText(double seconds) {
-  return platform::stringWithFormat("%.0f", seconds * 1000.0);
-}
-
 // The one-to-one envelope of a media message; the image leaves out the duplicate keys.
 QJsonObject mediaEnvelope(qint64 id, double time, int wireType, int from, const QString& uuid, double readToDeleteMs,
                           bool withDuplicateKeys, const ChatRoomPtr& room, const QJsonObject& cipher) {
@@ -82,12 +77,13 @@ QJsonObject mediaEnvelope(qint64 id, double time, int wireType, int from, const 
   envelope.insert(QStringLiteral("user_id"), account);
   envelope.insert(QStringLiteral("display_name"), displayName.isEmpty() ? account : displayName);
   envelope.insert(QStringLiteral("id"), id);
-  envelope.insert(QStringLiteral("time"), millisecondsText(time));
+  envelope.insert(QStringLiteral("time"), MiscUtil::msStringFromDate(time));
   envelope.insert(QStringLiteral("from"), from);
   envelope.insert(QStringLiteral("hash_id"), cipher.value(QStringLiteral("hashID")));
   envelope.insert(QStringLiteral("hash_type"), cipher.value(QStringLiteral("encodeType")));
   envelope.insert(QStringLiteral("receiver"), room->ownContact->accountName);
-  envelope.insert(QStringLiteral("send_time"), millisecondsText(platform::NetworkClock::sharedNetworkClock().now()));
+  envelope.insert(QStringLiteral("send_time"),
+                  MiscUtil::msStringFromDate(platform::NetworkClock::sharedNetworkClock().now()));
   envelope.insert(QStringLiteral("uuid"), uuid.isNull() ? QStringLiteral("") : uuid);
   envelope.insert(QStringLiteral("read_to_delete_millisecond"), readToDeleteMs);
   if (withDuplicateKeys) {

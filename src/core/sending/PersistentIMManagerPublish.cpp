@@ -62,10 +62,6 @@ bool isPostNotice(int kind) {
   return kind >= kPostNoticeFirst && kind <= kPostNoticeLast;
 }
 
-QString millisecondsText(double seconds) {
-  return platform::stringWithFormat("%.0f", seconds * 1000.0);
-}
-
 QString loginName() {
   return LoginManager::instance().loginAccountName();
 }
@@ -81,7 +77,7 @@ QJsonObject commonEnvelope(qint64 id, double time, int wireType, int from, const
   envelope.insert(QStringLiteral("hash_content"), cipher.value(QStringLiteral("chiperText")));
   envelope.insert(QStringLiteral("type"), wireType);
   envelope.insert(QStringLiteral("id"), id);
-  envelope.insert(QStringLiteral("time"), millisecondsText(time));
+  envelope.insert(QStringLiteral("time"), MiscUtil::msStringFromDate(time));
   envelope.insert(QStringLiteral("user_id"), account);
   envelope.insert(QStringLiteral("display_name"), displayName.isEmpty() ? account : displayName);
   envelope.insert(QStringLiteral("hash_content_key"), cipher.value(QStringLiteral("hashContentKey")));
@@ -89,7 +85,8 @@ QJsonObject commonEnvelope(qint64 id, double time, int wireType, int from, const
   envelope.insert(QStringLiteral("hash_type"), cipher.value(QStringLiteral("encodeType")));
   envelope.insert(QStringLiteral("from"), from);
   envelope.insert(QStringLiteral("receiver"), room->ownContact->accountName);
-  envelope.insert(QStringLiteral("send_time"), millisecondsText(platform::NetworkClock::sharedNetworkClock().now()));
+  envelope.insert(QStringLiteral("send_time"),
+                  MiscUtil::msStringFromDate(platform::NetworkClock::sharedNetworkClock().now()));
   envelope.insert(QStringLiteral("duplicate_check_mode"), 1);
   envelope.insert(QStringLiteral("default_key_create_date"),
                   keyCreateDate.isValid() ? QJsonValue::fromVariant(keyCreateDate) : QJsonValue(0));

@@ -1,4 +1,5 @@
 #include "core/sending/SendControl.h"
+#include "core/foundation/MiscUtil.h"
 
 #include "core/database/records/MessageProtocol.h"
 #include "core/database/records/UnFinishedControl.h"
@@ -6,17 +7,12 @@
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/MessageApiRecords.h"
 #include "core/foundation/Log.h"
-#include "platform/Format.h"
 
 namespace sendcontrol {
 
 namespace {
 
 constexpr int kDeleteForAllType = 70;
-
-QString millisecondsText(double seconds) {
-  return platform::stringWithFormat("%.0f", seconds * 1000.0);
-}
 
 QString textOf(const QJsonObject& info, const char* key) {
   return info.value(QLatin1String(key)).toString();
@@ -39,10 +35,11 @@ int statusOfCancelled(const MessageProtocol& row) {
 QJsonObject deleteElement(qint64 id, double timeSeconds, int msgFrom, const MessageProtocol& row) {
   QJsonObject element;
   element.insert(QStringLiteral("id"), id);
-  element.insert(QStringLiteral("time"), millisecondsText(timeSeconds));
+  element.insert(QStringLiteral("time"), MiscUtil::msStringFromDate(timeSeconds));
   element.insert(QStringLiteral("msg_from"), msgFrom);
   if (row.global_id) element.insert(QStringLiteral("global_id"), *row.global_id);
-  if (row.server_time) element.insert(QStringLiteral("server_time"), millisecondsText(*row.server_time).toLongLong());
+  if (row.server_time)
+    element.insert(QStringLiteral("server_time"), MiscUtil::msStringFromDate(*row.server_time).toLongLong());
   return element;
 }
 
@@ -54,7 +51,8 @@ QJsonObject deleteForAllEnvelope(const QString& userId, const QString& deleteMsg
   envelope.insert(QStringLiteral("delete_msgs"), deleteMsgs);
   envelope.insert(QStringLiteral("from"), 1);
   envelope.insert(QStringLiteral("receiver"), receiver);
-  envelope.insert(QStringLiteral("send_time"), millisecondsText(platform::NetworkClock::sharedNetworkClock().now()));
+  envelope.insert(QStringLiteral("send_time"),
+                  MiscUtil::msStringFromDate(platform::NetworkClock::sharedNetworkClock().now()));
   envelope.insert(QStringLiteral("uuid"), LoginManager::instance().loginUUID());
   if (isAdminDelete) envelope.insert(QStringLiteral("isAdminDelete"), 1);
   return envelope;
