@@ -455,18 +455,12 @@ class DraftConversation : public apitest::EmulatorTest {
     conversationtest::seedOnService(*emulator, alice, {second.uuid()});
     conversationtest::seedOnService(*emulator, bob);
     const QJsonObject people{{alice.name, alice.toJson()}, {kAliceSecond, second.toJson()}};
-    QJsonObject folders;
-    for (const QString& key : {alice.name, kAliceSecond}) folders.insert(key, peertest::freshFolders(key));
-    marks = testsupport::freshDir(QStringLiteral("marks"));
-    const QJsonObject share{
-        {"deployment", emulator->deploymentFile()}, {"people", people}, {"folders", folders}, {"marks", marks}};
-    sharePath = testsupport::writeFreshFile(QStringLiteral("share"), QStringLiteral("share.json"),
-                                            QJsonDocument(share).toJson());
-    const QString path = DataBaseManager::databasePathForAccount(alice.name);
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-      QFile::remove(path + suffix);
+    const peertest::Share share = peertest::Share::write(emulator->deploymentFile(), people, &sharePath);
+    ASSERT_FALSE(sharePath.isEmpty());
+    marks = share.marks;
+    peertest::removeDatabaseOf(alice.name);
     installDraftClient();
-    ASSERT_TRUE(conversationtest::bringUp(alice, folders.value(alice.name).toObject().value("keychain").toString()));
+    ASSERT_TRUE(conversationtest::bringUp(alice, share.keychainOf(alice.name)));
   }
   void TearDown() override {
     children.collect(HasFailure());

@@ -120,22 +120,17 @@ class GroupConversation : public apitest::EmulatorTest {
     alice = Identity::make(QStringLiteral("alice"), 1101, 0);
     bob = Identity::make(QStringLiteral("bob"), 1102, 0);
     carol = Identity::make(QStringLiteral("carol"), 1103, 0);
-    QJsonObject people, folders;
+    QJsonObject people;
     for (const Identity* person : {&alice, &bob, &carol}) {
       conversationtest::seedOnService(*emulator, *person);
       people.insert(person->name, person->toJson());
-      folders.insert(person->name, peertest::freshFolders(person->name));
     }
-    marks = testsupport::freshDir(QStringLiteral("marks"));
-    const QJsonObject share{
-        {"deployment", emulator->deploymentFile()}, {"people", people}, {"folders", folders}, {"marks", marks}};
-    sharePath = testsupport::writeFreshFile(QStringLiteral("share"), QStringLiteral("share.json"),
-                                            QJsonDocument(share).toJson());
-    const QString path = DataBaseManager::databasePathForAccount(QStringLiteral("alice"));
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-      QFile::remove(path + suffix);
+    const peertest::Share share = peertest::Share::write(emulator->deploymentFile(), people, &sharePath);
+    ASSERT_FALSE(sharePath.isEmpty());
+    marks = share.marks;
+    peertest::removeDatabaseOf(QStringLiteral("alice"));
     installAreas();
-    ASSERT_TRUE(conversationtest::bringUp(alice, folders.value("alice").toObject().value("keychain").toString()));
+    ASSERT_TRUE(conversationtest::bringUp(alice, share.keychainOf(QStringLiteral("alice"))));
   }
   void TearDown() override {
     children.collect(HasFailure());

@@ -163,19 +163,12 @@ class ControlConversation : public apitest::EmulatorTest {
     conversationtest::seedOnService(*emulator, alice, {aliceSecond.uuid()});
     conversationtest::seedOnService(*emulator, bob);
     const QJsonObject people{{kAlice, alice.toJson()}, {kBob, bob.toJson()}, {kAliceSecond, aliceSecond.toJson()}};
-    QJsonObject folders;
-    for (const QString& key : {kAlice, kBob, kAliceSecond}) folders.insert(key, peertest::freshFolders(key));
-    marks = testsupport::freshDir(QStringLiteral("marks"));
-    const QJsonObject share{
-        {"deployment", emulator->deploymentFile()}, {"people", people}, {"folders", folders}, {"marks", marks}};
-    sharePath = testsupport::writeFreshFile(QStringLiteral("share"), QStringLiteral("share.json"),
-                                            QJsonDocument(share).toJson());
+    const peertest::Share share = peertest::Share::write(emulator->deploymentFile(), people, &sharePath);
     ASSERT_FALSE(sharePath.isEmpty());
-    const QString path = DataBaseManager::databasePathForAccount(kAlice);
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-      QFile::remove(path + suffix);
+    marks = share.marks;
+    peertest::removeDatabaseOf(kAlice);
     installAreas();
-    ASSERT_TRUE(conversationtest::bringUp(alice, folders.value(kAlice).toObject().value("keychain").toString()));
+    ASSERT_TRUE(conversationtest::bringUp(alice, share.keychainOf(kAlice)));
     befriend(kBob);
   }
   void TearDown() override {

@@ -69,23 +69,16 @@ class Conversation : public apitest::EmulatorTest {
     alice = Identity::make(QStringLiteral("alice"), 701, 1);
     bob = Identity::make(QStringLiteral("bob"), 702, 2);
     carol = Identity::make(QStringLiteral("carol"), 703, 0);
-    QJsonObject people, folders;
+    QJsonObject people;
     for (const Identity* person : {&alice, &bob, &carol}) {
       conversationtest::seedOnService(*emulator, *person);
       people.insert(person->name, person->toJson());
-      folders.insert(person->name, peertest::freshFolders(person->name));
     }
-    marks = testsupport::freshDir(QStringLiteral("marks"));
-    const QJsonObject share{
-        {"deployment", emulator->deploymentFile()}, {"people", people}, {"folders", folders}, {"marks", marks}};
-    sharePath = testsupport::writeFreshFile(QStringLiteral("share"), QStringLiteral("share.json"),
-                                            QJsonDocument(share).toJson());
+    const peertest::Share share = peertest::Share::write(emulator->deploymentFile(), people, &sharePath);
     ASSERT_FALSE(sharePath.isEmpty());
-    aliceKeychain = folders.value("alice").toObject().value("keychain").toString();
-    // Alice's database of an earlier test of this process was keyed by another keychain.
-    const QString path = DataBaseManager::databasePathForAccount(QStringLiteral("alice"));
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-      QFile::remove(path + suffix);
+    marks = share.marks;
+    aliceKeychain = share.keychainOf(QStringLiteral("alice"));
+    peertest::removeDatabaseOf(QStringLiteral("alice"));
     ASSERT_TRUE(conversationtest::bringUp(alice, aliceKeychain));
   }
   void TearDown() override {

@@ -193,23 +193,17 @@ class MediaConversation : public apitest::EmulatorTest {
     bob = Identity::make(QStringLiteral("bob"), 802, 2);
     carol = Identity::make(QStringLiteral("carol"), 803, 0);
     dave = Identity::make(QStringLiteral("dave"), 804, 0);
-    QJsonObject people, folders;
+    QJsonObject people;
     for (const Identity* person : {&alice, &bob, &carol, &dave}) {
       conversationtest::seedOnService(*emulator, *person);
       people.insert(person->name, person->toJson());
-      folders.insert(person->name, peertest::freshFolders(person->name));
     }
-    marks = testsupport::freshDir(QStringLiteral("marks"));
-    const QJsonObject share{
-        {"deployment", emulator->deploymentFile()}, {"people", people}, {"folders", folders}, {"marks", marks}};
-    sharePath = testsupport::writeFreshFile(QStringLiteral("share"), QStringLiteral("share.json"),
-                                            QJsonDocument(share).toJson());
+    const peertest::Share share = peertest::Share::write(emulator->deploymentFile(), people, &sharePath);
     ASSERT_FALSE(sharePath.isEmpty());
-    const QString path = DataBaseManager::databasePathForAccount(QStringLiteral("alice"));
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-      QFile::remove(path + suffix);
+    marks = share.marks;
+    peertest::removeDatabaseOf(QStringLiteral("alice"));
     installMedia();
-    ASSERT_TRUE(conversationtest::bringUp(alice, folders.value("alice").toObject().value("keychain").toString()));
+    ASSERT_TRUE(conversationtest::bringUp(alice, share.keychainOf(QStringLiteral("alice"))));
     ASSERT_TRUE(tempDir.isValid());
   }
   void TearDown() override {

@@ -27,6 +27,15 @@ namespace peertest {
 
 inline const char* const kFolderVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"};
 
+// Fresh folders of one client: the four folder variables and a keychain file.
+inline QJsonObject freshFolders(const QString& key) {
+  QJsonObject own;
+  for (const char* variable : kFolderVariables)
+    own.insert(QLatin1String(variable), testsupport::freshDir(key + QLatin1Char('-') + variable));
+  own.insert("keychain", testsupport::freshDir(key + QStringLiteral("-keychain")) + QStringLiteral("/keychain.json"));
+  return own;
+}
+
 struct Share {
   QString deployment;
   QJsonObject people;
@@ -44,6 +53,18 @@ struct Share {
     share.marks = o.value("marks").toString();
     return share;
   }
+  // In the parent: fresh folders for each person and a folder for marks, written to a share file
+  // whose path `writtenTo` gets (empty when it could not be written).
+  static Share write(const QString& deployment, const QJsonObject& people, QString* writtenTo) {
+    Share share{deployment, people, {}, testsupport::freshDir(QStringLiteral("marks"))};
+    for (auto it = people.begin(); it != people.end(); ++it) share.folders.insert(it.key(), freshFolders(it.key()));
+    const QJsonObject o{
+        {"deployment", deployment}, {"people", people}, {"folders", share.folders}, {"marks", share.marks}};
+    *writtenTo =
+        testsupport::writeFreshFile(QStringLiteral("share"), QStringLiteral("share.json"), QJsonDocument(o).toJson());
+    return share;
+  }
+  QString keychainOf(const QString& key) const { return folders.value(key).toObject().value("keychain").toString(); }
   conversationtest::Identity person(const QString& key) const {
     return conversationtest::Identity::fromJson(people.value(key).toObject());
   }
@@ -63,13 +84,11 @@ struct Share {
   }
 };
 
-// Fresh folders of one client: the four folder variables and a keychain file.
-inline QJsonObject freshFolders(const QString& key) {
-  QJsonObject own;
-  for (const char* variable : kFolderVariables)
-    own.insert(QLatin1String(variable), testsupport::freshDir(key + QLatin1Char('-') + variable));
-  own.insert("keychain", testsupport::freshDir(key + QStringLiteral("-keychain")) + QStringLiteral("/keychain.json"));
-  return own;
+// The account's database of an earlier test of this process, keyed by another keychain, goes.
+inline void removeDatabaseOf(const QString& account) {
+  const QString path = DataBaseManager::databasePathForAccount(account);
+  for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+    QFile::remove(path + suffix);
 }
 
 // In a child: this process becomes the client `key` of the share (its folders, the emulator's
