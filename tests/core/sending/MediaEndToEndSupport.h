@@ -158,12 +158,29 @@ inline std::shared_ptr<Downloads> downloadServicer() {
       LoginManager::instance().loginAccountName()));
 }
 
+// What a download's completion reported, from whichever thread it ran on.
 struct Fetched {
   std::mutex mutex;
   bool done = false;
   int state = -1;
   QByteArray data;
   QString path;
+
+  void finish(int endState, const QString& endPath = {}, const QByteArray& endData = {}) {
+    std::lock_guard lock(mutex);
+    state = endState;
+    path = endPath;
+    data = endData;
+    done = true;
+  }
+  bool waitDone() {
+    return testsupport::spinUntil(
+        [&] {
+          std::lock_guard lock(mutex);
+          return done;
+        },
+        30000);
+  }
 };
 
 // A thumbnail (image, album photo or video row) or a GIF, through the download servicer: the
@@ -174,10 +191,7 @@ inline std::optional<QByteArray> fetchSmall(const RowPtr& row, const char* what)
   if (!servicer) return std::nullopt;
   auto fetched = std::make_shared<Fetched>();
   const Downloads::MediaCompletion done = [fetched](const std::optional<QByteArray>& data, int state, const QString&) {
-    std::lock_guard lock(fetched->mutex);
-    fetched->state = state;
-    fetched->data = data.value_or(QByteArray());
-    fetched->done = true;
+    fetched->finish(state, QString(), data.value_or(QByteArray()));
   };
   const QString kind = QLatin1String(what);
   if (kind == QLatin1String("gif")) {
@@ -187,13 +201,7 @@ inline std::optional<QByteArray> fetchSmall(const RowPtr& row, const char* what)
   } else {
     servicer->downLoadThumbPhotoByMessageModel(row, done);
   }
-  const bool ended = testsupport::spinUntil(
-      [&] {
-        std::lock_guard lock(fetched->mutex);
-        return fetched->done;
-      },
-      30000);
-  EXPECT_TRUE(ended) << what << " download ended";
+  EXPECT_TRUE(fetched->waitDone()) << what << " download ended";
   std::lock_guard lock(fetched->mutex);
   EXPECT_EQ(fetched->state, Downloads::kStateSuccess) << what;
   if (fetched->state != Downloads::kStateSuccess) return std::nullopt;
@@ -203,19 +211,10 @@ inline std::optional<QByteArray> fetchSmall(const RowPtr& row, const char* what)
 // The full image of an image row or album photo, through the transfer hub: the stored path.
 inline QString fetchImage(const RowPtr& row) {
   auto fetched = std::make_shared<Fetched>();
-  Hub::hubHandler()->downLoadPhotoByMessageModel(row, nullptr,
-                                                 [fetched](const QString& path, qint64 state, const QString&) {
-                                                   std::lock_guard lock(fetched->mutex);
-                                                   fetched->state = int(state);
-                                                   fetched->path = path;
-                                                   fetched->done = true;
-                                                 });
-  EXPECT_TRUE(testsupport::spinUntil(
-      [&] {
-        std::lock_guard lock(fetched->mutex);
-        return fetched->done;
-      },
-      30000));
+  Hub::hubHandler()->downLoadPhotoByMessageModel(
+      row, nullptr,
+      [fetched](const QString& path, qint64 state, const QString&) { fetched->finish(int(state), path); });
+  EXPECT_TRUE(fetched->waitDone());
   std::lock_guard lock(fetched->mutex);
   EXPECT_EQ(fetched->state, 1) << "full image";
   return fetched->path;
@@ -224,24 +223,9 @@ inline QString fetchImage(const RowPtr& row) {
 inline QString fetchFile(const RowPtr& row) {
   auto fetched = std::make_shared<Fetched>();
   Hub::hubHandler()->downLoadFileByMessageModel(
-      row, nullptr, false,
-      [fetched] {
-        std::lock_guard lock(fetched->mutex);
-        fetched->state = 0;
-        fetched->done = true;
-      },
-      [fetched](const QString& path) {
-        std::lock_guard lock(fetched->mutex);
-        fetched->state = 1;
-        fetched->path = path;
-        fetched->done = true;
-      });
-  EXPECT_TRUE(testsupport::spinUntil(
-      [&] {
-        std::lock_guard lock(fetched->mutex);
-        return fetched->done;
-      },
-      30000));
+      row, nullptr, false, [fetched] { fetched->finish(0); },
+      [fetched](const QString& path) { fetched->finish(1, path); });
+  EXPECT_TRUE(fetched->waitDone());
   std::lock_guard lock(fetched->mutex);
   EXPECT_EQ(fetched->state, 1) << "file download";
   return fetched->path;
