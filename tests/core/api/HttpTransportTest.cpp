@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSslCertificate>
+#include <QSslSocket>
 #include <QTemporaryDir>
 
 #include <QElapsedTimer>
@@ -316,3 +317,24 @@ TEST_F(HttpTransportTest, TheTrustedAuthorityFileIsReadAgainWhenItAppearsOrChang
 }
 
 }  // namespace
+
+// A client killed in the middle of sending its request body (an upload) leaves the service
+// answering everyone else.
+TEST_F(HttpTransportTest, AClientGoneInTheMiddleOfItsRequestBodyLeavesTheServiceRunning) {
+  QSslSocket socket;
+  socket.setSslConfiguration(api::UrlSession::sslConfiguration());
+  socket.connectToHostEncrypted(emulator->hosts().first(), quint16(emulator->port()));
+  ASSERT_TRUE(socket.waitForEncrypted(10000)) << socket.errorString().toStdString();
+  socket.write(
+      "POST / HTTP/1.1\r\nHost: storage\r\nContent-Type: application/octet-stream\r\n"
+      "Content-Length: 100000\r\n\r\nthe first bytes of an upload");
+  ASSERT_TRUE(socket.waitForBytesWritten(5000));
+  testsupport::spinFor(300);
+  socket.abort();
+  testsupport::spinFor(300);
+  EXPECT_EQ(emulator->control(QStringLiteral("clearResponses")), QJsonValue(true));
+  emulator->respond({{"path", "/t/after"}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}});
+  const apitest::CallResult after = run(api::kHttpGet, url("/t/after"), QVariant(), api::kContentJson);
+  EXPECT_FALSE(after.error.has_value());
+  EXPECT_EQ(emulator->requests("/t/after").size(), 1);
+}

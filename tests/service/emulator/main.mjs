@@ -159,8 +159,14 @@ async function dispatch(r) {
 }
 
 async function handle(req, res) {
+  // A caller that goes away (a killed client) gets no answer; the emulator goes on.
+  res.on('error', () => {});
   const chunks = [];
-  for await (const chunk of req) chunks.push(chunk);
+  try {
+    for await (const chunk of req) chunks.push(chunk);
+  } catch {
+    return;
+  }
   const reply = await dispatch(readRequest(req, Buffer.concat(chunks)));
   if (reply.drop) req.socket.destroy();
   else send(res, reply);
@@ -168,7 +174,7 @@ async function handle(req, res) {
 
 function listen(host, port) {
   return new Promise((resolve, reject) => {
-    const server = https.createServer({ key: tls.key, cert: tls.cert }, (req, res) => { handle(req, res); });
+    const server = https.createServer({ key: tls.key, cert: tls.cert }, (req, res) => { handle(req, res).catch((e) => app.log('request failed', e)); });
     userSockets.attach(server);
     server.once('error', reject);
     server.listen(port, host, () => resolve(server));
