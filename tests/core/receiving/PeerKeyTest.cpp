@@ -466,9 +466,10 @@ TEST_F(PeerKeyTest, OnlyAcceptedRequestsLengthenTheCoolDown) {
   const QList<int> expected = {0, 2, 4, 6, 8, 10, 12, 14, 14};
   for (int i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);
-    bob->key_sendAskKeyWithDbChatSender("alice", keyId, "alice");
     const QString accepted = QStringLiteral("key_doAskKey accepted hashID:%1 coldDown:%2").arg(keyId).arg(expected[i]);
+    // Counted before the request: its line may be logged before this thread looks.
     const qsizetype before = log.count(accepted);
+    bob->key_sendAskKeyWithDbChatSender("alice", keyId, "alice");
     ASSERT_TRUE(testsupport::spinUntil([&] { return log.count(accepted) > before; }));
     const AskKeyPtr record = askKeyOf("bob", keyId);
     ASSERT_TRUE(record);
