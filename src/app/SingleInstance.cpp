@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 

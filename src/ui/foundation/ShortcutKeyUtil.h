@@ -9,6 +9,7 @@
 // keys: Command is Qt::ControlModifier (the Ctrl key on Linux), Control is Qt::MetaModifier.
 // A null event answers false everywhere.
 #include <QtGlobal>
+#include <qnamespace.h>
 
 class QKeyEvent;
 class QObject;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include "ApiTestSupport.h"
 
 #include "core/api/AccountSysAPI.h"

@@ -2,6 +2,7 @@
 // Shared fixture of the key exchange tests: the emulator's key directory, a signed-in account
 // with its keyed database and keychain, real ML-KEM-1024 and X25519 key pairs, the logout seam
 // recorded, and a capture of every log line.
+#include <QFile>
 #include <QStringList>
 
 #include "ApiTestSupport.h"

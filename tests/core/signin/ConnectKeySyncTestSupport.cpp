@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 

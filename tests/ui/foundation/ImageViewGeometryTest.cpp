@@ -2,6 +2,7 @@
 // alignment, and the picture at its full size (PDF files count 2.5 times).
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <cmath>
