@@ -175,13 +175,20 @@ void MainViewController::markRead(const ChatListRow& room, const QList<std::shar
     read.append(message);
   }
 
+  // The batch comes in arrival order: a message decrypted late (its key came later) can arrive
+  // after newer ones, so the read time is the newest envelope time of the batch, never older
+  // than a message on screen, which would stay unread for the peer.
   const std::shared_ptr<MessageProtocol> last = chats.last();
-  std::optional<double> lastTime;
-  if (auto chat = std::dynamic_pointer_cast<Chat>(last))
-    lastTime = chat->tr_time;
-  else if (auto groupChat = std::dynamic_pointer_cast<GroupChat>(last))
-    lastTime = groupChat->tr_time;
-  const double readDate = lastTime.value_or(now);
+  std::optional<double> newestTime;
+  for (const std::shared_ptr<MessageProtocol>& row : chats) {
+    std::optional<double> time;
+    if (auto chat = std::dynamic_pointer_cast<Chat>(row))
+      time = chat->tr_time;
+    else if (auto groupChat = std::dynamic_pointer_cast<GroupChat>(row))
+      time = groupChat->tr_time;
+    if (time.value_or(0) > newestTime.value_or(0)) newestTime = time;
+  }
+  const double readDate = newestTime.value_or(now);
 
   QString peer;
   if (ChatRoomPtr chatRoom = chatlist::rowRoom(room); chatRoom && chatRoom->ownContact)

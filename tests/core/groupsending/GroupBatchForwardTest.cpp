@@ -227,7 +227,13 @@ TEST_F(GroupForward, AForwardedPhotoGetsItsOwnFilesAndAMarkedSource) {
   EXPECT_EQ(file.value("file_key").toString(), QStringLiteral("fk"));
   EXPECT_EQ(file.value("forward_from").toString(), QStringLiteral("nobody-known"));
   EXPECT_FALSE(file.contains("forward_from_display_name"));
-  EXPECT_EQ(GroupInfo::readByGroupID(65)->lastReceiveMessageId, rows[2]->chatId());
+  // The group's last message is written by the send path while the publishes run: wait for it.
+  const auto lastId = [] {
+    const GroupInfoPtr group = GroupInfo::readByGroupID(65);
+    return group ? group->lastReceiveMessageId : std::nullopt;
+  };
+  testsupport::spinUntil([&] { return lastId() == rows[2]->chatId(); }, 10000);
+  EXPECT_EQ(lastId(), rows[2]->chatId());
 }
 
 TEST_F(GroupForward, AnAlbumBecomesItemsOfOneAlbumRowUnlessItBurnsOrHasOnePhoto) {

@@ -275,6 +275,19 @@ TEST_F(MainViewIncomingTest, ChatInASeparateWindowIsReadLikeTheRightPane) {
   EXPECT_EQ(sentReadTimes(), (std::vector<std::pair<QString, double>>{{QStringLiteral("peer"), 1700000007}}));
 }
 
+TEST_F(MainViewIncomingTest, ReadTimeIsTheNewestMessageOfTheBatchWhateverItsOrder) {
+  openWindow();
+  const ChatRoomPtr room = makeRoom(QStringLiteral("peer"));
+  view->setRightViewController(new TestChatView(ChatListRow(room)));
+  // A message whose key came late arrives after a newer one; a row without an envelope time
+  // (stored as 0) counts for nothing.
+  const ChatPtr newest = storeChat(room, QStringLiteral("peer"), 1700000020);
+  const ChatPtr lateKey = storeChat(room, QStringLiteral("peer"), 1700000010);
+  const ChatPtr noTime = storeChat(room, QStringLiteral("peer"), 0);
+  postBatch(QVariant::fromValue(room), {newest, lateKey, noTime});
+  EXPECT_EQ(sentReadTimes(), (std::vector<std::pair<QString, double>>{{QStringLiteral("peer"), 1700000020}}));
+}
+
 TEST_F(MainViewIncomingTest, GroupBatchSendsTheGroupReadTime) {
   openWindow();
   auto group = std::make_shared<GroupInfo>();
