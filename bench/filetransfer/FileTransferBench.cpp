@@ -39,6 +39,7 @@
 #include "core/api/DomainConfig.h"
 #include "core/api/DomainController.h"
 #include "core/database/DataBaseManager.h"
+#include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/Log.h"
@@ -231,7 +232,8 @@ bool programPass(Case& c, Sample& sample, QString& error) {
   }
 
   started = Clock::now();
-  const std::optional<QByteArray> unpacked = filetransfer::ZipPacking::unzipData(*download->data, password);
+  const std::optional<QByteArray> unpacked =
+      filetransfer::ZipPacking::unzipData(*download->data, password, filetransfer::archivecaps::kFile);
   sample.unzip = since(started);
   if (!unpacked) {
     error = QStringLiteral("program side, %1: unpacking failed").arg(c.name);

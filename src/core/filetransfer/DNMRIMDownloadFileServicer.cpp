@@ -11,6 +11,7 @@
 #include "core/database/records/Chat.h"
 #include "core/database/records/MessageProtocol.h"
 #include "core/engine/DNMRIMSystem.h"
+#include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/Log.h"
 #include "core/groups/GroupChat.h"
@@ -76,10 +77,10 @@ void writeStatusAndText(const DNMRIMDownloadFileServicer::RowPtr& row, database:
 
 // Sets one payload key of the row (which must hold a JSON object) and answers the new text.
 QString setPayload(const DNMRIMDownloadFileServicer::RowPtr& row, const QString& key, const QJsonValue& value,
-                   const std::optional<QString>& removeKey = std::nullopt) {
+                   const QStringList& removeKeys = {}) {
   QJsonObject payload = row->txtDict().value_or(QJsonObject());
   payload.insert(key, value);
-  if (removeKey) payload.remove(*removeKey);
+  for (const QString& removed : removeKeys) payload.remove(removed);
   const QString text = compact(payload);
   row->setText(text);
   return text;
@@ -165,12 +166,14 @@ void DNMRIMDownloadFileServicer::downloadFileFromURL(const QString& urlText, Sto
 }
 
 std::optional<QByteArray> DNMRIMDownloadFileServicer::unzipData(const std::optional<QByteArray>& zipData,
-                                                                const QString& password) {
+                                                                const QString& password, qint64 maxSize,
+                                                                ZipPacking::Unzip* outcome) {
   if (!zipData) {
     DLogError("%s fail: zipData nil", __func__);
+    if (outcome) *outcome = ZipPacking::Unzip::Failed;
     return std::nullopt;
   }
-  std::optional<QByteArray> data = ZipPacking::unzipData(*zipData, password);
+  std::optional<QByteArray> data = ZipPacking::unzipData(*zipData, password, maxSize, outcome);
   if (!data) DLogError("%s unzip fail", __func__);
   return data;
 }
@@ -191,8 +194,13 @@ void DNMRIMDownloadFileServicer::downloadNoteMessageImage(const QString& creator
         if (data && state == 1) {
           answer = data;
           if (!zipPassword.isEmpty()) {
-            // An image that is not packed after all is handed over as it came.
-            if (std::optional<QByteArray> unzipped = unzipData(data, zipPassword)) answer = unzipped;
+            // An image that is not packed after all is handed over as it came; one that unpacks
+            // beyond its cap is not handed over at all.
+            ZipPacking::Unzip outcome = ZipPacking::Unzip::Failed;
+            if (std::optional<QByteArray> unzipped = unzipData(data, zipPassword, archivecaps::kImage, &outcome))
+              answer = unzipped;
+            else if (outcome == ZipPacking::Unzip::TooLarge)
+              answer.reset();
           }
         }
         if (completion) completion(answer);
@@ -227,20 +235,32 @@ void DNMRIMDownloadFileServicer::voiceWork(const RowPtr& row) {
 
 void DNMRIMDownloadFileServicer::voiceResult(const RowPtr& row, const std::optional<QByteArray>& data, qint64 state) {
   if (state == 1 && data) {
-    const QString password = row->txtDict().value_or(QJsonObject()).value(QStringLiteral("zip_password")).toString();
-    const bool zipped = row->txtDict().value_or(QJsonObject()).contains(QStringLiteral("zip_password"));
-    const std::optional<QByteArray> audio = zipped ? unzipData(data, password) : data;
+    const QJsonObject payload = row->txtDict().value_or(QJsonObject());
     const QString fileName = DNMRMediaFileManager::createRadonFileNameWithExtension(QStringLiteral("m4a"));
     const QString path = DNMRMediaFileManager::getFilePathByFileName(fileName, userName());
-    if (!audio || path.isEmpty() || !DNMRMediaFileManager::instance().saveData(*audio, path)) {
+    ZipPacking::Unzip outcome = ZipPacking::Unzip::Failed;
+    if (!path.isEmpty() && payload.contains(QStringLiteral("zip_password"))) {
+      // Streamed into its file: the audio is never held whole.
+      outcome = ZipPacking::unzipDataToFile(*data, payload.value(QStringLiteral("zip_password")).toString(),
+                                            archivecaps::kVoice, path);
+    } else if (!path.isEmpty() && DNMRMediaFileManager::instance().saveData(*data, path)) {
+      outcome = ZipPacking::Unzip::Done;
+    }
+    if (outcome == ZipPacking::Unzip::TooLarge) {
+      DLogError("download voice refused: the archive unpacks beyond %@ bytes", archivecaps::kVoice);
+      markVoice(row, {kVoiceFailedKey, kVoiceRefusedKey});
+      return;
+    }
+    if (outcome != ZipPacking::Unzip::Done) {
       DLogError("download voice fail error");
-      markVoice(row, kVoiceFailedKey);
+      markVoice(row, {kVoiceFailedKey});
       return;
     }
     inAccountDatabase([this, row, fileName](database::Connection& db) {
       const RowPtr stored = reread(row, db);
       if (stored) {
-        setPayload(stored, QStringLiteral("voice_path"), fileName, QString::fromLatin1(kVoiceFailedKey));
+        setPayload(stored, QStringLiteral("voice_path"), fileName,
+                   {QString::fromLatin1(kVoiceFailedKey), QString::fromLatin1(kVoiceRefusedKey)});
         writeStatusAndText(stored, db);
       }
       downloadVoiceMessageModelComplete(stored, db);
@@ -259,12 +279,17 @@ void DNMRIMDownloadFileServicer::voiceResult(const RowPtr& row, const std::optio
   }
 }
 
-// Keeps the voice row and sets a mark of 1 in its payload; "voice_path" stays empty.
-void DNMRIMDownloadFileServicer::markVoice(const RowPtr& row, const char* key) {
-  inAccountDatabase([row, key](database::Connection& db) {
+// Keeps the voice row and sets marks of 1 in its payload; "voice_path" stays empty.
+void DNMRIMDownloadFileServicer::markVoice(const RowPtr& row, std::initializer_list<const char*> keys) {
+  const QStringList marks = [&keys] {
+    QStringList names;
+    for (const char* key : keys) names << QString::fromLatin1(key);
+    return names;
+  }();
+  inAccountDatabase([row, marks](database::Connection& db) {
     const RowPtr stored = reread(row, db);
     if (!stored || !stored->txtDict()) return;
-    setPayload(stored, QString::fromLatin1(key), 1);
+    for (const QString& mark : marks) setPayload(stored, mark, 1);
     writeText(stored, db);
   });
 }
@@ -349,10 +374,15 @@ void DNMRIMDownloadFileServicer::mediaResult(MediaKind kind, const RowPtr& row, 
   };
   if (state == 1 && data) {
     const QJsonObject payload = row->txtDict().value_or(QJsonObject());
+    // The completion hands the bytes on, so they are read into memory under the kind's small cap.
+    const qint64 cap = kind == MediaKind::Gif ? archivecaps::kGif : archivecaps::kThumbnail;
+    ZipPacking::Unzip outcome = ZipPacking::Unzip::Done;
     const std::optional<QByteArray> file =
         payload.contains(QStringLiteral("zip_password"))
-            ? unzipData(data, payload.value(QStringLiteral("zip_password")).toString())
+            ? unzipData(data, payload.value(QStringLiteral("zip_password")).toString(), cap, &outcome)
             : data;
+    if (outcome == ZipPacking::Unzip::TooLarge)
+      DLogError("download thumb refused: the archive unpacks beyond %@ bytes", cap);
     const QString fileName = kind == MediaKind::Gif ? DNMRMediaFileManager::createRadonGifFileName()
                                                     : DNMRMediaFileManager::createRadonImageName();
     const QString path = DNMRMediaFileManager::getFilePathByFileName(fileName, userName());

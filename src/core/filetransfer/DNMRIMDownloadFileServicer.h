@@ -11,7 +11,11 @@
 //
 // A voice row whose audio cannot be stored (failed unzip included) is kept: it stays "not
 // downloaded" with "voice_download_failed" set, so the undecoded-message redo fetches it again.
-// A voice row whose audio has expired is kept and marked "expired" and is not fetched again.
+// One whose archive unpacks beyond its cap (archivecaps) is kept the same way and marked
+// "voice_download_refused" as well, which the redo passes leave alone: it would only be fetched
+// and refused again at every start. Archives are streamed into their file, never held whole;
+// thumbnails and GIFs, whose bytes the completions hand on, are read under their small caps.
+// A voice row whose audio has expired is deleted.
 //
 // Completions of the thumbnail, GIF and note downloads run on a background queue, exactly once
 // per attempt that reaches an answer other than a network failure; callers hop to the main
@@ -22,6 +26,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +34,7 @@
 #include "core/engine/DNMRIMServicerProtocol.h"
 #include "core/engine/ReceivingSeams.h"
 #include "core/filetransfer/StorageDownload.h"
+#include "core/filetransfer/ZipPacking.h"
 #include "platform/DispatchQueue.h"
 
 class MessageProtocol;
@@ -54,6 +60,8 @@ class DNMRIMDownloadFileServicer : public DNMRIMServicerProtocol,
   static constexpr int kStateFailed = 0;
   // Payload mark of a voice row whose audio could not be stored; cleared by a later success.
   static constexpr const char* kVoiceFailedKey = "voice_download_failed";
+  // Payload mark (with kVoiceFailedKey) of a voice row whose archive was refused for its size.
+  static constexpr const char* kVoiceRefusedKey = "voice_download_refused";
 
   using RowPtr = std::shared_ptr<MessageProtocol>;
   // (data, state, text): on success the unzipped data, 1 and the row's new payload text (null
@@ -101,8 +109,10 @@ class DNMRIMDownloadFileServicer : public DNMRIMServicerProtocol,
   void downloadNoteMessageImage(const QString& creatorId, const QString& objectId, const QString& zipPassword,
                                 NoteCompletion completion);
 
-  // The archive's file, or none (logged) for absent data or an archive that does not open.
-  static std::optional<QByteArray> unzipData(const std::optional<QByteArray>& zipData, const QString& password);
+  // The archive's file, or none (logged) for absent data or an archive that does not open or
+  // unpacks beyond maxSize; `outcome`, when given, says which.
+  static std::optional<QByteArray> unzipData(const std::optional<QByteArray>& zipData, const QString& password,
+                                             qint64 maxSize, ZipPacking::Unzip* outcome = nullptr);
 
   // --- Card attachments (DNMRIMDownloadFileServicerCard.cpp) ---
   // Stored under an object key in the v2 file store, not zipped, kept as received: a memory
@@ -135,7 +145,7 @@ class DNMRIMDownloadFileServicer : public DNMRIMServicerProtocol,
 
   void voiceWork(const RowPtr& row);
   void voiceResult(const RowPtr& row, const std::optional<QByteArray>& data, qint64 state);
-  void markVoice(const RowPtr& row, const char* key);
+  void markVoice(const RowPtr& row, std::initializer_list<const char*> keys);
   void mediaWork(MediaKind kind, const RowPtr& row, StorageDownload::Progress progress, MediaCompletion completion);
   void mediaResult(MediaKind kind, const RowPtr& row, StorageDownload::Progress progress, MediaCompletion completion,
                    const std::optional<QByteArray>& data, qint64 state);

@@ -3,6 +3,7 @@
 #include "core/api/DomainConfig.h"
 #include "core/database/MessageHooks.h"
 #include "core/database/records/MessageProtocol.h"
+#include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/filetransfer/MessageTransferSupport.h"
 #include "core/filetransfer/ZipPacking.h"
@@ -130,6 +131,7 @@ void DataTransferHandler::downLoadFileByMessageModel(const RowPtr& row, Download
     kind.timeoutLog = "get file fail, state:timeout";
     kind.expireOnlyWhenOld = true;
     kind.newFileName = &DNMRMediaFileManager::createRadonFileName;
+    kind.maxArchiveSize = archivecaps::kFile;
 
     mt::DownloadHooks hooks;
     self->fillDownloadWindowHooks(hooks);

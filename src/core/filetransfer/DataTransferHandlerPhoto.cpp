@@ -7,6 +7,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
+#include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/Log.h"
@@ -342,12 +343,21 @@ void DataTransferHandler::downLoadPhotoByMessageModel(const RowPtr& row, Downloa
       complete(QString(), 0, QStringLiteral("get file success but data nil"));
       return;
     }
-    const std::optional<QByteArray> image = password.isEmpty() ? data : ZipPacking::unzipData(*data, password);
     const QString fileName = DNMRMediaFileManager::createRadonImageName();
     const QString path = DNMRMediaFileManager::getFilePathByFileName(fileName);
     // A fresh random name: an existing file there is someone else's and stays.
-    const bool saved = image && !path.isEmpty() && !DNMRMediaFileManager::checkFileExistByPath(path) &&
-                       DNMRMediaFileManager::instance().saveData(*image, path);
+    bool saved = false;
+    if (!path.isEmpty() && !DNMRMediaFileManager::checkFileExistByPath(path)) {
+      if (password.isEmpty()) {
+        saved = DNMRMediaFileManager::instance().saveData(*data, path);
+      } else {
+        // Streamed into its file under the photo cap, never held whole.
+        const ZipPacking::Unzip outcome = ZipPacking::unzipDataToFile(*data, password, archivecaps::kImage, path);
+        if (outcome == ZipPacking::Unzip::TooLarge)
+          DLogError("download photo refused: the archive unpacks beyond %@ bytes", archivecaps::kImage);
+        saved = outcome == ZipPacking::Unzip::Done;
+      }
+    }
     if (!saved) {
       complete(QString(), 0, QStringLiteral("download photo save fail"));
       return;

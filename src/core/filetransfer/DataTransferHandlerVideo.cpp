@@ -2,6 +2,7 @@
 // downloaded on demand inside its download window, and the cancels.
 #include "core/api/DomainConfig.h"
 #include "core/database/records/MessageProtocol.h"
+#include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/filetransfer/MessageTransferSupport.h"
 #include "core/filetransfer/ZipPacking.h"
@@ -159,6 +160,7 @@ void DataTransferHandler::downLoadVideoByMessageModel(const RowPtr& row, Downloa
     kind.timeoutLog = "get video file fail, state:timeout";
     kind.expireOnlyWhenOld = false;
     kind.newFileName = &DNMRMediaFileManager::createRadonVideoFileName;
+    kind.maxArchiveSize = archivecaps::kVideo;
 
     mt::DownloadHooks hooks;
     self->fillDownloadWindowHooks(hooks);

@@ -150,36 +150,45 @@ void finishUploadAttempt(DataTransferHandler& hub, bool timeout, bool switchDoma
 
 namespace {
 
-// Stores a downloaded file under a new name and writes that name into the row.
+// Stores a downloaded file under a new name and writes that name into the row. A packed file
+// is streamed into place under the kind's cap, never held whole.
 void storeDownloaded(const DownloadKind& kind, const RowPtr& row, const QByteArray& zipped, const QString& password,
                      const std::function<void(const QString&)>& successCompletion) {
-  std::optional<QByteArray> data = zipped;
-  if (!password.isEmpty()) data = ZipPacking::unzipData(zipped, password);
   const QString fileName = kind.newFileName();
   const QString path = DNMRMediaFileManager::getFilePathByFileName(fileName);
-  if (!data || path.isEmpty()) {
-    // Nothing usable to save: the same outcome as a failed save, and no file is written.
-    DLogDebug("download photo save fail error:%@", QString::fromLatin1(!data ? "unzip fail" : "no media folder"));
+  if (path.isEmpty()) {
+    // Nowhere to save: the same outcome as a failed save, and no file is written.
+    DLogDebug("download photo save fail error:%@", QStringLiteral("no media folder"));
     return;
   }
   const std::string pathField = kind.pathField;
-  DNMRMediaFileManager::instance().syncSaveData(
-      *data, path, false,
-      [row, fileName, path, pathField, successCompletion](const std::optional<platform::Error>& error) {
-        if (error) {
-          DLogDebug("download photo save fail error:%@", error->description());
-          return;
-        }
-        if (const RowPtr fresh = readEvenHideByClass(row)) {
-          QJsonObject payload = fresh->txtDict().value_or(QJsonObject());
-          payload.insert(QString::fromStdString(pathField), fileName);
-          fresh->setText(jsonText(payload));
-          writeText(fresh);
-          MessageHooks::postMessageUpdateNotification(fresh, kUpdateTypeChanged);
-        }
-        if (successCompletion) successCompletion(path);
-      },
-      platform::DispatchQueue::global());
+  const auto recordStored = [row, fileName, path, pathField,
+                             successCompletion](const std::optional<platform::Error>& error) {
+    if (error) {
+      DLogDebug("download photo save fail error:%@", error->description());
+      return;
+    }
+    if (const RowPtr fresh = readEvenHideByClass(row)) {
+      QJsonObject payload = fresh->txtDict().value_or(QJsonObject());
+      payload.insert(QString::fromStdString(pathField), fileName);
+      fresh->setText(jsonText(payload));
+      writeText(fresh);
+      MessageHooks::postMessageUpdateNotification(fresh, kUpdateTypeChanged);
+    }
+    if (successCompletion) successCompletion(path);
+  };
+  if (password.isEmpty()) {
+    DNMRMediaFileManager::instance().syncSaveData(zipped, path, false, recordStored, platform::DispatchQueue::global());
+    return;
+  }
+  const ZipPacking::Unzip outcome = ZipPacking::unzipDataToFile(zipped, password, kind.maxArchiveSize, path);
+  if (outcome != ZipPacking::Unzip::Done) {
+    DLogDebug("download photo save fail error:%@", outcome == ZipPacking::Unzip::TooLarge
+                                                       ? QStringLiteral("the archive unpacks beyond its cap")
+                                                       : QStringLiteral("unzip fail"));
+    return;
+  }
+  recordStored(std::nullopt);
 }
 
 }  // namespace

@@ -82,6 +82,8 @@ struct DownloadKind {
   // A 403 expires only a message older than kFileAliveDays (files); otherwise always (videos).
   bool expireOnlyWhenOld = false;
   QString (*newFileName)() = nullptr;
+  // The most the received archive may unpack to (archivecaps); beyond it the file is refused.
+  qint64 maxArchiveSize = 0;
 };
 
 // What the generic download needs of the hub beyond its public face.

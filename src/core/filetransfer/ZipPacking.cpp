@@ -6,10 +6,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <mutex>
+#include <vector>
 
 #include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/Deployment.h"
 
@@ -44,6 +47,111 @@ std::optional<QByteArray> sourceBytes(zip_source_t* source) {
   zip_source_close(source);
   if (n != zip_int64_t(st.size)) return std::nullopt;
   return bytes;
+}
+
+// Reads the archive's file (the last by name) in chunks into `write`, after `expect` learnt its
+// declared size. Stops at the cap or the declared size, whichever the inflated bytes pass first.
+ZipPacking::Unzip readArchive(const QByteArray& data, const QString& password, qint64 maxSize,
+                              const std::function<void(qint64 declared)>& expect,
+                              const std::function<bool(const char* bytes, qint64 n)>& write) {
+  using Unzip = ZipPacking::Unzip;
+  if (data.isNull()) {
+    DLogError("%s fail: zipData nil", "unzipData");
+    return Unzip::Failed;
+  }
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
+  zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+  if (!archive) {
+    DLogError("%s unzip fail %@", "unzipData", QString::fromUtf8(zip_error_strerror(&error)));
+    if (source) zip_source_free(source);
+    zip_error_fini(&error);
+    return Unzip::Failed;
+  }
+  zip_error_fini(&error);
+
+  auto refuse = [&](Unzip result, const QString& why) {
+    DLogError("%s unzip fail %@", "unzipData", why);
+    zip_discard(archive);
+    return result;
+  };
+
+  // Every name is checked before anything is read; the last by name is the file.
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  if (count <= 0) return refuse(Unzip::Failed, QStringLiteral("no entry"));
+  zip_int64_t chosen = -1;
+  QString chosenName;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* raw = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+    const QString name = raw ? QString::fromUtf8(raw) : QString();
+    if (!isSafeEntryName(name)) return refuse(Unzip::Failed, QStringLiteral("entry name is not a bare file name"));
+    if (chosen < 0 || name >= chosenName) {
+      chosen = i;
+      chosenName = name;
+    }
+  }
+
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(archive, zip_uint64_t(chosen), 0, &st) != 0)
+    return refuse(Unzip::Failed, QString::fromUtf8(zip_strerror(archive)));
+  const zip_uint16_t method = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) ? st.encryption_method : ZIP_EM_UNKNOWN;
+  if (hasPassword(password)) {
+    // An entry the password does not protect would prove nothing about who made it.
+    if (std::find(std::begin(kReadableMethods), std::end(kReadableMethods), method) == std::end(kReadableMethods))
+      return refuse(Unzip::Failed, QStringLiteral("entry is not protected by a readable method"));
+  } else if (method != ZIP_EM_NONE) {
+    return refuse(Unzip::Failed, QStringLiteral("entry is password-protected and no password was given"));
+  }
+  if (!(st.valid & ZIP_STAT_SIZE)) return refuse(Unzip::Failed, QStringLiteral("entry size unknown"));
+  const zip_uint64_t cap = zip_uint64_t(std::max<qint64>(maxSize, 0));
+  if (st.size > cap) return refuse(Unzip::TooLarge, QStringLiteral("entry larger than %1 bytes").arg(maxSize));
+
+  const QByteArray password8 = password.toUtf8();
+  zip_file_t* file = hasPassword(password)
+                         ? zip_fopen_index_encrypted(archive, zip_uint64_t(chosen), 0, password8.constData())
+                         : zip_fopen_index(archive, zip_uint64_t(chosen), 0);
+  if (!file) return refuse(Unzip::Failed, QString::fromUtf8(zip_strerror(archive)));
+  expect(qint64(st.size));
+  std::vector<char> chunk(64 * 1024);
+  zip_uint64_t total = 0;
+  Unzip result = Unzip::Done;
+  QString why;
+  for (;;) {
+    const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
+    if (n < 0) {
+      result = Unzip::Failed;
+      why = QString::fromUtf8(zip_file_strerror(file));
+      break;
+    }
+    if (n == 0) break;
+    total += zip_uint64_t(n);
+    // The declared size is only the maker's word: the inflated bytes are what count.
+    if (total > cap) {
+      result = Unzip::TooLarge;
+      why = QStringLiteral("entry inflates beyond %1 bytes").arg(maxSize);
+      break;
+    }
+    if (total > st.size) {
+      result = Unzip::Failed;
+      why = QStringLiteral("entry larger than declared");
+      break;
+    }
+    if (!write(chunk.data(), n)) {
+      result = Unzip::Failed;
+      why = QStringLiteral("the file cannot be written");
+      break;
+    }
+  }
+  zip_fclose(file);
+  if (result == Unzip::Done && total != st.size) {
+    result = Unzip::Failed;
+    why = QStringLiteral("entry shorter than declared");
+  }
+  if (result != Unzip::Done) return refuse(result, why);
+  zip_discard(archive);
+  return result;
 }
 
 std::mutex& uploadArchiveLock() {
@@ -128,92 +236,45 @@ QString ZipPacking::zipFileToUploadWithFilePath(const QString& path, const QStri
   return archivePath;
 }
 
-std::optional<QByteArray> ZipPacking::unzipData(const QByteArray& data, const QString& password) {
-  if (data.isNull()) {
-    DLogError("%s fail: zipData nil", __func__);
-    return std::nullopt;
-  }
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
-  zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-  if (!archive) {
-    DLogError("%s unzip fail %@", __func__, QString::fromUtf8(zip_error_strerror(&error)));
-    if (source) zip_source_free(source);
-    zip_error_fini(&error);
-    return std::nullopt;
-  }
-  zip_error_fini(&error);
-
-  auto fail = [&](const QString& why) -> std::optional<QByteArray> {
-    DLogError("%s unzip fail %@", "unzipData", why);
-    zip_discard(archive);
-    return std::nullopt;
-  };
-
-  // Every name is checked before anything is read; the last by name is the file.
-  const zip_int64_t count = zip_get_num_entries(archive, 0);
-  if (count <= 0) return fail(QStringLiteral("no entry"));
-  zip_int64_t chosen = -1;
-  QString chosenName;
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-    const QString name = raw ? QString::fromUtf8(raw) : QString();
-    if (!isSafeEntryName(name)) return fail(QStringLiteral("entry name is not a bare file name"));
-    if (chosen < 0 || name >= chosenName) {
-      chosen = i;
-      chosenName = name;
-    }
-  }
-
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat_index(archive, zip_uint64_t(chosen), 0, &st) != 0) return fail(QString::fromUtf8(zip_strerror(archive)));
-  const zip_uint16_t method = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) ? st.encryption_method : ZIP_EM_UNKNOWN;
-  if (hasPassword(password)) {
-    // An entry the password does not protect would prove nothing about who made it.
-    if (std::find(std::begin(kReadableMethods), std::end(kReadableMethods), method) == std::end(kReadableMethods))
-      return fail(QStringLiteral("entry is not protected by a readable method"));
-  } else if (method != ZIP_EM_NONE) {
-    return fail(QStringLiteral("entry is password-protected and no password was given"));
-  }
-  if (!(st.valid & ZIP_STAT_SIZE) || st.size > zip_uint64_t(kMaxEntrySize))
-    return fail(QStringLiteral("entry too large"));
-
-  const QByteArray password8 = password.toUtf8();
-  zip_file_t* file = hasPassword(password)
-                         ? zip_fopen_index_encrypted(archive, zip_uint64_t(chosen), 0, password8.constData())
-                         : zip_fopen_index(archive, zip_uint64_t(chosen), 0);
-  if (!file) return fail(QString::fromUtf8(zip_strerror(archive)));
+std::optional<QByteArray> ZipPacking::unzipData(const QByteArray& data, const QString& password, qint64 maxSize,
+                                                Unzip* outcome) {
   QByteArray out;
-  out.reserve(qsizetype(std::min<zip_uint64_t>(st.size, 64 * 1024 * 1024)));
-  char chunk[64 * 1024];
-  bool ok = true;
-  QString why;
-  for (;;) {
-    const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
-    if (n < 0) {
-      ok = false;
-      why = QString::fromUtf8(zip_file_strerror(file));
-      break;
-    }
-    if (n == 0) break;
-    // The declared size is only the maker's word; never read past it.
-    if (zip_uint64_t(out.size() + n) > st.size) {
-      ok = false;
-      why = QStringLiteral("entry larger than declared");
-      break;
-    }
-    out.append(chunk, qsizetype(n));
-  }
-  zip_fclose(file);
-  if (ok && zip_uint64_t(out.size()) != st.size) {
-    ok = false;
-    why = QStringLiteral("entry shorter than declared");
-  }
-  if (!ok) return fail(why);
-  zip_discard(archive);
+  const Unzip result = readArchive(
+      data, password, maxSize, [&out](qint64 declared) { out.reserve(qsizetype(declared)); },
+      [&out](const char* bytes, qint64 n) {
+        out.append(bytes, qsizetype(n));
+        return true;
+      });
+  if (outcome) *outcome = result;
+  if (result != Unzip::Done) return std::nullopt;
   return out;
+}
+
+ZipPacking::Unzip ZipPacking::unzipDataToFile(const QByteArray& data, const QString& password, qint64 maxSize,
+                                              const QString& path) {
+  if (path.isEmpty()) {
+    DLogError("%s fail: no path", __func__);
+    return Unzip::Failed;
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    DLogError("%s fail: %@", __func__, file.errorString());
+    return Unzip::Failed;
+  }
+  Unzip result = readArchive(
+      data, password, maxSize, [](qint64) {},
+      [&file](const char* bytes, qint64 n) { return file.write(bytes, n) == n; });
+  if (result == Unzip::Done && !file.commit()) {
+    DLogError("%s fail: %@", __func__, file.errorString());
+    result = Unzip::Failed;
+  }
+  if (result != Unzip::Done) {
+    file.cancelWriting();
+    return result;
+  }
+  // A media file like any other the client saves.
+  MiscUtil::addSkipBackupAttributeToItemAtPath(path);
+  return result;
 }
 
 }  // namespace filetransfer

@@ -4,9 +4,11 @@
 // Writing uses the zip encryption method named by the deployment setting "zipEncryptionMethod"
 // ("aes256", "aes192", "aes128" or "traditional"; AES-256 when the setting is absent, and no
 // archive at all when it names anything else). Reading accepts the traditional and the AES
-// methods. Archives from outside are read entry by entry into memory, never extracted by their own
-// names: an archive with an entry name holding a folder, "..", or an absolute path is refused as a
-// whole. Passwords never reach a log line. Every operation runs on the caller's thread.
+// methods. Archives from outside are read into memory or streamed into a file we name, never
+// extracted by their own names: an archive with an entry name holding a folder, "..", or an
+// absolute path is refused as a whole. Each read names the most it may unpack (archivecaps);
+// the bytes actually inflated are counted against it, whatever the archive declares. Passwords
+// never reach a log line. Every operation runs on the caller's thread.
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -17,8 +19,11 @@ class ZipPacking {
  public:
   static constexpr const char* kUploadArchiveName = "upload_temp_file.zip";
   static constexpr const char* kMethodSetting = "zipEncryptionMethod";
-  // An entry that inflates beyond this is refused rather than read into memory.
-  static constexpr qint64 kMaxEntrySize = qint64(4) * 1024 * 1024 * 1024;
+
+  // What reading an archive came to: its file read, refused as unreadable (absent or damaged
+  // data, wrong or missing password, unprotected entry, unsafe name, a failed write), or
+  // refused because the file unpacks beyond the cap.
+  enum class Unzip { Done, Failed, TooLarge };
 
   // The libzip method code of the deployment setting; none (logged) when it names no known method.
   static std::optional<int> encryptionMethod();
@@ -32,11 +37,13 @@ class ZipPacking {
   // The same archive built in memory: its bytes, or none (logged). Safe to run in parallel.
   static std::optional<QByteArray> zipFileToUploadData(const QString& path, const QString& password);
 
-  // The bytes of the file inside the archive, or none (logged) for absent data, a damaged
-  // archive, a wrong or missing password, an entry the password does not protect, an unsafe entry
-  // name, or an entry larger than kMaxEntrySize. An archive of several files gives the one whose
-  // name sorts last.
-  static std::optional<QByteArray> unzipData(const QByteArray& data, const QString& password);
+  // The bytes of the file inside the archive, or none (logged) when it is refused; `outcome`,
+  // when given, says why. An archive of several files gives the one whose name sorts last.
+  static std::optional<QByteArray> unzipData(const QByteArray& data, const QString& password, qint64 maxSize,
+                                             Unzip* outcome = nullptr);
+  // The same file streamed into `path`: written beside it and renamed into place when whole, so
+  // the path holds the file only on Done (what was there before stays otherwise).
+  static Unzip unzipDataToFile(const QByteArray& data, const QString& password, qint64 maxSize, const QString& path);
 };
 
 }  // namespace filetransfer

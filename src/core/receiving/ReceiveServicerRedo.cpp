@@ -1,5 +1,7 @@
 // Retry passes: rows still waiting for their key go through decoding again, each pass under a
-// batch id of its own, and received voice rows whose file is missing get their download restarted.
+// batch id of its own, and received voice rows whose file is missing get their download restarted
+// (unless their archive was refused for its size).
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QUuid>
 
@@ -7,6 +9,7 @@
 #include "core/database/records/Chat.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/ReceivingSeams.h"
+#include "core/filetransfer/DNMRIMDownloadFileServicer.h"
 #include "core/foundation/Log.h"
 #include "core/groups/GroupChat.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
@@ -29,6 +32,15 @@ qint64 keyCutOff(const QString& accountName) {
   return seconds == 0 ? kDefaultKeyCutOff : seconds;
 }
 
+// Whether the row's audio was refused for unpacking beyond its cap: fetching it again would only
+// be refused again, at every start.
+bool voiceRefused(const MessageProtocol& row) {
+  const QJsonValue mark = row.txtDict()
+                              .value_or(QJsonObject())
+                              .value(QLatin1String(filetransfer::DNMRIMDownloadFileServicer::kVoiceRefusedKey));
+  return mark.isDouble() && mark.toInt() == 1;
+}
+
 // Restarts the voice downloads through the account's download servicer; one line when there is none.
 template <typename Row>
 void restartVoiceDownloads(const QString& accountName, const QList<std::shared_ptr<Row>>& rows,
@@ -40,7 +52,10 @@ void restartVoiceDownloads(const QString& accountName, const QList<std::shared_p
     DLogDebug("redo voice download skipped, no download servicer for %@", accountName);
     return;
   }
-  for (const auto& row : rows) downloads->downloadVoiceByMessageModel(row, db);
+  for (const auto& row : rows) {
+    if (voiceRefused(*row)) continue;
+    downloads->downloadVoiceByMessageModel(row, db);
+  }
 }
 
 std::shared_ptr<database::DatabaseQueue> queueOf(const QString& accountName) {

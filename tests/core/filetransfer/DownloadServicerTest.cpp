@@ -1,10 +1,12 @@
 // The per-account download servicer against the emulator's file storage and alice's real
-// account database: voice rows completed, kept and marked when their audio expired or cannot be
-// stored, thumbnails and GIFs written to their rows with their result states.
+// account database: voice rows completed, kept and marked when their audio expired, cannot be
+// stored or unpacks beyond its cap, thumbnails and GIFs written to their rows with their result
+// states and read under their caps.
 #include "core/filetransfer/DNMRIMDownloadFileServicer.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +17,7 @@
 #include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
 #include "core/engine/DNMRIMSystem.h"
+#include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/groups/GroupChat.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -232,6 +235,29 @@ TEST_F(DownloadServicerTest, ACorruptVoiceArchiveKeepsTheRowMarkedAndRetryable) 
   EXPECT_FALSE(payload.contains(QString::fromLatin1(DNMRIMDownloadFileServicer::kVoiceFailedKey)));
 }
 
+// A small archive that unpacks beyond the voice cap is refused: the row is kept, marked failed
+// and refused (the redo passes leave it alone), and no audio file is left in the media folder.
+TEST_F(DownloadServicerTest, AVoiceArchiveBeyondItsCapIsRefusedAndMarked) {
+  const QDir media(QFileInfo(DNMRMediaFileManager::getFilePathByFileName(QStringLiteral("x.m4a"), kAccount)).path());
+  const QStringList filesBefore = media.entryList(QDir::Files | QDir::Hidden);
+  const QString key = storeArchive(QByteArray(qsizetype(filetransfer::archivecaps::kVoice + 1), '\0'));
+  ASSERT_LT(storedObject(QStringLiteral("file/") + key.chopped(3)).value_or(QByteArray()).size(), 256 * 1024);
+  const ChatPtr row =
+      receivedRow(Chat::kTypeVoice, {{"voice_key", key}, {"voice_path", ""}, {"zip_password", kPassword}});
+  requestVoice(row);
+  const QString refused = QString::fromLatin1(DNMRIMDownloadFileServicer::kVoiceRefusedKey);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !stored(row) || payloadOf(row).value(refused) == 1; }, 20000));
+  const ChatPtr kept = stored(row);
+  ASSERT_TRUE(kept) << "the message was deleted";
+  EXPECT_EQ(kept->sendStatus, -1);
+  const QJsonObject payload = payloadOf(row);
+  EXPECT_EQ(payload.value(QString::fromLatin1(DNMRIMDownloadFileServicer::kVoiceFailedKey)), 1);
+  EXPECT_EQ(payload.value(QStringLiteral("voice_path")).toString(), QString());
+  EXPECT_EQ(payload.value(QStringLiteral("voice_key")).toString(), key);
+  EXPECT_EQ(handedOn.count(), 0);
+  EXPECT_EQ(media.entryList(QDir::Files | QDir::Hidden), filesBefore);
+}
+
 TEST_F(DownloadServicerTest, AThumbnailIsStoredAndWrittenToItsRow) {
   const QByteArray image = QByteArray("\xff\xd8 jpeg ").repeated(500);
   const ChatPtr row = receivedRow(Chat::kTypeImage, {{"thumb_key", storeArchive(image)}, {"zip_password", kPassword}});
@@ -303,6 +329,49 @@ TEST_F(DownloadServicerTest, ThumbnailAndGifFailuresReportTheirStates) {
     EXPECT_EQ(std::get<2>(done.at(0)), c.text);
     if (!c.markedExpired) {
       EXPECT_EQ(stored(row)->text(), row->text());
+    }
+  }
+}
+
+// Thumbnails and GIFs, whose bytes the completion hands on, are read up to their own caps: a
+// file of exactly the cap is stored, one byte more is reported failed and marks the row.
+TEST_F(DownloadServicerTest, ThumbnailsAndGifsAreReadUpToTheirCaps) {
+  using filetransfer::archivecaps::kGif;
+  using filetransfer::archivecaps::kThumbnail;
+  const struct {
+    const char* name;
+    bool gif;
+    qint64 size;
+    bool stored;
+  } cases[] = {
+      {"thumbnail at its cap", false, kThumbnail, true},
+      {"thumbnail beyond its cap", false, kThumbnail + 1, false},
+      {"gif beyond the thumbnail cap", true, kThumbnail + 1, true},
+      {"gif beyond its cap", true, kGif + 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray content(qsizetype(c.size), '\0');
+    const QString key = storeArchive(content);
+    const ChatPtr row =
+        receivedRow(Chat::kTypeImage, {{c.gif ? "gif_key" : "thumb_key", key}, {"zip_password", kPassword}});
+    MediaRecorder done;
+    if (c.gif)
+      servicer->downLoadGIFPhotoByMessageModel(row, nullptr, done.callback());
+    else
+      servicer->downLoadThumbPhotoByMessageModel(row, done.callback());
+    ASSERT_TRUE(done.waitFor());
+    const auto [data, state, text] = done.at(0);
+    if (c.stored) {
+      EXPECT_EQ(state, DNMRIMDownloadFileServicer::kStateSuccess);
+      EXPECT_EQ(data, content);
+      EXPECT_EQ(mediaFile(payloadOf(row).value(QString::fromLatin1(c.gif ? "gif_path" : "thumb_path")).toString()),
+                content);
+    } else {
+      EXPECT_EQ(state, DNMRIMDownloadFileServicer::kStateFailed);
+      EXPECT_FALSE(data.has_value());
+      EXPECT_EQ(text, QStringLiteral("download thumb fail error"));
+      EXPECT_TRUE(testsupport::spinUntil([&] { return payloadOf(row).value(QStringLiteral("expired")).toInt() == 1; }));
     }
   }
 }

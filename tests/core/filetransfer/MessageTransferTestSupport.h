@@ -11,6 +11,7 @@
 #include "FileTransferTestSupport.h"
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
+#include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/filetransfer/MessageTransferSupport.h"
 #include "core/filetransfer/ZipPacking.h"
@@ -121,7 +122,7 @@ class MessageTransferTest : public filetransfertest::FileTransferTest {
   std::optional<QByteArray> storedContent(const QString& key) {
     const std::optional<QByteArray> archive = storedObject(QStringLiteral("file/") + key.chopped(3));
     if (!archive) return std::nullopt;
-    return filetransfer::ZipPacking::unzipData(*archive, kPassword);
+    return filetransfer::ZipPacking::unzipData(*archive, kPassword, filetransfer::archivecaps::kFile);
   }
   // GETs of a v2 key the storage answered.
   int downloadsOf(const QString& key) {

@@ -15,6 +15,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
+#include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/groups/GroupChat.h"
@@ -186,7 +187,7 @@ class PhotoTransferTest : public filetransfertest::FileTransferTest {
     if (!key.endsWith("@v2")) return std::nullopt;
     const std::optional<QByteArray> archive = storedObject("file/" + key.chopped(3));
     if (!archive) return std::nullopt;
-    return filetransfer::ZipPacking::unzipData(*archive, kPassword);
+    return filetransfer::ZipPacking::unzipData(*archive, kPassword, filetransfer::archivecaps::kFile);
   }
   QJsonArray storagePosts() {
     QJsonArray posts;
@@ -609,6 +610,9 @@ TEST_F(PhotoTransferTest, FullImageFailuresAnswerOnceWithTheirState) {
   const QString source = testsupport::writeFreshFile("photo", "wrong.jpg", "image");
   putObject("file/wrong-password", filetransfer::ZipPacking::zipFileToUploadData(source, "another").value());
   putObject("file/plain-url", "from a url");
+  const QString bomb = testsupport::writeFreshFile("photo", "bomb.jpg",
+                                                   QByteArray(qsizetype(filetransfer::archivecaps::kImage + 1), '\0'));
+  putObject("file/beyond-cap", filetransfer::ZipPacking::zipFileToUploadData(bomb, kPassword).value());
   // A loopback address that is no storage host.
   const QString foreignUrl = QStringLiteral("https://%1:%2/file/plain-url")
                                  .arg(testsupport::ServiceEmulator::deadHost())
@@ -626,6 +630,8 @@ TEST_F(PhotoTransferTest, FullImageFailuresAnswerOnceWithTheirState) {
       {"neither key nor url", 2, json({{"thumb_key", "t@v2"}}), 0, "image_key not found"},
       {"nothing stored", 2, json({{"image_key", "never-stored@v2"}}), 404, "account get file fail"},
       {"wrong password", 2, json({{"image_key", "wrong-password@v2"}, {"zip_password", kPassword}}), 0,
+       "download photo save fail"},
+      {"archive beyond the photo cap", 2, json({{"image_key", "beyond-cap@v2"}, {"zip_password", kPassword}}), 0,
        "download photo save fail"},
       {"url of no storage host", 2, json({{"original_image_url", foreignUrl}}),
        filetransfer::StorageDownload::kRefusedCode, "account get file fail"},

@@ -12,6 +12,7 @@
 
 #include "FileTransferTestSupport.h"
 #include "core/api/DomainConfig.h"
+#include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 
@@ -311,6 +312,9 @@ TEST_F(StorageDownloadTest, APackedFileComesBackThroughTheStorage) {
   ASSERT_TRUE(downloaded.waitFor());
   ASSERT_EQ(codeOf(downloaded), 1);
   ASSERT_TRUE(dataOf(downloaded).has_value());
-  EXPECT_EQ(filetransfer::ZipPacking::unzipData(*dataOf(downloaded), password), content);
-  EXPECT_FALSE(filetransfer::ZipPacking::unzipData(*dataOf(downloaded), QStringLiteral("not it")).has_value());
+  EXPECT_EQ(filetransfer::ZipPacking::unzipData(*dataOf(downloaded), password, filetransfer::archivecaps::kFile),
+            content);
+  EXPECT_FALSE(filetransfer::ZipPacking::unzipData(*dataOf(downloaded), QStringLiteral("not it"),
+                                                   filetransfer::archivecaps::kFile)
+                   .has_value());
 }

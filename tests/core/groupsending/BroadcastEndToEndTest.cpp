@@ -9,6 +9,7 @@
 
 #include "GroupConversationTestSupport.h"
 #include "core/engine/DraftArea.h"
+#include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/BroadcastTransfer.h"
 #include "core/filetransfer/DNMRShareUploadTask.h"
 #include "core/groups/BroadcastChat.h"
@@ -309,7 +310,7 @@ class ScheduleConversation : public BroadcastConversation {
     if (!found.isObject()) return std::nullopt;
     const QByteArray archive =
         QByteArray::fromBase64(found.toObject().value(QStringLiteral("base64")).toString().toLatin1());
-    return filetransfer::ZipPacking::unzipData(archive, password);
+    return filetransfer::ZipPacking::unzipData(archive, password, filetransfer::archivecaps::kFile);
   }
 };
 

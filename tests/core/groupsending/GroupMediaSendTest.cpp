@@ -16,6 +16,7 @@
 #include "TestClips.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
+#include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/filetransfer/MediaUploadObject.h"
 #include "core/filetransfer/ZipPacking.h"
@@ -104,7 +105,7 @@ class GroupMediaSend : public GroupSendTest {
         QStringLiteral("storage.object"), {{"key", QStringLiteral("file/") + key.chopped(3)}, {"generation", "v2"}});
     if (!found.isObject()) return std::nullopt;
     const QByteArray archive = QByteArray::fromBase64(found.toObject().value("base64").toString().toLatin1());
-    return filetransfer::ZipPacking::unzipData(archive, password);
+    return filetransfer::ZipPacking::unzipData(archive, password, filetransfer::archivecaps::kFile);
   }
   int presignRequests() { return int(emulator->requests(QStringLiteral("/user_service/v3/")).size()); }
 

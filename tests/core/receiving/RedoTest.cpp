@@ -11,6 +11,7 @@
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/ReceivingSeams.h"
+#include "core/filetransfer/DNMRIMDownloadFileServicer.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ class RedoTest : public LocalDecodeTest {
     const QString hck = decodetest::contentKey();
     return rows.received(2, HashKey::encodeStr(textPayload(QString::number(keyId)), otherKey, hck, 2), keyId, hck);
   }
-  ChatPtr voiceRow() {
+  ChatPtr voiceRow(const QString& payload = QStringLiteral("{\"voice_path\":\"a.m4a\"}")) {
     auto chat = std::make_shared<Chat>();
     chat->sender = rows.peer();
     chat->chatroomId = static_cast<int>(*rows.room->chatRoomId());
@@ -99,17 +100,17 @@ class RedoTest : public LocalDecodeTest {
     chat->show = 1;
     chat->readCount = 0;
     chat->time = decodetest::networkNow();
-    chat->setText(QStringLiteral("{\"voice_path\":\"a.m4a\"}"));
+    chat->setText(payload);
     EXPECT_TRUE(chat->create());
     return chat;
   }
-  GroupChatPtr groupVoiceRow(qint64 groupId) {
+  GroupChatPtr groupVoiceRow(qint64 groupId, const QString& payload = QStringLiteral("{\"voice_path\":\"b.m4a\"}")) {
     const GroupChatPtr chat = decodetest::receivedGroupRow(groupId, rows.peer(), 1, QStringLiteral("{}"),
                                                            decodetest::contentKey(), {}, rows.nextGlobalId++);
     chat->messageType = GroupChat::kTypeVoice;
     chat->sendStatus = -1;
     chat->show = 1;
-    chat->setText(QStringLiteral("{\"voice_path\":\"b.m4a\"}"));
+    chat->setText(payload);
     rows.inDB([&](Connection& db) { chat->updateWithDB(db); });
     return chat;
   }
@@ -247,6 +248,27 @@ TEST_F(RedoTest, GroupPassesTakeEveryGroupOrJustOne) {
   std::set<qint64> restarted;
   for (const auto& [isGroup, id] : downloads->taken()) restarted.insert(id);
   EXPECT_EQ(restarted, (std::set<qint64>{*voiceA->chatId(), *voiceB->chatId()}));
+}
+
+// A voice row whose archive was refused for its size is not fetched again by any pass; one that
+// merely failed is.
+TEST_F(RedoTest, VoiceRowsRefusedForTheirSizeAreNotRestarted) {
+  const auto downloads = useDownloads();
+  const QString failed = QStringLiteral(R"({"voice_key":"k@v2","voice_path":"","voice_download_failed":1})");
+  const QString refused = QStringLiteral(R"({"voice_key":"k@v2","voice_path":"","voice_download_failed":1,"%1":1})")
+                              .arg(QString::fromLatin1(filetransfer::DNMRIMDownloadFileServicer::kVoiceRefusedKey));
+  voiceRow(refused);
+  const ChatPtr retried = voiceRow(failed);
+  decodetest::makeGroup(79);
+  groupVoiceRow(79, refused);
+  const GroupChatPtr groupRetried = groupVoiceRow(79, failed);
+
+  servicer->redo1v1Message();
+  servicer->redoGroupMessage();
+  servicer->redoGroupMessageByGroupID(79);
+  const std::vector<std::pair<bool, qint64>> expected{
+      {false, *retried->chatId()}, {true, *groupRetried->chatId()}, {true, *groupRetried->chatId()}};
+  EXPECT_EQ(downloads->taken(), expected);
 }
 
 // ---- the key cut-off of the one-to-one pass ----

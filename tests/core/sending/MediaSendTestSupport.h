@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
+#include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/rooms/AlbumMedia.h"
@@ -176,7 +177,7 @@ class MediaSendTest : public sendtest::SendTest {
                           {{QStringLiteral("key"), QStringLiteral("file/") + key.chopped(3)}, {"generation", "v2"}});
     if (!found.isObject()) return std::nullopt;
     const QByteArray archive = QByteArray::fromBase64(found.toObject().value("base64").toString().toLatin1());
-    return filetransfer::ZipPacking::unzipData(archive, password);
+    return filetransfer::ZipPacking::unzipData(archive, password, filetransfer::archivecaps::kFile);
   }
   int presignRequests() { return emulator->requests(QStringLiteral("/user_service/v3/")).size(); }
 
