@@ -98,14 +98,21 @@ bool AccountPreferenceManager::setAccountKeyChainPassword(const QString& text, c
   if (!text.isNull()) {
     DLogDebug("%s set newpassword storeKey: %@", __func__, name);
     ok = Keychain::savePassword(Keychain::getServiceName(), name, text.toUtf8());
-    std::lock_guard<std::mutex> guard(cacheMutex_);
-    keyChainCache_.insert(name, text);
   } else {
     DLogDebug("%s delete item password", __func__);
     // A missing item counts as a failed delete, as the keychain reports it.
     ok = Keychain::deletePassword(Keychain::getServiceName(), name) == Keychain::Status::Found;
+  }
+  {
+    // Only a text the keychain took is cached: after a refused store (which may have changed some
+    // copies and not others) the next read asks the keychain, so this run never reads a value a
+    // restart would lose.
     std::lock_guard<std::mutex> guard(cacheMutex_);
-    keyChainCache_.remove(name);
+    if (ok && !text.isNull()) {
+      keyChainCache_.insert(name, text);
+    } else {
+      keyChainCache_.remove(name);
+    }
   }
   if (!ok) DLogDebug("%s fail, key %@, accountName %@", __func__, keyName, account);
   return ok;

@@ -3,7 +3,7 @@
 // in the standard user defaults, secrets (and a few numbers that must survive a reset of the
 // user defaults) as keychain items of the program's service. Both are stored under the key name,
 // a hyphen and the account name ("%@-%@"). Three entries are application-wide and use the bare
-// key. Keychain texts are cached in memory after the first read or any write.
+// key. Keychain texts are cached in memory after the first read or a successful write.
 //
 // Safe from any thread: the user defaults, the keychain and the cache are each thread-safe, and
 // every operation is a short sequence of calls to them (two writers of one key: last one wins).
@@ -113,8 +113,9 @@ class AccountPreferenceManager {
   // The keychain text; the empty text (never null) when absent, on a keychain error, or for an
   // empty key or account.
   QString getAccountKeyChainPassword(const QString& key, const QString& account);
-  // Stores a text, or deletes the item for a null text; false when the keychain refused (the
-  // cache holds the new state either way) and for an empty key or account.
+  // Stores a text, or deletes the item for a null text; false when the keychain refused and for
+  // an empty key or account. The cache takes a text only once the keychain holds it; after a
+  // refusal or any delete the next read asks the keychain.
   bool setAccountKeyChainPassword(const QString& text, const QString& key, const QString& account);
   QVariant getAppPreferenceByKey(const QString& key);
   bool setAppPreference(const QVariant& value, const QString& key);

@@ -99,27 +99,51 @@ TEST_F(AccountPreferenceStore, LegacyDictionaryEntriesMoveOnFirstRead) {
   EXPECT_EQ(store().getLastRemoteControlIDByAccountName(account_), -1);
 }
 
-TEST_F(AccountPreferenceStore, KeychainReadsAreCachedAndFailedStoresStillCached) {
-  ASSERT_TRUE(store().setDefaultPubkey(QStringLiteral("PUB-1"), account_));
-  store().clearCacheForTesting();
-  EXPECT_EQ(store().getDefaultPubkeyByAccountName(account_), QStringLiteral("PUB-1"));  // from the keychain
+// Reads are cached, but never a text the keychain refused: the run reads what the keychain holds,
+// as the next start will.
+TEST_F(AccountPreferenceStore, KeychainReadsAreCachedButRefusedStoresAreNot) {
+  using Setter = bool (AccountPreferenceManager::*)(const QString&, const QString&);
+  using Getter = QString (AccountPreferenceManager::*)(const QString&);
+  const struct {
+    const char* name;
+    Setter set;
+    Getter get;
+  } cases[] = {
+      {"public key", &AccountPreferenceManager::setDefaultPubkey,
+       &AccountPreferenceManager::getDefaultPubkeyByAccountName},
+      {"token", &AccountPreferenceManager::setToken, &AccountPreferenceManager::getTokenByAccountName},
+      {"ML-KEM private key", &AccountPreferenceManager::setAccountKyberKemPrikey,
+       &AccountPreferenceManager::getAccountKyberKemPrikeyByAccountName},
+      {"login verify code", &AccountPreferenceManager::setLoginVerifyCode,
+       &AccountPreferenceManager::getLoginVerifyCodeByAccountName},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto read = [&] { return (store().*c.get)(account_); };
+    ASSERT_TRUE((store().*c.set)(QStringLiteral("OLD"), account_));
+    store().clearCacheForTesting();
+    EXPECT_EQ(read(), QStringLiteral("OLD"));  // from the keychain
 
-  // Once cached, reads no longer need the keychain.
-  breakKeychain();
-  EXPECT_EQ(store().getDefaultPubkeyByAccountName(account_), QStringLiteral("PUB-1"));
+    // Once cached, reads no longer need the keychain.
+    breakKeychain();
+    EXPECT_EQ(read(), QStringLiteral("OLD"));
 
-  // A store the keychain refuses reports NO, yet this run reads the new text.
-  EXPECT_FALSE(store().setDefaultPubkey(QStringLiteral("PUB-2"), account_));
-  EXPECT_EQ(store().getDefaultPubkeyByAccountName(account_), QStringLiteral("PUB-2"));
+    // A store the keychain refuses reports NO and is not read back: the keychain cannot answer,
+    // which reads as the empty text.
+    EXPECT_FALSE((store().*c.set)(QStringLiteral("NEW"), account_));
+    EXPECT_EQ(read(), QStringLiteral(""));
+    // Once it answers again, this run reads what it holds, as the next start will.
+    restoreKeychain();
+    EXPECT_EQ(read(), QStringLiteral("OLD"));
+    store().clearCacheForTesting();
+    EXPECT_EQ(read(), QStringLiteral("OLD"));
 
-  // A keychain that cannot answer reads as the empty text.
-  store().clearCacheForTesting();
-  EXPECT_EQ(store().getDefaultPubkeyByAccountName(account_), QStringLiteral(""));
-
-  // After a "restart", nothing of the failed store is left.
-  repairKeychain();
-  store().clearCacheForTesting();
-  EXPECT_EQ(store().getDefaultPubkeyByAccountName(account_), QStringLiteral(""));
+    // A refused delete leaves the item, and reads find it.
+    breakKeychain();
+    EXPECT_FALSE((store().*c.set)(QString(), account_));
+    restoreKeychain();
+    EXPECT_EQ(read(), QStringLiteral("OLD"));
+  }
 }
 
 TEST_F(AccountPreferenceStore, DeletingItemsAndMissingItems) {
