@@ -19,6 +19,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtGlobal>
+#include <array>
 #include <mutex>
 #include <optional>
 
@@ -95,6 +96,37 @@ class AccountPreferenceManager {
   static constexpr const char* kCustomFontCount = "D_K_PREF_CUSTOM_FONT_COUNT";
   static constexpr const char* kPhoneRecommendContacts = "K_PREF_ACCOUNT_PHONE_RECOMMENDCONTACTS";
   static constexpr const char* kPhoneRecommendContactsUpdateTime = "K_PREF_ACCOUNT_PHONE_RECOMMENDCONTACTS_UPDATE_TIME";
+  static constexpr const char* kPayPassword = "K_PREF_PAY_PASSWORD";  // keychain; no accessors (older versions)
+  // Every keychain key of an account, the one list the account wipe deletes: a new keychain key
+  // belongs here too.
+  static constexpr std::array<const char*, 26> kAccountKeychainKeys = {
+      kToken,
+      kAccountName,
+      kEmail,
+      kPhone,
+      kAppPascode,
+      kPriKey,
+      kPubKey,
+      kLoginUUID,
+      kECPrikey,
+      kECPubkey,
+      kKemPrikey,
+      kKemPubkey,
+      kPQVersion,
+      kV5JWTToken,
+      kAPI2JWTToken,
+      kEarliestSequenceID,
+      kBackupPassword,
+      kKeepPassword,
+      kKeepPasswordType,
+      kKeepPasswordUseTouchId,
+      kAutoDeleteTime,
+      kCountry,
+      kLoginVerifyCode,
+      kJWTToken,
+      kKeyZipString,
+      kPayPassword,
+  };
   // Application-wide entries (bare key).
   static constexpr const char* kAppAccounts = "K_PREF_APP_ACCOUNTS";  // keychain item and old user-defaults copy
   static constexpr const char* kNeedCheckRemoteDeleteAccounts = "K_PREF_APP_NEED_CHECK_REMOTE_DELETE_ACCOUNTS";
@@ -121,8 +153,13 @@ class AccountPreferenceManager {
   bool setAppPreference(const QVariant& value, const QString& key);
 
   // --- Account level ---
+  // The account wipe: resets the account's user-defaults values and deletes every keychain item
+  // of the account (clearKeyChainDataByUserName). Items of the whole installation (the database
+  // pass phrase, the account list, the current account) are not the account's and stay.
   void deleteAccountPreference(const QString& account);
-  void clearKeyChainDataByUserName(const QString& account);
+  // Deletes every item of kAccountKeychainKeys for the account and forgets their cached texts;
+  // false when the keychain could not delete them all (items it never held do not count).
+  bool clearKeyChainDataByUserName(const QString& account);
 
   // --- Application wide ---
   // The accounts signed in on this computer; empty when none (or the list cannot be read).
