@@ -192,8 +192,9 @@ class LoginManager {
   void apiReceiveTokenFail(const QVariantMap& userInfo);
   // Answers 602 (not deleted) at once; asks no server.
   void accountRemoteDeleteCheck(const QString& account, const std::function<void(qint64 code)>& completion);
-  // Removes a known account from the in-app accounts; with force its preferences, media folders
-  // and database file are deleted, else it waits on the remote-delete check list.
+  // Removes a known account from the in-app accounts; with force its preferences, keychain items,
+  // media folders and database file are deleted, else it waits on the remote-delete check list.
+  // Blocks on the keychain and the account's files.
   void brokenLinkAccount(const QString& account, bool needForceDelete);
   // Unlinks every in-app account, then every account on the check list; nobody is current after.
   void brokenLinkAllInAppsAccountsNeedForceDelete(bool needForceDelete);
@@ -201,6 +202,8 @@ class LoginManager {
   void deleteAllAccountDBMediaFileAndResetParameters();
   // Asks the server, for every known account, whether this device was cleared.
   void inAppAccountsRemoteDeleteCheck();
+  // The answer is logged on the main queue; a cleared account is unlinked with its data deleted
+  // on the unlink queue, never on the GUI thread.
   void checkIsClear(const QString& account);
   // Registers the session with the subsystems below it: the log archive's account name, the key
   // check's server logout, the web socket's device logout and removal, the token-failure
@@ -234,6 +237,8 @@ class LoginManager {
   // --- Connecting and staying connected ---
   // Queue label of the connection sequence.
   static constexpr const char* kConnectionQueueLabel = "DNMR.Manager.Login.Con";
+  // Queue label of the wipes of devices the service cleared.
+  static constexpr const char* kUnlinkQueueLabel = "DNMR.Manager.Login.Unlink";
   // User-defaults key of the last v5 profile refresh ("%@": the account), network-clock seconds.
   static constexpr const char* kProfileUpdateTimeKey = "ProfileUpdateTime_%@";
   static constexpr const char* kReloadProfileNotification = "D_NOTIFICATION_RELOAD_PROFILE";

@@ -98,14 +98,21 @@ bool AccountPreferenceManager::setAccountKeyChainPassword(const QString& text, c
   if (!text.isNull()) {
     DLogDebug("%s set newpassword storeKey: %@", __func__, name);
     ok = Keychain::savePassword(Keychain::getServiceName(), name, text.toUtf8());
-    std::lock_guard<std::mutex> guard(cacheMutex_);
-    keyChainCache_.insert(name, text);
   } else {
     DLogDebug("%s delete item password", __func__);
     // A missing item counts as a failed delete, as the keychain reports it.
     ok = Keychain::deletePassword(Keychain::getServiceName(), name) == Keychain::Status::Found;
+  }
+  {
+    // Only a text the keychain took is cached: after a refused store (which may have changed some
+    // copies and not others) the next read asks the keychain, so this run never reads a value a
+    // restart would lose.
     std::lock_guard<std::mutex> guard(cacheMutex_);
-    keyChainCache_.remove(name);
+    if (ok && !text.isNull()) {
+      keyChainCache_.insert(name, text);
+    } else {
+      keyChainCache_.remove(name);
+    }
   }
   if (!ok) DLogDebug("%s fail, key %@, accountName %@", __func__, keyName, account);
   return ok;
@@ -153,21 +160,27 @@ void AccountPreferenceManager::deleteAccountPreference(const QString& account) {
   setAccountPreference(QVariant(qint64(1)), key(kNotificationSoundIndex), account);
   setAccountPreference(QVariant(true), key(kInAppNotificationSoundEnable), account);
   setAccountPreference(QVariant(true), key(kInAppNotificationVibrateEnable), account);
-  setAccountKeyChainPassword(QStringLiteral(""), key(kPriKey), account);
-  setAccountKeyChainPassword(QStringLiteral(""), key(kPubKey), account);
-  setAccountKeyChainPassword(QStringLiteral(""), key(kKeepPassword), account);
-  setAccountKeyChainPassword(QStringLiteral("0"), key(kKeepPasswordType), account);
-  setAccountKeyChainPassword(QStringLiteral("0"), key(kKeepPasswordUseTouchId), account);
-
+  // Every secret of the account goes, not only the sign-in ones: the keys, tokens, key bundle and
+  // passwords would otherwise outlive the account on this computer. The getters of the deleted
+  // keep-password entries read the same values ("" and 0) as the reset ones used to.
   clearKeyChainDataByUserName(account);
-  setAccountKeyChainPassword(QString(), key(kBackupPassword), account);
 }
 
-void AccountPreferenceManager::clearKeyChainDataByUserName(const QString& account) {
+bool AccountPreferenceManager::clearKeyChainDataByUserName(const QString& account) {
   DLogDebug("%s %@", __func__, account);
-  for (const char* name : {kToken, kAccountName, kEmail, kPhone, kAppPascode, kPriKey, kPubKey}) {
-    setAccountKeyChainPassword(QString(), key(name), account);
+  if (account.isEmpty()) return false;
+  const QString service = Keychain::getServiceName();
+  int left = 0;
+  for (const char* name : kAccountKeychainKeys) {
+    const QString stored = storeKey(key(name), account);
+    // Most accounts never had most of these items: only an item the keychain could not delete
+    // is a failure here.
+    if (Keychain::deletePassword(service, stored) == Keychain::Status::Unavailable) ++left;
+    std::lock_guard<std::mutex> guard(cacheMutex_);
+    keyChainCache_.remove(stored);
   }
+  if (left > 0) DLogError("%s %d keychain items of %@ could not be deleted", __func__, left, account);
+  return left == 0;
 }
 
 // --- Application wide ---

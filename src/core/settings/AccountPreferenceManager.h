@@ -3,7 +3,7 @@
 // in the standard user defaults, secrets (and a few numbers that must survive a reset of the
 // user defaults) as keychain items of the program's service. Both are stored under the key name,
 // a hyphen and the account name ("%@-%@"). Three entries are application-wide and use the bare
-// key. Keychain texts are cached in memory after the first read or any write.
+// key. Keychain texts are cached in memory after the first read or a successful write.
 //
 // Safe from any thread: the user defaults, the keychain and the cache are each thread-safe, and
 // every operation is a short sequence of calls to them (two writers of one key: last one wins).
@@ -19,6 +19,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtGlobal>
+#include <array>
 #include <mutex>
 #include <optional>
 
@@ -95,6 +96,37 @@ class AccountPreferenceManager {
   static constexpr const char* kCustomFontCount = "D_K_PREF_CUSTOM_FONT_COUNT";
   static constexpr const char* kPhoneRecommendContacts = "K_PREF_ACCOUNT_PHONE_RECOMMENDCONTACTS";
   static constexpr const char* kPhoneRecommendContactsUpdateTime = "K_PREF_ACCOUNT_PHONE_RECOMMENDCONTACTS_UPDATE_TIME";
+  static constexpr const char* kPayPassword = "K_PREF_PAY_PASSWORD";  // keychain; no accessors (older versions)
+  // Every keychain key of an account, the one list the account wipe deletes: a new keychain key
+  // belongs here too.
+  static constexpr std::array<const char*, 26> kAccountKeychainKeys = {
+      kToken,
+      kAccountName,
+      kEmail,
+      kPhone,
+      kAppPascode,
+      kPriKey,
+      kPubKey,
+      kLoginUUID,
+      kECPrikey,
+      kECPubkey,
+      kKemPrikey,
+      kKemPubkey,
+      kPQVersion,
+      kV5JWTToken,
+      kAPI2JWTToken,
+      kEarliestSequenceID,
+      kBackupPassword,
+      kKeepPassword,
+      kKeepPasswordType,
+      kKeepPasswordUseTouchId,
+      kAutoDeleteTime,
+      kCountry,
+      kLoginVerifyCode,
+      kJWTToken,
+      kKeyZipString,
+      kPayPassword,
+  };
   // Application-wide entries (bare key).
   static constexpr const char* kAppAccounts = "K_PREF_APP_ACCOUNTS";  // keychain item and old user-defaults copy
   static constexpr const char* kNeedCheckRemoteDeleteAccounts = "K_PREF_APP_NEED_CHECK_REMOTE_DELETE_ACCOUNTS";
@@ -113,15 +145,21 @@ class AccountPreferenceManager {
   // The keychain text; the empty text (never null) when absent, on a keychain error, or for an
   // empty key or account.
   QString getAccountKeyChainPassword(const QString& key, const QString& account);
-  // Stores a text, or deletes the item for a null text; false when the keychain refused (the
-  // cache holds the new state either way) and for an empty key or account.
+  // Stores a text, or deletes the item for a null text; false when the keychain refused and for
+  // an empty key or account. The cache takes a text only once the keychain holds it; after a
+  // refusal or any delete the next read asks the keychain.
   bool setAccountKeyChainPassword(const QString& text, const QString& key, const QString& account);
   QVariant getAppPreferenceByKey(const QString& key);
   bool setAppPreference(const QVariant& value, const QString& key);
 
   // --- Account level ---
+  // The account wipe: resets the account's user-defaults values and deletes every keychain item
+  // of the account (clearKeyChainDataByUserName). Items of the whole installation (the database
+  // pass phrase, the account list, the current account) are not the account's and stay.
   void deleteAccountPreference(const QString& account);
-  void clearKeyChainDataByUserName(const QString& account);
+  // Deletes every item of kAccountKeychainKeys for the account and forgets their cached texts;
+  // false when the keychain could not delete them all (items it never held do not count).
+  bool clearKeyChainDataByUserName(const QString& account);
 
   // --- Application wide ---
   // The accounts signed in on this computer; empty when none (or the list cannot be read).

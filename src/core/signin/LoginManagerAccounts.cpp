@@ -26,6 +26,12 @@ const char* yesNo(bool value) {
   return value ? "YES" : "NO";
 }
 
+const platform::DispatchQueue::Ptr& unlinkQueue() {
+  static const platform::DispatchQueue::Ptr queue =
+      platform::DispatchQueue::create(QString::fromLatin1(LoginManager::kUnlinkQueueLabel));
+  return queue;
+}
+
 }  // namespace
 
 // --- Sign-in results ---
@@ -265,8 +271,10 @@ void LoginManager::checkIsClear(const QString& account) {
         const bool cleared = api::replyStatus(data.json) == 1 && reply.value(QStringLiteral("isClear")).toBool();
         platform::DispatchQueue::main()->async([account, cleared] {
           DLogInfo("checkIsClear %@ isClear %@", account, QString::fromLatin1(yesNo(cleared)));
-          if (cleared) instance().brokenLinkAccount(account, true);
         });
+        // The wipe waits on the keychain and the account's files, which the GUI thread must not;
+        // one at a time, as several accounts may be answered at once.
+        if (cleared) unlinkQueue()->async([account] { instance().brokenLinkAccount(account, true); });
       });
 }
 

@@ -389,10 +389,11 @@ TEST_F(AccountPreferenceStore, AccountWipeReadsBackThroughTheTypedGetters) {
   EXPECT_TRUE(entry(QStringLiteral("K_PREF_ACCOUNT_NOTIFICATION_ENABLE")).isValid());
   EXPECT_EQ(store().getTokenByAccountName(account_), QStringLiteral(""));
   EXPECT_EQ(item(QStringLiteral("K_PREF_ACCOUNT_PHONE")).status, Keychain::Status::NotFound);
-  // Kept: the bubble colour, the login verify code and the message lifetime.
+  // Every keychain item goes, the login verify code and the message lifetime too.
+  EXPECT_EQ(store().getLoginVerifyCodeByAccountName(account_), QStringLiteral(""));
+  EXPECT_EQ(store().getAutoDeleteTimeByAccountName(account_), AccountPreferenceManager::kNeverExpire);
+  // Kept: the bubble colour.
   EXPECT_EQ(store().getBubbleColor(account_), 5);
-  EXPECT_EQ(store().getLoginVerifyCodeByAccountName(account_), QStringLiteral("CODE"));
-  EXPECT_EQ(store().getAutoDeleteTimeByAccountName(account_), 3600);
 }
 
 TEST_F(AccountPreferenceStore, OutgoingBubbleColoursFollowTheColourNumber) {

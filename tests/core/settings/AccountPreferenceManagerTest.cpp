@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 
 #include "AccountPreferenceTestSupport.h"
+#include "SecretServiceKeychain.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
@@ -99,27 +100,51 @@ TEST_F(AccountPreferenceStore, LegacyDictionaryEntriesMoveOnFirstRead) {
   EXPECT_EQ(store().getLastRemoteControlIDByAccountName(account_), -1);
 }
 
-TEST_F(AccountPreferenceStore, KeychainReadsAreCachedAndFailedStoresStillCached) {
-  ASSERT_TRUE(store().setDefaultPubkey(QStringLiteral("PUB-1"), account_));
-  store().clearCacheForTesting();
-  EXPECT_EQ(store().getDefaultPubkeyByAccountName(account_), QStringLiteral("PUB-1"));  // from the keychain
+// Reads are cached, but never a text the keychain refused: the run reads what the keychain holds,
+// as the next start will.
+TEST_F(AccountPreferenceStore, KeychainReadsAreCachedButRefusedStoresAreNot) {
+  using Setter = bool (AccountPreferenceManager::*)(const QString&, const QString&);
+  using Getter = QString (AccountPreferenceManager::*)(const QString&);
+  const struct {
+    const char* name;
+    Setter set;
+    Getter get;
+  } cases[] = {
+      {"public key", &AccountPreferenceManager::setDefaultPubkey,
+       &AccountPreferenceManager::getDefaultPubkeyByAccountName},
+      {"token", &AccountPreferenceManager::setToken, &AccountPreferenceManager::getTokenByAccountName},
+      {"ML-KEM private key", &AccountPreferenceManager::setAccountKyberKemPrikey,
+       &AccountPreferenceManager::getAccountKyberKemPrikeyByAccountName},
+      {"login verify code", &AccountPreferenceManager::setLoginVerifyCode,
+       &AccountPreferenceManager::getLoginVerifyCodeByAccountName},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto read = [&] { return (store().*c.get)(account_); };
+    ASSERT_TRUE((store().*c.set)(QStringLiteral("OLD"), account_));
+    store().clearCacheForTesting();
+    EXPECT_EQ(read(), QStringLiteral("OLD"));  // from the keychain
 
-  // Once cached, reads no longer need the keychain.
-  breakKeychain();
-  EXPECT_EQ(store().getDefaultPubkeyByAccountName(account_), QStringLiteral("PUB-1"));
+    // Once cached, reads no longer need the keychain.
+    breakKeychain();
+    EXPECT_EQ(read(), QStringLiteral("OLD"));
 
-  // A store the keychain refuses reports NO, yet this run reads the new text.
-  EXPECT_FALSE(store().setDefaultPubkey(QStringLiteral("PUB-2"), account_));
-  EXPECT_EQ(store().getDefaultPubkeyByAccountName(account_), QStringLiteral("PUB-2"));
+    // A store the keychain refuses reports NO and is not read back: the keychain cannot answer,
+    // which reads as the empty text.
+    EXPECT_FALSE((store().*c.set)(QStringLiteral("NEW"), account_));
+    EXPECT_EQ(read(), QStringLiteral(""));
+    // Once it answers again, this run reads what it holds, as the next start will.
+    restoreKeychain();
+    EXPECT_EQ(read(), QStringLiteral("OLD"));
+    store().clearCacheForTesting();
+    EXPECT_EQ(read(), QStringLiteral("OLD"));
 
-  // A keychain that cannot answer reads as the empty text.
-  store().clearCacheForTesting();
-  EXPECT_EQ(store().getDefaultPubkeyByAccountName(account_), QStringLiteral(""));
-
-  // After a "restart", nothing of the failed store is left.
-  repairKeychain();
-  store().clearCacheForTesting();
-  EXPECT_EQ(store().getDefaultPubkeyByAccountName(account_), QStringLiteral(""));
+    // A refused delete leaves the item, and reads find it.
+    breakKeychain();
+    EXPECT_FALSE((store().*c.set)(QString(), account_));
+    restoreKeychain();
+    EXPECT_EQ(read(), QStringLiteral("OLD"));
+  }
 }
 
 TEST_F(AccountPreferenceStore, DeletingItemsAndMissingItems) {
@@ -224,15 +249,69 @@ TEST_F(AccountPreferenceStore, AccountWipeResetsValuesAndRemovesSecrets) {
   EXPECT_EQ(store().getLastPersonalAnnounceIDByAccountName(account_), -1);
   EXPECT_EQ(store().getContactListUpdateByAccountName(account_), 0);
   EXPECT_EQ(store().getAccountKeyChainPassword(QStringLiteral("K_PREF_TOKEN"), account_), QStringLiteral(""));
-  for (const char* name :
-       {"K_PREF_TOKEN", "K_PREF_ACCOUNT_PRI_KEY", "K_PREF_ACCOUNT_PUB_KEY", "K_PREF_BACKUP_PASSWORD"}) {
+  for (const char* name : {"K_PREF_TOKEN", "K_PREF_ACCOUNT_PRI_KEY", "K_PREF_ACCOUNT_PUB_KEY", "K_PREF_BACKUP_PASSWORD",
+                           "K_PREF_KEEP_PASSWORD", "K_PREF_KEEP_PASSWORD_TYPE", "K_PREF_ACCOUNT_LOGIN_UUID"}) {
     EXPECT_EQ(item(QString::fromLatin1(name)).status, Keychain::Status::NotFound) << name;
   }
-  EXPECT_EQ(item(QStringLiteral("K_PREF_KEEP_PASSWORD_TYPE")).secret, QByteArray("0"));
-  EXPECT_EQ(item(QStringLiteral("K_PREF_KEEP_PASSWORD")).status, Keychain::Status::Found);
-  // Kept: device identity and schema version.
-  EXPECT_EQ(store().getUUIDByAccountName(account_), QStringLiteral("DEVICE"));
+  EXPECT_EQ(store().getUUIDByAccountName(account_), QStringLiteral(""));
+  // Kept: the schema version (user defaults).
   EXPECT_EQ(store().getSQLTableVersion(account_), QStringLiteral("2507080_1"));
+}
+
+// The wipe leaves no keychain item of the account, as the Secret Service itself lists them, while
+// another account's items and the installation's own stay.
+TEST_F(AccountPreferenceStore, AccountWipeDeletesEveryKeychainItemOfTheAccountOnly) {
+  SKIP_WITHOUT_SECRET_SERVICE();
+  testsupport::SecretServiceKeychain keychain;
+  const QString other = account_ + QStringLiteral(".other");
+  const auto fill = [&](const QString& account) {
+    AccountPreferenceManager& p = store();
+    const QString v = QStringLiteral("secret of ") + account;
+    ASSERT_TRUE(p.setToken(v, account));
+    ASSERT_TRUE(p.setUUID(v, account));
+    ASSERT_TRUE(p.setEmail(v, account));
+    ASSERT_TRUE(p.setPhone(v, account));
+    ASSERT_TRUE(p.setCountry(v, account));
+    ASSERT_TRUE(p.setLoginVerifyCode(v, account));
+    ASSERT_TRUE(p.setJWTToken(v, account));
+    ASSERT_TRUE(p.API_setV5BackendJWTToken(v, account));
+    ASSERT_TRUE(p.API_setJWTToken(v, account));
+    ASSERT_TRUE(p.setKeyZipString(v, account));
+    ASSERT_TRUE(p.setDefaultPrikey(v, account));
+    ASSERT_TRUE(p.setDefaultPubkey(v, account));
+    ASSERT_TRUE(p.setAccountKyberKemPrikey(v, account));
+    ASSERT_TRUE(p.setAccountKyberKemPubkey(v, account));
+    ASSERT_TRUE(p.setECPrikey(v, account));
+    ASSERT_TRUE(p.setECPubkey(v, account));
+    ASSERT_TRUE(p.setPQVersion(2, account));
+    ASSERT_TRUE(p.setEarliestSequenceID(77, account));
+    ASSERT_TRUE(p.setAutoDeleteTime(3600, account));
+    // Items without typed accessors, some only written by older versions.
+    for (const char* name :
+         {"K_PREF_ACCOUNT_NAME", "K_PREF_APP_PASCODE", "K_PREF_BACKUP_PASSWORD", "K_PREF_KEEP_PASSWORD",
+          "K_PREF_KEEP_PASSWORD_TYPE", "K_PREF_KEEP_PASSWORD_USE_TOUCH_ID", "K_PREF_PAY_PASSWORD"})
+      ASSERT_TRUE(p.setAccountKeyChainPassword(v, QString::fromLatin1(name), account));
+  };
+  fill(account_);
+  fill(other);
+  ASSERT_TRUE(store().setAppAccounts(QStringList{account_, other}));
+  const std::optional<QStringList> others = keychain.accountsOf(other);
+  ASSERT_TRUE(others.has_value());
+  ASSERT_EQ(others->size(), 26) << qPrintable(others->join(QLatin1Char('\n')));
+  ASSERT_EQ(keychain.accountsOf(account_).value_or(QStringList()).size(), 26);
+
+  store().deleteAccountPreference(account_);
+
+  const std::optional<QStringList> left = keychain.accountsOf(account_);
+  ASSERT_TRUE(left.has_value());
+  EXPECT_TRUE(left->isEmpty()) << qPrintable(left->join(QLatin1Char('\n')));
+  EXPECT_EQ(keychain.accountsOf(other), others);
+  EXPECT_TRUE(keychain.accounts().value_or(QStringList()).contains(QStringLiteral("K_PREF_APP_ACCOUNTS")));
+  // Nothing of the wiped account is read back from the cache either.
+  EXPECT_EQ(store().getECPrikeyByAccountName(account_), QStringLiteral(""));
+  EXPECT_EQ(store().getAccountKyberKemPrikeyByAccountName(account_), QStringLiteral(""));
+  EXPECT_EQ(store().API_getV5BackendJWTTokenByAccountName(account_), QStringLiteral(""));
+  EXPECT_EQ(store().getECPrikeyByAccountName(other), QStringLiteral("secret of ") + other);
 }
 
 TEST_F(AccountPreferenceStore, ApplicationWideEntriesUseTheBareKey) {

@@ -32,13 +32,21 @@ class AccountPreferenceStore : public ::testing::Test {
   static AccountPreferenceManager& store() { return AccountPreferenceManager::instance(); }
   static platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
 
-  // A keychain that cannot answer: the store's file is damaged.
+  // A keychain that cannot answer: the store's file is damaged. Repairing starts it empty;
+  // restoring gives back the items it held before it was damaged.
   void breakKeychain() {
     QFile file(keychainFile_);
+    if (file.open(QIODevice::ReadOnly)) savedKeychain_ = file.readAll();
+    file.close();
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("{ this is not a keychain");
   }
   void repairKeychain() { QFile::remove(keychainFile_); }
+  void restoreKeychain() {
+    QFile file(keychainFile_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(savedKeychain_);
+  }
 
   // The keychain item and the user-defaults entry of a key for this test's account.
   platform::Keychain::ReadResult item(const QString& key) const {
@@ -47,6 +55,7 @@ class AccountPreferenceStore : public ::testing::Test {
   QVariant entry(const QString& key) const { return defaults().objectForKey(key + QLatin1Char('-') + account_); }
 
   QString keychainFile_;
+  QByteArray savedKeychain_;
   QString account_;
   static inline int counter_ = 0;
 };

@@ -3,9 +3,14 @@
 
 #include <QJsonObject>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
 
 #include "ApiTestSupport.h"
 #include "RecordTestSupport.h"
+#include "SecretServiceKeychain.h"
 #include "TestSupport.h"
 #include "core/api/calls/FileServerCalls.h"
 #include "core/database/DataBaseManager.h"
@@ -14,6 +19,7 @@
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
+#include "core/signin/IdleLogout.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
@@ -188,7 +194,8 @@ TEST_F(LoginManagerAccountsTest, ClearedDevicesAreDeletedAndOthersKept) {
   ASSERT_TRUE(log.waitFor(QStringLiteral("checkIsClear pia isClear NO")));
   ASSERT_TRUE(log.waitFor(QStringLiteral("checkIsClear rosa isClear NO")));
   EXPECT_EQ(emulator->requests(QStringLiteral("/web/")).size(), 3);
-  EXPECT_FALSE(login().needCheckRemoteDeleteAccounts().has_value());
+  // The wipe runs in the background; dropping the name from the check list is its last step.
+  EXPECT_TRUE(testsupport::spinUntil([&] { return !login().needCheckRemoteDeleteAccounts().has_value(); }));
   EXPECT_EQ(prefs().getEmailByAccountName("quin"), "");
   EXPECT_EQ(prefs().getEmailByAccountName("pia"), "pia@example.com");
   EXPECT_EQ(login().inAppAccounts(), (QStringList{"pia", "rosa"}));
@@ -199,6 +206,87 @@ TEST_F(LoginManagerAccountsTest, ClearedDevicesAreDeletedAndOthersKept) {
   login().checkIsClear(QStringLiteral("pia"));
   EXPECT_TRUE(log.waitFor(QStringLiteral("checkIsClear fail -1 dev-1")));
   EXPECT_TRUE(emulator->requests(QStringLiteral("/web/")).isEmpty());
+}
+
+// Every wipe of an account (logout with deletion, the idle logout, unlinking with deletion) leaves
+// no keychain item of the account, as the Secret Service itself lists them; the other accounts'
+// items stay.
+TEST_F(LoginManagerAccountsTest, WipesLeaveNoKeychainItemOfTheAccount) {
+  SKIP_WITHOUT_SECRET_SERVICE();
+  testsupport::SecretServiceKeychain keychain;
+  prefs().clearCacheForTesting();
+  // What a sign-in with key sync leaves besides the sign-in reply.
+  const auto signInWithSecrets = [&](const QString& name, qint64 userId, bool current) {
+    signIn(name, QStringLiteral("tok-") + name, userId, current);
+    AccountPreferenceManager& p = prefs();
+    ASSERT_TRUE(p.setAccountKyberKemPrikey(QStringLiteral("kem-") + name, name));
+    ASSERT_TRUE(p.setECPrikey(QStringLiteral("x25519-") + name, name));
+    ASSERT_TRUE(p.setJWTToken(QStringLiteral("jwt-") + name, name));
+    ASSERT_TRUE(p.API_setV5BackendJWTToken(QStringLiteral("jwt5-") + name, name));
+    ASSERT_TRUE(p.setKeyZipString(QStringLiteral("zip-") + name, name));
+    ASSERT_TRUE(p.setLoginVerifyCode(QStringLiteral("code-") + name, name));
+    ASSERT_TRUE(
+        p.setAccountKeyChainPassword(QStringLiteral("pay-") + name, QStringLiteral("K_PREF_PAY_PASSWORD"), name));
+  };
+  signInWithSecrets(QStringLiteral("walt"), 60, false);
+  const std::optional<QStringList> walt = keychain.accountsOf(QStringLiteral("walt"));
+  ASSERT_TRUE(walt.has_value());
+  ASSERT_TRUE(walt->contains(QStringLiteral("K_PREF_KEM_ACCOUNT_PRI_KEY-walt"))) << qPrintable(walt->join(' '));
+
+  const struct {
+    const char* name;
+    bool logsOut;  // the service hears of it
+    std::function<void()> wipe;
+  } wipes[] = {
+      {"logout with deletion", true, [] { login().logoutCurrentAccount(true); }},
+      {"idle logout", true,
+       [] {
+         IdleLogout::idleCheck_setIdeleCheckTime(300);
+         IdleLogout idle([](std::function<void(double)> answer) { answer(301); });
+         std::optional<bool> loggedOut;
+         idle.idleCheck_idleCheckTimer([&](bool done) { loggedOut = done; });
+         EXPECT_TRUE(testsupport::spinUntil([&] { return loggedOut.has_value(); }, 15000));
+         EXPECT_TRUE(loggedOut.value_or(false));
+         IdleLogout::idleCheck_setIdeleCheckTime(IdleLogout::kIdleCheckOff);
+       }},
+      {"unlinking with deletion", false, [] { login().brokenLinkAccount(login().loginAccountName(), true); }},
+  };
+  qint64 userId = 61;
+  for (const auto& w : wipes) {
+    SCOPED_TRACE(w.name);
+    const QString name = QStringLiteral("vera%1").arg(userId);
+    signInWithSecrets(name, userId++, true);
+    ASSERT_FALSE(keychain.accountsOf(name).value_or(QStringList()).isEmpty());
+    emulator->clearRequests();
+
+    w.wipe();
+
+    // The logout's own request, made in the background, is done by now.
+    if (w.logsOut) {
+      ASSERT_TRUE(emulator->waitForRequests(QStringLiteral("/web/logout/v1"), 1));
+    }
+    const std::optional<QStringList> left = keychain.accountsOf(name);
+    ASSERT_TRUE(left.has_value());
+    EXPECT_TRUE(left->isEmpty()) << qPrintable(left->join(' '));
+    EXPECT_EQ(keychain.accountsOf(QStringLiteral("walt")), walt);
+    EXPECT_EQ(prefs().getAccountKyberKemPrikeyByAccountName(name), QStringLiteral(""));
+  }
+  EXPECT_EQ(login().inAppAccounts(), QStringList{"walt"});
+}
+
+// The wipe of a device the service cleared waits on the keychain and the account's files: it
+// must get done while the GUI thread is busy and runs none of its events.
+TEST_F(LoginManagerAccountsTest, AClearedDeviceIsWipedWithoutTheGuiThread) {
+  signIn(QStringLiteral("yara"), QStringLiteral("tok-yara"), 70, false);
+  emulator->control("account.clearDevice", {{"userId", "70"}, {"deviceId", "dev-1"}});
+  login().checkIsClear(QStringLiteral("yara"));
+  // Waits without running the GUI thread's events; leaving the account list is the wipe's last step.
+  const auto wiped = [] { return !login().checkAccountNameIsInAppAccounts(QStringLiteral("yara")); };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (!wiped() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(wiped());
+  EXPECT_EQ(prefs().getTokenByAccountName(QStringLiteral("yara")), QStringLiteral(""));
 }
 
 // The subsystems below the session reach it through the hooks registered at start.

@@ -167,13 +167,16 @@ TEST_F(SessionEndToEnd, SignInKeysConnectSwitchAndLogOutWithAndWithoutData) {
   EXPECT_TRUE(testsupport::spinUntil(
       [&] { return !QFileInfo::exists(DataBaseManager::databasePathForAccount(QStringLiteral("bob"))); }));
   EXPECT_TRUE(testsupport::spinUntil([&] { return !QDir(bobMedia).exists(); }));
-  // The wipe removes the session and the RSA key pair; the device identity and the numeric user
-  // id stay, as the preference store keeps them for a later sign-in on this computer.
+  // The wipe removes every keychain item of the account: the session, the key pairs and the
+  // account's copy of the device identity (a sign-in writes it again); the numeric user id stays.
   EXPECT_TRUE(prefs().getTokenByAccountName(QStringLiteral("bob")).isEmpty());
   EXPECT_TRUE(prefs().getDefaultPrikeyByAccountName(QStringLiteral("bob")).isEmpty());
   EXPECT_TRUE(prefs().getDefaultPubkeyByAccountName(QStringLiteral("bob")).isEmpty());
+  EXPECT_TRUE(prefs().getAccountKyberKemPrikeyByAccountName(QStringLiteral("bob")).isEmpty());
+  EXPECT_TRUE(prefs().getECPrikeyByAccountName(QStringLiteral("bob")).isEmpty());
   EXPECT_EQ(prefs().getContactListUpdateByAccountName(QStringLiteral("bob")), 0);
-  EXPECT_EQ(prefs().getUUIDByAccountName(QStringLiteral("bob")), QStringLiteral("bob-device-uuid"));
+  EXPECT_EQ(prefs().getUUIDByAccountName(QStringLiteral("bob")), QStringLiteral(""));
+  EXPECT_EQ(prefs().getAccountID(QStringLiteral("bob")), 602);
   EXPECT_FALSE(manager.checkAccountNameIsInAppAccounts(QStringLiteral("bob")));
   EXPECT_FALSE(manager.checkAccountNameIsInNeedCheckRemoteDeleteAccounts(QStringLiteral("bob")));
   // Alice's kept data is untouched by bob's deletion.
