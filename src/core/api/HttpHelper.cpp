@@ -1,6 +1,7 @@
 #include "core/api/HttpHelper.h"
 
 #include <QCollator>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>

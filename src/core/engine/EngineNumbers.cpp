@@ -1,5 +1,6 @@
 #include "core/engine/EngineNumbers.h"
 
+#include <QJsonObject>
 #include <QMetaType>
 #include <limits>
 

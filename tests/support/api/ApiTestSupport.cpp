@@ -1,5 +1,8 @@
 #include "ApiTestSupport.h"
 
+#include <QFile>
+#include <QJsonDocument>
+
 #include "ForwardingTunnel.h"
 
 #include "core/api/DomainConfig.h"
