@@ -76,8 +76,12 @@ class DNMRIMRetainMessageServicer : public DNMRIMServicerProtocol,
 
   // Starts getAllTopicRetainMessage on the global queue.
   void launchSchedule() override;
+  // From here on replies and queued steps are dropped (their completions get kServicerGone): the
+  // account may be logged out and its data deleted.
   void terminateSchedule() override;
-  // 0 made, 1 launched, 2 terminated.
+  static constexpr int kStateMade = 0;
+  static constexpr int kStateLaunched = 1;
+  static constexpr int kStateTerminated = 2;
   int state() const;
   // The group synchronisation, then the later areas' start-up work.
   void getAllTopicRetainMessage();

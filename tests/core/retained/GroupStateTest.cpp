@@ -1,5 +1,6 @@
 // Group keys, member lists and bots, one group's data, announcement checks, renaming and the
 // message survival time.
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -380,6 +381,62 @@ TEST_F(ServicerGoneTest, ReplyAfterTheServicerIsGoneAppliesNothing) {
     servicer->setUserName(QStringLiteral("alice"));
     servicer->setToken(tokenOf(QStringLiteral("alice")));
   }
+}
+
+// A logout that deleted alice's data stops her servicer while a reply is on its way: the completion
+// still comes, once, with kServicerGone, and her database is not made again.
+TEST_F(ServicerGoneTest, ReplyAfterALogoutThatDeletedTheDataMakesNoDatabase) {
+  using Done = DNMRIMRetainMessageServicer::Done;
+  makeGroup(801);
+  const QString file = DataBaseManager::databasePathForAccount(QStringLiteral("alice"));
+  struct Case {
+    const char* name;
+    QString path;  // the call whose reply comes after the stop
+    std::function<void(DNMRIMRetainMessageServicer&, const GroupInfoPtr&, Done)> start;
+  };
+  const Case cases[] = {
+      {"group list", "/brisvane/chatroom/data",
+       [](DNMRIMRetainMessageServicer& s, const GroupInfoPtr&, Done done) { s.groupTopic_syncGroup(done); }},
+      {"members", "/brisvane/chatroom/multi/member",
+       [](DNMRIMRetainMessageServicer& s, const GroupInfoPtr& group, Done done) {
+         s.getChatRoomMemberListAndUpdateByObject(group, 123, done);
+       }},
+      {"key lock", "/api/v4/chatroom/lock-update-chat-key",
+       [](DNMRIMRetainMessageServicer& s, const GroupInfoPtr& group, Done done) {
+         inDB([&](database::Connection& db) { s.handleNeedCreateAndUploadGroupEnryptKey(group, db, done); });
+       }},
+  };
+  LoginManager& login = LoginManager::instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Signed in (again): a database of her own, her group in it, a servicer running for her.
+    login.deleteAccountNameFromInAppAccounts(QStringLiteral("alice"));
+    login.addAccountNameToInAppAccounts(QStringLiteral("alice"));
+    const GroupInfoPtr group = storeGroup(801, 0, "local");
+    ASSERT_TRUE(group);
+    servicer = std::make_shared<DNMRIMRetainMessageServicer>();
+    servicer->setUserName(QStringLiteral("alice"));
+    servicer->setToken(tokenOf(QStringLiteral("alice")));
+    emulator->clearRequests();
+    emulator->respond({{"path", c.path}, {"hold", c.name}});
+    auto result = std::make_shared<std::atomic<qint64>>(0);
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    c.start(*servicer, group, [result, calls](qint64 code) {
+      result->store(code);
+      calls->fetch_add(1);
+    });
+    ASSERT_TRUE(emulator->waitForRequests(c.path, 1));
+
+    servicer->terminateSchedule();
+    DataBaseManager::instance().deleteDBByAccountName(QStringLiteral("alice"));
+    emulator->control("release", {{"name", c.name}});
+    ASSERT_TRUE(testsupport::spinUntil([&] { return calls->load() > 0; }, 15000));
+    EXPECT_EQ(calls->load(), 1);
+    EXPECT_EQ(result->load(), DNMRIMRetainMessageServicer::kServicerGone);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(emulator->requests("/api/v4/chatroom/chat-key").isEmpty());
+  }
+  login.setInAppAccounts(std::nullopt);
 }
 
 }  // namespace
