@@ -115,6 +115,47 @@ TEST_F(GroupKeyTest, RefusalsStoreNoKey) {
   EXPECT_EQ(rows, 0);
 }
 
+// Three synchronisations asked for at once while alice is asked for a new group key: the first one
+// makes and hands in the key; the two others wait for it and are served by one more run, whose list
+// no longer asks for a key. The key is replaced once.
+TEST_F(GroupKeyTest, SyncsAskedForTogetherReplaceTheKeyOnce) {
+  makeGroup(305);
+  ASSERT_EQ(sync(), 1);
+  emulator->control("groups.askUpload", {{"id", 305}, {"account", "alice"}});
+  const QString listPath = QStringLiteral("/brisvane/chatroom/data");
+  emulator->clearRequests();
+  emulator->respond({{"method", "GET"}, {"path", listPath}, {"hold", "first list"}});
+  auto results = std::make_shared<std::mutex>();
+  auto codes = std::make_shared<QList<qint64>>();
+  for (int i = 0; i < 3; ++i) {
+    servicer->groupTopic_syncGroup([results, codes](qint64 code) {
+      std::lock_guard lock(*results);
+      codes->append(code);
+    });
+  }
+  const auto answered = [&] {
+    std::lock_guard lock(*results);
+    return codes->size();
+  };
+  ASSERT_TRUE(emulator->waitForRequests(listPath, 1));
+  emulator->control("release", {{"name", "first list"}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return answered() == 3; }, 15000));
+  {
+    std::lock_guard lock(*results);
+    EXPECT_EQ(*codes, (QList<qint64>{1, 1, 1}));
+  }
+  // One more waits for whatever the runs before it still had on the way.
+  ASSERT_EQ(sync(), 1);
+  EXPECT_EQ(emulator->requests(listPath).size(), 3);
+  EXPECT_EQ(emulator->requests("/api/v4/chatroom/lock-update-chat-key").size(), 1);
+  EXPECT_EQ(emulator->requests("/api/v4/chatroom/chat-key").size(), 1);
+  const qint64 version = stored(305)->keyVer.value_or(0);
+  ASSERT_GT(version, 0);
+  const QJsonObject onService = serviceGroup(305);
+  EXPECT_EQ(onService.value("keyVer").toVariant().toLongLong(), version);
+  EXPECT_EQ(storedKey(305, version), onService.value("chatKey").toString());
+}
+
 class GroupMembersTest : public RetainedTest {};
 
 TEST_F(GroupMembersTest, RefreshStoresMembersBotsAndTime) {
