@@ -151,12 +151,16 @@ bool DataBaseManager::isFirstTimeLunchAPP() {
 
 void DataBaseManager::createDBWithAccountName(const QString& accountName) {
   if (!platform::AppFolders::isAccountName(accountName)) return;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (isDeletedAccount(accountName)) {
+    DLogWarn("%s database of %@ was deleted, schema step skipped", __func__, accountName);
+    return;
+  }
   const QString passPhrase = passPhraseFor(accountName);
   if (passPhrase.isNull()) {
     DLogError("%s no pass phrase, schema step skipped", __func__);
     return;
   }
-  std::lock_guard<std::recursive_mutex> guard(lock_);
   DatabaseSchema::runSchemaStep(accountName, databasePathForAccount(accountName), fixedProvider(passPhrase));
 }
 
@@ -203,6 +207,10 @@ DataBaseManager::OpenPlan DataBaseManager::prepareOpen(const QString& accountNam
   }
   if (!platform::AppFolders::isAccountName(accountName)) {
     DLogDebug("%s fail account name %@ is no account name", operation, accountName);
+    return {};
+  }
+  if (isDeletedAccount(accountName)) {
+    DLogWarn("%s database of %@ was deleted, not opened until it signs in again", operation, accountName);
     return {};
   }
   // One pass phrase for the whole open, so the schema step and the connection agree; asked for
@@ -292,10 +300,21 @@ void DataBaseManager::deleteDBByAccountName(const QString& accountName) {
   if (auto pool = dataBasePools_.take(accountName)) pool->close();
   // A name that is no account name could name the marker or another account's file.
   if (!platform::AppFolders::isAccountName(accountName)) return;
+  deletedAccounts_.insert(accountName, LoginManager::instance().inAppAccountAdditions(accountName));
   const QString path = databasePathForAccount(accountName);
   QFile::remove(path);
   // A write-ahead log left beside a new file of the same name would be replayed into it.
   for (const char* suffix : {"-wal", "-shm", "-journal"}) QFile::remove(path + QString::fromLatin1(suffix));
+}
+
+bool DataBaseManager::isDeletedAccount(const QString& accountName) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const auto deleted = deletedAccounts_.constFind(accountName);
+  if (deleted == deletedAccounts_.constEnd()) return false;
+  // Only a new sign-in brings the account back: one still listed while its logout runs does not.
+  if (LoginManager::instance().inAppAccountAdditions(accountName) == deleted.value()) return true;
+  deletedAccounts_.erase(deleted);
+  return false;
 }
 
 // --- Wipes and resets ---
@@ -469,6 +488,7 @@ void DataBaseManager::resetForTesting() {
   for (const auto& pool : std::as_const(dataBasePools_)) pool->close();
   dataBaseQueues_.clear();
   dataBasePools_.clear();
+  deletedAccounts_.clear();
   chatRoomDataUpdate_ = true;
   contactDataUpdate_ = true;
   groupDataUpdate_ = true;

@@ -53,7 +53,9 @@ class DataBaseManager {
   static bool isFirstTimeLunchAPP();
 
   // Forgets the account's queue (closed) and pool and removes its database file (nothing for a
-  // name that is no account name).
+  // name that is no account name). The account's database is not opened again, nor its file made
+  // anew, until the account signs in again (joins the in-app accounts once more): work of its
+  // servicers still under way must not bring back a database its logout deleted.
   void deleteDBByAccountName(const QString& accountName);
   // The schema step for the account's file.
   void createDBWithAccountName(const QString& accountName);
@@ -104,7 +106,8 @@ class DataBaseManager {
   static QString databaseFolder();
   static QString databasePathForAccount(const QString& accountName);
 
-  // Tests: close and forget every cached queue and pool, and restore the flags' start values.
+  // Tests: close and forget every cached queue and pool and the deleted accounts, and restore the
+  // flags' start values.
   void resetForTesting();
 
  private:
@@ -116,6 +119,8 @@ class DataBaseManager {
   static QString passPhraseFor(const QString& accountName);
   // Whether the account's database (null: any account's) exists with content keyed in it.
   static bool keyedDatabaseExists(const QString& accountName);
+  // Whether the account's database was deleted and the account has not signed in since.
+  bool isDeletedAccount(const QString& accountName);
   // Creates the marker file, keyed with the pass phrase, when missing.
   void addFirstLaunchCheckSqliteFile(const QString& passPhrase);
   // The common first steps of opening an account's queue or pool: name checks, one pass phrase
@@ -129,7 +134,9 @@ class DataBaseManager {
   // "DB so old" when the stored schema version is still not the current one after the step.
   static void logIfOutdated(const QString& accountName);
 
-  std::recursive_mutex lock_;  // cache look-ups, schema step, open, cache store
+  std::recursive_mutex lock_;  // cache look-ups, schema step, open, cache store, deleted accounts
+  // Accounts deleted in this run, with their in-app additions then (LoginManager).
+  QHash<QString, quint64> deletedAccounts_;
   QHash<QString, std::shared_ptr<database::DatabaseQueue>> dataBaseQueues_;
   QHash<QString, std::shared_ptr<database::DatabasePool>> dataBasePools_;
 

@@ -281,6 +281,12 @@ void BVSocketServicer::sendDataFail(DNMRWebSocket&, const platform::Error& error
 }
 
 void BVSocketServicer::newMessageWithSocket(DNMRWebSocket& socket, const QString& data, const QString& topic) {
-  if (MQTTSocket().get() == &socket) socketLastWorkTime_ = systemNow();
+  // A frame its socket read before the servicer stopped (or replaced it) is dropped: the account
+  // may be logged out and its data deleted. Tunnelled callers of that socket end in their time-out.
+  if (MQTTSocket().get() != &socket) {
+    DLogDebug("%@ - frame of a socket no longer in use dropped (%@)", userName(), topic);
+    return;
+  }
+  socketLastWorkTime_ = systemNow();
   receiveMQTTMessagePayload(data, topic);
 }

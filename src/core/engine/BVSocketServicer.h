@@ -63,6 +63,7 @@ class BVSocketServicer : public DNMRIMServicerProtocol,
 
   // --- Servicer life ---
   void launchSchedule() override;
+  // Closes the socket; frames it still hands over afterwards are dropped.
   void terminateSchedule() override;
 
   // --- Session ---

@@ -54,6 +54,13 @@ DNMRIMWebServicer::~DNMRIMWebServicer() {
   readTimer_ = nullptr;
 }
 
+std::shared_ptr<DNMRIMWebServicer> DNMRIMWebServicer::runningServicer(const std::weak_ptr<DNMRIMWebServicer>& weak) {
+  auto self = weak.lock();
+  if (!self || self->state() != kStateTerminated) return self;
+  DLogDebug("[%@] web servicer terminated, reply dropped", self->userName());
+  return nullptr;
+}
+
 std::shared_ptr<DNMRIMWebServicerArea> DNMRIMWebServicer::area(AreaKind kind) const {
   return areas_.value(static_cast<int>(kind));
 }

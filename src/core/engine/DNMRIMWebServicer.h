@@ -97,8 +97,12 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   DNMRIMWebServicer& operator=(const DNMRIMWebServicer&) = delete;
 
   void launchSchedule() override;
+  // From here on the replies of its requests and of its areas' requests, and the work they queued,
+  // are dropped: the account may be logged out and its data deleted.
   void terminateSchedule() override;
   int state() const { return state_.load(); }
+  // The servicer a reply or a queued step goes on with: null once it is gone or terminated.
+  static std::shared_ptr<DNMRIMWebServicer> runningServicer(const std::weak_ptr<DNMRIMWebServicer>& weak);
   const platform::DispatchQueue::Ptr& checkMessageProcessQueue() const { return checkMessageProcessQueue_; }
   std::shared_ptr<DNMRIMWebServicerArea> area(AreaKind kind) const;
 

@@ -383,7 +383,7 @@ void DNMRIMWebServicer::sendMessageWithChat(const BroadcastChatPtr& row, const Q
                               const std::optional<platform::Error>& error) {
         broadcastCacheRemove(row);
         const QJsonObject reply = data.object();
-        if (!weak.lock()) {
+        if (!runningServicer(weak)) {
           if (completion) {
             completion(reply, response,
                        platform::Error(QStringLiteral("DNMRIMWebServicer"), kBroadcastNoServicer,
@@ -675,8 +675,9 @@ void DNMRIMWebServicer::uploadFileByChat(const BroadcastChatPtr& row, const QStr
                                          const QString& /*mimeType*/, const QString& zipWritePath,
                                          BroadcastUploadCompletion completion) {
   const QString account = userName();
+  std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
   auto queue = platform::DispatchQueue::create(QString::fromLatin1(kBroadcastUploadQueueLabel));
-  queue->async([queue, row, mediaInfoKey, zipWritePath, account, completion] {
+  queue->async([queue, row, mediaInfoKey, zipWritePath, account, completion, weak] {
     broadcastCacheAdd(row);
     const QJsonObject info = mediaInfo(row);
     const QString fileName = info.value(mediaInfoKey).toString();
@@ -686,8 +687,10 @@ void DNMRIMWebServicer::uploadFileByChat(const BroadcastChatPtr& row, const QStr
       source = fileName.isEmpty() ? QString() : DNMRMediaFileManager::getTempPathForFileName(fileName);
     }
     const QString archive = zipFileToUploadWithFilePath(source, password, zipWritePath);
-    const auto end = [row, completion](qint64 code, const QString& key) {
+    const auto end = [row, completion, weak](qint64 code, const QString& key) {
       broadcastCacheRemove(row);
+      // The ladder writes the row after each step: not once the servicer has stopped.
+      if (!runningServicer(weak)) code = kBroadcastNoServicer;
       if (completion) completion(code, key);
     };
     if (archive.isEmpty()) {

@@ -194,7 +194,7 @@ void DNMRIMWebServicer::haveNewMessageWithSequenceId(qint64 sequenceId, bool fir
       userName(), token(), QVariant::fromValue(user_id()), sequenceId, getHaveNewMessageTimeoutSec(),
       [weak, sequenceId, firstCheck, domain](const api::ReplyData& data, const api::HttpResponse&,
                                              const std::optional<platform::Error>& error) {
-        const auto self = weak.lock();
+        const auto self = runningServicer(weak);
         if (!self) return;
         QJsonObject answer = data.object();
         const QJsonValue newMessages = answer.value(QStringLiteral("new_messages"));
@@ -306,7 +306,7 @@ void DNMRIMWebServicer::onHaveNewMessageFail(qint64 sequenceId, bool firstCheck)
       failures >= kHaveNewMessageFastRetries ? kQueryRetryDelay : retryDelay(failures, kQueryRetryDelay);
   std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
   checkMessageProcessQueue_->after(ms(delay), [weak, sequenceId, firstCheck] {
-    if (const auto self = weak.lock()) self->haveNewMessageWithSequenceId(sequenceId, firstCheck);
+    if (const auto self = runningServicer(weak)) self->haveNewMessageWithSequenceId(sequenceId, firstCheck);
   });
 }
 
@@ -354,7 +354,7 @@ void DNMRIMWebServicer::getMessageWithInput(const DNMRWebApi_GetMessage_InputPtr
       userName(), token(), QVariant::fromValue(user_id()), input->topic, input->finished_sequence_id,
       QString::number(serverTime),
       [weak, input](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
-        const auto self = weak.lock();
+        const auto self = runningServicer(weak);
         if (!self) return;
         const std::optional<qint64> status = engine::replyStatus(data.json);
         const QString message = data.object().value(QStringLiteral("message")).toString();
@@ -390,7 +390,7 @@ void DNMRIMWebServicer::getMessageWithInput(const DNMRWebApi_GetMessage_InputPtr
             const double delay = retryDelay(failures, kPageNetworkRetryDelayMax);
             std::weak_ptr<DNMRIMWebServicer> later = self;
             self->checkMessageProcessQueue_->after(ms(delay), [later] {
-              if (const auto again = later.lock()) again->checkAndGetMessage();
+              if (const auto again = runningServicer(later)) again->checkAndGetMessage();
             });
             return;
           }
@@ -546,7 +546,7 @@ void DNMRIMWebServicer::onGetMessageFinished() {
 void DNMRIMWebServicer::deleteExpiredProcessSeqID() {
   std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
   checkMessageProcessQueue_->async([weak] {
-    const auto self = weak.lock();
+    const auto self = runningServicer(weak);
     if (!self) return;
     if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(self->userName())) {
       queue->inDatabase([](database::Connection& db) { ProcessedSequenceId::deleteExpiredWithDB(db); });

@@ -271,7 +271,7 @@ void ReadArea::upload(int mode) {
       accountName(), servicer_.token(), QVariant::fromValue(servicer_.user_id()), batch, disable,
       [weakServicer, weakArea, mode, examined](const api::ReplyData& data, const api::HttpResponse&,
                                                const std::optional<platform::Error>& error) {
-        const auto servicer = weakServicer.lock();
+        const auto servicer = DNMRIMWebServicer::runningServicer(weakServicer);
         const auto self = weakArea.lock();
         if (!servicer || !self) return;
         self->onUploaded(mode, examined, !error && engine::replyStatus(data.json) == 1);

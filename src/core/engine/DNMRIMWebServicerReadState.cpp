@@ -65,7 +65,7 @@ bool ReadArea::read_syncOtherDeviceReadStatus() {
       accountName(), servicer_.token(), QVariant::fromValue(servicer_.user_id()), since,
       [weakServicer, weakArea](const api::ReplyData& data, const api::HttpResponse&,
                                const std::optional<platform::Error>& error) {
-        const auto servicer = weakServicer.lock();
+        const auto servicer = DNMRIMWebServicer::runningServicer(weakServicer);
         const auto self = weakArea.lock();
         if (!servicer || !self) return;
         if (succeeded(data, error)) self->handleSyncReadResponseData(data.object());
@@ -143,7 +143,7 @@ bool ReadArea::checkUserRead(const QString& peer) {
       accountName(), servicer_.token(), QVariant::fromValue(servicer_.user_id()), peer, topic,
       [weakServicer, weakArea, peer](const api::ReplyData& data, const api::HttpResponse&,
                                      const std::optional<platform::Error>& error) {
-        const auto servicer = weakServicer.lock();
+        const auto servicer = DNMRIMWebServicer::runningServicer(weakServicer);
         const auto self = weakArea.lock();
         if (!servicer || !self || !succeeded(data, error)) return;
         self->handlePersonalRead(data.object(), peer);
@@ -179,7 +179,7 @@ bool ReadArea::checkGroupRead(std::optional<qint64> groupId, bool isAnonymous) {
       accountName(), servicer_.token(), QVariant::fromValue(servicer_.user_id()), topic,
       [weakServicer, weakArea, id](const api::ReplyData& data, const api::HttpResponse&,
                                    const std::optional<platform::Error>& error) {
-        const auto servicer = weakServicer.lock();
+        const auto servicer = DNMRIMWebServicer::runningServicer(weakServicer);
         const auto self = weakArea.lock();
         if (!servicer || !self || !succeeded(data, error)) return;
         self->handleGroupRead(data.object(), id);

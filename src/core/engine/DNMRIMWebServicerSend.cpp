@@ -172,7 +172,7 @@ void DNMRIMWebServicer::sendMessages(const QList<DNMRWebApi_SendMessage_InputPtr
       userName(), token(), QVariant::fromValue(user_id()), messages,
       [weak, inputs, handler, domain](const api::ReplyData& data, const api::HttpResponse&,
                                       const std::optional<platform::Error>& error) {
-        const auto self = weak.lock();
+        const auto self = runningServicer(weak);
         if (!self) return;
         const std::optional<qint64> status = engine::replyStatus(data.json);
         if (!error && status == kStatusOk) {

@@ -129,7 +129,8 @@ void DraftArea::onQueue(std::function<void()> task) {
   std::weak_ptr<DNMRIMWebServicer> weakServicer = servicer_.weak_from_this();
   std::weak_ptr<DraftArea> weakArea = weak_from_this();
   queue_->async([weakServicer, weakArea, task = std::move(task)] {
-    const auto servicer = weakServicer.lock();
+    // Nothing after the servicer stopped: its account's data may be gone.
+    const auto servicer = DNMRIMWebServicer::runningServicer(weakServicer);
     const auto area = weakArea.lock();
     if (!servicer || !area) return;
     task();

@@ -177,7 +177,7 @@ void SyncDeleteArea::getAll(ListKind kind) {
   const api::DataCompletion answer = [weakServicer, weakArea, kind, listKey](
                                          const api::ReplyData& data, const api::HttpResponse&,
                                          const std::optional<platform::Error>& error) {
-    const auto servicer = weakServicer.lock();
+    const auto servicer = DNMRIMWebServicer::runningServicer(weakServicer);
     const auto area = weakArea.lock();
     if (!servicer || !area) return;
     std::optional<qint64> status;

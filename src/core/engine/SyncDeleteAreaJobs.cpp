@@ -65,7 +65,8 @@ void SyncDeleteArea::onQueue(std::function<void()> task) {
   std::weak_ptr<DNMRIMWebServicer> weakServicer = servicer_.weak_from_this();
   std::weak_ptr<SyncDeleteArea> weakArea = weak_from_this();
   queue_->async([weakServicer, weakArea, task = std::move(task)] {
-    const auto servicer = weakServicer.lock();
+    // Nothing after the servicer stopped: its account's data may be gone.
+    const auto servicer = DNMRIMWebServicer::runningServicer(weakServicer);
     const auto area = weakArea.lock();
     if (!servicer || !area) return;
     task();
@@ -140,8 +141,12 @@ void SyncDeleteArea::launchSchedule() {
 }
 
 void SyncDeleteArea::terminateSchedule() {
-  // Only the observers go: running requests, queued jobs and scheduled pages carry on.
-  onQueue([this] { syncDelete_removeNotification(); });
+  // The observers go; the answers of running requests and the jobs and pages queued are dropped
+  // by onQueue from now on, and the job rows wait in the database for the next start.
+  std::weak_ptr<SyncDeleteArea> weakArea = weak_from_this();
+  queue_->async([weakArea] {
+    if (const auto area = weakArea.lock()) area->syncDelete_removeNotification();
+  });
 }
 
 void SyncDeleteArea::checkAvailable() {
@@ -157,7 +162,7 @@ void SyncDeleteArea::syncDelete_registeNotification() {
   std::weak_ptr<SyncDeleteArea> weakArea = weak_from_this();
   const auto on = [weakServicer, weakArea](void (SyncDeleteArea::*handler)(const platform::Notification&)) {
     return [weakServicer, weakArea, handler](const platform::Notification& n) {
-      const auto servicer = weakServicer.lock();
+      const auto servicer = DNMRIMWebServicer::runningServicer(weakServicer);
       const auto area = weakArea.lock();
       if (servicer && area) ((*area).*handler)(n);
     };
@@ -271,7 +276,7 @@ std::shared_ptr<SyncDeleteSetJob> SyncDeleteArea::syncDelete_createSetJobWithCon
   std::weak_ptr<SyncDeleteArea> weakArea = weak_from_this();
   std::weak_ptr<SyncDeleteSetJob> weakJob = job;
   job->task = [weakServicer, weakArea, weakJob, row] {
-    const auto servicer = weakServicer.lock();
+    const auto servicer = DNMRIMWebServicer::runningServicer(weakServicer);
     const auto area = weakArea.lock();
     const auto self = weakJob.lock();
     if (!servicer || !area || !self) return;
@@ -286,7 +291,7 @@ std::shared_ptr<api::DataTask> SyncDeleteArea::syncDelete_callSetApi(const std::
   std::weak_ptr<SyncDeleteArea> weakArea = weak_from_this();
   const api::DataCompletion answer = [weakServicer, weakArea, row](const api::ReplyData& data, const api::HttpResponse&,
                                                                    const std::optional<platform::Error>& error) {
-    const auto servicer = weakServicer.lock();
+    const auto servicer = DNMRIMWebServicer::runningServicer(weakServicer);
     const auto area = weakArea.lock();
     if (!servicer || !area) return;
     const std::optional<qint64> status = data.isObject() ? engine::replyStatus(data.json) : std::nullopt;
@@ -384,7 +389,7 @@ void SyncDeleteArea::sendDeleteForAll(const std::shared_ptr<UnFinishedControl>& 
   servicer_.sendMessages({input}, [weakServicer, row, account](bool success, bool refused,
                                                                const QList<DNMRWebApi_SendMessage_OutputPtr>&) {
     if (!success && !refused) return;
-    if (!weakServicer.lock()) return;
+    if (!DNMRIMWebServicer::runningServicer(weakServicer)) return;
     if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account)) {
       queue->inDatabase([&](database::Connection& db) { row->deleteWithDB(db); });
     }

@@ -122,6 +122,15 @@ platform::DispatchQueue::Ptr DNMRIMDownloadFileServicer::queue() const {
   return internalQueue_;
 }
 
+std::shared_ptr<DNMRIMDownloadFileServicer> DNMRIMDownloadFileServicer::runningServicer(
+    const std::weak_ptr<DNMRIMDownloadFileServicer>& weak) {
+  auto self = weak.lock();
+  if (!self || self->queue()) return self;
+  // The account's folders and database may be gone.
+  DLogDebug("download servicer of %@ stopped, answer dropped", self->userName());
+  return nullptr;
+}
+
 void DNMRIMDownloadFileServicer::schedule(std::function<void(DNMRIMDownloadFileServicer&)> work,
                                           std::optional<int> delaySeconds) {
   const platform::DispatchQueue::Ptr target = queue();
@@ -229,7 +238,7 @@ void DNMRIMDownloadFileServicer::voiceWork(const RowPtr& row) {
   }
   std::weak_ptr<DNMRIMDownloadFileServicer> weak = weak_from_this();
   getFileByKey(key, nullptr, [weak, row](const std::optional<QByteArray>& data, qint64 state, const QString&) {
-    if (const auto self = weak.lock()) self->voiceResult(row, data, state);
+    if (const auto self = runningServicer(weak)) self->voiceResult(row, data, state);
   });
 }
 
@@ -350,7 +359,7 @@ void DNMRIMDownloadFileServicer::mediaWork(MediaKind kind, const RowPtr& row, St
   std::weak_ptr<DNMRIMDownloadFileServicer> weak = weak_from_this();
   auto onResult = [weak, kind, row, progress, completion](const std::optional<QByteArray>& data, qint64 state,
                                                           const QString&) {
-    if (const auto self = weak.lock()) self->mediaResult(kind, row, progress, completion, data, state);
+    if (const auto self = runningServicer(weak)) self->mediaResult(kind, row, progress, completion, data, state);
   };
   if (kind == MediaKind::Gif) {
     const QString key = textOf(*payload, "gif_key");

@@ -79,8 +79,8 @@ class DNMRIMDownloadFileServicer : public DNMRIMServicerProtocol,
   static void setVoiceDownloadComplete(VoiceComplete complete);
 
   void launchSchedule() override;
-  // Drops the internal queue: new requests and pending retries are dropped from then on;
-  // downloads already running still complete.
+  // Drops the internal queue: new requests, pending retries and the answers of downloads still
+  // running are dropped from then on (the account may be logged out and its data deleted).
   void terminateSchedule() override;
   // Yes when this servicer's account is the signed-in one.
   bool needUIUpdate() const;
@@ -138,6 +138,9 @@ class DNMRIMDownloadFileServicer : public DNMRIMServicerProtocol,
 
   enum class MediaKind { Thumb, Gif };
   platform::DispatchQueue::Ptr queue() const;
+  // The servicer a download's answer goes on with: null once it is gone or stopped.
+  static std::shared_ptr<DNMRIMDownloadFileServicer> runningServicer(
+      const std::weak_ptr<DNMRIMDownloadFileServicer>& weak);
   // Runs `work` on the internal queue (after `delay` when given) with the servicer held weakly.
   void schedule(std::function<void(DNMRIMDownloadFileServicer&)> work, std::optional<int> delaySeconds);
   // Runs `block` inside the account's database queue; false when the account has none.

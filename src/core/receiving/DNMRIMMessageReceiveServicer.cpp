@@ -108,6 +108,18 @@ void DNMRIMMessageReceiveServicer::terminateSchedule() {
   if (autoDelete_) autoDelete_->autoDelete_terminate();
 }
 
+bool DNMRIMMessageReceiveServicer::isTerminated() const {
+  return !internalQueue();
+}
+
+DNMRIMMessageReceiveServicer::Ptr DNMRIMMessageReceiveServicer::runningServicer(
+    const std::weak_ptr<DNMRIMMessageReceiveServicer>& weak) {
+  auto self = weak.lock();
+  if (!self || !self->isTerminated()) return self;
+  DLogDebug("receive servicer of %@ terminated, reply dropped", self->userName());
+  return nullptr;
+}
+
 void DNMRIMMessageReceiveServicer::onSecTimer() {
   if (autoDelete_) autoDelete_->autoDelete_timerFire();
 }
@@ -327,7 +339,7 @@ void DNMRIMMessageReceiveServicer::asyncOnInternalQueue(std::function<void(DNMRI
   }
   std::weak_ptr<DNMRIMMessageReceiveServicer> weak = weak_from_this();
   queue->async([weak, task = std::move(task)] {
-    if (auto self = weak.lock()) task(*self);
+    if (auto self = runningServicer(weak)) task(*self);
   });
 }
 

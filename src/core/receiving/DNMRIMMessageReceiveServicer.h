@@ -105,7 +105,10 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   ~DNMRIMMessageReceiveServicer() override;
 
   void launchSchedule() override;
+  // From here on replies and queued steps are dropped: the account may be logged out and its
+  // data deleted.
   void terminateSchedule() override;
+  bool isTerminated() const;
   void onSecTimer();
   bool isTimerRunning() const;
 
@@ -146,8 +149,11 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
 
   platform::DispatchQueue::Ptr internalQueue() const;
   platform::DispatchQueue::Ptr messageDeleteDispatchQueue() const { return messageDeleteDispatchQueue_; }
-  // Runs a task on the internal queue holding the servicer weakly; nothing after termination.
+  // Runs a task on the internal queue holding the servicer weakly; nothing after termination
+  // (tasks queued before it are dropped too).
   void asyncOnInternalQueue(std::function<void(DNMRIMMessageReceiveServicer&)> task);
+  // The servicer a reply goes on with: null once it is gone or terminated.
+  static Ptr runningServicer(const std::weak_ptr<DNMRIMMessageReceiveServicer>& weak);
   std::shared_ptr<ReceiveAutoDelete> autoDeleteArea() const { return autoDelete_; }
 
   // ---- entries (ReceiveServicerPatchReceive.cpp) ----

@@ -46,7 +46,7 @@ void refreshGlobalIdLaterOf(DNMRIMMessageReceiveServicer& servicer, const std::s
                             double serverTime) {
   std::weak_ptr<DNMRIMMessageReceiveServicer> weak = servicer.weak_from_this();
   platform::DispatchQueue::global()->async([weak, row, globalId, serverTime] {
-    const auto self = weak.lock();
+    const auto self = DNMRIMMessageReceiveServicer::runningServicer(weak);
     if (!self) return;
     const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(self->userName());
     if (!queue) return;
@@ -262,6 +262,7 @@ void inAccountTransaction(DNMRIMMessageReceiveServicer& servicer,
         [work = std::move(work)](DNMRIMMessageReceiveServicer& self) { inAccountTransaction(self, work); });
     return;
   }
+  if (servicer.isTerminated()) return;
   std::weak_ptr<DNMRIMMessageReceiveServicer> weak = servicer.weak_from_this();
   const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(servicer.userName());
   if (!queue) return;

@@ -328,7 +328,7 @@ void DNMRIMMessageReceiveServicer::decode_handleNoKey(const ChatPtr& row, const 
 
   std::weak_ptr<DNMRIMMessageReceiveServicer> weak = weak_from_this();
   key_getChatKey(row, [weak, requestId, sender, keyId, keyOwner](bool saved, bool refused) {
-    const auto servicer = weak.lock();
+    const auto servicer = runningServicer(weak);
     if (!servicer) return;
     if (saved) {
       servicer->redo_decodeMessageWithHashID(QJsonValue(keyId));
@@ -362,7 +362,7 @@ void DNMRIMMessageReceiveServicer::decode_handleNoPQKey(const ChatPtr& row, cons
   KeyExchangeManager::create()->getEncryptedSecretWithReceiver(
       contactName, [weak, contactName, ownVersion, roomId](qint64 status, const std::optional<PQEncryptKey>& key) {
         if (status != 1 || !key) return;
-        const auto servicer = weak.lock();
+        const auto servicer = runningServicer(weak);
         if (!servicer) return;
         const PQEncryptKey fetched = *key;
         servicer->asyncOnInternalQueue([fetched, contactName, ownVersion, roomId](DNMRIMMessageReceiveServicer& s) {

@@ -202,8 +202,8 @@ void DNMRIMMessageReceiveServicer::key_getChatKey(const ChatPtr& row, GetChatKey
       sender, keyId, userId, authToken,
       [weak, complete, account, sender, keyId, keyOwner, self, contactId](
           const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
-        // A terminated and released servicer's account may be gone from this computer.
-        const auto servicer = weak.lock();
+        // A terminated servicer's account may be gone from this computer.
+        const auto servicer = runningServicer(weak);
         if (!servicer) return;
         QString keyText;
         switch (readFetchedKey(data, error, account, &keyText)) {
@@ -263,7 +263,7 @@ void DNMRIMMessageReceiveServicer::key_doAskKey(const QString& requestJson) {
       sender, keyId, owner, user_id(), token(),
       [weak, account, keyId](const api::ReplyData& data, const api::HttpResponse&,
                              const std::optional<platform::Error>& error) {
-        if (weak.expired()) return;
+        if (!runningServicer(weak)) return;
         // Only an accepted request starts a cool-down: a failed one may be sent again at once.
         if (error || !data.json.isObject() || api::replyStatus(data.json) != 1) {
           DLogDebug("key_doAskKey not accepted hashID:%@", QString::number(keyId));
@@ -332,7 +332,7 @@ void DNMRIMMessageReceiveServicer::key_someUserSaveKey(const QString& sender, co
       sender, keyId, userId, authToken,
       [weak, account, sender, keyId, keyOwner, self, contactId](const api::ReplyData& data, const api::HttpResponse&,
                                                                 const std::optional<platform::Error>& error) {
-        const auto servicer = weak.lock();
+        const auto servicer = runningServicer(weak);
         if (!servicer) return;
         QString keyText;
         switch (readFetchedKey(data, error, account, &keyText)) {

@@ -11,6 +11,7 @@
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
+#include "core/retained/RetainServicerSupport.h"
 #include "core/rooms/Announce.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
@@ -79,11 +80,11 @@ DNMRIMRetainMessageServicer::~DNMRIMRetainMessageServicer() {
 void DNMRIMRetainMessageServicer::launchSchedule() {
   {
     std::lock_guard lock(stateMutex_);
-    state_ = 1;
+    state_ = kStateLaunched;
   }
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
   platform::DispatchQueue::global()->async([weak] {
-    if (const auto self = weak.lock()) self->getAllTopicRetainMessage();
+    if (const auto self = retained::runningServicer(weak)) self->getAllTopicRetainMessage();
   });
   auto& center = platform::NotificationCenter::defaultCenter();
   const quint64 boards = center.addObserver(QString::fromLatin1(kBoardDataUpdateNotification), QVariant(), nullptr,
@@ -101,7 +102,7 @@ void DNMRIMRetainMessageServicer::launchSchedule() {
 void DNMRIMRetainMessageServicer::terminateSchedule() {
   {
     std::lock_guard lock(stateMutex_);
-    state_ = 2;
+    state_ = kStateTerminated;
   }
   stopObserving();
 }
@@ -169,7 +170,7 @@ void DNMRIMRetainMessageServicer::appDidBecomeActive() {
   // Activation is posted on the GUI thread; the kanban fetch runs off it.
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
   platform::DispatchQueue::global()->async([weak, hook = areas.getMyBoardsFromServer] {
-    if (const auto self = weak.lock()) hook(*self);
+    if (const auto self = retained::runningServicer(weak)) hook(*self);
   });
 }
 

@@ -76,8 +76,12 @@ class DNMRIMRetainMessageServicer : public DNMRIMServicerProtocol,
 
   // Starts getAllTopicRetainMessage on the global queue.
   void launchSchedule() override;
+  // From here on replies and queued steps are dropped (their completions get kServicerGone): the
+  // account may be logged out and its data deleted.
   void terminateSchedule() override;
-  // 0 made, 1 launched, 2 terminated.
+  static constexpr int kStateMade = 0;
+  static constexpr int kStateLaunched = 1;
+  static constexpr int kStateTerminated = 2;
   int state() const;
   // The group synchronisation, then the later areas' start-up work.
   void getAllTopicRetainMessage();
@@ -154,6 +158,9 @@ class DNMRIMRetainMessageServicer : public DNMRIMServicerProtocol,
   void userProfile_HandleReceiveJson(const QJsonObject& profile, const QString& userName);
 
   // ---- group list (RetainServicerGroupSync.cpp) ----
+  // One synchronisation per account at a time; it runs until the group keys it hands in are
+  // answered. Requests made meanwhile are served together by one more run after it (done: once,
+  // when that run has applied its list).
   void groupTopic_syncGroup(Done done = {});
   // Applies one list of group data records (type 0 groups, 1 anonymous groups) inside the
   // synchronisation's transaction.
@@ -246,7 +253,16 @@ class DNMRIMRetainMessageServicer : public DNMRIMServicerProtocol,
  private:
   // Posts the hub's room-changed notification for the group when the account is signed in.
   void postRoomChanged(const GroupInfoPtr& group) const;
-  void applyExistingGroup(const GroupInfoPtr& group, const QJsonObject& record, database::Connection& db, int type);
+  // One run of the group-list synchronisation (RetainServicerGroupSync.cpp).
+  struct GroupSyncRun;
+  using GroupSyncRunPtr = std::shared_ptr<GroupSyncRun>;
+  void groupTopic_runSync(const GroupSyncRunPtr& run);
+  static void groupTopic_releaseSync(const GroupSyncRunPtr& run);
+  void applyChatrooms(const QJsonArray& chatrooms, database::Connection& db, int type, const GroupSyncRunPtr& run);
+  // run: the synchronisation applying the record (null outside one), which waits for the key
+  // hand-ins the record asks for.
+  void applyExistingGroup(const GroupInfoPtr& group, const QJsonObject& record, database::Connection& db, int type,
+                          const GroupSyncRunPtr& run);
   void applyNewGroup(const QJsonObject& record, database::Connection& db, int type);
   void applyData(const QJsonObject& record);
 

@@ -1,6 +1,9 @@
 // DNMRIMRetainMessageServicer, groupTopic_: the account's whole group list, applied in one
-// transaction by mark and sweep.
+// transaction by mark and sweep, one synchronisation per account at a time.
 #include <QDateTime>
+#include <QHash>
+#include <atomic>
+#include <mutex>
 
 #include "core/api/AccountSysAPI.h"
 #include "core/database/Connection.h"
@@ -44,13 +47,86 @@ bool present(const QJsonObject& record, const QString& name) {
   return !objectExistForKey(record, name).isUndefined();
 }
 
+// The synchronisation of each account's group list. Two at once would each read a list asking
+// this member for a new group key before either had handed one in, and replace the key twice. A
+// run lasts until its list is applied and the key hand-ins it started are answered; requests
+// made meanwhile wait for one follow-up run, so no change of the service is missed.
+struct SyncGate {
+  bool followUp = false;
+  QList<Done> waiting;                              // completions of the follow-up run
+  std::weak_ptr<DNMRIMRetainMessageServicer> next;  // the servicer that asked last runs it
+};
+std::mutex gatesMutex;
+QHash<QString, SyncGate> gates;  // the accounts whose synchronisation runs
+
+// Runs its step when the scope it guards ends, whichever way it ends.
+struct AtScopeEnd {
+  std::function<void()> step;
+  ~AtScopeEnd() { step(); }
+};
+
 }  // namespace
 
+struct DNMRIMRetainMessageServicer::GroupSyncRun {
+  QString account;
+  Done done;                  // when the list is applied (or the run failed)
+  std::atomic<int> holds{1};  // the reply and each key hand-in still on its way
+};
+
 void DNMRIMRetainMessageServicer::groupTopic_syncGroup(Done done) {
+  const QString account = userName();
+  {
+    std::lock_guard lock(gatesMutex);
+    if (const auto running = gates.find(account); running != gates.end()) {
+      running->followUp = true;
+      running->waiting << std::move(done);
+      running->next = weak_from_this();
+      DLogDebug("%s of %@ waits for the one running", "groupTopic_syncGroup", account);
+      return;
+    }
+    gates.insert(account, SyncGate());
+  }
+  auto run = std::make_shared<GroupSyncRun>();
+  run->account = account;
+  run->done = std::move(done);
+  groupTopic_runSync(run);
+}
+
+void DNMRIMRetainMessageServicer::groupTopic_releaseSync(const GroupSyncRunPtr& run) {
+  if (run->holds.fetch_sub(1) != 1) return;
+  QList<Done> waiting;
+  std::shared_ptr<DNMRIMRetainMessageServicer> next;
+  {
+    std::lock_guard lock(gatesMutex);
+    const auto gate = gates.find(run->account);
+    if (gate == gates.end()) return;
+    if (gate->followUp) {
+      waiting.swap(gate->waiting);
+      next = runningServicer(gate->next);
+      *gate = SyncGate();
+    }
+    if (!next) gates.erase(gate);
+  }
+  if (!next) {
+    for (const Done& done : waiting) finish(done, kServicerGone);
+    return;
+  }
+  auto followUp = std::make_shared<GroupSyncRun>();
+  followUp->account = run->account;
+  followUp->done = [waiting](qint64 result) {
+    for (const Done& done : waiting) finish(done, result);
+  };
+  next->groupTopic_runSync(followUp);
+}
+
+void DNMRIMRetainMessageServicer::groupTopic_runSync(const GroupSyncRunPtr& run) {
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
   api::AccountSysAPI::instance().chatroom_getChatroomDatas(
       std::nullopt, userName(), token(), false,
-      [weak, done](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+      [weak, run](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+        // The run ends with this reply unless a key hand-in holds it.
+        const AtScopeEnd release{[run] { groupTopic_releaseSync(run); }};
+        const Done& done = run->done;
         if (error) {
           DLogError("getGroupListWithUserName error %@", errorText(*error));
         } else if (resultOf(data, error) == 4) {
@@ -73,8 +149,8 @@ void DNMRIMRetainMessageServicer::groupTopic_syncGroup(Done done) {
           if (chatrooms) db.executeUpdate(QString::fromLatin1(kMarkGroupsSQL), {kMarked, kGroupType});
           if (anonymousRooms)
             db.executeUpdate(QString::fromLatin1(kMarkAnonymousGroupsSQL), {kMarked, kAnonymousGroupType});
-          if (chatrooms) self->groupTopic_syncGroupHandleChatrooms(*chatrooms, db, kGroupType);
-          if (anonymousRooms) self->groupTopic_syncGroupHandleChatrooms(*anonymousRooms, db, kAnonymousGroupType);
+          if (chatrooms) self->applyChatrooms(*chatrooms, db, kGroupType, run);
+          if (anonymousRooms) self->applyChatrooms(*anonymousRooms, db, kAnonymousGroupType, run);
           db.executeUpdate(QString::fromLatin1(kSweepSQL), {kMarked});
         });
         if (self->needUIUpdate()) {
@@ -91,13 +167,18 @@ void DNMRIMRetainMessageServicer::groupTopic_syncGroup(Done done) {
 
 void DNMRIMRetainMessageServicer::groupTopic_syncGroupHandleChatrooms(const QJsonArray& chatrooms,
                                                                       database::Connection& db, int type) {
+  applyChatrooms(chatrooms, db, type, nullptr);
+}
+
+void DNMRIMRetainMessageServicer::applyChatrooms(const QJsonArray& chatrooms, database::Connection& db, int type,
+                                                 const GroupSyncRunPtr& run) {
   for (const QJsonValue& value : chatrooms) {
     const QJsonObject record = value.toObject();
     const auto groupId = integerExistForKey(record, key::kChatroomId);
     if (!groupId) continue;
     const GroupInfoPtr stored = GroupInfo::readByGroupID(*groupId, db);
     if (stored) {
-      applyExistingGroup(stored, record, db, type);
+      applyExistingGroup(stored, record, db, type, run);
     } else {
       applyNewGroup(record, db, type);
     }
@@ -105,7 +186,7 @@ void DNMRIMRetainMessageServicer::groupTopic_syncGroupHandleChatrooms(const QJso
 }
 
 void DNMRIMRetainMessageServicer::applyExistingGroup(const GroupInfoPtr& group, const QJsonObject& record,
-                                                     database::Connection& db, int type) {
+                                                     database::Connection& db, int type, const GroupSyncRunPtr& run) {
   const qint64 groupId = *group->groupId;
   bool changed = false;
   db.executeUpdate(QString::fromLatin1(kListedSQL), {kListed, groupId});
@@ -260,10 +341,17 @@ void DNMRIMRetainMessageServicer::applyExistingGroup(const GroupInfoPtr& group, 
     }
   }
   if (boolExistForKey(record, key::kNeedUploadKey)) {
+    // The synchronisation lasts until the service has the key: a list read before that would ask
+    // for it again.
+    Done handedIn;
+    if (run) {
+      run->holds.fetch_add(1);
+      handedIn = [run](qint64) { groupTopic_releaseSync(run); };
+    }
     if (static_cast<qint32>(keyVer.value_or(0)) != 0) {
-      handleNeedUploadGroupEnryptKey(group);
+      handleNeedUploadGroupEnryptKey(group, handedIn);
     } else {
-      handleNeedCreateAndUploadGroupEnryptKey(group, db);
+      handleNeedCreateAndUploadGroupEnryptKey(group, db, handedIn);
     }
   }
   if (changed && receiver) receiver->removeGroupInfoCache(groupId);

@@ -73,7 +73,7 @@ void DNMRIMRetainMessageServicer::getProfileFromServerByName(const QString& acco
   if (!checkAccountNameIsValid(accountName)) return;
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
   userProfileQueue_->async([weak, accountName] {
-    if (const auto self = weak.lock()) self->queueProfileFetch(accountName);
+    if (const auto self = runningServicer(weak)) self->queueProfileFetch(accountName);
   });
 }
 
@@ -81,7 +81,7 @@ void DNMRIMRetainMessageServicer::queueProfileFetch(const QString& accountName) 
   if (keepCheckUserArray_.isEmpty()) {
     std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
     userProfileQueue_->after(std::chrono::milliseconds(kProfileBatchDelayMs), [weak] {
-      if (const auto self = weak.lock()) self->flushProfileBatch();
+      if (const auto self = runningServicer(weak)) self->flushProfileBatch();
     });
   }
   keepCheckUserArray_.append(accountName);
@@ -134,7 +134,7 @@ void DNMRIMRetainMessageServicer::sendProfileRequest(const QStringList& names, D
           finish(done, error->code);
           return;
         }
-        const auto self = weak.lock();
+        const auto self = runningServicer(weak);
         if (!self) {
           finish(done, kServicerGone);
           return;

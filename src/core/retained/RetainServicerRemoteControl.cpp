@@ -130,14 +130,14 @@ void DNMRIMRetainMessageServicer::remoteControl_fetchPersonalRemoteControl() {
       account, token(), QString::number(lastId),
       [weak, lastId, account](const api::ReplyData& data, const api::HttpResponse&,
                               const std::optional<platform::Error>& error) {
-        auto self = weak.lock();
+        auto self = runningServicer(weak);
         if (!self) return;
         if (error) {
           // Tried again for as long as it fails and the servicer runs.
           std::weak_ptr<DNMRIMRetainMessageServicer> again = self;
           platform::DispatchQueue::main()->after(std::chrono::milliseconds(qint64(kRemoteControlRetrySeconds * 1000)),
                                                  [again] {
-                                                   if (const auto servicer = again.lock())
+                                                   if (const auto servicer = runningServicer(again))
                                                      servicer->remoteControl_getPersonalRemoteControl();
                                                  });
           return;

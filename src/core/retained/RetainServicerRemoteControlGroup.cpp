@@ -97,7 +97,7 @@ bool DNMRIMRetainMessageServicer::processReceiveKickOrCloseByRemoteControl(const
           return;
         }
         if (api::replyStatus(data.json) != kSuccess) return;
-        const auto self = weak.lock();
+        const auto self = runningServicer(weak);
         if (!self) return;
         const auto list = arrayExistForKey(data.object(), anonymous ? key::kAnonymousRooms : key::kChatrooms);
         if (!list || !list->isEmpty()) return;

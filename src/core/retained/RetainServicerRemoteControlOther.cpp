@@ -80,7 +80,7 @@ void DNMRIMRetainMessageServicer::selfLeaveGroupId(std::optional<qint64> groupId
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
   api::AccountSysAPI::instance().kickUser(
       {self}, *groupId, userName(), token(), [weak, completion](qint64 status, const QJsonValue&) {
-        const auto servicer = weak.lock();
+        const auto servicer = runningServicer(weak);
         if (!servicer) return;
         if (status == kSuccess) {
           DLogInfo("kick self sucess");

@@ -38,6 +38,13 @@ QString errorText(const platform::Error& error) {
   return error.description();
 }
 
+std::shared_ptr<DNMRIMRetainMessageServicer> runningServicer(const std::weak_ptr<DNMRIMRetainMessageServicer>& weak) {
+  auto self = weak.lock();
+  if (!self || self->state() != DNMRIMRetainMessageServicer::kStateTerminated) return self;
+  DLogDebug("retained-message servicer of %@ terminated, reply dropped", self->userName());
+  return nullptr;
+}
+
 std::shared_ptr<DNMRIMRetainMessageServicer> servicerAfterReply(const std::weak_ptr<DNMRIMRetainMessageServicer>& weak,
                                                                 const api::ReplyData& data,
                                                                 const std::optional<platform::Error>& error,
@@ -47,7 +54,7 @@ std::shared_ptr<DNMRIMRetainMessageServicer> servicerAfterReply(const std::weak_
     finish(done, status);
     return nullptr;
   }
-  auto self = weak.lock();
+  auto self = runningServicer(weak);
   if (!self) finish(done, DNMRIMRetainMessageServicer::kServicerGone);
   return self;
 }

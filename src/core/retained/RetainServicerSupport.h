@@ -83,9 +83,12 @@ inline void finish(const Done& done, qint64 result) {
 qint64 resultOf(const api::ReplyData& data, const std::optional<platform::Error>& error);
 // The error as "domain (code): message" for log lines.
 QString errorText(const platform::Error& error);
+// The servicer a reply or a queued step goes on with: null once it is gone or terminated (its
+// account may be logged out and its data deleted; nothing may reach its database then).
+std::shared_ptr<DNMRIMRetainMessageServicer> runningServicer(const std::weak_ptr<DNMRIMRetainMessageServicer>& weak);
 // The servicer a reply's completion goes on with. Null once the completion has been called: with
-// the reply's result when the call failed, with kServicerGone when the servicer has gone since.
-// The caller logs the error itself, so the line names its own call.
+// the reply's result when the call failed, with kServicerGone when the servicer has gone or was
+// terminated since. The caller logs the error itself, so the line names its own call.
 std::shared_ptr<DNMRIMRetainMessageServicer> servicerAfterReply(const std::weak_ptr<DNMRIMRetainMessageServicer>& weak,
                                                                 const api::ReplyData& data,
                                                                 const std::optional<platform::Error>& error,

@@ -192,7 +192,12 @@ std::optional<QStringList> LoginManager::inAppAccounts() const {
 
 void LoginManager::setInAppAccounts(const std::optional<QStringList>& accounts) {
   std::lock_guard<std::mutex> guard(accountListsMutex_);
-  AccountPreferenceManager::instance().setAppAccounts(accounts && !accounts->isEmpty() ? accounts : std::nullopt);
+  AccountPreferenceManager& prefs = AccountPreferenceManager::instance();
+  const QStringList before = prefs.getAppAccounts();
+  for (const QString& name : accounts.value_or(QStringList())) {
+    if (!before.contains(name, Qt::CaseSensitive)) ++inAppAdditions_[name];
+  }
+  prefs.setAppAccounts(accounts && !accounts->isEmpty() ? accounts : std::nullopt);
 }
 
 std::optional<QStringList> LoginManager::needCheckRemoteDeleteAccounts() const {
@@ -220,6 +225,7 @@ void LoginManager::addAccountNameToInAppAccounts(const QString& name) {
   if (list.contains(name, Qt::CaseSensitive)) return;
   list.append(name);
   prefs.setAppAccounts(list);
+  ++inAppAdditions_[name];
 }
 
 void LoginManager::deleteAccountNameFromInAppAccounts(const QString& name) {
@@ -254,6 +260,11 @@ void LoginManager::deleteAccountNameFromNeedCheckRemoteDeleteAccounts(const QStr
   if (!list) return;
   list->removeOne(name);
   prefs.setNeedCheckRemoteDeleteAccounts(list->isEmpty() ? QVariant() : QVariant(*list));
+}
+
+quint64 LoginManager::inAppAccountAdditions(const QString& name) const {
+  std::lock_guard<std::mutex> guard(accountListsMutex_);
+  return inAppAdditions_.value(name);
 }
 
 QStringList LoginManager::allKnownAccounts() const {

@@ -10,6 +10,7 @@
 //   core/signin/ (other files)             connecting, key sync
 // Only code linked with dnmr_core_signin may call the second group of declarations below.
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -85,6 +86,10 @@ class LoginManager {
   void deleteAccountNameFromNeedCheckRemoteDeleteAccounts(const QString& name);
   // Both lists joined, duplicates dropped, in-app accounts first.
   QStringList allKnownAccounts() const;
+  // How often the name joined the in-app accounts in this run (memory only): a sign-in after the
+  // account was removed from them changes it, which is how the database tells an account that
+  // signed in again from one whose data was deleted and that is gone.
+  quint64 inAppAccountAdditions(const QString& name) const;
 
   // --- Application-wide values ---
   // The device id the server gave this installation; "" when none. A null id removes it.
@@ -330,6 +335,7 @@ class LoginManager {
   std::optional<QDateTime> serverUMEndDate_;  // under mutex_
   // Held across every read-change-write of the two account lists.
   mutable std::mutex accountListsMutex_;
+  QHash<QString, quint64> inAppAdditions_;  // under accountListsMutex_
 
   // --- Connecting and staying connected (fields) ---
   struct ConnectChain;

@@ -401,12 +401,61 @@ TEST_F(DataBaseManagerTest, DeletingAnAccountWithOnlyAPoolForgetsItAndRemovesThe
   EXPECT_FALSE(QFileInfo::exists(path()));
   EXPECT_FALSE(QFileInfo::exists(path() + QStringLiteral("-wal")));
 
+  // Signed in again, the account starts with a new, empty file.
+  LoginManager::instance().addAccountNameToInAppAccounts(account_);
   auto again = manager().getReadOnlyDBPool();
   ASSERT_TRUE(again);
   EXPECT_NE(again, pool);
   int rows = -1;
   again->inDatabase([&](Connection& db) { rows = count(db, QStringLiteral("Message")); });
   EXPECT_EQ(rows, 0);
+}
+
+// A logout that deletes the account's data removes its file while the account is still listed;
+// whatever still asks for the account's database afterwards (a late reply to one of its
+// servicers) must not make a new one. The account's next sign-in does, with nothing of the old.
+TEST_F(DataBaseManagerTest, ADeletedAccountIsNotOpenedAgainUntilItSignsInAnew) {
+  LoginManager& login = LoginManager::instance();
+  login.setInAppAccounts(std::nullopt);
+  login.addAccountNameToInAppAccounts(account_);
+  const QString other = account_ + QStringLiteral("-other");
+  login.addAccountNameToInAppAccounts(other);
+  auto queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  queue->inDatabase([](Connection& db) {
+    ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Message (msg) VALUES (?)"), {QStringLiteral("old")}));
+  });
+  ASSERT_TRUE(manager().getDBQueueWithAccountName(other));
+
+  manager().deleteDBByAccountName(account_);
+  const auto refusedEverywhere = [&] {
+    EXPECT_FALSE(manager().getDBQueue());
+    EXPECT_FALSE(manager().getDBQueueWithAccountName(account_));
+    EXPECT_FALSE(manager().getReadOnlyDBPool());
+    EXPECT_FALSE(manager().getReadOnlyDBPoolWithAccountName(account_));
+    manager().createDBWithAccountName(account_);
+    EXPECT_FALSE(QFileInfo::exists(path()));
+  };
+  {
+    SCOPED_TRACE("still listed while its logout runs");
+    refusedEverywhere();
+  }
+  login.deleteAccountNameFromInAppAccounts(account_);
+  {
+    SCOPED_TRACE("gone");
+    refusedEverywhere();
+  }
+  // Other accounts are not touched.
+  EXPECT_TRUE(manager().getDBQueueWithAccountName(other));
+
+  login.addAccountNameToInAppAccounts(account_);
+  queue = manager().getDBQueue();
+  ASSERT_TRUE(queue);
+  EXPECT_TRUE(QFileInfo(path()).isFile());
+  int rows = -1;
+  queue->inDatabase([&](Connection& db) { rows = count(db, QStringLiteral("Message")); });
+  EXPECT_EQ(rows, 0);
+  login.setInAppAccounts(std::nullopt);
 }
 
 TEST_F(DataBaseManagerTest, FirstLaunchTestCountsTheMarker) {

@@ -3,9 +3,11 @@
 // remove group rows, and cancelled or duplicate messages are never sent.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QJsonDocument>
 
 #include "EngineTestSupport.h"
+#include "LogCapture.h"
 #include "core/database/records/Chat.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
@@ -93,6 +95,27 @@ TEST_F(MessageSendTest, ADeliveredMessageGetsTheServersIdAndTimeAndItsCompletion
   testsupport::spinFor(300);
   EXPECT_EQ(bobsMessages(), 1);
   EXPECT_EQ(completions.load(), 1);
+}
+
+// Alice logs out and her data is deleted while a send is on its way: the delivery report reaches a
+// stopped servicer and is dropped, so no database of hers comes back to take the server's id.
+TEST_F(MessageSendTest, ADeliveryAfterALogoutThatDeletedTheDataIsDropped) {
+  auto [chat, envelope] = pendingChat();
+  const QString file = DataBaseManager::databasePathForAccount(QStringLiteral("alice"));
+  emulator->respond({{"prefix", "/message/send_message/"}, {"hold", "send"}});
+  testlog::LogCapture log;
+  std::atomic<int> completions{0};
+  servicer->message_send1v1Message(envelope, QStringLiteral("bob"), [&](int) { ++completions; });
+  ASSERT_TRUE(emulator->waitForRequests(QStringLiteral("/message/send_message/alice"), 1));
+
+  servicer->terminateSchedule();
+  DataBaseManager::instance().deleteDBByAccountName(QStringLiteral("alice"));
+  emulator->control("release", {{"name", "send"}});
+  const QString dropped = QStringLiteral("[alice] web servicer terminated, reply dropped");
+  ASSERT_TRUE(testsupport::spinUntil([&] { return log.contains(dropped) || QFileInfo::exists(file); }));
+  EXPECT_FALSE(QFileInfo::exists(file));
+  EXPECT_EQ(completions.load(), 0);
+  EXPECT_EQ(bobsMessages(), 1) << "the message itself reached the service";
 }
 
 TEST_F(MessageSendTest, AFailedRequestIsSentAgainWithAGrowingDelayUntilDelivered) {

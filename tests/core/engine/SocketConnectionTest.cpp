@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -310,6 +311,38 @@ TEST_F(SocketConnectionTest, EventsPushedOnTheSocketAreDispatched) {
     EXPECT_FALSE(line.contains(QStringLiteral("hello-private-words"))) << line.toStdString();
     EXPECT_FALSE(line.contains(QStringLiteral("1700000000000"))) << line.toStdString();
   }
+}
+
+// Frames the socket had already read when bob's servicer stopped (a logout that deleted his data)
+// reach the servicer afterwards, the way the socket hands them over: they are dropped, and no
+// database of his comes back for the group or contact they name.
+TEST_F(SocketConnectionTest, FramesAfterALogoutThatDeletedTheDataAreDropped) {
+  const auto bob = start();
+  ASSERT_TRUE(bob);
+  ASSERT_TRUE(waitStatus(*bob, BVSocketServicer::kStatusConnected));
+  const auto socket = bob->MQTTSocket();
+  ASSERT_TRUE(socket);
+  DNMRIMSystem::defaultIMSystem().clearWithAccountName(QStringLiteral("bob"));
+  DataBaseManager::instance().deleteDBByAccountName(QStringLiteral("bob"));
+  const QString file = DataBaseManager::databasePathForAccount(QStringLiteral("bob"));
+  ASSERT_FALSE(QFileInfo::exists(file));
+  journal->clear();
+  const recordtest::LogCapture log;
+
+  const struct {
+    QString topic;
+    QJsonObject payload;
+  } frames[] = {
+      {"chatroom/77/MessageBox", {{"type", 11}, {"user_id", "alice"}, {"time", 1700000000000.0}}},
+      {"ws/user/typing", {{"type", "user"}, {"from", 4242}, {"target", LoginManager::instance().user_id()}}},
+  };
+  for (const auto& frame : frames) {
+    SCOPED_TRACE(frame.topic.toStdString());
+    bob->newMessageWithSocket(*socket, MiscUtil::dictionaryToString(frame.payload), frame.topic);
+    EXPECT_TRUE(log.contains(QStringLiteral("bob - frame of a socket no longer in use dropped (%1)").arg(frame.topic)));
+    EXPECT_FALSE(QFileInfo::exists(file));
+  }
+  EXPECT_TRUE(journal->entries().isEmpty());
 }
 
 TEST_F(SocketConnectionTest, AMessageFromOneEngineReachesTheOtherThroughAPush) {

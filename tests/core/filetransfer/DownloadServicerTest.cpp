@@ -8,11 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
 
 #include "FileTransferTestSupport.h"
+#include "LogCapture.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
@@ -407,6 +409,28 @@ TEST_F(DownloadServicerTest, AfterTheStopRequestsDoNothing) {
   EXPECT_EQ(done.count(), 0);
   EXPECT_EQ(handedOn.count(), 0);
   EXPECT_TRUE(storageLog().isEmpty());
+}
+
+// Alice logs out and her data is deleted while a voice download is on its way: its answer reaches a
+// stopped servicer and is dropped, so no database of hers comes back for the row's file name.
+TEST_F(DownloadServicerTest, AnAnswerAfterALogoutThatDeletedTheDataIsDropped) {
+  const ChatPtr row = receivedRow(
+      Chat::kTypeVoice,
+      {{"voice_key", storeArchive(QByteArray("late voice"))}, {"voice_path", ""}, {"zip_password", kPassword}});
+  const QString file = DataBaseManager::databasePathForAccount(kAccount);
+  emulator->respond({{"method", "GET"}, {"prefix", "/file/"}, {"hold", "voice"}});
+  testlog::LogCapture log;
+  requestVoice(row);
+  ASSERT_TRUE(emulator->waitForRequests(QStringLiteral("/file/"), 1));
+
+  servicer->terminateSchedule();
+  DataBaseManager::instance().deleteDBByAccountName(kAccount);
+  emulator->control("release", {{"name", "voice"}});
+  const QString dropped = QStringLiteral("download servicer of alice stopped, answer dropped");
+  ASSERT_TRUE(testsupport::spinUntil([&] { return log.contains(dropped) || QFileInfo::exists(file); }));
+  EXPECT_FALSE(QFileInfo::exists(file));
+  settle();
+  EXPECT_EQ(handedOn.count(), 0);
 }
 
 TEST_F(DownloadServicerTest, TheRegistryMakesOneServicerPerAccountThatTakesVoiceRequests) {

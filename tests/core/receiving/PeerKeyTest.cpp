@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <future>
@@ -585,6 +586,28 @@ TEST_F(PeerKeyTest, StoredKeyDecryptsTheMessageThatWaitedForIt) {
   alice->key_someUserSaveKey("bob", double(keyId), "bob");
   EXPECT_TRUE(testsupport::spinUntil([&] { return decodetest::Rows::storedMessage(row) == "hello alice"; }));
   EXPECT_EQ(storedKey("alice", "bob", 2, keyId), key);
+}
+
+// Bob logs out and his data is deleted while his key request is on its way: the answer reaches a
+// stopped servicer and is dropped, so no database of his comes back to hold the request's record.
+TEST_F(PeerKeyTest, AnAnswerAfterALogoutThatDeletedTheDataIsDropped) {
+  const qint64 userId = AccountPreferenceManager::instance().getAccountID("bob");
+  const QString path = QStringLiteral("/brisvane/user/%1/ask_key").arg(userId);
+  const QString file = DataBaseManager::databasePathForAccount(QStringLiteral("bob"));
+  ASSERT_TRUE(QFileInfo::exists(file));
+  emulator->respond({{"method", "PUT"}, {"path", path}, {"hold", "ask"}});
+  LogCapture log;
+  bob->key_sendAskKeyWithDbChatSender("alice", keyId, "alice");
+  ASSERT_TRUE(emulator->waitForRequests(path, 1));
+
+  bob->terminateSchedule();
+  DataBaseManager::instance().deleteDBByAccountName(QStringLiteral("bob"));
+  emulator->control("release", {{"name", "ask"}});
+  const QString dropped = QStringLiteral("receive servicer of bob terminated, reply dropped");
+  ASSERT_TRUE(testsupport::spinUntil([&] { return log.contains(dropped) || QFileInfo::exists(file); }));
+  EXPECT_FALSE(QFileInfo::exists(file));
+  EXPECT_FALSE(log.contains(QStringLiteral("key_doAskKey accepted hashID:%1 coldDown:0").arg(keyId)));
+  bob.reset();
 }
 
 // An id that is neither a number nor a text names no key: nothing is fetched.

@@ -1,5 +1,6 @@
 // Group keys, member lists and bots, one group's data, announcement checks, renaming and the
 // message survival time.
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -112,6 +113,47 @@ TEST_F(GroupKeyTest, RefusalsStoreNoKey) {
     if (rs.next()) rows = rs.longLongIntForColumn(QStringLiteral("n"));
   });
   EXPECT_EQ(rows, 0);
+}
+
+// Three synchronisations asked for at once while alice is asked for a new group key: the first one
+// makes and hands in the key; the two others wait for it and are served by one more run, whose list
+// no longer asks for a key. The key is replaced once.
+TEST_F(GroupKeyTest, SyncsAskedForTogetherReplaceTheKeyOnce) {
+  makeGroup(305);
+  ASSERT_EQ(sync(), 1);
+  emulator->control("groups.askUpload", {{"id", 305}, {"account", "alice"}});
+  const QString listPath = QStringLiteral("/brisvane/chatroom/data");
+  emulator->clearRequests();
+  emulator->respond({{"method", "GET"}, {"path", listPath}, {"hold", "first list"}});
+  auto results = std::make_shared<std::mutex>();
+  auto codes = std::make_shared<QList<qint64>>();
+  for (int i = 0; i < 3; ++i) {
+    servicer->groupTopic_syncGroup([results, codes](qint64 code) {
+      std::lock_guard lock(*results);
+      codes->append(code);
+    });
+  }
+  const auto answered = [&] {
+    std::lock_guard lock(*results);
+    return codes->size();
+  };
+  ASSERT_TRUE(emulator->waitForRequests(listPath, 1));
+  emulator->control("release", {{"name", "first list"}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return answered() == 3; }, 15000));
+  {
+    std::lock_guard lock(*results);
+    EXPECT_EQ(*codes, (QList<qint64>{1, 1, 1}));
+  }
+  // One more waits for whatever the runs before it still had on the way.
+  ASSERT_EQ(sync(), 1);
+  EXPECT_EQ(emulator->requests(listPath).size(), 3);
+  EXPECT_EQ(emulator->requests("/api/v4/chatroom/lock-update-chat-key").size(), 1);
+  EXPECT_EQ(emulator->requests("/api/v4/chatroom/chat-key").size(), 1);
+  const qint64 version = stored(305)->keyVer.value_or(0);
+  ASSERT_GT(version, 0);
+  const QJsonObject onService = serviceGroup(305);
+  EXPECT_EQ(onService.value("keyVer").toVariant().toLongLong(), version);
+  EXPECT_EQ(storedKey(305, version), onService.value("chatKey").toString());
 }
 
 class GroupMembersTest : public RetainedTest {};
@@ -380,6 +422,62 @@ TEST_F(ServicerGoneTest, ReplyAfterTheServicerIsGoneAppliesNothing) {
     servicer->setUserName(QStringLiteral("alice"));
     servicer->setToken(tokenOf(QStringLiteral("alice")));
   }
+}
+
+// A logout that deleted alice's data stops her servicer while a reply is on its way: the completion
+// still comes, once, with kServicerGone, and her database is not made again.
+TEST_F(ServicerGoneTest, ReplyAfterALogoutThatDeletedTheDataMakesNoDatabase) {
+  using Done = DNMRIMRetainMessageServicer::Done;
+  makeGroup(801);
+  const QString file = DataBaseManager::databasePathForAccount(QStringLiteral("alice"));
+  struct Case {
+    const char* name;
+    QString path;  // the call whose reply comes after the stop
+    std::function<void(DNMRIMRetainMessageServicer&, const GroupInfoPtr&, Done)> start;
+  };
+  const Case cases[] = {
+      {"group list", "/brisvane/chatroom/data",
+       [](DNMRIMRetainMessageServicer& s, const GroupInfoPtr&, Done done) { s.groupTopic_syncGroup(done); }},
+      {"members", "/brisvane/chatroom/multi/member",
+       [](DNMRIMRetainMessageServicer& s, const GroupInfoPtr& group, Done done) {
+         s.getChatRoomMemberListAndUpdateByObject(group, 123, done);
+       }},
+      {"key lock", "/api/v4/chatroom/lock-update-chat-key",
+       [](DNMRIMRetainMessageServicer& s, const GroupInfoPtr& group, Done done) {
+         inDB([&](database::Connection& db) { s.handleNeedCreateAndUploadGroupEnryptKey(group, db, done); });
+       }},
+  };
+  LoginManager& login = LoginManager::instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Signed in (again): a database of her own, her group in it, a servicer running for her.
+    login.deleteAccountNameFromInAppAccounts(QStringLiteral("alice"));
+    login.addAccountNameToInAppAccounts(QStringLiteral("alice"));
+    const GroupInfoPtr group = storeGroup(801, 0, "local");
+    ASSERT_TRUE(group);
+    servicer = std::make_shared<DNMRIMRetainMessageServicer>();
+    servicer->setUserName(QStringLiteral("alice"));
+    servicer->setToken(tokenOf(QStringLiteral("alice")));
+    emulator->clearRequests();
+    emulator->respond({{"path", c.path}, {"hold", c.name}});
+    auto result = std::make_shared<std::atomic<qint64>>(0);
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    c.start(*servicer, group, [result, calls](qint64 code) {
+      result->store(code);
+      calls->fetch_add(1);
+    });
+    ASSERT_TRUE(emulator->waitForRequests(c.path, 1));
+
+    servicer->terminateSchedule();
+    DataBaseManager::instance().deleteDBByAccountName(QStringLiteral("alice"));
+    emulator->control("release", {{"name", c.name}});
+    ASSERT_TRUE(testsupport::spinUntil([&] { return calls->load() > 0; }, 15000));
+    EXPECT_EQ(calls->load(), 1);
+    EXPECT_EQ(result->load(), DNMRIMRetainMessageServicer::kServicerGone);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(emulator->requests("/api/v4/chatroom/chat-key").isEmpty());
+  }
+  login.setInAppAccounts(std::nullopt);
 }
 
 }  // namespace

@@ -80,10 +80,37 @@ controls.set('requests', ({ prefix } = {}) =>
   recorded.filter((r) => !prefix || r.path.startsWith(prefix)).map(recordOf));
 controls.set('clearRequests', () => { recorded = []; userSockets.clearFrames(); return true; });
 // Scripts the next replies of a path: {method?, path, prefix?, host?, times? (-1 forever), status, json?, body?,
-// delayMs?, drop? (close the connection without a reply)}. Clearing them also ends the web-socket
-// scripts (refusals, stalls, tunnel modes).
+// delayMs?, hold? (a name: the reply waits until "release" names it), drop? (close the connection
+// without a reply)}; without status, json and body the routes answer once it was held or delayed.
+// Clearing them also ends the web-socket scripts (refusals, stalls, tunnel modes) and lets every
+// held reply go.
 controls.set('respond', (args) => { scripted.push({ times: 1, ...args }); return true; });
-controls.set('clearResponses', () => { scripted = []; userSockets.clearScripts(); return true; });
+controls.set('clearResponses', () => {
+  scripted = [];
+  userSockets.clearScripts();
+  for (const name of [...holds.keys()]) release(name);
+  holds.clear();
+  return true;
+});
+// Held replies by name (a name holds once: released, it lets every later reply under it through,
+// and a release that comes first lets the reply through when it arrives).
+const holds = new Map();
+function holdOf(name) {
+  if (!holds.has(name)) {
+    let open;
+    const gate = new Promise((resolve) => { open = resolve; });
+    holds.set(name, { gate, open, waiting: 0 });
+  }
+  return holds.get(name);
+}
+function release(name) {
+  const hold = holdOf(String(name));
+  hold.open();
+  return hold.waiting;
+}
+// Answers how many replies were waiting under the name.
+controls.set('release', ({ name }) => release(name));
+controls.set('held', ({ name }) => holdOf(String(name)).waiting);
 controls.set('addAccount', (args) => {
   const account = { deviceIds: [], ...args, name: String(args.name).toLowerCase() };
   state.accounts.set(account.name, account);
@@ -135,15 +162,23 @@ function send(res, reply) {
 }
 
 // Answers one recorded request, whether it came over HTTPS or through the web-socket tunnel: a
-// scripted reply first, else the routes. {drop: true} means no reply and a closed connection.
+// scripted reply first, else the routes. {drop: true} means no reply and a closed connection. A
+// script that only holds or delays (no status, json or body) lets the routes answer afterwards.
 async function dispatch(r) {
   record(r);
   try {
     const s = scriptedReply(r);
     if (s) {
+      if (s.hold !== undefined) {
+        const hold = holdOf(String(s.hold));
+        hold.waiting += 1;
+        await hold.gate;
+        hold.waiting -= 1;
+      }
       if (s.delayMs) await new Promise((resolve) => setTimeout(resolve, s.delayMs));
       if (s.drop) return { drop: true };
-      return s.json !== undefined ? { status: s.status, json: s.json } : { status: s.status, body: s.body ?? '', contentType: s.contentType };
+      if (s.json !== undefined) return { status: s.status, json: s.json };
+      if (s.status !== undefined || s.body !== undefined) return { status: s.status, body: s.body ?? '', contentType: s.contentType };
     }
     const found = router.find(r.method, r.rawPath);
     if (!found.route) {
