@@ -8,8 +8,8 @@
 // modifier flags (Shift 17, Control 18, Command 20). Qt's cross-platform convention decides the
 // keys: Command is Qt::ControlModifier (the Ctrl key on Linux), Control is Qt::MetaModifier.
 // A null event answers false everywhere.
-#include <QtGlobal>
 #include <qnamespace.h>
+#include <QtGlobal>
 
 class QKeyEvent;
 class QObject;
