@@ -84,6 +84,14 @@ class DownloadServicerTest : public filetransfertest::FileTransferTest {
     return name + QStringLiteral("@v2");
   }
 
+  // Starts the GIF or the thumbnail download of a received row.
+  void downloadPicture(const ChatPtr& row, bool gif, MediaRecorder& done) {
+    if (gif)
+      servicer->downLoadGIFPhotoByMessageModel(row, nullptr, done.callback());
+    else
+      servicer->downLoadThumbPhotoByMessageModel(row, done.callback());
+  }
+
   // A received message row of alice's database, not yet shown, as the receive servicer leaves it.
   ChatPtr receivedRow(int type, const QJsonObject& payload) {
     auto chat = std::make_shared<Chat>();
@@ -316,10 +324,7 @@ TEST_F(DownloadServicerTest, ThumbnailAndGifFailuresReportTheirStates) {
     SCOPED_TRACE(c.name);
     const ChatPtr row = receivedRow(Chat::kTypeImage, c.payload);
     MediaRecorder done;
-    if (c.gif)
-      servicer->downLoadGIFPhotoByMessageModel(row, nullptr, done.callback());
-    else
-      servicer->downLoadThumbPhotoByMessageModel(row, done.callback());
+    downloadPicture(row, c.gif, done);
     ASSERT_TRUE(done.waitFor());
     if (c.markedExpired) {
       EXPECT_TRUE(testsupport::spinUntil([&] { return payloadOf(row).value(QStringLiteral("expired")).toInt() == 1; }));
@@ -358,10 +363,7 @@ TEST_F(DownloadServicerTest, ThumbnailsAndGifsAreReadUpToTheirCaps) {
     const ChatPtr row =
         receivedRow(Chat::kTypeImage, {{c.gif ? "gif_key" : "thumb_key", key}, {"zip_password", kPassword}});
     MediaRecorder done;
-    if (c.gif)
-      servicer->downLoadGIFPhotoByMessageModel(row, nullptr, done.callback());
-    else
-      servicer->downLoadThumbPhotoByMessageModel(row, done.callback());
+    downloadPicture(row, c.gif, done);
     ASSERT_TRUE(done.waitFor());
     const auto [data, state, text] = done.at(0);
     if (c.stored) {
