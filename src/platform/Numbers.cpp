@@ -76,4 +76,18 @@ std::optional<qint64> checkedInt64(const QJsonValue& value) {
   }
 }
 
+std::optional<int> checkedInt32(std::optional<qint64> whole) {
+  if (!whole || *whole < std::numeric_limits<int>::min() || *whole > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(*whole);
+}
+
+std::optional<int> checkedInt32(const QVariant& value) {
+  return checkedInt32(checkedInt64(value));
+}
+
+std::optional<int> checkedInt32(const QJsonValue& value) {
+  return checkedInt32(checkedInt64(value));
+}
+
 }  // namespace platform

@@ -17,6 +17,9 @@
 //    above; anything else ("12 apples", "0x10", "") has none;
 //  - a JSON value or a variant holding one as its content; anything else has none.
 // "None" is std::nullopt: callers decide what a missing number means, never the conversion.
+//
+// checkedInt32 is the same whole number where it fits in 32 bits, and none beyond: a number from
+// outside is never cut down to its low bits (4294967497 must not read as 201).
 #include <QJsonValue>
 #include <QVariant>
 #include <optional>
@@ -28,5 +31,9 @@ bool isNumber(const QVariant& value);
 std::optional<qint64> checkedInt64(double value);
 std::optional<qint64> checkedInt64(const QVariant& value);
 std::optional<qint64> checkedInt64(const QJsonValue& value);
+
+std::optional<int> checkedInt32(std::optional<qint64> whole);
+std::optional<int> checkedInt32(const QVariant& value);
+std::optional<int> checkedInt32(const QJsonValue& value);
 
 }  // namespace platform

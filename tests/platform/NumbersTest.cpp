@@ -140,3 +140,37 @@ TEST(NumbersTest, CheckedInt64OfParsedJson) {
   EXPECT_EQ(checkedInt64(1e18), qint64(1000000000000000000));
   EXPECT_EQ(checkedInt64(kNaN), std::nullopt);
 }
+
+// A 32-bit reading never keeps the low bits of a wider number: 2^32 + 200 is no 200.
+TEST(NumbersTest, CheckedInt32RefusesWhatDoesNotFit) {
+  using platform::checkedInt32;
+  const QJsonObject reply = QJsonDocument::fromJson(R"({
+    "ok": 200, "wrapped": 4294967496, "wrappedNegative": -4294967096, "max": 2147483647, "min": -2147483648,
+    "above": 2147483648, "below": -2147483649, "real": 201.9, "text": "4294967297", "huge": 1e300
+  })")
+                                .object();
+  const struct {
+    const char* key;
+    std::optional<int> expected;
+  } cases[] = {
+      {"ok", 200},
+      {"wrapped", std::nullopt},
+      {"wrappedNegative", std::nullopt},
+      {"max", std::numeric_limits<int>::max()},
+      {"min", std::numeric_limits<int>::min()},
+      {"above", std::nullopt},
+      {"below", std::nullopt},
+      {"real", 201},
+      {"text", std::nullopt},
+      {"huge", std::nullopt},
+      {"missing", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(checkedInt32(reply.value(c.key)), c.expected) << c.key;
+    EXPECT_EQ(checkedInt32(reply.value(c.key).toVariant()), c.expected) << c.key << " (variant)";
+  }
+  EXPECT_EQ(checkedInt32(QVariant(qulonglong(4294967297ULL))), std::nullopt);
+  EXPECT_EQ(checkedInt32(std::optional<qint64>(kMax)), std::nullopt);
+  EXPECT_EQ(checkedInt32(std::optional<qint64>(-7)), -7);
+  EXPECT_EQ(checkedInt32(std::optional<qint64>()), std::nullopt);
+}

@@ -154,8 +154,9 @@ void BVSocketServicer::handleProxyData(const QJsonObject& reply) {
   api::HttpResponse httpResponse;
   httpResponse.url = QUrl(path.toString());
   const QJsonObject answer = response.toObject();
-  httpResponse.statusCode = static_cast<int>(
-      engine::checkedInt64(answer.value(QStringLiteral("status")), engine::TextNumbers::Accept).value_or(0));
+  // A status that does not fit is no status (0, a failure), never its low bits.
+  httpResponse.statusCode =
+      engine::checkedInt32(answer.value(QStringLiteral("status")), engine::TextNumbers::Accept).value_or(0);
   const auto entry = httpProxyAck_->take(requestId.toString());
   if (!entry) return;  // late, or sent without completion
   const int status = httpResponse.statusCode;

@@ -81,10 +81,10 @@ std::optional<QString> DNMRIMWebServicer::draft_decodePayload(const QString& pay
   if (!content.isString() || !contentKey.isString() || hashType.isUndefined() || hashType.isNull()) {
     return std::nullopt;
   }
-  const std::optional<qint64> type = platform::checkedInt64(hashType);
+  const std::optional<int> type = platform::checkedInt32(hashType);  // 2^32 + 6 is no type 6
   const QString key = draftKey(userName);
   if (!type || key.isEmpty()) return std::nullopt;
-  const QString text = HashKey::decodeStr(content.toString(), contentKey.toString(), key, static_cast<int>(*type));
+  const QString text = HashKey::decodeStr(content.toString(), contentKey.toString(), key, *type);
   if (text.isNull()) return std::nullopt;
   return text;
 }

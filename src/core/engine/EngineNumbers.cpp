@@ -2,7 +2,6 @@
 
 #include <QJsonObject>
 #include <QMetaType>
-#include <limits>
 
 #include "platform/Numbers.h"
 
@@ -35,11 +34,7 @@ std::optional<qint64> checkedInt64(const QJsonValue& value, TextNumbers texts) {
 }
 
 std::optional<int> checkedInt32(const QJsonValue& value, TextNumbers texts) {
-  const std::optional<qint64> number = checkedInt64(value, texts);
-  if (!number || *number > std::numeric_limits<int>::max() || *number < std::numeric_limits<int>::min()) {
-    return std::nullopt;
-  }
-  return static_cast<int>(*number);
+  return platform::checkedInt32(checkedInt64(value, texts));
 }
 
 std::optional<qint64> replyStatus(const QJsonValue& reply) {

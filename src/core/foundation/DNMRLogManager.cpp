@@ -267,11 +267,12 @@ void DNMRLogManager::uploadlogFileData(const QByteArray& data, const QString& fi
     if (!weak.lock()) return;
     int code = 0;
     std::optional<QJsonObject> dict;
+    // A code or status beyond 32 bits is a failure (0), never its low bits: 2^32 + 1 is no 1.
     if (error) {
-      code = static_cast<int>(error->code);
+      code = platform::checkedInt32(std::optional<qint64>(error->code)).value_or(0);
     } else if (httpStatus < 400) {
       dict = replyDictionary(replyObject);
-      code = dict ? static_cast<int>(platform::checkedInt64(dict->value(QStringLiteral("status"))).value_or(0)) : 0;
+      code = dict ? platform::checkedInt32(dict->value(QStringLiteral("status"))).value_or(0) : 0;
     } else {
       // An "HttpResponseStatusCodeError" whose code is the status; only its code travels on.
       code = httpStatus;

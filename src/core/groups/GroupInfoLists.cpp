@@ -345,7 +345,7 @@ bool GroupInfo::checkMemberUserNoKey() const {
     for (const QJsonValue& member : document.array()) {
       if (!member.isObject()) continue;
       const QJsonValue status = member.toObject().value(QStringLiteral("status"));
-      if (static_cast<qint32>(platform::checkedInt64(status).value_or(0)) == 3) return true;
+      if (platform::checkedInt64(status) == 3) return true;  // the whole number: 2^32 + 3 is no 3
     }
     return false;
   }

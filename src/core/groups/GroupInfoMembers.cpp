@@ -126,7 +126,8 @@ QList<ContactPtr> GroupInfo::getBannedMemberUsers() {
   QList<ContactPtr> banned;
   for (const ContactPtr& contact : getMemberUsers()) {
     const QJsonValue ban = memberBanExpiredTimeWithUserName(contact->accountName);
-    if (static_cast<qint32>(platform::checkedInt64(ban).value_or(0)) > 0) banned.append(contact);
+    // The whole number: cut to 32 bits, a time in milliseconds could turn negative or 0.
+    if (platform::checkedInt64(ban).value_or(0) > 0) banned.append(contact);
   }
   return banned;
 }

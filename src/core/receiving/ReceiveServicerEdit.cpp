@@ -25,6 +25,7 @@
 #include "core/shell/FeatureControl.h"
 #include "platform/Format.h"
 #include "platform/NetworkClock.h"
+#include "platform/Numbers.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void DNMRIMMessageReceiveServicer::process_EditMessage(const QJsonObject& payloa
   row->hash_type = hashType;
   row->hashContentKey = hashContentKey;
   row->hashID = hashId;
-  row->fromDevice = static_cast<int>(integerExistForKey(payloadDic, QStringLiteral("from")).value_or(0));
+  row->fromDevice = platform::checkedInt32(integerExistForKey(payloadDic, QStringLiteral("from"))).value_or(0);
   row->send_time = editTime;
   row->fromUUID = fromUUID;
   row->readToDeleteTime =
@@ -238,7 +239,7 @@ void DNMRIMMessageReceiveServicer::process_DeleteMessage(const QJsonObject& payl
     mark->hash_type = 0;
     mark->hashContentKey = QStringLiteral("");
     mark->hashID = 0;
-    mark->fromDevice = msgFrom ? std::optional<int>(static_cast<int>(*msgFrom)) : std::nullopt;
+    mark->fromDevice = platform::checkedInt32(msgFrom);
     mark->fromUUID = QStringLiteral("");
     mark->readToDeleteTime = 0;
     mark->playStatus = 1;

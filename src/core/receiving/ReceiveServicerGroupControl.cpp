@@ -28,6 +28,7 @@
 #include "core/session/LoginManager.h"
 #include "core/shell/FeatureControl.h"
 #include "platform/Format.h"
+#include "platform/Numbers.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ void DNMRIMMessageReceiveServicer::processGroup_processDeleteMessageWithGroupID(
     mark->hashContentKey = QStringLiteral("");
     mark->hash_id = 0;
     const std::optional<qint64> msgFrom = integerExistForKey(item, QStringLiteral("msg_from"));
-    mark->fromDevice = msgFrom ? std::optional<int>(static_cast<int>(*msgFrom)) : std::nullopt;
+    mark->fromDevice = platform::checkedInt32(msgFrom);
     mark->fromUUID = QStringLiteral("");
     mark->readToDeleteTime = 0;
     mark->playStatus = 1;

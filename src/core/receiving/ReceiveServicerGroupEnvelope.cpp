@@ -5,6 +5,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
+#include "platform/Numbers.h"
 
 namespace receiving {
 
@@ -45,11 +46,12 @@ std::shared_ptr<GroupChat> encryptedGroupRow(const GroupEnvelope& envelope, qint
   row->sendStatus = -2;
   row->hash_id = envelope.hashId;
   row->hashContentKey = envelope.hashContentKey;
-  row->hash_type = envelope.hashType ? std::optional<int>(static_cast<int>(*envelope.hashType)) : std::nullopt;
+  // 32-bit columns take only what fits: 2^32 + 1 is no device 1, nor hash type 1.
+  row->hash_type = platform::checkedInt32(envelope.hashType);
   row->receiver = envelope.receiver;
   row->send_time = sendTime;
   row->receivedMemeber = QStringLiteral("");
-  row->fromDevice = static_cast<int>(envelope.fromDevice);
+  row->fromDevice = platform::checkedInt32(std::optional<qint64>(envelope.fromDevice)).value_or(0);
   row->dueDate = dueDate;
   row->fromUUID = envelope.fromUUID;
   row->playStatus = 1;

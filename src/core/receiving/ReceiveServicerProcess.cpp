@@ -258,7 +258,7 @@ void DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
   row->hash_type = hashType;
   row->hashContentKey = hashContentKey;
   row->hashID = hashId;
-  row->fromDevice = static_cast<int>(fromDevice);
+  row->fromDevice = platform::checkedInt32(std::optional<qint64>(fromDevice)).value_or(0);  // 2^32 + 1 is no 1
   row->send_time = sendTime;
   row->fromUUID = fromUUID;
   row->readToDeleteTime = rule.keepReadToDelete ? readToDeleteMs / 1000 : 0;

@@ -9,6 +9,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Numbers.h"
 
 namespace {
 // Column names, also the keys of the dictionary form.
@@ -109,15 +110,16 @@ AnnouncePtr Announce::initWithJSONDic(const QJsonObject& item) {
     a->endDateType = 1;
     a->endDate = static_cast<double>(endValue) / 1000.0;
   }
-  if (const auto type = foundation::integerExistForKey(item, kItemType)) a->type = static_cast<int>(*type);
+  // 32-bit fields take only what fits: the low bits of a wider number would name another kind or group.
+  if (const auto type = platform::checkedInt32(foundation::integerExistForKey(item, kItemType))) a->type = *type;
   a->sender = foundation::stringExistForKey(item, kItemSender);
-  if (const auto groupId = foundation::integerExistForKey(item, kItemChatroomId))
-    a->groupID = static_cast<int>(*groupId);
+  if (const auto groupId = platform::checkedInt32(foundation::integerExistForKey(item, kItemChatroomId)))
+    a->groupID = *groupId;
   if (const auto keyId = foundation::integerExistForKey(item, kItemKeyId)) a->hashID = keyId;
   if (const auto hashKeyId = foundation::integerExistForKey(item, kItemHashKeyId)) a->hashKeyID = hashKeyId;
   a->hashContentKey = foundation::stringExistForKey(item, kItemHashContentKey);
   a->attaches = foundation::arrayExistForKey(item, kItemAttaches);
-  a->client = static_cast<int>(foundation::integerExistForKey(item, kItemClient).value_or(1));
+  a->client = platform::checkedInt32(foundation::integerExistForKey(item, kItemClient)).value_or(1);
   return a;
 }
 

@@ -90,7 +90,7 @@ void PersistentIMManager::batchUpdateTTLWithTopic(const QString& topic, const QL
       login.loginAccountName(), login.token(), topic, ttlList,
       [](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         const QJsonObject reply = data.object();
-        const int status = static_cast<int>(api::replyStatus(data.json));
+        const qint64 status = api::replyStatus(data.json);  // whole: 2^32 + 1 is no success
         if (!error && status == 1) return;
         DLogWarn("batchUpdateTTLWithTopic status:%d message:%@ ", status,
                  reply.value(QStringLiteral("message")).toString());

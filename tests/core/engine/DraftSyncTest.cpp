@@ -120,6 +120,11 @@ TEST_F(DraftSyncTest, PayloadIsEncryptedForTheAccountAlone) {
   EXPECT_EQ(DNMRIMWebServicer::draft_decodePayload(payload, "alice"), QString("meet at noon"));
   EXPECT_NE(DNMRIMWebServicer::draft_decodePayload(payload, "bob"), QString("meet at noon"));
   EXPECT_EQ(DNMRIMWebServicer::draft_decodePayload("{}", "alice"), std::nullopt);
+  // A hash type of 2^32 + 6 is no type 6.
+  QJsonObject wide = object;
+  wide.insert("hash_type", 4294967302.0);
+  EXPECT_EQ(DNMRIMWebServicer::draft_decodePayload(QString::fromUtf8(QJsonDocument(wide).toJson()), "alice"),
+            std::nullopt);
 }
 
 TEST_F(DraftSyncTest, TypedOnOneDeviceAppearsOnAnother) {

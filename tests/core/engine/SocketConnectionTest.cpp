@@ -530,6 +530,13 @@ TEST_F(SocketConnectionTest, TunnelledRepliesEndInTheirResultOrErrorExactlyOnce)
        BVSocketServicer::kProxyStatusDomain,
        404,
        QJsonValue(QJsonValue::Undefined)},
+      // 2^32 + 200: its low 32 bits are 200, but it is no status at all.
+      {"a status beyond 32 bits",
+       {{"mode", "status"}, {"status", 4294967496.0}, {"data", QJsonObject{{"status", 1}}}},
+       0,
+       BVSocketServicer::kProxyStatusDomain,
+       0,
+       QJsonValue(QJsonValue::Undefined)},
   };
   for (const auto& c : cases) {
     QJsonObject script = c.script;

@@ -220,7 +220,7 @@ TEST_F(LogManagerTest, UploadReplyIsMappedToACodeAndADictionary) {
     int httpStatus;
     std::optional<platform::Error> error;
     int code;
-    std::optional<int> dictStatus;  // nothing: no dictionary
+    std::optional<qint64> dictStatus;  // nothing: no dictionary
   };
   const QJsonObject accepted{{QStringLiteral("status"), 1}};
   const std::vector<Case> cases = {
@@ -233,6 +233,10 @@ TEST_F(LogManagerTest, UploadReplyIsMappedToACodeAndADictionary) {
       {"bytes that are not JSON", QByteArray("<html>"), 200, std::nullopt, 0, std::nullopt},
       {"HTTP 404", QVariant::fromValue(accepted), 404, std::nullopt, 404, std::nullopt},
       {"HTTP 400", QVariant::fromValue(accepted), 400, std::nullopt, 400, std::nullopt},
+      // 2^32 + 1 is not the accepting 1: a failure, and the archive stays.
+      {"status beyond 32 bits", QByteArray(R"({"status":4294967297})"), 200, std::nullopt, 0, 4294967297},
+      {"error code beyond 32 bits", QVariant::fromValue(accepted), 200,
+       platform::Error(platform::urlerror::kDomain, 4294967297), 0, std::nullopt},
   };
   start();
   for (const Case& c : cases) {
@@ -255,7 +259,7 @@ TEST_F(LogManagerTest, UploadReplyIsMappedToACodeAndADictionary) {
     EXPECT_EQ(code, c.code);
     ASSERT_EQ(dict.has_value(), c.dictStatus.has_value());
     if (dict) {
-      EXPECT_EQ(dict->value(QStringLiteral("status")).toVariant().toInt(), *c.dictStatus);
+      EXPECT_EQ(dict->value(QStringLiteral("status")).toVariant().toLongLong(), *c.dictStatus);
     }
   }
 }

@@ -157,6 +157,7 @@ TEST_F(GroupInfoListsTest, MemberListChecks) {
       {"[]", false},
       {"[{\"status\":3}]", true},
       {"[{\"status\":\"3\"}]", true},
+      {"[{\"status\":4294967299}]", false},  // 2^32 + 3
       {"[1,{\"status\":2}]", false},
       {"[broken", false},
       {"amy;bob:3", true},

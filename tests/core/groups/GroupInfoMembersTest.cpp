@@ -56,7 +56,9 @@ TEST_F(GroupInfoMembersTest, RolesBansAndDisplayNames) {
   g.memberList = QStringLiteral(
       "[{\"userName\":\"own\",\"position\":11,\"displayName\":\"\",\"userId\":7},"
       "{\"userName\":\"mem\",\"position\":0,\"banExpiredTime\":1900000000},"
-      "{\"userName\":\"txt\",\"position\":\"9\",\"banExpiredTime\":0}]");
+      "{\"userName\":\"txt\",\"position\":\"9\",\"banExpiredTime\":0},"
+      "{\"userName\":\"wide\",\"banExpiredTime\":1700000000000},"
+      "{\"userName\":\"low0\",\"banExpiredTime\":4294967296}]");
   EXPECT_TRUE(g.isAdmin(QStringLiteral("own")));
   EXPECT_FALSE(g.isAdmin(QStringLiteral("mem")));
   EXPECT_FALSE(g.isAdmin(QStringLiteral("txt")));  // not a number
@@ -65,7 +67,8 @@ TEST_F(GroupInfoMembersTest, RolesBansAndDisplayNames) {
 
   QStringList banned;
   for (const ContactPtr& c : g.getBannedMemberUsers()) banned.append(c->accountName);
-  EXPECT_EQ(banned, QStringList({QStringLiteral("mem")}));
+  // Bans beyond 32 bits count by their whole value, not by their low bits (negative, or 0).
+  EXPECT_EQ(banned, QStringList({QStringLiteral("mem"), QStringLiteral("wide"), QStringLiteral("low0")}));
   EXPECT_EQ(g.getMemberAccountName(7), QStringLiteral("own"));
   EXPECT_TRUE(g.getMemberAccountName(8).isNull());
 

@@ -100,6 +100,24 @@ class GroupReceiveTest : public receivetest::ReceiveTest {
   QString groupKey;
 };
 
+// Envelope numbers beyond 32 bits are not taken by their low bits: 2^32 + 1 is no device 1 (this
+// device's own number) and 2^32 + 9 is no hash type 9.
+TEST_F(GroupReceiveTest, DeviceAndHashTypeBeyondThirtyTwoBitsAreNotCutDown) {
+  QJsonObject wideDevice = textEnvelope(peer, "wide device");
+  wideDevice["from"] = 4294967297.0;
+  receive(wideDevice, 7051, serverMs);
+  const GroupChatPtr row = byGlobalId(7051);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->fromDevice, 0);
+  EXPECT_EQ(messageOf(7051), QStringLiteral("wide device"));
+
+  // Sealed with type 9, but named 2^32 + 9: no type this client reads, so it is not opened.
+  QJsonObject wideType = textEnvelope(peer, "wide type", 6);
+  wideType["hash_type"] = 4294967305.0;
+  receive(wideType, 7052, serverMs);
+  EXPECT_NE(messageOf(7052), QStringLiteral("wide type"));
+}
+
 TEST_F(GroupReceiveTest, TextIsStoredAndDecryptedWithTheGroupKey) {
   ASSERT_TRUE(AccountPreferenceManager::instance().setAutoDeleteTime(86400, accountName));
   group->msgDeleteTime = 3600;

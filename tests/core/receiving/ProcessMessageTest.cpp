@@ -90,6 +90,17 @@ class ProcessMessageTest : public receivetest::ReceiveTest {
   const qint64 sendMs = serverMs - 877;
 };
 
+// A device number beyond 32 bits is no device: 2^32 + 1 must not be stored as 1 (this device's
+// own number, which makes a row one to resend).
+TEST_F(ProcessMessageTest, ADeviceNumberBeyondThirtyTwoBitsIsStoredAsNone) {
+  QJsonObject env = envelope(0);
+  env["from"] = 4294967297.0;
+  process(0, env, false, 9051);
+  const ChatPtr row = byGlobalId(9051);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->fromDevice, 0);
+}
+
 TEST_F(ProcessMessageTest, PeerTextIsStoredEncryptedWithTheEnvelopeFields) {
   ASSERT_TRUE(AccountPreferenceManager::instance().setAutoDeleteTime(86400, accountName));
   QJsonObject env = envelope(0);

@@ -1,6 +1,7 @@
 #include "core/database/records/RecordSupport.h"
 
 #include "core/foundation/DictionaryUtil.h"
+#include "platform/Numbers.h"
 
 bool DNMRModelProtocol::createWithDB(database::Connection&) {
   return false;
@@ -23,9 +24,7 @@ std::optional<qint64> longLongFrom(const QVariantMap& dict, const QString& key) 
 }
 
 std::optional<int> intFrom(const QVariantMap& dict, const QString& key) {
-  const std::optional<qint64> number = longLongFrom(dict, key);
-  if (!number) return std::nullopt;
-  return static_cast<int>(*number);
+  return platform::checkedInt32(longLongFrom(dict, key));
 }
 
 bool boolFrom(const QVariantMap& dict, const QString& key) {

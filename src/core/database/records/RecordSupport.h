@@ -161,6 +161,7 @@ QVariant bindValue(const std::optional<T>& value) {
 // a number given as text counts by its leading integer.
 QString textFrom(const QVariantMap& dict, const QString& key);
 std::optional<qint64> longLongFrom(const QVariantMap& dict, const QString& key);
+// A whole number beyond 32 bits is absent from intFrom, never its low bits.
 std::optional<int> intFrom(const QVariantMap& dict, const QString& key);
 bool boolFrom(const QVariantMap& dict, const QString& key);
 

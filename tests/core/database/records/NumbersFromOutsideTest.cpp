@@ -89,6 +89,56 @@ TEST_F(NumbersFromOutsideTest, RecordFieldsTakeWholeNumbersAndLeaveOutTheRest) {
   }
 }
 
+// 32-bit fields: a number that does not fit is absent, never its low 32 bits (2^32 + 2 would
+// otherwise read as the status 2, or name room 7 for 2^32 + 7).
+TEST_F(NumbersFromOutsideTest, ThirtyTwoBitFieldsTakeOnlyWhatFits) {
+  struct Value {
+    const char* json;
+    std::optional<int> expected;
+  };
+  const Value values[] = {
+      {"2", 2},
+      {"-7", -7},
+      {"2147483647", std::numeric_limits<int>::max()},
+      {"-2147483648", std::numeric_limits<int>::min()},
+      {"2147483648", std::nullopt},
+      {"4294967298", std::nullopt},
+      {"-4294967294", std::nullopt},
+      {"\"4294967303\"", std::nullopt},
+  };
+  using Reader = std::function<std::optional<int>(const QJsonValue&)>;
+  const struct {
+    const char* name;
+    Reader read;
+  } readers[] = {
+      {"message status",
+       [](const QJsonValue& v) {
+         Chat chat;
+         chat.initWithDictionary({{"status", v.toVariant()}});
+         return chat.sendStatus;
+       }},
+      {"message room id",
+       [](const QJsonValue& v) {
+         Chat chat;
+         chat.initWithDictionary({{"chat_room_id", v.toVariant()}});
+         return chat.chatroomId;
+       }},
+      {"announcement kind",
+       [](const QJsonValue& v) {
+         return Announce::initWithJSONDic(QJsonObject{{"type", v}})->type;
+       }},
+      {"announcement group",
+       [](const QJsonValue& v) {
+         return Announce::initWithJSONDic(QJsonObject{{"chatroom_id", v}})->groupID;
+       }},
+  };
+  for (const auto& reader : readers) {
+    for (const Value& value : values) {
+      EXPECT_EQ(reader.read(jsonValue(value.json)), value.expected) << reader.name << ": " << value.json;
+    }
+  }
+}
+
 TEST(LocalDayTest, MomentsBeyondAnyDateHaveNoDay) {
   const double noonUtc = 1699963200.0;  // 2023-11-14 12:00 UTC
   const QString noonDay = conversationpaging::localDayText(noonUtc);
