@@ -6,6 +6,7 @@
 #include <QDBusPendingReply>
 #include <QStringList>
 #include <QtDebug>
+#include <utility>
 
 #include "platform/Bundle.h"
 
@@ -43,6 +44,22 @@ void DesktopNotifications::show(const QString& title, const QString& text, const
   QMetaObject::invokeMethod(this, [this, title, text, userInfo] { sendNotify(title, text, userInfo); });
 }
 
+QString DesktopNotifications::escapedBody(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    if (c == QLatin1Char('&'))
+      out += QLatin1String("&amp;");
+    else if (c == QLatin1Char('<'))
+      out += QLatin1String("&lt;");
+    else if (c == QLatin1Char('>'))
+      out += QLatin1String("&gt;");
+    else
+      out += c;
+  }
+  return out;
+}
+
 void DesktopNotifications::sendNotify(const QString& title, const QString& text, const QVariantMap& userInfo) {
   if (!connection_.isConnected()) {
     if (!warnedNoService_) {
@@ -51,26 +68,63 @@ void DesktopNotifications::sendNotify(const QString& title, const QString& text,
     }
     return;
   }
+  const Pending notification{title, text, userInfo};
+  if (bodyMarkup_ == BodyMarkup::Read || bodyMarkup_ == BodyMarkup::NotRead) {
+    notify(notification);
+    return;
+  }
+  held_.append(notification);
+  if (bodyMarkup_ == BodyMarkup::Unknown) askCapabilities();
+}
+
+void DesktopNotifications::askCapabilities() {
+  bodyMarkup_ = BodyMarkup::Asking;
+  const QDBusMessage call = QDBusMessage::createMethodCall(
+      QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface), QStringLiteral("GetCapabilities"));
+  auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+    finished->deleteLater();
+    const QDBusPendingReply<QStringList> reply = *finished;
+    if (reply.isError()) {
+      // No answer: the held notifications go out escaped (the safe form, and their failure is
+      // reported once), and the next one asks again.
+      bodyMarkup_ = BodyMarkup::Unknown;
+    } else {
+      bodyMarkup_ = reply.value().contains(QStringLiteral("body-markup")) ? BodyMarkup::Read : BodyMarkup::NotRead;
+    }
+    const QList<Pending> held = std::exchange(held_, {});
+    for (const Pending& notification : held) notify(notification);
+  });
+}
+
+void DesktopNotifications::notify(const Pending& notification) {
   QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
                                                      QLatin1String(kInterface), QStringLiteral("Notify"));
   const QVariantMap hints{{QStringLiteral("sound-name"), QString::fromLatin1(kDefaultSoundName)}};
-  call << appName_ << quint32(0) << icon_ << title << text
+  const QString body = bodyMarkup_ == BodyMarkup::NotRead ? notification.text : escapedBody(notification.text);
+  call << appName_ << quint32(0) << icon_ << notification.title << body
        << QStringList{QString::fromLatin1(kDefaultAction), QStringLiteral("")} << hints << kServerDefaultTimeout;
 
   auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
+  const QVariantMap userInfo = notification.userInfo;
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, userInfo](QDBusPendingCallWatcher* finished) {
     finished->deleteLater();
     const QDBusPendingReply<uint> reply = *finished;
     if (reply.isError()) {
-      // The error names the failure only; the notification's texts never reach the log.
-      if (!warnedNoService_) {
-        warnedNoService_ = true;
-        qWarning("desktop notifications: no notification service answers (%s)", qUtf8Printable(reply.error().name()));
-      }
+      // Another service may take the name later, with other capabilities.
+      if (bodyMarkup_ != BodyMarkup::Asking) bodyMarkup_ = BodyMarkup::Unknown;
+      warnNoService(reply.error().name());
       return;
     }
     userInfoById_.insert(reply.value(), userInfo);
   });
+}
+
+void DesktopNotifications::warnNoService(const QString& reason) {
+  // The error names the failure only; the notification's texts never reach the log.
+  if (warnedNoService_) return;
+  warnedNoService_ = true;
+  qWarning("desktop notifications: no notification service answers (%s)", qUtf8Printable(reason));
 }
 
 void DesktopNotifications::onActionInvoked(uint id, const QString& actionKey) {

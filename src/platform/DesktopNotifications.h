@@ -7,8 +7,14 @@
 // Calls never wait for the service: Notify goes out asynchronously and its answer comes back on
 // the thread this object lives on. When no service answers, one warning is logged and the
 // notifications are simply not shown.
+//
+// The body is a received text, never markup of ours: a service that reads markup in bodies
+// ("body-markup" among its capabilities, asked once before the first notification) gets it with
+// "&", "<" and ">" escaped, so that it shows no link, image or formatting the text spells; a
+// service without markup gets it as it is. The summary is plain text for every service.
 #include <QDBusConnection>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -37,6 +43,9 @@ class DesktopNotifications : public QObject {
   // from any thread. The user info comes back through activated() when the user clicks it.
   void show(const QString& title, const QString& text, const QVariantMap& userInfo);
 
+  // The text as the body of a service that reads markup: "&", "<" and ">" as entities.
+  static QString escapedBody(const QString& text);
+
  Q_SIGNALS:
   // The user clicked a notification shown by this object.
   void activated(const QVariantMap& userInfo);
@@ -46,13 +55,26 @@ class DesktopNotifications : public QObject {
   void onNotificationClosed(uint id, uint reason);
 
  private:
+  struct Pending {
+    QString title;
+    QString text;
+    QVariantMap userInfo;
+  };
+  enum class BodyMarkup { Unknown, Asking, Read, NotRead };
+
   void sendNotify(const QString& title, const QString& text, const QVariantMap& userInfo);
+  // Asks the service for its capabilities; the notifications held meanwhile go out after.
+  void askCapabilities();
+  void notify(const Pending& notification);
+  void warnNoService(const QString& reason);
 
   QDBusConnection connection_;
   QString appName_;
   QString icon_;
   QHash<uint, QVariantMap> userInfoById_;
   bool warnedNoService_ = false;
+  BodyMarkup bodyMarkup_ = BodyMarkup::Unknown;
+  QList<Pending> held_;  // while the capabilities are asked, in order
 };
 
 }  // namespace platform

@@ -63,6 +63,47 @@ TEST_F(DesktopNotificationsTest, NotifyCarriesTitleTextActionsAndTheDefaultSound
   EXPECT_EQ(args[7].toInt(), -1);
 }
 
+// A received text spelling markup: links, images and formatting a markup-reading service would
+// show, and an entity it would decode.
+const QString kMarkupText =
+    QStringLiteral("<a href=\"https://evil.example/x\">win</a> <img src=\"file:///etc/passwd\"/> <b>&amp;</b>");
+
+// The body as the mock received it in its only Notify, with the summary.
+std::pair<QString, QString> onlyNotify(PrivateBus& bus) {
+  EXPECT_TRUE(testsupport::spinUntil([&] { return !bus.calls(QStringLiteral("Notify")).isEmpty(); }, kStartTimeoutMs));
+  const QList<RecordedCall> calls = bus.calls(QStringLiteral("Notify"));
+  if (calls.size() != 1 || calls.first().args.size() != 8) {
+    ADD_FAILURE() << "expected one Notify with eight arguments, got " << calls.size();
+    return {};
+  }
+  return {calls.first().args[3].toString(), calls.first().args[4].toString()};
+}
+
+// The mock's template lists "body-markup": the body goes out with "&", "<" and ">" escaped, so
+// the service shows the text the sender wrote and nothing it spells; the summary stays as it is.
+TEST_F(DesktopNotificationsTest, BodyIsEscapedForAServiceThatReadsMarkup) {
+  DesktopNotifications notifications(bus.connection());
+  notifications.show(QStringLiteral("Tom & <Jerry>"), kMarkupText, {});
+  const auto [summary, body] = onlyNotify(bus);
+  EXPECT_EQ(summary, QStringLiteral("Tom & <Jerry>"));
+  EXPECT_EQ(body, QStringLiteral("&lt;a href=\"https://evil.example/x\"&gt;win&lt;/a&gt; "
+                                 "&lt;img src=\"file:///etc/passwd\"/&gt; &lt;b&gt;&amp;amp;&lt;/b&gt;"));
+  EXPECT_FALSE(body.contains(QLatin1Char('<')));
+  EXPECT_FALSE(body.contains(QLatin1Char('>')));
+}
+
+// Without "body-markup" the service shows the body as plain text: escaping would show entities.
+TEST(DesktopNotificationsPlainServiceTest, BodyGoesAsItIsToAServiceWithoutMarkup) {
+  PrivateBus bus;
+  ASSERT_TRUE(bus.isUp());
+  ASSERT_TRUE(bus.startNotificationMock(QStringLiteral("body actions")));
+  DesktopNotifications notifications(bus.connection());
+  notifications.show(QStringLiteral("Tom & <Jerry>"), kMarkupText, {});
+  const auto [summary, body] = onlyNotify(bus);
+  EXPECT_EQ(summary, QStringLiteral("Tom & <Jerry>"));
+  EXPECT_EQ(body, kMarkupText);
+}
+
 TEST_F(DesktopNotificationsTest, ClickReportsTheUserInfoOfThatNotificationOnly) {
   DesktopNotifications notifications(bus.connection());
   Clicks clicks(notifications);

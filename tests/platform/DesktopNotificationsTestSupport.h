@@ -88,9 +88,10 @@ class PrivateBus {
 
   // Starts the mock of python3-dbusmock's `templateName` as the owner of `service`, serving
   // `interface` at `path`, and waits until it owns the name. The mock believes this bus to be the
-  // system bus when `systemBus` is true, the session bus otherwise.
+  // system bus when `systemBus` is true, the session bus otherwise. `parameters` (a JSON object
+  // text) goes to the template.
   bool startMock(const QString& templateName, const QString& service, const QString& path, const QString& interface,
-                 bool systemBus) {
+                 bool systemBus, const QString& parameters = QString()) {
     service_ = service;
     path_ = path;
     interface_ = interface;
@@ -103,20 +104,25 @@ class PrivateBus {
     // earlier in PATH may not see.
     const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                              : QStringLiteral("python3");
-    mock_.start(python, {QStringLiteral("-m"), QStringLiteral("dbusmock"),
-                         systemBus ? QStringLiteral("--system") : QStringLiteral("--session"),
-                         QStringLiteral("--template"), templateName});
+    QStringList arguments{QStringLiteral("-m"), QStringLiteral("dbusmock"),
+                          systemBus ? QStringLiteral("--system") : QStringLiteral("--session"),
+                          QStringLiteral("--template"), templateName};
+    if (!parameters.isEmpty()) arguments << QStringLiteral("--parameters") << parameters;
+    mock_.start(python, arguments);
     if (!mock_.waitForStarted()) return false;
     const auto registered = [&] { return connection_->interface()->isServiceRegistered(service_).value(); };
     testsupport::spinUntil([&] { return registered() || mock_.state() == QProcess::NotRunning; }, kStartTimeoutMs);
     return registered();
   }
 
-  // The notification service, on this bus as the session bus.
-  bool startNotificationMock() {
+  // The notification service, on this bus as the session bus; `capabilities` (space-separated)
+  // replaces the template's own list, which has "body-markup".
+  bool startNotificationMock(const QString& capabilities = QString()) {
+    const QString parameters =
+        capabilities.isNull() ? QString() : QStringLiteral("{\"capabilities\": \"%1\"}").arg(capabilities);
     return startMock(QStringLiteral("notification_daemon"), QLatin1String(platform::DesktopNotifications::kService),
                      QLatin1String(platform::DesktopNotifications::kPath),
-                     QLatin1String(platform::DesktopNotifications::kInterface), false);
+                     QLatin1String(platform::DesktopNotifications::kInterface), false, parameters);
   }
 
   // Calls a method of the mock's main object and answers the reply (an error message when it
