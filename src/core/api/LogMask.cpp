@@ -17,13 +17,19 @@ const QStringList kSecretParts = {
     QStringLiteral("jwt"), QStringLiteral("key"), QStringLiteral("secret"), QStringLiteral("code"),
     QStringLiteral("captcha"), QStringLiteral("signature"), QStringLiteral("archive"), QStringLiteral("authorization"),
     QStringLiteral("cookie"), QStringLiteral("ticket"), QStringLiteral("cipher"), QStringLiteral("otp"),
-    QStringLiteral("credential"), QStringLiteral("phone"), QStringLiteral("passphrase"),
+    QStringLiteral("credential"), QStringLiteral("phone"), QStringLiteral("passphrase"), QStringLiteral("salt"),
     // what people wrote: message payloads, comments and notes stay out of the logs
     QStringLiteral("payload"), QStringLiteral("content"), QStringLiteral("comment"), QStringLiteral("msg")};
 
-// Whole words of names ("userPin", "X-Auth-Token", "pass_phrase"); as plain parts they would also
-// hit ordinary names such as "typing", "author" or "bypass".
-const QStringList kSecretWords = {QStringLiteral("pass"), QStringLiteral("pin"), QStringLiteral("auth")};
+// Whole words of names ("userPin", "X-Auth-Token", "pass_phrase", "X-Api-Sign"); as plain parts
+// they would also hit ordinary names such as "typing", "author", "bypass" or "design".
+const QStringList kSecretWords = {QStringLiteral("pass"), QStringLiteral("pin"), QStringLiteral("auth"),
+                                  QStringLiteral("sign"), QStringLiteral("sig")};
+
+// Parameter names whose values name a local file ("filePath", "local_path", "fileName"), as their
+// words run together.
+const QStringList kFileNameParts = {QStringLiteral("filename"), QStringLiteral("filepath"),
+                                    QStringLiteral("localpath")};
 
 // Words of a path segment after which the next segment carries a credential ("/reset/<token>").
 const QStringList kCarrierWords = {
@@ -78,6 +84,60 @@ QStringList nameWords(const QString& name) {
   return words;
 }
 
+// The name as the checks read it: compatibility forms (full-width letters, the long s, the Kelvin
+// sign) as their plain letters, accents and other combining marks dropped ("İ" is "I" and a dot
+// above), and the dotless "ı" as "i". Case stays for the word splits.
+QString foldedName(const QString& name) {
+  bool plain = true;
+  for (const QChar c : name) plain = plain && c.unicode() < 0x80;
+  if (plain) return name;
+  const QString decomposed = name.normalized(QString::NormalizationForm_KD);
+  QString out;
+  out.reserve(decomposed.size());
+  for (const QChar c : decomposed) {
+    const QChar::Category category = c.category();
+    if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing) continue;
+    out += c == QChar(0x0131) ? QLatin1Char('i') : c;
+  }
+  return out;
+}
+
+// A SHA-1 or longer digest in hex (a signature, an HMAC, an API key): 40 or more hex digits with
+// both letters and digits. Shorter ones are too often ids to hide.
+bool looksLikeHexDigest(const QString& text) {
+  if (text.size() < 40) return false;
+  bool letter = false;
+  bool digit = false;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+      digit = true;
+    else if ((u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F'))
+      letter = true;
+    else
+      return false;
+  }
+  return letter && digit;
+}
+
+// A whole text that is one token and nothing else: 16 or more characters of Base64, hex or UUID
+// text with letters and digits, no blanks and no dots (versions and host names have dots).
+bool looksLikeBareToken(const QString& text) {
+  if (text.size() < 16) return false;
+  bool letter = false;
+  bool digit = false;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+      digit = true;
+    else if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'))
+      letter = true;
+    else if (u != u'-' && u != u'_' && u != u'+' && u != u'/' && u != u'=' && u != u'~')
+      return false;
+  }
+  return letter && digit;
+}
+
 bool looksLikeJwt(const QString& text) {
   static const QRegularExpression jwt(QStringLiteral("^[A-Za-z0-9_-]{8,}\\.[A-Za-z0-9_-]{8,}\\.[A-Za-z0-9_-]{8,}$"));
   return text.size() > 30 && jwt.match(text).hasMatch();
@@ -87,6 +147,7 @@ bool looksLikeJwt(const QString& text) {
 // often as random text does: a token or key, not a name or id ("ProfilePhoto2024" changes
 // seldom, ids and UUIDs have no upper case).
 bool looksLikeCredential(const QString& text) {
+  if (looksLikeHexDigest(text)) return true;
   qsizetype size = text.size();
   while (size > 0 && text.at(size - 1) == QLatin1Char('=')) --size;
   if (size < 20) return false;
@@ -120,7 +181,7 @@ bool looksLikeCredential(const QString& text) {
 
 // A short identifier-like text ("password", "X-Auth-Token"), as names of pairs are.
 bool looksLikeLabel(const QString& text) {
-  static const QRegularExpression label(QStringLiteral("^[A-Za-z_][\\w .\\-]{0,63}$"));
+  static const QRegularExpression label(QStringLiteral("^[\\p{L}_][\\p{L}\\p{M}\\p{N}_ .\\-]{0,63}$"));
   return label.match(text).hasMatch() && !looksLikeCredential(text);
 }
 
@@ -170,7 +231,7 @@ QString replaceMatches(const QString& input, const QRegularExpression& expressio
 // "&" or (after "=") a ";", or where the next pair begins. Sets the masked span.
 void pairValueSpan(const QString& text, qsizetype start, bool afterColon, qsizetype& innerStart, qsizetype& innerEnd) {
   static const QRegularExpression nextPair(
-      QStringLiteral("[\\s,;]++(?:\\\\?[\"'])?[A-Za-z_][\\w.\\-]*(?:\\\\?[\"'])?[ \\t]*[=:]"));
+      QStringLiteral("[\\s,;]++(?:\\\\?[\"'])?[\\p{L}_][\\p{L}\\p{M}\\p{N}_.\\-]*(?:\\\\?[\"'])?[ \\t]*[=:]"));
   const QStringView rest = QStringView(text).mid(start);
   for (const QString quote : {QStringLiteral("\\\""), QStringLiteral("\\'")}) {
     if (rest.startsWith(quote)) {
@@ -210,8 +271,10 @@ void pairValueSpan(const QString& text, qsizetype start, bool afterColon, qsizet
 // "name=value" and "name: value" pairs in free text: cookie and header lists, form and
 // "key: value" lines, JSON fragments that are not a whole document.
 QString maskPairs(const QString& input) {
+  // Names in any script: a name spelled with "İ" must not hide its pair.
   static const QRegularExpression pair(
-      QStringLiteral("(?<![\\w.\\-\\\\])(?:\\\\?[\"'])?([A-Za-z_][\\w.\\-]*)(?:\\\\?[\"'])?[ \\t]*([=:])[ \\t]*"));
+      QStringLiteral("(?<![\\p{L}\\p{M}\\p{N}_.\\-\\\\])(?:\\\\?[\"'])?([\\p{L}_][\\p{L}\\p{M}\\p{N}_.\\-]*)"
+                     "(?:\\\\?[\"'])?[ \\t]*([=:])[ \\t]*"));
   const QString text = wellFormed(input);
   QString out;
   qsizetype copied = 0;
@@ -299,7 +362,7 @@ QString compactJson(const QJsonValue& value) {
 
 // A text value wherever it comes from: JSON inside it, a whole URL or free text.
 QString maskString(const QString& text, int depth) {
-  if (looksLikeJwt(text)) return kMask;
+  if (looksLikeJwt(text) || looksLikeHexDigest(text)) return kMask;
   if (text.isEmpty()) return text;
   const bool plain = !text.contains(QLatin1Char(':')) && !text.contains(QLatin1Char('=')) &&
                      !text.contains(QLatin1Char('{')) && !text.contains(QLatin1Char('[')) &&
@@ -321,21 +384,43 @@ QString maskString(const QString& text, int depth) {
   return maskText(text, depth + 1);
 }
 
-QJsonValue fromVariant(const QVariant& value) {
+// A text naming a local file: an absolute path ("/home/..."), one under the home folder ("~/...")
+// or a file URL.
+bool looksLikeLocalPath(const QString& text) {
+  if (text.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive) || text.startsWith(QStringLiteral("~/")))
+    return true;
+  return text.size() > 1 && text.startsWith(QLatin1Char('/')) && !text.startsWith(QStringLiteral("//")) &&
+         !text.contains(QLatin1Char('\n'));
+}
+
+bool namesLocalFile(const QString& key) {
+  const QString joined = nameWords(foldedName(key)).join(QString());
+  for (const QString& part : kFileNameParts)
+    if (joined.contains(part)) return true;
+  return nameWords(foldedName(key)).contains(QStringLiteral("path"));
+}
+
+// Parameters as JSON. Local files show as kFileMask: their names and folders say what the user keeps.
+QJsonValue fromVariant(const QVariant& value, const QString& key = QString()) {
   if (value.typeId() == QMetaType::QUrl) {
     const QUrl url = value.toUrl();
-    return url.isLocalFile() ? QStringLiteral("<file %1>").arg(url.fileName()) : url.toString();
+    return url.isLocalFile() ? kFileMask : url.toString();
+  }
+  if (value.typeId() == QMetaType::QString) {
+    const QString text = value.toString();
+    if (!text.isEmpty() && (looksLikeLocalPath(text) || namesLocalFile(key))) return kFileMask;
+    return text;
   }
   if (value.typeId() == QMetaType::QByteArray) return QStringLiteral("<%1 bytes>").arg(value.toByteArray().size());
   if (value.typeId() == QMetaType::QVariantMap) {
     QJsonObject out;
     const QVariantMap map = value.toMap();
-    for (auto it = map.begin(); it != map.end(); ++it) out.insert(it.key(), fromVariant(it.value()));
+    for (auto it = map.begin(); it != map.end(); ++it) out.insert(it.key(), fromVariant(it.value(), it.key()));
     return out;
   }
   if (value.typeId() == QMetaType::QVariantList) {
     QJsonArray out;
-    for (const QVariant& item : value.toList()) out.append(fromVariant(item));
+    for (const QVariant& item : value.toList()) out.append(fromVariant(item, key));
     return out;
   }
   return QJsonValue::fromVariant(value);
@@ -439,13 +524,14 @@ QString maskUrl(const QString& text, int depth) {
 }  // namespace
 
 bool isSecretName(const QString& name) {
-  const QString lower = name.toLower();
+  const QString folded = foldedName(name);
+  const QString lower = folded.toLower();
   for (const QString& part : kSecretParts)
     if (lower.contains(part)) return true;
   bool maybeWord = false;
   for (const QString& word : kSecretWords) maybeWord = maybeWord || lower.contains(word);
   if (!maybeWord) return false;
-  for (const QString& word : nameWords(name))
+  for (const QString& word : nameWords(folded))
     if (kSecretWords.contains(word)) return true;
   return false;
 }
@@ -475,6 +561,8 @@ QString body(const QByteArray& body, int contentType) {
   if (contentType == kContentForm) return maskedPairs(QString::fromUtf8(body), 0);
   if (contentType == kContentText) {
     const QString text = QString::fromUtf8(body);
+    // A body that is one token and nothing else is the secret itself.
+    if (looksLikeBareToken(text.trimmed())) return kMask;
     static const QRegularExpression space(QStringLiteral("\\s"));
     // Without white space a text with "=" is form-encoded: its names may be percent-encoded.
     if (text.contains(QLatin1Char('=')) && !text.contains(space)) return maskedPairs(text, 0);

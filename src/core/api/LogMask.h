@@ -16,6 +16,8 @@
 namespace api::logmask {
 
 inline const QString kMask = QStringLiteral("<masked>");
+// A local file in parameters: neither its name nor its folder is shown.
+inline const QString kFileMask = QStringLiteral("<file>");
 
 // True for a header or field name whose value must never be logged: it contains one of the
 // secret parts ("password", "token", "key", ...) or has "pass", "pin" or "auth" as a word.
@@ -24,7 +26,8 @@ bool isSecretName(const QString& name);
 QString headers(const HeaderMap& headers);
 // Compact JSON of the value with secret fields masked (at any depth).
 QString json(const QJsonValue& value);
-// A parameter map (QVariantMap; file locations shown by file name), masked.
+// A parameter map (QVariantMap), masked; local files (file URLs, absolute paths, values under
+// names such as "filePath") show as kFileMask.
 QString params(const QVariant& params);
 // A request or reply body as sent or received: JSON and form bodies are masked field by field,
 // plain text pair by pair; anything else is shown only by its length.

@@ -166,6 +166,68 @@ TEST(LogMaskTest, EveryShapeOfSecretIsMaskedWhileOrdinaryFieldsStay) {
        },
        {"param-pw", "param-rst"},
        {"h.example.org", "\"n\":2"}},
+      {"sign and salt keys",
+       [] {
+         return json(QJsonObject{{"sign", "s1gn-val"}, {"salt", "salt-val"}, {"appId", "demo"}, {"design", "flat"}});
+       },
+       {"s1gn-val", "salt-val"},
+       {"demo", "\"design\":\"flat\""}},
+      {"hex digest under a plain key",
+       [] {
+         return json(QJsonObject{{"v", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+                                 {"w", "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"},
+                                 {"uuid", "123e4567-e89b-12d3-a456-426614174000"},
+                                 {"id", "12345"}});
+       },
+       {"da39a3ee5e6b4b0d3255bfef95601890afd80709", "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"},
+       {"123e4567-e89b-12d3-a456-426614174000", "\"id\":\"12345\""}},
+      {"hex digest in a query",
+       [] { return url("https://h.example.org/cb?v=da39a3ee5e6b4b0d3255bfef95601890afd80709&lang=en"); },
+       {"da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+       {"lang=en"}},
+      {"names spelled with a dotted capital I",
+       [] {
+         return json(QJsonObject{{QStringLiteral("P\u0130N"), "9731"},
+                                 {QStringLiteral("AUTHOR\u0130ZAT\u0130ON"), "dotted-auth"},
+                                 {QStringLiteral("S\u0130GN"), "dotted-sign"},
+                                 {QStringLiteral("c\u0131ty"), "Izmir"}});
+       },
+       {"9731", "dotted-auth", "dotted-sign"},
+       {"Izmir"}},
+      {"a dotted capital I in text and headers",
+       [] {
+         return body(QStringLiteral("user: bob\nP\u0130N: 2468\n").toUtf8(), api::kContentText) + " " +
+                headers({{QStringLiteral("AUTHOR\u0130ZAT\u0130ON"), "Basic hdr-dotted"}});
+       },
+       {"2468", "hdr-dotted"},
+       {"user: bob"}},
+      {"a bare secret as a text body",
+       [] { return body("Zk3xQ9pL2mN8vR4tW6yB1cD5\n", api::kContentText); },
+       {"Zk3xQ9pL2mN8vR4tW6yB1cD5"},
+       {}},
+      {"plain words, numbers and versions as text bodies stay",
+       [] {
+         return body("accepted", api::kContentText) + " " + body("1234567890123456", api::kContentText) + " " +
+                body("release-2024.01.15-build7", api::kContentText);
+       },
+       {},
+       {"accepted", "1234567890123456", "release-2024.01.15-build7"}},
+      {"signing header",
+       [] {
+         return headers({{"X-Api-Sign", "hdr-sign-9"}, {"X-Api-Version", "3"}});
+       },
+       {"hdr-sign-9"},
+       {"X-Api-Version: 3"}},
+      {"local files in parameters",
+       [] {
+         return params(QVariantMap{{"avatar", QUrl::fromLocalFile("/home/bob/Private/tax-2024.pdf")},
+                                   {"source", "/home/bob/Private/scan.png"},
+                                   {"filePath", "Private/notes.txt"},
+                                   {"fileName", "tax-2024.pdf"},
+                                   {"n", 2}});
+       },
+       {"tax-2024", "/home/bob", "scan.png", "Private", "notes"},
+       {"\"n\":2", "avatar", "fileName"}},
       {"ordinary fields stay as they are",
        [&] { return jsonOf(R"({"id":12345,"host":"api.example.org","status":1,"count":7,"name":"Keymaster"})"); },
        {},
@@ -177,7 +239,7 @@ TEST(LogMaskTest, EveryShapeOfSecretIsMaskedWhileOrdinaryFieldsStay) {
       EXPECT_FALSE(out.contains(secret)) << shape.what << ": " << out.toStdString();
     for (const QString& seen : shape.kept) EXPECT_TRUE(out.contains(seen)) << shape.what << ": " << out.toStdString();
     if (!shape.gone.isEmpty()) {
-      EXPECT_TRUE(out.contains(kMask)) << shape.what << ": " << out.toStdString();
+      EXPECT_TRUE(out.contains(kMask) || out.contains(kFileMask)) << shape.what << ": " << out.toStdString();
     }
   }
 }
