@@ -117,19 +117,25 @@ class DNMRIMDownloadFileServicer : public DNMRIMServicerProtocol,
   // --- Card attachments (DNMRIMDownloadFileServicerCard.cpp) ---
   // Stored under an object key in the v2 file store, not zipped, kept as received: a memory
   // cache of at most kCardCacheLimit entries and a local file in the temporary folder, both
-  // named by the cache key. Each callback runs exactly once: at once on the calling thread when
-  // the answer is known without a download, else on the main queue when the download ended. A
-  // new request for a key cancels that key's running download (whose callback gets none).
+  // named by a hash of the account, the key and the creator (the cache key's flattened text
+  // would give "a/b" and "a_b" one entry). Each callback runs exactly once: at once on the
+  // calling thread when the answer is known without a download, else on the main queue when the
+  // download ended. A new request for a key cancels that key's running download (whose callback
+  // gets none).
   using CardDataCallback = std::function<void(const std::optional<QByteArray>& data)>;
   using CardFileCallback = std::function<void(const std::optional<QUrl>& fileURL)>;
   // The attachment's bytes; none for no key or a failed download. A missing creator counts as 0.
   void cardFile_getFileData(const QString& fileKey, std::optional<qint64> creatorID, CardDataCallback callBack);
   // The local file's URL, downloaded first when missing; none for no key, no creator, a failed
-  // download or a failed write. The file name is not used: the file is named by the cache key.
+  // download or a failed write. The file name is not used: the file is named by the hash.
   void cardFile_getFileTempPathURL(const QString& fileKey, std::optional<qint64> creatorID, const QString& fileName,
                                    CardFileCallback callBack);
-  // "CARD_FILE_CACHE_<account>_<key with "/" as "_">_<creator or 0>".
+  // "CARD_FILE_CACHE_<account>_<key with "/" as "_">_<creator or 0>": what views compare to
+  // know a tile still waits for the same attachment. Not a storage name: keys differing only in
+  // "/" against "_" share it.
   QString cardFile_createCacheKey(const QString& fileKey, std::optional<qint64> creatorID) const;
+  // The attachment's local file in the temporary folder (present or not).
+  QString cardFile_localPath(const QString& fileKey, std::optional<qint64> creatorID) const;
   // "https://<v2 file store>/<key>" (its slashes kept); the creator takes no part.
   static QString getDownloadURLString(const QString& fileKey, std::optional<qint64> creatorId);
 
@@ -153,9 +159,12 @@ class DNMRIMDownloadFileServicer : public DNMRIMServicerProtocol,
   void mediaResult(MediaKind kind, const RowPtr& row, StorageDownload::Progress progress, MediaCompletion completion,
                    const std::optional<QByteArray>& data, qint64 state);
 
+  // "CARD_FILE_CACHE_" and the hex SHA-256 of the account, key and creator: the name of the
+  // memory-cache entry, the local file and the running download.
+  QString cardFile_storageName(const QString& fileKey, std::optional<qint64> creatorID) const;
   // Starts the key's download, cancelling one under way; `done` gets the stored bytes or none
   // (with whether the local file was written) on the HTTP layer's queue.
-  void cardFile_download(const QString& fileKey, const QString& cacheKey, int logCondition, bool cacheInMemory,
+  void cardFile_download(const QString& fileKey, const QString& storageKey, int logCondition, bool cacheInMemory,
                          std::function<void(const std::optional<QByteArray>& data, bool written)> done);
 
   StorageDownload storage_;

@@ -3,6 +3,8 @@
 // callback on every path.
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include "FileTransferTestSupport.h"
@@ -49,7 +51,7 @@ class CardDownloadTest : public filetransfertest::FileTransferTest {
     return made;
   }
   QString localPath(const QString& key, std::optional<qint64> creator) const {
-    return DNMRMediaFileManager::getTempPathForFileName(servicer->cardFile_createCacheKey(key, creator));
+    return servicer->cardFile_localPath(key, creator);
   }
   int cardGets(const QString& key) {
     int n = 0;
@@ -118,7 +120,9 @@ TEST_F(CardDownloadTest, FileURLThenBytesFromTheLocalFile) {
   ASSERT_TRUE(got.has_value());
   EXPECT_TRUE(std::get<1>(url.at(0)));
   EXPECT_EQ(got->toLocalFile(), localPath(key, 1001));
-  EXPECT_TRUE(got->toLocalFile().endsWith("CARD_FILE_CACHE_alice_kanban_1001_report-2.pdf_1001"));
+  // Named by a hash: neither the key nor the name the caller gave shows in it.
+  const QString name = QFileInfo(got->toLocalFile()).fileName();
+  EXPECT_TRUE(QRegularExpression("^CARD_FILE_CACHE_[0-9a-f]{64}$").match(name).hasMatch()) << name.toStdString();
 
   UrlCalls again;
   servicer->cardFile_getFileTempPathURL(key, 1001, QString(), urlCallback(again));
@@ -136,6 +140,42 @@ TEST_F(CardDownloadTest, FileURLThenBytesFromTheLocalFile) {
   ASSERT_EQ(memory.count(), 1);
   EXPECT_EQ(std::get<0>(memory.at(0)), bytes);
   EXPECT_EQ(cardGets(key), 1);
+}
+
+// Keys whose flattened cache keys agree ("/" against "_"), and one of another account, each
+// keep their own bytes in memory and on disk.
+TEST_F(CardDownloadTest, KeysThatFlattenAlikeKeepTheirOwnFiles) {
+  const QString slashed = QStringLiteral("kanban/7/a/b.png");
+  const QString underscored = QStringLiteral("kanban/7/a_b.png");
+  ASSERT_EQ(servicer->cardFile_createCacheKey(slashed, 7), servicer->cardFile_createCacheKey(underscored, 7));
+  putObject(slashed, "bytes of a/b");
+  putObject(underscored, "bytes of a_b");
+
+  DataCalls first;
+  servicer->cardFile_getFileData(slashed, 7, dataCallback(first));
+  ASSERT_TRUE(first.waitFor(1));
+  EXPECT_EQ(std::get<0>(first.at(0)), QByteArray("bytes of a/b"));
+  DataCalls second;
+  servicer->cardFile_getFileData(underscored, 7, dataCallback(second));
+  ASSERT_TRUE(second.waitFor(1));
+  EXPECT_EQ(std::get<0>(second.at(0)), QByteArray("bytes of a_b"));
+
+  EXPECT_NE(localPath(slashed, 7), localPath(underscored, 7));
+  EXPECT_EQ(DNMRMediaFileManager::instance().getDatabyPath(localPath(slashed, 7)), QByteArray("bytes of a/b"));
+  EXPECT_EQ(DNMRMediaFileManager::instance().getDatabyPath(localPath(underscored, 7)), QByteArray("bytes of a_b"));
+
+  // The file form finds each one's own file.
+  UrlCalls slashedUrl;
+  servicer->cardFile_getFileTempPathURL(underscored, 7, QString(), urlCallback(slashedUrl));
+  ASSERT_EQ(slashedUrl.count(), 1);
+  EXPECT_EQ(std::get<0>(slashedUrl.at(0)), QUrl::fromLocalFile(localPath(underscored, 7)));
+
+  // Account names are part of the hash too: "alice_x" with "y" is not "alice" with "x_y".
+  auto other = DNMRIMDownloadFileServicer::create();
+  other->setUserName(QStringLiteral("alice_kanban"));
+  EXPECT_NE(other->cardFile_localPath(QStringLiteral("7/a/b.png"), 7), localPath(slashed, 7));
+  EXPECT_EQ(cardGets(slashed), 1);
+  EXPECT_EQ(cardGets(underscored), 1);
 }
 
 // A second request for the key replaces the first download, whose callback gets none.
