@@ -1,7 +1,6 @@
 #include "core/api/HttpHelper.h"
 
 #include <QCollator>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -10,7 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUuid>
 
@@ -19,7 +17,6 @@
 #include "core/api/LogMask.h"
 #include "core/api/UrlSession.h"
 #include "core/foundation/Log.h"
-#include "platform/AppFolders.h"
 #include "platform/Deployment.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
@@ -124,21 +121,6 @@ double uploadTimeoutSeconds() {
   return ok && seconds > 0 ? seconds : kDefaultUploadTimeoutSeconds;
 }
 
-QString suggestedFileName(QNetworkReply* reply) {
-  QString name;
-  const QString disposition = QString::fromUtf8(reply->rawHeader("Content-Disposition"));
-  const qsizetype at = disposition.indexOf(QLatin1String("filename="));
-  if (at >= 0) {
-    name = disposition.mid(at + 9).section(QLatin1Char(';'), 0, 0).trimmed();
-    if (name.startsWith(QLatin1Char('"'))) name = name.mid(1).section(QLatin1Char('"'), 0, 0);
-  }
-  if (name.isEmpty()) name = reply->url().fileName();
-  // Only a bare name: the server must not choose where the file goes.
-  name = QFileInfo(name.replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) name = QStringLiteral("download");
-  return name;
-}
-
 // A line break in a name or value would start a header of the sender's choosing.
 QByteArray headerSafe(const QString& text) {
   QByteArray bytes = text.toUtf8();
@@ -173,12 +155,6 @@ struct DataTask::Private {
   double timeoutSeconds = 0;
   QString host;
   DataCompletion completion;
-
-  bool download = false;
-  ProgressHandler progress;
-  DownloadCompletion downloadCompletion;
-  std::shared_ptr<QSaveFile> file;
-  QString fileLocation;
 };
 
 namespace {
@@ -231,37 +207,8 @@ void finishData(const std::shared_ptr<DataTask::Private>& d, QNetworkReply* repl
   deliver(d, data, response, error);
 }
 
-void finishDownload(const std::shared_ptr<DataTask::Private>& d, QNetworkReply* reply) {
-  HttpResponse response = reply ? responseOf(reply) : HttpResponse();
-  std::optional<platform::Error> error;
-  QString location;
-  if (d->cancelled) {
-    error = platform::Error(platform::urlerror::kDomain, platform::urlerror::kCancelled, QStringLiteral("cancelled"));
-  } else if (response.statusCode == 0 && reply->error() != QNetworkReply::NoError) {
-    error =
-        platform::Error(platform::urlerror::kDomain, UrlSession::urlErrorCode(reply->error()), reply->errorString());
-  } else if (response.statusCode >= 400) {
-    error = platform::Error(kHttpResponseStatusCodeError, response.statusCode);
-  } else if (!d->file) {
-    error = platform::Error(platform::urlerror::kDomain, -3000, QStringLiteral("cannot create the file"));
-  } else {
-    d->file->write(reply->readAll());
-    if (d->file->commit())
-      location = d->fileLocation;
-    else
-      error = platform::Error(platform::urlerror::kDomain, -3000, d->file->errorString());
-  }
-  d->file.reset();
-  if (d->downloadCompletion) {
-    DownloadCompletion completion = d->downloadCompletion;
-    platform::DispatchQueue::global()->async(
-        [completion, response, location, error] { completion(response, location, error); });
-  }
-}
-
 void startOnSession(const std::shared_ptr<DataTask::Private>& d, QNetworkAccessManager& manager) {
   if (d->cancelled) {
-    if (d->download) return finishDownload(d, nullptr);
     return deliver(
         d, {}, {},
         platform::Error(platform::urlerror::kDomain, platform::urlerror::kCancelled, QStringLiteral("cancelled")));
@@ -269,13 +216,6 @@ void startOnSession(const std::shared_ptr<DataTask::Private>& d, QNetworkAccessM
   if (!platform::Reachability::instance().isReachable()) {
     const platform::Error offline(platform::urlerror::kDomain, platform::urlerror::kNotConnectedToInternet,
                                   QStringLiteral("The Internet connection appears to be offline."));
-    if (d->download) {
-      if (d->downloadCompletion) {
-        DownloadCompletion completion = d->downloadCompletion;
-        platform::DispatchQueue::global()->async([completion, offline] { completion({}, {}, offline); });
-      }
-      return;
-    }
     return deliver(d, {}, {}, offline);
   }
   QNetworkReply* reply = nullptr;
@@ -299,30 +239,8 @@ void startOnSession(const std::shared_ptr<DataTask::Private>& d, QNetworkAccessM
       reply->abort();
     });
   }
-  if (d->download) {
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [d, reply] {
-      if (d->file) return;
-      const QString folder = platform::AppFolders::caches();
-      QDir().mkpath(folder);
-      d->fileLocation = QDir(folder).filePath(suggestedFileName(reply));
-      d->file = std::make_shared<QSaveFile>(d->fileLocation);
-      if (!d->file->open(QIODevice::WriteOnly)) d->file.reset();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [d, reply] {
-      if (d->file) d->file->write(reply->readAll());
-    });
-    if (d->progress) {
-      QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [d](qint64 written, qint64 expected) {
-        ProgressHandler progress = d->progress;
-        platform::DispatchQueue::main()->async([progress, written, expected] { progress(written, expected); });
-      });
-    }
-  }
   QObject::connect(reply, &QNetworkReply::finished, reply, [d, reply] {
-    if (d->download)
-      finishDownload(d, reply);
-    else
-      finishData(d, reply);
+    finishData(d, reply);
     reply->deleteLater();
   });
 }
@@ -469,24 +387,6 @@ std::shared_ptr<DataTask> HttpHelper::createDataTaskWithMethod(int method, const
     DLogInfo("Http request url:%@ method:%@ header:%@ body:%@", logmask::url(url.toString()),
              QString::fromLatin1(d->verb), logmask::headers(headers), shownBody);
   }
-  return task;
-}
-
-std::shared_ptr<DownloadTask> HttpHelper::createDownloadTaskWithURLString(const QString& urlText, const HeaderMap&,
-                                                                          ProgressHandler progress,
-                                                                          DownloadCompletion completion) {
-  auto task = std::make_shared<DownloadTask>();
-  auto d = std::make_shared<DataTask::Private>();
-  task->d_ = d;
-  const QUrl url(urlText);
-  task->url_ = url;
-  d->verb = "GET";
-  d->request = UrlSession::makeRequest(url);
-  d->host = url.host();
-  d->download = true;
-  d->logCondition = kLogNever;
-  d->progress = std::move(progress);
-  d->downloadCompletion = std::move(completion);
   return task;
 }
 

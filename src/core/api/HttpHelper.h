@@ -32,12 +32,6 @@ class DataTask : public std::enable_shared_from_this<DataTask> {
   HeaderMap headers_;
 };
 
-// Download to the caches folder; progress on the main queue.
-class DownloadTask : public DataTask {};
-using ProgressHandler = std::function<void(qint64 written, qint64 expected)>;
-using DownloadCompletion = std::function<void(const HttpResponse& response, const QString& fileLocation,
-                                              const std::optional<platform::Error>& error)>;
-
 class HttpHelper {
  public:
   static QString getHTTPMethodString(int method);
@@ -66,11 +60,6 @@ class HttpHelper {
                                                             int responseContentType, int logCondition,
                                                             std::optional<double> customTimeout,
                                                             DataCompletion completion);
-
-  // A plain GET saved under the reply's suggested name in the caches folder; `header` is not applied.
-  static std::shared_ptr<DownloadTask> createDownloadTaskWithURLString(const QString& url, const HeaderMap& header,
-                                                                       ProgressHandler progress,
-                                                                       DownloadCompletion completion);
 };
 
 // Reply wrapper.

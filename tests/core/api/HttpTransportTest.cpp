@@ -15,7 +15,6 @@
 #include "core/api/DomainController.h"
 #include "core/api/HttpHelper.h"
 #include "core/api/UrlSession.h"
-#include "platform/AppFolders.h"
 #include "platform/Deployment.h"
 #include "platform/Reachability.h"
 
@@ -203,44 +202,6 @@ TEST_F(HttpTransportTest, AServerOutsideTheTrustedAuthoritiesIsRefused) {
   ASSERT_TRUE(refused.error);
   EXPECT_EQ(refused.error->code, -1202);
   EXPECT_TRUE(stranger.requests().isEmpty());
-}
-
-TEST_F(HttpTransportTest, DownloadsLandInTheCachesFolderUnderABareName) {
-  std::atomic<int> progressCalls{0};
-  struct Outcome {
-    std::mutex lock;
-    QString location;
-    std::optional<platform::Error> error;
-    std::atomic<bool> done{false};
-  };
-  auto outcome = std::make_shared<Outcome>();
-  auto download = [&](const QString& target) {
-    outcome->done = false;
-    auto task = HttpHelper::createDownloadTaskWithURLString(
-        target, {{"Authorization", "not sent"}}, [&](qint64, qint64) { progressCalls++; },
-        [outcome](const api::HttpResponse&, const QString& location, const std::optional<platform::Error>& error) {
-          std::lock_guard<std::mutex> locker(outcome->lock);
-          outcome->location = location;
-          outcome->error = error;
-          outcome->done = true;
-        });
-    task->resume();
-    EXPECT_TRUE(testsupport::spinUntil([&] { return outcome->done.load(); }, 15000));
-  };
-  download(url("/checks/file/report.txt"));
-  EXPECT_FALSE(outcome->error);
-  EXPECT_EQ(outcome->location, QDir(platform::AppFolders::caches()).filePath("report.txt"));
-  QFile saved(outcome->location);
-  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-  EXPECT_EQ(saved.readAll(), "contents of report.txt");
-  // Progress reaches the main queue on its own road; it may trail the completion.
-  EXPECT_TRUE(testsupport::spinUntil([&] { return progressCalls.load() > 0; }));
-  EXPECT_FALSE(emulator->lastRequest("/checks/file").value("headers").toObject().contains("authorization"));
-  EXPECT_FALSE(emulator->lastRequest("/checks/file").value("headers").toObject().contains("x-request-id"));
-
-  // A suggested name that tries to leave the folder keeps only its last part.
-  download(url("/checks/file/x?disposition=..%2F..%2Fescape.txt"));
-  EXPECT_EQ(outcome->location, QDir(platform::AppFolders::caches()).filePath("escape.txt"));
 }
 
 // End to end: a dead host first in the list, the probe that finds it dead, a call that fails on

@@ -6,10 +6,4 @@ export function register(app) {
   app.route('POST', '/checks/signed', (req) => app.ok({ status: 1, userName: app.auth.signed(req) }));
   app.route('GET', '/checks/segment/:value', (req) => app.ok({ status: 1, value: req.params.value, query: req.query }));
   app.route('GET', '/checks/echo', (req) => app.ok({ status: 1, query: req.query }));
-  app.route('GET', '/checks/file/:name', (req) => ({
-    status: 200,
-    body: Buffer.from(`contents of ${req.params.name}`),
-    contentType: 'application/octet-stream',
-    headers: req.query.disposition ? { 'content-disposition': `attachment; filename="${req.query.disposition}"` } : {},
-  }));
 }
