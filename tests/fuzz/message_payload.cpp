@@ -70,7 +70,13 @@ void readWholePayload(const Record& record) {
 
 }  // namespace
 
+// Payloads are a few hundred bytes; 8 KB leaves room for every field and nesting the readers
+// tell apart. Each input is read some 150 times, so a larger one only slows the search down: the
+// very large texts (deep tag nesting, huge messages) are plain tests of the records instead.
+constexpr size_t kMaxInputBytes = 8192;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInputBytes) return 0;
   const QString payload = fuzzsupport::text(data, size);
   for (const int kind : kKinds) {
     const bool whole =

@@ -7,6 +7,8 @@
 
 #include "ChatTestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "core/groups/BroadcastChat.h"
+#include "core/groups/GroupChat.h"
 #include "core/session/LoginManager.h"
 #include "platform/NetworkClock.h"
 
@@ -184,6 +186,33 @@ TEST_F(ChatPayloadTest, HtmlTagRemovalOfAHugeTextTakesOnePass) {
   const QString result = message(0, QString::fromUtf8(QJsonDocument(payload).toJson()))->getHTMLMessageWithoutTag();
   EXPECT_EQ(result.size(), kRepeats);
   EXPECT_EQ(result, QString(kRepeats, QLatin1Char('x')));
+}
+
+// 64000 nested "<b>" in an HTML text (192 KB; once a seed of the payload fuzz target, which now
+// takes only small inputs): every record family reads it whole and strips it to nothing.
+TEST_F(ChatPayloadTest, DeeplyNestedHtmlTagsAreReadAndStripped) {
+  const QString tags = QStringLiteral("<b>").repeated(64000);
+  const QString payload = QStringLiteral("{\"msg\":\"%1\",\"parse_mode\":\"HTML\"}").arg(tags);
+  ASSERT_EQ(payload.size(), 192030);
+
+  const ChatPtr chat = message(0, payload);
+  EXPECT_EQ(chat->getParseMode(), 1);
+  EXPECT_EQ(chat->getMessageString(), tags);
+  const QString stripped = chat->getHTMLMessageWithoutTag();
+  EXPECT_TRUE(stripped.isEmpty());
+  EXPECT_FALSE(stripped.isNull());
+
+  GroupChat group;
+  group.messageType = 0;
+  group.setText(payload);
+  EXPECT_EQ(group.getParseMode(), 1);
+  EXPECT_EQ(group.getMessageString(), tags);
+  EXPECT_TRUE(group.getHTMLMessageWithoutTag().isEmpty());
+
+  BroadcastChat broadcast;
+  broadcast.messageType = 0;
+  broadcast.setText(payload);
+  EXPECT_EQ(broadcast.getMessageString(), tags);
 }
 
 TEST_F(ChatPayloadTest, PayloadFields) {
