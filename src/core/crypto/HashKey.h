@@ -105,7 +105,7 @@ class HashKey : public DNMRModelProtocol {
                                                       database::Connection* dataBase);
   static bool checkHashKeyIsExit(qint64 keyId, std::optional<qint64> groupId, database::Connection* dataBase);
 
-  bool create() override;
+  [[nodiscard]] bool create() override;
   bool updateSendCount();
   bool deleteRecord();  // `delete`
   bool deleteWithDB(database::Connection& db) override;

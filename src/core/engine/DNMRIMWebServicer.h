@@ -254,9 +254,10 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   static QString createHashContentByChat(const BroadcastChatPtr& row, const QString& hashContentKey);
   static QJsonObject createMessageInfoByTagContact(const std::shared_ptr<class TagContact>& member,
                                                    database::Connection& db);
-  // A stored text row, or null for a blank text or a tag without members.
+  // A stored text row, or null for a blank text, a tag without members or a row not stored.
   static BroadcastChatPtr createChatByText(const QString& text, const std::optional<QJsonObject>& customStyleInfo,
                                            const TagPtr& tag, const QString& accountName);
+  // A stored row of the payload; null when the row was not stored.
   static BroadcastChatPtr createChatWithInfo(const QJsonObject& info, int sendStatus, int messageType,
                                              const TagPtr& tag, const QString& accountName);
   static QJsonObject createMideaInfoWithImageFileName(const QString& imageFileName, const QString& thumbImageFileName,

@@ -164,7 +164,10 @@ BroadcastChatPtr DNMRIMWebServicer::createChatWithInfo(const QJsonObject& info, 
   row->fromUUID = QStringLiteral("");
   row->receivedMemeber = QStringLiteral("");
   row->receiver = QStringLiteral("");
-  row->create();
+  if (!row->create()) {
+    DLogWarn("broadcast row of %@ not stored", accountName);
+    return nullptr;
+  }
   return row;
 }
 

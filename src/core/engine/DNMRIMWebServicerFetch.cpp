@@ -258,22 +258,33 @@ void DNMRIMWebServicer::onHaveNewMessageSuccess(qint64 sequenceId, bool firstChe
     inputs << input;
     dictionaries << input->toDictionary();
   }
-  {
-    std::lock_guard lock(fetchMutex_);
-    getMessageInputs_ << inputs;
-  }
   const qint64 currentSequenceId = current.value_or(0);
+  bool taskStored = false;
   if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName())) {
     queue->inDatabase([&](database::Connection& db) {
       if (const auto task = UpdateMessageTask::readByCurrentSequenceId(currentSequenceId, db)) {
         task->setMessages(dictionaries);
-        task->updateWithDB(db);
+        taskStored = task->updateWithDB(db);
       } else {
         const auto created = UpdateMessageTask::initWithType(
             UpdateMessageTask::kTypeUnfinished, QDateTime::currentSecsSinceEpoch(), currentSequenceId, dictionaries);
-        created->createWithDB(db);
+        taskStored = created->createWithDB(db);
       }
     });
+  }
+  if (!taskStored) {
+    // A cycle that cannot be resumed is not started: the check is asked again after the long wait
+    // (the service answered, so this is no failure of the service).
+    DLogWarn("[%@] have_new_message: the fetch task was not stored", userName());
+    std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
+    checkMessageProcessQueue_->after(ms(kQueryRetryDelay), [weak, sequenceId, firstCheck] {
+      if (const auto self = weak.lock()) self->haveNewMessageWithSequenceId(sequenceId, firstCheck);
+    });
+    return;
+  }
+  {
+    std::lock_guard lock(fetchMutex_);
+    getMessageInputs_ << inputs;
   }
   if (firstCheck) AccountPreferenceManager::instance().setEarliestSequenceID(currentSequenceId, userName());
   checkAndGetMessage();
@@ -462,7 +473,10 @@ void DNMRIMWebServicer::onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr
     const auto task = UpdateMessageTask::readType(UpdateMessageTask::kTypeUnfinished, db);
     if (task) {
       task->messagesAddObjectsFromArray({input->toDictionary()});
-      task->updateWithDB(db);
+      if (!task->updateWithDB(db)) {
+        rollback = true;
+        return;
+      }
     }
     storedOk = true;
   });
@@ -504,7 +518,9 @@ void DNMRIMWebServicer::onGetMessageFail(const DNMRWebApi_GetMessage_InputPtr& i
       queue->inDatabase([&](database::Connection& db) {
         if (const auto task = UpdateMessageTask::readType(UpdateMessageTask::kTypeUnfinished, db)) {
           task->messagesRemoveObjectsFromArray({input->toDictionary()});
-          task->updateWithDB(db);
+          // Kept, the topic is only asked for again at a resume and rejected again.
+          if (!task->updateWithDB(db))
+            DLogWarn("[%@] %@ rejected topic left in the fetch task", userName(), input->topic);
         }
       });
     }
@@ -521,7 +537,7 @@ void DNMRIMWebServicer::onGetMessageFinished() {
     pageNetworkFailures_.clear();
   }
   if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName())) {
-    queue->inTransaction([&](database::Connection& db, bool&) {
+    queue->inTransaction([&](database::Connection& db, bool& rollback) {
       const auto finished = UpdateMessageTask::readType(UpdateMessageTask::kTypeFinished, db);
       const auto unfinished = UpdateMessageTask::readType(UpdateMessageTask::kTypeUnfinished, db);
       if (finished) finished->deleteWithDB(db);
@@ -530,7 +546,12 @@ void DNMRIMWebServicer::onGetMessageFinished() {
       const auto next =
           UpdateMessageTask::initWithType(UpdateMessageTask::kTypeFinished, QDateTime::currentSecsSinceEpoch(), current,
                                           unfinished ? unfinished->messages() : std::nullopt);
-      next->createWithDB(db);
+      if (!next->createWithDB(db)) {
+        // The tasks stay as they were: the next cycle resumes the unfinished one.
+        DLogWarn("[%@] the finished fetch task was not stored", userName());
+        rollback = true;
+        return;
+      }
       if (unfinished) unfinished->deleteWithDB(db);
     });
   }

@@ -91,7 +91,11 @@ Conversation conversationOfTopic(const QString& topic, const QString& account, d
     if (!Contact::readByAccountName(secretBase, db)) {
       Contact contact;
       contact.accountName = secretBase;
-      contact.createWithDB(db);
+      if (!contact.createWithDB(db)) {
+        // The draft is skipped like one of a conversation that does not exist.
+        DLogWarn("draft of the secret base skipped: its contact was not stored");
+        return {};
+      }
     }
     ChatRoomPtr room = ChatRoom::readByAccountName(secretBase, ChatRoom::kTypePerson, db);
     if (!room) room = ChatRoom::initWithAccount(secretBase, ChatRoom::kTypePerson, db);

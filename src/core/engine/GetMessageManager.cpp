@@ -123,7 +123,10 @@ void GetMessageManager::onStateReply(const QString& accountName, const QJsonValu
     } else {
       const QJsonArray topics = topicsValue.toArray();
       const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(accountName);
-      qint64 latest = 0;
+      std::optional<qint64> latest;
+      // A topic whose target was not stored keeps the remembered time where it was, so that the
+      // next state fetch reports the topic again.
+      bool targetsStored = true;
       for (const QJsonValue& element : topics) {
         const QJsonObject item = element.toObject();
         const QJsonValue topicValue = item.value(QStringLiteral("topic"));
@@ -135,23 +138,30 @@ void GetMessageManager::onStateReply(const QString& accountName, const QJsonValu
           queue->inDatabase([&](database::Connection& db) {
             MessageState state;
             state.getMessageStateWithTopic(topic, db);
+            bool stored = false;
             if (!state.topic.isEmpty()) {
               state.targetSequenceId = *last;
               state.priority =
                   state.sequenceId >= *last ? MessageState::kPriorityCaughtUp : MessageState::kPriorityToFetch;
-              state.updateMessageStateWithDb(db);
+              stored = state.updateMessageStateWithDb(db);
             } else {
               state.topic = topic;
               state.sequenceId = 0;
               state.targetSequenceId = *last;
               state.priority = MessageState::kPriorityToFetch;
-              state.insertMessageStateWithDb(db);
+              stored = state.insertMessageStateWithDb(db);
+            }
+            if (!stored) {
+              DLogWarn("[G] the state of %@ was not stored", topic);
+              targetsStored = false;
             }
           });
         }
-        latest = std::max(latest, *modified);
+        latest = std::max(latest.value_or(0), *modified);
+      }
+      if (targetsStored && latest) {
         AccountPreferenceManager::instance().setAccountPreference(
-            QVariant::fromValue(latest), QString::fromLatin1(kLatestModifyTimeKey), accountName);
+            QVariant::fromValue(*latest), QString::fromLatin1(kLatestModifyTimeKey), accountName);
       }
       // A topic phase that rested after failing passes starts again too, so rows left behind
       // do not wait for the next new message.
@@ -231,8 +241,7 @@ void GetMessageManager::onTopicReply(const QString& accountName, const QString& 
         if (skipped > 0) DLogWarn("[%@] topic page of %@: %d malformed messages skipped", accountName, topic, skipped);
         if (page.isEmpty()) {
           state.priority = MessageState::kPriorityCaughtUp;
-          state.updateMessageStateWithDb(db);
-          failed = false;
+          failed = !state.updateMessageStateWithDb(db);
         } else if (onGetMessageSuccessWithState(state, highest, 0, page, db)) {
           failed = false;
         } else {
@@ -289,6 +298,6 @@ bool GetMessageManager::onGetMessageSuccessWithState(MessageState& state, qint64
   state.sequenceId = maxSequenceId;
   state.priority =
       maxSequenceId >= state.targetSequenceId ? MessageState::kPriorityCaughtUp : MessageState::kPriorityToFetch;
-  state.updateMessageStateWithDb(db);
-  return true;
+  // The page is kept only with its position.
+  return state.updateMessageStateWithDb(db);
 }

@@ -39,23 +39,23 @@ void MessageState::getUnProcessMessageState() {
   records::inWriteQueue([this](database::Connection& db) { getUnProcessMessageStateWithDb(db); });
 }
 
-void MessageState::insertMessageStateWithDb(database::Connection& db) {
-  if (topic.isEmpty()) return;
-  db.executeUpdate(QString::fromLatin1(kInsertSQL), {topic, sequenceId, targetSequenceId, priority});
+bool MessageState::insertMessageStateWithDb(database::Connection& db) {
+  if (topic.isEmpty()) return false;
+  return db.executeUpdate(QString::fromLatin1(kInsertSQL), {topic, sequenceId, targetSequenceId, priority});
 }
 
-void MessageState::insertMessageState() {
-  if (topic.isEmpty()) return;
-  records::inWriteQueue([this](database::Connection& db) { insertMessageStateWithDb(db); });
+bool MessageState::insertMessageState() {
+  if (topic.isEmpty()) return false;
+  return records::fromWriteQueue<bool>([this](database::Connection& db) { return insertMessageStateWithDb(db); });
 }
 
-void MessageState::updateMessageStateWithDb(database::Connection& db) {
-  db.executeUpdate(QString::fromLatin1(kUpdateSQL),
-                   {sequenceId, targetSequenceId, priority, records::bindValue(topic)});
+bool MessageState::updateMessageStateWithDb(database::Connection& db) {
+  return db.executeUpdate(QString::fromLatin1(kUpdateSQL),
+                          {sequenceId, targetSequenceId, priority, records::bindValue(topic)});
 }
 
-void MessageState::updateMessageState() {
-  records::inWriteQueue([this](database::Connection& db) { updateMessageStateWithDb(db); });
+bool MessageState::updateMessageState() {
+  return records::fromWriteQueue<bool>([this](database::Connection& db) { return updateMessageStateWithDb(db); });
 }
 
 void MessageState::deleteMessageStateWithDb(database::Connection& db) {

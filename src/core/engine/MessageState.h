@@ -49,12 +49,12 @@ class MessageState {
   void getUnProcessMessageStateWithDb(database::Connection& db);
   void getUnProcessMessageState();
   // Adds this record's row; nothing at all when the topic is empty. A topic that has a row
-  // already fails on the primary key and changes nothing.
-  void insertMessageStateWithDb(database::Connection& db);
-  void insertMessageState();
-  // Rewrites the three numbers of the topic's row.
-  void updateMessageStateWithDb(database::Connection& db);
-  void updateMessageState();
+  // already fails on the primary key and changes nothing. False when no row was added.
+  [[nodiscard]] bool insertMessageStateWithDb(database::Connection& db);
+  [[nodiscard]] bool insertMessageState();
+  // Rewrites the three numbers of the topic's row; false when the statement failed.
+  [[nodiscard]] bool updateMessageStateWithDb(database::Connection& db);
+  [[nodiscard]] bool updateMessageState();
   // Removes the topic's row; nothing at all when the topic is empty.
   void deleteMessageStateWithDb(database::Connection& db);
   void deleteMessageState();

@@ -38,19 +38,20 @@ qint64 loadCursor(const QString& key, database::Connection& db) {
   SettingPtr setting = Setting::loadBySettingKey(key, db);
   if (!setting) {
     setting = std::make_shared<Setting>(key, QString::fromLatin1(Setting::kDefaultValue));
-    setting->createWithDB(db);
+    // Without it the list starts from "0" all the same, and the first page stores the cursor.
+    if (!setting->createWithDB(db)) DLogWarn("#SDS - cursor %@ not stored", key);
   }
   return setting->setting_value.toLongLong();
 }
 
-void storeCursor(const QString& key, qint64 cursor, database::Connection& db) {
+// False when the cursor was not written.
+bool storeCursor(const QString& key, qint64 cursor, database::Connection& db) {
   const QString value = QString::number(cursor);
   if (SettingPtr setting = Setting::loadBySettingKey(key, db)) {
     setting->setting_value = value;
-    setting->updateWithDB(db);
-  } else {
-    Setting(key, value).createWithDB(db);
+    return setting->updateWithDB(db);
   }
+  return Setting(key, value).createWithDB(db);
 }
 
 // Hidden as removed now: show 0, files and text cleared, kind 400, due now; the interface hears
@@ -66,11 +67,11 @@ void hideRemoved(const std::shared_ptr<Record>& record, database::Connection& db
   if (SyncDeleteArea::syncDelete_enable_notifyIMVC()) IMManager::instance().pushMessageNeedUpdateInQueue(record);
 }
 
-// One entry of the deleted-message list; true when a local row changed.
-bool applyRemovedMessage(const QJsonObject& entry, database::Connection& db) {
+// One entry of the deleted-message list; false when its marker was not stored. `changed` is set
+// when a local row changed.
+bool applyRemovedMessage(const QJsonObject& entry, bool& changed, database::Connection& db) {
   DeletedMessage marker;
   marker.initWithDictionary(entry.toVariantMap());
-  bool changed = false;
   if (const std::optional<qint64> globalId = platform::checkedInt64(entry.value(QStringLiteral("global_id")))) {
     if (const ChatPtr chat = Chat::readByGlobalID(*globalId, 1, db)) {
       hideRemoved(chat, db);
@@ -84,10 +85,11 @@ bool applyRemovedMessage(const QJsonObject& entry, database::Connection& db) {
       changed = true;
     }
   }
-  // The marker keeps a later copy of the message out, whether or not a row matched.
+  // The marker keeps a later copy of the message out, whether or not a row matched; one an earlier
+  // entry left stands.
   marker.is_deleted = true;
-  marker.createWithDB(db);
-  return changed;
+  if (marker.global_id && DeletedMessage::loadByGlobalID(*marker.global_id, db)) return true;
+  return marker.createWithDB(db);
 }
 
 // Hides the one-to-one room's rows older than the time.
@@ -100,8 +102,8 @@ void hidePersonRoom(const QString& accountName, qint64 roomType, double deleteTi
   AlbumMedia::hideByChatRoomid(roomId, false, deleteTime, notify, db);
 }
 
-// One entry of the cleared-room list.
-void applyClearedChatroom(const QJsonObject& entry, database::Connection& db) {
+// One entry of the cleared-room list; false when its marker was not stored.
+bool applyClearedChatroom(const QJsonObject& entry, database::Connection& db) {
   const QString name = entry.value(QStringLiteral("chatroom_name")).toString();
   DeletedChatroomPtr marker = DeletedChatroom::loadByChatroomName(name, db);
   const bool stored = marker != nullptr;
@@ -140,11 +142,7 @@ void applyClearedChatroom(const QJsonObject& entry, database::Connection& db) {
   }
 
   marker->is_deleted = true;
-  if (stored) {
-    marker->updateWithDB(db);
-  } else {
-    marker->createWithDB(db);
-  }
+  return stored ? marker->updateWithDB(db) : marker->createWithDB(db);
 }
 
 }  // namespace
@@ -222,19 +220,20 @@ bool SyncDeleteArea::applyPage(ListKind kind, const QJsonArray& list) {
   bool changed = false;
   const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(servicer_.userName());
   if (!queue) return false;
-  const bool committed = queue->inTransaction([&](database::Connection& db, bool&) {
+  // A marker or the cursor that is not stored fails the whole page: the cursor stays and the page is
+  // asked for again.
+  const bool committed = queue->inTransaction([&](database::Connection& db, bool& rollback) {
     for (const QJsonValue& value : list) {
       const QJsonObject entry = value.toObject();
-      if (messages) {
-        changed = applyRemovedMessage(entry, db) || changed;
-      } else {
-        applyClearedChatroom(entry, db);
+      if (!(messages ? applyRemovedMessage(entry, changed, db) : applyClearedChatroom(entry, db))) {
+        rollback = true;
+        return;
       }
       // The last entry above the old cursor wins, not the largest one.
       const std::optional<qint64> id = platform::checkedInt64(entry.value(QStringLiteral("id")));
       if (id && *id > before) cursor = id;
     }
-    if (cursor) storeCursor(settingKeyOf(messages), *cursor, db);
+    if (cursor && !storeCursor(settingKeyOf(messages), *cursor, db)) rollback = true;
   });
   if (!committed) return false;
   if (cursor) fetchOf(kind).queryRemoveId = *cursor;

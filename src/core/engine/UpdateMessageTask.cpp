@@ -119,14 +119,16 @@ bool UpdateMessageTask::create() {
   return records::fromWriteQueue<bool>([this](database::Connection& db) { return createWithDB(db); }, false);
 }
 
-void UpdateMessageTask::updateWithDB(database::Connection& db) {
+bool UpdateMessageTask::updateWithDB(database::Connection& db) {
   const bool ok = db.executeUpdate(QString::fromLatin1(kUpdateSQL),
                                    {time, current_sequence_id, records::bindValue(messagesString_), type});
   DLogInfo(kUpdateLog, records::outcomeText(ok));
+  return ok;
 }
 
 void UpdateMessageTask::update() {
-  records::inWriteQueue([this](database::Connection& db) { updateWithDB(db); });
+  records::updateInWriteQueue(QStringLiteral("UpdateMessageTask"),
+                              [this](database::Connection& db) { return updateWithDB(db); });
 }
 
 bool UpdateMessageTask::deleteWithDB(database::Connection& db) {

@@ -64,10 +64,10 @@ class UpdateMessageTask {
   // In memory only: drops every item whose "topic" matches the "topic" of a given item.
   void messagesRemoveObjectsFromArray(const QVariantList& items);
 
-  bool createWithDB(database::Connection& db);
-  bool create();
-  // Logs "update sccess" or "update fail".
-  void updateWithDB(database::Connection& db);
+  [[nodiscard]] bool createWithDB(database::Connection& db);
+  [[nodiscard]] bool create();
+  // Logs "update sccess" or "update fail"; false when the row was not written.
+  [[nodiscard]] bool updateWithDB(database::Connection& db);
   void update();
   bool deleteWithDB(database::Connection& db);
   bool deleteRecord();

@@ -35,9 +35,9 @@ class BroadcastChat : public GroupChat {
   BroadcastChatPtr copy() const;
 
   // --- Insert and whole-row update (read count and note type as held) ---
-  bool createWithDB(database::Connection& db) override;
+  [[nodiscard]] bool createWithDB(database::Connection& db) override;
   // Rewrites every column but feedback_record and note_type.
-  bool updateWithDB(database::Connection& db) override;
+  [[nodiscard]] bool updateWithDB(database::Connection& db) override;
 
   // Group writes that have no broadcast form: they change no row.
   void updateReadToDeleteTime() override {}

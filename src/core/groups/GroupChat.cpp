@@ -276,7 +276,7 @@ bool GroupChat::updateWithDB(database::Connection& db) {
 }
 
 void GroupChat::update() {
-  records::inWriteQueue([this](database::Connection& db) { updateWithDB(db); });
+  records::updateInWriteQueue(tableName(), [this](database::Connection& db) { return updateWithDB(db); });
 }
 
 // --- Dictionary and bulk forms ---

@@ -129,9 +129,9 @@ class GroupInfo : public DNMRModelProtocol, public std::enable_shared_from_this<
   void setDataWithDBResult(const database::ResultSet& rs);
   bool createNextReloadShowWithDB(database::Connection& db);
   bool createNextReloadShow();
-  bool create() override;
-  bool createWithDB(database::Connection& db) override;
-  bool updateWithDB(database::Connection& db) override;
+  [[nodiscard]] bool create() override;
+  [[nodiscard]] bool createWithDB(database::Connection& db) override;
+  [[nodiscard]] bool updateWithDB(database::Connection& db) override;
   void updateNextTimeReload();
   void update();
   void updateNewPropertyFromDB();

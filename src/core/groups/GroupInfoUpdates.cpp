@@ -312,7 +312,7 @@ void GroupInfo::updateLastMessage() {
   if (!lastReceiveMessageId) DLogDebug(kLastMessageNullLog, QStringLiteral("-[GroupInfo updateLastMessage]"));
   records::inWriteQueue([this](Connection& db) {
     updateLastSendMSGTimeWithDB(db);
-    updateWithDB(db);
+    if (!updateWithDB(db)) DLogWarn(records::kNotUpdatedLog, QStringLiteral("GroupInfo"));
   });
   setFlags(kC);
 }

@@ -84,6 +84,9 @@ GroupIMManager::GroupChatPtr GroupIMManager::createGroupChatWithMediaInfo(const 
   row->receivedMemeber = QStringLiteral("");
   row->playStatus = 1;
   row->receiver = createReceiverStringByGroup(groupInfo);
-  row->create();  // the row is returned whatever the insert answered
+  if (!row->create()) {
+    DLogWarn("group send: message row not stored for group %@", groupID ? QString::number(*groupID) : QString());
+    return nullptr;
+  }
   return row;
 }

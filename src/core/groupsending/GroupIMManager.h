@@ -85,7 +85,7 @@ class GroupIMManager {
   static QString createReceiverStringByGroup(const GroupInfoPtr& group);
 
   // Makes and stores an own pending row of the group (runs on the caller's queue). Null, with
-  // nothing stored, for an anonymous group without an anonymous name.
+  // nothing stored, for an anonymous group without an anonymous name or when the insert fails.
   GroupChatPtr createGroupChatWithMediaInfo(const QJsonObject& mediaInfo, int sendStatus, int messageType,
                                             std::optional<qint64> groupID, const GroupInfoPtr& groupInfo,
                                             bool disableReadToDelete = false);
@@ -333,7 +333,8 @@ class GroupIMManager {
   // New groups (GroupIMManagerCreate.cpp). Completion (result, group, message, kind) on a
   // background queue: (1, the stored row, null, 0) on success; otherwise a null row, kind 2 and
   // the refusal's status and message, kCreateGroupFailCode and kCreateGroupFailMessage, or the
-  // public-key call's error code or status, or kMembershipLocalFailure when the key was not wrapped.
+  // public-key call's error code or status, or kMembershipLocalFailure when the key was not wrapped
+  // or the new group's row was not stored.
   using CreateGroupCompletion =
       std::function<void(qint64 result, const GroupInfoPtr& group, const QString& message, int kind)>;
   struct CreateGroupOptions {

@@ -133,7 +133,12 @@ api::DataCompletion createReply(
       return;
     }
     const GroupIMManager::GroupInfoPtr group = build(*groupId, chatRoomData);
-    group->create();
+    if (!group->create()) {
+      // The service has the group; it is stored here with the next group list or message of it.
+      DLogError("createGroup: group %ld made on the service but not stored", static_cast<long>(*groupId));
+      fail(completion, GroupIMManager::kMembershipLocalFailure);
+      return;
+    }
     DataBaseManager::instance().setNewFriendUpdate(true);
     if (completion) completion(GroupIMManager::kMembershipSuccess, group, QString(), kKindGroup);
   };

@@ -238,6 +238,14 @@ void DNMRIMMessageReceiveServicer::removeGroupEncryptKeyCache(std::optional<qint
   groupEncryptKeyCache_->removeIf([&prefix](const auto& entry) { return entry.key().startsWith(prefix); });
 }
 
+void DNMRIMMessageReceiveServicer::forgetPageCaches() {
+  std::lock_guard lock(cacheMutex_);
+  chatRoomCache_.clear();
+  groupCache_.clear();
+  if (groupEncryptKeyCache_) groupEncryptKeyCache_->clear();
+  autoAddCheckCache_.clear();
+}
+
 void DNMRIMMessageReceiveServicer::autoAddContactByName(const QString& accountName, const QString& displayName,
                                                         const QString& photoKey, std::optional<qint64> userId,
                                                         database::Connection& db) {
@@ -276,10 +284,10 @@ void DNMRIMMessageReceiveServicer::autoAddContactByName(const QString& accountNa
   autoAddContactByName(accountName, displayName, QString());
 }
 
-void DNMRIMMessageReceiveServicer::autoAddGroupID(std::optional<qint64> groupId, int groupType,
+bool DNMRIMMessageReceiveServicer::autoAddGroupID(std::optional<qint64> groupId, int groupType,
                                                   database::Connection& db) {
-  if (!groupId) return;
-  if (getGroupInfoFromCacheOrDB(groupId, db)) return;
+  if (!groupId) return true;
+  if (getGroupInfoFromCacheOrDB(groupId, db)) return true;
 
   const double now = platform::NetworkClock::sharedNetworkClock().now();
   auto group = std::make_shared<GroupInfo>();
@@ -292,7 +300,10 @@ void DNMRIMMessageReceiveServicer::autoAddGroupID(std::optional<qint64> groupId,
   group->joinStaus = 1;
   group->highlight = 1;
   group->type = groupType;
-  group->createWithDB(db);
+  if (!group->createWithDB(db)) {
+    DLogWarn("auto create group %lu not stored", *groupId);
+    return false;
+  }
   DLogInfo("auto create group %lu", *groupId);
 
   if (needUIUpdate()) MessageHooks::postMessageReadUpdate();
@@ -303,16 +314,19 @@ void DNMRIMMessageReceiveServicer::autoAddGroupID(std::optional<qint64> groupId,
   } else {
     DLogDebug("%s no retained-message servicer for %@", "autoAddGroupID", userName());
   }
+  return true;
 }
 
-void DNMRIMMessageReceiveServicer::autoAddGroupID(std::optional<qint64> groupId, int groupType) {
-  if (!groupId) return;
+bool DNMRIMMessageReceiveServicer::autoAddGroupID(std::optional<qint64> groupId, int groupType) {
+  if (!groupId) return true;
   const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName());
   if (!queue) {
     DLogDebug("%s no database for %@", "autoAddGroupID", userName());
-    return;
+    return false;
   }
-  queue->inDatabase([&](database::Connection& db) { autoAddGroupID(groupId, groupType, db); });
+  bool stored = false;
+  queue->inDatabase([&](database::Connection& db) { stored = autoAddGroupID(groupId, groupType, db); });
+  return stored;
 }
 
 QStringList DNMRIMMessageReceiveServicer::remindOthersArray() {

@@ -132,6 +132,9 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   void removeChatroomCache(std::optional<qint64> roomId);
   void removeGroupInfoCache(std::optional<qint64> groupId);
   void removeGroupEncryptKeyCache(std::optional<qint64> groupId);
+  // Empties the room, group and group-key caches and the names already auto-added: after a page
+  // was rolled back they may name rows that were never kept.
+  void forgetPageCaches();
 
   void autoAddContactByName(const QString& accountName, const QString& displayName, const QString& photoKey,
                             std::optional<qint64> userId, database::Connection& db);
@@ -140,9 +143,10 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   // Opens the account's write queue itself; never from inside it.
   void autoAddContactByName(const QString& accountName, const QString& displayName, const QString& photoKey);
   void autoAddContactByName(const QString& accountName, const QString& displayName);
-  // Group type 0 a group, 1 an anonymous group.
-  void autoAddGroupID(std::optional<qint64> groupId, int groupType, database::Connection& db);
-  void autoAddGroupID(std::optional<qint64> groupId, int groupType);
+  // Group type 0 a group, 1 an anonymous group. False when the group was missing and its row was
+  // not stored.
+  [[nodiscard]] bool autoAddGroupID(std::optional<qint64> groupId, int groupType, database::Connection& db);
+  [[nodiscard]] bool autoAddGroupID(std::optional<qint64> groupId, int groupType);
 
   QStringList remindOthersArray();
   void setRemindOthersArray(const QStringList& keys);
@@ -157,6 +161,9 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   std::shared_ptr<ReceiveAutoDelete> autoDeleteArea() const { return autoDelete_; }
 
   // ---- entries (ReceiveServicerPatchReceive.cpp) ----
+  // A page is taken whole or not at all: an entry answers false as soon as one of the page's rows
+  // was not stored, and the engine rolls the page's unit of work back. The operations below that
+  // answer a bool answer false for such a failed store; a record they drop on purpose is no failure.
   bool patchReceive_receiveMessageBox(const engine::FetchedPage& page, const QString& topic,
                                       database::Connection& db) override;
   bool patchReceive_receiveBotBroadcast(const engine::FetchedPage& page, const QString& topic,
@@ -174,9 +181,11 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   bool isProcessedSequenceId(qint64 sequenceId, const QJsonObject& payload, database::Connection& db);
 
   // ---- one-to-one envelopes (ReceiveServicerProcess.cpp) ----
-  void process_MessageWithControlType(int controlType, const QJsonObject& payloadDic, const QString& senderName,
-                                      bool selfMsg, std::optional<qint64> global_id, qint64 topicSequenceId,
-                                      std::optional<qint64> server_time, database::Connection& db, const QString& sn);
+  [[nodiscard]] bool process_MessageWithControlType(int controlType, const QJsonObject& payloadDic,
+                                                    const QString& senderName, bool selfMsg,
+                                                    std::optional<qint64> global_id, qint64 topicSequenceId,
+                                                    std::optional<qint64> server_time, database::Connection& db,
+                                                    const QString& sn);
   void handleDefaultKeyUpdateCheck(const ChatRoomPtr& room, std::optional<double> defaultKeyCreateDate,
                                    database::Connection& db);
   void process_BusinessAccountMenuMessage(const QString& senderName, bool selfMsg, database::Connection& db,
@@ -186,11 +195,13 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   // Only the author changes its message: senderName is the envelope's sender as the service
   // vouched for it; a control naming another author's message is dropped and logged. Server
   // times in milliseconds.
-  void process_EditMessage(const QJsonObject& payloadDic, const QString& senderName, bool selfMsg,
-                           std::optional<qint64> global_id, qint64 topicSequenceId, std::optional<qint64> server_time,
-                           database::Connection& db, const QString& sn);
-  void process_DeleteMessage(const QJsonObject& payloadDic, const QString& senderName, bool selfMsg,
-                             std::optional<qint64> server_time, database::Connection& db, const QString& sn);
+  [[nodiscard]] bool process_EditMessage(const QJsonObject& payloadDic, const QString& senderName, bool selfMsg,
+                                         std::optional<qint64> global_id, qint64 topicSequenceId,
+                                         std::optional<qint64> server_time, database::Connection& db,
+                                         const QString& sn);
+  [[nodiscard]] bool process_DeleteMessage(const QJsonObject& payloadDic, const QString& senderName, bool selfMsg,
+                                           std::optional<qint64> server_time, database::Connection& db,
+                                           const QString& sn);
 
   // ---- reactions (ReceiveServicerReaction.cpp) ----
   // A decrypted reaction (kind 200): recorded, summed up on the message reacted to, and its
@@ -220,32 +231,29 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   double processGroupMessage_duedateWithMessage(const QJsonObject& payloadDic, std::optional<qint64> serverTime,
                                                 std::optional<qint64> groupId, database::Connection& db);
   // Content messages (ReceiveServicerGroupProcess.cpp).
-  void processGroupMessage_processMessageWithControlType(int controlType, qint64 groupId, bool forceRead,
-                                                         const QString& accountOwner, const QJsonObject& payloadDic,
-                                                         const QString& senderName, bool selfMsg,
-                                                         std::optional<qint64> global_id,
-                                                         std::optional<qint64> topicSequenceId,
-                                                         std::optional<qint64> server_time, database::Connection& db);
+  [[nodiscard]] bool processGroupMessage_processMessageWithControlType(
+      int controlType, qint64 groupId, bool forceRead, const QString& accountOwner, const QJsonObject& payloadDic,
+      const QString& senderName, bool selfMsg, std::optional<qint64> global_id, std::optional<qint64> topicSequenceId,
+      std::optional<qint64> server_time, database::Connection& db);
   // Deletes, edits, reminders and system notices (ReceiveServicerGroupControl.cpp). A delete of
   // another member's message is applied only for an admin delete by a member holding a position.
-  void processGroup_processDeleteMessageWithGroupID(qint64 groupId, const QString& accountOwner,
-                                                    const QJsonObject& payloadDic, const QString& senderName,
-                                                    bool selfMsg, std::optional<qint64> server_time,
-                                                    database::Connection& db);
-  void processGroup_processEditMessageWithGroupID(qint64 groupId, const QString& accountOwner,
-                                                  const QJsonObject& payloadDic, const QString& senderName,
-                                                  bool selfMsg, std::optional<qint64> global_id,
-                                                  std::optional<qint64> topicSequenceId,
-                                                  std::optional<qint64> server_time, database::Connection& db);
+  [[nodiscard]] bool processGroup_processDeleteMessageWithGroupID(qint64 groupId, const QString& accountOwner,
+                                                                  const QJsonObject& payloadDic,
+                                                                  const QString& senderName, bool selfMsg,
+                                                                  std::optional<qint64> server_time,
+                                                                  database::Connection& db);
+  [[nodiscard]] bool processGroup_processEditMessageWithGroupID(
+      qint64 groupId, const QString& accountOwner, const QJsonObject& payloadDic, const QString& senderName,
+      bool selfMsg, std::optional<qint64> global_id, std::optional<qint64> topicSequenceId,
+      std::optional<qint64> server_time, database::Connection& db);
   void processGroup_processReminderMessageWithGroupID(qint64 groupId, const QString& accountOwner,
                                                       const QJsonObject& payloadDic, const QString& senderName,
                                                       bool selfMsg, std::optional<qint64> global_id,
                                                       std::optional<qint64> topicSequenceId,
                                                       std::optional<qint64> server_time, database::Connection& db);
-  void processGroupMessage_processGroupAnnounceMessage(qint64 groupId, const QString& accountOwner,
-                                                       const QJsonObject& payloadDic, std::optional<qint64> global_id,
-                                                       std::optional<qint64> topicSequenceId,
-                                                       std::optional<qint64> server_time, database::Connection& db);
+  [[nodiscard]] bool processGroupMessage_processGroupAnnounceMessage(
+      qint64 groupId, const QString& accountOwner, const QJsonObject& payloadDic, std::optional<qint64> global_id,
+      std::optional<qint64> topicSequenceId, std::optional<qint64> server_time, database::Connection& db);
   // Notice types of kind 412 that are stored as rows.
   static bool checkAnnounceCanSave(std::optional<qint64> type);
 

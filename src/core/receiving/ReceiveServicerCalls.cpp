@@ -15,6 +15,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveNotifications.h"
+#include "core/receiving/ReceiveServicerControlSupport.h"
 #include "core/receiving/ReceiveServicerMediaSupport.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -151,7 +152,13 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleServerCallHistroydMessage
     existing->time = chat->time;
     existing->send_time = chat->send_time;
     existing->global_id = chat->global_id;
-    existing->updateWithDB(db);
+    if (!existing->updateWithDB(db)) {
+      // The carrier row stays stored, still encrypted, and the next retry of undecoded rows
+      // applies it again.
+      DLogWarn("call history %@ not updated; message %@ waits for a retry", existing->chatId().value_or(0),
+               receiving::idArg(chat->global_id));
+      return;
+    }
     IMManager::instance().pushMessageNeedUpdateInQueue(existing);
     deleteChat(row, db);
     return;

@@ -111,6 +111,12 @@ platform::FormatArg idArg(std::optional<qint64> id) {
   return id ? platform::FormatArg(*id) : platform::FormatArg(QString());
 }
 
+bool pageNotStored(DNMRIMMessageReceiveServicer& servicer, const QString& topic, qint64 sequenceId) {
+  DLogWarn("page of %@ not stored at sequence id %@; it is fetched again", topic, sequenceId);
+  servicer.forgetPageCaches();
+  return false;
+}
+
 bool isGivenTime(double time) {
   return std::isfinite(time) && time > 0;
 }

@@ -87,6 +87,11 @@ int finishedStatusForKind(int kind);
 // "deleted %ld message" of the language table with the count; English gets its plural "s".
 QString deletedMessagesText(qsizetype count);
 
+// An entry's answer for a page one of whose rows was not stored (false): logged with the topic and
+// the record's sequence id, and the servicer's caches are emptied, since what was read into them
+// while the page ran may name rows the engine rolls back.
+bool pageNotStored(DNMRIMMessageReceiveServicer& servicer, const QString& topic, qint64 sequenceId);
+
 // Runs one transaction on the servicer's account write queue, holding the servicer weakly (the
 // work is skipped when it is gone). Never on the GUI thread: from there the work moves to the
 // servicer's internal queue.

@@ -70,7 +70,7 @@ bool writeEdit(const Chat& row, database::Connection& db) {
 
 }  // namespace
 
-void DNMRIMMessageReceiveServicer::process_EditMessage(const QJsonObject& payloadDic, const QString& senderName,
+bool DNMRIMMessageReceiveServicer::process_EditMessage(const QJsonObject& payloadDic, const QString& senderName,
                                                        bool selfMsg, std::optional<qint64>, qint64 topicSequenceId,
                                                        std::optional<qint64> server_time, database::Connection& db,
                                                        const QString& sn) {
@@ -79,13 +79,13 @@ void DNMRIMMessageReceiveServicer::process_EditMessage(const QJsonObject& payloa
   // The own flag claims the account wrote this; only the account's devices may claim it.
   if (selfMsg && senderName != account) {
     DLogWarn(kNotOwnDeviceLog, kOperation, senderName);
-    return;
+    return true;
   }
 
   // 1: the edited message and its new payload are required.
   const std::optional<qint64> editGlobalId = integerExistForKey(payloadDic, QStringLiteral("edit_global_id"));
   const QString hashContent = stringExistForKey(payloadDic, QStringLiteral("hash_content"));
-  if (!editGlobalId || hashContent.isNull()) return;
+  if (!editGlobalId || hashContent.isNull()) return true;
   QString hashContentKey = stringExistForKey(payloadDic, QStringLiteral("hash_content_key"));
   if (hashContentKey.isNull()) hashContentKey = QStringLiteral("");
   const std::optional<qint64> hashId = integerExistForKey(payloadDic, QStringLiteral("hash_id"));
@@ -96,7 +96,7 @@ void DNMRIMMessageReceiveServicer::process_EditMessage(const QJsonObject& payloa
 
   // 2 to 5: the message is stored.
   if (const ChatPtr row = storedMessage(editGlobalId, db)) {
-    if (!receiving::editReplaces(*row, kOperation, idArg(envelopeId), senderName, *editGlobalId, editTime)) return;
+    if (!receiving::editReplaces(*row, kOperation, idArg(envelopeId), senderName, *editGlobalId, editTime)) return true;
     row->setText(encryptedText(hashContent));
     row->hashContentKey = hashContentKey;
     row->hashID = hashId;
@@ -105,21 +105,24 @@ void DNMRIMMessageReceiveServicer::process_EditMessage(const QJsonObject& payloa
     row->edited = 1;
     row->sendStatus = -2;
     row->send_time = editTime;
-    writeEdit(*row, db);
+    if (!writeEdit(*row, db)) {
+      DLogWarn("%s -- edit of %@ not stored", kOperation, *editGlobalId);
+      return false;
+    }
     decode_decodeChat(row, false, db, sn, false);
-    return;
+    return true;
   }
 
   // 6: not stored (yet); a message deleted for everyone stays deleted.
-  if (DeletedMessage::loadByGlobalID(*editGlobalId, db)) return;
+  if (DeletedMessage::loadByGlobalID(*editGlobalId, db)) return true;
 
   QString roomAccountName;
   if (selfMsg) {
     roomAccountName = stringExistForKey(payloadDic, QStringLiteral("receiver"));
-    if (roomAccountName.isNull()) return;
+    if (roomAccountName.isNull()) return true;
     if (roomAccountName == account) {
       DLogInfo(kSelfReceiverLog);
-      return;
+      return true;
     }
   } else {
     roomAccountName = senderName;
@@ -159,24 +162,28 @@ void DNMRIMMessageReceiveServicer::process_EditMessage(const QJsonObject& payloa
   if (room && room->chatRoomId()) row->chatroomId = static_cast<int>(*room->chatRoomId());
   row->dueDate = processMessage_duedateWithMessage(payloadDic, server_time, room, selfMsg);
 
-  row->createWithDB(db);
+  if (!row->chatroomId || !row->createWithDB(db)) {
+    DLogWarn("%s -- edited message %@ not stored", kOperation, *editGlobalId);
+    return false;
+  }
   decode_decodeChat(row, true, db, sn, false);
+  return true;
 }
 
-void DNMRIMMessageReceiveServicer::process_DeleteMessage(const QJsonObject& payloadDic, const QString& senderName,
+bool DNMRIMMessageReceiveServicer::process_DeleteMessage(const QJsonObject& payloadDic, const QString& senderName,
                                                          bool selfMsg, std::optional<qint64> server_time,
                                                          database::Connection& db, const QString&) {
   static const char* const kOperation = "process_DeleteMessage";
   const QString account = userName();
   if (selfMsg && senderName != account) {
     DLogWarn(kNotOwnDeviceLog, kOperation, senderName);
-    return;
+    return true;
   }
 
   // 1
   const QJsonDocument document =
       MiscUtil::receiveJsonObject(stringExistForKey(payloadDic, QStringLiteral("delete_msgs")));
-  if (!document.isArray()) return;
+  if (!document.isArray()) return true;
   const QJsonArray items = document.array();
   QString roomAccountName = stringExistForKey(payloadDic, QStringLiteral("receiver"));
   if (roomAccountName.isNull()) roomAccountName = senderName;
@@ -223,7 +230,7 @@ void DNMRIMMessageReceiveServicer::process_DeleteMessage(const QJsonObject& payl
     const QString markRoomName = selfMsg ? roomAccountName : senderName;
     if (selfMsg && markRoomName == account) {
       DLogInfo(kSelfReceiverLog);
-      return;
+      return true;
     }
     auto mark = std::make_shared<Chat>();
     mark->sender = senderName;
@@ -248,12 +255,16 @@ void DNMRIMMessageReceiveServicer::process_DeleteMessage(const QJsonObject& payl
     mark->dueDate = platform::NetworkClock::sharedNetworkClock().now();
     const ChatRoomPtr room = ChatRoom::getOrCreateChatRoomByAccountName(markRoomName, roomTypeFor(markRoomName), db);
     if (room && room->chatRoomId()) mark->chatroomId = static_cast<int>(*room->chatRoomId());
-    mark->createWithDB(db);
+    // Without its mark the message would be shown when it arrives.
+    if (!mark->chatroomId || !mark->createWithDB(db)) {
+      DLogWarn("%s -- deletion mark of %@ not stored", kOperation, idArg(globalId));
+      return false;
+    }
   }
 
   // 3: the in-app notification list, for deletes of other accounts.
   if (items.isEmpty() || senderName == LoginManager::instance().loginAccountName() || !items.first().isObject()) {
-    return;
+    return true;
   }
   receiving::NotificationListEntry entry;
   entry.type = kNotificationListDeleted;
@@ -263,4 +274,5 @@ void DNMRIMMessageReceiveServicer::process_DeleteMessage(const QJsonObject& payl
   if (server_time) entry.time = static_cast<double>(*server_time) / 1000.0;
   entry.dbAccountName = account;
   receiving::listDeletedMessages(entry, items.size(), db);
+  return true;
 }

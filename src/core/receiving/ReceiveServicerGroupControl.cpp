@@ -124,7 +124,7 @@ bool DNMRIMMessageReceiveServicer::checkAnnounceCanSave(std::optional<qint64> ty
   }
 }
 
-void DNMRIMMessageReceiveServicer::processGroup_processDeleteMessageWithGroupID(qint64 groupId, const QString&,
+bool DNMRIMMessageReceiveServicer::processGroup_processDeleteMessageWithGroupID(qint64 groupId, const QString&,
                                                                                 const QJsonObject& payloadDic,
                                                                                 const QString& senderName, bool,
                                                                                 std::optional<qint64> server_time,
@@ -136,7 +136,7 @@ void DNMRIMMessageReceiveServicer::processGroup_processDeleteMessageWithGroupID(
   if (!document.isArray() || senderName.isEmpty() || payloadDic.isEmpty()) {
     DLogInfo(kMissingDataLog, kOperation, keyNames(payloadDic));
   }
-  if (!document.isArray() || senderName.isEmpty()) return;
+  if (!document.isArray() || senderName.isEmpty()) return true;
   const QJsonArray items = document.array();
 
   // 2
@@ -218,12 +218,16 @@ void DNMRIMMessageReceiveServicer::processGroup_processDeleteMessageWithGroupID(
     mark->playStatus = 1;
     mark->global_id = globalId;
     mark->messageType = GroupChat::kTypeHidden;
-    mark->createWithDB(db);
+    // Without its mark the message would be shown when it arrives.
+    if (!mark->createWithDB(db)) {
+      DLogWarn("%s -- deletion mark of %@ not stored", kOperation, idArg(globalId));
+      return false;
+    }
   }
 
   // 4: the in-app notification list, for deletes of other accounts.
   if (items.isEmpty() || senderName == LoginManager::instance().loginAccountName() || !items.first().isObject()) {
-    return;
+    return true;
   }
   receiving::NotificationListEntry entry;
   entry.type = kNotificationListDeleted;
@@ -233,9 +237,10 @@ void DNMRIMMessageReceiveServicer::processGroup_processDeleteMessageWithGroupID(
   if (server_time) entry.time = static_cast<double>(*server_time) / 1000.0;
   entry.dbAccountName = userName();
   receiving::listDeletedMessages(entry, items.size(), db);
+  return true;
 }
 
-void DNMRIMMessageReceiveServicer::processGroup_processEditMessageWithGroupID(
+bool DNMRIMMessageReceiveServicer::processGroup_processEditMessageWithGroupID(
     qint64 groupId, const QString& accountOwner, const QJsonObject& payloadDic, const QString& senderName, bool selfMsg,
     std::optional<qint64>, std::optional<qint64> topicSequenceId, std::optional<qint64> server_time,
     database::Connection& db) {
@@ -250,7 +255,8 @@ void DNMRIMMessageReceiveServicer::processGroup_processEditMessageWithGroupID(
 
   // 2 to 4: the message is stored.
   if (const GroupChatPtr row = editGlobalId ? GroupChat::readByGlobalID(*editGlobalId, std::nullopt, db) : nullptr) {
-    if (!receiving::editReplaces(*row, kOperation, idArg(envelope.trId), senderName, *editGlobalId, editTime)) return;
+    if (!receiving::editReplaces(*row, kOperation, idArg(envelope.trId), senderName, *editGlobalId, editTime))
+      return true;
     row->setText(encryptedText(envelope.hashContent));
     row->hashContentKey = envelope.hashContentKey;
     row->hash_id = envelope.hashId;
@@ -259,13 +265,16 @@ void DNMRIMMessageReceiveServicer::processGroup_processEditMessageWithGroupID(
     row->hash_type = static_cast<int>(envelope.hashType.value_or(kDefaultEditHashType));
     row->edited = 1;
     row->sendStatus = -2;
-    writeEdit(*row, db);
+    if (!writeEdit(*row, db)) {
+      DLogWarn("%s -- edit of %@ not stored", kOperation, *editGlobalId);
+      return false;
+    }
     decode_decodeGroupChat(row, false, db);
-    return;
+    return true;
   }
 
   // 5: not stored (yet); a message deleted for everyone stays deleted.
-  if (editGlobalId && DeletedMessage::loadByGlobalID(*editGlobalId, db)) return;
+  if (editGlobalId && DeletedMessage::loadByGlobalID(*editGlobalId, db)) return true;
 
   const GroupChatPtr row =
       receiving::encryptedGroupRow(envelope, groupId, senderName, time, 0, editTime,
@@ -278,8 +287,12 @@ void DNMRIMMessageReceiveServicer::processGroup_processEditMessageWithGroupID(
   if (editTime) row->server_time = std::min(time, *editTime);
   row->messageType = GroupChat::kTypeText;
   row->readCount = own ? 1 : 0;
-  row->createWithDB(db);
+  if (!row->createWithDB(db)) {
+    DLogWarn("%s -- edited message %@ not stored", kOperation, idArg(editGlobalId));
+    return false;
+  }
   decode_decodeGroupChat(row, true, db);
+  return true;
 }
 
 void DNMRIMMessageReceiveServicer::processGroup_processReminderMessageWithGroupID(
@@ -325,7 +338,7 @@ void DNMRIMMessageReceiveServicer::processGroup_processReminderMessageWithGroupI
       db);
 }
 
-void DNMRIMMessageReceiveServicer::processGroupMessage_processGroupAnnounceMessage(
+bool DNMRIMMessageReceiveServicer::processGroupMessage_processGroupAnnounceMessage(
     qint64 groupId, const QString&, const QJsonObject& payloadDic, std::optional<qint64> global_id,
     std::optional<qint64> topicSequenceId, std::optional<qint64> server_time, database::Connection& db) {
   static const char* const kOperation = "processGroupMessage_processGroupAnnounceMessage";
@@ -336,7 +349,7 @@ void DNMRIMMessageReceiveServicer::processGroupMessage_processGroupAnnounceMessa
 
   // 2
   const GroupInfoPtr group = GroupInfo::readByGroupID(groupId, db);
-  if (!group) return;
+  if (!group) return true;
 
   // 3: the group's data changed on the service.
   if (noticeType == kReloadGroupNotice) {
@@ -347,14 +360,14 @@ void DNMRIMMessageReceiveServicer::processGroupMessage_processGroupAnnounceMessa
     } else {
       DLogDebug(kNoRetainedLog, kOperation, userName());
     }
-    return;
+    return true;
   }
 
   // 4
   if (checkAnnounceCanSave(noticeType)) {
     if (global_id && GroupChat::readByGlobalID(*global_id, 1, db)) {
       DLogInfo(kAnnounceExistLog);
-      return;
+      return true;
     }
     auto row = std::make_shared<GroupChat>();
     row->setGroupID(static_cast<int>(groupId));
@@ -371,11 +384,15 @@ void DNMRIMMessageReceiveServicer::processGroupMessage_processGroupAnnounceMessa
     row->sendStatus = static_cast<int>(*noticeType);
     const QString actor = stringExistForKey(content, QStringLiteral("actor"));
     row->readCount = !actor.isNull() && actor == userName() ? 1 : 0;
-    row->createWithDB(db);
+    if (!row->createWithDB(db)) {
+      DLogWarn("%s -- notice %@ not stored", kOperation, idArg(global_id));
+      return false;
+    }
     group->updateLastMessageID(row, db);
-    return;
+    return true;
   }
 
   // 5
   DLogInfo(kInvalidTypeLog, kOperation, idArg(noticeType));
+  return true;
 }

@@ -14,6 +14,7 @@
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceiveServicerControlSupport.h"
 
 namespace {
 
@@ -103,18 +104,21 @@ std::optional<GroupRecord> groupRecordOf(const GetMessageResultPtr& record) {
                      presentNumber(record->topicSequenceId)};
 }
 
-// Deletes and edits; those this device sent come back as echoes and were applied when sent.
-void processDeleteOrEdit(DNMRIMMessageReceiveServicer& servicer, int kind, const GroupRecord& at, const QString& owner,
+// Deletes and edits; those this device sent come back as echoes and were applied when sent. False
+// when a row was not stored.
+bool processDeleteOrEdit(DNMRIMMessageReceiveServicer& servicer, int kind, const GroupRecord& at, const QString& owner,
                          const QJsonObject& payload, const QString& sender, bool selfMsg, bool ownDeviceEcho,
                          database::Connection& db) {
-  if (ownDeviceEcho) return;
+  if (ownDeviceEcho) return true;
   if (kind == kDeleteKind) {
-    servicer.processGroup_processDeleteMessageWithGroupID(at.groupId, owner, payload, sender, selfMsg, at.serverTime,
-                                                          db);
-  } else if (kind == kEditKind) {
-    servicer.processGroup_processEditMessageWithGroupID(at.groupId, owner, payload, sender, selfMsg, at.globalId,
-                                                        at.topicSequenceId, at.serverTime, db);
+    return servicer.processGroup_processDeleteMessageWithGroupID(at.groupId, owner, payload, sender, selfMsg,
+                                                                 at.serverTime, db);
   }
+  if (kind == kEditKind) {
+    return servicer.processGroup_processEditMessageWithGroupID(at.groupId, owner, payload, sender, selfMsg, at.globalId,
+                                                               at.topicSequenceId, at.serverTime, db);
+  }
+  return true;
 }
 
 // Per group: the last incoming content message of the page (its sender and server time).
@@ -136,7 +140,8 @@ void noteReadMark(ReadMarks& marks, qint64 groupId, const QString& sender, std::
 }  // namespace
 
 bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const engine::FetchedPage& page,
-                                                                          const QString&, database::Connection& db) {
+                                                                          const QString& topic,
+                                                                          database::Connection& db) {
   const QString account = userName();
   const QString deviceUuid = uuid();
   ReadMarks marks;
@@ -162,14 +167,16 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const 
         DLogInfo(kBeforeInviteLog, groupId);
         continue;
       }
-    } else {
-      autoAddGroupID(groupId, kGroupType, db);
+    } else if (!autoAddGroupID(groupId, kGroupType, db)) {
+      return receiving::pageNotStored(*this, topic, record->sequenceId);
     }
 
     const int kind = kindOf(payload);
     if (kind == kGroupNoticeKind) {
-      processGroupMessage_processGroupAnnounceMessage(groupId, account, payload, at->globalId, at->topicSequenceId,
-                                                      at->serverTime, db);
+      if (!processGroupMessage_processGroupAnnounceMessage(groupId, account, payload, at->globalId, at->topicSequenceId,
+                                                           at->serverTime, db)) {
+        return receiving::pageNotStored(*this, topic, record->sequenceId);
+      }
       continue;
     }
     const QString sender = stringExistForKey(payload, QStringLiteral("user_id"));
@@ -185,16 +192,19 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const 
     const QString envelopeUuid = stringExistForKey(payload, QStringLiteral("uuid"));
     const bool ownDeviceEcho = selfMsg && !deviceUuid.isEmpty() && envelopeUuid == deviceUuid;
 
+    bool stored = true;
     if (isContentKind(kind) || isGroupOnlyContentKind(kind)) {
-      processGroupMessage_processMessageWithControlType(kind, groupId, false, account, payload, sender, selfMsg,
-                                                        at->globalId, at->topicSequenceId, at->serverTime, db);
-      if (!selfMsg) noteReadMark(marks, groupId, sender, at->serverTime);
+      stored =
+          processGroupMessage_processMessageWithControlType(kind, groupId, false, account, payload, sender, selfMsg,
+                                                            at->globalId, at->topicSequenceId, at->serverTime, db);
+      if (stored && !selfMsg) noteReadMark(marks, groupId, sender, at->serverTime);
     } else if (kind == kDeleteKind || kind == kEditKind) {
-      processDeleteOrEdit(*this, kind, *at, account, payload, sender, selfMsg, ownDeviceEcho, db);
+      stored = processDeleteOrEdit(*this, kind, *at, account, payload, sender, selfMsg, ownDeviceEcho, db);
     } else if (kind == kReminderKind) {
       processGroup_processReminderMessageWithGroupID(groupId, account, payload, sender, selfMsg, at->globalId,
                                                      at->topicSequenceId, at->serverTime, db);
     }
+    if (!stored) return receiving::pageNotStored(*this, topic, record->sequenceId);
   }
 
   if (!marks.isEmpty()) {
@@ -210,7 +220,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const 
 }
 
 bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnonymousChatRoomMessageBox(const engine::FetchedPage& page,
-                                                                                   const QString&,
+                                                                                   const QString& topic,
                                                                                    database::Connection& db) {
   const QString deviceUuid = uuid();
   ReadMarks marks;
@@ -222,7 +232,8 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnonymousChatRoomMessageB
     if (!at) continue;
     const QJsonObject& payload = record->payload;
     const qint64 groupId = at->groupId;
-    autoAddGroupID(groupId, kAnonymousGroupType, db);
+    if (!autoAddGroupID(groupId, kAnonymousGroupType, db))
+      return receiving::pageNotStored(*this, topic, record->sequenceId);
 
     // Members appear under their anonymous names, which the service does not vouch for by name.
     const QString sender = stringExistForKey(payload, QStringLiteral("user_id"));
@@ -240,16 +251,19 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnonymousChatRoomMessageB
     const QString envelopeUuid = stringExistForKey(payload, QStringLiteral("uuid"));
     const bool ownDeviceEcho = selfMsg && !deviceUuid.isEmpty() && envelopeUuid == deviceUuid;
 
+    bool stored = true;
     if (isContentKind(kind)) {
-      processGroupMessage_processMessageWithControlType(kind, groupId, false, ownName, payload, sender, selfMsg,
-                                                        at->globalId, at->topicSequenceId, at->serverTime, db);
-      if (!selfMsg) {
+      stored =
+          processGroupMessage_processMessageWithControlType(kind, groupId, false, ownName, payload, sender, selfMsg,
+                                                            at->globalId, at->topicSequenceId, at->serverTime, db);
+      if (stored && !selfMsg) {
         noteReadMark(marks, groupId, sender, at->serverTime);
         owners.insert(QString::number(groupId), ownName.isNull() ? userName() : ownName);
       }
     } else if (kind == kDeleteKind || kind == kEditKind) {
-      processDeleteOrEdit(*this, kind, *at, ownName, payload, sender, selfMsg, ownDeviceEcho, db);
+      stored = processDeleteOrEdit(*this, kind, *at, ownName, payload, sender, selfMsg, ownDeviceEcho, db);
     }
+    if (!stored) return receiving::pageNotStored(*this, topic, record->sequenceId);
   }
 
   if (!marks.isEmpty()) {

@@ -131,7 +131,7 @@ bool placeholderStands(const GroupChat& mark, const QString& messageSender, qint
 
 }  // namespace
 
-void DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControlType(
+bool DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControlType(
     int controlType, qint64 groupId, bool forceRead, const QString& accountOwner, const QJsonObject& payloadDic,
     const QString& senderName, bool selfMsg, std::optional<qint64> global_id, std::optional<qint64> topicSequenceId,
     std::optional<qint64> server_time, database::Connection& db) {
@@ -146,7 +146,7 @@ void DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
   // 2
   if (deletedElsewhere(global_id, server_time, groupId, db)) {
     DLogInfo(kDroppedLog, idArg(global_id));
-    return;
+    return true;
   }
 
   // 3, 4: the service's copy of what this device sent only confirms the row it holds.
@@ -160,7 +160,7 @@ void DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
     } else {
       const GroupChatPtr row = GroupChat::readEvenHide(trId, db);
       // The local id names a row of this device: it must be the sender's own row of this group.
-      if (!row || row->groupID() != static_cast<int>(groupId) || row->sender != senderName) return;
+      if (!row || row->groupID() != static_cast<int>(groupId) || row->sender != senderName) return true;
       if ((!row->global_id || !row->server_time) && global_id && server_time) {
         row->global_id = global_id;
         row->server_time = static_cast<double>(*server_time) / 1000.0;
@@ -173,7 +173,7 @@ void DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
         row->sendStatus = finished;
         row->updateSendStatusAndTextWithDB(db);
       }
-      return;
+      return true;
     }
   }
   if (!checkMode) checkMode = controlType == 600 ? 1 : (controlType == 200 ? 0 : envelopeCheckMode);
@@ -187,14 +187,14 @@ void DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
         existing->deleteWithDB(db);
         existing = nullptr;
       }
-      if (existing || AlbumMedia::readByGlobalId(*global_id, std::nullopt, db)) return;
+      if (existing || AlbumMedia::readByGlobalId(*global_id, std::nullopt, db)) return true;
     }
   } else if (*checkMode == 0) {
     if (const GroupChatPtr existing = GroupChat::readTrid(trId, time.value_or(0), senderName, db)) {
       if (global_id && server_time && existing->global_id.value_or(0) < *global_id) {
         receiving::refreshGlobalIdLater(*this, existing, *global_id, static_cast<double>(*server_time) / 1000.0);
       }
-      return;
+      return true;
     }
   }
 
@@ -217,6 +217,10 @@ void DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
   receiving::takeScheduleFileKeys(*row, payloadDic);
 
   // 8: stored, then decrypted (a row without its key stays stored for a later retry).
-  row->createWithDB(db);
+  if (!row->createWithDB(db)) {
+    DLogWarn("group message %@ not stored", idArg(global_id));
+    return false;
+  }
   decode_decodeGroupChat(row, true, db);
+  return true;
 }

@@ -8,6 +8,7 @@
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceiveServicerControlSupport.h"
 #include "core/receiving/ReceiveServicerMediaSupport.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
@@ -40,6 +41,15 @@ const QString kType = QStringLiteral("type");
 const QString kLabel = QStringLiteral("label");
 const QString kAlbumId = QStringLiteral("album_id");
 const QString kAlbumIndex = QStringLiteral("album_index");
+
+constexpr const char* kAlbumNotStoredLog = "album of photo %@ not stored; the photo waits for a retry";
+constexpr const char* kAlbumPhotoNotStoredLog = "album photo %@ not stored; it waits for a retry";
+
+// A photo whose album rows were not stored keeps its own row as it was stored, still encrypted, so
+// the next retry of undecoded rows takes it up again.
+void keepForRetry(const MessageProtocol& row, const char* log) {
+  DLogWarn(log, receiving::idArg(row.global_id));
+}
 
 bool validTapAction(const QJsonValue& value) {
   if (!value.isObject()) return false;
@@ -167,7 +177,10 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleImageMessageDeocdeSuccess
       albumRow->server_time = row->server_time;
       albumRow->dueDate = row->dueDate;
       albumRow->unique_id = albumId;
-      albumRow->createWithDB(db);
+      if (!albumRow->createWithDB(db)) {
+        keepForRetry(*row, kAlbumNotStoredLog);
+        return;
+      }
     }
     album = albumRow;
   } else {
@@ -197,7 +210,10 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleImageMessageDeocdeSuccess
       albumRow->server_time = row->server_time;
       albumRow->dueDate = row->dueDate;
       albumRow->unique_id = albumId;
-      albumRow->createWithDB(db);
+      if (!albumRow->createWithDB(db)) {
+        keepForRetry(*row, kAlbumNotStoredLog);
+        return;
+      }
     }
     album = albumRow;
   }
@@ -216,7 +232,10 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleImageMessageDeocdeSuccess
     if (!row->isGroup()) item->topicSequenceId = row->topicSequenceId;
     item->show = 1;
     item->readCount = row->readCount;
-    item->createWithDB(db);
+    if (!item->createWithDB(db)) {
+      keepForRetry(*row, kAlbumPhotoNotStoredLog);
+      return;
+    }
 
     auto& medias = row->isGroup() ? std::static_pointer_cast<GroupChat>(album)->medias
                                   : std::static_pointer_cast<Chat>(album)->medias;

@@ -14,6 +14,7 @@
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceiveServicerControlSupport.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/settings/AccountPreferenceManager.h"
@@ -187,17 +188,18 @@ bool isBlockedSender(const QString& sender, database::Connection& db, BlockedSen
   return true;
 }
 
-void recordProcessed(qint64 sequenceId, database::Connection& db) {
-  if (ProcessedSequenceId::readBySequenceId(sequenceId, db)) return;
+// False when the mark was missing and could not be stored.
+bool recordProcessed(qint64 sequenceId, database::Connection& db) {
+  if (ProcessedSequenceId::readBySequenceId(sequenceId, db)) return true;
   ProcessedSequenceId row;
   row.sequence_id = sequenceId;
   row.create_time = QDateTime::currentMSecsSinceEpoch();
-  row.createWithDB(db);
+  return row.createWithDB(db);
 }
 
 }  // namespace
 
-bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::FetchedPage& page, const QString&,
+bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::FetchedPage& page, const QString& topic,
                                                                   database::Connection& db) {
   const QString account = userName();
   const QString deviceUuid = uuid();
@@ -248,16 +250,17 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
 
     if (checkProcessed && isProcessedSequenceId(record->sequenceId, payload, db)) continue;
 
+    bool stored = true;
     if (isMessageBoxContentKind(kind)) {
-      process_MessageWithControlType(kind, payload, sender, selfMsg, globalId, record->topicSequenceId, serverTime, db,
-                                     sn);
-      if (!selfMsg && serverTime) readTimes.insert(sender, static_cast<double>(*serverTime) / 1000.0);
+      stored = process_MessageWithControlType(kind, payload, sender, selfMsg, globalId, record->topicSequenceId,
+                                              serverTime, db, sn);
+      if (stored && !selfMsg && serverTime) readTimes.insert(sender, static_cast<double>(*serverTime) / 1000.0);
     } else if (kind == kDeleteKind || kind == kEditKind) {
       if (ownDeviceEcho) continue;
       if (kind == kDeleteKind) {
-        process_DeleteMessage(payload, sender, selfMsg, serverTime, db, sn);
+        stored = process_DeleteMessage(payload, sender, selfMsg, serverTime, db, sn);
       } else {
-        process_EditMessage(payload, sender, selfMsg, globalId, record->topicSequenceId, serverTime, db, sn);
+        stored = process_EditMessage(payload, sender, selfMsg, globalId, record->topicSequenceId, serverTime, db, sn);
       }
     } else if (kind == kBusinessMenuKind) {
       process_BusinessAccountMenuMessage(sender, selfMsg, db, sn);
@@ -278,7 +281,8 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
                                     sn);
     }
 
-    recordProcessed(record->sequenceId, db);
+    if (!stored || !recordProcessed(record->sequenceId, db))
+      return receiving::pageNotStored(*this, topic, record->sequenceId);
   }
 
   if (!readTimes.isEmpty()) {
@@ -299,8 +303,8 @@ bool DNMRIMMessageReceiveServicer::isProcessedSequenceId(qint64 sequenceId, cons
   return older || ProcessedSequenceId::readBySequenceId(sequenceId, db) != nullptr;
 }
 
-bool DNMRIMMessageReceiveServicer::patchReceive_receiveBotBroadcast(const engine::FetchedPage& page, const QString&,
-                                                                    database::Connection& db) {
+bool DNMRIMMessageReceiveServicer::patchReceive_receiveBotBroadcast(const engine::FetchedPage& page,
+                                                                    const QString& topic, database::Connection& db) {
   const QString account = userName();
   const QString sn = newBatchTag();
   // Bots are named with a leading "@"; a bare name is the same bot.
@@ -328,21 +332,24 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveBotBroadcast(const engine
     }
 
     const int kind = kindOf(payload);
+    bool stored = true;
     if (isBasicContentKind(kind)) {
-      process_MessageWithControlType(kind, payload, sender, false, presentNumber(record->globalId),
-                                     record->topicSequenceId, presentNumber(record->serverTime), db, sn);
+      stored = process_MessageWithControlType(kind, payload, sender, false, presentNumber(record->globalId),
+                                              record->topicSequenceId, presentNumber(record->serverTime), db, sn);
     } else if (kind == kDeleteKind || kind == kBotDeleteKind) {
-      process_DeleteMessage(payload, sender, false, presentNumber(record->serverTime), db, sn);
+      stored = process_DeleteMessage(payload, sender, false, presentNumber(record->serverTime), db, sn);
     } else if (kind == kEditKind) {
-      process_EditMessage(payload, sender, false, presentNumber(record->globalId), record->topicSequenceId,
-                          presentNumber(record->serverTime), db, sn);
+      stored = process_EditMessage(payload, sender, false, presentNumber(record->globalId), record->topicSequenceId,
+                                   presentNumber(record->serverTime), db, sn);
     }
+    if (!stored) return receiving::pageNotStored(*this, topic, record->sequenceId);
   }
   return true;
 }
 
 bool DNMRIMMessageReceiveServicer::patchReceive_receiveSecretbaseMessage(const engine::FetchedPage& page,
-                                                                         const QString&, database::Connection& db) {
+                                                                         const QString& topic,
+                                                                         database::Connection& db) {
   const QString account = userName();
   const QString sn = newBatchTag();
 
@@ -350,9 +357,10 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveSecretbaseMessage(const e
   if (!Contact::readByAccountName(secretBaseName, db)) {
     auto contact = std::make_shared<Contact>();
     contact->accountName = secretBaseName;
-    contact->createWithDB(db);
+    if (!contact->createWithDB(db)) return receiving::pageNotStored(*this, topic, 0);
   }
-  ChatRoom::getOrCreateChatRoomByAccountName(secretBaseName, 0, db);
+  const ChatRoomPtr room = ChatRoom::getOrCreateChatRoomByAccountName(secretBaseName, 0, db);
+  if (!room || !room->chatRoomId()) return receiving::pageNotStored(*this, topic, 0);
 
   for (const GetMessageResultPtr& record : page) {
     if (!record) {
@@ -369,13 +377,15 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveSecretbaseMessage(const e
     if (sender.isEmpty()) continue;
     const bool selfMsg = sender == account;
 
+    bool stored = true;
     if (isSecretBaseContentKind(kind)) {
-      process_MessageWithControlType(kind, payload, sender, selfMsg, presentNumber(record->globalId),
-                                     record->topicSequenceId, presentNumber(record->serverTime), db, sn);
+      stored = process_MessageWithControlType(kind, payload, sender, selfMsg, presentNumber(record->globalId),
+                                              record->topicSequenceId, presentNumber(record->serverTime), db, sn);
     } else if (kind == kEditKind) {
-      process_EditMessage(payload, sender, true, presentNumber(record->globalId), record->topicSequenceId,
-                          presentNumber(record->serverTime), db, sn);
+      stored = process_EditMessage(payload, sender, true, presentNumber(record->globalId), record->topicSequenceId,
+                                   presentNumber(record->serverTime), db, sn);
     }
+    if (!stored) return receiving::pageNotStored(*this, topic, record->sequenceId);
   }
   return true;
 }

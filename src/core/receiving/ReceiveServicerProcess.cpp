@@ -137,7 +137,7 @@ bool deletedElsewhere(std::optional<qint64> globalId, std::optional<qint64> serv
 
 }  // namespace
 
-void DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlType, const QJsonObject& payloadDic,
+bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlType, const QJsonObject& payloadDic,
                                                                   const QString& senderName, bool selfMsg,
                                                                   std::optional<qint64> global_id,
                                                                   qint64 topicSequenceId,
@@ -162,17 +162,17 @@ void DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
   const QString roomAccountName = selfMsg ? receiver : senderName;
   if (roomAccountName.isEmpty()) {
     DLogInfo("receive msg but chatroomAccountName.length = 0");
-    return;
+    return true;
   }
   if (selfMsg && roomAccountName == account) {
     DLogInfo("error self msg but receiver is self");
-    return;
+    return true;
   }
 
   // 3: deleted for everyone, or older than a clearing of the conversation or of all history.
   if (deletedElsewhere(global_id, server_time, roomAccountName, db)) {
     DLogInfo("message %@ drop by sync deleted", idArg(global_id));
-    return;
+    return true;
   }
 
   // 4, 5: the service's copy of what this device sent only confirms the row it holds.
@@ -191,7 +191,7 @@ void DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
         own->sendStatus = receiving::finishedStatusForKind(own->messageType.value_or(-1));
         own->updateSendStatusAndTextWithDB(db);
       }
-      return;
+      return true;
     }
   }
   const KindRule rule = ruleForControlType(controlType);
@@ -221,19 +221,19 @@ void DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
   }
   if (duplicate) {
     DLogInfo("receive exist 1v1 message");
-    return;
+    return true;
   }
 
   // 7: the encrypted payload and its content key are required.
   const QString hashContent = stringExistForKey(payloadDic, QStringLiteral("hash_content"));
   if (hashContent.isNull()) {
     DLogInfo("receive hash_content not NSString global_id: %@ RETURN", idArg(global_id));
-    return;
+    return true;
   }
   const QString hashContentKey = stringExistForKey(payloadDic, QStringLiteral("hash_content_key"));
   if (hashContentKey.isNull()) {
     DLogInfo("receive hash_content_key not NSString global_id: %@ RETURN", idArg(global_id));
-    return;
+    return true;
   }
   std::optional<qint64> hashType = integerExistForKey(payloadDic, QStringLiteral("hash_type"));
   if (!hashType) {
@@ -274,16 +274,25 @@ void DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
   // due date. Through the servicer's cache: reading the room from the database counts its unread
   // rows, which would cost a pass over the room for every message of a page.
   const ChatRoomPtr room = getChatroomFromCacheOrDBByName(roomAccountName, db);
-  if (room && room->chatRoomId()) row->chatroomId = static_cast<int>(*room->chatRoomId());
+  if (!room) {
+    // Without its room the row would be dropped as an orphan when it is decoded.
+    DLogWarn("room of message %@ not stored", idArg(global_id));
+    return false;
+  }
+  row->chatroomId = static_cast<int>(*room->chatRoomId());
   row->dueDate = processMessage_duedateWithMessage(payloadDic, server_time, room, selfMsg);
 
   // 12, 13: stored, then decrypted (a row without its key stays stored for a later retry).
-  row->createWithDB(db);
+  if (!row->createWithDB(db)) {
+    DLogWarn("message %@ not stored", idArg(global_id));
+    return false;
+  }
   decode_decodeChat(row, true, db, sn, false);
 
   // 14: the peer renewed its default key.
   if (!selfMsg && defaultKeyCreateDate.value_or(0) > 0)
     handleDefaultKeyUpdateCheck(room, static_cast<double>(*defaultKeyCreateDate), db);
+  return true;
 }
 
 void DNMRIMMessageReceiveServicer::handleDefaultKeyUpdateCheck(const ChatRoomPtr& room,

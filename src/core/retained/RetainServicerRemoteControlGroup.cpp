@@ -64,6 +64,17 @@ void markJoined(GroupInfo& group, const Announce& announce, double now) {
   group.confirmDate = now;
 }
 
+// Writes the group's row (a new one or the stored one); a row that was not written comes with the
+// group list, which is asked for again.
+void storeGroup(DNMRIMRetainMessageServicer& servicer, const GroupInfoPtr& group, bool isNew) {
+  bool stored = false;
+  inDatabase(servicer.userName(),
+             [&](database::Connection& db) { stored = isNew ? group->createWithDB(db) : group->updateWithDB(db); });
+  if (stored) return;
+  DLogWarn("group %lu not stored", group->groupId.value_or(0));
+  servicer.groupTopic_syncGroup();
+}
+
 GroupInfoPtr newGroup(qint64 groupId, const Announce& announce) {
   auto group = std::make_shared<GroupInfo>();
   group->groupId = groupId;
@@ -133,11 +144,11 @@ bool DNMRIMRetainMessageServicer::processReceiveCreateGroupByRemoteControl(const
   if (group) {
     markJoined(*group, *announce, networkNow());
     group->subTopicTime.reset();
-    inDatabase(account, [&](database::Connection& db) { group->updateWithDB(db); });
+    storeGroup(*this, group, false);
     DLogInfo("create group alredy exist %lu", *groupId);
   } else {
     group = newGroup(*groupId, *announce);
-    inDatabase(account, [&](database::Connection& db) { group->createWithDB(db); });
+    storeGroup(*this, group, true);
     DLogInfo("create group %lu", *groupId);
   }
   // Only a refresh of the views; the invite alone asks for the signed-in account first.
@@ -163,7 +174,7 @@ bool DNMRIMRetainMessageServicer::processReceiveCreateAnonymousGroupByRemoteCont
     group->anonymous_name = stringExistForKey(content, kAnonymousNameKey);
     group->relation = 1;
     group->type = kAnonymousGroupType;
-    inDatabase(account, [&](database::Connection& db) { group->createWithDB(db); });
+    storeGroup(*this, group, true);
     DLogInfo("create group %lu", *groupId);
   }
   IMManager::instance().postMessageReadUpdate();
@@ -198,12 +209,12 @@ bool DNMRIMRetainMessageServicer::processReceiveInviteByRemoteControl(const Anno
     group->inviter = inviter;
     markJoined(*group, *announce, networkNow());
     group->subTopicTime.reset();
-    inDatabase(account, [&](database::Connection& db) { group->updateWithDB(db); });
+    storeGroup(*this, group, false);
   } else {
     group = newGroup(*groupId, *announce);
     group->groupName = stringExistForKey(*content, kTitleKey);
     group->inviter = inviter;
-    inDatabase(account, [&](database::Connection& db) { group->createWithDB(db); });
+    storeGroup(*this, group, true);
     DLogInfo("create group %lu", *groupId);
   }
   if (needUIUpdate()) IMManager::instance().postMessageReadUpdate();

@@ -60,7 +60,7 @@ class AlbumMedia : public MessageProtocol {
 
   // --- Insert and updates keyed by the row id; outcomes are not reported ---
   // Inserts the row and sets albumMediaId; false when the insert fails.
-  bool createWithDB(database::Connection& db);
+  [[nodiscard]] bool createWithDB(database::Connection& db);
   void updateTextWithDB(database::Connection& db);
   void updateTextAndShowWithDB(database::Connection& db);
   void updateMsgTypeAndTextAndShowWithDB(database::Connection& db) override;

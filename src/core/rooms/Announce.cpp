@@ -199,7 +199,8 @@ bool Announce::updateWithDB(database::Connection& db) {
 }
 
 void Announce::update() {
-  records::inWriteQueue([this](database::Connection& db) { updateWithDB(db); });
+  records::updateInWriteQueue(QStringLiteral("Announce"),
+                              [this](database::Connection& db) { return updateWithDB(db); });
 }
 
 void Announce::updateReadCount() {

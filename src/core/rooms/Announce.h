@@ -108,9 +108,9 @@ class Announce : public DNMRModelProtocol {
 
   // --- Writes ---
   // Inserts the row and sets chatId; false (chatId unchanged) when the insert fails.
-  bool createWithDB(database::Connection& db) override;
-  bool create() override;
-  bool updateWithDB(database::Connection& db) override;
+  [[nodiscard]] bool createWithDB(database::Connection& db) override;
+  [[nodiscard]] bool create() override;
+  [[nodiscard]] bool updateWithDB(database::Connection& db) override;
   void update();
   // Stores readCount and raises the room-list change flag.
   void updateReadCount();

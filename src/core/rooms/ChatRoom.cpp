@@ -173,7 +173,8 @@ ChatRoomPtr ChatRoom::initWithAccount(const QString& accountName, qint64 type) {
     room->contactId = contact->contactId();
     room->ownContact = contact;
   }
-  room->create();
+  // The caller sees the failure as the room's missing id.
+  if (!room->create()) DLogWarn("room of %@ not stored", accountName);
   return room;
 }
 
@@ -367,7 +368,9 @@ void withRoomInWriteQueue(ChatRoom* room, const std::function<void(ChatRoom&, Co
 }  // namespace
 
 void ChatRoom::update() {
-  withRoomInWriteQueue(this, [](ChatRoom& room, Connection& db) { room.updateWithDB(db); });
+  withRoomInWriteQueue(this, [](ChatRoom& room, Connection& db) {
+    if (!room.updateWithDB(db)) DLogWarn(records::kNotUpdatedLog, QStringLiteral("ChatRoom"));
+  });
 }
 
 void ChatRoom::updateShowInChatroomListAndLastUpdateTime(Connection& db) {

@@ -99,7 +99,7 @@ class ChatRoom : public DNMRModelProtocol, public DNMRModelSortProtocol, public 
   // A new room inserted for the account's contact (the id stays empty when the insert fails).
   static ChatRoomPtr initWithAccount(const QString& accountName, qint64 type, database::Connection& db);
   static ChatRoomPtr initWithAccount(const QString& accountName, qint64 type);
-  bool create() override;
+  [[nodiscard]] bool create() override;
 
   // --- Lookups (nullptr when nothing matches) ---
   static ChatRoomPtr readByAccountName(const QString& accountName);
@@ -118,7 +118,7 @@ class ChatRoom : public DNMRModelProtocol, public DNMRModelSortProtocol, public 
   static QString getChatroomContactNameByChatRoomID(std::optional<qint64> roomId, database::Connection& db);
 
   // --- One-statement updates (outcomes are not reported) ---
-  bool updateWithDB(database::Connection& db) override;
+  [[nodiscard]] bool updateWithDB(database::Connection& db) override;
   void update();
   void updateShowInChatroomListAndLastUpdateTime(database::Connection& db);
   void updateLastMsgIDAndShowInChatroom(database::Connection& db);

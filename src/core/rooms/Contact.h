@@ -115,8 +115,8 @@ class Contact : public DNMRModelProtocol, public std::enable_shared_from_this<Co
   static QList<QVariantMap> allConvertToDictionary() { return allConvertToDictionaryWithTemplate({}); }
 
   // --- Insert and full write ---
-  bool create() override;
-  bool createWithDB(database::Connection& db) override;
+  [[nodiscard]] bool create() override;
+  [[nodiscard]] bool createWithDB(database::Connection& db) override;
   static void createModels(const QList<ContactPtr>& contacts);
   void updateNextTimeReload();
   void update();

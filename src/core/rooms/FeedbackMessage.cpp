@@ -125,7 +125,7 @@ bool FeedbackMessagePotocol::create() {
 }
 
 void FeedbackMessagePotocol::update() {
-  records::inWriteQueue([this](database::Connection& db) { updateWithDB(db); });
+  records::updateInWriteQueue(classTableName(), [this](database::Connection& db) { return updateWithDB(db); });
 }
 
 bool FeedbackMessagePotocol::deleteRecord() {

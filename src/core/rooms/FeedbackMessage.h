@@ -39,11 +39,11 @@ class FeedbackMessagePotocol : public DNMRModelProtocol {
   bool initWithDictionary(const QVariantMap& dict) override;
   QVariantMap toDictionaryWithTemplate(const QVariantMap& tmpl) const override;
 
-  bool createWithDB(database::Connection& db) override;
-  bool updateWithDB(database::Connection& db) override;
+  [[nodiscard]] bool createWithDB(database::Connection& db) override;
+  [[nodiscard]] bool updateWithDB(database::Connection& db) override;
   bool deleteWithDB(database::Connection& db) override;
   // The same statements in the signed-in account's write queue.
-  bool create() override;
+  [[nodiscard]] bool create() override;
   void update();
   bool deleteRecord();
 

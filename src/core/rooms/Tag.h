@@ -91,8 +91,8 @@ class Tag : public records::HandleOnlyRecord {
   // Same object, or a Tag whose tag_id is set and equal.
   bool isEqual(const DNMRModelProtocol& other) const override;
 
-  bool createWithDB(database::Connection& db) override;
-  bool updateWithDB(database::Connection& db) override;
+  [[nodiscard]] bool createWithDB(database::Connection& db) override;
+  [[nodiscard]] bool updateWithDB(database::Connection& db) override;
   bool updateTagNameWithDB(database::Connection& db);
   bool deleteWithDB(database::Connection& db) override;
 

@@ -60,9 +60,9 @@ class TagContact : public records::HandleOnlyRecord {
   // Same object, or a TagContact whose tag_id, user_id and contact_type are each set and equal.
   bool isEqual(const DNMRModelProtocol& other) const override;
 
-  bool createWithDB(database::Connection& db) override;
+  [[nodiscard]] bool createWithDB(database::Connection& db) override;
   // Writes user_name and status of the membership's row.
-  bool updateWithDB(database::Connection& db) override;
+  [[nodiscard]] bool updateWithDB(database::Connection& db) override;
   bool deleteWithDB(database::Connection& db) override;
 
   // No forms without a handle (records::HandleOnlyRecord).

@@ -184,7 +184,8 @@ ContactPtr insertNew(const Entry& entry, Connection& db) {
   return contact;
 }
 
-void mergeHideout(const QString& accountName, const QJsonObject& secretbase, Connection& db) {
+// False when the hideout's contact was missing and could not be stored.
+bool mergeHideout(const QString& accountName, const QJsonObject& secretbase, Connection& db) {
   const QString name = hideoutName(accountName);
   const bool favorite = foundation::boolExistForKey(secretbase, QStringLiteral("favorite"));
   if (const ContactPtr hideout = Contact::readByAccountName(name, db)) {
@@ -194,9 +195,10 @@ void mergeHideout(const QString& accountName, const QJsonObject& secretbase, Con
     auto created = std::make_shared<Contact>();
     created->accountName = name;
     created->favorite = favorite;
-    created->createWithDB(db);
+    if (!created->createWithDB(db)) return false;
   }
   ChatRoom::getOrCreateChatRoomByAccountName(name, ChatRoom::kTypePerson, db);
+  return true;
 }
 
 void startBotRefresh(const ContactPtr& contact, bool hold);
@@ -210,9 +212,19 @@ void handleContactListReply(const QString& accountName, const api::ReplyData& da
   }
   if (!reply.value(QStringLiteral("contacts")).toArray().isEmpty()) {
     QList<ContactPtr> newBots;
+    bool merged = false;
     if (auto queue = DataBaseManager::instance().getDBQueueWithAccountName(accountName)) {
-      queue->inTransaction(
-          [&](Connection& db, bool&) { newBots = ContactServerSync::mergeContactList(accountName, reply, db); });
+      merged = queue->inTransaction([&](Connection& db, bool& rollback) {
+        const auto bots = ContactServerSync::mergeContactList(accountName, reply, db);
+        rollback = !bots;
+        if (bots) newBots = *bots;
+      });
+    }
+    if (!merged) {
+      // Nothing of the list was kept: the next sync asks for it again.
+      DLogWarn("contact list of %@ not stored", accountName);
+      ContactServerSync::setCloudContactSyncTime(0, accountName);
+      return;
     }
     DataBaseManager::instance().setChatRoomDataUpdate(true);
     DataBaseManager::instance().setContactDataUpdate(true);
@@ -250,19 +262,22 @@ void ContactServerSync::updateContactFromServer(const QString& accountName, cons
       });
 }
 
-QList<ContactPtr> ContactServerSync::mergeContactList(const QString& accountName, const QJsonObject& reply,
-                                                      Connection& db) {
+std::optional<QList<ContactPtr>> ContactServerSync::mergeContactList(const QString& accountName,
+                                                                     const QJsonObject& reply, Connection& db) {
   QList<ContactPtr> newBots;
   DLogDebug("TRACE_SYNC# Contact start");
   const QJsonValue secretbase = foundation::objectExistForKey(reply, QStringLiteral("secretbase"));
-  if (secretbase.isObject()) mergeHideout(accountName, secretbase.toObject(), db);
+  if (secretbase.isObject() && !mergeHideout(accountName, secretbase.toObject(), db)) return std::nullopt;
   exec(db, kClearFriendsSQL, {bindFlag(false)});
   for (const QJsonValue& value : reply.value(QStringLiteral("contacts")).toArray()) {
     const Entry entry(value.toObject());
     if (entry.skipped()) continue;
     if (Contact::checkContactExistByAccountName(entry.name, db)) {
       mergeExisting(entry, db);
-    } else if (const ContactPtr created = insertNew(entry, db); created && created->isBotAccount()) {
+    } else if (const ContactPtr created = insertNew(entry, db); !created) {
+      DLogWarn("contact %@ not stored", entry.name);
+      return std::nullopt;
+    } else if (created->isBotAccount()) {
       newBots.append(created);
     }
   }

@@ -30,9 +30,10 @@ class ContactServerSync {
   static void updateContactFromServer(const QString& accountName, const QString& token);
   // The merge of one successful reply's "contacts" and "secretbase" into the account's table, on
   // a handle inside the caller's transaction. Answers the bot rows it inserted, whose profile
-  // refresh the caller starts once the transaction is over.
-  static QList<ContactPtr> mergeContactList(const QString& accountName, const QJsonObject& reply,
-                                            database::Connection& db);
+  // refresh the caller starts once the transaction is over; nullopt when a new contact was not
+  // stored, and the caller rolls the merge back.
+  static std::optional<QList<ContactPtr>> mergeContactList(const QString& accountName, const QJsonObject& reply,
+                                                           database::Connection& db);
 
   // --- Bot profile refresh ---
   // Fetches a bot's public profile for the signed-in account and applies it; retries every 5 s

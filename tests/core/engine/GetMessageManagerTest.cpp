@@ -99,7 +99,7 @@ TEST_F(GetMessageManagerTest, ATopicTheServerNoLongerKnowsIsRemoved) {
   gone.topic = QStringLiteral("user/bob/Announcement");
   gone.sequenceId = 5;
   gone.targetSequenceId = 9;
-  gone.insertMessageState();
+  ASSERT_TRUE(gone.insertMessageState());
   deliver(1, QStringLiteral("user/bob/MessageBox"));
   ASSERT_TRUE(fetchAndWait());
   EXPECT_TRUE(row(QStringLiteral("user/bob/Announcement")).topic.isEmpty());
@@ -136,7 +136,7 @@ TEST_F(GetMessageManagerTest, ATopicLeftBehindByAnUnfinishedPassIsFetchedAtTheNe
   left.sequenceId = 0;
   left.targetSequenceId = 3;
   left.priority = MessageState::kPriorityToFetch;
-  left.insertMessageState();
+  ASSERT_TRUE(left.insertMessageState());
   // The state time moved past the delivery before the pass was cut off.
   AccountPreferenceManager::instance().setAccountPreference(
       QVariant::fromValue(QDateTime::currentMSecsSinceEpoch() + 60000),

@@ -35,7 +35,7 @@ TEST_F(MessageStateTest, NextTopicIsTheOneBehindWithTheGreatestPosition) {
     EXPECT_EQ(nextTopic(db), QStringLiteral(""));
     for (MessageState row :
          {state("A", 40, 90, 0), state("B", 75, 80, 0), state("C", 200, 300, 1), state("D", 10, 10, 0)}) {
-      row.insertMessageStateWithDb(db);
+      EXPECT_TRUE(row.insertMessageStateWithDb(db));
     }
     MessageState next;
     next.getUnProcessMessageStateWithDb(db);
@@ -44,16 +44,16 @@ TEST_F(MessageStateTest, NextTopicIsTheOneBehindWithTheGreatestPosition) {
     EXPECT_EQ(next.targetSequenceId, 80);
     EXPECT_EQ(next.priority, 0);
 
-    state("B", 80, 80, 1).updateMessageStateWithDb(db);
+    EXPECT_TRUE(state("B", 80, 80, 1).updateMessageStateWithDb(db));
     EXPECT_EQ(nextTopic(db), QStringLiteral("A"));
-    state("A", 90, 90, 1).updateMessageStateWithDb(db);
+    EXPECT_TRUE(state("A", 90, 90, 1).updateMessageStateWithDb(db));
     EXPECT_EQ(nextTopic(db), QStringLiteral(""));
   });
 }
 
 TEST_F(MessageStateTest, LookupCopiesTheRowOrLeavesTheRecordAsItWas) {
   inDB([](Connection& db) {
-    state("user/ann/MessageBox", 9007199254740993LL, 9007199254740999LL, 0).insertMessageStateWithDb(db);
+    EXPECT_TRUE(state("user/ann/MessageBox", 9007199254740993LL, 9007199254740999LL, 0).insertMessageStateWithDb(db));
 
     MessageState found;
     found.getMessageStateWithTopic(QStringLiteral("user/ann/MessageBox"), db);
@@ -80,20 +80,20 @@ TEST_F(MessageStateTest, LookupCopiesTheRowOrLeavesTheRecordAsItWas) {
 
 TEST_F(MessageStateTest, WritesKeepOneRowPerTopicAndSkipAnEmptyTopic) {
   inDB([](Connection& db) {
-    state("T", 1, 5, 0).insertMessageStateWithDb(db);
+    EXPECT_TRUE(state("T", 1, 5, 0).insertMessageStateWithDb(db));
     // A second insert of the topic fails on the primary key and changes nothing.
-    state("T", 3, 9, 1).insertMessageStateWithDb(db);
+    EXPECT_FALSE(state("T", 3, 9, 1).insertMessageStateWithDb(db));
     MessageState row;
     row.getMessageStateWithTopic(QStringLiteral("T"), db);
     EXPECT_EQ(row.sequenceId, 1);
     EXPECT_EQ(row.targetSequenceId, 5);
 
-    state("T", 5, 5, 1).updateMessageStateWithDb(db);
+    EXPECT_TRUE(state("T", 5, 5, 1).updateMessageStateWithDb(db));
     row.getMessageStateWithTopic(QStringLiteral("T"), db);
     EXPECT_EQ(row.sequenceId, 5);
     EXPECT_EQ(row.priority, 1);
 
-    state("", 1, 2, 0).insertMessageStateWithDb(db);
+    EXPECT_FALSE(state("", 1, 2, 0).insertMessageStateWithDb(db));
     state("", 0, 0, 0).deleteMessageStateWithDb(db);
   });
   EXPECT_EQ(count(QStringLiteral("MessageState")), 1);
@@ -124,7 +124,7 @@ class MessageStateQueueTest : public recordtest::SignedInTest {};
 
 TEST_F(MessageStateQueueTest, QueueFormsWorkOnTheSignedInAccount) {
   MessageState row = state("user/ann/MessageBox", 3, 8, 0);
-  row.insertMessageState();
+  EXPECT_TRUE(row.insertMessageState());
 
   MessageState next;
   next.getUnProcessMessageState();
@@ -132,7 +132,7 @@ TEST_F(MessageStateQueueTest, QueueFormsWorkOnTheSignedInAccount) {
 
   row.sequenceId = 8;
   row.priority = 1;
-  row.updateMessageState();
+  EXPECT_TRUE(row.updateMessageState());
   MessageState read;
   read.getMessageStateWithTopic(QStringLiteral("user/ann/MessageBox"));
   EXPECT_EQ(read.sequenceId, 8);
@@ -149,12 +149,13 @@ TEST_F(MessageStateQueueTest, EmptyTopicNeverOpensTheQueue) {
   // From inside the account's queue a form that opened the queue would be refused and logged.
   inDB([](Connection&) {
     MessageState empty;
-    empty.insertMessageState();
+    EXPECT_FALSE(empty.insertMessageState());
     empty.deleteMessageState();
   });
   EXPECT_TRUE(log.lines(kRefusedSync).isEmpty()) << log.lines().join('\n').toStdString();
 
   // The same call with a topic does open it, which the check above would have seen.
-  inDB([](Connection&) { state("T", 0, 1, 0).insertMessageState(); });
+  // Refused from inside the queue: nothing is written.
+  inDB([](Connection&) { EXPECT_FALSE(state("T", 0, 1, 0).insertMessageState()); });
   EXPECT_FALSE(log.lines(kRefusedSync).isEmpty());
 }

@@ -543,6 +543,37 @@ TEST_F(SyncDeleteListTest, TheCursorIsTheLastEntryAboveTheOldOneNotTheLargest) {
   EXPECT_EQ(setting(Setting::kLastDeletedMessageId), "7");
 }
 
+TEST_F(SyncDeleteListTest, AMarkerThatIsNotStoredKeepsTheCursorAndThePageIsAppliedAgain) {
+  const ChatPtr chat = chatRow(roomOf("bob", 0), 5001, 1700000000);
+  // The fault: the database refuses the marker of 6000, the page's second entry.
+  const auto run = [](const QString& sql) {
+    DataBaseManager::instance().getDBQueueWithAccountName("alice")->inDatabase(
+        [&](database::Connection& db) { ASSERT_TRUE(db.executeUpdate(sql)); });
+  };
+  run(
+      QStringLiteral("CREATE TRIGGER refuse_marker BEFORE INSERT ON DeletedMessage WHEN NEW.global_id = 6000 "
+                     "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
+  removeOnOtherDevice({5001, 6000});
+  const auto markerCount = [] {
+    return inAccount<int>([](database::Connection& db) { return int(DeletedMessage::listAllWithDB(db).size()); });
+  };
+
+  auto area = start();
+  // The page is asked for again and again while its marker cannot be stored; nothing of it stays.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return removeRequests().filter("removelist").size() >= 3; }, 15000));
+  EXPECT_EQ(area->deleteForMeCursor(), 0);
+  EXPECT_EQ(setting(Setting::kLastDeletedMessageId), "0");
+  EXPECT_EQ(stateOf(chat), kShown);
+  EXPECT_EQ(markerCount(), 0);
+
+  run(QStringLiteral("DROP TRIGGER refuse_marker"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return area->deleteForMeCursor() == 2; }, 15000));
+  settle(area);
+  EXPECT_EQ(setting(Setting::kLastDeletedMessageId), "2");
+  EXPECT_EQ(stateOf(chat), kRemoved);
+  EXPECT_EQ(markerCount(), 2);
+}
+
 TEST_F(SyncDeleteListTest, FailedFetchesWaitLongerEachTimeUpToFortyFiveSeconds) {
   emulator->respond({{"method", "GET"},
                      {"prefix", removePath_ + "removelist/"},

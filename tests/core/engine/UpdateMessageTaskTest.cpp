@@ -106,7 +106,7 @@ TEST_F(UpdateMessageTaskTest, OneRowPerTypeWrittenReadAndDeleted) {
 
     stored->messagesAddObjectsFromArray({item("B", 6)});
     stored->current_sequence_id = 70;
-    stored->updateWithDB(db);
+    EXPECT_TRUE(stored->updateWithDB(db));
     const auto updated = UpdateMessageTask::readType(2, db);
     EXPECT_EQ(updated->current_sequence_id, 70);
     EXPECT_EQ(topicsOf(updated->messages()), (QStringList{"B:6", "A:5"}));
@@ -121,7 +121,7 @@ TEST_F(UpdateMessageTaskTest, UpdateThatCannotRunLogsFail) {
   LogCapture log;
   inDB([](Connection& db) {
     ASSERT_TRUE(db.executeUpdate(QStringLiteral("DROP TABLE UpdateMessageTask")));
-    UpdateMessageTask::initWithType(1, 1, 1, std::nullopt)->updateWithDB(db);
+    EXPECT_FALSE(UpdateMessageTask::initWithType(1, 1, 1, std::nullopt)->updateWithDB(db));
     EXPECT_FALSE(UpdateMessageTask::initWithType(1, 1, 1, std::nullopt)->createWithDB(db));
     EXPECT_FALSE(UpdateMessageTask::deleteTableWithDB(db));
   });

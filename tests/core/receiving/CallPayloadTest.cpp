@@ -188,7 +188,7 @@ TEST_F(CallPayloadTest, OwnDeviceConferenceEchoLeavesTheGroupsLastMessage) {
   decoded(first, QJsonObject{{"conference_call_attendance", 1}});
   const GroupChatPtr echo = receivedGroupChat(130, accountName);
   echo->fromDevice = 4;
-  inDB([&](Connection& db) { echo->updateWithDB(db); });
+  inDB([&](Connection& db) { EXPECT_TRUE(echo->updateWithDB(db)); });
   decoded(echo, QJsonObject{{"conference_call_attendance", 2}});
   EXPECT_EQ(GroupChat::readEvenHide(echo->chatId())->show, 1);
   EXPECT_EQ(GroupInfo::readByGroupID(kGroupId)->lastReceiveMessageId, *first->chatId());

@@ -154,14 +154,14 @@ TEST_F(DecodeTest, RowWithoutRoomOrContactIsDeletedWithItsRoom) {
   const Sealed s = seal(textPayload("x"), HashKey::getGroupAESByAccountName(accountName), 6);
   const ChatPtr noRoom = rows.received(6, s.cipher, {}, s.hck);
   noRoom->chatroomId = 999;
-  rows.inDB([&](Connection& db) { noRoom->updateWithDB(db); });
+  rows.inDB([&](Connection& db) { EXPECT_TRUE(noRoom->updateWithDB(db)); });
 
   auto orphan = std::make_shared<ChatRoom>();
   orphan->contactId = 424242;
   ASSERT_TRUE(orphan->create());
   const ChatPtr noContact = rows.received(6, s.cipher, {}, s.hck);
   noContact->chatroomId = static_cast<int>(*orphan->chatRoomId());
-  rows.inDB([&](Connection& db) { noContact->updateWithDB(db); });
+  rows.inDB([&](Connection& db) { EXPECT_TRUE(noContact->updateWithDB(db)); });
 
   rows.decode(noRoom);
   rows.decode(noContact);

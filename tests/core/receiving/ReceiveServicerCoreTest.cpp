@@ -169,9 +169,9 @@ TEST_F(ReceiveServicerCoreTest, UnknownGroupIsCreatedOnceWithDefaultsAndReloaded
   const int readUpdatesBefore = hub->readUpdates;
 
   inDB([&](Connection& db) {
-    servicer->autoAddGroupID(std::nullopt, 0, db);
-    servicer->autoAddGroupID(9001, 1, db);
-    servicer->autoAddGroupID(9001, 1, db);
+    EXPECT_TRUE(servicer->autoAddGroupID(std::nullopt, 0, db));
+    EXPECT_TRUE(servicer->autoAddGroupID(9001, 1, db));
+    EXPECT_TRUE(servicer->autoAddGroupID(9001, 1, db));
   });
   GroupInfoPtr group;
   inDB([&](Connection& db) { group = GroupInfo::readByGroupID(9001, db); });
@@ -196,7 +196,7 @@ TEST_F(ReceiveServicerCoreTest, ServicerOfAnAccountThatIsNotSignedInPushesNoView
   EXPECT_FALSE(other->needUIUpdate());
 
   const int readUpdatesBefore = hub->readUpdates;
-  inDB([&](Connection& db) { other->autoAddGroupID(9002, 0, db); });
+  inDB([&](Connection& db) { EXPECT_TRUE(other->autoAddGroupID(9002, 0, db)); });
   EXPECT_EQ(hub->readUpdates, readUpdatesBefore);
   inDB([&](Connection& db) { EXPECT_TRUE(GroupInfo::readByGroupID(9002, db)); });
 }

@@ -111,7 +111,7 @@ class RedoTest : public LocalDecodeTest {
     chat->sendStatus = -1;
     chat->show = 1;
     chat->setText(payload);
-    rows.inDB([&](Connection& db) { chat->updateWithDB(db); });
+    rows.inDB([&](Connection& db) { EXPECT_TRUE(chat->updateWithDB(db)); });
     return chat;
   }
   // A group row sealed with the group's own key of version 1.

@@ -61,8 +61,12 @@ class ReminderTest : public NotificationListTest {
     row->sendStatus = 2;
     row->setText(QStringLiteral("{\"msg\":\"lunch at noon\"}"));
     inDB([&](Connection& db) {
-      if (const auto chat = std::dynamic_pointer_cast<Chat>(row)) chat->updateWithDB(db);
-      if (const auto groupChat = std::dynamic_pointer_cast<GroupChat>(row)) groupChat->updateWithDB(db);
+      if (const auto chat = std::dynamic_pointer_cast<Chat>(row)) {
+        EXPECT_TRUE(chat->updateWithDB(db));
+      }
+      if (const auto groupChat = std::dynamic_pointer_cast<GroupChat>(row)) {
+        EXPECT_TRUE(groupChat->updateWithDB(db));
+      }
     });
     return row;
   }

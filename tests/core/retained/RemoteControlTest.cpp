@@ -356,7 +356,7 @@ TEST_F(RemoteControlTest, CreateRecordsStoreOrUpdateOneRow) {
     auto group = GroupInfo::readByGroupID(720, db);
     group->highlight = 0;
     group->joinStaus = 0;
-    group->updateWithDB(db);
+    EXPECT_TRUE(group->updateWithDB(db));
   });
   testlog::LogCapture log;
   const qint64 first = issue(10, {}, 720);

@@ -46,7 +46,7 @@ void synchronise(Connection& db, const QJsonArray& serverTags) {
     tag->tag_name = server.value("tagName").toString();
     tag->member_count = static_cast<int>(targets.size());
     tag->status = Tag::kStatusSynced;
-    existing ? tag->updateWithDB(db) : tag->createWithDB(db);
+    EXPECT_TRUE(existing ? tag->updateWithDB(db) : tag->createWithDB(db));
     for (const auto& t : targets) {
       const QJsonObject target = t.toObject();
       const int id = target.value("id").toInt();
@@ -54,9 +54,9 @@ void synchronise(Connection& db, const QJsonArray& serverTags) {
       TagContactPtr member = TagContact::loadWithTagID(tagId, id, type, db);
       if (member) {
         member->status = Tag::kStatusSynced;
-        member->updateWithDB(db);
+        EXPECT_TRUE(member->updateWithDB(db));
       } else {
-        makeMember(tagId, id, type, target.value("userName").toString())->createWithDB(db);
+        EXPECT_TRUE(makeMember(tagId, id, type, target.value("userName").toString())->createWithDB(db));
       }
     }
   }
@@ -168,13 +168,13 @@ TEST_F(TagTest, MembershipsAreKeyedByTagMemberAndKind) {
 
 TEST_F(TagTest, SynchronisationKeepsExactlyTheServerList) {
   inDB([&](Connection& db) {
-    makeTag(1, "friends", 2)->createWithDB(db);
-    makeTag(2, "old name", 1)->createWithDB(db);
-    makeTag(3, "gone", 1)->createWithDB(db);
-    makeMember(1, 10, 1, "ann")->createWithDB(db);
-    makeMember(1, 11, 1, "bob")->createWithDB(db);
-    makeMember(2, 12, 2, "")->createWithDB(db);
-    makeMember(3, 10, 1, "ann")->createWithDB(db);
+    EXPECT_TRUE(makeTag(1, "friends", 2)->createWithDB(db));
+    EXPECT_TRUE(makeTag(2, "old name", 1)->createWithDB(db));
+    EXPECT_TRUE(makeTag(3, "gone", 1)->createWithDB(db));
+    EXPECT_TRUE(makeMember(1, 10, 1, "ann")->createWithDB(db));
+    EXPECT_TRUE(makeMember(1, 11, 1, "bob")->createWithDB(db));
+    EXPECT_TRUE(makeMember(2, 12, 2, "")->createWithDB(db));
+    EXPECT_TRUE(makeMember(3, 10, 1, "ann")->createWithDB(db));
   });
   LogCapture log;
   inDB([&](Connection& db) {
@@ -208,10 +208,10 @@ TEST_F(TagTest, SynchronisationKeepsExactlyTheServerList) {
 
 TEST_F(TagTest, TagsOfAMemberComeFromTheJoinedTagRow) {
   inDB([&](Connection& db) {
-    makeTag(1, "friends", 3, 1)->createWithDB(db);
-    makeMember(1, 50, 1, "ann", 0)->createWithDB(db);  // membership status differs from the tag's
-    makeMember(9, 50, 1, "ann")->createWithDB(db);     // tag 9 has no row
-    makeMember(1, 50, 2, "")->createWithDB(db);        // same id as a group: not asked for
+    EXPECT_TRUE(makeTag(1, "friends", 3, 1)->createWithDB(db));
+    EXPECT_TRUE(makeMember(1, 50, 1, "ann", 0)->createWithDB(db));  // membership status differs from the tag's
+    EXPECT_TRUE(makeMember(9, 50, 1, "ann")->createWithDB(db));     // tag 9 has no row
+    EXPECT_TRUE(makeMember(1, 50, 2, "")->createWithDB(db));        // same id as a group: not asked for
 
     EXPECT_EQ(TagContact::loadTagNamesWithUserID(50, 1, db), (QStringList{"friends"}));
 

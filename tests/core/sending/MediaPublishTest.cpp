@@ -351,7 +351,7 @@ class AlbumPublishTest : public MediaPublishTest {
       row->unique_id = albumId;
       row->updateUniqueId(db);
       row->fromUUID = QStringLiteral("album-device");
-      row->updateWithDB(db);
+      EXPECT_TRUE(row->updateWithDB(db));
       item = AlbumMedia::createMedia({{"thumb_key", "t1@v2"}, {"image_key", "i1@v2"}, {"image_path", "x.jpg"}}, 2,
                                      static_cast<int>(*room->chatRoomId()), QStringLiteral("alice"), itemStatus,
                                      albumId, 3, isGroup);

@@ -253,7 +253,7 @@ bool Chat::updateWithDB(database::Connection& db) {
 }
 
 void Chat::update() {
-  records::inWriteQueue([this](database::Connection& db) { updateWithDB(db); });
+  records::updateInWriteQueue(QStringLiteral("Message"), [this](database::Connection& db) { return updateWithDB(db); });
 }
 
 // --- One-statement updates ---

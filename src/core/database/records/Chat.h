@@ -96,10 +96,10 @@ class Chat : public MessageProtocol, public DNMRModelProtocol {
 
   // --- Insert and whole-row update ---
   // Inserts the row and sets chatId; false (chatId unchanged) when the insert fails.
-  bool createWithDB(database::Connection& db) override;
-  bool create() override;
+  [[nodiscard]] bool createWithDB(database::Connection& db) override;
+  [[nodiscard]] bool create() override;
   // Rewrites every column but feedback_record, note_type, unique_id and topic_sequence_id.
-  bool updateWithDB(database::Connection& db) override;
+  [[nodiscard]] bool updateWithDB(database::Connection& db) override;
   void update() override;
 
   // --- One-statement updates, keyed by chatId; outcomes are not reported ---

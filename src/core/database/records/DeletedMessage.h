@@ -41,8 +41,8 @@ class DeletedMessage : public records::HandleOnlyListRecord<DeletedMessage> {
   QVariantMap toDictionaryWithTemplate(const QVariantMap& tmpl) const override;
   bool isEqual(const DNMRModelProtocol& other) const override;
 
-  bool createWithDB(database::Connection& db) override;
-  bool updateWithDB(database::Connection& db) override;
+  [[nodiscard]] bool createWithDB(database::Connection& db) override;
+  [[nodiscard]] bool updateWithDB(database::Connection& db) override;
   bool deleteWithDB(database::Connection& db) override;
 
   // No forms without a handle (records::HandleOnlyListRecord).

@@ -42,10 +42,10 @@ class ProcessedSequenceId : public DNMRModelProtocol {
   // Same class and both sequence ids present and equal (or the same object).
   bool isEqual(const DNMRModelProtocol& other) const override;
 
-  bool createWithDB(database::Connection& db) override;
-  bool updateWithDB(database::Connection& db) override;
+  [[nodiscard]] bool createWithDB(database::Connection& db) override;
+  [[nodiscard]] bool updateWithDB(database::Connection& db) override;
   bool deleteWithDB(database::Connection& db) override;
-  bool create() override;
+  [[nodiscard]] bool create() override;
   void update();
   bool deleteRecord();
 

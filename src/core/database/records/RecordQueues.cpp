@@ -16,6 +16,10 @@ bool inReadPool(const std::function<void(database::Connection&)>& block) {
   return pool->inDatabase(block);
 }
 
+void updateInWriteQueue(const QString& table, const std::function<bool(database::Connection&)>& update) {
+  if (!fromWriteQueue<bool>(update, false)) DLogWarn(kNotUpdatedLog, table);
+}
+
 void createEachInOwnTransaction(qsizetype count, const std::function<bool(database::Connection&, qsizetype)>& insert,
                                 const std::function<void(qsizetype)>& failed) {
   if (count <= 0) return;

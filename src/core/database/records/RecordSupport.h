@@ -25,15 +25,15 @@ class DNMRModelProtocol {
   // class makes no record from a dictionary.
   virtual bool initWithDictionary(const QVariantMap& dict) = 0;
   // The insert, run synchronously on the logged-in account's write queue.
-  virtual bool create() = 0;
+  [[nodiscard]] virtual bool create() = 0;
   // Every present property under its column name, then every non-null entry of the template
   // over it (template values win).
   virtual QVariantMap toDictionaryWithTemplate(const QVariantMap& tmpl) const = 0;
   QVariantMap toDictionary() const { return toDictionaryWithTemplate({}); }
 
   // Statements on an open handle; a class without the statement answers false.
-  virtual bool createWithDB(database::Connection& db);
-  virtual bool updateWithDB(database::Connection& db);
+  [[nodiscard]] virtual bool createWithDB(database::Connection& db);
+  [[nodiscard]] virtual bool updateWithDB(database::Connection& db);
   virtual bool deleteWithDB(database::Connection& db);
 
   // Same class and equal keys; without keys, only the same object.
@@ -52,7 +52,7 @@ namespace records {
 // answer false; update and deleteAll do nothing.
 class HandleOnlyRecord : public DNMRModelProtocol {
  public:
-  bool create() override { return false; }
+  [[nodiscard]] bool create() override { return false; }
   void update() {}
   bool deleteRecord() { return false; }
   static void deleteAll() {}
@@ -95,6 +95,8 @@ inline constexpr char kCreateLog[] = "create %@ - %@";
 inline constexpr char kUpdateLog[] = "update %@ - %@";
 inline constexpr char kDeleteLog[] = "delete %@ - %@";
 inline constexpr char kDeleteAllLog[] = "delete All %@ - %@";
+// Warning of an update form without a handle whose row was not written.
+inline constexpr char kNotUpdatedLog[] = "update %@ - not written";
 
 // Forms without a handle. Each runs its block synchronously on the logged-in account's
 // read-write queue (or read-only pool) and answers false when the block did not run: no
@@ -116,6 +118,11 @@ R fromReadPool(const std::function<R(database::Connection&)>& form, R fallback =
   inReadPool([&](database::Connection& db) { result = form(db); });
   return result;
 }
+
+// The whole-row update of a form without a handle, whose callers take no outcome: run on the
+// write queue like fromWriteQueue, and a row that was not written (or a block that did not run)
+// is logged as a warning naming the record's table.
+void updateInWriteQueue(const QString& table, const std::function<bool(database::Connection&)>& update);
 
 // `createModels`: runs insert(db, i) for i = 0 .. count-1 on the write queue, each in a
 // transaction of its own, so that one failure keeps the others; failed(i) is called for each

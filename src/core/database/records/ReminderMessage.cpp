@@ -93,7 +93,8 @@ bool ReminderMessage::create() {
 }
 
 void ReminderMessage::update() {
-  records::inWriteQueue([this](database::Connection& db) { updateWithDB(db); });
+  records::updateInWriteQueue(QStringLiteral("ReminderMessage"),
+                              [this](database::Connection& db) { return updateWithDB(db); });
 }
 
 bool ReminderMessage::deleteRecord() {

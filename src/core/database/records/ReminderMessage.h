@@ -60,10 +60,10 @@ class ReminderMessage : public DNMRModelProtocol {
   bool isEqual(const DNMRModelProtocol& other) const override;
 
   // On success messageId becomes the new row's id; a failed insert leaves it unchanged.
-  bool createWithDB(database::Connection& db) override;
-  bool updateWithDB(database::Connection& db) override;
+  [[nodiscard]] bool createWithDB(database::Connection& db) override;
+  [[nodiscard]] bool updateWithDB(database::Connection& db) override;
   bool deleteWithDB(database::Connection& db) override;
-  bool create() override;
+  [[nodiscard]] bool create() override;
   void update();
   bool deleteRecord();
 

@@ -33,11 +33,11 @@ class ScheduleMessageBase {
   virtual bool isEqual(const ScheduleMessageBase& other) const = 0;
 
   void setDataWithDBResult(const database::ResultSet& rs);
-  bool createWithDB(database::Connection& db);
+  [[nodiscard]] bool createWithDB(database::Connection& db);
   bool updateTriggerTimeWithDB(database::Connection& db);
   bool deleteWithDB(database::Connection& db);
   // The same statements in the signed-in account's write queue.
-  bool create();
+  [[nodiscard]] bool create();
   void update();  // the trigger time
   bool deleteRecord();
 

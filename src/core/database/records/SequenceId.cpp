@@ -66,7 +66,8 @@ bool SequenceId::create() {
 }
 
 void SequenceId::update() {
-  records::inWriteQueue([this](database::Connection& db) { updateWithDB(db); });
+  records::updateInWriteQueue(QStringLiteral("SequenceId"),
+                              [this](database::Connection& db) { return updateWithDB(db); });
 }
 
 bool SequenceId::deleteRecord() {

@@ -42,9 +42,9 @@ class SequenceId : public DNMRModelProtocol {
   QVariantMap toDictionaryWithTemplate(const QVariantMap& tmpl) const override;
   bool isEqual(const DNMRModelProtocol& other) const override;
 
-  bool createWithDB(database::Connection& db) override;
-  bool updateWithDB(database::Connection& db) override;
-  bool create() override;
+  [[nodiscard]] bool createWithDB(database::Connection& db) override;
+  [[nodiscard]] bool updateWithDB(database::Connection& db) override;
+  [[nodiscard]] bool create() override;
   void update();
   // The row of this topic, removed in the write queue (there is no handle form).
   bool deleteRecord();

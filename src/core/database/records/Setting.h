@@ -43,8 +43,8 @@ class Setting : public records::HandleOnlyListRecord<Setting> {
   QVariantMap toDictionaryWithTemplate(const QVariantMap& tmpl) const override;
   bool isEqual(const DNMRModelProtocol& other) const override;
 
-  bool createWithDB(database::Connection& db) override;
-  bool updateWithDB(database::Connection& db) override;
+  [[nodiscard]] bool createWithDB(database::Connection& db) override;
+  [[nodiscard]] bool updateWithDB(database::Connection& db) override;
   bool deleteWithDB(database::Connection& db) override;
 
   static void deleteAllWithDB(database::Connection& db);

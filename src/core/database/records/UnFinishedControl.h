@@ -48,8 +48,8 @@ class UnFinishedControl : public records::HandleOnlyListRecord<UnFinishedControl
   bool isEqual(const DNMRModelProtocol& other) const override;
 
   // On success the identifier becomes the new row's id; a failed insert leaves it as it was.
-  bool createWithDB(database::Connection& db) override;
-  bool updateWithDB(database::Connection& db) override;
+  [[nodiscard]] bool createWithDB(database::Connection& db) override;
+  [[nodiscard]] bool updateWithDB(database::Connection& db) override;
   bool deleteWithDB(database::Connection& db) override;
 
   // No forms without a handle (records::HandleOnlyListRecord); the dictionary lists are empty.

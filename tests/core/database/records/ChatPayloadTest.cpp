@@ -406,7 +406,7 @@ TEST_F(ChatPayloadTest, LookupsByIdTransferIdAndGlobalId) {
     shown->global_id = 9001;
     shown->unique_id = QStringLiteral("uniq-a");
     shown->hash_type = 2;
-    shown->updateWithDB(db);
+    EXPECT_TRUE(shown->updateWithDB(db));
     shown->updateUniqueId(db);
     hidden->tr_id = 501;
     hidden->tr_time = 1700000000.125;
@@ -414,7 +414,7 @@ TEST_F(ChatPayloadTest, LookupsByIdTransferIdAndGlobalId) {
     hidden->show = 0;
     hidden->fromDevice = 0;
     hidden->hash_type = 4;
-    hidden->updateWithDB(db);
+    EXPECT_TRUE(hidden->updateWithDB(db));
   });
   const qint64 shownId = *shown->chatId();
   const qint64 hiddenId = *hidden->chatId();
@@ -473,9 +473,9 @@ TEST_F(ChatPayloadTest, CallHistoryByKey) {
   ChatPtr text = stored(0, QStringLiteral("{}"));
   inDB([&](Connection& db) {
     call->hashContentKey = QStringLiteral("call-7");
-    call->updateWithDB(db);
+    EXPECT_TRUE(call->updateWithDB(db));
     text->hashContentKey = QStringLiteral("text-7");
-    text->updateWithDB(db);
+    EXPECT_TRUE(text->updateWithDB(db));
     EXPECT_EQ(Chat::getCallHistory(QStringLiteral("call-7"), db)->chatId(), call->chatId());
     EXPECT_FALSE(Chat::getCallHistory(QStringLiteral("text-7"), db));
     EXPECT_FALSE(Chat::getCallHistory(QString(), db));

@@ -531,7 +531,7 @@ TEST_F(ChatRecordTest, CleanUpsOfRemovedRows) {
       chat->time = time;
       chat->readCount = readCount;
       chat->dueDate = due;
-      chat->updateWithDB(db);
+      EXPECT_TRUE(chat->updateWithDB(db));
     });
     return chat;
   };
