@@ -4,9 +4,15 @@ set(DNMR_PCH_HEADERS
   <QJsonDocument> <QDateTime> <QDir> <QFile> <QFileInfo> <QObject> <QPointer>
   <functional> <memory> <optional> <vector> <string> <mutex> <atomic>)
 
+# dnmr_settings(target [NO_PCH]): NO_PCH for a target without the Qt modules of the shared header's
+# owner, which could not use it (the compiler would warn and compile without it).
 function(dnmr_settings target)
+  cmake_parse_arguments(ARG "NO_PCH" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+  if(ARG_NO_PCH)
+    return()
+  endif()
   # One shared precompiled header: the first target builds it, the others reuse it.
   get_property(pch_owner GLOBAL PROPERTY DNMR_PCH_OWNER)
   if(NOT pch_owner)

@@ -241,8 +241,12 @@ bool BareChatList::load(const QString& account, const BareOptions& options, std:
   const auto readShown = [&](const std::vector<qint64>& ids, QHash<qint64, Shown>& out) {
     for (size_t at = 0; at < ids.size(); at += sql::kReadChatsBatch) {
       std::vector<Value> values;
-      for (size_t i = at; i < at + sql::kReadChatsBatch; ++i)
-        values.push_back(i < ids.size() ? Value{ids[i]} : Value{std::monostate{}});
+      for (size_t i = at; i < at + sql::kReadChatsBatch; ++i) {
+        if (i < ids.size())
+          values.emplace_back(ids[i]);
+        else
+          values.emplace_back(std::monostate{});
+      }
       Statement* s = prepare(readChats.c_str());
       if (!s || !s->bind(values)) return fail("last messages");
       const int cId = s->column("id"), cRoom = s->column("chat_room_id"), cServer = s->column("server_time"),

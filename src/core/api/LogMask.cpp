@@ -233,7 +233,7 @@ void pairValueSpan(const QString& text, qsizetype start, bool afterColon, qsizet
   static const QRegularExpression nextPair(
       QStringLiteral("[\\s,;]++(?:\\\\?[\"'])?[\\p{L}_][\\p{L}\\p{M}\\p{N}_.\\-]*(?:\\\\?[\"'])?[ \\t]*[=:]"));
   const QStringView rest = QStringView(text).mid(start);
-  for (const QString quote : {QStringLiteral("\\\""), QStringLiteral("\\'")}) {
+  for (const QString& quote : {QStringLiteral("\\\""), QStringLiteral("\\'")}) {
     if (rest.startsWith(quote)) {
       innerStart = start + 2;
       const qsizetype close = text.indexOf(quote, innerStart);

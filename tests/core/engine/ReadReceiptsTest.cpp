@@ -31,9 +31,9 @@ class ReadReceiptsTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (HasFatalFailure()) return;
-    for (const QString& prefix : {"D_API_RESEND_CACHE", "D_API_DISABLE_RESEND_CACHE", "D_API_SILENT_RESEND_CACHE2",
-                                  "D_OTHER_DEVICE_SYNC_READ_TIME"}) {
-      for (const QString& account : {"alice", "bob"})
+    for (const QString& prefix : QStringList{"D_API_RESEND_CACHE", "D_API_DISABLE_RESEND_CACHE",
+                                             "D_API_SILENT_RESEND_CACHE2", "D_OTHER_DEVICE_SYNC_READ_TIME"}) {
+      for (const QString& account : QStringList{"alice", "bob"})
         platform::UserDefaults::standard().removeObjectForKey(prefix + "+" + account);
     }
     ReadArea::install();

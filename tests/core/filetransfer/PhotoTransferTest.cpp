@@ -540,10 +540,12 @@ TEST_F(PhotoTransferTest, EveryFileIsSentAsTheArchiveOfItsOwnContent) {
     const QString thumbKey = written.value("thumb_key").toString();
     const QString imageKey = written.value("image_key").toString();
     // A file left out keeps its key empty; a key that is set holds its own file.
-    if (!thumbKey.isEmpty())
+    if (!thumbKey.isEmpty()) {
       EXPECT_EQ(uploadedContent(thumbKey), std::optional<QByteArray>("thumb-" + QByteArray::number(i)));
-    if (!imageKey.isEmpty())
+    }
+    if (!imageKey.isEmpty()) {
       EXPECT_EQ(uploadedContent(imageKey), std::optional<QByteArray>("image-" + QByteArray::number(i)));
+    }
     EXPECT_EQ(storedStatus(rows.at(i)), std::optional<int>(2));
   }
 }

@@ -48,10 +48,18 @@ TEST_F(GroupInfoListsHaveMessageTest, OnlyAShownMessageOfTheGroupItselfLists) {
   for (const GroupInfoPtr& g : groups) {
     const qint64 id = g->groupId.value_or(0);
     const qint64 last = g->lastMessage ? g->lastMessage->chatId().value_or(0) : 0;
-    if (id == 1) EXPECT_EQ(last, first);
-    if (id == 3) EXPECT_EQ(last, older);
-    if (id == 4 || id == 6) EXPECT_EQ(last, 0);
-    if (id == 7) EXPECT_EQ(last, own);
+    if (id == 1) {
+      EXPECT_EQ(last, first);
+    }
+    if (id == 3) {
+      EXPECT_EQ(last, older);
+    }
+    if (id == 4 || id == 6) {
+      EXPECT_EQ(last, 0);
+    }
+    if (id == 7) {
+      EXPECT_EQ(last, own);
+    }
   }
   // The stale stored ids follow later, outside the read.
   EXPECT_TRUE(testsupport::spinUntil([&] {

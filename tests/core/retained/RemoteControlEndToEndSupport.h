@@ -56,7 +56,7 @@ class RemoteControlConversation : public grouptest::GroupConversation {
     // process may hold alice's position in the queue of an earlier test's service.
     AccountPreferenceManager::instance().setLastRemoteControlID(-1, alice.name);
     qint64 first = 0;
-    for (const QString name : {alice.name, bob.name, carol.name}) {
+    for (const QString& name : {alice.name, bob.name, carol.name}) {
       const qint64 id = emulator->control("account.issueRemoteControl", {{"name", name}, {"type", 999}})
                             .toObject()
                             .value("id")

@@ -185,7 +185,7 @@ QByteArray aPhoto() {
 }  // namespace
 
 TEST_F(RemoteControlConversation, ANewNameAndPhotoReachEveryListerAndANewFriendIsAnnounced) {
-  for (const QString account : {alice.name, carol.name})
+  for (const QString& account : {alice.name, carol.name})
     emulator->control("contacts.setList",
                       {{"account", account}, {"contacts", QJsonArray{QJsonObject{{"name", "bob"}, {"status", 1}}}}});
   QProcess* carolProcess = startPeer(QStringLiteral("RemoteControlContactPeer.Carol"));

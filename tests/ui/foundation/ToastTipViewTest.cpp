@@ -129,8 +129,9 @@ TEST(ToastTipViewTest, EachToastRemovesItselfThreeSecondsAfterItsOwnSetup) {
   detached->setParent(nullptr);
 
   testsupport::spinFor(1000);
-  QPointer<ToastTipView> second = host.addToast(QStringLiteral("second"), ToastTipView::iconTypeCheck());
+  // Read before the set-up, which starts the toast's timer.
   const qint64 secondStart = clock.elapsed();
+  QPointer<ToastTipView> second = host.addToast(QStringLiteral("second"), ToastTipView::iconTypeCheck());
 
   testsupport::spinUntil([&] { return clock.elapsed() >= 2700; }, 4000);
   ASSERT_FALSE(first.isNull());

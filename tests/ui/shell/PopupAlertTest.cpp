@@ -78,7 +78,9 @@ TEST(PopupAlertTest, ButtonsOfEachType) {
       EXPECT_EQ(s.alert->noButton()->title(), text(c.noKey));
       EXPECT_NE(s.alert->noButton()->title(), QString::fromLatin1(c.noKey));
     }
-    if (c.snapshot) EXPECT_FALSE(testsupport::saveSnapshot(s.window.get(), QString::fromLatin1(c.snapshot)).isNull());
+    if (c.snapshot) {
+      EXPECT_FALSE(testsupport::saveSnapshot(s.window.get(), QString::fromLatin1(c.snapshot)).isNull());
+    }
   }
 }
 
