@@ -1,9 +1,10 @@
 // The real program on a virtual display: it starts against the emulator with its demo accounts,
 // shows the login window, a demo account signs in by typed input (address, password, the code of
-// the phone) and the main window comes up. The other demo account, in a process of its own, sends
-// a text, which shows as the window's unread count; the account logs out through the application
-// menu's logout dialog, the login window comes back, and the program quits cleanly. Its database
-// then holds the text, unread, in the peer's room.
+// the phone) and the main window comes up with the conversation the other demo account started
+// beforehand (the demo peer, a computer of its own) counted as unread. The peer sends another
+// text, which the window counts too; the account logs out through the application menu's logout
+// dialog, the login window comes back, and the program quits cleanly. Its database then holds
+// both texts, unread, in the peer's room.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -162,10 +163,31 @@ class SmokeTest : public apitest::EmulatorTest {
     EXPECT_TRUE(QFile::exists(shot)) << qPrintable(QString::fromUtf8(grab.readAll()));
   }
   QString output() { return QString::fromUtf8(app.readAll()); }
+  // Starts the demo peer (tests/demo) as bob, on a computer of his own, with the steps given.
+  void startPeer(const QStringList& steps) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DNMR_DEPLOYMENT_CONFIG"), emulator->deploymentFile());
+    env.insert(QStringLiteral("DNMR_EMULATOR_DEMO_PASSWORD"), QString::fromLatin1(smoke::kDemoPassword));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    peer.setProcessEnvironment(env);
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    if (peerHome.isEmpty()) peerHome = testsupport::freshDir(QStringLiteral("peer-bob"));
+    peer.start(QStringLiteral(DNMR_DEMO_PEER),
+               QStringList{QStringLiteral("--as"), QStringLiteral("bob"), QStringLiteral("--home"), peerHome} + steps);
+    ASSERT_TRUE(peer.waitForStarted(10000));
+  }
+  // Waits for the peer to end; its output when it failed, else empty.
+  QString peerFailure(int timeoutMs = 90000) {
+    const bool ended = testsupport::spinUntil([&] { return peer.state() == QProcess::NotRunning; }, timeoutMs);
+    const QString log = QString::fromUtf8(peer.readAll());
+    if (ended && peer.exitStatus() == QProcess::NormalExit && peer.exitCode() == 0) return {};
+    return QStringLiteral("the demo peer failed:\n") + log;
+  }
 
   VirtualDisplay display;
   QProcess app;
   QProcess peer;
+  QString peerHome;
 };
 
 QJsonObject demoAccount(const QJsonArray& accounts, const QString& name) {
@@ -176,7 +198,7 @@ QJsonObject demoAccount(const QJsonArray& accounts, const QString& name) {
 
 }  // namespace
 
-TEST_F(SmokeTest, ADemoAccountSignsInGetsATextLogsOutAndTheProgramQuits) {
+TEST_F(SmokeTest, ADemoAccountSignsInSeesItsConversationGetsATextLogsOutAndTheProgramQuits) {
   ASSERT_TRUE(display.start()) << "Xvfb did not start";
   const QJsonArray accounts = emulator->control(QStringLiteral("signin.demoAccounts")).toArray();
   const QJsonObject alice = demoAccount(accounts, QStringLiteral("alice"));
@@ -186,6 +208,12 @@ TEST_F(SmokeTest, ADemoAccountSignsInGetsATextLogsOutAndTheProgramQuits) {
   ASSERT_FALSE(email.isEmpty());
   ASSERT_FALSE(bob.value("email").toString().isEmpty());
   ASSERT_EQ(code.size(), 6);
+
+  // Bob starts the conversation before alice signs in.
+  startPeer({QStringLiteral("--to"), QStringLiteral("alice"), QString::fromLatin1(smoke::kSeededText)});
+  ASSERT_FALSE(HasFatalFailure());
+  const QString seeding = peerFailure();
+  ASSERT_TRUE(seeding.isEmpty()) << qPrintable(seeding);
 
   const QString home = testsupport::freshDir(QStringLiteral("smoke-home"));
   const QString keychainFile = home + QStringLiteral("/keychain.json");
@@ -220,47 +248,32 @@ TEST_F(SmokeTest, ADemoAccountSignsInGetsATextLogsOutAndTheProgramQuits) {
   type(code);
   key(QStringLiteral("Return"));
 
-  // The main window in place of the login window, photographed.
+  // The main window in place of the login window, with bob's conversation counted as unread.
   QString mainWindow;
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
         const QSet<QString> windows = visibleWindows();
-        mainWindow = windowNamed(QStringLiteral("Dunmar"));
+        mainWindow = windowNamed(QStringLiteral("Dunmar( \\(1\\))?"));
         return !windows.intersects(loginWindows) && windows.contains(mainWindow);
       },
       60000))
       << qPrintable(output());
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return windowNamed(QStringLiteral("Dunmar \\(1\\)")) == mainWindow; }, 60000))
+      << "the conversation started before the sign-in is not in the chat list\n"
+      << qPrintable(output());
   testsupport::spinFor(1500);
   screenshot(QStringLiteral("smoke-main-window.png"));
 
-  // Bob, on a computer of his own, sends alice a text: the window's title counts it as unread.
-  QProcessEnvironment peerEnv = QProcessEnvironment::systemEnvironment();
-  peerEnv.insert(QString::fromLatin1(smoke::kPeerDeploymentVariable), emulator->deploymentFile());
-  peerEnv.insert(QString::fromLatin1(smoke::kPeerEmailVariable), bob.value("email").toString());
-  peerEnv.insert(QString::fromLatin1(smoke::kPeerCodeVariable), bob.value("code").toString());
-  peerEnv.insert(QString::fromLatin1(smoke::kPeerRecipientVariable), alice.value("name").toString());
-  peer.setProcessEnvironment(peerEnv);
-  peer.setProcessChannelMode(QProcess::MergedChannels);
-  peer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SmokePeer.*")});
-  ASSERT_TRUE(peer.waitForStarted(10000));
-  QString peerOutput;
-  const bool counted = testsupport::spinUntil(
-      [&] {
-        peerOutput += QString::fromUtf8(peer.readAll());
-        const bool peerFailed =
-            peer.state() == QProcess::NotRunning && (peer.exitStatus() != QProcess::NormalExit || peer.exitCode() != 0);
-        return peerFailed || windowNamed(QStringLiteral("Dunmar \\(1\\)")) == mainWindow;
-      },
-      90000);
-  ASSERT_TRUE(counted && windowNamed(QStringLiteral("Dunmar \\(1\\)")) == mainWindow)
-      << "no unread text in the window's title\n--- peer ---\n"
-      << qPrintable(peerOutput + QString::fromUtf8(peer.readAll())) << "\n--- program ---\n"
+  // Bob, on his computer, sends alice another text while she is signed in: the title counts it.
+  startPeer({QStringLiteral("--to"), QStringLiteral("alice"), QString::fromLatin1(smoke::kPeerText)});
+  ASSERT_FALSE(HasFatalFailure());
+  const QString live = peerFailure();
+  ASSERT_TRUE(live.isEmpty()) << qPrintable(live);
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return windowNamed(QStringLiteral("Dunmar \\(2\\)")) == mainWindow; }, 60000))
+      << "no second unread text in the window's title\n"
       << qPrintable(output());
-  const bool peerEnded = testsupport::spinUntil([&] { return peer.state() == QProcess::NotRunning; }, 60000);
-  peerOutput += QString::fromUtf8(peer.readAll());
-  ASSERT_TRUE(peerEnded) << qPrintable(peerOutput);
-  EXPECT_EQ(peer.exitCode(), 0) << qPrintable(peerOutput);
-  EXPECT_TRUE(peerOutput.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(peerOutput);
   // The list reloads beside the count; give it a moment to paint.
   testsupport::spinFor(1000);
   screenshot(QStringLiteral("smoke-chat-list-live.png"));
@@ -335,22 +348,25 @@ TEST_F(SmokeTest, ADemoAccountSignsInGetsATextLogsOutAndTheProgramQuits) {
   ASSERT_TRUE(queue);
   const QString peerName = bob.value("name").toString();
   const QString text = QString::fromLatin1(smoke::kPeerText);
+  const QString seededText = QString::fromLatin1(smoke::kSeededText);
   ASSERT_TRUE(queue->inDatabase([&](database::Connection& db) {
     const ChatRoomPtr room = ChatRoom::readByAccountName(peerName, ChatRoom::kTypePerson, db);
     ASSERT_TRUE(room && room->chatRoomId());
-    EXPECT_EQ(room->badge, 1);
+    EXPECT_EQ(room->badge, 2);
     ASSERT_TRUE(room->lastMessage);
     EXPECT_EQ(room->lastMessage->getMessageString(), text);
 
-    QList<ChatPtr> found;
-    auto rs = db.executeQuery(QStringLiteral("SELECT id FROM Message WHERE owner = ?"), {peerName});
-    while (rs.next()) {
-      const ChatPtr row = Chat::read(rs.longLongIntForColumn(QStringLiteral("id")), db);
-      if (row && row->getMessageString() == text) found << row;
+    for (const QString& wanted : {seededText, text}) {
+      QList<ChatPtr> found;
+      auto rs = db.executeQuery(QStringLiteral("SELECT id FROM Message WHERE owner = ?"), {peerName});
+      while (rs.next()) {
+        const ChatPtr row = Chat::read(rs.longLongIntForColumn(QStringLiteral("id")), db);
+        if (row && row->getMessageString() == wanted) found << row;
+      }
+      ASSERT_EQ(found.size(), 1) << qPrintable(wanted);
+      EXPECT_EQ(found.first()->chatroomId.value_or(-1), *room->chatRoomId());
+      EXPECT_EQ(found.first()->readCount.value_or(-1), 0);
     }
-    ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(found.first()->chatroomId.value_or(-1), *room->chatRoomId());
-    EXPECT_EQ(found.first()->readCount.value_or(-1), 0);
   }));
   queue->close();
 }
