@@ -11,7 +11,7 @@
 //                                 list delegates, the hooks of later subsystems
 //   MainViewControllerEvents.cpp  chats opened on request, incoming messages marked read,
 //                                 badges, removed chats
-//   MainViewControllerPopups.cpp  the logout dialog and the generic alert
+//   MainViewControllerPopups.cpp  the logout dialog, the about window and the generic alert
 //
 // Subsystems built later reach in through the hooks below (process-wide, registered once at
 // start on the main thread). Until a hook is set its moment does nothing (each says what).
@@ -33,6 +33,7 @@
 #include "core/chatlist/ChatListRow.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "ui/shell/AboutWindowController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
@@ -210,6 +211,9 @@ class MainViewController : public DNMRAlertBaseViewController {
 
   // --- Pop-ups (MainViewControllerPopups.cpp) ---
   Q_INVOKABLE void showLogoutAlert();
+  // The application menu's About: the open pop-up closes and the about window opens.
+  Q_INVOKABLE void showAboutPopup();
+  AboutWindowController* aboutWindow() const { return aboutWindow_; }
   // "MainVCPopupNormalAlert": the open pop-up closes; with a "msg", the generic alert opens.
   void popupNormalAlert(const QVariantMap& userInfo);
   // The generic alert, opened on the main queue; an open pop-up closes first.
@@ -323,4 +327,5 @@ class MainViewController : public DNMRAlertBaseViewController {
 
   QPointer<QWidget> popupWindowController_;
   QPointer<CustomTittleWindowController> logoutWindowController_;
+  QPointer<AboutWindowController> aboutWindow_;
 };

@@ -30,6 +30,7 @@
 #include "ui/foundation/ClickableTextField.h"
 #include "ui/foundation/DNMRProgressView.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/shell/AboutViewController.h"
 #include "ui/shell/AboutWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
@@ -734,24 +735,7 @@ void WebLoginViewController::onSendFeedback() {
 }
 
 void WebLoginViewController::showAboutPopup() {
-  if (aboutWindow_) {
-    aboutWindow_->raise();
-    return;
-  }
-  auto* about = new AboutWindowController();
-  auto* page =
-      new QLabel(platform::stringWithFormat("%@ %@", platform::Bundle::displayName(), DetectUtil::appVersion()));
-  page->setAlignment(Qt::AlignCenter);
-  page->setMinimumSize(320, 160);
-  about->setContentViewController(page);
-  connect(about, &AboutWindowController::aboutWindowWillClose, this, [this](AboutWindowController* closing) {
-    if (aboutWindow_ == closing) {
-      aboutWindow_ = nullptr;
-      closing->deleteLater();
-    }
-  });
-  aboutWindow_ = about;
-  about->show();
+  shell::openAboutWindow(aboutWindow_);
 }
 
 void WebLoginViewController::showCheckVersionVC(const QVariantMap& info) {

@@ -77,9 +77,11 @@ class WebLoginViewController : public QWidget {
   void showHud(bool show);
   void showAlertMessage(const QString& message, const std::optional<QString>& attributeString = std::nullopt);
   void onSendFeedback();
-  void showAboutPopup();
+  // The application menu's About (sent by name, so invokable).
+  Q_INVOKABLE void showAboutPopup();
+  AboutWindowController* aboutWindow() const { return aboutWindow_; }
   // The version check's {"type", "new_version"}: opens the upgrade prompt.
-  void showCheckVersionVC(const QVariantMap& info);
+  Q_INVOKABLE void showCheckVersionVC(const QVariantMap& info);
 
   // State, for the window and tests.
   int verifyTime() const { return verifyTime_; }
