@@ -191,6 +191,8 @@ class MainViewController : public DNMRAlertBaseViewController {
   static QString contactBadgeText(qint64 count);
   // Launcher and title: the total without limit (0 or less: none).
   static qint64 launcherBadgeCount(qint64 total);
+  // The account the window title names: its display name, else its account name.
+  static QString windowTitleAccount();
   // Recounts every badge off the main thread; the newest count is applied.
   void updateTabbarAndDockBadge();
   // Tests: the badges applied so far (each application counts once).
@@ -321,6 +323,7 @@ class MainViewController : public DNMRAlertBaseViewController {
   platform::DispatchQueue::Ptr badgeQueue_;
   std::shared_ptr<std::atomic<quint64>> badgeGeneration_ = std::make_shared<std::atomic<quint64>>(0);
   int badgeUpdatesApplied_ = 0;
+  qint64 launcherCount_ = 0;
   std::unique_ptr<LauncherBadge> launcherBadge_;
   // The avatar request whose answer still counts.
   quint64 avatarRequest_ = 0;

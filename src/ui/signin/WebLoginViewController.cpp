@@ -17,6 +17,7 @@
 #include "core/foundation/DNMRLogManager.h"
 #include "core/foundation/DetectUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/signin/PasswordLoginModel.h"
@@ -77,6 +78,7 @@ WebLoginViewController::WebLoginViewController(QWidget* parent) : QWidget(parent
   setupUi();
   setupEventHandler();
   setCheckAutoLogin(LoginManager::instance().getAutoLoginEnable());
+  showRememberedEmail();
 }
 
 WebLoginViewController::~WebLoginViewController() {
@@ -194,7 +196,6 @@ QWidget* WebLoginViewController::buildFormColumn() {
   showPasswordButton_->setFlat(true);
   showPasswordButton_->setCursor(Qt::PointingHandCursor);
   showPasswordButton_->setFixedSize(24, 24);
-  showPasswordButton_->setText(QStringLiteral("\u25C9"));
   auto* passwordRow = new QWidget(column);
   auto* passwordLayout = new QHBoxLayout(passwordRow);
   passwordLayout->setContentsMargins(0, 0, 0, 0);
@@ -232,6 +233,7 @@ QWidget* WebLoginViewController::buildFormColumn() {
   loginButton_->setFixedHeight(44);
   layout->addWidget(loginButton_);
   layout->addStretch(1);
+  styleFormControls();
 
   connect(loginButton_, &QPushButton::clicked, this, &WebLoginViewController::onLoginButton);
   connect(showPasswordButton_, &QPushButton::clicked, this, &WebLoginViewController::onShowPasswordButton);
@@ -255,7 +257,8 @@ QWidget* WebLoginViewController::buildQRColumn() {
 
   auto* title = new QLabel(localized(logintext::kLoginByQRCode), column);
   signinview::styleLabel(title, 17, QStringLiteral("03071A"), true);
-  auto* description = new QLabel(localized(logintext::kQRCodeDescription), column);
+  auto* description =
+      new QLabel(platform::stringWithFormat(localized(logintext::kQRCodeDescription), MiscUtil::getAppName()), column);
   description->setWordWrap(true);
   signinview::styleLabel(description, 15, QStringLiteral("03071A"));
   layout->addWidget(title);
@@ -622,6 +625,7 @@ void WebLoginViewController::onShowPasswordButton() {
     securePasswordField_->setFocus(Qt::OtherFocusReason);
     plainPasswordField_->hide();
   }
+  updateRevealIcon();
 }
 
 void WebLoginViewController::onAutoLoginButton() {
@@ -633,12 +637,8 @@ void WebLoginViewController::setCheckAutoLogin(bool check) {
   checkAutoLogin_ = check;
   autoLoginButton_->setChecked(check);
   const QImage image = scaledImage(check ? "icon_login_radiobutton_on" : "icon_sign_radiobutton_off", 18);
-  if (!image.isNull()) {
-    autoLoginButton_->setIcon(QPixmap::fromImage(image));
-    autoLoginButton_->setText(QString());
-  } else {
-    autoLoginButton_->setText(check ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"));
-  }
+  autoLoginButton_->setIcon(QPixmap::fromImage(image));
+  autoLoginButton_->setText(QString());
 }
 
 // ---- Overlay -------------------------------------------------------------------------------
