@@ -8,13 +8,15 @@
 #   scripts/demo-send.sh --as carol --to-group "Weekend trip" "See you there" --photo picture.png
 #   scripts/demo-send.sh --as alice --new-group "Book club" --members bob,carol "Welcome!"
 #
-# Each text or --photo goes to the last --to, --to-group or --new-group before it.
+# Each text or --photo goes to the last --to, --to-group or --new-group before it. DNMR_BUILD_DIR
+# names the build folder (default build).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-if [ ! -f "$here/build/build.ninja" ]; then
-  cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+build=$(cd "$here" && realpath -m "${DNMR_BUILD_DIR:-build}")
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$here/build" --target demo_peer -j "$(nproc)" >/dev/null
+cmake --build "$build" --target demo_peer -j "$(nproc)" >/dev/null
 # The core libraries log every step at debug level; the tool reports what it did on its own.
-exec "$here/build/tests/demo_peer" "$@" >/dev/null 2> >(grep --line-buffered "^demo-peer:" >&2)
+exec "$build/tests/demo_peer" "$@" >/dev/null 2> >(grep --line-buffered "^demo-peer:" >&2)

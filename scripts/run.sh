@@ -7,6 +7,9 @@
 #   scripts/run.sh                   the client with the default profile
 #   scripts/run.sh --profile bob     a second client with a profile of its own (its own folders,
 #                                    keychain items and single-instance guard), to talk to the first
+#
+# Environment: DNMR_BUILD_DIR the build folder (default build); DNMR_RUN_SKIP_SETUP=1 skips
+# scripts/setup.sh (for a machine known to be set up, where it must not reach apt or the network).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,9 +21,14 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-"$here/scripts/setup.sh"
-cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$here/build" --target dunmar demo_peer -j "$(nproc)"
+[ "${DNMR_RUN_SKIP_SETUP:-}" = 1 ] || "$here/scripts/setup.sh"
+build=$(cd "$here" && realpath -m "${DNMR_BUILD_DIR:-build}")
+# Configured once: configuring again would undo the build type or options the folder was made with.
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --target dunmar demo_peer -j "$(nproc)"
+export DNMR_BUILD_DIR="$build"  # the demo tool the emulator's history uses
 
 # The emulator, when the deployment is the local one and nothing listens on its port yet.
 read -r port first_host < <(node -e '
@@ -76,10 +84,10 @@ fi
 
 if [ "$counted" = 0 ]; then
   exec 9>&-
-  exec "$here/build/src/dunmar"
+  exec "$build/src/dunmar"
 fi
 
-"$here/build/src/dunmar" 9>&- &
+"$build/src/dunmar" 9>&- &
 app=$!
 trap 'kill -TERM "$app" 2>/dev/null || true' INT TERM HUP
 status=0
