@@ -125,6 +125,7 @@ void AppDelegate::setMenuTitles() {
   const QString name = MiscUtil::getAppName();
   settingMenu_->setText(foundation::localized(QStringLiteral("setting_tittle")));
   logoutMenu_->setText(foundation::localized(QStringLiteral("item_logout")));
+  feedbackMenu_->setText(foundation::localized(QStringLiteral("title_feedback")));
   appMenue_->setTitle(name);
   aboutBrisvane_->setText(
       platform::stringWithFormat(foundation::localized(QStringLiteral("setting_about_item")), name));

@@ -89,6 +89,8 @@ class AppDelegate : public QObject {
 
   QWidget* currentWindowController() const { return current_; }
   QMenuBar* menuBar() const { return menuBar_; }
+  QMenu* appMenu() const { return appMenue_; }
+  QAction* aboutMenu() const { return aboutBrisvane_; }
   QAction* logoutMenu() const { return logoutMenu_; }
   QAction* settingMenu() const { return settingMenu_; }
   QAction* feedbackMenu() const { return feedbackMenu_; }

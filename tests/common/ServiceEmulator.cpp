@@ -64,14 +64,26 @@ ServiceEmulator::ServiceEmulator(Options options) : options_(std::move(options))
 }
 
 ServiceEmulator::~ServiceEmulator() {
-  if (process_) {
-    process_->closeWriteChannel();
-    if (!process_->waitForFinished(5000)) {
-      process_->kill();
-      process_->waitForFinished(5000);
-    }
-  }
+  stop();
   platform::Deployment::overrideConfigurationFile(QString());
+}
+
+// Closing its input ends the emulator (after it saved its state, when it keeps one).
+void ServiceEmulator::stop() {
+  if (!process_) return;
+  process_->closeWriteChannel();
+  if (!process_->waitForFinished(5000)) {
+    process_->kill();
+    process_->waitForFinished(5000);
+  }
+  process_.reset();
+}
+
+bool ServiceEmulator::restart() {
+  stop();
+  problem_.clear();
+  start();
+  return isRunning();
 }
 
 bool ServiceEmulator::isRunning() const {
@@ -89,14 +101,23 @@ void ServiceEmulator::start() {
     reportFailure(problem_);
     return;
   }
-  dir_ = freshDir(QStringLiteral("emulator"));
+  if (dir_.isEmpty()) dir_ = freshDir(QStringLiteral("emulator"));
   deployment_ = shippedDeployment();
   signingKey_ = deployment_.value(QStringLiteral("requestSigningKey")).toString();
+  QStringList arguments{sourcePath(QStringLiteral("tests/service/emulator/main.mjs")),
+                        QStringLiteral("--dir"),
+                        dir_,
+                        QStringLiteral("--hosts"),
+                        options_.hosts.join(QLatin1Char(',')),
+                        QStringLiteral("--signing-key"),
+                        signingKey_};
+  if (options_.keepState) arguments << QStringLiteral("--state") << dir_ + QStringLiteral("/state.json");
+  // A restart serves the port the clients know.
+  if (port_ > 0) arguments << QStringLiteral("--port") << QString::number(port_);
+  port_ = 0;
   process_ = std::make_unique<QProcess>();
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process_->start(node, {sourcePath(QStringLiteral("tests/service/emulator/main.mjs")), QStringLiteral("--dir"), dir_,
-                         QStringLiteral("--hosts"), options_.hosts.join(QLatin1Char(',')),
-                         QStringLiteral("--signing-key"), signingKey_});
+  process_->start(node, arguments);
   if (!process_->waitForStarted(kStartTimeoutMs)) {
     problem_ = QStringLiteral("the emulator did not start: ") + process_->errorString();
     reportFailure(problem_);

@@ -21,6 +21,9 @@ class ServiceEmulator {
     QStringList hosts = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")};
     // Top-level deployment keys to set on top (after the emulator's own).
     QJsonObject deployment;
+    // Keep what the service holds in a file of the emulator's folder, so that restart() brings it
+    // back (as scripts/emulator.sh does between runs).
+    bool keepState = false;
   };
 
   // Where failures go (a failed start, an unanswered or failed command). The test main makes
@@ -37,6 +40,9 @@ class ServiceEmulator {
   ServiceEmulator& operator=(const ServiceEmulator&) = delete;
 
   bool isRunning() const;
+  // Stops the emulator and starts it again in the same folder on the same port: with keepState
+  // it comes back with what it held, and with the same certificate authority either way.
+  bool restart();
   // Why it is not running (empty when it is).
   QString problem() const { return problem_; }
 
@@ -72,6 +78,7 @@ class ServiceEmulator {
 
  private:
   void start();
+  void stop();
   void writeDeployment();
 
   Options options_;

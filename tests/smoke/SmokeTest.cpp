@@ -1,24 +1,26 @@
-// The real program on a virtual display: it starts against the emulator with its demo accounts,
-// shows the login window, a demo account signs in by typed input (address, password, the code of
-// the phone) and the main window comes up. The other demo account, in a process of its own, sends
-// a text, which shows as the window's unread count; the account logs out through the application
-// menu's logout dialog, the login window comes back, and the program quits cleanly. Its database
-// then holds the text, unread, in the peer's room.
+// The program as a newcomer meets it. On a virtual display, with a home folder of its own, the
+// README's commands start the local service emulator with its demo accounts and two clients
+// (scripts/run.sh, then scripts/run.sh --profile bob). alice signs in with the password and code
+// run.sh prints and finds bob's conversation of the demo history; the app menu has no blank item
+// and its About item opens the about window; a text sent with scripts/demo-send.sh arrives while
+// she is signed in, and she logs out. bob signs in in the second client and finds alice's
+// conversation. When both clients have quit, the emulator run.sh started has stopped. alice's
+// database holds the conversation.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QHostAddress>
+#include <QImage>
 #include <QPixmap>
 #include <QProcess>
-#include <QRect>
+#include <QRegularExpression>
 #include <QScreen>
-#include <QSet>
+#include <QTcpServer>
+#include <csignal>
 
-#include "ApiTestSupport.h"
-#include "SmokeShare.h"
+#include "SmokeDesktop.h"
 #include "TestSupport.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
@@ -29,124 +31,172 @@
 namespace {
 
 const char kShotVariable[] = "DNMR_SMOKE_SHOT";
+const QString kSource = QStringLiteral(DNMR_SMOKE_SOURCE_DIR);
+// The shipped deployment's port on its loopback hosts (config/deployment.json).
+constexpr quint16 kPort = 8443;
+const char* const kHosts[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+// Texts of the demo history (scripts/demo-seed.sh): bob's first and alice's last to each other.
+const char kSeededFromBob[] = "Hi Alice, yes! This was the view last time:";
+const char kSeededLast[] = "Perfect, see you there.";
+const char kLiveText[] = "hello alice, bob here";
+// The app menu's items with a title: about, settings, feedback, logout, hide, quit.
+constexpr int kMenuItems = 6;
 
-// A virtual X display of the test's own.
-class VirtualDisplay {
- public:
-  bool start() {
-    for (int n = 90; n < 160; ++n) {
-      if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-          QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-        continue;
-      name_ = QStringLiteral(":%1").arg(n);
-      server_.start(QStringLiteral("Xvfb"),
-                    {name_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-      if (!server_.waitForStarted(5000)) return false;
-      if (testsupport::spinUntil([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }, 10000))
-        return true;
-      server_.kill();
-      server_.waitForFinished();
-    }
-    return false;
+// The first of the deployment's hosts on whose port something listens, or empty.
+QString takenHost() {
+  for (const char* host : kHosts) {
+    QTcpServer server;
+    if (!server.listen(QHostAddress(QString::fromLatin1(host)), kPort)) return QString::fromLatin1(host);
   }
-  ~VirtualDisplay() {
-    if (server_.state() != QProcess::NotRunning) {
-      server_.terminate();
-      if (!server_.waitForFinished(5000)) server_.kill();
-    }
-  }
-  QString name() const { return name_; }
+  return {};
+}
 
- private:
-  QProcess server_;
-  QString name_;
+// The lines of text in a menu's picture: bands of rows holding dark pixels, a few pixels high at
+// least (separators are thin and light).
+int textLines(const QImage& menu) {
+  int lines = 0;
+  int run = 0;
+  for (int y = 0; y <= menu.height(); ++y) {
+    bool ink = false;
+    for (int x = 4; y < menu.height() && x < menu.width() - 4 && !ink; ++x) ink = qGray(menu.pixel(x, y)) < 110;
+    if (ink) {
+      ++run;
+      continue;
+    }
+    if (run >= 5) ++lines;
+    run = 0;
+  }
+  return lines;
+}
+
+struct Client {
+  QProcess run;      // scripts/run.sh
+  qint64 app = 0;    // the program run.sh started
+  QString log;       // what run.sh and the program printed
+  QString keychain;  // the keychain file of its profile
+  QString output() {
+    log += QString::fromUtf8(run.readAll());
+    return log;
+  }
 };
 
-// Sets environment variables for a while and puts the old values back.
-class EnvironmentScope {
- public:
-  void set(const char* name, const QString& value) {
-    if (!saved_.contains(name)) saved_.insert(name, qgetenv(name));
-    qputenv(name, value.toUtf8());
-  }
-  ~EnvironmentScope() {
-    for (auto it = saved_.cbegin(); it != saved_.cend(); ++it) qputenv(it.key().constData(), it.value());
-  }
-
- private:
-  QMap<QByteArray, QByteArray> saved_;
-};
-
-class SmokeTest : public apitest::EmulatorTest {
+class SmokeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qputenv("DNMR_EMULATOR_DEMO", "1");
-    qputenv("DNMR_EMULATOR_DEMO_PASSWORD", smoke::kDemoPassword);
-    apitest::EmulatorTest::SetUp();
-    qunsetenv("DNMR_EMULATOR_DEMO");
-    qunsetenv("DNMR_EMULATOR_DEMO_PASSWORD");
+    root = testsupport::freshDir(QStringLiteral("newcomer"));
+    for (const char* sub : {"home", "config", "data", "cache", "runtime"}) QDir().mkpath(root + "/" + sub);
+    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    alice.keychain = root + QStringLiteral("/keychain-alice.json");
+    bob.keychain = root + QStringLiteral("/keychain-bob.json");
   }
   void TearDown() override {
-    for (QProcess* process : {&peer, &app}) {
-      if (process->state() == QProcess::NotRunning) continue;
-      process->kill();
-      process->waitForFinished(10000);
+    for (Client* client : {&bob, &alice}) {
+      if (client->run.state() == QProcess::NotRunning) continue;
+      // run.sh ends its program and stops the emulator it started.
+      client->run.terminate();
+      if (!client->run.waitForFinished(30000)) client->run.kill();
+      client->run.waitForFinished(5000);
+      if (client->app > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(client->app))) ::kill(client->app, SIGKILL);
     }
-    apitest::EmulatorTest::TearDown();
+    QProcess stop;
+    stop.setProcessEnvironment(environment());
+    stop.start(kSource + QStringLiteral("/scripts/emulator.sh"), {QStringLiteral("--stop")});
+    stop.waitForFinished(30000);
   }
 
-  // Runs xdotool on the display; true when it succeeded.
-  bool xdotool(const QStringList& arguments, QString* output = nullptr) {
-    QProcess tool;
+  // A fresh machine's: nothing of the developer's home, settings or emulator is used.
+  QProcessEnvironment environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    for (const char* sub : {"config", "data", "cache", "runtime"})
+      env.insert(QStringLiteral("XDG_%1_%2").arg(QString::fromLatin1(sub).toUpper(), sub[0] == 'r' ? "DIR" : "HOME"),
+                 root + QLatin1Char('/') + QLatin1String(sub));
     env.insert(QStringLiteral("DISPLAY"), display.name());
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(15000)) return false;
-    if (output) *output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DNMR_RUN_SKIP_SETUP"), QStringLiteral("1"));
+    env.insert(QStringLiteral("DNMR_BUILD_DIR"), QStringLiteral(DNMR_SMOKE_BUILD_DIR));
+    for (const char* name : {"DNMR_DEPLOYMENT_CONFIG", "DNMR_BUNDLE_CONFIG", "DNMR_KEYCHAIN_FILE",
+                             "DNMR_EMULATOR_DEMO_PASSWORD", "DNMR_TEST_ROOT"})
+      env.remove(QString::fromLatin1(name));
+    return env;
   }
-  // The program's visible windows (its menus' pop-ups among them).
-  QSet<QString> visibleWindows() {
-    QString ids;
-    if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                  QString::number(app.processId())},
-                 &ids))
-      return {};
-    const QStringList list = ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return QSet<QString>(list.begin(), list.end());
+  QString emulatorDir() const { return root + QStringLiteral("/home/.cache/dunmar-emulator"); }
+  QString emulatorLog() const {
+    QFile log(emulatorDir() + QStringLiteral("/emulator.log"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(4000)) : QString();
   }
-  // The visible window whose whole title (WM_NAME, the window's own title without the name of
-  // the program that _NET_WM_NAME adds) matches the pattern, an extended regular expression;
-  // empty while there is none.
-  QString windowNamed(const QString& pattern) {
-    QString ids;
-    if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                  QStringLiteral("^%1$").arg(pattern)},
-                 &ids))
-      return {};
-    return ids.section(QLatin1Char('\n'), 0, 0);
+
+  // scripts/run.sh with the arguments, until its program runs.
+  void start(Client& client, const QStringList& arguments) {
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("DNMR_KEYCHAIN_FILE"), client.keychain);
+    client.run.setProcessEnvironment(env);
+    client.run.setProcessChannelMode(QProcess::MergedChannels);
+    client.run.setWorkingDirectory(kSource);
+    client.run.start(kSource + QStringLiteral("/scripts/run.sh"), arguments);
+    ASSERT_TRUE(client.run.waitForStarted(10000));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] {
+          client.output();
+          return client.run.state() == QProcess::NotRunning ||
+                 (client.app = smoke::childProcess(client.run.processId(), QStringLiteral("dunmar"))) > 0;
+        },
+        120000))
+        << qPrintable(client.output());
+    ASSERT_GT(client.app, 0) << "run.sh ended early:\n" << qPrintable(client.output());
   }
-  // The window's place on the screen (there is no window manager: no frames to allow for).
-  QRect windowGeometry(const QString& id) {
-    QString shell;
-    if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, &shell)) return {};
-    QMap<QString, int> values;
-    for (const QString& line : shell.split(QLatin1Char('\n')))
-      values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
-    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+
+  // The login window of the client's program, once it shows.
+  QString loginWindow(Client& client) {
+    QSet<QString> windows;
+    testsupport::spinUntil([&] { return !(windows = desktop.visibleWindows(client.app)).isEmpty(); }, 30000);
+    return windows.size() == 1 ? *windows.begin() : QString();
   }
-  void type(const QString& text) {
-    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}));
+
+  // Signs in by typed input in the login window: address, password, then the phone's code.
+  void signIn(const QString& login, const QString& email, const QString& password, const QString& code) {
+    ASSERT_TRUE(desktop.focus(login));
+    ASSERT_TRUE(desktop.type(email));
+    ASSERT_TRUE(desktop.key(QStringLiteral("Tab")));
+    ASSERT_TRUE(desktop.type(password));
+    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+    // The code's field replaces the form once the password is taken.
+    testsupport::spinFor(3000);
+    ASSERT_TRUE(desktop.type(code));
+    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
   }
-  void key(const QString& name) { ASSERT_TRUE(xdotool({QStringLiteral("key"), name})); }
-  void click(const QPoint& at) {
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                         QStringLiteral("click"), QStringLiteral("1")}));
+
+  // The unread count in the title of the client's main window ("Alice (3) — Dunmar") that names
+  // the account, or -1 while there is no such window; `window` gets its id.
+  int unreadCount(Client& client, const QString& account, QString* window = nullptr) {
+    static const QRegularExpression title(QStringLiteral("^(\\S.*) \\((\\d+)\\) \u2014 Dunmar$"));
+    for (const QString& id : desktop.visibleWindows(client.app)) {
+      const QRegularExpressionMatch match = title.match(desktop.title(id));
+      if (!match.hasMatch() || !match.captured(1).startsWith(account, Qt::CaseInsensitive)) continue;
+      if (window) *window = id;
+      return match.captured(2).toInt();
+    }
+    return -1;
   }
+
+  // Opens the app menu of the main window (its one menu, at the left end of the menu bar); the
+  // menu's window.
+  QString openAppMenu(Client& client, const QString& mainWindow) {
+    const QSet<QString> before = desktop.visibleWindows(client.app);
+    if (!desktop.click(desktop.geometry(mainWindow).topLeft() + QPoint(24, 10))) return {};
+    QString menu;
+    testsupport::spinUntil(
+        [&] {
+          for (const QString& id : desktop.visibleWindows(client.app))
+            if (!before.contains(id)) menu = id;
+          return !menu.isEmpty();
+        },
+        15000);
+    return menu;
+  }
+
   // A photograph of the whole screen, taken by a child of this test on the virtual display.
-  void screenshot(const QString& name) {
+  QImage screenshot(const QString& name) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display.name());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -158,174 +208,188 @@ class SmokeTest : public apitest::EmulatorTest {
     grab.setProcessEnvironment(env);
     grab.setProcessChannelMode(QProcess::MergedChannels);
     grab.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SmokeChild.Screenshot")});
-    ASSERT_TRUE(grab.waitForFinished(30000));
-    EXPECT_TRUE(QFile::exists(shot)) << qPrintable(QString::fromUtf8(grab.readAll()));
+    grab.waitForFinished(30000);
+    const QImage image(shot);
+    EXPECT_FALSE(image.isNull()) << qPrintable(name) << ": " << qPrintable(QString::fromUtf8(grab.readAll()));
+    return image;
   }
-  QString output() { return QString::fromUtf8(app.readAll()); }
 
-  VirtualDisplay display;
-  QProcess app;
-  QProcess peer;
+  QString root;
+  smoke::VirtualDisplay display;
+  smoke::Desktop desktop{display};
+  Client alice;
+  Client bob;
 };
-
-QJsonObject demoAccount(const QJsonArray& accounts, const QString& name) {
-  for (const QJsonValue& value : accounts)
-    if (value.toObject().value("name").toString() == name) return value.toObject();
-  return {};
-}
 
 }  // namespace
 
-TEST_F(SmokeTest, ADemoAccountSignsInGetsATextLogsOutAndTheProgramQuits) {
+TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmulatorTheyStarted) {
+  const QString taken = takenHost();
+  ASSERT_TRUE(taken.isEmpty()) << "port " << kPort << " on " << qPrintable(taken)
+                               << " is taken: this test runs the shipped deployment's emulator there; stop "
+                                  "whatever listens (scripts/emulator.sh --stop) and run it again";
   ASSERT_TRUE(display.start()) << "Xvfb did not start";
-  const QJsonArray accounts = emulator->control(QStringLiteral("signin.demoAccounts")).toArray();
-  const QJsonObject alice = demoAccount(accounts, QStringLiteral("alice"));
-  const QJsonObject bob = demoAccount(accounts, QStringLiteral("bob"));
-  const QString email = alice.value("email").toString();
-  const QString code = alice.value("code").toString();
-  ASSERT_FALSE(email.isEmpty());
-  ASSERT_FALSE(bob.value("email").toString().isEmpty());
-  ASSERT_EQ(code.size(), 6);
 
-  const QString home = testsupport::freshDir(QStringLiteral("smoke-home"));
-  const QString keychainFile = home + QStringLiteral("/keychain.json");
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), display.name());
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  env.insert(QStringLiteral("DNMR_DEPLOYMENT_CONFIG"), emulator->deploymentFile());
-  env.insert(QStringLiteral("DNMR_KEYCHAIN_FILE"), keychainFile);
-  for (const char* sub : {"config", "data", "cache"}) {
-    QDir().mkpath(home + QLatin1Char('/') + QLatin1String(sub));
-    env.insert(QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(sub).toUpper()),
-               home + QLatin1Char('/') + QLatin1String(sub));
-  }
-  app.setProcessEnvironment(env);
-  app.setProcessChannelMode(QProcess::MergedChannels);
-  app.start(QStringLiteral(DNMR_APP_BINARY), {});
-  ASSERT_TRUE(app.waitForStarted(10000));
+  // The first client: run.sh starts the emulator and prints how to sign in.
+  start(alice, {});
+  ASSERT_FALSE(HasFatalFailure());
+  static const QRegularExpression signInLine(QStringLiteral("password (\\S+), then the phone's code (\\d{6})"));
+  const QRegularExpressionMatch printed = signInLine.match(alice.output());
+  ASSERT_TRUE(printed.hasMatch()) << qPrintable(alice.output());
+  const QString password = printed.captured(1);
+  const QString code = printed.captured(2);
+  ASSERT_TRUE(alice.output().contains(QStringLiteral("alice@demo.test")));
+  // The emulator makes the demo history in the background on its first start.
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return QFile::exists(emulatorDir() + QStringLiteral("/demo-history")); }, 120000))
+      << "the demo history was not made\n"
+      << qPrintable(emulatorLog());
 
-  // The login window: address, password, then the code the phone shows.
-  QSet<QString> loginWindows;
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !(loginWindows = visibleWindows()).isEmpty(); }, 30000))
-      << qPrintable(output());
-  ASSERT_EQ(loginWindows.size(), 1);
-  const QSize loginSize = windowGeometry(*loginWindows.begin()).size();
-  ASSERT_FALSE(loginSize.isEmpty());
+  const QString aliceLogin = loginWindow(alice);
+  ASSERT_FALSE(aliceLogin.isEmpty()) << qPrintable(alice.output());
+  const QSize loginSize = desktop.geometry(aliceLogin).size();
   testsupport::spinFor(1000);
-  type(email);
-  key(QStringLiteral("Tab"));
-  type(QString::fromLatin1(smoke::kDemoPassword));
-  key(QStringLiteral("Return"));
-  testsupport::spinFor(3000);
-  type(code);
-  key(QStringLiteral("Return"));
+  screenshot(QStringLiteral("smoke-login-window.png"));
+  signIn(aliceLogin, QStringLiteral("alice@demo.test"), password, code);
+  ASSERT_FALSE(HasFatalFailure());
 
-  // The main window in place of the login window, photographed.
-  QString mainWindow;
+  // The main window: bob's texts and photo of the history are unread in alice's chat list.
+  QString aliceMain;
+  int seededUnread = -1;
   ASSERT_TRUE(testsupport::spinUntil(
-      [&] {
-        const QSet<QString> windows = visibleWindows();
-        mainWindow = windowNamed(QStringLiteral("Dunmar"));
-        return !windows.intersects(loginWindows) && windows.contains(mainWindow);
-      },
-      60000))
-      << qPrintable(output());
+      [&] { return (seededUnread = unreadCount(alice, QStringLiteral("alice"), &aliceMain)) > 0; }, 90000))
+      << "no main window naming alice with bob's unread conversation\n"
+      << qPrintable(alice.output());
   testsupport::spinFor(1500);
-  screenshot(QStringLiteral("smoke-main-window.png"));
+  screenshot(QStringLiteral("smoke-main-window-alice.png"));
 
-  // Bob, on a computer of his own, sends alice a text: the window's title counts it as unread.
-  QProcessEnvironment peerEnv = QProcessEnvironment::systemEnvironment();
-  peerEnv.insert(QString::fromLatin1(smoke::kPeerDeploymentVariable), emulator->deploymentFile());
-  peerEnv.insert(QString::fromLatin1(smoke::kPeerEmailVariable), bob.value("email").toString());
-  peerEnv.insert(QString::fromLatin1(smoke::kPeerCodeVariable), bob.value("code").toString());
-  peerEnv.insert(QString::fromLatin1(smoke::kPeerRecipientVariable), alice.value("name").toString());
-  peer.setProcessEnvironment(peerEnv);
-  peer.setProcessChannelMode(QProcess::MergedChannels);
-  peer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SmokePeer.*")});
-  ASSERT_TRUE(peer.waitForStarted(10000));
-  QString peerOutput;
-  const bool counted = testsupport::spinUntil(
+  // The app menu: every item has a title.
+  QString menu = openAppMenu(alice, aliceMain);
+  ASSERT_FALSE(menu.isEmpty()) << "the app menu did not open";
+  const QRect menuGeometry = desktop.geometry(menu);
+  ASSERT_FALSE(menuGeometry.isEmpty());
+  int lines = 0;
+  testsupport::spinUntil(
       [&] {
-        peerOutput += QString::fromUtf8(peer.readAll());
-        const bool peerFailed =
-            peer.state() == QProcess::NotRunning && (peer.exitStatus() != QProcess::NormalExit || peer.exitCode() != 0);
-        return peerFailed || windowNamed(QStringLiteral("Dunmar \\(1\\)")) == mainWindow;
+        return (lines = textLines(screenshot(QStringLiteral("smoke-app-menu.png")).copy(menuGeometry))) == kMenuItems;
       },
-      90000);
-  ASSERT_TRUE(counted && windowNamed(QStringLiteral("Dunmar \\(1\\)")) == mainWindow)
-      << "no unread text in the window's title\n--- peer ---\n"
-      << qPrintable(peerOutput + QString::fromUtf8(peer.readAll())) << "\n--- program ---\n"
-      << qPrintable(output());
-  const bool peerEnded = testsupport::spinUntil([&] { return peer.state() == QProcess::NotRunning; }, 60000);
-  peerOutput += QString::fromUtf8(peer.readAll());
-  ASSERT_TRUE(peerEnded) << qPrintable(peerOutput);
-  EXPECT_EQ(peer.exitCode(), 0) << qPrintable(peerOutput);
-  EXPECT_TRUE(peerOutput.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(peerOutput);
-  // The list reloads beside the count; give it a moment to paint.
-  testsupport::spinFor(1000);
-  screenshot(QStringLiteral("smoke-chat-list-live.png"));
+      15000);
+  EXPECT_EQ(lines, kMenuItems) << "lines of text in the app menu (see smoke-app-menu.png)";
 
-  // Log out through the application menu: the menu bar sits at the top of the main window, its
-  // one menu at its left end. The logout item is the fourth (about, settings, feedback, logout).
-  const QRect mainGeometry = windowGeometry(mainWindow);
-  ASSERT_FALSE(mainGeometry.isEmpty());
-  const QSet<QString> beforeMenu = visibleWindows();
-  click(mainGeometry.topLeft() + QPoint(24, 10));
-  QSet<QString> withMenu;
+  // Its first item opens the about window, which Escape closes.
+  const QSet<QString> withMenu = desktop.visibleWindows(alice.app);
+  ASSERT_TRUE(desktop.key(QStringLiteral("Down")));
+  ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+  QString about;
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
-        withMenu = visibleWindows();
-        return withMenu.size() > beforeMenu.size();
+        for (const QString& id : desktop.visibleWindows(alice.app))
+          if (!withMenu.contains(id)) about = id;
+        return !about.isEmpty();
       },
       15000))
-      << "the application menu did not open";
-  for (int i = 0; i < 4; ++i) key(QStringLiteral("Down"));
-  key(QStringLiteral("Return"));
+      << "About opened no window";
+  EXPECT_TRUE(desktop.title(about).contains(QStringLiteral("Dunmar"))) << qPrintable(desktop.title(about));
+  testsupport::spinFor(1000);
+  screenshot(QStringLiteral("smoke-about-window.png"));
+  ASSERT_TRUE(desktop.focus(about));
+  ASSERT_TRUE(desktop.key(QStringLiteral("Escape")));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(about); }, 10000))
+      << "Escape did not close the about window";
 
-  // The logout dialog, centred over the main window: its logout button is the right one of the
-  // bottom row (36 px high, 24 px above the window's bottom edge).
+  // A text sent as bob with the README's command arrives while alice is signed in.
+  QProcess send;
+  send.setProcessEnvironment(environment());
+  send.setProcessChannelMode(QProcess::MergedChannels);
+  send.start(kSource + QStringLiteral("/scripts/demo-send.sh"),
+             {QStringLiteral("--as"), QStringLiteral("bob"), QStringLiteral("--to"), QStringLiteral("alice"),
+              QString::fromLatin1(kLiveText)});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return send.state() == QProcess::NotRunning; }, 90000));
+  ASSERT_EQ(send.exitCode(), 0) << qPrintable(QString::fromUtf8(send.readAll()));
+  int liveUnread = -1;
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return (liveUnread = unreadCount(alice, QStringLiteral("alice"))) == seededUnread + 1; }, 60000))
+      << "the sent text is not counted in the title (" << liveUnread << ")\n"
+      << qPrintable(alice.output());
+
+  // Log out through the app menu's fourth item and its dialog, centred over the main window: its
+  // logout button is the right one of the bottom row (36 px high, 24 px above the bottom edge).
+  const QRect mainGeometry = desktop.geometry(aliceMain);
+  ASSERT_TRUE(desktop.focus(aliceMain));
+  menu = openAppMenu(alice, aliceMain);
+  ASSERT_FALSE(menu.isEmpty()) << "the app menu did not open";
+  const QSet<QString> beforeDialog = desktop.visibleWindows(alice.app);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(desktop.key(QStringLiteral("Down")));
+  ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
   QString dialog;
   ASSERT_TRUE(testsupport::spinUntil(
       [&] {
-        for (const QString& id : visibleWindows())
-          if (!withMenu.contains(id)) dialog = id;
+        for (const QString& id : desktop.visibleWindows(alice.app))
+          if (!beforeDialog.contains(id)) dialog = id;
         return !dialog.isEmpty();
       },
       15000))
       << "the logout dialog did not open";
-  const QRect dialogGeometry = windowGeometry(dialog);
-  ASSERT_FALSE(dialogGeometry.isEmpty());
+  const QRect dialogGeometry = desktop.geometry(dialog);
   EXPECT_LE((dialogGeometry.center() - mainGeometry.center()).manhattanLength(), 2)
       << "the new window is not the dialog over the main window";
-  click(QPoint(dialogGeometry.left() + dialogGeometry.width() * 3 / 4, dialogGeometry.bottom() - 24 - 18));
-
-  // A new login window comes back in place of the main window and the dialog.
-  const bool loggedOut = testsupport::spinUntil(
+  ASSERT_TRUE(
+      desktop.click(QPoint(dialogGeometry.left() + dialogGeometry.width() * 3 / 4, dialogGeometry.bottom() - 24 - 18)));
+  QString aliceLoginAgain;
+  ASSERT_TRUE(testsupport::spinUntil(
       [&] {
-        const QSet<QString> windows = visibleWindows();
-        if (windows.size() != 1 || withMenu.contains(*windows.begin()) || *windows.begin() == dialog) return false;
-        return windowNamed(QStringLiteral("Dunmar.*")).isEmpty() &&
-               windowGeometry(*windows.begin()).size() == loginSize;
+        const QSet<QString> windows = desktop.visibleWindows(alice.app);
+        if (windows.size() != 1 || beforeDialog.contains(*windows.begin()) || *windows.begin() == dialog) return false;
+        aliceLoginAgain = *windows.begin();
+        return desktop.geometry(aliceLoginAgain).size() == loginSize;
       },
-      30000);
-  ASSERT_TRUE(loggedOut) << "the login window did not come back\n" << qPrintable(output());
+      30000))
+      << "the login window did not come back\n"
+      << qPrintable(alice.output());
 
-  // Quit with the application menu's key equivalent.
-  key(QStringLiteral("ctrl+q"));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return app.state() == QProcess::NotRunning; }, 30000))
-      << qPrintable(output());
-  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(app.exitCode(), 0);
+  // The second client, with a profile of its own, on the same emulator: bob finds alice's texts.
+  start(bob, {QStringLiteral("--profile"), QStringLiteral("bob")});
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(bob.output().contains(QStringLiteral("starting the local service emulator")))
+      << qPrintable(bob.output());
+  const QString bobLogin = loginWindow(bob);
+  ASSERT_FALSE(bobLogin.isEmpty()) << qPrintable(bob.output());
+  testsupport::spinFor(1000);
+  signIn(bobLogin, QStringLiteral("bob@demo.test"), password, code);
+  ASSERT_FALSE(HasFatalFailure());
+  QString bobMain;
+  ASSERT_TRUE(testsupport::spinUntil([&] { return unreadCount(bob, QStringLiteral("bob"), &bobMain) > 0; }, 90000))
+      << "no main window naming bob with alice's unread conversation\n"
+      << qPrintable(bob.output());
+  testsupport::spinFor(1500);
+  screenshot(QStringLiteral("smoke-main-window-bob.png"));
 
-  // Alice's database, read with the program's folders and keychain: bob's text is in bob's room,
-  // unread, as the window never showed that chat.
-  EnvironmentScope folders;
+  // The search check goes here: typing into bob's chat list's search field (focus bobMain first).
+
+  // Both quit with the app menu's key equivalent; the emulator stops with the last of them.
+  ASSERT_TRUE(desktop.focus(bobMain));
+  ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bob.run.state() == QProcess::NotRunning; }, 30000))
+      << qPrintable(bob.output());
+  EXPECT_EQ(bob.run.exitCode(), 0) << qPrintable(bob.output());
+  EXPECT_FALSE(takenHost().isEmpty()) << "the emulator stopped while alice's client runs";
+  ASSERT_TRUE(desktop.focus(aliceLoginAgain));
+  ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return alice.run.state() == QProcess::NotRunning; }, 30000))
+      << qPrintable(alice.output());
+  EXPECT_EQ(alice.run.exitCode(), 0) << qPrintable(alice.output());
+  EXPECT_TRUE(alice.output().contains(QStringLiteral("stopping the emulator"))) << qPrintable(alice.output());
+  EXPECT_TRUE(testsupport::spinUntil([&] { return takenHost().isEmpty(); }, 30000))
+      << "port " << kPort << " is still taken after both clients quit";
+
+  // alice's database, read with her folders and keychain: bob's room holds the history and the
+  // sent text, unread, the last message being the sent text.
   for (const char* sub : {"CONFIG", "DATA", "CACHE"})
-    folders.set(QByteArray("XDG_").append(sub).append("_HOME").constData(),
-                home + QLatin1Char('/') + QString::fromLatin1(sub).toLower());
-  platform::Keychain::useFileStoreForTesting(keychainFile);
-  const QString path = DataBaseManager::databasePathForAccount(alice.value("name").toString());
-  ASSERT_TRUE(path.startsWith(home)) << qPrintable(path);
+    qputenv(QByteArray("XDG_").append(sub).append("_HOME").constData(),
+            (root + QLatin1Char('/') + QString::fromLatin1(sub).toLower()).toUtf8());
+  platform::Keychain::useFileStoreForTesting(alice.keychain);
+  const QString path = DataBaseManager::databasePathForAccount(QStringLiteral("alice"));
+  ASSERT_TRUE(path.startsWith(root)) << qPrintable(path);
   ASSERT_TRUE(QFile::exists(path)) << qPrintable(path);
   const QString passPhrase = DataBaseManager::getSecureUUID();
   platform::Keychain::resetForTesting();
@@ -333,24 +397,24 @@ TEST_F(SmokeTest, ADemoAccountSignsInGetsATextLogsOutAndTheProgramQuits) {
   const auto queue = database::DatabaseQueue::open(
       path, [passPhrase] { return passPhrase.toUtf8(); }, database::Connection::kOpenReadOnly);
   ASSERT_TRUE(queue);
-  const QString peerName = bob.value("name").toString();
-  const QString text = QString::fromLatin1(smoke::kPeerText);
   ASSERT_TRUE(queue->inDatabase([&](database::Connection& db) {
-    const ChatRoomPtr room = ChatRoom::readByAccountName(peerName, ChatRoom::kTypePerson, db);
+    const ChatRoomPtr room = ChatRoom::readByAccountName(QStringLiteral("bob"), ChatRoom::kTypePerson, db);
     ASSERT_TRUE(room && room->chatRoomId());
-    EXPECT_EQ(room->badge, 1);
+    EXPECT_EQ(room->badge, liveUnread);
     ASSERT_TRUE(room->lastMessage);
-    EXPECT_EQ(room->lastMessage->getMessageString(), text);
-
-    QList<ChatPtr> found;
-    auto rs = db.executeQuery(QStringLiteral("SELECT id FROM Message WHERE owner = ?"), {peerName});
-    while (rs.next()) {
-      const ChatPtr row = Chat::read(rs.longLongIntForColumn(QStringLiteral("id")), db);
-      if (row && row->getMessageString() == text) found << row;
+    EXPECT_EQ(room->lastMessage->getMessageString(), QString::fromLatin1(kLiveText));
+    for (const char* wanted : {kSeededFromBob, kSeededLast, kLiveText}) {
+      int found = 0;
+      // Her own text, sent from another computer, is in the room as well as bob's.
+      auto rs = db.executeQuery(QStringLiteral("SELECT id FROM Message"), {});
+      while (rs.next()) {
+        const ChatPtr row = Chat::read(rs.longLongIntForColumn(QStringLiteral("id")), db);
+        if (row && row->getMessageString() == QString::fromLatin1(wanted) &&
+            row->chatroomId.value_or(-1) == *room->chatRoomId())
+          ++found;
+      }
+      EXPECT_EQ(found, 1) << wanted;
     }
-    ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(found.first()->chatroomId.value_or(-1), *room->chatRoomId());
-    EXPECT_EQ(found.first()->readCount.value_or(-1), 0);
   }));
   queue->close();
 }

@@ -4,7 +4,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
-#include "core/foundation/BundleEx.h"
+#include "core/foundation/MiscUtil.h"
 #include "platform/Bundle.h"
 
 LauncherBadge::LauncherBadge() : connection_(QDBusConnection::sessionBus()) {}
@@ -20,8 +20,14 @@ QString LauncherBadge::titleWithCount(const QString& title, qint64 count) {
   return QStringLiteral("%1 (%2)").arg(title).arg(count);
 }
 
-bool LauncherBadge::setCount(qint64 count, QWidget* window) {
-  if (window) window->setWindowTitle(titleWithCount(foundation::localized(QStringLiteral("app_name")), count));
+QString LauncherBadge::windowTitle(const QString& account, qint64 count) {
+  const QString name = MiscUtil::getAppName();
+  if (account.trimmed().isEmpty()) return titleWithCount(name, count);
+  return titleWithCount(account.trimmed(), count) + QStringLiteral(" \u2014 ") + name;
+}
+
+bool LauncherBadge::setCount(qint64 count, QWidget* window, const QString& account) {
+  if (window) window->setWindowTitle(windowTitle(account, count));
   if (!connection_.isConnected()) return false;
   QDBusMessage signal =
       QDBusMessage::createSignal(QLatin1String(kPath), QLatin1String(kInterface), QLatin1String(kSignal));

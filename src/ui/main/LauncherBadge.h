@@ -2,7 +2,8 @@
 // The unread count outside the window: the launcher entry's badge through the session bus
 // signal com.canonical.Unity.LauncherEntry.Update (application URI, {"count", "count-visible"})
 // and, since no launcher may be listening (that cannot be known), the window title as well
-// ("Name (N)" while N > 0). The signal goes out on every update; nothing waits for an answer.
+// ("Account (N) — Name" while N > 0). The signal goes out on every update; nothing waits for an
+// answer.
 #include <QDBusConnection>
 #include <QString>
 
@@ -23,10 +24,15 @@ class LauncherBadge {
   static QString applicationUri();
   // The title with the count: "title (N)" for N > 0, else the title unchanged.
   static QString titleWithCount(const QString& title, qint64 count);
+  // The main window's title: the signed-in account with the count, then the program's name
+  // ("Zoë (3) — Dunmar"), so that the windows of two profiles differ; without an account, the
+  // program's name with the count. It ends with the program's name, which the window system
+  // would otherwise append.
+  static QString windowTitle(const QString& account, qint64 count);
 
-  // Signals the count (shown while above 0) and titles the window with it. Answers whether the
-  // signal could be sent.
-  bool setCount(qint64 count, QWidget* window);
+  // Signals the count (shown while above 0) and titles the window with it and the account's
+  // name. Answers whether the signal could be sent.
+  bool setCount(qint64 count, QWidget* window, const QString& account = QString());
 
  private:
   QDBusConnection connection_;

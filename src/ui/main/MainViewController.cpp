@@ -399,6 +399,9 @@ void MainViewController::updateProfileView() {
   const bool twoLines = !profileBottomLabel_->text().isEmpty();
   profileStackeView_->setVisible(twoLines);
   profileCenterLabel_->setVisible(!twoLines);
+  // The title names the account too (a new display name shows at once).
+  if (QWidget* host = window(); host != this)
+    host->setWindowTitle(LauncherBadge::windowTitle(windowTitleAccount(), launcherCount_));
 
   const quint64 request = ++avatarRequest_;
   const AvatarImageLoader loader = hooks().avatarLoader;
@@ -413,6 +416,12 @@ void MainViewController::updateProfileView() {
       if (self && self->avatarRequest_ == request) self->applyProfileAvatar(image);
     });
   });
+}
+
+QString MainViewController::windowTitleAccount() {
+  LoginManager& session = LoginManager::instance();
+  const QString name = session.loginDisplayName().trimmed();
+  return name.isEmpty() ? session.loginAccountName() : name;
 }
 
 void MainViewController::applyProfileAvatar(const QImage& image) {

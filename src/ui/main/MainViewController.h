@@ -11,7 +11,7 @@
 //                                 list delegates, the hooks of later subsystems
 //   MainViewControllerEvents.cpp  chats opened on request, incoming messages marked read,
 //                                 badges, removed chats
-//   MainViewControllerPopups.cpp  the logout dialog and the generic alert
+//   MainViewControllerPopups.cpp  the logout dialog, the about window and the generic alert
 //
 // Subsystems built later reach in through the hooks below (process-wide, registered once at
 // start on the main thread). Until a hook is set its moment does nothing (each says what).
@@ -33,6 +33,7 @@
 #include "core/chatlist/ChatListRow.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "ui/shell/AboutWindowController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
@@ -190,6 +191,8 @@ class MainViewController : public DNMRAlertBaseViewController {
   static QString contactBadgeText(qint64 count);
   // Launcher and title: the total without limit (0 or less: none).
   static qint64 launcherBadgeCount(qint64 total);
+  // The account the window title names: its display name, else its account name.
+  static QString windowTitleAccount();
   // Recounts every badge off the main thread; the newest count is applied.
   void updateTabbarAndDockBadge();
   // Tests: the badges applied so far (each application counts once).
@@ -210,6 +213,9 @@ class MainViewController : public DNMRAlertBaseViewController {
 
   // --- Pop-ups (MainViewControllerPopups.cpp) ---
   Q_INVOKABLE void showLogoutAlert();
+  // The application menu's About: the open pop-up closes and the about window opens.
+  Q_INVOKABLE void showAboutPopup();
+  AboutWindowController* aboutWindow() const { return aboutWindow_; }
   // "MainVCPopupNormalAlert": the open pop-up closes; with a "msg", the generic alert opens.
   void popupNormalAlert(const QVariantMap& userInfo);
   // The generic alert, opened on the main queue; an open pop-up closes first.
@@ -317,10 +323,12 @@ class MainViewController : public DNMRAlertBaseViewController {
   platform::DispatchQueue::Ptr badgeQueue_;
   std::shared_ptr<std::atomic<quint64>> badgeGeneration_ = std::make_shared<std::atomic<quint64>>(0);
   int badgeUpdatesApplied_ = 0;
+  qint64 launcherCount_ = 0;
   std::unique_ptr<LauncherBadge> launcherBadge_;
   // The avatar request whose answer still counts.
   quint64 avatarRequest_ = 0;
 
   QPointer<QWidget> popupWindowController_;
   QPointer<CustomTittleWindowController> logoutWindowController_;
+  QPointer<AboutWindowController> aboutWindow_;
 };

@@ -280,7 +280,8 @@ void MainViewController::applyBadges(quint64 generation, qint64 total, qint64 co
   tabbarView_->setBadgeString(contactBadgeText(contacts), 1);
   tabbarView_->setBadgeString(QStringLiteral(""), 2);
   tabbarView_->setSettingBadgeShow(newVersion);
-  if (launcherBadge_) launcherBadge_->setCount(launcherBadgeCount(total), window());
+  launcherCount_ = launcherBadgeCount(total);
+  if (launcherBadge_) launcherBadge_->setCount(launcherCount_, window(), windowTitleAccount());
   ++badgeUpdatesApplied_;
 }
 

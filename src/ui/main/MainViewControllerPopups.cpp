@@ -1,9 +1,11 @@
-// The main view's pop-ups: the logout dialog and the generic alert.
+// The main view's pop-ups: the logout dialog, the about window and the generic alert.
 #include "core/foundation/Log.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/main/MainKeys.h"
 #include "ui/main/MainViewControllerHooks.h"
+#include "ui/shell/AboutViewController.h"
+#include "ui/shell/AboutWindowController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
@@ -68,6 +70,13 @@ void MainViewController::showLogoutAlert() {
   connect(dialog, &LogOutViewController::onLogoutBlock, this, [logout] { logout(false); });
   connect(dialog, &LogOutViewController::onLogoutAndClearBlock, this, [logout] { logout(true); });
   presentWindow(window, this);
+}
+
+// ---- About window ----
+
+void MainViewController::showAboutPopup() {
+  closePopupWindow();
+  presentWindow(shell::openAboutWindow(aboutWindow_), this);
 }
 
 // ---- Generic alert ----

@@ -3,7 +3,7 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
-#include "core/foundation/BundleEx.h"
+#include "core/foundation/MiscUtil.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/WelcomeViewControler.h"
 
@@ -18,7 +18,7 @@ void MainWindowController::setupUi() {
   QPalette pal = palette();
   pal.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
   setPalette(pal);
-  setWindowTitle(foundation::localized(QStringLiteral("app_name")));
+  setWindowTitle(MiscUtil::getAppName());
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -10,6 +10,7 @@
 #include "core/api/DomainConfig.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
 #include "platform/Format.h"
 #include "platform/Numbers.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -96,8 +97,8 @@ void CheckVersionViewController::setupUI() {
 void CheckVersionViewController::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (versionStr_) {
-    versionLabel_->setText(platform::stringWithFormat(localized(logintext::kMsgVersionLabel),
-                                                      localized(logintext::kAppName), *versionStr_));
+    versionLabel_->setText(
+        platform::stringWithFormat(localized(logintext::kMsgVersionLabel), MiscUtil::getAppName(), *versionStr_));
     versionLabel_->show();
     whatsNewLabel_->show();
   } else {

@@ -155,7 +155,8 @@ QString InputLoginVerifyCodeView::composedInstruction() {
 void InputLoginVerifyCodeView::useVerifyUI() {
   viewMode_ = kViewModeCode;
   titleLabel_->setText(localizedKey(kTitleVerify));
-  descLabel1_->setText(platform::stringWithFormat(QStringLiteral("1. %@"), localizedKey(kOpenOnPhone)));
+  descLabel1_->setText(platform::stringWithFormat(
+      QStringLiteral("1. %@"), platform::stringWithFormat(localizedKey(kOpenOnPhone), MiscUtil::getAppName())));
   descLabel2_->setTextFormat(Qt::RichText);
   descLabel2_->setText(composedInstruction());
   descLabel3_->setText(platform::stringWithFormat(QStringLiteral("3. %@"), localizedKey(kEnterCodeOnPhone)));

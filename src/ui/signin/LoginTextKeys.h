@@ -24,7 +24,6 @@ inline constexpr const char* kBtnLater = "btn_later";
 inline constexpr const char* kUpdateReasonApp = "update_reason_app";
 inline constexpr const char* kMsgWhatsNew = "msg_whats_new";
 inline constexpr const char* kMsgVersionLabel = "msg_version_label";
-inline constexpr const char* kAppName = "app_name";
 
 // Login window.
 inline constexpr const char* kLogMeInAutomatically = "Log me in automatically";

@@ -7,8 +7,8 @@
 
 LoginWindowController::LoginWindowController(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("LoginWindowController"));
-  setWindowTitle(QString());
   content_ = new WebLoginViewController(this);
+  setWindowTitle(WebLoginViewController::loginWindowTitle(QString()));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(content_);

@@ -1,5 +1,6 @@
 #pragma once
-// The login window: shown whenever no account is signed in. It has no visible title, is moved by
+// The login window: shown whenever no account is signed in. Its title is the program's name,
+// after the e-mail of the account signed in last when there is one; it is moved by
 // dragging its background, and holds a WebLoginViewController. When the sign-in completes it
 // asks the application to open the main window (openMainWindow) and closes itself.
 #include <QPoint>

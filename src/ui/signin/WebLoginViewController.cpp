@@ -17,6 +17,7 @@
 #include "core/foundation/DNMRLogManager.h"
 #include "core/foundation/DetectUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/signin/PasswordLoginModel.h"
@@ -30,6 +31,7 @@
 #include "ui/foundation/ClickableTextField.h"
 #include "ui/foundation/DNMRProgressView.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/shell/AboutViewController.h"
 #include "ui/shell/AboutWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
@@ -76,6 +78,7 @@ WebLoginViewController::WebLoginViewController(QWidget* parent) : QWidget(parent
   setupUi();
   setupEventHandler();
   setCheckAutoLogin(LoginManager::instance().getAutoLoginEnable());
+  showRememberedEmail();
 }
 
 WebLoginViewController::~WebLoginViewController() {
@@ -193,7 +196,6 @@ QWidget* WebLoginViewController::buildFormColumn() {
   showPasswordButton_->setFlat(true);
   showPasswordButton_->setCursor(Qt::PointingHandCursor);
   showPasswordButton_->setFixedSize(24, 24);
-  showPasswordButton_->setText(QStringLiteral("\u25C9"));
   auto* passwordRow = new QWidget(column);
   auto* passwordLayout = new QHBoxLayout(passwordRow);
   passwordLayout->setContentsMargins(0, 0, 0, 0);
@@ -231,6 +233,7 @@ QWidget* WebLoginViewController::buildFormColumn() {
   loginButton_->setFixedHeight(44);
   layout->addWidget(loginButton_);
   layout->addStretch(1);
+  styleFormControls();
 
   connect(loginButton_, &QPushButton::clicked, this, &WebLoginViewController::onLoginButton);
   connect(showPasswordButton_, &QPushButton::clicked, this, &WebLoginViewController::onShowPasswordButton);
@@ -254,7 +257,8 @@ QWidget* WebLoginViewController::buildQRColumn() {
 
   auto* title = new QLabel(localized(logintext::kLoginByQRCode), column);
   signinview::styleLabel(title, 17, QStringLiteral("03071A"), true);
-  auto* description = new QLabel(localized(logintext::kQRCodeDescription), column);
+  auto* description =
+      new QLabel(platform::stringWithFormat(localized(logintext::kQRCodeDescription), MiscUtil::getAppName()), column);
   description->setWordWrap(true);
   signinview::styleLabel(description, 15, QStringLiteral("03071A"));
   layout->addWidget(title);
@@ -621,6 +625,7 @@ void WebLoginViewController::onShowPasswordButton() {
     securePasswordField_->setFocus(Qt::OtherFocusReason);
     plainPasswordField_->hide();
   }
+  updateRevealIcon();
 }
 
 void WebLoginViewController::onAutoLoginButton() {
@@ -632,12 +637,8 @@ void WebLoginViewController::setCheckAutoLogin(bool check) {
   checkAutoLogin_ = check;
   autoLoginButton_->setChecked(check);
   const QImage image = scaledImage(check ? "icon_login_radiobutton_on" : "icon_sign_radiobutton_off", 18);
-  if (!image.isNull()) {
-    autoLoginButton_->setIcon(QPixmap::fromImage(image));
-    autoLoginButton_->setText(QString());
-  } else {
-    autoLoginButton_->setText(check ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"));
-  }
+  autoLoginButton_->setIcon(QPixmap::fromImage(image));
+  autoLoginButton_->setText(QString());
 }
 
 // ---- Overlay -------------------------------------------------------------------------------
@@ -734,24 +735,7 @@ void WebLoginViewController::onSendFeedback() {
 }
 
 void WebLoginViewController::showAboutPopup() {
-  if (aboutWindow_) {
-    aboutWindow_->raise();
-    return;
-  }
-  auto* about = new AboutWindowController();
-  auto* page =
-      new QLabel(platform::stringWithFormat("%@ %@", platform::Bundle::displayName(), DetectUtil::appVersion()));
-  page->setAlignment(Qt::AlignCenter);
-  page->setMinimumSize(320, 160);
-  about->setContentViewController(page);
-  connect(about, &AboutWindowController::aboutWindowWillClose, this, [this](AboutWindowController* closing) {
-    if (aboutWindow_ == closing) {
-      aboutWindow_ = nullptr;
-      closing->deleteLater();
-    }
-  });
-  aboutWindow_ = about;
-  about->show();
+  shell::openAboutWindow(aboutWindow_);
 }
 
 void WebLoginViewController::showCheckVersionVC(const QVariantMap& info) {

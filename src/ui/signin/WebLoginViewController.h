@@ -5,6 +5,11 @@
 //
 // Everything runs on the GUI thread; service completions and keychain work come back to it
 // through the main queue and are dropped once the controller is gone.
+//
+// Where the code lives:
+//   WebLoginViewController.cpp      set-up, the QR code, the form's actions, overlay, pop-ups
+//   WebLoginViewControllerForm.cpp  the form's controls (password reveal, check box, error
+//                                   line), Return anywhere in the form, the remembered e-mail
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -62,6 +67,11 @@ class WebLoginViewController : public QWidget {
   void onAutoLoginButton();
   void setCheckAutoLogin(bool check);
   bool checkAutoLogin() const { return checkAutoLogin_; }
+  // The e-mail of the account signed in last (kept after a logout and across starts): read off
+  // the GUI thread, put into an empty e-mail field and named in the window title.
+  void showRememberedEmail();
+  // The login window's title: the remembered e-mail (if any) and the program's name.
+  static QString loginWindowTitle(const QString& email);
 
   // --- Two-factor / forgot-password overlay ---
   // The overlay in code mode or (the "Forgot Password" link) in e-mail mode, over the mask; the
@@ -77,9 +87,11 @@ class WebLoginViewController : public QWidget {
   void showHud(bool show);
   void showAlertMessage(const QString& message, const std::optional<QString>& attributeString = std::nullopt);
   void onSendFeedback();
-  void showAboutPopup();
+  // The application menu's About (sent by name, so invokable).
+  Q_INVOKABLE void showAboutPopup();
+  AboutWindowController* aboutWindow() const { return aboutWindow_; }
   // The version check's {"type", "new_version"}: opens the upgrade prompt.
-  void showCheckVersionVC(const QVariantMap& info);
+  Q_INVOKABLE void showCheckVersionVC(const QVariantMap& info);
 
   // State, for the window and tests.
   int verifyTime() const { return verifyTime_; }
@@ -118,11 +130,16 @@ class WebLoginViewController : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Return or Enter anywhere in the form logs in (the text fields act on it themselves).
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void setupUi();
   QWidget* buildFormColumn();
+  // The reveal button's icon for its state, the check box's image, the error line's space.
+  void styleFormControls();
+  void updateRevealIcon();
   QWidget* buildQRColumn();
   void setupVerifyView();
   void setupEventHandler();

@@ -81,7 +81,7 @@ TEST_F(DemoAccountsTest, PasswordSignInAnswersTheClaimsOfTheAccount) {
   } refusals[] = {
       {"alice@demo.test", password + QStringLiteral("x"), 3},
       {"alice@demo.test", QString(), 3},
-      {"carol@demo.test", password, 2},
+      {"nobody@demo.test", password, 2},
   };
   for (const auto& refusal : refusals) {
     result = passwordLogin(QString::fromLatin1(refusal.email), refusal.password);
@@ -105,7 +105,7 @@ TEST_F(DemoAccountsTest, SignedInAccountSeesItsContactAndTheContactsKey) {
   QStringList names;
   for (const QJsonValue& contact : result.data.object().value(QStringLiteral("contacts")).toArray())
     names << contact.toObject().value(QStringLiteral("name")).toString();
-  EXPECT_EQ(names, QStringList{QStringLiteral("bob")});
+  EXPECT_EQ(names, (QStringList{QStringLiteral("bob"), QStringLiteral("carol")}));
 
   // Bob's default key is a public RSA key one can encrypt to.
   result = run([&](auto c) { api_.getDefaultKey(QStringLiteral("bob"), userId, token, c); });

@@ -2,7 +2,9 @@
 // port, with a certificate authority made for this run, and the user web socket on the same
 // servers (lib/websocket.mjs). Each service area is one module in areas/. Tests drive it through
 // JSON lines on stdin ({"id", "cmd", "args"}) and read the answers ({"id", "result"} or
-// {"id", "error"}) on stdout; it exits when stdin closes.
+// {"id", "error"}) on stdout; it exits when stdin closes (with --until-signal only on SIGINT or
+// SIGTERM). With --state <file> what the service holds is kept in that file across runs
+// (lib/snapshot.mjs).
 import https from 'node:https';
 import { readdirSync, mkdirSync } from 'node:fs';
 import { join, dirname } from 'node:path';
@@ -13,17 +15,21 @@ import { readRequest, recordOf } from './lib/request.mjs';
 import { makeAuth, Refusal } from './lib/auth.mjs';
 import { Router } from './lib/router.mjs';
 import { makeUserSockets } from './lib/websocket.mjs';
+import { loadSnapshot, makeSnapshotWriter } from './lib/snapshot.mjs';
 
 function options(argv) {
   // --demo (or DNMR_EMULATOR_DEMO=1) seeds the demo accounts; DNMR_EMULATOR_DEMO_PASSWORD or
   // --demo-password gives them a password, else each gets a random one (see README.md).
   const out = {
-    hosts: ['127.0.0.1', '127.0.0.2', '127.0.0.3'], port: 0, dir: null, signingKey: '',
+    hosts: ['127.0.0.1', '127.0.0.2', '127.0.0.3'], port: 0, dir: null, signingKey: '', stateFile: null,
+    untilSignal: false,
     demo: process.env.DNMR_EMULATOR_DEMO === '1', demoPassword: process.env.DNMR_EMULATOR_DEMO_PASSWORD || '',
   };
   for (let i = 2; i < argv.length; i += 2) {
     const [key, value] = [argv[i], argv[i + 1]];
     if (key === '--demo') { out.demo = true; i -= 1; }
+    else if (key === '--until-signal') { out.untilSignal = true; i -= 1; }
+    else if (key === '--state') out.stateFile = value;
     else if (key === '--demo-password') out.demoPassword = value;
     else if (key === '--hosts') out.hosts = value.split(',').filter(Boolean);
     else if (key === '--port') out.port = Number(value);
@@ -62,10 +68,12 @@ const app = {
   fail: (status, json) => ({ status, json }),
   log: (...args) => console.error('[emulator]', ...args),
   account: (name) => state.accounts.get(String(name).toLowerCase()),
-  // Whether the UUID is one of the account's signed-in devices: the one of its sign-in, or one of
+  // Whether the UUID is one of the account's signed-in devices: the one of its latest sign-in, an
+  // earlier sign-in's ("deviceIds": a computer stays signed in when another signs in), or one of
   // "otherDevices" (a second computer of the same account).
   isDevice: (account, uuid) =>
-    Boolean(uuid) && (account.uuid === uuid || (Array.isArray(account.otherDevices) && account.otherDevices.includes(uuid))),
+    Boolean(uuid) && (account.uuid === uuid ||
+      [account.deviceIds, account.otherDevices].some((list) => Array.isArray(list) && list.includes(uuid))),
 };
 
 function record(r) {
@@ -130,11 +138,16 @@ for (const file of readdirSync(areaDir).filter((f) => f.endsWith('.mjs')).sort()
   const module = await import(pathToFileURL(join(areaDir, file)).href);
   if (typeof module.register === 'function') module.register(app);
 }
+// A saved state replaces the fresh one before anything is seeded; seeding keeps the demo accounts
+// it finds (and their keys), so a restart does not change them.
+const snapshot = opts.stateFile ? makeSnapshotWriter(opts.stateFile, state, app.log) : null;
+if (opts.stateFile && loadSnapshot(opts.stateFile, state)) app.log(`state restored from ${opts.stateFile}`);
 if (opts.demo) {
   for (const a of await controls.get('signin.seedDemo')({ password: opts.demoPassword })) {
     app.log(`demo account ${a.name} (${a.email}), user id ${a.userId}, password ${a.password}, phone code ${a.code}`);
   }
 }
+snapshot?.flush();
 
 function scriptedReply(r) {
   for (let i = 0; i < scripted.length; i++) {
@@ -165,6 +178,14 @@ function send(res, reply) {
 // scripted reply first, else the routes. {drop: true} means no reply and a closed connection. A
 // script that only holds or delays (no status, json or body) lets the routes answer afterwards.
 async function dispatch(r) {
+  try {
+    return await answer(r);
+  } finally {
+    snapshot?.changed();
+  }
+}
+
+async function answer(r) {
   record(r);
   try {
     const s = scriptedReply(r);
@@ -246,12 +267,17 @@ lines.on('line', async (line) => {
     const fn = controls.get(message.cmd);
     if (!fn) throw new Error(`unknown command ${message.cmd}`);
     const result = await fn(message.args || {});
+    snapshot?.changed();
     process.stdout.write(JSON.stringify({ id, result: result ?? null }) + '\n');
   } catch (e) {
     process.stdout.write(JSON.stringify({ id, error: String(e?.message || e) }) + '\n');
   }
 });
-lines.on('close', () => {
+function stop() {
+  snapshot?.flush();
   for (const s of servers) s.close();
   process.exit(0);
-});
+}
+lines.on('close', () => { if (!opts.untilSignal) stop(); });
+process.on('SIGINT', stop);
+process.on('SIGTERM', stop);

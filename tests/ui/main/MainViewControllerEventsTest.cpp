@@ -10,6 +10,7 @@
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Tag.h"
+#include "platform/Bundle.h"
 #include "platform/NetworkClock.h"
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/main/CustomTabbarView.h"
@@ -66,7 +67,10 @@ class MainViewBadgeTest : public MainViewTest {
     post(mainwindow::kUpdateTabbarAppIconBadgeNotification, {});
     ASSERT_TRUE(waitBadges(before));
   }
-  QString appName() const { return foundation::localized(QStringLiteral("app_name")); }
+  // The window title: the account's display name with the count, then the program's name.
+  static QString title(const QString& count) {
+    return QStringLiteral("Zoë Example") + count + QStringLiteral(" — ") + platform::Bundle::displayName();
+  }
 };
 
 TEST_F(MainViewBadgeTest, ChatsTabStopsAt99WhileLauncherAndTitleCountOn) {
@@ -78,7 +82,7 @@ TEST_F(MainViewBadgeTest, ChatsTabStopsAt99WhileLauncherAndTitleCountOn) {
   QLabel* chats = view->tabbarView()->chatBadgeLabel();
   EXPECT_EQ(chats->text(), QStringLiteral("99"));
   EXPECT_TRUE(chats->isVisible());
-  EXPECT_EQ(window->windowTitle(), appName() + QStringLiteral(" (99)"));
+  EXPECT_EQ(window->windowTitle(), title(QStringLiteral(" (99)")));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !launcher->updates().isEmpty(); }));
   EXPECT_EQ(launcher->updates().last().count, 99);
   EXPECT_TRUE(launcher->updates().last().countVisible);
@@ -90,16 +94,34 @@ TEST_F(MainViewBadgeTest, ChatsTabStopsAt99WhileLauncherAndTitleCountOn) {
   storeUnread(room, 1);
   recount();
   EXPECT_EQ(chats->text(), QStringLiteral("99+"));
-  EXPECT_EQ(window->windowTitle(), appName() + QStringLiteral(" (100)"));
+  EXPECT_EQ(window->windowTitle(), title(QStringLiteral(" (100)")));
   ASSERT_TRUE(testsupport::spinUntil([&] { return launcher->updates().last().count == 100; }));
 
   inDB([&](database::Connection& db) { db.executeUpdate(QStringLiteral("UPDATE Message SET read_count = 1")); });
   recount();
   EXPECT_TRUE(chats->isHidden());
   EXPECT_TRUE(chats->text().isEmpty());
-  EXPECT_EQ(window->windowTitle(), appName());
+  EXPECT_EQ(window->windowTitle(), title(QString()));
   ASSERT_TRUE(testsupport::spinUntil([&] { return launcher->updates().last().count == 0; }));
   EXPECT_FALSE(launcher->updates().last().countVisible);
+}
+
+TEST_F(MainViewBadgeTest, TitleNamesTheAccountAndFollowsItsDisplayName) {
+  storeUnread(makeRoom(QStringLiteral("peer")), 3);
+  openWindow();
+  EXPECT_EQ(window->windowTitle(), title(QStringLiteral(" (3)")));
+
+  // A new display name shows at once, the count kept; without one, the account name stands in.
+  LoginManager::instance().setLoginDisplayName(QStringLiteral("Ann Other"));
+  post(mainwindow::kReloadProfileNotification, {});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return window->windowTitle().startsWith(QStringLiteral("Ann Other")); }));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Ann Other (3) — ") + platform::Bundle::displayName());
+  LoginManager::instance().setLoginDisplayName(QStringLiteral(""));
+  post(mainwindow::kReloadProfileNotification, {});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return window->windowTitle().startsWith(accountName); }));
+  EXPECT_EQ(window->windowTitle(), accountName + QStringLiteral(" (3) — ") + platform::Bundle::displayName());
+  recount();
+  EXPECT_EQ(window->windowTitle(), accountName + QStringLiteral(" (3) — ") + platform::Bundle::displayName());
 }
 
 TEST_F(MainViewBadgeTest, ContactsCountNewFriendsAndGroupsAndTheSettingsDotFollowsTheVersion) {

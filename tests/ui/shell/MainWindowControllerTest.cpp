@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "platform/Bundle.h"
 #include "ui/shell/MainWindowController.h"
 #include "ui/shell/WelcomeViewControler.h"
 
@@ -19,7 +20,7 @@ TEST(MainWindowControllerTest, TitledWithTheProgramsNameOnTheWindowColour) {
   BundleEx::setLanguage(QStringLiteral("en"));
   auto* content = new QWidget;  // draws nothing of its own: the window shows through
   MainWindowController window(content);
-  EXPECT_EQ(window.windowTitle(), foundation::localized(QStringLiteral("app_name")));
+  EXPECT_EQ(window.windowTitle(), platform::Bundle::displayName());
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Dunmar"));
   EXPECT_TRUE(window.isWindow());
 

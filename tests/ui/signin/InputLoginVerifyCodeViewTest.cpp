@@ -10,6 +10,7 @@
 
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "platform/Bundle.h"
 #include "ui/signin/InputLoginVerifyCodeView.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST_F(InputLoginVerifyCodeViewTest, CodeModeAcceptsExactlySixCharactersOfAnyKin
   EXPECT_EQ(view.viewMode(), InputLoginVerifyCodeView::kViewModeCode);
   EXPECT_FALSE(errorShown());
   EXPECT_EQ(view.titleLabel()->text(), text("Two-Factor Authentication Required"));
-  EXPECT_EQ(view.descLabel1()->text(), "1. " + text("Open Brisvane on your phone"));
+  EXPECT_EQ(view.descLabel1()->text(), QStringLiteral("1. Open %1 on your phone").arg(platform::Bundle::displayName()));
   EXPECT_TRUE(view.descLabel2()->text().contains("settings_login"));
   EXPECT_EQ(view.inputCodeTextField()->placeholderText(), text("Enter the 6-digit code"));
   testsupport::saveSnapshot(&view, QStringLiteral("InputLoginVerifyCodeView-code"));

@@ -17,6 +17,7 @@ function areaState(app) {
       schedules: new Map(), // taskId -> {userId, topic, payload, taskTime, type}
       nextTask: 1,
       stampShiftMs: 0, // added to the server time stamped on published envelopes
+      copyToSender: false, // whether the sender's own box gets a copy (for the account's other computers)
     };
   }
   return app.state.message;
@@ -106,7 +107,10 @@ export function register(app) {
         results.push({ echo: envelope.echo, global_id: 0, result: 0, server_time });
         continue;
       }
-      for (const name of receivers) {
+      // With copies to the sender, the account's other computers see what it sent; the sending
+      // computer knows the copy by the envelope's device UUID.
+      const boxes = s().copyToSender && !receivers.includes(account.name) ? [...receivers, account.name] : receivers;
+      for (const name of boxes) {
         const entry = deliver(s(), name, {
           topic: envelope.topic, type: envelope.type, payload: envelope.payload, sender: account.name, global_id,
           server_time,
@@ -337,6 +341,8 @@ export function register(app) {
   });
   // Envelopes published from now on are stamped `ms` away from the present (negative: in the
   // past), as if they had been sent then: {ms}.
+  // Whether senders' own boxes get a copy of what they send (the demo accounts' computers do).
+  app.control('message.copyToSender', ({ on }) => { s().copyToSender = Boolean(on); return true; });
   app.control('message.stampShift', ({ ms }) => { s().stampShiftMs = Number(ms) || 0; return true; });
   // The page size of the topic-state fetch: {size}.
   app.control('message.topicPageSize', ({ size }) => { s().topicPageSize = Number(size); return true; });

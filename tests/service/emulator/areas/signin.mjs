@@ -104,21 +104,33 @@ export function register(app) {
   app.control('signin.tickets', () => [...s().tickets.entries()].map(([ticketId, t]) => ({ ticketId, ...t })));
   app.control('signin.logins', () => s().logins);
 
-  // Seeds the demo accounts "alice" (alice@demo.test) and "bob" (bob@demo.test): each a contact
-  // of the other, with a default RSA key pair on the service, published post-quantum keys and
-  // their phone's key archive deposited for the two-factor step, opened by DEMO_VERIFY_CODE.
-  // The password is the one given, else a fresh random one; answers the accounts with it and
-  // the code.
+  // Seeds the demo accounts "alice", "bob" and "carol" (<name>@demo.test): each a contact of the
+  // others, with a default RSA key pair on the service, published post-quantum keys and their
+  // phone's key archive deposited for the two-factor step, opened by DEMO_VERIFY_CODE. The
+  // password is the one given, else a fresh random one. An account seeded before (a restored
+  // state) keeps its keys and only takes the password given. Senders' boxes get copies of what
+  // they send, so that a demo account's computers all show its conversations. Answers the
+  // accounts with their password and the code.
   app.control('signin.seedDemo', ({ password } = {}) => {
     const people = [
       { name: 'alice', email: 'alice@demo.test', userId: 9101 },
       { name: 'bob', email: 'bob@demo.test', userId: 9102 },
+      { name: 'carol', email: 'carol@demo.test', userId: 9103 },
     ];
     const deployment = shippedDeployment();
     const zipPassword = archivePassword(DEMO_VERIFY_CODE, deployment);
+    const given = typeof password === 'string' && password ? password : null;
+    const earlier = new Map(s().demo.map((p) => [p.name, p]));
     const seeded = [];
     for (const person of people) {
-      const plain = typeof password === 'string' && password ? password : randomBytes(9).toString('base64url');
+      const kept = app.account(person.name);
+      if (kept && earlier.has(person.name)) {
+        const plain = given ?? earlier.get(person.name).password;
+        kept.password = passwordDigest(plain);
+        seeded.push({ ...earlier.get(person.name), password: plain });
+        continue;
+      }
+      const plain = given ?? randomBytes(9).toString('base64url');
       const account = {
         deviceIds: [],
         name: person.name,
@@ -156,12 +168,14 @@ export function register(app) {
       });
     }
     for (const person of seeded) {
+      if (earlier.has(person.name) && seeded.every((o) => earlier.has(o.name))) continue;
       const others = seeded.filter((p) => p.name !== person.name);
       app.command('contacts.setList', {
         account: person.name,
         contacts: others.map((o) => ({ name: o.name, status: 1, block: false, createTime: Date.now() })),
       });
     }
+    app.command('message.copyToSender', { on: true });
     s().demo = seeded;
     return seeded;
   });

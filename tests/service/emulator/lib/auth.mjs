@@ -15,7 +15,11 @@ function b64url(data) {
 }
 
 export function makeAuth(state, signingKey) {
-  const jwtSecret = randomBytes(32);
+  // Kept in the state, so that JWTs issued before a restart with a saved state stay valid.
+  const jwtSecret = () => {
+    if (!Buffer.isBuffer(state.jwtSecret)) state.jwtSecret = randomBytes(32);
+    return state.jwtSecret;
+  };
 
   function bearer(req) {
     const header = req.headers.authorization || '';
@@ -40,7 +44,7 @@ export function makeAuth(state, signingKey) {
     // "data" holds the claims the client reads: account name, login token and user id.
     const data = { userName: account.name, token: account.token ?? '', userId: account.userId };
     const payload = b64url(JSON.stringify({ sub: account.name, uid: account.userId, iat: now, exp: now + lifetimeSeconds, data }));
-    const signature = createHmac('sha256', jwtSecret).update(`${header}.${payload}`).digest('base64url');
+    const signature = createHmac('sha256', jwtSecret()).update(`${header}.${payload}`).digest('base64url');
     const jwt = `${header}.${payload}.${signature}`;
     account.jwt = jwt;
     return jwt;
@@ -51,7 +55,7 @@ export function makeAuth(state, signingKey) {
     if (!value) throw unauthorized('missing authorization');
     const [header, payload, signature] = value.split('.');
     if (!header || !payload || !signature) throw unauthorized('malformed jwt');
-    const expected = createHmac('sha256', jwtSecret).update(`${header}.${payload}`).digest('base64url');
+    const expected = createHmac('sha256', jwtSecret()).update(`${header}.${payload}`).digest('base64url');
     if (expected.length !== signature.length || !timingSafeEqual(Buffer.from(expected), Buffer.from(signature))) {
       throw unauthorized('bad jwt signature');
     }

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sends messages as a demo account of the local service emulator, from a computer of its own
+# (~/.cache/dunmar-emulator/peers/<name>), through the client's own sign-in and message libraries.
+# The emulator must be running with its demo accounts (scripts/run.sh or scripts/emulator.sh --demo);
+# the password is read from ~/.cache/dunmar-emulator/demo-password. Builds the tool when needed.
+#
+#   scripts/demo-send.sh --as bob --to alice "Hello"
+#   scripts/demo-send.sh --as carol --to-group "Weekend trip" "See you there" --photo picture.png
+#   scripts/demo-send.sh --as alice --new-group "Book club" --members bob,carol "Welcome!"
+#
+# Each text or --photo goes to the last --to, --to-group or --new-group before it. DNMR_BUILD_DIR
+# names the build folder (default build).
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(cd "$here" && realpath -m "${DNMR_BUILD_DIR:-build}")
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --target demo_peer -j "$(nproc)" >/dev/null
+# The core libraries log every step at debug level; the tool reports what it did on its own.
+exec "$build/tests/demo_peer" "$@" >/dev/null 2> >(grep --line-buffered "^demo-peer:" >&2)

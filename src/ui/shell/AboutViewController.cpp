@@ -1,0 +1,103 @@
+#include "ui/shell/AboutViewController.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/DetectUtil.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/session/LoginManager.h"
+#include "platform/Format.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/shell/AboutWindowController.h"
+
+using foundation::localized;
+
+namespace {
+
+constexpr int kLogoSide = 72;
+constexpr int kPageWidth = 400;
+constexpr int kPageHeight = 272;
+
+void styleLabel(QLabel* label, int pixelSize, const char* hex, bool bold = false) {
+  QFont font = label->font();
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QString::fromLatin1(hex)));
+  label->setPalette(palette);
+  label->setAlignment(Qt::AlignHCenter);
+  label->setWordWrap(true);
+}
+
+}  // namespace
+
+AboutViewController::AboutViewController(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("AboutViewController"));
+  viewDidLoad();
+}
+
+QString AboutViewController::versionText(const QString& version, const QString& build) {
+  const QString text = platform::stringWithFormat(localized(QStringLiteral("msg_app_version")), version);
+  return build.isEmpty() ? text : platform::stringWithFormat("%@(%@)", text, build);
+}
+
+void AboutViewController::viewDidLoad() {
+  logoImageView_ = new QLabel(this);
+  logoImageView_->setAlignment(Qt::AlignCenter);
+  const QImage logo = StyleUtil::getImageByName(QStringLiteral("img_login_logo"));
+  if (!logo.isNull()) {
+    logoImageView_->setPixmap(
+        QPixmap::fromImage(logo.scaled(kLogoSide, kLogoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  }
+  nameLabel_ = new QLabel(MiscUtil::getAppName(), this);
+  styleLabel(nameLabel_, 22, "03071A", true);
+  versionLabel_ = new QLabel(versionText(DetectUtil::appVersion(), DetectUtil::build()), this);
+  styleLabel(versionLabel_, 14, "5C6073");
+  versionLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // The version state is read once, when the page is made.
+  const bool newer = LoginManager::instance().haveNewVersionInStore();
+  versionTipLabel_ =
+      new QLabel(newer ? localized(QStringLiteral("update_reason_app"))
+                       : platform::stringWithFormat(localized(QStringLiteral("your_brisvane_is_up_to_date")),
+                                                    MiscUtil::getAppName()),
+                 this);
+  styleLabel(versionTipLabel_, 14, "00D790");
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(32, 20, 32, 28);
+  layout->setSpacing(8);
+  layout->addWidget(logoImageView_);
+  layout->addSpacing(4);
+  layout->addWidget(nameLabel_);
+  layout->addWidget(versionLabel_);
+  layout->addSpacing(8);
+  layout->addWidget(versionTipLabel_);
+  layout->addStretch(1);
+  setFixedSize(kPageWidth, kPageHeight);
+}
+
+namespace shell {
+
+AboutWindowController* openAboutWindow(QPointer<AboutWindowController>& window) {
+  if (window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+  }
+  auto* about = new AboutWindowController();
+  about->setWindowTitle(
+      platform::stringWithFormat(localized(QStringLiteral("setting_about_item")), MiscUtil::getAppName()));
+  about->setContentViewController(new AboutViewController);
+  QObject::connect(about, &AboutWindowController::aboutWindowWillClose, about,
+                   [](AboutWindowController* closing) { closing->deleteLater(); });
+  window = about;
+  about->show();
+  about->raise();
+  about->activateWindow();
+  return about;
+}
+
+}  // namespace shell

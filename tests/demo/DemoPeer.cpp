@@ -1,0 +1,265 @@
+// The demo peer: a demo account of the local service emulator on a computer of its own (its own
+// folders and file keychain under --home), signed in the way the program signs one in (password,
+// then the phone's code that opens the key archive). It sends texts, photos and group messages in
+// the order given, under the same ciphers and keys as the program, waits until the service took
+// each, and ends. scripts/demo-send.sh runs it; see tests/service/emulator/README.md.
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "DemoPeerOptions.h"
+#include "TestSupport.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/records/Chat.h"
+#include "core/engine/BVSocketServicer.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/engine/DNMRIMWebServicerRead.h"
+#include "core/engine/IMManager.h"
+#include "core/engine/SyncDeleteArea.h"
+#include "core/filetransfer/DNMRIMDownloadFileServicer.h"
+#include "core/filetransfer/DataTransferHandler.h"
+#include "core/foundation/Log.h"
+#include "core/groups/GroupChat.h"
+#include "core/groups/GroupInfo.h"
+#include "core/groupsending/GroupIMManager.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/retained/DNMRIMRetainMessageServicer.h"
+#include "core/rooms/Contact.h"
+#include "core/sending/PersistentIMManager.h"
+#include "core/session/LoginManager.h"
+#include "core/signin/PasswordLoginModel.h"
+
+namespace {
+
+constexpr int kSignInMs = 60000;
+constexpr int kSendMs = 90000;
+
+void say(const QString& text) {
+  std::fprintf(stderr, "demo-peer: %s\n", qPrintable(text));
+}
+
+// This computer's folders and keychain; set before anything reads them.
+void useHome(const QString& home) {
+  QDir().mkpath(home);
+  for (const char* sub : {"config", "data", "cache"}) {
+    const QString dir = home + QLatin1Char('/') + QLatin1String(sub);
+    QDir().mkpath(dir);
+    qputenv(QByteArray("XDG_").append(QByteArray(sub).toUpper()).append("_HOME").constData(), dir.toUtf8());
+  }
+  qputenv("DNMR_KEYCHAIN_FILE", (home + QStringLiteral("/keychain.json")).toUtf8());
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The device id this computer signs in with: a number, made once and kept in its home, so that
+// every run is the same computer to the service.
+QString deviceId(const QString& home) {
+  QFile file(home + QStringLiteral("/device-id"));
+  if (file.open(QIODevice::ReadOnly)) {
+    const QString kept = QString::fromUtf8(file.readAll()).trimmed();
+    if (!kept.isEmpty()) return kept;
+    file.close();
+  }
+  const QString made = QString::number(QRandomGenerator::system()->bounded(100000, 999999));
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(made.toUtf8());
+  return made;
+}
+
+// What the program starts before anyone signs in, without its windows.
+void startEngine() {
+  DataBaseManager::instance();
+  LoginManager::instance();
+  IMManager::instance();
+  DNMRIMMessageReceiveServicer::install();
+  DNMRIMRetainMessageServicer::install();
+  PersistentIMManager::install();
+  GroupIMManager::install();
+  engine::ReadArea::install();
+  engine::SyncDeleteArea::install();
+  filetransfer::DataTransferHandler::registerWithHub();
+  filetransfer::DNMRIMDownloadFileServicer::install();
+  LoginManager::registerSessionHooks();
+}
+
+// Password, then the phone's code; the account name on success, empty on failure.
+QString signIn(const demopeer::Options& options) {
+  QStringList events;
+  auto model = PasswordLoginModel::create();
+  model->errorAlert = [&](const QString& text) { events << QStringLiteral("refused: ") + text; };
+  model->verifyCodeError = [&] { events << QStringLiteral("the phone's code was refused"); };
+  model->showVerify = [&] { events << QStringLiteral("showVerify"); };
+  model->loginSuccess = [&] { events << QStringLiteral("loginSuccess"); };
+  model->doLogin(options.email(), options.password);
+  const bool answered = testsupport::spinUntil([&] { return !events.isEmpty(); }, kSignInMs);
+  // A computer that kept the account's keys from an earlier run is not asked for the code.
+  if (answered && events.first() == QStringLiteral("showVerify")) {
+    events.clear();
+    model->doCheckVerifyCode(options.code);
+    testsupport::spinUntil([&] { return !events.isEmpty(); }, kSignInMs);
+  }
+  if (events.isEmpty() || events.first() != QStringLiteral("loginSuccess")) {
+    say(QStringLiteral("sign-in of %1 failed: %2").arg(options.email(), events.value(0, QStringLiteral("no answer"))));
+    return {};
+  }
+  const QString account = LoginManager::instance().loginAccountName();
+  const bool connected = testsupport::spinUntil(
+      [&] {
+        const auto socket =
+            std::dynamic_pointer_cast<BVSocketServicer>(DNMRIMSystem::defaultIMSystem().getSocketServicer(account));
+        return socket && socket->sessionStatusCode() == BVSocketServicer::kStatusConnected &&
+               DNMRIMMessageReceiveServicer::forAccount(account) != nullptr;
+      },
+      kSignInMs);
+  if (!connected) say(QStringLiteral("%1 signed in, but the connection did not come up").arg(account));
+  return connected ? account : QString();
+}
+
+// Rows this account sent that the service took, one-to-one and group alike, and whether any is
+// still on its way.
+struct Sent {
+  int taken = 0;
+  bool sending = false;
+};
+Sent sentRows(const QString& account) {
+  Sent sent;
+  const auto count = [&](const auto& rows) {
+    for (const auto& row : rows) {
+      if (row->sender != account) continue;
+      if (row->checkIsSending()) sent.sending = true;
+      if (row->global_id.value_or(0) > 0) ++sent.taken;
+    }
+  };
+  count(Chat::listAll());
+  count(GroupChat::listAll());
+  return sent;
+}
+
+// Group list synchronisations, one after the other, until `reached` holds.
+bool syncGroupsUntil(const QString& account, const std::function<bool()>& reached) {
+  auto running = std::make_shared<std::atomic<bool>>(false);
+  return testsupport::spinUntil(
+      [&] {
+        if (reached()) return true;
+        const auto servicer = DNMRIMRetainMessageServicer::forAccount(account);
+        if (servicer && !running->exchange(true))
+          servicer->groupTopic_syncGroup([running](qint64) { *running = false; });
+        return false;
+      },
+      kSendMs);
+}
+
+// The group of the title with its key on this computer; null when there is none after a while.
+GroupInfoPtr keyedGroup(const QString& account, const QString& title) {
+  GroupInfoPtr found;
+  syncGroupsUntil(account, [&] {
+    found = nullptr;
+    for (const GroupInfoPtr& group : GroupInfo::listGroups())
+      if (group->groupName == title && !group->getGroupEncrypt().isEmpty()) found = group;
+    return found != nullptr;
+  });
+  return found;
+}
+
+GroupInfoPtr createGroup(const QString& account, const QString& title, const QStringList& members) {
+  GroupIMManager::CreateGroupOptions options;
+  options.title = title;
+  for (const QString& name : members) {
+    auto contact = std::make_shared<Contact>();
+    contact->accountName = name;
+    options.invitees << contact;
+  }
+  auto result = std::make_shared<std::atomic<qint64>>(0);
+  GroupIMManager::instance().createGroupWithTitle(
+      options, std::nullopt, false,
+      [result](qint64 code, const GroupInfoPtr&, const QString&, int) { *result = code == 1 ? 1 : -1; });
+  if (!testsupport::spinUntil([&] { return result->load() != 0; }, kSendMs) || result->load() != 1) {
+    say(QStringLiteral("the group \"%1\" was not created").arg(title));
+    return nullptr;
+  }
+  return keyedGroup(account, title);
+}
+
+// Runs one step; false when it failed.
+bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group) {
+  if (step.kind == demopeer::Step::NewGroup) {
+    group = createGroup(account, step.value, step.members);
+    if (group) say(QStringLiteral("%1 made the group \"%2\"").arg(account, step.value));
+    return group != nullptr;
+  }
+  if (step.toGroup && (!group || group->groupName != step.to)) {
+    group = keyedGroup(account, step.to);
+    if (!group) {
+      say(QStringLiteral("%1 is in no group \"%2\"").arg(account, step.to));
+      return false;
+    }
+  }
+  const int before = sentRows(account).taken;
+  if (step.kind == demopeer::Step::Photo) {
+    const QImage image(step.value);
+    if (image.isNull()) {
+      say(QStringLiteral("no image in %1").arg(step.value));
+      return false;
+    }
+    if (step.toGroup)
+      GroupIMManager::instance().sendPhoto(image, group->groupId, QString());
+    else
+      PersistentIMManager::instance().sendPhoto(image, step.to, QString());
+  } else if (step.toGroup) {
+    GroupIMManager::instance().sendMessage(step.value, group->groupId);
+  } else {
+    PersistentIMManager::instance().sendMessage(step.value, step.to);
+  }
+  const bool taken = testsupport::spinUntil(
+      [&] {
+        const Sent now = sentRows(account);
+        return now.taken > before && !now.sending;
+      },
+      kSendMs);
+  const QString what = step.kind == demopeer::Step::Photo ? QStringLiteral("a photo") : QStringLiteral("a text");
+  say(QStringLiteral("%1 %2 %3 to %4")
+          .arg(account, taken ? QStringLiteral("sent") : QStringLiteral("could not send"), what, step.to));
+  return taken;
+}
+
+int runPeer(int argc, char** argv) {
+  QString problem;
+  const std::optional<demopeer::Options> options = demopeer::parse(argc, argv, &problem);
+  if (!options) {
+    std::fprintf(stderr, "%s\n%s", qPrintable(problem), demopeer::kUsage);
+    return 2;
+  }
+  useHome(options->home);
+  QGuiApplication application(argc, argv);
+  startEngine();
+  LoginManager::instance().setWebLoginDeviceId(deviceId(options->home));
+  const QString account = signIn(*options);
+  if (account.isEmpty()) return 1;
+  bool ok = true;
+  GroupInfoPtr group;
+  for (const demopeer::Step& step : options->steps) {
+    if (!(ok = run(account, step, group))) break;
+  }
+  // What arrived meanwhile is stored before the engine stops.
+  if (const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account))
+    testsupport::spinUntil([&] { return !web->isMessageUpdating(); }, 10000);
+  LoginManager::instance().disconnectServer();
+  DNMRIMSystem::defaultIMSystem().clear();
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int code = runPeer(argc, argv);
+  // As the program does: worker threads may still hold replies; end without static teardown.
+  dnmrlog::flushSynchronously();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::quick_exit(code);
+}

@@ -1,0 +1,104 @@
+#include "DemoPeerOptions.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace demopeer {
+
+namespace {
+
+// Where scripts/run.sh keeps the demo accounts' password.
+QString emulatorFolder() {
+  return QDir::homePath() + QStringLiteral("/.cache/dunmar-emulator");
+}
+
+QString readPassword(const QString& path, QString* problem) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    *problem =
+        QStringLiteral("cannot read the password from %1 (start the emulator with scripts/run.sh first)").arg(path);
+    return {};
+  }
+  return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+}  // namespace
+
+std::optional<Options> parse(int argc, char** argv, QString* problem) {
+  Options options;
+  QString passwordFile;
+  QString to;
+  bool toGroup = false;
+  const QStringList args = [&] {
+    QStringList list;
+    for (int i = 1; i < argc; ++i) list << QString::fromLocal8Bit(argv[i]);
+    return list;
+  }();
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& arg = args.at(i);
+    const auto value = [&]() -> std::optional<QString> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args.at(++i);
+    };
+    const bool takesValue = arg.startsWith(QLatin1String("--"));
+    std::optional<QString> given;
+    if (takesValue) {
+      given = value();
+      if (!given) {
+        *problem = arg + QStringLiteral(" needs a value");
+        return std::nullopt;
+      }
+    }
+    if (arg == QLatin1String("--as")) {
+      options.account = given->toLower();
+    } else if (arg == QLatin1String("--password")) {
+      options.password = *given;
+    } else if (arg == QLatin1String("--password-file")) {
+      passwordFile = *given;
+    } else if (arg == QLatin1String("--code")) {
+      options.code = *given;
+    } else if (arg == QLatin1String("--home")) {
+      options.home = *given;
+    } else if (arg == QLatin1String("--to") || arg == QLatin1String("--to-group")) {
+      to = arg == QLatin1String("--to") ? given->toLower() : *given;
+      toGroup = arg == QLatin1String("--to-group");
+    } else if (arg == QLatin1String("--new-group")) {
+      to = *given;
+      toGroup = true;
+      options.steps << Step{Step::NewGroup, *given, *given, true, {}};
+    } else if (arg == QLatin1String("--members")) {
+      if (options.steps.isEmpty() || options.steps.last().kind != Step::NewGroup) {
+        *problem = QStringLiteral("--members belongs right after --new-group");
+        return std::nullopt;
+      }
+      options.steps.last().members = given->toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    } else if (arg == QLatin1String("--photo") || !takesValue) {
+      if (to.isEmpty()) {
+        *problem = QStringLiteral("say whom it goes to first (--to, --to-group or --new-group)");
+        return std::nullopt;
+      }
+      const bool photo = arg == QLatin1String("--photo");
+      options.steps << Step{photo ? Step::Photo : Step::Text, photo ? *given : arg, to, toGroup, {}};
+    } else {
+      *problem = QStringLiteral("unknown option ") + arg;
+      return std::nullopt;
+    }
+  }
+  if (options.account.isEmpty()) {
+    *problem = QStringLiteral("--as is required");
+    return std::nullopt;
+  }
+  if (options.password.isEmpty()) {
+    const QString fromEnvironment = qEnvironmentVariable("DNMR_EMULATOR_DEMO_PASSWORD");
+    options.password = !passwordFile.isEmpty() ? readPassword(passwordFile, problem)
+                       : !fromEnvironment.isEmpty()
+                           ? fromEnvironment
+                           : readPassword(emulatorFolder() + QStringLiteral("/demo-password"), problem);
+    if (options.password.isEmpty()) return std::nullopt;
+  }
+  if (options.home.isEmpty())
+    options.home = emulatorFolder() + QStringLiteral("/peers/") + options.account.section(QLatin1Char('@'), 0, 0);
+  return options;
+}
+
+}  // namespace demopeer

@@ -1,0 +1,41 @@
+#pragma once
+// The demo peer's command line: who signs in, with which password and code, on which computer
+// (home folder), and the steps to take in order.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace demopeer {
+
+inline constexpr char kUsage[] =
+    "usage: demo_peer --as NAME [--password TEXT | --password-file FILE] [--code CODE] [--home DIR]\n"
+    "                 [--to NAME | --to-group TITLE | --new-group TITLE --members A,B] [TEXT | --photo FILE] ...\n"
+    "  NAME is a demo account (alice, bob, carol) or its e-mail. The password is read from\n"
+    "  ~/.cache/dunmar-emulator/demo-password unless given; the code is the demo phone's.\n"
+    "  Each TEXT or photo goes to the last --to, --to-group or --new-group before it.\n";
+
+struct Step {
+  enum Kind { Text, Photo, NewGroup } kind = Text;
+  QString value;  // the text, the photo's file or the new group's title
+  QString to;     // the person or the group's title
+  bool toGroup = false;
+  QStringList members;  // of a new group, besides the signed-in account
+};
+
+struct Options {
+  QString account;  // a name or an e-mail
+  QString password;
+  QString code = QStringLiteral("418206");
+  QString home;
+  QList<Step> steps;
+
+  QString email() const {
+    return account.contains(QLatin1Char('@')) ? account : account + QStringLiteral("@demo.test");
+  }
+};
+
+// The options of the arguments; nullopt with the problem when they do not make sense.
+std::optional<Options> parse(int argc, char** argv, QString* problem);
+
+}  // namespace demopeer

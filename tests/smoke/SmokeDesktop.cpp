@@ -1,0 +1,106 @@
+#include "SmokeDesktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include "TestSupport.h"
+
+namespace smoke {
+
+bool VirtualDisplay::start() {
+  for (int n = 90; n < 160; ++n) {
+    if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+        QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+      continue;
+    name_ = QStringLiteral(":%1").arg(n);
+    server_.start(QStringLiteral("Xvfb"),
+                  {name_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!server_.waitForStarted(5000)) return false;
+    if (testsupport::spinUntil([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }, 10000))
+      return true;
+    server_.kill();
+    server_.waitForFinished();
+  }
+  return false;
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  if (server_.state() == QProcess::NotRunning) return;
+  server_.terminate();
+  if (!server_.waitForFinished(5000)) server_.kill();
+}
+
+bool Desktop::xdotool(const QStringList& arguments, QString* output) const {
+  QProcess tool;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display_.name());
+  tool.setProcessEnvironment(env);
+  tool.start(QStringLiteral("xdotool"), arguments);
+  if (!tool.waitForFinished(15000)) return false;
+  if (output) *output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+  return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+QSet<QString> Desktop::visibleWindows(qint64 pid) const {
+  QString ids;
+  if (pid <= 0 || !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                            QString::number(pid)},
+                           &ids))
+    return {};
+  const QStringList list = ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  return QSet<QString>(list.begin(), list.end());
+}
+
+QString Desktop::title(const QString& id) const {
+  QString name;
+  return xdotool({QStringLiteral("getwindowname"), id}, &name) ? name : QString();
+}
+
+QRect Desktop::geometry(const QString& id) const {
+  QString shell;
+  if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, &shell)) return {};
+  QMap<QString, int> values;
+  for (const QString& line : shell.split(QLatin1Char('\n')))
+    values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
+  return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
+
+bool Desktop::focus(const QString& id) const {
+  return xdotool({QStringLiteral("windowraise"), id}) &&
+         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+}
+
+bool Desktop::type(const QString& text) const {
+  return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
+bool Desktop::key(const QString& name) const {
+  return xdotool({QStringLiteral("key"), name});
+}
+
+bool Desktop::click(const QPoint& at) const {
+  return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                  QStringLiteral("click"), QStringLiteral("1")});
+}
+
+qint64 childProcess(qint64 parent, const QString& name) {
+  const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& entry : entries) {
+    bool number = false;
+    const qint64 pid = entry.toLongLong(&number);
+    if (!number) continue;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    // pid (comm) state ppid ...: the command may hold spaces and parentheses, the rest follows its last ')'.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (rest.size() < 2 || rest.at(1).toLongLong() != parent) continue;
+    if (QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName() == name) return pid;
+  }
+  return 0;
+}
+
+}  // namespace smoke
