@@ -283,36 +283,57 @@ void PasswordLoginModel::doCheckVerifyCode(const QString& code) {
 }
 
 void PasswordLoginModel::finishSignIn(const QString& jwt, const QString& zipString, const QString& encodeKey) {
-  if (!setupLoginData(jwt, zipString, encodeKey)) showError(foundation::localized(QStringLiteral("msg_unknown_error")));
+  switch (setupLoginData(jwt, zipString, encodeKey)) {
+    case StoreResult::Stored:
+      break;
+    case StoreResult::NoAccount:
+      showError(foundation::localized(QStringLiteral("msg_unknown_error")));
+      break;
+    case StoreResult::KeychainRefused:
+      showError(foundation::localized(QString::fromLatin1(kKeychainRefusedText)));
+      break;
+  }
   notifiyDayaLoading(false);
 }
 
-bool PasswordLoginModel::setupLoginData(const QString& jwt, const QString& zipString, const QString& encodeKey) {
+PasswordLoginModel::StoreResult PasswordLoginModel::setupLoginData(const QString& jwt, const QString& zipString,
+                                                                   const QString& encodeKey) {
   const std::optional<QJsonObject> claims = jwtClaims(jwt);
   const QString account = claims ? claims->value(QStringLiteral("userName")).toString() : QString();
   if (account.isEmpty()) {
     DLogWarn("sign-in token names no account; nothing stored");
-    return false;
+    return StoreResult::NoAccount;
   }
   const bool withArchive = !zipString.isEmpty() && !encodeKey.isEmpty();
   auto& prefs = AccountPreferenceManager::instance();
   auto& session = LoginManager::instance();
-  prefs.setJWTToken(jwt, account);
-  session.setWebLoginParmsByData(*claims, session.getWebLoginDeviceId(), withArchive);
-  if (withArchive) {
-    prefs.setLoginVerifyCode(encodeKey, account);
-    prefs.setKeyZipString(zipString, account);
-  } else {
+  const bool wasInApp = session.checkAccountNameIsInAppAccounts(account);
+  bool stored = prefs.setJWTToken(jwt, account) &&
+                session.setWebLoginParmsByData(*claims, session.getWebLoginDeviceId(), withArchive);
+  if (stored && withArchive) {
+    stored = prefs.setLoginVerifyCode(encodeKey, account) && prefs.setKeyZipString(zipString, account);
+  } else if (stored) {
     prefs.setHashKeyUpdate(kHashKeyUpdatedWithoutCode, account);
   }
-  // The claims have just added the account to the in-app accounts, so the switch is allowed.
-  session.switchAccount(account);
+  // The claims have just added the account to the in-app accounts, so the switch is allowed; it
+  // fails only when the keychain does not take the account's name.
+  if (!stored || !session.switchAccount(account)) {
+    // Without its tokens and keys in the keychain the account would be lost at the next start:
+    // take back what was stored so that nothing looks signed in.
+    DLogError("password sign-in of %@ failed: the keychain did not take it", account);
+    prefs.setJWTToken(QString(), account);
+    prefs.setToken(QString(), account);
+    prefs.setLoginVerifyCode(QString(), account);
+    prefs.setKeyZipString(QString(), account);
+    if (!wasInApp) session.deleteAccountNameFromInAppAccounts(account);
+    return StoreResult::KeychainRefused;
+  }
   DLogInfo("password sign-in of %@ complete", account);
   deliver([](PasswordLoginModel& model) {
     const auto callback = model.loginSuccess;
     if (callback) callback();
   });
-  return true;
+  return StoreResult::Stored;
 }
 
 void PasswordLoginModel::doForgetPassword(const QString& email) {
