@@ -61,6 +61,10 @@ class PasswordLoginModel : public std::enable_shared_from_this<PasswordLoginMode
   // keychain and preferences, so it runs off the main queue.
   StoreResult setupLoginData(const QString& jwt, const QString& zipString = QString(),
                              const QString& encodeKey = QString());
+  // The QR-code sign-in's store: the JWT, its claims under the device UUID of the scanned code,
+  // and the password the phone deposits the keys under; then the account is made current. The
+  // same results and taking back as setupLoginData, with no callback. Blocks on the keychain.
+  static StoreResult storeQRSignIn(const QString& jwt, const QString& uuid, const QString& encodeKey);
   void resetParam();
 
   // Deliveries to the callbacks on the main queue, in the order they are made.
