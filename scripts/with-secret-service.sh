@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Runs a command inside a private D-Bus session whose Secret Service is a throw-away, unlocked
 # gnome-keyring: its keyring files live in a temporary folder, never in the user's own keyring.
-# Usage: scripts/with-secret-service.sh COMMAND [ARGS...]   (exits with the command's status)
+# Usage: scripts/with-secret-service.sh [--no-default-collection] COMMAND [ARGS...]
+#   (exits with the command's status). --no-default-collection: the keyring starts with no login
+#   keyring, so it has no default collection, and no display, so it cannot prompt to make one.
 set -euo pipefail
 
 me=$(basename "$0")
-[ $# -gt 0 ] || { echo "usage: $me COMMAND [ARGS...]" >&2; exit 2; }
+unlock=1
+if [ "${1:-}" = --no-default-collection ]; then
+  unlock=0
+  shift
+fi
+[ $# -gt 0 ] || { echo "usage: $me [--no-default-collection] COMMAND [ARGS...]" >&2; exit 2; }
 for tool in dbus-run-session dbus-send gnome-keyring-daemon; do
   command -v "$tool" >/dev/null 2>&1 || {
     echo "$me: $tool is missing (Debian packages dbus, dbus-bin, gnome-keyring)" >&2
@@ -24,7 +31,8 @@ mkdir -m 0700 "$root/home" "$root/data" "$root/config" "$root/runtime"
 inner='
 set -uo pipefail
 root=$1
-shift
+unlock=$2
+shift 2
 keyring_pid=
 stop_keyring() {
   if [ -n "$keyring_pid" ]; then
@@ -38,9 +46,11 @@ stop_keyring() {
 trap stop_keyring EXIT
 
 # The keyring password only unlocks this throw-away keyring.
+unlock_option=--unlock
+[ "$unlock" = 1 ] || unlock_option=
 if ! started=$(printf %s test | env HOME="$root/home" XDG_DATA_HOME="$root/data" \
     XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/runtime" \
-    gnome-keyring-daemon --unlock --components=secrets --daemonize); then
+    gnome-keyring-daemon $unlock_option --components=secrets --daemonize); then
   echo "with-secret-service: gnome-keyring-daemon did not start" >&2
   exit 1
 fi
@@ -65,8 +75,11 @@ fi
 "$@"
 '
 
+# Without a display the keyring's prompter (started by the bus) cannot show.
+no_display=()
+[ "$unlock" = 1 ] || no_display=(-u DISPLAY -u WAYLAND_DISPLAY)
 set +e
-dbus-run-session -- bash -c "$inner" with-secret-service "$root" "$@"
+env "${no_display[@]}" dbus-run-session -- bash -c "$inner" with-secret-service "$root" "$unlock" "$@"
 status=$?
 set -e
 exit "$status"

@@ -5,12 +5,14 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/AppDelegate.h"
 #include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
 #include "core/api/RemoteSettingManager.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/LogTerminal.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 
@@ -52,6 +54,10 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Debug lines on the terminal too, before anything logs.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--verbose") == 0) dnmrlog::setTerminalDebug(true);
+  }
   const int code = run(argc, argv);
   // Workers of the shared thread pool may still be finishing replies: the program ends by
   // quick_exit (settings are written by its handler) with its log written out, without tearing

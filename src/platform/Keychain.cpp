@@ -26,6 +26,7 @@ using Status = Keychain::Status;
 using ReadResult = Keychain::ReadResult;
 
 const char* const kSecretsBusName = "org.freedesktop.secrets";
+const char* const kDefaultCollectionLabel = "Default keyring";
 
 // ---------------------------------------------------------------------------------------------
 // Process-wide state: the chosen store and its file. Every operation holds the mutex, which also
@@ -192,6 +193,26 @@ Collection defaultCollection(SecretService* service, CollectionPtr* out = nullpt
   if (secret_collection_get_locked(collection.get())) return Collection::Locked;
   if (out) *out = std::move(collection);
   return Collection::Unlocked;
+}
+
+// Whether items can be made in the service: it has a default collection (locked or not; a locked
+// one makes writes fail, it is not replaced), or one could be made under the "default" alias as
+// other desktop programs do. Making it may show the service's own prompt for a new keyring.
+// A D-Bus failure counts as usable: it is no answer about the collection.
+bool defaultCollectionUsable() {
+  ServicePtr service = connectService();
+  if (!service) return true;
+  if (defaultCollection(service.get()) != Collection::Missing) return true;
+  ErrorSlot error;
+  CollectionPtr created(secret_collection_create_sync(service.get(), kDefaultCollectionLabel, SECRET_COLLECTION_DEFAULT,
+                                                      SECRET_COLLECTION_CREATE_NONE, nullptr, error.out()));
+  if (!created) {
+    qWarning("Keychain: the Secret Service has no default collection and none could be made: %s",
+             qPrintable(error.text()));
+    return false;
+  }
+  qInfo("Keychain: made the Secret Service's default collection");
+  return true;
 }
 
 // No item matched: that means "none" only when the default collection (where items are made) is
@@ -420,16 +441,17 @@ Keychain::Backend chooseBackend(State& s) {
   if (!forcedFile.isEmpty()) {
     s.backend = Keychain::Backend::FileStore;
     s.filePath = forcedFile;
-  } else if (busAnswersForSecrets()) {
+  } else if (busAnswersForSecrets() && defaultCollectionUsable()) {
     s.backend = Keychain::Backend::SecretService;
     s.filePath = defaultFilePath();
   } else {
+    // A service that cannot hold new items counts as none: every write would fail.
     s.backend = Keychain::Backend::FileStore;
     s.filePath = defaultFilePath();
     s.fallback = true;
     qWarning(
-        "Keychain: the Secret Service is unavailable (no session bus or no org.freedesktop.secrets); "
-        "keeping passwords in the fallback file %s",
+        "Keychain: the Secret Service is unavailable (no session bus, no org.freedesktop.secrets or no "
+        "default collection); keeping passwords in the fallback file %s",
         qPrintable(s.filePath));
   }
   return *s.backend;

@@ -1,14 +1,17 @@
 #pragma once
 // Generic passwords kept by service and account, as in the system keychain.
 //
-// Items live in the freedesktop Secret Service (its "default" collection). Only where no Secret
-// Service answers at all (no session bus, or nothing owns or can activate org.freedesktop.secrets)
-// they live in a private file (mode 0600, folder 0700) instead, with one warning. The store is
-// chosen once per process. While the Secret Service is in use, an item it lacks but a leftover
-// file still holds (stored while the service was down) is returned and moved into the service.
+// Items live in the freedesktop Secret Service (its "default" collection). A service without a
+// default collection is asked to make one (its alias "default"), as other desktop programs do.
+// Only where no Secret Service answers at all (no session bus, or nothing owns or can activate
+// org.freedesktop.secrets), or it has no default collection and makes none, they live in a
+// private file (mode 0600, folder 0700) instead, with one warning. The store is chosen once per
+// process. While the Secret Service is in use, an item it lacks but a leftover file still holds
+// (stored while the service was down) is returned and moved into the service.
 //
-// Nothing here ever prompts: a locked collection makes the store Unavailable, never NotFound, as
-// does any D-Bus failure, so that callers never mistake an unreachable secret for a missing one.
+// Making the default collection is the only step that may prompt (the service decides, when the
+// store is chosen). A locked collection makes the store Unavailable, never NotFound, as does any
+// D-Bus failure, so that callers never mistake an unreachable secret for a missing one.
 // Every call is safe from any thread (calls are serialised) and blocks while the store answers.
 #include <QByteArray>
 #include <QString>
@@ -49,7 +52,8 @@ class Keychain {
   static QString getOLDServiceName();
 
   // The store in use, chosen at first use: the file named by DNMR_KEYCHAIN_FILE when that is set,
-  // else the Secret Service when one answers, else the file store.
+  // else the Secret Service when one answers and has (or makes) a default collection, else the
+  // file store.
   static Backend backend();
   // The store's file: the fallback store, or the leftover file looked at while the Secret Service
   // is in use. By default appSupport()/<bundle identifier>.keychain/keychain.json, kept apart from

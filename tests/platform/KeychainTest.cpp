@@ -403,6 +403,62 @@ TEST(KeychainLocked, LockedCollectionIsUnavailable) {
   expectChildPassed(runChild("KeychainChild.LockedCollection", env, {"bash", script}));
 }
 
+// A Secret Service without a default collection that cannot make one (no login keyring, no
+// display for its prompt) counts as none: the fallback file holds the items, never a failure.
+TEST(KeychainNoDefaultCollection, CountsAsNoSecretService) {
+  const QString script = testsupport::sourcePath("scripts/with-secret-service.sh");
+  const bool tools = !QStandardPaths::findExecutable("dbus-run-session").isEmpty() &&
+                     !QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty();
+  SKIP_OR_FAIL_WITHOUT(tools, "dbus-run-session and gnome-keyring-daemon are needed for a private keyring");
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DNMR_KEYCHAIN_CHILD", "no-default-collection");
+  env.insert("DNMR_KEYCHAIN_CHILD_FOLDER", testsupport::freshDir());
+  env.remove("DNMR_KEYCHAIN_FILE");
+  const ChildRun run = runChild("KeychainChild.NoDefaultCollection", env, {"bash", script, "--no-default-collection"});
+  expectChildPassed(run);
+  EXPECT_EQ(run.output.count("no default collection and none could be made"), 1) << qPrintable(run.output);
+  EXPECT_EQ(run.output.count("the Secret Service is unavailable"), 1) << qPrintable(run.output);
+}
+
+bool hasDefaultCollection() {
+  SecretService* secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
+  if (!secrets) return false;
+  SecretCollection* collection =
+      secret_collection_for_alias_sync(secrets, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, nullptr);
+  const bool found = collection != nullptr;
+  if (collection) g_object_unref(collection);
+  g_object_unref(secrets);
+  return found;
+}
+
+TEST(KeychainChild, NoDefaultCollection) {
+  if (qEnvironmentVariable("DNMR_KEYCHAIN_CHILD") != "no-default-collection")
+    GTEST_SKIP() << "runs as the child of KeychainNoDefaultCollection.CountsAsNoSecretService";
+  ASSERT_TRUE(Keychain::secretServiceAnswers());
+  ASSERT_FALSE(hasDefaultCollection());
+  const QString leftover = qEnvironmentVariable("DNMR_KEYCHAIN_CHILD_FOLDER") + "/keychain.json";
+
+  // The Secret Service chosen on purpose, as before: it cannot take a new item.
+  Keychain::useSecretServiceForTesting(leftover);
+  const QString service = uniqueService();
+  EXPECT_FALSE(Keychain::savePassword(service, "acct", "secret"));
+
+  // Chosen at first use, it counts as none.
+  Keychain::resetForTesting();
+  EXPECT_EQ(Keychain::backend(), Keychain::Backend::FileStore);
+  const QString file = Keychain::fileStorePath();
+  EXPECT_EQ(file, platform::AppFolders::appSupport() + "/com.dunmar.desktop.keychain/keychain.json");
+  ASSERT_TRUE(Keychain::savePassword(service, "acct", kBinarySecret));
+  const Keychain::ReadResult found = Keychain::readPassword(service, "acct");
+  EXPECT_EQ(found.status, Status::Found);
+  EXPECT_EQ(found.secret, kBinarySecret);
+  EXPECT_TRUE(Keychain::readPassword(service, "absent").fallback);
+  EXPECT_EQ(modeOf(file), 0600);
+  EXPECT_EQ(modeOf(QFileInfo(file).absolutePath()), 0700);
+  EXPECT_FALSE(hasDefaultCollection());
+  EXPECT_TRUE(Keychain::purgeService(service));
+}
+
 bool lockDefaultCollection() {
   GError* error = nullptr;
   SecretService* secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);

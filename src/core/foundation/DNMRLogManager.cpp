@@ -21,6 +21,7 @@
 #include <mutex>
 
 #include "core/foundation/Log.h"
+#include "core/foundation/LogTerminal.h"
 #include "platform/AppFolders.h"
 #include "platform/Bundle.h"
 #include "platform/Format.h"
@@ -148,8 +149,10 @@ void DNMRLogManager::setAccountNameProvider(AccountNameProvider provider) {
 }
 
 void DNMRLogManager::setUp() {
-  // 1. The console logger.
+  // 1. The console logger: warnings and errors only unless asked for more, so that the terminal
+  // is not buried in lines the files hold anyway.
   auto console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+  console->set_level(dnmrlog::terminalShowsDebug() ? spdlog::level::trace : spdlog::level::warn);
 
   // 2. The file logger with its settings, in this order.
   QString baseName = platform::Bundle::identifier();

@@ -1,6 +1,8 @@
 #pragma once
 // Sets up logging for the whole program (console and rolling files behind the DLog facade, the
-// crash handler) and ships the log files to the service as zip archives on request.
+// crash handler) and ships the log files to the service as zip archives on request. The files
+// take every line; the console (standard error) takes warnings and errors, every line when
+// dnmrlog::terminalShowsDebug() (LogTerminal.h) holds at set-up.
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>

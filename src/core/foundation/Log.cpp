@@ -1,9 +1,11 @@
 #include "core/foundation/Log.h"
+#include "core/foundation/LogTerminal.h"
 
 #include <QDateTime>
 #include <QtGlobal>
 
 #include <spdlog/logger.h>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -50,6 +52,11 @@ const char* levelName(Level level) {
   return "debug";
 }
 
+std::atomic<bool>& terminalDebugSwitch() {
+  static std::atomic<bool> on{false};
+  return on;
+}
+
 std::shared_ptr<spdlog::logger> currentLogger() {
   Target& t = target();
   std::lock_guard lock(t.mutex);
@@ -85,6 +92,7 @@ void write(Level level, const char* file, const char* function, int line, const 
   const std::shared_ptr<spdlog::logger> logger = currentLogger();
   const QByteArray text = message.toUtf8();
   if (!logger) {
+    if (level < Level::Warn && !terminalShowsDebug()) return;
     const QByteArray stamp = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8();
     std::fprintf(stderr, "%s [%s] [%s:%d] [%s] %s\n", stamp.constData(), levelName(level), file ? file : "", line,
                  function ? function : "", text.constData());
@@ -118,6 +126,16 @@ void flushSynchronously() {
   }
   if (flush) flush();
   std::fflush(stderr);
+}
+
+bool terminalShowsDebug() {
+  if (terminalDebugSwitch().load()) return true;
+  const QByteArray value = qgetenv("DNMR_DEBUG");
+  return !value.isEmpty() && value != "0";
+}
+
+void setTerminalDebug(bool on) {
+  terminalDebugSwitch().store(on);
 }
 
 void installQtMessageHandler() {

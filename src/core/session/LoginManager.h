@@ -169,12 +169,16 @@ class LoginManager {
 
   // Store a sign-in reply (password login) or the token claims (QR login) for the account they
   // name, reset its bookkeeping and add it to the in-app accounts. It is not made current here.
+  // The claims' form answers false when the keychain refused the token, the device UUID, the
+  // key reset or the account list (it stops at the first refusal), or when they name no account.
   void setLoginParmsByResponse(const QJsonObject& response, const QString& uuid, bool haveUUIDChange);
-  void setWebLoginParmsByData(const QJsonObject& data, const QString& uuid, bool haveUUIDChange);
+  bool setWebLoginParmsByData(const QJsonObject& data, const QString& uuid, bool haveUUIDChange);
   // Zeroes the account's sync bookkeeping (and its notification settings and default key pair
-  // when the device UUID changed), then makes its media folders.
-  void resetAccountParameters(const QString& account, bool haveUUIDChange);
-  // Makes an in-app account current and connects; false (nothing changed) for any other name.
+  // when the device UUID changed), then makes its media folders. False when the keychain refused
+  // the key pair's reset.
+  bool resetAccountParameters(const QString& account, bool haveUUIDChange);
+  // Makes an in-app account current and connects; false (nothing changed) for any other name,
+  // and when the keychain does not take the name (the previous account stays current).
   bool switchAccount(const QString& account);
   // Local logout: the token is cleared, "userLogout" posted; the account stays current.
   void logoutAndClearToken();

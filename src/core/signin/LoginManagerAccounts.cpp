@@ -60,23 +60,32 @@ void LoginManager::setLoginParmsByResponse(const QJsonObject& response, const QS
   addAccountNameToInAppAccounts(account);
 }
 
-void LoginManager::setWebLoginParmsByData(const QJsonObject& data, const QString& uuid, bool haveUUIDChange) {
+bool LoginManager::setWebLoginParmsByData(const QJsonObject& data, const QString& uuid, bool haveUUIDChange) {
   const QString account = textOf(data.value(QStringLiteral("userName")));
   if (account.isEmpty()) {
     DLogWarn("sign-in claims name no account");
-    return;
+    return false;
   }
   AccountPreferenceManager& prefs = AccountPreferenceManager::instance();
-  prefs.setToken(textOf(data.value(QStringLiteral("token"))), account);
-  prefs.setUUID(uuid, account);
+  // A keychain that refuses the token stops here: the account must not join the in-app accounts
+  // with nothing to sign in with at the next start.
+  if (!prefs.setToken(textOf(data.value(QStringLiteral("token"))), account) || !prefs.setUUID(uuid, account)) {
+    DLogError("sign-in of %@: the keychain did not take the token", account);
+    return false;
+  }
   prefs.setAccountID(platform::checkedInt64(data.value(QStringLiteral("userId"))).value_or(-1), account);
   prefs.setApnsTokenUpdate(0, account);
   prefs.setPushKitTokenUpdate(0, account);
-  resetAccountParameters(account, haveUUIDChange);
-  addAccountNameToInAppAccounts(account);
+  const bool keysReset = resetAccountParameters(account, haveUUIDChange);
+  if (keysReset) addAccountNameToInAppAccounts(account);
+  if (!keysReset || !checkAccountNameIsInAppAccounts(account)) {
+    DLogError("sign-in of %@: the keychain did not take the account's keys or the account list", account);
+    return false;
+  }
+  return true;
 }
 
-void LoginManager::resetAccountParameters(const QString& account, bool haveUUIDChange) {
+bool LoginManager::resetAccountParameters(const QString& account, bool haveUUIDChange) {
   AccountPreferenceManager& prefs = AccountPreferenceManager::instance();
   prefs.setPhotoKeyLastUpdateTimeInterval(0, account);
   prefs.setDisplayNameLastUpdateTimeInterval(0, account);
@@ -96,11 +105,13 @@ void LoginManager::resetAccountParameters(const QString& account, bool haveUUIDC
     prefs.setNotificationSoundIndex(1, account);
     prefs.setInAppNotificationSoundEnable(true, account);
     prefs.setInAppNotificationVibrateEnable(true, account);
-    prefs.setDefaultPrikey(QStringLiteral(""), account);
-    prefs.setDefaultPubkey(QStringLiteral(""), account);
   }
+  // The old device's key pair must not outlive its identity.
+  const bool keysReset = !haveUUIDChange || (prefs.setDefaultPrikey(QStringLiteral(""), account) &&
+                                             prefs.setDefaultPubkey(QStringLiteral(""), account));
   prefs.setHashKeyUpdate(0, account);
   DNMRMediaFileManager::instance().createAccountMediaFileFolder(account);
+  return keysReset;
 }
 
 // --- Own avatar ---
@@ -127,7 +138,14 @@ bool LoginManager::switchAccount(const QString& account) {
     return false;
   }
   disconnectServer();
-  setLoginAccountName(account);
+  const QString previous = loginAccountName();
+  if (!setLoginAccountName(account)) {
+    // Current in memory only, the account would be gone at the next start: keep the previous one.
+    DLogError("Switch account fail, the keychain did not take %@", account);
+    setLoginAccountName(previous);
+    if (!previous.isEmpty()) connectToServer();
+    return false;
+  }
   DataBaseManager::instance().setChatRoomDataUpdate(true);
   DataBaseManager::instance().setContactDataUpdate(true);
   connectToServer();

@@ -148,6 +148,7 @@ void LoginManager::importSyncDocument(const QString& account, const QString& doc
     if (priKey.isNull()) DLogError("Sync Key fail, dehash key fail");
   }
   const bool imported = !priKey.isNull();
+  bool keysStored = true;
   if (!imported) {
     DLogError("Sync Key pri_key error need logout");
     talkServerLogoutCompletion();
@@ -160,16 +161,24 @@ void LoginManager::importSyncDocument(const QString& account, const QString& doc
       if (auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account))
         queue->inDatabase([](database::Connection& db) { AskKey::deleteAllAskKeyRecord(db); });
     }
-    prefs().setDefaultPrikey(priKey, account);
-    prefs().setHashKeyUpdate(1, account);
+    keysStored = prefs().setDefaultPrikey(priKey, account);
+    if (keysStored) prefs().setHashKeyUpdate(1, account);
   }
 
   const QString kem = root.value(QStringLiteral("kem_pri_key")).toString();
-  if (!kem.isEmpty()) prefs().setAccountKyberKemPrikey(kem, account);
+  if (!kem.isEmpty()) keysStored = prefs().setAccountKyberKemPrikey(kem, account) && keysStored;
   const QString ecdh = root.value(QStringLiteral("ecdh_pri_key")).toString();
-  if (!ecdh.isEmpty()) prefs().setECPrikey(ecdh, account);
+  if (!ecdh.isEmpty()) keysStored = prefs().setECPrikey(ecdh, account) && keysStored;
   const qint64 pqVersion = platform::checkedInt64(root.value(QStringLiteral("pq_version"))).value_or(0);
-  if (pqVersion >= 1) prefs().setPQVersion(pqVersion, account);
+  if (pqVersion >= 1) keysStored = prefs().setPQVersion(pqVersion, account) && keysStored;
+  if (imported && !keysStored) {
+    // Keys the keychain did not take are gone at the next start: the session must not go on as if
+    // they were stored.
+    DLogError("Sync Key fail, the keychain did not take the keys, need logout");
+    prefs().setHashKeyUpdate(0, account);
+    talkServerLogoutCompletion();
+    logoutAndClearToken();
+  }
 
   forgetArchive(account);
   checkingSyncKey_.store(false);

@@ -283,36 +283,82 @@ void PasswordLoginModel::doCheckVerifyCode(const QString& code) {
 }
 
 void PasswordLoginModel::finishSignIn(const QString& jwt, const QString& zipString, const QString& encodeKey) {
-  if (!setupLoginData(jwt, zipString, encodeKey)) showError(foundation::localized(QStringLiteral("msg_unknown_error")));
+  switch (setupLoginData(jwt, zipString, encodeKey)) {
+    case StoreResult::Stored:
+      break;
+    case StoreResult::NoAccount:
+      showError(foundation::localized(QStringLiteral("msg_unknown_error")));
+      break;
+    case StoreResult::KeychainRefused:
+      showError(foundation::localized(QString::fromLatin1(kKeychainRefusedText)));
+      break;
+  }
   notifiyDayaLoading(false);
 }
 
-bool PasswordLoginModel::setupLoginData(const QString& jwt, const QString& zipString, const QString& encodeKey) {
-  const std::optional<QJsonObject> claims = jwtClaims(jwt);
+namespace {
+
+// Stores a sign-in's JWT and claims, then what the way of signing in adds (`storeKeys`, false when
+// the keychain refused it), and makes the account current. On any refusal what was stored is
+// taken back: without its tokens and keys in the keychain the account would be lost at the next
+// start, so nothing may look signed in.
+PasswordLoginModel::StoreResult storeSignIn(const QString& jwt, const QString& uuid, bool haveUUIDChange,
+                                            const std::function<bool(const QString& account)>& storeKeys) {
+  using StoreResult = PasswordLoginModel::StoreResult;
+  const std::optional<QJsonObject> claims = PasswordLoginModel::jwtClaims(jwt);
   const QString account = claims ? claims->value(QStringLiteral("userName")).toString() : QString();
   if (account.isEmpty()) {
     DLogWarn("sign-in token names no account; nothing stored");
-    return false;
+    return StoreResult::NoAccount;
   }
-  const bool withArchive = !zipString.isEmpty() && !encodeKey.isEmpty();
   auto& prefs = AccountPreferenceManager::instance();
   auto& session = LoginManager::instance();
-  prefs.setJWTToken(jwt, account);
-  session.setWebLoginParmsByData(*claims, session.getWebLoginDeviceId(), withArchive);
-  if (withArchive) {
-    prefs.setLoginVerifyCode(encodeKey, account);
-    prefs.setKeyZipString(zipString, account);
-  } else {
-    prefs.setHashKeyUpdate(kHashKeyUpdatedWithoutCode, account);
+  const bool wasInApp = session.checkAccountNameIsInAppAccounts(account);
+  // The claims add the account to the in-app accounts, so the switch is allowed; it fails only
+  // when the keychain does not take the account's name.
+  if (prefs.setJWTToken(jwt, account) && session.setWebLoginParmsByData(*claims, uuid, haveUUIDChange) &&
+      storeKeys(account) && session.switchAccount(account)) {
+    DLogInfo("sign-in of %@ complete", account);
+    return StoreResult::Stored;
   }
-  // The claims have just added the account to the in-app accounts, so the switch is allowed.
-  session.switchAccount(account);
-  DLogInfo("password sign-in of %@ complete", account);
+  DLogError("sign-in of %@ failed: the keychain did not take it", account);
+  prefs.setJWTToken(QString(), account);
+  prefs.setToken(QString(), account);
+  prefs.setLoginVerifyCode(QString(), account);
+  prefs.setKeyZipString(QString(), account);
+  if (!wasInApp) session.deleteAccountNameFromInAppAccounts(account);
+  return StoreResult::KeychainRefused;
+}
+
+}  // namespace
+
+PasswordLoginModel::StoreResult PasswordLoginModel::storeQRSignIn(const QString& jwt, const QString& uuid,
+                                                                  const QString& encodeKey) {
+  return storeSignIn(jwt, uuid, true, [&encodeKey](const QString& account) {
+    auto& prefs = AccountPreferenceManager::instance();
+    prefs.setKeyZipString(QString(), account);  // an older archive; there may be none to remove
+    // The phone deposits the keys under this password; the key sync opens them with it.
+    return prefs.setLoginVerifyCode(encodeKey, account);
+  });
+}
+
+PasswordLoginModel::StoreResult PasswordLoginModel::setupLoginData(const QString& jwt, const QString& zipString,
+                                                                   const QString& encodeKey) {
+  const bool withArchive = !zipString.isEmpty() && !encodeKey.isEmpty();
+  const StoreResult result =
+      storeSignIn(jwt, LoginManager::instance().getWebLoginDeviceId(), withArchive, [&](const QString& account) {
+        auto& prefs = AccountPreferenceManager::instance();
+        if (withArchive)
+          return prefs.setLoginVerifyCode(encodeKey, account) && prefs.setKeyZipString(zipString, account);
+        prefs.setHashKeyUpdate(kHashKeyUpdatedWithoutCode, account);
+        return true;
+      });
+  if (result != StoreResult::Stored) return result;
   deliver([](PasswordLoginModel& model) {
     const auto callback = model.loginSuccess;
     if (callback) callback();
   });
-  return true;
+  return StoreResult::Stored;
 }
 
 void PasswordLoginModel::doForgetPassword(const QString& email) {

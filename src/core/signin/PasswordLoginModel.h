@@ -49,11 +49,22 @@ class PasswordLoginModel : public std::enable_shared_from_this<PasswordLoginMode
   void doForgetPassword(const QString& email);
   // The key check after a successful password step: shows the code step or completes the sign-in.
   void checkNeedShowVerify(const QString& jwt);
+  enum class StoreResult {
+    Stored,           // stored, current, loginSuccess reported
+    NoAccount,        // the JWT names no account: nothing stored
+    KeychainRefused,  // a keychain write failed: what was stored is taken back, nothing is current
+  };
+  // The text shown when the keychain refused the sign-in.
+  static constexpr const char* kKeychainRefusedText = "msg_keychain_write_failed";
   // Stores the sign-in of the JWT's account (with the key archive and its password when the
   // two-factor step ran), makes the account current and reports loginSuccess. Blocks on the
-  // keychain and preferences, so it runs off the main queue. False (nothing stored) when the
-  // JWT names no account.
-  bool setupLoginData(const QString& jwt, const QString& zipString = QString(), const QString& encodeKey = QString());
+  // keychain and preferences, so it runs off the main queue.
+  StoreResult setupLoginData(const QString& jwt, const QString& zipString = QString(),
+                             const QString& encodeKey = QString());
+  // The QR-code sign-in's store: the JWT, its claims under the device UUID of the scanned code,
+  // and the password the phone deposits the keys under; then the account is made current. The
+  // same results and taking back as setupLoginData, with no callback. Blocks on the keychain.
+  static StoreResult storeQRSignIn(const QString& jwt, const QString& uuid, const QString& encodeKey);
   void resetParam();
 
   // Deliveries to the callbacks on the main queue, in the order they are made.

@@ -539,15 +539,16 @@ void WebLoginViewController::completeQRLogin(const QString& jwt) {
   const QString encodeKey = tempEncodeKey_;
   QPointer<WebLoginViewController> guard(this);
   // Keychain and preference writes block: they run off the GUI thread.
-  platform::DispatchQueue::global()->async([guard, jwt, claims = *claims, account, uuid, encodeKey] {
-    AccountPreferenceManager& preferences = AccountPreferenceManager::instance();
-    preferences.setJWTToken(jwt, account);
-    LoginManager::instance().setWebLoginParmsByData(claims, uuid, true);
-    preferences.setKeyZipString(QString(), account);
-    // The phone deposits the keys under this password; the key sync opens them with it.
-    preferences.setLoginVerifyCode(encodeKey, account);
-    LoginManager::instance().switchAccount(account);
-    onMain(guard, [](WebLoginViewController& self) {
+  platform::DispatchQueue::global()->async([guard, jwt, uuid, encodeKey] {
+    const PasswordLoginModel::StoreResult result = PasswordLoginModel::storeQRSignIn(jwt, uuid, encodeKey);
+    onMain(guard, [result](WebLoginViewController& self) {
+      if (result != PasswordLoginModel::StoreResult::Stored) {
+        // Nothing was kept: say why and offer a new code.
+        self.finished_ = false;
+        self.showErrorText(localized(QString::fromLatin1(PasswordLoginModel::kKeychainRefusedText)));
+        self.showRequestAgainUI();
+        return;
+      }
       LoginManager::instance().setAutoLoginEnable(self.checkAutoLogin_);
       self.finishLogin();
     });

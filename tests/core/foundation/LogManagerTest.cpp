@@ -11,14 +11,18 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 
 #include "common/TestSupport.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/LogTerminal.h"
 
 // The facade takes texts, numbers and booleans only: payloads and records cannot be passed.
 static_assert(!std::is_constructible_v<platform::FormatArg, const QByteArray&>);
@@ -169,6 +173,91 @@ TEST_F(LogManagerTest, FacadeAndQtLinesReachTheFileWithFileFunctionAndLine) {
   manager_.reset();
   DLogDebug("after the manager");
   EXPECT_FALSE(allLogText(folder_).contains(QStringLiteral("after the manager")));
+}
+
+// Standard error of the whole process goes into a file while this lives.
+class StderrCapture {
+ public:
+  explicit StderrCapture(const QString& path) {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (saved_ >= 0 && fd >= 0) ok_ = ::dup2(fd, STDERR_FILENO) == STDERR_FILENO;
+    if (fd >= 0) ::close(fd);
+  }
+  ~StderrCapture() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  int saved_ = -1;
+  bool ok_ = false;
+};
+
+TEST_F(LogManagerTest, TerminalShowsWarningsOnlyUnlessDebugIsSwitchedOn) {
+  struct Case {
+    const char* name;
+    const char* environment;  // DNMR_DEBUG; nullptr: unset
+    bool verboseSwitch;
+    bool debugOnTerminal;
+  };
+  const std::vector<Case> cases = {
+      {"default", nullptr, false, false},        {"DNMR_DEBUG=1", "1", false, true},
+      {"DNMR_DEBUG=0", "0", false, false},       {"empty DNMR_DEBUG", "", false, false},
+      {"--verbose switch", nullptr, true, true},
+  };
+  const QByteArray savedEnvironment = qgetenv("DNMR_DEBUG");
+  const bool hadEnvironment = qEnvironmentVariableIsSet("DNMR_DEBUG");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.environment) {
+      qputenv("DNMR_DEBUG", c.environment);
+    } else {
+      qunsetenv("DNMR_DEBUG");
+    }
+    dnmrlog::setTerminalDebug(c.verboseSwitch);
+    const QString folder = testsupport::freshDir(QStringLiteral("terminal"));
+    const QString terminalPath = testsupport::freshDir(QStringLiteral("stderr")) + QStringLiteral("/stderr.txt");
+    bool written = false;
+    {
+      StderrCapture capture(terminalPath);
+      ASSERT_TRUE(capture.ok());
+      auto manager = DNMRLogManager::create(folder);
+      DLogDebug("facade debug marker");
+      DLogInfo("facade info marker");
+      qDebug("qt debug marker");
+      DLogWarn("facade warning marker");
+      qWarning("qt warning marker");
+      DLogError("facade error marker");
+      // The console comes before the file behind the one writer: once the file has a line, the
+      // terminal has had it.
+      written = manager->fileLogger()->waitUntilWritten(std::chrono::seconds(10));
+    }
+    dnmrlog::setTerminalDebug(false);
+    ASSERT_TRUE(written);
+
+    const QString file = allLogText(folder);
+    const QString terminal = readText(terminalPath);
+    for (const char* marker : {"facade debug marker", "facade info marker", "qt debug marker"}) {
+      EXPECT_TRUE(file.contains(QLatin1String(marker))) << marker;
+      EXPECT_EQ(terminal.contains(QLatin1String(marker)), c.debugOnTerminal) << marker << "\n"
+                                                                             << terminal.toStdString();
+    }
+    for (const char* marker : {"facade warning marker", "qt warning marker", "facade error marker"}) {
+      EXPECT_TRUE(file.contains(QLatin1String(marker))) << marker;
+      EXPECT_TRUE(terminal.contains(QLatin1String(marker))) << marker << "\n" << terminal.toStdString();
+    }
+  }
+  if (hadEnvironment) {
+    qputenv("DNMR_DEBUG", savedEnvironment);
+  } else {
+    qunsetenv("DNMR_DEBUG");
+  }
 }
 
 TEST_F(LogManagerTest, ArchivesLeftFromAnEarlierRunAreUploadedAtStartAndOnlyAcceptedOnesDeleted) {

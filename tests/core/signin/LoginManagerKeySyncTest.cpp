@@ -2,6 +2,8 @@
 // the default RSA key pair.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "ConnectKeySyncTestSupport.h"
 #include "RecordTestSupport.h"
 #include "TestSupport.h"
@@ -12,6 +14,7 @@
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
+#include "platform/Keychain.h"
 
 namespace signintest {
 namespace {
@@ -159,6 +162,27 @@ TEST_F(LoginManagerKeySync, MissingPrivateKeyLogsOutButKeepsPostQuantumKeys) {
   EXPECT_EQ(prefs().getHashKeyUpdateByAccountName(account()), 0);
   EXPECT_EQ(prefs().getAccountKyberKemPrikeyByAccountName(account()), QStringLiteral("kem-secret-from-phone"));
   EXPECT_EQ(prefs().getPQVersionByAccountName(account()), 1);  // 0 leaves it alone
+}
+
+// The keychain stops taking writes after the archive and its password were read (they are
+// cached): keys it does not take end the session instead of a sign-in that loses them at the next
+// start.
+TEST_F(LoginManagerKeySync, KeysTheKeychainRefusesLogOut) {
+  const RsaPair pair = makeRsaPair();
+  ASSERT_TRUE(prefs().setKeyZipString(phoneArchive(phoneExport(QStringLiteral("bob"), pair), verifyCode()), account()));
+  ASSERT_FALSE(prefs().getLoginVerifyCodeByAccountName(account()).isEmpty());
+  const QString blocker = testsupport::freshDir(QStringLiteral("refusing")) + QStringLiteral("/not-a-folder");
+  QFile file(blocker);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  platform::Keychain::useFileStoreForTesting(blocker + QStringLiteral("/keychain.json"));
+  recordtest::LogCapture log;
+  runSync();
+  EXPECT_TRUE(log.contains(QStringLiteral("Sync Key fail, the keychain did not take the keys, need logout")));
+  expectLoggedOut();
+  EXPECT_EQ(prefs().getHashKeyUpdateByAccountName(account()), 0);
+  EXPECT_TRUE(prefs().getDefaultPrikeyByAccountName(account()).isEmpty());
+  EXPECT_TRUE(emulator->waitForRequests(kLogoutPath, 1));
 }
 
 TEST_F(LoginManagerKeySync, NewPrivateKeyDropsKeyRequestsTheSameKeepsThem) {

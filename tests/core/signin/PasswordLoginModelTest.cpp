@@ -302,6 +302,53 @@ TEST_F(PasswordLoginModelTest, TwoFactorCodeOpensThePhonesArchiveAndTheKeysAreIm
   EXPECT_TRUE(prefs().getLoginVerifyCodeByAccountName(kAccount).isEmpty());
 }
 
+// A keychain that takes no write (its file cannot be made: a file stands where its folder
+// goes) fails the sign-in with a plain text; nothing is current, listed or kept, and the same code
+// signs in once the keychain works.
+TEST_F(PasswordLoginModelTest, KeychainThatRefusesTheSignInFailsItAndLeavesNothingSignedIn) {
+  const signintest::RsaPair pair = signintest::makeRsaPair();
+  const QString code = QStringLiteral("527730");
+  const auto phoneShowsCode = [&] {
+    emulator->control(QStringLiteral("maintenance.prepareKeySync"),
+                      {{"name", kAccount},
+                       {"key", signintest::phoneArchive(signintest::phoneExport(QStringLiteral("carol"), pair),
+                                                        archivePasswordFor(code))}});
+  };
+  phoneShowsCode();
+  scriptPasswordReply({{"status", 1}, {"data", bobJwt()}});
+  model->doLogin(QStringLiteral("bob@example.com"), QStringLiteral("secret"));
+  ASSERT_TRUE(settle("showVerify"));
+
+  const QString blocker = testsupport::freshDir(QStringLiteral("refusing")) + QStringLiteral("/not-a-folder");
+  QFile file(blocker);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  platform::Keychain::useFileStoreForTesting(blocker + QStringLiteral("/keychain.json"));
+  prefs().clearCacheForTesting();
+
+  events.clear();
+  model->doCheckVerifyCode(code);
+  const QString refused = "error:" + text("msg_keychain_write_failed");
+  ASSERT_TRUE(settle(refused));
+  EXPECT_EQ(events, QStringList({"loading:on", refused, "loading:off"}));
+  EXPECT_NE(text("msg_keychain_write_failed"), QStringLiteral("msg_keychain_write_failed"));
+  expectNothingStored();
+  EXPECT_TRUE(prefs().getTokenByAccountName(kAccount).isEmpty());
+  EXPECT_TRUE(login().token().isEmpty());
+  EXPECT_EQ(model->tempJWTString(), bobJwt());  // the code can be tried again
+
+  platform::Keychain::useFileStoreForTesting(testsupport::freshDir(QStringLiteral("keychain")) +
+                                             QStringLiteral("/keychain.json"));
+  prefs().clearCacheForTesting();
+  expectNothingStored();
+  phoneShowsCode();
+  events.clear();
+  model->doCheckVerifyCode(code);
+  ASSERT_TRUE(settle("loginSuccess")) << events.join(QLatin1Char(' ')).toStdString();
+  EXPECT_EQ(login().loginAccountName(), kAccount);
+  EXPECT_EQ(prefs().getTokenByAccountName(kAccount), kToken);
+}
+
 TEST_F(PasswordLoginModelTest, CodeWithoutPendingSignInOrEmptyIsRefused) {
   emulator->clearRequests();
   model->doCheckVerifyCode(QString());

@@ -19,6 +19,7 @@
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/signin/PasswordLoginModel.h"
 #include "platform/Bundle.h"
+#include "platform/Keychain.h"
 #include "ui/foundation/AvoidSelectAllSecureTextField.h"
 #include "ui/foundation/AvoidSelectAllTextField.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -196,6 +197,42 @@ TEST_F(LoginWindowTest, ConfirmedTicketSignsTheAccountInAndLeaves) {
   EXPECT_EQ(archivePassword.size(), 64);
   EXPECT_TRUE(preferences.getKeyZipStringByAccountName(QStringLiteral("bob")).isEmpty());
   EXPECT_TRUE(LoginManager::instance().getAutoLoginEnable());
+}
+
+// A keychain that takes no write (a file stands where its folder goes): the confirmed code signs
+// nobody in; the window stays with a plain text and offers a new code.
+TEST_F(LoginWindowTest, ConfirmedTicketTheKeychainRefusesStaysWithAPlainText) {
+  WebLoginViewController* view = open();
+  ASSERT_TRUE(waitForCode(view));
+  const QString current = LoginManager::instance().loginAccountName();
+  const QString workingStore = platform::Keychain::fileStorePath();
+  const QString blocker = testsupport::freshDir(QStringLiteral("refusing")) + QStringLiteral("/not-a-folder");
+  QFile file(blocker);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  platform::Keychain::useFileStoreForTesting(blocker + QStringLiteral("/keychain.json"));
+  AccountPreferenceManager::instance().clearCacheForTesting();
+
+  QSignalSpy leaving(window.get(), &LoginWindowController::openMainWindow);
+  emulator->control(QStringLiteral("account.scanTicket"), {{QStringLiteral("ticketId"), view->tempTicketId()},
+                                                           {QStringLiteral("name"), QStringLiteral("bob")}});
+  view->checkLogin();
+  const QString refused = localized(QString::fromLatin1(PasswordLoginModel::kKeychainRefusedText));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return view->incorrectInputLabel()->isVisible() && view->incorrectInputLabel()->text() == refused; },
+      15000));
+  EXPECT_NE(refused, QString::fromLatin1(PasswordLoginModel::kKeychainRefusedText));
+  EXPECT_FALSE(view->isQRCodeShown());
+  EXPECT_TRUE(view->refreshButton()->isVisible());
+  testsupport::spinFor(200);
+  EXPECT_EQ(leaving.count(), 0);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(LoginManager::instance().loginAccountName(), current);
+  EXPECT_FALSE(LoginManager::instance().checkAccountNameIsInAppAccounts(QStringLiteral("bob")));
+  testsupport::saveSnapshot(window.get(), QStringLiteral("LoginWindow-keychain-refused"));
+
+  platform::Keychain::useFileStoreForTesting(workingStore);
+  AccountPreferenceManager::instance().clearCacheForTesting();
 }
 
 TEST_F(LoginWindowTest, RefusedTicketAsksToReloadAndShowsOneAlert) {
