@@ -25,6 +25,8 @@ QProcessEnvironment Profile::environment(const QString& deploymentFile) const {
   env.insert(QStringLiteral("DNMR_NTP_SERVERS"), QString());
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   env.insert(QStringLiteral("DNMR_STARTUP_TRACE"), QStringLiteral("1"));
+  // The tests read the program's progress from its info lines.
+  env.insert(QStringLiteral("DNMR_DEBUG"), QStringLiteral("1"));
   if (deploymentFile.isEmpty()) {
     env.remove(QStringLiteral("DNMR_DEPLOYMENT_CONFIG"));
   } else {

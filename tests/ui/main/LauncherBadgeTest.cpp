@@ -40,7 +40,9 @@ TEST(LauncherBadgeTitle, WindowTitleNamesTheAccountBeforeTheProgram) {
   for (const Case& c : cases) {
     EXPECT_EQ(LauncherBadge::windowTitle(c.account, c.count), c.title) << c.account.toStdString() << c.count;
     // With an account it ends with the program's name, so the window system adds nothing.
-    if (!c.account.trimmed().isEmpty()) EXPECT_TRUE(c.title.endsWith(name));
+    if (!c.account.trimmed().isEmpty()) {
+      EXPECT_TRUE(c.title.endsWith(name));
+    }
   }
 }
 
