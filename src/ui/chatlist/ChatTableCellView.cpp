@@ -286,8 +286,8 @@ void ChatTableCellView::setDataUseChatRoom(const ChatRoomPtr& room, bool) {
       avatarImageSetup_ = true;
     } else if (!contact || !contact->isSBAccount()) {
       setAvatarPicture(QImage(), QString());
-      const QString shownName = contact ? chatlist::rowShownName(room) : QString();
-      showInitials(shownName.isEmpty() ? QStringLiteral("U") : leadingCharacters(shownName, 1),
+      const QString searchKey = contact ? contact->searchKey() : QString();
+      showInitials(searchKey.isEmpty() ? QStringLiteral("U") : leadingCharacters(searchKey, 1),
                    StyleUtil::getAvatarBGColorByAccountName(contact ? contact->accountName : QString()));
     } else {
       initialsHidden_ = true;
