@@ -144,8 +144,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     QPointer<AppDelegate> self(this);
     logoutObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(LoginManager::kUserLogoutNotification), QVariant(), platform::DispatchQueue::main(),
-        [self](const platform::Notification&) {
-          if (self) self->logout();
+        [self](const platform::Notification& note) {
+          if (!self) return;
+          // A session the service ended by refusing its token says so; a chosen logout says nothing.
+          const bool refused = note.userInfo.value(QString::fromLatin1(LoginManager::kLogoutReasonKey)).toString() ==
+                               QLatin1String(LoginManager::kLogoutReasonTokenRefused);
+          self->logout(refused ? foundation::localized(QStringLiteral("msg_session_ended")) : QString());
         });
     logoutObserved_ = true;
   }
@@ -300,7 +304,7 @@ void AppDelegate::openMainWindowAfterLogin() {
   }
 }
 
-void AppDelegate::logout() {
+void AppDelegate::logout(const QString& message) {
   if (isLoginWindow(current_)) return;
   if (current_) {
     QObject* content = contentOf(current_);
@@ -316,6 +320,9 @@ void AppDelegate::logout() {
   }
   QWidget* window = makeLoginWindow();
   changeMainWindowController(window);
+  if (auto* login = qobject_cast<LoginWindowController*>(window); login && !message.isEmpty()) {
+    if (WebLoginViewController* content = login->contentViewController()) content->showErrorText(message);
+  }
   showWindow(window);
 }
 

@@ -56,8 +56,9 @@ class AppDelegate : public QObject {
   static void startApplication();
   // Makes the window current and sets the menus for it; null is ignored.
   void changeMainWindowController(QWidget* windowController);
-  // Observer of "userLogout": back to the login window (nothing when it is already current).
-  void logout();
+  // Observer of "userLogout": back to the login window (nothing when it is already current); a
+  // non-empty message shows there as the sign-in's error text.
+  void logout(const QString& message = {});
   // The login window finished a sign-in: the main window replaces it.
   void openMainWindowAfterLogin();
 

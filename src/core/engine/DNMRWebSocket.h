@@ -30,7 +30,9 @@ class DNMRWebSocketDelegate {
   virtual bool willReconnectingWithSocket(DNMRWebSocket& socket) = 0;
   // One decoded frame.
   virtual void newMessageWithSocket(DNMRWebSocket& socket, const QString& data, const QString& topic) = 0;
-  // The state changed; read socket.state(). The error is always none.
+  // The state changed; read socket.state(). The error is the failure that closed the socket (a
+  // refused upgrade has domain api::kHttpResponseStatusCodeError and the HTTP status as code),
+  // none for other changes.
   virtual void handleEventWithSocket(DNMRWebSocket& socket, const std::optional<platform::Error>& error) = 0;
   // An outgoing frame failed.
   virtual void sendDataFail(DNMRWebSocket& socket, const platform::Error& error) {}
@@ -118,7 +120,7 @@ class DNMRWebSocket : public std::enable_shared_from_this<DNMRWebSocket> {
   void notifySendMessageError(const platform::Error& error);
   void sendOnThread(const QVariant& data, const ErrorHandler& errorHandler);
   void switchSocketDomain();
-  void tellDelegateOfState();
+  void tellDelegateOfState(const std::optional<platform::Error>& error = std::nullopt);
   double elapsedSinceStart() const;
 
   mutable std::mutex mutex_;
