@@ -256,11 +256,15 @@ QWebSocket* DNMRWebSocket::createSocket() {
                    });
   QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [weak, socket](const QString& text) {
     const auto self = weak.lock();
-    if (self && self->socket_ == socket) self->didReceiveMessage(text);
+    if (!self || self->socket_ != socket) return;
+    self->heardFromService();
+    self->didReceiveMessage(text);
   });
   QObject::connect(socket, &QWebSocket::pong, socket, [weak, socket](quint64, const QByteArray&) {
     const auto self = weak.lock();
-    if (self && self->socket_ == socket && self->pongTimer_) self->pongTimer_->stop();
+    if (!self || self->socket_ != socket) return;
+    if (self->pongTimer_) self->pongTimer_->stop();
+    self->heardFromService();
   });
   return socket;
 }
@@ -269,11 +273,20 @@ void DNMRWebSocket::opened(QWebSocket* socket) {
   if (socket != socket_) return;
   if (openTimer_) openTimer_->stop();
   state_ = kStateOpen;
+  heard_ = false;
   DLogInfo("DNMRWebSocket opened in %.3f s", elapsedSinceStart());
-  tellDelegateOfState();
   const auto pending = std::exchange(pendingUntilOpen_, {});
   for (const auto& [data, handler] : pending) sendOnThread(data, handler);
   sendPing(false);
+}
+
+// A service can accept the upgrade and then answer nothing; the delegate hears of an open socket
+// only once the service answered the first ping (or sent a frame), so such a socket counts as
+// down when its pong times out, not as up.
+void DNMRWebSocket::heardFromService() {
+  if (heard_ || state() != kStateOpen) return;
+  heard_ = true;
+  tellDelegateOfState();
 }
 
 // The peer closed the connection. The platform's socket is finished with it, so the task is

@@ -114,6 +114,16 @@ TEST_F(ConnectionState, ADroppedSocketShowsUnstableUntilItIsBack) {
   EXPECT_TRUE(logoutReasons().isEmpty()) << logoutReasons().join(QLatin1Char(',')).toStdString();
 }
 
+// A service that keeps the socket open but stops answering (no pong, no frame) is as good as
+// gone: the status turns unstable within seconds, and back once it answers again.
+TEST_F(ConnectionState, ASocketTheServiceStopsAnsweringShowsUnstableUntilItAnswers) {
+  emulator->control(QStringLiteral("ws.stall"), {{"account", kAccount}, {"on", true}});
+  ASSERT_TRUE(testsupport::spinUntil([] { return status() == 1; }, 10000)) << "status " << status();
+
+  emulator->control(QStringLiteral("ws.stall"), {{"account", kAccount}, {"on", false}});
+  EXPECT_TRUE(testsupport::spinUntil([] { return status() == 2; }, 15000)) << "status " << status();
+}
+
 // The service forgot the token (restarted with fresh state, say): it refuses the socket's upgrade
 // with 401. Reconnecting cannot help, so the session ends, once, with the reason shown at login.
 TEST_F(ConnectionState, ASocketRefusedForItsTokenEndsTheSessionOnce) {
