@@ -145,11 +145,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     logoutObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(LoginManager::kUserLogoutNotification), QVariant(), platform::DispatchQueue::main(),
         [self](const platform::Notification& note) {
-          if (!self) return;
-          // A session the service ended by refusing its token says so; a chosen logout says nothing.
-          const bool refused = note.userInfo.value(QString::fromLatin1(LoginManager::kLogoutReasonKey)).toString() ==
-                               QLatin1String(LoginManager::kLogoutReasonTokenRefused);
-          self->logout(refused ? foundation::localized(QStringLiteral("msg_session_ended")) : QString());
+          if (self) self->logout(logoutMessage(note.userInfo));
         });
     logoutObserved_ = true;
   }
@@ -302,6 +298,13 @@ void AppDelegate::openMainWindowAfterLogin() {
     login->close();
     login->deleteLater();
   }
+}
+
+QString AppDelegate::logoutMessage(const QVariantMap& userInfo) {
+  // A session the service ended by refusing its token says so; a chosen logout says nothing.
+  const bool refused = userInfo.value(QString::fromLatin1(LoginManager::kLogoutReasonKey)).toString() ==
+                       QLatin1String(LoginManager::kLogoutReasonTokenRefused);
+  return refused ? foundation::localized(QStringLiteral("msg_session_ended")) : QString();
 }
 
 void AppDelegate::logout(const QString& message) {

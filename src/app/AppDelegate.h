@@ -59,6 +59,9 @@ class AppDelegate : public QObject {
   // Observer of "userLogout": back to the login window (nothing when it is already current); a
   // non-empty message shows there as the sign-in's error text.
   void logout(const QString& message = {});
+  // What the login window says after a "userLogout": why the session ended when the service
+  // ended it by refusing the token, else nothing.
+  static QString logoutMessage(const QVariantMap& userInfo);
   // The login window finished a sign-in: the main window replaces it.
   void openMainWindowAfterLogin();
 

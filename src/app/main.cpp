@@ -13,6 +13,7 @@
 #include "core/foundation/Log.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
+#include "ui/foundation/DefaultStyle.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ int run(int argc, char** argv) {
   QApplication::setApplicationName(platform::Bundle::identifier());
   QApplication::setApplicationDisplayName(platform::Bundle::displayName());
   QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setFont(DefaultStyle::withEmojiFallback(QApplication::font()));
 
   app::SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
   if (instance.notifyRunningInstance()) return 0;
