@@ -145,8 +145,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     QPointer<AppDelegate> self(this);
     logoutObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(LoginManager::kUserLogoutNotification), QVariant(), platform::DispatchQueue::main(),
-        [self](const platform::Notification&) {
-          if (self) self->logout();
+        [self](const platform::Notification& note) {
+          if (self) self->logout(logoutMessage(note.userInfo));
         });
     logoutObserved_ = true;
   }
@@ -301,7 +301,14 @@ void AppDelegate::openMainWindowAfterLogin() {
   }
 }
 
-void AppDelegate::logout() {
+QString AppDelegate::logoutMessage(const QVariantMap& userInfo) {
+  // A session the service ended by refusing its token says so; a chosen logout says nothing.
+  const bool refused = userInfo.value(QString::fromLatin1(LoginManager::kLogoutReasonKey)).toString() ==
+                       QLatin1String(LoginManager::kLogoutReasonTokenRefused);
+  return refused ? foundation::localized(QStringLiteral("msg_session_ended")) : QString();
+}
+
+void AppDelegate::logout(const QString& message) {
   if (isLoginWindow(current_)) return;
   if (current_) {
     QObject* content = contentOf(current_);
@@ -317,6 +324,9 @@ void AppDelegate::logout() {
   }
   QWidget* window = makeLoginWindow();
   changeMainWindowController(window);
+  if (auto* login = qobject_cast<LoginWindowController*>(window); login && !message.isEmpty()) {
+    if (WebLoginViewController* content = login->contentViewController()) content->showErrorText(message);
+  }
   showWindow(window);
 }
 

@@ -56,8 +56,12 @@ class AppDelegate : public QObject {
   static void startApplication();
   // Makes the window current and sets the menus for it; null is ignored.
   void changeMainWindowController(QWidget* windowController);
-  // Observer of "userLogout": back to the login window (nothing when it is already current).
-  void logout();
+  // Observer of "userLogout": back to the login window (nothing when it is already current); a
+  // non-empty message shows there as the sign-in's error text.
+  void logout(const QString& message = {});
+  // What the login window says after a "userLogout": why the session ended when the service
+  // ended it by refusing the token, else nothing.
+  static QString logoutMessage(const QVariantMap& userInfo);
   // The login window finished a sign-in: the main window replaces it.
   void openMainWindowAfterLogin();
 

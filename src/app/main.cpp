@@ -15,6 +15,7 @@
 #include "core/foundation/LogTerminal.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
+#include "ui/foundation/DefaultStyle.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ int run(int argc, char** argv) {
   QApplication::setApplicationName(platform::Bundle::identifier());
   QApplication::setApplicationDisplayName(platform::Bundle::displayName());
   QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setFont(DefaultStyle::withEmojiFallback(QApplication::font()));
 
   app::SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
   if (instance.notifyRunningInstance()) return 0;

@@ -30,6 +30,16 @@ constexpr qint64 kCannotConnectToHost = -1004;
 constexpr qint64 kNetworkConnectionLost = -1005;
 constexpr qint64 kNotConnectedToInternet = -1009;
 constexpr qint64 kCancelled = -999;
+constexpr qint64 kSecureConnectionFailed = -1200;
+constexpr qint64 kServerCertificateUntrusted = -1202;
+constexpr qint64 kClientCertificateRequired = -1206;
+
+// The service was not reached at all: its host is unknown, refuses the connection, or the secure
+// connection to it cannot be set up. Time-outs and a lost connection are told apart elsewhere.
+constexpr bool isServiceUnreachable(qint64 code) {
+  return code == kCannotFindHost || code == kCannotConnectToHost ||
+         (code <= kSecureConnectionFailed && code >= kClientCertificateRequired);
+}
 }  // namespace urlerror
 
 }  // namespace platform

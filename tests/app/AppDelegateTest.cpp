@@ -5,15 +5,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "app/AppDelegate.h"
 #include "app/LaunchOnLogin.h"
+#include "core/session/LoginManager.h"
 #include "platform/NotificationCenter.h"
 #include "ui/shell/MainWindowController.h"
 #include "ui/signin/LoginWindowController.h"
+#include "ui/signin/WebLoginViewController.h"
 
 // A content view of one of the classes that handle Esc themselves, which also answers the
 // version prompt and one menu operation.
@@ -184,3 +187,31 @@ TEST(LaunchOnLoginTest, TheAutostartEntryFollowsTheSetting) {
 }
 
 #include "AppDelegateTest.moc"
+
+// A session the service ended (its token refused) comes back to the login window saying so; a
+// logout the user chose shows no error.
+TEST_F(AppDelegateTest, ALogoutForARefusedTokenSaysSoInTheLoginWindow) {
+  const QVariantMap refused{
+      {"needlogout", 1},
+      {LoginManager::kLogoutReasonKey, QString::fromLatin1(LoginManager::kLogoutReasonTokenRefused)}};
+  const QString message = AppDelegate::logoutMessage(refused);
+  EXPECT_EQ(message, QStringLiteral("Your session has ended. Please log in again."));
+  EXPECT_EQ(AppDelegate::logoutMessage({{"needlogout", 1}}), QString());
+
+  QList<QWidget*> logins;
+  for (const QString& shown : {message, QString()}) {
+    // The main window is the delegate's to close once the login window replaces it.
+    delegate.changeMainWindowController(new MainWindowController(new AddContactViewController));
+    delegate.logout(shown);
+    auto* login = qobject_cast<LoginWindowController*>(delegate.currentWindowController());
+    ASSERT_TRUE(login);
+    logins << login;
+    QLabel* label = login->contentViewController()->incorrectInputLabel();
+    EXPECT_EQ(label->isVisibleTo(login), !shown.isEmpty());
+    if (!shown.isEmpty()) EXPECT_EQ(label->text(), shown);
+  }
+  // The menu bar leaves the login windows before they go.
+  MainWindowController last(new AddContactViewController);
+  delegate.changeMainWindowController(&last);
+  qDeleteAll(logins);
+}

@@ -36,4 +36,21 @@ bool rowIsNull(const ChatListRow& row) {
   return rowKind(row) == RowKind::None;
 }
 
+QString rowShownName(const ChatListRow& row) {
+  if (const auto room = rowRoom(row)) {
+    if (const ContactPtr& contact = room->ownContact) {
+      const QString key = contact->searchKey();
+      return key.isEmpty() ? contact->accountName : key;
+    }
+    return room->searchKey;
+  }
+  if (const auto group = rowGroup(row)) return group->searchKey();
+  if (const auto tag = rowTag(row)) return tag->searchKey();
+  return {};
+}
+
+bool rowMatchesSearch(const ChatListRow& row, const QString& text) {
+  return rowShownName(row).contains(text, Qt::CaseInsensitive);
+}
+
 }  // namespace chatlist

@@ -25,6 +25,12 @@ bool sameChat(const ChatListRow& a, const ChatListRow& b);
 bool rowIsFavorite(const ChatListRow& row);
 // True when the row holds no record.
 bool rowIsNull(const ChatListRow& row);
+// The name the row shows, which is also what the list's search matches: for a one-to-one room its
+// contact's remark, else display name, else account name (the own safe box has its fixed name);
+// for a group or broadcast list its name. Empty for a null record.
+QString rowShownName(const ChatListRow& row);
+// Whether the shown name contains the text, ignoring case; an empty text matches every row.
+bool rowMatchesSearch(const ChatListRow& row, const QString& text);
 
 inline ChatRoomPtr rowRoom(const ChatListRow& row) {
   auto* p = std::get_if<ChatRoomPtr>(&row);

@@ -8,6 +8,7 @@
 #include "core/api/HttpHelper.h"
 #include "core/api/RemoteSettingManager.h"
 #include "core/engine/DNMRIMSystem.h"
+#include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/DataTransferHandler.h"
 #include "core/engine/IMManager.h"
 #include "core/foundation/Log.h"
@@ -270,9 +271,18 @@ void BVSocketServicer::onSocketConnected(DNMRWebSocket&) {
   if (retained) retained->checkAnnounceAndRemoteControl();
 }
 
-void BVSocketServicer::onSocketDisconnected(DNMRWebSocket&, const std::optional<platform::Error>&) {
+void BVSocketServicer::onSocketDisconnected(DNMRWebSocket& socket, const std::optional<platform::Error>& error) {
   sessionStatusCode_ = kStatusNotConnected;
   postStatus(4, QStringLiteral("MQTT Fail Token not authorized"));
+  // An upgrade refused with 401 means the service no longer knows the token: reconnecting cannot
+  // help, so the session hears it as it does a refused call. Other refusals (5xx) are retried.
+  if (error && error->domain == api::kHttpResponseStatusCodeError && error->code == 401 &&
+      MQTTSocket().get() == &socket) {
+    DLogWarn("[%@] the service refused the socket's token", userName());
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(DNMRIMWebServicer::kTokenFailNotification),
+                                                       QVariant(),
+                                                       QVariantMap{{QStringLiteral("accountName"), userName()}});
+  }
 }
 
 void BVSocketServicer::sendDataFail(DNMRWebSocket&, const platform::Error& error) {

@@ -36,8 +36,11 @@ constexpr qint64 kErrorNotConnected = -1009;
 constexpr qint64 kErrorTimedOut = -1001;
 constexpr qint64 kServerTimeMargin = 5000;
 
-bool isTokenFailure(std::optional<qint64> status) {
-  return status == 2 || status == 3 || status == 4;
+// The service refuses the account's token either in the reply's status or, for a token it does
+// not know at all, with HTTP 401 (over HTTPS and through the socket tunnel alike). Other HTTP
+// failures (5xx, time-outs, no network) are passing and retried.
+bool isTokenFailure(std::optional<qint64> status, const api::HttpResponse& response) {
+  return status == 2 || status == 3 || status == 4 || response.statusCode == 401;
 }
 
 QString inputKey(const DNMRWebApi_GetMessage_InputPtr& input) {
@@ -192,7 +195,7 @@ void DNMRIMWebServicer::haveNewMessageWithSequenceId(qint64 sequenceId, bool fir
   std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
   api::AccountSysAPI::instance().message_haveNewMessage(
       userName(), token(), QVariant::fromValue(user_id()), sequenceId, getHaveNewMessageTimeoutSec(),
-      [weak, sequenceId, firstCheck, domain](const api::ReplyData& data, const api::HttpResponse&,
+      [weak, sequenceId, firstCheck, domain](const api::ReplyData& data, const api::HttpResponse& response,
                                              const std::optional<platform::Error>& error) {
         const auto self = runningServicer(weak);
         if (!self) return;
@@ -216,7 +219,7 @@ void DNMRIMWebServicer::haveNewMessageWithSequenceId(qint64 sequenceId, bool fir
           self->onHaveNewMessageSuccess(sequenceId, firstCheck, answer);
           return;
         }
-        if (isTokenFailure(status)) {
+        if (isTokenFailure(status, response)) {
           self->postTokenFail();
           return;
         }
@@ -364,7 +367,8 @@ void DNMRIMWebServicer::getMessageWithInput(const DNMRWebApi_GetMessage_InputPtr
   api::AccountSysAPI::instance().message_getMessage(
       userName(), token(), QVariant::fromValue(user_id()), input->topic, input->finished_sequence_id,
       QString::number(serverTime),
-      [weak, input](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+      [weak, input](const api::ReplyData& data, const api::HttpResponse& response,
+                    const std::optional<platform::Error>& error) {
         const auto self = runningServicer(weak);
         if (!self) return;
         const std::optional<qint64> status = engine::replyStatus(data.json);
@@ -387,7 +391,7 @@ void DNMRIMWebServicer::getMessageWithInput(const DNMRWebApi_GetMessage_InputPtr
           if (skipped > 0)
             DLogWarn("[%@] get_message %@: %d malformed messages skipped", self->userName(), inputKey(input), skipped);
           self->onGetMessageSuccess(input, maxSequenceId, maxServerTime, results);
-        } else if (!error && isTokenFailure(status)) {
+        } else if (isTokenFailure(error ? std::nullopt : status, response)) {
           self->postTokenFail();
         } else {
           self->onGetMessageFail(input, status, error ? std::optional<qint64>(error->code) : std::nullopt, message);

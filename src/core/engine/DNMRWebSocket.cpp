@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -55,6 +56,14 @@ qint64 errorCodeOf(int socketError) {
     default:
       return -1011;  // bad server response (a refused upgrade lands here)
   }
+}
+
+// The HTTP status of a refused upgrade. Qt 6.4 reports it only in the error text
+// ("... Unhandled http status code: 401 (Unauthorized)."); 0 when the text names none.
+int refusedUpgradeStatus(const QString& errorText) {
+  static const QRegularExpression pattern(QStringLiteral("status code: ([1-5][0-9][0-9])\\b"));
+  const QRegularExpressionMatch match = pattern.match(errorText);
+  return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
 }  // namespace
@@ -169,8 +178,8 @@ double DNMRWebSocket::elapsedSinceStart() const {
   return now() - startConnectintDate_;
 }
 
-void DNMRWebSocket::tellDelegateOfState() {
-  if (const auto listener = delegate()) listener->handleEventWithSocket(*this, std::nullopt);
+void DNMRWebSocket::tellDelegateOfState(const std::optional<platform::Error>& error) {
+  if (const auto listener = delegate()) listener->handleEventWithSocket(*this, error);
 }
 
 // --- Opening ---
@@ -247,11 +256,15 @@ QWebSocket* DNMRWebSocket::createSocket() {
                    });
   QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [weak, socket](const QString& text) {
     const auto self = weak.lock();
-    if (self && self->socket_ == socket) self->didReceiveMessage(text);
+    if (!self || self->socket_ != socket) return;
+    self->heardFromService();
+    self->didReceiveMessage(text);
   });
   QObject::connect(socket, &QWebSocket::pong, socket, [weak, socket](quint64, const QByteArray&) {
     const auto self = weak.lock();
-    if (self && self->socket_ == socket && self->pongTimer_) self->pongTimer_->stop();
+    if (!self || self->socket_ != socket) return;
+    if (self->pongTimer_) self->pongTimer_->stop();
+    self->heardFromService();
   });
   return socket;
 }
@@ -260,11 +273,20 @@ void DNMRWebSocket::opened(QWebSocket* socket) {
   if (socket != socket_) return;
   if (openTimer_) openTimer_->stop();
   state_ = kStateOpen;
+  heard_ = false;
   DLogInfo("DNMRWebSocket opened in %.3f s", elapsedSinceStart());
-  tellDelegateOfState();
   const auto pending = std::exchange(pendingUntilOpen_, {});
   for (const auto& [data, handler] : pending) sendOnThread(data, handler);
   sendPing(false);
+}
+
+// A service can accept the upgrade and then answer nothing; the delegate hears of an open socket
+// only once the service answered the first ping (or sent a frame), so such a socket counts as
+// down when its pong times out, not as up.
+void DNMRWebSocket::heardFromService() {
+  if (heard_ || state() != kStateOpen) return;
+  heard_ = true;
+  tellDelegateOfState();
 }
 
 // The peer closed the connection. The platform's socket is finished with it, so the task is
@@ -281,6 +303,13 @@ void DNMRWebSocket::closedByPeer(QWebSocket* socket) {
 
 void DNMRWebSocket::socketError(QWebSocket* socket, int socketError) {
   if (socket != socket_) return;
+  // A refused upgrade keeps its HTTP status, so the owner can tell a refused token (401) from a
+  // service that is away for now.
+  if (const int status = refusedUpgradeStatus(socket->errorString()); status >= 400) {
+    DLogWarn("DNMRWebSocket upgrade refused with HTTP status %d", status);
+    handleError(platform::Error(api::kHttpResponseStatusCodeError, status, socket->errorString()));
+    return;
+  }
   const qint64 code = errorCodeOf(socketError);
   DLogWarn("DNMRWebSocket task failed with code %ld", code);
   handleError(platform::Error(QString::fromLatin1(kErrorDomain), code, socket->errorString()));
@@ -371,7 +400,7 @@ void DNMRWebSocket::handleError(const std::optional<platform::Error>& error) {
   if (!error) return;
   disconnect();
   state_ = kStateFail;
-  tellDelegateOfState();
+  tellDelegateOfState(error);
   if (api::DomainConfig::isStateNeedSwitchDomain(error->code)) switchSocketDomain();
 }
 

@@ -30,7 +30,10 @@ class DNMRWebSocketDelegate {
   virtual bool willReconnectingWithSocket(DNMRWebSocket& socket) = 0;
   // One decoded frame.
   virtual void newMessageWithSocket(DNMRWebSocket& socket, const QString& data, const QString& topic) = 0;
-  // The state changed; read socket.state(). The error is always none.
+  // The state changed; read socket.state(). "Open" is told once the service answered on the new
+  // connection (its first pong or frame), not at the upgrade. The error is the failure that closed the socket (a
+  // refused upgrade has domain api::kHttpResponseStatusCodeError and the HTTP status as code),
+  // none for other changes.
   virtual void handleEventWithSocket(DNMRWebSocket& socket, const std::optional<platform::Error>& error) = 0;
   // An outgoing frame failed.
   virtual void sendDataFail(DNMRWebSocket& socket, const platform::Error& error) {}
@@ -113,12 +116,13 @@ class DNMRWebSocket : public std::enable_shared_from_this<DNMRWebSocket> {
   void closedByPeer(QWebSocket* socket);
   void socketError(QWebSocket* socket, int socketError);
   void sendPing(bool fromTimer);
+  void heardFromService();
   void didReceiveMessage(const QString& text);
   void handleError(const std::optional<platform::Error>& error);
   void notifySendMessageError(const platform::Error& error);
   void sendOnThread(const QVariant& data, const ErrorHandler& errorHandler);
   void switchSocketDomain();
-  void tellDelegateOfState();
+  void tellDelegateOfState(const std::optional<platform::Error>& error = std::nullopt);
   double elapsedSinceStart() const;
 
   mutable std::mutex mutex_;
@@ -134,6 +138,7 @@ class DNMRWebSocket : public std::enable_shared_from_this<DNMRWebSocket> {
 
   // Owned by the socket thread.
   QWebSocket* socket_ = nullptr;
+  bool heard_ = false;  // the open socket answered a ping or sent a frame
   QTimer* sendPinTimer_ = nullptr;
   QTimer* reconnectTimer_ = nullptr;
   QTimer* openTimer_ = nullptr;

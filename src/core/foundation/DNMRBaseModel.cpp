@@ -126,6 +126,8 @@ void DNMRBaseModel::showErrorWithErrorObject(const platform::Error& error) {
 }
 
 QString DNMRBaseModel::getErrorMsgWithObj(const platform::Error& error) {
+  if (platform::urlerror::isServiceUnreachable(error.code))
+    return BundleEx::localizedStringForKey(foundation::textkey::kServerUnavailable);
   switch (error.code) {
     case platform::urlerror::kNotConnectedToInternet:
       return BundleEx::localizedStringForKey(foundation::textkey::kNoNetwork);

@@ -159,7 +159,10 @@ class LoginManager {
   // (library dnmr_core_signin, above the engine); only code linked with it may call them. ---
 
   // --- Sign-in results, switching, logout ---
-  static constexpr const char* kUserLogoutNotification = "userLogout";  // {"needlogout": 1}, main queue
+  static constexpr const char* kUserLogoutNotification = "userLogout";  // {"needlogout": 1, "reason"?}, main queue
+  // "reason" of a "userLogout" that ended the session because the service refused the token.
+  static constexpr const char* kLogoutReasonKey = "reason";
+  static constexpr const char* kLogoutReasonTokenRefused = "tokenRefused";
   static constexpr const char* kChatlistDataUpdateNotification = "kChatlistDataUpdate";
   // Posted by the engine when the service refuses the token: {"accountName"}.
   static constexpr const char* kApiReceiveTokenFailNotification = "D_NOTIFICATION_API_RECEIVE_TOKEN_FAIL";
@@ -185,8 +188,8 @@ class LoginManager {
   // Forget the current account's session values, marking a logout / leaving the mark alone.
   void clearToken();
   void clearTokenNotLogout();
-  // Posts "userLogout" on the main queue when a logout is pending.
-  void checkNeedLogout();
+  // Posts "userLogout" on the main queue when a logout is pending, with the reason when given.
+  void checkNeedLogout(const QString& reason = {});
   // Tells the server this device logs out, with the current token as it is at this call. The
   // answer is only logged; the completion is kept for the callers' form and never called.
   void talkServerLogoutCompletion(const std::function<void()>& completion = {});
@@ -195,9 +198,10 @@ class LoginManager {
   // data when asked) and logged out locally.
   void logoutCurrentAccount(bool deleteLocalData);
   // Logout demanded by the server: disconnect, unlink as the remote-delete state says (its data
-  // kept), post "userLogout". The token is not cleared.
-  void serverLogout(const QString& account);
-  // Observer of "D_NOTIFICATION_API_RECEIVE_TOKEN_FAIL": a server logout of the current account.
+  // kept), post "userLogout" (with the reason when given). The token is not cleared.
+  void serverLogout(const QString& account, const QString& reason = {});
+  // Observer of "D_NOTIFICATION_API_RECEIVE_TOKEN_FAIL": a server logout of the current account
+  // with reason kLogoutReasonTokenRefused, once: refusals that arrive after it are ignored.
   void apiReceiveTokenFail(const QVariantMap& userInfo);
   // Answers 602 (not deleted) at once; asks no server.
   void accountRemoteDeleteCheck(const QString& account, const std::function<void(qint64 code)>& completion);

@@ -179,11 +179,12 @@ void LoginManager::clearTokenNotLogout() {
   prefs.setDisplayNameLastUpdateTimeInterval(0, account);
 }
 
-void LoginManager::checkNeedLogout() {
+void LoginManager::checkNeedLogout(const QString& reason) {
   if (!needLogout_.load()) return;
-  platform::DispatchQueue::main()->async([] {
-    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kUserLogoutNotification), QVariant(),
-                                                       QVariantMap{{QStringLiteral("needlogout"), 1}});
+  QVariantMap info{{QStringLiteral("needlogout"), 1}};
+  if (!reason.isEmpty()) info.insert(QString::fromLatin1(kLogoutReasonKey), reason);
+  platform::DispatchQueue::main()->async([info] {
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kUserLogoutNotification), QVariant(), info);
   });
 }
 
@@ -210,20 +211,22 @@ void LoginManager::logoutCurrentAccount(bool deleteLocalData) {
   brokenLinkAccount(account, deleteLocalData);
 }
 
-void LoginManager::serverLogout(const QString& account) {
+void LoginManager::serverLogout(const QString& account, const QString& reason) {
   DLogInfo("%s", "serverLogout");
   needLogout_.store(true);
   disconnectServer();
   accountRemoteDeleteCheck(
       account, [this, account](qint64 code) { brokenLinkAccount(account, code == kRemoteDeleteStateDeleted); });
-  checkNeedLogout();
+  checkNeedLogout(reason);
 }
 
 void LoginManager::apiReceiveTokenFail(const QVariantMap& userInfo) {
   const QString account = userInfo.value(QStringLiteral("accountName")).toString();
   const QString current = loginAccountName();
   if (account.isEmpty() || account != current) return;
-  serverLogout(current);
+  // The poll, its pages and the socket may all be refused at once; the session ends once.
+  if (needLogout_.exchange(true)) return;
+  serverLogout(current, QString::fromLatin1(kLogoutReasonTokenRefused));
 }
 
 void LoginManager::accountRemoteDeleteCheck(const QString& account,

@@ -9,11 +9,14 @@
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Error.h"
 #include "platform/Format.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Numbers.h"
 
 QString LoginManager::getErrorMsgFromState(qint64 code) {
+  if (platform::urlerror::isServiceUnreachable(code))
+    return foundation::localized(QStringLiteral("msg_server_unavailable"));
   switch (code) {
     case -1009:
       return foundation::localized(QStringLiteral("msg_no_network"));

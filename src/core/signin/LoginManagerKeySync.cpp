@@ -18,6 +18,7 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Error.h"
 #include "platform/Format.h"
 #include "platform/Numbers.h"
 
@@ -246,6 +247,8 @@ void LoginManager::checkNeedShowVerify(const QString& accountName, qint64 userID
             QString text;
             if (code == -1009)
               text = foundation::localized(QStringLiteral("msg_no_network"));
+            else if (platform::urlerror::isServiceUnreachable(code))
+              text = foundation::localized(QStringLiteral("msg_server_unavailable"));
             else if (code == -599 || code == -1001 || code == -1005)
               text = foundation::localized(QStringLiteral("msg_timeout"));
             else

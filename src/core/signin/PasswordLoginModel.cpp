@@ -17,6 +17,7 @@
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Deployment.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Error.h"
 #include "platform/Format.h"
 #include "platform/Numbers.h"
 
@@ -74,6 +75,8 @@ qint64 leadingInt64(const QString& text) {
 // The text of a failed call of the sign-in form.
 QString callErrorText(qint64 code) {
   if (code == -1009) return foundation::localized(QStringLiteral("msg_no_network"));
+  if (platform::urlerror::isServiceUnreachable(code))
+    return foundation::localized(QStringLiteral("msg_server_unavailable"));
   if (code == -599 || code == -1001 || code == -1005) return foundation::localized(QStringLiteral("msg_timeout"));
   return platform::stringWithFormat(QStringLiteral("%@ (%d)"),
                                     foundation::localized(QStringLiteral("msg_unknown_error")), int(code));

@@ -71,13 +71,6 @@ void setButtonImage(QPushButton* button, const QString& name, const QColor& tint
   button->setIconSize(image.size().boundedTo(button->size()));
 }
 
-QString searchKeyOf(const chatlist::ChatListRow& row) {
-  if (const auto room = chatlist::rowRoom(row)) return room->searchKey;
-  if (const auto group = chatlist::rowGroup(row)) return group->searchKey();
-  if (const auto tag = chatlist::rowTag(row)) return tag->searchKey();
-  return {};
-}
-
 }  // namespace
 
 // The search field: Return changes nothing, Escape cancels the search, and after any command
@@ -267,6 +260,12 @@ void ChatListViewController::setupUi() {
   statusLabel_->setObjectName(QStringLiteral("statusLabel"));
   statusLabel_->setAlignment(Qt::AlignCenter);
 
+  noResultLabel_ = new QLabel(listArea_);
+  noResultLabel_->setObjectName(QStringLiteral("noResultLabel"));
+  noResultLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  noResultLabel_->setWordWrap(true);
+  noResultLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
   selectTagContainer_ = new QWidget(listArea_);
   selectTagContainer_->setObjectName(QStringLiteral("selectTagContainer"));
 
@@ -343,6 +342,11 @@ void ChatListViewController::customUI() {
   statusPalette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("000000"), 0.8));
   statusLabel_->setPalette(statusPalette);
   statusLabel_->setHidden(true);
+
+  noResultLabel_->setFont(systemFont(14));
+  setTextColor(noResultLabel_, hex("8D92A6"));
+  noResultLabel_->setText(foundation::localized(QStringLiteral("No Search Results")));
+  noResultLabel_->setHidden(true);
 }
 
 void ChatListViewController::configTagButtonView() {
@@ -375,6 +379,7 @@ void ChatListViewController::layoutOverlays() {
   welcomeView_->setGeometry(area);
   selectTagContainer_->setGeometry(area);
   statusLabel_->setGeometry(0, 0, area.width(), 28);
+  noResultLabel_->setGeometry(area.adjusted(24, 40, -24, 0));
   selectTagContainer_->raise();
 }
 
@@ -465,6 +470,7 @@ void ChatListViewController::deselectAllItem() {
   reloadingTable_ = true;
   tableView_->clearSelection();
   reloadingTable_ = false;
+  noResultLabel_->setHidden(!searching_ || !searchResult_.isEmpty());
   lastSelectRow_ = -1;
   tableView_->viewport()->update();
   selectRoom_ = ChatRoomPtr();
@@ -495,6 +501,7 @@ void ChatListViewController::reloadTable() {
   reloadingTable_ = true;
   model_->setRows(shownRows());
   reloadingTable_ = false;
+  noResultLabel_->setHidden(!searching_ || !searchResult_.isEmpty());
   lastSelectRow_ = -1;
   if (!chatlist::rowIsNull(selectRoom_)) selectRowOfSelectRoom();
 }
@@ -547,45 +554,6 @@ void ChatListViewController::tableViewRightClick(const QPoint& viewportPos, cons
 
 void ChatListViewController::checkStartChatViewNeedShow() {
   welcomeView_->setHidden(!dataSource_.isEmpty());
-}
-
-// ---------------------------------------------------------------------------------------------
-// Search field
-// ---------------------------------------------------------------------------------------------
-
-void ChatListViewController::controlTextDidChange(const QString& text) {
-  cancelSearchBtn_->setHidden(text.isEmpty());
-  Q_EMIT onChatListSearchTextChange(text);
-}
-
-void ChatListViewController::searchFieldCommandDone() {
-  if (searchTextField_->text().isEmpty()) searchDataSourceAndUpdateTableView();
-}
-
-void ChatListViewController::searchDataSourceAndUpdateTableView() {
-  const QString text = searchTextField_->text();
-  if (!text.isEmpty()) {
-    selectRoom_ = ChatRoomPtr();
-    searchResult_.clear();
-    for (const chatlist::ChatListRow& row : dataSource_) {
-      if (searchKeyOf(row).contains(text, Qt::CaseInsensitive)) searchResult_.append(row);
-    }
-    searching_ = true;
-  } else {
-    searchResult_.clear();
-    searching_ = false;
-    cancelSearchBtn_->setHidden(true);
-  }
-  reloadTable();
-}
-
-void ChatListViewController::cancelSearchAction() {
-  searchResult_.clear();
-  searching_ = false;
-  reloadTable();
-  searchTextField_->clear();
-  cancelSearchBtn_->setHidden(true);
-  Q_EMIT onChatListSearchCancelButton();
 }
 
 // ---------------------------------------------------------------------------------------------

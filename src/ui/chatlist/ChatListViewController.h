@@ -5,10 +5,10 @@
 // reloads, loads the rows of the chosen filter through one background loader and follows the
 // message hub's updates.
 //
-// Where the code lives: set-up, appearance, search field, menus, tag button and picker,
-// selection and clicks in ChatListViewController.cpp; loading, filters, expiry marks and the
-// draft list in ChatListViewControllerData.cpp; the message-hub observers and the reload and
-// draft-sync notifications in ChatListViewControllerUpdates.cpp.
+// Where the code lives: set-up, appearance, menus, tag button and picker, selection and clicks
+// in ChatListViewController.cpp; the search field in ChatListViewControllerSearch.cpp; loading, filters, expiry marks
+// and the draft list in ChatListViewControllerData.cpp; the message-hub observers and the reload and draft-sync
+// notifications in ChatListViewControllerUpdates.cpp.
 //
 // Threads: everything runs on the main thread. Database work runs on the loader's serial queue
 // from a snapshot of the filter state taken here, and only the newest result is applied here;
@@ -114,7 +114,8 @@ class ChatListViewController : public DNMRAlertBaseViewController, public ChatTa
   void setOptions(const chatlist::ChatListOptions& options);
 
   // --- Search ---
-  // With text: the rows whose search key contains it (case-insensitively); without: every row.
+  // With text: the rows whose shown name (chatlist::rowShownName) contains it, ignoring case;
+  // without: every row.
   void searchDataSourceAndUpdateTableView();
   // Empties the field and the result and tells the main window.
   void cancelSearchAction();
@@ -151,6 +152,8 @@ class ChatListViewController : public DNMRAlertBaseViewController, public ChatTa
   QLabel* welcomeLabel1() const { return welcomeLabel1_; }
   QLabel* welcomeLabel2() const { return welcomeLabel2_; }
   QLabel* statusLabel() const { return statusLabel_; }
+  // Shown while a search finds no row.
+  QLabel* noResultLabel() const { return noResultLabel_; }
   QWidget* selectTagContainer() const { return selectTagContainer_; }
   // The tag picker, made on first use.
   SelectTagViewController* selectTagViewController();
@@ -245,6 +248,7 @@ class ChatListViewController : public DNMRAlertBaseViewController, public ChatTa
   QLabel* welcomeLabel1_ = nullptr;
   QLabel* welcomeLabel2_ = nullptr;
   QLabel* statusLabel_ = nullptr;
+  QLabel* noResultLabel_ = nullptr;
   QWidget* selectTagContainer_ = nullptr;
   SelectTagViewController* selectTagViewController_ = nullptr;
   int tagButtonTitleViewLeading_ = kTagButtonLeadingAll;

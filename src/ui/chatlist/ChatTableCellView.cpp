@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QTextBoundaryFinder>
 
+#include "core/chatlist/ChatListRow.h"
 #include "core/foundation/BundleEx.h"
 #include "core/groups/BroadcastChat.h"
 #include "core/rooms/Announce.h"
@@ -297,9 +298,10 @@ void ChatTableCellView::setDataUseChatRoom(const ChatRoomPtr& room, bool) {
   }
 
   if (contact) {
-    const QString searchKey = contact->searchKey();
+    // The remark, else the display name, else the account name: what the search matches.
+    const QString shownName = chatlist::rowShownName(room);
     nameText_ =
-        contact->isDelete ? platform::stringWithFormat("%@ (%@)", searchKey, text(kDeletedAccountKey)) : searchKey;
+        contact->isDelete ? platform::stringWithFormat("%@ (%@)", shownName, text(kDeletedAccountKey)) : shownName;
     toolTip_ = nameText_;
   }
 

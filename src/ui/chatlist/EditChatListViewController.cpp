@@ -42,12 +42,6 @@ QString rowKey(const ChatListRow& row) {
   return QStringLiteral("%1:%2").arg(static_cast<int>(chatlist::rowKind(row))).arg(*id);
 }
 
-// The room's search key as the room lists fill it, else its contact's.
-QString roomSearchKey(const ChatRoomPtr& room) {
-  if (!room->searchKey.isEmpty()) return room->searchKey;
-  return room->ownContact ? room->ownContact->searchKey() : QString();
-}
-
 }  // namespace
 
 // The shown rows with their ticks, for the row delegate.
@@ -252,12 +246,9 @@ void EditChatListViewController::searchDataSourceAndUpdateTableView() {
   searchResult_.clear();
   const QString text = searchTextField_->text();
   for (const ChatListRow& row : dataSource_) {
-    if (const ChatRoomPtr room = chatlist::rowRoom(row)) {
-      // The name the row shows (edited name, else display name), as the chat list searches; the
-      // edited name alone missed every contact without one.
-      if (roomSearchKey(room).contains(text, Qt::CaseInsensitive)) searchResult_.append(row);
-    } else if (const GroupInfoPtr group = chatlist::rowGroup(row)) {
-      if (group->groupName.contains(text, Qt::CaseInsensitive)) searchResult_.append(row);
+    // The name the row shows, as the chat list searches; broadcast lists are not edited here.
+    if (chatlist::rowRoom(row) || chatlist::rowGroup(row)) {
+      if (chatlist::rowMatchesSearch(row, text)) searchResult_.append(row);
     }
   }
   reloadTable();

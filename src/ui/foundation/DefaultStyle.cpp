@@ -15,13 +15,23 @@ QFont ladderFont(QFont::Weight weight, bool useInAppSettingFont, int baseSize, i
   int size = useInAppSettingFont ? InAppSettingManager::getAppFontSize() + offset : baseSize;
   // A stored font size far below the offered ones must still give a drawable font.
   size = qMax(1, size);
-  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  QFont font = DefaultStyle::withEmojiFallback(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
   font.setPixelSize(size);
   font.setWeight(weight);
   return font;
 }
 
 }  // namespace
+
+QFont DefaultStyle::withEmojiFallback(QFont font) {
+  // Without it the system's fallback may take a monochrome symbol font for emoji.
+  static const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
+  QStringList families = font.families();
+  if (families.isEmpty()) families << font.family();
+  if (!families.contains(kEmojiFamily)) families << kEmojiFamily;
+  font.setFamilies(families);
+  return font;
+}
 
 QColor DefaultStyle::mainColor() {
   return colorFromHex(QStringLiteral("03071a"));

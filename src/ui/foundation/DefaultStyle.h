@@ -100,10 +100,13 @@ class DefaultStyle {
   static QFont font16(QFont::Weight weight, bool useInAppSettingFont);              // = titleFont16
   static QFont bodyFont15(QFont::Weight weight, bool useInAppSettingFont);          // 15 / -2
   static QFont bodyFont14(QFont::Weight weight, bool useInAppSettingFont);          // 14 / -3
-  static QFont subFont13(QFont::Weight weight, bool useInAppSettingFont);           // 13 / -4
-  static QFont subFont12(QFont::Weight weight, bool useInAppSettingFont);           // 12 / -5
-  static QFont detailFont10(QFont::Weight weight, bool useInAppSettingFont);        // 10 / -7
-  static QFont detailFont11(QFont::Weight weight, bool useInAppSettingFont);        // = detailFont10
+  // The font with the colour emoji font after its own families, so emoji the text font lacks
+  // are drawn in colour (the application font and every ladder font carry it).
+  static QFont withEmojiFallback(QFont font);
+  static QFont subFont13(QFont::Weight weight, bool useInAppSettingFont);     // 13 / -4
+  static QFont subFont12(QFont::Weight weight, bool useInAppSettingFont);     // 12 / -5
+  static QFont detailFont10(QFont::Weight weight, bool useInAppSettingFont);  // 10 / -7
+  static QFont detailFont11(QFont::Weight weight, bool useInAppSettingFont);  // = detailFont10
 
   // A Gaussian-blurred copy (default radius 10) on a canvas grown by the blur's spread on
   // every side; a null QImage when the source is null.

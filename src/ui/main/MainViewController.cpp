@@ -582,7 +582,9 @@ void MainViewController::openInNewWindow(const ChatListRow& row, bool checkOpenN
 void MainViewController::onChatListSearchTextChange(const QString& text) {
   const mainview::Hooks h = hooks();
   if (h.search.updateSearchText) h.search.updateSearchText(this, text);
-  if (chatListViewController_) chatListViewController_->hideTableViewForToolTip(!text.isEmpty());
+  // Without a global search pane the chat list's own filtered table is the search result.
+  if (chatListViewController_ && h.search.showSearchVC)
+    chatListViewController_->hideTableViewForToolTip(!text.isEmpty());
   const auto next = text.isEmpty() ? h.search.hideSearchVC : h.search.showSearchVC;
   if (next) next(this);
 }

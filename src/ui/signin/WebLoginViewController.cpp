@@ -23,6 +23,7 @@
 #include "core/signin/PasswordLoginModel.h"
 #include "platform/Bundle.h"
 #include "platform/DispatchQueue.h"
+#include "platform/Error.h"
 #include "platform/Format.h"
 #include "platform/Numbers.h"
 #include "ui/foundation/AvoidSelectAllSecureTextField.h"
@@ -361,6 +362,7 @@ bool WebLoginViewController::eventFilter(QObject* watched, QEvent* event) {
 
 QString WebLoginViewController::errorText(qint64 code) {
   if (code == -1009) return localized(logintext::kMsgNoNetwork);
+  if (platform::urlerror::isServiceUnreachable(code)) return localized(QStringLiteral("msg_server_unavailable"));
   if (code == -599 || code == -1001 || code == -1005) return localized(logintext::kMsgTimeout);
   return platform::stringWithFormat("%@ (%d)", localized(logintext::kMsgUnknownError), code);
 }

@@ -86,6 +86,8 @@ class WebLoginViewController : public QWidget {
   // --- Loading, alerts, menu ---
   void showHud(bool show);
   void showAlertMessage(const QString& message, const std::optional<QString>& attributeString = std::nullopt);
+  // The red text under the form (also why a session ended, when it was not the user's choice).
+  void showErrorText(const QString& text);
   void onSendFeedback();
   // The application menu's About (sent by name, so invokable).
   Q_INVOKABLE void showAboutPopup();
@@ -148,7 +150,6 @@ class WebLoginViewController : public QWidget {
   void layoutMask();
   void showTimeTip();
   void setQRImageOpacity(double opacity);
-  void showErrorText(const QString& text);
   void completeQRLogin(const QString& jwt);
   void finishLogin();
   static QString errorText(qint64 code);

@@ -5,11 +5,13 @@
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>
+#include <atomic>
 #include <cstdlib>
 
 #include "EngineTestSupport.h"
 #include "core/database/records/SequenceId.h"
 #include "core/engine/UpdateMessageTask.h"
+#include "platform/NotificationCenter.h"
 
 namespace {
 
@@ -182,6 +184,56 @@ TEST_F(MessageFetchTest, NoServerStatusOfAPageRetriesLaterNotAtOnce) {
   const double last = tries[tries.size() - 1].toObject().value("time").toDouble();
   EXPECT_GE(last - first, 3000);
   EXPECT_TRUE(storedIds().empty());
+}
+
+// A call the service refuses for the token (the reply's status, or HTTP 401 for a token it does
+// not know) is the token failure the session ends on; a 503 is the service being away and is asked
+// again.
+TEST_F(MessageFetchTest, RefusedTokensEndTheFetchAndPassingFailuresRetry) {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  auto failures = std::make_shared<std::atomic<int>>(0);
+  const auto observer = center.addObserver(QString::fromLatin1(DNMRIMWebServicer::kTokenFailNotification), QVariant(),
+                                           nullptr, [failures](const platform::Notification& note) {
+                                             if (note.userInfo.value("accountName").toString() == "bob") ++*failures;
+                                           });
+  auto web = startBob();
+  ASSERT_TRUE(web);
+  const QString poll = QStringLiteral("/message/have_new_message/bob/");
+
+  emulator->clearRequests();
+  emulator->respond({{"prefix", poll}, {"times", 2}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
+  web->checkAndUpdateMessage();
+  EXPECT_TRUE(emulator->waitForRequests(poll, 3)) << "asked again after the 503s";
+  ASSERT_TRUE(waitIdle(*web));
+  EXPECT_EQ(failures->load(), 0);
+
+  struct Case {
+    const char* name;
+    const char* prefix;
+    int status;
+    int replyStatus;
+  };
+  const Case cases[] = {
+      {"poll, 401", "/message/have_new_message/bob/", 401, 0},
+      {"poll, token status", "/message/have_new_message/bob/", 200, 3},
+      {"page, 401", "/message/get_message/bob/", 401, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = failures->load();
+    deliver(1);
+    emulator->respond({{"prefix", QString::fromLatin1(c.prefix)},
+                       {"times", 1},
+                       {"status", c.status},
+                       {"json", QJsonObject{{"status", c.replyStatus}, {"message", "unknown token"}}}});
+    web->checkAndUpdateMessage();
+    EXPECT_TRUE(testsupport::spinUntil([&] { return failures->load() > before; }, 15000));
+    // The refused fetch waits for the session to end it; the next case starts a fresh engine.
+    DNMRIMSystem::defaultIMSystem().clear();
+    web = startBob();
+    ASSERT_TRUE(web);
+  }
+  center.removeObserver(observer);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ class DNMRBaseModelTest : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(QJsonObject{{"msg_no_network", "no-net"},
                                          {"msg_timeout", "timed-out"},
+                                         {"msg_server_unavailable", "unreachable"},
                                          {"msg_unknown_error", "unknown"},
                                          {"limit exceeded", "limit!"}})
                    .toJson());
@@ -60,7 +61,12 @@ TEST_F(DNMRBaseModelTest, ErrorTextTable) {
       {"timed out", error(-1001), QStringLiteral("timed-out")},
       {"connection lost", error(-1005), QStringLiteral("timed-out")},
       {"other error", error(500), QStringLiteral("unknown (500)")},
-      {"cannot connect", error(-1004), QStringLiteral("unknown (-1004)")},
+      // A service that is not reached at all says so.
+      {"connection refused", error(-1004), QStringLiteral("unreachable")},
+      {"host not found", error(-1003), QStringLiteral("unreachable")},
+      {"secure connection failed", error(-1200), QStringLiteral("unreachable")},
+      {"certificate not trusted", error(-1202), QStringLiteral("unreachable")},
+      {"bad server response", error(-1011), QStringLiteral("unknown (-1011)")},
       // Error codes compare in 64 bits: -1009 + 2^32 is not "no network".
       {"wide error code", error(4294966287LL), QStringLiteral("unknown (4294966287)")},
       {"int 803", QVariant(803), QStringLiteral("limit!")},

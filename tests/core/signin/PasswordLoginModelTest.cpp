@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,6 +13,7 @@
 #include "ApiTestSupport.h"
 #include "ConnectKeySyncTestSupport.h"
 #include "TestSupport.h"
+#include "core/api/DomainConfig.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/session/LoginManager.h"
@@ -211,6 +213,23 @@ TEST_F(PasswordLoginModelTest, PasswordStepFailuresBecomeOneText) {
   }
   expectNothingStored();
   EXPECT_TRUE(model->tempJWTString().isEmpty());
+}
+
+// With nothing listening where the service should be, the person reads that the service cannot
+// be reached, not an error number.
+TEST_F(PasswordLoginModelTest, ServiceThatCannotBeReachedSaysSo) {
+  QJsonObject hosts = emulator->deployment().value("serviceHosts").toObject();
+  hosts.insert("ST", QJsonObject{{"api", QJsonArray{testsupport::ServiceEmulator::deadHost()}}});
+  emulator->setDeployment({{"serviceHosts", hosts}});
+  api::DomainConfig::instance().clearLastDomain();
+  rebuildDomains();
+  model->doLogin(QStringLiteral("bob@example.com"), QStringLiteral("secret"));
+  const QString expected = "error:" + text("msg_server_unavailable");
+  ASSERT_TRUE(settle(expected)) << events.join(" | ").toStdString();
+  EXPECT_EQ(events, QStringList({"loading:on", expected, "loading:off"}));
+  EXPECT_TRUE(emulator->requests("/web/login/password").isEmpty());
+  expectNothingStored();
+  api::DomainConfig::instance().clearLastDomain();
 }
 
 TEST_F(PasswordLoginModelTest, MalformedAddressIsRefusedWithoutCallingTheService) {

@@ -12,6 +12,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/Contact.h"
+#include "ui/chatlist/ChatTableCellView.h"
 #include "ui/chatlist/SelectTagView.h"
 #include "ui/chatlist/SelectTagViewController.h"
 #include "ui/foundation/CursorButton.h"
@@ -154,7 +155,7 @@ TEST_F(ChatListViewTest, SearchFieldEscapeCancelsReturnDoesNothing) {
   EXPECT_EQ(textChanges.last().at(0).toString(), QString());
 }
 
-TEST_F(ChatListViewTest, SearchFilterMatchesTheSearchKeyWhateverTheCase) {
+TEST_F(ChatListViewTest, SearchFilterMatchesTheShownNameWhateverTheCase) {
   addChat(QStringLiteral("amy"), 1700000100);
   addChat(QStringLiteral("ben"), 1700000200);
   addChat(QStringLiteral("Tammy"), 1700000300);
@@ -164,13 +165,12 @@ TEST_F(ChatListViewTest, SearchFilterMatchesTheSearchKeyWhateverTheCase) {
   clickRow(1);
   ASSERT_FALSE(chatlist::rowIsNull(controller->selectRoom()));
 
-  // The contacts' search keys are their display names ("<name>-display").
+  // The contacts' shown names are their display names ("<name>-display"); typing filters at once.
   QTest::keyClicks(controller->searchTextField(), QStringLiteral("AM"));
-  EXPECT_FALSE(controller->searching()) << "typing alone leaves the search to the main window";
-  controller->searchDataSourceAndUpdateTableView();
   EXPECT_TRUE(controller->searching());
   EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("Tammy"), QStringLiteral("amy"), QStringLiteral("#801")}));
   EXPECT_TRUE(chatlist::rowIsNull(controller->selectRoom())) << "searching forgets the shown chat";
+  EXPECT_TRUE(controller->noResultLabel()->isHidden());
   testsupport::spinFor(10);
   testsupport::saveSnapshot(controller.get(), QStringLiteral("ChatList_searching"));
 
@@ -178,6 +178,74 @@ TEST_F(ChatListViewTest, SearchFilterMatchesTheSearchKeyWhateverTheCase) {
   controller->searchTextField()->selectAll();
   QTest::keyClick(controller->searchTextField(), Qt::Key_Backspace);
   EXPECT_FALSE(controller->searching());
+  EXPECT_EQ(shownNames().size(), 4);
+}
+
+// A row shows the contact's remark, else its display name, else its account name, and the search
+// matches exactly that name; a search that finds nothing says so.
+TEST_F(ChatListViewTest, SearchFindsTheNameTheRowShowsAndSaysWhenNothingMatches) {
+  addChat(QStringLiteral("bob"), 1700000100);
+  addChat(QStringLiteral("carol"), 1700000200);
+  addChat(QStringLiteral("dave"), 1700000300);
+  inDB([](database::Connection& db) {
+    // bob has no name of his own; carol carries a remark; dave's display name holds "bob".
+    ASSERT_TRUE(db.executeUpdate(QStringLiteral("UPDATE Contact SET display_name = NULL WHERE account_name = 'bob'")));
+    ASSERT_TRUE(db.executeUpdate(
+        QStringLiteral("UPDATE Contact SET edit_display_name = 'The Boss' WHERE account_name = 'carol'")));
+    ASSERT_TRUE(
+        db.executeUpdate(QStringLiteral("UPDATE Contact SET display_name = 'Bobby D' WHERE account_name = 'dave'")));
+  });
+  addGroup(802, QStringLiteral("Bobsleigh team"), 1700000050);
+  makeController();
+  ASSERT_EQ(shownNames().size(), 4);
+  QLineEdit* field = controller->searchTextField();
+
+  struct Case {
+    QString typed;
+    QStringList rows;
+  };
+  const std::vector<Case> cases = {
+      {QStringLiteral("bob"), {QStringLiteral("dave"), QStringLiteral("bob"), QStringLiteral("#802")}},
+      {QStringLiteral("BOSS"), {QStringLiteral("carol")}},
+      // The account name is not searched when the row shows another name.
+      {QStringLiteral("carol"), {}},
+      {QStringLiteral("dave"), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, c.typed);
+    EXPECT_EQ(shownNames(), c.rows);
+    EXPECT_EQ(controller->noResultLabel()->isHidden(), !c.rows.isEmpty());
+  }
+
+  // The rows show the names the search matched.
+  field->selectAll();
+  QTest::keyClick(field, Qt::Key_Backspace);
+  QTest::keyClicks(field, QStringLiteral("o"));
+  QStringList painted;
+  for (const chatlist::ChatListRow& row : controller->model()->rows()) {
+    if (!chatlist::rowRoom(row)) continue;
+    ChatTableCellView cell;
+    cell.setData(row, false);
+    painted << cell.nameText();
+  }
+  EXPECT_EQ(painted, (QStringList{QStringLiteral("Bobby D"), QStringLiteral("The Boss"), QStringLiteral("bob")}));
+
+  field->selectAll();
+  QTest::keyClick(field, Qt::Key_Backspace);
+  QTest::keyClicks(field, QStringLiteral("zzz"));
+  ASSERT_TRUE(shownNames().isEmpty());
+  EXPECT_FALSE(controller->noResultLabel()->isHidden());
+  EXPECT_EQ(controller->noResultLabel()->text(), foundation::localized(QStringLiteral("No Search Results")));
+  EXPECT_NE(controller->noResultLabel()->text(), QStringLiteral("No Search Results")) << "the key has a text";
+  EXPECT_TRUE(controller->welcomeView()->isHidden());
+  testsupport::spinFor(10);
+  testsupport::saveSnapshot(controller.get(), QStringLiteral("ChatList_search_no_results"));
+
+  QTest::keyClick(field, Qt::Key_Escape);
+  EXPECT_TRUE(controller->noResultLabel()->isHidden());
   EXPECT_EQ(shownNames().size(), 4);
 }
 

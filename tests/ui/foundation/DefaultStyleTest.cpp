@@ -313,3 +313,39 @@ TEST_F(DefaultStyleTest, SnapshotColourSwatches) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels whose channels differ clearly: coloured, not a shade of grey.
+int colouredPixels(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.alpha() > 128 && qMax(qMax(c.red(), c.green()), c.blue()) - qMin(qMin(c.red(), c.green()), c.blue()) > 60)
+        ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+// An emoji in a label with a ladder font, and in one with the application font, is drawn in colour.
+TEST(DefaultStyleEmoji, EmojiInLabelsAreDrawnInColour) {
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80 \xF0\x9F\x8D\x8E");  // grinning face, red apple
+  const QFont ladder = DefaultStyle::bodyFont14(QFont::Normal, false);
+  EXPECT_TRUE(ladder.families().contains(QStringLiteral("Noto Color Emoji")));
+  int index = 0;
+  for (const QFont& font : {ladder, DefaultStyle::withEmojiFallback(QFont())}) {
+    SCOPED_TRACE(font.families().join(QLatin1Char(',')).toStdString());
+    ++index;
+    QLabel label(emoji);
+    label.setFont(font);
+    label.setStyleSheet(QStringLiteral("background: white; color: black"));
+    label.adjustSize();
+    const QImage image = label.grab().toImage();
+    testsupport::saveSnapshot(&label, QStringLiteral("emoji-label-%1").arg(index));
+    EXPECT_GT(colouredPixels(image), 20);
+  }
+}
