@@ -208,7 +208,9 @@ TEST_F(AppDelegateTest, ALogoutForARefusedTokenSaysSoInTheLoginWindow) {
     logins << login;
     QLabel* label = login->contentViewController()->incorrectInputLabel();
     EXPECT_EQ(label->isVisibleTo(login), !shown.isEmpty());
-    if (!shown.isEmpty()) EXPECT_EQ(label->text(), shown);
+    if (!shown.isEmpty()) {
+      EXPECT_EQ(label->text(), shown);
+    }
   }
   // The menu bar leaves the login windows before they go.
   MainWindowController last(new AddContactViewController);
