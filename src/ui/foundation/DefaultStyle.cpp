@@ -1,6 +1,7 @@
 #include "ui/foundation/DefaultStyle.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <array>
 
 #include "core/settings/InAppSettingManager.h"
@@ -28,7 +29,13 @@ QFont DefaultStyle::withEmojiFallback(QFont font) {
   static const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
   QStringList families = font.families();
   if (families.isEmpty()) families << font.family();
-  if (!families.contains(kEmojiFamily)) families << kEmojiFamily;
+  if (families.contains(kEmojiFamily)) return font;
+  // A generic name ("Sans Serif") is no family of its own: listed before the emoji font it would
+  // be skipped and the emoji font, which has digits and a space, would draw the text. The family
+  // the name resolves to goes first.
+  const QString resolved = QFontInfo(font).family();
+  if (!families.contains(resolved)) families.prepend(resolved);
+  families << kEmojiFamily;
   font.setFamilies(families);
   return font;
 }

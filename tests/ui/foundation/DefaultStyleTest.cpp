@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -347,5 +351,18 @@ TEST(DefaultStyleEmoji, EmojiInLabelsAreDrawnInColour) {
     const QImage image = label.grab().toImage();
     testsupport::saveSnapshot(&label, QStringLiteral("emoji-label-%1").arg(index));
     EXPECT_GT(colouredPixels(image), 20);
+  }
+}
+
+// The emoji font only fills in what the text font lacks: letters, digits and spaces keep the text
+// font (a colour emoji font has digits and a space of its own, far wider).
+TEST(DefaultStyleEmoji, PlainTextKeepsItsOwnFont) {
+  const QString text = QStringLiteral("13:29 hello alice, bob here");
+  for (const QFont& base : {QFont(), QApplication::font(), QFontDatabase::systemFont(QFontDatabase::GeneralFont)}) {
+    SCOPED_TRACE(base.families().join(QLatin1Char(',')).toStdString());
+    const QFont withEmoji = DefaultStyle::withEmojiFallback(base);
+    EXPECT_NE(QFontInfo(withEmoji).family(), QStringLiteral("Noto Color Emoji"));
+    EXPECT_EQ(QFontInfo(withEmoji).family(), QFontInfo(base).family());
+    EXPECT_DOUBLE_EQ(QFontMetricsF(withEmoji).horizontalAdvance(text), QFontMetricsF(base).horizontalAdvance(text));
   }
 }
