@@ -287,9 +287,13 @@ QWidget* WebLoginViewController::buildQRColumn() {
   refreshButton_->setCursor(Qt::PointingHandCursor);
   refreshButton_->setFixedSize(56, 56);
   refreshButton_->move((box->width() - 56) / 2, (box->height() - 56) / 2);
-  const QImage refreshImage = scaledImage("icon_qrcode_refresh", 40);
+  const QImage refreshImage = scaledImage("icon_qrcode_refresh", 56);
   if (!refreshImage.isNull()) {
+    // The picture is the whole button: no panel around it.
+    refreshButton_->setFlat(true);
+    refreshButton_->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     refreshButton_->setIcon(QPixmap::fromImage(refreshImage));
+    refreshButton_->setIconSize(QSize(56, 56));
   } else {
     refreshButton_->setText(QStringLiteral("\u21BB"));
   }

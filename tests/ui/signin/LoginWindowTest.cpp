@@ -224,6 +224,9 @@ TEST_F(LoginWindowTest, ConfirmedTicketTheKeychainRefusesStaysWithAPlainText) {
   EXPECT_NE(refused, QString::fromLatin1(PasswordLoginModel::kKeychainRefusedText));
   EXPECT_FALSE(view->isQRCodeShown());
   EXPECT_TRUE(view->refreshButton()->isVisible());
+  // The reload button is its picture, not a text glyph.
+  EXPECT_FALSE(view->refreshButton()->icon().isNull());
+  EXPECT_TRUE(view->refreshButton()->text().isEmpty());
   testsupport::spinFor(200);
   EXPECT_EQ(leaving.count(), 0);
   EXPECT_TRUE(window->isVisible());
