@@ -57,4 +57,9 @@ BVStyleButton* makeStyleButton(QWidget* parent, qint64 style, const QString& tit
   return button;
 }
 
+QImage scaledImage(const char* name, int side) {
+  const QImage image = StyleUtil::getImageByName(QString::fromLatin1(name));
+  return image.isNull() ? image : image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 }  // namespace signinview

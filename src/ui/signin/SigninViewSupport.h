@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the sign-in windows share to give their views the looks they ask for.
 #include <QColor>
+#include <QImage>
 #include <QString>
 
 class QLabel;
@@ -17,5 +18,8 @@ void roundedBox(QWidget* view, const QString& hex, int cornerRadius, const QStri
 void styleLabel(QLabel* label, int pixelSize, const QString& hex, bool bold = false);
 // A styled button with its look number and title.
 BVStyleButton* makeStyleButton(QWidget* parent, qint64 style, const QString& title);
+
+// The named image scaled to fit a square of the side; null when there is none.
+QImage scaledImage(const char* name, int side);
 
 }  // namespace signinview
