@@ -3,9 +3,9 @@
 // (scripts/run.sh, then scripts/run.sh --profile bob). alice signs in with the password and code
 // run.sh prints and finds bob's conversation of the demo history; the app menu has no blank item
 // and its About item opens the about window; a text sent with scripts/demo-send.sh arrives while
-// she is signed in, and she logs out. bob signs in in the second client and finds alice's
-// conversation. When both clients have quit, the emulator run.sh started has stopped. alice's
-// database holds the conversation.
+// she is signed in, and she logs out. bob signs in in the second client, finds alice's
+// conversation and searches his chat list for her and for a name nobody has. When both clients
+// have quit, the emulator run.sh started has stopped. alice's database holds the conversation.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,7 +18,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTcpServer>
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 
 #include "SmokeDesktop.h"
 #include "TestSupport.h"
@@ -67,6 +69,37 @@ int textLines(const QImage& menu) {
     run = 0;
   }
   return lines;
+}
+
+// Places in bob's main window, from its top left corner, with a fresh profile's column widths (the
+// tab bar's 72 px, the chat list's 328 px): the search field, its clear button, and the list area
+// below the tag bar, where the rows and the "no results" line show.
+const QPoint kSearchField(200, 125);
+const QRect kClearButton(290, 115, 20, 20);
+const QRect kListArea(76, 200, 320, 240);
+
+// Whether a picture of the list area holds the "no results" line alone: one line of grey text,
+// centred, and nothing of a row (its dark name, its coloured avatar and badge).
+bool onlyNoResultsLine(const QImage& area) {
+  const QRgb background = area.pixel(area.width() - 1, area.height() - 1);
+  int top = area.height(), bottom = -1, left = area.width(), right = -1, ink = 0;
+  for (int y = 0; y < area.height(); ++y) {
+    for (int x = 0; x < area.width(); ++x) {
+      const QRgb p = area.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
+              std::abs(qBlue(p) - qBlue(background)) <
+          24)
+        continue;
+      const int spread = std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)});
+      if (spread > 40 || qGray(p) < 100) return false;
+      ++ink;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  return ink >= 40 && bottom - top < 30 && right - left > 60 && std::abs(left - (area.width() - 1 - right)) <= 12;
 }
 
 struct Client {
@@ -362,9 +395,40 @@ TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmula
       << "no main window naming bob with alice's unread conversation\n"
       << qPrintable(bob.output());
   testsupport::spinFor(1500);
-  screenshot(QStringLiteral("smoke-main-window-bob.png"));
+  const QImage bobShot = screenshot(QStringLiteral("smoke-main-window-bob.png"));
 
-  // The search check goes here: typing into bob's chat list's search field (focus bobMain first).
+  // bob searches his chat list: "alice", the name her row shows, keeps the row as it was; a text
+  // no name holds leaves the "no results" line alone; emptying the field brings the list back.
+  const QPoint bobCorner = desktop.geometry(bobMain).topLeft();
+  const QRect listArea = kListArea.translated(bobCorner);
+  const QRect clearButton = kClearButton.translated(bobCorner);
+  ASSERT_FALSE(bobShot.isNull());
+  ASSERT_FALSE(onlyNoResultsLine(bobShot.copy(listArea))) << "no row before the search (smoke-main-window-bob.png)";
+  ASSERT_TRUE(desktop.focus(bobMain));
+  ASSERT_TRUE(desktop.click(bobCorner + kSearchField));
+  ASSERT_TRUE(desktop.type(QStringLiteral("alice")));
+  // The clear button shows with the typed text, and the list is filtered in the same step.
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        const QImage shot = screenshot(QStringLiteral("smoke-search-match.png"));
+        return shot.copy(clearButton) != bobShot.copy(clearButton) && shot.copy(listArea) == bobShot.copy(listArea);
+      },
+      15000))
+      << "searching \"alice\" did not keep her row as it was (smoke-search-match.png)";
+  ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+a")));
+  ASSERT_TRUE(desktop.type(QStringLiteral("zzqx")));
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] { return onlyNoResultsLine(screenshot(QStringLiteral("smoke-search-none.png")).copy(listArea)); }, 15000))
+      << "a search matching nothing did not leave the no-results line alone (smoke-search-none.png)";
+  ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+a")));
+  ASSERT_TRUE(desktop.key(QStringLiteral("Delete")));
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        const QImage shot = screenshot(QStringLiteral("smoke-search-cleared.png"));
+        return shot.copy(clearButton) == bobShot.copy(clearButton) && shot.copy(listArea) == bobShot.copy(listArea);
+      },
+      15000))
+      << "emptying the search field did not bring the list back (smoke-search-cleared.png)";
 
   // Both quit with the app menu's key equivalent; the emulator stops with the last of them.
   ASSERT_TRUE(desktop.focus(bobMain));
