@@ -508,6 +508,7 @@ bool AppDelegate::handleKeyPress(QWidget* receiver, QKeyEvent* event) {
   }
   const QVariant object = QVariant::fromValue(static_cast<QEvent*>(event));
   if (ShortcutKeyUtil::isKeyEsc(event)) {
+    if (ShortcutKeyUtil::fieldTakesEsc(receiver)) return false;
     if (ShortcutKeyUtil::haveCustomEsc(contentOf(window))) {
       platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kShortcutPressedNotification), object);
     } else {

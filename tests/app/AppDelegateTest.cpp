@@ -14,6 +14,7 @@
 #include "app/LaunchOnLogin.h"
 #include "core/session/LoginManager.h"
 #include "platform/NotificationCenter.h"
+#include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/shell/MainWindowController.h"
 #include "ui/signin/LoginWindowController.h"
 #include "ui/signin/WebLoginViewController.h"
@@ -91,6 +92,36 @@ TEST_F(AppDelegateTest, EscInAViewThatHandlesItIsPostedAndKeepsTheWindow) {
   QTest::keyClick(content, Qt::Key_Escape);
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(recorder.posts, 1);
+}
+
+// A field that marks Esc as its own (a search field) gets it in any window: the window stays.
+TEST_F(AppDelegateTest, EscGoesToAFieldThatTakesIt) {
+  struct EscClearingField : QLineEdit {
+    void keyPressEvent(QKeyEvent* event) override {
+      if (event->key() == Qt::Key_Escape) {
+        clear();
+        event->accept();
+        return;
+      }
+      QLineEdit::keyPressEvent(event);
+    }
+  };
+  ShortcutRecorder recorder;
+  auto* content = new AddContactViewController;
+  MainWindowController main(content);
+  main.show();
+  PlainWindow plain;
+  for (QWidget* host : {static_cast<QWidget*>(content), &plain.window}) {
+    auto* field = new EscClearingField;
+    field->setParent(host);
+    field->setProperty(ShortcutKeyUtil::kFieldTakesEscProperty, true);
+    field->setText(QStringLiteral("bob"));
+    field->show();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(host->window()->isVisible());
+  }
+  EXPECT_EQ(recorder.posts, 0);
 }
 
 TEST_F(AppDelegateTest, OtherKeysArePostedOnceAndPassedOnCapsLockIsNot) {

@@ -29,6 +29,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DisableDropDragImageView.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -279,6 +280,7 @@ void ChatListViewController::setupUi() {
 
   // Wiring.
   field->cancelOperation = [this] { cancelSearchAction(); };
+  field->setProperty(ShortcutKeyUtil::kFieldTakesEscProperty, true);
   field->commandDone = [this] { searchFieldCommandDone(); };
   connect(searchTextField_, &QLineEdit::textEdited, this, [this](const QString& text) { controlTextDidChange(text); });
   connect(cancelSearchBtn_, &QPushButton::clicked, this, [this] { cancelSearchAction(); });

@@ -128,6 +128,10 @@ bool ShortcutKeyUtil::isPressingCommand(const QKeyEvent* event) {
   return hasModifierBit(event, kCommandBit);
 }
 
+bool ShortcutKeyUtil::fieldTakesEsc(const QObject* receiver) {
+  return receiver && receiver->property(kFieldTakesEscProperty).toBool();
+}
+
 bool ShortcutKeyUtil::haveCustomEsc(const QObject* object) {
   if (!object) return false;
   static const char* const kCustomEscClasses[] = {

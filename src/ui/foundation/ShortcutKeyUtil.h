@@ -42,6 +42,11 @@ class ShortcutKeyUtil {
   // the windows that handle Esc themselves, or a subclass of one; tested by class name through
   // QObject::inherits, so those classes must carry Q_OBJECT. Null answers false.
   static bool haveCustomEsc(const QObject* object);
+
+  // A text field whose own Esc ends what it is doing (a search field cancelling its search) marks
+  // itself with this property set to true; Esc then goes to the field, not to the window.
+  static constexpr const char* kFieldTakesEscProperty = "dnmrFieldTakesEsc";
+  static bool fieldTakesEsc(const QObject* receiver);
 };
 
 namespace foundation {

@@ -16,6 +16,7 @@
 #include "ui/chatlist/SelectTagView.h"
 #include "ui/chatlist/SelectTagViewController.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/ShortcutKeyUtil.h"
 
 namespace {
 
@@ -128,6 +129,8 @@ TEST_F(ChatListViewTest, SearchFieldEscapeCancelsReturnDoesNothing) {
   QSignalSpy textChanges(controller.get(), &ChatListViewController::onChatListSearchTextChange);
   QSignalSpy cancels(controller.get(), &ChatListViewController::onChatListSearchCancelButton);
   QLineEdit* field = controller->searchTextField();
+  // Esc belongs to the field (it cancels the search), not to the window.
+  EXPECT_TRUE(ShortcutKeyUtil::fieldTakesEsc(field));
   EXPECT_TRUE(controller->cancelSearchBtn()->isHidden());
 
   QTest::keyClicks(field, QStringLiteral("am"));
