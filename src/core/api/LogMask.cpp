@@ -102,40 +102,36 @@ QString foldedName(const QString& name) {
   return out;
 }
 
-// A SHA-1 or longer digest in hex (a signature, an HMAC, an API key): 40 or more hex digits with
-// both letters and digits. Shorter ones are too often ids to hide.
-bool looksLikeHexDigest(const QString& text) {
-  if (text.size() < 40) return false;
+// At least `minSize` characters, with both letters and digits, each letter one `isLetter` takes
+// and every other character one of `others`.
+bool lettersAndDigitsOnly(const QString& text, qsizetype minSize, bool (*isLetter)(char16_t), QStringView others) {
+  if (text.size() < minSize) return false;
   bool letter = false;
   bool digit = false;
   for (const QChar c : text) {
     const char16_t u = c.unicode();
     if (u >= u'0' && u <= u'9')
       digit = true;
-    else if ((u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F'))
+    else if (isLetter(u))
       letter = true;
-    else
+    else if (!others.contains(c))
       return false;
   }
   return letter && digit;
 }
 
+// A SHA-1 or longer digest in hex (a signature, an HMAC, an API key): 40 or more hex digits with
+// both letters and digits. Shorter ones are too often ids to hide.
+bool looksLikeHexDigest(const QString& text) {
+  return lettersAndDigitsOnly(text, 40, [](char16_t u) { return (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F'); },
+                              {});
+}
+
 // A whole text that is one token and nothing else: 16 or more characters of Base64, hex or UUID
 // text with letters and digits, no blanks and no dots (versions and host names have dots).
 bool looksLikeBareToken(const QString& text) {
-  if (text.size() < 16) return false;
-  bool letter = false;
-  bool digit = false;
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-      digit = true;
-    else if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'))
-      letter = true;
-    else if (u != u'-' && u != u'_' && u != u'+' && u != u'/' && u != u'=' && u != u'~')
-      return false;
-  }
-  return letter && digit;
+  return lettersAndDigitsOnly(
+      text, 16, [](char16_t u) { return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'); }, u"-_+/=~");
 }
 
 bool looksLikeJwt(const QString& text) {

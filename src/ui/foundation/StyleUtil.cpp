@@ -1,7 +1,9 @@
 #include "ui/foundation/StyleUtil.h"
 
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QLocale>
+#include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextLayout>
@@ -189,6 +191,16 @@ QList<QColor> StyleUtil::getGradientHoverColorArray() {
 
 bool StyleUtil::isTessalorneApp() {
   return FeatureControl::isTessalorne();
+}
+
+void StyleUtil::styleLabel(QLabel* label, int pixelSize, const QString& hex, bool bold) {
+  QFont font = label->font();
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colorWithHex(hex));
+  label->setPalette(palette);
 }
 
 void StyleUtil::setButtonTitle(const QString& title, const QColor& textColor, const QColor& bgColor, const QFont& font,

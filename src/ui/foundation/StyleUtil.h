@@ -22,6 +22,7 @@
 
 class QDateTime;
 class QFontMetricsF;
+class QLabel;
 class QLocale;
 class QPushButton;
 class QTimeZone;
@@ -138,6 +139,8 @@ class StyleUtil {
   // Centred title in the colour and font on a background of the colour with 8-point corners.
   static void setButtonTitle(const QString& title, const QColor& textColor, const QColor& bgColor, const QFont& font,
                              QPushButton* button);
+  // The label's text at the pixel size, bold or not, in the hex colour.
+  static void styleLabel(QLabel* label, int pixelSize, const QString& hex, bool bold = false);
   static bool isTessalorneApp();
 };
 

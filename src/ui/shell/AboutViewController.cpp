@@ -19,14 +19,9 @@ constexpr int kLogoSide = 72;
 constexpr int kPageWidth = 400;
 constexpr int kPageHeight = 272;
 
+// Centred, wrapping text in the page's look.
 void styleLabel(QLabel* label, int pixelSize, const char* hex, bool bold = false) {
-  QFont font = label->font();
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QString::fromLatin1(hex)));
-  label->setPalette(palette);
+  StyleUtil::styleLabel(label, pixelSize, QString::fromLatin1(hex), bold);
   label->setAlignment(Qt::AlignHCenter);
   label->setWordWrap(true);
 }

@@ -15,6 +15,7 @@
 #include "platform/Numbers.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/ClickableTextField.h"
+#include "ui/foundation/StyleUtil.h"
 #include "ui/signin/LoginTextKeys.h"
 #include "ui/signin/SigninViewSupport.h"
 
@@ -35,15 +36,15 @@ void CheckVersionViewController::setupUi() {
   upgradeTipLabel_ = new QLabel(localized(logintext::kUpdateReasonApp), this);
   upgradeTipLabel_->setWordWrap(true);
   upgradeTipLabel_->setAlignment(Qt::AlignCenter);
-  signinview::styleLabel(upgradeTipLabel_, 15, QStringLiteral("03071A"));
+  StyleUtil::styleLabel(upgradeTipLabel_, 15, QStringLiteral("03071A"));
   versionLabel_ = new QLabel(this);
   versionLabel_->setAlignment(Qt::AlignCenter);
   versionLabel_->setTextFormat(Qt::PlainText);
-  signinview::styleLabel(versionLabel_, 14, QStringLiteral("5C6073"));
+  StyleUtil::styleLabel(versionLabel_, 14, QStringLiteral("5C6073"));
   whatsNewLabel_ = new ClickableTextField(this);
   whatsNewLabel_->setText(localized(logintext::kMsgWhatsNew));
   whatsNewLabel_->setAlignment(Qt::AlignCenter);
-  signinview::styleLabel(whatsNewLabel_, 14, QStringLiteral("0000FF"));
+  StyleUtil::styleLabel(whatsNewLabel_, 14, QStringLiteral("0000FF"));
   QFont linkFont = whatsNewLabel_->font();
   linkFont.setUnderline(true);
   whatsNewLabel_->setFont(linkFont);

@@ -81,7 +81,7 @@ void InputLoginVerifyCodeView::setupUi() {
 
   const int textWidth = kPanelWidth - 2 * kMargin;
   titleLabel_ = new QLabel(this);
-  signinview::styleLabel(titleLabel_, 20, QStringLiteral("03071A"), true);
+  StyleUtil::styleLabel(titleLabel_, 20, QStringLiteral("03071A"), true);
   titleLabel_->setGeometry(kMargin, 36, textWidth, 28);
 
   descLabel1_ = new QLabel(this);
@@ -89,7 +89,7 @@ void InputLoginVerifyCodeView::setupUi() {
   descLabel3_ = new QLabel(this);
   int y = 84;
   for (QLabel* label : {descLabel1_, descLabel2_, descLabel3_}) {
-    signinview::styleLabel(label, 16, QStringLiteral("8D92A6"));
+    StyleUtil::styleLabel(label, 16, QStringLiteral("8D92A6"));
     label->setGeometry(kMargin, y, textWidth, 28);
     y += 32;
   }
@@ -108,7 +108,7 @@ void InputLoginVerifyCodeView::setupUi() {
   inputCodeTextField_->installEventFilter(this);
 
   errorLabel_ = new QLabel(this);
-  signinview::styleLabel(errorLabel_, 14, QStringLiteral("ff0000"));
+  StyleUtil::styleLabel(errorLabel_, 14, QStringLiteral("ff0000"));
   errorLabel_->setWordWrap(true);
   errorLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   errorLabel_->setGeometry(kMargin, 242, textWidth, 40);

@@ -42,7 +42,7 @@ void LogOutViewController::setupUi() {
   titleLabel_->setAlignment(Qt::AlignCenter);
   titleLabel_->setWordWrap(true);
   titleLabel_->setTextFormat(Qt::PlainText);
-  signinview::styleLabel(titleLabel_, 16, QStringLiteral("03071A"), true);
+  StyleUtil::styleLabel(titleLabel_, 16, QStringLiteral("03071A"), true);
   // The name fills the format; "%" characters inside it are text, not conversions.
   titleLabel_->setText(
       platform::stringWithFormat(localized(logintext::kLogoutFrom), LoginManager::instance().loginDisplayName()));
@@ -50,7 +50,7 @@ void LogOutViewController::setupUi() {
   subTitleLabel_ = new QLabel(localized(logintext::kLogoutQuestion), this);
   subTitleLabel_->setAlignment(Qt::AlignCenter);
   subTitleLabel_->setWordWrap(true);
-  signinview::styleLabel(subTitleLabel_, 15, QStringLiteral("5C6073"));
+  StyleUtil::styleLabel(subTitleLabel_, 15, QStringLiteral("5C6073"));
 
   logoutAndClearBtn_ = signinview::makeStyleButton(this, 0, localized(logintext::kLogoutAndDeleteData));
   logoutBtn_ = signinview::makeStyleButton(this, 2, localized(logintext::kItemLogout));
@@ -79,7 +79,7 @@ void LogOutViewController::setupUi() {
   alertLabel_ = new QLabel(localized(logintext::kLogoutQuestion), alertView_);
   alertLabel_->setWordWrap(true);
   alertLabel_->setAlignment(Qt::AlignCenter);
-  signinview::styleLabel(alertLabel_, 14, QStringLiteral("03071A"));
+  StyleUtil::styleLabel(alertLabel_, 14, QStringLiteral("03071A"));
   noBtn_ = signinview::makeStyleButton(alertView_, 1, localized(logintext::kBtnNo));
   // A plain title: this button keeps the plain look.
   yesBtn_ = new BVStyleButton(alertView_);

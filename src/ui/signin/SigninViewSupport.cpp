@@ -40,16 +40,6 @@ void roundedBox(QWidget* view, const QString& hex, int cornerRadius, const QStri
   view->setStyleSheet(sheet);
 }
 
-void styleLabel(QLabel* label, int pixelSize, const QString& hex, bool bold) {
-  QFont font = label->font();
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(hex));
-  label->setPalette(palette);
-}
-
 BVStyleButton* makeStyleButton(QWidget* parent, qint64 style, const QString& title) {
   auto* button = new BVStyleButton(parent);
   button->initialize();

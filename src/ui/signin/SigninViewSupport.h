@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QString>
 
-class QLabel;
 class QWidget;
 class BVStyleButton;
 
@@ -14,8 +13,6 @@ namespace signinview {
 void fillBackground(QWidget* view, const QString& hex);
 // The same with rounded corners and an optional 1-point border (an empty hex: none).
 void roundedBox(QWidget* view, const QString& hex, int cornerRadius, const QString& borderHex = QString());
-// Font size in pixels, colour and weight of a label.
-void styleLabel(QLabel* label, int pixelSize, const QString& hex, bool bold = false);
 // A styled button with its look number and title.
 BVStyleButton* makeStyleButton(QWidget* parent, qint64 style, const QString& title);
 

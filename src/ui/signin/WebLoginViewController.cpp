@@ -79,10 +79,10 @@ void WebLoginViewController::setupUi() {
 
   versionLabel_ = new QLabel(this);
   versionLabel_->setText(platform::stringWithFormat(localized(logintext::kMsgAppVersion), DetectUtil::appVersion()));
-  signinview::styleLabel(versionLabel_, 14, QStringLiteral("5C6073"));
+  StyleUtil::styleLabel(versionLabel_, 14, QStringLiteral("5C6073"));
   sendFeedbackButton_ = new ClickableTextField(this);
   sendFeedbackButton_->setText(localized(logintext::kTitleFeedback));
-  signinview::styleLabel(sendFeedbackButton_, 14, QStringLiteral("5C6073"));
+  StyleUtil::styleLabel(sendFeedbackButton_, 14, QStringLiteral("5C6073"));
   QFont underlined = sendFeedbackButton_->font();
   underlined.setUnderline(true);
   sendFeedbackButton_->setFont(underlined);
@@ -178,7 +178,7 @@ QWidget* WebLoginViewController::buildFormColumn() {
 
   incorrectInputLabel_ = new QLabel(localized(logintext::kIncorrectPassword), column);
   incorrectInputLabel_->setWordWrap(true);
-  signinview::styleLabel(incorrectInputLabel_, 14, QStringLiteral("ff0000"));
+  StyleUtil::styleLabel(incorrectInputLabel_, 14, QStringLiteral("ff0000"));
   incorrectInputLabel_->hide();
   layout->addWidget(incorrectInputLabel_);
 
@@ -189,12 +189,12 @@ QWidget* WebLoginViewController::buildFormColumn() {
   autoLoginButton_->setFixedSize(18, 18);
   autoLoginButton_->setCheckable(true);
   autoLoginLabel_ = new QLabel(localized(logintext::kLogMeInAutomatically), column);
-  signinview::styleLabel(autoLoginLabel_, 12, QStringLiteral("000000"));
+  StyleUtil::styleLabel(autoLoginLabel_, 12, QStringLiteral("000000"));
   autoLoginLabel_->setCursor(Qt::PointingHandCursor);
   autoLoginLabel_->installEventFilter(this);
   forgetPasswordButton_ = new ClickableTextField(column);
   forgetPasswordButton_->setText(localized(logintext::kForgotPassword));
-  signinview::styleLabel(forgetPasswordButton_, 12, QStringLiteral("00D790"));
+  StyleUtil::styleLabel(forgetPasswordButton_, 12, QStringLiteral("00D790"));
   optionsRow->addWidget(autoLoginButton_);
   optionsRow->addWidget(autoLoginLabel_);
   optionsRow->addStretch(1);

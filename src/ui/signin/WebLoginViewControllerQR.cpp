@@ -58,11 +58,11 @@ QWidget* WebLoginViewController::buildQRColumn() {
   layout->setSpacing(12);
 
   auto* title = new QLabel(localized(logintext::kLoginByQRCode), column);
-  signinview::styleLabel(title, 17, QStringLiteral("03071A"), true);
+  StyleUtil::styleLabel(title, 17, QStringLiteral("03071A"), true);
   auto* description =
       new QLabel(platform::stringWithFormat(localized(logintext::kQRCodeDescription), MiscUtil::getAppName()), column);
   description->setWordWrap(true);
-  signinview::styleLabel(description, 15, QStringLiteral("03071A"));
+  StyleUtil::styleLabel(description, 15, QStringLiteral("03071A"));
   layout->addWidget(title);
   layout->addWidget(description);
 
@@ -102,7 +102,7 @@ QWidget* WebLoginViewController::buildQRColumn() {
 
   reloadTipLabel_ = new QLabel(localized(logintext::kPressToReload), column);
   reloadTipLabel_->setAlignment(Qt::AlignCenter);
-  signinview::styleLabel(reloadTipLabel_, 15, QStringLiteral("03071A"));
+  StyleUtil::styleLabel(reloadTipLabel_, 15, QStringLiteral("03071A"));
   layout->addWidget(reloadTipLabel_);
   layout->addStretch(1);
 
