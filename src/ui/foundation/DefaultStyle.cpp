@@ -16,7 +16,9 @@ QFont ladderFont(QFont::Weight weight, bool useInAppSettingFont, int baseSize, i
   int size = useInAppSettingFont ? InAppSettingManager::getAppFontSize() + offset : baseSize;
   // A stored font size far below the offered ones must still give a drawable font.
   size = qMax(1, size);
-  QFont font = DefaultStyle::withEmojiFallback(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+  // Resolving the family list costs a font look-up: once, not at every row's layout.
+  static const QFont base = DefaultStyle::withEmojiFallback(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+  QFont font = base;
   font.setPixelSize(size);
   font.setWeight(weight);
   return font;
