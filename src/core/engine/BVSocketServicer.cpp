@@ -265,7 +265,7 @@ void BVSocketServicer::handleEventWithSocket(DNMRWebSocket& socket, const std::o
 
 void BVSocketServicer::onSocketConnected(DNMRWebSocket&) {
   if (sessionStatusCode_.exchange(kStatusConnected) != kStatusConnected)
-    postStatus(2, QStringLiteral("MQTT Connected"));
+    postStatus(kStatusConnected, QStringLiteral("MQTT Connected"));
   const auto retained = std::dynamic_pointer_cast<engine::SocketRetainedMessages>(
       DNMRIMSystem::defaultIMSystem().getRetainMessageServicerWithAccountName(userName()));
   if (retained) retained->checkAnnounceAndRemoteControl();
@@ -273,7 +273,7 @@ void BVSocketServicer::onSocketConnected(DNMRWebSocket&) {
 
 void BVSocketServicer::onSocketDisconnected(DNMRWebSocket& socket, const std::optional<platform::Error>& error) {
   sessionStatusCode_ = kStatusNotConnected;
-  postStatus(4, QStringLiteral("MQTT Fail Token not authorized"));
+  postStatus(kStatusFailed, QStringLiteral("MQTT Fail Token not authorized"));
   // An upgrade refused with 401 means the service no longer knows the token: reconnecting cannot
   // help, so the session hears it as it does a refused call. Other refusals (5xx) are retried.
   if (error && error->domain == api::kHttpResponseStatusCodeError && error->code == 401 &&

@@ -33,7 +33,13 @@ class BVSocketServicer : public DNMRIMServicerProtocol,
                          public std::enable_shared_from_this<BVSocketServicer> {
  public:
   // SOCKET_STATUS_CODE.
-  enum SessionStatus : quint64 { kStatusNotConnected = 0, kStatusConnected = 2, kStatusNotConfigured = 3 };
+  // kStatusFailed is only posted: a connection that failed or dropped.
+  enum SessionStatus : quint64 {
+    kStatusNotConnected = 0,
+    kStatusConnected = 2,
+    kStatusNotConfigured = 3,
+    kStatusFailed = 4
+  };
   static constexpr const char* kStatusNotification = "kMQTTConnectStatusNoification";
   static constexpr const char* kStatusCodeKey = "status_code";
   static constexpr const char* kStatusDescKey = "status_desc";

@@ -32,9 +32,7 @@ constexpr double kTokenRefreshSeconds = 86400;
 constexpr double kProfileRefreshSeconds = 86400;
 constexpr double kContactSyncSeconds = 43200;
 constexpr int kMaxFailedTime = 5;  // the delay stops growing at 2^(5-1) units
-// The socket servicer's report of a failed or dropped connection, and how long it may stay
-// failed before the session shows the connection as unstable.
-constexpr int kSocketFailed = 4;
+// How long the socket may stay failed before the session shows the connection as unstable.
 constexpr std::chrono::milliseconds kSocketDownGrace{2000};
 
 // Counts the socket's connects and stops, so a late grace check sees whether one came since.
@@ -253,19 +251,20 @@ void LoginManager::mqttStatusNotif(const QVariantMap& userInfo) {
   const int state = int(platform::checkedInt64(userInfo.value(QStringLiteral("status_code"))).value_or(0));
   mqttState_.store(state);
   // Failures in a row keep the first one's grace check; a connect or a stop ends it.
-  const quint64 report = state == kSocketFailed ? socketReports().load() : ++socketReports();
-  if (state == kSocketFailed) {
+  constexpr int kFailed = int(BVSocketServicer::kStatusFailed);
+  const quint64 report = state == kFailed ? socketReports().load() : ++socketReports();
+  if (state == kFailed) {
     // The live connection is the first to notice a service that went away; the message poll
     // only fails after many slow retries. A socket that is up again within the grace period
     // (a plain reconnect) shows nothing.
     DispatchQueue::main()->after(kSocketDownGrace, [this, report] {
-      if (socketReports().load() != report || mqttState_.load() != kSocketFailed) return;
+      if (socketReports().load() != report || mqttState_.load() != kFailed) return;
       if (loginAccountName().isEmpty() || loginStatus() == 3) return;
       setLoginStatus(1);
     });
     return;
   }
-  if (state != 2) return;
+  if (state != int(BVSocketServicer::kStatusConnected)) return;
   if (loginStatus() == 1) setLoginStatus(2);
   const double now = wallClockNow();
   {
