@@ -327,6 +327,16 @@ bool isEarlierThan(const GroupChat& chat, const GroupChat& stored) {
   return chat.time.value_or(0) < stored.time.value_or(0);
 }
 
+// The row's last message id as stored, which may be newer than any copy's; nullopt for none.
+std::optional<qint64> storedLastMessageId(const std::optional<qint64>& groupId, Connection& db) {
+  database::ResultSet rs =
+      db.executeQuery(QStringLiteral("SELECT last_msg_id FROM GroupInfo WHERE id = ?"), {bindValue(groupId)});
+  std::optional<qint64> id;
+  if (rs.next() && !rs.columnIsNull(0)) id = rs.longLongIntForColumn(0);
+  rs.close();
+  return id;
+}
+
 // The last update time in whole seconds, narrowed to 32 bits as the column has always held it;
 // a time beyond any whole number of seconds (another device's value) leaves it as it was.
 void setLastSendTime(GroupInfo& group) {
@@ -356,17 +366,29 @@ void GroupInfo::updateLastMessageID(const GroupChatPtr& chat, Connection& db) {
 
 void GroupInfo::updateLastMessageID(const GroupChatPtr& chat) {
   if (!chat) return;
-  if (lastReceiveMessageId) {
-    const qint64 storedId = *lastReceiveMessageId;
-    const GroupChatPtr stored =
-        records::fromReadPool<GroupChatPtr>([storedId](Connection& db) { return readShownMessage(storedId, db); });
-    if (stored && isEarlierThan(*chat, *stored)) return;
-  }
-  lastReceiveMessageId = chat->chatId();
-  lastUpdateTime = messageInstant(*chat);
-  setLastSendTime(*this);
-  showInChatroomList = true;
-  updateLastMessage();
+  bool taken = false;
+  records::inWriteQueue([&](Connection& db) {
+    // The stored row decides, not this copy: another copy of the group (the media or forward path
+    // holds its own) may have moved the last message on since this one was read.
+    std::optional<qint64> storedId = storedLastMessageId(groupId, db);
+    if (!storedId) storedId = lastReceiveMessageId;
+    if (storedId) {
+      const GroupChatPtr stored = readShownMessage(*storedId, db);
+      if (stored && isEarlierThan(*chat, *stored)) {
+        lastReceiveMessageId = storedId;
+        lastUpdateTime = messageInstant(*stored);
+        return;
+      }
+    }
+    lastReceiveMessageId = chat->chatId();
+    lastUpdateTime = messageInstant(*chat);
+    setLastSendTime(*this);
+    showInChatroomList = true;
+    updateLastSendMSGTimeWithDB(db);
+    if (!updateWithDB(db)) DLogWarn(records::kNotUpdatedLog, QStringLiteral("GroupInfo"));
+    taken = true;
+  });
+  if (taken) setFlags(kC);
 }
 
 // --- Removal ---

@@ -351,6 +351,43 @@ TEST_F(GroupInfoUpdatesTest, ReceivedMessageIsComparedWithTheStoredLastMessageBy
   }
 }
 
+// The media and forward paths each hold their own copy of the group; a copy read before another
+// moved the last message on must not move it back.
+TEST_F(GroupInfoUpdatesTest, AStaleCopyDoesNotMoveTheLastMessageBack) {
+  store(group(14));
+  auto insert = [&](double time) {
+    qint64 id = 0;
+    inDB([&](Connection& db) {
+      ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO GroupMessage (group_id, show, time) VALUES (14, 1, ?)"),
+                                   {time}));
+      id = db.lastInsertRowId();
+    });
+    auto chat = std::make_shared<GroupChat>();
+    chat->setID(id);
+    chat->setGroupID(14);
+    chat->time = time;
+    return chat;
+  };
+  const GroupChatPtr first = insert(100.0);
+  GroupInfoPtr a = GroupInfo::readByGroupID(14);
+  a->updateLastMessageID(first);
+  ASSERT_EQ(groupRow(14).value("last_msg_id").toLongLong(), *first->chatId());
+
+  const GroupChatPtr second = insert(200.0);
+  const GroupChatPtr third = insert(201.0);
+  GroupInfoPtr stale = GroupInfo::readByGroupID(14);
+  GroupInfoPtr fresh = GroupInfo::readByGroupID(14);
+  fresh->updateLastMessageID(third);
+  EXPECT_EQ(groupRow(14).value("last_msg_id").toLongLong(), *third->chatId());
+
+  stale->updateLastMessageID(second);
+  EXPECT_EQ(groupRow(14).value("last_msg_id").toLongLong(), *third->chatId());
+  EXPECT_EQ(stale->lastReceiveMessageId, third->chatId()) << "the copy learns the stored last message";
+
+  stale->updateLastMessageID(insert(300.0));
+  EXPECT_NE(groupRow(14).value("last_msg_id").toLongLong(), *third->chatId()) << "a later message still moves it on";
+}
+
 TEST_F(GroupInfoUpdatesTest, RemovalHidesTheGroupsMessages) {
   store(group(13));
   store(group(14));

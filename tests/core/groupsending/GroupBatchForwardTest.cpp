@@ -227,13 +227,17 @@ TEST_F(GroupForward, AForwardedPhotoGetsItsOwnFilesAndAMarkedSource) {
   EXPECT_EQ(file.value("file_key").toString(), QStringLiteral("fk"));
   EXPECT_EQ(file.value("forward_from").toString(), QStringLiteral("nobody-known"));
   EXPECT_FALSE(file.contains("forward_from_display_name"));
-  // The group's last message is written by the send path while the publishes run: wait for it.
-  const auto lastId = [] {
+  // The file row is offered as the group's last message by the send path while the publishes run.
+  // It stays last unless an earlier row's server time, come back meanwhile, puts that row later.
+  const auto lastIsTheFileOrLater = [&] {
     const GroupInfoPtr group = GroupInfo::readByGroupID(65);
-    return group ? group->lastReceiveMessageId : std::nullopt;
+    const GroupChatPtr last =
+        group && group->lastReceiveMessageId ? GroupChat::read(*group->lastReceiveMessageId) : nullptr;
+    if (!last) return false;
+    if (last->chatId() == rows[2]->chatId()) return true;
+    return last->server_time.value_or(0) >= rows[2]->time.value_or(0);
   };
-  testsupport::spinUntil([&] { return lastId() == rows[2]->chatId(); }, 10000);
-  EXPECT_EQ(lastId(), rows[2]->chatId());
+  EXPECT_TRUE(testsupport::spinUntil(lastIsTheFileOrLater, 10000));
 }
 
 TEST_F(GroupForward, AnAlbumBecomesItemsOfOneAlbumRowUnlessItBurnsOrHasOnePhoto) {
