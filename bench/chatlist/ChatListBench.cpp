@@ -41,6 +41,7 @@
 #include "core/shell/FeatureControl.h"
 #include "ui/chatlist/ChatListItemDelegate.h"
 #include "ui/chatlist/ChatListModel.h"
+#include "ui/chatlist/ChatListViewController.h"
 #include "ui/chatlist/ChatTableCellView.h"
 
 namespace {
@@ -52,6 +53,7 @@ constexpr int kPaintedRows = (kHeight + ChatTableCellView::kRowHeight - 1) / Cha
 constexpr int kReloads = 5;
 constexpr int kLoadTimeoutMs = 120000;
 constexpr double kAimSeconds = 0.100;
+constexpr double kAimReloadSeconds = 0.020;
 constexpr double kAimMegabytes = 120.0;
 
 struct World {
@@ -68,9 +70,10 @@ World& world() {
 }
 
 struct Timing {
-  double total = 0;  // from the request to the painted image
-  double rows = 0;   // until the rows were in hand (the program: on the main thread)
-  double paint = 0;  // the model filled and the rows painted
+  double total = 0;   // from the request to the painted image of the whole list
+  double rows = 0;    // until the rows were in hand (the program: on the main thread)
+  double paint = 0;   // the model filled and the rows painted
+  double screen = 0;  // until the first window-height of rows was painted (the program: its top rows)
 };
 
 double median(std::vector<double> values) {
@@ -80,13 +83,14 @@ double median(std::vector<double> values) {
 }
 
 Timing medianOf(const std::vector<Timing>& runs) {
-  std::vector<double> total, rows, paint;
+  std::vector<double> total, rows, paint, screen;
   for (const Timing& t : runs) {
     total.push_back(t.total);
     rows.push_back(t.rows);
     paint.push_back(t.paint);
+    screen.push_back(t.screen);
   }
-  return {median(total), median(rows), median(paint)};
+  return {median(total), median(rows), median(paint), median(screen)};
 }
 
 QImage blankImage() {
@@ -143,11 +147,14 @@ struct ProgramSide {
     }
   }
 
-  // One load of "All" from the request on the main thread to the painted image.
+  // One load of "All" from the request on the main thread to the painted image: the top rows
+  // the loader hands first go on top of the shown rows and are painted, as the list view does,
+  // then the whole list replaces them.
   std::optional<Timing> run() {
     struct Pending {
       bool done = false;
       qint64 rowsAt = 0;
+      qint64 screenAt = 0;
     };
     auto pending = std::make_shared<Pending>();
     QEventLoop loop;
@@ -155,9 +162,16 @@ struct ProgramSide {
     timer.start();
     loader.requestLoad(snapshot, [this, pending, &timer, &loop](const chatlist::ChatListLoader::LoadResult& result) {
       if (pending->done) return;
+      if (!result.complete) {
+        model.setRows(chatlist::mergeFirstRows(model.rows(), result.rows));
+        paint();
+        pending->screenAt = timer.nsecsElapsed();
+        return;
+      }
       pending->rowsAt = timer.nsecsElapsed();
       model.setRows(result.rows);
       paint();
+      if (pending->screenAt == 0) pending->screenAt = timer.nsecsElapsed();
       pending->done = true;
       loop.quit();
     });
@@ -173,7 +187,7 @@ struct ProgramSide {
       return std::nullopt;
     }
     const double total = timer.nsecsElapsed() / 1e9;
-    return Timing{total, pending->rowsAt / 1e9, total - pending->rowsAt / 1e9};
+    return Timing{total, pending->rowsAt / 1e9, total - pending->rowsAt / 1e9, pending->screenAt / 1e9};
   }
 };
 
@@ -197,7 +211,7 @@ std::optional<Timing> runBare(bench::BareChatList& bare, bool openFirst, const Q
   image.fill(Qt::white);
   bench::BareChatList::paint(rows, kPaintedRows, image);
   const double total = timer.nsecsElapsed() / 1e9;
-  return Timing{total, rowsAt, total - rowsAt};
+  return Timing{total, rowsAt, total - rowsAt, total};
 }
 
 // --- Checks ---
@@ -291,28 +305,42 @@ int main(int argc, char** argv) {
         static_cast<long long>(data.groupMessages), static_cast<long long>(data.unread));
     std::fflush(stdout);
 
-    // Program: the first list after opening, then reloads on the open account.
     auto program = std::make_unique<ProgramSide>();
     program->snapshot.accountName = w.account;
     program->snapshot.options = options;
-    const std::optional<Timing> programFirst = program->run();
-    std::vector<Timing> programReloads;
-    for (int i = 0; programFirst && i < kReloads; ++i)
-      if (const auto t = program->run()) programReloads.push_back(*t);
-    const double rss = residentMegabytes();
-    const std::vector<RowKey> programRows = programKeys(program->model);
-    if (!bandsPainted(program->image, std::min(kPaintedRows, static_cast<int>(programRows.size()))))
-      w.problem(QStringLiteral("program: a painted row is blank"));
-
-    // Bare: the same, on a connection of its own.
+    program->snapshot.firstRows = ChatListViewController::kFirstRows;
     bench::BareChatList bare;
     std::vector<bench::BareRow> bareRows;
     QImage bareImage = blankImage();
-    const std::optional<Timing> bareFirst = runBare(bare, true, path, passPhrase, bareOptions, bareRows, bareImage);
-    std::vector<Timing> bareReloads;
-    for (int i = 0; bareFirst && i < kReloads; ++i)
+
+    // The program opens the account and lists it first; its memory is read before the bare side
+    // opens anything, then the bare side does the same; the reloads alternate.
+    QElapsedTimer opening;
+    opening.start();
+    const bool programOpened = manager.getDBQueueWithAccountName(w.account) != nullptr;
+    const double programOpen = opening.nsecsElapsed() / 1e9;
+    if (!programOpened) w.problem(QStringLiteral("program: the account database did not open"));
+    std::optional<Timing> programFirst;
+    if (programOpened) programFirst = program->run();
+    const double rss = residentMegabytes();
+
+    opening.restart();
+    const bool bareOpened = bare.open(path, passPhrase);
+    const double bareOpen = opening.nsecsElapsed() / 1e9;
+    if (!bareOpened)
+      w.problem(QStringLiteral("bare: the account file did not open: %1").arg(QString::fromStdString(bare.error())));
+    std::optional<Timing> bareFirst;
+    if (bareOpened) bareFirst = runBare(bare, false, path, passPhrase, bareOptions, bareRows, bareImage);
+
+    std::vector<Timing> programReloads, bareReloads;
+    for (int i = 0; programFirst && bareFirst && i < kReloads; ++i) {
+      if (const auto t = program->run()) programReloads.push_back(*t);
       if (const auto t = runBare(bare, false, path, passPhrase, bareOptions, bareRows, bareImage))
         bareReloads.push_back(*t);
+    }
+    const std::vector<RowKey> programRows = programKeys(program->model);
+    if (!bandsPainted(program->image, std::min(kPaintedRows, static_cast<int>(programRows.size()))))
+      w.problem(QStringLiteral("program: a painted row is blank"));
     if (!bandsPainted(bareImage, std::min(kPaintedRows, static_cast<int>(bareRows.size()))))
       w.problem(QStringLiteral("bare: a painted row is blank"));
 
@@ -352,16 +380,24 @@ int main(int argc, char** argv) {
       const auto line = [&](const char* step, double program, double bareTime) {
         std::printf("  %-40s %8.1f ms %7.1f ms %14.2f\n", step, ms(program), ms(bareTime), program / bareTime);
       };
-      line("first list after opening the account", programFirst->total, bareFirst->total);
+      line("opening and keying the account", programOpen, bareOpen);
+      line("first list on the opened account", programFirst->total, bareFirst->total);
       line("  of which rows in hand", programFirst->rows, bareFirst->rows);
       line("  of which model and painting", programFirst->paint, bareFirst->paint);
+      line("  top rows on screen (program: first hand-over)", programFirst->screen, bareFirst->screen);
       line("reload on the open account (median of 5)", p.total, b.total);
       line("  of which rows in hand", p.rows, b.rows);
       line("  of which model and painting", p.paint, b.paint);
-      std::printf("  resident memory of the program, account open and list loaded: %.1f MiB (aim: under %.0f MB)\n",
-                  rss, kAimMegabytes);
-      std::printf("  the list on screen %.1f ms after opening (aim: within %.0f ms)\n", ms(programFirst->total),
-                  ms(kAimSeconds));
+      line("  top rows on screen (program: first hand-over)", p.screen, b.screen);
+      std::printf(
+          "  resident memory of this process, account open and list loaded, before the bare side opened: %.1f MiB "
+          "(aim: under %.0f MB)\n",
+          rss, kAimMegabytes);
+      std::printf(
+          "  the top rows on screen %.1f ms after the first list was asked for, %.1f ms after opening began "
+          "(aim: within %.0f ms); a reload's top rows %.1f ms (aim: within %.0f ms)\n",
+          ms(programFirst->screen), ms(programOpen + programFirst->screen), ms(kAimSeconds), ms(p.screen),
+          ms(kAimReloadSeconds));
     }
     status = w.problems.isEmpty() ? 0 : 1;
     program.reset();

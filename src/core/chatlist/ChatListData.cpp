@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "core/database/DataBaseManager.h"
@@ -279,6 +280,13 @@ QList<ChatRoomPtr> getContactChat(Connection& db, const QString& accountName) {
   return rooms;
 }
 
+QList<ChatRoomPtr> getRecentContactChat(Connection& db, const QString& accountName, qint64 limit) {
+  QList<ChatRoomPtr> rooms;
+  for (const ChatRoomPtr& room : ChatRoom::listRecentChatRoomsAvoidFavorite(db, limit))
+    if (room && room->ownContact && !sameAccount(room->ownContact->accountName, accountName)) rooms.append(room);
+  return rooms;
+}
+
 QList<GroupInfoPtr> getGroupChat(Connection& db) {
   QList<GroupInfoPtr> groups;
   for (const GroupInfoPtr& group : GroupInfo::listHaveMessageGroupsAvoidFavorite(db))
@@ -308,9 +316,22 @@ QList<ChatRoomPtr> listHaveDraftChatroom(Connection& db) {
 
 // --- Rows of a filter ---
 
-QList<ChatListRow> getAllChats(const QString& accountName, const ChatListOptions& options) {
+namespace {
+
+// "All" from its source lists; with a room limit, only the rooms whose stored last update is
+// newest (enough for the top of the list) instead of every room with messages.
+QList<ChatListRow> allChats(const QString& accountName, const ChatListOptions& options, std::optional<int> roomLimit) {
   QList<GroupInfoPtr> draftGroups, favorGroups, groups, unjoined;
   QList<ChatRoomPtr> draftRooms, favorRooms, rooms;
+  const auto contactChats = [&](Connection& db) {
+    if (!roomLimit) return getContactChat(db, accountName);
+    // Favourites and rooms the list leaves out come back from the limited read too; ask for
+    // more once when they crowd out the rooms the screen needs.
+    qint64 limit = *roomLimit + favorRooms.size() + 16;
+    QList<ChatRoomPtr> recent = getRecentContactChat(db, accountName, limit);
+    if (recent.size() < *roomLimit) recent = getRecentContactChat(db, accountName, limit * 4);
+    return recent;
+  };
   inWriteQueue(accountName, [&](Connection& db) {
     // One transaction: the lists agree with each other, and the many reads share one lock.
     const bool began = db.beginTransaction();
@@ -321,7 +342,7 @@ QList<ChatListRow> getAllChats(const QString& accountName, const ChatListOptions
     favorRooms = getFavorContactChat(db, accountName);
     favorGroups = getFavorGroupChat(db);
     groups = getGroupChat(db);
-    rooms = getContactChat(db, accountName);
+    rooms = contactChats(db);
     unjoined = getUnJoinGroup(db);
     if (began && !db.commit()) db.rollback();
   });
@@ -349,6 +370,45 @@ QList<ChatListRow> getAllChats(const QString& accountName, const ChatListOptions
   for (const auto& r : draftRooms)
     if (r && !r->lastMessage && !(r->chatRoomId() && roomIds.contains(*r->chatRoomId()))) addRoom(r);
   return rows;
+}
+
+}  // namespace
+
+QList<ChatListRow> getAllChats(const QString& accountName, const ChatListOptions& options) {
+  return allChats(accountName, options, std::nullopt);
+}
+
+bool isAllFilter(const ChatListFilterSnapshot& snapshot) {
+  const TagModelPtr entry = currentTagEntry(snapshot.tags, snapshot.tagIndex);
+  return !entry || entry->type == TagModel::kTypeAll;
+}
+
+QList<ChatListRow> getFirstRowsOfAll(const ChatListFilterSnapshot& snapshot, int count) {
+  QList<ChatListRow> rows = allChats(snapshot.accountName, snapshot.options, count);
+  updateExpiredMessage(rows, snapshot.expiry);
+  rows = sortChatRoom(rows, snapshot.options.disableDraftSync);
+  if (rows.size() > count) rows.resize(count);
+  return rows;
+}
+
+QList<ChatListRow> mergeFirstRows(const QList<ChatListRow>& shown, const QList<ChatListRow>& first) {
+  // As sameChat: a row without kind or id is never the same as another.
+  const auto key = [](const ChatListRow& row) -> std::optional<std::pair<int, qint64>> {
+    const RowKind kind = rowKind(row);
+    const std::optional<qint64> id = rowId(row);
+    if (kind == RowKind::None || !id) return std::nullopt;
+    return std::pair(static_cast<int>(kind), *id);
+  };
+  std::set<std::pair<int, qint64>> fresh;
+  for (const ChatListRow& row : first)
+    if (const auto k = key(row)) fresh.insert(*k);
+  QList<ChatListRow> merged = first;
+  merged.reserve(first.size() + shown.size());
+  for (const ChatListRow& row : shown) {
+    const auto k = key(row);
+    if (!k || !fresh.contains(*k)) merged.append(row);
+  }
+  return merged;
 }
 
 QList<ChatListRow> getAllFriendChat(const QString& accountName) {

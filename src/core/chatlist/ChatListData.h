@@ -49,6 +49,9 @@ struct ChatListFilterSnapshot {
   std::optional<int> tagIndex;  // position of the current entry; empty means "All"
   ChatListOptions options;
   std::optional<ExpiryTables> expiry;  // empty until the expiry tables were fetched once
+  // Above 0: a load of "All" first hands over this many top rows (getFirstRowsOfAll), then the
+  // whole list.
+  int firstRows = 0;
 };
 
 // Deep copies of the entries (tag and members shared: they are never changed in place).
@@ -113,6 +116,17 @@ QList<ChatListRow> getChatRoomData(const ChatListFilterSnapshot& snapshot);
 // "All": not-joined groups, favourite rooms, favourite groups, groups, rooms; then draft-only
 // groups and rooms not already listed (no drafts when disableDraftSync). One write-queue block.
 QList<ChatListRow> getAllChats(const QString& accountName, const ChatListOptions& options);
+// Whether the snapshot's current filter is "All".
+bool isAllFilter(const ChatListFilterSnapshot& snapshot);
+// The top `count` rows of "All", marked and in display order, read from the rooms whose stored
+// last update is newest rather than from every room: what the screen shows first while the whole
+// list is read. The rows equal the whole list's first rows as long as each room's stored last
+// update is its last message's time (the whole list, which follows, settles any difference).
+QList<ChatListRow> getFirstRowsOfAll(const ChatListFilterSnapshot& snapshot, int count);
+// The shown list with the fresh first rows on top: each chat once, the fresh row in place of the
+// shown one, the remaining shown rows in their order. A reload puts its first rows on screen this
+// way while the whole list is still being read.
+QList<ChatListRow> mergeFirstRows(const QList<ChatListRow>& shown, const QList<ChatListRow>& first);
 // Friend: rooms with messages (favourites excluded), then the favourite rooms. The favourite
 // rooms are made on the write queue, since a missing one is created.
 QList<ChatListRow> getAllFriendChat(const QString& accountName);
@@ -128,6 +142,8 @@ QList<ChatListRow> getChatByTag(const TagModel& entry, const QString& accountNam
 QList<ChatRoomPtr> getFavorContactChat(database::Connection& db, const QString& accountName);
 QList<GroupInfoPtr> getFavorGroupChat(database::Connection& db);
 QList<ChatRoomPtr> getContactChat(database::Connection& db, const QString& accountName);
+// getContactChat of the `limit` rooms with the newest stored last update.
+QList<ChatRoomPtr> getRecentContactChat(database::Connection& db, const QString& accountName, qint64 limit);
 QList<GroupInfoPtr> getGroupChat(database::Connection& db);
 QList<GroupInfoPtr> getUnJoinGroup(database::Connection& db);
 QList<GroupInfoPtr> getHaveDraftJoinGroup(database::Connection& db);

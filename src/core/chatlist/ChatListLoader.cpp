@@ -33,6 +33,18 @@ quint64 ChatListLoader::requestLoad(ChatListFilterSnapshot snapshot, LoadHandler
     DLogDebug(kLogLoadStart);
     QElapsedTimer timer;
     timer.start();
+    if (snapshot.firstRows > 0 && isAllFilter(snapshot)) {
+      LoadResult first;
+      first.rows = getFirstRowsOfAll(snapshot, snapshot.firstRows);
+      first.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+      first.generation = generation;
+      first.complete = false;
+      platform::DispatchQueue::main()->async([state, first = std::move(first), onMain] {
+        if (!state->alive.load() || state->loadGeneration.load() != first.generation) return;
+        if (onMain) onMain(first);
+      });
+      if (state->loadGeneration.load() != generation) return;  // the whole list is outdated already
+    }
     LoadResult result;
     result.rows = getChatRoomData(snapshot);
     result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;

@@ -29,6 +29,9 @@ class ChatListLoader {
     QList<ChatListRow> rows;  // marked and in display order
     double seconds = 0;       // how long the load took
     quint64 generation = 0;
+    // False for the top rows a load of "All" hands over first (the snapshot's firstRows); the
+    // whole list follows under the same generation.
+    bool complete = true;
   };
   using LoadHandler = std::function<void(const LoadResult&)>;
   // Fresh entries, counted, none selected: the main thread places its current filter among them
@@ -45,7 +48,8 @@ class ChatListLoader {
 
   // Main thread. Loads the rows of the snapshot's filter (getChatRoomData). When the result is
   // still the newest, the reload flag of DataBaseManager is cleared and onMain runs on the main
-  // queue; an outdated result is dropped. Answers the request's generation.
+  // queue; an outdated result is dropped. Answers the request's generation. With the snapshot's
+  // firstRows set and the filter "All", onMain runs twice: the top rows, then the whole list.
   quint64 requestLoad(ChatListFilterSnapshot snapshot, LoadHandler onMain);
   // Generation of the newest load request (0 before the first).
   quint64 loadGeneration() const;

@@ -277,6 +277,9 @@ const QStringList& DatabaseSchema::indexTail() {
                      "chat_room_id, time) WHERE global_id IS NULL"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS group_message_unsent_idx ON GroupMessage(from_device, show, owner, "
                      "group_id, time) WHERE global_id IS NULL"),
+      // The chat list's first screen: the rooms with the newest last message, read in that order
+      // without visiting every room.
+      QStringLiteral("CREATE INDEX IF NOT EXISTS chatroom_last_update_time_idx ON ChatRoom(last_update_time)"),
       // The only way AskKey.cold_down enters a file; fails harmlessly once it is there.
       QStringLiteral("ALTER TABLE AskKey ADD cold_down INTEGER DEFAULT 0"),
   };

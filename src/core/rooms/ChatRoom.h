@@ -194,6 +194,10 @@ class ChatRoom : public DNMRModelProtocol, public DNMRModelSortProtocol, public 
   static QList<ChatRoomPtr> listHaveDraftChatRoomsWithDB(database::Connection& db);
   static QList<ChatRoomPtr> listHaveMessageChatRoomsAvoidFavorite(database::Connection& db);
   static QList<ChatRoomPtr> listHaveMessageChatRoomsAvoidFavorite();
+  // The same rooms, but only the `limit` whose stored last update time is newest (before the
+  // favourites and other rooms the list leaves out are dropped): what the top of the chat list
+  // shows, without reading every room's last message.
+  static QList<ChatRoomPtr> listRecentChatRoomsAvoidFavorite(database::Connection& db, qint64 limit);
   static QList<ChatRoomPtr> listHaveMessageChatRooms();
   static QList<ChatRoomPtr> listHaveMessageChatRoomsWithoutBadgeAndLastMessage();
 

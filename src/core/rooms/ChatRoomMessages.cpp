@@ -87,6 +87,13 @@ const char kRoomsAvoidFavoriteSQL[] =
     "Message.show=1) OR EXISTS(SELECT chat_room_id, show FROM Message WHERE Message.chat_room_id = A2.id AND "
     "Message.show=1) OR EXISTS(SELECT chat_room_id FROM Announce WHERE Announce.chat_room_id = A2.id)) OR (A2.show = "
     "1))";
+// The statement above, newest first and limited; served by chatroom_last_update_time_idx.
+const char kRecentRoomsAvoidFavoriteSQL[] =
+    "SELECT *, A1.id AS CID, A2.id AS RoomID FROM Contact A1, ChatRoom A2 WHERE A1.id = A2.contact_id AND "
+    "((EXISTS(SELECT id FROM Message WHERE Message.id = A2.last_msg_id AND Message.chat_room_id = A2.id AND "
+    "Message.show=1) OR EXISTS(SELECT chat_room_id, show FROM Message WHERE Message.chat_room_id = A2.id AND "
+    "Message.show=1) OR EXISTS(SELECT chat_room_id FROM Announce WHERE Announce.chat_room_id = A2.id)) OR (A2.show = "
+    "1)) ORDER BY A2.last_update_time DESC LIMIT ?";
 const char kRoomsSQL[] =
     "SELECT *, A1.id AS CID, A2.id AS RoomID FROM Contact A1, ChatRoom A2 WHERE A1.id = A2.contact_id AND "
     "(EXISTS(SELECT chat_room_id, show FROM Message WHERE Message.chat_room_id = A2.id AND Message.show=1) OR "
@@ -384,11 +391,11 @@ class StoredLastMessages {
   QSet<qint64> taken_;
 };
 
-QList<ChatRoomPtr> chatListRooms(Connection& db, const char* sql, bool avoidFavorite) {
+QList<ChatRoomPtr> chatListRooms(Connection& db, const char* sql, bool avoidFavorite, const QVariantList& args = {}) {
   const QMap<QString, int> unread = Chat::unreadMessagesGroupByRoomIDWithDataBase(db);
   QList<ChatRoomPtr> listed;
   QList<qint64> lastIds;
-  for (const ChatRoomPtr& room : readJoinedRooms(db, sql, {})) {
+  for (const ChatRoomPtr& room : readJoinedRooms(db, sql, args)) {
     if (avoidFavorite && room->favorite()) continue;
     listed.append(room);
     if (readsLastMessage(*room)) lastIds.append(room->lastReceiveMessageId);
@@ -448,6 +455,10 @@ QList<ChatRoomPtr> ChatRoom::listHaveDraftChatRoomsWithDB(Connection& db) {
 
 QList<ChatRoomPtr> ChatRoom::listHaveMessageChatRoomsAvoidFavorite(Connection& db) {
   return chatListRooms(db, kRoomsAvoidFavoriteSQL, true);
+}
+
+QList<ChatRoomPtr> ChatRoom::listRecentChatRoomsAvoidFavorite(Connection& db, qint64 limit) {
+  return chatListRooms(db, kRecentRoomsAvoidFavoriteSQL, true, {limit});
 }
 
 QList<ChatRoomPtr> ChatRoom::listHaveMessageChatRoomsAvoidFavorite() {

@@ -1,6 +1,7 @@
 #include "ui/chatlist/ChatListModel.h"
 
 #include "core/foundation/Log.h"
+#include "platform/DispatchQueue.h"
 #include "ui/chatlist/ChatListRoles.h"
 
 ChatListModel::ChatListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -22,9 +23,14 @@ QVariant ChatListModel::data(const QModelIndex& index, int role) const {
 }
 
 void ChatListModel::setRows(const QList<chatlist::ChatListRow>& rows) {
+  QList<chatlist::ChatListRow> old;
   beginResetModel();
+  old.swap(rows_);
   rows_ = rows;
   endResetModel();
+  // Freeing thousands of rooms with their contacts and messages would hold the main thread; the
+  // records are plain values, so any thread may drop the last reference.
+  if (old.size() > kReleaseOnMainAtMost) platform::DispatchQueue::global()->async([old = std::move(old)] {});
 }
 
 void ChatListModel::replaceRow(int row, const chatlist::ChatListRow& fresh) {

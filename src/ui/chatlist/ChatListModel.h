@@ -18,8 +18,10 @@ class ChatListModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override;
 
   const QList<chatlist::ChatListRow>& rows() const { return rows_; }
-  // Replaces every row (the view's selection is cleared, as after reloading a table).
+  // Replaces every row (the view's selection is cleared, as after reloading a table). A long
+  // list of old rows is let go on a worker thread.
   void setRows(const QList<chatlist::ChatListRow>& rows);
+  static constexpr int kReleaseOnMainAtMost = 200;
   // Puts a fresh record of the same chat at the position and redraws that row only.
   void replaceRow(int row, const chatlist::ChatListRow& fresh);
   // Redraws every row without changing the list (the selection stays).

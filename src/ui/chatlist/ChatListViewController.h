@@ -107,6 +107,8 @@ class ChatListViewController : public DNMRAlertBaseViewController, public ChatTa
   std::optional<int> tagIndex() const { return tagIndex_; }
   // Generation of the last load shown (0 before the first).
   quint64 appliedLoadGeneration() const { return appliedLoadGeneration_; }
+  // How many top rows a load of "All" hands over first: more than any screen shows (64-px rows).
+  static constexpr int kFirstRows = 40;
   chatlist::ChatListLoader& loader() const { return *loader_; }
   chatlist::ChatListLiveUpdate& liveUpdate() const { return *liveUpdate_; }
   // The edition switches the list follows (the running edition's at first).
@@ -209,6 +211,9 @@ class ChatListViewController : public DNMRAlertBaseViewController, public ChatTa
   // Loading glue.
   chatlist::ChatListFilterSnapshot takeSnapshot() const;
   void applyLoadResult(const QList<chatlist::ChatListRow>& rows, quint64 generation);
+  // The top rows of a load of "All", on top of the shown list until the whole list arrives.
+  void applyFirstRows(const QList<chatlist::ChatListRow>& rows);
+
   void applyTagList(const QList<TagModelPtr>& entries);
   void applyExpiryTables(const chatlist::ExpiryTables& tables);
   void setTagButtonForFilter(const QString& label, bool filtered);

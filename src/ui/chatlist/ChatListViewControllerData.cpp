@@ -54,9 +54,23 @@ void ChatListViewController::getChatRoomData() {
     entry->isSelected = true;
   }
   QPointer<ChatListViewController> weakSelf(this);
-  loader_->requestLoad(takeSnapshot(), [weakSelf](const chatlist::ChatListLoader::LoadResult& result) {
-    if (weakSelf) weakSelf->applyLoadResult(result.rows, result.generation);
+  chatlist::ChatListFilterSnapshot snapshot = takeSnapshot();
+  snapshot.firstRows = kFirstRows;
+  loader_->requestLoad(std::move(snapshot), [weakSelf](const chatlist::ChatListLoader::LoadResult& result) {
+    if (!weakSelf) return;
+    if (result.complete)
+      weakSelf->applyLoadResult(result.rows, result.generation);
+    else
+      weakSelf->applyFirstRows(result.rows);
   });
+}
+
+void ChatListViewController::applyFirstRows(const QList<chatlist::ChatListRow>& rows) {
+  // Search results are made from the whole list: they wait for it.
+  if (searching_) return;
+  dataSource_ = chatlist::mergeFirstRows(dataSource_, rows);
+  reloadTable();
+  checkStartChatViewNeedShow();
 }
 
 void ChatListViewController::applyLoadResult(const QList<chatlist::ChatListRow>& rows, quint64 generation) {

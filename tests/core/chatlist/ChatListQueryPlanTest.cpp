@@ -2,7 +2,7 @@
 // runs (the "All" rows, the filter entries' unread counts, the expiry tables) is recorded from the
 // account's connection and explained by SQLite. An account with a million messages must not have
 // them scanned, nor a message row read for an unread count, nor the own rows of every room
-// searched for the few still unsent.
+// searched for the few still unsent; the top rows shown first take the newest rooms from an index.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -89,6 +89,10 @@ class ChatListQueryPlanTest : public chatlisttest::ChatListTest {
       options.disableDraftSync = disableDraftSync;
       const QList<chatlist::ChatListRow> rows = chatlist::getAllChats(accountName, options);
       EXPECT_FALSE(rows.isEmpty());
+      chatlist::ChatListFilterSnapshot first;
+      first.accountName = accountName;
+      first.options = options;
+      EXPECT_FALSE(chatlist::getFirstRowsOfAll(first, 40).isEmpty());
     }
     const QList<TagModelPtr> tags = chatlist::buildTagEntries(accountName, {});
     inDB([&](database::Connection& db) {
@@ -103,7 +107,7 @@ class ChatListQueryPlanTest : public chatlisttest::ChatListTest {
 
 TEST_F(ChatListQueryPlanTest, OpeningTheListNeverScansMessagesNorReadsMessageRowsToCount) {
   const QStringList statements = statementsOfOpening();
-  int unreadCounts = 0, unsentChecks = 0;
+  int unreadCounts = 0, unsentChecks = 0, newestRooms = 0;
   inDB([&](database::Connection& db) {
     for (const QString& sql : statements) {
       if (!readsMessageTable(sql)) continue;
@@ -124,6 +128,11 @@ TEST_F(ChatListQueryPlanTest, OpeningTheListNeverScansMessagesNorReadsMessageRow
         EXPECT_TRUE(covered) << "an unread count reads message rows: " << sql.toStdString() << "\n  "
                              << explained.toStdString();
       }
+      if (sql.contains(QStringLiteral("ORDER BY A2.last_update_time DESC LIMIT"))) {
+        ++newestRooms;
+        EXPECT_TRUE(explained.contains(QStringLiteral("chatroom_last_update_time_idx")))
+            << "the top rows sort every room: " << explained.toStdString();
+      }
       if (sql.contains(QStringLiteral("global_id IS NULL"))) {
         ++unsentChecks;
         EXPECT_TRUE(explained.contains(QStringLiteral("message_unsent_idx")))
@@ -135,6 +144,7 @@ TEST_F(ChatListQueryPlanTest, OpeningTheListNeverScansMessagesNorReadsMessageRow
   // all, and the expired checks of a group and of both tables.
   EXPECT_GE(unreadCounts, 6);
   EXPECT_GE(unsentChecks, 3);
+  EXPECT_EQ(newestRooms, 1);
 }
 
 }  // namespace
