@@ -8,12 +8,13 @@
 // file, rows read into plain structs and ordered the same way, and as many rows painted as plain
 // text lines.
 //
-// Each side is timed twice: the first list after opening the account (the account's database
-// opened and keyed on the way), then a reload on the open account (the median of five). The run
-// prints both, their ratio, and the program's resident memory with the account open and the
-// list loaded. The short form (500 rooms, 20,000 messages) runs by default and with the tests;
-// the full form (10,000 rooms, 1,000,000 messages) with --full or DNMR_BENCH_FULL=1. It fails
-// only when a side goes wrong or the two sides (or the data) disagree on the rows, never on time.
+// Opening the account is timed on its own; then each side lists it once, the program first, and
+// five times more, taking turns. The program hands over its top rows before the whole list; the
+// run prints when they were on screen, the whole list's times, their ratio to the bare side, and
+// this process's resident memory once the program's list is loaded. The short form (500 rooms,
+// 20,000 messages) runs by default and with the tests; the full form (10,000 rooms, 1,000,000
+// messages) with --full or DNMR_BENCH_FULL=1. It fails only when a side goes wrong or the two
+// sides (or the data) disagree on the rows, never on time.
 #include <malloc.h>
 
 #include <QApplication>
