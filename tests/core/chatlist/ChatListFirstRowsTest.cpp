@@ -4,6 +4,10 @@
 // them over before the whole list.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QProcess>
 #include <random>
 
 #include "ChatListTestSupport.h"
@@ -21,6 +25,11 @@ using chatlisttest::MessageRow;
 namespace {
 
 constexpr int kTop = 12;
+
+// The writer process of the kill test: the account file, its pass phrase and the rooms to write.
+constexpr char kWriterFile[] = "DNMR_TEST_WRITER_FILE";
+constexpr char kWriterKey[] = "DNMR_TEST_WRITER_KEY";
+constexpr char kWriterRooms[] = "DNMR_TEST_WRITER_ROOMS";
 
 class ChatListFirstRowsTest : public chatlisttest::ChatListTest {
  protected:
@@ -197,6 +206,75 @@ TEST_F(ChatListFirstRowsTest, TheLoaderHandsOverTheTopRowsFirstThenTheWholeList)
   ASSERT_TRUE(testsupport::spinUntil([&] { return drained; }));
   ASSERT_EQ(results.size(), 1) << "the first request was outdated by the second";
   EXPECT_TRUE(results[0].complete);
+}
+
+// The account's file written by another process through the record layer (a received message
+// and its room's last message in one transaction, deletes and hides as the program makes them)
+// and killed at an arbitrary moment: whatever it left, the top rows are still the whole list's.
+TEST_F(ChatListFirstRowsTest, AWriterKilledMidWayLeavesTopRowsThatAgreeWithTheWholeList) {
+  QStringList rooms;
+  for (int i = 0; i < 30; ++i) {
+    const qint64 room = addPerson(QStringLiteral("w%1").arg(i));
+    receive(false, room, 1700000000.0 + i, false);
+    rooms << QString::number(room);
+  }
+  QProcess writer;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(kWriterFile), DataBaseManager::databasePathForAccount(accountName));
+  env.insert(QString::fromLatin1(kWriterKey), DataBaseManager::getSecureUUID());
+  env.insert(QString::fromLatin1(kWriterRooms), rooms.join(QLatin1Char(',')));
+  writer.setProcessEnvironment(env);
+  writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ChatListKillWriter.*")});
+  ASSERT_TRUE(writer.waitForStarted());
+  QByteArray output;
+  const bool wroteEnough = testsupport::spinUntil(
+      [&] {
+        output += writer.readAllStandardOutput();
+        return output.contains("written 300\n") || writer.state() == QProcess::NotRunning;
+      },
+      60000);
+  writer.kill();
+  writer.waitForFinished();
+  output += writer.readAll();
+  ASSERT_TRUE(wroteEnough && output.contains("written 300\n")) << output.toStdString();
+  expectTopRowsAgree(QStringLiteral("after the writer was killed"));
+}
+
+// The writer of the test above, in a process of its own; it writes until it is killed.
+TEST(ChatListKillWriter, WritesUntilKilled) {
+  const QString file = qEnvironmentVariable(kWriterFile);
+  if (file.isEmpty()) GTEST_SKIP() << "runs only as the writer of the kill test";
+  QList<qint64> rooms;
+  for (const QString& id : qEnvironmentVariable(kWriterRooms).split(QLatin1Char(','))) rooms << id.toLongLong();
+  database::Connection db(file);
+  ASSERT_TRUE(db.open(SQLITE_OPEN_READWRITE, qEnvironmentVariable(kWriterKey).toUtf8()));
+  std::mt19937 random(std::random_device{}());
+  const auto pick = [&](qsizetype n) { return static_cast<qsizetype>(random() % static_cast<unsigned>(n)); };
+  QList<qint64> written;
+  double clock = 1700100000.0;
+  for (int n = 1;; ++n) {
+    clock += 0.5 + static_cast<double>(pick(20)) / 10.0;
+    const qint64 room = rooms[pick(rooms.size())];
+    ASSERT_TRUE(db.beginTransaction());
+    ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Message (chat_room_id, msg_type, show, time, read_count, "
+                                                "status, owner, global_id, msg) VALUES (?, 0, 1, ?, ?, 2, 'peer', "
+                                                "?, '{\"msg\":\"hi\"}')"),
+                                 {room, clock, static_cast<int>(pick(2)), n}));
+    const qint64 row = db.lastInsertRowId();
+    const ChatPtr chat = Chat::read(row, db);
+    const ChatRoomPtr chatRoom = ChatRoom::readByID(room, db);
+    ASSERT_TRUE(chat && chatRoom);
+    chatRoom->updateLastMessageID(chat, db);
+    ASSERT_TRUE(db.commit());
+    written << row;
+    if (n % 4 == 0) {
+      if (const ChatPtr old = Chat::read(written.takeAt(pick(written.size())), db)) (void)old->deleteNoNotifyWithDB(db);
+    } else if (n % 7 == 0) {
+      if (const ChatPtr old = Chat::read(written.takeAt(pick(written.size())), db)) old->hideNoNotifyWithDB(db);
+    }
+    std::printf("written %d\n", n);
+    std::fflush(stdout);
+  }
 }
 
 }  // namespace
