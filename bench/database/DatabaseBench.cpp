@@ -1,8 +1,9 @@
 // The account database's record API against bare SQLCipher doing the same work, in one run:
-// storing received messages, paging a room's newest messages, unread counts per room, and
-// opening the account's database. Both sides work on keyed files of the same schema with the
-// same pass phrase; at the end the run checks that both stored and read the same rows and prints
-// the time of each side and their ratio.
+// storing received messages, paging a room's newest and older messages, unread counts per room,
+// and opening the account's database. Both sides work on keyed files of the same schema with the
+// same pass phrase, whose tables already hold the rows of other rooms (a million rows each in the
+// full form); at the end the run checks that both stored and read the same rows and prints the
+// time of each side and their ratio.
 //
 // The short form runs by default; the full form with --full or DNMR_BENCH_FULL=1.
 #include <benchmark/benchmark.h>
