@@ -403,38 +403,43 @@ std::optional<qint64> BareDatabase::scalar(const char* sql, const std::vector<Ba
   return value;
 }
 
+bool BareDatabase::insertRange(const char* insertSql, const MessageSet& set, bool group, int start, int stop,
+                               std::vector<qint64>* ids) {
+  Prepared* p = prepare(insertSql);
+  if (!p) return false;
+  sqlite3_stmt* s = p->statement;
+  for (int i = start; i < stop; ++i) {
+    const MessageValues& m = set.rows[static_cast<size_t>(i)];
+    if (!(group ? bindGroupMessage(s, m) : bindMessage(s, m))) return fail("bind insert");
+    if (sqlite3_step(s) != SQLITE_DONE) {
+      fail("insert");
+      sqlite3_reset(s);
+      return false;
+    }
+    if (ids) ids->push_back(sqlite3_last_insert_rowid(db_));
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+  }
+  return true;
+}
+
 bool BareDatabase::insertRooms(const char* insertSql, const MessageSet& set, bool group, int page,
                                std::vector<qint64>& ids) {
   for (const auto& [first, end] : set.roomRanges) {
     for (int start = first; start < end; start += page) {
       const int stop = std::min(end, start + page);
       if (!execute(kBegin)) return false;
-      Prepared* p = prepare(insertSql);
-      if (!p) return false;
-      for (int i = start; i < stop; ++i) {
-        sqlite3_stmt* s = p->statement;
-        const MessageValues& m = set.rows[static_cast<size_t>(i)];
-        if (!(group ? bindGroupMessage(s, m) : bindMessage(s, m))) {
-          execute(kRollback);
-          return fail("bind insert");
-        }
-        if (sqlite3_step(s) != SQLITE_DONE) {
-          fail("insert");
-          sqlite3_reset(s);
-          execute(kRollback);
-          return false;
-        }
-        ids.push_back(sqlite3_last_insert_rowid(db_));
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-      }
-      if (!execute(kCommit)) {
+      if (!insertRange(insertSql, set, group, start, stop, &ids) || !execute(kCommit)) {
         execute(kRollback);
         return false;
       }
     }
   }
   return true;
+}
+
+bool BareDatabase::insertAll(const char* insertSql, const MessageSet& set, bool group) {
+  return insertRange(insertSql, set, group, 0, static_cast<int>(set.rows.size()), nullptr);
 }
 
 bool BareDatabase::readMessages(const char* sql, const std::vector<BareValue>& values,

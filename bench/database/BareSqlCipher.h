@@ -55,6 +55,8 @@ class BareDatabase {
   // Inserts the rows with the statement (values bound in the order the record binds them),
   // each room's rows in transactions of at most `page` rows. The row ids given, in order.
   bool insertRooms(const char* insertSql, const MessageSet& set, bool group, int page, std::vector<qint64>& ids);
+  // Inserts every row of the set inside the caller's transaction (for preparing a file in bulk).
+  bool insertAll(const char* insertSql, const MessageSet& set, bool group);
 
   // Every row of the query, every column read into a PlainMessage.
   bool readMessages(const char* sql, const std::vector<BareValue>& values, std::vector<PlainMessage>& rows);
@@ -68,6 +70,8 @@ class BareDatabase {
   };
   Prepared* prepare(const char* sql);
   bool bind(sqlite3_stmt* statement, const std::vector<BareValue>& values);
+  bool insertRange(const char* insertSql, const MessageSet& set, bool group, int start, int stop,
+                   std::vector<qint64>* ids);
   bool fail(const char* what);
 
   sqlite3* db_ = nullptr;

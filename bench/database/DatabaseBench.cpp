@@ -1,22 +1,27 @@
 // The account database's record API against bare SQLCipher doing the same work, in one run:
-// storing received messages, paging a room's newest messages, unread counts per room, and
-// opening the account's database. Both sides work on keyed files of the same schema with the
-// same pass phrase; at the end the run checks that both stored and read the same rows and prints
-// the time of each side and their ratio.
+// storing received messages, paging a room's newest and older messages, unread counts per room,
+// and opening the account's database. Both sides work on keyed files of the same schema with the
+// same pass phrase, whose tables already hold the rows of other rooms (a million rows each in the
+// full form); at the end the run checks that both stored and read the same rows and prints the
+// time of each side and their ratio.
 //
 // The short form runs by default; the full form with --full or DNMR_BENCH_FULL=1.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 
 #include "../common/BenchSupport.h"
 #include "BareSqlCipher.h"
+#include "BenchWorld.h"
 #include "RecordSide.h"
 #include "Statements.h"
 #include "Workload.h"
@@ -30,48 +35,10 @@
 #include "core/session/LoginManager.h"
 #include "core/shell/FeatureControl.h"
 
-namespace {
+namespace dbbench {
 
 using bench::BareDatabase;
 using bench::MessageSet;
-
-// --- The run's state ---
-
-// One kind of message (one-to-one or group): its rows and what each side stored of them.
-struct Kind {
-  bool group = false;
-  MessageSet set;
-  const char* bareInsertSql = nullptr;
-  const char* countSql = nullptr;
-  const char* allSql = nullptr;
-  // Stored ids per side; empty until that side stored its rows.
-  std::vector<qint64> recordIds;
-  std::vector<qint64> bareIds;
-  QString name() const { return group ? QStringLiteral("group messages") : QStringLiteral("one-to-one messages"); }
-};
-
-struct World {
-  bench::Sizes sizes;
-  bool full = false;
-  bool withUndecrypted = true;  // the edition counts and pages rows not decrypted yet
-  QString recordAccount = QStringLiteral("benchrecord");
-  QString bareAccount = QStringLiteral("benchbare");
-  QString barePath;
-  QByteArray passPhrase;
-  Kind chats;
-  Kind groups;
-  std::vector<ChatRoomPtr> rooms;        // the record side's rooms, one per room of `chats`
-  std::vector<GroupInfoPtr> groupInfos;  // and its groups, one per group of `groups`
-
-  // The bare side's connections: read-write as the queue opens it, read-only as the pool does.
-  BareDatabase bareWrite;
-  BareDatabase bareRead;
-
-  QStringList problems;
-  void problem(const QString& text) {
-    if (!problems.contains(text)) problems.append(text);
-  }
-};
 
 World& world() {
   static World w;
@@ -131,21 +98,20 @@ void insertBare(benchmark::State& state, Kind* kind) {
   state.SetItemsProcessed(static_cast<int64_t>(kind->set.rows.size()));
 }
 
-// --- The newest page of a room or group, as the chat view opens it ---
+// --- A page of the room (group) in the middle of the table, as the chat view asks for it ---
 
-QList<ChatPtr> recordChatPage(size_t roomIndex) {
+QList<ChatPtr> recordChatPage(const ChatRoomPtr& room, qint64 offset) {
   const World& w = world();
-  return w.rooms[roomIndex]->loadMessageswithOffsetAvoidInprogressAndExpired(0, w.sizes.pageSize, w.recordAccount);
+  return room->loadMessageswithOffsetAvoidInprogressAndExpired(offset, w.sizes.pageSize, w.recordAccount);
 }
 
-QList<GroupChatPtr> recordGroupPage(size_t groupIndex) {
+QList<GroupChatPtr> recordGroupPage(const GroupInfoPtr& group, qint64 offset) {
   const World& w = world();
-  return w.groupInfos[groupIndex]->loadMessageswithOffsetAvoidInprogressAndExpired(0, w.sizes.pageSize,
-                                                                                   w.recordAccount);
+  return group->loadMessageswithOffsetAvoidInprogressAndExpired(static_cast<qint32>(offset), w.sizes.pageSize,
+                                                                w.recordAccount);
 }
 
-// Oldest first, as the records answer (they turn the newest-first rows around).
-bool barePage(const Kind& kind, qint64 roomId, std::vector<bench::PlainMessage>& rows) {
+bool barePage(const Kind& kind, qint64 roomId, qint64 offset, std::vector<bench::PlainMessage>& rows) {
   World& w = world();
   rows.clear();
   const qint64 count = w.sizes.pageSize;
@@ -153,52 +119,39 @@ bool barePage(const Kind& kind, qint64 roomId, std::vector<bench::PlainMessage>&
   if (w.withUndecrypted) {
     ok = w.bareRead.readMessages(
         kind.group ? bench::sql::kGroupPageWithUndecrypted : bench::sql::kChatPageWithUndecrypted,
-        {roomId, qint64{30}, qint64{200}, qint64{402}, roomId, qint64{-2}, qint64{402}, qint64{30}, qint64{200},
-         qint64{400}, count, qint64{0}},
+        {roomId, qint64{30}, qint64{200}, qint64{402}, qint64{-2}, qint64{402}, qint64{30}, qint64{200}, qint64{400},
+         count, offset},
         rows);
   } else {
     ok = w.bareRead.readMessages(kind.group ? bench::sql::kGroupPage : bench::sql::kChatPage,
-                                 {roomId, qint64{30}, qint64{200}, qint64{402}, count, qint64{0}}, rows);
+                                 {roomId, qint64{30}, qint64{200}, qint64{402}, count, offset}, rows);
   }
   if (!ok) w.problem(QStringLiteral("bare side: paging failed: %1").arg(QString::fromStdString(w.bareRead.error())));
   std::reverse(rows.begin(), rows.end());
   return ok;
 }
 
-void BM_PageChatsRecord(benchmark::State& state) {
+void pageRecord(benchmark::State& state, Kind* kind, qint64 offset) {
   World& w = world();
-  if (!storeRecord(w.chats)) return state.SkipWithError("storing failed");
-  recordChatPage(0);  // warm: the pool's connection opens and is keyed on first use
-  size_t i = 0;
+  if (!storeRecord(*kind)) return state.SkipWithError("storing failed");
+  auto page = [&] {
+    return kind->group ? recordGroupPage(w.middleGroup, offset).size() : recordChatPage(w.middleRoom, offset).size();
+  };
+  page();  // warm: the pool's connection opens and is keyed on first use
   for (auto _ : state) {
-    if (recordChatPage(i++ % w.rooms.size()).isEmpty()) {
-      w.problem(QStringLiteral("record side: a room's page came back empty"));
+    if (page() == 0) {
+      w.problem(QStringLiteral("record side: a page came back empty"));
       return state.SkipWithError("empty page");
     }
   }
 }
 
-void BM_PageGroupsRecord(benchmark::State& state) {
-  World& w = world();
-  if (!storeRecord(w.groups)) return state.SkipWithError("storing failed");
-  recordGroupPage(0);
-  size_t i = 0;
-  for (auto _ : state) {
-    if (recordGroupPage(i++ % w.groupInfos.size()).isEmpty()) {
-      w.problem(QStringLiteral("record side: a group's page came back empty"));
-      return state.SkipWithError("empty page");
-    }
-  }
-}
-
-void pageBare(benchmark::State& state, Kind* kind) {
+void pageBare(benchmark::State& state, Kind* kind, qint64 offset) {
   if (!storeBare(*kind)) return state.SkipWithError("storing failed");
-  const std::vector<qint64>& ids = kind->set.roomIds;
   std::vector<bench::PlainMessage> rows;
-  barePage(*kind, ids[0], rows);
-  size_t i = 0;
+  barePage(*kind, kind->middleRoomId, offset, rows);
   for (auto _ : state) {
-    if (!barePage(*kind, ids[i++ % ids.size()], rows) || rows.empty()) {
+    if (!barePage(*kind, kind->middleRoomId, offset, rows) || rows.empty()) {
       world().problem(QStringLiteral("bare side: a page came back empty"));
       return state.SkipWithError("paging failed");
     }
@@ -383,242 +336,6 @@ void BM_OpenBare(benchmark::State& state) {
   }
 }
 
-// --- The checks: both sides stored and read the same rows, and the rows the data calls for ---
-
-template <typename T>
-QString listText(const T& values) {
-  QStringList parts;
-  for (const auto& v : values) parts.append(QString::number(v));
-  return parts.join(QLatin1Char(','));
-}
-
-QString countsText(const std::map<qint64, qint64>& counts) {
-  QStringList parts;
-  for (const auto& [room, n] : counts) parts.append(QStringLiteral("%1:%2").arg(room).arg(n));
-  return parts.join(QLatin1Char(' '));
-}
-
-void compareCounts(const QString& what, const std::map<qint64, qint64>& record, const std::map<qint64, qint64>& bare,
-                   const std::map<qint64, qint64>& expected) {
-  if (record != bare)
-    world().problem(QStringLiteral("%1 differ: record {%2} bare {%3}").arg(what, countsText(record), countsText(bare)));
-  if (bare != expected)
-    world().problem(QStringLiteral("%1 are not what the data holds: got {%2} expected {%3}")
-                        .arg(what, countsText(bare), countsText(expected)));
-}
-
-qint64 recordCount(const char* sql) {
-  return records::fromWriteQueue<qint64>(
-      [sql](database::Connection& db) {
-        database::ResultSet rs = db.executeQuery(QString::fromLatin1(sql));
-        return rs.next() ? rs.longLongIntForColumn(0) : qint64{-1};
-      },
-      -1);
-}
-
-void checkIds(const QString& what, const std::vector<qint64>& record, const std::vector<qint64>& bare, size_t rows) {
-  World& w = world();
-  if (record.size() != rows || bare.size() != rows) {
-    w.problem(QStringLiteral("%1: %2 rows stored by the record side, %3 by the bare side, %4 given")
-                  .arg(what)
-                  .arg(record.size())
-                  .arg(bare.size())
-                  .arg(rows));
-    return;
-  }
-  for (size_t i = 0; i < rows; ++i) {
-    if (record[i] != static_cast<qint64>(i + 1) || bare[i] != static_cast<qint64>(i + 1)) {
-      w.problem(QStringLiteral("%1: row %2 got id %3 (record) and %4 (bare), expected %5")
-                    .arg(what)
-                    .arg(i)
-                    .arg(record[i])
-                    .arg(bare[i])
-                    .arg(i + 1));
-      return;
-    }
-  }
-}
-
-// The values a page row must hold: those the row was stored with.
-template <typename Row>
-bool sameNumbers(const Row& got, const bench::MessageValues& m) {
-  return got.status == m.status && got.readCount == m.readCount && got.msgType == m.msgType && got.show == m.show &&
-         got.time == m.time && got.serverTime == m.serverTime && got.globalId == m.globalId &&
-         got.duedate == m.duedate && got.trId == m.trId && got.trTime == m.trTime && got.hashId == m.hashId &&
-         got.fromDevice == m.fromDevice && got.topicSequenceId == m.topicSequenceId;
-}
-struct RowView {
-  std::optional<qint64> status, readCount, msgType, show, globalId, trId, hashId, fromDevice, topicSequenceId;
-  std::optional<double> time, serverTime, duedate, trTime;
-};
-RowView viewOf(const Chat& c) {
-  auto n = [](const auto& v) -> std::optional<qint64> { return v ? std::optional<qint64>(*v) : std::nullopt; };
-  return {n(c.sendStatus), n(c.readCount),  n(c.messageType),     n(c.show), n(c.global_id), n(c.tr_id),
-          n(c.hashID),     n(c.fromDevice), n(c.topicSequenceId), c.time,    c.server_time,  c.dueDate,
-          c.tr_time};
-}
-RowView viewOf(const bench::PlainMessage& p) {
-  return {p.status,     p.readCount,       p.msgType, p.show,       p.globalId, p.trId,  p.hashId,
-          p.fromDevice, p.topicSequenceId, p.time,    p.serverTime, p.duedate,  p.trTime};
-}
-bool sameTexts(const QString& owner, const QString& msg, const QString& key, const QString& uuid, const QString& unique,
-               const bench::MessageValues& m) {
-  return owner == m.owner && msg == m.msg && key == m.hashContentKey && uuid == m.fromUuid && unique == m.uniqueId;
-}
-
-bool storedAsGiven(const bench::PlainMessage& p, const bench::MessageValues& m, bool group) {
-  return sameNumbers(viewOf(p), m) && p.room == m.room &&
-         sameTexts(p.owner, p.msg, p.hashContentKey, p.fromUuid, p.uniqueId, m) && p.edited == m.edited &&
-         p.hashType == m.hashType && p.sendTime == m.sendTime && p.burnTime == m.burnTime &&
-         p.readToDeleteSecond == m.readToDeleteSecond && p.playStatus == m.playStatus && p.noteType == m.noteType &&
-         (group ? p.receiver == m.receiver && p.receivedMember == m.receivedMember && p.readMember.isNull()
-                : p.feedbackRecord == m.feedbackRecord);
-}
-
-// Every stored row of both files, column by column: the two tables are equal, and each row holds
-// the values it was given.
-void verifyTables(const Kind& kind) {
-  World& w = world();
-  BareDatabase recordFile;  // read only for the check
-  std::vector<bench::PlainMessage> recordRows;
-  std::vector<bench::PlainMessage> bareRows;
-  if (!recordFile.open(DataBaseManager::databasePathForAccount(w.recordAccount), w.passPhrase,
-                       database::Connection::kOpenReadOnly | database::Connection::kOpenNoMutex) ||
-      !recordFile.readMessages(kind.allSql, {}, recordRows) || !w.bareRead.readMessages(kind.allSql, {}, bareRows)) {
-    w.problem(QStringLiteral("%1: the stored rows could not be read back: %2")
-                  .arg(kind.name(), QString::fromStdString(recordFile.error() + w.bareRead.error())));
-    return;
-  }
-  if (recordRows.size() != kind.set.rows.size() || bareRows.size() != kind.set.rows.size()) return;  // counted above
-  for (size_t i = 0; i < recordRows.size(); ++i) {
-    const bool recordOk = storedAsGiven(recordRows[i], kind.set.rows[i], kind.group);
-    const bool bareOk = storedAsGiven(bareRows[i], kind.set.rows[i], kind.group);
-    if (!(recordRows[i] == bareRows[i]) || !recordOk || !bareOk) {
-      w.problem(QStringLiteral("%1: row %2 is stored differently (record %3, bare %4, the two %5)")
-                    .arg(kind.name())
-                    .arg(i + 1)
-                    .arg(recordOk ? "as given" : "not as given", bareOk ? "as given" : "not as given",
-                         recordRows[i] == bareRows[i] ? "equal" : "unequal"));
-      return;
-    }
-  }
-}
-
-void verifyStored(Kind& kind) {
-  World& w = world();
-  if (!storeRecord(kind) || !storeBare(kind)) return;
-  const size_t rows = kind.set.rows.size();
-  checkIds(kind.name(), kind.recordIds, kind.bareIds, rows);
-  const qint64 recordRows = recordCount(kind.countSql);
-  const std::optional<qint64> bareRows = w.bareRead.scalar(kind.countSql);
-  if (recordRows != static_cast<qint64>(rows) || bareRows != static_cast<qint64>(rows))
-    w.problem(QStringLiteral("%1: the table holds %2 rows (record) and %3 (bare), %4 stored")
-                  .arg(kind.name())
-                  .arg(recordRows)
-                  .arg(bareRows.value_or(-1))
-                  .arg(rows));
-  verifyTables(kind);
-}
-
-RowView viewOf(const GroupChat& c) {
-  auto n = [](const auto& v) -> std::optional<qint64> { return v ? std::optional<qint64>(*v) : std::nullopt; };
-  return {n(c.sendStatus), n(c.readCount),  n(c.messageType),     n(c.show), n(c.global_id), n(c.tr_id),
-          n(c.hash_id),    n(c.fromDevice), n(c.topicSequenceId), c.time,    c.server_time,  c.dueDate,
-          c.tr_time};
-}
-
-// The newest page of every room (or group): the same ids on both sides and as the data calls
-// for, and every row holding the values it was stored with.
-template <typename Record>
-void verifyPages(const Kind& kind, const std::function<QList<std::shared_ptr<Record>>(size_t)>& recordPage) {
-  World& w = world();
-  const QString what = kind.group ? QStringLiteral("group") : QStringLiteral("room");
-  for (size_t r = 0; r < kind.set.roomIds.size(); ++r) {
-    const qint64 roomId = kind.set.roomIds[r];
-    const QVector<qint64> expected =
-        bench::expectedNewestPage(kind.set, static_cast<int>(r), w.sizes.pageSize, w.withUndecrypted);
-    const QList<std::shared_ptr<Record>> record = recordPage(r);
-    std::vector<bench::PlainMessage> bare;
-    barePage(kind, roomId, bare);
-    QVector<qint64> recordIds;
-    QVector<qint64> bareIds;
-    for (const auto& chat : record) recordIds.append(chat->chatId().value_or(0));
-    for (const bench::PlainMessage& row : bare) bareIds.append(row.id);
-    if (recordIds != bareIds || bareIds != expected) {
-      w.problem(QStringLiteral("newest page of %1 %2: record [%3] bare [%4] expected [%5]")
-                    .arg(what)
-                    .arg(roomId)
-                    .arg(listText(recordIds), listText(bareIds), listText(expected)));
-      continue;
-    }
-    for (qsizetype i = 0; i < record.size(); ++i) {
-      const bench::MessageValues& m = kind.set.rows[static_cast<size_t>(expected[i] - 1)];
-      const Record& c = *record[i];
-      const bool recordOk = sameNumbers(viewOf(c), m) && c.chatroomId == m.room &&
-                            sameTexts(c.sender, c.text(), c.hashContentKey, c.fromUUID, c.unique_id, m);
-      const bool bareOk = storedAsGiven(bare[static_cast<size_t>(i)], m, kind.group);
-      if (!recordOk || !bareOk) {
-        w.problem(QStringLiteral("row %1 of %2 %3 reads back other values than stored (record %4, bare %5)")
-                      .arg(expected[i])
-                      .arg(what)
-                      .arg(roomId)
-                      .arg(recordOk ? "same" : "differs", bareOk ? "same" : "differs"));
-        break;
-      }
-    }
-  }
-}
-
-void verifyChatUnread() {
-  World& w = world();
-  const std::map<qint64, qint64> expected = bench::expectedUnread(w.chats.set, w.withUndecrypted);
-  compareCounts(QStringLiteral("unread counts of the rooms"), recordUnreadChats(), bareUnreadChats(), expected);
-  for (qint64 room : w.chats.set.roomIds) {
-    const qint64 record = recordUnreadOneRoom(room);
-    const qint64 bare = bareUnreadOneRoom(room);
-    const auto it = expected.find(room);
-    const qint64 want = it == expected.end() ? 0 : it->second;
-    if (record != bare || bare != want)
-      w.problem(QStringLiteral("unread count of room %1: record %2, bare %3, expected %4")
-                    .arg(room)
-                    .arg(record)
-                    .arg(bare)
-                    .arg(want));
-  }
-}
-
-void verifyGroupUnread() {
-  World& w = world();
-  const std::map<qint64, qint64> expected = bench::expectedUnread(w.groups.set, w.withUndecrypted);
-  compareCounts(QStringLiteral("unread counts of the groups"), recordUnreadGroups(), bareUnreadGroups(), expected);
-  for (qint64 group : w.groups.set.roomIds) {
-    const qint64 record = recordUnreadOneGroup(group);
-    const qint64 bare = bareUnreadOneGroup(group);
-    const auto it = expected.find(group);
-    const qint64 want = it == expected.end() ? 0 : it->second;
-    if (record != bare || bare != want)
-      w.problem(QStringLiteral("unread count of group %1: record %2, bare %3, expected %4")
-                    .arg(group)
-                    .arg(record)
-                    .arg(bare)
-                    .arg(want));
-  }
-}
-
-void verify() {
-  World& w = world();
-  verifyStored(w.chats);
-  verifyStored(w.groups);
-  if (!w.chats.recordIds.empty() && !w.chats.bareIds.empty()) {
-    verifyPages<Chat>(w.chats, recordChatPage);
-    verifyChatUnread();
-  }
-  if (!w.groups.recordIds.empty() && !w.groups.bareIds.empty()) {
-    verifyPages<GroupChat>(w.groups, recordGroupPage);
-    verifyGroupUnread();
-  }
-}
-
 // --- Results and the ratio table ---
 
 using benchsupport::RatioReporter;
@@ -636,32 +353,77 @@ std::vector<Step> steps() {
   World& w = world();
   const bench::Sizes& s = w.sizes;
   const QLocale c(QLocale::English);
-  auto n = [&c](int v) { return c.toString(v); };
+  auto n = [&c](qint64 v) { return c.toString(v); };
   Kind* chats = &w.chats;
   Kind* groups = &w.groups;
+  const qint64 older = s.olderOffset;
+  const QString inTable = QStringLiteral("%1 rows in the table");
   std::vector<Step> list = {
-      {"chat_insert", QStringLiteral("store %1 one-to-one messages in %2 rooms").arg(n(s.messages), n(s.rooms)),
+      {"chat_insert",
+       QStringLiteral("store %1 one-to-one messages in %2 rooms (%3 stored before)")
+           .arg(n(s.messages), n(s.rooms), n(s.historyMessages)),
        [chats](benchmark::State& st) { insertRecord(st, chats); },
        [chats](benchmark::State& st) { insertBare(st, chats); }, Step::Once},
-      {"chat_page", QStringLiteral("newest %1 messages of a room").arg(s.pageSize), BM_PageChatsRecord,
-       [chats](benchmark::State& st) { pageBare(st, chats); }, Step::Read},
-      {"chat_unread_rooms", QStringLiteral("unread counts of all %1 rooms").arg(n(s.rooms)), BM_UnreadChatsRecord,
-       BM_UnreadChatsBare, Step::Read},
+      {"chat_page",
+       QStringLiteral("newest %1 messages of a room, %2")
+           .arg(s.pageSize)
+           .arg(inTable.arg(n(s.historyMessages + s.messages))),
+       [chats](benchmark::State& st) { pageRecord(st, chats, 0); },
+       [chats](benchmark::State& st) { pageBare(st, chats, 0); }, Step::Read},
+      {"chat_page_older", QStringLiteral("%1 messages of that room, %2 below its newest").arg(s.pageSize).arg(n(older)),
+       [chats, older](benchmark::State& st) { pageRecord(st, chats, older); },
+       [chats, older](benchmark::State& st) { pageBare(st, chats, older); }, Step::Read},
+      {"chat_unread_rooms", QStringLiteral("unread counts of all %1 rooms").arg(n(s.rooms + s.historyRooms)),
+       BM_UnreadChatsRecord, BM_UnreadChatsBare, Step::Read},
       {"chat_unread_room", QStringLiteral("unread count of one room"), BM_UnreadOneRoomRecord, BM_UnreadOneRoomBare,
        Step::Read},
-      {"group_insert", QStringLiteral("store %1 group messages in %2 groups").arg(n(s.groupMessages), n(s.groups)),
+      {"group_insert",
+       QStringLiteral("store %1 group messages in %2 groups (%3 stored before)")
+           .arg(n(s.groupMessages), n(s.groups), n(s.historyGroupMessages)),
        [groups](benchmark::State& st) { insertRecord(st, groups); },
        [groups](benchmark::State& st) { insertBare(st, groups); }, Step::Once},
-      {"group_page", QStringLiteral("newest %1 messages of a group").arg(s.pageSize), BM_PageGroupsRecord,
-       [groups](benchmark::State& st) { pageBare(st, groups); }, Step::Read},
-      {"group_unread_groups", QStringLiteral("unread counts of all %1 groups").arg(n(s.groups)), BM_UnreadGroupsRecord,
-       BM_UnreadGroupsBare, Step::Read},
+      {"group_page",
+       QStringLiteral("newest %1 messages of a group, %2")
+           .arg(s.pageSize)
+           .arg(inTable.arg(n(s.historyGroupMessages + s.groupMessages))),
+       [groups](benchmark::State& st) { pageRecord(st, groups, 0); },
+       [groups](benchmark::State& st) { pageBare(st, groups, 0); }, Step::Read},
+      {"group_page_older",
+       QStringLiteral("%1 messages of that group, %2 below its newest").arg(s.pageSize).arg(n(older)),
+       [groups, older](benchmark::State& st) { pageRecord(st, groups, older); },
+       [groups, older](benchmark::State& st) { pageBare(st, groups, older); }, Step::Read},
+      {"group_unread_groups", QStringLiteral("unread counts of all %1 groups").arg(n(s.groups + s.historyGroups)),
+       BM_UnreadGroupsRecord, BM_UnreadGroupsBare, Step::Read},
       {"group_unread_group", QStringLiteral("unread count of one group"), BM_UnreadOneGroupRecord,
        BM_UnreadOneGroupBare, Step::Read},
       {"open", QStringLiteral("open the account database"), BM_OpenRecord, BM_OpenBare, Step::Open},
   };
   return list;
 }
+
+// The ratio reporter, taking the median of the runs of one name: the repetitions of a step are
+// registered one by one, so that the two sides can take turns.
+class AlternatingReporter : public RatioReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.iterations <= 0 || run.run_type != Run::RT_Iteration) continue;
+      times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime() /
+                                                   benchmark::GetTimeUnitMultiplier(run.time_unit));
+    }
+    RatioReporter::ReportRuns(runs);
+  }
+  void takeMedians() {
+    for (auto& [name, times] : times_) {
+      std::sort(times.begin(), times.end());
+      const size_t mid = times.size() / 2;
+      results[name].seconds = times.size() % 2 ? times[mid] : (times[mid - 1] + times[mid]) / 2;
+    }
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> times_;
+};
 
 QString timeText(double seconds) {
   if (seconds >= 1.0) return QString::asprintf("%.3f s", seconds);
@@ -673,7 +435,7 @@ void printTable(const std::vector<Step>& list, const std::map<std::string, Resul
   const World& w = world();
   std::printf("\nRecord API against bare SQLCipher, %s form (reads: median of the repetitions)\n",
               w.full ? "full" : "short");
-  std::printf("%-52s %14s %14s  %s\n", "step (time per operation)", "record API", "bare SQLCipher", "record/bare");
+  std::printf("%-66s %14s %14s  %s\n", "step (time per operation)", "record API", "bare SQLCipher", "record/bare");
   for (const Step& step : list) {
     const auto rec = results.find(step.key + "/record");
     const auto bare = results.find(step.key + "/bare");
@@ -684,61 +446,89 @@ void printTable(const std::vector<Step>& list, const std::map<std::string, Resul
       const double r = rec->second.seconds / bare->second.seconds;
       ratio = QString::asprintf("%.2fx%s", r, r > 1.5 ? " *" : "");
     }
-    std::printf("%-52s %14s %14s  %s\n", qPrintable(step.label),
+    std::printf("%-66s %14s %14s  %s\n", qPrintable(step.label),
                 qPrintable(haveRecord ? timeText(rec->second.seconds) : QStringLiteral("-")),
                 qPrintable(haveBare ? timeText(bare->second.seconds) : QStringLiteral("-")), qPrintable(ratio));
   }
   std::printf("* over the 1.5x goal\n");
 }
 
+// The two sides take turns: a store step's sides run once each, the first side changing from
+// one store step to the next; a read or an open is repeated, each repetition registered on its
+// own, record and bare in turn, the first changing from one repetition to the next. The median
+// of the repetitions is taken, so that a burst of load on the machine does not decide the ratio.
 void registerSteps(const std::vector<Step>& list) {
   const World& w = world();
+  bool recordFirst = true;
   for (const Step& step : list) {
-    for (const bool record : {true, false}) {
-      benchmark::internal::Benchmark* b =
-          benchmark::RegisterBenchmark((step.key + (record ? "/record" : "/bare")).c_str(),
-                                       [fn = record ? step.record : step.bare](benchmark::State& st) { fn(st); });
-      switch (step.timing) {
-        case Step::Once:
-          b->Iterations(1)->Unit(benchmark::kMillisecond);
-          break;
-        case Step::Read:
-          // Repeated, and the median taken, so that a burst of load on the machine does not
-          // decide the ratio.
-          b->Unit(benchmark::kMicrosecond)->Repetitions(w.full ? 5 : 3)->ReportAggregatesOnly(true);
-          if (!w.full) b->MinTime(0.02);
-          break;
-        case Step::Open:
-          b->Iterations(w.full ? 10 : 3)->Unit(benchmark::kMillisecond);
-          break;
+    const int repetitions = step.timing == Step::Once   ? 1
+                            : step.timing == Step::Open ? (w.full ? 10 : 3)
+                                                        : (w.full ? 5 : 3);
+    for (int rep = 0; rep < repetitions; ++rep) {
+      for (const bool record : {recordFirst, !recordFirst}) {
+        benchmark::internal::Benchmark* b =
+            benchmark::RegisterBenchmark((step.key + (record ? "/record" : "/bare")).c_str(),
+                                         [fn = record ? step.record : step.bare](benchmark::State& st) { fn(st); });
+        switch (step.timing) {
+          case Step::Once:
+          case Step::Open:
+            b->Iterations(1)->Unit(benchmark::kMillisecond);
+            break;
+          case Step::Read:
+            b->Unit(benchmark::kMicrosecond);
+            b->MinTime(w.full ? 0.2 : 0.02);
+            break;
+        }
       }
+      recordFirst = !recordFirst;
     }
   }
 }
 
 // --- Set-up: a private home, keychain file and account; one file per side of the same schema ---
 
+const char kBulkBegin[] = "BEGIN EXCLUSIVE TRANSACTION";
+const char kBulkCommit[] = "COMMIT TRANSACTION";
+const char kBulkCache[] = "PRAGMA cache_size = -1048576";
+
+// Rows of other rooms, stored before the timings into the bare side's file in large
+// transactions; the kind learns where they end, their unread counts and its middle room.
+bool storeHistory(Kind& kind, int count, int rooms, qint64 firstRoomId, quint32 seed) {
+  World& w = world();
+  kind.historyRows = count;
+  kind.historyRooms = rooms;
+  kind.historyFirstRoomId = firstRoomId;
+  kind.historySeed = seed;
+  kind.set.firstId = count + 1;
+  bool ok = true;
+  bench::forEachChunk(w.recordAccount, count, rooms, firstRoomId, kind.group, seed, 100, [&](const MessageSet& chunk) {
+    for (const auto& [room, unread] : bench::expectedUnread(chunk, w.withUndecrypted))
+      kind.historyUnread[room] = unread;
+    ok = w.bareWrite.execute(kBulkBegin) && w.bareWrite.insertAll(kind.bareInsertSql, chunk, kind.group) &&
+         w.bareWrite.execute(kBulkCommit);
+    return ok;
+  });
+  if (!ok) {
+    w.problem(
+        QStringLiteral("storing the rows of other rooms failed: %1").arg(QString::fromStdString(w.bareWrite.error())));
+    return false;
+  }
+  // The room holding the table's middle row once the store step has run.
+  const qint64 middleRow = std::min<qint64>((count + static_cast<qint64>(kind.set.rows.size())) / 2, count - 1);
+  kind.middleRoom = static_cast<int>(middleRow * rooms / count);
+  kind.middleRoomId = firstRoomId + kind.middleRoom;
+  kind.middleSet = bench::makeRoom(w.recordAccount, count, rooms, firstRoomId, kind.group, seed, kind.middleRoom, 1);
+  return true;
+}
+
+bool openBare() {
+  World& w = world();
+  return w.bareWrite.open(w.barePath, w.passPhrase,
+                          database::Connection::kOpenReadWrite | database::Connection::kOpenCreate);
+}
+
 bool setUp() {
   World& w = world();
-  LoginManager::instance().setLoginAccountName(w.recordAccount);
-  DataBaseManager& manager = DataBaseManager::instance();
-  if (!manager.getDBQueue() || !manager.getReadOnlyDBPool()) {
-    w.problem(QStringLiteral("record side: the account database did not open"));
-    return false;
-  }
-  // The bare side's file gets the schema from the same schema step.
-  manager.createDBWithAccountName(w.bareAccount);
-  w.barePath = DataBaseManager::databasePathForAccount(w.bareAccount);
-  w.passPhrase = DataBaseManager::getSecureUUID().toUtf8();
-  if (!w.bareWrite.open(w.barePath, w.passPhrase,
-                        database::Connection::kOpenReadWrite | database::Connection::kOpenCreate) ||
-      !w.bareRead.open(w.barePath, w.passPhrase,
-                       database::Connection::kOpenReadOnly | database::Connection::kOpenNoMutex) ||
-      w.bareRead.scalar(bench::sql::kCountChats) != 0) {
-    w.problem(QStringLiteral("bare side: the database did not open with its schema: %1")
-                  .arg(QString::fromStdString(w.bareRead.error() + w.bareWrite.error())));
-    return false;
-  }
   w.withUndecrypted = FeatureControl::instance().showNeedDecodeMsg();
   w.chats.set = bench::makeMessages(w.recordAccount, w.sizes.messages, w.sizes.rooms, 1, false, 0x5eed1u);
   w.chats.bareInsertSql = bench::sql::kInsertChat;
@@ -749,6 +539,41 @@ bool setUp() {
   w.groups.bareInsertSql = bench::sql::kInsertGroupChat;
   w.groups.countSql = bench::sql::kCountGroupChats;
   w.groups.allSql = bench::sql::kAllGroupChats;
+
+  // The bare side's file gets the schema from the same schema step, then the rows of other rooms
+  // in bulk; the record side's file starts as a copy of it (the same schema, key and rows).
+  DataBaseManager& manager = DataBaseManager::instance();
+  manager.createDBWithAccountName(w.bareAccount);
+  w.barePath = DataBaseManager::databasePathForAccount(w.bareAccount);
+  w.passPhrase = DataBaseManager::getSecureUUID().toUtf8();
+  if (!openBare() || !w.bareWrite.execute(kBulkCache) ||
+      !storeHistory(w.chats, w.sizes.historyMessages, w.sizes.historyRooms, 100001, 0x41a5u) ||
+      !storeHistory(w.groups, w.sizes.historyGroupMessages, w.sizes.historyGroups, 200001, 0x41a6u)) {
+    w.problem(QStringLiteral("bare side: the database could not be prepared: %1")
+                  .arg(QString::fromStdString(w.bareWrite.error())));
+    return false;
+  }
+  w.bareWrite.close();  // the last connection: the log is written into the file
+  const QString recordPath = DataBaseManager::databasePathForAccount(w.recordAccount);
+  QDir().mkpath(QFileInfo(recordPath).absolutePath());
+  if (!QFile::copy(w.barePath, recordPath)) {
+    w.problem(QStringLiteral("record side: the prepared file could not be copied to %1").arg(recordPath));
+    return false;
+  }
+
+  LoginManager::instance().setLoginAccountName(w.recordAccount);
+  if (!manager.getDBQueue() || !manager.getReadOnlyDBPool()) {
+    w.problem(QStringLiteral("record side: the account database did not open"));
+    return false;
+  }
+  if (!openBare() ||
+      !w.bareRead.open(w.barePath, w.passPhrase,
+                       database::Connection::kOpenReadOnly | database::Connection::kOpenNoMutex) ||
+      w.bareRead.scalar(bench::sql::kCountChats) != w.chats.historyRows) {
+    w.problem(QStringLiteral("bare side: the database did not open with its schema: %1")
+                  .arg(QString::fromStdString(w.bareRead.error() + w.bareWrite.error())));
+    return false;
+  }
   for (qint64 roomId : w.chats.set.roomIds) {
     auto room = std::make_shared<ChatRoom>();
     room->setID(roomId);
@@ -759,12 +584,18 @@ bool setUp() {
     group->groupId = groupId;
     w.groupInfos.push_back(group);
   }
+  w.middleRoom = std::make_shared<ChatRoom>();
+  w.middleRoom->setID(w.chats.middleRoomId);
+  w.middleGroup = std::make_shared<GroupInfo>();
+  w.middleGroup->groupId = w.groups.middleRoomId;
   return true;
 }
 
 using benchsupport::fullFormAsked;
 
-}  // namespace
+}  // namespace dbbench
+
+using namespace dbbench;
 
 int main(int argc, char** argv) {
   World& w = world();
@@ -785,8 +616,9 @@ int main(int argc, char** argv) {
   if (setUp()) {
     const std::vector<Step> list = steps();
     registerSteps(list);
-    RatioReporter reporter;
+    AlternatingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.takeMedians();
     verify();
     for (const auto& [name, result] : reporter.results)
       if (result.failed) w.problem(QStringLiteral("benchmark %1 failed").arg(QString::fromStdString(name)));

@@ -28,22 +28,20 @@ inline constexpr char kUnreadOneRoom[] =
     "SELECT count(*) FROM Message WHERE chat_room_id=? AND read_count=0 AND (show=1)";
 
 // ChatRoom::loadMessageswithOffsetAvoidInprogressAndExpired, with and without the rows not
-// decrypted yet. Bound: room, 30, 200, 402[, room, -2, 402, 30, 200, 400], count, offset.
+// decrypted yet. Bound: room, 30, 200, 402[, -2, 402, 30, 200, 400], count, offset.
 inline constexpr char kChatPageWithUndecrypted[] =
-    "SELECT * FROM Message WHERE (chat_room_id = ? AND show = 1 AND msg_type NOT IN (?, ?, ?)) OR (chat_room_id = ? "
-    "AND (status = ? OR msg_type = ?) AND msg_type NOT IN (?, ?, ?)) ORDER BY IFNULL(server_time, time) DESC, time "
-    "DESC LIMIT ? OFFSET ?";
+    "SELECT * FROM Message WHERE chat_room_id = ? AND ((show = 1 AND msg_type NOT IN (?, ?, ?)) OR ((status = ? OR "
+    "msg_type = ?) AND msg_type NOT IN (?, ?, ?))) ORDER BY IFNULL(server_time, time) DESC, time DESC LIMIT ? OFFSET ?";
 inline constexpr char kChatPage[] =
-    "SELECT * FROM Message WHERE (chat_room_id = ? AND show = 1 AND msg_type NOT IN (?, ?, ?)) ORDER BY "
+    "SELECT * FROM Message WHERE chat_room_id = ? AND ((show = 1 AND msg_type NOT IN (?, ?, ?))) ORDER BY "
     "IFNULL(server_time, time) DESC, time DESC LIMIT ? OFFSET ?";
 
 // GroupInfo::loadMessageswithOffsetAvoidInprogressAndExpired, the same on table GroupMessage.
 inline constexpr char kGroupPageWithUndecrypted[] =
-    "SELECT * FROM GroupMessage WHERE (group_id = ? AND show = 1 AND msg_type NOT IN (?, ?, ?)) OR (group_id = ? AND "
-    "(status = ? OR msg_type = ?) AND msg_type NOT IN (?, ?, ?)) ORDER BY IFNULL(server_time, time) DESC, time DESC "
-    "LIMIT ? OFFSET ?";
+    "SELECT * FROM GroupMessage WHERE group_id = ? AND ((show = 1 AND msg_type NOT IN (?, ?, ?)) OR ((status = ? OR "
+    "msg_type = ?) AND msg_type NOT IN (?, ?, ?))) ORDER BY IFNULL(server_time, time) DESC, time DESC LIMIT ? OFFSET ?";
 inline constexpr char kGroupPage[] =
-    "SELECT * FROM GroupMessage WHERE (group_id = ? AND show = 1 AND msg_type NOT IN (?, ?, ?)) ORDER BY "
+    "SELECT * FROM GroupMessage WHERE group_id = ? AND ((show = 1 AND msg_type NOT IN (?, ?, ?))) ORDER BY "
     "IFNULL(server_time, time) DESC, time DESC LIMIT ? OFFSET ?";
 
 // GroupChat::createWithDB.
@@ -69,8 +67,9 @@ inline constexpr char kUnreadOneGroup[] =
 
 // The first read after an open.
 inline constexpr char kFirstRead[] = "SELECT count(*) FROM sqlite_master";
-inline constexpr char kAllChats[] = "SELECT * FROM Message ORDER BY id";
-inline constexpr char kAllGroupChats[] = "SELECT * FROM GroupMessage ORDER BY id";
+// The rows from an id on (those a store step stored), for the checks.
+inline constexpr char kAllChats[] = "SELECT * FROM Message WHERE id >= ? ORDER BY id";
+inline constexpr char kAllGroupChats[] = "SELECT * FROM GroupMessage WHERE id >= ? ORDER BY id";
 inline constexpr char kCountChats[] = "SELECT count(*) FROM Message";
 inline constexpr char kCountGroupChats[] = "SELECT count(*) FROM GroupMessage";
 

@@ -280,6 +280,13 @@ const QStringList& DatabaseSchema::indexTail() {
       // The chat list's first screen: the rooms with the newest last message, read in that order
       // without visiting every room.
       QStringLiteral("CREATE INDEX IF NOT EXISTS chatroom_last_update_time_idx ON ChatRoom(last_update_time)"),
+      // A conversation's pages: one room's rows in the pages' order (server time, else local time,
+      // then local time), with the columns the pages filter on, so that a page reads only its own
+      // rows of its own room and needs no sort.
+      QStringLiteral("CREATE INDEX IF NOT EXISTS message_page_idx ON Message(chat_room_id, IFNULL(server_time, time), "
+                     "time, show, msg_type, status)"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS group_message_page_idx ON GroupMessage(group_id, "
+                     "IFNULL(server_time, time), time, show, msg_type, status)"),
       // The only way AskKey.cold_down enters a file; fails harmlessly once it is there.
       QStringLiteral("ALTER TABLE AskKey ADD cold_down INTEGER DEFAULT 0"),
   };

@@ -172,13 +172,16 @@ QList<GroupChatPtr> GroupInfo::loadMessageswithOffset(qint32 offset, qint32 coun
 QList<GroupChatPtr> GroupInfo::loadMessageswithOffsetAvoidInprogressAndExpired(qint32 offset, qint32 count,
                                                                                const QString& sender) const {
   Q_UNUSED(sender);  // own messages on their way are part of the pages like any other
-  QString where = QStringLiteral("(group_id = ? AND show = 1 AND msg_type NOT IN (?, ?, ?))");
+  // The group is compared once, outside the alternatives, so that the group's page index gives
+  // the rows in order (see ChatRoom's page).
+  QString where = QStringLiteral("group_id = ? AND ((show = 1 AND msg_type NOT IN (?, ?, ?))");
   QVariantList args = {bindValue(groupId), GroupChat::kTypePin, kTypeReaction, GroupChat::kTypeDecodeFailed};
   if (showNeedDecodeMsg()) {
-    where += QStringLiteral(" OR (group_id = ? AND (status = ? OR msg_type = ?) AND msg_type NOT IN (?, ?, ?))");
-    args << bindValue(groupId) << kStatusNotDecoded << GroupChat::kTypeDecodeFailed << GroupChat::kTypePin
-         << kTypeReaction << GroupChat::kTypeHidden;
+    where += QStringLiteral(" OR ((status = ? OR msg_type = ?) AND msg_type NOT IN (?, ?, ?))");
+    args << kStatusNotDecoded << GroupChat::kTypeDecodeFailed << GroupChat::kTypePin << kTypeReaction
+         << GroupChat::kTypeHidden;
   }
+  where += QLatin1Char(')');
   return readRowsInPool<GroupChat>(
       pageQuery(QStringLiteral("SELECT * FROM GroupMessage WHERE ") + where, args, offset, count), true);
 }

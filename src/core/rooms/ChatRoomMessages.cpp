@@ -204,14 +204,15 @@ QList<ChatPtr> ChatRoom::loadMessageswithOffset(qint64 offset, qint64 count) con
 QList<ChatPtr> ChatRoom::loadMessageswithOffsetAvoidInprogressAndExpired(qint64 offset, qint64 count,
                                                                          const QString& sender) const {
   Q_UNUSED(sender);  // the page is every shown row; the chat view merges the own pending lists
-  const QString shown = QStringLiteral("(chat_room_id = ? AND show = 1 AND msg_type NOT IN (?, ?, ?))");
+  // The room is compared once, outside the alternatives: only then can the room's page index
+  // give the rows in order instead of every row of the room being read and sorted.
+  QString where = QStringLiteral("chat_room_id = ? AND ((show = 1 AND msg_type NOT IN (?, ?, ?))");
   QVariantList args = {bindValue(chatRoomId_), Chat::kTypePin, kTypeReaction, Chat::kTypeDecodeFailed};
-  QString where = shown;
   if (showNeedDecodeMsg()) {
-    where += QStringLiteral(" OR (chat_room_id = ? AND (status = ? OR msg_type = ?) AND msg_type NOT IN (?, ?, ?))");
-    args << bindValue(chatRoomId_) << kStatusNotDecoded << Chat::kTypeDecodeFailed << Chat::kTypePin << kTypeReaction
-         << Chat::kTypeHidden;
+    where += QStringLiteral(" OR ((status = ? OR msg_type = ?) AND msg_type NOT IN (?, ?, ?))");
+    args << kStatusNotDecoded << Chat::kTypeDecodeFailed << Chat::kTypePin << kTypeReaction << Chat::kTypeHidden;
   }
+  where += QLatin1Char(')');
   return readRowsInPool<Chat>(pageQuery(QStringLiteral("SELECT * FROM Message WHERE ") + where, args, offset, count),
                               true);
 }
