@@ -231,7 +231,7 @@ void DNMRIMMessageReceiveServicer::decode_decodeChat(const ChatPtr& row, bool ne
         }
         return;
       }
-      plain = HashKey::decodeStr(cipher, row->hashContentKey, key->key);
+      plain = openCipher(cipher, row->hashContentKey, key->key);
       if (plain.isNull()) {
         if (isWellFormedMessageKey(key->key)) {
           // The key may still open other messages: only this row is given up.
@@ -297,10 +297,15 @@ void DNMRIMMessageReceiveServicer::decode_decodeChat(const ChatPtr& row, bool ne
         });
         return;
       }
-      const std::unique_ptr<BVPQManager> manager = BVPQManager::create();
-      const QString key =
-          manager ? manager->hkdfDeriveWithPqEncryptKey(pqKey, row->hashContentKey, QStringLiteral("1")) : QString();
-      plain = key.isNull() ? QString() : HashKey::decodeStr(cipher, row->hashContentKey, key);
+      if (std::optional<QString> ahead =
+              decryptMemo().take(cipher, row->hashContentKey, receiving::pqKeyIdentity(pqKey))) {
+        plain = *ahead;
+      } else {
+        const std::unique_ptr<BVPQManager> manager = BVPQManager::create();
+        const QString key =
+            manager ? manager->hkdfDeriveWithPqEncryptKey(pqKey, row->hashContentKey, QStringLiteral("1")) : QString();
+        plain = key.isNull() ? QString() : HashKey::decodeStr(cipher, row->hashContentKey, key);
+      }
       if (plain.isNull()) {
         // The secrets may still open the contact's other messages; this row waits for a retry.
         DLogDebug("[PQ] decode failed, secrets kept, message %@ waits", row->chatId().value_or(0));
@@ -396,7 +401,7 @@ void DNMRIMMessageReceiveServicer::decode_decodeGroupChat(const std::shared_ptr<
     case 6:
     case 8: {
       const QString key = hashType == 6 ? decode_getGroupAESKey(group) : HashKey::getGroupAESByAccountName(row->sender);
-      plain = HashKey::decodeStr(cipher, row->hashContentKey, key);
+      plain = openCipher(cipher, row->hashContentKey, key);
       if (plain.isNull()) {
         DLogDebug("group decode fail, hash_type:%d", hashType);
         decode_groupChatDecodeFail(row, db);
@@ -406,7 +411,7 @@ void DNMRIMMessageReceiveServicer::decode_decodeGroupChat(const std::shared_ptr<
     }
     case 9: {
       const QString key = groupEncryptKey(*this, *group, row->hash_id, &db);
-      if (!key.isEmpty()) plain = HashKey::decodeStr(cipher, row->hashContentKey, key);
+      if (!key.isEmpty()) plain = openCipher(cipher, row->hashContentKey, key);
       // Without the group's key the row waits for the group-key refresh.
       break;
     }
