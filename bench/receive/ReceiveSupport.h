@@ -93,8 +93,8 @@ inline void printSides(const char* title, int count, double programSeconds, doub
   std::printf("\n%s:\n", title);
   std::printf("  %-10s %12s %14s\n", "side", "seconds", "messages/s");
   std::printf("  %-10s %12.3f %14.0f\n", "program", programSeconds, n / programSeconds);
-  std::printf("  %-10s %12.3f %14.0f\n", "bare", bareSeconds, n / bareSeconds);
-  std::printf("  program speed / bare speed = %.2f (aim: at least 0.50)\n", bareSeconds / programSeconds);
+  std::printf("  %-10s %12.3f %14.0f\n", "floor", bareSeconds, n / bareSeconds);
+  std::printf("  program speed / floor speed = %.2f (aim: 0.80)\n", bareSeconds / programSeconds);
 }
 
 }  // namespace receivebench

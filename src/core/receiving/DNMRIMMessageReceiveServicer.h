@@ -342,6 +342,12 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   void decode_decodeChat(const ChatPtr& row, bool needCheckSendTime, database::Connection& db, const QString& sn,
                          bool skipGetChatKey);
   void decode_decodeGroupChat(const std::shared_ptr<GroupChat>& row, bool needCheckSendTime, database::Connection& db);
+  // The same for a row just stored with this "hash_content", which then need not be parsed back
+  // out of the stored envelope.
+  void decode_decodeChat(const ChatPtr& row, bool needCheckSendTime, database::Connection& db, const QString& sn,
+                         bool skipGetChatKey, const std::optional<QString>& storedCipher);
+  void decode_decodeGroupChat(const std::shared_ptr<GroupChat>& row, bool needCheckSendTime, database::Connection& db,
+                              const std::optional<QString>& storedCipher);
   void decode_handleNoKey(const ChatPtr& row, const ChatRoomPtr& room, const QString& sn);
   void decode_handleNoPQKey(const ChatPtr& row, const ChatRoomPtr& room, const QString& sn);
   void decode_chatDecodeFail(const ChatPtr& row, database::Connection& db);

@@ -188,6 +188,12 @@ bool storeFetchedPQKey(Servicer& servicer, const PQEncryptKey& key, const QStrin
 
 void DNMRIMMessageReceiveServicer::decode_decodeChat(const ChatPtr& row, bool needCheckSendTime,
                                                      database::Connection& db, const QString& sn, bool skipGetChatKey) {
+  decode_decodeChat(row, needCheckSendTime, db, sn, skipGetChatKey, std::nullopt);
+}
+
+void DNMRIMMessageReceiveServicer::decode_decodeChat(const ChatPtr& row, bool needCheckSendTime,
+                                                     database::Connection& db, const QString& sn, bool skipGetChatKey,
+                                                     const std::optional<QString>& storedCipher) {
   Q_UNUSED(needCheckSendTime);
   if (!row) return;
   if (isRemovedKind(row->messageType) || row->sendStatus != kStatusNotDecoded) return;
@@ -209,7 +215,7 @@ void DNMRIMMessageReceiveServicer::decode_decodeChat(const ChatPtr& row, bool ne
   }
 
   const ContactPtr contact = room->ownContact;
-  const QString cipher = cipherTextOf(*row);
+  const QString cipher = storedCipher ? *storedCipher : cipherTextOf(*row);
   const QString self = userName();
   const bool selfSent = row->sender == self;
   const qint64 hashType = row->hash_type.value_or(0);
@@ -380,6 +386,12 @@ void DNMRIMMessageReceiveServicer::decode_handleNoPQKey(const ChatPtr& row, cons
 
 void DNMRIMMessageReceiveServicer::decode_decodeGroupChat(const std::shared_ptr<GroupChat>& row, bool needCheckSendTime,
                                                           database::Connection& db) {
+  decode_decodeGroupChat(row, needCheckSendTime, db, std::nullopt);
+}
+
+void DNMRIMMessageReceiveServicer::decode_decodeGroupChat(const std::shared_ptr<GroupChat>& row, bool needCheckSendTime,
+                                                          database::Connection& db,
+                                                          const std::optional<QString>& storedCipher) {
   Q_UNUSED(needCheckSendTime);
   if (!row) return;
   if (isRemovedKind(row->messageType) || row->sendStatus != kStatusNotDecoded) return;
@@ -390,7 +402,7 @@ void DNMRIMMessageReceiveServicer::decode_decodeGroupChat(const std::shared_ptr<
     deleteChat(row, db);
     return;
   }
-  const QString cipher = cipherTextOf(*row);
+  const QString cipher = storedCipher ? *storedCipher : cipherTextOf(*row);
   const int hashType = row->hash_type.value_or(0);
   QString plain;
   switch (hashType) {
