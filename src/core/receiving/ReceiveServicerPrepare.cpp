@@ -4,6 +4,8 @@
 // only with the key it reads itself. Nothing here writes, and nothing here decides a row's fate.
 #include <QHash>
 #include <QJsonObject>
+#include <algorithm>
+#include <latch>
 #include <vector>
 
 #include "core/crypto/BVPQManager.h"
@@ -15,6 +17,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/rooms/Contact.h"
+#include "platform/DispatchQueue.h"
 
 namespace {
 
@@ -25,6 +28,9 @@ constexpr qint64 kCodePeerKey = 2;
 constexpr qint64 kCodeKeyTableGroup = 6;
 constexpr qint64 kCodeGroupKey = 9;
 constexpr qint64 kCodePostQuantum = 10;
+// Slices a page's decryption is cut into, and the fewest envelopes worth a slice of their own.
+constexpr size_t kMaxSlices = 4;
+constexpr size_t kMinSlice = 64;
 
 // One envelope to open: its cipher text, content key, and the key (derived later for PQ).
 struct Job {
@@ -52,9 +58,11 @@ std::optional<Sealed> sealedPart(const QJsonObject& payload) {
   return s;
 }
 
-void openAll(const std::vector<Job>& jobs, receiving::DecryptMemo& memo) {
+// Jobs [first, last) opened on the calling thread.
+void openRange(const std::vector<Job>& jobs, size_t first, size_t last, receiving::DecryptMemo& memo) {
   std::unique_ptr<BVPQManager> manager;
-  for (const Job& job : jobs) {
+  for (size_t i = first; i < last; ++i) {
+    const Job& job = jobs[i];
     if (job.pqKey) {
       if (!manager) manager = BVPQManager::create();
       if (!manager) continue;
@@ -66,6 +74,28 @@ void openAll(const std::vector<Job>& jobs, receiving::DecryptMemo& memo) {
       memo.put(job.cipher, job.contentKey, job.key, HashKey::decodeStr(job.cipher, job.contentKey, job.key));
     }
   }
+}
+
+// The envelopes are independent of each other: a page's are opened in a few slices at once on the
+// shared concurrent queue, and the caller waits for all of them.
+void openAll(const std::vector<Job>& jobs, receiving::DecryptMemo& memo) {
+  const size_t slices = std::min(kMaxSlices, jobs.size() / kMinSlice);
+  if (slices <= 1) {
+    openRange(jobs, 0, jobs.size(), memo);
+    return;
+  }
+  const size_t per = (jobs.size() + slices - 1) / slices;
+  std::latch done(static_cast<std::ptrdiff_t>(slices - 1));
+  for (size_t s = 1; s < slices; ++s) {
+    const size_t first = s * per;
+    const size_t last = std::min(jobs.size(), first + per);
+    platform::DispatchQueue::global()->async([&jobs, &memo, &done, first, last] {
+      openRange(jobs, first, last, memo);
+      done.count_down();
+    });
+  }
+  openRange(jobs, 0, per, memo);
+  done.wait();
 }
 
 }  // namespace

@@ -74,9 +74,8 @@ class PreparedPageTest : public receivetest::ReceiveTest {
     const QString contentKey = QStringLiteral("%1").arg(index + 1, 40, 10, QLatin1Char('7'));
     QString messageKey = key;
     if (pq) messageKey = BVPQManager::create()->hkdfDeriveWithPqEncryptKey(*pq, contentKey, QStringLiteral("1"));
-    const QString cipher =
-        HashKey::encodeStr(MiscUtil::dictionaryToString(QJsonObject{{"msg", textOf(index)}}), messageKey, contentKey,
-                           pq ? 10 : 2);
+    const QString cipher = HashKey::encodeStr(MiscUtil::dictionaryToString(QJsonObject{{"msg", textOf(index)}}),
+                                              messageKey, contentKey, pq ? 10 : 2);
     EXPECT_FALSE(cipher.isEmpty());
     const QJsonObject envelope{{"type", 0},
                                {"user_id", peer},
@@ -116,7 +115,8 @@ class PreparedPageTest : public receivetest::ReceiveTest {
       auto rs = db.executeQuery(
           QStringLiteral("SELECT global_id, status, msg_type, msg FROM Message WHERE owner = ? ORDER BY id"), {peer});
       while (rs.next()) {
-        const QJsonObject payload = QJsonDocument::fromJson(rs.stringForColumn(QStringLiteral("msg")).toUtf8()).object();
+        const QJsonObject payload =
+            QJsonDocument::fromJson(rs.stringForColumn(QStringLiteral("msg")).toUtf8()).object();
         rows.push_back({rs.longLongIntForColumn(QStringLiteral("global_id")), rs.intForColumn(QStringLiteral("status")),
                         rs.longLongIntForColumn(QStringLiteral("msg_type")), payload.value("msg").toString()});
       }
@@ -166,8 +166,8 @@ TEST_F(PreparedPageTest, APayloadOpenedWithAKeyReplacedBeforeTheUnitIsNotUsed) {
   struct Case {
     const char* name;
     bool postQuantum;
-    int status;    // the row's status after the unit
-    qint64 kind;   // and its kind
+    int status;   // the row's status after the unit
+    qint64 kind;  // and its kind
   };
   // A well-formed per-peer key that does not open the row marks it undecodable; PQ secrets that
   // do not open it leave it waiting.
