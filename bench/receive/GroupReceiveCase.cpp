@@ -203,6 +203,7 @@ bool setUp(GroupWorld& w, int count) {
 struct ProgramSide {
   std::shared_ptr<DNMRIMMessageReceiveServicer> servicer;
   std::shared_ptr<database::DatabaseQueue> queue;
+  double heldSeconds = 0;  // the pages' units of work on the write queue
 };
 
 // One page as the engine hands it over: decrypted ahead, then one unit of work on the write queue.
@@ -212,9 +213,12 @@ double runProgramPage(GroupWorld& w, ProgramSide& side, const Page& page) {
   timer.start();
   side.servicer->preparePage(page.records, page.topic);
   bool taken = false;
+  QElapsedTimer held;
+  held.start();
   side.queue->inTransaction([&](database::Connection& db, bool&) {
     taken = engine::dispatchPage(*side.servicer, page.records, page.topic, db);
   });
+  side.heldSeconds += held.nsecsElapsed() / 1e9;
   side.servicer->internalQueue()->sync([] {});
   IMManager::instance().messageNotifyQueue()->sync([] {});
   const double seconds = timer.nsecsElapsed() / 1e9;
@@ -374,7 +378,7 @@ double runBarePage(GroupWorld& w, BareSide& bare, const Page& page, std::vector<
 
 // Page by page, the program and the floor take turns, so that neither profits from running second.
 void runSides(GroupWorld& w, BareDatabase& db, std::vector<Announced>& announced, double& programSeconds,
-              double& bareSeconds) {
+              double& bareSeconds, double& heldSeconds) {
   BareSide bare(db.handle());
   if (!bare.ok()) {
     w.problem(QStringLiteral("group bare: a statement did not prepare: %1")
@@ -394,6 +398,7 @@ void runSides(GroupWorld& w, BareDatabase& db, std::vector<Announced>& announced
       programSeconds += runProgramPage(w, program, w.pages[i]);
     }
   }
+  heldSeconds = program.heldSeconds;
   program.servicer->terminateSchedule();
 }
 
@@ -519,7 +524,8 @@ void runGroupCase(int count, QStringList& problems) {
   announced.reserve(w.envelopes.size());
   double programSeconds = 0;
   double bareSeconds = 0;
-  runSides(w, bareDb, announced, programSeconds, bareSeconds);
+  double heldSeconds = 0;
+  runSides(w, bareDb, announced, programSeconds, bareSeconds, heldSeconds);
   verify(w, bareDb, announced);
   const QByteArray title =
       QStringLiteral("Receive path, %1 group envelopes in %2 groups (group key, one in %3 key-table key)")
@@ -527,7 +533,7 @@ void runGroupCase(int count, QStringList& problems) {
           .arg(std::min<int>(kGroups, static_cast<int>(w.pages.size())))
           .arg(kKeyTableEvery)
           .toUtf8();
-  printSides(title.constData(), count, programSeconds, bareSeconds);
+  printSides(title.constData(), count, programSeconds, bareSeconds, heldSeconds);
   bareDb.close();
 }
 

@@ -185,6 +185,7 @@ bool setUp(int count) {
 struct ProgramSide {
   std::shared_ptr<DNMRIMMessageReceiveServicer> servicer;
   std::shared_ptr<database::DatabaseQueue> queue;
+  double heldSeconds = 0;  // the pages' units of work on the write queue
   QString topic;
 };
 
@@ -210,9 +211,12 @@ double runProgramPage(ProgramSide& side, size_t first) {
   timer.start();
   side.servicer->preparePage(page, side.topic);
   bool taken = false;
+  QElapsedTimer held;
+  held.start();
   side.queue->inTransaction([&](database::Connection& db, bool&) {
     taken = side.servicer->patchReceive_receiveMessageBox(page, side.topic, db);
   });
+  side.heldSeconds += held.nsecsElapsed() / 1e9;
   side.servicer->internalQueue()->sync([] {});
   IMManager::instance().messageNotifyQueue()->sync([] {});
   const double seconds = timer.nsecsElapsed() / 1e9;
@@ -329,7 +333,8 @@ double runBarePage(BareSide& bare, size_t first, std::vector<Announced>& announc
 }
 
 // Page by page, the program and the floor take turns, so that neither profits from running second.
-void runSides(BareDatabase& db, std::vector<Announced>& announced, double& programSeconds, double& bareSeconds) {
+void runSides(BareDatabase& db, std::vector<Announced>& announced, double& programSeconds, double& bareSeconds,
+              double& heldSeconds) {
   World& w = world();
   BareSide bare(db.handle());
   if (!bare.ok()) {
@@ -347,6 +352,7 @@ void runSides(BareDatabase& db, std::vector<Announced>& announced, double& progr
       programSeconds += runProgramPage(program, first);
     }
   }
+  heldSeconds = program.heldSeconds;
   program.servicer->terminateSchedule();
 }
 
@@ -416,14 +422,15 @@ int main(int argc, char** argv) {
       announced.reserve(w.envelopes.size());
       double programSeconds = 0;
       double bareSeconds = 0;
-      runSides(bareDb, announced, programSeconds, bareSeconds);
+      double heldSeconds = 0;
+      runSides(bareDb, announced, programSeconds, bareSeconds, heldSeconds);
       verify(bareDb, announced);
       const int n = static_cast<int>(w.envelopes.size());
       const QByteArray title =
           QStringLiteral("Receive path, %1 one-to-one envelopes (half hybrid post-quantum, half per-peer key)")
               .arg(n)
               .toUtf8();
-      receivebench::printSides(title.constData(), n, programSeconds, bareSeconds);
+      receivebench::printSides(title.constData(), n, programSeconds, bareSeconds, heldSeconds);
       bareDb.close();
     }
   }
