@@ -5,7 +5,8 @@
 #include <QHash>
 #include <QJsonObject>
 #include <algorithm>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include "core/crypto/BVPQManager.h"
@@ -76,26 +77,58 @@ void openRange(const std::vector<Job>& jobs, size_t first, size_t last, receivin
   }
 }
 
-// The envelopes are independent of each other: a page's are opened in a few slices at once on the
-// shared concurrent queue, and the caller waits for all of them.
-void openAll(const std::vector<Job>& jobs, receiving::DecryptMemo& memo) {
-  const size_t slices = std::min(kMaxSlices, jobs.size() / kMinSlice);
-  if (slices <= 1) {
+// The envelopes are independent of each other: a page's are opened in a few slices at once, by
+// the caller and by helpers on the shared concurrent queue. Each takes the next slice left; the
+// caller waits only for slices a helper took, so a helper that starts late (or never) finds
+// nothing left and touches neither the jobs' memo nor the caller's stack.
+struct Slices {
+  std::vector<Job> jobs;
+  size_t count = 0;
+  size_t per = 0;
+  std::mutex mutex;
+  std::condition_variable finished;
+  size_t next = 0;   // the next slice to take
+  size_t taken = 0;  // slices a helper took
+  size_t done = 0;   // of those, finished
+};
+
+// Opens slices until none is left. A slice is taken under the lock together with its count, so
+// once the caller finds none left, every helper's slice is counted and waited for.
+void openSlices(Slices& s, receiving::DecryptMemo* memo, bool helper) {
+  for (;;) {
+    size_t index = 0;
+    {
+      std::lock_guard lock(s.mutex);
+      if (s.next >= s.count) return;
+      index = s.next++;
+      if (helper) ++s.taken;
+    }
+    openRange(s.jobs, index * s.per, std::min(s.jobs.size(), (index + 1) * s.per), *memo);
+    if (helper) {
+      std::lock_guard lock(s.mutex);
+      ++s.done;
+      s.finished.notify_all();
+    }
+  }
+}
+
+void openAll(std::vector<Job> jobs, receiving::DecryptMemo& memo) {
+  const size_t count = std::min(kMaxSlices, jobs.size() / kMinSlice);
+  if (count <= 1) {
     openRange(jobs, 0, jobs.size(), memo);
     return;
   }
-  const size_t per = (jobs.size() + slices - 1) / slices;
-  std::latch done(static_cast<std::ptrdiff_t>(slices - 1));
-  for (size_t s = 1; s < slices; ++s) {
-    const size_t first = s * per;
-    const size_t last = std::min(jobs.size(), first + per);
-    platform::DispatchQueue::global()->async([&jobs, &memo, &done, first, last] {
-      openRange(jobs, first, last, memo);
-      done.count_down();
-    });
+  auto slices = std::make_shared<Slices>();
+  slices->jobs = std::move(jobs);
+  slices->count = count;
+  slices->per = (slices->jobs.size() + count - 1) / count;
+  receiving::DecryptMemo* target = &memo;
+  for (size_t h = 1; h < count; ++h) {
+    platform::DispatchQueue::global()->async([slices, target] { openSlices(*slices, target, true); });
   }
-  openRange(jobs, 0, per, memo);
-  done.wait();
+  openSlices(*slices, target, false);
+  std::unique_lock lock(slices->mutex);
+  slices->finished.wait(lock, [&] { return slices->done == slices->taken; });
 }
 
 }  // namespace
@@ -200,5 +233,5 @@ void DNMRIMMessageReceiveServicer::preparePage(const engine::FetchedPage& page, 
     }
   });
   // The ciphers run after the pool's handle is given back.
-  openAll(jobs, decryptMemo_);
+  openAll(std::move(jobs), decryptMemo_);
 }
