@@ -200,30 +200,33 @@ bool setUp(GroupWorld& w, int count) {
 
 // --- The program side ---
 
-double runProgram(GroupWorld& w) {
-  auto servicer = std::make_shared<DNMRIMMessageReceiveServicer>();
-  servicer->setUserName(w.account);
-  servicer->setUuid(QStringLiteral("receiver-device"));
-  IMManager::instance();  // the hub the rows are announced to
-  auto queue = DataBaseManager::instance().getDBQueue();
-  double seconds = 0;
-  for (const Page& page : w.pages) {
-    bool taken = false;
-    QElapsedTimer timer;
-    timer.start();
-    queue->inTransaction([&](database::Connection& db, bool&) {
-      taken = engine::dispatchPage(*servicer, page.records, page.topic, db);
-    });
-    seconds += timer.nsecsElapsed() / 1e9;
-    if (!taken) w.problem(QStringLiteral("group program: a page was not taken"));
-    // The read times the page noted, outside the page's unit of work.
-    servicer->internalQueue()->sync([] {});
-  }
-  servicer->terminateSchedule();
+struct ProgramSide {
+  std::shared_ptr<DNMRIMMessageReceiveServicer> servicer;
+  std::shared_ptr<database::DatabaseQueue> queue;
+  double heldSeconds = 0;  // the pages' units of work on the write queue
+};
+
+// One page as the engine hands it over: decrypted ahead, then one unit of work on the write queue.
+// The clock stops only once the read times and announcements the page posted have run.
+double runProgramPage(GroupWorld& w, ProgramSide& side, const Page& page) {
+  QElapsedTimer timer;
+  timer.start();
+  side.servicer->preparePage(page.records, page.topic);
+  bool taken = false;
+  QElapsedTimer held;
+  held.start();
+  side.queue->inTransaction([&](database::Connection& db, bool&) {
+    taken = engine::dispatchPage(*side.servicer, page.records, page.topic, db);
+  });
+  side.heldSeconds += held.nsecsElapsed() / 1e9;
+  side.servicer->internalQueue()->sync([] {});
+  IMManager::instance().messageNotifyQueue()->sync([] {});
+  const double seconds = timer.nsecsElapsed() / 1e9;
+  if (!taken) w.problem(QStringLiteral("group program: a page was not taken"));
   return seconds;
 }
 
-// --- The bare side ---
+// --- The bare side: the floor ---
 
 // The code-6 key: the SHA-256 hex digest of the group's key-table entry followed by its id.
 std::string keyTableKey(const QStringList& table, qint64 groupId) {
@@ -252,144 +255,151 @@ bool addressed(const std::string& receiver, const std::string& account) {
   return false;
 }
 
-// Per envelope, the statements the group receive path needs once each: the group (invite time,
-// lifetimes), the deletion marks, the duplicate checks, the encrypted row, the decoded row, the
-// group's last message and reactions that came first; the group's own key is read once per group
-// and key version, as the servicer keeps it. Then the announcement.
-double runBare(GroupWorld& w, BareDatabase& db, std::vector<Announced>& announced) {
-  sqlite3* handle = db.handle();
-  Bare group(handle, "SELECT * FROM GroupInfo WHERE id=?");
-  Bare deletedMessage(handle, "SELECT * FROM DeletedMessage WHERE global_id = ?");
-  Bare deletedRoom(handle, "SELECT * FROM DeletedChatroom WHERE chatroom_name = ?");
-  Bare byGlobalId(handle, "SELECT * FROM GroupMessage WHERE global_id = ?");
-  Bare albumByGlobalId(handle, "SELECT * FROM AlbumMedia WHERE global_id = ?");
-  Bare insert(handle, bench::sql::kInsertGroupChat);
-  Bare groupKey(handle, "SELECT * FROM GroupKey WHERE group_id=? AND hash_id=? AND hash_type=?");
-  Bare decoded(handle, "UPDATE GroupMessage SET status = ?, msg = ?, show = ? WHERE id = ?");
-  Bare lastMessage(handle, "UPDATE GroupInfo SET last_update_time = ?, last_msg_id = ?, show = ? WHERE id = ?");
-  Bare reactions(handle, "SELECT * FROM FeedbackGroupMessge WHERE feedback_global_id = ? ORDER BY sever_time DESC");
-  for (const Bare* b : {&group, &deletedMessage, &deletedRoom, &byGlobalId, &albumByGlobalId, &insert, &groupKey,
-                        &decoded, &lastMessage, &reactions}) {
-    if (!b->ok()) {
-      w.problem(
-          QStringLiteral("group bare: a statement did not prepare: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
-      return 0;
-    }
-  }
-  const int inviteColumn = group.column("receive_invite_time");
-  const int groupLifetimeColumn = group.column("msg_delete_time");
-  const int sendLifetimeColumn = group.column("send_due_date");
-  const int keyColumn = groupKey.column("key");
+// The least work that stores the same rows: the group's row (invite time, lifetimes) read once per
+// page and its key once per group and key version, as the servicer keeps it; per envelope the
+// checks on the envelope itself (invite time, sender, receivers), decryption, the payload parsed
+// and the decoded row inserted once; the group's last message set once per page; one transaction
+// per page. Announcing is an append to a list in memory.
+struct BareSide {
+  explicit BareSide(sqlite3* db)
+      : handle(db),
+        group(db, "SELECT receive_invite_time, msg_delete_time, send_due_date FROM GroupInfo WHERE id=?"),
+        insert(db, bench::sql::kInsertGroupChat),
+        groupKey(db, "SELECT key FROM GroupKey WHERE group_id=? AND hash_id=? AND hash_type=?"),
+        lastMessage(db, "UPDATE GroupInfo SET last_update_time = ?, last_msg_id = ?, show = ? WHERE id = ?") {}
+  bool ok() const { return group.ok() && insert.ok() && groupKey.ok() && lastMessage.ok(); }
+  sqlite3* handle;
+  Bare group;
+  Bare insert;
+  Bare groupKey;
+  Bare lastMessage;
+  std::map<std::pair<qint64, qint64>, std::string> keys;  // (group, key version) to the group's key
+};
+
+double runBarePage(GroupWorld& w, BareSide& bare, const Page& page, std::vector<Announced>& announced) {
+  sqlite3* handle = bare.handle;
   const std::string account = w.account.toStdString();
-  const std::string clearHistory = DeletedChatroom::kClearHistoryName;
   const auto fail = [&](const char* step) {
     w.problem(QStringLiteral("group bare: %1 failed: %2")
                   .arg(QLatin1String(step), QString::fromUtf8(sqlite3_errmsg(handle))));
   };
-  std::map<std::pair<qint64, qint64>, std::string> keys;  // (group, key version) to the group's key
-
   QElapsedTimer timer;
   timer.start();
-  for (const Page& page : w.pages) {
-    sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr);
-    for (const GetMessageResultPtr& record : page.records) {
-      const GetMessageResult& r = *record;
-      const QJsonObject& e = r.payload;
-      const qint64 groupId = QStringView(r.topic).split(u'/').at(1).toLongLong();
-      const double serverTime = r.serverTime / 1000.0;
-      double invited = 0;
-      qint64 groupLifetime = 0;
-      qint64 sendLifetime = 0;
-      if (group.run({groupId}, [&](sqlite3_stmt* row) {
-            invited = sqlite3_column_double(row, inviteColumn);
-            groupLifetime = sqlite3_column_int64(row, groupLifetimeColumn);
-            sendLifetime = sqlite3_column_int64(row, sendLifetimeColumn);
-          }) != 1) {
-        fail("the group");
-        continue;
-      }
-      if (invited * 1000.0 > static_cast<double>(r.serverTime)) continue;
-      const std::string sender = e.value("user_id").toString().toStdString();
-      if (sender != r.sender.toStdString() || !addressed(e.value("receiver").toString().toStdString(), account))
-        continue;
-      if (deletedMessage.run({r.globalId}) != 0 || deletedRoom.run({clearHistory}) != 0 ||
-          deletedRoom.run({"g-" + std::to_string(groupId)}) != 0 || byGlobalId.run({r.globalId}) != 0 ||
-          albumByGlobalId.run({r.globalId}) != 0) {
-        fail("the checks");
-        continue;
-      }
-      const std::string contentKey = e.value("hash_content_key").toString().toStdString();
-      const std::string sealed = e.value("hash_content").toString().toStdString();
-      const qint64 code = e.value("hash_type").toInteger();
-      const QJsonValue keyVersion = e.value("hash_id");
-      const double time = e.value("time").toDouble() / 1000.0;
-      qint64 lifetime = w.accountLifetime;
-      if (groupLifetime != 0 && groupLifetime < lifetime) lifetime = groupLifetime;
-      if (sendLifetime != 0 && sendLifetime < lifetime) lifetime = sendLifetime;
-      const std::string stored = "{\"hash_content\":\"" + sealed + "\"}";
-      std::vector<Value> row{qint64(-2),
-                             qint64(0),
-                             sender,
-                             stored,
-                             groupId,
-                             time,
-                             qint64(0),
-                             serverTime + static_cast<double>(lifetime),
-                             e.value("id").toInteger(),
-                             qint64(1),
-                             time,
-                             e.value("receiver").toString().toStdString(),
-                             std::string(),
-                             std::monostate{},
-                             contentKey,
-                             keyVersion.isUndefined() ? Value{} : Value{keyVersion.toInteger()},
-                             code,
-                             e.value("from").toInteger(),
-                             e.value("send_time").toDouble() / 1000.0,
-                             std::monostate{},
-                             r.globalId,
-                             serverTime,
-                             e.value("read_to_delete_millisecond").toInteger() / 1000,
-                             std::monostate{},
-                             e.value("uuid").toString().toStdString(),
-                             qint64(1),
-                             std::monostate{},
-                             std::monostate{},
-                             r.topicSequenceId};
-      if (insert.run(row) < 0) {
-        fail("the insert");
-        continue;
-      }
-      const qint64 rowId = sqlite3_last_insert_rowid(handle);
-      std::string key;
-      if (code == 6) {
-        key = keyTableKey(w.keyTable, groupId);
-      } else {
-        std::string& known = keys[{groupId, keyVersion.toInteger()}];
-        if (known.empty() && groupKey.run({groupId, keyVersion.toInteger(), qint64(GroupInfo::kGroupKeyHashType)},
-                                          [&](sqlite3_stmt* keyRow) {
-                                            known.assign(
-                                                reinterpret_cast<const char*>(sqlite3_column_text(keyRow, keyColumn)),
-                                                static_cast<size_t>(sqlite3_column_bytes(keyRow, keyColumn)));
-                                          }) != 1)
-          fail("the group's key");
-        key = known;
-      }
-      const auto plain = bare::decode(w.cipher, sealed, key, contentKey);
-      if (!plain) continue;
-      const QJsonObject payload = QJsonDocument::fromJson(QByteArray::fromStdString(*plain)).object();
-      const std::string text =
-          QJsonDocument(QJsonObject{{"msg", payload.value("msg")}}).toJson(QJsonDocument::Compact).toStdString();
-      if (decoded.run({qint64(2), text, qint64(1), rowId}) < 0 ||
-          lastMessage.run({serverTime, rowId, qint64(1), groupId}) < 0 || reactions.run({r.globalId}) < 0) {
-        fail("the decoded row");
-        continue;
-      }
-      announced.push_back({r.globalId, payload.value("msg").toString().toStdString()});
+  sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr);
+  const qint64 groupId = QStringView(page.topic).split(u'/').at(1).toLongLong();
+  double invited = 0;
+  qint64 groupLifetime = 0;
+  qint64 sendLifetime = 0;
+  if (bare.group.run({groupId}, [&](sqlite3_stmt* row) {
+        invited = sqlite3_column_double(row, 0);
+        groupLifetime = sqlite3_column_int64(row, 1);
+        sendLifetime = sqlite3_column_int64(row, 2);
+      }) != 1)
+    fail("the group");
+  qint64 lifetime = w.accountLifetime;
+  if (groupLifetime != 0 && groupLifetime < lifetime) lifetime = groupLifetime;
+  if (sendLifetime != 0 && sendLifetime < lifetime) lifetime = sendLifetime;
+  double lastTime = 0;
+  qint64 lastRow = 0;
+  for (const GetMessageResultPtr& record : page.records) {
+    const GetMessageResult& r = *record;
+    const QJsonObject& e = r.payload;
+    const double serverTime = r.serverTime / 1000.0;
+    if (invited * 1000.0 > static_cast<double>(r.serverTime)) continue;
+    const std::string sender = e.value("user_id").toString().toStdString();
+    const std::string receiver = e.value("receiver").toString().toStdString();
+    if (sender != r.sender.toStdString() || !addressed(receiver, account)) continue;
+    const std::string contentKey = e.value("hash_content_key").toString().toStdString();
+    const std::string sealed = e.value("hash_content").toString().toStdString();
+    const qint64 code = e.value("hash_type").toInteger();
+    const QJsonValue keyVersion = e.value("hash_id");
+    std::string key;
+    if (code == 6) {
+      key = keyTableKey(w.keyTable, groupId);
+    } else {
+      std::string& known = bare.keys[{groupId, keyVersion.toInteger()}];
+      if (known.empty() && bare.groupKey.run({groupId, keyVersion.toInteger(), qint64(GroupInfo::kGroupKeyHashType)},
+                                             [&](sqlite3_stmt* keyRow) {
+                                               known.assign(
+                                                   reinterpret_cast<const char*>(sqlite3_column_text(keyRow, 0)),
+                                                   static_cast<size_t>(sqlite3_column_bytes(keyRow, 0)));
+                                             }) != 1)
+        fail("the group's key");
+      key = known;
     }
-    sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+    const auto plain = bare::decode(w.cipher, sealed, key, contentKey);
+    if (!plain) continue;
+    const QJsonObject payload = QJsonDocument::fromJson(QByteArray::fromStdString(*plain)).object();
+    const std::string text =
+        QJsonDocument(QJsonObject{{"msg", payload.value("msg")}}).toJson(QJsonDocument::Compact).toStdString();
+    const double time = e.value("time").toDouble() / 1000.0;
+    std::vector<Value> row{qint64(2),
+                           qint64(0),
+                           sender,
+                           text,
+                           groupId,
+                           time,
+                           qint64(0),
+                           serverTime + static_cast<double>(lifetime),
+                           e.value("id").toInteger(),
+                           qint64(1),
+                           time,
+                           receiver,
+                           std::string(),
+                           std::monostate{},
+                           contentKey,
+                           keyVersion.isUndefined() ? Value{} : Value{keyVersion.toInteger()},
+                           code,
+                           e.value("from").toInteger(),
+                           e.value("send_time").toDouble() / 1000.0,
+                           std::monostate{},
+                           r.globalId,
+                           serverTime,
+                           e.value("read_to_delete_millisecond").toInteger() / 1000,
+                           std::monostate{},
+                           e.value("uuid").toString().toStdString(),
+                           qint64(1),
+                           std::monostate{},
+                           std::monostate{},
+                           r.topicSequenceId};
+    if (bare.insert.run(row) < 0) {
+      fail("the insert");
+      continue;
+    }
+    lastRow = sqlite3_last_insert_rowid(handle);
+    lastTime = serverTime;
+    announced.push_back({r.globalId, payload.value("msg").toString().toStdString()});
   }
+  if (lastRow != 0 && bare.lastMessage.run({lastTime, lastRow, qint64(1), groupId}) < 0)
+    fail("the group's last message");
+  sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
   return timer.nsecsElapsed() / 1e9;
+}
+
+// Page by page, the program and the floor take turns, so that neither profits from running second.
+void runSides(GroupWorld& w, BareDatabase& db, std::vector<Announced>& announced, double& programSeconds,
+              double& bareSeconds, double& heldSeconds) {
+  BareSide bare(db.handle());
+  if (!bare.ok()) {
+    w.problem(QStringLiteral("group bare: a statement did not prepare: %1")
+                  .arg(QString::fromUtf8(sqlite3_errmsg(db.handle()))));
+    return;
+  }
+  ProgramSide program{std::make_shared<DNMRIMMessageReceiveServicer>(), DataBaseManager::instance().getDBQueue()};
+  program.servicer->setUserName(w.account);
+  program.servicer->setUuid(QStringLiteral("receiver-device"));
+  IMManager::instance();  // the hub the rows are announced to
+  for (size_t i = 0; i < w.pages.size(); ++i) {
+    if (i % 2 == 0) {
+      programSeconds += runProgramPage(w, program, w.pages[i]);
+      bareSeconds += runBarePage(w, bare, w.pages[i], announced);
+    } else {
+      bareSeconds += runBarePage(w, bare, w.pages[i], announced);
+      programSeconds += runProgramPage(w, program, w.pages[i]);
+    }
+  }
+  heldSeconds = program.heldSeconds;
+  program.servicer->terminateSchedule();
 }
 
 // --- Checks: both sides hold every text decoded, in the same rows, and each group's last message ---
@@ -512,8 +522,10 @@ void runGroupCase(int count, QStringList& problems) {
   }
   std::vector<Announced> announced;
   announced.reserve(w.envelopes.size());
-  const double bareSeconds = runBare(w, bareDb, announced);
-  const double programSeconds = runProgram(w);
+  double programSeconds = 0;
+  double bareSeconds = 0;
+  double heldSeconds = 0;
+  runSides(w, bareDb, announced, programSeconds, bareSeconds, heldSeconds);
   verify(w, bareDb, announced);
   const QByteArray title =
       QStringLiteral("Receive path, %1 group envelopes in %2 groups (group key, one in %3 key-table key)")
@@ -521,7 +533,7 @@ void runGroupCase(int count, QStringList& problems) {
           .arg(std::min<int>(kGroups, static_cast<int>(w.pages.size())))
           .arg(kKeyTableEvery)
           .toUtf8();
-  printSides(title.constData(), count, programSeconds, bareSeconds);
+  printSides(title.constData(), count, programSeconds, bareSeconds, heldSeconds);
   bareDb.close();
 }
 

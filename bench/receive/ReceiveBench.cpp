@@ -182,141 +182,178 @@ bool setUp(int count) {
 
 // --- The program side ---
 
-double runProgram() {
+struct ProgramSide {
+  std::shared_ptr<DNMRIMMessageReceiveServicer> servicer;
+  std::shared_ptr<database::DatabaseQueue> queue;
+  double heldSeconds = 0;  // the pages' units of work on the write queue
+  QString topic;
+};
+
+ProgramSide makeProgram() {
   World& w = world();
-  auto servicer = std::make_shared<DNMRIMMessageReceiveServicer>();
-  servicer->setUserName(w.account);
-  servicer->setUuid(QStringLiteral("receiver-device"));
+  ProgramSide side;
+  side.servicer = std::make_shared<DNMRIMMessageReceiveServicer>();
+  side.servicer->setUserName(w.account);
+  side.servicer->setUuid(QStringLiteral("receiver-device"));
   IMManager::instance();  // the hub the rows are announced to
-  auto queue = DataBaseManager::instance().getDBQueue();
-  const QString topic = QStringLiteral("user/%1/MessageBox").arg(w.account);
+  side.queue = DataBaseManager::instance().getDBQueue();
+  side.topic = QStringLiteral("user/%1/MessageBox").arg(w.account);
+  return side;
+}
+
+// One page as the engine hands it over: decrypted ahead, then one unit of work on the write queue.
+// The clock stops only once the read times and announcements the page posted have run.
+double runProgramPage(ProgramSide& side, size_t first) {
+  World& w = world();
+  engine::FetchedPage page;
+  for (size_t i = first; i < std::min(w.envelopes.size(), first + kPage); ++i) page.append(w.envelopes[i].result);
   QElapsedTimer timer;
   timer.start();
-  for (size_t first = 0; first < w.envelopes.size(); first += kPage) {
-    engine::FetchedPage page;
-    for (size_t i = first; i < std::min(w.envelopes.size(), first + kPage); ++i) page.append(w.envelopes[i].result);
-    bool taken = false;
-    queue->inTransaction(
-        [&](database::Connection& db, bool&) { taken = servicer->patchReceive_receiveMessageBox(page, topic, db); });
-    if (!taken) w.problem(QStringLiteral("program: a page was not taken"));
-  }
+  side.servicer->preparePage(page, side.topic);
+  bool taken = false;
+  QElapsedTimer held;
+  held.start();
+  side.queue->inTransaction([&](database::Connection& db, bool&) {
+    taken = side.servicer->patchReceive_receiveMessageBox(page, side.topic, db);
+  });
+  side.heldSeconds += held.nsecsElapsed() / 1e9;
+  side.servicer->internalQueue()->sync([] {});
+  IMManager::instance().messageNotifyQueue()->sync([] {});
   const double seconds = timer.nsecsElapsed() / 1e9;
-  servicer->terminateSchedule();
+  if (!taken) w.problem(QStringLiteral("program: a page was not taken"));
   return seconds;
 }
 
-// --- The bare side ---
+// --- The bare side: the floor ---
 
-// Per envelope, the statements the receive path needs once each: the sender's contact (blocked?),
-// the deletion marks, the duplicate checks, the encrypted row, the key, the decoded row, reactions
-// that came first, the room's last message and the processed sequence id; then the announcement.
-double runBare(BareDatabase& db, std::vector<Announced>& announced) {
+// The least work that stores the same rows: the peer's two keys read once per page, each envelope
+// decrypted (HKDF for the post-quantum ones, then the key and IV digests and AES-256-CBC), its
+// payload parsed and its decoded row inserted once, the room's last message set once per page, in
+// one transaction per page; announcing is an append to a list in memory.
+struct BareSide {
+  explicit BareSide(sqlite3* db)
+      : handle(db),
+        insert(db, bench::sql::kInsertChat),
+        perPeerKey(db, "SELECT key FROM ContactKey WHERE contact_id=? AND hash_type=? AND hash_id=?"),
+        pqKey(db, "SELECT ecdh_secret, kem_secret FROM ContactPQKey WHERE contact_name=? AND pq_key_version=?"),
+        lastMessage(db, "UPDATE ChatRoom SET last_update_time = ?, last_msg_id = ? WHERE id = ?") {}
+  bool ok() const { return insert.ok() && perPeerKey.ok() && pqKey.ok() && lastMessage.ok(); }
+  sqlite3* handle;
+  Bare insert;
+  Bare perPeerKey;
+  Bare pqKey;
+  Bare lastMessage;
+};
+
+std::string columnText(sqlite3_stmt* row, int column) {
+  return std::string(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
+                     static_cast<size_t>(sqlite3_column_bytes(row, column)));
+}
+
+double runBarePage(BareSide& bare, size_t first, std::vector<Announced>& announced) {
   World& w = world();
-  sqlite3* handle = db.handle();
-  Bare contact(handle, "SELECT * FROM Contact WHERE account_name=?");
-  Bare deletedMessage(handle, "SELECT * FROM DeletedMessage WHERE global_id = ?");
-  Bare deletedRoom(handle, "SELECT * FROM DeletedChatroom WHERE chatroom_name = ?");
-  Bare byGlobalId(handle, "SELECT * FROM Message WHERE global_id = ?");
-  Bare albumByGlobalId(handle, "SELECT * FROM AlbumMedia WHERE global_id = ?");
-  Bare insert(handle, bench::sql::kInsertChat);
-  Bare perPeerKey(handle, "SELECT * FROM ContactKey WHERE contact_id=? AND hash_type=? AND hash_id=? ");
-  Bare pqKey(handle, "SELECT * FROM ContactPQKey WHERE contact_name=? AND pq_key_version=?");
-  Bare decoded(handle, "UPDATE Message SET status = ?, msg = ?, show = ? WHERE id = ?");
-  Bare reactions(handle, "SELECT * FROM FeedbackMessge WHERE feedback_global_id = ? ORDER BY sever_time DESC");
-  Bare lastMessage(handle, "UPDATE ChatRoom SET last_update_time = ?, last_msg_id = ? WHERE id = ?");
-  Bare processed(handle, "INSERT INTO ProcessedSequenceId (sequence_id, create_time) VALUES(?, ?)");
-  for (const Bare* b : {&contact, &deletedMessage, &deletedRoom, &byGlobalId, &albumByGlobalId, &insert, &perPeerKey,
-                        &pqKey, &decoded, &reactions, &lastMessage, &processed}) {
-    if (!b->ok()) {
-      w.problem(QStringLiteral("bare: a statement did not prepare: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
-      return 0;
-    }
-  }
+  sqlite3* handle = bare.handle;
   const std::string peer = kPeer;
-  const std::string peerRoom = std::string("p-") + kPeer;
-  const std::string ikm = QByteArray::fromBase64(w.pqKey.ecdhSecret.toLatin1()).toStdString() +
-                          QByteArray::fromBase64(w.pqKey.kemSecret.toLatin1()).toStdString();
-  const std::string perPeerKeyText = w.perPeerKey.toStdString();
   const auto fail = [&](const char* step) {
     w.problem(
         QStringLiteral("bare: %1 failed: %2").arg(QLatin1String(step), QString::fromUtf8(sqlite3_errmsg(handle))));
   };
   QElapsedTimer timer;
   timer.start();
-  for (size_t first = 0; first < w.envelopes.size(); first += kPage) {
-    sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr);
-    for (size_t i = first; i < std::min(w.envelopes.size(), first + kPage); ++i) {
-      const GetMessageResult& r = *w.envelopes[i].result;
-      const QJsonObject& e = r.payload;
-      if (contact.run({peer}) < 0 || deletedMessage.run({r.globalId}) != 0 ||
-          deletedRoom.run({std::string(DeletedChatroom::kClearHistoryName)}) < 0 || deletedRoom.run({peerRoom}) < 0 ||
-          byGlobalId.run({r.globalId}) != 0 || albumByGlobalId.run({r.globalId}) != 0) {
-        fail("the checks");
-        continue;
-      }
-      const std::string contentKey = e.value("hash_content_key").toString().toStdString();
-      const std::string sealed = e.value("hash_content").toString().toStdString();
-      const int code = e.value("hash_type").toInt();
-      const qint64 keyId = e.value("hash_id").toInteger();
-      const double serverTime = r.serverTime / 1000.0;
-      const std::string stored = "{\"hash_content\":\"" + sealed + "\"}";
-      std::vector<Value> row{qint64(-2),
-                             qint64(0),
-                             peer,
-                             stored,
-                             qint64(1),
-                             serverTime,
-                             qint64(0),
-                             serverTime + 1261440000.0,
-                             e.value("id").toInteger(),
-                             qint64(1),
-                             serverTime,
-                             qint64(code),
-                             keyId,
-                             contentKey,
-                             qint64(1),
-                             serverTime,
-                             qint64(0),
-                             r.globalId,
-                             serverTime,
-                             qint64(0),
-                             std::monostate{},
-                             std::string("peer-device"),
-                             qint64(1),
-                             std::monostate{},
-                             qint64(0),
-                             std::monostate{},
-                             r.topicSequenceId};
-      if (insert.run(row) < 0) {
-        fail("the insert");
-        continue;
-      }
-      const qint64 rowId = sqlite3_last_insert_rowid(handle);
-      std::string key = perPeerKeyText;
-      if (code == 10) {
-        if (pqKey.run({peer, keyId}) != 1) fail("the post-quantum key");
-        unsigned char derived[32];
-        if (!bare::hkdf(ikm, contentKey, "key_version1", derived)) continue;
-        key = QByteArray(reinterpret_cast<const char*>(derived), 32).toHex().toStdString();
-      } else if (perPeerKey.run({qint64(1), qint64(2), keyId}) != 1) {
-        fail("the per-peer key");
-      }
-      const auto plain = bare::decode(w.cipher, sealed, key, contentKey);
-      if (!plain) continue;
-      const QJsonObject payload = QJsonDocument::fromJson(QByteArray::fromStdString(*plain)).object();
-      const std::string text =
-          QJsonDocument(QJsonObject{{"msg", payload.value("msg")}}).toJson(QJsonDocument::Compact).toStdString();
-      if (decoded.run({qint64(2), text, qint64(1), rowId}) < 0 || reactions.run({r.globalId}) < 0 ||
-          lastMessage.run({serverTime, rowId, qint64(1)}) < 0 ||
-          processed.run({r.sequenceId, QDateTime::currentMSecsSinceEpoch()}) < 0) {
-        fail("the decoded row");
-        continue;
-      }
-      announced.push_back({r.globalId, payload.value("msg").toString().toStdString()});
+  sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr);
+  std::string perPeerKeyText;
+  if (bare.perPeerKey.run({qint64(1), qint64(2), kPerPeerKeyId},
+                          [&](sqlite3_stmt* row) { perPeerKeyText = columnText(row, 0); }) != 1)
+    fail("the per-peer key");
+  std::string ikm;
+  if (bare.pqKey.run({peer, kOwnPQVersion + kPeerPQVersion}, [&](sqlite3_stmt* row) {
+        ikm = QByteArray::fromBase64(QByteArray::fromStdString(columnText(row, 0))).toStdString() +
+              QByteArray::fromBase64(QByteArray::fromStdString(columnText(row, 1))).toStdString();
+      }) != 1)
+    fail("the post-quantum key");
+  double lastTime = 0;
+  qint64 lastRow = 0;
+  for (size_t i = first; i < std::min(w.envelopes.size(), first + kPage); ++i) {
+    const GetMessageResult& r = *w.envelopes[i].result;
+    const QJsonObject& e = r.payload;
+    const std::string contentKey = e.value("hash_content_key").toString().toStdString();
+    const std::string sealed = e.value("hash_content").toString().toStdString();
+    const int code = e.value("hash_type").toInt();
+    const qint64 keyId = e.value("hash_id").toInteger();
+    std::string key = perPeerKeyText;
+    if (code == 10) {
+      unsigned char derived[32];
+      if (!bare::hkdf(ikm, contentKey, "key_version1", derived)) continue;
+      key = QByteArray(reinterpret_cast<const char*>(derived), 32).toHex().toStdString();
     }
-    sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+    const auto plain = bare::decode(w.cipher, sealed, key, contentKey);
+    if (!plain) continue;
+    const QJsonObject payload = QJsonDocument::fromJson(QByteArray::fromStdString(*plain)).object();
+    const std::string text =
+        QJsonDocument(QJsonObject{{"msg", payload.value("msg")}}).toJson(QJsonDocument::Compact).toStdString();
+    const double serverTime = r.serverTime / 1000.0;
+    std::vector<Value> row{qint64(2),
+                           qint64(0),
+                           peer,
+                           text,
+                           qint64(1),
+                           serverTime,
+                           qint64(0),
+                           serverTime + 1261440000.0,
+                           e.value("id").toInteger(),
+                           qint64(1),
+                           serverTime,
+                           qint64(code),
+                           keyId,
+                           contentKey,
+                           qint64(1),
+                           serverTime,
+                           qint64(0),
+                           r.globalId,
+                           serverTime,
+                           qint64(0),
+                           std::monostate{},
+                           std::string("peer-device"),
+                           qint64(1),
+                           std::monostate{},
+                           qint64(0),
+                           std::monostate{},
+                           r.topicSequenceId};
+    if (bare.insert.run(row) < 0) {
+      fail("the insert");
+      continue;
+    }
+    lastRow = sqlite3_last_insert_rowid(handle);
+    lastTime = serverTime;
+    announced.push_back({r.globalId, payload.value("msg").toString().toStdString()});
   }
+  if (lastRow != 0 && bare.lastMessage.run({lastTime, lastRow, qint64(1)}) < 0) fail("the room's last message");
+  sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
   return timer.nsecsElapsed() / 1e9;
+}
+
+// Page by page, the program and the floor take turns, so that neither profits from running second.
+void runSides(BareDatabase& db, std::vector<Announced>& announced, double& programSeconds, double& bareSeconds,
+              double& heldSeconds) {
+  World& w = world();
+  BareSide bare(db.handle());
+  if (!bare.ok()) {
+    w.problem(
+        QStringLiteral("bare: a statement did not prepare: %1").arg(QString::fromUtf8(sqlite3_errmsg(db.handle()))));
+    return;
+  }
+  ProgramSide program = makeProgram();
+  for (size_t first = 0, page = 0; first < w.envelopes.size(); first += kPage, ++page) {
+    if (page % 2 == 0) {
+      programSeconds += runProgramPage(program, first);
+      bareSeconds += runBarePage(bare, first, announced);
+    } else {
+      bareSeconds += runBarePage(bare, first, announced);
+      programSeconds += runProgramPage(program, first);
+    }
+  }
+  heldSeconds = program.heldSeconds;
+  program.servicer->terminateSchedule();
 }
 
 // --- Checks: both sides hold every text, decoded ---
@@ -383,15 +420,17 @@ int main(int argc, char** argv) {
     } else {
       std::vector<Announced> announced;
       announced.reserve(w.envelopes.size());
-      const double bareSeconds = runBare(bareDb, announced);
-      const double programSeconds = runProgram();
+      double programSeconds = 0;
+      double bareSeconds = 0;
+      double heldSeconds = 0;
+      runSides(bareDb, announced, programSeconds, bareSeconds, heldSeconds);
       verify(bareDb, announced);
       const int n = static_cast<int>(w.envelopes.size());
       const QByteArray title =
           QStringLiteral("Receive path, %1 one-to-one envelopes (half hybrid post-quantum, half per-peer key)")
               .arg(n)
               .toUtf8();
-      receivebench::printSides(title.constData(), n, programSeconds, bareSeconds);
+      receivebench::printSides(title.constData(), n, programSeconds, bareSeconds, heldSeconds);
       bareDb.close();
     }
   }

@@ -87,14 +87,16 @@ inline QString randomHex(int bytes) {
   return QString::fromLatin1(raw.toHex());
 }
 
-// One case's result: seconds and messages per second of each side, and their ratio.
-inline void printSides(const char* title, int count, double programSeconds, double bareSeconds) {
+// One case's result: seconds and messages per second of each side, and their ratio; and how long
+// the program's units of work held the write queue.
+inline void printSides(const char* title, int count, double programSeconds, double bareSeconds, double heldSeconds) {
   const double n = count;
   std::printf("\n%s:\n", title);
   std::printf("  %-10s %12s %14s\n", "side", "seconds", "messages/s");
   std::printf("  %-10s %12.3f %14.0f\n", "program", programSeconds, n / programSeconds);
-  std::printf("  %-10s %12.3f %14.0f\n", "bare", bareSeconds, n / bareSeconds);
-  std::printf("  program speed / bare speed = %.2f (aim: at least 0.50)\n", bareSeconds / programSeconds);
+  std::printf("  %-10s %12.3f %14.0f\n", "floor", bareSeconds, n / bareSeconds);
+  std::printf("  program speed / floor speed = %.2f (aim: 0.80)\n", bareSeconds / programSeconds);
+  std::printf("  the program held the write queue %.3f s of its %.3f s\n", heldSeconds, programSeconds);
 }
 
 }  // namespace receivebench

@@ -433,6 +433,10 @@ void DNMRIMWebServicer::onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr
   bool storedOk = false;
   const qint64 finishedBefore = input->finished_sequence_id;
   SequenceIdPtr stored;
+  if (maxSequenceId != 0 && !outputs.isEmpty() && engine::receiveRouteForTopic(input->topic)) {
+    if (const auto receiver = DNMRIMSystem::defaultIMSystem().getMessageReceiveServicerWithAccountName(userName()))
+      receiver->preparePage(outputs, input->topic);
+  }
   queue->inTransaction([&](database::Connection& db, bool& rollback) {
     if (maxSequenceId != 0 && !outputs.isEmpty()) {
       if (engine::receiveRouteForTopic(input->topic)) {

@@ -4,6 +4,7 @@
 // unit's handle, so that stored messages and fetch positions advance together.
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,12 @@ using FetchedPage = QList<std::shared_ptr<GetMessageResult>>;
 class MessageBoxReceiver {
  public:
   virtual ~MessageBoxReceiver() = default;
+  // Called before the page's unit of work, off the write queue, for work on the page that writes
+  // nothing (decrypting ahead, say). It must not change what the page's entry stores.
+  virtual void preparePage(const FetchedPage& page, const QString& topic) {
+    Q_UNUSED(page);
+    Q_UNUSED(topic);
+  }
   // Each answers whether the page was taken; a page that is not taken leaves the fetch position
   // where it was, so the page is fetched again.
   virtual bool patchReceive_receiveMessageBox(const FetchedPage& page, const QString& topic,

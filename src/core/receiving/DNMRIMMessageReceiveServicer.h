@@ -48,6 +48,7 @@
 #include "core/engine/DNMRIMServicerProtocol.h"
 #include "core/engine/MessageBoxReceiver.h"
 #include "core/engine/SocketServicerSeams.h"
+#include "core/receiving/ReceiveDecryptMemo.h"
 #include "platform/DispatchQueue.h"
 
 class Chat;
@@ -166,6 +167,13 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   // answer a bool answer false for such a failed store; a record they drop on purpose is no failure.
   bool patchReceive_receiveMessageBox(const engine::FetchedPage& page, const QString& topic,
                                       database::Connection& db) override;
+  // Decrypts the page's one-to-one and group envelopes ahead of its unit of work, with keys read
+  // on the read-only pool (ReceiveServicerPrepare.cpp). The unit takes a payload only when the key
+  // it reads itself is the one the payload was opened with.
+  void preparePage(const engine::FetchedPage& page, const QString& topic) override;
+  receiving::DecryptMemo& decryptMemo() { return decryptMemo_; }
+  // The payload of a stored row: decrypted ahead with this key, or else decrypted now.
+  QString openCipher(const QString& cipher, const QString& contentKey, const QString& key);
   bool patchReceive_receiveBotBroadcast(const engine::FetchedPage& page, const QString& topic,
                                         database::Connection& db) override;
   bool patchReceive_receiveSecretbaseMessage(const engine::FetchedPage& page, const QString& topic,
@@ -334,6 +342,12 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   void decode_decodeChat(const ChatPtr& row, bool needCheckSendTime, database::Connection& db, const QString& sn,
                          bool skipGetChatKey);
   void decode_decodeGroupChat(const std::shared_ptr<GroupChat>& row, bool needCheckSendTime, database::Connection& db);
+  // The same for a row just stored with this "hash_content", which then need not be parsed back
+  // out of the stored envelope.
+  void decode_decodeChat(const ChatPtr& row, bool needCheckSendTime, database::Connection& db, const QString& sn,
+                         bool skipGetChatKey, const std::optional<QString>& storedCipher);
+  void decode_decodeGroupChat(const std::shared_ptr<GroupChat>& row, bool needCheckSendTime, database::Connection& db,
+                              const std::optional<QString>& storedCipher);
   void decode_handleNoKey(const ChatPtr& row, const ChatRoomPtr& room, const QString& sn);
   void decode_handleNoPQKey(const ChatPtr& row, const ChatRoomPtr& room, const QString& sn);
   void decode_chatDecodeFail(const ChatPtr& row, database::Connection& db);
@@ -424,5 +438,6 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   platform::DispatchQueue::Ptr messageDeleteDispatchQueue_;
   std::shared_ptr<foundation::BlockTimer> secTimer_;
   std::shared_ptr<ReceiveAutoDelete> autoDelete_;
+  receiving::DecryptMemo decryptMemo_;
   int state_ = 0;
 };

@@ -188,6 +188,12 @@ bool storeFetchedPQKey(Servicer& servicer, const PQEncryptKey& key, const QStrin
 
 void DNMRIMMessageReceiveServicer::decode_decodeChat(const ChatPtr& row, bool needCheckSendTime,
                                                      database::Connection& db, const QString& sn, bool skipGetChatKey) {
+  decode_decodeChat(row, needCheckSendTime, db, sn, skipGetChatKey, std::nullopt);
+}
+
+void DNMRIMMessageReceiveServicer::decode_decodeChat(const ChatPtr& row, bool needCheckSendTime,
+                                                     database::Connection& db, const QString& sn, bool skipGetChatKey,
+                                                     const std::optional<QString>& storedCipher) {
   Q_UNUSED(needCheckSendTime);
   if (!row) return;
   if (isRemovedKind(row->messageType) || row->sendStatus != kStatusNotDecoded) return;
@@ -209,7 +215,7 @@ void DNMRIMMessageReceiveServicer::decode_decodeChat(const ChatPtr& row, bool ne
   }
 
   const ContactPtr contact = room->ownContact;
-  const QString cipher = cipherTextOf(*row);
+  const QString cipher = storedCipher ? *storedCipher : cipherTextOf(*row);
   const QString self = userName();
   const bool selfSent = row->sender == self;
   const qint64 hashType = row->hash_type.value_or(0);
@@ -231,7 +237,7 @@ void DNMRIMMessageReceiveServicer::decode_decodeChat(const ChatPtr& row, bool ne
         }
         return;
       }
-      plain = HashKey::decodeStr(cipher, row->hashContentKey, key->key);
+      plain = openCipher(cipher, row->hashContentKey, key->key);
       if (plain.isNull()) {
         if (isWellFormedMessageKey(key->key)) {
           // The key may still open other messages: only this row is given up.
@@ -297,10 +303,15 @@ void DNMRIMMessageReceiveServicer::decode_decodeChat(const ChatPtr& row, bool ne
         });
         return;
       }
-      const std::unique_ptr<BVPQManager> manager = BVPQManager::create();
-      const QString key =
-          manager ? manager->hkdfDeriveWithPqEncryptKey(pqKey, row->hashContentKey, QStringLiteral("1")) : QString();
-      plain = key.isNull() ? QString() : HashKey::decodeStr(cipher, row->hashContentKey, key);
+      if (std::optional<QString> ahead =
+              decryptMemo().take(cipher, row->hashContentKey, receiving::pqKeyIdentity(pqKey))) {
+        plain = *ahead;
+      } else {
+        const std::unique_ptr<BVPQManager> manager = BVPQManager::create();
+        const QString key =
+            manager ? manager->hkdfDeriveWithPqEncryptKey(pqKey, row->hashContentKey, QStringLiteral("1")) : QString();
+        plain = key.isNull() ? QString() : HashKey::decodeStr(cipher, row->hashContentKey, key);
+      }
       if (plain.isNull()) {
         // The secrets may still open the contact's other messages; this row waits for a retry.
         DLogDebug("[PQ] decode failed, secrets kept, message %@ waits", row->chatId().value_or(0));
@@ -375,6 +386,12 @@ void DNMRIMMessageReceiveServicer::decode_handleNoPQKey(const ChatPtr& row, cons
 
 void DNMRIMMessageReceiveServicer::decode_decodeGroupChat(const std::shared_ptr<GroupChat>& row, bool needCheckSendTime,
                                                           database::Connection& db) {
+  decode_decodeGroupChat(row, needCheckSendTime, db, std::nullopt);
+}
+
+void DNMRIMMessageReceiveServicer::decode_decodeGroupChat(const std::shared_ptr<GroupChat>& row, bool needCheckSendTime,
+                                                          database::Connection& db,
+                                                          const std::optional<QString>& storedCipher) {
   Q_UNUSED(needCheckSendTime);
   if (!row) return;
   if (isRemovedKind(row->messageType) || row->sendStatus != kStatusNotDecoded) return;
@@ -385,7 +402,7 @@ void DNMRIMMessageReceiveServicer::decode_decodeGroupChat(const std::shared_ptr<
     deleteChat(row, db);
     return;
   }
-  const QString cipher = cipherTextOf(*row);
+  const QString cipher = storedCipher ? *storedCipher : cipherTextOf(*row);
   const int hashType = row->hash_type.value_or(0);
   QString plain;
   switch (hashType) {
@@ -396,7 +413,7 @@ void DNMRIMMessageReceiveServicer::decode_decodeGroupChat(const std::shared_ptr<
     case 6:
     case 8: {
       const QString key = hashType == 6 ? decode_getGroupAESKey(group) : HashKey::getGroupAESByAccountName(row->sender);
-      plain = HashKey::decodeStr(cipher, row->hashContentKey, key);
+      plain = openCipher(cipher, row->hashContentKey, key);
       if (plain.isNull()) {
         DLogDebug("group decode fail, hash_type:%d", hashType);
         decode_groupChatDecodeFail(row, db);
@@ -406,7 +423,7 @@ void DNMRIMMessageReceiveServicer::decode_decodeGroupChat(const std::shared_ptr<
     }
     case 9: {
       const QString key = groupEncryptKey(*this, *group, row->hash_id, &db);
-      if (!key.isEmpty()) plain = HashKey::decodeStr(cipher, row->hashContentKey, key);
+      if (!key.isEmpty()) plain = openCipher(cipher, row->hashContentKey, key);
       // Without the group's key the row waits for the group-key refresh.
       break;
     }

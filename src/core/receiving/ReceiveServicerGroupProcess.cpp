@@ -221,6 +221,7 @@ bool DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
     DLogWarn("group message %@ not stored", idArg(global_id));
     return false;
   }
-  decode_decodeGroupChat(row, true, db);
+  decode_decodeGroupChat(row, true, db,
+                         envelope.hashContent.isNull() ? std::nullopt : std::optional<QString>(envelope.hashContent));
   return true;
 }

@@ -287,7 +287,7 @@ bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
     DLogWarn("message %@ not stored", idArg(global_id));
     return false;
   }
-  decode_decodeChat(row, true, db, sn, false);
+  decode_decodeChat(row, true, db, sn, false, hashContent);
 
   // 14: the peer renewed its default key.
   if (!selfMsg && defaultKeyCreateDate.value_or(0) > 0)

@@ -1,0 +1,41 @@
+#pragma once
+// Payloads decrypted ahead of a page's unit of work, so that the account's write queue is not held
+// while ciphers run. An entry is keyed by everything that decides the outcome: the cipher text,
+// its content key and the key (or key material) it was opened with. The unit of work still reads
+// every key itself and takes a payload only when it was opened with the very key it read; for
+// anything else it decrypts in place, so a missing or stale entry never changes what is stored.
+#include <QHash>
+#include <QString>
+#include <mutex>
+#include <optional>
+
+class PQEncryptKey;
+
+namespace receiving {
+
+// What identifies a contact's post-quantum secrets in the memo, in place of the derived key.
+QString pqKeyIdentity(const PQEncryptKey& key);
+
+class DecryptMemo {
+ public:
+  // Entries beyond this are not kept: a page that is never stored must not pile up payloads.
+  static constexpr qsizetype kMaxEntries = 4000;
+
+  void put(const QString& cipher, const QString& contentKey, const QString& key, const QString& plain);
+  // The payload opened ahead with exactly this content key and key; nullopt when there is none.
+  // An entry is handed out once.
+  std::optional<QString> take(const QString& cipher, const QString& contentKey, const QString& key);
+  qsizetype size() const;
+  void clear();
+
+ private:
+  struct Entry {
+    QString contentKey;
+    QString key;
+    QString plain;
+  };
+  mutable std::mutex mutex_;
+  QHash<QString, Entry> entries_;
+};
+
+}  // namespace receiving
