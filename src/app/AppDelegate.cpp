@@ -138,7 +138,20 @@ void AppDelegate::applicationDidFinishLaunching() {
   BundleEx::setLanguage(InAppSettingManager::getUseSetCurrentLanguage().value(QStringLiteral("code")).toString());
   setMenuTitles();
   DLogInfo("applicationDidFinishLaunching");
-  firstLaunchResetOrTableCheck();
+  // The steps that open the account's database or ask the keychain run on a worker in their
+  // order; the GUI thread keeps turning and takes each result when it comes.
+  if (!startupQueue_) startupQueue_ = platform::DispatchQueue::create(QStringLiteral("DNMR.App.Startup"));
+  QPointer<AppDelegate> self(this);
+  startupQueue_->async([self] {
+    firstLaunchResetOrTableCheck();
+    LoginManager::instance();  // reads the signed-in account's name from the keychain
+    platform::DispatchQueue::main()->async([self] {
+      if (self) self->continueLaunchingAfterDatabaseCheck();
+    });
+  });
+}
+
+void AppDelegate::continueLaunchingAfterDatabaseCheck() {
   startApplication();
 
   if (!logoutObserved_) {
@@ -155,16 +168,27 @@ void AppDelegate::applicationDidFinishLaunching() {
             Qt::UniqueConnection);
   }
 
-  LoginManager& session = LoginManager::instance();
-  if (!session.token().isEmpty() && session.getAutoLoginEnable()) {
+  // The token lives in the keychain.
+  QPointer<AppDelegate> self(this);
+  startupQueue_->async([self] {
+    LoginManager& session = LoginManager::instance();
+    const bool signedIn = !session.token().isEmpty() && session.getAutoLoginEnable();
+    platform::DispatchQueue::main()->async([self, signedIn] {
+      if (self) self->finishLaunching(signedIn);
+    });
+  });
+}
+
+void AppDelegate::finishLaunching(bool signedIn) {
+  if (signedIn) {
     QWidget* window = mainFactory_();
     changeMainWindowController(window);
-    showWindow(window);
-    session.connectToServer();
+    if (!startHidden_) showWindow(window);
+    LoginManager::instance().connectToServer();
   } else {
     QWidget* window = makeLoginWindow();
     changeMainWindowController(window);
-    showWindow(window);
+    if (!startHidden_) showWindow(window);
   }
 
   // The database fix-up waits on the account's write queue: off the GUI thread.
@@ -176,6 +200,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   } else {
     DLogInfo("emoji download not available");
   }
+  launched_ = true;
+  Q_EMIT launchFinished();
 }
 
 void AppDelegate::firstLaunchResetOrTableCheck() {
@@ -191,6 +217,7 @@ void AppDelegate::firstLaunchResetOrTableCheck() {
   if (account.isEmpty()) return;
   if (auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account)) {
     queue->inDatabase([](database::Connection& db) { DataBaseManager::instance().checkAndCreateTableNotExist(db); });
+    DLogInfo("account database opened and its tables checked");
   }
 }
 
