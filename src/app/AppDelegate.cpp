@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include <malloc.h>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -50,6 +51,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/PowerEvents.h"
 #include "platform/UserDefaults.h"
+#include "ui/chatlist/ChatListEventTableView.h"
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/chatlist/ChatTableCellView.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
@@ -183,6 +185,7 @@ void AppDelegate::finishLaunching(bool signedIn) {
   if (signedIn) {
     QWidget* window = mainFactory_();
     changeMainWindowController(window);
+    returnLoadMemoryOnceListed(window);
     if (!startHidden_) showWindow(window);
     LoginManager::instance().connectToServer();
   } else {
@@ -283,6 +286,26 @@ void AppDelegate::startApplication() {
   } else {
     DLogInfo("call manager not available");
   }
+}
+
+void AppDelegate::returnLoadMemoryOnceListed(QWidget* window) {
+  auto* list = window ? window->findChild<ChatListEventTableView*>() : nullptr;
+  QAbstractItemModel* model = list ? list->model() : nullptr;
+  if (!model) return;
+  // Loading a large account's chat list leaves most of what its workers allocated free but still
+  // held by the allocator's arenas; once the rows are in, it goes back to the system.
+  auto trimmed = std::make_shared<bool>(false);
+  auto trim = [trimmed] {
+    if (*trimmed) return;
+    *trimmed = true;
+    QMetaObject::invokeMethod(
+        qApp, [] { malloc_trim(0); }, Qt::QueuedConnection);
+  };
+  auto listed = [model, trim] {
+    if (model->rowCount() > 0) trim();
+  };
+  connect(model, &QAbstractItemModel::modelReset, window, listed);
+  connect(model, &QAbstractItemModel::rowsInserted, window, listed);
 }
 
 QWidget* AppDelegate::makeLoginWindow() {

@@ -130,6 +130,7 @@ class AppDelegate : public QObject {
   // The start-up steps after the database check, and after the token read, on the GUI thread.
   void continueLaunchingAfterDatabaseCheck();
   void finishLaunching(bool signedIn);
+  void returnLoadMemoryOnceListed(QWidget* window);
   void showWindow(QWidget* window);
   QWidget* makeLoginWindow();
   bool isLoginWindow(const QWidget* window) const;
