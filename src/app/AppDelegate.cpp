@@ -397,6 +397,8 @@ void AppDelegate::applicationDidBecomeActive() {
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+  // Asked for while still starting: the first window shows when it comes.
+  if (!launched_) startHidden_ = false;
   showWindow(current_);
   return !hasVisibleWindows;
 }
