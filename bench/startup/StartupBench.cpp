@@ -1,19 +1,22 @@
 // Start-up of the real program against a bare Qt program, in one run: the time from starting the
 // process until its first window is on screen and drawn, as each reports it on standard error
-// with DNMR_STARTUP_TRACE=1 (the line comes once the window's first expose has been handled).
+// with DNMR_STARTUP_TRACE=1 (the line comes once the window's first expose has been handled),
+// and for the main window until the chat list has painted its first rows (a second line), with
+// the process's resident memory read at that moment.
 //
 // Two cases of the program:
 //   login window - a fresh profile folder each launch (so every launch is a first launch), the
 //                  shipped deployment;
-//   main window  - one profile prepared before the launches through the program's own layers: an
-//                  account with a token, automatic login on, and an account database holding the
-//                  messages of the form (100,000 in 500 rooms in the full form); the deployment's
-//                  service port is a closed one, so the connection the program starts fails fast
-//                  and cannot change the profile.
+//   main window  - one profile prepared before the launches: an account with a token and
+//                  automatic login on, stored through the program's own layers, and an account
+//                  database whose schema the program made, filled with bulk inserts in large
+//                  transactions (the chat list benchmark's account: 10,000 rooms and 1,000,000
+//                  messages in the full form); the deployment's service port is a closed one, so
+//                  the connection the program starts fails fast and cannot change the profile.
 // Floor: a bare QApplication showing one empty QWidget of the main window's minimum size, each
 // launch with a fresh profile folder. Launches of the three are interleaved; each is started once
-// untimed first. The medians and their ratio are printed, with the aim for the main window
-// (within 1 s), which is reported, never enforced.
+// untimed first. The medians and their ratio are printed, with the aims for the main window
+// (its chat list within 1 s, under 120 MB resident), which are reported, never enforced.
 //
 // The run fails (status 1) only when the benchmark itself goes wrong: a launch that does not
 // show a window within 30 s, ends first, or shows another window than the case expects, or a
@@ -29,13 +32,14 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
+#include "../chatlist/AccountData.h"
 #include "../common/BenchSupport.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
-#include "core/database/records/Chat.h"
-#include "core/rooms/ChatRoom.h"
+#include "core/database/ResultSet.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Deployment.h"
@@ -45,13 +49,13 @@ namespace {
 
 constexpr int kLaunchTimeoutMs = 30000;
 const char kTrace[] = "DNMR_STARTUP_TRACE first window shown: ";
+const char kRowsTrace[] = "DNMR_STARTUP_TRACE chat list rows painted: ";
 const char kAccount[] = "benchstartup";
 const char kToken[] = "benchstartup-login-token";
 
 struct Form {
   int launches = 0;
-  int messages = 0;
-  int rooms = 0;
+  bench::ListSizes sizes;
 };
 
 struct World {
@@ -61,6 +65,7 @@ struct World {
   QString mainProfile;
   QString mainDeployment;
   int profiles = 0;
+  qint64 messages = 0;  // one-to-one messages the account holds
 };
 
 World& world() {
@@ -101,11 +106,38 @@ struct Launch {
   double seconds = -1;  // process start to the trace line
   double inMain = -1;   // the part after main() began, as the process measured it
   QString window;       // class of the first window
+  // With waitForRows: until the chat list's first rows were painted, and the resident memory then.
+  double rowsSeconds = -1;
+  double rowsInMain = -1;
+  double residentMiB = -1;
 };
 
-// Starts the binary and waits for its trace line; ends the process either way.
+// The words after the trace line's prefix ("<what> after <n> ms in main"), once the whole line
+// is in the output.
+std::optional<QList<QByteArray>> traceWords(const QByteArray& output, const char* prefix, size_t prefixSize) {
+  const qsizetype start = output.indexOf(prefix);
+  if (start < 0) return std::nullopt;
+  const qsizetype end = output.indexOf('\n', start);
+  if (end < 0) return std::nullopt;  // the rest of the line is still coming
+  return output.mid(start + qsizetype(prefixSize - 1), end - start - qsizetype(prefixSize - 1)).split(' ');
+}
+
+// VmRSS of the process, in MiB (-1 when it cannot be read).
+double residentMiB(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (!line.startsWith("VmRSS:")) continue;
+    const QList<QByteArray> parts = line.simplified().split(' ');
+    return parts.value(1).toDouble() / 1024.0;  // kB
+  }
+  return -1;
+}
+
+// Starts the binary and waits for its trace line (and with waitForRows the chat list's); ends
+// the process either way.
 std::optional<Launch> launch(const char* what, const QString& binary, const QProcessEnvironment& env,
-                             const QString& expectedWindow) {
+                             const QString& expectedWindow, bool waitForRows = false) {
   World& w = world();
   QProcess process;
   process.setProcessEnvironment(env);
@@ -115,6 +147,7 @@ std::optional<Launch> launch(const char* what, const QString& binary, const QPro
   QElapsedTimer timer;
   timer.start();
   process.start(binary, {});
+  std::optional<Launch> shown;
   while (!result && timer.elapsed() < kLaunchTimeoutMs) {
     if (!process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, kLaunchTimeoutMs - timer.elapsed())))) {
       if (process.state() == QProcess::NotRunning) break;
@@ -122,17 +155,26 @@ std::optional<Launch> launch(const char* what, const QString& binary, const QPro
     }
     const double at = timer.nsecsElapsed() / 1e9;
     output += process.readAll();
-    const qsizetype start = output.indexOf(kTrace);
-    if (start < 0) continue;
-    const qsizetype end = output.indexOf('\n', start);
-    if (end < 0) continue;  // the rest of the line is still coming
-    // "<class> after <n> ms in main"
-    const QList<QByteArray> words = output.mid(start + qsizetype(sizeof(kTrace) - 1), end - start).split(' ');
-    Launch l;
-    l.seconds = at;
-    l.window = QString::fromLatin1(words.value(0));
-    l.inMain = words.value(2).toDouble() / 1000.0;
-    result = l;
+    if (!shown) {
+      // "<class> after <n> ms in main"
+      const auto words = traceWords(output, kTrace, sizeof(kTrace));
+      if (!words) continue;
+      shown = Launch{};
+      shown->seconds = at;
+      shown->window = QString::fromLatin1(words->value(0));
+      shown->inMain = words->value(2).toDouble() / 1000.0;
+      if (!waitForRows || shown->window != expectedWindow) {
+        result = shown;
+        break;
+      }
+    }
+    // "<rows> after <n> ms in main"
+    const auto words = traceWords(output, kRowsTrace, sizeof(kRowsTrace));
+    if (!words) continue;
+    shown->residentMiB = residentMiB(process.processId());
+    shown->rowsSeconds = at;
+    shown->rowsInMain = words->value(2).toDouble() / 1000.0;
+    result = shown;
   }
   process.terminate();
   if (!process.waitForFinished(10000)) {
@@ -141,8 +183,9 @@ std::optional<Launch> launch(const char* what, const QString& binary, const QPro
   }
   output += process.readAll();
   if (!result) {
-    w.problem(QStringLiteral("%1: no window within %2 s (%3); its last output:\n%4")
+    w.problem(QStringLiteral("%1: no %2 within %3 s (%4); its last output:\n%5")
                   .arg(QString::fromLatin1(what))
+                  .arg(shown ? QStringLiteral("chat list rows") : QStringLiteral("window"))
                   .arg(kLaunchTimeoutMs / 1000)
                   .arg(process.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
                                                                    : QStringLiteral("exit %1").arg(process.exitCode()))
@@ -170,65 +213,20 @@ bool prepareMainProfile(const Form& form) {
     w.problem(QStringLiteral("main profile: the account's settings were not stored"));
     return false;
   }
-  const auto queue = DataBaseManager::instance().getDBQueue();
-  if (!queue) {
+  // The schema by the program's own open; the rooms, contacts and messages by bulk inserts.
+  if (!DataBaseManager::instance().getDBQueue()) {
     w.problem(QStringLiteral("main profile: the account database did not open"));
     return false;
   }
-  const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
-  qint64 globalId = 9000000;
-  for (int r = 0; r < form.rooms; ++r) {
-    const QString peer = QStringLiteral("peer%1").arg(r, 4, 10, QLatin1Char('0'));
-    const int inRoom = form.messages / form.rooms + (r < form.messages % form.rooms ? 1 : 0);
-    // Every room's newest messages lie in the last days; some rooms end with unread ones.
-    const int unread = r % 7 == 0 ? 3 : 0;
-    for (int first = 0; first < inRoom; first += 1000) {
-      const int stop = std::min(inRoom, first + 1000);
-      bool ok = true;
-      const bool committed = queue->inTransaction([&](database::Connection& db, bool& rollback) {
-        const ChatRoomPtr room = ChatRoom::getOrCreateChatRoomByAccountName(peer, ChatRoom::kTypePerson, db);
-        if (!room || !room->chatRoomId()) {
-          ok = false;
-        }
-        ChatPtr last;
-        for (int i = first; i < stop && ok; ++i) {
-          auto chat = std::make_shared<Chat>();
-          const bool own = i % 3 == 0;
-          chat->sender = own ? QString::fromLatin1(kAccount) : peer;
-          chat->fromDevice = own ? 1 : 0;
-          chat->chatroomId = static_cast<int>(*room->chatRoomId());
-          chat->time = now - (inRoom - i) * 60.0 - r;
-          chat->server_time = chat->time;
-          chat->send_time = chat->time;
-          chat->readCount = (!own && i >= inRoom - unread) ? 0 : 1;
-          chat->sendStatus = 2;
-          chat->messageType = Chat::kTypeText;
-          chat->show = 1;
-          chat->global_id = ++globalId;
-          chat->hash_type = 10;
-          chat->hashID = 100 + r;
-          chat->hashContentKey = QStringLiteral("%1").arg(globalId, 40, 16, QLatin1Char('0'));
-          chat->fromUUID =
-              own ? QStringLiteral("5B1E0C1A-2D3F-4A5B-8C7D-0E1F2A3B4C5D") : peer + QStringLiteral("-device");
-          chat->unique_id = QStringLiteral("u-%1-%2").arg(r).arg(i);
-          chat->setText(QString::fromUtf8(
-              QJsonDocument(
-                  QJsonObject{
-                      {"msg",
-                       QStringLiteral("message %1 in the room of %2, a line of ordinary length").arg(i).arg(peer)}})
-                  .toJson(QJsonDocument::Compact)));
-          ok = chat->createWithDB(db);
-          last = chat;
-        }
-        if (ok && last) room->updateLastMessageID(last, db);
-        rollback = !ok;
-      });
-      if (!ok || !committed) {
-        w.problem(QStringLiteral("main profile: the messages of %1 were not stored").arg(peer));
-        return false;
-      }
-    }
+  DataBaseManager::instance().resetForTesting();
+  bench::AccountData data;
+  QString error;
+  if (!bench::writeAccountData(DataBaseManager::databasePathForAccount(account),
+                               DataBaseManager::getSecureUUID().toUtf8(), account, form.sizes, data, error)) {
+    w.problem(QStringLiteral("main profile: the account's data was not written: %1").arg(error));
+    return false;
   }
+  w.messages = data.messages;
   DataBaseManager::instance().resetForTesting();  // closed before the program opens it
   if (!platform::UserDefaults::standard().synchronize()) {
     w.problem(QStringLiteral("main profile: the settings were not written"));
@@ -256,7 +254,7 @@ bool prepareMainProfile(const Form& form) {
 }
 
 // After the launches: the profile still holds the account's token, automatic login and messages.
-void verifyMainProfile(const Form& form) {
+void verifyMainProfile() {
   World& w = world();
   AccountPreferenceManager::instance().clearCacheForTesting();
   if (AccountPreferenceManager::instance().getTokenByAccountName(QString::fromLatin1(kAccount)) !=
@@ -269,8 +267,8 @@ void verifyMainProfile(const Form& form) {
       if (rs.next()) count = rs.longLongIntForColumn(QStringLiteral("n"));
     });
   }
-  if (count != form.messages)
-    w.problem(QStringLiteral("main profile: %1 messages after the launches, not %2").arg(count).arg(form.messages));
+  if (count != w.messages)
+    w.problem(QStringLiteral("main profile: %1 messages after the launches, not %2").arg(count).arg(w.messages));
   DataBaseManager::instance().resetForTesting();
 }
 
@@ -284,10 +282,16 @@ double median(std::vector<double> values) {
 struct Series {
   std::vector<double> total;
   std::vector<double> inMain;
+  std::vector<double> rows;
+  std::vector<double> rowsInMain;
+  std::vector<double> resident;
   void add(const std::optional<Launch>& l) {
     if (!l) return;
     total.push_back(l->seconds);
     inMain.push_back(l->inMain);
+    rows.push_back(l->rowsSeconds);
+    rowsInMain.push_back(l->rowsInMain);
+    resident.push_back(l->residentMiB);
   }
 };
 
@@ -296,7 +300,7 @@ struct Series {
 int main(int argc, char** argv) {
   World& w = world();
   const bool full = benchsupport::fullFormAsked(argc, argv);
-  const Form form = full ? Form{15, 100000, 500} : Form{5, 2000, 20};
+  const Form form = full ? Form{15, bench::fullListSizes()} : Form{5, bench::shortListSizes()};
 
   QTemporaryDir root(QDir::tempPath() + QStringLiteral("/dnmr-bench-XXXXXX"));
   if (!root.isValid()) return 2;
@@ -314,8 +318,8 @@ int main(int argc, char** argv) {
   QElapsedTimer preparing;
   preparing.start();
   if (prepareMainProfile(form)) {
-    std::printf("Main window profile: %d messages in %d rooms, prepared in %.1f s\n", form.messages, form.rooms,
-                preparing.elapsed() / 1000.0);
+    std::printf("Main window profile: %lld one-to-one messages in %d rooms, %d groups, prepared in %.1f s\n",
+                static_cast<long long>(w.messages), form.sizes.rooms, form.sizes.groups, preparing.elapsed() / 1000.0);
     std::fflush(stdout);
     const QString login = QStringLiteral("LoginWindowController");
     const QString main = QStringLiteral("MainWindowController");
@@ -325,15 +329,15 @@ int main(int argc, char** argv) {
     // Untimed first launches: the binaries and the profile's files come into the page cache.
     launch("program, login window (first)", program, environmentFor(freshProfile(), QString()), login);
     launch("bare Qt (first)", bare, environmentFor(freshProfile(), QString()), plain);
-    launch("program, main window (first)", program, mainEnv, main);
+    launch("program, main window (first)", program, mainEnv, main, true);
 
     Series loginSide, mainSide, bareSide;
     for (int i = 0; i < form.launches && w.problems.isEmpty(); ++i) {
       loginSide.add(launch("program, login window", program, environmentFor(freshProfile(), QString()), login));
       bareSide.add(launch("bare Qt", bare, environmentFor(freshProfile(), QString()), plain));
-      mainSide.add(launch("program, main window", program, mainEnv, main));
+      mainSide.add(launch("program, main window", program, mainEnv, main, true));
     }
-    verifyMainProfile(form);
+    verifyMainProfile();
 
     if (w.problems.isEmpty()) {
       const double bareTime = median(bareSide.total);
@@ -345,12 +349,23 @@ int main(int argc, char** argv) {
       std::printf("  %-44s %10.3f %12.3f %14.2f\n", "program, login window, fresh profile", loginTime,
                   median(loginSide.inMain), loginTime / bareTime);
       const double mainTime = median(mainSide.total);
-      const QString mainCase = QStringLiteral("program, main window, %1 messages").arg(form.messages);
+      const QString mainCase = QStringLiteral("program, main window, %1 rooms").arg(form.sizes.rooms);
       std::printf("  %-44s %10.3f %12.3f %14.2f\n", qPrintable(mainCase), mainTime, median(mainSide.inMain),
                   mainTime / bareTime);
-      std::printf("  main window within 1 s (aim): %s (slowest launch %.3f s)\n", mainTime <= 1.0 ? "met" : "NOT met",
-                  *std::max_element(mainSide.total.begin(), mainSide.total.end()));
-      std::printf("Checks passed: every launch showed the window of its case; the profile kept its account.\n");
+      const double rowsTime = median(mainSide.rows);
+      std::printf("  %-44s %10.3f %12.3f %14.2f\n", "  ... its chat list's first rows painted", rowsTime,
+                  median(mainSide.rowsInMain), rowsTime / bareTime);
+      std::printf("  main window with its chat list within 1 s (aim): %s (slowest launch %.3f s)\n",
+                  rowsTime <= 1.0 ? "met" : "NOT met", *std::max_element(mainSide.rows.begin(), mainSide.rows.end()));
+      const double resident = median(mainSide.resident);
+      std::printf(
+          "  resident memory with the chat list shown (VmRSS): median %.1f MiB, largest %.1f MiB; "
+          "under 120 MB (aim): %s\n",
+          resident, *std::max_element(mainSide.resident.begin(), mainSide.resident.end()),
+          resident * 1024 * 1024 < 120e6 ? "met" : "NOT met");
+      std::printf(
+          "Checks passed: every launch showed the window of its case (the main window its chat list's rows); the "
+          "profile kept its account.\n");
     }
   }
   std::fflush(stdout);

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include <malloc.h>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -50,6 +51,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/PowerEvents.h"
 #include "platform/UserDefaults.h"
+#include "ui/chatlist/ChatListEventTableView.h"
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/chatlist/ChatTableCellView.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
@@ -138,7 +140,20 @@ void AppDelegate::applicationDidFinishLaunching() {
   BundleEx::setLanguage(InAppSettingManager::getUseSetCurrentLanguage().value(QStringLiteral("code")).toString());
   setMenuTitles();
   DLogInfo("applicationDidFinishLaunching");
-  firstLaunchResetOrTableCheck();
+  // The steps that open the account's database or ask the keychain run on a worker in their
+  // order; the GUI thread keeps turning and takes each result when it comes.
+  if (!startupQueue_) startupQueue_ = platform::DispatchQueue::create(QStringLiteral("DNMR.App.Startup"));
+  QPointer<AppDelegate> self(this);
+  startupQueue_->async([self] {
+    firstLaunchResetOrTableCheck();
+    LoginManager::instance();  // reads the signed-in account's name from the keychain
+    platform::DispatchQueue::main()->async([self] {
+      if (self) self->continueLaunchingAfterDatabaseCheck();
+    });
+  });
+}
+
+void AppDelegate::continueLaunchingAfterDatabaseCheck() {
   startApplication();
 
   if (!logoutObserved_) {
@@ -155,16 +170,28 @@ void AppDelegate::applicationDidFinishLaunching() {
             Qt::UniqueConnection);
   }
 
-  LoginManager& session = LoginManager::instance();
-  if (!session.token().isEmpty() && session.getAutoLoginEnable()) {
+  // The token lives in the keychain.
+  QPointer<AppDelegate> self(this);
+  startupQueue_->async([self] {
+    LoginManager& session = LoginManager::instance();
+    const bool signedIn = !session.token().isEmpty() && session.getAutoLoginEnable();
+    platform::DispatchQueue::main()->async([self, signedIn] {
+      if (self) self->finishLaunching(signedIn);
+    });
+  });
+}
+
+void AppDelegate::finishLaunching(bool signedIn) {
+  if (signedIn) {
     QWidget* window = mainFactory_();
     changeMainWindowController(window);
-    showWindow(window);
-    session.connectToServer();
+    returnLoadMemoryOnceListed(window);
+    if (!startHidden_) showWindow(window);
+    LoginManager::instance().connectToServer();
   } else {
     QWidget* window = makeLoginWindow();
     changeMainWindowController(window);
-    showWindow(window);
+    if (!startHidden_) showWindow(window);
   }
 
   // The database fix-up waits on the account's write queue: off the GUI thread.
@@ -176,6 +203,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   } else {
     DLogInfo("emoji download not available");
   }
+  launched_ = true;
+  Q_EMIT launchFinished();
 }
 
 void AppDelegate::firstLaunchResetOrTableCheck() {
@@ -191,6 +220,7 @@ void AppDelegate::firstLaunchResetOrTableCheck() {
   if (account.isEmpty()) return;
   if (auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account)) {
     queue->inDatabase([](database::Connection& db) { DataBaseManager::instance().checkAndCreateTableNotExist(db); });
+    DLogInfo("account database opened and its tables checked");
   }
 }
 
@@ -256,6 +286,26 @@ void AppDelegate::startApplication() {
   } else {
     DLogInfo("call manager not available");
   }
+}
+
+void AppDelegate::returnLoadMemoryOnceListed(QWidget* window) {
+  auto* list = window ? window->findChild<ChatListEventTableView*>() : nullptr;
+  QAbstractItemModel* model = list ? list->model() : nullptr;
+  if (!model) return;
+  // Loading a large account's chat list leaves most of what its workers allocated free but still
+  // held by the allocator's arenas; once the rows are in, it goes back to the system.
+  auto trimmed = std::make_shared<bool>(false);
+  auto trim = [trimmed] {
+    if (*trimmed) return;
+    *trimmed = true;
+    QMetaObject::invokeMethod(
+        qApp, [] { malloc_trim(0); }, Qt::QueuedConnection);
+  };
+  auto listed = [model, trim] {
+    if (model->rowCount() > 0) trim();
+  };
+  connect(model, &QAbstractItemModel::modelReset, window, listed);
+  connect(model, &QAbstractItemModel::rowsInserted, window, listed);
 }
 
 QWidget* AppDelegate::makeLoginWindow() {
@@ -347,6 +397,8 @@ void AppDelegate::applicationDidBecomeActive() {
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+  // Asked for while still starting: the first window shows when it comes.
+  if (!launched_) startHidden_ = false;
   showWindow(current_);
   return !hasVisibleWindows;
 }

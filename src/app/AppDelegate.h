@@ -2,7 +2,8 @@
 // The application delegate: the start-up sequence, the switch between the login window and the
 // main window, the application menu, the key-down monitor (an application event filter), the
 // activation checks with the server's version check, and the hand-over of clicked desktop
-// notifications. Everything here runs on the GUI thread.
+// notifications. Everything here runs on the GUI thread, except the start-up steps that open the
+// account's database or ask the keychain, which run in order on a worker of their own.
 #include <QDateTime>
 #include <QMenuBar>
 #include <QObject>
@@ -11,6 +12,8 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+
+#include "platform/DispatchQueue.h"
 
 class QAction;
 class QKeyEvent;
@@ -43,8 +46,12 @@ class AppDelegate : public QObject {
   void setLoginWindowFactory(WindowFactory factory) { loginFactory_ = std::move(factory); }
   void setMainWindowFactory(WindowFactory factory) { mainFactory_ = std::move(factory); }
 
-  // The start-up sequence.
+  // The start-up sequence. It returns at once: the first window is made and shown once the
+  // database check and the token read have run on the start-up worker (launchFinished then).
   void applicationDidFinishLaunching();
+  // Started at login: the first window is made but stays hidden until the user opens it.
+  void setStartHidden(bool hidden) { startHidden_ = hidden; }
+  bool launchFinishedYet() const { return launched_; }
   // Activation: logs, then (on the first activation and after more than an hour away) the
   // remote-delete and version checks, and always the daily token and profile refreshes.
   void applicationDidBecomeActive();
@@ -103,6 +110,10 @@ class AppDelegate : public QObject {
   // The key-down monitor.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+ Q_SIGNALS:
+  void launchFinished();
+
+ public:
   // The content view controller of a window: what its contentViewController() answers, else the
   // window itself.
   static QObject* contentOf(QWidget* window);
@@ -114,7 +125,12 @@ class AppDelegate : public QObject {
  private:
   void buildMenus();
   void setMenuTitles();
-  void firstLaunchResetOrTableCheck();
+  // On the start-up worker.
+  static void firstLaunchResetOrTableCheck();
+  // The start-up steps after the database check, and after the token read, on the GUI thread.
+  void continueLaunchingAfterDatabaseCheck();
+  void finishLaunching(bool signedIn);
+  void returnLoadMemoryOnceListed(QWidget* window);
   void showWindow(QWidget* window);
   QWidget* makeLoginWindow();
   bool isLoginWindow(const QWidget* window) const;
@@ -123,6 +139,9 @@ class AppDelegate : public QObject {
   void sendToContent(const char* operation, bool mainWindowOnly);
   bool handleKeyPress(QWidget* receiver, QKeyEvent* event);
 
+  platform::DispatchQueue::Ptr startupQueue_;
+  bool startHidden_ = false;
+  bool launched_ = false;
   WindowFactory loginFactory_;
   WindowFactory mainFactory_;
   QPointer<QWidget> current_;

@@ -45,11 +45,9 @@ int run(int argc, char** argv) {
                      }
                      previous = state;
                    });
-  delegate.applicationDidFinishLaunching();
   // Started at login: stay in the background until the user opens the window.
-  if (application.arguments().contains(QStringLiteral("--hidden")) && delegate.currentWindowController()) {
-    delegate.currentWindowController()->hide();
-  }
+  delegate.setStartHidden(application.arguments().contains(QStringLiteral("--hidden")));
+  delegate.applicationDidFinishLaunching();
   return application.exec();
 }
 

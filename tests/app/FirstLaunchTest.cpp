@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "ProgramRun.h"
 #include "TestSupport.h"
@@ -84,6 +85,33 @@ TEST(FirstLaunchTest, OnceAnAccountsDatabaseExistsLaterLaunchesKeepThem) {
     EXPECT_EQ(firstWindowOf(profile), QStringLiteral("MainWindowController")) << "launch " << launch;
     profileStep(profile, QStringLiteral("expect-kept"));
   }
+}
+
+// The log names each line's thread: the keychain read of the signed-in account and the open of
+// its database run on another thread than the one that began the start-up (the GUI thread).
+TEST(FirstLaunchTest, TheDatabaseOpenAndKeychainReadsRunOffTheGuiThread) {
+  const apptest::Profile profile = apptest::freshProfile(QStringLiteral("off-gui-thread"));
+  profileStep(profile, QStringLiteral("seed-signed-in"));
+  apptest::ProgramRun program(profile.environment());
+  ASSERT_TRUE(program.start());
+  ASSERT_EQ(program.waitForFirstWindow(), QStringLiteral("MainWindowController")) << qPrintable(program.output());
+  program.terminate();
+  const QString output = program.output();
+  // "[time] [thread] [level] [file:line] [function] text"
+  auto threadOf = [&output](const QString& text) {
+    const QRegularExpression line(
+        QStringLiteral(R"(\] \[(\d+)\] \[\w+\] \[[^\]]*\] \[[^\]]*\] %1)").arg(QRegularExpression::escape(text)));
+    return line.match(output).captured(1);
+  };
+  const QString gui = threadOf(QStringLiteral("applicationDidFinishLaunching"));
+  ASSERT_FALSE(gui.isEmpty()) << qPrintable(output);
+  for (const QString& step :
+       {QStringLiteral("Init LoginManager"), QStringLiteral("account database opened and its tables checked")}) {
+    const QString thread = threadOf(step);
+    EXPECT_FALSE(thread.isEmpty()) << qPrintable(step) << " not logged";
+    EXPECT_NE(thread, gui) << qPrintable(step);
+  }
+  profileStep(profile, QStringLiteral("expect-kept"));
 }
 
 // Runs only as a child of the tests above: prepares the profile ("seed": a token and automatic

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "core/database/DatabaseKey.h"
 #include "core/database/ResultSet.h"
 #include "core/database/Statement.h"
 #include "core/foundation/Log.h"
@@ -31,13 +32,18 @@ bool Connection::open(int flags, const QByteArray& passPhrase) {
     lastError_ = rc;
     return false;
   }
-  // The key goes on before anything reads the file.
-  if (sqlite3_key(db, passPhrase.constData(), static_cast<int>(passPhrase.size())) != SQLITE_OK) {
+  // The key goes on before anything reads the file: the raw key derived once for the file's
+  // salt, or, for a file without one yet, the pass phrase (SQLCipher derives it and makes the salt).
+  DatabaseKey::Lease lease = DatabaseKey::acquire(path_, passPhrase);
+  const QByteArray& key = lease.keyText.isEmpty() ? passPhrase : lease.keyText;
+  if (sqlite3_key(db, key.constData(), static_cast<int>(key.size())) != SQLITE_OK) {
     lastError_ = sqlite3_errcode(db);
     lastMessage_ = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_close(db);
+    DatabaseKey::release(lease.id);
     return false;
   }
+  keyId_ = lease.id;
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   db_ = db;
   cacheKiB_ = cacheKiBForFlags(flags);
@@ -61,6 +67,8 @@ void Connection::close() {
   inTransaction_ = false;
   sqlite3_close_v2(db_);
   db_ = nullptr;
+  DatabaseKey::release(keyId_);
+  keyId_.clear();
 }
 
 std::shared_ptr<Connection::Statement> Connection::prepare(const QString& sql, const QVariantList& arguments) {

@@ -45,10 +45,10 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // Opens the file with the flags and keys it with the pass phrase (its UTF-8 bytes) right
-  // after opening, before any statement; an already open connection reports success. An empty
-  // pass phrase is refused (the file would be unencrypted). A failed open logs
-  // "error opening!: %d".
+  // Opens the file with the flags and keys it right after opening, before any statement: with
+  // the file's raw key, derived from the pass phrase (its UTF-8 bytes) once per process
+  // (DatabaseKey), or with the pass phrase itself while the file has no salt yet; an already open connection reports
+  // success. An empty pass phrase is refused (the file would be unencrypted). A failed open logs "error opening!: %d".
   bool open(int flags, const QByteArray& passPhrase);
   bool isOpen() const { return db_ != nullptr; }
   void close();
@@ -94,6 +94,7 @@ class Connection {
   bool inTransaction_ = false;
   int cacheKiB_ = 0;
   bool cacheSizeSet_ = false;
+  QByteArray keyId_;  // the raw key this connection holds (DatabaseKey), if any
   int lastError_ = 0;
   QString lastMessage_;
   QHash<QString, std::shared_ptr<Statement>> cache_;
