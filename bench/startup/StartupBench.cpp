@@ -50,6 +50,7 @@ namespace {
 constexpr int kLaunchTimeoutMs = 30000;
 const char kTrace[] = "DNMR_STARTUP_TRACE first window shown: ";
 const char kRowsTrace[] = "DNMR_STARTUP_TRACE chat list rows painted: ";
+const char kLoadedTrace[] = "DNMR_STARTUP_TRACE chat list loaded: ";
 const char kAccount[] = "benchstartup";
 const char kToken[] = "benchstartup-login-token";
 
@@ -106,9 +107,11 @@ struct Launch {
   double seconds = -1;  // process start to the trace line
   double inMain = -1;   // the part after main() began, as the process measured it
   QString window;       // class of the first window
-  // With waitForRows: until the chat list's first rows were painted, and the resident memory then.
+  // With waitForRows: until the chat list's first rows were painted; until its whole list was
+  // loaded (the program's memory left free by the load given back), and the resident memory then.
   double rowsSeconds = -1;
   double rowsInMain = -1;
+  double loadedSeconds = -1;
   double residentMiB = -1;
 };
 
@@ -169,11 +172,15 @@ std::optional<Launch> launch(const char* what, const QString& binary, const QPro
       }
     }
     // "<rows> after <n> ms in main"
-    const auto words = traceWords(output, kRowsTrace, sizeof(kRowsTrace));
-    if (!words) continue;
+    if (shown->rowsSeconds < 0) {
+      const auto words = traceWords(output, kRowsTrace, sizeof(kRowsTrace));
+      if (!words) continue;
+      shown->rowsSeconds = at;
+      shown->rowsInMain = words->value(2).toDouble() / 1000.0;
+    }
+    if (!traceWords(output, kLoadedTrace, sizeof(kLoadedTrace))) continue;
     shown->residentMiB = residentMiB(process.processId());
-    shown->rowsSeconds = at;
-    shown->rowsInMain = words->value(2).toDouble() / 1000.0;
+    shown->loadedSeconds = at;
     result = shown;
   }
   process.terminate();
@@ -185,7 +192,9 @@ std::optional<Launch> launch(const char* what, const QString& binary, const QPro
   if (!result) {
     w.problem(QStringLiteral("%1: no %2 within %3 s (%4); its last output:\n%5")
                   .arg(QString::fromLatin1(what))
-                  .arg(shown ? QStringLiteral("chat list rows") : QStringLiteral("window"))
+                  .arg(!shown                   ? QStringLiteral("window")
+                       : shown->rowsSeconds < 0 ? QStringLiteral("chat list rows")
+                                                : QStringLiteral("whole chat list"))
                   .arg(kLaunchTimeoutMs / 1000)
                   .arg(process.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
                                                                    : QStringLiteral("exit %1").arg(process.exitCode()))
@@ -284,6 +293,7 @@ struct Series {
   std::vector<double> inMain;
   std::vector<double> rows;
   std::vector<double> rowsInMain;
+  std::vector<double> loaded;
   std::vector<double> resident;
   void add(const std::optional<Launch>& l) {
     if (!l) return;
@@ -291,6 +301,7 @@ struct Series {
     inMain.push_back(l->inMain);
     rows.push_back(l->rowsSeconds);
     rowsInMain.push_back(l->rowsInMain);
+    loaded.push_back(l->loadedSeconds);
     resident.push_back(l->residentMiB);
   }
 };
@@ -355,11 +366,12 @@ int main(int argc, char** argv) {
       const double rowsTime = median(mainSide.rows);
       std::printf("  %-44s %10.3f %12.3f %14.2f\n", "  ... its chat list's first rows painted", rowsTime,
                   median(mainSide.rowsInMain), rowsTime / bareTime);
+      std::printf("  %-44s %10.3f %12s %14s\n", "  ... its whole chat list loaded", median(mainSide.loaded), "", "");
       std::printf("  main window with its chat list within 1 s (aim): %s (slowest launch %.3f s)\n",
                   rowsTime <= 1.0 ? "met" : "NOT met", *std::max_element(mainSide.rows.begin(), mainSide.rows.end()));
       const double resident = median(mainSide.resident);
       std::printf(
-          "  resident memory with the chat list shown (VmRSS): median %.1f MiB, largest %.1f MiB; "
+          "  resident memory with the whole chat list loaded (VmRSS): median %.1f MiB, largest %.1f MiB; "
           "under 120 MB (aim): %s\n",
           resident, *std::max_element(mainSide.resident.begin(), mainSide.resident.end()),
           resident * 1024 * 1024 < 120e6 ? "met" : "NOT met");

@@ -51,7 +51,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/PowerEvents.h"
 #include "platform/UserDefaults.h"
-#include "ui/chatlist/ChatListEventTableView.h"
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/chatlist/ChatTableCellView.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
@@ -289,23 +288,23 @@ void AppDelegate::startApplication() {
 }
 
 void AppDelegate::returnLoadMemoryOnceListed(QWidget* window) {
-  auto* list = window ? window->findChild<ChatListEventTableView*>() : nullptr;
-  QAbstractItemModel* model = list ? list->model() : nullptr;
-  if (!model) return;
+  auto* list = window ? window->findChild<ChatListViewController*>() : nullptr;
+  if (!list) return;
   // Loading a large account's chat list leaves most of what its workers allocated free but still
-  // held by the allocator's arenas; once the rows are in, it goes back to the system.
+  // held by the allocator's arenas; once the whole list is in, it goes back to the system. The
+  // top rows the list shows first are not the end of the load.
   auto trimmed = std::make_shared<bool>(false);
-  auto trim = [trimmed] {
+  connect(list, &ChatListViewController::wholeListApplied, this, [this, trimmed](int rows) {
     if (*trimmed) return;
     *trimmed = true;
     QMetaObject::invokeMethod(
-        qApp, [] { malloc_trim(0); }, Qt::QueuedConnection);
-  };
-  auto listed = [model, trim] {
-    if (model->rowCount() > 0) trim();
-  };
-  connect(model, &QAbstractItemModel::modelReset, window, listed);
-  connect(model, &QAbstractItemModel::rowsInserted, window, listed);
+        this,
+        [this, rows] {
+          malloc_trim(0);
+          Q_EMIT chatListLoaded(rows);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 QWidget* AppDelegate::makeLoginWindow() {

@@ -112,6 +112,9 @@ class AppDelegate : public QObject {
 
  Q_SIGNALS:
   void launchFinished();
+  // The main window's chat list holds its whole first list, and the memory its load left free
+  // went back to the system.
+  void chatListLoaded(int rows);
 
  public:
   // The content view controller of a window: what its contentViewController() answers, else the

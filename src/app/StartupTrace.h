@@ -1,7 +1,8 @@
 #pragma once
 // With DNMR_STARTUP_TRACE=1, one line on standard error once the first window is on screen and
-// drawn, and another once the chat list has painted its first rows, so that the start-up can be
-// timed from outside. Header-only: the start-up benchmark's bare Qt program reports the same way.
+// drawn, another once the chat list has painted its first rows, and (told by the application)
+// one once its whole list is loaded, so that the start-up can be timed from outside. Header-only: the start-up
+// benchmark's bare Qt program reports the same way.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,7 +38,8 @@ class StartupTrace : public QObject {
     return false;
   }
 
- private:
+ public:
+  // Writes the line after what is queued now on the GUI thread.
   void report(const QByteArray& what) {
     QMetaObject::invokeMethod(
         this,
@@ -49,6 +51,7 @@ class StartupTrace : public QObject {
         Qt::QueuedConnection);
   }
 
+ private:
   QElapsedTimer sinceMain_;
   bool windowShown_ = false;
   bool rowsPainted_ = false;

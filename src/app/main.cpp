@@ -33,6 +33,9 @@ int run(int argc, char** argv) {
   instance.listen();
 
   AppDelegate delegate;
+  if (qEnvironmentVariable("DNMR_STARTUP_TRACE") == QLatin1String("1"))
+    QObject::connect(&delegate, &AppDelegate::chatListLoaded, &trace,
+                     [&trace](int rows) { trace.report("chat list loaded: " + QByteArray::number(rows)); });
   QObject::connect(&instance, &app::SingleInstance::activationRequested, &delegate,
                    [&delegate] { delegate.applicationShouldHandleReopen(false); });
   QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,

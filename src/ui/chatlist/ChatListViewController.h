@@ -179,6 +179,8 @@ class ChatListViewController : public DNMRAlertBaseViewController, public ChatTa
   void openInNewWindow(const chatlist::ChatListRow& row, bool checkOpenNew);
   void onChatListSearchTextChange(const QString& text);
   void onChatListSearchCancelButton();
+  // A whole list (not only its top rows) was put on screen.
+  void wholeListApplied(int rows);
 
  protected:
   // viewWillAppear and viewDidDisappear.

@@ -82,6 +82,7 @@ void ChatListViewController::applyLoadResult(const QList<chatlist::ChatListRow>&
     reloadTable();
   }
   checkStartChatViewNeedShow();
+  Q_EMIT wholeListApplied(static_cast<int>(rows.size()));
 }
 
 void ChatListViewController::getTagList() {
