@@ -174,12 +174,13 @@ TEST_F(GroupSyncTest, LaunchSyncsTheGroupsThenTheLaterAreas) {
 }
 
 TEST_F(GroupSyncTest, InstalledKindAnswersTheReceiveServicersRequests) {
+  // The group is on the service before the start: the start's one group list sync brings it in.
+  makeGroup(960, {{"title", "reloaded"}});
   DNMRIMRetainMessageServicer::install();
   DNMRIMSystem::defaultIMSystem().startWithAccountName(QStringLiteral("alice"));
   const auto requests = std::dynamic_pointer_cast<engine::RetainedMessageRequests>(
       DNMRIMSystem::defaultIMSystem().getRetainMessageServicerWithAccountName("alice"));
   ASSERT_TRUE(requests);
-  makeGroup(960, {{"title", "reloaded"}});
   ASSERT_TRUE(testsupport::spinUntil([&] { return stored(960) != nullptr; }, 15000));
   emulator->control("groups.update", {{"id", 960}, {"title", "renamed on the service"}});
   requests->getChatRoomInfoAndUpdateByObject(stored(960));
