@@ -424,6 +424,16 @@ void ChatRoom::updateChatBGFileName() {
 void ChatRoom::updateLastMessageID(const ChatPtr& message, Connection& db) {
   if (!message) return;
   const std::optional<double> when = sortTime(*message);
+  // The stored row decides, not this copy: another copy of the room (the send and receive paths
+  // each hold their own) may have moved the last message on since this one was read.
+  ResultSet stored = db.executeQuery(QStringLiteral("SELECT last_msg_id, last_update_time FROM ChatRoom WHERE id = ?"),
+                                     {bindValue(chatRoomId_)});
+  if (stored.next() && !stored.columnIsNull(0) && stored.longLongIntForColumn(0) != lastReceiveMessageId) {
+    lastReceiveMessageId = stored.longLongIntForColumn(0);
+    lastUpdateTime = date(stored, "last_update_time");
+    canUseTimeCheck = false;
+  }
+  stored.close();
   bool older = false;
   if (canUseTimeCheck) {
     older = when && lastUpdateTime && *when < *lastUpdateTime;

@@ -314,6 +314,31 @@ TEST_F(ChatRoomRecordTest, UpdateLastMessageKeepsTheNewerMessage) {
   EXPECT_EQ(roomColumn(room, "last_msg_id").toLongLong(), newer);
 }
 
+// The receive servicer keeps its rooms while the send path reads its own: a copy that trusts its
+// own time after another copy moved the last message on must not move it back.
+TEST_F(ChatRoomRecordTest, AStaleCopyDoesNotMoveTheLastMessageBack) {
+  const qint64 room = addRoom(addContact(QStringLiteral("ivy")), 0);
+  auto message = [&](double serverTime) { return Chat::read(addMessage({.room = room, .serverTime = serverTime})); };
+  ChatRoomPtr kept = ChatRoom::simpleReadByID(room);
+  const ChatPtr first = message(1700000100.0);
+  kept->updateLastMessageID(first);
+  ASSERT_TRUE(kept->canUseTimeCheck);
+
+  ChatRoomPtr other = ChatRoom::simpleReadByID(room);
+  const ChatPtr newest = message(1700000300.0);
+  other->updateLastMessageID(newest);
+  ASSERT_EQ(roomColumn(room, "last_msg_id").toLongLong(), *newest->chatId());
+
+  kept->updateLastMessageID(message(1700000200.0));
+  EXPECT_EQ(roomColumn(room, "last_msg_id").toLongLong(), *newest->chatId());
+  EXPECT_EQ(roomColumn(room, "last_update_time").toDouble(), 1700000300.0);
+  EXPECT_EQ(kept->lastReceiveMessageId, *newest->chatId()) << "the copy learns the stored last message";
+
+  const ChatPtr later = message(1700000400.0);
+  kept->updateLastMessageID(later);
+  EXPECT_EQ(roomColumn(room, "last_msg_id").toLongLong(), *later->chatId()) << "a later message still moves it on";
+}
+
 TEST_F(ChatRoomRecordTest, ClearChatHidesTheHistoryKeepsTheRowAndNotifies) {
   const qint64 room = addRoom(addContact(QStringLiteral("hank")), 0, -1, draft(QStringLiteral("keep")), 1);
   const QString image = mediaFile(QStringLiteral("clear-image.jpg"));
