@@ -294,6 +294,13 @@ QList<GroupInfoPtr> getGroupChat(Connection& db) {
   return groups;
 }
 
+QList<GroupInfoPtr> getRecentGroupChat(Connection& db, qint64 limit) {
+  QList<GroupInfoPtr> groups;
+  for (const GroupInfoPtr& group : GroupInfo::listRecentGroupsAvoidFavorite(db, limit))
+    if (group && (group->lastMessage || group->showInChatroomList)) groups.append(group);
+  return groups;
+}
+
 QList<GroupInfoPtr> getUnJoinGroup(Connection& db) {
   return GroupInfo::listUnjoinGroups(db);
 }
@@ -332,6 +339,14 @@ QList<ChatListRow> allChats(const QString& accountName, const ChatListOptions& o
     if (recent.size() < *roomLimit) recent = getRecentContactChat(db, accountName, limit * 4);
     return recent;
   };
+  const auto groupChats = [&](Connection& db) {
+    if (!roomLimit) return getGroupChat(db);
+    // As for rooms: favourites and groups the list leaves out come back from the limited read.
+    const qint64 limit = *roomLimit + favorGroups.size() + 16;
+    QList<GroupInfoPtr> recent = getRecentGroupChat(db, limit);
+    if (recent.size() < *roomLimit) recent = getRecentGroupChat(db, limit * 4);
+    return recent;
+  };
   inWriteQueue(accountName, [&](Connection& db) {
     // One transaction: the lists agree with each other, and the many reads share one lock.
     const bool began = db.beginTransaction();
@@ -341,7 +356,7 @@ QList<ChatListRow> allChats(const QString& accountName, const ChatListOptions& o
     }
     favorRooms = getFavorContactChat(db, accountName);
     favorGroups = getFavorGroupChat(db);
-    groups = getGroupChat(db);
+    groups = groupChats(db);
     rooms = contactChats(db);
     unjoined = getUnJoinGroup(db);
     if (began && !db.commit()) db.rollback();

@@ -145,6 +145,8 @@ QList<ChatRoomPtr> getContactChat(database::Connection& db, const QString& accou
 // getContactChat of the `limit` rooms with the newest stored last update.
 QList<ChatRoomPtr> getRecentContactChat(database::Connection& db, const QString& accountName, qint64 limit);
 QList<GroupInfoPtr> getGroupChat(database::Connection& db);
+// getGroupChat of the `limit` groups with the newest stored last update.
+QList<GroupInfoPtr> getRecentGroupChat(database::Connection& db, qint64 limit);
 QList<GroupInfoPtr> getUnJoinGroup(database::Connection& db);
 QList<GroupInfoPtr> getHaveDraftJoinGroup(database::Connection& db);
 QList<ChatRoomPtr> listHaveDraftChatroom(database::Connection& db);

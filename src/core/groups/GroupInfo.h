@@ -260,6 +260,10 @@ class GroupInfo : public DNMRModelProtocol, public std::enable_shared_from_this<
   static QList<GroupInfoPtr> listHaveDraftGroupMessageWithDB(database::Connection& db);
   static QList<GroupInfoPtr> listHaveMessageGroupsAvoidFavorite();
   static QList<GroupInfoPtr> listHaveMessageGroupsAvoidFavorite(database::Connection& db);
+  // The same groups, but only the `limit` whose stored last update time is newest (before the
+  // favourites and groups the list leaves out are dropped): what the top of the chat list shows,
+  // without reading every group's last message.
+  static QList<GroupInfoPtr> listRecentGroupsAvoidFavorite(database::Connection& db, qint64 limit);
   static QList<GroupInfoPtr> listHaveMessageGroups();
   static QList<GroupInfoPtr> listHaveMessageGroupsWithoutBadgeAndLastMessage();
   static QList<GroupInfoPtr> listHaveMessageGroupsWithLimit(int limit);

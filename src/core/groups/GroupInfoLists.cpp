@@ -42,6 +42,11 @@ const char kAvoidFavoriteSQL[] =
     "SELECT * FROM GroupInfo WHERE EXISTS(SELECT id FROM GroupMessage WHERE GroupMessage.id = GroupInfo.last_msg_id "
     "AND GroupMessage.group_id = GroupInfo.id AND GroupMessage.show=1) OR EXISTS(SELECT group_id FROM GroupMessage "
     "WHERE GroupMessage.group_id = GroupInfo.id AND GroupMessage.show=1) OR GroupInfo.show = 1";
+const char kRecentAvoidFavoriteSQL[] =
+    "SELECT * FROM GroupInfo WHERE EXISTS(SELECT id FROM GroupMessage WHERE GroupMessage.id = GroupInfo.last_msg_id "
+    "AND GroupMessage.group_id = GroupInfo.id AND GroupMessage.show=1) OR EXISTS(SELECT group_id FROM GroupMessage "
+    "WHERE GroupMessage.group_id = GroupInfo.id AND GroupMessage.show=1) OR GroupInfo.show = 1 "
+    "ORDER BY last_update_time DESC LIMIT ?";
 const char kHaveMessageSQL[] =
     "SELECT * FROM GroupInfo WHERE EXISTS(SELECT msg_type, group_id, show FROM GroupMessage WHERE "
     "GroupMessage.group_id = GroupInfo.id AND GroupMessage.show=1) AND group_name IS NOT NULL";
@@ -273,10 +278,11 @@ QList<GroupInfoPtr> GroupInfo::listHaveDraftGroupMessageWithDB(Connection& db) {
   return chatListRows(db, kDraftSQL, {1});
 }
 
-QList<GroupInfoPtr> GroupInfo::listHaveMessageGroupsAvoidFavorite(Connection& db) {
+namespace {
+QList<GroupInfoPtr> avoidFavoriteRows(Connection& db, const char* sql, const QVariantList& args = {}) {
   const QHash<QString, qint64> unread = groupinfo::unreadMap(db);
   QList<GroupInfoPtr> list;
-  for (const GroupInfoPtr& group : readRows(db, kAvoidFavoriteSQL)) {
+  for (const GroupInfoPtr& group : readRows(db, sql, args)) {
     if (group->favorite || group->groupName.isNull()) continue;
     fillBadgeAndLastMessage(*group, unread, db);
     group->haveExpiredMessages = groupinfo::haveExpiredMessages(*group, db);
@@ -284,6 +290,15 @@ QList<GroupInfoPtr> GroupInfo::listHaveMessageGroupsAvoidFavorite(Connection& db
     list.append(group);
   }
   return list;
+}
+}  // namespace
+
+QList<GroupInfoPtr> GroupInfo::listHaveMessageGroupsAvoidFavorite(Connection& db) {
+  return avoidFavoriteRows(db, kAvoidFavoriteSQL);
+}
+
+QList<GroupInfoPtr> GroupInfo::listRecentGroupsAvoidFavorite(Connection& db, qint64 limit) {
+  return avoidFavoriteRows(db, kRecentAvoidFavoriteSQL, {limit});
 }
 
 QList<GroupInfoPtr> GroupInfo::listHaveMessageGroupsAvoidFavorite() {

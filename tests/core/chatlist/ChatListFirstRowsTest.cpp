@@ -89,10 +89,15 @@ TEST_F(ChatListFirstRowsTest, TopRowsMatchTheWholeListThroughRandomWritesDeletes
     room.show = 0;  // listed only once a message came
     rooms << addRoom(contact, room);
   }
-  const QList<qint64> groups{701, 702, 703};
+  // More groups than the top rows hold, so that the top rows' limited read of groups is tried.
+  QList<qint64> groups{701, 702};
   addGroup(701, groupRow(QStringLiteral("one")));
   addGroup(702, groupRow(QStringLiteral("two"), 1, 0, /*favorite=*/true));
   addGroup(703, groupRow(QStringLiteral("invited"), 0));
+  for (qint64 id = 710; id < 710 + 2 * kTop; ++id) {
+    addGroup(id, groupRow(QStringLiteral("g%1").arg(id)));
+    groups << id;
+  }
 
   for (const unsigned seed : {1u, 7u, 42u}) {
     std::mt19937 random(seed);
@@ -105,8 +110,8 @@ TEST_F(ChatListFirstRowsTest, TopRowsMatchTheWholeListThroughRandomWritesDeletes
         // Times step forward unevenly, and now and then a late message from the past arrives.
         clock += 1.0 + pick(50) / 10.0;
         const double time = pick(8) == 0 ? clock - 200.0 - pick(1000) : clock;
-        const bool group = pick(5) == 0;
-        const qint64 id = group ? groups[pick(2)] : rooms[pick(rooms.size())];
+        const bool group = pick(2) == 0;
+        const qint64 id = group ? groups[pick(groups.size())] : rooms[pick(rooms.size())];
         messages.append({group, receive(group, id, time, pick(3) == 0)});
       } else if (what == 5) {
         const auto [group, row] = messages.takeAt(pick(messages.size()));
