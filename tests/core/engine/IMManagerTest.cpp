@@ -4,7 +4,7 @@
 // leave behind.
 #include <gtest/gtest.h>
 
-#include "../../platform/DesktopNotificationsTestSupport.h"
+#include "DesktopNotificationsTestSupport.h"
 #include "IMManagerTestSupport.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"

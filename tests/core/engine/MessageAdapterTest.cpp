@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MessageRows.h"
 #include "RecordTestSupport.h"
 #include "core/database/ResultSet.h"
 #include "core/database/records/Chat.h"
@@ -57,17 +58,15 @@ class MessageAdapterTest : public recordtest::SignedInTest {
   // A stored shown text row of the table.
   template <typename Row>
   std::shared_ptr<Row> stored(int room, std::optional<qint64> globalId, int show = 1) {
-    auto row = std::make_shared<Row>();
-    row->chatroomId = room;
-    row->sender = QStringLiteral("peer");
-    row->messageType = 0;
-    row->sendStatus = 2;
-    row->show = show;
-    row->readCount = 1;
-    row->global_id = globalId;
-    row->time = 1700000000;
-    row->server_time = 1700000000;
-    row->setText(QStringLiteral("{\"msg\":\"hi\"}"));
+    const auto row = messagerows::MessageRow<Row>(room)
+                         .sender(QStringLiteral("peer"))
+                         .show(show)
+                         .readCount(1)
+                         .globalId(globalId)
+                         .time(1700000000)
+                         .serverTime(1700000000)
+                         .text(QStringLiteral("{\"msg\":\"hi\"}"))
+                         .build();
     inDB([&](Connection& db) { EXPECT_TRUE(row->createWithDB(db)); });
     return row;
   }

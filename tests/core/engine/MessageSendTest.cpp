@@ -8,6 +8,7 @@
 
 #include "EngineTestSupport.h"
 #include "LogCapture.h"
+#include "MessageRows.h"
 #include "core/database/records/Chat.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
@@ -41,15 +42,12 @@ class MessageSendTest : public EngineTest {
 
   // A pending one-to-one row of alice's and its envelope.
   std::pair<ChatPtr, QString> pendingChat(const QString& time = QStringLiteral("1700000000000")) {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = QStringLiteral("alice");
-    chat->chatroomId = 1;
-    chat->messageType = 0;
-    chat->sendStatus = 0;
-    chat->show = 1;
-    chat->time = 1700000000;
-    chat->setText(QStringLiteral("{\"msg\":\"hi\"}"));
-    EXPECT_TRUE(chat->create());
+    const ChatPtr chat = messagerows::chat(1)
+                             .sender(QStringLiteral("alice"))
+                             .status(0)
+                             .time(1700000000)
+                             .text(QStringLiteral("{\"msg\":\"hi\"}"))
+                             .store();
     const QJsonObject envelope{{"id", static_cast<double>(chat->chatId().value_or(-1))},
                                {"type", 0},
                                {"time", time},
@@ -156,12 +154,8 @@ TEST_F(MessageSendTest, ACancelledRowIsNotSentAgain) {
 }
 
 TEST_F(MessageSendTest, ARefusalForGoodRemovesTheGroupRowAndQueuesNothing) {
-  auto row = std::make_shared<GroupChat>();
-  row->sender = QStringLiteral("alice");
-  row->chatroomId = 77;
-  row->messageType = 0;
-  row->sendStatus = 0;
-  row->time = 1700000000;
+  const GroupChatPtr row =
+      messagerows::group(77).sender(QStringLiteral("alice")).status(0).show(std::nullopt).time(1700000000).build();
   ASSERT_TRUE(row->create());
   const qint64 id = *row->chatId();
   auto group = std::make_shared<GroupInfo>();

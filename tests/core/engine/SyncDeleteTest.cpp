@@ -12,6 +12,7 @@
 
 #include "EngineTestSupport.h"
 #include "LogCapture.h"
+#include "MessageRows.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/database/records/Chat.h"
 #include "core/database/records/DeletedChatroom.h"
@@ -365,34 +366,25 @@ class SyncDeleteListTest : public SyncDeleteTest {
     return room && room->chatRoomId() ? static_cast<int>(*room->chatRoomId()) : -1;
   }
   static ChatPtr chatRow(int roomId, std::optional<qint64> globalId, double serverTime, const QString& text = "{}") {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = "bob";
-    chat->chatroomId = roomId;
-    chat->messageType = Chat::kTypeImage;
-    chat->sendStatus = 2;
-    chat->readCount = 0;
-    chat->show = 1;
-    chat->time = serverTime;
-    chat->server_time = serverTime;
-    chat->global_id = globalId;
-    chat->setText(text);
-    EXPECT_TRUE(chat->create());
-    return chat;
+    return messagerows::chat(roomId)
+        .sender("bob")
+        .kind(Chat::kTypeImage)
+        .readCount(0)
+        .time(serverTime)
+        .serverTime(serverTime)
+        .globalId(globalId)
+        .text(text)
+        .store();
   }
   static GroupChatPtr groupRow(int groupId, std::optional<qint64> globalId, double serverTime) {
-    auto row = std::make_shared<GroupChat>();
-    row->sender = "bob";
-    row->chatroomId = groupId;
-    row->messageType = Chat::kTypeText;
-    row->sendStatus = 2;
-    row->readCount = 0;
-    row->show = 1;
-    row->time = serverTime;
-    row->server_time = serverTime;
-    row->global_id = globalId;
-    row->setText("{\"msg\":\"hi\"}");
-    EXPECT_TRUE(row->create());
-    return row;
+    return messagerows::group(groupId)
+        .sender("bob")
+        .readCount(0)
+        .time(serverTime)
+        .serverTime(serverTime)
+        .globalId(globalId)
+        .text("{\"msg\":\"hi\"}")
+        .store();
   }
   // (show, kind) of a stored row.
   static QPair<int, int> stateOf(const char* table, qint64 id) {

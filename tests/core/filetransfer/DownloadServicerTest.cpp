@@ -15,6 +15,7 @@
 
 #include "FileTransferTestSupport.h"
 #include "LogCapture.h"
+#include "MessageRows.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
@@ -94,15 +95,15 @@ class DownloadServicerTest : public filetransfertest::FileTransferTest {
 
   // A received message row of alice's database, not yet shown, as the receive servicer leaves it.
   ChatPtr receivedRow(int type, const QJsonObject& payload) {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = QStringLiteral("bob");
-    chat->chatroomId = 7;
-    chat->messageType = type;
-    chat->sendStatus = -1;
-    chat->show = 0;
-    chat->readCount = 0;
-    chat->time = 1700000000;
-    chat->setText(json(payload));
+    const ChatPtr chat = messagerows::chat(7)
+                             .sender(QStringLiteral("bob"))
+                             .kind(type)
+                             .status(-1)
+                             .show(0)
+                             .readCount(0)
+                             .time(1700000000)
+                             .text(json(payload))
+                             .build();
     bool created = false;
     db()->inDatabase([&](database::Connection& c) { created = chat->createWithDB(c); });
     EXPECT_TRUE(created);
@@ -151,14 +152,15 @@ TEST_F(DownloadServicerTest, AVoiceRowIsStoredWrittenAndHandedOn) {
 
 TEST_F(DownloadServicerTest, AGroupVoiceRowIsWrittenInTheGroupTable) {
   const QByteArray audio = QByteArray("group-audio-").repeated(300);
-  auto row = std::make_shared<GroupChat>();
-  row->sender = QStringLiteral("bob");
-  row->chatroomId = 31;
-  row->messageType = GroupChat::kTypeVoice;
-  row->sendStatus = -1;
-  row->show = 0;
-  row->time = 1700000000;
-  row->setText(json({{"voice_key", storeArchive(audio)}, {"voice_path", ""}, {"zip_password", kPassword}}));
+  const GroupChatPtr row =
+      messagerows::group(31)
+          .sender(QStringLiteral("bob"))
+          .kind(GroupChat::kTypeVoice)
+          .status(-1)
+          .show(0)
+          .time(1700000000)
+          .text(json({{"voice_key", storeArchive(audio)}, {"voice_path", ""}, {"zip_password", kPassword}}))
+          .build();
   bool created = false;
   db()->inDatabase([&](database::Connection& c) { created = row->createWithDB(c); });
   ASSERT_TRUE(created);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
+#include "MessageRows.h"
 #include "MessageTransferTestSupport.h"
 #include "TestClips.h"
 
@@ -65,19 +66,15 @@ class MediaEndToEndTest : public MessageTransferTest {
     payload.insert(QStringLiteral("zip_password"), sent.value(QStringLiteral("zip_password")));
     const ChatRoomPtr room = ChatRoom::getOrCreateChatRoomByAccountName(QStringLiteral("alice"), ChatRoom::kTypePerson);
     EXPECT_TRUE(room);
-    auto row = std::make_shared<Chat>();
-    row->sender = QStringLiteral("alice");
-    row->chatroomId = room ? static_cast<int>(room->chatRoomId().value_or(0)) : 0;
-    row->messageType = kind;
-    row->sendStatus = 2;
-    row->readCount = 0;
-    row->show = 1;
-    row->fromDevice = 0;
-    row->readToDeleteTime = 0;
-    row->time = now();
-    row->setText(MiscUtil::dictionaryToString(payload));
-    EXPECT_TRUE(row->create());
-    return row;
+    return messagerows::chat(room ? static_cast<int>(room->chatRoomId().value_or(0)) : 0)
+        .sender(QStringLiteral("alice"))
+        .kind(kind)
+        .readCount(0)
+        .fromDevice(0)
+        .readToDeleteTime(0)
+        .time(now())
+        .text(MiscUtil::dictionaryToString(payload))
+        .store();
   }
 
   CallRecorder<RowPtr> publishedPhotos;

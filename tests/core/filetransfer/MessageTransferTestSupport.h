@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "FileTransferTestSupport.h"
+#include "MessageRows.h"
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
 #include "core/filetransfer/ArchiveCaps.h"
@@ -141,33 +142,27 @@ class MessageTransferTest : public filetransfertest::FileTransferTest {
   static ChatPtr chatRow(int kind, int status, const QJsonObject& payload, std::optional<double> time = std::nullopt) {
     const ChatRoomPtr room = bobRoom();
     EXPECT_TRUE(room);
-    auto row = std::make_shared<Chat>();
-    row->sender = QStringLiteral("alice");
-    row->chatroomId = room ? static_cast<int>(room->chatRoomId().value_or(0)) : 0;
-    row->messageType = kind;
-    row->sendStatus = status;
-    row->readCount = 1;
-    row->show = 1;
-    row->fromDevice = 1;
-    row->readToDeleteTime = 0;
-    row->time = time.value_or(now());
-    row->setText(MiscUtil::dictionaryToString(payload));
-    EXPECT_TRUE(row->create());
-    return row;
+    return messagerows::chat(room ? static_cast<int>(room->chatRoomId().value_or(0)) : 0)
+        .sender(QStringLiteral("alice"))
+        .kind(kind)
+        .status(status)
+        .readCount(1)
+        .fromDevice(1)
+        .readToDeleteTime(0)
+        .time(time.value_or(now()))
+        .text(MiscUtil::dictionaryToString(payload))
+        .store();
   }
   static GroupChatPtr groupRow(int kind, int status, const QJsonObject& payload) {
-    auto row = std::make_shared<GroupChat>();
-    row->sender = QStringLiteral("alice");
-    row->chatroomId = 41;
-    row->messageType = kind;
-    row->sendStatus = status;
-    row->readCount = 1;
-    row->show = 1;
-    row->fromDevice = 1;
-    row->time = now();
-    row->setText(MiscUtil::dictionaryToString(payload));
-    EXPECT_TRUE(row->create());
-    return row;
+    return messagerows::group(41)
+        .sender(QStringLiteral("alice"))
+        .kind(kind)
+        .status(status)
+        .readCount(1)
+        .fromDevice(1)
+        .time(now())
+        .text(MiscUtil::dictionaryToString(payload))
+        .store();
   }
   static RowPtr stored(const RowPtr& row) { return filetransfer::messagetransfer::readEvenHideByClass(row); }
   static QJsonObject payloadOf(const RowPtr& row) {

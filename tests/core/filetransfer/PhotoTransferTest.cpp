@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "FileTransferTestSupport.h"
+#include "MessageRows.h"
 #include "core/api/DomainConfig.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
@@ -123,28 +124,23 @@ class PhotoTransferTest : public filetransfertest::FileTransferTest {
             {"msg", "caption"}};
   }
 
-  template <typename Row>
-  void fill(Row& row, const QJsonObject& payload, int status, double time) {
-    row.sender = kAccount;
-    row.messageType = 2;
-    row.sendStatus = status;
-    row.show = 1;
-    row.readCount = 0;
-    row.time = time;
-    row.fromDevice = 1;
-    row.setText(json(payload));
+  // An own unread photo of alice's from this device.
+  template <typename Record>
+  messagerows::MessageRow<Record> photo(int room, const QJsonObject& payload, int status, double time) {
+    return messagerows::MessageRow<Record>(room)
+        .sender(kAccount)
+        .kind(2)
+        .status(status)
+        .readCount(0)
+        .time(time)
+        .fromDevice(1)
+        .text(json(payload));
   }
   ChatPtr chatRow(const QJsonObject& payload, int status = 0, std::optional<double> time = std::nullopt) {
-    auto row = std::make_shared<Chat>();
-    fill(*row, payload, status, time.value_or(now()));
-    row->chatroomId = roomId;
-    EXPECT_TRUE(row->create());
-    return row;
+    return photo<Chat>(roomId, payload, status, time.value_or(now())).store();
   }
   GroupChatPtr groupRow(const QJsonObject& payload) {
-    auto row = std::make_shared<GroupChat>();
-    fill(*row, payload, 0, now());
-    row->setGroupID(kGroupId);
+    const GroupChatPtr row = photo<GroupChat>(kGroupId, payload, 0, now()).build();
     bool created = false;
     db()->inDatabase([&](database::Connection& c) { created = row->createWithDB(c); });
     EXPECT_TRUE(created);

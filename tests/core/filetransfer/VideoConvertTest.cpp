@@ -16,6 +16,7 @@
 
 #include "FileTransferTestSupport.h"
 #include "LogCapture.h"
+#include "MessageRows.h"
 #include "TestClips.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
@@ -180,33 +181,31 @@ class VideoConvertTest : public filetransfertest::FileTransferTest {
   }
   // An own video row of alice's room 7 as the sending side leaves it.
   ChatPtr videoRow(const QJsonObject& payload, int sendStatus = 0, int kind = 6, int roomId = kRoomId) {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = kAccount;
-    chat->chatroomId = roomId;
-    chat->fromUUID = LoginManager::instance().loginUUID();
-    chat->messageType = kind;
-    chat->sendStatus = sendStatus;
-    chat->show = 1;
-    chat->readCount = 0;
-    chat->fromDevice = 1;
-    chat->time = static_cast<double>(QDateTime::currentSecsSinceEpoch());
-    chat->setText(json(payload));
+    const ChatPtr chat = messagerows::chat(roomId)
+                             .sender(kAccount)
+                             .fromUUID(LoginManager::instance().loginUUID())
+                             .kind(kind)
+                             .status(sendStatus)
+                             .readCount(0)
+                             .fromDevice(1)
+                             .time(static_cast<double>(QDateTime::currentSecsSinceEpoch()))
+                             .text(json(payload))
+                             .build();
     bool created = false;
     db()->inDatabase([&](database::Connection& c) { created = chat->createWithDB(c); });
     EXPECT_TRUE(created);
     return chat;
   }
   GroupChatPtr groupVideoRow(const QJsonObject& payload, int sendStatus = 0) {
-    auto chat = std::make_shared<GroupChat>();
-    chat->sender = kAccount;
-    chat->setGroupID(kGroupId);
-    chat->messageType = 6;
-    chat->sendStatus = sendStatus;
-    chat->show = 1;
-    chat->readCount = 0;
-    chat->fromDevice = 1;
-    chat->time = static_cast<double>(QDateTime::currentSecsSinceEpoch());
-    chat->setText(json(payload));
+    const GroupChatPtr chat = messagerows::group(kGroupId)
+                                  .sender(kAccount)
+                                  .kind(6)
+                                  .status(sendStatus)
+                                  .readCount(0)
+                                  .fromDevice(1)
+                                  .time(static_cast<double>(QDateTime::currentSecsSinceEpoch()))
+                                  .text(json(payload))
+                                  .build();
     bool created = false;
     db()->inDatabase([&](database::Connection& c) { created = chat->createWithDB(c); });
     EXPECT_TRUE(created);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "GroupTestSupport.h"
+#include "MessageRows.h"
 
 namespace groupqtest {
 
@@ -34,18 +35,15 @@ class QueriesTest : public grouptest::GroupChatTest {
 
   // By default the account's own shown, unread text of this device in kGroup, written now.
   GroupChatPtr row(const std::function<void(GroupChat&)>& setup = {}) {
-    auto chat = std::make_shared<GroupChat>();
-    chat->sender = accountName;
-    chat->setGroupID(kGroup);
-    chat->messageType = GroupChat::kTypeText;
-    chat->sendStatus = 2;
-    chat->readCount = 0;
-    chat->show = 1;
-    chat->fromDevice = 1;
-    chat->fromUUID = QStringLiteral("device-A");
-    chat->time = networkNow();
-    chat->readToDeleteTime = 0;
-    chat->setText(QStringLiteral("{\"msg\":\"hi\"}"));
+    const GroupChatPtr chat = messagerows::group(kGroup)
+                                  .sender(accountName)
+                                  .readCount(0)
+                                  .fromDevice(1)
+                                  .fromUUID(QStringLiteral("device-A"))
+                                  .time(networkNow())
+                                  .readToDeleteTime(0)
+                                  .text(QStringLiteral("{\"msg\":\"hi\"}"))
+                                  .build();
     if (setup) setup(*chat);
     EXPECT_TRUE(chat->create());
     return chat;

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 
 #include "GroupConversationTestSupport.h"
+#include "MediaEndToEndSupport.h"
 #include "core/engine/DraftArea.h"
 #include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/BroadcastTransfer.h"
@@ -16,7 +17,6 @@
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Tag.h"
 #include "core/rooms/TagContact.h"
-#include "core/sending/MediaEndToEndSupport.h"
 #include "platform/Bundle.h"
 
 using namespace grouptest;

@@ -6,14 +6,15 @@
 
 #include <QJsonArray>
 
+#include "ControlTestSupport.h"
 #include "GroupSendTestSupport.h"
 #include "LogCapture.h"
+#include "MessageRows.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/records/UnFinishedControl.h"
 #include "core/engine/SyncDeleteArea.h"
 #include "core/rooms/AlbumMedia.h"
-#include "core/sending/ControlTestSupport.h"
 
 namespace {
 
@@ -46,19 +47,17 @@ class GroupControl : public GroupSendTest {
   static GroupChatPtr storedRow(qint64 groupId, const QString& sender, const QString& text,
                                 std::optional<qint64> globalId, std::optional<qint64> trId = std::nullopt,
                                 std::optional<double> time = std::nullopt, int status = 2) {
-    auto row = std::make_shared<GroupChat>();
-    row->sender = sender;
-    row->setGroupID(static_cast<int>(groupId));
-    row->messageType = GroupChat::kTypeText;
-    row->sendStatus = status;
-    row->show = 1;
-    row->readCount = 1;
-    row->receiver = QStringLiteral("*");
-    row->fromDevice = 1;
-    row->fromUUID = uuidOf(QStringLiteral("alice"));
-    row->readToDeleteTime = 0;
-    row->time = time.value_or(now() - 30);
-    row->global_id = globalId;
+    const GroupChatPtr row = messagerows::group(static_cast<int>(groupId))
+                                 .sender(sender)
+                                 .status(status)
+                                 .readCount(1)
+                                 .receiver(QStringLiteral("*"))
+                                 .fromDevice(1)
+                                 .fromUUID(uuidOf(QStringLiteral("alice")))
+                                 .readToDeleteTime(0)
+                                 .time(time.value_or(now() - 30))
+                                 .globalId(globalId)
+                                 .build();
     if (globalId) row->server_time = row->time.value_or(0) + 0.5;
     if (trId) {
       row->tr_id = trId;

@@ -8,10 +8,10 @@
 #include <QUrl>
 
 #include "GroupConversationTestSupport.h"
+#include "MediaEndToEndSupport.h"
 #include "TestClips.h"
 #include "core/filetransfer/MediaUploadObject.h"
 #include "core/rooms/Contact.h"
-#include "core/sending/MediaEndToEndSupport.h"
 #include "core/settings/AccountPreferenceManager.h"
 
 using namespace grouptest;

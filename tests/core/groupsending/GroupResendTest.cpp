@@ -5,6 +5,7 @@
 
 #include "GroupSendTestSupport.h"
 #include "LogCapture.h"
+#include "MessageRows.h"
 #include "core/session/LoginManager.h"
 
 namespace {
@@ -16,22 +17,19 @@ class GroupResend : public GroupSendTest {
   static double now() { return platform::NetworkClock::sharedNetworkClock().now(); }
   static GroupChatPtr ownRow(qint64 groupId, const QString& sender, int kind, int status, const QJsonObject& text,
                              double age) {
-    auto row = std::make_shared<GroupChat>();
-    row->sender = sender;
-    row->setGroupID(static_cast<int>(groupId));
-    row->messageType = kind;
-    row->sendStatus = status;
-    row->show = 1;
-    row->readCount = 1;
-    row->receiver = QStringLiteral("*");
-    row->fromDevice = 1;
-    row->fromUUID = uuidOf(QStringLiteral("alice"));
-    row->readToDeleteTime = 0;
-    row->hash_type = 6;
-    row->time = now() - age;
-    row->setText(MiscUtil::dictionaryToString(text));
-    EXPECT_TRUE(row->create());
-    return row;
+    return messagerows::group(static_cast<int>(groupId))
+        .sender(sender)
+        .kind(kind)
+        .status(status)
+        .readCount(1)
+        .receiver(QStringLiteral("*"))
+        .fromDevice(1)
+        .fromUUID(uuidOf(QStringLiteral("alice")))
+        .readToDeleteTime(0)
+        .hashType(6)
+        .time(now() - age)
+        .text(MiscUtil::dictionaryToString(text))
+        .store();
   }
   static GroupChatPtr reread(const GroupChatPtr& row) { return GroupChat::read(row->chatId().value_or(0)); }
   static void drain() {

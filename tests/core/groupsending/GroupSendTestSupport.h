@@ -6,13 +6,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "PublishCipherTestSupport.h"
 #include "core/crypto/Digest.h"
 #include "core/crypto/HashKey.h"
 #include "core/engine/DNMRIMWebServicerRead.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
-#include "core/sending/PublishCipherTestSupport.h"
 #include "platform/Format.h"
 
 namespace groupsendtest {

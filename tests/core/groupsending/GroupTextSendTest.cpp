@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GroupSendTestSupport.h"
+#include "MessageRows.h"
 #include "core/rooms/Contact.h"
 
 namespace {
@@ -29,16 +30,14 @@ class GroupTextSend : public GroupSendTest {
   }
   // A stored message of dave's in the group, known to the service by the global id.
   static void storeDavesMessage(qint64 groupId, qint64 globalId, const QString& text) {
-    auto row = std::make_shared<GroupChat>();
-    row->sender = QStringLiteral("dave");
-    row->setGroupID(static_cast<int>(groupId));
-    row->messageType = GroupChat::kTypeText;
-    row->sendStatus = 0;
-    row->show = 1;
-    row->fromDevice = 0;
-    row->global_id = globalId;
-    row->time = platform::NetworkClock::sharedNetworkClock().now() - 60;
-    row->setText(MiscUtil::dictionaryToString(QJsonObject{{"msg", text}}));
+    const GroupChatPtr row = messagerows::group(static_cast<int>(groupId))
+                                 .sender(QStringLiteral("dave"))
+                                 .status(0)
+                                 .fromDevice(0)
+                                 .globalId(globalId)
+                                 .time(platform::NetworkClock::sharedNetworkClock().now() - 60)
+                                 .text(MiscUtil::dictionaryToString(QJsonObject{{"msg", text}}))
+                                 .build();
     ASSERT_TRUE(row->create());
   }
   // dave as alice knows him: his public name, and a nickname only alice sees.

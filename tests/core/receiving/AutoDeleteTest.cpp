@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "MessageRows.h"
 #include "ReceivingTestSupport.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/records/Chat.h"
@@ -120,21 +121,18 @@ class AutoDeleteTest : public receivetest::ReceiveTest {
   // A stored one-to-one row from the peer, sent at serverTime and due at due.
   ChatPtr chat(int roomId, int kind, const QString& payload, std::optional<double> serverTime,
                std::optional<double> due, int readCount = 1) {
-    auto row = std::make_shared<Chat>();
-    row->sender = peer;
-    row->chatroomId = roomId;
-    row->messageType = kind;
-    row->sendStatus = 1;
-    row->readCount = readCount;
-    row->show = 1;
-    row->fromDevice = 1;
-    row->global_id = ++nextId;
-    row->server_time = serverTime;
-    row->time = serverTime.value_or(networkNow());
-    row->dueDate = due;
-    row->setText(payload);
-    EXPECT_TRUE(row->create());
-    return row;
+    return messagerows::chat(roomId)
+        .sender(peer)
+        .kind(kind)
+        .status(1)
+        .readCount(readCount)
+        .fromDevice(1)
+        .globalId(++nextId)
+        .serverTime(serverTime)
+        .time(serverTime.value_or(networkNow()))
+        .dueDate(due)
+        .text(payload)
+        .store();
   }
   // An image row of the peer's room whose payload names "<stem>-t.jpg" and "<stem>.jpg".
   ChatPtr image(const QString& stem, double due) {
@@ -146,22 +144,18 @@ class AutoDeleteTest : public receivetest::ReceiveTest {
                 due);
   }
   GroupChatPtr groupText(int groupId, double serverTime, double due) {
-    auto row = std::make_shared<GroupChat>();
-    row->sender = peer;
-    row->setGroupID(groupId);
-    row->messageType = GroupChat::kTypeText;
-    row->sendStatus = 1;
-    row->readCount = 1;
-    row->show = 1;
-    row->fromDevice = 1;
-    row->global_id = ++nextId;
-    row->server_time = serverTime;
-    row->time = serverTime;
-    row->dueDate = due;
-    row->receiver = QStringLiteral("*");
-    row->setText(QStringLiteral("{\"msg\":\"group words\"}"));
-    EXPECT_TRUE(row->create());
-    return row;
+    return messagerows::group(groupId)
+        .sender(peer)
+        .status(1)
+        .readCount(1)
+        .fromDevice(1)
+        .globalId(++nextId)
+        .serverTime(serverTime)
+        .time(serverTime)
+        .dueDate(due)
+        .receiver(QStringLiteral("*"))
+        .text(QStringLiteral("{\"msg\":\"group words\"}"))
+        .store();
   }
 
   ChatPtr stored(const ChatPtr& row) {

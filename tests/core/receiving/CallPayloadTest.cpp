@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MediaTestSupport.h"
+#include "MessageRows.h"
 #include "core/rooms/Contact.h"
 
 namespace {
@@ -85,18 +86,17 @@ TEST_F(CallPayloadTest, HistoryBecomesTheCallRecordWithStatusByAnswerAndHangup) 
 }
 
 TEST_F(CallPayloadTest, HistoryCompletesTheCallEnginesRecordAndLeavesOneRow) {
-  auto record = std::make_shared<Chat>();
-  record->sender = accountName;
-  record->chatroomId = static_cast<int>(*room->chatRoomId());
-  record->messageType = Chat::kTypeCall;
-  record->hashContentKey = callKey();
-  record->hashID = 5;
-  record->sendStatus = 0;
-  record->show = 1;
-  record->readCount = 1;
-  record->fromDevice = 1;
-  record->time = 1690000000;
-  record->setText(QStringLiteral("calling"));
+  const ChatPtr record = messagerows::chat(static_cast<int>(*room->chatRoomId()))
+                             .sender(accountName)
+                             .kind(Chat::kTypeCall)
+                             .hashContentKey(callKey())
+                             .hashId(5)
+                             .status(0)
+                             .readCount(1)
+                             .fromDevice(1)
+                             .time(1690000000)
+                             .text(QStringLiteral("calling"))
+                             .build();
   ASSERT_TRUE(record->create());
 
   const ChatPtr row = receivedChat(35, accountName);

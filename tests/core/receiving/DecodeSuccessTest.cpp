@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "MessageRows.h"
 #include "ReceivingTestSupport.h"
 #include "core/database/records/Chat.h"
 #include "core/engine/BVSocketServicer.h"
@@ -118,39 +119,35 @@ class DecodeSuccessTest : public receivetest::ReceiveTest {
 
   // A received row as envelope processing stores it: still encrypted, status -2, hidden.
   ChatPtr receivedChat(int kind, const QString& sender) {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = sender;
-    chat->chatroomId = static_cast<int>(*room->chatRoomId());
-    fillReceived(*chat, kind);
-    chat->readToDeleteTime = 0;
-    chat->edited = 0;
-    chat->hash_type = 10;
-    EXPECT_TRUE(chat->create());
-    return chat;
+    return sealed<Chat>(static_cast<int>(*room->chatRoomId()), sender, kind)
+        .readToDeleteTime(0)
+        .edited(0)
+        .hashType(10)
+        .store();
   }
   ChatPtr receivedChat(int kind) { return receivedChat(kind, peer); }
   GroupChatPtr receivedGroupChat(int kind, const QString& sender, qint64 groupId = kGroupId) {
-    auto chat = std::make_shared<GroupChat>();
-    chat->sender = sender;
-    chat->setGroupID(static_cast<int>(groupId));
-    chat->receiver = QStringLiteral("*");
-    fillReceived(*chat, kind);
-    chat->readToDeleteTime = 0;
-    chat->edited = 0;
-    chat->hash_type = 9;
-    EXPECT_TRUE(chat->create());
-    return chat;
+    return sealed<GroupChat>(static_cast<int>(groupId), sender, kind)
+        .receiver(QStringLiteral("*"))
+        .readToDeleteTime(0)
+        .edited(0)
+        .hashType(9)
+        .store();
   }
-  void fillReceived(MessageProtocol& row, int kind) {
-    row.messageType = kind;
-    row.sendStatus = -2;
-    row.readCount = 0;
-    row.show = 0;
-    row.time = 1700000000;
-    row.server_time = 1700000100;
-    row.global_id = nextGlobalId++;
-    row.fromDevice = 1;
-    row.setText(QStringLiteral("sealed"));
+  // What every received row here shares: still encrypted, status -2, hidden.
+  template <typename Record>
+  messagerows::MessageRow<Record> sealed(int room, const QString& sender, int kind) {
+    return messagerows::MessageRow<Record>(room)
+        .sender(sender)
+        .kind(kind)
+        .status(-2)
+        .readCount(0)
+        .show(0)
+        .time(1700000000)
+        .serverTime(1700000100)
+        .globalId(nextGlobalId++)
+        .fromDevice(1)
+        .text(QStringLiteral("sealed"));
   }
 
   void decoded(const std::shared_ptr<MessageProtocol>& row, const QString& payload) {

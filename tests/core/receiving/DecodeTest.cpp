@@ -8,11 +8,11 @@
 #include <QTime>
 
 #include "DecodeTestSupport.h"
+#include "KeyExchangeTestSupport.h"
 #include "core/crypto/BVPQManager.h"
 #include "core/database/records/AskKey.h"
 #include "core/database/records/PQEncryptKey.h"
 #include "core/groups/GroupInfo.h"
-#include "core/services/KeyExchangeTestSupport.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "MessageRows.h"
 #include "ReceivingTestSupport.h"
 #include "core/crypto/HashKey.h"
 #include "core/database/DataBaseManager.h"
@@ -133,26 +134,23 @@ inline void addGroupKey(const GroupInfoPtr& group, qint64 version, const QString
 // A received group row as the group processing stores it: sealed, status -2, not shown.
 inline GroupChatPtr receivedGroupRow(qint64 groupId, const QString& sender, int code, const QString& cipher,
                                      const QString& hck, std::optional<qint64> keyVersion, qint64 globalId) {
-  auto chat = std::make_shared<GroupChat>();
-  chat->sender = sender;
-  chat->setGroupID(static_cast<int>(groupId));
-  chat->receiver = QStringLiteral("*");
-  chat->messageType = GroupChat::kTypeText;
-  chat->sendStatus = -2;
-  chat->readCount = 0;
-  chat->show = 0;
-  chat->fromDevice = 1;
-  chat->time = networkNow();
-  chat->server_time = networkNow();
-  chat->global_id = globalId;
-  chat->hash_type = code;
-  chat->hash_id = keyVersion;
-  chat->hashContentKey = hck;
-  chat->readToDeleteTime = 0;
-  chat->edited = 0;
-  chat->setText(envelope(cipher));
-  EXPECT_TRUE(chat->create());
-  return chat;
+  return messagerows::group(static_cast<int>(groupId))
+      .sender(sender)
+      .receiver(QStringLiteral("*"))
+      .status(-2)
+      .readCount(0)
+      .show(0)
+      .fromDevice(1)
+      .time(networkNow())
+      .serverTime(networkNow())
+      .globalId(globalId)
+      .hashType(code)
+      .hashId(keyVersion)
+      .hashContentKey(hck)
+      .readToDeleteTime(0)
+      .edited(0)
+      .text(envelope(cipher))
+      .store();
 }
 inline QString storedGroupMessage(const GroupChatPtr& row) {
   const GroupChatPtr chat = GroupChat::readEvenHide(row->chatId());
@@ -214,25 +212,23 @@ class Rows {
   // A received row as envelope processing stores it: sealed, status -2, not shown.
   ChatPtr received(qint64 hashType, const QString& cipher, std::optional<qint64> keyId, const QString& hck,
                    const QString& sender, std::optional<double> serverTime, int kind = Chat::kTypeText) {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = sender;
-    chat->chatroomId = static_cast<int>(*room->chatRoomId());
-    chat->messageType = kind;
-    chat->sendStatus = -2;
-    chat->readCount = 0;
-    chat->show = 0;
-    chat->fromDevice = 1;
-    chat->time = networkNow();
-    chat->server_time = serverTime;
-    chat->global_id = nextGlobalId++;
-    chat->hash_type = hashType;
-    chat->hashID = keyId;
-    chat->hashContentKey = hck;
-    chat->readToDeleteTime = 0;
-    chat->edited = 0;
-    chat->setText(envelope(cipher));
-    EXPECT_TRUE(chat->create());
-    return chat;
+    return messagerows::chat(static_cast<int>(*room->chatRoomId()))
+        .sender(sender)
+        .kind(kind)
+        .status(-2)
+        .readCount(0)
+        .show(0)
+        .fromDevice(1)
+        .time(networkNow())
+        .serverTime(serverTime)
+        .globalId(nextGlobalId++)
+        .hashType(hashType)
+        .hashId(keyId)
+        .hashContentKey(hck)
+        .readToDeleteTime(0)
+        .edited(0)
+        .text(envelope(cipher))
+        .store();
   }
   ChatPtr received(qint64 hashType, const QString& cipher, std::optional<qint64> keyId, const QString& hck) {
     return received(hashType, cipher, keyId, hck, peer(), networkNow());

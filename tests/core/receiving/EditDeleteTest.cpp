@@ -8,6 +8,7 @@
 
 #include "LogCapture.h"
 #include "MediaTestSupport.h"
+#include "MessageRows.h"
 #include "core/database/records/DeletedMessage.h"
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/AlbumMedia.h"
@@ -25,20 +26,16 @@ class EditDeleteTest : public mediatest::MediaTest {
  protected:
   // A shown, decrypted text message of the peer's room.
   ChatPtr shownMessage(const QString& sender, const QString& text = QStringLiteral("hi there")) {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = sender;
-    chat->chatroomId = static_cast<int>(*room->chatRoomId());
-    chat->messageType = Chat::kTypeText;
-    chat->sendStatus = 2;
-    chat->show = 1;
-    chat->readCount = 1;
-    chat->edited = 0;
-    chat->time = static_cast<double>(serverMs - 5000) / 1000.0;
-    chat->server_time = chat->time;
-    chat->global_id = nextGlobalId++;
-    chat->setText(MiscUtil::dictionaryToString(QJsonObject{{"msg", text}}));
-    EXPECT_TRUE(chat->create());
-    return chat;
+    const double sent = static_cast<double>(serverMs - 5000) / 1000.0;
+    return messagerows::chat(static_cast<int>(*room->chatRoomId()))
+        .sender(sender)
+        .readCount(1)
+        .edited(0)
+        .time(sent)
+        .serverTime(sent)
+        .globalId(nextGlobalId++)
+        .text(MiscUtil::dictionaryToString(QJsonObject{{"msg", text}}))
+        .store();
   }
   // An edit whose new payload is plain text (cipher code 1), so it decrypts without keys.
   QJsonObject edit(const QString& sender, qint64 editedGlobalId, const QString& text) const {

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include "DecodeTestSupport.h"
+#include "MessageRows.h"
 #include "core/database/records/DeletedChatroom.h"
 #include "core/engine/GroupRead.h"
 #include "core/groups/GroupChat.h"
@@ -251,15 +252,14 @@ TEST_F(GroupReceiveTest, AnonymousGroupUsesTheAnonymousName) {
 }
 
 TEST_F(GroupReceiveTest, EchoOfThisDeviceOnlyFinishesItsRow) {
-  auto own = std::make_shared<GroupChat>();
-  own->sender = accountName;
-  own->setGroupID(static_cast<int>(kGroupId));
-  own->messageType = GroupChat::kTypeImage;
-  own->sendStatus = 1;
-  own->show = 1;
-  own->readCount = 1;
-  own->time = sendMs / 1000.0;
-  own->setText("{\"text\":\"hi\"}");
+  const GroupChatPtr own = messagerows::group(static_cast<int>(kGroupId))
+                               .sender(accountName)
+                               .kind(GroupChat::kTypeImage)
+                               .status(1)
+                               .readCount(1)
+                               .time(sendMs / 1000.0)
+                               .text("{\"text\":\"hi\"}")
+                               .build();
   ASSERT_TRUE(own->create());
   QJsonObject echo = textEnvelope(accountName, "echo", *own->chatId());
   echo["type"] = 4;
@@ -380,18 +380,15 @@ TEST_F(GroupReceiveTest, EditsByTheAuthorInServerTimeOrder) {
 
 TEST_F(GroupReceiveTest, OthersMessagesStoreTheirReadTimeAndStartOwnCountdowns) {
   // An own read-to-delete message sent before the peer wrote.
-  auto own = std::make_shared<GroupChat>();
-  own->sender = accountName;
-  own->setGroupID(static_cast<int>(kGroupId));
-  own->messageType = GroupChat::kTypeText;
-  own->sendStatus = 2;
-  own->show = 1;
-  own->readCount = 1;
-  own->readToDeleteTime = 300;
-  own->time = (serverMs - 5000) / 1000.0;
-  own->server_time = (serverMs - 5000) / 1000.0;
-  own->global_id = 7900;
-  own->setText("{\"msg\":\"burn\"}");
+  const GroupChatPtr own = messagerows::group(static_cast<int>(kGroupId))
+                               .sender(accountName)
+                               .readCount(1)
+                               .readToDeleteTime(300)
+                               .time((serverMs - 5000) / 1000.0)
+                               .serverTime((serverMs - 5000) / 1000.0)
+                               .globalId(7900)
+                               .text("{\"msg\":\"burn\"}")
+                               .build();
   ASSERT_TRUE(own->create());
 
   receivePage({fetched(topic(), textEnvelope(peer, "a"), 7901, 1, serverMs - 2000),

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "MessageRows.h"
 #include "ReceivingTestSupport.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/records/Chat.h"
@@ -117,41 +118,37 @@ class MediaTest : public receivetest::ReceiveTest {
     ASSERT_TRUE(group->create());
   }
 
-  void fillReceived(MessageProtocol& row, int kind) {
-    row.messageType = kind;
-    row.sendStatus = -2;
-    row.readCount = 0;
-    row.show = 0;
-    row.time = 1700000000;
-    row.server_time = 1700000100;
-    row.global_id = nextGlobalId++;
-    row.fromDevice = 1;
-    row.setText(QStringLiteral("sealed"));
+  // What every received row here shares: still encrypted, status -2, hidden.
+  template <typename Record>
+  messagerows::MessageRow<Record> sealed(int room, const QString& sender, int kind) {
+    return messagerows::MessageRow<Record>(room)
+        .sender(sender)
+        .kind(kind)
+        .status(-2)
+        .readCount(0)
+        .show(0)
+        .time(1700000000)
+        .serverTime(1700000100)
+        .globalId(nextGlobalId++)
+        .fromDevice(1)
+        .text(QStringLiteral("sealed"));
   }
   ChatPtr receivedChat(int kind, const QString& sender) {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = sender;
-    chat->chatroomId = static_cast<int>(*room->chatRoomId());
-    fillReceived(*chat, kind);
-    chat->readToDeleteTime = 0;
-    chat->edited = 0;
-    chat->hash_type = 10;
-    chat->hashID = 77;
-    EXPECT_TRUE(chat->create());
-    return chat;
+    return sealed<Chat>(static_cast<int>(*room->chatRoomId()), sender, kind)
+        .readToDeleteTime(0)
+        .edited(0)
+        .hashType(10)
+        .hashId(77)
+        .store();
   }
   ChatPtr receivedChat(int kind) { return receivedChat(kind, peer); }
   GroupChatPtr receivedGroupChat(int kind, const QString& sender, qint64 groupId = kGroupId) {
-    auto chat = std::make_shared<GroupChat>();
-    chat->sender = sender;
-    chat->setGroupID(static_cast<int>(groupId));
-    chat->receiver = QStringLiteral("*");
-    fillReceived(*chat, kind);
-    chat->readToDeleteTime = 0;
-    chat->edited = 0;
-    chat->hash_type = 9;
-    EXPECT_TRUE(chat->create());
-    return chat;
+    return sealed<GroupChat>(static_cast<int>(groupId), sender, kind)
+        .receiver(QStringLiteral("*"))
+        .readToDeleteTime(0)
+        .edited(0)
+        .hashType(9)
+        .store();
   }
 
   void inDB(const std::function<void(Connection&)>& block) {

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <functional>
 
+#include "MessageRows.h"
 #include "ReceivingTestSupport.h"
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
@@ -71,18 +72,15 @@ class ProcessMessageTest : public receivetest::ReceiveTest {
   ChatRoomPtr roomOf(const QString& name, qint64 type) { return ChatRoom::readByAccountName(name, type); }
   // An own row of this device, as the sender stores it before the service took it.
   ChatPtr ownSending(int kind, int status, qint64 roomId) {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = accountName;
-    chat->chatroomId = static_cast<int>(roomId);
-    chat->messageType = kind;
-    chat->sendStatus = status;
-    chat->readCount = 1;
-    chat->show = 1;
-    chat->fromDevice = 1;
-    chat->time = static_cast<double>(sendMs) / 1000.0;
-    chat->setText(QStringLiteral("{\"text\":\"hi\"}"));
-    EXPECT_TRUE(chat->create());
-    return chat;
+    return messagerows::chat(static_cast<int>(roomId))
+        .sender(accountName)
+        .kind(kind)
+        .status(status)
+        .readCount(1)
+        .fromDevice(1)
+        .time(static_cast<double>(sendMs) / 1000.0)
+        .text(QStringLiteral("{\"text\":\"hi\"}"))
+        .store();
   }
 
   const QString peer = QStringLiteral("peeruser");

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "MediaTestSupport.h"
+#include "MessageRows.h"
 #include "core/engine/IMManagerKeys.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/FeedbackGroupMessge.h"
@@ -42,19 +43,14 @@ class ReactionTest : public mediatest::MediaTest {
 
   // A shown, decrypted message of the room.
   ChatPtr shownMessage(const QString& sender) {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = sender;
-    chat->chatroomId = static_cast<int>(*room->chatRoomId());
-    chat->messageType = Chat::kTypeText;
-    chat->sendStatus = 2;
-    chat->show = 1;
-    chat->time = 1700000000;
-    chat->server_time = 1700000000;
-    chat->dueDate = 1800000000;
-    chat->global_id = nextGlobalId++;
-    chat->setText(QStringLiteral("{\"msg\":\"hi\"}"));
-    EXPECT_TRUE(chat->create());
-    return chat;
+    return messagerows::chat(static_cast<int>(*room->chatRoomId()))
+        .sender(sender)
+        .time(1700000000)
+        .serverTime(1700000000)
+        .dueDate(1800000000)
+        .globalId(nextGlobalId++)
+        .text(QStringLiteral("{\"msg\":\"hi\"}"))
+        .store();
   }
   static QJsonObject reaction(qint64 reactedGlobalId, int value, int type = 1) {
     return {{"feedback_global_id", reactedGlobalId},
@@ -226,15 +222,12 @@ TEST_F(ReactionTest, IncompletePayloadRemovesOnlyTheCarrier) {
 }
 
 TEST_F(ReactionTest, GroupReactionUsesTheAnonymousNameAndTheGroupId) {
-  auto message = std::make_shared<GroupChat>();
-  message->sender = QStringLiteral("nightowl");
-  message->setGroupID(static_cast<int>(kAnonymousGroupId));
-  message->receiver = QStringLiteral("*");
-  message->messageType = GroupChat::kTypeText;
-  message->sendStatus = 2;
-  message->show = 1;
-  message->global_id = nextGlobalId++;
-  message->setText(QStringLiteral("{\"msg\":\"hi\"}"));
+  const GroupChatPtr message = messagerows::group(static_cast<int>(kAnonymousGroupId))
+                                   .sender(QStringLiteral("nightowl"))
+                                   .receiver(QStringLiteral("*"))
+                                   .globalId(nextGlobalId++)
+                                   .text(QStringLiteral("{\"msg\":\"hi\"}"))
+                                   .build();
   ASSERT_TRUE(message->create());
 
   const GroupChatPtr carrier = receivedGroupChat(200, QStringLiteral("lark"), kAnonymousGroupId);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 
+#include "MessageRows.h"
 #include "ReceivingTestSupport.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/records/Chat.h"
@@ -42,18 +43,17 @@ class ReadTimeTest : public receivetest::ReceiveTest {
   // A message of the room, already taken by the service.
   ChatPtr message(const QString& sender, int kind, int status, std::optional<double> serverTime,
                   const std::function<void(Chat&)>& change = {}, const ChatRoomPtr& in = nullptr) {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = sender;
-    chat->chatroomId = static_cast<int>(*(in ? in : room)->chatRoomId());
-    chat->messageType = kind;
-    chat->sendStatus = status;
-    chat->readCount = sender == accountName ? 1 : 0;
-    chat->show = 1;
-    chat->fromDevice = 1;
-    chat->global_id = ++nextGlobalId;
-    chat->server_time = serverTime;
-    chat->time = serverTime.value_or(kServerTime);
-    chat->setText(QStringLiteral("{\"text\":\"hi\"}"));
+    const ChatPtr chat = messagerows::chat(static_cast<int>(*(in ? in : room)->chatRoomId()))
+                             .sender(sender)
+                             .kind(kind)
+                             .status(status)
+                             .readCount(sender == accountName ? 1 : 0)
+                             .fromDevice(1)
+                             .globalId(++nextGlobalId)
+                             .serverTime(serverTime)
+                             .time(serverTime.value_or(kServerTime))
+                             .text(QStringLiteral("{\"text\":\"hi\"}"))
+                             .build();
     if (change) change(*chat);
     EXPECT_TRUE(chat->create());
     return chat;

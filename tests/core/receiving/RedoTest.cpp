@@ -7,6 +7,7 @@
 #include <set>
 
 #include "DecodeTestSupport.h"
+#include "MessageRows.h"
 #include "core/engine/BVSocketServicer.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
@@ -92,17 +93,14 @@ class RedoTest : public LocalDecodeTest {
     return rows.received(2, HashKey::encodeStr(textPayload(QString::number(keyId)), otherKey, hck, 2), keyId, hck);
   }
   ChatPtr voiceRow(const QString& payload = QStringLiteral("{\"voice_path\":\"a.m4a\"}")) {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = rows.peer();
-    chat->chatroomId = static_cast<int>(*rows.room->chatRoomId());
-    chat->messageType = Chat::kTypeVoice;
-    chat->sendStatus = -1;
-    chat->show = 1;
-    chat->readCount = 0;
-    chat->time = decodetest::networkNow();
-    chat->setText(payload);
-    EXPECT_TRUE(chat->create());
-    return chat;
+    return messagerows::chat(static_cast<int>(*rows.room->chatRoomId()))
+        .sender(rows.peer())
+        .kind(Chat::kTypeVoice)
+        .status(-1)
+        .readCount(0)
+        .time(decodetest::networkNow())
+        .text(payload)
+        .store();
   }
   GroupChatPtr groupVoiceRow(qint64 groupId, const QString& payload = QStringLiteral("{\"voice_path\":\"b.m4a\"}")) {
     const GroupChatPtr chat = decodetest::receivedGroupRow(groupId, rows.peer(), 1, QStringLiteral("{}"),

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "DecodeTestSupport.h"
+#include "MessageRows.h"
 #include "core/engine/BVSocketServicer.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
@@ -95,16 +96,15 @@ class RedoVoiceRefusalTest : public decodetest::ServiceDecodeTest {
 
 TEST_F(RedoVoiceRefusalTest, AVoiceArchiveRefusedForItsSizeIsNotFetchedAtTheNextStart) {
   const QString key = storeArchive(QByteArray(qsizetype(filetransfer::archivecaps::kVoice + 1), '\0'));
-  auto row = std::make_shared<Chat>();
-  row->sender = rows.peer();
-  row->chatroomId = static_cast<int>(*rows.room->chatRoomId());
-  row->messageType = Chat::kTypeVoice;
-  row->sendStatus = -1;
-  row->show = 1;
-  row->readCount = 0;
-  row->time = decodetest::networkNow();
-  row->setText(
-      MiscUtil::dictionaryToString(QJsonObject{{"voice_key", key}, {"voice_path", ""}, {"zip_password", kPassword}}));
+  const ChatPtr row = messagerows::chat(static_cast<int>(*rows.room->chatRoomId()))
+                          .sender(rows.peer())
+                          .kind(Chat::kTypeVoice)
+                          .status(-1)
+                          .readCount(0)
+                          .time(decodetest::networkNow())
+                          .text(MiscUtil::dictionaryToString(
+                              QJsonObject{{"voice_key", key}, {"voice_path", ""}, {"zip_password", kPassword}}))
+                          .build();
   ASSERT_TRUE(row->create());
 
   servicer->redo1v1Message();

@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <optional>
 
-#include "core/groupsending/GroupConversationTestSupport.h"
+#include "GroupConversationTestSupport.h"
 #include "core/settings/AccountPreferenceManager.h"
 
 namespace remotee2e {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "LogCapture.h"
+#include "MessageRows.h"
 #include "RetainedTestSupport.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/database/DataBaseManager.h"
@@ -457,12 +458,11 @@ TEST_F(RemoteControlTest, NewFriendGetsOneNoticeAndOldOrSelfRecordsNone) {
   const auto frankRoom = ChatRoom::getOrCreateChatRoomByAccountName(QStringLiteral("frank"), 0);
   ASSERT_TRUE(frankRoom && frankRoom->chatRoomId());
   inDB([&](database::Connection& db) {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = QStringLiteral("frank");
-    chat->messageType = Chat::kTypeText;
-    chat->chatroomId = static_cast<int>(*frankRoom->chatRoomId());
-    chat->show = 1;
-    chat->time = now - 60;
+    const ChatPtr chat = messagerows::chat(static_cast<int>(*frankRoom->chatRoomId()))
+                             .sender(QStringLiteral("frank"))
+                             .status(std::nullopt)
+                             .time(now - 60)
+                             .build();
     ASSERT_TRUE(chat->createWithDB(db));
     frankRoom->updateLastMessageID(chat, db);
   });
@@ -514,26 +514,18 @@ TEST_F(RemoteControlTest, ParserFailureResetsOnlyThisDevicesMessages) {
                           {9007, Chat::kTypeText, "other-device", 5}};
   inDB([&](database::Connection& db) {
     for (const Case& c : cases) {
-      auto chat = std::make_shared<Chat>();
-      chat->sender = kAlice;
-      chat->fromUUID = c.uuid;
-      chat->messageType = c.type;
-      chat->sendStatus = 5;
-      chat->show = 1;
-      chat->global_id = c.globalId;
-      chat->chatroomId = 1;
-      chat->time = 1;
+      const ChatPtr chat = messagerows::chat(1)
+                               .sender(kAlice)
+                               .fromUUID(c.uuid)
+                               .kind(c.type)
+                               .status(5)
+                               .globalId(c.globalId)
+                               .time(1)
+                               .build();
       ASSERT_TRUE(chat->createWithDB(db));
     }
-    auto group = std::make_shared<GroupChat>();
-    group->sender = kAlice;
-    group->fromUUID = uuidOf(kAlice);
-    group->messageType = GroupChat::kTypeText;
-    group->sendStatus = 5;
-    group->show = 1;
-    group->global_id = 9001;
-    group->chatroomId = 7;
-    group->time = 1;
+    const GroupChatPtr group =
+        messagerows::group(7).sender(kAlice).fromUUID(uuidOf(kAlice)).status(5).globalId(9001).time(1).build();
     ASSERT_TRUE(group->createWithDB(db));
   });
   qint64 first = 0;

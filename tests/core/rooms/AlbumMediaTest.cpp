@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ChatTestSupport.h"
+#include "MessageRows.h"
 #include "core/database/DataBaseManager.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/AlbumMedia.h"
@@ -43,16 +44,15 @@ class AlbumMediaTest : public chattest::ChatTest {
   }
   // A shown group album message of group 20.
   GroupChatPtr groupAlbum(const QString& albumId) {
-    auto album = std::make_shared<GroupChat>();
-    album->sender = QStringLiteral("peer");
-    album->chatroomId = 20;
-    album->messageType = GroupChat::kTypeAlbum;
-    album->sendStatus = 3;
-    album->readCount = 0;
-    album->show = 1;
-    album->time = 1700000000.0;
-    album->setText(QStringLiteral("{}"));
-    album->unique_id = albumId;
+    const GroupChatPtr album = messagerows::group(20)
+                                   .sender(QStringLiteral("peer"))
+                                   .kind(GroupChat::kTypeAlbum)
+                                   .status(3)
+                                   .readCount(0)
+                                   .time(1700000000.0)
+                                   .text(QStringLiteral("{}"))
+                                   .uniqueId(albumId)
+                                   .build();
     inDB([&](Connection& db) { EXPECT_TRUE(album->createWithDB(db)); });
     return album;
   }

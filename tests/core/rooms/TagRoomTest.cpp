@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "../groups/BroadcastChatTestSupport.h"
+#include "BroadcastChatTestSupport.h"
 #include "core/database/DataBaseManager.h"
 #include "core/rooms/Tag.h"
 

@@ -11,6 +11,7 @@
 
 #include "EngineTestSupport.h"
 #include "LogCapture.h"
+#include "MessageRows.h"
 #include "core/crypto/HashKey.h"
 #include "core/crypto/RsaKeyText.h"
 #include "core/database/Connection.h"
@@ -304,22 +305,22 @@ TEST_F(BotKeyTest, MessagesWaitingInTheBotRoomAreDecryptedWithTheNewKey) {
   const double now = QDateTime::currentSecsSinceEpoch();
   QList<ChatPtr> waiting;
   for (const QString& text : {QStringLiteral("first"), QStringLiteral("second")}) {
-    auto row = std::make_shared<Chat>();
-    row->sender = kBot;
-    row->chatroomId = int(*room->chatRoomId());
-    row->messageType = 0;
-    row->sendStatus = -2;
-    row->show = 0;
-    row->fromDevice = 0;
-    row->time = now;
-    row->server_time = now;
-    row->hash_type = 5;
-    row->hashID = 3;
-    row->hashContentKey = contentKey;
     const QString payload = QStringLiteral("{\"msg\":\"%1\"}").arg(text);
-    row->setText(
-        QString::fromUtf8(QJsonDocument(QJsonObject{{"hash_content", HashKey::encodeStr(payload, key, contentKey, 5)}})
-                              .toJson(QJsonDocument::Compact)));
+    const ChatPtr row =
+        messagerows::chat(int(*room->chatRoomId()))
+            .sender(kBot)
+            .status(-2)
+            .show(0)
+            .fromDevice(0)
+            .time(now)
+            .serverTime(now)
+            .hashType(5)
+            .hashId(3)
+            .hashContentKey(contentKey)
+            .text(QString::fromUtf8(
+                QJsonDocument(QJsonObject{{"hash_content", HashKey::encodeStr(payload, key, contentKey, 5)}})
+                    .toJson(QJsonDocument::Compact)))
+            .build();
     ASSERT_TRUE(row->create());
     waiting << row;
   }

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 
 #include "EngineTestSupport.h"
+#include "KeyExchangeTestSupport.h"
 #include "LogCapture.h"
 #include "core/crypto/BVPQManager.h"
 #include "core/crypto/HashKey.h"
@@ -17,7 +18,6 @@
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
 #include "core/services/KeyExchangeManager.h"
-#include "core/services/KeyExchangeTestSupport.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "MessageRows.h"
 #include "ResendTestSupport.h"
 #include "core/session/LoginManager.h"
 
@@ -214,18 +215,17 @@ TEST_F(ResendTest, ADownloadIsCancelledOnlyForRowsNotWrittenOnThisDevice) {
 
 TEST_F(ResendTest, AFailedAlbumPhotoComesBackAsAPhotoMessageWithTheSameFiles) {
   const QString albumId = QStringLiteral("album-7");
-  auto album = std::make_shared<Chat>();
-  album->sender = QStringLiteral("alice");
-  album->chatroomId = static_cast<int>(*bob->chatRoomId());
-  album->messageType = Chat::kTypeAlbum;
-  album->sendStatus = 1;
-  album->readCount = 1;
-  album->show = 1;
-  album->fromDevice = 1;
-  album->fromUUID = uuidOf(QStringLiteral("alice"));
-  album->time = now() - kOld;
-  album->unique_id = albumId;
-  album->setText(QStringLiteral("{}"));
+  const ChatPtr album = messagerows::chat(static_cast<int>(*bob->chatRoomId()))
+                            .sender(QStringLiteral("alice"))
+                            .kind(Chat::kTypeAlbum)
+                            .status(1)
+                            .readCount(1)
+                            .fromDevice(1)
+                            .fromUUID(uuidOf(QStringLiteral("alice")))
+                            .time(now() - kOld)
+                            .uniqueId(albumId)
+                            .text(QStringLiteral("{}"))
+                            .build();
   ASSERT_TRUE(album->create());
 
   QList<std::shared_ptr<AlbumMedia>> items;

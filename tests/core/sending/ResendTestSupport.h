@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "MessageRows.h"
 #include "PublishCipherTestSupport.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
@@ -145,18 +146,15 @@ class ResendTest : public sendtest::SendTest {
 
   // A row of bob's to alice (received), stored.
   ChatPtr receivedRow(int kind, const QJsonObject& text) {
-    auto row = std::make_shared<Chat>();
-    row->sender = QStringLiteral("bob");
-    row->chatroomId = static_cast<int>(bob->chatRoomId().value_or(0));
-    row->messageType = kind;
-    row->sendStatus = 0;
-    row->readCount = 0;
-    row->show = 1;
-    row->fromDevice = 0;
-    row->time = now();
-    row->setText(MiscUtil::dictionaryToString(text));
-    EXPECT_TRUE(row->create());
-    return row;
+    return messagerows::chat(static_cast<int>(bob->chatRoomId().value_or(0)))
+        .sender(QStringLiteral("bob"))
+        .kind(kind)
+        .status(0)
+        .readCount(0)
+        .fromDevice(0)
+        .time(now())
+        .text(MiscUtil::dictionaryToString(text))
+        .store();
   }
 
   static ChatPtr stored(const ChatPtr& row) { return Chat::readEvenHide(row->chatId()); }

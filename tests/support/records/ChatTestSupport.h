@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "MessageRows.h"
 #include "RecordTestSupport.h"
 #include "TestSupport.h"
 #include "core/database/MessageHooks.h"
@@ -66,18 +67,15 @@ class ChatTest : public recordtest::SignedInTest {
 
   // A stored message of the signed-in account's room 7.
   ChatPtr stored(int kind, const QString& payload, int sendStatus = 2) {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = accountName;
-    chat->chatroomId = 7;
-    chat->messageType = kind;
-    chat->sendStatus = sendStatus;
-    chat->readCount = 0;
-    chat->show = 1;
-    chat->fromDevice = 1;
-    chat->time = 1700000000.5;
-    chat->setText(payload);
-    EXPECT_TRUE(chat->create());
-    return chat;
+    return messagerows::chat(7)
+        .sender(accountName)
+        .kind(kind)
+        .status(sendStatus)
+        .readCount(0)
+        .fromDevice(1)
+        .time(1700000000.5)
+        .text(payload)
+        .store();
   }
 
   // A file in the account's media folder; its path.

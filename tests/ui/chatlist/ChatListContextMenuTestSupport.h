@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "core/chatlist/ChatRoomActionsTestSupport.h"
+#include "ChatRoomActionsTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/chatlist/ChatListContextMenu.h"
 #include "ui/foundation/BVStyleButton.h"

@@ -10,6 +10,7 @@
 
 #include "ApiTestSupport.h"
 #include "ChatListViewTestSupport.h"
+#include "ConversationTestSupport.h"
 #include "core/api/DomainConfig.h"
 #include "core/chatlist/ChatListLiveUpdate.h"
 #include "core/database/DataBaseManager.h"
@@ -17,7 +18,6 @@
 #include "core/database/records/Chat.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/IMManagerKeys.h"
-#include "core/sending/ConversationTestSupport.h"
 #include "core/sending/PersistentIMManager.h"
 #include "core/session/LoginManager.h"
 #include "platform/Deployment.h"

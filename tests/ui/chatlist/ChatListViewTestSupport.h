@@ -8,10 +8,10 @@
 #include <QTest>
 #include <memory>
 
+#include "ChatRoomTestSupport.h"
 #include "TestSupport.h"
 #include "core/chatlist/ChatListLoader.h"
 #include "core/groups/GroupInfo.h"
-#include "core/rooms/ChatRoomTestSupport.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
 #include "ui/chatlist/ChatListEventTableView.h"

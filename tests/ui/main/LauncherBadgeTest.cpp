@@ -8,10 +8,10 @@
 #include <QUuid>
 #include <QWidget>
 
+#include "DesktopNotificationsTestSupport.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "platform/Bundle.h"
-#include "platform/DesktopNotificationsTestSupport.h"
 #include "ui/main/LauncherBadge.h"
 #include "ui/main/LauncherBadgeTestSupport.h"
 

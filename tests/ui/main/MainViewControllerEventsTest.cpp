@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "MainViewTestSupport.h"
+#include "MessageRows.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/groups/GroupChat.h"
@@ -48,15 +49,12 @@ class MainViewBadgeTest : public MainViewTest {
   void storeUnread(const ChatRoomPtr& room, int count) {
     inDB([&](database::Connection& db) {
       for (int i = 0; i < count; ++i) {
-        auto chat = std::make_shared<Chat>();
-        chat->sender = QStringLiteral("peer");
-        chat->chatroomId = static_cast<int>(*room->chatRoomId());
-        chat->messageType = Chat::kTypeText;
-        chat->sendStatus = 2;
-        chat->readCount = 0;
-        chat->show = 1;
-        chat->time = 1700000000 + i;
-        chat->setText(QStringLiteral("{\"msg\":\"x\"}"));
+        const ChatPtr chat = messagerows::chat(static_cast<int>(*room->chatRoomId()))
+                                 .sender(QStringLiteral("peer"))
+                                 .readCount(0)
+                                 .time(1700000000 + i)
+                                 .text(QStringLiteral("{\"msg\":\"x\"}"))
+                                 .build();
         ASSERT_TRUE(chat->createWithDB(db));
       }
     });
@@ -317,17 +315,14 @@ TEST_F(MainViewIncomingTest, GroupBatchSendsTheGroupReadTime) {
   group->groupName = QStringLiteral("Team");
   group->lastReceiveMessageId = -1;
   inDB([&](database::Connection& db) { ASSERT_TRUE(group->createWithDB(db)); });
-  auto row = std::make_shared<GroupChat>();
-  row->sender = QStringLiteral("member");
-  row->chatroomId = 4242;
-  row->messageType = 0;
-  row->sendStatus = 2;
-  row->readCount = 0;
-  row->show = 1;
-  row->time = 1700000100;
-  row->tr_time = 1700000100;
-  row->readToDeleteTime = 60;
-  row->setText(QStringLiteral("{\"msg\":\"hi\"}"));
+  const GroupChatPtr row = messagerows::group(4242)
+                               .sender(QStringLiteral("member"))
+                               .readCount(0)
+                               .time(1700000100)
+                               .trTime(1700000100)
+                               .readToDeleteTime(60)
+                               .text(QStringLiteral("{\"msg\":\"hi\"}"))
+                               .build();
   ASSERT_TRUE(row->create());
   view->setRightViewController(new TestChatView(ChatListRow(group)));
   postBatch(QVariant::fromValue(group), {row});

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "ChatTestSupport.h"
+#include "DesktopNotificationsTestSupport.h"
 #include "LauncherBadgeTestSupport.h"
+#include "MessageRows.h"
 #include "RecordTestSupport.h"
 #include "TestSupport.h"
 #include "core/database/records/Chat.h"
@@ -19,7 +21,6 @@
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
-#include "platform/DesktopNotificationsTestSupport.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "ui/main/LauncherBadge.h"
@@ -120,20 +121,15 @@ class MainViewTest : public recordtest::SignedInTest {
   // A stored unread message of the room.
   ChatPtr storeChat(const ChatRoomPtr& room, const QString& sender, double trTime,
                     std::optional<qint64> readToDelete = std::nullopt, std::optional<double> dueDate = std::nullopt) {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = sender;
-    chat->chatroomId = static_cast<int>(*room->chatRoomId());
-    chat->messageType = Chat::kTypeText;
-    chat->sendStatus = 2;
-    chat->readCount = 0;
-    chat->show = 1;
-    chat->time = trTime;
-    chat->tr_time = trTime;
-    chat->readToDeleteTime = readToDelete;
-    chat->dueDate = dueDate;
-    chat->setText(QStringLiteral("{\"msg\":\"hi\"}"));
-    EXPECT_TRUE(chat->create());
-    return chat;
+    return messagerows::chat(static_cast<int>(*room->chatRoomId()))
+        .sender(sender)
+        .readCount(0)
+        .time(trTime)
+        .trTime(trTime)
+        .readToDeleteTime(readToDelete)
+        .dueDate(dueDate)
+        .text(QStringLiteral("{\"msg\":\"hi\"}"))
+        .store();
   }
 
   std::shared_ptr<chattest::FakeHub> hub;

@@ -1,22 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "ChatTestSupport.h"
+#include "MessageRows.h"
 
 namespace {
 
 class ChatHistoryTest : public chattest::ChatTest {
  protected:
   qint64 add(double time, std::optional<double> serverTime, int room = 7, int show = 1, int kind = Chat::kTypeText) {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = accountName;
-    chat->chatroomId = room;
-    chat->messageType = kind;
-    chat->sendStatus = 2;
-    chat->show = show;
-    chat->time = time;
-    chat->server_time = serverTime;
-    chat->setText(QStringLiteral("{\"msg\":\"m\"}"));
-    EXPECT_TRUE(chat->create());
+    const ChatPtr chat = messagerows::chat(room)
+                             .sender(accountName)
+                             .kind(kind)
+                             .show(show)
+                             .time(time)
+                             .serverTime(serverTime)
+                             .text(QStringLiteral("{\"msg\":\"m\"}"))
+                             .store();
     return chat->chatId().value_or(-1);
   }
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ChatTestSupport.h"
+#include "MessageRows.h"
 #include "core/session/LoginManager.h"
 #include "platform/NetworkClock.h"
 
@@ -51,18 +52,15 @@ class QueriesTest : public chattest::ChatTest {
   // A stored message: by default the account's own shown, unread text of this device in the
   // person room, written now; `setup` changes what the test needs.
   ChatPtr row(const std::function<void(Chat&)>& setup = {}) {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = accountName;
-    chat->chatroomId = kPersonRoom;
-    chat->messageType = Chat::kTypeText;
-    chat->sendStatus = 2;
-    chat->readCount = 0;
-    chat->show = 1;
-    chat->fromDevice = 1;
-    chat->fromUUID = QStringLiteral("device-A");
-    chat->time = networkNow();
-    chat->readToDeleteTime = 0;
-    chat->setText(QStringLiteral("{\"msg\":\"hi\"}"));
+    const ChatPtr chat = messagerows::chat(kPersonRoom)
+                             .sender(accountName)
+                             .readCount(0)
+                             .fromDevice(1)
+                             .fromUUID(QStringLiteral("device-A"))
+                             .time(networkNow())
+                             .readToDeleteTime(0)
+                             .text(QStringLiteral("{\"msg\":\"hi\"}"))
+                             .build();
     if (setup) setup(*chat);
     EXPECT_TRUE(chat->create());
     return chat;

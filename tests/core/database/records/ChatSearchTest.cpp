@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "ChatTestSupport.h"
+#include "MessageRows.h"
 #include "core/foundation/MiscUtil.h"
 
 namespace {
@@ -20,18 +21,15 @@ class ChatSearchTest : public chattest::ChatTest {
   // A stored row with the given room, author and server time.
   ChatPtr add(int kind, const QString& body, int room = 7, const QString& owner = QString(),
               std::optional<double> serverTime = std::nullopt, int show = 1) {
-    auto chat = std::make_shared<Chat>();
-    chat->sender = owner.isNull() ? accountName : owner;
-    chat->chatroomId = room;
-    chat->messageType = kind;
-    chat->sendStatus = 2;
-    chat->show = show;
-    chat->fromDevice = 1;
-    chat->time = 1700000000 + (++counter_);
-    chat->server_time = serverTime;
-    chat->setText(body);
-    EXPECT_TRUE(chat->create());
-    return chat;
+    return messagerows::chat(room)
+        .sender(owner.isNull() ? accountName : owner)
+        .kind(kind)
+        .show(show)
+        .fromDevice(1)
+        .time(1700000000 + (++counter_))
+        .serverTime(serverTime)
+        .text(body)
+        .store();
   }
 
   static QList<qint64> ids(const QList<ChatPtr>& rows) {

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "EngineTestSupport.h"
+#include "MessageRows.h"
 #include "core/crypto/HashKey.h"
 #include "core/crypto/RsaKeyText.h"
 #include "core/database/MessageHooks.h"
@@ -135,20 +136,17 @@ class SendTest : public enginetest::EngineTest {
   // A row of alice's written on this device, stored.
   static ChatPtr ownRow(const ChatRoomPtr& room, int kind, int status, const QJsonObject& text,
                         std::optional<double> time = std::nullopt) {
-    auto row = std::make_shared<Chat>();
-    row->sender = QStringLiteral("alice");
-    row->chatroomId = static_cast<int>(room->chatRoomId().value_or(0));
-    row->messageType = kind;
-    row->sendStatus = status;
-    row->readCount = 1;
-    row->show = 1;
-    row->fromDevice = 1;
-    row->fromUUID = uuidOf(QStringLiteral("alice"));
-    row->readToDeleteTime = 0;
-    row->time = time.value_or(platform::NetworkClock::sharedNetworkClock().now());
-    row->setText(MiscUtil::dictionaryToString(text));
-    EXPECT_TRUE(row->create());
-    return row;
+    return messagerows::chat(static_cast<int>(room->chatRoomId().value_or(0)))
+        .sender(QStringLiteral("alice"))
+        .kind(kind)
+        .status(status)
+        .readCount(1)
+        .fromDevice(1)
+        .fromUUID(uuidOf(QStringLiteral("alice")))
+        .readToDeleteTime(0)
+        .time(time.value_or(platform::NetworkClock::sharedNetworkClock().now()))
+        .text(MiscUtil::dictionaryToString(text))
+        .store();
   }
 
   // The envelopes that reached the account's message box under the topic, oldest first.

@@ -11,6 +11,8 @@
 #include <functional>
 
 #include "ApiTestSupport.h"
+#include "ConversationTestSupport.h"
+#include "PeerProcessTestSupport.h"
 #include "TestSupport.h"
 #include "core/crypto/HashKey.h"
 #include "core/database/DataBaseManager.h"
@@ -21,8 +23,6 @@
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
-#include "core/sending/ConversationTestSupport.h"
-#include "core/sending/PeerProcessTestSupport.h"
 #include "core/session/LoginManager.h"
 #include "platform/Keychain.h"
 

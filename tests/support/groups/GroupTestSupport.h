@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ChatTestSupport.h"
+#include "MessageRows.h"
 #include "core/groups/GroupChat.h"
 #include "platform/NetworkClock.h"
 
@@ -18,16 +19,14 @@ inline double networkNow() {
 // device, shown, read.
 template <typename Record>
 std::shared_ptr<Record> ownMessage(int groupId, int kind, const QString& payload, std::optional<int> status) {
-  auto chat = std::make_shared<Record>();
-  chat->setGroupID(groupId);
-  chat->messageType = kind;
-  chat->setText(payload);
-  chat->sendStatus = status;
-  chat->fromDevice = 1;
-  chat->show = 1;
-  chat->readCount = 1;
-  chat->time = networkNow();
-  return chat;
+  return messagerows::group<Record>(groupId)
+      .kind(kind)
+      .text(payload)
+      .status(status)
+      .fromDevice(1)
+      .readCount(1)
+      .time(networkNow())
+      .build();
 }
 
 // An unsaved own message of group 11.
