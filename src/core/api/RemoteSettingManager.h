@@ -3,6 +3,10 @@
 // The refresh fetches the settings document from the service API hosts (or, when they all fail,
 // from fallback hosts), checks it is meant for this client family, caches its "function_config"
 // object and rebuilds the domain configuration. The store side answers key lookups on the cache.
+//
+// Where the code lives: the refresh, its hosts, fail-over, clock and emoji hook in
+// RemoteSettingManager.cpp; the store (the cache file and the built-in default document) in
+// RemoteSettingStore.cpp.
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>

@@ -4,6 +4,14 @@
 // activation, turns every pushed event into a call or notification for the part of the system that
 // handles it, sends typing frames and carries tunnelled service calls.
 //
+// Where the code lives:
+//   BVSocketServicer.cpp          life, session and its status, configuration, connecting and
+//                                 reconnecting, sleep, wake and activation, the socket delegate
+//   BVSocketServicerDispatch.cpp  pushed frames by topic (message-box triggers, read receipts,
+//                                 user notifies, typing, announcements, kanban, drafts), the
+//                                 registrations of the subsystems above the engine
+//   BVSocketServicerTunnel.cpp    the HTTP tunnel (requests, replies, time-outs), typing frames
+//
 // Threads: connecting and reconnecting run on the serial queue "DNMR.Manager.MQTT.Con"; frames and
 // socket events arrive on the socket's thread and are dispatched there; tunnelled replies and
 // time-outs run on the global queue, and so do the callers' completions.

@@ -4,12 +4,21 @@
 // fetches them topic by topic for the receive servicer, and hosts the areas that keep read
 // receipts, read state, deletions and drafts in step with the service.
 //
-// Where the code lives: state, start and stop, events, the read timer and the read-sync cache
-// file in DNMRIMWebServicer.cpp; sending, echo matching and the resend loop in
-// DNMRIMWebServicerSend.cpp; the new-message check and per-topic fetch in
-// DNMRIMWebServicerFetch.cpp; the delete-sync job rows in DNMRIMWebServicerSyncDelete.cpp;
-// broadcasts to tag lists with their media uploads in DNMRIMWebServicerBroadcast.cpp; draft
-// payloads and job rows in DNMRIMWebServicerDraft.cpp (the draft area in DraftArea.cpp).
+// Where the code lives:
+//   DNMRIMWebServicer.cpp                state, start and stop, events, the read timer, the
+//                                        read-sync cache file, echoes, the area registry
+//   DNMRIMWebServicerSend.cpp            sending, echo matching and the resend loop
+//   DNMRIMWebServicerFetch.cpp           the new-message check and the per-topic fetch
+//   DNMRIMWebServicerReadCache.cpp       the read calls handed to the read area (the area,
+//                                        engine::ReadArea, lives there and in
+//                                        DNMRIMWebServicerReadState.cpp)
+//   DNMRIMWebServicerSyncDelete.cpp      the delete-sync job rows
+//   DNMRIMWebServicerBroadcast.cpp       broadcasts to tag lists: rows, payloads, text sends, the
+//                                        send cache and the broadcast media steps' registration
+//   DNMRIMWebServicerBroadcastMedia.cpp  the broadcast media ladders (photo, voice, video, file):
+//                                        archives, uploads, video conversion
+//   DNMRIMWebServicerDraft.cpp           draft payloads and job rows (the draft area itself in
+//                                        DraftArea.cpp)
 //
 // The read-receipt, read-state, delete-sync and draft areas belong to their own subsystems; each
 // registers a factory (registerAreaFactory) and the servicer calls its area at the moments given

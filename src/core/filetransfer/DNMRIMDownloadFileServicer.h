@@ -20,6 +20,10 @@
 // Completions of the thumbnail, GIF and note downloads run on a background queue, exactly once
 // per attempt that reaches an answer other than a network failure; callers hop to the main
 // queue themselves.
+//
+// Where the code lives: installation, queues, voice, thumbnail, GIF, note and file downloads and
+// unzipping in DNMRIMDownloadFileServicer.cpp; the card attachments (cardFile_) in
+// DNMRIMDownloadFileServicerCard.cpp.
 #include <QByteArray>
 #include <QCache>
 #include <QHash>

@@ -10,7 +10,8 @@
 // readers and state checks in GroupChatPayload.cpp; row lookups, duplicate checks, counts and
 // pending lists in GroupChatQueries.cpp; hiding, read marks and the last message in
 // GroupChatReadState.cpp; one-column updates, due dates, deletion and purges in
-// GroupChatUpdates.cpp; pins, search, reaction summary, history export in GroupChatHistory.cpp.
+// GroupChatUpdates.cpp; pins, search, reaction summary, history export and the removal of a
+// group's messages before a server time in GroupChatHistory.cpp.
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>

@@ -5,6 +5,7 @@
 // Where the code lives (one area per file, operations named with the area as prefix):
 //   DNMRIMMessageReceiveServicer.cpp   state, queues, caches, automatic adding, timer, start/stop
 //   ReceiveServicerInstall.cpp         registration with the engine and the session
+//   ReceiveServicerPrepare.cpp         preparePage: decrypting a page ahead of its unit of work
 //   ReceiveServicerPatchReceive.cpp    patchReceive_: entries per topic kind
 //   ReceiveServicerProcess.cpp         process_: one-to-one envelope processing
 //   ReceiveServicerReadTime.cpp        processMessage_: read receipts and due dates
@@ -16,6 +17,7 @@
 //   ReceiveServicerMediaGif.cpp        decodeSuccess_: GIF and sticker payloads
 //   ReceiveServicerMediaNotice.cpp     decodeSuccess_: post and album notices
 //   ReceiveServicerMediaKanban.cpp     decodeSuccess_: kanban and card notices
+//   ReceiveServicerMediaSupport.cpp    pieces the media handlers share, the kanban reload hook
 //   ReceiveServicerMediaComplete.cpp   downloadSuccess_: finishing received photo, video, voice rows
 //   ReceiveServicerDecode.cpp          decode_: decryption by cipher code
 //   ReceiveServicerKey.cpp             key_: fetching, requesting and answering peer keys

@@ -3,14 +3,20 @@
 // group keys in step with the service, and answers the receive servicer's group reloads.
 //
 // Where the code lives (one area per file, operations named with the area as prefix):
-//   DNMRIMRetainMessageServicer.cpp   state, start and stop, installation, later areas' hooks
-//   RetainServicerGroupSync.cpp       groupTopic_: the whole group list (mark and sweep)
-//   RetainServicerGroupData.cpp       reload and apply one group's data
-//   RetainServicerGroupKey.cpp        the account's copy of a group key, re-upload, new keys
-//   RetainServicerGroupMembers.cpp    member lists, bots, announcement checks, renaming
-//   RetainServicerSurvivalTime.cpp    groupTopic_: a group's new message survival time
-//   RetainServicerNames.cpp           display names, avatar keys, bubble colours, non-friend adds
-//   RetainServicerProfiles.cpp        batched profile fetches, userProfile_: applying a profile
+//   DNMRIMRetainMessageServicer.cpp       state, start and stop, installation, later areas' hooks,
+//                                         socket connect and kanban refresh
+//   RetainServicerGroupSync.cpp           groupTopic_: the whole group list (mark and sweep)
+//   RetainServicerGroupData.cpp           reload and apply one group's data
+//   RetainServicerGroupKey.cpp            the account's copy of a group key, re-upload, new keys
+//   RetainServicerGroupMembers.cpp        member lists, bots, announcement checks, renaming
+//   RetainServicerSurvivalTime.cpp        groupTopic_: a group's new message survival time
+//   RetainServicerNames.cpp               the constructor and its name caches: display names,
+//                                         avatar keys, bubble colours, non-friend adds
+//   RetainServicerProfiles.cpp            batched profile fetches, userProfile_: applying a profile
+//   RetainServicerRemoteControl.cpp       remoteControl_: paging, dispatch by type, last id, the
+//                                         remote controls' actions and failed controls
+//   RetainServicerRemoteControlGroup.cpp  kick, close, create and invite by remote control
+//   RetainServicerRemoteControlOther.cpp  leaving a group, new friends, parser failures
 //
 // Operations that reach the service report through an optional completion with an integer result:
 // 1 success; otherwise the transport error's code, the service's "status", or kLocalFailure. The

@@ -7,7 +7,9 @@
 //   core/signin/LoginManagerAccounts.cpp   sign-in results, switching, logout, unlinking, hooks
 //   core/signin/LoginManagerInterface.cpp  interface services (error texts, notification
 //                                          routing, feedback and group-photo uploads)
-//   core/signin/ (other files)             connecting, key sync
+//   core/signin/LoginManagerConnect.cpp    the connection chain, retries, token and profile
+//                                          refresh, socket, reachability, activation and wake
+//   core/signin/LoginManagerKeySync.cpp    the phone's key archive, the default key pair check
 // Only code linked with dnmr_core_signin may call the second group of declarations below.
 #include <QDateTime>
 #include <QHash>

@@ -17,6 +17,12 @@
 //
 // Folder work and the asynchronous file operations run in order on the serial queue
 // "DNMR.Manager.MediaFile"; the synchronous read runs on "DNMR.Manager.MediaFile.sync".
+//
+// Where the code lives:
+//   DNMRMediaFileManager.cpp       folders, the image cache, file IO, paths, texts and names
+//   DNMRMediaFileManagerImage.cpp  picture scaling and encoding (compressAndResizeImage)
+//   DNMRMediaFileManagerVideo.cpp  video facts, thumbnails, MP4 conversion and compression; the
+//                                  GStreamer work itself in GstMedia.cpp and GstVideoExport.cpp
 #include <QByteArray>
 #include <QCache>
 #include <QDateTime>

@@ -7,9 +7,12 @@
 // through the main queue and are dropped once the controller is gone.
 //
 // Where the code lives:
-//   WebLoginViewController.cpp      set-up, the QR code, the form's actions, overlay, pop-ups
+//   WebLoginViewController.cpp      set-up, the form's actions, the two-factor and
+//                                   forgot-password overlay, loading, alerts, pop-ups
 //   WebLoginViewControllerForm.cpp  the form's controls (password reveal, check box, error
 //                                   line), Return anywhere in the form, the remembered e-mail
+//   WebLoginViewControllerQR.cpp    the QR code: its ticket, polling, refresh and the sign-in
+//                                   the phone confirms
 #include <QImage>
 #include <QPointer>
 #include <QString>
