@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <algorithm>
 
+#include "core/foundation/MessageKinds.h"
+
 namespace bench {
 
 Sizes shortSizes() {
@@ -56,13 +58,14 @@ QByteArray randomBytes(XorShift& rng, int size) {
 constexpr double kBaseTime = 1765000000.0;
 
 // Kinds the pages and counts treat apart.
-constexpr int kText = 0;
-constexpr int kImage = 2;
-constexpr int kVoice = 3;
-constexpr int kPin = 30;
-constexpr int kReaction = 200;
-constexpr int kHidden = 400;
-constexpr int kUndecryptable = 402;
+using foundation::kTypeDecodeFailed;
+using foundation::kTypeHidden;
+using foundation::kTypeImage;
+using foundation::kTypePin;
+using foundation::kTypeReaction;
+using foundation::kTypeText;
+using foundation::kTypeVoice;
+
 constexpr int kNotDecrypted = -2;
 
 int roomSize(int count, int rooms, int r) {
@@ -93,15 +96,15 @@ void appendRoom(MessageSet& set, const QString& account, int count, int rooms, q
     if (!pending) m.serverTime = m.time + ((i * 37) % 11) * 4.0;
     m.owner = own ? account : (group ? QStringLiteral("member%1").arg((i * 13 + r) % 40) : peer);
     m.fromDevice = own ? 1 : 0;
-    m.msgType = kText;
-    if (i % 50 == 7) m.msgType = kImage;
-    if (i % 50 == 13) m.msgType = kVoice;
-    if (i % 97 == 11) m.msgType = kPin;
-    if (i % 89 == 5) m.msgType = kReaction;
+    m.msgType = kTypeText;
+    if (i % 50 == 7) m.msgType = kTypeImage;
+    if (i % 50 == 13) m.msgType = kTypeVoice;
+    if (i % 97 == 11) m.msgType = kTypePin;
+    if (i % 89 == 5) m.msgType = kTypeReaction;
     m.status = own ? (pending ? 1 : 2) : 0;
     m.show = 1;
     if (i % 83 == 3) {
-      m.msgType = kHidden;
+      m.msgType = kTypeHidden;
       m.show = 0;
     }
     if (!own && i % 71 == 9) {
@@ -109,15 +112,15 @@ void appendRoom(MessageSet& set, const QString& account, int count, int rooms, q
       m.show = (i % 142 == 9) ? 0 : 1;
     }
     if (!own && i % 131 == 17) {
-      m.msgType = kUndecryptable;
+      m.msgType = kTypeDecodeFailed;
       m.show = 0;
     }
     m.readCount = (!own && (i >= inRoom - unreadTail || m.status == kNotDecrypted)) ? 0 : 1;
     const QByteArray content = randomBytes(rng, 96).toBase64();
-    m.msg = m.msgType == kHidden ? QString()
-                                 : QStringLiteral("{\"hash_content\":\"%1\",\"msg_type\":%2}")
-                                       .arg(QString::fromLatin1(content))
-                                       .arg(m.msgType);
+    m.msg = m.msgType == kTypeHidden ? QString()
+                                     : QStringLiteral("{\"hash_content\":\"%1\",\"msg_type\":%2}")
+                                           .arg(QString::fromLatin1(content))
+                                           .arg(m.msgType);
     if (i % 9 != 4) m.duedate = m.time + 30 * 86400.0;
     m.trId = i + 1;
     m.trTime = m.time - 1.0;
@@ -129,8 +132,8 @@ void appendRoom(MessageSet& set, const QString& account, int count, int rooms, q
     if (!pending) m.globalId = ++globalId;
     m.readToDeleteSecond = 0;
     m.fromUuid = own ? QStringLiteral("5B1E0C1A-2D3F-4A5B-8C7D-0E1F2A3B4C5D") : QStringLiteral("peer-device-%1").arg(r);
-    m.playStatus = m.msgType == kVoice ? 0 : 1;
-    if (i % 40 == 21 && m.msgType != kHidden) m.feedbackRecord = QStringLiteral("{\"1\":[\"%1\"]}").arg(peer);
+    m.playStatus = m.msgType == kTypeVoice ? 0 : 1;
+    if (i % 40 == 21 && m.msgType != kTypeHidden) m.feedbackRecord = QStringLiteral("{\"1\":[\"%1\"]}").arg(peer);
     m.noteType = 0;
     m.uniqueId = QStringLiteral("u-%1-%2-%3").arg(group ? 'g' : 'p').arg(roomId).arg(i);
     if (!pending) m.topicSequenceId = i + 1;
@@ -193,9 +196,10 @@ QVector<qint64> expectedPage(const MessageSet& set, int roomIndex, int offset, i
   const auto [first, end] = set.roomRanges[static_cast<size_t>(roomIndex)];
   for (int i = first; i < end; ++i) {
     const MessageValues& m = set.rows[static_cast<size_t>(i)];
-    const bool shown = m.show == 1 && m.msgType != kPin && m.msgType != kReaction && m.msgType != kUndecryptable;
-    const bool waiting = withUndecrypted && (m.status == kNotDecrypted || m.msgType == kUndecryptable) &&
-                         m.msgType != kPin && m.msgType != kReaction && m.msgType != kHidden;
+    const bool shown =
+        m.show == 1 && m.msgType != kTypePin && m.msgType != kTypeReaction && m.msgType != kTypeDecodeFailed;
+    const bool waiting = withUndecrypted && (m.status == kNotDecrypted || m.msgType == kTypeDecodeFailed) &&
+                         m.msgType != kTypePin && m.msgType != kTypeReaction && m.msgType != kTypeHidden;
     if (shown || waiting) candidates.push_back({m.serverTime.value_or(m.time), m.time, set.firstId + i});
   }
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {

@@ -35,6 +35,7 @@
 #include "core/foundation/DNMRLogManager.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
@@ -158,7 +159,7 @@ void AppDelegate::continueLaunchingAfterDatabaseCheck() {
   if (!logoutObserved_) {
     QPointer<AppDelegate> self(this);
     logoutObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(LoginManager::kUserLogoutNotification), QVariant(), platform::DispatchQueue::main(),
+        foundation::kUserLogoutNotification, QVariant(), platform::DispatchQueue::main(),
         [self](const platform::Notification& note) {
           if (self) self->logout(logoutMessage(note.userInfo));
         });
@@ -561,12 +562,12 @@ bool AppDelegate::handleKeyPress(QWidget* receiver, QKeyEvent* event) {
   if (ShortcutKeyUtil::isKeyEsc(event)) {
     if (ShortcutKeyUtil::fieldTakesEsc(receiver)) return false;
     if (ShortcutKeyUtil::haveCustomEsc(contentOf(window))) {
-      platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kShortcutPressedNotification), object);
+      platform::NotificationCenter::defaultCenter().post(foundation::kShortcutPressedNotification, object);
     } else {
       window->close();
     }
     return true;
   }
-  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kShortcutPressedNotification), object);
+  platform::NotificationCenter::defaultCenter().post(foundation::kShortcutPressedNotification, object);
   return false;
 }

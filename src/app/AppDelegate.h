@@ -24,7 +24,6 @@ class AppDelegate : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr const char* kShortcutPressedNotification = "D_NOTIFICATION_SHORTCUT_PRESSED";
   // Activation checks run again only after more than this long away.
   static constexpr qint64 kActivationCheckIntervalSecs = 3600;
 

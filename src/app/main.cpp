@@ -13,6 +13,7 @@
 #include "core/api/RemoteSettingManager.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/LogTerminal.h"
+#include "core/foundation/NotificationNames.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/DefaultStyle.h"
@@ -38,16 +39,17 @@ int run(int argc, char** argv) {
                      [&trace](int rows) { trace.report("chat list loaded: " + QByteArray::number(rows)); });
   QObject::connect(&instance, &app::SingleInstance::activationRequested, &delegate,
                    [&delegate] { delegate.applicationShouldHandleReopen(false); });
-  QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,
-                   [&delegate, previous = Qt::ApplicationInactive](Qt::ApplicationState state) mutable {
-                     if (state == Qt::ApplicationActive && previous != Qt::ApplicationActive) {
-                       platform::NotificationCenter::defaultCenter().post(api::kApplicationDidBecomeActiveNotification);
-                       delegate.applicationDidBecomeActive();
-                     } else if (state != Qt::ApplicationActive && previous == Qt::ApplicationActive) {
-                       delegate.applicationWillResignActive();
-                     }
-                     previous = state;
-                   });
+  QObject::connect(
+      &application, &QGuiApplication::applicationStateChanged, &delegate,
+      [&delegate, previous = Qt::ApplicationInactive](Qt::ApplicationState state) mutable {
+        if (state == Qt::ApplicationActive && previous != Qt::ApplicationActive) {
+          platform::NotificationCenter::defaultCenter().post(foundation::kApplicationDidBecomeActiveNotification);
+          delegate.applicationDidBecomeActive();
+        } else if (state != Qt::ApplicationActive && previous == Qt::ApplicationActive) {
+          delegate.applicationWillResignActive();
+        }
+        previous = state;
+      });
   // Started at login: stay in the background until the user opens the window.
   delegate.setStartHidden(application.arguments().contains(QStringLiteral("--hidden")));
   delegate.applicationDidFinishLaunching();

@@ -12,6 +12,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/LaunchOnLogin.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
@@ -37,7 +38,7 @@ class ShortcutRecorder {
  public:
   ShortcutRecorder() {
     token_ = platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(AppDelegate::kShortcutPressedNotification), QVariant(), nullptr,
+        foundation::kShortcutPressedNotification, QVariant(), nullptr,
         [this](const platform::Notification&) { ++posts; });
   }
   ~ShortcutRecorder() { platform::NotificationCenter::defaultCenter().removeObserver(token_); }

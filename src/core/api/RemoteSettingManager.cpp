@@ -15,6 +15,7 @@
 #include "core/api/UrlSession.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "platform/Deployment.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Error.h"
@@ -68,7 +69,8 @@ std::shared_ptr<RemoteSettingManager> RemoteSettingManager::create() {
   std::shared_ptr<RemoteSettingManager> manager(new RemoteSettingManager());
   const std::weak_ptr<RemoteSettingManager> weak = manager;
   manager->observer_ = platform::NotificationCenter::defaultCenter().addObserver(
-      kApplicationDidBecomeActiveNotification, QVariant(), nullptr, [weak](const platform::Notification& notification) {
+      foundation::kApplicationDidBecomeActiveNotification, QVariant(), nullptr,
+      [weak](const platform::Notification& notification) {
         if (const auto self = weak.lock()) self->receiveAppDidBecomeActive(notification);
       });
   return manager;

@@ -22,9 +22,6 @@ namespace api {
 
 class DomainController;
 
-// Posted by the application when it becomes active.
-inline const QString kApplicationDidBecomeActiveNotification =
-    QStringLiteral("NSApplicationDidBecomeActiveNotification");
 // User-defaults key of the installed emoji catalogue's version.
 inline const QString kEmojiJSONInfoVersionKey = QStringLiteral("EmojiJSONInfoVersion");
 

@@ -4,6 +4,7 @@
 #include "core/database/records/Chat.h"
 #include "core/engine/IMManagerKeys.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/Announce.h"
 #include "platform/Numbers.h"
@@ -13,8 +14,8 @@ namespace chatlist {
 namespace {
 
 // Group message kinds whose change reloads the whole list (type 1 updates).
-constexpr int kGroupNoticeKindA = 102;
-constexpr int kGroupNoticeKindB = 103;
+using foundation::kTypeAnnouncementFile;
+using foundation::kTypeAnnouncementPhoto;
 
 template <typename T>
 std::shared_ptr<T> holds(const QVariant& value) {
@@ -144,7 +145,7 @@ LiveUpdateDecision ChatListLiveUpdate::messageUpdatedImmediate(const QVariantMap
       bool reload = static_cast<bool>(holds<Announce>(chatValue));
       if (auto groupChat = std::dynamic_pointer_cast<GroupChat>(messageOf(chatValue))) {
         const int messageType = groupChat->messageType.value_or(-1);
-        reload = messageType == kGroupNoticeKindA || messageType == kGroupNoticeKindB;
+        reload = messageType == kTypeAnnouncementPhoto || messageType == kTypeAnnouncementFile;
       }
       if (reload) decision = fullReload();
       break;

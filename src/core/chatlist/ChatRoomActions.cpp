@@ -12,6 +12,7 @@
 #include "core/engine/IMManagerKeys.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/session/LoginManager.h"
@@ -204,7 +205,7 @@ void ChatRoomActions::muteGroup(const GroupInfoPtr& group, std::function<void()>
   queue()->async([group, done = std::move(done)] {
     group->updateMute();
     // The hub's immediate update, with the group as the changed room.
-    postOnMain(engine::hub::kMessageUpdatedImmediateNotification,
+    postOnMain(foundation::kMessageUpdatedImmediateNotification,
                {{engine::hub::kChatKey, QVariant::fromValue(group)}, {engine::hub::kTypeKey, kRoomChangedUpdateType}});
     onMain(done);
   });
@@ -298,9 +299,9 @@ void ChatRoomActions::doTranferRootAndLeaveTo(const ContactPtr& member, const Gr
           onMain([group, callbacks] {
             if (callbacks.dataLoading) callbacks.dataLoading(false);
             NotificationCenter& center = NotificationCenter::defaultCenter();
-            center.post(key(kGroupKickNotification), QVariant(),
+            center.post(foundation::kGroupKickNotification, QVariant(),
                         {{QStringLiteral("group"), QVariant::fromValue(group)}});
-            center.post(key(kChatlistDataUpdateNotification));
+            center.post(foundation::kChatlistDataUpdateNotification);
             if (callbacks.completion) callbacks.completion();
           });
         });
@@ -349,7 +350,7 @@ void ChatRoomActions::deleteChat(const ChatListRow& row, std::function<void()> d
     if (auto group = rowGroup(row)) {
       if (group->groupId) GroupChat::hideByGroupid(id32(group->groupId));
       group->update();
-      postOnMain(key(kUpdateTabbarBadgeNotification));
+      postOnMain(foundation::kUpdateTabbarAppIconBadgeNotification);
     } else if (auto tag = rowTag(row)) {
       tag->clearChat();
     } else if (auto room = rowRoom(row)) {
@@ -357,7 +358,7 @@ void ChatRoomActions::deleteChat(const ChatListRow& row, std::function<void()> d
       if (auto queue = accountQueue())
         queue->inDatabase([&](database::Connection& db) { room->updateLastMsgIDAndShowInChatroom(db); });
     }
-    if (object.isValid()) postOnMain(key(kChatBeDeleteNotification), {{QStringLiteral("object"), object}});
+    if (object.isValid()) postOnMain(foundation::kChatBeDeleteNotification, {{QStringLiteral("object"), object}});
     if (record) sendDeleteSyncJob({*record});
     onMain(done);
   });

@@ -33,11 +33,6 @@ class ChatRoomActions {
  public:
   static constexpr const char* kQueueLabel = "DNMR.ChatList.RoomActions";
 
-  // Notifications the actions post (on the main queue).
-  static constexpr const char* kChatBeDeleteNotification = "ChatBeDelete";  // userInfo {"object": row record}
-  static constexpr const char* kUpdateTabbarBadgeNotification = "D_NOTIFICATION_UPDATE_TABBAR_APPICON_BADGE";
-  static constexpr const char* kGroupKickNotification = "kGroupKickNotif";  // userInfo {"group": GroupInfoPtr}
-  static constexpr const char* kChatlistDataUpdateNotification = "kChatlistDataUpdate";
   // Update type of the hub's immediate notification for a changed room.
   static constexpr int kRoomChangedUpdateType = 4;
 

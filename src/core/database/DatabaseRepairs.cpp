@@ -7,16 +7,13 @@
 
 #include "core/database/ResultSet.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "platform/UserDefaults.h"
 
 using database::Connection;
 using database::ResultSet;
 
 namespace {
-
-// Message kinds of removed rows and rows cleared with their room's history.
-constexpr int kMessageRemoved = 400;
-constexpr int kMessageCleared = 401;
 
 struct ContactRow {
   qint64 contactId = 0;
@@ -44,7 +41,7 @@ qint64 personRoomOf(Connection& db, qint64 contactId) {
 qint64 messageCountAvoidChatroom(Connection& db, qint64 roomId) {
   ResultSet rs = db.executeQuery(
       QStringLiteral("SELECT count(*) FROM Message WHERE msg_type<>? AND msg_type<>? AND chat_room_id = ?"),
-      {kMessageRemoved, kMessageCleared, roomId});
+      {foundation::kTypeHidden, foundation::kTypeRemovedByTimer, roomId});
   return rs.next() ? rs.longLongIntForColumn(0) : 0;
 }
 
@@ -61,7 +58,7 @@ void deleteRoom(Connection& db, qint64 roomId) {
   }
   for (qint64 id : shown) {
     db.executeUpdate(QStringLiteral("UPDATE Message SET msg_type = ?, msg = ?, show = ? WHERE id = ?"),
-                     {kMessageRemoved, QString(QLatin1String("")), 0, id});
+                     {foundation::kTypeHidden, QString(QLatin1String("")), 0, id});
   }
 }
 

@@ -12,9 +12,11 @@
 #include "core/engine/DataTransferHandler.h"
 #include "core/engine/IMManager.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "core/shell/FeatureControl.h"
 #include "platform/NetworkClock.h"
+#include "platform/PowerEvents.h"
 
 namespace {
 
@@ -86,13 +88,13 @@ void BVSocketServicer::observe() {
     };
   };
   QList<platform::NotificationCenter::ObserverToken> tokens;
-  tokens << center.addObserver(QString::fromLatin1(kWillSleepNotification), {}, nullptr,
+  tokens << center.addObserver(QString::fromLatin1(platform::PowerEvents::kWillSleepNotification), {}, nullptr,
                                on(&BVSocketServicer::willSleepNotify));
-  tokens << center.addObserver(QString::fromLatin1(kDidWakeNotification), {}, nullptr,
+  tokens << center.addObserver(QString::fromLatin1(platform::PowerEvents::kDidWakeNotification), {}, nullptr,
                                on(&BVSocketServicer::didWakeNotify));
-  tokens << center.addObserver(QString::fromLatin1(kWillPowerOffNotification), {}, nullptr,
+  tokens << center.addObserver(QString::fromLatin1(platform::PowerEvents::kWillPowerOffNotification), {}, nullptr,
                                on(&BVSocketServicer::willPowerOffNotify));
-  tokens << center.addObserver(api::kApplicationDidBecomeActiveNotification, {}, nullptr,
+  tokens << center.addObserver(foundation::kApplicationDidBecomeActiveNotification, {}, nullptr,
                                on(&BVSocketServicer::receiveAppDidBecomeActive));
   std::lock_guard lock(observersMutex_);
   observers_ << tokens;
@@ -212,7 +214,7 @@ bool BVSocketServicer::canUseWSSocket() const {
 
 void BVSocketServicer::postStatus(quint64 code, const QString& description) {
   platform::NotificationCenter::defaultCenter().post(
-      QString::fromLatin1(kStatusNotification), QVariant(),
+      foundation::kMQTTConnectStatusNotification, QVariant(),
       {{QString::fromLatin1(kStatusCodeKey), code}, {QString::fromLatin1(kStatusDescKey), description}});
 }
 
@@ -279,8 +281,7 @@ void BVSocketServicer::onSocketDisconnected(DNMRWebSocket& socket, const std::op
   if (error && error->domain == api::kHttpResponseStatusCodeError && error->code == 401 &&
       MQTTSocket().get() == &socket) {
     DLogWarn("[%@] the service refused the socket's token", userName());
-    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(DNMRIMWebServicer::kTokenFailNotification),
-                                                       QVariant(),
+    platform::NotificationCenter::defaultCenter().post(foundation::kApiReceiveTokenFailNotification, QVariant(),
                                                        QVariantMap{{QStringLiteral("accountName"), userName()}});
   }
 }

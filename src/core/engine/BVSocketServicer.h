@@ -31,7 +31,6 @@
 #include "core/engine/SocketServicerSeams.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
-#include "platform/PowerEvents.h"
 
 class GroupInfo;
 
@@ -48,16 +47,8 @@ class BVSocketServicer : public DNMRIMServicerProtocol,
     kStatusNotConfigured = 3,
     kStatusFailed = 4
   };
-  static constexpr const char* kStatusNotification = "kMQTTConnectStatusNoification";
   static constexpr const char* kStatusCodeKey = "status_code";
   static constexpr const char* kStatusDescKey = "status_desc";
-  // The machine's sleep, wake and power-off, as platform::PowerEvents posts them.
-  static constexpr const char* kWillSleepNotification = platform::PowerEvents::kWillSleepNotification;
-  static constexpr const char* kDidWakeNotification = platform::PowerEvents::kDidWakeNotification;
-  static constexpr const char* kWillPowerOffNotification = platform::PowerEvents::kWillPowerOffNotification;
-  static constexpr const char* kKanbanNotification = "D_NOTIFICATION_KANBAN_WEBSOCKET";
-  static constexpr const char* kUserTypingNotification = "UserTypingMsgNotify";
-  static constexpr const char* kGroupTypingNotification = "GroupTypingMsgNotify";
   // A connected socket silent for longer than this is rebuilt at the next reconnect.
   static constexpr double kIdleRebuildSeconds = 300;
   // After a failed send the tunnel is not used for this many whole seconds.

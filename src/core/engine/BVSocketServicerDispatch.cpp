@@ -9,6 +9,7 @@
 #include "core/engine/EngineNumbers.h"
 #include "core/engine/MessageBoxReceiver.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
@@ -61,8 +62,7 @@ std::shared_ptr<engine::SocketRetainedMessages> retainedOf(const QString& accoun
 }
 
 void postMessageBoxTrigger(const QString& account) {
-  platform::NotificationCenter::defaultCenter().post(
-      QString::fromLatin1(DNMRIMWebServicer::kReceiveMessageBoxNotification), account);
+  platform::NotificationCenter::defaultCenter().post(foundation::kReceiveMessageBoxNotification, account);
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ void BVSocketServicer::receiveMQTTMessagePayload(const QString& payload, const Q
     if (!parsed.isObject()) return;
     const QVariantMap event = parsed.toObject().toVariantMap();
     platform::DispatchQueue::main()->async([event] {
-      platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kKanbanNotification), event);
+      platform::NotificationCenter::defaultCenter().post(foundation::kKanbanWebSocketNotification, event);
     });
   } else if (topic == QLatin1String("/user/draft")) {
     if (!parse(parsed)) return;
@@ -270,11 +270,11 @@ void BVSocketServicer::receiveTypingNotice(const QJsonObject& notice) {
     if (integerOf(target) != user_id()) return;
     const auto contact = Contact::readByUserID(integerOf(from));
     if (!contact) return;
-    center.post(QString::fromLatin1(kUserTypingNotification), QVariant(),
+    center.post(foundation::kUserTypingNotification, QVariant(),
                 QVariantMap{{QStringLiteral("userName"), QVariant(contact->accountName)}});
   } else if (type == QLatin1String("chatroom") || type == QLatin1String("anonymous")) {
     if (integerOf(from) == LoginManager::instance().user_id()) return;
-    center.post(QString::fromLatin1(kGroupTypingNotification), QVariant(),
+    center.post(foundation::kGroupTypingNotification, QVariant(),
                 {{QStringLiteral("groupID"), target.toVariant()}, {QStringLiteral("K_USER_ID"), from.toVariant()}});
   }
 }

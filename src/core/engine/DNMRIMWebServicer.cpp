@@ -9,8 +9,10 @@
 #include "core/api/RemoteSettingManager.h"
 #include "core/engine/MessageEcho.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/PowerEvents.h"
 
 namespace {
 
@@ -122,11 +124,11 @@ void DNMRIMWebServicer::observe() {
     };
   };
   QList<platform::NotificationCenter::ObserverToken> tokens;
-  tokens << center.addObserver(api::kApplicationDidBecomeActiveNotification, {}, nullptr,
+  tokens << center.addObserver(foundation::kApplicationDidBecomeActiveNotification, {}, nullptr,
                                on(&DNMRIMWebServicer::receiveAppDidBecomeActive));
-  tokens << center.addObserver(QString::fromLatin1(kDidWakeNotification), {}, nullptr,
+  tokens << center.addObserver(QString::fromLatin1(platform::PowerEvents::kDidWakeNotification), {}, nullptr,
                                on(&DNMRIMWebServicer::receiveWakeNote));
-  tokens << center.addObserver(QString::fromLatin1(kReceiveMessageBoxNotification), {}, nullptr,
+  tokens << center.addObserver(foundation::kReceiveMessageBoxNotification, {}, nullptr,
                                on(&DNMRIMWebServicer::receiveKeyMQTTMessageMessageBoxNotification));
   std::lock_guard lock(observersMutex_);
   observers_ << tokens;

@@ -43,7 +43,6 @@
 #include "core/engine/MessageApiRecords.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
-#include "platform/PowerEvents.h"
 
 class GroupInfo;
 class MessageProtocol;
@@ -82,10 +81,6 @@ class DNMRIMWebServicerArea {
 class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shared_from_this<DNMRIMWebServicer> {
  public:
   static constexpr const char* kCheckMessageProcessQueueLabel = "DNMR.DNMRIMWebServicer.checkMessageProcessQueue";
-  static constexpr const char* kReceiveMessageBoxNotification = "D_NOTIFICATION_RECEIVE_MQTT_MESSAGE_MESSAGEBOX";
-  static constexpr const char* kTokenFailNotification = "D_NOTIFICATION_API_RECEIVE_TOKEN_FAIL";
-  // The machine woke from sleep (posted by platform::PowerEvents on the main queue).
-  static constexpr const char* kDidWakeNotification = platform::PowerEvents::kDidWakeNotification;
 
   enum State : int { kStateCreated = 0, kStateRunning = 1, kStateTerminated = 2 };
   enum class AreaKind { Read, SyncDelete, Draft };
@@ -221,8 +216,6 @@ class DNMRIMWebServicer : public DNMRIMServicerProtocol, public std::enable_shar
   static constexpr const char* kBroadcastUploadFolder = "file";
   static constexpr const char* kBroadcastUploadPostfix = "@v2";
   static constexpr const char* kBroadcastUploadMime = "audio/mpeg";
-  static constexpr const char* kProgressNotification = "VIDEO_CONVERT_AND_UPLOAD_PROGRESS_NOTIFICATION";
-  static constexpr const char* kPopupNormalAlertNotification = "MainVCPopupNormalAlert";
   static constexpr const char* kBroadcastWaitKey = "You can send another broadcast message after %@";
   static constexpr const char* kBroadcastFailedKey = "Broadcast message delivery failed(%@)";
   static constexpr qint64 kBroadcastStatusOk = 1;

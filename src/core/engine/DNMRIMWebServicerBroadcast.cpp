@@ -18,7 +18,9 @@
 #include "core/engine/IMManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/BroadcastChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Tag.h"
@@ -32,15 +34,6 @@
 using namespace engine::broadcast;
 
 namespace {
-
-constexpr int kKindText = GroupChat::kTypeText;
-constexpr int kKindImage = GroupChat::kTypeImage;
-constexpr int kKindVoice = GroupChat::kTypeVoice;
-constexpr int kKindVideo = GroupChat::kTypeVideo;
-constexpr int kKindGif = GroupChat::kTypeGif;
-constexpr int kKindFile = GroupChat::kTypeFile;
-constexpr int kKindSticker = GroupChat::kTypeSticker;
-constexpr int kKindContactCard = GroupChat::kTypeContactCard;
 
 std::mutex& transferMutex() {
   static std::mutex mutex;
@@ -58,18 +51,18 @@ QString utcDateText() {
 // The status a successful send request leaves, by kind; none when the kind keeps its status.
 std::optional<int> finishedStatus(int kind, int status) {
   switch (kind) {
-    case kKindText:
-    case kKindVoice:
-    case kKindFile:
+    case GroupChat::kTypeText:
+    case GroupChat::kTypeVoice:
+    case GroupChat::kTypeFile:
       return status < 2 ? std::optional<int>(2) : std::nullopt;
-    case kKindImage:
+    case GroupChat::kTypeImage:
       return status < 3 ? std::optional<int>(3) : std::nullopt;
-    case kKindVideo:
+    case GroupChat::kTypeVideo:
       return status <= 3 ? std::optional<int>(4) : std::nullopt;
-    case kKindGif:
+    case GroupChat::kTypeGif:
       return status < 0 ? std::optional<int>(0) : std::nullopt;
-    case kKindSticker:
-    case kKindContactCard:
+    case GroupChat::kTypeSticker:
+    case GroupChat::kTypeContactCard:
       return status <= 0 ? std::optional<int>(1) : std::nullopt;
     default:
       return std::nullopt;
@@ -125,7 +118,7 @@ BroadcastChatPtr DNMRIMWebServicer::createChatByText(const QString& text,
   if (text.trimmed().isEmpty() || !tag || tag->getMemberCount() < 1) return nullptr;
   QJsonObject info = customStyleInfo.value_or(QJsonObject());
   info.insert(QStringLiteral("msg"), text);
-  return createChatWithInfo(info, 1, kKindText, tag, accountName);
+  return createChatWithInfo(info, 1, GroupChat::kTypeText, tag, accountName);
 }
 
 QJsonObject DNMRIMWebServicer::createMideaInfoWithImageFileName(
@@ -147,18 +140,18 @@ QJsonObject DNMRIMWebServicer::createMideaInfoWithImageFileName(
 
 int DNMRIMWebServicer::controlTypeFormeMessageType(int messageType) {
   switch (messageType) {
-    case kKindImage:
-      return 4;
-    case kKindVoice:
-      return 5;
-    case kKindVideo:
-    case kKindGif:
-    case kKindFile:
-    case kKindSticker:
-    case kKindContactCard:
+    case GroupChat::kTypeImage:
+      return foundation::kWireImage;
+    case GroupChat::kTypeVoice:
+      return foundation::kWireVoice;
+    case GroupChat::kTypeVideo:
+    case GroupChat::kTypeGif:
+    case GroupChat::kTypeFile:
+    case GroupChat::kTypeSticker:
+    case GroupChat::kTypeContactCard:
       return messageType;
     default:
-      return 0;
+      return GroupChat::kTypeText;
   }
 }
 
@@ -189,7 +182,7 @@ QString DNMRIMWebServicer::createHashContentByChat(const BroadcastChatPtr& row, 
   if (!row) return QString();
   QString plain;
   const int kind = kindOf(row);
-  if (kind == kKindText) {
+  if (kind == GroupChat::kTypeText) {
     if (row->getActionSheetInfo() || !row->getPostbackInfo().isUndefined() || row->getPinInfo()) {
       plain = row->text();
     } else {
@@ -217,7 +210,7 @@ QString DNMRIMWebServicer::createHashContentByChat(const BroadcastChatPtr& row, 
     const std::optional<QJsonObject> stored = row->txtDict();
     if (!stored) return QString();
     QJsonObject content = *stored;
-    if (kind == kKindVoice || kind == kKindVideo) {
+    if (kind == GroupChat::kTypeVoice || kind == GroupChat::kTypeVideo) {
       for (const char* key : {"voice_duration", "video_duration"}) {
         const QString name = QString::fromLatin1(key);
         if (!content.contains(name)) continue;
@@ -404,22 +397,22 @@ void DNMRIMWebServicer::sendMessageWithChat(const BroadcastChatPtr& row, const T
     return;
   }
   switch (kindOf(row)) {
-    case kKindText:
-    case kKindGif:
-    case kKindSticker:
-    case kKindContactCard:
+    case GroupChat::kTypeText:
+    case GroupChat::kTypeGif:
+    case GroupChat::kTypeSticker:
+    case GroupChat::kTypeContactCard:
       sendTextMessageWithChat(row, tag, std::move(completion));
       return;
-    case kKindImage:
+    case GroupChat::kTypeImage:
       sendImageMessageWithChat(row, tag, std::move(completion));
       return;
-    case kKindVoice:
+    case GroupChat::kTypeVoice:
       sendVoiceMessageWithChat(row, tag, std::move(completion));
       return;
-    case kKindVideo:
+    case GroupChat::kTypeVideo:
       sendVideoMessageWithChat(row, tag, std::move(completion));
       return;
-    case kKindFile:
+    case GroupChat::kTypeFile:
       sendFileMessageWithChat(row, tag, std::move(completion));
       return;
     default:
@@ -446,7 +439,7 @@ void DNMRIMWebServicer::showAlertBroadcastFailWithStatus(std::optional<qint64> s
 void DNMRIMWebServicer::showAlertTitle(const QString& title, const QString& /*body*/) {
   // The main window shows it; its observers expect the main queue.
   platform::DispatchQueue::main()->async([title] {
-    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kPopupNormalAlertNotification), QVariant(),
+    platform::NotificationCenter::defaultCenter().post(foundation::kPopupNormalAlertNotification, QVariant(),
                                                        QVariantMap{{QStringLiteral("msg"), title}});
   });
 }

@@ -11,6 +11,7 @@
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/BroadcastChat.h"
 #include "core/rooms/Tag.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -20,7 +21,6 @@ using namespace engine::broadcast;
 
 namespace {
 
-constexpr int kKindVideo = GroupChat::kTypeVideo;
 constexpr int kStatusStopped = GroupChat::kStatusUploadCancelled;
 
 // Upload keys of video rows stopped by the user: their running uploads end without advancing.
@@ -52,7 +52,7 @@ void writeStep(const BroadcastChatPtr& row, const QString& key, const QJsonValue
 
 void postProgress(double progress, const QString& uploadKey) {
   platform::NotificationCenter::defaultCenter().post(
-      QString::fromLatin1(DNMRIMWebServicer::kProgressNotification),
+      foundation::kVideoConvertAndUploadProgressNotification,
       QVariant(QVariantMap{{QStringLiteral("progress"), progress}, {QStringLiteral("upload_key"), uploadKey}}), {});
 }
 
@@ -180,7 +180,7 @@ void DNMRIMWebServicer::sendVideoMessageWithChat(const BroadcastChatPtr& row, co
 }
 
 void DNMRIMWebServicer::cancelUploadFileByChat(const BroadcastChatPtr& row) {
-  if (!row || kindOf(row) != kKindVideo) return;
+  if (!row || kindOf(row) != GroupChat::kTypeVideo) return;
   const QString key = row->upload_key();
   if (const auto cancel = transfer().cancelConversion) cancel(key);
   {
@@ -282,7 +282,7 @@ void DNMRIMWebServicer::convertVideoToMp4WithChat(const BroadcastChatPtr& row,
     if (completion) completion(code);
   };
   broadcastCacheAdd(row);
-  if (!row || kindOf(row) != kKindVideo) {
+  if (!row || kindOf(row) != GroupChat::kTypeVideo) {
     broadcastCacheRemove(row);
     return report(0);
   }

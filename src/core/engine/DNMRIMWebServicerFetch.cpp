@@ -17,6 +17,7 @@
 #include "core/engine/MessageBoxReceiver.h"
 #include "core/engine/UpdateMessageTask.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/shell/FeatureControl.h"
@@ -230,7 +231,7 @@ void DNMRIMWebServicer::haveNewMessageWithSequenceId(qint64 sequenceId, bool fir
 }
 
 void DNMRIMWebServicer::postTokenFail() {
-  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kTokenFailNotification), QVariant(),
+  platform::NotificationCenter::defaultCenter().post(foundation::kApiReceiveTokenFailNotification, QVariant(),
                                                      QVariantMap{{QStringLiteral("accountName"), userName()}});
 }
 

@@ -8,6 +8,7 @@
 #include "core/engine/DNMRIMWebServicerRead.h"
 #include "core/engine/EngineNumbers.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "platform/Format.h"
@@ -229,7 +230,7 @@ QString ReadArea::createPayloadString(const QString& topic, std::optional<double
     if (group->type == 1) reader = group->anonymous_name;
   }
   if (reader.isEmpty()) return {};
-  const QJsonObject payload{{QStringLiteral("type"), 11},
+  const QJsonObject payload{{QStringLiteral("type"), foundation::kWireReadReceipt},
                             {QStringLiteral("user_id"), reader},
                             {QStringLiteral("from"), 0},
                             {QStringLiteral("time"), wholeMs(*time)},

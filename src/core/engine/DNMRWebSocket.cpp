@@ -13,6 +13,7 @@
 #include "core/api/DomainConfig.h"
 #include "core/api/UrlSession.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "platform/EventLoopThread.h"
 #include "platform/NotificationCenter.h"
 
@@ -480,7 +481,7 @@ void DNMRWebSocket::didReceiveMessage(const QString& text) {
       DLogInfo("%s", kFrameFormatError);
       return;
     }
-    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kMeetingMessageNotification), QVariant(),
+    platform::NotificationCenter::defaultCenter().post(foundation::kMeetingMessageNotification, QVariant(),
                                                        {{QStringLiteral("Messages"), data.toString()}});
   }
 }

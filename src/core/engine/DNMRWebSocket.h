@@ -65,7 +65,6 @@ class DNMRWebSocket : public std::enable_shared_from_this<DNMRWebSocket> {
   // Domain of the errors this socket makes itself (open and pong time-outs, send on a closed link).
   static constexpr const char* kErrorDomain = "NSURLErrorDomain";
   static constexpr const char* kFrameFormatError = "DNMRWebSocket receiveMessage error formated";
-  static constexpr const char* kMeetingMessageNotification = "RECEIVE_CHAT_MESSAGE";
 
   static std::shared_ptr<DNMRWebSocket> initWithURL(const QUrl& url, const api::HeaderMap& header);
   static std::shared_ptr<DNMRWebSocket> initWithHeader(const api::HeaderMap& header);

@@ -10,6 +10,7 @@
 #include "core/database/records/UnFinishedControl.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -403,7 +404,7 @@ void DraftArea::applyDrafts(const QJsonArray& items) {
 
 void DraftArea::draft_notifyUpdate(const QVariantList& roomObjects) {
   if (!servicer_.needUIUpdate()) return;
-  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kUpdateDraftSyncNotification), QVariant(),
+  platform::NotificationCenter::defaultCenter().post(foundation::kUpdateDraftSyncNotification, QVariant(),
                                                      QVariantMap{{QStringLiteral("roomObjects"), roomObjects}});
 }
 

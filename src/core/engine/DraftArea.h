@@ -36,7 +36,6 @@ struct SyncDraftJob {
 
 class DraftArea : public DNMRIMWebServicerArea, public std::enable_shared_from_this<DraftArea> {
  public:
-  static constexpr const char* kUpdateDraftSyncNotification = "D_NOTIFICATION_UPDATE_DRAFT_SYNC";
   static constexpr const char* kQueueLabel = "DNMR.DNMRIMWebServicer.draft";
   static constexpr qint64 kStatusOk = 1;
   // The service asks for the same upload again at once.

@@ -46,7 +46,4 @@ inline const QString kEchoAlbumFormat = QStringLiteral("album#%@");
 inline const QString kEchoUniqueFormat = QStringLiteral("k#%lu");
 inline const QString kEchoAlbumUniqueFormat = QStringLiteral("album#%lu");
 
-// The envelope type of an edit, whose id and time never tie it to a row.
-constexpr int kEditMessageType = 71;
-
 }  // namespace engine::key

@@ -9,6 +9,7 @@
 #include "core/database/records/Chat.h"
 #include "core/engine/IMManagerKeys.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/BroadcastChat.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -101,7 +102,7 @@ IMManager& IMManager::instance() {
     auto* created = new IMManager();
     // The hub lives as long as the process: the records hold it without owning it.
     MessageHooks::setMessageUpdateHub(std::shared_ptr<MessageUpdateHub>(created, [](MessageUpdateHub*) {}));
-    NotificationCenter::defaultCenter().addObserver(kUserLogoutNotification, QVariant(), nullptr,
+    NotificationCenter::defaultCenter().addObserver(foundation::kUserLogoutNotification, QVariant(), nullptr,
                                                     [created](const platform::Notification&) { created->reset(); });
     return created;
   }();
@@ -175,7 +176,7 @@ void IMManager::postMessageUpdateNotification(const std::shared_ptr<MessageProto
   QVariantMap userInfo{{kTypeKey, type}};
   if (record) userInfo.insert(kChatKey, QVariant::fromValue(record));
   DispatchQueue::main()->async([userInfo] {
-    NotificationCenter::defaultCenter().post(kMessageUpdatedImmediateNotification, QVariant(), userInfo);
+    NotificationCenter::defaultCenter().post(foundation::kMessageUpdatedImmediateNotification, QVariant(), userInfo);
   });
 }
 
@@ -184,7 +185,7 @@ void IMManager::postAnnounceUpdateNotification(const std::shared_ptr<Announce>& 
   QVariantMap userInfo{{kTypeKey, type}};
   if (record) userInfo.insert(kChatKey, QVariant::fromValue(record));
   DispatchQueue::main()->async([userInfo] {
-    NotificationCenter::defaultCenter().post(kMessageUpdatedImmediateNotification, QVariant(), userInfo);
+    NotificationCenter::defaultCenter().post(foundation::kMessageUpdatedImmediateNotification, QVariant(), userInfo);
   });
 }
 
@@ -205,7 +206,7 @@ void IMManager::processNotify() {
 void IMManager::flush() {
   if (needPostSyncRead_.exchange(false)) {
     DispatchQueue::main()->async([this] {
-      NotificationCenter::defaultCenter().post(kUpdateTabbarAppIconBadgeNotification);
+      NotificationCenter::defaultCenter().post(foundation::kUpdateTabbarAppIconBadgeNotification);
       postMessageUpdateNotification(nullptr, kUpdateTypeReadState);
     });
   }
@@ -228,7 +229,7 @@ void IMManager::flush() {
         room = QVariant::fromValue(chatRoom);
       }
       if (!room.isValid()) continue;
-      center.post(kMessageIncomingMultiNotification, QVariant(), {{kRoomKey, room}, {kChatsKey, chats}});
+      center.post(foundation::kMessageIncomingMultiNotification, QVariant(), {{kRoomKey, room}, {kChatsKey, chats}});
     }
   }
 
@@ -242,7 +243,7 @@ void IMManager::flush() {
     bool isNumber = false;
     const qlonglong groupId = it.key().toLongLong(&isNumber);
     if (!isNumber) continue;
-    center.post(kGroupReadUpdateNotification, QVariant(), {{kGroupIDKey, groupId}});
+    center.post(foundation::kGroupReadUpdateNotification, QVariant(), {{kGroupIDKey, groupId}});
   }
 
   RoomRows changed;
@@ -263,7 +264,7 @@ void IMManager::flush() {
         room = QVariant::fromValue(chatRoom);
       }
       if (!room.isValid()) continue;
-      center.post(kMessageUpdatedMultiNotification, QVariant(), {{kRoomKey, room}, {kChatsKey, chats}});
+      center.post(foundation::kMessageUpdatedMultiNotification, QVariant(), {{kRoomKey, room}, {kChatsKey, chats}});
     }
   }
 }
@@ -347,7 +348,7 @@ void IMManager::pushFeedbackMessageIncomming(const std::shared_ptr<FeedbackMessa
   if (!record || !newRecord) return;
   QVariantMap userInfo{{kFeedbackMsgKey, QVariant::fromValue(record)}, {kFeedbackNewRecordKey, *newRecord}};
   if (record->chatroom_id) userInfo.insert(kFeedbackChatroomIdKey, *record->chatroom_id);
-  NotificationCenter::defaultCenter().post(kFeedbackIncomingNotification, QVariant(), userInfo);
+  NotificationCenter::defaultCenter().post(foundation::kFeedbackIncomingNotification, QVariant(), userInfo);
 }
 
 QJsonObject IMManager::feedbackInfoWithGlobalID(std::optional<qint64> globalId, const QString& owner,

@@ -1,27 +1,12 @@
 #pragma once
 // Names of the message notification hub, exactly as the rest of the system writes them:
-// notification names and their userInfo keys, room keys, queue labels, log texts, the keys of
+// the userInfo keys of its notifications, room keys, queue labels, log texts, the keys of
 // the reaction dictionaries, the public-key cache and the wire media info.
 #include <QString>
 
 namespace engine::hub {
 
-// --- Notifications ---
-// Coalesced every tick, posted on the notify queue: {"room", "chats"}.
-inline const QString kMessageUpdatedMultiNotification = QStringLiteral("NOTIFICATION_MESSAGE_UPDATED_MUTLI");
-inline const QString kMessageIncomingMultiNotification = QStringLiteral("NOTIFICATION_MESSAGE_INCOMMING_MUTLI");
-// Posted on the notify queue: {"groupID"}.
-inline const QString kGroupReadUpdateNotification = QStringLiteral("NOTIFICATION_GROUP_READ_UPDATE");
-// Posted on the main queue: {"chat", "type"} or {"type"}.
-inline const QString kMessageUpdatedImmediateNotification = QStringLiteral("NOTIFICATION_MESSAGE_UPDATED_IMMEDIATE");
-// Posted on the main queue without userInfo.
-inline const QString kUpdateTabbarAppIconBadgeNotification =
-    QStringLiteral("D_NOTIFICATION_UPDATE_TABBAR_APPICON_BADGE");
-// Posted on the calling thread.
-inline const QString kFeedbackIncomingNotification = QStringLiteral("NOTIFICATION_FEEDBACK_INCOMMING");
-// Posted by the session when the account signs out.
-inline const QString kUserLogoutNotification = QStringLiteral("userLogout");
-
+// --- Notification userInfo keys (the names are in core/foundation/NotificationNames.h) ---
 inline const QString kRoomKey = QStringLiteral("room");
 inline const QString kChatsKey = QStringLiteral("chats");
 inline const QString kChatKey = QStringLiteral("chat");

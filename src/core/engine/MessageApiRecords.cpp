@@ -10,6 +10,7 @@
 #include "core/engine/MessageEcho.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/JsonText.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 
 namespace {
@@ -83,7 +84,7 @@ DNMRWebApi_SendMessage_InputPtr DNMRWebApi_SendMessage_Input::initWithPayload(co
   const QJsonValue type = envelope.value(key::kType);
   QString time = foundation::stringExistForKey(envelope, key::kTime);
   if (isPresent(id) && isPresent(type) &&
-      engine::checkedInt32(type, engine::TextNumbers::Accept) == key::kEditMessageType) {
+      engine::checkedInt32(type, engine::TextNumbers::Accept) == foundation::kWireEdit) {
     id = QJsonValue(QJsonValue::Undefined);
     time = QString();
   }

@@ -42,11 +42,7 @@ struct SyncDeleteSetJob {
 
 class SyncDeleteArea : public DNMRIMWebServicerArea, public std::enable_shared_from_this<SyncDeleteArea> {
  public:
-  // Posted by receiving when a remote control says the lists changed; userInfo names the account.
-  static constexpr const char* kReceiveDeleteMsgRemoteControlNotification =
-      "D_NOTIFICATION_SYNCDELETE_RECEICE_DELETE_MSG_REMOTE_CONTROL";
-  static constexpr const char* kReceiveDeleteChatroomRemoteControlNotification =
-      "D_NOTIFICATION_SYNCDELETE_RECEICE_DELETE_CHATROOM_REMOTE_CONTROL";
+  // userInfo key of the remote-control notifications that say the lists changed: the account.
   static constexpr const char* kUserInfoUserNameKey = "D_NOTIFICATION_SYNCDELETE_USERINFO_USERNAME";
   static constexpr const char* kQueueLabel = "DNMR.DNMRIMWebServicer.syncDelete";
 

@@ -15,6 +15,7 @@
 #include "core/engine/SyncDeleteArea.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "platform/NetworkClock.h"
 #include "platform/Numbers.h"
 
@@ -168,9 +169,9 @@ void SyncDeleteArea::syncDelete_registeNotification() {
     };
   };
   // Delivered on the area's queue, where the fetch state lives.
-  observers_ << center.addObserver(QString::fromLatin1(kReceiveDeleteMsgRemoteControlNotification), {}, queue_,
+  observers_ << center.addObserver(foundation::kReceiveDeleteMsgRemoteControlNotification, {}, queue_,
                                    on(&SyncDeleteArea::syncDelete_receiveDeleteMsgControl));
-  observers_ << center.addObserver(QString::fromLatin1(kReceiveDeleteChatroomRemoteControlNotification), {}, queue_,
+  observers_ << center.addObserver(foundation::kReceiveDeleteChatroomRemoteControlNotification, {}, queue_,
                                    on(&SyncDeleteArea::syncDelete_receiveDeleteChatroomControl));
 }
 

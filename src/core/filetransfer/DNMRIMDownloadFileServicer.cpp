@@ -14,6 +14,7 @@
 #include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/session/LoginManager.h"
@@ -23,9 +24,9 @@ namespace filetransfer {
 
 namespace {
 
-constexpr int kTypeImage = 2;
-constexpr int kTypeVoice = 3;
-constexpr int kTypeVideo = 6;
+using foundation::kTypeImage;
+using foundation::kTypeVideo;
+using foundation::kTypeVoice;
 
 std::mutex& voiceCompleteMutex() {
   static std::mutex mutex;

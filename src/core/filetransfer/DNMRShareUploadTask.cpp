@@ -7,6 +7,7 @@
 
 #include "core/crypto/Digest.h"
 #include "core/crypto/HashKey.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
@@ -56,25 +57,25 @@ void DNMRShareUploadTask::doSendUserName(const QString& name, qint64 id, const Q
   receiverObjecs = receivers;
   switch (taskType) {
     case kTaskText:
-      sendMessageWithType(kTypeText);
+      sendMessageWithType(foundation::kWireScheduledText);
       break;
     case kTaskVideo:
-      sendScheduleFileWithType(kTypeVideo);
+      sendScheduleFileWithType(foundation::kWireScheduledVideo);
       break;
     case kTaskFile:
-      sendScheduleFileWithType(kTypeFile);
+      sendScheduleFileWithType(foundation::kWireScheduledFile);
       break;
     case kTaskPhoto:
-      sendScheduleFileWithType(kTypePhoto);
+      sendScheduleFileWithType(foundation::kWireScheduledImage);
       break;
     case kTaskVoice:
-      sendScheduleFileWithType(kTypeVoice);
+      sendScheduleFileWithType(foundation::kWireScheduledVoice);
       break;
     case kTaskSticker:
-      sendMessageWithType(kTypeSticker);
+      sendMessageWithType(foundation::kTypeSticker);
       break;
     case kTaskGif:
-      sendMessageWithType(kTypeGif);
+      sendMessageWithType(foundation::kTypeGif);
       break;
     default:
       // Nothing was scheduled: a creator must not count this as sent.
@@ -85,7 +86,7 @@ void DNMRShareUploadTask::doSendUserName(const QString& name, qint64 id, const Q
 
 void DNMRShareUploadTask::sendMessageWithType(int type) {
   QJsonObject payload;
-  if (type == kTypeText) {
+  if (type == foundation::kWireScheduledText) {
     payload.insert(QStringLiteral("msg"), text);
   } else {
     const QJsonValue parsed = receiveJson(text);
@@ -200,16 +201,16 @@ QString DNMRShareUploadTask::getTopicFromReceiveObject(const DNMRShareUploadTask
 QJsonObject DNMRShareUploadTask::fileKeysForPayload(const QJsonObject& payload, int type) {
   QList<QPair<const char*, const char*>> table;
   switch (type) {
-    case kTypePhoto:
+    case foundation::kWireScheduledImage:
       table = {{"thumb_key", "fileKey1"}, {"image_key", "fileKey2"}, {"gif_key", "fileKey3"}};
       break;
-    case kTypeVoice:
+    case foundation::kWireScheduledVoice:
       table = {{"voice_key", "fileKey1"}};
       break;
-    case kTypeVideo:
+    case foundation::kWireScheduledVideo:
       table = {{"thumb_key", "fileKey1"}, {"video_key", "fileKey2"}};
       break;
-    case kTypeFile:
+    case foundation::kWireScheduledFile:
       table = {{"file_key", "fileKey1"}};
       break;
     default:

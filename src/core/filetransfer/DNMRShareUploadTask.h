@@ -66,15 +66,6 @@ class DNMRShareUploadTask : public std::enable_shared_from_this<DNMRShareUploadT
   static constexpr qint32 kTaskSticker = 6;
   static constexpr qint32 kTaskGif = 7;
 
-  // Message types of scheduled messages.
-  static constexpr int kTypeText = 600;
-  static constexpr int kTypePhoto = 604;
-  static constexpr int kTypeVoice = 605;
-  static constexpr int kTypeVideo = 606;
-  static constexpr int kTypeFile = 608;
-  static constexpr int kTypeSticker = 33;
-  static constexpr int kTypeGif = 7;
-
   static constexpr int messageEncodeType = 8;
   // The envelope's "from" of a scheduled message.
   static constexpr int kScheduleFrom = 3;

@@ -71,10 +71,6 @@ struct MediaPublisher {
   std::function<void(const RowPtr& row)> sendFileMessageInfoByChat;
 };
 
-// Name of the progress notification of video and file uploads and of conversions; its object is
-// {"progress": fraction, "upload_key": the row's uploadFileReuseKey}.
-constexpr const char* kVideoConvertAndUploadProgressNotification = "VIDEO_CONVERT_AND_UPLOAD_PROGRESS_NOTIFICATION";
-
 class DataTransferHandler : public ::DataTransferHandler, public std::enable_shared_from_this<DataTransferHandler> {
  public:
   // The first delay of the retry back-off, in seconds.

@@ -9,6 +9,8 @@
 #include "core/database/records/Chat.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NotificationCenter.h"
@@ -17,7 +19,8 @@ namespace filetransfer {
 
 namespace {
 
-constexpr int kVideoMessageType = 6;
+using foundation::kTypeVideo;
+
 constexpr int kStatusConverting = 0;
 constexpr int kStatusConverted = 1;
 constexpr double kConvertShareOfProgress = 0.5;
@@ -67,7 +70,7 @@ bool entryCancelled(const QMap<QString, VideoExportSession::Ptr>& cache, const Q
 void postConvertProgress(double fraction, const QString& key) {
   const QVariantMap object{{QStringLiteral("progress"), fraction * kConvertShareOfProgress},
                            {QStringLiteral("upload_key"), key}};
-  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kVideoConvertAndUploadProgressNotification),
+  platform::NotificationCenter::defaultCenter().post(foundation::kVideoConvertAndUploadProgressNotification,
                                                      QVariant(object));
 }
 
@@ -109,7 +112,7 @@ void DataTransferHandler::convertVideoChatToMp4File(const RowPtr& row) {
   std::weak_ptr<DataTransferHandler> weakSelf = weak_from_this();
   convertQueue_->async([weakSelf, row] {
     const auto self = weakSelf.lock();
-    if (!self || row->messageType != kVideoMessageType) return;
+    if (!self || row->messageType != kTypeVideo) return;
     DLogDebug("start convert");
     const QString key = row->uploadFileReuseKey();
     const std::optional<int> sendStatus = row->sendStatus;
@@ -196,7 +199,7 @@ void DataTransferHandler::reconvertVideo() {
 }
 
 bool DataTransferHandler::checkChatIsConverting(const RowPtr& row) const {
-  if (!row || row->messageType != kVideoMessageType) return false;
+  if (!row || row->messageType != kTypeVideo) return false;
   const QString key = row->uploadFileReuseKey();
   std::lock_guard lock(convertingMutex_);
   return convertingCache_.contains(key);

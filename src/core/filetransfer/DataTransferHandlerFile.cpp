@@ -8,6 +8,7 @@
 #include "core/filetransfer/MessageTransferSupport.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 
 namespace filetransfer {
@@ -16,7 +17,8 @@ namespace mt = messagetransfer;
 
 namespace {
 
-constexpr int kTypeFile = 8;
+using foundation::kTypeFile;
+
 constexpr int kStatusStored = 1;
 
 void publishFile(bool isGroup, const DataTransferHandler::RowPtr& row) {

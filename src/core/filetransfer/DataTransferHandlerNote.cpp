@@ -14,6 +14,7 @@
 #include "core/filetransfer/CreatingNote.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
@@ -23,9 +24,6 @@ namespace filetransfer {
 
 namespace {
 
-const QString kCreatingNoteComplete = QStringLiteral("NOTIFICATION_CREATINGNOTE_COMPLETE");
-const QString kOneCreatingNoteFileComplete = QStringLiteral("NOTIFICATION_ONE_CREATINGNOTEFILE_COMPLETE");
-const QString kUpdateAlbum = QStringLiteral("D_NOTIFICATION_UPDATE_ALBUM");
 const QString kNoteFolder = QStringLiteral("note");
 
 // Notes being handled by a pass of any hub, by account and local note id. Passes of different
@@ -190,7 +188,7 @@ void DataTransferHandler::uploadCreatingNote(const CreatingNotePtr& note) {
   auto pass = std::make_shared<NotePass>();
   for (const CreatingNoteFilePtr& file : note->noteFiles) {
     if (!checkCreatingNoteExist(note->local_note_id)) {
-      platform::NotificationCenter::defaultCenter().post(kCreatingNoteComplete, note->room_id);
+      platform::NotificationCenter::defaultCenter().post(foundation::kCreatingNoteCompleteNotification, note->room_id);
       break;
     }
     if (!file->object_id.isEmpty()) {
@@ -260,8 +258,9 @@ void DataTransferHandler::uploadCreatingNote(const CreatingNotePtr& note) {
                        finished = ++pass->finishFileCount;
                      }
                      platform::NotificationCenter::defaultCenter().post(
-                         kOneCreatingNoteFileComplete, QVariantMap{{QStringLiteral("localNoteId"), localNoteId},
-                                                                   {QStringLiteral("finishFileCount"), finished}});
+                         foundation::kOneCreatingNoteFileCompleteNotification,
+                         QVariantMap{{QStringLiteral("localNoteId"), localNoteId},
+                                     {QStringLiteral("finishFileCount"), finished}});
                    }
                    {
                      std::lock_guard lock(pass->mutex);
@@ -296,9 +295,10 @@ void DataTransferHandler::uploadCreatingNote(const CreatingNotePtr& note) {
           deleteMediaFile(file->thumb_path);
         }
         self->deleteDBCreatingNotes(note->local_note_id);
-        platform::NotificationCenter::defaultCenter().post(kCreatingNoteComplete, note->room_id);
+        platform::NotificationCenter::defaultCenter().post(foundation::kCreatingNoteCompleteNotification,
+                                                           note->room_id);
         platform::NotificationCenter::defaultCenter().post(
-            kUpdateAlbum, note->server_note_id ? QVariant(*note->server_note_id) : QVariant());
+            foundation::kUpdateAlbumNotification, note->server_note_id ? QVariant(*note->server_note_id) : QVariant());
       } else {
         const QJsonValue given = reply.object().value(QStringLiteral("status"));
         DLogInfo("creat note api fail: %@",

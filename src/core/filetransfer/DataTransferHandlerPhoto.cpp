@@ -11,6 +11,7 @@
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/AlbumMedia.h"
@@ -23,7 +24,8 @@ namespace filetransfer {
 
 namespace {
 
-constexpr int kImageMessageType = 2;
+using foundation::kTypeImage;
+
 constexpr int kStatusUploading = 1;
 constexpr int kStatusUploaded = 2;
 constexpr int kStatusRefused = -1;
@@ -191,7 +193,7 @@ void handleUploadResult(const std::weak_ptr<DataTransferHandler>& weakHub, const
 
 // The upload itself, on the hub's internal queue.
 void uploadOnQueue(const std::shared_ptr<DataTransferHandler>& hub, const RowPtr& row, const QString& domain) {
-  if (row->messageType != kImageMessageType) return;
+  if (row->messageType != kTypeImage) return;
 
   const std::optional<UploadSource> source = uploadSourceOf(row);
   if (!source) return;
@@ -315,7 +317,7 @@ void DataTransferHandler::downLoadPhotoByMessageModel(const RowPtr& row, Downloa
   const auto complete = [completion](const QString& path, qint64 state, const QString& message) {
     if (completion) completion(path, state, message);
   };
-  if (!row || row->messageType != kImageMessageType) {
+  if (!row || row->messageType != kTypeImage) {
     complete(QString(), 0, QStringLiteral("message typeError"));
     return;
   }

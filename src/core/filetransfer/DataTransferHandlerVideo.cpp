@@ -7,6 +7,7 @@
 #include "core/filetransfer/MessageTransferSupport.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 
 namespace filetransfer {
@@ -15,7 +16,8 @@ namespace mt = messagetransfer;
 
 namespace {
 
-constexpr int kTypeVideo = 6;
+using foundation::kTypeVideo;
+
 constexpr int kStatusPartlyStored = 2;
 constexpr int kStatusStored = 3;
 

@@ -10,6 +10,7 @@
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/BroadcastChat.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/ChatRoom.h"
@@ -130,8 +131,7 @@ MediaPublisher publisherFor(bool isGroup) {
 
 void postProgress(float progress, const QString& uploadKey) {
   const QVariantMap info{{QStringLiteral("progress"), progress}, {QStringLiteral("upload_key"), uploadKey}};
-  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kVideoConvertAndUploadProgressNotification),
-                                                     info);
+  platform::NotificationCenter::defaultCenter().post(foundation::kVideoConvertAndUploadProgressNotification, info);
 }
 
 bool isUploadTimeoutState(qint64 state) {

@@ -5,6 +5,7 @@
 
 #include "core/database/records/MessagePayload.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/BroadcastChat.h"
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
@@ -53,8 +54,10 @@ QString BroadcastChat::upload_key() const {
 QString BroadcastChat::getMessageString() const {
   const int kind = messageType.value_or(-1);
   // Posts, album and card notices never reach a broadcast list: no text of their own.
-  if (!notDecoded() &&
-      (kind == 507 || (kind >= 700 && kind <= 702) || (kind >= 710 && kind <= 715) || (kind >= 900 && kind <= 906)))
+  if (!notDecoded() && (kind == foundation::kTypeUnsupported ||
+                        (kind >= foundation::kTypePostAdded && kind <= foundation::kTypePostCommented) ||
+                        (kind >= foundation::kTypeAlbumPosted && kind <= foundation::kTypeAlbumCoverChanged) ||
+                        (kind >= foundation::kTypeKanbanCardAdded && kind <= foundation::kTypeKanbanCardShared)))
     return QString("");
   return mp::messageString(*this, {kTypeAnnouncement, kTypeConference, 300});
 }
@@ -116,8 +119,10 @@ bool BroadcastChat::checkChatIsExpired() const {
 
 bool BroadcastChat::checkChatTypeCanForward() const {
   const int kind = messageType.value_or(-1);
-  if (kind >= 900 && kind <= 904) return false;
-  return !mp::kindIn(kind, {1, 4, 7, 33, 102, 103, 105, 130, 300, 400, 401, 3000});
+  if (kind >= foundation::kTypeKanbanCardAdded && kind <= foundation::kTypeKanbanOverdue) return false;
+  return !mp::kindIn(
+      kind, {kTypeCall, kTypeAnnouncement, kTypeGif, kTypeSticker, foundation::kTypeAnnouncementPhoto,
+             foundation::kTypeAnnouncementFile, 105, kTypeConference, 300, kTypeHidden, kTypeRemovedByTimer, 3000});
 }
 
 bool BroadcastChat::checkChatCanForward() const {

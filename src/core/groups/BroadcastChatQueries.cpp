@@ -8,6 +8,8 @@
 #include "core/database/records/MessagePayload.h"
 #include "core/database/records/MessageTable.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/BroadcastChat.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
@@ -81,7 +83,6 @@ const char kSearchSQL[] =
     "SELECT * FROM BroadcastMessage WHERE msg_type = ? AND show = ? AND UPPER(msg) LIKE ? ORDER BY "
     "IFNULL(server_time, time) DESC, time DESC";
 
-constexpr int kTypeStatusNotice = 301;
 constexpr double kUnplayedVoiceWindowSeconds = 86400;
 
 double networkNow() {
@@ -142,15 +143,16 @@ void BroadcastChat::readBroadcastChatByGroupID(int groupId) {
     queue->inTransaction([groupId](database::Connection& db, bool& /*rollback*/) {
       run(db, QString::fromLatin1(kReadKindSQL), {groupId, kTypeDecodeFailed});
       run(db, QString::fromLatin1(kReadMediaKindsSQL), {groupId, kTypeHidden, kTypeRemovedByTimer, kTypeSticker});
-      run(db, QString::fromLatin1(kReadNoticeKindsSQL), {groupId, 105, 103, 101, 102, 0});
+      run(db, QString::fromLatin1(kReadNoticeKindsSQL),
+          {groupId, 105, foundation::kTypeAnnouncementFile, 101, foundation::kTypeAnnouncementPhoto, 0});
       run(db, QString::fromLatin1(kReadTextSQL), {groupId});
       run(db, QString::fromLatin1(kReadShownKindSQL), {groupId, kTypeContactCard});
       run(db, QString::fromLatin1(kReadShownKindSQL), {groupId, kTypeConference});
-      run(db, QString::fromLatin1(kReadLastKindSQL), {groupId, kTypeStatusNotice});
+      run(db, QString::fromLatin1(kReadLastKindSQL), {groupId, foundation::kTypeStatusNotice});
     });
   }
   platform::DispatchQueue::main()->async(
-      [] { platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Contact::kBadgeNotification)); });
+      [] { platform::NotificationCenter::defaultCenter().post(foundation::kUpdateTabbarAppIconBadgeNotification); });
   DataBaseManager::instance().setChatRoomDataUpdate(true);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/database/records/MessagePayload.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/session/LoginManager.h"
@@ -383,27 +384,27 @@ void GroupChat::createModels(const QList<GroupChatPtr>& list) {
 
 std::optional<int> GroupChat::getControlType() const {
   switch (messageType.value_or(-1)) {
-    case 0:
-      return 0;
-    case 2:
-      return 4;
-    case 3:
-      return 5;
-    case 6:
-      return 6;
-    case 7:
-      return 7;
-    case 8:
-      return 8;
-    case 33:
-      return 33;
-    case 34:
-      return 34;
-    case 130:
-      return 130;
-    case 400:
-    case 401:
-      return 70;
+    case kTypeText:
+      return kTypeText;
+    case kTypeImage:
+      return foundation::kWireImage;
+    case kTypeVoice:
+      return foundation::kWireVoice;
+    case kTypeVideo:
+      return kTypeVideo;
+    case kTypeGif:
+      return kTypeGif;
+    case kTypeFile:
+      return kTypeFile;
+    case kTypeSticker:
+      return kTypeSticker;
+    case kTypeContactCard:
+      return kTypeContactCard;
+    case kTypeConference:
+      return kTypeConference;
+    case kTypeHidden:
+    case kTypeRemovedByTimer:
+      return foundation::kWireDelete;
     default:
       return std::nullopt;
   }
@@ -436,7 +437,8 @@ QString GroupChat::getHashContent() const {
 }
 
 bool GroupChat::checkCanBackup() const {
-  return messagepayload::kindIn(messageType, {0, 2, 3, 6, 7, 8, 33, 34, 400});
+  return messagepayload::kindIn(messageType, {kTypeText, kTypeImage, kTypeVoice, kTypeVideo, kTypeGif, kTypeFile,
+                                              kTypeSticker, kTypeContactCard, kTypeHidden});
 }
 
 QVariantMap GroupChat::toMSGDictionary() const {

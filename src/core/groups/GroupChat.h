@@ -33,27 +33,6 @@ class Contact;
 
 class GroupChat : public MessageProtocol, public DNMRModelProtocol {
  public:
-  // Kinds and states the record itself tells apart (CHAT_MSG_TYPE, CHAT_SEND_STATUS).
-  static constexpr int kTypeText = 0;
-  static constexpr int kTypeCall = 1;
-  static constexpr int kTypeImage = 2;
-  static constexpr int kTypeVoice = 3;
-  static constexpr int kTypeAnnouncement = 4;
-  static constexpr int kTypeVideo = 6;
-  static constexpr int kTypeGif = 7;
-  static constexpr int kTypeFile = 8;
-  static constexpr int kTypeAlbum = 9;
-  static constexpr int kTypePin = 30;
-  static constexpr int kTypeSticker = 33;
-  static constexpr int kTypeContactCard = 34;
-  static constexpr int kTypeConference = 130;
-  static constexpr int kTypeHidden = 400;
-  static constexpr int kTypeRemovedByTimer = 401;
-  static constexpr int kTypeDecodeFailed = 402;
-  static constexpr int kStatusUploadCancelled = 404;
-  // Own unfinished messages count as in progress this long after their time.
-  static constexpr double kSendingGraceSeconds = 302;
-
   GroupChat() = default;
   GroupChat(const GroupChat& other);  // see copy()
   GroupChat& operator=(const GroupChat&) = delete;

@@ -6,6 +6,7 @@
 #include "core/database/records/MessageTable.h"
 #include "core/database/records/RecordSupport.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "platform/Format.h"
 #include "platform/Numbers.h"
@@ -33,8 +34,10 @@ const messagetable::MessageTableStatements kGroupStatements = {
 };
 
 // The kinds as each search statement binds them.
-const QList<int> kSearchKinds = {0, 2, 8, 702, 902};
-const QList<int> kSearchInChatKinds = {0, 2, 8, 902, 702};
+const QList<int> kSearchKinds = {foundation::kTypeText, foundation::kTypeImage, foundation::kTypeFile,
+                                 foundation::kTypePostCommented, foundation::kTypeKanbanCardEvent};
+const QList<int> kSearchInChatKinds = {foundation::kTypeText, foundation::kTypeImage, foundation::kTypeFile,
+                                       foundation::kTypeKanbanCardEvent, foundation::kTypePostCommented};
 
 const char kUpdateFeedbackRecordSQL[] = "UPDATE GroupMessage SET feedback_record = ? WHERE global_id = ?";
 const char kUpdateFeedbackRecordFailLog[] = "%@ updateFeedbackRecordWithDB fail - %@ - %@";

@@ -1,5 +1,6 @@
 // How a group message's payload reads for the interface, and the checks on its state.
 #include "core/database/records/MessagePayload.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 
 namespace mp = messagepayload;
@@ -8,7 +9,7 @@ namespace mp = messagepayload;
 
 QString GroupChat::getMessageString() const {
   // Notices and conference records show their own text; a call record shows nothing here.
-  return mp::messageString(*this, {kTypeAnnouncement, kTypeConference, 300, 507});
+  return mp::messageString(*this, {kTypeAnnouncement, kTypeConference, 300, foundation::kTypeUnsupported});
 }
 
 QString GroupChat::getHTMLMessageWithoutTag() const {
@@ -85,10 +86,13 @@ bool GroupChat::checkChatIsExpired() const {
 
 bool GroupChat::checkChatTypeCanForward() const {
   const int kind = messageType.value_or(-1);
-  if (kind >= 700 && kind <= 702) return false;
-  if (kind >= 710 && kind <= 715) return false;
-  if (kind >= 900 && kind <= 904) return false;
-  return !mp::kindIn(kind, {1, 4, 7, 9, 33, 102, 103, 105, 130, 300, 400, 401, 906, 907, 909, 3000});
+  if (kind >= foundation::kTypePostAdded && kind <= foundation::kTypePostCommented) return false;
+  if (kind >= foundation::kTypeAlbumPosted && kind <= foundation::kTypeAlbumCoverChanged) return false;
+  if (kind >= foundation::kTypeKanbanCardAdded && kind <= foundation::kTypeKanbanOverdue) return false;
+  return !mp::kindIn(kind, {kTypeCall, kTypeAnnouncement, kTypeGif, kTypeAlbum, kTypeSticker,
+                            foundation::kTypeAnnouncementPhoto, foundation::kTypeAnnouncementFile, 105, kTypeConference,
+                            300, kTypeHidden, kTypeRemovedByTimer, foundation::kTypeKanbanCardShared,
+                            foundation::kTypeKanbanAllCardsMoved, foundation::kTypeKanbanDueDateAdded, 3000});
 }
 
 bool GroupChat::checkChatCanForward() const {

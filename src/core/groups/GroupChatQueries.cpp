@@ -7,6 +7,7 @@
 #include "core/database/records/MessagePayload.h"
 #include "core/database/records/MessageTable.h"
 #include "core/database/records/RecordSupport.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/AlbumMedia.h"
@@ -114,7 +115,6 @@ const char kUnplayVoiceSQL[] =
 constexpr int kStatusNotDecoded = -2;
 constexpr int kStatusVoiceNotDownloaded = -1;
 constexpr int kStatusGifPending = -1;
-constexpr int kTypeReaction = 200;
 constexpr int kHashTypeDecodeFailReport = 4;
 constexpr double kUnplayedVoiceSeconds = 86400;
 
@@ -351,7 +351,7 @@ QList<GroupChatPtr> GroupChat::unPublishToServerContactInfoMessagesWithDB(databa
 }
 
 QList<GroupChatPtr> GroupChat::unPublishToServerFeedbackMessagesWithDB(database::Connection& db, const QString& owner) {
-  return select(db, kUnPublishFeedbackSQL, {bindValue(owner), kTypeReaction, resendWindowStart()});
+  return select(db, kUnPublishFeedbackSQL, {bindValue(owner), foundation::kTypeReaction, resendWindowStart()});
 }
 
 // --- Other selections ---

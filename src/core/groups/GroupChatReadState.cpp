@@ -5,6 +5,8 @@
 #include "core/database/records/MessagePayload.h"
 #include "core/database/records/MessageTable.h"
 #include "core/database/records/RecordSupport.h"
+#include "core/foundation/MessageKinds.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/AlbumMedia.h"
@@ -37,8 +39,15 @@ const char kReadTextSQL[] =
 const char kReadShownKindSQL[] =
     "UPDATE GroupMessage SET read_count=1 WHERE group_id=? AND msg_type = ? AND msg IS NOT NULL AND show =1";
 const char kReadAnyKindSQL[] = "UPDATE GroupMessage SET read_count = 1 WHERE group_id = ? AND msg_type = ?";
-const int kReadShownKindsFirst[] = {34, 702, 700, 701, 130, 507};
-const int kReadShownKindsLast[] = {901, 903, 904, 902, 900, 906, 907, 710, 711, 712, 713, 714, 715, 4, 909};
+const int kReadShownKindsFirst[] = {foundation::kTypeContactCard, foundation::kTypePostCommented,
+                                    foundation::kTypePostAdded,   foundation::kTypePostShared,
+                                    foundation::kTypeConference,  foundation::kTypeUnsupported};
+const int kReadShownKindsLast[] = {
+    foundation::kTypeKanbanCardMoved,     foundation::kTypeKanbanDueSoon,   foundation::kTypeKanbanOverdue,
+    foundation::kTypeKanbanCardEvent,     foundation::kTypeKanbanCardAdded, foundation::kTypeKanbanCardShared,
+    foundation::kTypeKanbanAllCardsMoved, foundation::kTypeAlbumPosted,     foundation::kTypeAlbumItemsAdded,
+    foundation::kTypeAlbumItemsDeleted,   foundation::kTypeAlbumDeleted,    foundation::kTypeAlbumRenamed,
+    foundation::kTypeAlbumCoverChanged,   foundation::kTypeAnnouncement,    foundation::kTypeKanbanDueDateAdded};
 
 // Read up to a time on another device.
 const char kReadToDeleteNotStartedSQL[] =
@@ -105,15 +114,17 @@ void GroupChat::readGroupChatByGroupID(int groupId) {
     queue->inTransaction([groupId](database::Connection& db, bool& /*rollback*/) {
       run(db, kReadKindSQL, {groupId, kTypeDecodeFailed});
       run(db, kReadMediaKindsSQL, {groupId, kTypeHidden, kTypeRemovedByTimer, kTypeSticker});
-      run(db, kReadFinishedKindsSQL, {groupId, 105, 103, 101, 102, kStatusFinishedForNotices});
+      run(db, kReadFinishedKindsSQL,
+          {groupId, 105, foundation::kTypeAnnouncementFile, 101, foundation::kTypeAnnouncementPhoto,
+           kStatusFinishedForNotices});
       run(db, kReadTextSQL, {groupId});
       for (int kind : kReadShownKindsFirst) run(db, kReadShownKindSQL, {groupId, kind});
-      run(db, kReadAnyKindSQL, {groupId, 301});
+      run(db, kReadAnyKindSQL, {groupId, foundation::kTypeStatusNotice});
       for (int kind : kReadShownKindsLast) run(db, kReadShownKindSQL, {groupId, kind});
     });
   }
   platform::DispatchQueue::main()->async(
-      [] { platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Contact::kBadgeNotification)); });
+      [] { platform::NotificationCenter::defaultCenter().post(foundation::kUpdateTabbarAppIconBadgeNotification); });
   DataBaseManager::instance().setChatRoomDataUpdate(true);
 }
 

@@ -7,6 +7,7 @@
 #include "core/database/records/MessagePayload.h"
 #include "core/database/records/MessageTable.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 
@@ -173,8 +174,8 @@ void deleteFilesNamedBy(const GroupChat& record, const GroupChatPtr& stored) {
 }
 
 bool kindHasFiles(std::optional<int> kind) {
-  return messagepayload::kindIn(
-      kind, {GroupChat::kTypeImage, GroupChat::kTypeVoice, GroupChat::kTypeVideo, GroupChat::kTypeFile, 301});
+  return messagepayload::kindIn(kind, {GroupChat::kTypeImage, GroupChat::kTypeVoice, GroupChat::kTypeVideo,
+                                       GroupChat::kTypeFile, foundation::kTypeStatusNotice});
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupInfoSupport.h"
 #include "platform/Format.h"
 #include "platform/NotificationCenter.h"
@@ -80,7 +81,7 @@ void setFavoriteFlag() {
 }
 
 void postContactDataUpdate() {
-  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(GroupInfo::kContactDataUpdateNotification));
+  platform::NotificationCenter::defaultCenter().post(foundation::kContactDataUpdateNotification);
 }
 
 QString avatarCacheKey(std::optional<qint64> groupId) {

@@ -33,7 +33,6 @@ using GroupInfoPtr = std::shared_ptr<GroupInfo>;
 
 class GroupInfo : public DNMRModelProtocol, public std::enable_shared_from_this<GroupInfo> {
  public:
-  static constexpr const char* kContactDataUpdateNotification = "kConatctDataUpdate";
   // Interface-text key of a member of an anonymous group without a display name.
   static constexpr const char* kGhostTextKey = "Ghost";
   // Photo keys that stand for no photo to load (besides absent and empty).

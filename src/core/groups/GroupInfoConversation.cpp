@@ -5,6 +5,7 @@
 
 #include "core/database/MessageHooks.h"
 #include "core/database/records/ConversationPaging.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groups/GroupInfoSupport.h"
@@ -20,11 +21,31 @@ using namespace conversationpaging;
 namespace {
 
 // Kinds that can stand as the group's last message.
-const QList<int> kLastMessageKinds = {0,   1,   2,   3,   4,   6,   7,   8,   9,   33,  34,  130,
-                                      301, 700, 701, 702, 900, 901, 902, 903, 904, 906, 907, 909};
+const QList<int> kLastMessageKinds = {foundation::kTypeText,
+                                      foundation::kTypeCall,
+                                      foundation::kTypeImage,
+                                      foundation::kTypeVoice,
+                                      foundation::kTypeAnnouncement,
+                                      foundation::kTypeVideo,
+                                      foundation::kTypeGif,
+                                      foundation::kTypeFile,
+                                      foundation::kTypeAlbum,
+                                      foundation::kTypeSticker,
+                                      foundation::kTypeContactCard,
+                                      foundation::kTypeConference,
+                                      foundation::kTypeStatusNotice,
+                                      foundation::kTypePostAdded,
+                                      foundation::kTypePostShared,
+                                      foundation::kTypePostCommented,
+                                      foundation::kTypeKanbanCardAdded,
+                                      foundation::kTypeKanbanCardMoved,
+                                      foundation::kTypeKanbanCardEvent,
+                                      foundation::kTypeKanbanDueSoon,
+                                      foundation::kTypeKanbanOverdue,
+                                      foundation::kTypeKanbanCardShared,
+                                      foundation::kTypeKanbanAllCardsMoved,
+                                      foundation::kTypeKanbanDueDateAdded};
 constexpr int kStatusNotDecoded = -2;
-constexpr int kTypeReaction = 200;
-constexpr int kTypeGalleryPhoto = 102;
 
 const char kFirstUnreadSQL[] =
     "SELECT * FROM GroupMessage WHERE group_id = ? AND show = ? AND read_count = ? ORDER BY IFNULL(server_time, time) "
@@ -155,10 +176,10 @@ GroupChatPtr GroupInfo::getFirstUnreadMessageWithDB(Connection& db) const {
 // --- Pages ---
 
 QList<GroupChatPtr> GroupInfo::loadMessageswithOffset(qint32 offset, qint32 count) const {
-  const Query query =
-      pageQuery(QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1 AND msg_type "
-                               "NOT IN (?, ?, ?)"),
-                {bindValue(groupId), GroupChat::kTypePin, kTypeReaction, GroupChat::kTypeHidden}, offset, count);
+  const Query query = pageQuery(
+      QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1 AND msg_type "
+                     "NOT IN (?, ?, ?)"),
+      {bindValue(groupId), GroupChat::kTypePin, foundation::kTypeReaction, GroupChat::kTypeHidden}, offset, count);
   const QString account = LoginManager::instance().loginAccountName();
   return records::fromReadPool<QList<GroupChatPtr>>([&](Connection& db) {
     QList<GroupChatPtr> rows = readRows<GroupChat>(db, query, true);
@@ -175,10 +196,11 @@ QList<GroupChatPtr> GroupInfo::loadMessageswithOffsetAvoidInprogressAndExpired(q
   // The group is compared once, outside the alternatives, so that the group's page index gives
   // the rows in order (see ChatRoom's page).
   QString where = QStringLiteral("group_id = ? AND ((show = 1 AND msg_type NOT IN (?, ?, ?))");
-  QVariantList args = {bindValue(groupId), GroupChat::kTypePin, kTypeReaction, GroupChat::kTypeDecodeFailed};
+  QVariantList args = {bindValue(groupId), GroupChat::kTypePin, foundation::kTypeReaction,
+                       GroupChat::kTypeDecodeFailed};
   if (showNeedDecodeMsg()) {
     where += QStringLiteral(" OR ((status = ? OR msg_type = ?) AND msg_type NOT IN (?, ?, ?))");
-    args << kStatusNotDecoded << GroupChat::kTypeDecodeFailed << GroupChat::kTypePin << kTypeReaction
+    args << kStatusNotDecoded << GroupChat::kTypeDecodeFailed << GroupChat::kTypePin << foundation::kTypeReaction
          << GroupChat::kTypeHidden;
   }
   where += QLatin1Char(')');
@@ -197,7 +219,7 @@ std::optional<QList<GroupChatPtr>> GroupInfo::loadChatsWithSender(const QString&
   const QString shown = QStringLiteral(
       "SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1 AND msg_type <> ? "
       "AND msg_type <> ?");
-  const QVariantList args = {bindValue(groupId), GroupChat::kTypePin, kTypeReaction};
+  const QVariantList args = {bindValue(groupId), GroupChat::kTypePin, foundation::kTypeReaction};
   const bool before = upperCount != 0;
   return readRowsInPool<GroupChat>(windowQuery(shown, args, bindValue(fromChat->server_time), bindValue(fromChat->time),
                                                before, before ? upperCount : lowerCount),
@@ -215,7 +237,8 @@ std::optional<QList<GroupChatPtr>> GroupInfo::loadChatsWithSender(const QString&
 QList<GroupChatPtr> GroupInfo::loadPhotoMessages() const {
   return readRowsInPool<GroupChat>(
       QString::fromLatin1(kPhotosSQL),
-      {bindValue(groupId), GroupChat::kTypeImage, kTypeGalleryPhoto, GroupChat::kTypeAlbum}, true, true);
+      {bindValue(groupId), GroupChat::kTypeImage, foundation::kTypeAnnouncementPhoto, GroupChat::kTypeAlbum}, true,
+      true);
 }
 
 // --- Own messages on their way or failed ---

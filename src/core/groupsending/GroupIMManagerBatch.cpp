@@ -15,6 +15,7 @@
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/IMManager.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -33,8 +34,9 @@ constexpr char kNoWebServicer[] = "send groupChats no web servicer";
 constexpr char kRequestFailed[] = "send groupChats request failed";
 constexpr char kSuccess[] = "success";
 
-constexpr int kWireImage = 4;
-constexpr int kWireVoice = 5;
+using foundation::kWireImage;
+using foundation::kWireVoice;
+
 constexpr qint64 kAnonymousGroup = 1;
 constexpr double kConferenceLifetimeLimit = 600;
 constexpr int kAlbumItemSentBound = 2;

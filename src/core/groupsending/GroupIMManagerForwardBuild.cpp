@@ -6,6 +6,7 @@
 #include "core/database/MessageHooks.h"
 #include "core/database/records/RecordSupport.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
@@ -18,9 +19,10 @@ namespace {
 
 const QString kMsg = QStringLiteral("msg");
 
-constexpr int kKindText = 0;
-constexpr int kKindImage = 2;
-constexpr int kKindReaction = 200;
+using foundation::kTypeImage;
+using foundation::kTypeReaction;
+using foundation::kTypeText;
+
 constexpr int kAlbumItemStatus = 0;
 constexpr int kAlbumRowStatus = 3;
 constexpr int kUpdateNew = 0;
@@ -38,11 +40,11 @@ GroupIMManager::GroupChatPtr GroupIMManager::createMessage(const QString& text, 
                                                            const std::optional<QJsonObject>& extraInfo,
                                                            int /*contactIndex*/) {
   const GroupInfoPtr group = getGroupInfoFromCacheOrDB(groupId);
-  if (messageType == kKindText && !text.isNull()) {
+  if (messageType == kTypeText && !text.isNull()) {
     QJsonObject payload = extraInfo.value_or(QJsonObject());
     payload.insert(kMsg, text);
     const GroupChatPtr row =
-        createGroupChatWithMediaInfo(payload, forwardfiles::builtStatus(kKindText), kKindText, groupId, group);
+        createGroupChatWithMediaInfo(payload, forwardfiles::builtStatus(kTypeText), kTypeText, groupId, group);
     if (!row) return nullptr;
     if (group) group->updateLastMessageID(row);
     MessageHooks::postMessageUpdateNotification(row, kUpdateNew);
@@ -60,7 +62,7 @@ GroupIMManager::GroupChatPtr GroupIMManager::createMessage(const QString& text, 
       createGroupChatWithMediaInfo(payload, forwardfiles::builtStatus(messageType), messageType, groupId, group);
   if (!row) return nullptr;
   // A reaction is not a message of the conversation; a pin is shown but is no last message.
-  if (messageType == kKindReaction) return row;
+  if (messageType == kTypeReaction) return row;
   if (messageType != GroupChat::kTypePin && group) group->updateLastMessageID(row);
   MessageHooks::postMessageUpdateNotification(row, kUpdateNew);
   return row;
@@ -72,7 +74,7 @@ std::shared_ptr<AlbumMedia> GroupIMManager::createAlbumMessage(const QString& /*
                                                                const std::optional<QJsonObject>& extraInfo,
                                                                int contactIndex) {
   if (!mediaInfo) DLogWarn("createAlbumMessage oriMediaInfo nil");
-  if (messageType != kKindImage) DLogWarn("createAlbumMessage msgType != CHAT_MSG_TYPE_IMG");
+  if (messageType != kTypeImage) DLogWarn("createAlbumMessage msgType != CHAT_MSG_TYPE_IMG");
   if (!groupId) return nullptr;
   const QJsonObject source = mediaInfo.value_or(QJsonObject());
 
@@ -82,7 +84,7 @@ std::shared_ptr<AlbumMedia> GroupIMManager::createAlbumMessage(const QString& /*
   const QString& albumId = built.albumId;
 
   const std::shared_ptr<AlbumMedia> item = AlbumMedia::createMedia(
-      built.payload, kKindImage, static_cast<int>(*groupId), LoginManager::instance().loginAccountName(),
+      built.payload, kTypeImage, static_cast<int>(*groupId), LoginManager::instance().loginAccountName(),
       kAlbumItemStatus, albumId, built.albumIndex, true);
   item->show = 1;
   item->readCount = 1;

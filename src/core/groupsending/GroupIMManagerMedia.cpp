@@ -11,6 +11,7 @@
 #include "core/engine/IMManager.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/groupsending/GroupIMManagerMediaSupport.h"
@@ -30,7 +31,7 @@ groupmedia::PayloadBuilder always(QJsonObject (*builder)(const QJsonObject&)) {
 groupmedia::MediaKind voiceKind() {
   groupmedia::MediaKind k;
   k.kind = GroupChat::kTypeVoice;
-  k.wireType = 5;
+  k.wireType = foundation::kWireVoice;
   k.from = 1;
   k.gate = 1;
   k.finishAtMost = 1;
@@ -44,7 +45,7 @@ groupmedia::MediaKind voiceKind() {
 groupmedia::MediaKind videoKind() {
   groupmedia::MediaKind k;
   k.kind = GroupChat::kTypeVideo;
-  k.wireType = 6;
+  k.wireType = foundation::kTypeVideo;
   k.from = 1;
   k.gate = 3;
   k.finishAtMost = 3;
@@ -58,7 +59,7 @@ groupmedia::MediaKind videoKind() {
 groupmedia::MediaKind fileKind() {
   groupmedia::MediaKind k;
   k.kind = GroupChat::kTypeFile;
-  k.wireType = 8;
+  k.wireType = foundation::kTypeFile;
   k.from = 0;
   k.gate = 1;
   k.finishAtMost = 1;

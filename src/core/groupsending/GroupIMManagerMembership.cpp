@@ -11,6 +11,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/groupsending/GroupMembershipSupport.h"
@@ -87,9 +88,6 @@ constexpr qint64 kAnonymousGroup = 1;
 // Target type of a group in the add-contact call; "chatroom" targets of the block call.
 constexpr qint64 kGroupTargetType = 2;
 const QString kChatroomTarget = QStringLiteral("chatroom");
-// Notification-list entries of an accepted invitation.
-constexpr int kNotificationGroupJoined = 5;
-constexpr int kNotificationAnonymousGroupJoined = 6;
 
 bool usable(const GroupIMManager::GroupInfoPtr& group) {
   return group && group->groupId.has_value();
@@ -107,7 +105,8 @@ std::optional<receiving::NotificationListEntry> acceptedEntry(const GroupInfo& g
   const qint64 type = group.type.value_or(0);
   if (type != 0 && type != kAnonymousGroup) return std::nullopt;
   receiving::NotificationListEntry entry;
-  entry.type = type == kAnonymousGroup ? kNotificationAnonymousGroupJoined : kNotificationGroupJoined;
+  entry.type = type == kAnonymousGroup ? foundation::kNotificationListAnonymousGroupJoined
+                                       : foundation::kNotificationListGroupJoined;
   entry.sender = group.groupName;
   entry.globalId = 0;
   entry.groupId = group.groupId;

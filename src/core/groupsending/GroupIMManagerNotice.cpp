@@ -5,6 +5,7 @@
 
 #include "core/database/MessageHooks.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
@@ -12,9 +13,10 @@
 
 namespace {
 
-using postnotice::kPostAdded;
-using postnotice::kPostCommented;
-using postnotice::kPostShared;
+using foundation::kTypePostAdded;
+using foundation::kTypePostCommented;
+using foundation::kTypePostShared;
+
 constexpr int kStatusSending = 1;
 
 // Stores, shows and publishes one notice; runs on the immediate queue.
@@ -52,14 +54,14 @@ bool inputsPresent(const char* operation, bool haveInfo, const char* infoMissing
 void GroupIMManager::sendPostAddMessage(const std::shared_ptr<PostMessageInfo>& info, const GroupInfoPtr& group) {
   if (!inputsPresent("sendPostAddMessage", info != nullptr, "%s error postMessageInfo nil", group)) return;
   immediateQueue_->async([this, info, group] {
-    sendPostNotice(*this, "sendPostAddMessage", kPostAdded, group, [info] { return info->toAddPostDict(); });
+    sendPostNotice(*this, "sendPostAddMessage", kTypePostAdded, group, [info] { return info->toAddPostDict(); });
   });
 }
 
 void GroupIMManager::sendPostShareMessage(const std::shared_ptr<PostMessageInfo>& info, const GroupInfoPtr& group) {
   if (!inputsPresent("sendPostShareMessage", info != nullptr, "%s error postMessageInfo nil", group)) return;
   immediateQueue_->async([this, info, group] {
-    sendPostNotice(*this, "sendPostShareMessage", kPostShared, group, [info] { return info->toSharePostDict(); });
+    sendPostNotice(*this, "sendPostShareMessage", kTypePostShared, group, [info] { return info->toSharePostDict(); });
   });
 }
 
@@ -67,6 +69,6 @@ void GroupIMManager::sendPostCommentMessage(const std::shared_ptr<PostMessageCom
                                             const GroupInfoPtr& group) {
   if (!inputsPresent("sendPostCommentMessage", info != nullptr, "%s error postMessageCommentInfo nil", group)) return;
   immediateQueue_->async([this, info, group] {
-    sendPostNotice(*this, "sendPostCommentMessage", kPostCommented, group, [info] { return info->toDict(); });
+    sendPostNotice(*this, "sendPostCommentMessage", kTypePostCommented, group, [info] { return info->toDict(); });
   });
 }

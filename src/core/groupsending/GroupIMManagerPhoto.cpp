@@ -15,6 +15,7 @@
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/filetransfer/MediaUploadObject.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -51,7 +52,7 @@ bool inLoginDatabase(const std::function<void(database::Connection&)>& block) {
 groupmedia::MediaKind photoKind() {
   groupmedia::MediaKind k;
   k.kind = GroupChat::kTypeImage;
-  k.wireType = 4;
+  k.wireType = foundation::kWireImage;
   k.from = 1;
   k.gate = 2;
   k.finishAtMost = 2;
@@ -163,7 +164,7 @@ void GroupIMManager::sendAlbumMediaMessageInfoByAlbumeMediaId(qint64 albumMediaI
     // The album row's envelope, speaking for the photo.
     QJsonObject envelope = singleEnvelope(album, group, sealed->hashContent, sealed->hashType, sealed->contentKey,
                                           QStringLiteral("*"), false, std::nullopt);
-    envelope.insert(QStringLiteral("type"), 4);
+    envelope.insert(QStringLiteral("type"), foundation::kWireImage);
     envelope.insert(QStringLiteral("from"), 1);
     envelope.insert(QStringLiteral("id"), albumMediaId);
     envelope.insert(QStringLiteral("time"), MiscUtil::msStringFromDate(item->time.value_or(0)));

@@ -11,6 +11,7 @@
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -23,11 +24,12 @@
 namespace {
 
 // Wire types (MSG_CONTROL_TYPE) the envelope treats apart.
-constexpr int kWireText = 0;
-constexpr int kWireEdit = 71;
-constexpr int kWireReaction = 200;
-constexpr int kPostNoticeFirst = 700;
-constexpr int kPostNoticeLast = 702;
+using foundation::kTypePostAdded;
+using foundation::kTypePostCommented;
+using foundation::kTypeReaction;
+using foundation::kTypeText;
+using foundation::kWireEdit;
+
 constexpr qint64 kAnonymousGroup = 1;
 constexpr int kStatusSent = 2;
 
@@ -35,12 +37,12 @@ const QString kFeedbackMsgOwner = QStringLiteral("feedback_msg_owner");
 const QString kGlobalId = QStringLiteral("global_id");
 
 bool isPostNotice(int kind) {
-  return kind >= kPostNoticeFirst && kind <= kPostNoticeLast;
+  return kind >= kTypePostAdded && kind <= kTypePostCommented;
 }
 
 // Kinds whose stored JSON goes out as it is.
 bool sentAsStored(int kind) {
-  return kind == kWireReaction || kind == GroupChat::kTypeConference || isPostNotice(kind);
+  return kind == kTypeReaction || kind == GroupChat::kTypeConference || isPostNotice(kind);
 }
 
 QString loginName() {
@@ -122,8 +124,8 @@ QJsonObject GroupIMManager::singleEnvelope(const GroupChatPtr& row, const GroupI
   LoginManager& login = LoginManager::instance();
   const int kind = row->messageType.value_or(0);
   const bool keepsKind =
-      kind == GroupChat::kTypePin || kind == GroupChat::kTypeConference || kind == kWireReaction || isPostNotice(kind);
-  const int wireType = keepsKind ? kind : kWireText;
+      kind == GroupChat::kTypePin || kind == GroupChat::kTypeConference || kind == kTypeReaction || isPostNotice(kind);
+  const int wireType = keepsKind ? kind : kTypeText;
 
   QJsonObject envelope;
   envelope.insert(QStringLiteral("type"), wireType);
@@ -149,7 +151,7 @@ QJsonObject GroupIMManager::singleEnvelope(const GroupChatPtr& row, const GroupI
     envelope.insert(QStringLiteral("user_id"), account);
     envelope.insert(QStringLiteral("display_name"), displayName.isEmpty() ? account : displayName);
   }
-  if (wireType == kWireReaction) {
+  if (wireType == kTypeReaction) {
     const std::optional<QJsonObject> stored = row->txtDict();
     if (stored && stored->contains(kFeedbackMsgOwner))
       envelope.insert(kFeedbackMsgOwner, stored->value(kFeedbackMsgOwner));

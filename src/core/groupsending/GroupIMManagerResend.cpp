@@ -22,8 +22,6 @@
 namespace {
 
 constexpr int kStatusCancelled = GroupChat::kStatusUploadCancelled;
-static_assert(kStatusCancelled == sendcancel::kStatusCancelled && GroupChat::kTypeVideo == sendcancel::kKindVideo &&
-              GroupChat::kTypeFile == sendcancel::kKindFile);
 constexpr int kUpdateNew = 0;
 constexpr qint64 kAnonymousGroup = 1;
 

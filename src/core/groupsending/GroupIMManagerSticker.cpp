@@ -2,6 +2,7 @@
 #include <QJsonObject>
 
 #include "core/engine/IMManager.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/groupsending/GroupIMManagerMediaSupport.h"
@@ -12,7 +13,7 @@ namespace {
 groupmedia::MediaKind stickerKind() {
   groupmedia::MediaKind k;
   k.kind = GroupChat::kTypeSticker;
-  k.wireType = 33;
+  k.wireType = foundation::kTypeSticker;
   k.from = 0;
   k.finishAtMost = 0;
   k.finished = 1;
@@ -26,7 +27,7 @@ groupmedia::MediaKind stickerKind() {
 groupmedia::MediaKind contactCardKind() {
   groupmedia::MediaKind k;
   k.kind = GroupChat::kTypeContactCard;
-  k.wireType = 34;
+  k.wireType = foundation::kTypeContactCard;
   k.from = 0;
   k.finishAtMost = 0;
   k.finished = 1;

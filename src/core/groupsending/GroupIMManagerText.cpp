@@ -6,6 +6,7 @@
 
 #include "core/database/MessageHooks.h"
 #include "core/database/records/MessageProtocol.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
@@ -18,7 +19,7 @@ const QString kMsg = QStringLiteral("msg");
 const QString kGlobalId = QStringLiteral("global_id");
 const QString kPostback = QStringLiteral("postback");
 
-constexpr int kTypeReaction = 200;
+using foundation::kTypeReaction;
 
 // The quote of a quoted row: none without a numeric global id, {"global_id"} above 0, else empty.
 std::optional<QJsonObject> quoteOf(const std::shared_ptr<MessageProtocol>& quoteChat) {

@@ -11,6 +11,7 @@
 #include "core/engine/ReceivingSeams.h"
 #include "core/foundation/BlockTimer.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/BroadcastChat.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -28,7 +29,9 @@ namespace {
 
 constexpr const char* kAutoAddDone = "Done";
 constexpr const char* kDefaultGroupName = "Default Group Name";
-constexpr int kDeletedMessageType = 400;
+
+using foundation::kTypeHidden;
+
 constexpr int kBusinessRoomType = 3;
 constexpr int kPersonalRoomType = 0;
 
@@ -148,7 +151,7 @@ bool DNMRIMMessageReceiveServicer::checkChatBeDelete(const RowPtr& row, database
   } else if (auto group = std::dynamic_pointer_cast<GroupChat>(row)) {
     kind = GroupChat::storedMessageType(group->chatId(), db);
   }
-  return kind == kDeletedMessageType;
+  return kind == kTypeHidden;
 }
 
 void DNMRIMMessageReceiveServicer::deleteChat(const RowPtr& row, database::Connection& db) {

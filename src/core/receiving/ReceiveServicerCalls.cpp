@@ -10,6 +10,7 @@
 #include "core/database/records/Chat.h"
 #include "core/engine/IMManager.h"
 #include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -23,7 +24,8 @@
 
 namespace {
 
-constexpr int kKindConferenceCall = 130;
+using foundation::kTypeConference;
+
 constexpr int kFromDeviceOwnEcho = 4;
 constexpr qint64 kNoLastMessage = -1;
 constexpr int kStatusOwnShown = 2;
@@ -97,7 +99,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleConferenceCallDeocdeSucce
 
   const std::optional<qint64> attendance = foundation::integerExistForKey(info, kAttendance);
   if (attendance == kAttendanceJoined && !own && chat->readCount.value_or(0) == 0 && group) {
-    const auto note = receiving::media::notificationFor(*chat, group->getServerChatroomFormat(), kKindConferenceCall,
+    const auto note = receiving::media::notificationFor(*chat, group->getServerChatroomFormat(), kTypeConference,
                                                         chat->text(), account);
     receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
   }

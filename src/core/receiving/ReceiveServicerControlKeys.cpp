@@ -11,6 +11,7 @@
 #include "core/engine/GetMessageResult.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveNotifications.h"
@@ -26,10 +27,16 @@ constexpr const char* kKeySenderMismatchLog =
     "receive key announcement sender %@ does not match the service's sender %@";
 
 constexpr int kNoKind = -1;
-constexpr int kActivityKind = 801;
-constexpr int kKeyAnnouncementKind = 190;
-constexpr int kKeySaved = 90;
-constexpr int kKeyAsked = 92;
+
+using foundation::kActivityComment;
+using foundation::kActivityCommentMention;
+using foundation::kActivityNewPost;
+using foundation::kActivityNotice;
+using foundation::kActivityPostLiked;
+using foundation::kActivityReply;
+using foundation::kWireKeyAnnouncement;
+using foundation::kWireKeyAsked;
+using foundation::kWireKeySaved;
 
 const QString kType = QStringLiteral("type");
 const QString kUserId = QStringLiteral("user_id");
@@ -42,7 +49,8 @@ const QString kKeyId = QStringLiteral("keyId");
 const QString kKeyOwner = QStringLiteral("keyOwner");
 
 bool isPostActivityKind(int kind) {
-  return kind == 703 || kind == 705 || kind == 706 || kind == 707 || kind == 708;
+  return kind == kActivityPostLiked || kind == kActivityCommentMention || kind == kActivityComment ||
+         kind == kActivityNewPost || kind == kActivityReply;
 }
 
 int kindOf(const QJsonObject& dict) {
@@ -95,7 +103,7 @@ void DNMRIMMessageReceiveServicer::announcement_processMessage(const QJsonObject
   if (topicOwner != userName()) return;
   const QString sender = payload.value(kUserId).toString();
 
-  if (kind == kActivityKind || (isPostActivityKind(kind) && FeatureControl::instance().showMomment())) {
+  if (kind == kActivityNotice || (isPostActivityKind(kind) && FeatureControl::instance().showMomment())) {
     if (global_id && receiving::ReceiveNotifications::checkExist(kind, *global_id, db)) return;
     const QString content = decodedHashContent(payload);
     if (content.isEmpty() || MiscUtil::receiveJson(content).isNull()) return;
@@ -111,7 +119,7 @@ void DNMRIMMessageReceiveServicer::announcement_processMessage(const QJsonObject
     return;
   }
 
-  if (kind != kKeyAnnouncementKind) return;
+  if (kind != kWireKeyAnnouncement) return;
   // A key announcement makes this device fetch or upload keys: only the service's word on who
   // sent it counts.
   if (serviceSender.isEmpty() || serviceSender != sender) {
@@ -136,11 +144,11 @@ void DNMRIMMessageReceiveServicer::announcement_processMessage(const QJsonObject
   QString keyOwner = stringExistForKey(inner, kKeyOwner);
   if (keyOwner.isEmpty()) keyOwner = sender;
   const int innerKind = kindOf(inner);
-  if (innerKind == kKeySaved) {
+  if (innerKind == kWireKeySaved) {
     asyncOnInternalQueue([sender, keyId, keyOwner](DNMRIMMessageReceiveServicer& self) {
       self.key_someUserSaveKey(sender, keyId, keyOwner);
     });
-  } else if (innerKind == kKeyAsked) {
+  } else if (innerKind == kWireKeyAsked) {
     asyncOnInternalQueue([sender, keyId, keyOwner, sendTime, time](DNMRIMMessageReceiveServicer& self) {
       self.key_someUserAskKey(sender, keyId, keyOwner, sendTime, time);
     });

@@ -16,6 +16,8 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/session/LoginManager.h"
@@ -32,9 +34,9 @@ constexpr const char* kDeletedTextKey = "deleted %ld message";
 constexpr const char* kEditRefusedLog = "%s -- (tr)id:%@ -- msgType:%@ -- return";
 constexpr const char* kSkipEditLog = "skip edit by sendtime check";
 constexpr const char* kNotAuthorLog = "%s -- %@ is not the author %@ of message %@ -- drop";
-constexpr int kKindHistoryCleared = 401;
-constexpr int kReminderKind = 400;
-const QString kReloadNotificationList = QStringLiteral("D_NOTIFICATION_RELOAD_NOTIFICATION_LIST");
+
+using foundation::kTypeRemovedByTimer;
+using foundation::kWireReminder;
 
 bool onMainThread() {
   const QCoreApplication* app = QCoreApplication::instance();
@@ -74,7 +76,7 @@ template <class Row>
 bool editReplacesRow(const Row& row, const char* operation, platform::FormatArg envelopeId, const QString& senderName,
                      qint64 editGlobalId, std::optional<double> editTime) {
   const int kind = row.messageType.value_or(-1);
-  if (kind == Row::kTypeHidden || kind == kKindHistoryCleared) {
+  if (kind == Row::kTypeHidden || kind == kTypeRemovedByTimer) {
     DLogInfo(kEditRefusedLog, operation, envelopeId, kind);
     return false;
   }
@@ -178,7 +180,7 @@ void listDeletedMessages(NotificationListEntry entry, qsizetype count, database:
   entry.content = deletedMessagesText(count);
   if (!ReceiveNotifications::createNotificaionMessage(entry, db)) return;
   AccountPreferenceManager::instance().setNotificationMessageNew(count, entry.dbAccountName);
-  platform::NotificationCenter::defaultCenter().post(kReloadNotificationList,
+  platform::NotificationCenter::defaultCenter().post(foundation::kReloadNotificationListNotification,
                                                      LoginManager::instance().loginAccountName());
 }
 
@@ -190,7 +192,7 @@ bool reminderFromExpectedSender(const QJsonObject& envelope, const QString& send
 
 void listReminder(const QString& senderName, qint64 globalId, double time, const QString& content,
                   const QString& account, database::Connection& db) {
-  const NotificationListEntry entry = reminderListEntry(kReminderKind, senderName, globalId, time, content, account);
+  const NotificationListEntry entry = reminderListEntry(kWireReminder, senderName, globalId, time, content, account);
   const std::optional<NotificationListEntry> existing = ReceiveNotifications::readByGlobalID(globalId, db);
   if (!existing) {
     ReceiveNotifications::createNotificaionMessage(entry, db);
@@ -201,7 +203,7 @@ void listReminder(const QString& senderName, qint64 globalId, double time, const
   } else {
     AccountPreferenceManager::instance().setNotificationMessageNew(1, account);
   }
-  platform::NotificationCenter::defaultCenter().post(kReloadNotificationList,
+  platform::NotificationCenter::defaultCenter().post(foundation::kReloadNotificationListNotification,
                                                      QVariant(LoginManager::instance().loginAccountName()));
 }
 

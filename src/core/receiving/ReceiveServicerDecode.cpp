@@ -15,6 +15,7 @@
 #include "core/database/records/PQEncryptKey.h"
 #include "core/engine/IMManager.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -29,14 +30,17 @@
 
 namespace {
 
-constexpr int kKindDecodeFail = 402;
+using foundation::kTypeDecodeFailed;
+using foundation::kTypeHidden;
+using foundation::kTypeRemovedByTimer;
+
 constexpr int kStatusNotDecoded = -2;
 // Rows older than this many calendar days are no longer worth a key.
 constexpr qint64 kMaxWaitingDays = 60;
 constexpr int kAskKeyHashType = 2;
 
 bool isRemovedKind(std::optional<int> kind) {
-  return kind == 400 || kind == 401 || kind == kKindDecodeFail;
+  return kind == kTypeHidden || kind == kTypeRemovedByTimer || kind == kTypeDecodeFailed;
 }
 
 // "hash_content" of the stored envelope; null when the envelope or the value is missing.
@@ -444,7 +448,7 @@ void DNMRIMMessageReceiveServicer::decode_decodeGroupChat(const std::shared_ptr<
 
 void DNMRIMMessageReceiveServicer::decode_chatDecodeFail(const ChatPtr& row, database::Connection& db) {
   if (!row) return;
-  row->messageType = kKindDecodeFail;
+  row->messageType = kTypeDecodeFailed;
   row->setText(QStringLiteral(""));
   row->show = 1;
   row->sendStatus = 0;
@@ -460,7 +464,7 @@ void DNMRIMMessageReceiveServicer::decode_chatDecodeFail(const ChatPtr& row, dat
 void DNMRIMMessageReceiveServicer::decode_groupChatDecodeFail(const std::shared_ptr<GroupChat>& row,
                                                               database::Connection& db) {
   if (!row) return;
-  row->messageType = kKindDecodeFail;
+  row->messageType = kTypeDecodeFailed;
   row->setText(QStringLiteral(""));
   row->show = 1;
   row->sendStatus = 0;

@@ -15,6 +15,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -31,11 +32,40 @@
 
 namespace {
 
-constexpr int kKindText = 0;
-constexpr int kKindPin = 30;
-constexpr int kKindContactCard = 34;
-constexpr int kKindTransferPoint = 800;
-constexpr int kKindUnsupported = 507;
+using foundation::kNotificationListMention;
+using foundation::kTypeAlbumCoverChanged;
+using foundation::kTypeAlbumDeleted;
+using foundation::kTypeAlbumItemsAdded;
+using foundation::kTypeAlbumItemsDeleted;
+using foundation::kTypeAlbumPosted;
+using foundation::kTypeAlbumRenamed;
+using foundation::kTypeCallHistory;
+using foundation::kTypeConference;
+using foundation::kTypeContactCard;
+using foundation::kTypeFile;
+using foundation::kTypeGif;
+using foundation::kTypeImage;
+using foundation::kTypeKanbanAllCardsMoved;
+using foundation::kTypeKanbanCardAdded;
+using foundation::kTypeKanbanCardEvent;
+using foundation::kTypeKanbanCardMoved;
+using foundation::kTypeKanbanCardShared;
+using foundation::kTypeKanbanDelegateSet;
+using foundation::kTypeKanbanDueDateAdded;
+using foundation::kTypeKanbanDueSoon;
+using foundation::kTypeKanbanOverdue;
+using foundation::kTypeKanbanShared;
+using foundation::kTypePin;
+using foundation::kTypePostAdded;
+using foundation::kTypePostCommented;
+using foundation::kTypePostShared;
+using foundation::kTypeReaction;
+using foundation::kTypeSticker;
+using foundation::kTypeText;
+using foundation::kTypeTransferPoint;
+using foundation::kTypeUnsupported;
+using foundation::kTypeVideo;
+using foundation::kTypeVoice;
 
 constexpr int kStatusTextDone = 2;
 constexpr int kStatusPinDone = 0;
@@ -43,7 +73,6 @@ constexpr int kStatusCardWaiting = -1;
 constexpr int kStatusCardOwn = 1;
 constexpr int kStatusCardReceived = 0;
 
-constexpr int kNotificationListMention = 0;
 constexpr int kFeedbackRecordTypeEmoji = 1;
 constexpr qsizetype kMaxActions = 6;
 
@@ -202,16 +231,16 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_chatDecodeSuccess(const RowPtr&
   if (!row->messageType) return;
   const int kind = *row->messageType;
   switch (kind) {
-    case kKindText:
+    case kTypeText:
       decodeSuccess_handleTextMessageDeocdeSuccess(row, info, db);
       return;
-    case kKindPin:
+    case kTypePin:
       decodeSuccess_handlePinMessageDeocdeSuccess(row, info, db);
       return;
-    case kKindContactCard:
+    case kTypeContactCard:
       decodeSuccess_handleContactInfoMessageDeocdeSuccess(row, info, db);
       return;
-    case kKindTransferPoint:
+    case kTypeTransferPoint:
       decodeSuccess_handleTransferPointMessageDeocdeSuccess(row, info, db);
       return;
     default:
@@ -225,34 +254,35 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_chatDecodeSuccess(const RowPtr&
   }
   using Handler = void (DNMRIMMessageReceiveServicer::*)(const RowPtr&, const QJsonObject&, database::Connection&);
   static const QMap<int, Handler> kMediaHandlers = {
-      {2, &DNMRIMMessageReceiveServicer::decodeSuccess_handleImageMessageDeocdeSuccess},
-      {3, &DNMRIMMessageReceiveServicer::decodeSuccess_handleVoiceMessageDeocdeSuccess},
-      {6, &DNMRIMMessageReceiveServicer::decodeSuccess_handleVideoMessageDeocdeSuccess},
-      {7, &DNMRIMMessageReceiveServicer::decodeSuccess_handleGIFMessageDeocdeSuccess},
-      {8, &DNMRIMMessageReceiveServicer::decodeSuccess_handleFileMessageDeocdeSuccess},
-      {33, &DNMRIMMessageReceiveServicer::decodeSuccess_handleStickerMessageDeocdeSuccess},
-      {200, &DNMRIMMessageReceiveServicer::decodeSuccess_handleFeedbackMessageDeocdeSuccess},
-      {35, &DNMRIMMessageReceiveServicer::decodeSuccess_handleServerCallHistroydMessageDeocdeSuccess},
-      {130, &DNMRIMMessageReceiveServicer::decodeSuccess_handleConferenceCallDeocdeSuccess},
-      {700, &DNMRIMMessageReceiveServicer::decodeSuccess_handlePostAddMessageDeocdeSuccess},
-      {701, &DNMRIMMessageReceiveServicer::decodeSuccess_handlePostShareMessageDeocdeSuccess},
-      {702, &DNMRIMMessageReceiveServicer::decodeSuccess_handlePostCommentMessageDeocdeSuccess},
-      {710, &DNMRIMMessageReceiveServicer::decodeSuccess_handleCreatNoteMessageDeocdeSuccess},
-      {711, &DNMRIMMessageReceiveServicer::decodeSuccess_handleAddAlbumPhotoMessageDeocdeSuccess},
-      {712, &DNMRIMMessageReceiveServicer::decodeSuccess_handleNoteMessageDeocdeSuccess},
-      {713, &DNMRIMMessageReceiveServicer::decodeSuccess_handleNoteMessageDeocdeSuccess},
-      {714, &DNMRIMMessageReceiveServicer::decodeSuccess_handleNoteMessageDeocdeSuccess},
-      {715, &DNMRIMMessageReceiveServicer::decodeSuccess_handleNoteMessageDeocdeSuccess},
-      {900, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
-      {901, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
-      {902, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
-      {903, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
-      {904, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
-      {909, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
-      {905, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageSetDelegateDeocdeSuccess},
-      {906, &DNMRIMMessageReceiveServicer::decodeSuccess_handleCardShareMessageDeocdeSuccess},
-      {907, &DNMRIMMessageReceiveServicer::decodeSuccess_handleMoveAllCardMessageDeocdeSuccess},
-      {908, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageShareDeocdeSuccess},
+      {kTypeImage, &DNMRIMMessageReceiveServicer::decodeSuccess_handleImageMessageDeocdeSuccess},
+      {kTypeVoice, &DNMRIMMessageReceiveServicer::decodeSuccess_handleVoiceMessageDeocdeSuccess},
+      {kTypeVideo, &DNMRIMMessageReceiveServicer::decodeSuccess_handleVideoMessageDeocdeSuccess},
+      {kTypeGif, &DNMRIMMessageReceiveServicer::decodeSuccess_handleGIFMessageDeocdeSuccess},
+      {kTypeFile, &DNMRIMMessageReceiveServicer::decodeSuccess_handleFileMessageDeocdeSuccess},
+      {kTypeSticker, &DNMRIMMessageReceiveServicer::decodeSuccess_handleStickerMessageDeocdeSuccess},
+      {kTypeReaction, &DNMRIMMessageReceiveServicer::decodeSuccess_handleFeedbackMessageDeocdeSuccess},
+      {kTypeCallHistory, &DNMRIMMessageReceiveServicer::decodeSuccess_handleServerCallHistroydMessageDeocdeSuccess},
+      {kTypeConference, &DNMRIMMessageReceiveServicer::decodeSuccess_handleConferenceCallDeocdeSuccess},
+      {kTypePostAdded, &DNMRIMMessageReceiveServicer::decodeSuccess_handlePostAddMessageDeocdeSuccess},
+      {kTypePostShared, &DNMRIMMessageReceiveServicer::decodeSuccess_handlePostShareMessageDeocdeSuccess},
+      {kTypePostCommented, &DNMRIMMessageReceiveServicer::decodeSuccess_handlePostCommentMessageDeocdeSuccess},
+      {kTypeAlbumPosted, &DNMRIMMessageReceiveServicer::decodeSuccess_handleCreatNoteMessageDeocdeSuccess},
+      {kTypeAlbumItemsAdded, &DNMRIMMessageReceiveServicer::decodeSuccess_handleAddAlbumPhotoMessageDeocdeSuccess},
+      {kTypeAlbumItemsDeleted, &DNMRIMMessageReceiveServicer::decodeSuccess_handleNoteMessageDeocdeSuccess},
+      {kTypeAlbumDeleted, &DNMRIMMessageReceiveServicer::decodeSuccess_handleNoteMessageDeocdeSuccess},
+      {kTypeAlbumRenamed, &DNMRIMMessageReceiveServicer::decodeSuccess_handleNoteMessageDeocdeSuccess},
+      {kTypeAlbumCoverChanged, &DNMRIMMessageReceiveServicer::decodeSuccess_handleNoteMessageDeocdeSuccess},
+      {kTypeKanbanCardAdded, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
+      {kTypeKanbanCardMoved, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
+      {kTypeKanbanCardEvent, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
+      {kTypeKanbanDueSoon, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
+      {kTypeKanbanOverdue, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
+      {kTypeKanbanDueDateAdded, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageDeocdeSuccess},
+      {kTypeKanbanDelegateSet,
+       &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageSetDelegateDeocdeSuccess},
+      {kTypeKanbanCardShared, &DNMRIMMessageReceiveServicer::decodeSuccess_handleCardShareMessageDeocdeSuccess},
+      {kTypeKanbanAllCardsMoved, &DNMRIMMessageReceiveServicer::decodeSuccess_handleMoveAllCardMessageDeocdeSuccess},
+      {kTypeKanbanShared, &DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageShareDeocdeSuccess},
   };
   if (const Handler handler = kMediaHandlers.value(kind, nullptr)) (this->*handler)(row, info, db);
 }
@@ -265,7 +295,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleTransferPointMessageDeocd
 
 void DNMRIMMessageReceiveServicer::userDontSupportChat(const RowPtr& row, database::Connection& db) {
   if (!row) return;
-  row->messageType = kKindUnsupported;
+  row->messageType = kTypeUnsupported;
   row->setText(foundation::localized(kUnsupportedTextKey));
   row->show = 1;
   row->updateMsgTypeAndTextAndShowWithDB(db);
@@ -392,7 +422,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleTextMessageDeocdeSuccess(
         }
         if (row->readCount.value_or(0) == 0 && group) {
           auto note =
-              receiving::media::notificationFor(*row, group->getServerChatroomFormat(), kKindText, text, userName());
+              receiving::media::notificationFor(*row, group->getServerChatroomFormat(), kTypeText, text, userName());
           note.addReplied = quotesMine;
           note.skipDistrub = mention;
           receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
@@ -410,7 +440,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleTextMessageDeocdeSuccess(
       if (!mine && !edited && row->readCount.value_or(0) == 0) {
         const QString text = record.chat->getParseMode() == 1 ? record.chat->getHTMLMessageWithoutTag()
                                                               : record.chat->getMessageString();
-        auto note = receiving::media::notificationFor(*row, row->sender, kKindText, text, userName());
+        auto note = receiving::media::notificationFor(*row, row->sender, kTypeText, text, userName());
         note.addReplied = quotesMine;
         receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
       }
@@ -527,7 +557,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_checkContactInfo(const RowPtr& 
       roomKey = row->sender;
     }
     if (!mine && row->readCount.value_or(0) == 0 && !roomKey.isEmpty()) {
-      const auto note = receiving::media::notificationFor(*row, roomKey, kKindContactCard, QString(), userName());
+      const auto note = receiving::media::notificationFor(*row, roomKey, kTypeContactCard, QString(), userName());
       receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
     }
     receiving::media::handOver(*this, row);

@@ -15,6 +15,7 @@
 #include "core/database/records/RecordSupport.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveNotifications.h"
@@ -34,7 +35,8 @@ using foundation::stringExistForKey;
 using receiving::idArg;
 using receiving::secondsForKey;
 
-constexpr int kNotificationListDeleted = 70;
+using foundation::kNotificationListDeleted;
+
 constexpr int kDefaultEditHashType = 2;
 
 constexpr const char* kSelfReceiverLog = "error self msg but receiver is self";

@@ -17,6 +17,7 @@
 #include "core/engine/ReceivingSeams.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -36,8 +37,9 @@ using foundation::integerExistForKey;
 using foundation::stringExistForKey;
 using receiving::idArg;
 
-constexpr int kNotificationListDeleted = 70;
-constexpr int kReminderKind = 400;
+using foundation::kNotificationListDeleted;
+using foundation::kWireReminder;
+
 constexpr int kDefaultEditHashType = 6;
 constexpr qint64 kReloadGroupNotice = 59;
 
@@ -333,7 +335,7 @@ void DNMRIMMessageReceiveServicer::processGroup_processReminderMessageWithGroupI
   QString message;
   if (const GroupChatPtr row = GroupChat::readByGlobalID(*messageId, 1, db)) message = row->getMessageString();
   receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(
-      receiving::reminderNotification(group->getServerChatroomFormat(), kReminderKind, message, senderName, *global_id,
+      receiving::reminderNotification(group->getServerChatroomFormat(), kWireReminder, message, senderName, *global_id,
                                       time, account),
       db);
 }

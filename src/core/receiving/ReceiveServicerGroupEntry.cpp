@@ -11,6 +11,7 @@
 #include "core/engine/GetMessageResult.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
@@ -28,31 +29,56 @@ constexpr const char* kMessageBox = "MessageBox";
 
 constexpr int kGroupType = 0;
 constexpr int kAnonymousGroupType = 1;
-constexpr int kDeleteKind = 70;
-constexpr int kEditKind = 71;
-constexpr int kReminderKind = 400;
-constexpr int kGroupNoticeKind = 412;
+
+using foundation::kTypeAlbumCoverChanged;
+using foundation::kTypeAlbumPosted;
+using foundation::kTypeConference;
+using foundation::kTypeContactCard;
+using foundation::kTypeFile;
+using foundation::kTypeGif;
+using foundation::kTypeKanbanAllCardsMoved;
+using foundation::kTypeKanbanCardAdded;
+using foundation::kTypeKanbanDueDateAdded;
+using foundation::kTypePin;
+using foundation::kTypePostAdded;
+using foundation::kTypePostCommented;
+using foundation::kTypePostShared;
+using foundation::kTypeReaction;
+using foundation::kTypeSticker;
+using foundation::kTypeText;
+using foundation::kTypeVideo;
+using foundation::kWireDelete;
+using foundation::kWireEdit;
+using foundation::kWireGroupAnnouncement;
+using foundation::kWireImage;
+using foundation::kWireReminder;
+using foundation::kWireScheduledFile;
+using foundation::kWireScheduledImage;
+using foundation::kWireScheduledText;
+using foundation::kWireScheduledVideo;
+using foundation::kWireScheduledVoice;
+using foundation::kWireVoice;
 
 // Content kinds both group forms store.
 bool isContentKind(int kind) {
-  if (kind >= 710 && kind <= 715) return true;
-  if (kind >= 900 && kind <= 907) return true;
+  if (kind >= kTypeAlbumPosted && kind <= kTypeAlbumCoverChanged) return true;
+  if (kind >= kTypeKanbanCardAdded && kind <= kTypeKanbanAllCardsMoved) return true;
   switch (kind) {
-    case 0:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 30:
-    case 33:
-    case 34:
-    case 130:
-    case 200:
-    case 600:
-    case 700:
-    case 701:
-    case 702:
+    case kTypeText:
+    case kWireImage:
+    case kWireVoice:
+    case kTypeVideo:
+    case kTypeGif:
+    case kTypeFile:
+    case kTypePin:
+    case kTypeSticker:
+    case kTypeContactCard:
+    case kTypeConference:
+    case kTypeReaction:
+    case kWireScheduledText:
+    case kTypePostAdded:
+    case kTypePostShared:
+    case kTypePostCommented:
       return true;
     default:
       return false;
@@ -61,13 +87,14 @@ bool isContentKind(int kind) {
 
 // Content kinds only groups store (scheduled media and one kanban notice).
 bool isGroupOnlyContentKind(int kind) {
-  return kind == 604 || kind == 605 || kind == 606 || kind == 608 || kind == 909;
+  return kind == kWireScheduledImage || kind == kWireScheduledVoice || kind == kWireScheduledVideo ||
+         kind == kWireScheduledFile || kind == kTypeKanbanDueDateAdded;
 }
 
 // The kind of an envelope; an absent "type" is a text.
 int kindOf(const QJsonObject& payload) {
   const std::optional<qint64> kind = integerExistForKey(payload, QStringLiteral("type"));
-  if (!kind) return 0;
+  if (!kind) return kTypeText;
   if (*kind < std::numeric_limits<int>::min() || *kind > std::numeric_limits<int>::max()) return -1;
   return static_cast<int>(*kind);
 }
@@ -110,11 +137,11 @@ bool processDeleteOrEdit(DNMRIMMessageReceiveServicer& servicer, int kind, const
                          const QJsonObject& payload, const QString& sender, bool selfMsg, bool ownDeviceEcho,
                          database::Connection& db) {
   if (ownDeviceEcho) return true;
-  if (kind == kDeleteKind) {
+  if (kind == kWireDelete) {
     return servicer.processGroup_processDeleteMessageWithGroupID(at.groupId, owner, payload, sender, selfMsg,
                                                                  at.serverTime, db);
   }
-  if (kind == kEditKind) {
+  if (kind == kWireEdit) {
     return servicer.processGroup_processEditMessageWithGroupID(at.groupId, owner, payload, sender, selfMsg, at.globalId,
                                                                at.topicSequenceId, at.serverTime, db);
   }
@@ -172,7 +199,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const 
     }
 
     const int kind = kindOf(payload);
-    if (kind == kGroupNoticeKind) {
+    if (kind == kWireGroupAnnouncement) {
       if (!processGroupMessage_processGroupAnnounceMessage(groupId, account, payload, at->globalId, at->topicSequenceId,
                                                            at->serverTime, db)) {
         return receiving::pageNotStored(*this, topic, record->sequenceId);
@@ -198,9 +225,9 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const 
           processGroupMessage_processMessageWithControlType(kind, groupId, false, account, payload, sender, selfMsg,
                                                             at->globalId, at->topicSequenceId, at->serverTime, db);
       if (stored && !selfMsg) noteReadMark(marks, groupId, sender, at->serverTime);
-    } else if (kind == kDeleteKind || kind == kEditKind) {
+    } else if (kind == kWireDelete || kind == kWireEdit) {
       stored = processDeleteOrEdit(*this, kind, *at, account, payload, sender, selfMsg, ownDeviceEcho, db);
-    } else if (kind == kReminderKind) {
+    } else if (kind == kWireReminder) {
       processGroup_processReminderMessageWithGroupID(groupId, account, payload, sender, selfMsg, at->globalId,
                                                      at->topicSequenceId, at->serverTime, db);
     }
@@ -260,7 +287,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnonymousChatRoomMessageB
         noteReadMark(marks, groupId, sender, at->serverTime);
         owners.insert(QString::number(groupId), ownName.isNull() ? userName() : ownName);
       }
-    } else if (kind == kDeleteKind || kind == kEditKind) {
+    } else if (kind == kWireDelete || kind == kWireEdit) {
       stored = processDeleteOrEdit(*this, kind, *at, ownName, payload, sender, selfMsg, ownDeviceEcho, db);
     }
     if (!stored) return receiving::pageNotStored(*this, topic, record->sequenceId);

@@ -8,6 +8,7 @@
 #include "core/database/records/DeletedChatroom.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
@@ -36,73 +37,73 @@ struct KindRule {
 KindRule ruleForControlType(int controlType) {
   KindRule rule;
   switch (controlType) {
-    case 4:
-    case 604:
+    case foundation::kWireImage:
+    case foundation::kWireScheduledImage:
       rule.messageType = GroupChat::kTypeImage;
       break;
-    case 5:
-    case 605:
+    case foundation::kWireVoice:
+    case foundation::kWireScheduledVoice:
       rule.messageType = GroupChat::kTypeVoice;
       rule.playStatusOwn = true;
       break;
-    case 6:
-    case 606:
+    case foundation::kTypeVideo:
+    case foundation::kWireScheduledVideo:
       rule.messageType = GroupChat::kTypeVideo;
       break;
-    case 7:
+    case foundation::kTypeGif:
       rule.messageType = GroupChat::kTypeGif;
       break;
-    case 8:
-    case 608:
+    case foundation::kTypeFile:
+    case foundation::kWireScheduledFile:
       rule.messageType = GroupChat::kTypeFile;
       break;
-    case 30:
+    case foundation::kTypePin:
       rule.messageType = GroupChat::kTypePin;
       rule.readCount = 1;
       rule.keepReadToDelete = false;
       break;
-    case 33:
+    case foundation::kTypeSticker:
       rule.messageType = GroupChat::kTypeSticker;
       break;
-    case 34:
+    case foundation::kTypeContactCard:
       rule.messageType = GroupChat::kTypeContactCard;
       break;
-    case 130:
+    case foundation::kTypeConference:
       rule.messageType = GroupChat::kTypeConference;
       rule.keepReadToDelete = false;
       break;
-    case 200:
-      rule.messageType = 200;
+    case foundation::kTypeReaction:
+      rule.messageType = foundation::kTypeReaction;
       rule.readCount = 1;
       rule.keepReadToDelete = false;
       break;
-    case 700:
-    case 710:
-    case 711:
-    case 712:
-    case 713:
-    case 714:
-    case 715:
-    case 900:
-    case 901:
-    case 902:
-    case 906:
-    case 907:
-    case 909:
+    case foundation::kTypePostAdded:
+    case foundation::kTypeAlbumPosted:
+    case foundation::kTypeAlbumItemsAdded:
+    case foundation::kTypeAlbumItemsDeleted:
+    case foundation::kTypeAlbumDeleted:
+    case foundation::kTypeAlbumRenamed:
+    case foundation::kTypeAlbumCoverChanged:
+    case foundation::kTypeKanbanCardAdded:
+    case foundation::kTypeKanbanCardMoved:
+    case foundation::kTypeKanbanCardEvent:
+    case foundation::kTypeKanbanCardShared:
+    case foundation::kTypeKanbanAllCardsMoved:
+    case foundation::kTypeKanbanDueDateAdded:
       rule.messageType = controlType;
       rule.keepReadToDelete = false;
       break;
-    case 701:
-    case 702:
+    case foundation::kTypePostShared:
+    case foundation::kTypePostCommented:
       rule.messageType = controlType;
       break;
-    case 903:
-    case 904:
+    case foundation::kTypeKanbanDueSoon:
+    case foundation::kTypeKanbanOverdue:
       rule.messageType = controlType;
       rule.readCount = 0;
       rule.keepReadToDelete = false;
       break;
-    case 905:
+    case foundation::kTypeKanbanDelegateSet:
       rule.messageType = controlType;
       rule.readCount = 1;
       rule.keepReadToDelete = false;
@@ -153,9 +154,9 @@ bool DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
   std::optional<qint64> checkMode;
   const QString deviceUuid = uuid();
   if (own && !deviceUuid.isEmpty() && envelope.fromUUID == deviceUuid) {
-    if (controlType == 200) {
+    if (controlType == foundation::kTypeReaction) {
       checkMode = 0;
-    } else if (controlType == 600) {
+    } else if (controlType == foundation::kWireScheduledText) {
       checkMode = 1;
     } else {
       const GroupChatPtr row = GroupChat::readEvenHide(trId, db);
@@ -176,7 +177,10 @@ bool DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
       return true;
     }
   }
-  if (!checkMode) checkMode = controlType == 600 ? 1 : (controlType == 200 ? 0 : envelopeCheckMode);
+  if (!checkMode)
+    checkMode = controlType == foundation::kWireScheduledText
+                    ? 1
+                    : (controlType == foundation::kTypeReaction ? 0 : envelopeCheckMode);
 
   // 5
   if (*checkMode == 1) {

@@ -10,6 +10,7 @@
 #include "core/engine/IMManager.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
@@ -22,7 +23,9 @@ namespace {
 
 constexpr const char* kReadTimeFailLog = "Group IMManager processRceiveReadTime fail";
 constexpr const char* kBurnFailLog = "Group IMManager processBurnMsgRceiveReadTime fail";
-constexpr qint64 kConferenceCallKind = 130;
+
+using foundation::kTypeConference;
+
 // A conference call is gone ten minutes after it was placed.
 constexpr double kConferenceCallLifetime = 600;
 
@@ -99,7 +102,7 @@ double DNMRIMMessageReceiveServicer::processGroupMessage_duedateWithMessage(cons
   if (groupLifetime != 0 && groupLifetime < lifetime) lifetime = groupLifetime;
   const double sendLifetime = group ? static_cast<double>(group->sendToDeleteTime.value_or(0)) : 0;
   if (sendLifetime != 0 && sendLifetime < lifetime) lifetime = sendLifetime;
-  if (foundation::integerExistForKey(payloadDic, QStringLiteral("type")) == kConferenceCallKind &&
+  if (foundation::integerExistForKey(payloadDic, QStringLiteral("type")) == kTypeConference &&
       kConferenceCallLifetime < lifetime) {
     lifetime = kConferenceCallLifetime;
   }

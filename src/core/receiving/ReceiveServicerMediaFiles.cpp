@@ -6,6 +6,7 @@
 #include "core/engine/ReceivingSeams.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveServicerMediaSupport.h"
@@ -16,7 +17,8 @@ using namespace receiving::media;
 
 namespace {
 
-constexpr int kKindFile = 8;
+using foundation::kTypeFile;
+
 constexpr int kStatusPending = -1;
 constexpr int kStatusFileDone = 2;
 constexpr double kMillisecondsPerSecond = 1000.0;
@@ -183,7 +185,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleFileMessageDeocdeSuccess(
   if (present(info, kZipPassword)) stored.insert(kZipPassword, info.value(kZipPassword));
   addForwardKeys(*this, row, info, stored, db);
   row->setText(MiscUtil::dictionaryToString(stored));
-  decodeSuccess_finishReceivedRow(row, kStatusFileDone, kKindFile, true, db);
+  decodeSuccess_finishReceivedRow(row, kStatusFileDone, kTypeFile, true, db);
 }
 
 // ---- finishing steps ----

@@ -3,6 +3,7 @@
 
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveServicerMediaSupport.h"
@@ -11,8 +12,9 @@ using namespace receiving::media;
 
 namespace {
 
-constexpr int kKindGif = 7;
-constexpr int kKindSticker = 33;
+using foundation::kTypeGif;
+using foundation::kTypeSticker;
+
 constexpr int kStatusGifDone = 0;
 constexpr int kStatusStickerDone = 1;
 
@@ -37,7 +39,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleGIFMessageDeocdeSuccess(c
     return;
   }
   row->setText(text);
-  decodeSuccess_finishReceivedRow(row, kStatusGifDone, kKindGif, true, db);
+  decodeSuccess_finishReceivedRow(row, kStatusGifDone, kTypeGif, true, db);
 }
 
 void DNMRIMMessageReceiveServicer::decodeSuccess_handleStickerMessageDeocdeSuccess(const RowPtr& row,
@@ -63,5 +65,5 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleStickerMessageDeocdeSucce
     return;
   }
   row->setText(text);
-  decodeSuccess_finishReceivedRow(row, kStatusStickerDone, kKindSticker, false, db);
+  decodeSuccess_finishReceivedRow(row, kStatusStickerDone, kTypeSticker, false, db);
 }

@@ -6,6 +6,7 @@
 #include "core/engine/IMManager.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
@@ -18,8 +19,9 @@ using namespace receiving::media;
 
 namespace {
 
-constexpr int kKindImage = 2;
-constexpr int kKindAlbum = 9;
+using foundation::kTypeAlbum;
+using foundation::kTypeImage;
+
 constexpr int kStatusPending = -1;
 constexpr int kStatusAlbumDone = 3;
 
@@ -152,7 +154,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleImageMessageDeocdeSuccess
     ownName = ownNameInAnonymousGroup(userName(), group);
     GroupChatPtr albumRow = GroupChat::readByUniqueID(albumId, std::nullopt, db);
     if (albumRow) {
-      albumRow->messageType = kKindAlbum;
+      albumRow->messageType = kTypeAlbum;
       albumRow->show = 1;
       albumRow->setText(emptyObject);
       albumRow->updateMsgTypeAndTextAndShowWithDB(db);
@@ -162,7 +164,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleImageMessageDeocdeSuccess
       albumRow->time = row->time;
       albumRow->tr_time = record.group->tr_time;
       albumRow->sendStatus = kStatusAlbumDone;
-      albumRow->messageType = kKindAlbum;
+      albumRow->messageType = kTypeAlbum;
       albumRow->setGroupID(row->chatroomId);
       albumRow->readCount = 1;
       albumRow->show = 1;
@@ -187,7 +189,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleImageMessageDeocdeSuccess
     ownName = userName();
     ChatPtr albumRow = Chat::readByUniqueID(albumId, std::nullopt, db);
     if (albumRow) {
-      albumRow->messageType = kKindAlbum;
+      albumRow->messageType = kTypeAlbum;
       albumRow->show = 1;
       albumRow->setText(emptyObject);
       albumRow->updateMsgTypeAndTextAndShowWithDB(db);
@@ -197,7 +199,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleImageMessageDeocdeSuccess
       albumRow->time = row->time;
       albumRow->tr_time = record.chat->tr_time;
       albumRow->sendStatus = kStatusAlbumDone;
-      albumRow->messageType = kKindAlbum;
+      albumRow->messageType = kTypeAlbum;
       albumRow->chatroomId = row->chatroomId;
       albumRow->readCount = 1;
       albumRow->show = 1;
@@ -225,7 +227,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleImageMessageDeocdeSuccess
       const QString topic = row->isGroup() ? groupTopic(*row) : userTopic(*row);
       row->readCount = readOnOtherDevice(userName(), *row, topic) ? 1 : 0;
     }
-    const AlbumMediaPtr item = AlbumMedia::createMedia(stored, kKindImage, album->chatroomId.value_or(0), row->sender,
+    const AlbumMediaPtr item = AlbumMedia::createMedia(stored, kTypeImage, album->chatroomId.value_or(0), row->sender,
                                                        kStatusAlbumDone, albumId, albumIndex, row->isGroup());
     item->global_id = row->global_id;
     item->server_time = row->server_time;

@@ -5,6 +5,7 @@
 
 #include "core/database/MessageHooks.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveServicerMediaSupport.h"
@@ -14,8 +15,9 @@ using namespace receiving::media;
 
 namespace {
 
-constexpr int kKindDelegateSet = 905;
-constexpr int kKindKanbanShared = 908;
+using foundation::kTypeKanbanDelegateSet;
+using foundation::kTypeKanbanShared;
+
 // The device code of the account's own web client, whose notices do not move the last message.
 constexpr int kWebDeviceCode = 4;
 constexpr qint64 kNoGroupLastMessage = -1;
@@ -111,7 +113,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageSetDelegateD
   const QJsonValue delegates = info.value(kDelegates);
   const QStringList names = delegates.isString() ? delegates.toString().split(QLatin1Char(',')) : QStringList();
   if (!mine && !userName().isEmpty() && names.contains(userName())) {
-    receiving::ReceiveNotifications::createNotificaionMessage(listEntry(*this, row, kKindDelegateSet, info), db);
+    receiving::ReceiveNotifications::createNotificaionMessage(listEntry(*this, row, kTypeKanbanDelegateSet, info), db);
   } else {
     DLogInfo("receive kanban delegate msg but no self");
   }
@@ -124,7 +126,7 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleKanbanMessageShareDeocdeS
   if (!row) return;
   const bool mine = !row->sender.isNull() && row->sender == userName();
   if (!mine && !row->isGroup()) {
-    receiving::ReceiveNotifications::createNotificaionMessage(listEntry(*this, row, kKindKanbanShared, info), db);
+    receiving::ReceiveNotifications::createNotificaionMessage(listEntry(*this, row, kTypeKanbanShared, info), db);
   }
   deleteChat(row, db);
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveServicerMediaSupport.h"
@@ -56,7 +57,8 @@ const NoticeMember kAlbumNotice{{"noteId", "type", "payload"},
                                 NotifyRule::Always,
                                 NotifyText::DisplayString,
                                 0};
-const NoticeMember kAlbumChange{{}, QString(), QString(), QString(), NotifyRule::OneToOneOnly, NotifyText::Empty, 711};
+const NoticeMember kAlbumChange{
+    {}, QString(), QString(), QString(), NotifyRule::OneToOneOnly, NotifyText::Empty, foundation::kTypeAlbumItemsAdded};
 
 void handleNotice(DNMRIMMessageReceiveServicer& servicer, const NoticeMember& member,
                   const DNMRIMMessageReceiveServicer::RowPtr& row, const QJsonObject& info, database::Connection& db) {
@@ -122,7 +124,9 @@ void handleNotice(DNMRIMMessageReceiveServicer& servicer, const NoticeMember& me
   }
   // Album changes (712 to 715) change the boards the kanban overview shows.
   const int kind = row->messageType.value_or(0);
-  if (servicer.needUIUpdate() && kind >= 712 && kind <= 715) reloadKanbanBoards(servicer.userName());
+  if (servicer.needUIUpdate() && kind >= foundation::kTypeAlbumItemsDeleted &&
+      kind <= foundation::kTypeAlbumCoverChanged)
+    reloadKanbanBoards(servicer.userName());
   handOver(servicer, row);
   servicer.decodeSuccess_sendAckWithGlobalId(row->global_id, row->sender);
 }

@@ -13,6 +13,7 @@
 #include "core/foundation/DNMRLogManager.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
 #include "core/rooms/ChatRoom.h"
@@ -37,21 +38,53 @@ constexpr const char* kLogUploadLog = "receive log upload request from own devic
 constexpr const char* kLogUploadIgnoredLog = "ignore log upload request from %@";
 
 constexpr int kNoKind = -1;
-constexpr int kBusinessMenuKind = 62;
-constexpr int kBotDeleteKind = 63;
-constexpr int kDeleteKind = 70;
-constexpr int kEditKind = 71;
-constexpr int kReminderKind = 400;
-constexpr int kReminderNoReadKind = 401;
-constexpr int kLogUploadKind = 1000;
-constexpr int kReactionKind = 200;
+
+using foundation::kTypeAlbumCoverChanged;
+using foundation::kTypeAlbumPosted;
+using foundation::kTypeCallHistory;
+using foundation::kTypeContactCard;
+using foundation::kTypeFile;
+using foundation::kTypeGif;
+using foundation::kTypeKanbanAllCardsMoved;
+using foundation::kTypeKanbanCardAdded;
+using foundation::kTypeKanbanDueDateAdded;
+using foundation::kTypeKanbanShared;
+using foundation::kTypePin;
+using foundation::kTypePostAdded;
+using foundation::kTypePostCommented;
+using foundation::kTypePostShared;
+using foundation::kTypeReaction;
+using foundation::kTypeSticker;
+using foundation::kTypeText;
+using foundation::kTypeTransferPoint;
+using foundation::kTypeVideo;
+using foundation::kWireBotDelete;
+using foundation::kWireBusinessMenu;
+using foundation::kWireDelete;
+using foundation::kWireDeleteForMe;
+using foundation::kWireDeleteRooms;
+using foundation::kWireEdit;
+using foundation::kWireImage;
+using foundation::kWireKeyAsked;
+using foundation::kWireKeySaved;
+using foundation::kWireLogUpload;
+using foundation::kWireOtherImage;
+using foundation::kWireOtherText;
+using foundation::kWireReminder;
+using foundation::kWireReminderNoRead;
+using foundation::kWireScheduledFile;
+using foundation::kWireScheduledImage;
+using foundation::kWireScheduledText;
+using foundation::kWireScheduledVideo;
+using foundation::kWireScheduledVoice;
+using foundation::kWireVoice;
 
 bool isOldKind(int kind) {
   switch (kind) {
     case 80:
     case 81:
-    case 90:
-    case 92:
+    case kWireKeySaved:
+    case kWireKeyAsked:
     case 120:
     case 121:
     case 122:
@@ -66,27 +99,28 @@ bool isOldKind(int kind) {
 
 // Content kinds that every one-to-one topic stores.
 bool isBasicContentKind(int kind) {
-  return kind == 0 || kind == 4 || kind == 8 || kind == 60 || kind == 61;
+  return kind == kTypeText || kind == kWireImage || kind == kTypeFile || kind == kWireOtherText ||
+         kind == kWireOtherImage;
 }
 
 // Content kinds of the message box and the secret base.
 bool isSecretBaseContentKind(int kind) {
   if (isBasicContentKind(kind)) return true;
-  if (kind >= 710 && kind <= 715) return true;
-  if (kind >= 900 && kind <= 907) return true;
+  if (kind >= kTypeAlbumPosted && kind <= kTypeAlbumCoverChanged) return true;
+  if (kind >= kTypeKanbanCardAdded && kind <= kTypeKanbanAllCardsMoved) return true;
   switch (kind) {
-    case 5:
-    case 6:
-    case 7:
-    case 30:
-    case 33:
-    case 34:
-    case 200:
-    case 600:
-    case 700:
-    case 701:
-    case 702:
-    case 800:
+    case kWireVoice:
+    case kTypeVideo:
+    case kTypeGif:
+    case kTypePin:
+    case kTypeSticker:
+    case kTypeContactCard:
+    case kTypeReaction:
+    case kWireScheduledText:
+    case kTypePostAdded:
+    case kTypePostShared:
+    case kTypePostCommented:
+    case kTypeTransferPoint:
       return true;
     default:
       return false;
@@ -96,13 +130,13 @@ bool isSecretBaseContentKind(int kind) {
 bool isMessageBoxContentKind(int kind) {
   if (isSecretBaseContentKind(kind)) return true;
   switch (kind) {
-    case 35:
-    case 604:
-    case 605:
-    case 606:
-    case 608:
-    case 908:
-    case 909:
+    case kTypeCallHistory:
+    case kWireScheduledImage:
+    case kWireScheduledVoice:
+    case kWireScheduledVideo:
+    case kWireScheduledFile:
+    case kTypeKanbanShared:
+    case kTypeKanbanDueDateAdded:
       return true;
     default:
       return false;
@@ -113,16 +147,16 @@ bool isMessageBoxContentKind(int kind) {
 bool isSequenceCheckedKind(int kind) {
   switch (kind) {
     case 12:
-    case 70:
-    case 71:
-    case 72:
-    case 73:
+    case kWireDelete:
+    case kWireEdit:
+    case kWireDeleteForMe:
+    case kWireDeleteRooms:
     case 77:
     case 80:
     case 81:
     case 91:
-    case 92:
-    case kReactionKind:
+    case kWireKeyAsked:
+    case kTypeReaction:
       return true;
     default:
       return false;
@@ -255,16 +289,16 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
       stored = process_MessageWithControlType(kind, payload, sender, selfMsg, globalId, record->topicSequenceId,
                                               serverTime, db, sn);
       if (stored && !selfMsg && serverTime) readTimes.insert(sender, static_cast<double>(*serverTime) / 1000.0);
-    } else if (kind == kDeleteKind || kind == kEditKind) {
+    } else if (kind == kWireDelete || kind == kWireEdit) {
       if (ownDeviceEcho) continue;
-      if (kind == kDeleteKind) {
+      if (kind == kWireDelete) {
         stored = process_DeleteMessage(payload, sender, selfMsg, serverTime, db, sn);
       } else {
         stored = process_EditMessage(payload, sender, selfMsg, globalId, record->topicSequenceId, serverTime, db, sn);
       }
-    } else if (kind == kBusinessMenuKind) {
+    } else if (kind == kWireBusinessMenu) {
       process_BusinessAccountMenuMessage(sender, selfMsg, db, sn);
-    } else if (kind == kLogUploadKind) {
+    } else if (kind == kWireLogUpload) {
       // Only the account's own devices may ask this one for its logs.
       if (selfMsg) {
         DLogInfo(kLogUploadLog);
@@ -272,9 +306,9 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
       } else {
         DLogWarn(kLogUploadIgnoredLog, sender);
       }
-    } else if (kind == kReminderKind) {
+    } else if (kind == kWireReminder) {
       process_ReminderMessage(payload, sender, selfMsg, globalId, record->topicSequenceId, serverTime, db, sn);
-    } else if (kind == kReminderNoReadKind) {
+    } else if (kind == kWireReminderNoRead) {
       const std::optional<qint64> sendTime = integerExistForKey(payload, QStringLiteral("send_time"));
       process_ReminderNoReadMessage(payload, globalId, record->topicSequenceId,
                                     sendTime ? std::optional<double>(double(*sendTime) / 1000.0) : std::nullopt, db,
@@ -336,9 +370,9 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveBotBroadcast(const engine
     if (isBasicContentKind(kind)) {
       stored = process_MessageWithControlType(kind, payload, sender, false, presentNumber(record->globalId),
                                               record->topicSequenceId, presentNumber(record->serverTime), db, sn);
-    } else if (kind == kDeleteKind || kind == kBotDeleteKind) {
+    } else if (kind == kWireDelete || kind == kWireBotDelete) {
       stored = process_DeleteMessage(payload, sender, false, presentNumber(record->serverTime), db, sn);
-    } else if (kind == kEditKind) {
+    } else if (kind == kWireEdit) {
       stored = process_EditMessage(payload, sender, false, presentNumber(record->globalId), record->topicSequenceId,
                                    presentNumber(record->serverTime), db, sn);
     }
@@ -381,7 +415,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveSecretbaseMessage(const e
     if (isSecretBaseContentKind(kind)) {
       stored = process_MessageWithControlType(kind, payload, sender, selfMsg, presentNumber(record->globalId),
                                               record->topicSequenceId, presentNumber(record->serverTime), db, sn);
-    } else if (kind == kEditKind) {
+    } else if (kind == kWireEdit) {
       stored = process_EditMessage(payload, sender, true, presentNumber(record->globalId), record->topicSequenceId,
                                    presentNumber(record->serverTime), db, sn);
     }

@@ -9,6 +9,7 @@
 #include "core/database/records/DeletedChatroom.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
@@ -37,87 +38,87 @@ struct KindRule {
 KindRule ruleForControlType(int controlType) {
   KindRule rule;
   switch (controlType) {
-    case 0:
+    case foundation::kTypeText:
       break;
-    case 4:
-    case 604:
+    case foundation::kWireImage:
+    case foundation::kWireScheduledImage:
       rule.messageType = Chat::kTypeImage;
       break;
-    case 5:
-    case 605:
+    case foundation::kWireVoice:
+    case foundation::kWireScheduledVoice:
       rule.messageType = Chat::kTypeVoice;
       rule.playStatusOwn = true;
       break;
-    case 6:
-    case 606:
+    case foundation::kTypeVideo:
+    case foundation::kWireScheduledVideo:
       rule.messageType = Chat::kTypeVideo;
       break;
-    case 7:
+    case foundation::kTypeGif:
       rule.messageType = Chat::kTypeGif;
       break;
-    case 8:
-    case 608:
+    case foundation::kTypeFile:
+    case foundation::kWireScheduledFile:
       rule.messageType = Chat::kTypeFile;
       break;
-    case 30:
+    case foundation::kTypePin:
       rule.messageType = Chat::kTypePin;
       rule.readCount = 1;
       rule.keepReadToDelete = false;
       break;
-    case 33:
+    case foundation::kTypeSticker:
       rule.messageType = Chat::kTypeSticker;
       break;
-    case 34:
+    case foundation::kTypeContactCard:
       rule.messageType = Chat::kTypeContactCard;
       break;
-    case 35:
-      rule.messageType = 35;
+    case foundation::kTypeCallHistory:
+      rule.messageType = foundation::kTypeCallHistory;
       rule.keepReadToDelete = false;
       rule.duplicateCheckMode = 1;
       break;
-    case 60:
-    case 600:
+    case foundation::kWireOtherText:
+    case foundation::kWireScheduledText:
       rule.duplicateCheckMode = 1;
       break;
-    case 61:
+    case foundation::kWireOtherImage:
       rule.messageType = Chat::kTypeImage;
       rule.duplicateCheckMode = 1;
       break;
-    case 200:
-      rule.messageType = 200;
+    case foundation::kTypeReaction:
+      rule.messageType = foundation::kTypeReaction;
       rule.readCount = 1;
       rule.keepReadToDelete = false;
       rule.duplicateCheckMode = 0;
       break;
-    case 700:
-    case 710:
-    case 711:
-    case 712:
-    case 713:
-    case 714:
-    case 715:
-    case 800:
-    case 900:
-    case 901:
-    case 902:
-    case 906:
-    case 907:
+    case foundation::kTypePostAdded:
+    case foundation::kTypeAlbumPosted:
+    case foundation::kTypeAlbumItemsAdded:
+    case foundation::kTypeAlbumItemsDeleted:
+    case foundation::kTypeAlbumDeleted:
+    case foundation::kTypeAlbumRenamed:
+    case foundation::kTypeAlbumCoverChanged:
+    case foundation::kTypeTransferPoint:
+    case foundation::kTypeKanbanCardAdded:
+    case foundation::kTypeKanbanCardMoved:
+    case foundation::kTypeKanbanCardEvent:
+    case foundation::kTypeKanbanCardShared:
+    case foundation::kTypeKanbanAllCardsMoved:
       rule.messageType = controlType;
       rule.keepReadToDelete = false;
       break;
-    case 701:
-    case 702:
+    case foundation::kTypePostShared:
+    case foundation::kTypePostCommented:
       rule.messageType = controlType;
       break;
-    case 903:
-    case 904:
+    case foundation::kTypeKanbanDueSoon:
+    case foundation::kTypeKanbanOverdue:
       rule.messageType = controlType;
       rule.readCount = 0;
       rule.keepReadToDelete = false;
       break;
-    case 905:
-    case 908:
-    case 909:
+    case foundation::kTypeKanbanDelegateSet:
+    case foundation::kTypeKanbanShared:
+    case foundation::kTypeKanbanDueDateAdded:
       rule.messageType = controlType;
       rule.readCount = 1;
       rule.keepReadToDelete = false;
@@ -179,9 +180,9 @@ bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
   std::optional<qint64> checkMode;
   const QString deviceUuid = uuid();
   if (selfMsg && !deviceUuid.isEmpty() && fromUUID == deviceUuid) {
-    if (controlType == 200) {
+    if (controlType == foundation::kTypeReaction) {
       checkMode = 0;
-    } else if (controlType == 600) {
+    } else if (controlType == foundation::kWireScheduledText) {
       checkMode = 1;
     } else {
       DLogInfo("receive self device send 1v1 message");

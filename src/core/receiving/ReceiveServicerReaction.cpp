@@ -12,6 +12,7 @@
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
 #include "core/engine/IMManager.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -28,7 +29,8 @@ namespace {
 
 constexpr int kFeedbackTypeEmoji = 1;
 constexpr int kFeedbackValueWithdrawn = 4;
-constexpr int kNotificationListReaction = 200;
+
+using foundation::kNotificationListReaction;
 
 const QString kFeedbackType = QStringLiteral("feedback_type");
 const QString kFeedbackGlobalId = QStringLiteral("feedback_global_id");

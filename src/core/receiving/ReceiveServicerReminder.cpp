@@ -8,7 +8,9 @@
 
 #include "core/database/records/Chat.h"
 #include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
@@ -19,10 +21,9 @@
 
 namespace {
 
-constexpr int kReminderKind = 400;
-constexpr int kReminderNoReadKind = 401;
+using foundation::kWireReminder;
+using foundation::kWireReminderNoRead;
 
-const QString kReloadNotificationList = QStringLiteral("D_NOTIFICATION_RELOAD_NOTIFICATION_LIST");
 const char* const kReminderKeyFormat = "user/%@/reminder";
 const QString kTopic = QStringLiteral("topic");
 const QString kMessageId = QStringLiteral("messageId");
@@ -77,7 +78,7 @@ void DNMRIMMessageReceiveServicer::process_ReminderMessage(const QJsonObject& pa
   if (!messageId) return;
   if (const ChatPtr chat = Chat::readByGlobalID(*messageId, 1, db)) {
     receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(
-        reminderNotification(senderName, kReminderKind, chat->getMessageString(), senderName, *global_id, time,
+        reminderNotification(senderName, kWireReminder, chat->getMessageString(), senderName, *global_id, time,
                              account),
         db);
   }
@@ -105,8 +106,9 @@ void DNMRIMMessageReceiveServicer::process_ReminderNoReadMessage(const QJsonObje
   if (receiving::ReceiveNotifications::readByGlobalID(*globalID, db)) return;
   const QString account = userName();
   receiving::ReceiveNotifications::createNotificaionMessage(
-      reminderListEntry(kReminderNoReadKind, sender, *globalID, *time, hashContent, account), db);
-  platform::NotificationCenter::defaultCenter().post(kReloadNotificationList, QVariant(account));
+      reminderListEntry(kWireReminderNoRead, sender, *globalID, *time, hashContent, account), db);
+  platform::NotificationCenter::defaultCenter().post(foundation::kReloadNotificationListNotification,
+                                                     QVariant(account));
 
   const std::optional<qint64> messageId = foundation::integerExistForKey(payloadDic, kMessageId);
   if (!messageId) return;
@@ -128,5 +130,5 @@ void DNMRIMMessageReceiveServicer::process_ReminderNoReadMessage(const QJsonObje
     return;
   }
   receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(
-      reminderNotification(roomKey, kReminderNoReadKind, message, sender, *globalID, *time, account), db);
+      reminderNotification(roomKey, kWireReminderNoRead, message, sender, *globalID, *time, account), db);
 }

@@ -10,6 +10,7 @@
 #include "core/engine/IMManagerKeys.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupInfo.h"
 #include "core/retained/RetainServicerSupport.h"
 #include "core/rooms/Announce.h"
@@ -87,11 +88,11 @@ void DNMRIMRetainMessageServicer::launchSchedule() {
     if (const auto self = retained::runningServicer(weak)) self->getAllTopicRetainMessage();
   });
   auto& center = platform::NotificationCenter::defaultCenter();
-  const quint64 boards = center.addObserver(QString::fromLatin1(kBoardDataUpdateNotification), QVariant(), nullptr,
+  const quint64 boards = center.addObserver(foundation::kBoardDataUpdateNotification, QVariant(), nullptr,
                                             [weak](const platform::Notification&) {
                                               if (const auto self = weak.lock()) self->onBoardDataUpdate();
                                             });
-  const quint64 active = center.addObserver(api::kApplicationDidBecomeActiveNotification, QVariant(), nullptr,
+  const quint64 active = center.addObserver(foundation::kApplicationDidBecomeActiveNotification, QVariant(), nullptr,
                                             [weak](const platform::Notification&) {
                                               if (const auto self = weak.lock()) self->appDidBecomeActive();
                                             });
@@ -206,7 +207,7 @@ void DNMRIMRetainMessageServicer::postRoomChanged(const GroupInfoPtr& group) con
   const QVariantMap userInfo{{engine::hub::kChatKey, QVariant::fromValue(group)},
                              {engine::hub::kTypeKey, kRoomChangedUpdateType}};
   platform::DispatchQueue::main()->async([userInfo] {
-    platform::NotificationCenter::defaultCenter().post(engine::hub::kMessageUpdatedImmediateNotification, QVariant(),
+    platform::NotificationCenter::defaultCenter().post(foundation::kMessageUpdatedImmediateNotification, QVariant(),
                                                        userInfo);
   });
 }

@@ -105,7 +105,6 @@ class DNMRIMRetainMessageServicer : public DNMRIMServicerProtocol,
   void getChatRoomMemberListAndUpdateByObject(const GroupInfoPtr& group) override;
 
   // ---- socket connect and kanban refresh (DNMRIMRetainMessageServicer.cpp) ----
-  static constexpr const char* kBoardDataUpdateNotification = "D_BoardMeModel_DATA_UPDATE";
   // The personal remote controls, unless they were fetched less than 10 whole minutes ago.
   void checkAnnounceAndRemoteControl() override;
   // On the application's activation: the kanban list, at most once per 30 seconds.

@@ -10,11 +10,9 @@ namespace retained::remote {
 
 using AnnouncePtr = DNMRIMRetainMessageServicer::AnnouncePtr;
 
-// Posted for the sticker servicer; userInfo names the account whose stickers changed.
-inline constexpr const char* kCustomStickerUpdateNotification = "D_NOTIFICATION_CUSTOM_STICKER_UPDATE_REMOTE_CONTROL";
+// userInfo key of kCustomStickerUpdateNotification: the account whose stickers changed.
 inline constexpr const char* kCustomStickerUserNameKey = "D_NOTIFICATION_CUSTOM_STICKER_UPDATE_USERINFO_USERNAME";
-// Posted after a group was removed by a remote control; userInfo {"group": the removed GroupInfo}.
-inline constexpr const char* kGroupKickNotification = "kGroupKickNotif";
+// userInfo key of kGroupKickNotification after a remote control removed a group: the GroupInfo.
 inline const QString kGroupKickGroupKey = QStringLiteral("group");
 
 // The record's "content" as a JSON object; empty when it is not one.

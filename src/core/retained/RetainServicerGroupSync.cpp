@@ -11,6 +11,7 @@
 #include "core/database/DatabaseQueue.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
@@ -154,10 +155,8 @@ void DNMRIMRetainMessageServicer::groupTopic_runSync(const GroupSyncRunPtr& run)
           db.executeUpdate(QString::fromLatin1(kSweepSQL), {kMarked});
         });
         if (self->needUIUpdate()) {
-          platform::DispatchQueue::main()->async([] {
-            platform::NotificationCenter::defaultCenter().post(
-                QString::fromLatin1(GroupInfo::kContactDataUpdateNotification));
-          });
+          platform::DispatchQueue::main()->async(
+              [] { platform::NotificationCenter::defaultCenter().post(foundation::kContactDataUpdateNotification); });
         }
         AccountPreferenceManager::instance().setGroupListUpdateTime(
             static_cast<qint64>(platform::NetworkClock::sharedNetworkClock().networkDate()), self->userName());

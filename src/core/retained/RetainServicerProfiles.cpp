@@ -9,6 +9,7 @@
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/retained/RetainServicerSupport.h"
@@ -167,7 +168,7 @@ void DNMRIMRetainMessageServicer::userProfile_HandleReceiveJson(const QJsonObjec
   const auto postUpdate = [&contact, notify] {
     if (!notify) return;
     platform::NotificationCenter::defaultCenter().post(
-        QString::fromLatin1(Contact::kContactDataUpdateNotification), QVariant(),
+        foundation::kContactDataUpdateNotification, QVariant(),
         {{QString::fromLatin1(Contact::kUpdateIDKey), QVariant::fromValue(contact->contactId().value_or(0))}});
   };
   const auto write = [&account](const std::function<void(database::Connection&)>& block) {

@@ -10,6 +10,7 @@
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/retained/RemoteControlSupport.h"
 #include "core/retained/RetainServicerSupport.h"
 #include "core/rooms/Announce.h"
@@ -64,8 +65,8 @@ bool isExpired(const Announce& announce) {
   return *announce.endDate < platform::NetworkClock::sharedNetworkClock().networkDate();
 }
 
-void postForAccount(const char* name, const char* userInfoKey, const QString& account) {
-  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name), QVariant(),
+void postForAccount(const QString& name, const char* userInfoKey, const QString& account) {
+  platform::NotificationCenter::defaultCenter().post(name, QVariant(),
                                                      QVariantMap{{QString::fromLatin1(userInfoKey), account}});
 }
 
@@ -305,15 +306,15 @@ Outcome dispatch(DNMRIMRetainMessageServicer& servicer, const AnnouncePtr& annou
       return remote::handled();
     }
     case 120:
-      postForAccount(engine::SyncDeleteArea::kReceiveDeleteMsgRemoteControlNotification,
+      postForAccount(foundation::kReceiveDeleteMsgRemoteControlNotification,
                      engine::SyncDeleteArea::kUserInfoUserNameKey, account);
       return remote::handled();
     case 121:
-      postForAccount(engine::SyncDeleteArea::kReceiveDeleteChatroomRemoteControlNotification,
+      postForAccount(foundation::kReceiveDeleteChatroomRemoteControlNotification,
                      engine::SyncDeleteArea::kUserInfoUserNameKey, account);
       return remote::handled();
     case 131:
-      postForAccount(kCustomStickerUpdateNotification, kCustomStickerUserNameKey, account);
+      postForAccount(foundation::kCustomStickerUpdateNotification, kCustomStickerUserNameKey, account);
       return remote::handled();
     default:
       return remote::handled();

@@ -5,6 +5,7 @@
 #include "core/engine/IMManager.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/retained/RemoteControlSupport.h"
@@ -48,10 +49,10 @@ void deleteGroup(DNMRIMRetainMessageServicer& servicer, const GroupInfoPtr& grou
   if (!servicer.needUIUpdate()) return;
   platform::DispatchQueue::main()->async([group] {
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.post(QString::fromLatin1(remote::kGroupKickNotification), QVariant(),
+    center.post(foundation::kGroupKickNotification, QVariant(),
                 QVariantMap{{remote::kGroupKickGroupKey, QVariant::fromValue(group)}});
-    center.post(QString::fromLatin1(Contact::kContactDataUpdateNotification));
-    center.post(QString::fromLatin1(Contact::kBadgeNotification));
+    center.post(foundation::kContactDataUpdateNotification);
+    center.post(foundation::kUpdateTabbarAppIconBadgeNotification);
   });
 }
 

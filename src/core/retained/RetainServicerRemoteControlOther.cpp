@@ -9,6 +9,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/retained/RemoteControlSupport.h"
@@ -31,7 +32,8 @@ const QString kDisplayNameKey = QStringLiteral("displayName");
 const QString kGlobalIdKey = QStringLiteral("globalId");
 const QString kNewFriendTextKey = QStringLiteral("msg_talk_to_new_friend");
 
-constexpr int kSystemNoticeType = 4;
+using foundation::kTypeAnnouncement;
+
 constexpr qint64 kPersonRoomType = 0;
 constexpr qint64 kOldAnnounceDays = 30;
 
@@ -132,7 +134,7 @@ bool DNMRIMRetainMessageServicer::foundNewFriendRemoteControl(const AnnouncePtr&
     const auto room = ChatRoom::getOrCreateChatRoomByAccountName(contact->accountName, kPersonRoomType, db);
     if (!room || !room->chatRoomId() || room->getLastMessageFromDBAndDataBase(db)) return;
     auto chat = std::make_shared<Chat>();
-    chat->messageType = kSystemNoticeType;
+    chat->messageType = kTypeAnnouncement;
     chat->chatroomId = static_cast<int>(*room->chatRoomId());
     chat->sender = contact->accountName;
     chat->show = 1;

@@ -378,7 +378,7 @@ bool AlbumMedia::checkChatIsExpired() const {
 
 bool AlbumMedia::checkFileAliveByDays(int days) const {
   const int kind = messageType.value_or(-1);
-  if (kind != 2 && kind != 3 && kind != 6 && kind != 8) return true;
+  if (kind != kTypeImage && kind != kTypeVoice && kind != kTypeVideo && kind != kTypeFile) return true;
   // An item without a time has nothing that marks it old.
   if (!time) return true;
   return MiscUtil::daysBetweenDate(*time, networkNow()) <= days;

@@ -20,15 +20,9 @@ using AlbumMediaPtr = std::shared_ptr<AlbumMedia>;
 
 class AlbumMedia : public MessageProtocol {
  public:
-  static constexpr int kTypeImage = 2;
-  static constexpr int kTypeAlbum = 9;
-  static constexpr int kTypeHidden = 400;
-  static constexpr int kTypeDecodeFailed = 402;
   static constexpr int kStatusFinished = 3;
   static constexpr int kStatusRead = 5;
   static constexpr int kStatusNotDecoded = -2;
-  // Unfinished photos count as in progress this long after their time.
-  static constexpr double kSendingGraceSeconds = 302;
 
   AlbumMedia() = default;
   AlbumMedia(const AlbumMedia& other);  // see copy()

@@ -4,7 +4,9 @@
 
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/ChatRoom.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
@@ -44,8 +46,6 @@ const QString kItemClient = QStringLiteral("client");
 constexpr qint64 kPersonRoomType = 0;
 // Message update type of a deleted row.
 constexpr int kUpdateTypeDeleted = 2;
-
-const QString kBadgeNotification = QStringLiteral("D_NOTIFICATION_UPDATE_TABBAR_APPICON_BADGE");
 
 double networkNow() {
   return platform::NetworkClock::sharedNetworkClock().networkDate();
@@ -241,7 +241,7 @@ void Announce::readAnnounceByChatRoomID(int chatRoomId) {
     db.executeUpdate(sql(kReadByRoomSQL), {chatRoomId, kStatusFileMissing});
   });
   platform::DispatchQueue::main()->async(
-      [] { platform::NotificationCenter::defaultCenter().post(kBadgeNotification); });
+      [] { platform::NotificationCenter::defaultCenter().post(foundation::kUpdateTabbarAppIconBadgeNotification); });
   DataBaseManager::instance().setChatRoomDataUpdate(true);
 }
 
@@ -320,7 +320,8 @@ QList<AnnouncePtr> Announce::undDeleteAndMoreOneMonthAnnounce() {
 }
 
 QList<AnnouncePtr> Announce::unDownloadAttacheFileAnnounceWithDB(database::Connection& db) {
-  database::ResultSet rs = db.executeQuery(sql(kUndownloadedSQL), {kTypeWithFile, kStatusFileMissing});
+  database::ResultSet rs =
+      db.executeQuery(sql(kUndownloadedSQL), {foundation::kTypeAnnouncementFile, kStatusFileMissing});
   return records::readAll<Announce>(rs);
 }
 

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "core/database/records/RecordSupport.h"
+#include "core/foundation/MessageKinds.h"
 
 class Announce;
 using AnnouncePtr = std::shared_ptr<Announce>;
@@ -53,10 +54,9 @@ class Announce : public DNMRModelProtocol {
   static constexpr char kListAllSQL[] = "SELECT * FROM Announce WHERE id IS NOT NULL ORDER BY id";
   static constexpr char kCreateModelsFailLog[] = "createModels -- create announce fail -- %@";
 
-  // Row states and kinds the record tells apart.
+  // Row states the record tells apart.
   static constexpr int kStatusNormal = 0;
   static constexpr int kStatusFileMissing = -1;  // attached file not yet downloaded
-  static constexpr int kTypeWithFile = 103;      // msg_type of an announcement with a file
   static constexpr double kOneMonthSeconds = 2592000;
 
   Announce() = default;
@@ -74,7 +74,7 @@ class Announce : public DNMRModelProtocol {
   std::optional<int> readCount;    // 0 unread, 1 read
   std::optional<int> status;       // kStatusNormal or kStatusFileMissing
   std::optional<int> chatroomId;   // the announcement room's id
-  std::optional<int> messageType;  // kTypeWithFile for an announcement with a file
+  std::optional<int> messageType;  // foundation::kTypeAnnouncementFile for an announcement with a file
 
   // Only on objects built from a server item.
   int endDateType = 0;  // -1 no end, 0 none given, 1 an end date is given

@@ -48,8 +48,6 @@ const char kLaterThanDeleteTimeSQL[] =
 const char kRemoveByDeleteTimeSQL[] = "UPDATE Message SET msg_type = ?, msg = ?, show = ? WHERE id = ?";
 const char kUpdateDuedateSQL[] = "UPDATE Message SET duedate = ? WHERE id = ?";
 
-// Kind and show given to messages removed by a delete time.
-constexpr int kRemovedByDeleteTimeType = Chat::kTypeHistoryCleared;
 // Update type of the message hub for a changed read state.
 constexpr int kReadStateUpdateType = 3;
 
@@ -506,7 +504,7 @@ void ChatRoom::clearChat() {
 void ChatRoom::updateDeleteTime(double deleteTime, qint64 newDeleteTime, Connection& db,
                                 const QString& loginAccountName) {
   Q_UNUSED(loginAccountName);  // the due-date list is the signed-in account's
-  const QVariantList args = {Chat::kTypeHidden, Chat::kTypeHistoryCleared, bindValue(chatRoomId_), deleteTime,
+  const QVariantList args = {Chat::kTypeHidden, Chat::kTypeRemovedByTimer, bindValue(chatRoomId_), deleteTime,
                              deleteTime};
   QList<ChatPtr> expired;
   {
@@ -520,10 +518,10 @@ void ChatRoom::updateDeleteTime(double deleteTime, qint64 newDeleteTime, Connect
   }
   for (const ChatPtr& chat : expired) {
     chat->clearWithDB(db);
-    chat->messageType = kRemovedByDeleteTimeType;
+    chat->messageType = Chat::kTypeRemovedByTimer;
     chat->show = 0;
     db.executeUpdate(QString::fromLatin1(kRemoveByDeleteTimeSQL),
-                     {kRemovedByDeleteTimeType, bindValue(chat->text()), 0, bindValue(chat->chatId())});
+                     {Chat::kTypeRemovedByTimer, bindValue(chat->text()), 0, bindValue(chat->chatId())});
   }
 
   QList<ChatPtr> later;

@@ -10,6 +10,7 @@
 
 #include "core/database/DataBaseManager.h"
 #include "core/database/records/ConversationPaging.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/Announce.h"
 #include "core/rooms/ChatRoom.h"
@@ -24,10 +25,31 @@ using namespace conversationpaging;
 namespace {
 
 // Kinds that can be a room's last message.
-const QList<int> kLastMessageKinds = {7,   1,   130, 8,   301, 2,   0,   33,  6,   3,   9,   34,
-                                      700, 701, 702, 800, 903, 904, 901, 902, 900, 906, 909, 907};
+const QList<int> kLastMessageKinds = {foundation::kTypeGif,
+                                      foundation::kTypeCall,
+                                      foundation::kTypeConference,
+                                      foundation::kTypeFile,
+                                      foundation::kTypeStatusNotice,
+                                      foundation::kTypeImage,
+                                      foundation::kTypeText,
+                                      foundation::kTypeSticker,
+                                      foundation::kTypeVideo,
+                                      foundation::kTypeVoice,
+                                      foundation::kTypeAlbum,
+                                      foundation::kTypeContactCard,
+                                      foundation::kTypePostAdded,
+                                      foundation::kTypePostShared,
+                                      foundation::kTypePostCommented,
+                                      foundation::kTypeTransferPoint,
+                                      foundation::kTypeKanbanDueSoon,
+                                      foundation::kTypeKanbanOverdue,
+                                      foundation::kTypeKanbanCardMoved,
+                                      foundation::kTypeKanbanCardEvent,
+                                      foundation::kTypeKanbanCardAdded,
+                                      foundation::kTypeKanbanCardShared,
+                                      foundation::kTypeKanbanDueDateAdded,
+                                      foundation::kTypeKanbanAllCardsMoved};
 constexpr int kStatusNotDecoded = -2;
-constexpr int kTypeReaction = 200;
 
 const char kFirstUnreadSQL[] =
     "SELECT * FROM Message WHERE chat_room_id = ? AND show = ? AND read_count = ? ORDER BY IFNULL(server_time, time) "
@@ -197,7 +219,7 @@ QList<ChatPtr> ChatRoom::loadMessageswithOffset(qint64 offset, qint64 count) con
   const Query query =
       pageQuery(QStringLiteral("SELECT * FROM Message WHERE chat_room_id = ? AND show = 1 AND msg_type "
                                "NOT IN (?, ?, ?)"),
-                {bindValue(chatRoomId_), Chat::kTypePin, kTypeReaction, Chat::kTypeHidden}, offset, count);
+                {bindValue(chatRoomId_), Chat::kTypePin, foundation::kTypeReaction, Chat::kTypeHidden}, offset, count);
   return readRowsInPool<Chat>(query, true);
 }
 
@@ -207,10 +229,11 @@ QList<ChatPtr> ChatRoom::loadMessageswithOffsetAvoidInprogressAndExpired(qint64 
   // The room is compared once, outside the alternatives: only then can the room's page index
   // give the rows in order instead of every row of the room being read and sorted.
   QString where = QStringLiteral("chat_room_id = ? AND ((show = 1 AND msg_type NOT IN (?, ?, ?))");
-  QVariantList args = {bindValue(chatRoomId_), Chat::kTypePin, kTypeReaction, Chat::kTypeDecodeFailed};
+  QVariantList args = {bindValue(chatRoomId_), Chat::kTypePin, foundation::kTypeReaction, Chat::kTypeDecodeFailed};
   if (showNeedDecodeMsg()) {
     where += QStringLiteral(" OR ((status = ? OR msg_type = ?) AND msg_type NOT IN (?, ?, ?))");
-    args << kStatusNotDecoded << Chat::kTypeDecodeFailed << Chat::kTypePin << kTypeReaction << Chat::kTypeHidden;
+    args << kStatusNotDecoded << Chat::kTypeDecodeFailed << Chat::kTypePin << foundation::kTypeReaction
+         << Chat::kTypeHidden;
   }
   where += QLatin1Char(')');
   return readRowsInPool<Chat>(pageQuery(QStringLiteral("SELECT * FROM Message WHERE ") + where, args, offset, count),
@@ -231,7 +254,7 @@ std::optional<QList<ChatPtr>> ChatRoom::loadChatsWithSender(const QString& sende
   QString sql = QStringLiteral(
       "SELECT * FROM Message WHERE chat_room_id = ? AND show = 1 AND msg_type <> ? AND "
       "msg_type <> ?");
-  QVariantList args = {bindValue(chatRoomId_), Chat::kTypePin, kTypeReaction};
+  QVariantList args = {bindValue(chatRoomId_), Chat::kTypePin, foundation::kTypeReaction};
   if (!showDeleteMsg()) {
     sql += QStringLiteral(" AND msg_type <> ?");
     args.append(Chat::kTypeHidden);
@@ -270,7 +293,7 @@ QList<ChatPtr> ChatRoom::loadInprogressMessages(const QString& accountName) cons
                                                  -1,
                                                  Chat::kTypeGif,
                                                  2,
-                                                 301,
+                                                 foundation::kTypeStatusNotice,
                                                  1,
                                                  Chat::kTypeSticker},
                                                 Chat::kSendingGraceSeconds);

@@ -10,6 +10,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 
@@ -291,7 +292,7 @@ QVariantList Contact::insertValues() const {
 }
 
 void Contact::postContactDataUpdate() const {
-  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kContactDataUpdateNotification), {},
+  platform::NotificationCenter::defaultCenter().post(foundation::kContactDataUpdateNotification, {},
                                                      {{QString::fromLatin1(kUpdateIDKey), bindValue(contactId_)}});
 }
 
@@ -672,7 +673,7 @@ void Contact::hide() {
                           bindValue(customID), QVariant::fromValue(status)});
   // A bot's room is cleared here once one-to-one rooms exist in this build.
   setContactAndChatListFlags();
-  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kBadgeNotification));
+  platform::NotificationCenter::defaultCenter().post(foundation::kUpdateTabbarAppIconBadgeNotification);
 }
 
 void Contact::deleteRecord() {

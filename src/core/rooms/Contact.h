@@ -26,10 +26,8 @@ using ContactPtr = std::shared_ptr<Contact>;
 
 class Contact : public DNMRModelProtocol, public std::enable_shared_from_this<Contact> {
  public:
-  // Notifications and their keys.
-  static constexpr const char* kContactDataUpdateNotification = "kConatctDataUpdate";
+  // userInfo key of kContactDataUpdateNotification: the changed contact's row id.
   static constexpr const char* kUpdateIDKey = "updateID";
-  static constexpr const char* kBadgeNotification = "D_NOTIFICATION_UPDATE_TABBAR_APPICON_BADGE";
   // Interface-text keys.
   static constexpr const char* kPersonalHideoutTextKey = "Personal hideout";
   static constexpr const char* kAllTextKey = "@all";

@@ -9,6 +9,7 @@
 #include "core/database/records/Chat.h"
 #include "core/database/records/RecordSupport.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
@@ -35,11 +36,12 @@ const QString kForwardFromDisplayName = QStringLiteral("forward_from_display_nam
 constexpr char kHiddenSource[] = "*";
 constexpr char kCopyFailed[] = "Unable to save file";
 
-constexpr int kKindImage = 2;
-constexpr int kKindVoice = 3;
-constexpr int kKindVideo = 6;
-constexpr int kKindFile = 8;
-constexpr int kKindAlbum = 9;
+using foundation::kTypeAlbum;
+using foundation::kTypeFile;
+using foundation::kTypeImage;
+using foundation::kTypeVideo;
+using foundation::kTypeVoice;
+
 constexpr int kAlbumRowStatus = 3;
 constexpr int kSingleImageStatus = 2;
 
@@ -152,17 +154,17 @@ int kindOf(Member member) {
   switch (member) {
     case Member::Image:
     case Member::KeptImage:
-      return kKindImage;
+      return kTypeImage;
     case Member::Voice:
     case Member::KeptVoice:
-      return kKindVoice;
+      return kTypeVoice;
     case Member::Video:
     case Member::KeptVideo:
-      return kKindVideo;
+      return kTypeVideo;
     case Member::File:
-      return kKindFile;
+      return kTypeFile;
   }
-  return kKindImage;
+  return kTypeImage;
 }
 
 QJsonObject prepared(Member member, const QJsonObject& mediaInfo, CopyList& copies) {
@@ -210,7 +212,7 @@ QList<AlbumMediaPtr> storeAlbumPhotos(const QList<QJsonObject>& infos, int roomI
   QList<AlbumMediaPtr> items;
   for (qsizetype i = 0; i < infos.size(); ++i) {
     AlbumMediaPtr item =
-        AlbumMedia::createMedia(infos[i], kKindImage, roomId, account, sendStatus, albumId, i, isGroup);
+        AlbumMedia::createMedia(infos[i], kTypeImage, roomId, account, sendStatus, albumId, i, isGroup);
     item->show = 1;
     item->readCount = 1;
     items.append(item);
@@ -349,7 +351,7 @@ void PersistentIMManager::sendAlbumTypeMessageToReceiver(const QString& receiver
         forwardfiles::storeAlbumPhotos(infos, static_cast<int>(*room->chatRoomId()), account, sendStatus, albumId,
                                        false, "1v1 send: album photo %ld not stored");
 
-    const ChatPtr albumRow = createChatWithMediaInfo(QJsonObject(), kAlbumRowStatus, kKindAlbum, room, true);
+    const ChatPtr albumRow = createChatWithMediaInfo(QJsonObject(), kAlbumRowStatus, kTypeAlbum, room, true);
     if (!albumRow) return;
     albumRow->unique_id = albumId;
     records::inWriteQueue([&albumRow](database::Connection& db) { albumRow->updateUniqueId(db); });

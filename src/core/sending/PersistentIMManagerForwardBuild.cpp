@@ -8,6 +8,7 @@
 #include "core/database/records/Chat.h"
 #include "core/database/records/RecordSupport.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
@@ -36,15 +37,16 @@ const QString kAlbumIndex = QStringLiteral("album_index");
 const QString kForwardFrom = QStringLiteral("forward_from");
 const QString kForwardFromDisplayName = QStringLiteral("forward_from_display_name");
 
-constexpr int kKindText = 0;
-constexpr int kKindImage = 2;
-constexpr int kKindVoice = 3;
-constexpr int kKindVideo = 6;
-constexpr int kKindFile = 8;
-constexpr int kKindAlbum = 9;
-constexpr int kKindPin = 30;
-constexpr int kKindContactCard = 34;
-constexpr int kKindReaction = 200;
+using foundation::kTypeAlbum;
+using foundation::kTypeContactCard;
+using foundation::kTypeFile;
+using foundation::kTypeImage;
+using foundation::kTypePin;
+using foundation::kTypeReaction;
+using foundation::kTypeText;
+using foundation::kTypeVideo;
+using foundation::kTypeVoice;
+
 constexpr int kAlbumPhotoStatus = 2;
 constexpr int kAlbumRowStatus = 3;
 
@@ -76,13 +78,13 @@ namespace forwardfiles {
 
 int builtStatus(int kind) {
   switch (kind) {
-    case kKindText:
-    case kKindVoice:
-    case kKindFile:
+    case kTypeText:
+    case kTypeVoice:
+    case kTypeFile:
       return 1;
-    case kKindImage:
+    case kTypeImage:
       return 2;
-    case kKindVideo:
+    case kTypeVideo:
       return 3;
     default:
       return 0;
@@ -131,20 +133,20 @@ bool fillContactCard(QJsonObject& payload) {
 
 bool prepareBuilt(int messageType, QJsonObject& payload, CopyList& copies) {
   switch (messageType) {
-    case kKindImage:
+    case kTypeImage:
       prepareBuiltImage(payload, copies);
       break;
-    case kKindVoice:
+    case kTypeVoice:
       forwardfiles::rewrite(payload, copies, kVoicePath, {Folder::Media}, sameExtensionName);
       break;
-    case kKindVideo:
+    case kTypeVideo:
       forwardfiles::rewrite(payload, copies, kThumbPath, {Folder::Media}, imageName);
       forwardfiles::rewrite(payload, copies, kVideoPath, {Folder::Media}, videoName);
       break;
-    case kKindFile:
+    case kTypeFile:
       forwardfiles::rewrite(payload, copies, kFilePath, {Folder::Media}, sameExtensionName);
       break;
-    case kKindContactCard:
+    case kTypeContactCard:
       return fillContactCard(payload);
     default:
       break;
@@ -159,13 +161,13 @@ PersistentIMManager::ChatPtr PersistentIMManager::createMessage(const QString& t
                                                                 const std::optional<QJsonObject>& mediaInfo,
                                                                 const std::optional<QJsonObject>& extraInfo,
                                                                 int /*contactIndex*/) {
-  if (messageType == kKindText && !text.isNull()) {
+  if (messageType == kTypeText && !text.isNull()) {
     if (text.trimmed().isEmpty()) return nullptr;
     const ChatRoomPtr room = getChatroomFromCacheOrDBByName(accountName);
     QJsonObject payload = extraInfo.value_or(QJsonObject());
     payload.insert(kMsg, text);
     // The text row is the media row of kind 0 with status 1 and the room's read-to-delete period.
-    const ChatPtr row = createChatWithMediaInfo(payload, forwardfiles::builtStatus(kKindText), kKindText, room, false);
+    const ChatPtr row = createChatWithMediaInfo(payload, forwardfiles::builtStatus(kTypeText), kTypeText, room, false);
     if (!row) return nullptr;
     showAsLast(room, row);
     return row;
@@ -173,7 +175,7 @@ PersistentIMManager::ChatPtr PersistentIMManager::createMessage(const QString& t
 
   // The forwarding passes no media info for kinds it cannot forward: nothing to store.
   if (!mediaInfo) return nullptr;
-  if (messageType == kKindContactCard && (accountName.isEmpty() || !mediaInfo->value(kUserName).isString()))
+  if (messageType == kTypeContactCard && (accountName.isEmpty() || !mediaInfo->value(kUserName).isString()))
     return nullptr;
 
   const ChatRoomPtr room = getChatroomFromCacheOrDBByName(accountName);
@@ -185,9 +187,9 @@ PersistentIMManager::ChatPtr PersistentIMManager::createMessage(const QString& t
   const ChatPtr row =
       createChatWithMediaInfo(payload, forwardfiles::builtStatus(messageType), messageType, room, false);
   if (!row) return nullptr;
-  if (messageType == kKindPin) {
+  if (messageType == kTypePin) {
     MessageHooks::postMessageUpdateNotification(row, 0);
-  } else if (messageType != kKindReaction) {
+  } else if (messageType != kTypeReaction) {
     showAsLast(room, row);
   }
   return row;
@@ -199,7 +201,7 @@ PersistentIMManager::RowPtr PersistentIMManager::createAlbumMessage(const QStrin
                                                                     const std::optional<QJsonObject>& extraInfo,
                                                                     int contactIndex) {
   if (!mediaInfo) DLogWarn("createAlbumMessage oriMediaInfo nil");
-  if (messageType != kKindImage) DLogWarn("createAlbumMessage msgType != CHAT_MSG_TYPE_IMG");
+  if (messageType != kTypeImage) DLogWarn("createAlbumMessage msgType != CHAT_MSG_TYPE_IMG");
   const QJsonObject source = mediaInfo.value_or(QJsonObject());
   const ChatRoomPtr room = getChatroomFromCacheOrDBByName(accountName);
   if (!room || !room->chatRoomId()) {
@@ -213,7 +215,7 @@ PersistentIMManager::RowPtr PersistentIMManager::createAlbumMessage(const QStrin
     QJsonObject single = source;
     single.remove(kAlbumId);
     single.remove(kAlbumIndex);
-    return createMessage(QString(), accountName, kKindImage, single, extraInfo, contactIndex);
+    return createMessage(QString(), accountName, kTypeImage, single, extraInfo, contactIndex);
   }
 
   CopyList copies;
@@ -222,7 +224,7 @@ PersistentIMManager::RowPtr PersistentIMManager::createAlbumMessage(const QStrin
   const QString& albumId = built.albumId;
 
   const QString account = LoginManager::instance().loginAccountName();
-  const AlbumMediaPtr item = AlbumMedia::createMedia(built.payload, kKindImage, static_cast<int>(*room->chatRoomId()),
+  const AlbumMediaPtr item = AlbumMedia::createMedia(built.payload, kTypeImage, static_cast<int>(*room->chatRoomId()),
                                                      account, kAlbumPhotoStatus, albumId, built.albumIndex, false);
   item->show = 1;
   item->readCount = 1;
@@ -238,7 +240,7 @@ PersistentIMManager::RowPtr PersistentIMManager::createAlbumMessage(const QStrin
   }
 
   if (!albumRow) {
-    albumRow = createChatWithMediaInfo(QJsonObject(), kAlbumRowStatus, kKindAlbum, room, true);
+    albumRow = createChatWithMediaInfo(QJsonObject(), kAlbumRowStatus, kTypeAlbum, room, true);
     if (albumRow) {
       albumRow->unique_id = albumId;
       albumRow->time = platform::NetworkClock::sharedNetworkClock().networkDate();

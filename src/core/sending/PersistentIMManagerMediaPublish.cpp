@@ -14,6 +14,7 @@
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/IMManager.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
@@ -155,7 +156,7 @@ MediaKind photoKind() {
   k.kind = Chat::kTypeImage;
   k.neededStatus = 2;
   k.build = always(&IMManager::msgInfo_photoMessageInfo);
-  k.wireType = 4;
+  k.wireType = foundation::kWireImage;
   k.withDuplicateKeys = false;
   k.finishAtMost = 2;
   k.personStatus = 3;
@@ -169,7 +170,7 @@ MediaKind voiceKind() {
   k.kind = Chat::kTypeVoice;
   k.neededStatus = 1;
   k.build = always(&IMManager::msgInfo_voiceMessageInfo);
-  k.wireType = 5;
+  k.wireType = foundation::kWireVoice;
   k.finishAtMost = 1;
   k.personStatus = 2;
   k.botStatus = 4;
@@ -182,7 +183,7 @@ MediaKind videoKind() {
   k.kind = Chat::kTypeVideo;
   k.neededStatus = 3;
   k.build = always(&IMManager::msgInfo_videoMessageInfo);
-  k.wireType = 6;
+  k.wireType = foundation::kTypeVideo;
   k.finishAtMost = 3;
   k.personStatus = 4;
   k.botStatus = 6;
@@ -195,7 +196,7 @@ MediaKind fileKind() {
   k.kind = Chat::kTypeFile;
   k.neededStatus = 1;
   k.build = always(&IMManager::msgInfo_fileMessageInfo);
-  k.wireType = 8;
+  k.wireType = foundation::kTypeFile;
   k.finishAtMost = 1;
   k.personStatus = 2;
   k.botStatus = 4;
@@ -207,7 +208,7 @@ MediaKind gifKind() {
   MediaKind k;
   k.kind = Chat::kTypeGif;
   k.build = always(&IMManager::msgInfo_gifMessageInfo);
-  k.wireType = 7;
+  k.wireType = foundation::kTypeGif;
   k.from = 0;
   k.finishAtMost = -1;
   k.personStatus = 0;
@@ -220,7 +221,7 @@ MediaKind contactCardKind() {
   MediaKind k;
   k.kind = Chat::kTypeContactCard;
   k.build = &IMManager::msgInfo_contactMessageInfo;
-  k.wireType = 34;
+  k.wireType = foundation::kTypeContactCard;
   k.finishAtMost = 0;
   k.personStatus = 1;
   k.botStatus = 3;
@@ -231,7 +232,7 @@ MediaKind stickerKind() {
   MediaKind k;
   k.kind = Chat::kTypeSticker;
   k.build = always(&IMManager::msgInfo_stickerMessageInfo);
-  k.wireType = 33;
+  k.wireType = foundation::kTypeSticker;
   k.finishAtMost = 0;
   k.personStatus = 1;
   k.botStatus = 3;

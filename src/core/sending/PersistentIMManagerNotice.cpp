@@ -9,6 +9,7 @@
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/sending/PersistentIMManager.h"
 #include "core/sending/PostMessageInfo.h"
@@ -16,9 +17,10 @@
 
 namespace {
 
-using postnotice::kPostAdded;
-using postnotice::kPostCommented;
-using postnotice::kPostShared;
+using foundation::kTypePostAdded;
+using foundation::kTypePostCommented;
+using foundation::kTypePostShared;
+
 constexpr int kStatusSending = 1;
 
 // Stores, shows and publishes one notice; runs on the immediate queue.
@@ -46,7 +48,7 @@ void PersistentIMManager::sendPostAddMessage(const std::shared_ptr<PostMessageIn
     return;
   }
   immediateQueue_->async([this, info, accountName] {
-    sendPostNotice(*this, "sendPostAddMessage", kPostAdded, accountName, [info] { return info->toAddPostDict(); });
+    sendPostNotice(*this, "sendPostAddMessage", kTypePostAdded, accountName, [info] { return info->toAddPostDict(); });
   });
 }
 
@@ -57,7 +59,8 @@ void PersistentIMManager::sendPostShareMessage(const std::shared_ptr<PostMessage
     return;
   }
   immediateQueue_->async([this, info, accountName] {
-    sendPostNotice(*this, "sendPostShareMessage", kPostShared, accountName, [info] { return info->toSharePostDict(); });
+    sendPostNotice(*this, "sendPostShareMessage", kTypePostShared, accountName,
+                   [info] { return info->toSharePostDict(); });
   });
 }
 
@@ -68,7 +71,7 @@ void PersistentIMManager::sendPostCommentMessage(const std::shared_ptr<PostMessa
     return;
   }
   immediateQueue_->async([this, info, accountName] {
-    sendPostNotice(*this, "sendPostCommentMessage", kPostCommented, accountName, [info] { return info->toDict(); });
+    sendPostNotice(*this, "sendPostCommentMessage", kTypePostCommented, accountName, [info] { return info->toDict(); });
   });
 }
 

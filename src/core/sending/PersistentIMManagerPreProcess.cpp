@@ -7,6 +7,7 @@
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/ReceivingSeams.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -23,7 +24,8 @@ const QString kQouteGlobalId = QStringLiteral("qoute_global_id");
 
 // Kinds whose stored JSON goes out as it is: reactions and post notices.
 bool sentAsStored(std::optional<int> kind) {
-  return kind == 200 || kind == 700 || kind == 701 || kind == 702;
+  return kind == foundation::kTypeReaction || kind == foundation::kTypePostAdded ||
+         kind == foundation::kTypePostShared || kind == foundation::kTypePostCommented;
 }
 
 // The quoted message's server id when it is stored as a number above 0; a text id is not one.

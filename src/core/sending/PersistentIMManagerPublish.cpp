@@ -14,6 +14,7 @@
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/IMManager.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/rooms/AlbumMedia.h"
@@ -40,14 +41,14 @@ void takeEarlierPeerRead(const Chat& row, const ContactPtr& contact) {
 }
 
 // Wire types (MSG_CONTROL_TYPE) and kinds the envelope treats apart.
-constexpr int kWireText = 0;
-constexpr int kWireImage = 4;
-constexpr int kWireVoice = 5;
-constexpr int kWirePin = 30;
-constexpr int kWireEdit = 71;
-constexpr int kWireReaction = 200;
-constexpr int kPostNoticeFirst = 700;
-constexpr int kPostNoticeLast = 702;
+using foundation::kTypePin;
+using foundation::kTypePostAdded;
+using foundation::kTypePostCommented;
+using foundation::kTypeReaction;
+using foundation::kTypeText;
+using foundation::kWireEdit;
+using foundation::kWireImage;
+using foundation::kWireVoice;
 
 // Send statuses of the ladder.
 constexpr int kStatusSent = 2;
@@ -59,7 +60,7 @@ const QString kSendChatsEmpty = QStringLiteral("send chats empty");
 const QString kFeedbackMsgOwner = QStringLiteral("feedback_msg_owner");
 
 bool isPostNotice(int kind) {
-  return kind >= kPostNoticeFirst && kind <= kPostNoticeLast;
+  return kind >= kTypePostAdded && kind <= kTypePostCommented;
 }
 
 QString loginName() {
@@ -95,7 +96,7 @@ QJsonObject commonEnvelope(qint64 id, double time, int wireType, int from, const
 
 // A reaction carries the owner of the message it reacts to, when its text names one.
 void copyFeedbackOwner(const MessageProtocol& row, int wireType, QJsonObject& envelope) {
-  if (wireType != kWireReaction) return;
+  if (wireType != kTypeReaction) return;
   const std::optional<QJsonObject> text = row.txtDict();
   if (text && text->contains(kFeedbackMsgOwner)) envelope.insert(kFeedbackMsgOwner, text->value(kFeedbackMsgOwner));
 }
@@ -233,7 +234,7 @@ QJsonObject PersistentIMManager::singleEnvelope(const ChatPtr& row, const ChatRo
                                                 bool isEdited) {
   if (!row || !room || !room->ownContact) return {};
   const int kind = row->messageType.value_or(0);
-  const int wireType = (kind == kWirePin || kind == kWireReaction || isPostNotice(kind)) ? kind : kWireText;
+  const int wireType = (kind == kTypePin || kind == kTypeReaction || isPostNotice(kind)) ? kind : kTypeText;
   QJsonObject envelope = commonEnvelope(row->chatId().value_or(0), row->time.value_or(0), wireType, 1, room, cipher);
   envelope.insert(QStringLiteral("uuid"), row->fromUUID.isNull() ? QStringLiteral("") : row->fromUUID);
   envelope.insert(QStringLiteral("read_to_delete_millisecond"),

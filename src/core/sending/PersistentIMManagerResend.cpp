@@ -22,8 +22,6 @@
 namespace {
 
 constexpr int kStatusCancelled = Chat::kStatusUploadCancelled;
-static_assert(kStatusCancelled == sendcancel::kStatusCancelled && Chat::kTypeVideo == sendcancel::kKindVideo &&
-              Chat::kTypeFile == sendcancel::kKindFile);
 // Type of a row update that tells the interface of a new or renewed row.
 constexpr int kUpdateNew = 0;
 

@@ -6,6 +6,7 @@
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -24,7 +25,7 @@ const QString kAccountName = QStringLiteral("account_name");
 const QString kGlobalId = QStringLiteral("global_id");
 const QString kPostback = QStringLiteral("postback");
 
-constexpr int kTypeReaction = 200;
+using foundation::kTypeReaction;
 
 // A new pending row of the signed-in account in the room, not yet stored.
 ChatPtr pendingRow(const PersistentIMManager::ChatRoomPtr& room, int messageType, const QString& text,

@@ -5,15 +5,6 @@
 #include <QString>
 #include <optional>
 
-namespace postnotice {
-
-// The message kinds of the notices, to a contact and to a group alike.
-constexpr int kPostAdded = 700;
-constexpr int kPostShared = 701;
-constexpr int kPostCommented = 702;
-
-}  // namespace postnotice
-
 class PostMessageInfo {
  public:
   std::optional<qint64> noteID;  // the post id

@@ -2,6 +2,7 @@
 
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/sending/PersistentIMManager.h"
 #include "core/sending/SendMediaFiles.h"
 #include "core/session/LoginManager.h"
@@ -10,7 +11,7 @@ namespace sendalbum {
 
 namespace {
 
-constexpr int kKindImage = 2;
+using foundation::kTypeImage;
 
 bool inLoginDatabase(const std::function<void(database::Connection&)>& block) {
   const QString account = LoginManager::instance().loginAccountName();
@@ -50,7 +51,7 @@ std::optional<StoredItems> storeItems(const QList<filetransfer::MediaUploadObjec
       DLogError("save ablum error");
       return std::nullopt;
     }
-    auto item = AlbumMedia::createMedia(*info, kKindImage, roomId, sender, 0, albumId, stored.items.size(), isGroup);
+    auto item = AlbumMedia::createMedia(*info, kTypeImage, roomId, sender, 0, albumId, stored.items.size(), isGroup);
     item->show = 1;
     item->readCount = 1;
     bool inserted = false;

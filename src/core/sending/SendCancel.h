@@ -8,12 +8,11 @@
 #include "core/database/records/MessageProtocol.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 
 namespace sendcancel {
 
-constexpr int kKindVideo = 6;
-constexpr int kKindFile = 8;
-constexpr int kStatusCancelled = 404;
+constexpr int kStatusCancelled = MessageProtocol::kStatusUploadCancelled;
 constexpr int kUpdateChanged = 1;
 
 // Stops the upload (or, for a video not converted yet, the conversion) of an own video or file
@@ -23,13 +22,13 @@ void cancelUpload(const std::shared_ptr<Row>& row) {
   const int kind = row->messageType.value_or(-1);
   const int status = row->sendStatus.value_or(-100);
   const std::shared_ptr<filetransfer::DataTransferHandler> transfer = filetransfer::DataTransferHandler::hubHandler();
-  if (kind == kKindFile) {
+  if (kind == foundation::kTypeFile) {
     if (status != 0 && status != 1) {
       DLogDebug("file chat already sent to server");
       return;
     }
     if (transfer) transfer->cancelUploadFileByMessageModel(row);
-  } else if (kind == kKindVideo) {
+  } else if (kind == foundation::kTypeVideo) {
     if (status < 0 || status > 2) {
       DLogDebug("video chat already sent to server");
       return;
@@ -46,11 +45,11 @@ void cancelUpload(const std::shared_ptr<Row>& row) {
 // Stops the download of a received video or file; other kinds are left as they are.
 inline void cancelDownload(const std::shared_ptr<MessageProtocol>& row) {
   const int kind = row->messageType.value_or(-1);
-  if (kind != kKindVideo && kind != kKindFile) return;
+  if (kind != foundation::kTypeVideo && kind != foundation::kTypeFile) return;
   if (const std::shared_ptr<filetransfer::DataTransferHandler> transfer =
           filetransfer::DataTransferHandler::hubHandler()) {
-    kind == kKindVideo ? transfer->cancelDownloadVideoByMessageModel(row)
-                       : transfer->cancelDownloadFileByMessageModel(row);
+    kind == foundation::kTypeVideo ? transfer->cancelDownloadVideoByMessageModel(row)
+                                   : transfer->cancelDownloadFileByMessageModel(row);
   }
   MessageHooks::postMessageUpdateNotification(row, kUpdateChanged);
 }

@@ -1,4 +1,5 @@
 #include "core/sending/SendControl.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 
 #include "core/database/records/MessageProtocol.h"
@@ -12,7 +13,7 @@ namespace sendcontrol {
 
 namespace {
 
-constexpr int kDeleteForAllType = 70;
+using foundation::kWireDelete;
 
 QString textOf(const QJsonObject& info, const char* key) {
   return info.value(QLatin1String(key)).toString();
@@ -22,8 +23,7 @@ QString textOf(const QJsonObject& info, const char* key) {
 
 int statusOfCancelled(const MessageProtocol& row) {
   const QJsonObject info = row.txtDict().value_or(QJsonObject());
-  constexpr int kVideo = 6;
-  if (row.messageType == kVideo) {
+  if (row.messageType == foundation::kTypeVideo) {
     if (textOf(info, "video_path").isEmpty()) return 0;
     if (textOf(info, "thumb_key").isEmpty()) return 1;
     if (textOf(info, "video_key").isEmpty()) return 2;
@@ -46,7 +46,7 @@ QJsonObject deleteElement(qint64 id, double timeSeconds, int msgFrom, const Mess
 QJsonObject deleteForAllEnvelope(const QString& userId, const QString& deleteMsgs, const QString& receiver,
                                  bool isAdminDelete) {
   QJsonObject envelope;
-  envelope.insert(QStringLiteral("type"), kDeleteForAllType);
+  envelope.insert(QStringLiteral("type"), kWireDelete);
   envelope.insert(QStringLiteral("user_id"), userId);
   envelope.insert(QStringLiteral("delete_msgs"), deleteMsgs);
   envelope.insert(QStringLiteral("from"), 1);

@@ -12,6 +12,7 @@
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
@@ -230,8 +231,8 @@ void handleContactListReply(const QString& accountName, const api::ReplyData& da
     DataBaseManager::instance().setContactDataUpdate(true);
     platform::DispatchQueue::main()->async([] {
       auto& center = platform::NotificationCenter::defaultCenter();
-      center.post(key(Contact::kContactDataUpdateNotification));
-      center.post(key(ContactServerSync::kChatlistDataUpdateNotification));
+      center.post(foundation::kContactDataUpdateNotification);
+      center.post(foundation::kChatlistDataUpdateNotification);
     });
     // A new bot row gets its profile the way every bot insert does, outside the transaction.
     for (const ContactPtr& bot : newBots)
@@ -394,7 +395,7 @@ void ContactServerSync::checkContactProfileDiplayNameChange(const ContactPtr& co
   contact->displayName = displayName;
   contact->updateDisplayName();
   if (contact->editDisplayName.isNull()) {
-    platform::NotificationCenter::defaultCenter().post(key(Contact::kContactDataUpdateNotification), {},
+    platform::NotificationCenter::defaultCenter().post(foundation::kContactDataUpdateNotification, {},
                                                        {{key(Contact::kUpdateIDKey), bindValue(contact->contactId())}});
   }
 }

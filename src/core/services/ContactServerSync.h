@@ -17,7 +17,6 @@
 
 class ContactServerSync {
  public:
-  static constexpr const char* kChatlistDataUpdateNotification = "kChatlistDataUpdate";
   // Deployment setting: the lower-case names of the temporary customer-service accounts.
   static constexpr const char* kTempCsdAccountsSetting = "tempCustomerServiceAccounts";
   // Seconds between two tries of a bot profile refresh that failed.

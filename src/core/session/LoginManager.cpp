@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
@@ -167,7 +168,7 @@ void LoginManager::setLoginStatus(quint64 status) {
     loginStatus_ = status;
   }
   DLogInfo("loginStatus update %@", getServerLoginString(status));
-  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kLoginStatusChangeNotification));
+  platform::NotificationCenter::defaultCenter().post(foundation::kLoginStatusChangeNotification);
 }
 
 QString LoginManager::getServerLoginString(quint64 status) {

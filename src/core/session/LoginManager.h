@@ -148,7 +148,6 @@ class LoginManager {
   bool setIsExpireToken(qint64 value);
 
   // Login status: 0 none, 1 the engine's new-message poll failed, 2 it succeeded, 3 no network.
-  static constexpr const char* kLoginStatusChangeNotification = "D_NOTIFICATION_LOGIN_STATUS_CHANGE";
   quint64 loginStatus() const;
   // A change is logged with the status's name and posted as "D_NOTIFICATION_LOGIN_STATUS_CHANGE"
   // on the calling thread; the same value again does nothing.
@@ -161,13 +160,9 @@ class LoginManager {
   // (library dnmr_core_signin, above the engine); only code linked with it may call them. ---
 
   // --- Sign-in results, switching, logout ---
-  static constexpr const char* kUserLogoutNotification = "userLogout";  // {"needlogout": 1, "reason"?}, main queue
   // "reason" of a "userLogout" that ended the session because the service refused the token.
   static constexpr const char* kLogoutReasonKey = "reason";
   static constexpr const char* kLogoutReasonTokenRefused = "tokenRefused";
-  static constexpr const char* kChatlistDataUpdateNotification = "kChatlistDataUpdate";
-  // Posted by the engine when the service refuses the token: {"accountName"}.
-  static constexpr const char* kApiReceiveTokenFailNotification = "D_NOTIFICATION_API_RECEIVE_TOKEN_FAIL";
   // Remote-delete state answered by accountRemoteDeleteCheck(): 601 deleted, 602 not deleted.
   static constexpr qint64 kRemoteDeleteStateDeleted = 601;
   static constexpr qint64 kRemoteDeleteStateKept = 602;
@@ -226,8 +221,6 @@ class LoginManager {
   static void registerSessionHooks();
 
   // --- Interface services ---
-  static constexpr const char* kLocalNotificationProcessNotification = "localNotificationProcess";
-  static constexpr const char* kUpdateTabbarAppIconBadgeNotification = "D_NOTIFICATION_UPDATE_TABBAR_APPICON_BADGE";
   // The interface text for a failed request's code: -1009 no network, -1004 server unavailable,
   // -599 time-out, anything else the unknown-error text with the code.
   static QString getErrorMsgFromState(qint64 code);
@@ -256,9 +249,6 @@ class LoginManager {
   static constexpr const char* kUnlinkQueueLabel = "DNMR.Manager.Login.Unlink";
   // User-defaults key of the last v5 profile refresh ("%@": the account), network-clock seconds.
   static constexpr const char* kProfileUpdateTimeKey = "ProfileUpdateTime_%@";
-  static constexpr const char* kReloadProfileNotification = "D_NOTIFICATION_RELOAD_PROFILE";
-  // Posted by the socket servicer: {"status_code", "status_desc"}.
-  static constexpr const char* kMQTTConnectStatusNotification = "kMQTTConnectStatusNoification";
 
   // Observes the socket reports, reachability, activation and the machine's sleep and wake
   // (what the manager's making does in the system; it needs the engine, so it lives here). Call

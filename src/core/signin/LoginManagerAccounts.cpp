@@ -7,6 +7,7 @@
 #include "core/engine/BVSocketServicer.h"
 #include "core/foundation/DNMRLogManager.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/services/KeyExchangeManager.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
@@ -149,7 +150,7 @@ bool LoginManager::switchAccount(const QString& account) {
   DataBaseManager::instance().setChatRoomDataUpdate(true);
   DataBaseManager::instance().setContactDataUpdate(true);
   connectToServer();
-  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kChatlistDataUpdateNotification));
+  platform::NotificationCenter::defaultCenter().post(foundation::kChatlistDataUpdateNotification);
   return true;
 }
 
@@ -184,7 +185,7 @@ void LoginManager::checkNeedLogout(const QString& reason) {
   QVariantMap info{{QStringLiteral("needlogout"), 1}};
   if (!reason.isEmpty()) info.insert(QString::fromLatin1(kLogoutReasonKey), reason);
   platform::DispatchQueue::main()->async([info] {
-    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kUserLogoutNotification), QVariant(), info);
+    platform::NotificationCenter::defaultCenter().post(foundation::kUserLogoutNotification, QVariant(), info);
   });
 }
 
@@ -319,6 +320,6 @@ void LoginManager::registerSessionHooks() {
   platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
   if (tokenFailObserver) center.removeObserver(*tokenFailObserver);
   tokenFailObserver =
-      center.addObserver(QString::fromLatin1(kApiReceiveTokenFailNotification), QVariant(), nullptr,
+      center.addObserver(foundation::kApiReceiveTokenFailNotification, QVariant(), nullptr,
                          [](const platform::Notification& note) { instance().apiReceiveTokenFail(note.userInfo); });
 }

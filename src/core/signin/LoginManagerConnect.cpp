@@ -12,6 +12,7 @@
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/services/ContactServerSync.h"
 #include "core/services/KeyExchangeManager.h"
 #include "core/session/LoginManager.h"
@@ -21,6 +22,7 @@
 #include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Numbers.h"
+#include "platform/PowerEvents.h"
 #include "platform/Reachability.h"
 #include "platform/UserDefaults.h"
 
@@ -113,15 +115,15 @@ void LoginManager::observeSessionEvents() {
   std::call_once(once, [] {
     auto& center = platform::NotificationCenter::defaultCenter();
     LoginManager* self = &instance();
-    center.addObserver(QString::fromLatin1(kMQTTConnectStatusNotification), {}, nullptr,
+    center.addObserver(foundation::kMQTTConnectStatusNotification, {}, nullptr,
                        [self](const platform::Notification& n) { self->mqttStatusNotif(n.userInfo); });
     center.addObserver(platform::kNetworkReachabilityChangedNotification, {}, nullptr,
                        [self](const platform::Notification& n) {
                          self->onReachabilityChanged(n.userInfo.value(QStringLiteral("reachable")).toBool());
                        });
-    center.addObserver(api::kApplicationDidBecomeActiveNotification, {}, nullptr,
+    center.addObserver(foundation::kApplicationDidBecomeActiveNotification, {}, nullptr,
                        [self](const platform::Notification&) { self->appDidBecomeActive(); });
-    center.addObserver(QStringLiteral("NSWorkspaceDidWakeNotification"), {}, nullptr,
+    center.addObserver(QString::fromLatin1(platform::PowerEvents::kDidWakeNotification), {}, nullptr,
                        [self](const platform::Notification& n) { self->receiveWakeNote(n.name); });
     // The sleep, power-off and termination reports need nothing of the session: the socket
     // servicer reacts to them itself.
@@ -202,7 +204,7 @@ void LoginManager::runConnectAttempt(quint64 generation) {
     }
     refreshJWTToken(account);
     DispatchQueue::main()->async(
-        [] { platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kReloadProfileNotification)); });
+        [] { platform::NotificationCenter::defaultCenter().post(foundation::kReloadProfileNotification); });
     return;
   }
 

@@ -4,6 +4,7 @@
 #include "core/api/AccountSysAPI.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -36,7 +37,7 @@ void LoginManager::viewcontrollerActionFromNotificationData(const QVariantMap& d
   const QString sender = data.value(QStringLiteral("sender")).toString();
   const std::optional<qint64> type = platform::checkedInt64(data.value(QStringLiteral("type")));
   platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
-  const QString notification = QString::fromLatin1(kLocalNotificationProcessNotification);
+  const QString notification = foundation::kLocalNotificationProcessNotification;
   if (type == 2) {
     platform::DispatchQueue::global()->async([sender, notification] {
       Contact::autoAddContact(sender);
@@ -109,6 +110,6 @@ void LoginManager::uploadChatRoomPhoto(const QByteArray& data, bool /*isAsync*/,
 
 void LoginManager::setHaveNewVersionInStore(bool value) {
   if (haveNewVersionInStore_.load() == value) return;
-  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kUpdateTabbarAppIconBadgeNotification));
+  platform::NotificationCenter::defaultCenter().post(foundation::kUpdateTabbarAppIconBadgeNotification);
   haveNewVersionInStore_.store(value);
 }

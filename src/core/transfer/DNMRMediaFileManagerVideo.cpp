@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "core/transfer/GstMedia.h"
@@ -14,9 +15,11 @@
 namespace {
 
 constexpr int kVideoMaxResizeLength = 1280;
-constexpr int kKindVideo = 6;
-constexpr int kKindImage = 2;
-constexpr int kKindFile = 8;
+
+using foundation::kTypeFile;
+using foundation::kTypeImage;
+using foundation::kTypeVideo;
+
 const char* const kOutputTimeFormat = "yyyy-MM-dd-HH:mm:ss";
 constexpr int kMaxOutputsPerSecond = 1000;
 
@@ -86,11 +89,11 @@ std::optional<int> DNMRMediaFileManager::fileTypeWithURL(const QUrl& fileURL) {
     DLogError("fileTypeWithURL - error:%@", QStringLiteral("unknown type"));
     return std::nullopt;
   }
-  if (type.name().startsWith(QLatin1String("video/"))) return kKindVideo;
+  if (type.name().startsWith(QLatin1String("video/"))) return kTypeVideo;
   for (const char* picture : {"image/jpeg", "image/png", "image/bmp", "image/tiff"}) {
-    if (type.inherits(QLatin1String(picture))) return kKindImage;
+    if (type.inherits(QLatin1String(picture))) return kTypeImage;
   }
-  return kKindFile;
+  return kTypeFile;
 }
 
 bool DNMRMediaFileManager::isVideoPortrait(const QUrl& videoURL) {

@@ -6,6 +6,7 @@
 #include "core/chatlist/ChatRoomActions.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chatlist/EditChatListViewController.h"
@@ -131,22 +132,24 @@ void ChatListContextMenu::openInWindow(const ChatListRow& row) {
 
 void ChatListContextMenu::openGroupSetting(const ChatListRow& row) {
   if (const GroupInfoPtr group = chatlist::rowGroup(row))
-    postPopup(kPopupSettingNotification,
+    postPopup(foundation::kPopupAnonymousGroupAdminSettingNotification,
               {{QStringLiteral("roomInfo"), QVariant::fromValue(group)}, {QStringLiteral("preIndex"), 1}});
 }
 
 void ChatListContextMenu::openChatroomSetting(const ChatListRow& row) {
   const ChatRoomPtr room = chatlist::rowRoom(row);
   if (!room || !room->ownContact) return;
-  postPopup(kPopupSettingNotification, {{QStringLiteral("roomInfo"), QVariant::fromValue(room->ownContact)},
-                                        {QStringLiteral("preIndex"), room->ownContact->isSBAccount() ? 2 : 1}});
+  postPopup(foundation::kPopupAnonymousGroupAdminSettingNotification,
+            {{QStringLiteral("roomInfo"), QVariant::fromValue(room->ownContact)},
+             {QStringLiteral("preIndex"), room->ownContact->isSBAccount() ? 2 : 1}});
 }
 
 void ChatListContextMenu::cretaGroup(const ChatListRow& row) {
   const ChatRoomPtr room = chatlist::rowRoom(row);
   if (!room) return;
-  postPopup(kPopupCreateGroupNotification, {{QStringLiteral("type"), QStringLiteral("normal")},
-                                            {QStringLiteral("contact"), QVariant::fromValue(room->ownContact)}});
+  postPopup(foundation::kPopupCreateGroupNotification,
+            {{QStringLiteral("type"), QStringLiteral("normal")},
+             {QStringLiteral("contact"), QVariant::fromValue(room->ownContact)}});
 }
 
 void ChatListContextMenu::muteGroup(const ChatListRow& row) {

@@ -65,9 +65,6 @@ class ChatListContextMenu : public QObject {
   static inline const QString kConfirmDeleteKey = QStringLiteral("confirm_delete_chat");
   static inline const QString kEditChatListKey = QStringLiteral("Edit chat list");
   static inline const QString kReadChatListKey = QStringLiteral("Read chat list");
-  // Pop-up requests of the main window.
-  static inline const QString kPopupSettingNotification = QStringLiteral("MainVCPopupAnonymousGroupAdminSettingVC");
-  static inline const QString kPopupCreateGroupNotification = QStringLiteral("MainVCPopupCreateGroupVC");
 
   // The chooser of the group's new owner: shows `candidates` in a window titled `title` (a
   // confirm button titled `confirmTitle`) over `parent`, and calls `onChosen` with the chosen

@@ -20,6 +20,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "ui/chatlist/ChatListContextMenu.h"
 #include "ui/chatlist/ChatListEventTableView.h"
 #include "ui/chatlist/ChatListItemDelegate.h"
@@ -127,7 +128,8 @@ ChatListViewController::ChatListViewController(QWidget* parent)
   getChatRoomData();
   QPointer<ChatListViewController> weakSelf(this);
   draftSyncToken_ = platform::NotificationCenter::defaultCenter().addObserver(
-      kUpdateDraftSyncNotification, {}, platform::DispatchQueue::main(), [weakSelf](const platform::Notification&) {
+      foundation::kUpdateDraftSyncNotification, {}, platform::DispatchQueue::main(),
+      [weakSelf](const platform::Notification&) {
         if (weakSelf) weakSelf->notificationDraftSync();
       });
 }
@@ -411,7 +413,7 @@ void ChatListViewController::showEvent(QShowEvent* event) {
   if (chatlistDataUpdateToken_ == 0) {
     QPointer<ChatListViewController> weakSelf(this);
     chatlistDataUpdateToken_ = platform::NotificationCenter::defaultCenter().addObserver(
-        kChatlistDataUpdateNotification, {}, platform::DispatchQueue::main(),
+        foundation::kChatlistDataUpdateNotification, {}, platform::DispatchQueue::main(),
         [weakSelf](const platform::Notification&) {
           if (weakSelf) weakSelf->chatListDataReloadNotify();
         });
@@ -614,20 +616,20 @@ void ChatListViewController::onSelectTagButton() {
 }
 
 void ChatListViewController::onAddContact() {
-  platform::NotificationCenter::defaultCenter().post(kPopupAddContactNotification);
+  platform::NotificationCenter::defaultCenter().post(foundation::kPopupAddContactNotification);
 }
 
 void ChatListViewController::onCreateGroup() {
-  platform::NotificationCenter::defaultCenter().post(kPopupCreateGroupNotification, {},
+  platform::NotificationCenter::defaultCenter().post(foundation::kPopupCreateGroupNotification, {},
                                                      {{QStringLiteral("type"), QStringLiteral("normal")}});
 }
 
 void ChatListViewController::onCreateAnonymousGroup() {
-  platform::NotificationCenter::defaultCenter().post(kPopupCreateAnonymousGroupNotification);
+  platform::NotificationCenter::defaultCenter().post(foundation::kPopupCreateAnonymousGroupNotification);
 }
 
 void ChatListViewController::onCreateTemporaryGroup() {
-  platform::NotificationCenter::defaultCenter().post(kPopupCreateGroupNotification, {},
+  platform::NotificationCenter::defaultCenter().post(foundation::kPopupCreateGroupNotification, {},
                                                      {{QStringLiteral("type"), QStringLiteral("temp")}});
 }
 

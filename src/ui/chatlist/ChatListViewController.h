@@ -55,15 +55,6 @@ class ChatListViewController : public DNMRAlertBaseViewController, public ChatTa
   static constexpr int kTagButtonLeadingAll = 16;
   static constexpr int kTagButtonLeadingFilter = 40;
 
-  // Pop-up requests of the add menu (default centre, no object).
-  static inline const QString kPopupAddContactNotification = QStringLiteral("MainVCPopupAddContactVC");
-  static inline const QString kPopupCreateGroupNotification = QStringLiteral("MainVCPopupCreateGroupVC");
-  static inline const QString kPopupCreateAnonymousGroupNotification =
-      QStringLiteral("MainVCPopupCreateAnonymousGroupVC");
-  // Observed: rooms changed elsewhere; server drafts were applied to the rooms.
-  static inline const QString kChatlistDataUpdateNotification = QStringLiteral("kChatlistDataUpdate");
-  static inline const QString kUpdateDraftSyncNotification = QStringLiteral("D_NOTIFICATION_UPDATE_DRAFT_SYNC");
-
   // The draft area's request for the service's draft list, asked on every appearance with the
   // signed-in account's running web servicer. Registered by draft sync; until then no list is
   // fetched. It must return at once (the request runs in the background).

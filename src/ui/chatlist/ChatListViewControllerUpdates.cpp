@@ -6,6 +6,7 @@
 #include "core/chatlist/ChatListLoader.h"
 #include "core/database/DataBaseManager.h"
 #include "core/engine/IMManagerKeys.h"
+#include "core/foundation/NotificationNames.h"
 #include "ui/chatlist/ChatListModel.h"
 #include "ui/chatlist/ChatListViewController.h"
 
@@ -25,21 +26,21 @@ void observe(platform::NotificationCenter::ObserverToken& token, const QString& 
 }  // namespace
 
 void ChatListViewController::setupMessageNotification() {
-  observe(imMessageUpdateNotificationObject_, engine::hub::kMessageUpdatedImmediateNotification, this,
+  observe(imMessageUpdateNotificationObject_, foundation::kMessageUpdatedImmediateNotification, this,
           [](ChatListViewController& self, const platform::Notification& n) {
             self.handleDecision(self.liveUpdate_->messageUpdatedImmediate(n.userInfo, self.dataSource_));
           });
 }
 
 void ChatListViewController::setupMessageIncomingNotification() {
-  observe(imMessageIncomingNotificationObject_, engine::hub::kMessageIncomingMultiNotification, this,
+  observe(imMessageIncomingNotificationObject_, foundation::kMessageIncomingMultiNotification, this,
           [](ChatListViewController& self, const platform::Notification& n) {
             self.handleDecision(self.liveUpdate_->messageIncoming(n.userInfo, self.dataSource_));
           });
 }
 
 void ChatListViewController::setupMessageUpdateMutliNotification() {
-  observe(imMessageUpdateMutliNotificationObject_, engine::hub::kMessageUpdatedMultiNotification, this,
+  observe(imMessageUpdateMutliNotificationObject_, foundation::kMessageUpdatedMultiNotification, this,
           [](ChatListViewController& self, const platform::Notification& n) {
             self.handleDecision(self.liveUpdate_->messageUpdateMulti(n.userInfo, self.dataSource_));
           });

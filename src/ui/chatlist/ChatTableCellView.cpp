@@ -5,6 +5,7 @@
 
 #include "core/chatlist/ChatListRow.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/BroadcastChat.h"
 #include "core/rooms/Announce.h"
 #include "core/session/LoginManager.h"
@@ -335,9 +336,9 @@ void ChatTableCellView::setDataUseChatRoom(const ChatRoomPtr& room, bool) {
 
 void ChatTableCellView::setAnnouncePreview(const Announce& announce) {
   const int kind = announce.messageType.value_or(0);
-  if (kind == 102) {
+  if (kind == foundation::kTypeAnnouncementPhoto) {
     setPlainPreview(text(kPhotoKey));
-  } else if (kind == Announce::kTypeWithFile) {
+  } else if (kind == foundation::kTypeAnnouncementFile) {
     setPlainPreview(text(announce.status == Announce::kStatusFileMissing ? kLoadingKey : kUnknownAnnounceFileKey));
   } else {
     setPlainPreview(platform::stringWithFormat("[%@]\n%@", announce.subject, announce.content));
@@ -370,26 +371,26 @@ void ChatTableCellView::setDataUseTag(const TagPtr& tag, bool) {
     return;
   }
   switch (message.messageType.value_or(0)) {
-    case 2:
-    case 9:
+    case GroupChat::kTypeImage:
+    case GroupChat::kTypeAlbum:
       setPlainPreview(text(kPhotoKey));
       break;
-    case 3:
+    case GroupChat::kTypeVoice:
       setPlainPreview(text(kVoiceKey));
       break;
-    case 6:
+    case GroupChat::kTypeVideo:
       setPlainPreview(text(kVideoKey));
       break;
-    case 8:
+    case GroupChat::kTypeFile:
       setPlainPreview(text(kFileKey));
       break;
-    case 33:
+    case GroupChat::kTypeSticker:
       setPlainPreview(text(kStickerKey));
       break;
-    case 7:
+    case GroupChat::kTypeGif:
       setPlainPreview(text(kGifKey));
       break;
-    case 34:
+    case GroupChat::kTypeContactCard:
       setPlainPreview(text(kContactKey));
       break;
     default:

@@ -3,6 +3,7 @@
 // sender of the last message.
 #include <QJsonDocument>
 
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
@@ -130,13 +131,13 @@ void ChatTableCellView::setGroupPreview(const GroupInfoPtr& holder, const GroupC
     case GroupChat::kTypeHidden:
       setPlainPreview(text(message.isAdminDelete() ? kRemovedByAdminKey : kRemovedKey));
       return;
-    case 2:
+    case GroupChat::kTypeImage:
     case 501:
-    case 9:
-    case 102:
+    case GroupChat::kTypeAlbum:
+    case foundation::kTypeAnnouncementPhoto:
       setPlainPreview(withPrefix(kPhotoKey));
       return;
-    case 3:
+    case GroupChat::kTypeVoice:
     case 502:
       setPlainPreview(withPrefix(kVoiceKey));
       return;
@@ -144,49 +145,49 @@ void ChatTableCellView::setGroupPreview(const GroupInfoPtr& holder, const GroupC
       setPlainPreview(message.getMessageString());
       return;
     case 503:
-    case 7:
+    case GroupChat::kTypeGif:
       setPlainPreview(withPrefix(kGifKey));
       return;
-    case 507:
+    case foundation::kTypeUnsupported:
       setPlainPreview(text(kOtherHideKey));
       return;
-    case 6:
+    case GroupChat::kTypeVideo:
       setPlainPreview(withPrefix(kVideoKey));
       return;
-    case 8:
+    case GroupChat::kTypeFile:
       setPlainPreview(withPrefix(kFileKey));
       return;
-    case 33:
+    case GroupChat::kTypeSticker:
       setPlainPreview(withPrefix(kStickerKey));
       return;
-    case 103:
+    case foundation::kTypeAnnouncementFile:
       setPlainPreview(text(message.sendStatus == -1 ? kLoadingKey : kUnknownAnnounceFileKey));
       return;
-    case 34:
+    case GroupChat::kTypeContactCard:
       setPlainPreview(withPrefix(kContactKey));
       return;
-    case 700:
+    case foundation::kTypePostAdded:
       setPlainPreview(platform::stringWithFormat("%@ %@", senderName, text(kAddedPostKey)));
       return;
-    case 701:
+    case foundation::kTypePostShared:
       setPlainPreview(own ? text(kYouForwardedPostKey)
                           : platform::stringWithFormat(text(kForwardedPostKey), senderName));
       return;
-    case 900:
-    case 901:
-    case 902:
-    case 903:
-    case 904:
-    case 906:
-    case 907:
+    case foundation::kTypeKanbanCardAdded:
+    case foundation::kTypeKanbanCardMoved:
+    case foundation::kTypeKanbanCardEvent:
+    case foundation::kTypeKanbanDueSoon:
+    case foundation::kTypeKanbanOverdue:
+    case foundation::kTypeKanbanCardShared:
+    case foundation::kTypeKanbanAllCardsMoved:
       setPlainPreview(kanbanContent(kind, message, prefix));
       return;
-    case 909: {
+    case foundation::kTypeKanbanDueDateAdded: {
       const QString actor = message.sender == login ? text(kSelfLabelKey) : senderName;
       setPlainPreview(platform::stringWithFormat("%@: %@", actor, kanbanContent(kind, message, actor)));
       return;
     }
-    case 702: {
+    case foundation::kTypePostCommented: {
       const QString loginDisplayName = LoginManager::instance().loginDisplayName();
       const QString creator = payloadText(message, QStringLiteral("creator_name"));
       QString creatorName = QStringLiteral("");
@@ -208,12 +209,12 @@ void ChatTableCellView::setGroupPreview(const GroupInfoPtr& holder, const GroupC
       setPlainPreview(platform::stringWithFormat(
           text(attendanceIsLeave(message) ? kLeaveConferenceKey : kJoinConferenceKey), prefix));
       return;
-    case 710:
-    case 711:
-    case 712:
-    case 713:
-    case 714:
-    case 715:
+    case foundation::kTypeAlbumPosted:
+    case foundation::kTypeAlbumItemsAdded:
+    case foundation::kTypeAlbumItemsDeleted:
+    case foundation::kTypeAlbumDeleted:
+    case foundation::kTypeAlbumRenamed:
+    case foundation::kTypeAlbumCoverChanged:
       setPlainPreview(noteAnnounceString(kind, message, login));
       return;
     default:

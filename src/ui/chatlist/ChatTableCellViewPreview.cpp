@@ -2,6 +2,7 @@
 // rows take from other work (kanban, notes, system notices).
 #include <QHash>
 
+#include "core/foundation/MessageKinds.h"
 #include "core/rooms/Announce.h"
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
@@ -87,61 +88,61 @@ void ChatTableCellView::setChatPreview(const Chat& message, const ContactPtr& co
   const int kind = message.messageType.value_or(0);
 
   switch (kind) {
-    case 2:
+    case Chat::kTypeImage:
     case 501:
-    case 9:
+    case Chat::kTypeAlbum:
       setPlainPreview(text(kPhotoKey));
       return;
     case Chat::kTypeHidden:
       setPlainPreview(text(kRemovedKey));
       return;
-    case 3:
+    case Chat::kTypeVoice:
     case 502:
       setPlainPreview(text(kVoiceKey));
       return;
-    case 7:
+    case Chat::kTypeGif:
     case 503:
       setPlainPreview(text(kGifKey));
       return;
-    case 33:
+    case Chat::kTypeSticker:
       setPlainPreview(text(kStickerKey));
       return;
     case 504:
       setPlainPreview(message.getMessageString());
       return;
-    case 507:
+    case foundation::kTypeUnsupported:
       setPlainPreview(text(kOtherHideKey));
       return;
-    case 6:
+    case Chat::kTypeVideo:
       setPlainPreview(text(kVideoKey));
       return;
-    case 8:
+    case Chat::kTypeFile:
       setPlainPreview(text(kFileKey));
       return;
-    case 34:
+    case Chat::kTypeContactCard:
       setPlainPreview(text(kContactKey));
       return;
     case Chat::kTypeCall:
       setPlainPreview(platform::stringWithFormat("  %@", message.getCallDescription()));
       lastMessageImageName_ = QString::fromLatin1(message.sendStatus == 4 ? kCallAnsweredImage : kCallDeclinedImage);
       return;
-    case 700:
+    case foundation::kTypePostAdded:
       setPlainPreview(platform::stringWithFormat("%@ %@", own ? text(kSelfLabelKey) : peerName, text(kAddedPostKey)));
       return;
-    case 701:
+    case foundation::kTypePostShared:
       setPlainPreview(own ? text(kYouForwardedPostKey) : platform::stringWithFormat(text(kForwardedPostKey), peerName));
       return;
-    case 900:
-    case 901:
-    case 902:
-    case 903:
-    case 904:
-    case 906:
-    case 907:
-    case 909:
+    case foundation::kTypeKanbanCardAdded:
+    case foundation::kTypeKanbanCardMoved:
+    case foundation::kTypeKanbanCardEvent:
+    case foundation::kTypeKanbanDueSoon:
+    case foundation::kTypeKanbanOverdue:
+    case foundation::kTypeKanbanCardShared:
+    case foundation::kTypeKanbanAllCardsMoved:
+    case foundation::kTypeKanbanDueDateAdded:
       setPlainPreview(kanbanContent(kind, message, own ? text(kSelfLabelKey) : peerName));
       return;
-    case 702: {
+    case foundation::kTypePostCommented: {
       if (own) {
         // The commented post is the account's own when its creator is the account.
         const bool ownPost = payloadText(message, QStringLiteral("creator_name")) == login;
@@ -151,15 +152,15 @@ void ChatTableCellView::setChatPreview(const Chat& message, const ContactPtr& co
       }
       return;
     }
-    case 710:
-    case 711:
-    case 712:
-    case 713:
-    case 714:
-    case 715:
+    case foundation::kTypeAlbumPosted:
+    case foundation::kTypeAlbumItemsAdded:
+    case foundation::kTypeAlbumItemsDeleted:
+    case foundation::kTypeAlbumDeleted:
+    case foundation::kTypeAlbumRenamed:
+    case foundation::kTypeAlbumCoverChanged:
       setPlainPreview(noteAnnounceString(kind, message, login));
       return;
-    case 4:
+    case Chat::kTypeAnnouncement:
       setPlainPreview(groupAnnounceString(message, login, nullptr));
       return;
     default:

@@ -1,6 +1,7 @@
 // The rows of the global search: a conversation with its matching messages, a group found through
 // a member, and one matching message; the searched words are coloured in the preview line.
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MessageKinds.h"
 #include "platform/Format.h"
 #include "ui/chatlist/ChatTableCellView.h"
 #include "ui/chatlist/ChatTableCellViewSupport.h"
@@ -17,17 +18,17 @@ QString matchTextOf(const MessageProtocol& message, const QString& displayText) 
   QString prefixKey;
   QString match = displayText;
   switch (message.messageType.value_or(0)) {
-    case 2:
+    case MessageProtocol::kTypeImage:
       prefixKey = displayText;
       match = payloadText(message, QStringLiteral("msg"));
       break;
-    case 8:
+    case MessageProtocol::kTypeFile:
       prefixKey = StyleUtil::getSearchedFileTypeByFileName(displayText);
       break;
-    case 702:
+    case foundation::kTypePostCommented:
       match = payloadText(message, QStringLiteral("comment_msg"));
       break;
-    case 902:
+    case foundation::kTypeKanbanCardEvent:
       match = payloadText(message, QStringLiteral("msg"));
       break;
     default:

@@ -4,6 +4,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "core/foundation/NotificationNames.h"
 #include "ui/chatlist/SelectTagView.h"
 
 SelectTagViewController::SelectTagViewController(QWidget* parent) : QWidget(parent) {
@@ -29,7 +30,9 @@ void SelectTagViewController::setArrTags(const QList<TagModelPtr>& arrTags) {
   myView_->selectTag = [weakSelf](const TagModelPtr& tagModel) {
     if (weakSelf) Q_EMIT weakSelf->didSelectTag(tagModel);
   };
-  myView_->onAddTagBtn = [] { platform::NotificationCenter::defaultCenter().post(kPopupCreateTagNotification); };
+  myView_->onAddTagBtn = [] {
+    platform::NotificationCenter::defaultCenter().post(foundation::kPopupCreateTagNotification);
+  };
 }
 
 void SelectTagViewController::showEvent(QShowEvent* event) {
@@ -38,7 +41,8 @@ void SelectTagViewController::showEvent(QShowEvent* event) {
   QPointer<SelectTagViewController> weakSelf(this);
   // Tag editors post from whichever thread they run on; the report is made on the main thread.
   tagUpdateToken_ = platform::NotificationCenter::defaultCenter().addObserver(
-      kTagNameUpdateNotification, {}, platform::DispatchQueue::main(), [weakSelf](const platform::Notification&) {
+      foundation::kTagNameUpdateNotification, {}, platform::DispatchQueue::main(),
+      [weakSelf](const platform::Notification&) {
         if (weakSelf) Q_EMIT weakSelf->reloadTagList();
       });
 }

@@ -15,9 +15,6 @@ class SelectTagViewController : public QWidget {
   Q_OBJECT
 
  public:
-  static inline const QString kTagNameUpdateNotification = QStringLiteral("D_NOTIFICATION_TAG_NAME_UPDATEVIEW");
-  static inline const QString kPopupCreateTagNotification = QStringLiteral("MainVCPopupCreateTagVC");
-
   explicit SelectTagViewController(QWidget* parent = nullptr);
   ~SelectTagViewController() override;
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/DefaultStyle.h"
@@ -240,7 +241,7 @@ void BVSelectOptionViewController::onDoneAction() {
   if (!days || !hours || !minutes) return;
   if (*days == 0 && *hours == 0 && *minutes < kMinimumMinutes) {
     platform::NotificationCenter::defaultCenter().post(
-        kPopupNormalAlertNotification, QVariant(),
+        foundation::kPopupNormalAlertNotification, QVariant(),
         QVariantMap{{kMsgKey, foundation::localized(kAtLeast30MinutesTextKey)}});
     return;
   }

@@ -24,8 +24,7 @@ class BVSelectOptionViewController : public QWidget {
   Q_OBJECT
 
  public:
-  // Posted with no object and {"msg": the text} when the choice is too short.
-  static inline const QString kPopupNormalAlertNotification = QStringLiteral("MainVCPopupNormalAlert");
+  // userInfo key of the alert request posted when the choice is too short: the text.
   static inline const QString kMsgKey = QStringLiteral("msg");
   static inline const QString kAtLeast30MinutesTextKey = QStringLiteral("at_least_30_minutes");
   static inline const QString kDoneTextKey = QStringLiteral("btn_done");

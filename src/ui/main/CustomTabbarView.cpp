@@ -9,6 +9,7 @@
 
 #include "core/api/RemoteSettingManager.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/shell/FeatureControl.h"
@@ -159,7 +160,7 @@ void CustomTabbarView::awakeFromNib(const FeatureControl& features) {
 
   QPointer<CustomTabbarView> self(this);
   changeIndexObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-      mainwindow::kChangeTabbarIndexNotification, QVariant(), platform::DispatchQueue::main(),
+      foundation::kChangeTabbarIndexNotification, QVariant(), platform::DispatchQueue::main(),
       [self](const platform::Notification& n) {
         if (self) self->changeIndex(n.userInfo);
       });

@@ -1,28 +1,11 @@
 #pragma once
 // Names the main window's content uses, exactly as the rest of the system writes them:
-// notification names and their userInfo keys, user-defaults keys, interface-text keys and
-// named images.
+// userInfo keys of notifications, user-defaults keys, interface-text keys and named images.
 #include <QString>
 
 namespace mainwindow {
 
-// --- Notifications observed by the main view ---
-inline const QString kUpdateTabbarAppIconBadgeNotification =
-    QStringLiteral("D_NOTIFICATION_UPDATE_TABBAR_APPICON_BADGE");
-inline const QString kPopupLogoutNotification = QStringLiteral("MainVCPopupLogoutVC");
-inline const QString kGroupKickNotification = QStringLiteral("kGroupKickNotif");  // {"group": GroupInfoPtr}
-inline const QString kChatBeDeleteNotification = QStringLiteral("ChatBeDelete");  // {"object": room}
-inline const QString kPopupNormalAlertNotification = QStringLiteral("MainVCPopupNormalAlert");  // {"msg": text}
-inline const QString kReloadProfileNotification = QStringLiteral("D_NOTIFICATION_RELOAD_PROFILE");
-// Object: the account name whose notification-list mark changed.
-inline const QString kReloadNotificationListNotification = QStringLiteral("D_NOTIFICATION_RELOAD_NOTIFICATION_LIST");
-// {"chat": account name} or {"group": group id} or {"officialAccountChat": account name}
-inline const QString kLocalNotificationProcessNotification = QStringLiteral("localNotificationProcess");
-// {"room", "chats"}, posted by the message hub.
-inline const QString kMessageIncomingMultiNotification = QStringLiteral("NOTIFICATION_MESSAGE_INCOMMING_MUTLI");
-// Observed by the tab bar: {"index": number}.
-inline const QString kChangeTabbarIndexNotification = QStringLiteral("D_CHANGE_TABBAR_INDEX");
-
+// --- userInfo keys of the notifications the main view observes ---
 inline const QString kGroupKey = QStringLiteral("group");
 inline const QString kObjectKey = QStringLiteral("object");
 inline const QString kMsgKey = QStringLiteral("msg");

@@ -16,6 +16,7 @@
 #include "core/database/DatabaseQueue.h"
 #include "core/engine/IMManager.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
@@ -177,19 +178,19 @@ void MainViewController::observe(const QString& name,
 
 void MainViewController::registerObservers() {
   using N = const platform::Notification&;
-  observe(mainwindow::kUpdateTabbarAppIconBadgeNotification,
+  observe(foundation::kUpdateTabbarAppIconBadgeNotification,
           [](MainViewController* self, N) { self->updateTabbarAndDockBadge(); });
-  observe(mainwindow::kPopupLogoutNotification, [](MainViewController* self, N) { self->showLogoutAlert(); });
-  observe(mainwindow::kGroupKickNotification, [](MainViewController* self, N n) { self->groupKickNotify(n.userInfo); });
-  observe(mainwindow::kChatBeDeleteNotification, [](MainViewController* self, N n) { self->chatBeDelete(n.userInfo); });
-  observe(mainwindow::kPopupNormalAlertNotification,
+  observe(foundation::kPopupLogoutNotification, [](MainViewController* self, N) { self->showLogoutAlert(); });
+  observe(foundation::kGroupKickNotification, [](MainViewController* self, N n) { self->groupKickNotify(n.userInfo); });
+  observe(foundation::kChatBeDeleteNotification, [](MainViewController* self, N n) { self->chatBeDelete(n.userInfo); });
+  observe(foundation::kPopupNormalAlertNotification,
           [](MainViewController* self, N n) { self->popupNormalAlert(n.userInfo); });
-  observe(mainwindow::kReloadProfileNotification, [](MainViewController* self, N) { self->updateProfileView(); });
-  observe(mainwindow::kReloadNotificationListNotification,
+  observe(foundation::kReloadProfileNotification, [](MainViewController* self, N) { self->updateProfileView(); });
+  observe(foundation::kReloadNotificationListNotification,
           [](MainViewController* self, N n) { self->updateNotificationListIconFromNotif(n.object); });
-  observe(mainwindow::kLocalNotificationProcessNotification,
+  observe(foundation::kLocalNotificationProcessNotification,
           [](MainViewController* self, N n) { self->localNotificationProcess(n.userInfo); });
-  observe(mainwindow::kMessageIncomingMultiNotification,
+  observe(foundation::kMessageIncomingMultiNotification,
           [](MainViewController* self, N n) { self->messageIncoming(n.userInfo); });
 }
 

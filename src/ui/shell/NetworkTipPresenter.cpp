@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "ui/shell/BVNetworkTipView.h"
 
@@ -15,11 +16,11 @@ NetworkTipPresenter::NetworkTipPresenter(BVNetworkTipView* tipView, QObject* par
     connect(tipView_, &BVNetworkTipView::networkTipViewTapClose, this, &NetworkTipPresenter::networkTipViewTapClose);
   }
   QPointer<NetworkTipPresenter> self(this);
-  observer_ = platform::NotificationCenter::defaultCenter().addObserver(
-      QString::fromLatin1(LoginManager::kLoginStatusChangeNotification), {}, platform::DispatchQueue::main(),
-      [self](const platform::Notification&) {
-        if (self) self->checkNetworkTipViewShow();
-      });
+  observer_ = platform::NotificationCenter::defaultCenter().addObserver(foundation::kLoginStatusChangeNotification, {},
+                                                                        platform::DispatchQueue::main(),
+                                                                        [self](const platform::Notification&) {
+                                                                          if (self) self->checkNetworkTipViewShow();
+                                                                        });
 }
 
 NetworkTipPresenter::~NetworkTipPresenter() {

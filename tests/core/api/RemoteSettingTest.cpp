@@ -7,6 +7,7 @@
 #include "core/api/DomainConfig.h"
 #include "core/api/DomainController.h"
 #include "core/api/RemoteSettingManager.h"
+#include "core/foundation/NotificationNames.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -186,7 +187,7 @@ TEST_F(RemoteSettingTest, AFirstProductionLaunchWithoutServiceTriesEveryHostOnce
 
   // Becoming active does not retry: nothing is owed and nothing was ever applied.
   emulator->clearRequests();
-  platform::NotificationCenter::defaultCenter().post(api::kApplicationDidBecomeActiveNotification);
+  platform::NotificationCenter::defaultCenter().post(foundation::kApplicationDidBecomeActiveNotification);
   testsupport::spinFor(500);
   EXPECT_TRUE(emulator->requests(kFetchPath).isEmpty());
   EXPECT_TRUE(fallbackHosts().isEmpty());
@@ -305,7 +306,7 @@ TEST_F(RemoteSettingTest, BecomingActiveRefreshesWhenOwedOrAfterMoreThanAnHour) 
 
   auto activate = [this] {
     emulator->clearRequests();
-    platform::NotificationCenter::defaultCenter().post(api::kApplicationDidBecomeActiveNotification);
+    platform::NotificationCenter::defaultCenter().post(foundation::kApplicationDidBecomeActiveNotification);
     testsupport::spinFor(400);
     return emulator->requests(kFetchPath).size();
   };

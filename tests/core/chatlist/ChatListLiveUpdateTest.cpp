@@ -7,6 +7,7 @@
 #include "core/chatlist/ChatListLiveUpdate.h"
 #include "core/engine/IMManager.h"
 #include "core/engine/IMManagerKeys.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/Announce.h"
 #include "platform/NotificationCenter.h"
@@ -190,7 +191,7 @@ TEST_F(ChatListLiveUpdateHubTest, TheHubsImmediateNotificationDrivesTheTopRowRul
   IMManager& hub = IMManager::instance();
   std::optional<QVariantMap> received;
   auto token = platform::NotificationCenter::defaultCenter().addObserver(
-      engine::hub::kMessageUpdatedImmediateNotification, {}, nullptr,
+      foundation::kMessageUpdatedImmediateNotification, {}, nullptr,
       [&](const platform::Notification& n) { received = n.userInfo; });
   auto message = std::make_shared<GroupChat>();
   message->setGroupID(1);

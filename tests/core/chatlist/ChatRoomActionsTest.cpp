@@ -12,6 +12,7 @@
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/IMManagerKeys.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
@@ -225,8 +226,8 @@ TEST_F(ChatRoomActionsTest, HandingTheGroupOverLeavesItOnTheServiceAndHere) {
   const QList<ContactPtr> candidates = ChatRoomActions::ownerCandidates(group);
   ASSERT_EQ(candidates.size(), 2);
 
-  Observed kicked(ChatRoomActions::kGroupKickNotification);
-  Observed reload(ChatRoomActions::kChatlistDataUpdateNotification);
+  Observed kicked(foundation::kGroupKickNotification);
+  Observed reload(foundation::kChatlistDataUpdateNotification);
   QList<bool> loading;
   QStringList errors;
   bool completed = false;
@@ -271,8 +272,8 @@ TEST_F(ChatRoomActionsTest, DeletingOneConversationHidesItAndTellsOtherDevices) 
   addGroupMessage(40, "bob", 1);
   addTag(6, "List");
   addBroadcastMessage(6);
-  Observed deleted(ChatRoomActions::kChatBeDeleteNotification);
-  Observed badge(ChatRoomActions::kUpdateTabbarBadgeNotification);
+  Observed deleted(foundation::kChatBeDeleteNotification);
+  Observed badge(foundation::kUpdateTabbarAppIconBadgeNotification);
 
   const ChatListRow room = roomRow(roomId);
   const qint64 before = platform::NetworkClock::sharedNetworkClock().nowMs();
@@ -404,7 +405,7 @@ TEST_F(ChatRoomActionsTest, MutingIsWrittenAndAGroupIsAnnouncedAsChanged) {
   const ChatListRow room = roomRow(addRoom(bobId));
   addGroup(60, "Team", {member("alice", 0, 501)});
   const ChatListRow group = groupRow(60);
-  Observed changed(engine::hub::kMessageUpdatedImmediateNotification);
+  Observed changed(foundation::kMessageUpdatedImmediateNotification);
 
   ASSERT_TRUE(runToEnd([&](auto done) { ChatRoomActions::muteChatRoom(chatlist::rowRoom(room), done); }));
   EXPECT_TRUE(chatlist::rowRoom(room)->ownContact->mute);

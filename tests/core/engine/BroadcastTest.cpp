@@ -14,6 +14,7 @@
 #include "EngineTestSupport.h"
 #include "core/crypto/HashKey.h"
 #include "core/engine/DNMRIMSystem.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/BroadcastChat.h"
 #include "core/rooms/Tag.h"
 #include "core/rooms/TagContact.h"
@@ -306,7 +307,7 @@ TEST_F(BroadcastTest, EverySendEndsInItsCompletionAndOnlySuccessCountsAsSuccess)
     QStringList alerts;
     std::mutex alertsMutex;
     const auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        "MainVCPopupNormalAlert", {}, nullptr, [&](const platform::Notification& n) {
+        foundation::kPopupNormalAlertNotification, {}, nullptr, [&](const platform::Notification& n) {
           std::lock_guard lock(alertsMutex);
           alerts << n.userInfo.value("msg").toString();
         });

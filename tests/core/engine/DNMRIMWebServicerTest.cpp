@@ -6,8 +6,10 @@
 
 #include "EngineTestSupport.h"
 #include "core/api/RemoteSettingManager.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PowerEvents.h"
 
 namespace {
 
@@ -55,8 +57,8 @@ class DNMRIMWebServicerTest : public EngineTest {
     servicer->launchSchedule();
     return servicer;
   }
-  static void post(const char* name, const QVariant& object = {}) {
-    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name), object);
+  static void post(const QString& name, const QVariant& object = {}) {
+    platform::NotificationCenter::defaultCenter().post(name, object);
   }
   int haveNewRequests() const { return emulator->requests(QStringLiteral("/message/have_new_message/")).size(); }
 };
@@ -79,19 +81,19 @@ TEST_F(DNMRIMWebServicerTest, BecomingActiveReachesFourAreasWakingThreeAndNothin
   ASSERT_TRUE(testsupport::spinUntil([&] { return haveNewRequests() >= 1; }));
   journal->clear();
 
-  post("NSApplicationDidBecomeActiveNotification");
+  post(foundation::kApplicationDidBecomeActiveNotification);
   EXPECT_EQ(journal->entries(), (QStringList{"read NSApplicationDidBecomeActiveNotification",
                                              "syncDelete NSApplicationDidBecomeActiveNotification",
                                              "draft NSApplicationDidBecomeActiveNotification"}));
   journal->clear();
-  post(DNMRIMWebServicer::kDidWakeNotification);
+  post(platform::PowerEvents::kDidWakeNotification);
   EXPECT_EQ(journal->entries(),
             (QStringList{"read NSWorkspaceDidWakeNotification", "syncDelete NSWorkspaceDidWakeNotification"}));
 
   servicer->terminateSchedule();
   journal->clear();
-  post("NSApplicationDidBecomeActiveNotification");
-  post(DNMRIMWebServicer::kDidWakeNotification);
+  post(foundation::kApplicationDidBecomeActiveNotification);
+  post(platform::PowerEvents::kDidWakeNotification);
   EXPECT_TRUE(journal->entries().isEmpty());
 }
 
@@ -100,14 +102,14 @@ TEST_F(DNMRIMWebServicerTest, AMessageBoxNoticeOfAnotherAccountStartsNoCheck) {
   // The launch's own check: a cycle runs (the scripted answer has nothing new) and ends.
   ASSERT_TRUE(testsupport::spinUntil([&] { return haveNewRequests() == 1 && !servicer->isMessageUpdating(); }));
 
-  post(DNMRIMWebServicer::kReceiveMessageBoxNotification, QStringLiteral("bob"));
+  post(foundation::kReceiveMessageBoxNotification, QStringLiteral("bob"));
   testsupport::spinFor(300);
   EXPECT_EQ(haveNewRequests(), 1);
 
-  post(DNMRIMWebServicer::kReceiveMessageBoxNotification);  // no object: ours
+  post(foundation::kReceiveMessageBoxNotification);  // no object: ours
   EXPECT_TRUE(testsupport::spinUntil([&] { return haveNewRequests() == 2; }));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !servicer->isMessageUpdating(); }));
-  post(DNMRIMWebServicer::kReceiveMessageBoxNotification, QStringLiteral("alice"));
+  post(foundation::kReceiveMessageBoxNotification, QStringLiteral("alice"));
   EXPECT_TRUE(testsupport::spinUntil([&] { return haveNewRequests() == 3; }));
 }
 

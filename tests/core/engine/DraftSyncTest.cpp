@@ -12,6 +12,7 @@
 #include "LogCapture.h"
 #include "core/database/records/UnFinishedControl.h"
 #include "core/engine/DraftArea.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "platform/NotificationCenter.h"
@@ -32,7 +33,7 @@ class DraftSyncTest : public EngineTest {
     DNMRIMWebServicer::setDraftSyncEnabledForTesting(true);
     DraftArea::install();
     token_ = platform::NotificationCenter::defaultCenter().addObserver(
-        DraftArea::kUpdateDraftSyncNotification, {}, nullptr, [this](const platform::Notification& n) {
+        foundation::kUpdateDraftSyncNotification, {}, nullptr, [this](const platform::Notification& n) {
           std::lock_guard lock(notesMutex_);
           notes_ << n.userInfo.value("roomObjects").toList().size();
         });

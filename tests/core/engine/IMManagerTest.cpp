@@ -8,6 +8,7 @@
 #include "IMManagerTestSupport.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/FeedbackMessage.h"
 #include "core/session/LoginManager.h"
 #include "platform/DesktopNotifications.h"
@@ -35,7 +36,7 @@ TEST_F(HubTest, RowsPushedBeforeATickAreAnnouncedOncePerRoomInTheirLatestObject)
   flush();
   flush();  // the next tick has nothing left to say
 
-  const auto updates = seen(keys::kMessageUpdatedMultiNotification);
+  const auto updates = seen(foundation::kMessageUpdatedMultiNotification);
   ASSERT_EQ(updates.size(), 1u);
   const QList<MessagePtr> rows = messages(updates.front().userInfo);
   ASSERT_EQ(rows.size(), 10);
@@ -48,7 +49,7 @@ TEST_F(HubTest, RowsPushedBeforeATickAreAnnouncedOncePerRoomInTheirLatestObject)
   EXPECT_EQ(objectsOfRow3, 1);
   EXPECT_EQ(roomOf(updates.front()).value<ChatRoomPtr>()->chatRoomId(), room);
   EXPECT_FALSE(updates.front().onMainThread);
-  EXPECT_TRUE(seen(keys::kMessageIncomingMultiNotification).empty());
+  EXPECT_TRUE(seen(foundation::kMessageIncomingMultiNotification).empty());
 }
 
 TEST_F(HubTest, EachRowClassGoesToItsRoomAndUnknownRoomsAreDropped) {
@@ -70,7 +71,7 @@ TEST_F(HubTest, EachRowClassGoesToItsRoomAndUnknownRoomsAreDropped) {
   flush();
 
   QMap<QString, QList<qint64>> updated;
-  for (const Seen& s : seen(keys::kMessageUpdatedMultiNotification)) {
+  for (const Seen& s : seen(foundation::kMessageUpdatedMultiNotification)) {
     QList<qint64> ids = chatIds(s.userInfo);
     std::sort(ids.begin(), ids.end());
     if (auto r = roomOf(s).value<ChatRoomPtr>()) updated.insert(QStringLiteral("room %1").arg(*r->chatRoomId()), ids);
@@ -81,7 +82,7 @@ TEST_F(HubTest, EachRowClassGoesToItsRoomAndUnknownRoomsAreDropped) {
                                                    {QStringLiteral("group 7"), {2, 4}},
                                                    {QStringLiteral("list 7"), {3}}}));
 
-  const auto arrived = seen(keys::kMessageIncomingMultiNotification);
+  const auto arrived = seen(foundation::kMessageIncomingMultiNotification);
   QMap<QString, QList<qint64>> incoming;
   for (const Seen& s : arrived) {
     if (auto r = roomOf(s).value<ChatRoomPtr>())
@@ -98,11 +99,11 @@ TEST_F(HubTest, RecordsReachTheHubThroughTheirHooks) {
   MessageHooks::pushMessageNeedUpdateInQueue(chat(4, room));
   MessageHooks::postMessageUpdateNotification(chat(5, room), 2);
   flush();
-  const auto updates = seen(keys::kMessageUpdatedMultiNotification);
+  const auto updates = seen(foundation::kMessageUpdatedMultiNotification);
   ASSERT_EQ(updates.size(), 1u);
   EXPECT_EQ(chatIds(updates.front().userInfo), (QList<qint64>{4}));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !seen(keys::kMessageUpdatedImmediateNotification).empty(); }));
-  EXPECT_EQ(seen(keys::kMessageUpdatedImmediateNotification)
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !seen(foundation::kMessageUpdatedImmediateNotification).empty(); }));
+  EXPECT_EQ(seen(foundation::kMessageUpdatedImmediateNotification)
                 .front()
                 .userInfo.value(keys::kChatKey)
                 .value<MessagePtr>()
@@ -122,10 +123,10 @@ TEST_F(HubTest, ArrivedAndBroadcastRowsComeSortedByTimeOthersAsCollected) {
   }
   flush();
 
-  const auto arrived = seen(keys::kMessageIncomingMultiNotification);
+  const auto arrived = seen(foundation::kMessageIncomingMultiNotification);
   ASSERT_EQ(arrived.size(), 1u);
   EXPECT_EQ(chatIds(arrived.front().userInfo), (QList<qint64>{2, 10, 3, 1}));
-  const auto broadcast = seen(keys::kMessageUpdatedMultiNotification);
+  const auto broadcast = seen(foundation::kMessageUpdatedMultiNotification);
   ASSERT_EQ(broadcast.size(), 1u);
   EXPECT_EQ(chatIds(broadcast.front().userInfo), (QList<qint64>{2, 10, 3, 1}));
 }
@@ -133,8 +134,8 @@ TEST_F(HubTest, ArrivedAndBroadcastRowsComeSortedByTimeOthersAsCollected) {
 TEST_F(HubTest, TheTimerFlushesWithoutBeingAsked) {
   const int room = static_cast<int>(addPersonRoom("peer"));
   hub->pushMessageIncommingInQueue(chat(1, room));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !seen(keys::kMessageIncomingMultiNotification).empty(); }));
-  EXPECT_EQ(chatIds(seen(keys::kMessageIncomingMultiNotification).front().userInfo), (QList<qint64>{1}));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !seen(foundation::kMessageIncomingMultiNotification).empty(); }));
+  EXPECT_EQ(chatIds(seen(foundation::kMessageIncomingMultiNotification).front().userInfo), (QList<qint64>{1}));
 }
 
 TEST_F(HubTest, ATickWithNothingPendingPostsNothing) {
@@ -153,9 +154,10 @@ TEST_F(HubTest, ImmediateUpdatesGoOutOnTheMainQueueForTypesZeroToFourOnly) {
   hub->postMessageUpdateNotification(nullptr, 3);
   hub->postMessageUpdateNotification(row, 0);
   // Main-queue posts arrive in order: a post of type 5 or -1 would have come first.
-  ASSERT_TRUE(testsupport::spinUntil([&] { return seen(keys::kMessageUpdatedImmediateNotification).size() == 2; }));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return seen(foundation::kMessageUpdatedImmediateNotification).size() == 2; }));
 
-  const auto posts = seen(keys::kMessageUpdatedImmediateNotification);
+  const auto posts = seen(foundation::kMessageUpdatedImmediateNotification);
   ASSERT_EQ(posts.size(), 2u);
   EXPECT_EQ(posts[0].userInfo, (QVariantMap{{keys::kTypeKey, 3}}));
   EXPECT_EQ(posts[1].userInfo.value(keys::kTypeKey).toInt(), 0);
@@ -174,11 +176,11 @@ TEST_F(HubTest, ReadStateChangesRefreshTheBadgeOncePerTick) {
   std::vector<QString> order;
   for (const Seen& s : all()) {
     EXPECT_TRUE(s.onMainThread) << s.name.toStdString();
-    order.push_back(s.name == keys::kMessageUpdatedImmediateNotification
+    order.push_back(s.name == foundation::kMessageUpdatedImmediateNotification
                         ? QStringLiteral("type %1").arg(s.userInfo.value(keys::kTypeKey).toInt())
                         : s.name);
   }
-  EXPECT_EQ(order, (std::vector<QString>{keys::kUpdateTabbarAppIconBadgeNotification, "type 3", "type 1"}));
+  EXPECT_EQ(order, (std::vector<QString>{foundation::kUpdateTabbarAppIconBadgeNotification, "type 3", "type 1"}));
 }
 
 TEST_F(HubTest, GroupReadMarksArePostedOncePerGroup) {
@@ -188,7 +190,7 @@ TEST_F(HubTest, GroupReadMarksArePostedOncePerGroup) {
   flush();
   flush();
   QList<qint64> groups;
-  for (const Seen& s : seen(keys::kGroupReadUpdateNotification))
+  for (const Seen& s : seen(foundation::kGroupReadUpdateNotification))
     groups.append(s.userInfo.value(keys::kGroupIDKey).toLongLong());
   std::sort(groups.begin(), groups.end());
   EXPECT_EQ(groups, (QList<qint64>{5, 6}));
@@ -200,10 +202,10 @@ TEST_F(HubTest, ReactionsAreAnnouncedOnTheCallingThreadOnlyWithASummary) {
   const QJsonObject summary = IMManager::feedbackRecordWithType(1, QJsonObject{{"1", 2}});
 
   hub->pushFeedbackMessageIncomming(reaction, std::nullopt);
-  EXPECT_TRUE(seen(keys::kFeedbackIncomingNotification).empty());
+  EXPECT_TRUE(seen(foundation::kFeedbackIncomingNotification).empty());
 
   hub->pushFeedbackMessageIncomming(reaction, summary);
-  const auto posts = seen(keys::kFeedbackIncomingNotification);
+  const auto posts = seen(foundation::kFeedbackIncomingNotification);
   ASSERT_EQ(posts.size(), 1u);  // already delivered when the call returned
   EXPECT_TRUE(posts.front().onMainThread);
   EXPECT_EQ(posts.front().userInfo.value(keys::kFeedbackChatroomIdKey).toInt(), 42);
@@ -295,7 +297,7 @@ class HubExpiryTest : public HubTest {
   // The rows announced as changed so far.
   QList<qint64> announcedIds() const {
     QList<qint64> ids;
-    for (const Seen& s : seen(engine::hub::kMessageUpdatedMultiNotification)) ids += chatIds(s.userInfo);
+    for (const Seen& s : seen(foundation::kMessageUpdatedMultiNotification)) ids += chatIds(s.userInfo);
     std::sort(ids.begin(), ids.end());
     return ids;
   }
@@ -320,7 +322,7 @@ TEST_F(HubExpiryTest, StalledRowsOfEachClassAreRedrawnAndFinishedOnesAreNot) {
   flush();
 
   std::map<QString, QList<qint64>> byRoom;
-  for (const Seen& s : seen(engine::hub::kMessageUpdatedMultiNotification)) {
+  for (const Seen& s : seen(foundation::kMessageUpdatedMultiNotification)) {
     const QString key = s.userInfo.value(engine::hub::kRoomKey).value<GroupInfoPtr>() ? "group" : "room";
     for (const MessagePtr& row : messages(s.userInfo)) {
       byRoom[key].append(row->chatId().value_or(-1));
@@ -356,7 +358,7 @@ TEST_F(HubExpiryTest, SignOutDropsPendingRowsReadMarksAndExpiryReChecks) {
   drain();
   drainExpiryChecks();
 
-  platform::NotificationCenter::defaultCenter().post(engine::hub::kUserLogoutNotification);
+  platform::NotificationCenter::defaultCenter().post(foundation::kUserLogoutNotification);
   flush();
   postMarkerAfterMainQueueWork();
   ASSERT_TRUE(waitForMarker());
@@ -388,11 +390,11 @@ TEST_F(HubTest, RowsAndReadMarksOfTheAccountSignedInBeforeAreNeverShownInAnother
   hub->pushMessageIncommingInQueue(chat(3, room));
   flush();
 
-  const auto arrived = seen(engine::hub::kMessageIncomingMultiNotification);
+  const auto arrived = seen(foundation::kMessageIncomingMultiNotification);
   ASSERT_EQ(arrived.size(), 1u);
   EXPECT_EQ(chatIds(arrived.front().userInfo), (QList<qint64>{3}));
-  EXPECT_TRUE(seen(engine::hub::kMessageUpdatedMultiNotification).empty());
-  EXPECT_TRUE(seen(engine::hub::kGroupReadUpdateNotification).empty());
+  EXPECT_TRUE(seen(foundation::kMessageUpdatedMultiNotification).empty());
+  EXPECT_TRUE(seen(foundation::kGroupReadUpdateNotification).empty());
 }
 
 // --- Desktop notifications ---

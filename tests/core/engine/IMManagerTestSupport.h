@@ -12,6 +12,7 @@
 #include "core/database/records/Chat.h"
 #include "core/engine/IMManager.h"
 #include "core/engine/IMManagerKeys.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/BroadcastChat.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -94,9 +95,9 @@ class HubTest : public recordtest::SignedInTest {
     hub->reset();
     drain();
     for (const QString& name :
-         {engine::hub::kMessageUpdatedMultiNotification, engine::hub::kMessageIncomingMultiNotification,
-          engine::hub::kGroupReadUpdateNotification, engine::hub::kMessageUpdatedImmediateNotification,
-          engine::hub::kUpdateTabbarAppIconBadgeNotification, engine::hub::kFeedbackIncomingNotification}) {
+         {foundation::kMessageUpdatedMultiNotification, foundation::kMessageIncomingMultiNotification,
+          foundation::kGroupReadUpdateNotification, foundation::kMessageUpdatedImmediateNotification,
+          foundation::kUpdateTabbarAppIconBadgeNotification, foundation::kFeedbackIncomingNotification}) {
       tokens_.push_back(platform::NotificationCenter::defaultCenter().addObserver(
           name, QVariant(), nullptr, [this](const platform::Notification& n) {
             QCoreApplication* app = QCoreApplication::instance();
@@ -138,7 +139,7 @@ class HubTest : public recordtest::SignedInTest {
   }
   bool waitForMarker() {
     return testsupport::spinUntil([&] {
-      for (const Seen& s : seen(engine::hub::kMessageUpdatedImmediateNotification))
+      for (const Seen& s : seen(foundation::kMessageUpdatedImmediateNotification))
         if (s.userInfo.value(engine::hub::kTypeKey).toInt() == 1) return true;
       return false;
     });

@@ -11,6 +11,7 @@
 #include "EngineTestSupport.h"
 #include "core/database/records/SequenceId.h"
 #include "core/engine/UpdateMessageTask.h"
+#include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 
 namespace {
@@ -192,8 +193,8 @@ TEST_F(MessageFetchTest, NoServerStatusOfAPageRetriesLaterNotAtOnce) {
 TEST_F(MessageFetchTest, RefusedTokensEndTheFetchAndPassingFailuresRetry) {
   auto& center = platform::NotificationCenter::defaultCenter();
   auto failures = std::make_shared<std::atomic<int>>(0);
-  const auto observer = center.addObserver(QString::fromLatin1(DNMRIMWebServicer::kTokenFailNotification), QVariant(),
-                                           nullptr, [failures](const platform::Notification& note) {
+  const auto observer = center.addObserver(foundation::kApiReceiveTokenFailNotification, QVariant(), nullptr,
+                                           [failures](const platform::Notification& note) {
                                              if (note.userInfo.value("accountName").toString() == "bob") ++*failures;
                                            });
   auto web = startBob();

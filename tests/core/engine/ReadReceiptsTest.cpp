@@ -14,6 +14,7 @@
 #include "core/engine/GroupRead.h"
 #include "core/engine/IMManager.h"
 #include "core/engine/IMManagerKeys.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -416,7 +417,7 @@ TEST_F(ReadStateTest, GroupReadsAreMergedAndOnlyOthersAdvancesAreAnnounced) {
   QStringList posted;
   std::mutex postedMutex;
   const auto token = platform::NotificationCenter::defaultCenter().addObserver(
-      engine::hub::kGroupReadUpdateNotification, {}, nullptr, [&](const platform::Notification& n) {
+      foundation::kGroupReadUpdateNotification, {}, nullptr, [&](const platform::Notification& n) {
         std::lock_guard lock(postedMutex);
         posted << n.userInfo.value("groupID").toString();
       });

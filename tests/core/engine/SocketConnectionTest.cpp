@@ -20,7 +20,9 @@
 #include "core/engine/IMManager.h"
 #include "core/engine/MessageApiRecords.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
+#include "platform/PowerEvents.h"
 
 namespace {
 
@@ -51,8 +53,7 @@ class SocketConnectionTest : public EngineTest {
     signIn(QStringLiteral("bob"));
     auto journal = this->journal;
     tokens << platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(BVSocketServicer::kStatusNotification), {}, nullptr,
-        [journal](const platform::Notification& n) {
+        foundation::kMQTTConnectStatusNotification, {}, nullptr, [journal](const platform::Notification& n) {
           journal->add(
               QStringLiteral("status %1 %2")
                   .arg(n.userInfo.value("status_code").toString(), n.userInfo.value("status_desc").toString()));
@@ -202,8 +203,8 @@ TEST_F(SocketConnectionTest, SleepClosesTheSocketAndWakeOrActivationOpensItAgain
     QString wake;
   };
   const std::vector<Case> cases = {
-      {BVSocketServicer::kWillSleepNotification, QString::fromLatin1(BVSocketServicer::kDidWakeNotification)},
-      {BVSocketServicer::kWillPowerOffNotification, api::kApplicationDidBecomeActiveNotification},
+      {platform::PowerEvents::kWillSleepNotification, QString::fromLatin1(platform::PowerEvents::kDidWakeNotification)},
+      {platform::PowerEvents::kWillPowerOffNotification, foundation::kApplicationDidBecomeActiveNotification},
   };
   int expectedOpens = 1;
   for (const auto& c : cases) {
@@ -256,7 +257,7 @@ TEST_F(SocketConnectionTest, SigningOutStopsTheSocketAndEveryTimer) {
   EXPECT_EQ(opens(), 1);
   EXPECT_EQ(journal->entries(), (QStringList{kFailed, kCleared}));
   // A wake after the sign-out reaches no torn-down servicer.
-  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(BVSocketServicer::kDidWakeNotification));
+  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(platform::PowerEvents::kDidWakeNotification));
   testsupport::spinFor(500);
   EXPECT_EQ(opens(), 1);
 }
@@ -269,9 +270,9 @@ TEST_F(SocketConnectionTest, EventsPushedOnTheSocketAreDispatched) {
   ASSERT_TRUE(queue);
   queue->inDatabase([](database::Connection& db) { Contact::autoAddContact(QStringLiteral("alice"), 4242, db); });
   auto journal = this->journal;
-  for (const char* name : {BVSocketServicer::kUserTypingNotification, DNMRWebSocket::kMeetingMessageNotification}) {
+  for (const QString& name : {foundation::kUserTypingNotification, foundation::kMeetingMessageNotification}) {
     tokens << platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(name), {}, nullptr, [journal](const platform::Notification& n) {
+        name, {}, nullptr, [journal](const platform::Notification& n) {
           journal->add(QStringLiteral("posted %1 %2").arg(n.name, n.userInfo.values().value(0).toString()));
         });
   }

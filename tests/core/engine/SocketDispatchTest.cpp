@@ -8,6 +8,7 @@
 #include "EngineTestSupport.h"
 #include "core/database/Connection.h"
 #include "core/engine/BVSocketServicer.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
 
 namespace {
@@ -79,11 +80,10 @@ class SocketDispatchTest : public EngineTest {
          [journal](const QString& account, bool force) {
            journal->add(QStringLiteral("broken link %1 %2").arg(account).arg(force));
          }});
-    for (const char* name :
-         {DNMRIMWebServicer::kReceiveMessageBoxNotification, BVSocketServicer::kUserTypingNotification,
-          BVSocketServicer::kGroupTypingNotification, BVSocketServicer::kKanbanNotification}) {
+    for (const QString& name : {foundation::kReceiveMessageBoxNotification, foundation::kUserTypingNotification,
+                                foundation::kGroupTypingNotification, foundation::kKanbanWebSocketNotification}) {
       tokens << platform::NotificationCenter::defaultCenter().addObserver(
-          QString::fromLatin1(name), {}, nullptr, [journal](const platform::Notification& n) {
+          name, {}, nullptr, [journal](const platform::Notification& n) {
             QStringList info;
             for (auto it = n.userInfo.begin(); it != n.userInfo.end(); ++it)
               info << it.key() + QLatin1Char('=') + it.value().toString();

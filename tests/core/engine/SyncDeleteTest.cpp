@@ -20,6 +20,7 @@
 #include "core/database/records/Setting.h"
 #include "core/database/records/UnFinishedControl.h"
 #include "core/engine/SyncDeleteArea.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -496,9 +497,8 @@ TEST_F(SyncDeleteListTest, ClearedRoomsHideOlderRowsAndKeepOneMarkerPerRoom) {
 
   // Clearing the whole history later, announced by the remote-control notification.
   clearOnOtherDevice(static_cast<qint64>(t * 1000) + 20000, {"a-clear-history"});
-  platform::NotificationCenter::defaultCenter().post(
-      QString::fromLatin1(SyncDeleteArea::kReceiveDeleteChatroomRemoteControlNotification), {},
-      {{SyncDeleteArea::kUserInfoUserNameKey, "alice"}});
+  platform::NotificationCenter::defaultCenter().post(foundation::kReceiveDeleteChatroomRemoteControlNotification, {},
+                                                     {{SyncDeleteArea::kUserInfoUserNameKey, "alice"}});
   ASSERT_TRUE(testsupport::spinUntil([&] { return area->deleteChatroomCursor() == 5; }, 15000));
   settle(area);
   EXPECT_EQ(stateOf(bobNew), kRemoved);
@@ -586,7 +586,7 @@ TEST_F(SyncDeleteListTest, ANotificationStartsAFetchOnlyForThisAccountAndOnlyWhe
   settle(area);
   ASSERT_EQ(removeRequests().filter("removelist").size(), 1);
   auto& center = platform::NotificationCenter::defaultCenter();
-  const QString msg = QString::fromLatin1(SyncDeleteArea::kReceiveDeleteMsgRemoteControlNotification);
+  const QString msg = foundation::kReceiveDeleteMsgRemoteControlNotification;
 
   center.post(msg, {}, {{SyncDeleteArea::kUserInfoUserNameKey, "bob"}});
   area->drain();

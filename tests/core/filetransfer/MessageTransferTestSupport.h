@@ -17,6 +17,7 @@
 #include "core/filetransfer/MessageTransferSupport.h"
 #include "core/filetransfer/ZipPacking.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -77,8 +78,7 @@ class MessageTransferTest : public filetransfertest::FileTransferTest {
 
     auto state = progress_;
     progressToken_ = platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(filetransfer::kVideoConvertAndUploadProgressNotification), {}, nullptr,
-        [state](const platform::Notification& n) {
+        foundation::kVideoConvertAndUploadProgressNotification, {}, nullptr, [state](const platform::Notification& n) {
           const QVariantMap info = n.object.toMap();
           std::lock_guard lock(state->mutex);
           state->list.push_back({info.value("progress").toFloat(), info.value("upload_key").toString(),

@@ -11,6 +11,7 @@
 #include "core/database/ResultSet.h"
 #include "core/filetransfer/CreatingNote.h"
 #include "core/filetransfer/DataTransferHandler.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NotificationCenter.h"
 
@@ -32,10 +33,11 @@ class NoteUploadTest : public filetransfertest::FileTransferTest {
     FileTransferTest::SetUp();
     if (HasFatalFailure()) return;
     auto& center = platform::NotificationCenter::defaultCenter();
-    for (const char* name : {"NOTIFICATION_CREATINGNOTE_COMPLETE", "NOTIFICATION_ONE_CREATINGNOTEFILE_COMPLETE",
-                             "D_NOTIFICATION_UPDATE_ALBUM"}) {
+    for (const QString& name :
+         {foundation::kCreatingNoteCompleteNotification, foundation::kOneCreatingNoteFileCompleteNotification,
+          foundation::kUpdateAlbumNotification}) {
       auto record = posted.callback();
-      observers << center.addObserver(QString::fromLatin1(name), QVariant(), nullptr,
+      observers << center.addObserver(name, QVariant(), nullptr,
                                       [record](const platform::Notification& n) { record(n.name, n.object); });
     }
   }
@@ -127,7 +129,8 @@ TEST_F(NoteUploadTest, NewAlbumIsPublishedAndCleanedUp) {
   auto hub = TransferHub::create();
   hub->uploadNoteFiles();
   ASSERT_TRUE(waitNoteGone(id));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !postedObjects("D_NOTIFICATION_UPDATE_ALBUM").isEmpty(); }, 10000));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return !postedObjects(foundation::kUpdateAlbumNotification).isEmpty(); }, 10000));
   EXPECT_EQ(count("SELECT * FROM NoteFile WHERE local_note_id = ?", {id}), 0);
   for (const QString& name : media)
     EXPECT_TRUE(testsupport::spinUntil(
@@ -156,12 +159,12 @@ TEST_F(NoteUploadTest, NewAlbumIsPublishedAndCleanedUp) {
   EXPECT_EQ(storedObject("note/" + two["objectId"].toString()), QByteArray("image two"));
 
   QList<int> counts;
-  for (const QVariant& o : postedObjects("NOTIFICATION_ONE_CREATINGNOTEFILE_COMPLETE")) {
+  for (const QVariant& o : postedObjects(foundation::kOneCreatingNoteFileCompleteNotification)) {
     EXPECT_EQ(o.toMap()["localNoteId"].toLongLong(), id);
     counts << o.toMap()["finishFileCount"].toInt();
   }
   EXPECT_EQ(counts, (QList<int>{1, 2}));
-  EXPECT_EQ(postedObjects("NOTIFICATION_CREATINGNOTE_COMPLETE"), (QList<QVariant>{"12-34"}));
+  EXPECT_EQ(postedObjects(foundation::kCreatingNoteCompleteNotification), (QList<QVariant>{"12-34"}));
 }
 
 // Files added to a post: the file uploaded by an earlier pass is described from its stored ids
@@ -183,14 +186,15 @@ TEST_F(NoteUploadTest, EditResumesFromStoredIds) {
   hub->uploadNoteFiles();
   ASSERT_TRUE(waitNoteGone(id));
   EXPECT_EQ(storageUploads(), 1);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return !postedObjects("D_NOTIFICATION_UPDATE_ALBUM").isEmpty(); }, 10000));
-  EXPECT_EQ(postedObjects("D_NOTIFICATION_UPDATE_ALBUM").first().toLongLong(), serverNoteId);
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return !postedObjects(foundation::kUpdateAlbumNotification).isEmpty(); }, 10000));
+  EXPECT_EQ(postedObjects(foundation::kUpdateAlbumNotification).first().toLongLong(), serverNoteId);
   const QJsonArray files = posts().first().toObject()["noteFiles"].toArray();
   ASSERT_EQ(files.size(), 2);
   EXPECT_EQ(files[0].toObject()["objectId"].toString(), "pre-object");
   EXPECT_EQ(files[0].toObject()["thumbObjectId"].toString(), "pre-thumb");
   EXPECT_EQ(storedObject("note/" + files[1].toObject()["objectId"].toString()), QByteArray("new image"));
-  const QList<QVariant> counts = postedObjects("NOTIFICATION_ONE_CREATINGNOTEFILE_COMPLETE");
+  const QList<QVariant> counts = postedObjects(foundation::kOneCreatingNoteFileCompleteNotification);
   ASSERT_EQ(counts.size(), 1);
   EXPECT_EQ(counts.first().toMap()["finishFileCount"].toInt(), 1);
 }

@@ -23,6 +23,7 @@
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
 #include "core/filetransfer/DataTransferHandler.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
@@ -152,7 +153,7 @@ class VideoConvertTest : public filetransfertest::FileTransferTest {
     publisher.sendVideoMessageInfoByChatID = groupPublished.callback();
     TransferHub::setGroupPublisher(publisher);
     progressToken = platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(filetransfer::kVideoConvertAndUploadProgressNotification), QVariant(), nullptr,
+        foundation::kVideoConvertAndUploadProgressNotification, QVariant(), nullptr,
         [this](const platform::Notification& n) {
           std::lock_guard lock(progressMutex);
           progressPosts.push_back(n.object.toMap());

@@ -4,6 +4,7 @@
 
 #include "GroupInfoTestSupport.h"
 #include "TestSupport.h"
+#include "core/foundation/NotificationNames.h"
 
 using database::Connection;
 using namespace groupinfotest;
@@ -76,7 +77,7 @@ TEST_F(GroupInfoRecordTest, InsertStoresEveryValueAndLeavesTheSyncColumnsAtTheir
 
 TEST_F(GroupInfoRecordTest, DuplicateIdFailsKeepsTheRowAndStillFlagsAndAnnounces) {
   store(group(7, QStringLiteral("First")));
-  NotificationRecorder updates(GroupInfo::kContactDataUpdateNotification);
+  NotificationRecorder updates(foundation::kContactDataUpdateNotification);
 
   clearReloadFlags();
   EXPECT_FALSE(group(7, QStringLiteral("Second"))->create());
@@ -129,7 +130,7 @@ TEST_F(GroupInfoRecordTest, FullUpdateWritesItsColumnsAndLeavesTheOthers) {
   g->inputText = QStringLiteral("");
   g->keep_mute_millisecond = 0;
   g->anonymous_name = QStringLiteral("other");
-  NotificationRecorder updates(GroupInfo::kContactDataUpdateNotification);
+  NotificationRecorder updates(foundation::kContactDataUpdateNotification);
   clearReloadFlags();
   g->update();
   EXPECT_EQ(updates.received(), 1);
@@ -235,7 +236,7 @@ TEST_F(GroupInfoRecordTest, DictionaryFormsAndListAll) {
 TEST_F(GroupInfoRecordTest, CreateModelsLogsTheFailingGroupAndKeepsTheRest) {
   store(group(50));
   recordtest::LogCapture log;
-  NotificationRecorder updates(GroupInfo::kContactDataUpdateNotification);
+  NotificationRecorder updates(foundation::kContactDataUpdateNotification);
   GroupInfo::createModels({group(50), group(51)});
   EXPECT_TRUE(log.contains(QStringLiteral("createModels -- create GroupInfo fail -- 50")));
   EXPECT_FALSE(groupRow(51).isEmpty());

@@ -37,8 +37,8 @@ inline QVariantMap row(database::Connection& db, const QString& table, qint64 id
 
 // Counts the notifications of one name while it lives.
 struct NotificationRecorder {
-  explicit NotificationRecorder(const char* name) {
-    token = platform::NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(name), {}, nullptr,
+  explicit NotificationRecorder(const QString& name) {
+    token = platform::NotificationCenter::defaultCenter().addObserver(name, {}, nullptr,
                                                                       [this](const platform::Notification&) {
                                                                         std::lock_guard lock(mutex);
                                                                         ++count;

@@ -13,6 +13,7 @@
 #include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/BroadcastTransfer.h"
 #include "core/filetransfer/DNMRShareUploadTask.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/BroadcastChat.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Tag.h"
@@ -422,7 +423,7 @@ TEST_F(ScheduleConversation, EachKindIsHandedToTheServiceWithItsUploadedFilesAnd
     }
     for (auto it = c.init.begin(); it != c.init.end(); ++it) EXPECT_EQ(payload.value(it.key()), it.value());
     if (c.files.isEmpty()) {
-      const QJsonObject expected = c.type == DNMRShareUploadTask::kTypeText
+      const QJsonObject expected = c.type == foundation::kWireScheduledText
                                        ? QJsonObject{{"msg", c.text}}
                                        : QJsonDocument::fromJson(c.text.toUtf8()).object();
       EXPECT_EQ(payload, expected);

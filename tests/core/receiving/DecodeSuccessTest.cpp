@@ -19,6 +19,7 @@
 #include "core/engine/IMManagerKeys.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/BVIMMessageReceiveServicerEmojiInfo.h"
@@ -79,7 +80,7 @@ class DecodeSuccessTest : public receivetest::ReceiveTest {
       entries.push_back(entry);
     });
     incomingObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        engine::hub::kMessageIncomingMultiNotification, QVariant(), nullptr, [this](const platform::Notification& n) {
+        foundation::kMessageIncomingMultiNotification, QVariant(), nullptr, [this](const platform::Notification& n) {
           std::lock_guard lock(mutex);
           for (const QVariant& chat : n.userInfo.value(engine::hub::kChatsKey).toList()) {
             if (const auto row = chat.value<std::shared_ptr<MessageProtocol>>(); row && row->chatId())

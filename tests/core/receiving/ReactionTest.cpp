@@ -9,6 +9,7 @@
 #include "MediaTestSupport.h"
 #include "MessageRows.h"
 #include "core/engine/IMManagerKeys.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/FeedbackGroupMessge.h"
 #include "core/rooms/FeedbackMessage.h"
@@ -30,7 +31,7 @@ class ReactionTest : public mediatest::MediaTest {
     };
     receiving::ReceiveNotifications::setListQueries(std::move(queries));
     feedbackObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        engine::hub::kFeedbackIncomingNotification, QVariant(), nullptr, [this](const platform::Notification& n) {
+        foundation::kFeedbackIncomingNotification, QVariant(), nullptr, [this](const platform::Notification& n) {
           std::lock_guard lock(mutex);
           feedbackPosts.push_back(n.userInfo);
         });

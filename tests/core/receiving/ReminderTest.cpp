@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 
 #include "NotificationListTestSupport.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/NotificationCenter.h"
 
@@ -18,8 +19,7 @@ class ReminderTest : public NotificationListTest {
     NotificationListTest::SetUp();
     if (HasFatalFailure()) return;
     reloadObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("D_NOTIFICATION_RELOAD_NOTIFICATION_LIST"), QVariant(), nullptr,
-        [this](const platform::Notification& n) {
+        foundation::kReloadNotificationListNotification, QVariant(), nullptr, [this](const platform::Notification& n) {
           std::lock_guard lock(mutex);
           reloads.append(n.object.toString());
         });

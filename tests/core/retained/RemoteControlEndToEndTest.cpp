@@ -12,6 +12,7 @@
 #include "core/database/records/Chat.h"
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/filetransfer/StorageDownload.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/retained/RemoteControlSupport.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -91,7 +92,7 @@ TEST(RemoteControlGroupPeer, Bob) {
   const Share share = Share::read(kShareVariable);
   if (share.deployment.isEmpty()) GTEST_SKIP() << "runs only as a child of a remote-control conversation test";
   ASSERT_TRUE(bringUpChild(share, QStringLiteral("bob")));
-  Observed kicks(QString::fromLatin1(::retained::remote::kGroupKickNotification), QStringLiteral("none"));
+  Observed kicks(foundation::kGroupKickNotification, QStringLiteral("none"));
   ASSERT_TRUE(grouptest::waitForGroupWithKey()) << "the group and its key reached bob";
   share.mark(QStringLiteral("bob-up"));
   ASSERT_TRUE(testsupport::spinUntil([] { return !groupStored(); }, 30000)) << "the removed member kept the group";
@@ -105,7 +106,7 @@ TEST(RemoteControlGroupPeer, Carol) {
   const Share share = Share::read(kShareVariable);
   if (share.deployment.isEmpty()) GTEST_SKIP() << "runs only as a child of a remote-control conversation test";
   ASSERT_TRUE(bringUpChild(share, QStringLiteral("carol")));
-  Observed kicks(QString::fromLatin1(::retained::remote::kGroupKickNotification), QStringLiteral("none"));
+  Observed kicks(foundation::kGroupKickNotification, QStringLiteral("none"));
   EXPECT_FALSE(groupStored());
   share.mark(QStringLiteral("carol-up"));
 
@@ -189,7 +190,7 @@ TEST_F(RemoteControlConversation, ANewNameAndPhotoReachEveryListerAndANewFriendI
     emulator->control("contacts.setList",
                       {{"account", account}, {"contacts", QJsonArray{QJsonObject{{"name", "bob"}, {"status", 1}}}}});
   QProcess* carolProcess = startPeer(QStringLiteral("RemoteControlContactPeer.Carol"));
-  const Observed updates(QString::fromLatin1(Contact::kContactDataUpdateNotification), QStringLiteral("none"));
+  const Observed updates(foundation::kContactDataUpdateNotification, QStringLiteral("none"));
   listBobWithHisFirstName(alice.name, alice.token());
   // The fetch's own notice is in before the change.
   ASSERT_TRUE(testsupport::spinUntil([&] { return !updates.accounts().isEmpty(); }));
@@ -243,7 +244,7 @@ TEST(RemoteControlContactPeer, Carol) {
   if (share.deployment.isEmpty()) GTEST_SKIP() << "runs only as a child of a remote-control conversation test";
   ASSERT_TRUE(bringUpChild(share, QStringLiteral("carol")));
   const conversationtest::Identity carol = share.person(QStringLiteral("carol"));
-  const Observed updates(QString::fromLatin1(Contact::kContactDataUpdateNotification), QStringLiteral("none"));
+  const Observed updates(foundation::kContactDataUpdateNotification, QStringLiteral("none"));
   listBobWithHisFirstName(carol.name, carol.token());
   ASSERT_TRUE(testsupport::spinUntil([&] { return !updates.accounts().isEmpty(); }));
   const int updatesBefore = updates.accounts().size();

@@ -12,6 +12,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/records/Chat.h"
 #include "core/engine/SyncDeleteArea.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -80,7 +81,7 @@ class RemoteControlTest : public RetainedTest {
 };
 
 TEST_F(RemoteControlTest, FirstFetchAdoptsTheServicesLastIdWithoutActing) {
-  Observed deletes(QString::fromLatin1(engine::SyncDeleteArea::kReceiveDeleteMsgRemoteControlNotification),
+  Observed deletes(foundation::kReceiveDeleteMsgRemoteControlNotification,
                    QString::fromLatin1(engine::SyncDeleteArea::kUserInfoUserNameKey));
   issue(120);
   const qint64 newest = issue(120);
@@ -107,7 +108,7 @@ TEST_F(RemoteControlTest, FullPagesAreFollowedUntilAShortOne) {
 // that is no number) are logged without their content and recorded as failed before the
 // position passes them.
 TEST_F(RemoteControlTest, ExpiredRefusedAndMalformedControlsArePassedOnlyOnceRecorded) {
-  Observed deletes(QString::fromLatin1(engine::SyncDeleteArea::kReceiveDeleteMsgRemoteControlNotification),
+  Observed deletes(foundation::kReceiveDeleteMsgRemoteControlNotification,
                    QString::fromLatin1(engine::SyncDeleteArea::kUserInfoUserNameKey));
   const qint64 nowMs = qint64(platform::NetworkClock::sharedNetworkClock().networkDate() * 1000);
   const qint64 expired = add({{"type", 120}, {"sender", "system"}, {"end_date", nowMs - 1000}});
@@ -136,7 +137,7 @@ TEST_F(RemoteControlTest, ExpiredRefusedAndMalformedControlsArePassedOnlyOnceRec
 // A record without a positive id is malformed: its action does not run and the position stays on
 // the last good record (a stored 0 or -1 would make the next fetch skip the backlog).
 TEST_F(RemoteControlTest, ARecordWithoutAnIdKeepsThePosition) {
-  Observed deletes(QString::fromLatin1(engine::SyncDeleteArea::kReceiveDeleteMsgRemoteControlNotification),
+  Observed deletes(foundation::kReceiveDeleteMsgRemoteControlNotification,
                    QString::fromLatin1(engine::SyncDeleteArea::kUserInfoUserNameKey));
   setLastId(5);
   const QJsonArray page{QJsonObject{{"id", 6}, {"type", 121}, {"sender", "system"}, {"end_date", -1}},
@@ -154,7 +155,7 @@ TEST_F(RemoteControlTest, ARecordWithoutAnIdKeepsThePosition) {
 // A page that arrives after the servicer changed account is not applied to the new one: neither
 // its controls nor its position.
 TEST_F(RemoteControlTest, APageIsAppliedOnlyToTheAccountThatAskedForIt) {
-  Observed deletes(QString::fromLatin1(engine::SyncDeleteArea::kReceiveDeleteMsgRemoteControlNotification),
+  Observed deletes(foundation::kReceiveDeleteMsgRemoteControlNotification,
                    QString::fromLatin1(engine::SyncDeleteArea::kUserInfoUserNameKey));
   setLastId(5);
   AccountPreferenceManager::instance().setLastRemoteControlID(5, QStringLiteral("bob"));
@@ -205,9 +206,9 @@ TEST_F(RemoteControlTest, EachTypeReachesItsAction) {
                                                           calls->notFriend << r;
                                                           calls->notFriendAccounts << a;
                                                         }});
-  Observed stickers(QStringLiteral("D_NOTIFICATION_CUSTOM_STICKER_UPDATE_REMOTE_CONTROL"),
+  Observed stickers(foundation::kCustomStickerUpdateNotification,
                     QStringLiteral("D_NOTIFICATION_CUSTOM_STICKER_UPDATE_USERINFO_USERNAME"));
-  Observed chats(QString::fromLatin1(engine::SyncDeleteArea::kReceiveDeleteChatroomRemoteControlNotification),
+  Observed chats(foundation::kReceiveDeleteChatroomRemoteControlNotification,
                  QString::fromLatin1(engine::SyncDeleteArea::kUserInfoUserNameKey));
   const qint64 first = issue(4);
   issue(7);
@@ -301,7 +302,7 @@ TEST_F(RemoteControlTest, InviteKickAndCloseByOtherAccountsReachTheStoredGroups)
   // The data refresh fills the name.
   ASSERT_TRUE(testsupport::spinUntil([&] { return stored(700)->groupName == "seven"; }, 15000));
 
-  Observed kicks(QStringLiteral("kGroupKickNotif"), QStringLiteral("none"));
+  Observed kicks(foundation::kGroupKickNotification, QStringLiteral("none"));
   ASSERT_EQ(call([&](auto done) {
               api::AccountSysAPI::instance().kickUser({QStringLiteral("alice")}, 700, "bob", tokenOf("bob"), done);
             }),
@@ -550,7 +551,7 @@ TEST_F(RemoteControlTest, AnotherAccountsServicerActsOnlyOnItsOwnAccount) {
   auto bobs = std::make_shared<DNMRIMRetainMessageServicer>();
   bobs->setUserName(QStringLiteral("bob"));
   bobs->setToken(tokenOf(QStringLiteral("bob")));
-  Observed deletes(QString::fromLatin1(engine::SyncDeleteArea::kReceiveDeleteChatroomRemoteControlNotification),
+  Observed deletes(foundation::kReceiveDeleteChatroomRemoteControlNotification,
                    QString::fromLatin1(engine::SyncDeleteArea::kUserInfoUserNameKey));
   const qint64 first = emulator->control("account.issueRemoteControl", {{"name", "bob"}, {"type", 121}})
                            .toObject()

@@ -6,6 +6,7 @@
 #include "core/api/RemoteSettingManager.h"
 #include "core/database/MessageHooks.h"
 #include "core/engine/DNMRIMSystem.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/Announce.h"
 #include "core/rooms/Contact.h"
 #include "platform/NotificationCenter.h"
@@ -239,18 +240,18 @@ TEST_F(RetainNamesTest, RemoteControlsAtConnectAndKanbansOnActivationAreRateLimi
   servicer->launchSchedule();
   ASSERT_TRUE(testsupport::spinUntil([&] { return calls->count("boards") == 2; }));  // the start-up fetch
   auto& center = platform::NotificationCenter::defaultCenter();
-  center.post(api::kApplicationDidBecomeActiveNotification);
+  center.post(foundation::kApplicationDidBecomeActiveNotification);
   ASSERT_TRUE(testsupport::spinUntil([&] { return calls->count("boards") == 3; }));
   clock->store(*servicer->lastExecuteGetBoard() + 20);
-  center.post(api::kApplicationDidBecomeActiveNotification);
+  center.post(foundation::kApplicationDidBecomeActiveNotification);
   clock->store(*servicer->lastExecuteGetBoard() + 30);
-  center.post(api::kApplicationDidBecomeActiveNotification);
+  center.post(foundation::kApplicationDidBecomeActiveNotification);
   ASSERT_TRUE(testsupport::spinUntil([&] { return calls->count("boards") == 4; }));
   EXPECT_EQ(*servicer->lastExecuteGetBoard(), clock->load());
   // A stopped servicer no longer listens.
   servicer->terminateSchedule();
   clock->store(clock->load() + 3600);
-  center.post(api::kApplicationDidBecomeActiveNotification);
+  center.post(foundation::kApplicationDidBecomeActiveNotification);
   EXPECT_LT(*servicer->lastExecuteGetBoard(), clock->load());
 }
 
@@ -273,10 +274,10 @@ TEST_F(RetainNamesTest, KanbanActivityRefreshesReadMarksOnlyForTheSignedInAccoun
   servicer->launchSchedule();
   bobs->launchSchedule();
   auto& center = platform::NotificationCenter::defaultCenter();
-  center.post(QString::fromLatin1(DNMRIMRetainMessageServicer::kBoardDataUpdateNotification));
+  center.post(foundation::kBoardDataUpdateNotification);
   EXPECT_EQ(hub->readUpdates.load(), 1);  // alice's servicer only: she is signed in
   servicer->terminateSchedule();
-  center.post(QString::fromLatin1(DNMRIMRetainMessageServicer::kBoardDataUpdateNotification));
+  center.post(foundation::kBoardDataUpdateNotification);
   EXPECT_EQ(hub->readUpdates.load(), 1);
   bobs->terminateSchedule();
   MessageHooks::setMessageUpdateHub(previous);

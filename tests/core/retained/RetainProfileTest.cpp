@@ -6,6 +6,7 @@
 
 #include "RetainedTestSupport.h"
 #include "core/database/ResultSet.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NotificationCenter.h"
@@ -20,8 +21,7 @@ class RetainProfileTest : public RetainedTest {
     if (HasFatalFailure()) return;
     servicer->setUser_id(AccountPreferenceManager::instance().getAccountID(QStringLiteral("alice")));
     token_ = platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(Contact::kContactDataUpdateNotification), QVariant(), nullptr,
-        [this](const platform::Notification& n) {
+        foundation::kContactDataUpdateNotification, QVariant(), nullptr, [this](const platform::Notification& n) {
           std::lock_guard lock(mutex_);
           updates_ << n.userInfo.value(QString::fromLatin1(Contact::kUpdateIDKey)).toLongLong();
         });

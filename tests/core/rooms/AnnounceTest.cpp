@@ -1,3 +1,5 @@
+#include "core/foundation/MessageKinds.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/Announce.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +165,7 @@ TEST(AnnounceItemTest, CopyKeepsEverythingButTheAttachments) {
 
 TEST_F(AnnounceTest, CreateReadUpdateRoundTripEveryColumn) {
   auto a = makeAnnounce(4, 1700000000.25, Announce::kStatusFileMissing);
-  a->messageType = Announce::kTypeWithFile;
+  a->messageType = foundation::kTypeAnnouncementFile;
   ASSERT_TRUE(a->create());
   ASSERT_TRUE(a->chatId());
 
@@ -276,8 +278,7 @@ TEST_F(AnnounceTest, UnreadCountsSkipReadRowsRowsWithoutFileAndRowsWithoutRoom) 
 TEST_F(AnnounceTest, ReadingARoomLeavesRowsWithoutFileUnreadAndUpdatesTheBadge) {
   std::atomic<int> badges{0};
   auto token = platform::NotificationCenter::defaultCenter().addObserver(
-      QStringLiteral("D_NOTIFICATION_UPDATE_TABBAR_APPICON_BADGE"), {}, nullptr,
-      [&](const platform::Notification&) { ++badges; });
+      foundation::kUpdateTabbarAppIconBadgeNotification, {}, nullptr, [&](const platform::Notification&) { ++badges; });
   auto plain = makeAnnounce(1, 1);
   auto missing = makeAnnounce(1, 2, Announce::kStatusFileMissing);
   auto other = makeAnnounce(2, 3);
@@ -399,9 +400,9 @@ TEST_F(AnnounceTest, LookupsAndListings) {
   old->announceId = 1;
   auto recent = makeAnnounce(6, now - 29 * 86400.0, Announce::kStatusFileMissing);
   recent->announceId = 2;
-  recent->messageType = Announce::kTypeWithFile;
+  recent->messageType = foundation::kTypeAnnouncementFile;
   auto withFileDone = makeAnnounce(6, now);
-  withFileDone->messageType = Announce::kTypeWithFile;
+  withFileDone->messageType = foundation::kTypeAnnouncementFile;
   for (const auto& a : {old, recent, withFileDone}) ASSERT_TRUE(a->create());
 
   EXPECT_TRUE(Announce::checkAnnounceExist(1, QStringLiteral("system")));

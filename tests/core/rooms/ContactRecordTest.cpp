@@ -9,6 +9,7 @@
 #include "RecordTestSupport.h"
 #include "TestSupport.h"
 #include "core/database/DataBaseManager.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
 #include "platform/NotificationCenter.h"
 
@@ -39,8 +40,8 @@ qint64 insertRow(Connection& db, const QString& name, const QString& extraColumn
 
 // Counts the notifications of one name while it lives.
 struct NotificationRecorder {
-  explicit NotificationRecorder(const char* name) {
-    token = platform::NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(name), {}, nullptr,
+  explicit NotificationRecorder(const QString& name) {
+    token = platform::NotificationCenter::defaultCenter().addObserver(name, {}, nullptr,
                                                                       [this](const platform::Notification& n) {
                                                                         std::lock_guard lock(mutex);
                                                                         userInfos.append(n.userInfo);
@@ -61,7 +62,7 @@ struct NotificationRecorder {
 class ContactRecordTest : public recordtest::SignedInTest {};
 
 TEST_F(ContactRecordTest, CreateBindsTheRecordAsItIsAndAnnouncesTheRow) {
-  NotificationRecorder updates(Contact::kContactDataUpdateNotification);
+  NotificationRecorder updates(foundation::kContactDataUpdateNotification);
   DataBaseManager::instance().setContactDataUpdate(false);
   Contact contact;
   contact.accountName = QStringLiteral("alice");
@@ -104,7 +105,7 @@ TEST_F(ContactRecordTest, CreateBindsTheRecordAsItIsAndAnnouncesTheRow) {
 }
 
 TEST_F(ContactRecordTest, CreateWithDBAnnouncesFromTheBackgroundOnlyWhileTheRecordLives) {
-  NotificationRecorder updates(Contact::kContactDataUpdateNotification);
+  NotificationRecorder updates(foundation::kContactDataUpdateNotification);
   auto kept = std::make_shared<Contact>();
   kept->accountName = QStringLiteral("kept");
   inDB([&](Connection& db) { ASSERT_TRUE(kept->createWithDB(db)); });
@@ -448,7 +449,7 @@ TEST_F(ContactRecordTest, FailedWritesLogTheirTextsAndStillSetFlags) {
 }
 
 TEST_F(ContactRecordTest, HideKeepsTheRowAsAStranger) {
-  NotificationRecorder badge(Contact::kBadgeNotification);
+  NotificationRecorder badge(foundation::kUpdateTabbarAppIconBadgeNotification);
   Contact contact;
   contact.accountName = QStringLiteral("ivan");
   contact.isFriend = contact.favorite = contact.mute = true;

@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "core/api/DomainConfig.h"
 #include "core/database/DataBaseManager.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/services/ContactServerSync.h"
@@ -294,8 +295,8 @@ TEST_F(ContactSyncTest, MergeWritesEveryEntryFieldAndKeepsTheHideout) {
 
   // Reload flags and the two notifications on the main queue.
   EXPECT_TRUE(testsupport::spinUntil([&] {
-    return posted.plainCount(Contact::kContactDataUpdateNotification, true) == 1 &&
-           posted.plainCount(ContactServerSync::kChatlistDataUpdateNotification, true) == 1;
+    return posted.plainCount(foundation::kContactDataUpdateNotification, true) == 1 &&
+           posted.plainCount(foundation::kChatlistDataUpdateNotification, true) == 1;
   }));
   EXPECT_TRUE(DataBaseManager::instance().contactDataUpdate());
   EXPECT_TRUE(DataBaseManager::instance().chatRoomDataUpdate());
@@ -475,7 +476,8 @@ TEST_F(ContactSyncTest, ProfileChecksWriteOnlyChanges) {
   EXPECT_EQ(column("carol", "display_name").toString(), "Caroline");
   QList<qint64> announced;
   for (const Posted::Seen& s : posted.seen())
-    if (s.name == Contact::kContactDataUpdateNotification) announced.append(s.userInfo.value("updateID").toLongLong());
+    if (s.name == foundation::kContactDataUpdateNotification)
+      announced.append(s.userInfo.value("updateID").toLongLong());
   EXPECT_EQ(announced, QList<qint64>{*person->contactId()});
 
   // Key flag: persons only.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
@@ -206,7 +207,7 @@ TEST(LoginManager, StatusChangesArePostedOnceAndUnknownOnesShowAsNone) {
   EXPECT_EQ(LoginManager::getServerLoginString(7), QStringLiteral("ServerLoginStatusNone"));
   int posts = 0;
   auto& center = platform::NotificationCenter::defaultCenter();
-  const auto token = center.addObserver(QString::fromLatin1(LoginManager::kLoginStatusChangeNotification), {}, nullptr,
+  const auto token = center.addObserver(foundation::kLoginStatusChangeNotification, {}, nullptr,
                                         [&](const platform::Notification&) { ++posts; });
   LoginManager::instance().setLoginStatus(3);
   LoginManager::instance().setLoginStatus(3);

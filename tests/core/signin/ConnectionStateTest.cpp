@@ -13,6 +13,7 @@
 #include "core/engine/BVSocketServicer.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRWebSocket.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/DispatchQueue.h"
@@ -55,8 +56,7 @@ class ConnectionState : public ConnectTest {
         << "the socket came up";
     // Every "userLogout" from here on, with its reason.
     logoutObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(LoginManager::kUserLogoutNotification), QVariant(), nullptr,
-        [this](const platform::Notification& note) {
+        foundation::kUserLogoutNotification, QVariant(), nullptr, [this](const platform::Notification& note) {
           std::lock_guard lock(logoutMutex_);
           logoutReasons_ << note.userInfo.value(QString::fromLatin1(LoginManager::kLogoutReasonKey)).toString();
         });
@@ -136,7 +136,7 @@ TEST_F(ConnectionState, ASocketRefusedForItsTokenEndsTheSessionOnce) {
 
   // A refusal that was on its way when the session ended (a poll's, say) ends nothing more.
   platform::NotificationCenter::defaultCenter().post(
-      QString::fromLatin1(LoginManager::kApiReceiveTokenFailNotification), QVariant(),
+      foundation::kApiReceiveTokenFailNotification, QVariant(),
       QVariantMap{{QStringLiteral("accountName"), QString::fromLatin1(kAccount)}});
   drainMainQueue();
   EXPECT_EQ(logoutReasons().size(), 1);

@@ -13,6 +13,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/engine/BVSocketServicer.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/signin/IdleLogout.h"
@@ -106,8 +107,7 @@ class IdleLogoutCheckTest : public apitest::EmulatorTest {
     login().setNeedCheckRemoteDeleteAccounts(std::nullopt);
     login().setWebLoginDeviceId(QStringLiteral("dev-idle"));
     logoutToken_ = platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(LoginManager::kUserLogoutNotification), {}, nullptr,
-        [this](const platform::Notification&) { ++logouts; });
+        foundation::kUserLogoutNotification, {}, nullptr, [this](const platform::Notification&) { ++logouts; });
   }
   void TearDown() override {
     platform::NotificationCenter::defaultCenter().removeObserver(logoutToken_);

@@ -15,6 +15,7 @@
 #include "core/api/calls/FileServerCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/engine/BVSocketServicer.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
@@ -39,10 +40,10 @@ class LoginManagerAccountsTest : public apitest::EmulatorTest {
     login().setNeedCheckRemoteDeleteAccounts(std::nullopt);
     login().setWebLoginDeviceId(QStringLiteral("dev-1"));
     auto& center = platform::NotificationCenter::defaultCenter();
-    logoutToken_ = center.addObserver(QString::fromLatin1(LoginManager::kUserLogoutNotification), {}, nullptr,
-                                      [this](const platform::Notification& n) {
-                                        if (n.userInfo.value(QStringLiteral("needlogout")).toInt() == 1) ++logouts;
-                                      });
+    logoutToken_ =
+        center.addObserver(foundation::kUserLogoutNotification, {}, nullptr, [this](const platform::Notification& n) {
+          if (n.userInfo.value(QStringLiteral("needlogout")).toInt() == 1) ++logouts;
+        });
   }
   void TearDown() override {
     platform::NotificationCenter::defaultCenter().removeObserver(logoutToken_);
@@ -97,7 +98,7 @@ TEST_F(LoginManagerAccountsTest, SwitchingTakesOnlyInAppAccounts) {
   signIn(QStringLiteral("judy"), QStringLiteral("tok-judy"), 42, false);
   int posted = 0;
   auto& center = platform::NotificationCenter::defaultCenter();
-  const auto token = center.addObserver(QString::fromLatin1(LoginManager::kChatlistDataUpdateNotification), {}, nullptr,
+  const auto token = center.addObserver(foundation::kChatlistDataUpdateNotification, {}, nullptr,
                                         [&](const platform::Notification&) { ++posted; });
   recordtest::LogCapture log;
   EXPECT_FALSE(login().switchAccount(QString()));
@@ -309,7 +310,7 @@ TEST_F(LoginManagerAccountsTest, SocketDeviceEventsAndTokenFailuresReachTheSessi
 
   signIn(QStringLiteral("tina"), QStringLiteral("tok-tina"), 52);
   auto& center = platform::NotificationCenter::defaultCenter();
-  const QString tokenFail = QString::fromLatin1(LoginManager::kApiReceiveTokenFailNotification);
+  const QString tokenFail = foundation::kApiReceiveTokenFailNotification;
   center.post(tokenFail, QVariant(), QVariantMap{{"accountName", "someone"}});
   EXPECT_EQ(login().inAppAccounts(), QStringList{"tina"});
   center.post(tokenFail, QVariant(), QVariantMap{{"accountName", "tina"}});
@@ -319,8 +320,8 @@ TEST_F(LoginManagerAccountsTest, SocketDeviceEventsAndTokenFailuresReachTheSessi
 TEST_F(LoginManagerAccountsTest, TheNewVersionFlagPostsOnlyOnChange) {
   int posted = 0;
   auto& center = platform::NotificationCenter::defaultCenter();
-  const auto token = center.addObserver(QString::fromLatin1(LoginManager::kUpdateTabbarAppIconBadgeNotification), {},
-                                        nullptr, [&](const platform::Notification&) { ++posted; });
+  const auto token = center.addObserver(foundation::kUpdateTabbarAppIconBadgeNotification, {}, nullptr,
+                                        [&](const platform::Notification&) { ++posted; });
   const bool before = login().haveNewVersionInStore();
   login().setHaveNewVersionInStore(before);
   login().setHaveNewVersionInStore(!before);
@@ -391,8 +392,7 @@ TEST_F(LoginManagerAccountsTest, AClickedNotificationOpensItsChat) {
   ASSERT_TRUE(DataBaseManager::instance().getDBQueue());
   QStringList opened;
   const auto token = platform::NotificationCenter::defaultCenter().addObserver(
-      QString::fromLatin1(LoginManager::kLocalNotificationProcessNotification), {}, nullptr,
-      [&](const platform::Notification& n) {
+      foundation::kLocalNotificationProcessNotification, {}, nullptr, [&](const platform::Notification& n) {
         for (auto it = n.userInfo.begin(); it != n.userInfo.end(); ++it)
           opened << it.key() + QLatin1Char('=') + it.value().toString();
       });

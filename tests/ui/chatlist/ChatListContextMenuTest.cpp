@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 
 #include "ChatListContextMenuTestSupport.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chatlist/ChatListItemDelegate.h"
@@ -157,8 +158,8 @@ TEST_F(ChatListContextMenuTest, OpeningAndSettingsItemsAskTheMainWindow) {
   const ChatListRow hideout = roomRow(addRoom(addContact("#secretbase_alice", "Hideout")));
   addGroup(70, "Team", {member("alice", 0, 501)});
   const ChatListRow group = groupRow(70);
-  Posted settings(ChatListContextMenu::kPopupSettingNotification);
-  Posted create(ChatListContextMenu::kPopupCreateGroupNotification);
+  Posted settings(foundation::kPopupAnonymousGroupAdminSettingNotification);
+  Posted create(foundation::kPopupCreateGroupNotification);
 
   trigger(person, ChatListContextMenu::kOpenInWindowKey);
   ASSERT_EQ(host->opened.size(), 1);

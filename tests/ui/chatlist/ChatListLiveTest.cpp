@@ -18,6 +18,7 @@
 #include "core/database/records/Chat.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/IMManagerKeys.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/sending/PersistentIMManager.h"
 #include "core/session/LoginManager.h"
 #include "platform/Deployment.h"
@@ -66,7 +67,7 @@ TEST_F(ChatListHubTest, TheTopChatIsRefreshedInPlaceAnyOtherReloadsTheList) {
   // New texts in the chat at the top: its row is re-read and redrawn, the list is not reloaded.
   for (int round = 1; round <= 2; ++round) {
     addUnread(amy, QStringLiteral("amy"), 1700000300 + round);
-    postRoom(engine::hub::kMessageIncomingMultiNotification, amy);
+    postRoom(foundation::kMessageIncomingMultiNotification, amy);
     settle();
     EXPECT_EQ(controller->loader().loadGeneration(), loads) << "round " << round;
     ASSERT_TRUE(roomOf(controller->dataSource().at(0)));
@@ -77,7 +78,7 @@ TEST_F(ChatListHubTest, TheTopChatIsRefreshedInPlaceAnyOtherReloadsTheList) {
 
   // A text in another chat reloads the whole list, which puts that chat on top.
   addUnread(ben, QStringLiteral("ben"), 1700000400);
-  postRoom(engine::hub::kMessageIncomingMultiNotification, ben);
+  postRoom(foundation::kMessageIncomingMultiNotification, ben);
   settle();
   EXPECT_GT(controller->loader().loadGeneration(), loads);
   EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("ben"), QStringLiteral("amy")}));
@@ -87,8 +88,8 @@ TEST_F(ChatListHubTest, TheTopChatIsRefreshedInPlaceAnyOtherReloadsTheList) {
   controller->hide();
   const quint64 hiddenLoads = controller->loader().loadGeneration();
   addUnread(amy, QStringLiteral("amy"), 1700000500);
-  postRoom(engine::hub::kMessageIncomingMultiNotification, amy);
-  platform::NotificationCenter::defaultCenter().post(engine::hub::kMessageUpdatedImmediateNotification, {},
+  postRoom(foundation::kMessageIncomingMultiNotification, amy);
+  platform::NotificationCenter::defaultCenter().post(foundation::kMessageUpdatedImmediateNotification, {},
                                                      {{engine::hub::kTypeKey, 3}});
   testsupport::spinFor(20);
   controller->loader().queue()->sync([] {});
@@ -96,7 +97,7 @@ TEST_F(ChatListHubTest, TheTopChatIsRefreshedInPlaceAnyOtherReloadsTheList) {
   EXPECT_EQ(controller->loader().loadGeneration(), hiddenLoads);
   EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("ben"), QStringLiteral("amy")}));
   DataBaseManager::instance().setChatRoomDataUpdate(true);
-  postRoom(engine::hub::kMessageUpdatedMultiNotification, amy);
+  postRoom(foundation::kMessageUpdatedMultiNotification, amy);
   ASSERT_TRUE(testsupport::spinUntil([&] {
     controller->loader().queue()->sync([] {});
     return shownNames() == QStringList{QStringLiteral("amy"), QStringLiteral("ben")};
@@ -105,7 +106,7 @@ TEST_F(ChatListHubTest, TheTopChatIsRefreshedInPlaceAnyOtherReloadsTheList) {
   EXPECT_FALSE(DataBaseManager::instance().chatRoomDataUpdate());
 
   // Server drafts applied to the rooms reload the list, shown or not.
-  platform::NotificationCenter::defaultCenter().post(ChatListViewController::kUpdateDraftSyncNotification);
+  platform::NotificationCenter::defaultCenter().post(foundation::kUpdateDraftSyncNotification);
   ASSERT_TRUE(testsupport::spinUntil([&] { return controller->loader().loadGeneration() > hiddenLoads; }));
   settle();
 }

@@ -11,6 +11,7 @@
 #include "ChatListViewTestSupport.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
 #include "ui/chatlist/ChatTableCellView.h"
 #include "ui/chatlist/SelectTagView.h"
@@ -75,9 +76,8 @@ TEST_F(ChatListViewTest, AddMenuOffersSecretChatsOnlyWhereTheEditionHasThem) {
     std::unique_ptr<QMenu> menu(controller->createAddMenu());
     EXPECT_EQ(titles(menu.get()), c.expected) << "disableSB " << c.disableSB;
 
-    Posted posted({ChatListViewController::kPopupAddContactNotification,
-                   ChatListViewController::kPopupCreateGroupNotification,
-                   ChatListViewController::kPopupCreateAnonymousGroupNotification});
+    Posted posted({foundation::kPopupAddContactNotification, foundation::kPopupCreateGroupNotification,
+                   foundation::kPopupCreateAnonymousGroupNotification});
     for (QAction* action : menu->actions()) action->trigger();
     const QList<platform::Notification> posts = posted.all();
     QStringList seen;
@@ -107,7 +107,7 @@ TEST_F(ChatListViewTest, AnEmptyListShowsTheEmptyViewAndDisablesTheMoreMenu) {
   // Rows without unread messages: editing yes, marking read no; an unread row enables both.
   addChat(QStringLiteral("amy"), 1700000100);
   DataBaseManager::instance().setChatRoomDataUpdate(true);
-  platform::NotificationCenter::defaultCenter().post(ChatListViewController::kChatlistDataUpdateNotification);
+  platform::NotificationCenter::defaultCenter().post(foundation::kChatlistDataUpdateNotification);
   settle();
   ASSERT_EQ(shownNames(), QStringList{QStringLiteral("amy")});
   EXPECT_FALSE(controller->welcomeView()->isVisible());
@@ -116,7 +116,7 @@ TEST_F(ChatListViewTest, AnEmptyListShowsTheEmptyViewAndDisablesTheMoreMenu) {
   EXPECT_FALSE(menu->actions().at(1)->isEnabled());
 
   addChat(QStringLiteral("ben"), 1700000200, 2);
-  platform::NotificationCenter::defaultCenter().post(ChatListViewController::kChatlistDataUpdateNotification);
+  platform::NotificationCenter::defaultCenter().post(foundation::kChatlistDataUpdateNotification);
   settle();
   ASSERT_EQ(shownNames(), (QStringList{QStringLiteral("ben"), QStringLiteral("amy")}));
   menu.reset(controller->createMoreMenu());
@@ -312,7 +312,7 @@ TEST_F(ChatListViewTest, TheShownChatIsSelectedAgainAfterAReloadWithoutTellingAg
 
   // A newer chat arrives on top: amy moves down and stays selected.
   addChat(QStringLiteral("cat"), 1700000300, 1);
-  platform::NotificationCenter::defaultCenter().post(ChatListViewController::kChatlistDataUpdateNotification);
+  platform::NotificationCenter::defaultCenter().post(foundation::kChatlistDataUpdateNotification);
   settle();
   ASSERT_EQ(shownNames(), (QStringList{QStringLiteral("cat"), QStringLiteral("ben"), QStringLiteral("amy")}));
   EXPECT_EQ(selectedRow(), 2);

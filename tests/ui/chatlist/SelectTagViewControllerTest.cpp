@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chatlist/SelectTagTableCellView.h"
 #include "ui/chatlist/SelectTagView.h"
@@ -109,12 +110,12 @@ TEST(SelectTagViewControllerTest, CreateNewTagAsksTheMainWindow) {
   picker.show();
   std::atomic<int> posted{0};
   auto& center = platform::NotificationCenter::defaultCenter();
-  const auto token = center.addObserver(SelectTagViewController::kPopupCreateTagNotification, {}, nullptr,
-                                        [&](const platform::Notification& n) {
-                                          EXPECT_FALSE(n.object.isValid());
-                                          EXPECT_TRUE(n.userInfo.isEmpty());
-                                          ++posted;
-                                        });
+  const auto token =
+      center.addObserver(foundation::kPopupCreateTagNotification, {}, nullptr, [&](const platform::Notification& n) {
+        EXPECT_FALSE(n.object.isValid());
+        EXPECT_TRUE(n.userInfo.isEmpty());
+        ++posted;
+      });
   EXPECT_EQ(picker.myView()->buttonLabel()->text(), tr("Create New Tag"));
   QTest::mouseClick(picker.myView()->addTagButton(), Qt::LeftButton);
   center.removeObserver(token);
@@ -130,18 +131,18 @@ TEST(SelectTagViewControllerTest, TagChangesReachTheOwnerOnlyWhileThePickerShows
   auto& center = platform::NotificationCenter::defaultCenter();
 
   // Not on screen yet.
-  center.post(SelectTagViewController::kTagNameUpdateNotification);
+  center.post(foundation::kTagNameUpdateNotification);
   testsupport::spinFor(10);
   EXPECT_EQ(reloads.size(), 0);
 
   container.show();
   ASSERT_TRUE(picker->observesTagChanges());
-  center.post(SelectTagViewController::kTagNameUpdateNotification);
+  center.post(foundation::kTagNameUpdateNotification);
   EXPECT_TRUE(testsupport::spinUntil([&] { return reloads.size() == 1; }));
 
   container.hide();
   EXPECT_FALSE(picker->observesTagChanges());
-  center.post(SelectTagViewController::kTagNameUpdateNotification);
+  center.post(foundation::kTagNameUpdateNotification);
   testsupport::spinFor(10);
   EXPECT_EQ(reloads.size(), 1);
 }

@@ -10,6 +10,7 @@
 #include "ButtonsTestSupport.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/BVSelectOptionViewController.h"
@@ -43,7 +44,7 @@ class BVSelectOptionViewControllerTest : public ::testing::Test {
                      [this](qint64 seconds) { reported.append(seconds); });
     QObject::connect(&picker, &BVSelectOptionViewController::closeSelectionOptionViewController, [this] { ++closes; });
     observer = platform::NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("MainVCPopupNormalAlert"), QVariant(), nullptr,
+        foundation::kPopupNormalAlertNotification, QVariant(), nullptr,
         [this](const platform::Notification& notification) { alerts.append(notification); });
     picker.resize(picker.sizeHint());
     picker.show();

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "core/api/RemoteSettingManager.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/shell/FeatureControl.h"
@@ -50,7 +51,7 @@ class CustomTabbarViewTest : public ::testing::Test {
   }
 
   static void postIndex(const QVariantMap& userInfo) {
-    platform::NotificationCenter::defaultCenter().post(mainwindow::kChangeTabbarIndexNotification, QVariant(),
+    platform::NotificationCenter::defaultCenter().post(foundation::kChangeTabbarIndexNotification, QVariant(),
                                                        userInfo);
     // Handled on the main queue.
     testsupport::spinFor(50);

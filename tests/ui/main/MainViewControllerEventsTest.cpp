@@ -8,6 +8,7 @@
 #include "MessageRows.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Tag.h"
@@ -62,7 +63,7 @@ class MainViewBadgeTest : public MainViewTest {
   // Recounts as the hub asks and waits for the result.
   void recount() {
     const int before = view->badgeUpdatesApplied();
-    post(mainwindow::kUpdateTabbarAppIconBadgeNotification, {});
+    post(foundation::kUpdateTabbarAppIconBadgeNotification, {});
     ASSERT_TRUE(waitBadges(before));
   }
   // The window title: the account's display name with the count, then the program's name.
@@ -111,11 +112,11 @@ TEST_F(MainViewBadgeTest, TitleNamesTheAccountAndFollowsItsDisplayName) {
 
   // A new display name shows at once, the count kept; without one, the account name stands in.
   LoginManager::instance().setLoginDisplayName(QStringLiteral("Ann Other"));
-  post(mainwindow::kReloadProfileNotification, {});
+  post(foundation::kReloadProfileNotification, {});
   ASSERT_TRUE(testsupport::spinUntil([&] { return window->windowTitle().startsWith(QStringLiteral("Ann Other")); }));
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Ann Other (3) — ") + platform::Bundle::displayName());
   LoginManager::instance().setLoginDisplayName(QStringLiteral(""));
-  post(mainwindow::kReloadProfileNotification, {});
+  post(foundation::kReloadProfileNotification, {});
   ASSERT_TRUE(testsupport::spinUntil([&] { return window->windowTitle().startsWith(accountName); }));
   EXPECT_EQ(window->windowTitle(), accountName + QStringLiteral(" (3) — ") + platform::Bundle::displayName());
   recount();
@@ -186,7 +187,7 @@ class MainViewIncomingTest : public MainViewTest {
     const int before = view->badgeUpdatesApplied();
     std::thread([room, rows] {
       platform::NotificationCenter::defaultCenter().post(
-          mainwindow::kMessageIncomingMultiNotification, QVariant(),
+          foundation::kMessageIncomingMultiNotification, QVariant(),
           {{mainwindow::kRoomKey, room}, {mainwindow::kChatsKey, rowsOf(rows)}});
     }).join();
     ASSERT_TRUE(waitBadges(before));
@@ -274,7 +275,7 @@ TEST_F(MainViewIncomingTest, OnlyTheChatOnScreenIsRead) {
   postBatch(QVariant::fromValue(other), {chat});
   // Without a room nothing happens at all.
   const int before = view->badgeUpdatesApplied();
-  post(mainwindow::kMessageIncomingMultiNotification, {{mainwindow::kChatsKey, rowsOf({chat})}});
+  post(foundation::kMessageIncomingMultiNotification, {{mainwindow::kChatsKey, rowsOf({chat})}});
   testsupport::spinFor(100);
   EXPECT_EQ(view->badgeUpdatesApplied(), before);
   EXPECT_EQ(reread(chat)->readCount, 0);
@@ -355,7 +356,7 @@ class MainViewOpenTest : public MainViewTest {
   }
   // Posts the request and waits until its work is done.
   void request(const QVariantMap& userInfo) {
-    post(mainwindow::kLocalNotificationProcessNotification, userInfo);
+    post(foundation::kLocalNotificationProcessNotification, userInfo);
     testsupport::spinFor(30);
     view->workQueue()->sync([] {});
     testsupport::spinFor(30);
@@ -410,12 +411,12 @@ TEST_F(MainViewTest, DeletingTheShownChatBringsBackTheWelcome) {
   QPointer<QWidget> chat = new TestChatView(ChatListRow(shown));
   view->setRightViewController(chat);
 
-  post(mainwindow::kChatBeDeleteNotification, {{mainwindow::kObjectKey, QVariant::fromValue(other)}});
-  post(mainwindow::kChatBeDeleteNotification, {{mainwindow::kObjectKey, QStringLiteral("not a room")}});
+  post(foundation::kChatBeDeleteNotification, {{mainwindow::kObjectKey, QVariant::fromValue(other)}});
+  post(foundation::kChatBeDeleteNotification, {{mainwindow::kObjectKey, QStringLiteral("not a room")}});
   testsupport::spinFor(50);
   EXPECT_EQ(view->rightViewController(), chat);
 
-  post(mainwindow::kChatBeDeleteNotification, {{mainwindow::kObjectKey, QVariant::fromValue(shown)}});
+  post(foundation::kChatBeDeleteNotification, {{mainwindow::kObjectKey, QVariant::fromValue(shown)}});
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->rightViewController() != chat; }));
   EXPECT_TRUE(view->rightViewController()->inherits("WelcomeViewControler"));
 
@@ -424,13 +425,13 @@ TEST_F(MainViewTest, DeletingTheShownChatBringsBackTheWelcome) {
   tag->tag_id = 31;
   chat = new TestChatView(ChatListRow(tag));
   view->setRightViewController(chat);
-  post(mainwindow::kChatBeDeleteNotification, {{mainwindow::kObjectKey, QVariant::fromValue(tag)}});
+  post(foundation::kChatBeDeleteNotification, {{mainwindow::kObjectKey, QVariant::fromValue(tag)}});
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->rightViewController() != chat; }));
   chat = new TestChatView(ChatListRow(GroupInfoPtr()));
   view->setRightViewController(chat);
   auto anyGroup = std::make_shared<GroupInfo>();
   anyGroup->groupId = 5;
-  post(mainwindow::kChatBeDeleteNotification, {{mainwindow::kObjectKey, QVariant::fromValue(anyGroup)}});
+  post(foundation::kChatBeDeleteNotification, {{mainwindow::kObjectKey, QVariant::fromValue(anyGroup)}});
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->rightViewController() != chat; }));
 }
 
@@ -447,7 +448,7 @@ TEST_F(MainViewTest, RemovedFromAGroupClosesItsChatOrItsSeparateWindow) {
   auto otherGroup = std::make_shared<GroupInfo>();
   otherGroup->groupId = 12;
   const auto kick = [&](const GroupInfoPtr& group) {
-    post(mainwindow::kGroupKickNotification, {{mainwindow::kGroupKey, QVariant::fromValue(group)}});
+    post(foundation::kGroupKickNotification, {{mainwindow::kGroupKey, QVariant::fromValue(group)}});
     testsupport::spinFor(50);
   };
 

@@ -8,6 +8,7 @@
 
 #include "MainViewTestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/foundation/AlertTipView.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -69,8 +70,8 @@ TEST_F(MainViewTest, RemovedObserversHearNothing) {
   // What the application delegate does at logout.
   QMetaObject::invokeMethod(view, "removeAllObservers");
   const int before = view->badgeUpdatesApplied();
-  post(mainwindow::kUpdateTabbarAppIconBadgeNotification, {});
-  post(mainwindow::kPopupNormalAlertNotification, {{mainwindow::kMsgKey, QStringLiteral("x")}});
+  post(foundation::kUpdateTabbarAppIconBadgeNotification, {});
+  post(foundation::kPopupNormalAlertNotification, {{mainwindow::kMsgKey, QStringLiteral("x")}});
   testsupport::spinFor(100);
   EXPECT_EQ(view->badgeUpdatesApplied(), before);
   EXPECT_EQ(view->popupWindowController(), nullptr);
@@ -97,7 +98,7 @@ TEST_F(MainViewTest, ProfileShowsNameCentredOrWithStatusAndTheInitialAvatar) {
   EXPECT_EQ(view->profileBottomLabel()->palette().color(QPalette::WindowText), StyleUtil::colorWithHex("8D92A6"));
 
   LoginManager::instance().setLoginStatusMessage(QStringLiteral("Out fishing"));
-  post(mainwindow::kReloadProfileNotification, {});
+  post(foundation::kReloadProfileNotification, {});
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->profileStackeView()->isVisible(); }));
   EXPECT_FALSE(view->profileCenterLabel()->isVisible());
   EXPECT_EQ(view->profileTopLabel()->text(), QStringLiteral("Zoë Example"));
@@ -112,7 +113,7 @@ TEST_F(MainViewTest, AvatarFromTheLoaderReplacesTheInitialOnlyForTheNewestReques
   openWindow();
   ASSERT_FALSE(answers.empty());
   // A second request (the profile reloads) makes the first answer stale.
-  post(mainwindow::kReloadProfileNotification, {});
+  post(foundation::kReloadProfileNotification, {});
   ASSERT_TRUE(testsupport::spinUntil([&] { return answers.size() >= 2; }));
   QImage photo(64, 64, QImage::Format_ARGB32);
   photo.fill(Qt::blue);
@@ -129,11 +130,11 @@ TEST_F(MainViewTest, NotificationMarkFollowsOnlyTheSignedInAccount) {
   openWindow();
   EXPECT_EQ(view->notificationListImageName(), mainwindow::kNotificationListImage);
   ASSERT_TRUE(AccountPreferenceManager::instance().setNotificationMessageNew(1, accountName));
-  post(mainwindow::kReloadNotificationListNotification, {}, QStringLiteral("someone.else"));
-  post(mainwindow::kReloadNotificationListNotification, {}, 42);
+  post(foundation::kReloadNotificationListNotification, {}, QStringLiteral("someone.else"));
+  post(foundation::kReloadNotificationListNotification, {}, 42);
   testsupport::spinFor(50);
   EXPECT_EQ(view->notificationListImageName(), mainwindow::kNotificationListImage);
-  post(mainwindow::kReloadNotificationListNotification, {}, accountName);
+  post(foundation::kReloadNotificationListNotification, {}, accountName);
   ASSERT_TRUE(testsupport::spinUntil(
       [&] { return view->notificationListImageName() == mainwindow::kNotificationListOnImage; }));
 
@@ -240,7 +241,7 @@ TEST_F(MainViewTest, ActionTabsOpenFeatureWindowsAndTheMeTabKeepsThePane) {
 
   // Index 2 from elsewhere: the Me window, the list pane as it was.
   opened.clear();
-  post(mainwindow::kChangeTabbarIndexNotification, {{mainwindow::kIndexKey, 2}});
+  post(foundation::kChangeTabbarIndexNotification, {{mainwindow::kIndexKey, 2}});
   ASSERT_TRUE(testsupport::spinUntil([&] { return !opened.empty(); }));
   EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("me")});
   EXPECT_TRUE(view->chatListViewController()->isVisible());
@@ -339,7 +340,7 @@ TEST_F(MainViewTest, LogoutDialogFromTheNotificationIsModalAndCancelOnlyCloses) 
   MainViewController::setFeatureWindows(windows);
   openWindow();
 
-  post(mainwindow::kPopupLogoutNotification, {});
+  post(foundation::kPopupLogoutNotification, {});
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->logoutWindowController(); }));
   CustomTittleWindowController* dialog = view->logoutWindowController();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
@@ -372,7 +373,7 @@ class MainViewLogoutTest : public MainViewTest {
         [&run](const QString& account) { run.calls.push_back(QStringLiteral("stickers ") + account); });
     LoginManager::instance().addAccountNameToInAppAccounts(accountName);
     const auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(LoginManager::kUserLogoutNotification), QVariant(), nullptr,
+        foundation::kUserLogoutNotification, QVariant(), nullptr,
         [&run](const platform::Notification&) { run.userLogout = true; });
     openWindow();
     QMetaObject::invokeMethod(view, "showLogoutAlert");
@@ -411,14 +412,14 @@ TEST_F(MainViewLogoutTest, LogoutAndDeleteForgetsStickersAndTheAccount) {
 
 TEST_F(MainViewTest, NormalAlertReplacesTheOpenPopupAndItsButtonCloses) {
   openWindow();
-  post(mainwindow::kPopupNormalAlertNotification, {{mainwindow::kMsgKey, QStringLiteral("First")}});
+  post(foundation::kPopupNormalAlertNotification, {{mainwindow::kMsgKey, QStringLiteral("First")}});
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->popupWindowController(); }));
   QPointer<QWidget> first = view->popupWindowController();
   auto* alert = static_cast<PopupAlertWindowController*>(first.data())->contentViewController();
   EXPECT_EQ(alert->alertMsg(), QStringLiteral("First"));
   EXPECT_EQ(alert->type(), PopupAlertViewController::kAlertTypeOK);
 
-  post(mainwindow::kPopupNormalAlertNotification, {{mainwindow::kMsgKey, QStringLiteral("Second")}});
+  post(foundation::kPopupNormalAlertNotification, {{mainwindow::kMsgKey, QStringLiteral("Second")}});
   ASSERT_TRUE(
       testsupport::spinUntil([&] { return view->popupWindowController() && view->popupWindowController() != first; }));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !first || !first->isVisible(); }));
@@ -433,7 +434,7 @@ TEST_F(MainViewTest, NormalAlertReplacesTheOpenPopupAndItsButtonCloses) {
   // Without userInfo the request only closes what is open.
   view->showAlert(QStringLiteral("Third"));
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->popupWindowController(); }));
-  post(mainwindow::kPopupNormalAlertNotification, {});
+  post(foundation::kPopupNormalAlertNotification, {});
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view->popupWindowController(); }));
   testsupport::spinFor(50);
   EXPECT_EQ(view->popupWindowController(), nullptr);

@@ -15,6 +15,7 @@
 
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/BVSelectOptionViewController.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -439,7 +440,7 @@ class LifetimeTest : public AlertBaseTest {
   void SetUp() override {
     AlertBaseTest::SetUp();
     observer = platform::NotificationCenter::defaultCenter().addObserver(
-        BVSelectOptionViewController::kPopupNormalAlertNotification, QVariant(), nullptr,
+        foundation::kPopupNormalAlertNotification, QVariant(), nullptr,
         [this](const platform::Notification& notification) {
           alerts.append(notification.userInfo.value(QStringLiteral("msg")).toString());
         });

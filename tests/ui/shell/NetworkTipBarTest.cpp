@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
@@ -93,7 +94,7 @@ class NetworkTipPresenterTest : public ::testing::Test {
   }
   static void postSocketStatus(int code) {
     platform::NotificationCenter::defaultCenter().post(
-        QString::fromLatin1(LoginManager::kMQTTConnectStatusNotification), {},
+        foundation::kMQTTConnectStatusNotification, {},
         {{QStringLiteral("status_code"), code}, {QStringLiteral("status_desc"), QStringLiteral("status")}});
   }
   bool waitShown(const QString& key) {

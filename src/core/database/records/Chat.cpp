@@ -10,6 +10,7 @@
 #include "core/database/records/MessageTable.h"
 #include "core/database/records/RecordSupport.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/StringUtil.h"
 #include "core/rooms/AlbumMedia.h"
 #include "platform/Format.h"
@@ -129,8 +130,8 @@ void deleteFilesOf(const Chat& record, const ChatPtr& stored) {
 }
 
 bool kindHasFiles(std::optional<int> kind) {
-  return messagepayload::kindIn(
-      kind, {Chat::kTypeText, Chat::kTypeImage, Chat::kTypeVoice, Chat::kTypeVideo, Chat::kTypeFile, 301});
+  return messagepayload::kindIn(kind, {Chat::kTypeText, Chat::kTypeImage, Chat::kTypeVoice, Chat::kTypeVideo,
+                                       Chat::kTypeFile, foundation::kTypeStatusNotice});
 }
 }  // namespace
 
@@ -451,13 +452,13 @@ void Chat::deleteFileWithDB(database::Connection& db) {
 }
 
 void Chat::deleteOverOneMounthExpriedAndDeletedMessagesWithDB(database::Connection& db) {
-  run(db, kDeleteOldRemovedSQL, {kTypeHidden, kTypeHistoryCleared, networkNow() - kRemovedRowsKeptSeconds});
+  run(db, kDeleteOldRemovedSQL, {kTypeHidden, kTypeRemovedByTimer, networkNow() - kRemovedRowsKeptSeconds});
 }
 
 bool Chat::hideReadedAndDeletedMessagesWithDB(database::Connection& db) {
   return messagetable::hideReadRemoved<Chat>(
       db, QString::fromLatin1(kReadOldReadRemovedSQL),
-      {kTypeHidden, kTypeHistoryCleared, networkNow() - kReadRemovedRowsShownSeconds});
+      {kTypeHidden, kTypeRemovedByTimer, networkNow() - kReadRemovedRowsShownSeconds});
 }
 
 bool Chat::insertRTCCallKeyWithDB(database::Connection& db) {

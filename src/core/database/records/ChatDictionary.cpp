@@ -12,6 +12,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
@@ -175,24 +176,24 @@ bool Chat::isEqual(const DNMRModelProtocol& other) const {
 std::optional<int> Chat::getControlType() const {
   switch (messageType.value_or(-1)) {
     case kTypeText:
-      return 0;
+      return kTypeText;
     case kTypeImage:
-      return 4;
+      return foundation::kWireImage;
     case kTypeVoice:
-      return 5;
+      return foundation::kWireVoice;
     case kTypeVideo:
-      return 6;
+      return kTypeVideo;
     case kTypeGif:
-      return 7;
+      return kTypeGif;
     case kTypeFile:
-      return 8;
+      return kTypeFile;
     case kTypeSticker:
-      return 33;
+      return kTypeSticker;
     case kTypeContactCard:
-      return 34;
+      return kTypeContactCard;
     case kTypeHidden:
-    case kTypeHistoryCleared:
-      return 70;
+    case kTypeRemovedByTimer:
+      return foundation::kWireDelete;
     default:
       return std::nullopt;
   }

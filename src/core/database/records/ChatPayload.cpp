@@ -1,6 +1,7 @@
 // How a one-to-one message's payload reads for the interface, and the checks on its state.
 #include "core/database/records/Chat.h"
 #include "core/database/records/MessagePayload.h"
+#include "core/foundation/MessageKinds.h"
 
 namespace mp = messagepayload;
 
@@ -8,7 +9,7 @@ namespace mp = messagepayload;
 
 QString Chat::getMessageString() const {
   // A call record shows its own text here; a group call record shows nothing.
-  return mp::messageString(*this, {kTypeCall, 4, 300, 507});
+  return mp::messageString(*this, {kTypeCall, kTypeAnnouncement, 300, foundation::kTypeUnsupported});
 }
 
 QString Chat::getQouteDisplayName() const {
@@ -96,9 +97,14 @@ QString Chat::getReadToDeleteCountString() const {
 
 bool Chat::checkChatTypeCanForward() const {
   const int kind = messageType.value_or(-1);
-  if (kind >= 710 && kind <= 714) return false;
-  if (kind >= 900 && kind <= 904) return false;
-  return !mp::kindIn(kind, {1, 4, 7, 9, 33, 102, 103, 300, 301, 400, 401, 402, 700, 701, 702, 906, 907, 909, 3000});
+  if (kind >= foundation::kTypeAlbumPosted && kind <= foundation::kTypeAlbumRenamed) return false;
+  if (kind >= foundation::kTypeKanbanCardAdded && kind <= foundation::kTypeKanbanOverdue) return false;
+  return !mp::kindIn(
+      kind, {kTypeCall, kTypeAnnouncement, kTypeGif, kTypeAlbum, kTypeSticker, foundation::kTypeAnnouncementPhoto,
+             foundation::kTypeAnnouncementFile, 300, foundation::kTypeStatusNotice, kTypeHidden, kTypeRemovedByTimer,
+             kTypeDecodeFailed, foundation::kTypePostAdded, foundation::kTypePostShared, foundation::kTypePostCommented,
+             foundation::kTypeKanbanCardShared, foundation::kTypeKanbanAllCardsMoved,
+             foundation::kTypeKanbanDueDateAdded, 3000});
 }
 
 bool Chat::checkChatCanForward() const {

@@ -6,6 +6,7 @@
 #include "core/database/records/Chat.h"
 #include "core/database/records/MessageTable.h"
 #include "core/database/records/RecordSupport.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
@@ -88,7 +89,6 @@ const char kExpiredGroupByRoomSQL[] =
 
 constexpr int kStatusNotDecoded = -2;
 constexpr int kStatusVoiceNotDownloaded = -1;
-constexpr int kTypeReaction = 200;
 constexpr double kUnplayedVoiceSeconds = 86400;
 
 double networkNow() {
@@ -210,7 +210,7 @@ QList<ChatPtr> Chat::unPublishToServerVideoMessagesWithDB(database::Connection& 
 QList<ChatPtr> Chat::unPublishToServerFeedbackMessagesWithDB(database::Connection& db, const QString& owner,
                                                              const QString& uuID) {
   return resendQueue(db, kUnPublishFeedbackSQL,
-                     {bindValue(uuID), bindValue(owner), kTypeReaction, resendWindowStart()});
+                     {bindValue(uuID), bindValue(owner), foundation::kTypeReaction, resendWindowStart()});
 }
 
 // --- Other selections ---
@@ -245,7 +245,7 @@ QList<ChatPtr> Chat::unDecodeMessagesWithRoomID(std::optional<int> roomId, datab
 }
 
 QList<ChatPtr> Chat::listDuedateOverTimeMessages(double date, database::Connection& db) {
-  QList<ChatPtr> rows = select(db, kDuedateOverTimeSQL, {date, kTypeHistoryCleared, kTypeHidden});
+  QList<ChatPtr> rows = select(db, kDuedateOverTimeSQL, {date, kTypeRemovedByTimer, kTypeHidden});
   attachAlbumPhotos(db, rows);
   return rows;
 }
@@ -313,7 +313,7 @@ int Chat::unsendMessagesByRoom(int roomId, database::Connection& db) {
 }
 
 int Chat::getMessageCountAvoidChatroom(int roomId, database::Connection& db) {
-  return countOf(db, QString::fromLatin1(kCountAvoidRemovedSQL), {kTypeHidden, kTypeHistoryCleared, roomId});
+  return countOf(db, QString::fromLatin1(kCountAvoidRemovedSQL), {kTypeHidden, kTypeRemovedByTimer, roomId});
 }
 
 QMap<QString, int> Chat::unreadMessagesGroupByRoomIDWithDataBase(database::Connection& db) {

@@ -9,6 +9,8 @@
 #include "core/database/records/MessageTable.h"
 #include "core/database/records/RecordSupport.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -28,9 +30,15 @@ const char kReadKindSQL[] = "UPDATE Message SET read_count = 1 WHERE chat_room_i
 const char kReadTextSQL[] =
     "UPDATE Message SET read_count=1 WHERE chat_room_id=? AND msg_type = 0 AND msg IS NOT NULL AND show =1";
 const char kReadShownKindSQL[] = "UPDATE Message SET read_count=1 WHERE chat_room_id=? AND msg_type = ? AND show =1";
-const int kReadKinds[] = {33, 9, 4, 301, 701, 702, 700, 900, 902, 904, 903, 901, 906, 907, 34, 507};
-const int kReadShownKinds[] = {3000, 402};
-constexpr int kReadLastKind = 909;
+const int kReadKinds[] = {foundation::kTypeSticker,          foundation::kTypeAlbum,
+                          foundation::kTypeAnnouncement,     foundation::kTypeStatusNotice,
+                          foundation::kTypePostShared,       foundation::kTypePostCommented,
+                          foundation::kTypePostAdded,        foundation::kTypeKanbanCardAdded,
+                          foundation::kTypeKanbanCardEvent,  foundation::kTypeKanbanOverdue,
+                          foundation::kTypeKanbanDueSoon,    foundation::kTypeKanbanCardMoved,
+                          foundation::kTypeKanbanCardShared, foundation::kTypeKanbanAllCardsMoved,
+                          foundation::kTypeContactCard,      foundation::kTypeUnsupported};
+const int kReadShownKinds[] = {3000, foundation::kTypeDecodeFailed};
 
 // The peer's read receipt.
 const char kSelfReadGenericSQL[] =
@@ -48,7 +56,10 @@ const char kSelfReadTextVoiceFileSQL[] =
 const char kSelfReadAlbumSQL[] =
     "UPDATE Message SET status = 5 WHERE chat_room_id=? AND msg_type = ? AND status >=3 AND status < 5 AND owner = ? "
     "AND (server_time <= ? OR (server_time ISNULL AND time <= ?)) AND show =1";
-const int kSelfReadNoticeKinds[] = {902, 900, 906, 909, 901, 907, 701, 700, 702};
+const int kSelfReadNoticeKinds[] = {
+    foundation::kTypeKanbanCardEvent,    foundation::kTypeKanbanCardAdded, foundation::kTypeKanbanCardShared,
+    foundation::kTypeKanbanDueDateAdded, foundation::kTypeKanbanCardMoved, foundation::kTypeKanbanAllCardsMoved,
+    foundation::kTypePostShared,         foundation::kTypePostAdded,       foundation::kTypePostCommented};
 const char kSelfUnreadListSQL[] =
     "SELECT * FROM Message WHERE chat_room_id=? AND (( msg_type = 2 AND status >=3 AND status < 5) OR (msg_type = 6 "
     "AND "
@@ -102,15 +113,15 @@ void Chat::readConversationByChatRoomID(int roomId) {
   const std::shared_ptr<database::DatabaseQueue> queue = DataBaseManager::instance().getDBQueue();
   if (queue) {
     queue->inTransaction([roomId](database::Connection& db, bool& /*rollback*/) {
-      run(db, kReadMediaKindsSQL, {roomId, kTypeHidden, kTypeHistoryCleared});
+      run(db, kReadMediaKindsSQL, {roomId, kTypeHidden, kTypeRemovedByTimer});
       for (int kind : kReadKinds) run(db, kReadKindSQL, {roomId, kind});
       run(db, kReadTextSQL, {roomId});
       for (int kind : kReadShownKinds) run(db, kReadShownKindSQL, {roomId, kind});
-      run(db, kReadKindSQL, {roomId, kReadLastKind});
+      run(db, kReadKindSQL, {roomId, foundation::kTypeKanbanDueDateAdded});
     });
   }
   platform::DispatchQueue::main()->async(
-      [] { platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(Contact::kBadgeNotification)); });
+      [] { platform::NotificationCenter::defaultCenter().post(foundation::kUpdateTabbarAppIconBadgeNotification); });
   DataBaseManager::instance().setChatRoomDataUpdate(true);
 }
 

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "core/database/records/Chat.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "platform/Format.h"
 
@@ -28,9 +29,6 @@ const MessageTableStatements kChatStatements = {
 };
 
 namespace {
-constexpr int kImage = 2;
-constexpr int kPostComment = 702;
-constexpr int kKanbanNotice = 902;
 constexpr char kLikePattern[] = "%%%@%%";
 
 QString payloadString(const MessageProtocol& record, const QString& key) {
@@ -69,11 +67,11 @@ QVariantList searchArguments(const QString& keyword, const QList<int>& kinds, bo
 
 QString seenText(const MessageProtocol& record) {
   switch (record.messageType.value_or(-1)) {
-    case kImage:
+    case foundation::kTypeImage:
       return payloadString(record, QStringLiteral("msg"));
-    case kPostComment:
+    case foundation::kTypePostCommented:
       return payloadString(record, QStringLiteral("comment_msg"));
-    case kKanbanNotice:
+    case foundation::kTypeKanbanCardEvent:
       return payloadString(record, QStringLiteral("msg"));
     default:
       return record.getMessageString();

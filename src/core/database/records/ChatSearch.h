@@ -12,6 +12,7 @@
 
 #include "core/database/records/MessageProtocol.h"
 #include "core/database/records/RecordSupport.h"
+#include "core/foundation/MessageKinds.h"
 
 namespace messagetable {
 
@@ -33,9 +34,9 @@ struct MessageTableStatements {
 // The statements of table Message.
 extern const MessageTableStatements kChatStatements;
 
-inline constexpr int kPinMessageType = 30;
 // Kinds the search looks at: text, image, file, post comment notice, kanban notice.
-inline constexpr int kSearchableTypes[] = {0, 2, 8, 702, 902};
+inline constexpr int kSearchableTypes[] = {foundation::kTypeText, foundation::kTypeImage, foundation::kTypeFile,
+                                           foundation::kTypePostCommented, foundation::kTypeKanbanCardEvent};
 
 // The keyword as it appears inside a stored payload (JSON-escaped); and that uppercased.
 QString escapedKeyword(const QString& keyword);
@@ -65,7 +66,7 @@ QList<std::shared_ptr<Record>> queryInPool(const char* sql, const QVariantList& 
 
 template <typename Record>
 QList<std::shared_ptr<Record>> listPinMessages(const MessageTableStatements& sql, int roomId) {
-  return queryInPool<Record>(sql.listPins, {roomId, kPinMessageType});
+  return queryInPool<Record>(sql.listPins, {roomId, foundation::kTypePin});
 }
 
 // `values` are every bound value of the statement, patterns included.

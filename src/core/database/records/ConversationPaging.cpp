@@ -5,6 +5,7 @@
 #include <QTimeZone>
 #include <cstdlib>
 
+#include "core/foundation/MessageKinds.h"
 #include "core/shell/FeatureControl.h"
 #include "platform/Format.h"
 #include "platform/NetworkClock.h"
@@ -46,7 +47,7 @@ std::optional<double> sortInstant(const MessageProtocol& message) {
 
 Query lastMessageQuery(const QString& head, const QVariant& scope, const QList<int>& kinds) {
   QList<int> shownKinds = kinds;
-  if (showDeleteMsg()) shownKinds.append(messagetable::kTypeHidden);
+  if (showDeleteMsg()) shownKinds.append(foundation::kTypeHidden);
   Query query{head, {scope}, false};
   if (showNeedDecodeMsg()) {
     query.sql += QStringLiteral("(show = 1 OR status = ?)");

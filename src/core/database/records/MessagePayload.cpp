@@ -5,6 +5,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -20,18 +21,25 @@ const QString kParseModeHTML = QStringLiteral("HTML");
 const QString kParseModeCustomStyle = QStringLiteral("CUSTOM_STYLE");
 const QString kCustomStyleFontSize = QStringLiteral("CUSTOM_STYLE_FONTSIZE");
 
-constexpr int kText = 0;
-constexpr int kImage = 2;
-constexpr int kVoice = 3;
-constexpr int kVideo = 6;
-constexpr int kGif = 7;
-constexpr int kFile = 8;
-constexpr int kAlbum = 9;
-constexpr int kPin = 30;
-constexpr int kSticker = 33;
-constexpr int kContactCard = 34;
-constexpr int kDecodeFailed = 402;
-constexpr int kUploadCancelled = 404;
+using foundation::kTypeAlbum;
+using foundation::kTypeAlbumCoverChanged;
+using foundation::kTypeAlbumPosted;
+using foundation::kTypeContactCard;
+using foundation::kTypeDecodeFailed;
+using foundation::kTypeFile;
+using foundation::kTypeGif;
+using foundation::kTypeHidden;
+using foundation::kTypeImage;
+using foundation::kTypeKanbanCardAdded;
+using foundation::kTypeKanbanCardShared;
+using foundation::kTypePin;
+using foundation::kTypePostAdded;
+using foundation::kTypePostCommented;
+using foundation::kTypeStatusNotice;
+using foundation::kTypeSticker;
+using foundation::kTypeText;
+using foundation::kTypeVideo;
+using foundation::kTypeVoice;
 
 double networkNow() {
   return platform::NetworkClock::sharedNetworkClock().networkDate();
@@ -106,42 +114,42 @@ QString messageString(const MessageProtocol& message, std::initializer_list<int>
   if (kindIn(kind, passThrough)) return message.text();
   const std::optional<QJsonObject> payload = message.txtDict();
   switch (kind) {
-    case kText:
-    case kPin: {
+    case kTypeText:
+    case kTypePin: {
       if (!payload) return message.text();
       const QJsonValue msg = payload->value(QStringLiteral("msg"));
       if (msg.isString()) return msg.toString();
       if (msg.isObject()) return MiscUtil::dictionaryToString(msg.toObject());
       return QString("");
     }
-    case kImage:
+    case kTypeImage:
       return localizedText("Photo");
-    case kVoice: {
+    case kTypeVoice: {
       const QString voice = localizedText("voice_message");
       const std::optional<qint64> seconds =
           payload ? numberOf(payload->value(QStringLiteral("voice_duration"))) : std::nullopt;
       if (!seconds) return voice;
       return platform::stringWithFormat("%@ %01i:%02i", voice, *seconds / 60, *seconds % 60);
     }
-    case kVideo:
+    case kTypeVideo:
       return localizedText("video_message");
-    case kGif:
+    case kTypeGif:
       return localizedText("GIF");
-    case kFile: {
+    case kTypeFile: {
       if (payload && payload->contains(QStringLiteral("file_name")))
         return payload->value(QStringLiteral("file_name")).toVariant().toString();
       return localizedText("file_message");
     }
-    case kSticker:
+    case kTypeSticker:
       return localizedText("Sticker");
-    case kContactCard:
+    case kTypeContactCard:
       return localizedText("contact");
     default:
       break;
   }
-  if (kind >= 700 && kind <= 702) return localizedText("Post");
-  if (kind >= 710 && kind <= 715) return localizedText("Album");
-  if (kind >= 900 && kind <= 906) return localizedText("Card");
+  if (kind >= kTypePostAdded && kind <= kTypePostCommented) return localizedText("Post");
+  if (kind >= kTypeAlbumPosted && kind <= kTypeAlbumCoverChanged) return localizedText("Album");
+  if (kind >= kTypeKanbanCardAdded && kind <= kTypeKanbanCardShared) return localizedText("Card");
   return QString("");
 }
 
@@ -154,12 +162,12 @@ QString htmlMessageWithoutTag(const MessageProtocol& message, QString& cache) {
 }
 
 QString quoteText(const MessageProtocol& message, const QString& key) {
-  const std::optional<QJsonObject> quote = quoteOf(message, {kText});
+  const std::optional<QJsonObject> quote = quoteOf(message, {kTypeText});
   return quote ? textOf(quote->value(key)) : QString();
 }
 
 std::optional<qint64> quoteGlobalID(const MessageProtocol& message) {
-  const std::optional<QJsonObject> quote = quoteOf(message, {kText, kSticker});
+  const std::optional<QJsonObject> quote = quoteOf(message, {kTypeText, kTypeSticker});
   if (!quote) return std::nullopt;
   if (quote->contains(QStringLiteral("qoute_global_id")))
     return numberOf(quote->value(QStringLiteral("qoute_global_id")));
@@ -167,7 +175,7 @@ std::optional<qint64> quoteGlobalID(const MessageProtocol& message) {
 }
 
 QJsonValue textMessageValue(const MessageProtocol& message, const QString& key) {
-  if (message.messageType != kText) return QJsonValue(QJsonValue::Undefined);
+  if (message.messageType != kTypeText) return QJsonValue(QJsonValue::Undefined);
   const std::optional<QJsonObject> payload = message.txtDict();
   return payload ? payload->value(key) : QJsonValue(QJsonValue::Undefined);
 }
@@ -179,7 +187,7 @@ std::optional<QJsonObject> actionSheetInfo(const MessageProtocol& message) {
 }
 
 std::optional<QJsonObject> pinInfo(const MessageProtocol& message) {
-  if (message.messageType != kPin) return std::nullopt;
+  if (message.messageType != kTypePin) return std::nullopt;
   const std::optional<QJsonObject> payload = message.txtDict();
   if (!payload || !payload->contains(QStringLiteral("global_id"))) return std::nullopt;
   QJsonObject info;
@@ -212,7 +220,7 @@ QString payloadText(const MessageProtocol& message, const QString& key) {
 }
 
 QString feedbackRecord(std::optional<int> kind, const QString& stored) {
-  if (kind == 400) return QString();
+  if (kind == kTypeHidden) return QString();
   const QJsonDocument document = MiscUtil::receiveJson(stored);
   if (!document.isObject()) return stored;
   QJsonObject summary = document.object();
@@ -234,21 +242,21 @@ bool isSending(const MessageProtocol& message) {
   if (message.global_id || message.fromDevice != 1 || !message.sendStatus) return false;
   const int status = *message.sendStatus;
   switch (message.messageType.value_or(-1)) {
-    case kImage:
-    case kAlbum:
+    case kTypeImage:
+    case kTypeAlbum:
       return status >= 0 && status <= 2;
-    case kVoice:
+    case kTypeVoice:
       return status == 0 || status == 1;
-    case kVideo:
-      return (status >= 0 && status <= 3) || status == kUploadCancelled;
-    case kFile:
-      return status == 0 || status == 1 || status == kUploadCancelled;
-    case kGif:
+    case kTypeVideo:
+      return (status >= 0 && status <= 3) || status == MessageProtocol::kStatusUploadCancelled;
+    case kTypeFile:
+      return status == 0 || status == 1 || status == MessageProtocol::kStatusUploadCancelled;
+    case kTypeGif:
       return status == -1;
-    case kSticker:
-    case kContactCard:
+    case kTypeSticker:
+    case kTypeContactCard:
       return status == 0;
-    case kDecodeFailed:
+    case kTypeDecodeFailed:
       return false;
     default:
       return status == 1;
@@ -260,18 +268,18 @@ bool isReaded(const MessageProtocol& message) {
   if (message.sender.isEmpty() || message.sender != account || !message.sendStatus) return false;
   const int status = *message.sendStatus;
   switch (message.messageType.value_or(-1)) {
-    case kText:
-    case kVoice:
-    case kFile:
+    case kTypeText:
+    case kTypeVoice:
+    case kTypeFile:
       return status == 4;
-    case kImage:
+    case kTypeImage:
       return status == 5;
-    case kVideo:
+    case kTypeVideo:
       return status == 6;
-    case kGif:
+    case kTypeGif:
       return status == 2;
-    case kSticker:
-    case kContactCard:
+    case kTypeSticker:
+    case kTypeContactCard:
       return status == 3;
     default:
       return false;
@@ -284,7 +292,7 @@ bool isExpired(const MessageProtocol& message, double graceSeconds) {
 }
 
 bool fileAliveByDays(const MessageProtocol& message, int days) {
-  if (!kindIn(message.messageType, {kImage, kVoice, kVideo, kFile})) return true;
+  if (!kindIn(message.messageType, {kTypeImage, kTypeVoice, kTypeVideo, kTypeFile})) return true;
   // A row without a time has nothing that marks it old.
   if (!message.time) return true;
   return days >= MiscUtil::daysBetweenDate(*message.time, networkNow());
@@ -297,14 +305,14 @@ bool canForward(const MessageProtocol& message) {
 
 bool canKeep(const MessageProtocol& message) {
   const int kind = message.messageType.value_or(-1);
-  if (!kindIn(kind, {kText, kImage, kVoice, kVideo, kFile})) return false;
+  if (!kindIn(kind, {kTypeText, kTypeImage, kTypeVoice, kTypeVideo, kTypeFile})) return false;
   if (message.checkIsSending() || message.isReadToDeleteMsg()) return false;
   if (message.checkFileAliveByDays(30)) return true;
   const std::optional<QJsonObject> payload = message.txtDict();
   auto has = [&](const char* key) { return payload && payload->contains(QString::fromLatin1(key)); };
-  if (kind == kImage) return has("image_path");
-  if (kind == kFile) return has("file_path");
-  if (kind == kVideo) return has("video_path") && has("thumb_path");
+  if (kind == kTypeImage) return has("image_path");
+  if (kind == kTypeFile) return has("file_path");
+  if (kind == kTypeVideo) return has("video_path") && has("thumb_path");
   return true;
 }
 
@@ -323,19 +331,19 @@ QString readToDeleteCountString(std::optional<qint64> readToDeleteTime, std::opt
 QStringList mediaFileNames(const QJsonObject& payload, int kind, const QString& originalKey) {
   QStringList keys;
   switch (kind) {
-    case kImage:
+    case kTypeImage:
       keys = {QStringLiteral("thumb_path"), QStringLiteral("image_path")};
       break;
-    case kVoice:
+    case kTypeVoice:
       keys = {QStringLiteral("voice_path")};
       break;
-    case kVideo:
+    case kTypeVideo:
       keys = {QStringLiteral("thumb_path"), QStringLiteral("video_path"), originalKey};
       break;
-    case kFile:
+    case kTypeFile:
       keys = {QStringLiteral("file_path")};
       break;
-    case 301:
+    case kTypeStatusNotice:
       keys = {QStringLiteral("thumb_path")};
       break;
     default:

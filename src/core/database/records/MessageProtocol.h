@@ -10,10 +10,34 @@
 #include <optional>
 
 #include "core/database/Connection.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 
 class MessageProtocol : public std::enable_shared_from_this<MessageProtocol> {
  public:
+  // The message kinds under the records' names (Chat::kTypeText, GroupChat::kTypeHidden, ...),
+  // so that record code reads as before; the numbers live in core/foundation/MessageKinds.h.
+  static constexpr int kTypeText = foundation::kTypeText;
+  static constexpr int kTypeCall = foundation::kTypeCall;
+  static constexpr int kTypeImage = foundation::kTypeImage;
+  static constexpr int kTypeVoice = foundation::kTypeVoice;
+  static constexpr int kTypeAnnouncement = foundation::kTypeAnnouncement;
+  static constexpr int kTypeVideo = foundation::kTypeVideo;
+  static constexpr int kTypeGif = foundation::kTypeGif;
+  static constexpr int kTypeFile = foundation::kTypeFile;
+  static constexpr int kTypeAlbum = foundation::kTypeAlbum;
+  static constexpr int kTypePin = foundation::kTypePin;
+  static constexpr int kTypeSticker = foundation::kTypeSticker;
+  static constexpr int kTypeContactCard = foundation::kTypeContactCard;
+  static constexpr int kTypeConference = foundation::kTypeConference;
+  static constexpr int kTypeHidden = foundation::kTypeHidden;
+  static constexpr int kTypeRemovedByTimer = foundation::kTypeRemovedByTimer;
+  static constexpr int kTypeDecodeFailed = foundation::kTypeDecodeFailed;
+  // Send status (CHAT_SEND_STATUS) of an own file or video message whose upload was cancelled.
+  static constexpr int kStatusUploadCancelled = 404;
+  // Own unfinished messages count as in progress this long after their time.
+  static constexpr double kSendingGraceSeconds = 302;
+
   virtual ~MessageProtocol() = default;
 
   // Stored message properties; an empty optional (or a null QString) is nil. Dates are seconds
@@ -23,7 +47,7 @@ class MessageProtocol : public std::enable_shared_from_this<MessageProtocol> {
   std::optional<double> time;       // local creation time
   std::optional<int> readCount;     // 0 unread, > 0 read
   std::optional<int> sendStatus;    // CHAT_SEND_STATUS; -2 not yet decrypted
-  std::optional<int> messageType;   // CHAT_MSG_TYPE; 400 hidden, 401 history-cleared, 402 undecryptable
+  std::optional<int> messageType;   // CHAT_MSG_TYPE (core/foundation/MessageKinds.h)
   std::optional<double> dueDate;    // moment the message expires
   std::optional<int> show;          // 1 shown, 0 hidden
   std::optional<qint64> global_id;  // the server's id; nil until accepted
@@ -57,7 +81,7 @@ class MessageProtocol : public std::enable_shared_from_this<MessageProtocol> {
   // 0 plain text, 1 HTML, 2 custom style.
   virtual int getParseMode() const = 0;
   // Received but not decrypted: status -2 or kind 402.
-  virtual bool notDecoded() const { return sendStatus == -2 || messageType == 402; }
+  virtual bool notDecoded() const { return sendStatus == -2 || messageType == kTypeDecodeFailed; }
 
   virtual bool checkIsSending() const = 0;
   virtual bool checkChatIsExpired() const = 0;

@@ -16,14 +16,10 @@
 #include "core/database/MessageHooks.h"
 #include "core/database/ResultSet.h"
 #include "core/database/records/RecordSupport.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/rooms/AlbumMedia.h"
 
 namespace messagetable {
-
-inline constexpr int kTypeAlbum = 9;
-inline constexpr int kTypeHidden = 400;
-inline constexpr int kTypeRemovedByTimer = 401;
-inline constexpr int kTypeDecodeFailed = 402;
 
 double networkNow();
 
@@ -69,7 +65,7 @@ void hideAsRemovedNow(database::Connection& db, const QList<std::shared_ptr<Reco
   for (const std::shared_ptr<Record>& record : rows) {
     record->show = 0;
     record->clearWithDB(db);
-    record->messageType = kTypeHidden;
+    record->messageType = foundation::kTypeHidden;
     record->dueDate = networkNow();
     record->updateMsgTypeAndTextAndShowWithDB(db);
     record->updateDuedateWithDB(db);
@@ -83,7 +79,7 @@ void hideAsRemoved(database::Connection& db, const QList<std::shared_ptr<Record>
   for (const std::shared_ptr<Record>& record : rows) {
     record->show = 0;
     record->clearWithDB(db);
-    record->messageType = kTypeHidden;
+    record->messageType = foundation::kTypeHidden;
     record->updateMsgTypeAndTextAndShowWithDB(db);
   }
 }
@@ -109,7 +105,7 @@ void readUpTo(database::Connection& db, const QString& timersSql, const QString&
     if (*row->burnTime < now) {
       row->clearWithDB(db);
       row->show = 0;
-      row->messageType = kTypeHidden;
+      row->messageType = foundation::kTypeHidden;
       row->updateMsgTypeAndTextAndShowWithDB(db);
     }
     // The auto-delete list registered for the signed-in account, whose database this is.
@@ -136,7 +132,9 @@ QList<std::shared_ptr<Record>> withoutRemovedKinds(const QList<std::shared_ptr<R
   QList<std::shared_ptr<Record>> kept;
   for (const std::shared_ptr<Record>& row : rows) {
     const int kind = row->messageType.value_or(-1);
-    if (kind == kTypeHidden || kind == kTypeRemovedByTimer || kind == kTypeDecodeFailed) continue;
+    if (kind == foundation::kTypeHidden || kind == foundation::kTypeRemovedByTimer ||
+        kind == foundation::kTypeDecodeFailed)
+      continue;
     kept.append(row);
   }
   return kept;
@@ -146,7 +144,7 @@ QList<std::shared_ptr<Record>> withoutRemovedKinds(const QList<std::shared_ptr<R
 template <typename Record>
 void attachAlbumPhotos(database::Connection& db, const QList<std::shared_ptr<Record>>& rows) {
   for (const std::shared_ptr<Record>& row : rows) {
-    if (row->messageType == kTypeAlbum) row->medias = AlbumMedia::loadMediaByAlbumId(row->unique_id, 1, db);
+    if (row->messageType == foundation::kTypeAlbum) row->medias = AlbumMedia::loadMediaByAlbumId(row->unique_id, 1, db);
   }
 }
 

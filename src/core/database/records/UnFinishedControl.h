@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/database/records/RecordSupport.h"
+#include "core/foundation/MessageKinds.h"
 
 class UnFinishedControl;
 using UnFinishedControlPtr = std::shared_ptr<UnFinishedControl>;
@@ -16,12 +17,13 @@ using UnFinishedControlPtr = std::shared_ptr<UnFinishedControl>;
 class UnFinishedControl : public records::HandleOnlyListRecord<UnFinishedControl, QVariantList> {
  public:
   static constexpr char kClassName[] = "UnFinishedControl";
-  // Control types of the stored jobs, and of the key request that is never stored.
-  static constexpr int kDeleteForEveryone = 70;  // payload "sendDict", "topic"
-  static constexpr int kDeleteForMe = 72;        // payload "chatroomName", "globalId"
-  static constexpr int kDeleteRooms = 73;        // payload "chatroomNames", "clientTimeMs"
-  static constexpr int kDraftSync = 74;          // payload "topic", "payload", "isGroup", "roomId", "oriText"
-  static constexpr int kAskKey = 92;             // payload "dbChatSender", "dbChatHashID", "owner"
+  // Control types (envelope types) of the stored jobs, and of the key request that is never stored.
+  static constexpr int kDeleteForEveryone = foundation::kWireDelete;  // payload "sendDict", "topic"
+  static constexpr int kDeleteForMe = foundation::kWireDeleteForMe;   // payload "chatroomName", "globalId"
+  static constexpr int kDeleteRooms = foundation::kWireDeleteRooms;   // payload "chatroomNames", "clientTimeMs"
+  static constexpr int kDraftSync =
+      foundation::kWireDraftSync;  // payload "topic", "payload", "isGroup", "roomId", "oriText"
+  static constexpr int kAskKey = foundation::kWireKeyAsked;  // payload "dbChatSender", "dbChatHashID", "owner"
 
   static constexpr char kInsertSQL[] = "INSERT INTO UnFinishedControl (control_type, payload)VALUES(?, ?)";
   static constexpr char kUpdateSQL[] = "UPDATE UnFinishedControl SET control_type = ?, payload = ? WHERE id = ?";

@@ -5,6 +5,7 @@
 
 #include "ChatQueriesSupport.h"
 #include "core/database/DataBaseManager.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
 #include "platform/NotificationCenter.h"
 
@@ -76,7 +77,7 @@ TEST_F(ChatQueriesReadStateTest, MarkingAConversationReadTouchesTheListedKindsOn
 
   std::atomic<int> badges = 0;
   const auto token = platform::NotificationCenter::defaultCenter().addObserver(
-      QString::fromLatin1(Contact::kBadgeNotification), {}, nullptr, [&](const auto&) { ++badges; });
+      foundation::kUpdateTabbarAppIconBadgeNotification, {}, nullptr, [&](const auto&) { ++badges; });
   DataBaseManager::instance().setChatRoomDataUpdate(false);
   Chat::readConversationByChatRoomID(kPersonRoom);
   EXPECT_TRUE(DataBaseManager::instance().chatRoomDataUpdate());

@@ -1,0 +1,96 @@
+#pragma once
+// Every notification name posted or observed through platform::NotificationCenter, exactly as
+// the rest of the system writes them (misspellings included: observers match the text). The
+// platform layer's own reports stay with their posters, below core: the power events in
+// platform/PowerEvents.h and kNetworkReachabilityChangedNotification in platform/Reachability.h.
+#include <QString>
+
+namespace foundation {
+
+// --- Application and session ---
+inline const QString kApplicationDidBecomeActiveNotification =
+    QStringLiteral("NSApplicationDidBecomeActiveNotification");
+// Posted on the main queue: {"needlogout": 1, "reason"?}.
+inline const QString kUserLogoutNotification = QStringLiteral("userLogout");
+inline const QString kLoginStatusChangeNotification = QStringLiteral("D_NOTIFICATION_LOGIN_STATUS_CHANGE");
+// {"accountName": the account the service refused}.
+inline const QString kApiReceiveTokenFailNotification = QStringLiteral("D_NOTIFICATION_API_RECEIVE_TOKEN_FAIL");
+inline const QString kReloadProfileNotification = QStringLiteral("D_NOTIFICATION_RELOAD_PROFILE");
+// {"chat": account name} or {"group": group id} or {"officialAccountChat": account name}.
+inline const QString kLocalNotificationProcessNotification = QStringLiteral("localNotificationProcess");
+// Object: the key event (QEvent*).
+inline const QString kShortcutPressedNotification = QStringLiteral("D_NOTIFICATION_SHORTCUT_PRESSED");
+
+// --- Socket and message service ---
+// {"status_code", "status_desc"}: the socket's connection state.
+inline const QString kMQTTConnectStatusNotification = QStringLiteral("kMQTTConnectStatusNoification");
+// Object: the account whose message box has something new.
+inline const QString kReceiveMessageBoxNotification = QStringLiteral("D_NOTIFICATION_RECEIVE_MQTT_MESSAGE_MESSAGEBOX");
+inline const QString kKanbanWebSocketNotification = QStringLiteral("D_NOTIFICATION_KANBAN_WEBSOCKET");
+inline const QString kUserTypingNotification = QStringLiteral("UserTypingMsgNotify");
+inline const QString kGroupTypingNotification = QStringLiteral("GroupTypingMsgNotify");
+// {"Messages": the meeting's message text}.
+inline const QString kMeetingMessageNotification = QStringLiteral("RECEIVE_CHAT_MESSAGE");
+
+// --- Message hub ---
+// Coalesced every tick, posted on the notify queue: {"room", "chats"}.
+inline const QString kMessageUpdatedMultiNotification = QStringLiteral("NOTIFICATION_MESSAGE_UPDATED_MUTLI");
+inline const QString kMessageIncomingMultiNotification = QStringLiteral("NOTIFICATION_MESSAGE_INCOMMING_MUTLI");
+// Posted on the notify queue: {"groupID"}.
+inline const QString kGroupReadUpdateNotification = QStringLiteral("NOTIFICATION_GROUP_READ_UPDATE");
+// Posted on the main queue: {"chat", "type"} or {"type"}.
+inline const QString kMessageUpdatedImmediateNotification = QStringLiteral("NOTIFICATION_MESSAGE_UPDATED_IMMEDIATE");
+inline const QString kFeedbackIncomingNotification = QStringLiteral("NOTIFICATION_FEEDBACK_INCOMMING");
+// The unread badges changed; no userInfo.
+inline const QString kUpdateTabbarAppIconBadgeNotification =
+    QStringLiteral("D_NOTIFICATION_UPDATE_TABBAR_APPICON_BADGE");
+// Object: the account name whose notification-list mark changed.
+inline const QString kReloadNotificationListNotification = QStringLiteral("D_NOTIFICATION_RELOAD_NOTIFICATION_LIST");
+
+// --- Rooms, contacts and groups ---
+inline const QString kChatlistDataUpdateNotification = QStringLiteral("kChatlistDataUpdate");
+// {"updateID": the contact's row id} or nothing.
+inline const QString kContactDataUpdateNotification = QStringLiteral("kConatctDataUpdate");
+// {"group": GroupInfoPtr}.
+inline const QString kGroupKickNotification = QStringLiteral("kGroupKickNotif");
+// {"object": the room's row record}.
+inline const QString kChatBeDeleteNotification = QStringLiteral("ChatBeDelete");
+inline const QString kUpdateDraftSyncNotification = QStringLiteral("D_NOTIFICATION_UPDATE_DRAFT_SYNC");
+inline const QString kTagNameUpdateNotification = QStringLiteral("D_NOTIFICATION_TAG_NAME_UPDATEVIEW");
+
+// --- Remote controls (userInfo: the account name under the key each poster names) ---
+inline const QString kReceiveDeleteMsgRemoteControlNotification =
+    QStringLiteral("D_NOTIFICATION_SYNCDELETE_RECEICE_DELETE_MSG_REMOTE_CONTROL");
+inline const QString kReceiveDeleteChatroomRemoteControlNotification =
+    QStringLiteral("D_NOTIFICATION_SYNCDELETE_RECEICE_DELETE_CHATROOM_REMOTE_CONTROL");
+inline const QString kCustomStickerUpdateNotification =
+    QStringLiteral("D_NOTIFICATION_CUSTOM_STICKER_UPDATE_REMOTE_CONTROL");
+inline const QString kBoardDataUpdateNotification = QStringLiteral("D_BoardMeModel_DATA_UPDATE");
+
+// --- Transfers ---
+// Object: {"progress", "upload_key"} or the converting row.
+inline const QString kVideoConvertAndUploadProgressNotification =
+    QStringLiteral("VIDEO_CONVERT_AND_UPLOAD_PROGRESS_NOTIFICATION");
+// Object: the room id of the note.
+inline const QString kCreatingNoteCompleteNotification = QStringLiteral("NOTIFICATION_CREATINGNOTE_COMPLETE");
+// Object: {"localNoteId", "finishFileCount"}.
+inline const QString kOneCreatingNoteFileCompleteNotification =
+    QStringLiteral("NOTIFICATION_ONE_CREATINGNOTEFILE_COMPLETE");
+// Object: the server's note id.
+inline const QString kUpdateAlbumNotification = QStringLiteral("D_NOTIFICATION_UPDATE_ALBUM");
+
+// --- Requests to the main window (no object) ---
+inline const QString kPopupLogoutNotification = QStringLiteral("MainVCPopupLogoutVC");
+// {"msg": text}; without one the open pop-up only closes.
+inline const QString kPopupNormalAlertNotification = QStringLiteral("MainVCPopupNormalAlert");
+inline const QString kPopupAddContactNotification = QStringLiteral("MainVCPopupAddContactVC");
+// {"type": "normal" or "temp", ...}.
+inline const QString kPopupCreateGroupNotification = QStringLiteral("MainVCPopupCreateGroupVC");
+inline const QString kPopupCreateAnonymousGroupNotification = QStringLiteral("MainVCPopupCreateAnonymousGroupVC");
+inline const QString kPopupAnonymousGroupAdminSettingNotification =
+    QStringLiteral("MainVCPopupAnonymousGroupAdminSettingVC");
+inline const QString kPopupCreateTagNotification = QStringLiteral("MainVCPopupCreateTagVC");
+// Observed by the tab bar: {"index": number}.
+inline const QString kChangeTabbarIndexNotification = QStringLiteral("D_CHANGE_TABBAR_INDEX");
+
+}  // namespace foundation
