@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 
 #include "EngineTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/api/RemoteSettingManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NotificationCenter.h"
@@ -101,7 +102,7 @@ TEST_F(DNMRIMWebServicerTest, AMessageBoxNoticeOfAnotherAccountStartsNoCheck) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return haveNewRequests() == 1 && !servicer->isMessageUpdating(); }));
 
   post(DNMRIMWebServicer::kReceiveMessageBoxNotification, QStringLiteral("bob"));
-  testsupport::spinFor(300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(haveNewRequests(), 1);
 
   post(DNMRIMWebServicer::kReceiveMessageBoxNotification);  // no object: ours

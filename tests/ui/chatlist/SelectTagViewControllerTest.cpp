@@ -131,7 +131,7 @@ TEST(SelectTagViewControllerTest, TagChangesReachTheOwnerOnlyWhileThePickerShows
 
   // Not on screen yet.
   center.post(SelectTagViewController::kTagNameUpdateNotification);
-  testsupport::spinFor(10);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(reloads.size(), 0);
 
   container.show();
@@ -142,7 +142,7 @@ TEST(SelectTagViewControllerTest, TagChangesReachTheOwnerOnlyWhileThePickerShows
   container.hide();
   EXPECT_FALSE(picker->observesTagChanges());
   center.post(SelectTagViewController::kTagNameUpdateNotification);
-  testsupport::spinFor(10);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(reloads.size(), 1);
 }
 
