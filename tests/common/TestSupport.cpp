@@ -51,10 +51,12 @@ bool spinUntil(const std::function<bool()>& pred, int timeoutMs) {
 }
 
 void spinFor(int ms) {
+  // At least one pass, so that spinFor(0) runs what is pending.
   QDeadlineTimer deadline(ms);
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   while (!deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(1);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
 }
 

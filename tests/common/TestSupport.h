@@ -16,8 +16,9 @@ namespace testsupport {
 // Runs the main event loop until pred() is true or the time is up; answers pred().
 bool spinUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
-// Runs the main event loop for a while (lets queued main-queue work happen). spinFor(0) runs
-// what is pending now; a test that waits for work to finish drains it instead.
+// Runs the main event loop for a while (lets queued main-queue work happen); spinFor(0) runs
+// what is pending now. For real time that must pass (a product's timer); a test that waits for
+// started work to finish drains it instead.
 void spinFor(int ms);
 
 // Something besides the dispatch queues that a drain waits out (the network session, a socket's
