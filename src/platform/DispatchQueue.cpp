@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QtGlobal>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -28,6 +29,10 @@ struct DispatchQueue::State {
 namespace {
 
 using State = DispatchQueue::State;
+
+// activity(): tasks queued ever, and pool tasks not finished yet.
+std::atomic<quint64> g_queued{0};
+std::atomic<int> g_running{0};
 
 // Queues held by the code running on this thread, innermost last.
 thread_local std::vector<const State*> t_held;
@@ -139,10 +144,14 @@ void drain(const std::shared_ptr<State>& state) {
     held.push_back(state.get());
     HeldScope scope(std::move(held));
     item.task();
+    item.task = nullptr;  // what the task holds goes before it counts as finished
+    --g_running;
   }
 }
 
 void enqueue(const std::shared_ptr<State>& state, DispatchQueue::Task task, std::vector<const State*> inherited) {
+  ++g_queued;
+  if (state->kind != DispatchQueue::Kind::Main) ++g_running;
   switch (state->kind) {
     case DispatchQueue::Kind::Main: {
       QCoreApplication* app = QCoreApplication::instance();
@@ -163,6 +172,8 @@ void enqueue(const std::shared_ptr<State>& state, DispatchQueue::Task task, std:
       ThreadPool::instance().submit([task = std::move(task), inherited = std::move(inherited)]() mutable {
         HeldScope scope(std::move(inherited));
         task();
+        task = nullptr;
+        --g_running;
       });
       return;
     case DispatchQueue::Kind::Serial: {
@@ -256,6 +267,10 @@ DispatchQueue::Ptr DispatchQueue::global() {
     return new Ptr(std::move(q));
   }();
   return *queue;
+}
+
+DispatchQueue::Activity DispatchQueue::activity() {
+  return {g_queued.load(), g_running.load()};
 }
 
 QString DispatchQueue::currentLabel() {

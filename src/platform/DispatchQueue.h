@@ -41,6 +41,16 @@ class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
   // Queues the task after the delay.
   void after(std::chrono::milliseconds delay, Task task);
 
+  // What the queues have been given so far, for tests that wait until the work they started has
+  // settled instead of sleeping: `queued` counts every task handed to any queue (the main queue's
+  // too; an after() task once its delay is over), `running` the tasks of serial queues and the
+  // global queue that have not finished yet. Any thread.
+  struct Activity {
+    quint64 queued = 0;
+    int running = 0;
+  };
+  static Activity activity();
+
   ~DispatchQueue();
   DispatchQueue(const DispatchQueue&) = delete;
   DispatchQueue& operator=(const DispatchQueue&) = delete;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <ostream>
+#include <vector>
 
 // Failure messages show texts as text.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -15,8 +16,25 @@ namespace testsupport {
 // Runs the main event loop until pred() is true or the time is up; answers pred().
 bool spinUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
-// Runs the main event loop for a while (lets queued main-queue work happen).
+// Runs the main event loop for a while (lets queued main-queue work happen); spinFor(0) runs
+// what is pending now. For real time that must pass (a product's timer); a test that waits for
+// started work to finish drains it instead.
 void spinFor(int ms);
+
+// Something besides the dispatch queues that a drain waits out (the network session, a socket's
+// thread): answers true when it has nothing running now (it may wait a moment to find out, with
+// the GUI thread's events running). Called on the GUI thread.
+using IdleCheck = std::function<bool()>;
+
+// Waits for the work already started to settle, so that a test can tell that something did not
+// happen without sleeping: waits until every check is idle and no task of a serial queue or of
+// the global queue is left, runs the GUI thread's queued calls, and repeats until a whole round
+// finds nothing new (no task queued anywhere, no queued call run). Work held back for later
+// (after(), timers) is not waited for. Answers false when the work did not settle in time.
+bool drain(const std::vector<IdleCheck>& others = {}, int timeoutMs = 10000);
+// The check for a named platform::EventLoopThread (a socket's thread): idle once what was posted
+// to it so far, and what that posted to it in turn, has run.
+IdleCheck threadIdle(const QString& name);
 
 // The private folder the test main made for this process (it also holds HOME and the XDG folders).
 QString processTempRoot();

@@ -121,7 +121,7 @@ TEST(NotificationCenterTest, QueuedDeliveryIsDroppedWhenObserverIsRemovedFirst) 
   center.post(QStringLiteral("N"));
   center.removeObserver(removed);
   ASSERT_TRUE(testsupport::spinUntil([&] { return keptCount == 1; }));
-  testsupport::spinFor(20);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(removedCount, 0);
 }
 

@@ -27,7 +27,7 @@ TEST(ReachabilityTest, InstanceMadeOffTheMainThreadLivesOnIt) {
 // Whether or not this machine has a backend, the answer agrees with it.
 TEST(ReachabilityTest, AnswerAgreesWithTheBackendOrIsReachableWithout) {
   Reachability& reachability = Reachability::instance();
-  testsupport::spinFor(50);  // lets a backend attached from the main queue settle
+  ASSERT_TRUE(testsupport::drain());  // lets a backend attached from the main queue settle
   if (reachability.hasBackend()) {
     ASSERT_NE(QNetworkInformation::instance(), nullptr);
     const bool expected =

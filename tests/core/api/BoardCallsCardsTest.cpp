@@ -13,6 +13,7 @@
 
 #include "ApiTestSupport.h"
 #include "ForwardingTunnel.h"
+#include "NetworkDrain.h"
 #include "RequestMatch.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/foundation/DNMRLogManager.h"
@@ -720,7 +721,7 @@ TEST_F(BoardCallsCardsTest, MissingNeededArgumentsSendNothing) {
   for (size_t i = 0; i < calls.size(); ++i) calls[i].second(captures[i].completion());
   // The three file calls of the common form check nothing: they go out whatever they are given.
   run([&](auto c) { api_.board_getPresignLinkeWithUserID(kUserId, "alice", "", 1, c); });
-  testsupport::spinUntil([] { return false; }, 300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(captures[i].count(), 0) << calls[i].first;
   EXPECT_EQ(tunnel->calls().size(), 1u);
   EXPECT_TRUE(emulator->requests("/message/v2/kanban/").isEmpty());

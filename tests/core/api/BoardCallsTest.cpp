@@ -8,6 +8,7 @@
 
 #include "ApiTestSupport.h"
 #include "ForwardingTunnel.h"
+#include "NetworkDrain.h"
 #include "core/api/AccountSysAPI.h"
 #include "platform/DispatchQueue.h"
 
@@ -458,7 +459,7 @@ TEST_F(BoardCallsTest, MissingNeededArgumentsSendNothing) {
   for (size_t i = 0; i < calls.size(); ++i) calls[i].second(captures[i].completion());
   // A marker call that is sent: everything before it had its chance to go out.
   run([&](auto c) { api_.board_getKanbanTagsWithUserID(kUserId, "alice", kToken, k, c); });
-  testsupport::spinUntil([] { return false; }, 300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(captures[i].count(), 0) << calls[i].first;
   EXPECT_EQ(tunnel->calls().size(), 1u);
   EXPECT_EQ(emulator->requests("/message/v2/kanban/").size(), 1);

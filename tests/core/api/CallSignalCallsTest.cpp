@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ApiTestSupport.h"
+#include "NetworkDrain.h"
 #include "RequestMatch.h"
 #include "core/api/AccountSysAPI.h"
 
@@ -264,7 +265,7 @@ TEST_F(CallSignalCallsTest, QualityRecordCarriesTheCallsFigures) {
   ASSERT_TRUE(emulator->waitForRequests("/brisvane/record/phone/quality", 1));
   // A later call's reply arrives after any repetition would have been sent.
   run([&](auto c) { api_.call_getIncomingCallWithUserName("alice", kToken, "alice-device", 0, c); });
-  testsupport::spinUntil([] { return false; }, 300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(emulator->requests("/brisvane/").size(), 1);
   EXPECT_EQ(records().size(), 2);
   EXPECT_EQ(capture.count(), 0);
@@ -272,7 +273,7 @@ TEST_F(CallSignalCallsTest, QualityRecordCarriesTheCallsFigures) {
   // The service keeps only records of the token's own account.
   saveRecord("8", kToken, {{"room", "r_3"}});
   ASSERT_TRUE(emulator->waitForRequests("/brisvane/record/phone/quality", 2));
-  testsupport::spinUntil([] { return false; }, 300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(records().size(), 2);
 }
 

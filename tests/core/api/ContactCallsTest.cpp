@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "ApiTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/api/AccountSysAPI.h"
 #include "platform/DispatchQueue.h"
 
@@ -317,7 +318,7 @@ TEST_F(ContactCallsTest, MissingArgumentsSendNothingAndNeverComplete) {
   apitest::Capture last;
   api_.unBlockContacts({target("person", 8)}, kUserId, kToken, last.completion());
   ASSERT_TRUE(last.wait());
-  testsupport::spinFor(200);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(capture.count(), 0);
   EXPECT_EQ(emulator->requests("/api/").size() + emulator->requests("/brisvane/").size() +
                 emulator->requests("/user/").size(),

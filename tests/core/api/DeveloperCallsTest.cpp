@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include "ApiTestSupport.h"
+#include "NetworkDrain.h"
 
 #include "core/api/AccountSysAPI.h"
 #include "core/foundation/DNMRLogManager.h"
@@ -100,7 +101,7 @@ TEST_F(DeveloperCallsTest, TheSmokeTestRunsItsStepsInOrderAndLeavesTheKeepStepOu
   ASSERT_TRUE(logManager);
   api::AccountSysAPI::instance().apiTest_startTest();  // from the main thread: it moves itself off it
   ASSERT_TRUE(emulator->waitForRequests("/brisvane/recommend", 1, 30000) || emulator->waitForRequests("/", 19, 30000));
-  testsupport::spinFor(500);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   const QJsonArray seen = emulator->requests();
   // Requests run side by side and may arrive in any order; the order they were issued in is the
   // order of the transport's request lines.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ApiTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/api/DomainController.h"
 #include "platform/UserDefaults.h"
 
@@ -174,7 +175,7 @@ TEST_F(DomainProbeTest, ProbesEveryHostAndKeepsOnlyThoseAnswering200) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return controller->validDomains().size() == 2; }, 15000));
   // The three live hosts were asked; the one answering 204 and the dead one are not valid.
   ASSERT_TRUE(emulator->waitForRequests("/user_service/v4/file/test", 3));
-  testsupport::spinFor(300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(asSet(controller->validDomains()), (QSet<QString>{host(0), host(2)}));
   QStringList asked;
   for (const QJsonValue& request : emulator->requests("/user_service/v4/file/test")) {
@@ -212,7 +213,7 @@ TEST_F(DomainProbeTest, EveryProbeFailingLeavesTheCreationChoice) {
   for (int i = 0; i < 3; ++i) emulator->control("settings.setProbeStatus", {{"host", host(i)}, {"status", 500}});
   const auto controller = DomainController::initWithName(kName, api::kDomainControllerApi, {host(0), host(1), host(2)});
   ASSERT_TRUE(emulator->waitForRequests("/user_service/v4/file/test", 3));
-  testsupport::spinFor(300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_TRUE(controller->validDomains().isEmpty());
   controller->switchApiDomainWithInvalidDomain(host(0));
   EXPECT_EQ(controller->currentDomain(), host(0));
@@ -226,7 +227,7 @@ TEST_F(DomainProbeTest, AnswersForAReplacedControllerAreDropped) {
   EXPECT_TRUE(weak.expired());
   // The answer arrives after the controller is gone and must not touch it.
   ASSERT_TRUE(emulator->waitForRequests("/test.txt", 1));
-  testsupport::spinFor(800);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_TRUE(weak.expired());
 }
 

@@ -10,6 +10,7 @@
 
 #include "ApiTestSupport.h"
 #include "ForwardingTunnel.h"
+#include "NetworkDrain.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/foundation/DNMRLogManager.h"
 #include "core/rooms/Contact.h"
@@ -600,7 +601,7 @@ TEST_F(GroupCallsTest, FiveSettingCallsDeliverOnTheMainQueueEvenOnFailure) {
   api_.getMemberAdminLevelWithUserId(kAlice, kGroup, kToken, false, {});
   api_.setGroupSpeakFrequencyWithUserName("alice", kToken, kGroup, 3, false, {});
   ASSERT_TRUE(emulator->waitForRequests("/brisvane/chatroom/", 2));
-  testsupport::spinFor(300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
 
   // The other calls stay on the background queue.
   for (const auto& [name, call] : everyDataCall()) {

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "ApiTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/api/calls/LogUpload.h"
 #include "core/foundation/DNMRLogManager.h"
 #include "core/foundation/Log.h"
@@ -118,7 +119,7 @@ TEST_F(LogUploadTest, RefusedArchivesStayAndGoUpAtTheNextStart) {
   manager_->zipArchiveAndUploadDDLogFileToServer();
   // The new archive and the one left before both go up again, and both are refused.
   ASSERT_TRUE(emulator->waitForRequests("/RuvFileServer/dunmar/user_service/log_upload", 3));
-  testsupport::spinFor(300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(archives().size(), 2);
   EXPECT_TRUE(uploadedLogs().isEmpty());
 

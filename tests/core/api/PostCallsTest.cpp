@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "ApiTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
@@ -376,7 +377,7 @@ TEST_F(PostCallsTest, EditsLikesAndDeletions) {
   emulator->clearRequests();
   apitest::Capture never;
   EXPECT_EQ(api_.deletePostFileWithUserID("7", kToken, note, std::nullopt, never.completion()), nullptr);
-  testsupport::spinFor(300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(never.count(), 0);
   EXPECT_TRUE(emulator->requests().isEmpty());
   result = run([&](auto c) { api_.deletePostFileWithUserID("7", kToken, note, QStringList{secondObject}, c); });

@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 
 #include "ApiTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/api/AccountSysAPI.h"
 
 namespace {
@@ -12,7 +13,7 @@ class ProbeTest : public apitest::EmulatorTest {
     apitest::Capture capture;
     api::AccountSysAPI::instance().testWeb(url, capture.completion());
     EXPECT_TRUE(capture.wait(timeoutMs));
-    testsupport::spinFor(50);
+    EXPECT_TRUE(testsupport::drainWithNetwork());
     EXPECT_EQ(capture.count(), 1);
     return capture.result();
   }

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include "ApiTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/api/DomainConfig.h"
 #include "core/api/DomainController.h"
 #include "core/api/RemoteSettingManager.h"
@@ -159,7 +160,7 @@ TEST_F(RemoteSettingTest, TheFallbackEndsAtTheFirstBodyThatDecodesEvenWhenItIsRe
   emulator->control("settings.setFallback", {{"host", host(2)}, {"document", settingsDocument({})}});
   manager->updateRemoteSetting();
   ASSERT_TRUE(testsupport::spinUntil([this] { return fallbackHosts().size() == 1; }, 15000));
-  testsupport::spinFor(1000);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(fallbackHosts(), QStringList{host(1)});
   EXPECT_FALSE(manager->lastUpdateTime().has_value());
   EXPECT_FALSE(cacheExists());
@@ -178,7 +179,7 @@ TEST_F(RemoteSettingTest, AFirstProductionLaunchWithoutServiceTriesEveryHostOnce
 
   manager->updateRemoteSetting();
   ASSERT_TRUE(testsupport::spinUntil([this] { return fallbackHosts().size() == 3; }, 20000));
-  testsupport::spinFor(800);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(fetchHosts(), (QStringList{host(0), host(1), host(2)}));
   EXPECT_EQ(manager->failedDomains(), (QStringList{host(0), host(1), host(2), dead}));
   EXPECT_EQ(fallbackHosts(), (QStringList{host(0), host(1), host(2)}));
@@ -188,7 +189,7 @@ TEST_F(RemoteSettingTest, AFirstProductionLaunchWithoutServiceTriesEveryHostOnce
   // Becoming active does not retry: nothing is owed and nothing was ever applied.
   emulator->clearRequests();
   platform::NotificationCenter::defaultCenter().post(foundation::kApplicationDidBecomeActiveNotification);
-  testsupport::spinFor(500);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_TRUE(emulator->requests(kFetchPath).isEmpty());
   EXPECT_TRUE(fallbackHosts().isEmpty());
 }
@@ -203,7 +204,7 @@ TEST_F(RemoteSettingTest, AFetchListWithRepeatedHostsEndsAtTheFirstRepeatedFailu
   EXPECT_EQ(manager->remoteSettingDomains(), (QStringList{host(0), host(1), host(0), host(1)}));
   manager->updateRemoteSetting();
   ASSERT_TRUE(emulator->waitForRequests(kFetchPath, 3));
-  testsupport::spinFor(1000);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(fetchHosts(), (QStringList{host(0), host(1), host(0)}));
   EXPECT_EQ(manager->failedDomains(), (QStringList{host(0), host(1)}));
   EXPECT_TRUE(fallbackHosts().isEmpty());
@@ -236,7 +237,7 @@ TEST_F(RemoteSettingTest, DocumentsNotMeantForThisClientChangeNothing) {
     fresh->setNeedUpdate(true);
     fresh->updateRemoteSetting();
     ASSERT_TRUE(emulator->waitForRequests(kFetchPath, 1)) << c.what;
-    testsupport::spinFor(400);
+    ASSERT_TRUE(testsupport::drainWithNetwork()) << c.what;
     EXPECT_EQ(emulator->requests(kFetchPath).size(), 1) << c.what;
     EXPECT_FALSE(cacheExists()) << c.what;
     EXPECT_TRUE(fresh->needUpdate()) << c.what;
@@ -250,7 +251,7 @@ TEST_F(RemoteSettingTest, WithoutADeploymentNothingIsFetched) {
   api::DomainConfig::instance().updateWebDomain();
   EXPECT_TRUE(manager->remoteSettingDomains().isEmpty());
   manager->updateRemoteSetting();
-  testsupport::spinFor(500);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_TRUE(emulator->requests(kFetchPath).isEmpty());
   EXPECT_TRUE(fallbackHosts().isEmpty());
 }
@@ -307,7 +308,7 @@ TEST_F(RemoteSettingTest, BecomingActiveRefreshesWhenOwedOrAfterMoreThanAnHour) 
   auto activate = [this] {
     emulator->clearRequests();
     platform::NotificationCenter::defaultCenter().post(foundation::kApplicationDidBecomeActiveNotification);
-    testsupport::spinFor(400);
+    EXPECT_TRUE(testsupport::drainWithNetwork());
     return emulator->requests(kFetchPath).size();
   };
   now = start + 60 * 60;

@@ -58,7 +58,7 @@ TEST_F(ChatListDisplayNamesTest, LookupsRunInTheBackgroundAndAreKept) {
   EXPECT_EQ(names.displayName("bob"), QStringLiteral("bob"));
   EXPECT_EQ(names.displayName("stranger"), QStringLiteral("stranger"));
   ASSERT_TRUE(testsupport::spinUntil([&] { return names.cachedNames().size() == 2; }));
-  testsupport::spinFor(20);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(changed.count(), 1);  // both answers in one signal
   EXPECT_EQ(names.displayName("bob"), QStringLiteral("Bob"));
   EXPECT_EQ(names.displayName("stranger"), QStringLiteral("stranger"));
@@ -75,7 +75,7 @@ TEST_F(ChatListDisplayNamesTest, LookupsRunInTheBackgroundAndAreKept) {
   // Names given back at once are never kept.
   EXPECT_EQ(names.displayName(QString()), QStringLiteral(""));
   EXPECT_EQ(names.displayName("anonymous_7"), QStringLiteral("anonymous_7"));
-  testsupport::spinFor(20);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_FALSE(names.cachedNames().contains("anonymous_7"));
 }
 

@@ -25,9 +25,7 @@ class ChatListLoaderTest : public chatlisttest::ChatListTest {
   }
   static bool onMainThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
   // Lets the main queue run what was handed to it so far.
-  static void pumpMainQueue() {
-    testsupport::spinUntil([] { return false; }, 50);
-  }
+  static void pumpMainQueue() { ASSERT_TRUE(testsupport::drain()); }
   qint64 bob = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "ChatRoomActionsTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/IMManagerKeys.h"
@@ -103,7 +104,7 @@ TEST_F(ChatRoomActionsTest, FavouriteTargetsPerKindOfConversation) {
   bool called = false;
   EXPECT_FALSE(ChatRoomActions::updateFavoriteToServer(true, ChatRoomActions::favoriteObject(ChatListRow(tag)),
                                                        [&](const QString&) { called = true; }));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_FALSE(called);
   EXPECT_TRUE(emulator->requests(QStringLiteral("/brisvane/v1/user/")).isEmpty());
 }
@@ -259,7 +260,7 @@ TEST_F(ChatRoomActionsTest, HandingTheGroupOverLeavesItOnTheServiceAndHere) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return !errors.isEmpty(); }, 15000));
   EXPECT_EQ(errors, (QStringList{unknownError(4)}));
   EXPECT_EQ(loading, (QList<bool>{true, false}));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_FALSE(completed);
   EXPECT_TRUE(GroupInfo::readByGroupID(301));
 }
@@ -424,14 +425,18 @@ TEST_F(ChatRoomActionsTest, DatabaseWorkNeverHoldsTheGuiThread) {
   addMessage(roomId, "bob", 0);
   const ChatListRow room = roomRow(roomId);
   // Another writer holds the account's write queue until released.
+  QSemaphore held;
   QSemaphore release;
   std::atomic<bool> holderDone{false};
   auto queue = DataBaseManager::instance().getDBQueueWithAccountName(QStringLiteral("alice"));
   platform::DispatchQueue::global()->async([&] {
-    queue->inDatabase([&](database::Connection&) { release.tryAcquire(1, 20000); });
+    queue->inDatabase([&](database::Connection&) {
+      held.release();
+      release.tryAcquire(1, 20000);
+    });
     holderDone = true;
   });
-  testsupport::spinFor(50);
+  ASSERT_TRUE(held.tryAcquire(1, 5000));
 
   bool deleted = false;
   bool read = false;

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 
 #include "EngineTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/api/RemoteSettingManager.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -103,7 +104,7 @@ TEST_F(DNMRIMWebServicerTest, AMessageBoxNoticeOfAnotherAccountStartsNoCheck) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return haveNewRequests() == 1 && !servicer->isMessageUpdating(); }));
 
   post(foundation::kReceiveMessageBoxNotification, QStringLiteral("bob"));
-  testsupport::spinFor(300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(haveNewRequests(), 1);
 
   post(foundation::kReceiveMessageBoxNotification);  // no object: ours

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 
 #include "EngineTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/api/ApiUrl.h"
 #include "core/api/DomainConfig.h"
@@ -105,7 +106,7 @@ TEST_F(DNMRWebSocketTest, OnlyTextAndBytesAreSent) {
     return emulator->control("ws.connections", {{"account", "bob"}}).toObject().value("frames").toArray();
   };
   ASSERT_TRUE(testsupport::spinUntil([&] { return frames().size() == 1; }));
-  testsupport::spinFor(200);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   ASSERT_EQ(frames().size(), 1);
   EXPECT_EQ(frames()[0].toObject().value("path").toString(), QStringLiteral("/probe"));
 }

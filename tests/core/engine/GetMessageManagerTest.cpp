@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/engine/GetMessageManager.h"
 #include "core/engine/MessageState.h"
 
@@ -155,7 +156,7 @@ TEST_F(GetMessageManagerTest, CallsWhileAStateRequestIsOutLeadToExactlyOneMore) 
   ASSERT_TRUE(testsupport::spinUntil(
       [&] { return emulator->requests(QStringLiteral("/api/v4/message/state")).size() == 2; }, 10000));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !GetMessageManager::instance().isGetMessageStateProcessing(); }));
-  testsupport::spinFor(300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(emulator->requests(QStringLiteral("/api/v4/message/state")).size(), 2);
 }
 

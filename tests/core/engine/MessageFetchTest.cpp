@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "EngineTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/database/records/SequenceId.h"
 #include "core/engine/UpdateMessageTask.h"
 #include "core/foundation/NotificationNames.h"
@@ -48,7 +49,7 @@ class MessageFetchTest : public EngineTest {
     return web;
   }
   static bool waitIdle(DNMRIMWebServicer& web, int timeoutMs = 30000) {
-    testsupport::spinFor(50);
+    if (!testsupport::drainWithNetwork(timeoutMs)) return false;
     return testsupport::spinUntil([&] { return !web.isMessageUpdating(); }, timeoutMs);
   }
   // The topic's stored fetch position; -1 when it has none.

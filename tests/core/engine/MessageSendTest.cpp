@@ -9,6 +9,7 @@
 #include "EngineTestSupport.h"
 #include "LogCapture.h"
 #include "MessageRows.h"
+#include "NetworkDrain.h"
 #include "core/database/records/Chat.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
@@ -90,7 +91,7 @@ TEST_F(MessageSendTest, ADeliveredMessageGetsTheServersIdAndTimeAndItsCompletion
 
   // The same message again is refused before it reaches the service.
   servicer->message_send1v1Message(envelope, QStringLiteral("bob"), [&](int) { ++completions; });
-  testsupport::spinFor(300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(bobsMessages(), 1);
   EXPECT_EQ(completions.load(), 1);
 }
@@ -148,7 +149,7 @@ TEST_F(MessageSendTest, ACancelledRowIsNotSentAgain) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return servicer->messageResendQueue().size() == 1; }));
   servicer->message_removeResendById(QVariant::fromValue(*chat->chatId()), false, false);
   ASSERT_TRUE(testsupport::spinUntil([&] { return servicer->messageResendQueue().isEmpty(); }, 5000));
-  testsupport::spinFor(1500);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(emulator->requests(QStringLiteral("/message/send_message/alice")).size(), 1);
   EXPECT_EQ(bobsMessages(), 0);
 }

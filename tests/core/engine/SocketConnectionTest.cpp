@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include "EngineTestSupport.h"
+#include "NetworkDrain.h"
 #include "RecordTestSupport.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/api/RemoteSettingManager.h"
@@ -83,7 +84,7 @@ class SocketConnectionTest : public EngineTest {
     const auto bob = start();
     if (!bob || !waitStatus(*bob, BVSocketServicer::kStatusConnected)) return nullptr;
     const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(QStringLiteral("bob"));
-    testsupport::spinFor(50);
+    if (!testsupport::drainWithNetwork()) return nullptr;
     if (!web || !testsupport::spinUntil([&] { return !web->isMessageUpdating(); })) return nullptr;
     return bob;
   }
@@ -304,7 +305,7 @@ TEST_F(SocketConnectionTest, EventsPushedOnTheSocketAreDispatched) {
                                 QStringLiteral("posted UserTypingMsgNotify alice"),
                                 QStringLiteral("posted RECEIVE_CHAT_MESSAGE hello-private-words")};
   EXPECT_TRUE(testsupport::spinUntil([&] { return journal->entries().size() >= expected.size(); }));
-  testsupport::spinFor(200);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(journal->entries(), expected);
   EXPECT_EQ(bob->sessionStatusCode(), BVSocketServicer::kStatusConnected) << "bad frames leave the session up";
   // Frames are logged by topic and kind, never with their payload.
@@ -354,7 +355,7 @@ TEST_F(SocketConnectionTest, AMessageFromOneEngineReachesTheOtherThroughAPush) {
   const auto aliceWeb = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(QStringLiteral("alice"));
   ASSERT_TRUE(bobWeb && aliceWeb);
   // Bob's first check learns where his box stands; after it nothing fetches but a push.
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   ASSERT_TRUE(testsupport::spinUntil([&] { return !bobWeb->isMessageUpdating(); }));
   const int checksBefore = emulator->requests(QStringLiteral("/message/have_new_message/bob/")).size();
 
@@ -408,7 +409,7 @@ TEST_F(SocketConnectionTest, TypingFramesAreThrottledPerPeerAndGroup) {
   const QJsonArray expected = {body("user", 4242), body("user", 4343), body("user", 4242), body("anonymous", 78),
                                body("chatroom", 78)};
   EXPECT_TRUE(testsupport::spinUntil([&] { return framesTo("/user/typing").size() >= expected.size(); }));
-  testsupport::spinFor(200);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(framesTo("/user/typing"), expected);
 }
 

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 #include "EngineTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/database/Connection.h"
 #include "core/engine/BVSocketServicer.h"
 #include "core/foundation/NotificationNames.h"
@@ -109,7 +110,7 @@ class SocketDispatchTest : public EngineTest {
   }
   // The journal once the main queue had a chance to deliver.
   QStringList entries() {
-    testsupport::spinFor(50);
+    EXPECT_TRUE(testsupport::drainWithNetwork());
     return journal->entries();
   }
 

@@ -101,7 +101,7 @@ TEST_F(AvatarLoaderTest, NoPhotoKeysGiveInitialsOrNothingWithoutDiskOrNetwork) {
 
     loader.getLocalAvatarImageByPhotoKey(key, recording(byKey));
     ASSERT_TRUE(byKey.waitFor());
-    settle(50);
+    settle();
     EXPECT_EQ(byKey.count(), 1);
     EXPECT_TRUE(imageOf(byKey).isNull());
 
@@ -133,7 +133,7 @@ TEST_F(AvatarLoaderTest, CachedAvatarIsAnsweredAtOnceWithoutFileOrStorage) {
   ASSERT_EQ(view.count(), 1);
   loader.getLocalAvatarImageByPhotoKey(key, recording(byKey));
   ASSERT_TRUE(byKey.waitFor());
-  settle(50);
+  settle();
   EXPECT_EQ(byKey.count(), 1);
   EXPECT_EQ(imageOf(byKey), cached);
   EXPECT_FALSE(QFile::exists(AvatarLoader::profilePhotoPath(key)));
@@ -151,7 +151,7 @@ TEST_F(AvatarLoaderTest, ProfileFileIsReadCachedAndAnsweredOnTheMainQueue) {
       loader.getUserAvatarImage(QStringLiteral("bob"), key, QSize(10, 10), QStringLiteral("Bob"), recording(view))
           .isNull());
   ASSERT_TRUE(view.waitFor());
-  settle(100);
+  settle();
   EXPECT_EQ(view.count(), 1);
   EXPECT_TRUE(onMain(view));
   EXPECT_EQ(imageOf(view).pixelColor(1, 1), QColor(Qt::blue));
@@ -168,7 +168,7 @@ TEST_F(AvatarLoaderTest, DownloadedUserAvatarIsKeptInFileAndCache) {
   ImageRecorder first;
   loader.getLocalAvatarImageByPhotoKey(key, recording(first));
   ASSERT_TRUE(first.waitFor());
-  settle(100);
+  settle();
   ASSERT_EQ(first.count(), 1);
   EXPECT_TRUE(onMain(first));
   EXPECT_EQ(imageOf(first).pixelColor(2, 2), QColor(Qt::red));
@@ -238,7 +238,7 @@ TEST_F(AvatarLoaderTest, GroupAvatarIsCachedByGroupNotKeptOnDiskAndFailuresStayS
   ImageRecorder first;
   EXPECT_TRUE(loader.getGroupImage(groupId, key, QSize(10, 10), QStringLiteral("G"), recording(first)).isNull());
   ASSERT_TRUE(first.waitFor());
-  settle(100);
+  settle();
   EXPECT_EQ(first.count(), 1);
   EXPECT_TRUE(onMain(first));
   EXPECT_EQ(imageOf(first).pixelColor(0, 0), QColor(Qt::cyan));
@@ -262,7 +262,7 @@ TEST_F(AvatarLoaderTest, GroupAvatarIsCachedByGroupNotKeptOnDiskAndFailuresStayS
   loader.getGroupImage(7, missing, QSize(10, 10), QString(), recording(failed));
   ASSERT_TRUE(
       testsupport::spinUntil([&] { return requestsFor(QStringLiteral("/chatroom_photo/") + missing) == 1; }, 20000));
-  settle(500);
+  settle();
   EXPECT_EQ(failed.count(), 0);
 }
 
@@ -273,7 +273,7 @@ TEST_F(AvatarLoaderTest, RowPicturesArriveOnceAndStayAnswerable) {
   ImageRecorder arrived;
   EXPECT_TRUE(loader.rowAvatarImage(key, recording(arrived)).isNull());
   ASSERT_TRUE(arrived.waitFor());
-  settle(100);
+  settle();
   ASSERT_EQ(arrived.count(), 1);
   EXPECT_TRUE(onMain(arrived));
   EXPECT_EQ(imageOf(arrived).size(), QSize(AvatarLoader::kRowPictureSide, AvatarLoader::kRowPictureSide));
@@ -289,7 +289,7 @@ TEST_F(AvatarLoaderTest, RowPicturesArriveOnceAndStayAnswerable) {
   ASSERT_TRUE(none.waitFor());
   EXPECT_TRUE(imageOf(none).isNull());
   EXPECT_TRUE(loader.rowAvatarImage(missing, recording(none)).isNull());
-  settle(300);
+  settle();
   EXPECT_EQ(none.count(), 1);
   EXPECT_EQ(arrived.count(), 1);
   EXPECT_EQ(requestsFor(QStringLiteral("/user_photo/") + missing), 1);

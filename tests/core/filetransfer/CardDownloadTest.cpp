@@ -194,7 +194,7 @@ TEST_F(CardDownloadTest, NewRequestReplacesRunningDownload) {
   ASSERT_TRUE(second.waitFor(1));
   EXPECT_FALSE(std::get<0>(first.at(0)).has_value());
   EXPECT_EQ(std::get<0>(second.at(0)), bytes);
-  filetransfertest::settle(3500);
+  filetransfertest::settle();
   EXPECT_EQ(first.count(), 1);
   EXPECT_EQ(second.count(), 1);
 }

@@ -392,7 +392,7 @@ TEST_F(DownloadServicerTest, AnOfflineThumbnailCompletesOnceAfterTheNetworkIsBac
   platform::Reachability::instance().updateReachable(false);
   MediaRecorder done;
   servicer->downLoadThumbPhotoByMessageModel(row, done.callback());
-  settle(1500);
+  settle();
   EXPECT_EQ(done.count(), 0);
   platform::Reachability::instance().updateReachable(true);
   ASSERT_TRUE(done.waitFor());
@@ -409,7 +409,7 @@ TEST_F(DownloadServicerTest, AfterTheStopRequestsDoNothing) {
   MediaRecorder done;
   requestVoice(voice);
   servicer->downLoadThumbPhotoByMessageModel(image, done.callback());
-  settle(1000);
+  settle();
   EXPECT_EQ(done.count(), 0);
   EXPECT_EQ(handedOn.count(), 0);
   EXPECT_TRUE(storageLog().isEmpty());

@@ -31,7 +31,7 @@ class FileForwardTest : public filetransfertest::FileTransferTest {
     ForwardRecorder done;
     hub->fileForward(keys, done.callback());
     EXPECT_TRUE(done.waitFor());
-    settle(200);
+    settle();
     EXPECT_EQ(done.count(), 1);
     return done.count() ? std::make_pair(std::get<0>(done.at(0)), std::get<1>(done.at(0)))
                         : std::make_pair(qint64(-1), std::optional<QJsonObject>());

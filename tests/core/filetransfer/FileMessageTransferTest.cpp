@@ -196,7 +196,7 @@ TEST_F(FileDownloadTest, CancellingARunningStorageDownloadCompletesEveryWaiterOn
   Recorder third;
   handler->storage().getFileByKey(key, nullptr, third.callback());
   ASSERT_TRUE(third.waitFor());
-  settle(2000);
+  settle();
   EXPECT_EQ(first.count(), 1);
   EXPECT_EQ(second.count(), 1);
   ASSERT_EQ(third.count(), 1);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "NetworkDrain.h"
 #include "TestSupport.h"
 #include "core/api/DomainConfig.h"
 #include "core/api/DomainController.h"
@@ -55,9 +56,10 @@ class CallRecorder {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-// Runs the event loop for a short while so that a second, wrong call would have time to arrive.
-inline void settle(int ms = 300) {
-  testsupport::spinUntil([] { return false; }, ms);
+// Lets the work already started finish (its replies, its queues, the main queue), so that a
+// second, wrong call would have arrived.
+inline void settle() {
+  ASSERT_TRUE(testsupport::drainWithNetwork());
 }
 
 class FileTransferTest : public enginetest::EngineTest {

@@ -207,7 +207,7 @@ TEST_F(NoteUploadTest, EmptyAndInvalidNotes) {
   auto hub = TransferHub::create();
   hub->uploadNoteFiles();
   ASSERT_TRUE(waitNoteGone(empty));
-  filetransfertest::settle(500);
+  filetransfertest::settle();
   EXPECT_EQ(count("SELECT * FROM Note WHERE local_note_id IN (?, ?)", {letters, blank}), 2);
   EXPECT_EQ(count("SELECT * FROM NoteFile"), 2);
   EXPECT_TRUE(emulator->requests("/message/v2/note/").isEmpty());
@@ -238,7 +238,7 @@ TEST_F(NoteUploadTest, FailuresKeepTheNoteForTheNextPass) {
   auto hub = TransferHub::create();
   hub->uploadNoteFiles();
   ASSERT_TRUE(emulator->waitForRequests(albumPath, 1));
-  filetransfertest::settle(500);
+  filetransfertest::settle();
   EXPECT_EQ(count("SELECT * FROM Note WHERE local_note_id = ?", {id}), 1);
   EXPECT_EQ(count("SELECT * FROM NoteFile WHERE local_note_id = ? AND object_id IS NOT NULL", {id}), 1);
   EXPECT_TRUE(QFile::exists(DNMRMediaFileManager::getFilePathByFileName(media.first())));
@@ -254,7 +254,7 @@ TEST_F(NoteUploadTest, FailuresKeepTheNoteForTheNextPass) {
   const qint64 failing = addNote("9", "create", std::nullopt, {{"later.jpg", "later", {}, {}, {}}});
   hub->uploadNoteFiles();
   ASSERT_TRUE(emulator->waitForRequests(presign, 1));
-  filetransfertest::settle(800);
+  filetransfertest::settle();
   EXPECT_EQ(count("SELECT * FROM NoteFile WHERE local_note_id = ? AND object_id IS NULL", {failing}), 1);
   EXPECT_EQ(posts().size(), 1);
 }
@@ -269,7 +269,7 @@ TEST_F(NoteUploadTest, UnreadableFiles) {
   ASSERT_TRUE(testsupport::spinUntil(
       [&] { return count("SELECT * FROM NoteFile WHERE local_note_id = ? AND object_id IS NOT NULL", {id}) == 1; },
       10000));
-  filetransfertest::settle(500);
+  filetransfertest::settle();
   EXPECT_EQ(count("SELECT * FROM NoteFile WHERE local_note_id = ?", {id}), 1);
   EXPECT_TRUE(posts().isEmpty());
   hub->uploadNoteFiles();
@@ -305,7 +305,7 @@ TEST_F(NoteUploadTest, OverlappingPassesPublishOnce) {
   first->uploadNoteFiles();
   second->uploadNoteFiles();
   ASSERT_TRUE(waitNoteGone(id));
-  filetransfertest::settle(1500);
+  filetransfertest::settle();
   EXPECT_EQ(posts().size(), 1);
   EXPECT_EQ(storageUploads(), 2);
 }

@@ -442,7 +442,7 @@ TEST_F(PhotoTransferTest, AResultForACompletedOrRemovedRowWritesAndPublishesNoth
   hub->uploadPhotoByMessageModel(removedCopy);
   ASSERT_TRUE(testsupport::spinUntil([&] { return storagePosts().size() == 4; }, 20000));
   drainHub();
-  settle(800);
+  settle();
   EXPECT_EQ(publishedRows.count(), 0);
   EXPECT_EQ(storedPayload(completed), done);
   EXPECT_EQ(storedStatus(completed), std::optional<int>(2));
@@ -642,7 +642,7 @@ TEST_F(PhotoTransferTest, FullImageFailuresAnswerOnceWithTheirState) {
     PhotoRecorder done;
     hub->downLoadPhotoByMessageModel(row, nullptr, done.callback());
     ASSERT_TRUE(done.waitFor());
-    settle(200);
+    settle();
     ASSERT_EQ(done.count(), 1);
     EXPECT_TRUE(std::get<0>(done.at(0)).isNull());
     EXPECT_EQ(std::get<1>(done.at(0)), c.state);

@@ -491,7 +491,7 @@ TEST_F(ShareUploadTaskTest, ReleasedTaskReportsNothing) {
     start(task);
   }
   ASSERT_TRUE(emulator->waitForRequests(QStringLiteral("/message/schedule/"), 1));
-  filetransfertest::settle(1500);
+  filetransfertest::settle();
   EXPECT_EQ(outcome.count(), 0);
 }
 

@@ -232,7 +232,7 @@ TEST_F(StorageDownloadTest, UrlsOnHostsThatAreNoStorageHostsAreNeverFetched) {
     Recorder refused;
     storage.downloadFileFromURL(url, nullptr, refused.callback());
     ASSERT_TRUE(refused.waitFor());
-    settle(100);
+    settle();
     EXPECT_EQ(refused.count(), 1);
     EXPECT_EQ(codeOf(refused), StorageDownload::kRefusedCode);
     EXPECT_FALSE(dataOf(refused).has_value());

@@ -273,7 +273,7 @@ TEST_F(VideoDownloadTest, CancellingStopsTheDownloadAndForgetsTheWindow) {
   // A retry finds no window.
   download(row, true, failed);
   drainQueue();
-  settle(2000);
+  settle();
   EXPECT_EQ(changed(row), 0);
   EXPECT_EQ(failed.count(), 0);
   EXPECT_EQ(downloadsOf(key), 1);

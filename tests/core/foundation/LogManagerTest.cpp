@@ -287,7 +287,7 @@ TEST_F(LogManagerTest, UploadTakesZipInAnyCaseAndIgnoresOtherExtensions) {
 
   start();
   ASSERT_TRUE(testsupport::spinUntil([&] { return service->replies.load() == 2; }));
-  testsupport::spinFor(100);  // nothing else may follow
+  ASSERT_TRUE(testsupport::drain());  // nothing else may follow
   EXPECT_EQ(service->uploadedNames(), (QStringList{QStringLiteral("mixed.Zip"), QStringLiteral("upper.ZIP")}));
   EXPECT_EQ(QDir(archiveFolder()).entryList(QDir::Files, QDir::Name),
             (QStringList{QStringLiteral("notes.txt"), QStringLiteral("partial.zip.tmp"), QStringLiteral("zip")}));
@@ -465,7 +465,7 @@ TEST_F(LogManagerTest, FailedZipLeavesTheFilesInTheCollectionFolder) {
 
   const QString collection = manager_->getDDLogFilesFolder();
   ASSERT_TRUE(testsupport::spinUntil([&] { return !allLogText(collection).isEmpty(); }));
-  testsupport::spinFor(200);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(allLogText(collection).contains(QStringLiteral("kept for later")));
   EXPECT_TRUE(QFileInfo(archiveFolder()).isFile());
 

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include "EngineTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/database/records/Chat.h"
 #include "core/database/records/SequenceId.h"
 #include "core/engine/GetMessageManager.h"
@@ -129,7 +130,7 @@ class PageStoreFailureTest : public enginetest::EngineTest, public testing::With
   }
 
   bool webIdle() {
-    testsupport::spinFor(50);
+    if (!testsupport::drainWithNetwork(30000)) return false;
     return testsupport::spinUntil([&] { return !web->isMessageUpdating(); }, 30000);
   }
   // One fetch of the scheme, until it gave up on the page or took everything.

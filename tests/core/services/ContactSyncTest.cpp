@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "NetworkDrain.h"
 #include "RecordTestSupport.h"
 #include "ServiceEmulator.h"
 #include "TestSupport.h"
@@ -378,7 +379,7 @@ TEST_F(ContactSyncTest, NoSyncWithoutAccountOrToken) {
   ContactServerSync::cloudContactSync(QString());
   prefs().setAccountKeyChainPassword(QString(), QString::fromLatin1(AccountPreferenceManager::kToken), accountName);
   ContactServerSync::cloudContactSync(accountName);
-  testsupport::spinFor(300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(emulator->requests("/brisvane/").size(), 0);
   EXPECT_EQ(cloudSyncTime(), 0);
 }
@@ -411,7 +412,7 @@ TEST_F(ContactSyncTest, BotRefreshDeletesGoneBotsWithTheirRoom) {
   EXPECT_TRUE(testsupport::spinUntil([] { return !Contact::readByAccountName("@unknown"); }));
   const int before = emulator->requests("/user/").size();
   ContactServerSync::updateBotAccountInfoFromServer(insert([](Contact& c) { c.accountName = "person"; }));
-  testsupport::spinFor(200);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(emulator->requests("/user/").size(), before);
 }
 
@@ -427,7 +428,7 @@ TEST_F(ContactSyncTest, BotRefreshRetriesAfterAFailure) {
   emulator->respond({{"prefix", "/user/"}, {"status", 502}, {"json", QJsonObject{{"status", 0}}}});
   ContactServerSync::updateBotAccountInfoFromServer(bot);
   ASSERT_TRUE(emulator->waitForRequests("/user/", 1));
-  testsupport::spinFor(1000);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(emulator->requests("/user/").size(), 1);
   EXPECT_EQ(column("@flaky", "server_business_account_id").toLongLong(), 0);
   // The retry 5 s later succeeds; an unchanged photo key is neither written nor uncached.
@@ -435,7 +436,7 @@ TEST_F(ContactSyncTest, BotRefreshRetriesAfterAFailure) {
       testsupport::spinUntil([&] { return column("@flaky", "server_business_account_id").toLongLong() == 21; }, 9000));
   EXPECT_EQ(emulator->requests("/user/").size(), 2);
   EXPECT_TRUE(removedKeys().isEmpty());
-  testsupport::spinFor(300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(emulator->requests("/user/").size(), 2);
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "KeyExchangeTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/database/Connection.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/ResultSet.h"
@@ -65,7 +66,7 @@ class KeyExchangeManagerTest : public kextest::KeyExchangeTest {
   // Lets a reply that should call nothing arrive and be handled.
   void settle(const QString& path, int count) {
     ASSERT_TRUE(emulator->waitForRequests(path, count));
-    testsupport::spinFor(400);
+    ASSERT_TRUE(testsupport::drainWithNetwork());
   }
   int requestCount(const QString& path) { return emulator->requests(path).size(); }
 };
@@ -233,7 +234,7 @@ TEST_F(KeyExchangeManagerTest, CheckIgnoresUnusableRepliesAndUnknownAccounts) {
   const int before = requestCount(kPublicKeyPath);
   manager->checkPQKeyStatusWithCheckAccountName(QString());
   manager->checkPQKeyStatusWithCheckAccountName("stranger");
-  testsupport::spinFor(300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(requestCount(kPublicKeyPath), before);
 }
 
@@ -253,7 +254,6 @@ TEST_F(KeyExchangeManagerTest, AReplyAfterTheManagerIsGoneDoesNothing) {
   manager->checkPQKeyStatusWithCheckAccountName("alice");
   manager.reset();
   settle(kPublicKeyPath, 1);
-  testsupport::spinFor(600);
   EXPECT_TRUE(logouts.accounts().isEmpty());
   EXPECT_FALSE(log.contains(KeyExchangeManager::kLogClearAndLogout));
   EXPECT_EQ(AccountPreferenceManager::instance().getECPrikeyByAccountName("alice"), own.ecPrivate);
@@ -404,7 +404,7 @@ TEST_F(KeyExchangeManagerTest, WithoutASignedInAccountNothingIsAskedOrCalled) {
   // Signed in but without a login token: the same.
   LoginManager::instance().setLoginAccountName("carol");
   manager->getEncryptedSecretWithReceiver("bob", fetch.completion());
-  testsupport::spinFor(500);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_TRUE(emulator->requests("/api/v4/post-quantum-encryption").isEmpty());
   EXPECT_TRUE(keys.entries().empty());
   EXPECT_TRUE(deposit.entries().empty());

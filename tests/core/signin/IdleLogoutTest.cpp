@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "ApiTestSupport.h"
+#include "NetworkDrain.h"
 #include "RecordTestSupport.h"
 #include "TestSupport.h"
 #include "core/database/DataBaseManager.h"
@@ -217,7 +218,7 @@ TEST_F(IdleLogoutCheckTest, NothingHappensAtTheLimitWhenOffOrSignedOut) {
   EXPECT_EQ(login().token(), "tok-pete");
   EXPECT_TRUE(login().checkAccountNameIsInAppAccounts("pete"));
   EXPECT_TRUE(emulator->requests(kLogoutPath).isEmpty());
-  testsupport::spinFor(100);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(logouts.load(), 0);
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ApiTestSupport.h"
+#include "NetworkDrain.h"
 #include "RecordTestSupport.h"
 #include "SecretServiceKeychain.h"
 #include "TestSupport.h"
@@ -154,7 +155,7 @@ TEST_F(LoginManagerAccountsTest, PlainLogoutKeepsTheDataAndTwoLogoutsPostTwice) 
   login().setNeedLogout(false);
   login().clearTokenNotLogout();
   login().checkNeedLogout();
-  testsupport::spinUntil([] { return false; }, 200);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(logouts.load(), 2);
 }
 
@@ -416,7 +417,7 @@ TEST_F(LoginManagerAccountsTest, AClickedNotificationOpensItsChat) {
     opened.clear();
     login().viewcontrollerActionFromNotificationData(c.data);
     if (c.expected.isEmpty()) {
-      testsupport::spinFor(300);
+      ASSERT_TRUE(testsupport::drainWithNetwork());
       EXPECT_TRUE(opened.isEmpty()) << c.data.value("sender").toString().toStdString();
     } else {
       EXPECT_TRUE(testsupport::spinUntil([&] { return !opened.isEmpty(); }))

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ConnectKeySyncTestSupport.h"
+#include "NetworkDrain.h"
 #include "RecordTestSupport.h"
 #include "TestSupport.h"
 #include "core/session/LoginManager.h"
@@ -54,7 +55,7 @@ TEST_F(LoginManagerConnect, ConcurrentCallsStartTheEngineOnceWhenReady) {
   // The first attempt found the keys missing (they arrive with it) and waits 1 unit.
   ASSERT_TRUE(testsupport::spinUntil([&] { return engineStarts() > 0; }, 20000));
   for (int i = 0; i < 3; ++i) manager.connectToServer();
-  testsupport::spinFor(300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(engineStarts(), 1);
   EXPECT_EQ(manager.failedTime(), 0);
   // One chain: one key-sync request, not one per call.
@@ -120,7 +121,7 @@ TEST_F(LoginManagerConnect, EmptyTokenEndsTheChainWithoutRetry) {
   AccountPreferenceManager::instance().setToken(QStringLiteral(""), QString::fromLatin1(kAccount));
   LoginManager::instance().connectToServer();
   ASSERT_TRUE(log.waitFor(QStringLiteral("Be logout")));
-  testsupport::spinFor(200);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_TRUE(retriesSoFar().empty());
   EXPECT_EQ(engineStarts(), 0);
 }

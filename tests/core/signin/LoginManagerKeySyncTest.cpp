@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "ConnectKeySyncTestSupport.h"
+#include "NetworkDrain.h"
 #include "RecordTestSupport.h"
 #include "TestSupport.h"
 #include "core/crypto/HashKey.h"
@@ -136,7 +137,7 @@ TEST_F(LoginManagerKeySync, ServiceAnswersDecideTheReaction) {
   recordtest::LogCapture log;
   runSync();
   expectLoggedOut();
-  testsupport::spinFor(200);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(emulator->requests(kLogoutPath).size(), 0);
 }
 

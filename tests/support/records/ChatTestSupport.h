@@ -90,7 +90,7 @@ class ChatTest : public recordtest::SignedInTest {
   // Every deletion queued so far has run on the media queue and reported back.
   static void drainMediaQueue() {
     DNMRMediaFileManager::instance().queue()->sync([] {});
-    testsupport::spinUntil([] { return false; }, 100);
+    ASSERT_TRUE(testsupport::drain());
   }
 
   std::shared_ptr<FakeHub> hub;

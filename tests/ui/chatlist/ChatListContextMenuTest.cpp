@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 
 #include "ChatListContextMenuTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "platform/NotificationCenter.h"
@@ -220,7 +221,7 @@ TEST_F(ChatListContextMenuTest, LeavingReloadsForItsSuccessStatuses) {
   // "No" leaves the group alone.
   trigger(group, ChatListContextMenu::kLeaveKey);
   EXPECT_EQ(answer(1), text(ChatListContextMenu::kConfirmLeaveKey));
-  testsupport::spinFor(20);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(asked, 0);
 
   for (qint64 s : {1, 2, 31, 51}) {
@@ -304,7 +305,7 @@ TEST_F(ChatListContextMenuTest, DeletingAfterTheConfirmation) {
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->type(), PopupAlertViewController::kAlertTypeDelete);
   EXPECT_EQ(answer(1), text(ChatListContextMenu::kConfirmDeleteKey));
-  testsupport::spinFor(20);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(shownMessages("Message", "chat_room_id", roomId), 1);
 
   trigger(room, ChatListContextMenu::kDeleteChatKey);

@@ -91,9 +91,7 @@ TEST_F(ChatListHubTest, TheTopChatIsRefreshedInPlaceAnyOtherReloadsTheList) {
   postRoom(foundation::kMessageIncomingMultiNotification, amy);
   platform::NotificationCenter::defaultCenter().post(foundation::kMessageUpdatedImmediateNotification, {},
                                                      {{engine::hub::kTypeKey, 3}});
-  testsupport::spinFor(20);
-  controller->loader().queue()->sync([] {});
-  testsupport::spinFor(20);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(controller->loader().loadGeneration(), hiddenLoads);
   EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("ben"), QStringLiteral("amy")}));
   DataBaseManager::instance().setChatRoomDataUpdate(true);
@@ -259,7 +257,7 @@ TEST_F(ChatListLiveTest, ATextFromThePeerMovesItsRoomToTheTopWithItsBadge) {
   EXPECT_TRUE(moved) << shownPeers().join(QLatin1Char(',')).toStdString();
   EXPECT_EQ(shownPeers(), (QStringList{QStringLiteral("bob"), QStringLiteral("dave"), QStringLiteral("carol")}));
   EXPECT_EQ(chatlist::rowRoom(controller->model()->rows().first())->badge, 1);
-  testsupport::spinFor(20);
+  ASSERT_TRUE(testsupport::drain());
   testsupport::saveSnapshot(controller.get(), QStringLiteral("ChatList_live_text_from_peer"));
 
   const bool ended = testsupport::spinUntil([&] { return peer.state() == QProcess::NotRunning; }, 90000);

@@ -174,7 +174,7 @@ TEST_F(ChatListViewTest, SearchFilterMatchesTheShownNameWhateverTheCase) {
   EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("Tammy"), QStringLiteral("amy"), QStringLiteral("#801")}));
   EXPECT_TRUE(chatlist::rowIsNull(controller->selectRoom())) << "searching forgets the shown chat";
   EXPECT_TRUE(controller->noResultLabel()->isHidden());
-  testsupport::spinFor(10);
+  ASSERT_TRUE(testsupport::drain());
   testsupport::saveSnapshot(controller.get(), QStringLiteral("ChatList_searching"));
 
   // A command on an emptied field brings every row back.
@@ -244,7 +244,7 @@ TEST_F(ChatListViewTest, SearchFindsTheNameTheRowShowsAndSaysWhenNothingMatches)
   EXPECT_EQ(controller->noResultLabel()->text(), foundation::localized(QStringLiteral("No Search Results")));
   EXPECT_NE(controller->noResultLabel()->text(), QStringLiteral("No Search Results")) << "the key has a text";
   EXPECT_TRUE(controller->welcomeView()->isHidden());
-  testsupport::spinFor(10);
+  ASSERT_TRUE(testsupport::drain());
   testsupport::saveSnapshot(controller.get(), QStringLiteral("ChatList_search_no_results"));
 
   QTest::keyClick(field, Qt::Key_Escape);
@@ -465,7 +465,7 @@ TEST_F(ChatListViewTest, ARightClickOnARowShowsItsMenuBelowTheRowsNothing) {
   const QRect row = controller->tableView()->visualRect(controller->model()->index(0));
   QTest::mouseClick(controller->tableView()->viewport(), Qt::RightButton, Qt::NoModifier,
                     QPoint(row.center().x(), row.bottom() + 60));
-  testsupport::spinFor(10);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_FALSE(visibleMenu());
 
   QTest::mouseClick(controller->tableView()->viewport(), Qt::RightButton, Qt::NoModifier, row.center());
@@ -547,6 +547,6 @@ TEST_F(ChatListViewTest, OnlyTheNewestLoadIsShownWhenFiltersChangeDuringALoad) {
     gate.forget();
     controller.reset();
     gate.release();
-    testsupport::spinFor(20);
+    ASSERT_TRUE(testsupport::drain());
   }
 }

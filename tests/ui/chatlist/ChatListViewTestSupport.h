@@ -117,7 +117,7 @@ class ChatListViewTest : public roomtest::ChatRoomTest {
       controller->loader().queue()->sync([] {});
       ASSERT_TRUE(testsupport::spinUntil(
           [&] { return controller->appliedLoadGeneration() == controller->loader().loadGeneration(); }));
-      testsupport::spinFor(10);
+      ASSERT_TRUE(testsupport::drain());
     }
   }
 

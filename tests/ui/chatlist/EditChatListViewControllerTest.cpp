@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "ChatListContextMenuTestSupport.h"
+#include "NetworkDrain.h"
 #include "platform/NetworkClock.h"
 #include "ui/chatlist/ChatListRoles.h"
 #include "ui/chatlist/EditChatListViewController.h"
@@ -201,7 +202,7 @@ TEST_F(EditChatListTest, KeysInTheSearchFieldAndCancelChangeNothing) {
   menutest::click(edit->cancelButton());
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(edit->tickedCount(), 0);
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_TRUE(clearJobs().isEmpty());
   EXPECT_EQ(value("SELECT show FROM ChatRoom WHERE id = ?", {carolRoom}).toInt(), 1);
 

@@ -132,7 +132,7 @@ TEST(SelectTagViewControllerTest, TagChangesReachTheOwnerOnlyWhileThePickerShows
 
   // Not on screen yet.
   center.post(foundation::kTagNameUpdateNotification);
-  testsupport::spinFor(10);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(reloads.size(), 0);
 
   container.show();
@@ -143,7 +143,7 @@ TEST(SelectTagViewControllerTest, TagChangesReachTheOwnerOnlyWhileThePickerShows
   container.hide();
   EXPECT_FALSE(picker->observesTagChanges());
   center.post(foundation::kTagNameUpdateNotification);
-  testsupport::spinFor(10);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(reloads.size(), 1);
 }
 

@@ -120,7 +120,7 @@ TEST(ImageViewDragTest, DisableDropDragImageViewRefusesEverything) {
   static_cast<QObject&>(view).event(&dropped);
   EXPECT_FALSE(dropped.isAccepted());
   EXPECT_TRUE(view.fileURL().isEmpty());
-  testsupport::spinFor(100);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(view.image().isNull());
 }
 
@@ -160,7 +160,7 @@ TEST(ImageViewDragTest, DroppedFileThatIsNoPictureChangesNothing) {
   QObject::connect(&view, &ImageView::imageDropped, [&] { ++dropped; });
   ASSERT_TRUE(enter(&view, *files, kFileManagerActions).first);
   drop(&view, *files, kFileManagerActions);
-  testsupport::spinFor(300);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(dropped, 0);
   EXPECT_EQ(view.image().pixelColor(2, 2), QColor(Qt::green));
 }

@@ -198,7 +198,7 @@ TEST(ImageViewGifTest, LateArrivalRespectsReuseKeyAndNewerAsks) {
   reused.setGifReuseKey(QStringLiteral("cell-2"));
   ASSERT_TRUE(testsupport::spinUntil(
       [] { return ImageView::imageCache().objectForKey(QStringLiteral("test_late_a")) != nullptr; }));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_FALSE(hasPicture(reused));
 
   // A cell cleared the usual way (empty key and no picture) stays empty.
@@ -209,7 +209,7 @@ TEST(ImageViewGifTest, LateArrivalRespectsReuseKeyAndNewerAsks) {
   cleared.setImage(QImage());
   ASSERT_TRUE(testsupport::spinUntil(
       [] { return ImageView::imageCache().objectForKey(QStringLiteral("test_late_c")) != nullptr; }));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_FALSE(hasPicture(cleared));
 
   // A newer ask answered from the cache is not overwritten by the older one arriving.
@@ -220,7 +220,7 @@ TEST(ImageViewGifTest, LateArrivalRespectsReuseKeyAndNewerAsks) {
   ASSERT_NE(shown, nullptr);
   ASSERT_TRUE(testsupport::spinUntil(
       [] { return ImageView::imageCache().objectForKey(QStringLiteral("test_late_b")) != nullptr; }));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(view.animatedImage(), shown);
 }
 

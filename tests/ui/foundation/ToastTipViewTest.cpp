@@ -151,7 +151,7 @@ TEST(ToastTipViewTest, EachToastRemovesItselfThreeSecondsAfterItsOwnSetup) {
   EXPECT_TRUE(host.widget.findChildren<ToastTipView*>().isEmpty());
 
   // The detached toast belongs to the host again and was not touched.
-  testsupport::spinFor(100);
+  ASSERT_TRUE(testsupport::drain());
   ASSERT_FALSE(detachedGuard.isNull());
   EXPECT_EQ(detached->parentWidget(), nullptr);
   delete detached;

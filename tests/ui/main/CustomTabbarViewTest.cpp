@@ -54,7 +54,7 @@ class CustomTabbarViewTest : public ::testing::Test {
     platform::NotificationCenter::defaultCenter().post(foundation::kChangeTabbarIndexNotification, QVariant(),
                                                        userInfo);
     // Handled on the main queue.
-    testsupport::spinFor(50);
+    ASSERT_TRUE(testsupport::drain());
   }
 
   std::unique_ptr<CustomTabbarView> bar;

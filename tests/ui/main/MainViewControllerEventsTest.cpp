@@ -87,7 +87,7 @@ TEST_F(MainViewBadgeTest, ChatsTabStopsAt99WhileLauncherAndTitleCountOn) {
   EXPECT_TRUE(launcher->updates().last().countVisible);
   // The chat list shows the room with its own count beside the tab's.
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->chatListViewController()->dataSource().size() == 1; }));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   testsupport::saveSnapshot(window.get(), QStringLiteral("MainViewController-badges"));
 
   storeUnread(room, 1);
@@ -276,7 +276,7 @@ TEST_F(MainViewIncomingTest, OnlyTheChatOnScreenIsRead) {
   // Without a room nothing happens at all.
   const int before = view->badgeUpdatesApplied();
   post(foundation::kMessageIncomingMultiNotification, {{mainwindow::kChatsKey, rowsOf({chat})}});
-  testsupport::spinFor(100);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(view->badgeUpdatesApplied(), before);
   EXPECT_EQ(reread(chat)->readCount, 0);
   EXPECT_TRUE(sentReadTimes().empty());
@@ -357,9 +357,7 @@ class MainViewOpenTest : public MainViewTest {
   // Posts the request and waits until its work is done.
   void request(const QVariantMap& userInfo) {
     post(foundation::kLocalNotificationProcessNotification, userInfo);
-    testsupport::spinFor(30);
-    view->workQueue()->sync([] {});
-    testsupport::spinFor(30);
+    ASSERT_TRUE(testsupport::drain());
   }
   std::vector<ChatListRow> opened;
 };
@@ -413,7 +411,7 @@ TEST_F(MainViewTest, DeletingTheShownChatBringsBackTheWelcome) {
 
   post(foundation::kChatBeDeleteNotification, {{mainwindow::kObjectKey, QVariant::fromValue(other)}});
   post(foundation::kChatBeDeleteNotification, {{mainwindow::kObjectKey, QStringLiteral("not a room")}});
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(view->rightViewController(), chat);
 
   post(foundation::kChatBeDeleteNotification, {{mainwindow::kObjectKey, QVariant::fromValue(shown)}});
@@ -449,7 +447,7 @@ TEST_F(MainViewTest, RemovedFromAGroupClosesItsChatOrItsSeparateWindow) {
   otherGroup->groupId = 12;
   const auto kick = [&](const GroupInfoPtr& group) {
     post(foundation::kGroupKickNotification, {{mainwindow::kGroupKey, QVariant::fromValue(group)}});
-    testsupport::spinFor(50);
+    ASSERT_TRUE(testsupport::drain());
   };
 
   // A one-to-one chat in the pane: the group may be open only in a window of its own.

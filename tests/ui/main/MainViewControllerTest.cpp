@@ -72,7 +72,7 @@ TEST_F(MainViewTest, RemovedObserversHearNothing) {
   const int before = view->badgeUpdatesApplied();
   post(foundation::kUpdateTabbarAppIconBadgeNotification, {});
   post(foundation::kPopupNormalAlertNotification, {{mainwindow::kMsgKey, QStringLiteral("x")}});
-  testsupport::spinFor(100);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(view->badgeUpdatesApplied(), before);
   EXPECT_EQ(view->popupWindowController(), nullptr);
 }
@@ -119,7 +119,7 @@ TEST_F(MainViewTest, AvatarFromTheLoaderReplacesTheInitialOnlyForTheNewestReques
   photo.fill(Qt::blue);
   // Answers may come from any thread.
   std::thread([&] { answers.front()(photo); }).join();
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(view->nameAvatarContentView()->isVisible());
   std::thread([&] { answers.back()(photo); }).join();
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->nameAvatarContentView()->isHidden(); }));
@@ -132,7 +132,7 @@ TEST_F(MainViewTest, NotificationMarkFollowsOnlyTheSignedInAccount) {
   ASSERT_TRUE(AccountPreferenceManager::instance().setNotificationMessageNew(1, accountName));
   post(foundation::kReloadNotificationListNotification, {}, QStringLiteral("someone.else"));
   post(foundation::kReloadNotificationListNotification, {}, 42);
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(view->notificationListImageName(), mainwindow::kNotificationListImage);
   post(foundation::kReloadNotificationListNotification, {}, accountName);
   ASSERT_TRUE(testsupport::spinUntil(
@@ -324,7 +324,7 @@ TEST_F(MainViewTest, BecomingActiveMarksTheShownChatRead) {
   selectedToRead.clear();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(selectedToRead.empty());
 }
 
@@ -436,7 +436,7 @@ TEST_F(MainViewTest, NormalAlertReplacesTheOpenPopupAndItsButtonCloses) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->popupWindowController(); }));
   post(foundation::kPopupNormalAlertNotification, {});
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view->popupWindowController(); }));
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(view->popupWindowController(), nullptr);
 }
 

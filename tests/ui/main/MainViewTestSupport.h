@@ -95,7 +95,7 @@ class MainViewTest : public recordtest::SignedInTest {
     if (view) view->workQueue()->sync([] {});
     window.reset();
     // Loaders of the list finish before the database goes.
-    testsupport::spinFor(100);
+    ASSERT_TRUE(testsupport::drain());
   }
 
   // Badges applied after the current count.

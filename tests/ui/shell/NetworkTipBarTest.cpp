@@ -120,7 +120,7 @@ TEST_F(NetworkTipPresenterTest, FollowsReachabilityAndThePollResult) {
   // they are until the next poll.
   postReachable(true);
   postSocketStatus(2);
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(LoginManager::instance().loginStatus(), 3u);
   EXPECT_FALSE(tip->isHidden());
 
@@ -147,7 +147,7 @@ TEST_F(NetworkTipPresenterTest, ClosedTipStaysAwayUntilTheStatusWasGoodOnce) {
 
   // 3 to 1 keeps it away.
   LoginManager::instance().setLoginStatus(1);
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_TRUE(tip->isHidden());
   presenter->checkNetworkTipViewShow();
   EXPECT_TRUE(tip->isHidden());
@@ -165,7 +165,7 @@ TEST_F(NetworkTipPresenterTest, StatusChangesAfterThePresenterIsGoneTouchNothing
   // A change queued for the main queue, then the presenter goes before it runs.
   LoginManager::instance().setLoginStatus(2);
   presenter.reset();
-  testsupport::spinFor(50);
+  ASSERT_TRUE(testsupport::drain());
   EXPECT_FALSE(tip->isHidden());
 }
 

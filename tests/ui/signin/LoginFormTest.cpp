@@ -13,6 +13,7 @@
 
 #include "ApiTestSupport.h"
 #include "EngineTestSupport.h"
+#include "NetworkDrain.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/session/LoginManager.h"
@@ -216,13 +217,13 @@ TEST_F(LoginFormTest, ReturnLogsInWhereverTheFocusIsInTheFormAndOnlyOnce) {
     QTest::keyClick(control, Qt::Key_Return);
     ASSERT_TRUE(attemptsReach(++expected)) << control->metaObject()->className();
   }
-  testsupport::spinFor(200);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(emulator->requests(kPasswordPath).size(), expected);
   // Return in the e-mail field still moves on to the password, without an attempt.
   view->emailField()->setFocus();
   QTest::keyClick(view->emailField(), Qt::Key_Return);
   EXPECT_TRUE(view->plainPasswordField()->hasFocus());
-  testsupport::spinFor(200);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(emulator->requests(kPasswordPath).size(), expected);
 }
 
@@ -251,7 +252,7 @@ TEST_F(LoginFormTest, EmailOfTheLastAccountIsShownAfterALogoutAndForgottenWithIt
   LoginManager::instance().addAccountNameToInAppAccounts(QStringLiteral("zoe"));
   LoginManager::instance().logoutCurrentAccount(true);
   view = open();
-  testsupport::spinFor(500);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_TRUE(view->emailField()->text().isEmpty());
   EXPECT_EQ(window->windowTitle(), platform::Bundle::displayName());
 }

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "EngineTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/crypto/HashKey.h"
 #include "core/foundation/BundleEx.h"
 #include "core/session/LoginManager.h"
@@ -227,7 +228,7 @@ TEST_F(LoginWindowTest, ConfirmedTicketTheKeychainRefusesStaysWithAPlainText) {
   // The reload button is its picture, not a text glyph.
   EXPECT_FALSE(view->refreshButton()->icon().isNull());
   EXPECT_TRUE(view->refreshButton()->text().isEmpty());
-  testsupport::spinFor(200);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(leaving.count(), 0);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(LoginManager::instance().loginAccountName(), current);
@@ -256,7 +257,7 @@ TEST_F(LoginWindowTest, RefusedTicketAsksToReloadAndShowsOneAlert) {
   // A second failure while the alert is open is not shown.
   QTest::mouseClick(view->refreshButton(), Qt::LeftButton);
   ASSERT_TRUE(emulator->waitForRequests(QStringLiteral("/web/ticket/login"), 2));
-  testsupport::spinFor(300);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(view->alertWindowController(), alert);
   EXPECT_FALSE(view->isQRCodeShown());
 }
