@@ -24,7 +24,7 @@
 #include <mutex>
 #include <optional>
 
-#include "core/engine/DataTransferHandler.h"
+#include "core/engine/VideoConversionStopper.h"
 #include "core/filetransfer/StorageDownload.h"
 #include "core/transfer/VideoExportSession.h"
 #include "platform/DispatchQueue.h"
@@ -75,7 +75,8 @@ struct MediaPublisher {
 // {"progress": fraction, "upload_key": the row's uploadFileReuseKey}.
 constexpr const char* kVideoConvertAndUploadProgressNotification = "VIDEO_CONVERT_AND_UPLOAD_PROGRESS_NOTIFICATION";
 
-class DataTransferHandler : public ::DataTransferHandler, public std::enable_shared_from_this<DataTransferHandler> {
+class DataTransferHandler : public engine::VideoConversionStopper,
+                            public std::enable_shared_from_this<DataTransferHandler> {
  public:
   // The first delay of the retry back-off, in seconds.
   static constexpr int kBaseRetrySec = 5;
