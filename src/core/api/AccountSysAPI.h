@@ -5,7 +5,6 @@
 // default headers, authorization, request signature, tunnel choice).
 #include <QVariant>
 #include <memory>
-#include <variant>
 
 #include "core/api/ApiTypes.h"
 #include "core/api/HttpHelper.h"
@@ -30,8 +29,6 @@
 #include "core/api/calls/StickerCalls.h"
 #include "core/api/calls/SyncCalls.h"
 #include "core/api/calls/TagCalls.h"
-
-class Contact;
 
 namespace api {
 
@@ -60,9 +57,6 @@ struct CallRequest {
   // Set on calls that may travel through the account's web socket: the account whose socket.
   QString tunnelAccount;
 };
-
-// A member of an invitee list: a contact record or a plain text.
-using Invitee = std::variant<std::shared_ptr<Contact>, QString>;
 
 class AccountSysAPI : public AccountCalls,
                       public BoardCalls,
