@@ -2,7 +2,8 @@
 // The one gateway to the service API. Every call is an operation of the shared AccountSysAPI;
 // the calls of each service area live in their own class under calls/, which AccountSysAPI
 // inherits, and all of them send through the request core below (URL on the current API host,
-// default headers, authorization, request signature, tunnel choice).
+// default headers, authorization, request signature, tunnel choice). A caller of one area
+// includes that area's header alone and reaches it as <Area>::instance(), the same gateway.
 #include <QVariant>
 #include <memory>
 
