@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "core/api/DomainConfig.h"
+#include "core/api/HttpHelper.h"
 #include "core/api/SocketTunnel.h"
 #include "core/foundation/DetectUtil.h"
 #include "core/rooms/Contact.h"

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "core/api/ApiTypes.h"
-#include "core/api/HttpHelper.h"
 #include "core/api/calls/AccountCalls.h"
 #include "core/api/calls/BoardCalls.h"
 #include "core/api/calls/CallSignalCalls.h"
@@ -32,6 +31,8 @@
 #include "core/api/calls/TagCalls.h"
 
 namespace api {
+
+class DataTask;
 
 // The URL and header map of one call.
 struct APIInfo {

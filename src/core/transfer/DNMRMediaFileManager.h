@@ -20,7 +20,6 @@
 #include <QByteArray>
 #include <QCache>
 #include <QDateTime>
-#include <QImage>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -33,6 +32,8 @@
 #include "platform/AppFolders.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Error.h"
+
+class QImage;
 
 class DNMRMediaFileManager {
  public:

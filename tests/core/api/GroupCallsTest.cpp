@@ -12,6 +12,7 @@
 #include "ForwardingTunnel.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/foundation/DNMRLogManager.h"
+#include "core/foundation/RollingFileSink.h"
 #include "core/rooms/Contact.h"
 #include "platform/DispatchQueue.h"
 
