@@ -18,9 +18,9 @@
 
 #include "app/LaunchOnLogin.h"
 #include "app/UpcaseContactRepair.h"
-#include "core/api/AccountSysAPI.h"
 #include "core/api/RemoteSettingManager.h"
 #include "core/api/calls/LogUpload.h"
+#include "core/api/calls/MaintenanceCalls.h"
 #include "core/chatlist/ChatRoomActions.h"
 #include "core/database/DataBaseManager.h"
 #include "core/engine/DNMRIMWebServicerRead.h"
@@ -405,7 +405,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
 
 void AppDelegate::checkVersionByServer() {
   QPointer<AppDelegate> self(this);
-  api::AccountSysAPI::instance().checkVersionWithcompletion([self](qint64 code, const QJsonValue&) {
+  api::MaintenanceCalls::instance().checkVersionWithcompletion([self](qint64 code, const QJsonValue&) {
     platform::DispatchQueue::main()->async([self, code] {
       if (self) self->handleVersionResult(code);
     });

@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "core/api/DomainConfig.h"
+#include "core/api/HttpHelper.h"
 #include "core/api/SocketTunnel.h"
 #include "core/foundation/DetectUtil.h"
 #include "core/rooms/Contact.h"
@@ -32,6 +33,71 @@ AccountSysAPI::AccountSysAPI() {
 AccountSysAPI& AccountSysAPI::instance() {
   static AccountSysAPI api;
   return api;
+}
+
+// Each call area on its own is the same shared gateway.
+AccountCalls& AccountCalls::instance() {
+  return AccountSysAPI::instance();
+}
+BoardCalls& BoardCalls::instance() {
+  return AccountSysAPI::instance();
+}
+CallSignalCalls& CallSignalCalls::instance() {
+  return AccountSysAPI::instance();
+}
+ChatroomCalls& ChatroomCalls::instance() {
+  return AccountSysAPI::instance();
+}
+ContactCalls& ContactCalls::instance() {
+  return AccountSysAPI::instance();
+}
+DeveloperCalls& DeveloperCalls::instance() {
+  return AccountSysAPI::instance();
+}
+FileServerCalls& FileServerCalls::instance() {
+  return AccountSysAPI::instance();
+}
+GroupCalls& GroupCalls::instance() {
+  return AccountSysAPI::instance();
+}
+GroupCreationCalls& GroupCreationCalls::instance() {
+  return AccountSysAPI::instance();
+}
+KeyCalls& KeyCalls::instance() {
+  return AccountSysAPI::instance();
+}
+MaintenanceCalls& MaintenanceCalls::instance() {
+  return AccountSysAPI::instance();
+}
+MessageCalls& MessageCalls::instance() {
+  return AccountSysAPI::instance();
+}
+MessageStateCalls& MessageStateCalls::instance() {
+  return AccountSysAPI::instance();
+}
+PQKeyCalls& PQKeyCalls::instance() {
+  return AccountSysAPI::instance();
+}
+PostCalls& PostCalls::instance() {
+  return AccountSysAPI::instance();
+}
+ProbeCalls& ProbeCalls::instance() {
+  return AccountSysAPI::instance();
+}
+ProfileCalls& ProfileCalls::instance() {
+  return AccountSysAPI::instance();
+}
+SafeBoxCalls& SafeBoxCalls::instance() {
+  return AccountSysAPI::instance();
+}
+StickerCalls& StickerCalls::instance() {
+  return AccountSysAPI::instance();
+}
+SyncCalls& SyncCalls::instance() {
+  return AccountSysAPI::instance();
+}
+TagCalls& TagCalls::instance() {
+  return AccountSysAPI::instance();
 }
 
 QString AccountSysAPI::getCurrentLanguage() {

@@ -2,13 +2,12 @@
 // The one gateway to the service API. Every call is an operation of the shared AccountSysAPI;
 // the calls of each service area live in their own class under calls/, which AccountSysAPI
 // inherits, and all of them send through the request core below (URL on the current API host,
-// default headers, authorization, request signature, tunnel choice).
+// default headers, authorization, request signature, tunnel choice). A caller of one area
+// includes that area's header alone and reaches it as <Area>::instance(), the same gateway.
 #include <QVariant>
 #include <memory>
-#include <variant>
 
 #include "core/api/ApiTypes.h"
-#include "core/api/HttpHelper.h"
 #include "core/api/calls/AccountCalls.h"
 #include "core/api/calls/BoardCalls.h"
 #include "core/api/calls/CallSignalCalls.h"
@@ -31,9 +30,9 @@
 #include "core/api/calls/SyncCalls.h"
 #include "core/api/calls/TagCalls.h"
 
-class Contact;
-
 namespace api {
+
+class DataTask;
 
 // The URL and header map of one call.
 struct APIInfo {
@@ -60,9 +59,6 @@ struct CallRequest {
   // Set on calls that may travel through the account's web socket: the account whose socket.
   QString tunnelAccount;
 };
-
-// A member of an invitee list: a contact record or a plain text.
-using Invitee = std::variant<std::shared_ptr<Contact>, QString>;
 
 class AccountSysAPI : public AccountCalls,
                       public BoardCalls,

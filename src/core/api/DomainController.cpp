@@ -1,7 +1,7 @@
 #include "core/api/DomainController.h"
 
-#include "core/api/AccountSysAPI.h"
 #include "core/api/ApiUrl.h"
+#include "core/api/calls/ProbeCalls.h"
 #include "core/foundation/Log.h"
 #include "platform/UserDefaults.h"
 
@@ -136,23 +136,22 @@ void DomainController::testAPIDomains() {
   const std::weak_ptr<DomainController> weakSelf = weak_from_this();
   for (const QString& host : domains) {
     const QString probeUrl = getURLString(host);
-    AccountSysAPI::instance().testWeb(
-        probeUrl, [weakSelf, host, probeUrl](const ReplyData&, const HttpResponse& response,
-                                             const std::optional<platform::Error>& error) {
-          const auto self = weakSelf.lock();
-          if (!self) return;
-          const QString name = self->name();
-          if (error) {
-            DLogWarn("[%@] %@ failed: %@", name, probeUrl, error->description());
-          } else if (!response.isValid()) {
-            DLogWarn("[%@] %@ failed: Invalid response type", name, probeUrl);
-          } else if (response.statusCode == 200) {
-            DLogInfo("[%@] %@ success", name, probeUrl);
-            self->addDomainPreventDuplicate(host);
-          } else {
-            DLogWarn("[%@] %@ failed with status code: %ld", name, probeUrl, static_cast<qint64>(response.statusCode));
-          }
-        });
+    ProbeCalls::instance().testWeb(probeUrl, [weakSelf, host, probeUrl](const ReplyData&, const HttpResponse& response,
+                                                                        const std::optional<platform::Error>& error) {
+      const auto self = weakSelf.lock();
+      if (!self) return;
+      const QString name = self->name();
+      if (error) {
+        DLogWarn("[%@] %@ failed: %@", name, probeUrl, error->description());
+      } else if (!response.isValid()) {
+        DLogWarn("[%@] %@ failed: Invalid response type", name, probeUrl);
+      } else if (response.statusCode == 200) {
+        DLogInfo("[%@] %@ success", name, probeUrl);
+        self->addDomainPreventDuplicate(host);
+      } else {
+        DLogWarn("[%@] %@ failed with status code: %ld", name, probeUrl, static_cast<qint64>(response.statusCode));
+      }
+    });
   }
 }
 

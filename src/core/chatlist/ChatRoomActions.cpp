@@ -3,7 +3,8 @@
 #include <QJsonObject>
 #include <mutex>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/ContactCalls.h"
+#include "core/api/calls/GroupCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
@@ -170,7 +171,7 @@ bool ChatRoomActions::updateFavoriteToServer(bool isFavorite, const FavoriteObje
   const std::optional<QVariantMap> target = favoriteTarget(object);
   if (!target) return false;
   LoginManager& login = LoginManager::instance();
-  api::AccountSysAPI::instance().changeFavoriteContacts(
+  api::ContactCalls::instance().changeFavoriteContacts(
       {*target}, isFavorite, login.user_id(), login.token(),
       [completion = std::move(completion)](const api::ReplyData& data, const api::HttpResponse&,
                                            const std::optional<platform::Error>& error) {
@@ -280,7 +281,7 @@ void ChatRoomActions::doTranferRootAndLeaveTo(const ContactPtr& member, const Gr
   if (callbacks.dataLoading) callbacks.dataLoading(true);
   LoginManager& login = LoginManager::instance();
   const bool isAnonymous = group->type == kAnonymousGroupType;
-  api::AccountSysAPI::instance().chatroom_setGroupRootAndLeaveWithUserName(
+  api::GroupCalls::instance().chatroom_setGroupRootAndLeaveWithUserName(
       login.loginAccountName(), login.token(), *group->groupId, member->userId.value_or(-1), isAnonymous,
       [group, callbacks](const api::ReplyData& data, const api::HttpResponse&,
                          const std::optional<platform::Error>& error) {

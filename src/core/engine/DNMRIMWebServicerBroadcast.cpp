@@ -8,7 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/SyncCalls.h"
 #include "core/crypto/Digest.h"
 #include "core/crypto/HashKey.h"
 #include "core/database/DataBaseManager.h"
@@ -321,7 +321,7 @@ void DNMRIMWebServicer::sendMessageWithChat(const BroadcastChatPtr& row, const Q
   }
 
   std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
-  api::AccountSysAPI::instance().broadcastWithUserID(
+  api::SyncCalls::instance().broadcastWithUserID(
       QString::number(user_id()), userName(), token(), payload, messages.toVariantList(),
       [weak, row, completion](const api::ReplyData& data, const api::HttpResponse& response,
                               const std::optional<platform::Error>& error) {

@@ -4,8 +4,8 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 
-#include "core/api/AccountSysAPI.h"
 #include "core/api/DomainConfig.h"
+#include "core/api/calls/MessageCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/records/ProcessedSequenceId.h"
 #include "core/database/records/SequenceId.h"
@@ -194,7 +194,7 @@ void DNMRIMWebServicer::haveNewMessageWithSequenceId(qint64 sequenceId, bool fir
   }
   const QString domain = api::DomainConfig::instance().accountSystemDomain();
   std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
-  api::AccountSysAPI::instance().message_haveNewMessage(
+  api::MessageCalls::instance().message_haveNewMessage(
       userName(), token(), QVariant::fromValue(user_id()), sequenceId, getHaveNewMessageTimeoutSec(),
       [weak, sequenceId, firstCheck, domain](const api::ReplyData& data, const api::HttpResponse& response,
                                              const std::optional<platform::Error>& error) {
@@ -365,7 +365,7 @@ void DNMRIMWebServicer::getMessageWithInput(const DNMRWebApi_GetMessage_InputPtr
   if (serverTime != 0) serverTime = std::max(serverTime, kServerTimeMargin) - kServerTimeMargin;
 
   std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
-  api::AccountSysAPI::instance().message_getMessage(
+  api::MessageCalls::instance().message_getMessage(
       userName(), token(), QVariant::fromValue(user_id()), input->topic, input->finished_sequence_id,
       QString::number(serverTime),
       [weak, input](const api::ReplyData& data, const api::HttpResponse& response,

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <cmath>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/MessageCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/engine/DNMRIMWebServicerRead.h"
 #include "core/engine/EngineNumbers.h"
@@ -268,7 +268,7 @@ void ReadArea::upload(int mode) {
   const std::optional<int> disable = mode == kModeNormal ? std::nullopt : std::optional<int>(mode);
   std::weak_ptr<DNMRIMWebServicer> weakServicer = servicerRef();
   std::weak_ptr<ReadArea> weakArea = weak_from_this();
-  api::AccountSysAPI::instance().read_setRead(
+  api::MessageCalls::instance().read_setRead(
       accountName(), servicer_.token(), QVariant::fromValue(servicer_.user_id()), batch, disable,
       [weakServicer, weakArea, mode, examined](const api::ReplyData& data, const api::HttpResponse&,
                                                const std::optional<platform::Error>& error) {

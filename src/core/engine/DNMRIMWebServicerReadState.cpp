@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <cmath>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/MessageCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicerRead.h"
@@ -61,7 +61,7 @@ bool ReadArea::read_syncOtherDeviceReadStatus() {
   }
   std::weak_ptr<DNMRIMWebServicer> weakServicer = servicerRef();
   std::weak_ptr<ReadArea> weakArea = weak_from_this();
-  api::AccountSysAPI::instance().read_syncOtherDeviceRead(
+  api::MessageCalls::instance().read_syncOtherDeviceRead(
       accountName(), servicer_.token(), QVariant::fromValue(servicer_.user_id()), since,
       [weakServicer, weakArea](const api::ReplyData& data, const api::HttpResponse&,
                                const std::optional<platform::Error>& error) {
@@ -139,7 +139,7 @@ bool ReadArea::checkUserRead(const QString& peer) {
   const QString topic = platform::stringWithFormat("user/%@/MessageBox", accountName());
   std::weak_ptr<DNMRIMWebServicer> weakServicer = servicerRef();
   std::weak_ptr<ReadArea> weakArea = weak_from_this();
-  api::AccountSysAPI::instance().read_getPersonalRead(
+  api::MessageCalls::instance().read_getPersonalRead(
       accountName(), servicer_.token(), QVariant::fromValue(servicer_.user_id()), peer, topic,
       [weakServicer, weakArea, peer](const api::ReplyData& data, const api::HttpResponse&,
                                      const std::optional<platform::Error>& error) {
@@ -175,7 +175,7 @@ bool ReadArea::checkGroupRead(std::optional<qint64> groupId, bool isAnonymous) {
   std::weak_ptr<DNMRIMWebServicer> weakServicer = servicerRef();
   std::weak_ptr<ReadArea> weakArea = weak_from_this();
   const qint64 id = *groupId;
-  api::AccountSysAPI::instance().read_getChatroomRead(
+  api::MessageCalls::instance().read_getChatroomRead(
       accountName(), servicer_.token(), QVariant::fromValue(servicer_.user_id()), topic,
       [weakServicer, weakArea, id](const api::ReplyData& data, const api::HttpResponse&,
                                    const std::optional<platform::Error>& error) {

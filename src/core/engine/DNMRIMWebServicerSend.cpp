@@ -3,8 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "core/api/AccountSysAPI.h"
 #include "core/api/DomainConfig.h"
+#include "core/api/calls/AccountCalls.h"
+#include "core/api/calls/MessageCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/records/Chat.h"
 #include "core/engine/DNMRIMWebServicer.h"
@@ -168,7 +169,7 @@ void DNMRIMWebServicer::sendMessages(const QList<DNMRWebApi_SendMessage_InputPtr
   }
   const QString domain = api::DomainConfig::instance().accountSystemDomain();
   std::weak_ptr<DNMRIMWebServicer> weak = weak_from_this();
-  api::AccountSysAPI::instance().message_sendMessage(
+  api::MessageCalls::instance().message_sendMessage(
       userName(), token(), QVariant::fromValue(user_id()), messages,
       [weak, inputs, handler, domain](const api::ReplyData& data, const api::HttpResponse&,
                                       const std::optional<platform::Error>& error) {
@@ -211,7 +212,7 @@ void DNMRIMWebServicer::onSendMessageSuccess(const QList<DNMRWebApi_SendMessage_
 
 void DNMRIMWebServicer::onSendMessageFail(const QList<DNMRWebApi_SendMessage_InputPtr>& inputs,
                                           std::optional<qint64> status, const RequestHandler& handler) {
-  if (!status) api::AccountSysAPI::instance().webTest();
+  if (!status) api::AccountCalls::instance().webTest();
   if (status == kStatusRefused) {
     // Refused for good: group rows the server will never take are removed.
     const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName());

@@ -4,8 +4,8 @@
 #include <QJsonObject>
 #include <QStringList>
 
-#include "core/api/AccountSysAPI.h"
 #include "core/api/HttpHelper.h"
+#include "core/api/calls/MessageCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/records/UnFinishedControl.h"
 #include "core/foundation/Log.h"
@@ -273,7 +273,7 @@ std::shared_ptr<api::DataTask> DraftArea::draft_callSetApi(const std::shared_ptr
   }
 
   std::weak_ptr<DraftArea> weakArea = weak_from_this();
-  return api::AccountSysAPI::instance().message_saveDraft(
+  return api::MessageCalls::instance().message_saveDraft(
       servicer_.userName(), servicer_.userName(), servicer_.token(), QVariant::fromValue(servicer_.user_id()),
       servicer_.uuid(), topic, draftPayload,
       [weakArea, row](const api::ReplyData& data, const api::HttpResponse&,
@@ -344,7 +344,7 @@ void DraftArea::draft_getDraftList() {
     if (!DNMRIMWebServicer::draftSyncEnabled() || draft_isListGetting_) return;
     draft_isListGetting_ = true;
     std::weak_ptr<DraftArea> weakArea = weak_from_this();
-    api::AccountSysAPI::instance().message_getDraftList(
+    api::MessageCalls::instance().message_getDraftList(
         servicer_.userName(), servicer_.token(), QVariant::fromValue(servicer_.user_id()),
         [weakArea](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
           const auto area = weakArea.lock();

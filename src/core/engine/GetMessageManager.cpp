@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QTextStream>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/MessageStateCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/EngineNumbers.h"
@@ -108,7 +108,7 @@ void GetMessageManager::sendStateRequest() {
     });
     return;
   }
-  api::AccountSysAPI::instance().getMessageState(
+  api::MessageStateCalls::instance().getMessageState(
       account, token, latestModifyTime(account),
       [this, account](const QJsonValue& reply) { onStateReply(account, reply); });
 }
@@ -209,7 +209,7 @@ void GetMessageManager::runTopicPass() {
     return;
   }
   const QString topic = state.topic;
-  api::AccountSysAPI::instance().getTopicMessage(
+  api::MessageStateCalls::instance().getTopicMessage(
       account, token, state.sequenceId, topic,
       [this, account, topic](const QJsonValue& reply) { onTopicReply(account, topic, reply); });
 }

@@ -405,7 +405,7 @@ void IMManager::clearContactAndGroupHightlight() {
   });
 }
 
-std::shared_ptr<DataTransferHandler> IMManager::dataHandler() {
+std::shared_ptr<engine::VideoConversionStopper> IMManager::dataHandler() {
   std::lock_guard handlerLock(dataHandlerMutex_);
   if (!dataHandler_) {
     std::lock_guard lock(factoryMutex());

@@ -33,7 +33,6 @@
 #include <utility>
 
 #include "core/database/MessageHooks.h"
-#include "core/engine/DataTransferHandler.h"
 #include "platform/DispatchQueue.h"
 
 class Announce;
@@ -41,6 +40,9 @@ class FeedbackMessage;
 class MessageProtocol;
 class QTimer;
 
+namespace engine {
+class VideoConversionStopper;
+}
 namespace platform {
 class DesktopNotifications;
 }
@@ -52,7 +54,7 @@ class IMManager final : public MessageUpdateHub {
     QString key;
     double lastupdate_time = 0;  // seconds since 1970 (network time of the fetch)
   };
-  using DataTransferHandlerFactory = std::function<std::shared_ptr<DataTransferHandler>()>;
+  using DataTransferHandlerFactory = std::function<std::shared_ptr<engine::VideoConversionStopper>()>;
 
   static constexpr int kNotifyIntervalMs = 500;
   // Added to a row's expiry moment before it is checked again.
@@ -132,7 +134,7 @@ class IMManager final : public MessageUpdateHub {
 
   // The file-transfer handler shared by all senders: made by the registered factory the first
   // time it is asked for; nullptr while the file-transfer subsystem has registered none.
-  std::shared_ptr<DataTransferHandler> dataHandler();
+  std::shared_ptr<engine::VideoConversionStopper> dataHandler();
   static void setDataTransferHandlerFactory(DataTransferHandlerFactory factory);
 
   // The hub's serial queues: the notify queue carries the collection of rows and the flush (so
@@ -199,7 +201,7 @@ class IMManager final : public MessageUpdateHub {
   std::shared_ptr<platform::DesktopNotifications> notifications_;
 
   std::mutex dataHandlerMutex_;
-  std::shared_ptr<DataTransferHandler> dataHandler_;
+  std::shared_ptr<engine::VideoConversionStopper> dataHandler_;
 
   QTimer* notifyTimer_ = nullptr;
   platform::DispatchQueue::Ptr messageNotifyQueue_;

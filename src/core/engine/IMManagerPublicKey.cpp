@@ -2,7 +2,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/KeyCalls.h"
 #include "core/engine/IMManager.h"
 #include "core/engine/IMManagerKeys.h"
 #include "core/foundation/Log.h"
@@ -35,7 +35,7 @@ QString IMManager::getDefaultPublicKeyFromAccountName(const QString& accountName
   // One request at a time, on the key queue; the call returns only after its completion ran.
   keyProcessQueue_->sync([&] {
     const qint64 userId = AccountPreferenceManager::instance().getAccountID(checkAccountName);
-    api::AccountSysAPI::instance().getDefaultKey(
+    api::KeyCalls::instance().getDefaultKey(
         accountName, userId, checkAccountToken,
         [this, result, accountName](const api::ReplyData& data, const api::HttpResponse&,
                                     const std::optional<platform::Error>& error) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/SyncCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/records/Chat.h"
 #include "core/database/records/DeletedChatroom.h"
@@ -185,7 +185,7 @@ void SyncDeleteArea::getAll(ListKind kind) {
   };
   const QString userId = QString::number(servicer_.user_id());
   const QString cursor = QString::number(fetchOf(kind).queryRemoveId);
-  auto& api = api::AccountSysAPI::instance();
+  auto& api = api::SyncCalls::instance();
   if (kind == ListKind::Messages) {
     api.getAllDeleteForMeWithUserID(userId, servicer_.userName(), servicer_.token(), cursor, apiResultLimit(), answer);
   } else {

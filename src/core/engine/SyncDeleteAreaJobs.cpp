@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "core/api/AccountSysAPI.h"
 #include "core/api/HttpHelper.h"
+#include "core/api/calls/SyncCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/records/UnFinishedControl.h"
 #include "core/engine/EngineNumbers.h"
@@ -299,7 +299,7 @@ std::shared_ptr<api::DataTask> SyncDeleteArea::syncDelete_callSetApi(const std::
     area->onQueue([area = area.get(), row, status, error] { area->onSetApiAnswer(row, status, error); });
   };
   const QString userId = QString::number(servicer_.user_id());
-  auto& api = api::AccountSysAPI::instance();
+  auto& api = api::SyncCalls::instance();
 
   if (row->control_type == UnFinishedControl::kDeleteForMe) {
     return api.setDeleteForMeWithUserID(userId, servicer_.userName(), servicer_.token(),

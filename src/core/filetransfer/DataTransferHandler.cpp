@@ -31,7 +31,8 @@ std::shared_ptr<DataTransferHandler> DataTransferHandler::create() {
 }
 
 void DataTransferHandler::registerWithHub() {
-  IMManager::setDataTransferHandlerFactory([]() -> std::shared_ptr<::DataTransferHandler> { return create(); });
+  IMManager::setDataTransferHandlerFactory(
+      []() -> std::shared_ptr<engine::VideoConversionStopper> { return create(); });
 }
 
 std::shared_ptr<DataTransferHandler> DataTransferHandler::hubHandler() {

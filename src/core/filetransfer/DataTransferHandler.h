@@ -24,7 +24,7 @@
 #include <mutex>
 #include <optional>
 
-#include "core/engine/DataTransferHandler.h"
+#include "core/engine/VideoConversionStopper.h"
 #include "core/filetransfer/StorageDownload.h"
 #include "core/transfer/VideoExportSession.h"
 #include "platform/DispatchQueue.h"
@@ -71,7 +71,8 @@ struct MediaPublisher {
   std::function<void(const RowPtr& row)> sendFileMessageInfoByChat;
 };
 
-class DataTransferHandler : public ::DataTransferHandler, public std::enable_shared_from_this<DataTransferHandler> {
+class DataTransferHandler : public engine::VideoConversionStopper,
+                            public std::enable_shared_from_this<DataTransferHandler> {
  public:
   // The first delay of the retry back-off, in seconds.
   static constexpr int kBaseRetrySec = 5;

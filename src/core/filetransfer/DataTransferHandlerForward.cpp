@@ -3,7 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/FileServerCalls.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
@@ -46,7 +46,7 @@ void DataTransferHandler::fileForward(const QStringList& keys, ForwardCompletion
 
 void DataTransferHandler::fileForwardV2(const QStringList& keys, ForwardCompletion completion) {
   LoginManager& login = LoginManager::instance();
-  api::AccountSysAPI::instance().file_forwardFile(
+  api::FileServerCalls::instance().file_forwardFile(
       login.loginAccountName(), login.token(), QString::number(login.user_id()), keys,
       [completion](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         if (!completion) return;

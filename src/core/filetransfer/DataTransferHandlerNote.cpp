@@ -6,7 +6,7 @@
 #include <QVariantMap>
 #include <condition_variable>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/PostCalls.h"
 #include "core/database/Connection.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
@@ -307,10 +307,10 @@ void DataTransferHandler::uploadCreatingNote(const CreatingNotePtr& note) {
       releaseNote(claim);
     };
     if (note->note_action == QStringLiteral("create")) {
-      api::AccountSysAPI::instance().createAlbumWithRoomID(note->room_id, note->payload, fileInfo, note->expire_time,
-                                                           QJsonArray(), published);
+      api::PostCalls::instance().createAlbumWithRoomID(note->room_id, note->payload, fileInfo, note->expire_time,
+                                                       QJsonArray(), published);
     } else if (note->note_action == QStringLiteral("edit") && note->server_note_id) {
-      api::AccountSysAPI::instance().addFileInfoWithNoteID(QString::number(*note->server_note_id), fileInfo, published);
+      api::PostCalls::instance().addFileInfoWithNoteID(QString::number(*note->server_note_id), fileInfo, published);
     } else {
       releaseNote(claim);
     }

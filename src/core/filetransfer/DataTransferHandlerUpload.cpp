@@ -9,10 +9,10 @@
 #include <condition_variable>
 #include <limits>
 
-#include "core/api/AccountSysAPI.h"
 #include "core/api/ApiUrl.h"
 #include "core/api/DomainConfig.h"
 #include "core/api/UploadTask.h"
+#include "core/api/calls/FileServerCalls.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/foundation/Log.h"
 #include "core/session/LoginManager.h"
@@ -188,7 +188,7 @@ void DataTransferHandler::uploadFileV5(const QList<UploadObjectPtr>& objects, co
     task->resume();
   };
 
-  api::AccountSysAPI::instance().file_getPresignLinkWithFolder(
+  api::FileServerCalls::instance().file_getPresignLinkWithFolder(
       folder, userId, token, count,
       [batch, release, postOne, endBatch, count](const api::ReplyData& data, const api::HttpResponse&,
                                                  const std::optional<platform::Error>& error) {

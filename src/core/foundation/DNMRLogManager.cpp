@@ -22,6 +22,7 @@
 
 #include "core/foundation/Log.h"
 #include "core/foundation/LogTerminal.h"
+#include "core/foundation/RollingFileSink.h"
 #include "platform/AppFolders.h"
 #include "platform/Bundle.h"
 #include "platform/Format.h"

@@ -11,10 +11,12 @@
 #include <memory>
 #include <optional>
 
-#include "core/foundation/RollingFileSink.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Error.h"
 
+namespace foundation {
+class RollingFileSink;
+}
 namespace spdlog {
 class logger;
 namespace details {

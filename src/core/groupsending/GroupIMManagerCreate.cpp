@@ -6,7 +6,8 @@
 #include <QDateTime>
 #include <QJsonArray>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/GroupCalls.h"
+#include "core/api/calls/GroupCreationCalls.h"
 #include "core/crypto/HashKey.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/DictionaryUtil.h"
@@ -68,7 +69,7 @@ api::GroupCreationCalls::GroupCreationFields creationFields(const Options& optio
 // Every other outcome completes the creation as failed.
 void withGroupPublicKey(const Session& session, const CreateCompletion& completion,
                         std::function<void(const QJsonObject& reply)> next) {
-  api::AccountSysAPI::instance().chatroom_getGroupPublicKeyWithUserName(
+  api::GroupCalls::instance().chatroom_getGroupPublicKeyWithUserName(
       session.accountName, session.token,
       [completion, next](const api::ReplyData& data, const api::HttpResponse&,
                          const std::optional<platform::Error>& error) {
@@ -176,7 +177,7 @@ void GroupIMManager::createGroupWithTitle(const CreateGroupOptions& options, std
                          fields.requestId = foundation::stringExistForKey(reply, kRequestId);
                          fields.mainGroupId = mainGroupId;
                          fields.isPrivateSubGroup = isPrivateSubGroup;
-                         api::AccountSysAPI::instance().createChatroomWithUserName(
+                         api::GroupCreationCalls::instance().createChatroomWithUserName(
                              fields, createReply(completion, [options, mainGroupId, isPrivateSubGroup](
                                                                  qint64 groupId, const QJsonObject& data) {
                                const GroupInfoPtr group = newGroupRow(groupId, data, options);
@@ -211,7 +212,7 @@ void GroupIMManager::createTempGroupWithTitle(const CreateGroupOptions& options,
       api::GroupCreationCalls::TempChatroomCreateFields fields;
       fields.group = creationFields(options, session);
       fields.disbandTimestamp = disbandTimestamp;
-      api::AccountSysAPI::instance().createTempChatroomWithUserName(
+      api::GroupCreationCalls::instance().createTempChatroomWithUserName(
           fields, createReply(completion, [options, disbandTimestamp](qint64 groupId, const QJsonObject& data) {
             const GroupInfoPtr group = newGroupRow(groupId, data, options);
             group->memberList = createDefaultMemberList(options.invitees);

@@ -5,7 +5,9 @@
 #include <QJsonArray>
 #include <mutex>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/ChatroomCalls.h"
+#include "core/api/calls/GroupCalls.h"
+#include "core/api/calls/TagCalls.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
 #include "core/groups/GroupInfo.h"
@@ -114,7 +116,7 @@ void GroupIMManager::addUsers(const QList<ContactPtr>& contacts, const GroupInfo
     }
     const auto invite = [session, contacts, group, completion](std::optional<qint64> keyVer, const QString& wrapped,
                                                                const QString& requestId) {
-      api::AccountSysAPI::instance().inviteUser(
+      api::GroupCalls::instance().inviteUser(
           inviteesOf(contacts), *group->groupId, session.accountName, session.token, keyVer, wrapped,
           requestId.isNull() ? QVariant() : QVariant(requestId),
           [completion](qint64 status, const QJsonValue&) { complete(completion, status); });
@@ -124,7 +126,7 @@ void GroupIMManager::addUsers(const QList<ContactPtr>& contacts, const GroupInfo
       invite(std::nullopt, QString(), QString());
       return;
     }
-    api::AccountSysAPI::instance().chatroom_getGroupPublicKeyWithUserName(
+    api::GroupCalls::instance().chatroom_getGroupPublicKeyWithUserName(
         session.accountName, session.token,
         [group, groupKey, invite, completion](const api::ReplyData& data, const api::HttpResponse&,
                                               const std::optional<platform::Error>& error) {
@@ -152,7 +154,7 @@ void GroupIMManager::addBot(const ContactPtr& bot, const GroupInfoPtr& group, Me
       complete(completion, kMembershipLocalFailure);
       return;
     }
-    api::AccountSysAPI::instance().inviteBotToGroup(
+    api::TagCalls::instance().inviteBotToGroup(
         QString::number(session.userId), session.token, session.accountName, bot->accountName, *group->groupId,
         [completion](const api::ReplyData& data, const api::HttpResponse&,
                      const std::optional<platform::Error>& error) {
@@ -175,7 +177,7 @@ void GroupIMManager::kickUser(const QList<ContactPtr>& members, const GroupInfoP
       QStringList anonymousNames;
       for (const ContactPtr& member : members)
         if (member) anonymousNames << member->accountName;
-      api::AccountSysAPI::instance().anonymousChatRoom_kickMember(
+      api::ChatroomCalls::instance().anonymousChatRoom_kickMember(
           session.accountName, session.token, *group->groupId, anonymousNames,
           [group, completion](const api::ReplyData& data, const api::HttpResponse&,
                               const std::optional<platform::Error>& error) {
@@ -184,10 +186,10 @@ void GroupIMManager::kickUser(const QList<ContactPtr>& members, const GroupInfoP
           });
       return;
     }
-    api::AccountSysAPI::instance().kickUser(inviteesOf(members), *group->groupId, session.accountName, session.token,
-                                            [group, completion](qint64 status, const QJsonValue& reply) {
-                                              complete(completion, status, reply);
-                                              reloadGroupMembers(group);
-                                            });
+    api::GroupCalls::instance().kickUser(inviteesOf(members), *group->groupId, session.accountName, session.token,
+                                         [group, completion](qint64 status, const QJsonValue& reply) {
+                                           complete(completion, status, reply);
+                                           reloadGroupMembers(group);
+                                         });
   });
 }

@@ -7,7 +7,10 @@
 #include <QDateTime>
 #include <QVariantMap>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/ChatroomCalls.h"
+#include "core/api/calls/ContactCalls.h"
+#include "core/api/calls/GroupCalls.h"
+#include "core/api/calls/GroupCreationCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/foundation/Log.h"
@@ -137,7 +140,7 @@ void GroupIMManager::acceptGroup(const GroupInfoPtr& group, MembershipCompletion
       completeOnMain(completion, kMembershipLocalFailure);
       return;
     }
-    api::AccountSysAPI::instance().addContact(
+    api::ContactCalls::instance().addContact(
         QString::number(session.userId), {QString::number(*group->groupId)}, kGroupTargetType, session.token,
         [group, completion, account = session.accountName](const api::ReplyData& data, const api::HttpResponse&,
                                                            const std::optional<platform::Error>& error) {
@@ -171,7 +174,7 @@ void GroupIMManager::blockGroup(const GroupInfoPtr& group, MembershipCompletion 
     }
     const QVariantMap target{{QStringLiteral("contactType"), kChatroomTarget},
                              {QStringLiteral("targetId"), *group->groupId}};
-    api::AccountSysAPI::instance().blockContacts(
+    api::ContactCalls::instance().blockContacts(
         {target}, session.userId, session.token,
         [group, completion](const api::ReplyData& data, const api::HttpResponse&,
                             const std::optional<platform::Error>& error) {
@@ -208,7 +211,7 @@ void GroupIMManager::selfLeaveGroup(const GroupInfoPtr& group, MembershipComplet
       completeOnMain(completion, kMembershipLocalFailure);
       return;
     }
-    api::AccountSysAPI::instance().anonymousChatRoom_leaveChatroom(
+    api::ChatroomCalls::instance().anonymousChatRoom_leaveChatroom(
         session.accountName, session.token, *groupId,
         [group, groupId, completion](const api::ReplyData& data, const api::HttpResponse&,
                                      const std::optional<platform::Error>& error) {
@@ -232,16 +235,16 @@ void GroupIMManager::selfLeaveGroupId(std::optional<qint64> groupId, MembershipC
     }
     auto self = std::make_shared<Contact>();
     self->accountName = session.accountName;
-    api::AccountSysAPI::instance().kickUser({self}, *groupId, session.accountName, session.token,
-                                            [this, groupId, completion](qint64 status, const QJsonValue&) {
-                                              if (status == kMembershipSuccess) {
-                                                DLogInfo("kick self sucess");
-                                                forgetLeftGroup(getGroupInfoFromCacheOrDB(groupId), groupId);
-                                              } else {
-                                                DLogWarn("self leave group fail status %d", static_cast<int>(status));
-                                              }
-                                              completeOnMain(completion, status);
-                                            });
+    api::GroupCalls::instance().kickUser({self}, *groupId, session.accountName, session.token,
+                                         [this, groupId, completion](qint64 status, const QJsonValue&) {
+                                           if (status == kMembershipSuccess) {
+                                             DLogInfo("kick self sucess");
+                                             forgetLeftGroup(getGroupInfoFromCacheOrDB(groupId), groupId);
+                                           } else {
+                                             DLogWarn("self leave group fail status %d", static_cast<int>(status));
+                                           }
+                                           completeOnMain(completion, status);
+                                         });
   });
 }
 
@@ -259,11 +262,11 @@ void subGroupCall(const platform::DispatchQueue::Ptr& queue, SubGroupCall call, 
       return;
     }
     const QString jwt = AccountPreferenceManager::instance().API_getV5BackendJWTTokenByAccountName(account);
-    (api::AccountSysAPI::instance().*call)(account, jwt, *subGroupId,
-                                           [completion](const api::ReplyData& data, const api::HttpResponse&,
-                                                        const std::optional<platform::Error>& error) {
-                                             if (completion) completion(resultOf(data, error), data.json);
-                                           });
+    (api::GroupCreationCalls::instance().*call)(account, jwt, *subGroupId,
+                                                [completion](const api::ReplyData& data, const api::HttpResponse&,
+                                                             const std::optional<platform::Error>& error) {
+                                                  if (completion) completion(resultOf(data, error), data.json);
+                                                });
   });
 }
 
@@ -287,7 +290,7 @@ void GroupIMManager::changeGroupName(const QString& name, const GroupInfoPtr& gr
       completeOnMain(completion, kMembershipLocalFailure);
       return;
     }
-    api::AccountSysAPI::instance().changeChatRoomTitle(
+    api::GroupCalls::instance().changeChatRoomTitle(
         name, *group->groupId, session.accountName, session.token, group->type.value_or(0) == kAnonymousGroup,
         [name, group, completion](qint64 status, const QJsonValue&) {
           onMain([name, group, completion, status] {

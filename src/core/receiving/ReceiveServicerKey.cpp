@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/KeyCalls.h"
 #include "core/crypto/HashKey.h"
 #include "core/crypto/RsaCipher.h"
 #include "core/crypto/RsaKeyText.h"
@@ -198,7 +198,7 @@ void DNMRIMMessageReceiveServicer::key_getChatKey(const ChatPtr& row, GetChatKey
 
   const WeakServicer weak = weak_from_this();
   const std::optional<qint64> contactId = contact->contactId();
-  api::AccountSysAPI::instance().getChatKey(
+  api::KeyCalls::instance().getChatKey(
       sender, keyId, userId, authToken,
       [weak, complete, account, sender, keyId, keyOwner, self, contactId](
           const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
@@ -259,7 +259,7 @@ void DNMRIMMessageReceiveServicer::key_doAskKey(const QString& requestJson) {
   const QString account = userName();
   const qint64 keyId = *hashID;
   const WeakServicer weak = weak_from_this();
-  api::AccountSysAPI::instance().askChatKey(
+  api::KeyCalls::instance().askChatKey(
       sender, keyId, owner, user_id(), token(),
       [weak, account, keyId](const api::ReplyData& data, const api::HttpResponse&,
                              const std::optional<platform::Error>& error) {
@@ -328,7 +328,7 @@ void DNMRIMMessageReceiveServicer::key_someUserSaveKey(const QString& sender, co
 
   const WeakServicer weak = weak_from_this();
   const std::optional<qint64> contactId = contact->contactId();
-  api::AccountSysAPI::instance().getChatKey(
+  api::KeyCalls::instance().getChatKey(
       sender, keyId, userId, authToken,
       [weak, account, sender, keyId, keyOwner, self, contactId](const api::ReplyData& data, const api::HttpResponse&,
                                                                 const std::optional<platform::Error>& error) {
@@ -478,7 +478,7 @@ void DNMRIMMessageReceiveServicer::key_doSaveKey(const QString& answerJson) {
 void DNMRIMMessageReceiveServicer::key_doSaveKeyApi(const QString& wrappedKey, const QString& targetUserName,
                                                     qint64 hashId, const QString& keyOwner,
                                                     std::optional<double> /*serverTime*/) {
-  api::AccountSysAPI::instance().setChatKey(
+  api::KeyCalls::instance().setChatKey(
       wrappedKey, targetUserName, kWrappedKeyVersion, hashId, keyOwner, user_id(), token(), false,
       [](const api::ReplyData&, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         // The error's text may quote the request; its domain and code say enough.

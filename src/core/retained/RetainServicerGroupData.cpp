@@ -1,6 +1,6 @@
 // DNMRIMRetainMessageServicer: reloading one group's data and applying group data records to the
 // groups stored already.
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/GroupCalls.h"
 #include "core/database/Connection.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
@@ -24,7 +24,7 @@ void DNMRIMRetainMessageServicer::getChatRoomInfoAndUpdateByObject(const GroupIn
     return;
   }
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
-  api::AccountSysAPI::instance().chatroom_getChatroomDatas(
+  api::GroupCalls::instance().chatroom_getChatroomDatas(
       *group->groupId, userName(), token(), group->type == kAnonymousGroupType,
       [weak, done](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         if (error) DLogError("chatroom_getChatroomDatas error %@", errorText(*error));

@@ -2,7 +2,7 @@
 // default RSA key; a member uploads the key wrapped with the service's group public key.
 #include <QDateTime>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/GroupCalls.h"
 #include "core/crypto/HashKey.h"
 #include "core/crypto/RsaCipher.h"
 #include "core/crypto/RsaKeyText.h"
@@ -76,7 +76,7 @@ void DNMRIMRetainMessageServicer::handleAddGroupEnryptKey(const GroupInfoPtr& gr
   // Only this member's copy is unreadable: the group keeps its key version (and every other member
   // its key). The service is told, and it wraps a new copy for this account's current key.
   DLogError("handleAddGroupEnryptKey RSA decrypt FAIL group:%@", QString::number(groupId));
-  api::AccountSysAPI::instance().chatroom_clearChatKeyWithUserName(
+  api::GroupCalls::instance().chatroom_clearChatKeyWithUserName(
       userName(), token(), groupId, group->type == kAnonymousGroupType,
       [done](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         if (error) {
@@ -94,7 +94,7 @@ void DNMRIMRetainMessageServicer::handleNeedUploadGroupEnryptKey(const GroupInfo
     return;
   }
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
-  api::AccountSysAPI::instance().chatroom_getGroupPublicKeyWithUserName(
+  api::GroupCalls::instance().chatroom_getGroupPublicKeyWithUserName(
       userName(), token(),
       [weak, group, done](const api::ReplyData& data, const api::HttpResponse&,
                           const std::optional<platform::Error>& error) {
@@ -115,7 +115,7 @@ void DNMRIMRetainMessageServicer::handleNeedUploadGroupEnryptKey(const GroupInfo
           finish(done, kLocalFailure);
           return;
         }
-        api::AccountSysAPI::instance().chatroom_updateChatKeyWithUserName(
+        api::GroupCalls::instance().chatroom_updateChatKeyWithUserName(
             self->userName(), self->token(), *group->groupId, reply.value(key::kRequestId).toVariant(),
             group->keyVer.value_or(0), wrapped, group->type == kAnonymousGroupType,
             [done](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
@@ -134,7 +134,7 @@ void DNMRIMRetainMessageServicer::handleNeedCreateAndUploadGroupEnryptKey(const 
   }
   const bool isAnonymous = group->type == kAnonymousGroupType;
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
-  api::AccountSysAPI::instance().chatroom_lockUpdateChatKeyWithUserName(
+  api::GroupCalls::instance().chatroom_lockUpdateChatKeyWithUserName(
       userName(), token(), *group->groupId, isAnonymous,
       [weak, group, done, isAnonymous](const api::ReplyData& data, const api::HttpResponse&,
                                        const std::optional<platform::Error>& error) {
@@ -151,7 +151,7 @@ void DNMRIMRetainMessageServicer::handleNeedCreateAndUploadGroupEnryptKey(const 
         // The device clock, not the network clock, as when a group is created.
         const qint64 newVersion =
             QString::asprintf("%.0f", static_cast<double>(QDateTime::currentMSecsSinceEpoch())).toLongLong();
-        api::AccountSysAPI::instance().chatroom_updateChatKeyWithUserName(
+        api::GroupCalls::instance().chatroom_updateChatKeyWithUserName(
             self->userName(), self->token(), *group->groupId, reply.value(key::kRequestId).toVariant(), newVersion,
             wrapped, isAnonymous,
             [weak, group, done, groupKey, newVersion](const api::ReplyData& data, const api::HttpResponse&,

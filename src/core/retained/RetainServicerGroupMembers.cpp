@@ -2,7 +2,7 @@
 // renaming from a JSON text and topic splitting.
 #include <QJsonDocument>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/GroupCalls.h"
 #include "core/database/Connection.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
@@ -87,11 +87,11 @@ void DNMRIMRetainMessageServicer::getChatRoomMemberListAndUpdateByObject(const G
     finish(done, kSuccess);
   };
   if (group->type == kAnonymousGroupType) {
-    api::AccountSysAPI::instance().chatroom_getAnonymousChatroomMember(*group->groupId, userName(), token(),
-                                                                       std::move(completion));
+    api::GroupCalls::instance().chatroom_getAnonymousChatroomMember(*group->groupId, userName(), token(),
+                                                                    std::move(completion));
   } else {
-    api::AccountSysAPI::instance().chatroom_getChatroomMembers(QList<qint64>{*group->groupId}, userName(), token(),
-                                                               std::move(completion));
+    api::GroupCalls::instance().chatroom_getChatroomMembers(QList<qint64>{*group->groupId}, userName(), token(),
+                                                            std::move(completion));
   }
 }
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/GroupCalls.h"
 #include "core/database/Connection.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
@@ -122,7 +122,7 @@ void DNMRIMRetainMessageServicer::groupTopic_releaseSync(const GroupSyncRunPtr& 
 
 void DNMRIMRetainMessageServicer::groupTopic_runSync(const GroupSyncRunPtr& run) {
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
-  api::AccountSysAPI::instance().chatroom_getChatroomDatas(
+  api::GroupCalls::instance().chatroom_getChatroomDatas(
       std::nullopt, userName(), token(), false,
       [weak, run](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         // The run ends with this reply unless a key hand-in holds it.

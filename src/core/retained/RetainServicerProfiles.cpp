@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <atomic>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/ProfileCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabasePool.h"
 #include "core/filetransfer/AvatarLoader.h"
@@ -126,7 +126,7 @@ void DNMRIMRetainMessageServicer::getProfileFromServerByNames(const QStringList&
 
 void DNMRIMRetainMessageServicer::sendProfileRequest(const QStringList& names, Done done) {
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
-  api::AccountSysAPI::instance().batchGetProfileByName(
+  api::ProfileCalls::instance().batchGetProfileByName(
       QString::number(user_id()), userName(), token(), names,
       [weak, done](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         if (error) {

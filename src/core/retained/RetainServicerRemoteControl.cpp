@@ -5,7 +5,7 @@
 #include <QVariantMap>
 #include <cmath>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/AccountCalls.h"
 #include "core/engine/SyncDeleteArea.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
@@ -127,7 +127,7 @@ void DNMRIMRetainMessageServicer::remoteControl_fetchPersonalRemoteControl() {
   qint64 lastId = AccountPreferenceManager::instance().getLastRemoteControlIDByAccountName(account);
   if (lastId == -1) lastId = 0;
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
-  api::AccountSysAPI::instance().getPersonalRemoteControl(
+  api::AccountCalls::instance().getPersonalRemoteControl(
       account, token(), QString::number(lastId),
       [weak, lastId, account](const api::ReplyData& data, const api::HttpResponse&,
                               const std::optional<platform::Error>& error) {

@@ -1,6 +1,6 @@
 // DNMRIMRetainMessageServicer: groups the account was removed from, that were closed, created with
 // the account in them, or that it was invited into, as the service's remote controls report them.
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/GroupCalls.h"
 #include "core/database/Connection.h"
 #include "core/engine/IMManager.h"
 #include "core/foundation/DictionaryUtil.h"
@@ -100,7 +100,7 @@ bool DNMRIMRetainMessageServicer::processReceiveKickOrCloseByRemoteControl(const
   const bool anonymous = group->type == kAnonymousGroupType;
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
   // The service decides: the group goes only once its list for the account no longer holds it.
-  api::AccountSysAPI::instance().chatroom_getChatroomDatas(
+  api::GroupCalls::instance().chatroom_getChatroomDatas(
       *groupId, account, token(), anonymous,
       [weak, group, anonymous, groupId = *groupId](const api::ReplyData& data, const api::HttpResponse&,
                                                    const std::optional<platform::Error>& error) {

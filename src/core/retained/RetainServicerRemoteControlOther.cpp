@@ -1,6 +1,6 @@
 // DNMRIMRetainMessageServicer: leaving a group, new friends and messages the service could not
 // parse, as remote controls.
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/GroupCalls.h"
 #include "core/database/Connection.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabasePool.h"
@@ -80,7 +80,7 @@ void DNMRIMRetainMessageServicer::selfLeaveGroupId(std::optional<qint64> groupId
   auto self = std::make_shared<Contact>();
   self->accountName = userName();
   std::weak_ptr<DNMRIMRetainMessageServicer> weak = weak_from_this();
-  api::AccountSysAPI::instance().kickUser(
+  api::GroupCalls::instance().kickUser(
       {self}, *groupId, userName(), token(), [weak, completion](qint64 status, const QJsonValue&) {
         const auto servicer = runningServicer(weak);
         if (!servicer) return;

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/KeyCalls.h"
 #include "core/crypto/HashKey.h"
 #include "core/crypto/RsaCipher.h"
 #include "core/crypto/RsaKeyText.h"
@@ -166,7 +166,7 @@ void PersistentIMManager::updateBusinessAccountChatKey(std::optional<qint64> bus
             .toUtf8()
             .toBase64());
 
-    api::AccountSysAPI::instance().getBusinessAccountChatKeyWithAccountName(
+    api::KeyCalls::instance().getBusinessAccountChatKeyWithAccountName(
         account, token, accountId, version, publicKeyHeader,
         [this, account, botAccountName, contact, self, finish](const api::ReplyData& data, const api::HttpResponse&,
                                                                const std::optional<platform::Error>& error) {

@@ -6,7 +6,8 @@
 #include <QDateTime>
 #include <QThread>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/GroupCalls.h"
+#include "core/api/calls/KeyCalls.h"
 #include "core/crypto/BVPQManager.h"
 #include "core/crypto/Digest.h"
 #include "core/crypto/HashKey.h"
@@ -55,7 +56,7 @@ HashKeyPtr storedContactKey(const Contact& contact) {
 bool registerChatKey(const QString& wrappedKey, const QString& targetUserName, qint64 keyId, const QString& keyOwner) {
   LoginManager& login = LoginManager::instance();
   bool accepted = false;
-  api::AccountSysAPI::instance().setChatKey(
+  api::KeyCalls::instance().setChatKey(
       wrappedKey, targetUserName, 1, keyId, keyOwner, login.user_id(), login.token(), true,
       [&accepted](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         accepted = !error && data.json.isObject() && api::replyStatus(data.json) == 1;

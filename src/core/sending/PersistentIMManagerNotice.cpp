@@ -5,7 +5,7 @@
 #include <QVariantMap>
 #include <cmath>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/MessageCalls.h"
 #include "core/database/MessageHooks.h"
 #include "core/database/records/Chat.h"
 #include "core/foundation/Log.h"
@@ -89,7 +89,7 @@ void PersistentIMManager::batchUpdateTTLWithTopic(const QString& topic, const QL
   if (ttlList.isEmpty()) return;
 
   LoginManager& login = LoginManager::instance();
-  api::AccountSysAPI::instance().message_setMessageTTLWithUserName(
+  api::MessageCalls::instance().message_setMessageTTLWithUserName(
       login.loginAccountName(), login.token(), topic, ttlList,
       [](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         const QJsonObject reply = data.object();

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/ContactCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/records/RecordSupport.h"
 #include "core/foundation/DictionaryUtil.h"
@@ -256,7 +256,7 @@ void ContactServerSync::cloudContactSync(const QString& accountName) {
 
 void ContactServerSync::updateContactFromServer(const QString& accountName, const QString& token) {
   setCloudContactSyncTime(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0, accountName);
-  api::AccountSysAPI::instance().getUserContactsFromServerAccountName(
+  api::ContactCalls::instance().getUserContactsFromServerAccountName(
       accountName, token,
       [accountName](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         handleContactListReply(accountName, data, error);
@@ -348,7 +348,7 @@ void startBotRefresh(const ContactPtr& contact, bool hold) {
   const QString name = contact->accountName;
   std::weak_ptr<Contact> weak = contact;
   ContactPtr held = hold ? contact : nullptr;
-  api::AccountSysAPI::instance().getBusinessAccountInfoWithLoginAccountName(
+  api::ContactCalls::instance().getBusinessAccountInfoWithLoginAccountName(
       login, token, name,
       [weak, held, name](const api::ReplyData& data, const api::HttpResponse&,
                          const std::optional<platform::Error>& error) {

@@ -3,7 +3,7 @@
 #include <QJsonValue>
 #include <mutex>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/PQKeyCalls.h"
 #include "core/crypto/BVPQManager.h"
 #include "core/crypto/HashKey.h"
 #include "core/crypto/OQSWrapper.h"
@@ -306,7 +306,7 @@ void KeyExchangeManager::checkPQKeyStatusWithCheckAccountName(const QString& acc
   const QString token = LoginManager::instance().token();
 
   std::weak_ptr<KeyExchangeManager> weak = weak_from_this();
-  api::AccountSysAPI::instance().getPublicKeyWithAccountName(
+  api::PQKeyCalls::instance().getPublicKeyWithAccountName(
       accountName, token, accountName, true, true, true,
       [weak, accountName, kemSecretKey, ecPrivate, version](const QJsonValue& reply) {
         auto self = weak.lock();
@@ -367,7 +367,7 @@ void KeyExchangeManager::getContactPublicKeyWithTargetAccountName(const QString&
                                                                   PublicKeyCompletion completion) {
   const auto session = signedInSession(__func__);
   if (!session) return;
-  api::AccountSysAPI::instance().getPublicKeyWithAccountName(
+  api::PQKeyCalls::instance().getPublicKeyWithAccountName(
       session->account, session->token, targetAccountName, false, true, true,
       [completion = std::move(completion)](const QJsonValue& reply) {
         if (!completion) return;
@@ -383,7 +383,7 @@ void KeyExchangeManager::uploadEncapedKeyWithReceiver(const QString& receiver, c
                                                       const QString& encryptedSecret, StatusCompletion completion) {
   const auto session = signedInSession(__func__);
   if (!session) return;
-  api::AccountSysAPI::instance().uploadEncapedKeyWithAccountName(
+  api::PQKeyCalls::instance().uploadEncapedKeyWithAccountName(
       session->account, session->token, receiver, cipher, pqVersion, selfCipher, selfVersion, encryptedSecret,
       [completion = std::move(completion)](const QJsonValue& reply) {
         if (!completion) return;
@@ -399,7 +399,7 @@ void KeyExchangeManager::getEncryptedSecretWithReceiver(const QString& receiver,
   const auto session = signedInSession(__func__);
   if (!session) return;
   const QString account = session->account;
-  api::AccountSysAPI::instance().getEncapedKeyWithAccountName(
+  api::PQKeyCalls::instance().getEncapedKeyWithAccountName(
       account, session->token, receiver, [account, completion = std::move(completion)](const QJsonValue& value) {
         if (!completion) return;
         if (!value.isObject()) {

@@ -2,7 +2,7 @@
 // through which the subsystems below it reach the session.
 #include <QJsonValue>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/AccountCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/engine/BVSocketServicer.h"
 #include "core/foundation/DNMRLogManager.h"
@@ -194,7 +194,7 @@ void LoginManager::talkServerLogoutCompletion(const std::function<void()>& /*com
   DLogInfo("LOGOUT %s accoutName: %@", "talkServerLogoutCompletion", account);
   // The token is read now: callers may delete it right after this returns.
   const QString base64Token = QString::fromLatin1(token().toUtf8().toBase64());
-  api::AccountSysAPI::instance().logoutDeviceBase64Token(
+  api::AccountCalls::instance().logoutDeviceBase64Token(
       base64Token, account, getWebLoginDeviceId(),
       [](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         const QString answer = error ? QStringLiteral("error %1").arg(error->code)
@@ -285,7 +285,7 @@ void LoginManager::checkIsClear(const QString& account) {
     DLogWarn("checkIsClear fail %@ %@", userId, deviceId);
     return;
   }
-  api::AccountSysAPI::instance().checkWebLoginDeviceIsClearDeviceId(
+  api::AccountCalls::instance().checkWebLoginDeviceIsClearDeviceId(
       deviceId, QVariant(userId),
       [account](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         if (error) return;

@@ -5,8 +5,10 @@
 #include <QJsonObject>
 #include <cmath>
 
-#include "core/api/AccountSysAPI.h"
 #include "core/api/RemoteSettingManager.h"
+#include "core/api/calls/AccountCalls.h"
+#include "core/api/calls/MaintenanceCalls.h"
+#include "core/api/calls/ProfileCalls.h"
 #include "core/engine/BVSocketServicer.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
@@ -315,7 +317,7 @@ void LoginManager::checkNeedChangeToken() {
   bool idle = false;
   if (!isTokenUpdating_.compare_exchange_strong(idle, true)) return;
   DLogInfo("checkNeedChangeToken needUpdate");
-  api::AccountSysAPI::instance().updateSubAccountToken(
+  api::MaintenanceCalls::instance().updateSubAccountToken(
       account, getWebLoginDeviceId(), prefs().getTokenByAccountName(account),
       [this, account](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>&) {
         // Whatever the outcome, the next activation may try again; the flag drops once the new
@@ -380,7 +382,7 @@ void LoginManager::getUserProfileV5(const QString& accountName) {
   const QString token = prefs().getTokenByAccountName(accountName);
   if (token.isEmpty()) return;
   DLogInfo("%s %@", __func__, QString::number(prefs().getAccountID(accountName)));
-  api::AccountSysAPI::instance().getProfileV5ByName(
+  api::ProfileCalls::instance().getProfileV5ByName(
       accountName, token,
       [accountName](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         if (error || !data.isObject()) return;
@@ -412,7 +414,7 @@ void LoginManager::getUserProfile(const QString& accountName) {
   const QString token = prefs().getTokenByAccountName(accountName);
   if (token.isEmpty()) return;
   DLogInfo("%s %@", __func__, QString::number(prefs().getAccountID(accountName)));
-  api::AccountSysAPI::instance().getProfileByName(
+  api::ProfileCalls::instance().getProfileByName(
       accountName, token,
       [accountName](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         if (error || !data.isObject()) return;
@@ -427,7 +429,7 @@ void LoginManager::getBindingPhone(const QString& accountName) {
   const QString token = prefs().getTokenByAccountName(accountName);
   if (token.isEmpty()) return;
   DLogInfo("%s %@", __func__, QString::number(prefs().getAccountID(accountName)));
-  api::AccountSysAPI::instance().getBindingPhoneWithAccountName(
+  api::AccountCalls::instance().getBindingPhoneWithAccountName(
       accountName, token,
       [accountName](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         if (error || !data.isObject() || api::replyStatus(data.json) != 1) return;

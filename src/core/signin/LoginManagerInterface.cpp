@@ -1,7 +1,7 @@
 // The session manager's services for the interface of other subsystems.
 #include <QJsonDocument>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/FileServerCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
@@ -79,7 +79,7 @@ std::shared_ptr<api::UploadTask> LoginManager::sendFeedbackToServer(const QStrin
                                                                     const QList<api::FeedbackAttachment>& attachments,
                                                                     const std::function<void(qint64, qint64)>& progress,
                                                                     FeedbackCompletion completion) {
-  return api::AccountSysAPI::instance().file_sendFeedbackToServer(
+  return api::FileServerCalls::instance().file_sendFeedbackToServer(
       loginAccountName(), token(), subject, comment, attachments, progress,
       [completion = std::move(completion)](const api::ReplyData& data, const api::HttpResponse& response,
                                            const std::optional<platform::Error>& error) {
@@ -104,8 +104,8 @@ std::shared_ptr<api::UploadTask> LoginManager::sendFeedbackToServer(const QStrin
 
 void LoginManager::uploadChatRoomPhoto(const QByteArray& data, bool /*isAsync*/, qint64 chatRoomID,
                                        UploadCompletion completion) {
-  api::AccountSysAPI::instance().file_uploadChatRoomPhoto(data, loginAccountName(), token(), chatRoomID,
-                                                          std::move(completion));
+  api::FileServerCalls::instance().file_uploadChatRoomPhoto(data, loginAccountName(), token(), chatRoomID,
+                                                            std::move(completion));
 }
 
 void LoginManager::setHaveNewVersionInStore(bool value) {

@@ -5,7 +5,8 @@
 #include <QJsonObject>
 #include <memory>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/KeyCalls.h"
+#include "core/api/calls/MaintenanceCalls.h"
 #include "core/crypto/HashKey.h"
 #include "core/crypto/RsaCipher.h"
 #include "core/crypto/RsaKeyText.h"
@@ -72,7 +73,7 @@ void LoginManager::checkSyncKey() {
 
 void LoginManager::syncKeyByAPI() {
   const QString account = loginAccountName();
-  api::AccountSysAPI::instance().getSyncKeyFromMobileDevice(
+  api::MaintenanceCalls::instance().getSyncKeyFromMobileDevice(
       account, prefs().getTokenByAccountName(account), [this, account](qint64 status, const QJsonValue& reply) {
         // Keys go to the current account's tables: an answer for an account no longer current
         // imports nothing.
@@ -194,7 +195,7 @@ void LoginManager::checkDefaultKeyStatus(const QString& accountName) {
   const qint64 userId = p.getAccountID(accountName);
   if (token.isEmpty() || userId == -1) return;
   const QString priKey = p.getDefaultPrikeyByAccountName(accountName);
-  api::AccountSysAPI::instance().getDefaultKey(
+  api::KeyCalls::instance().getDefaultKey(
       accountName, userId, token,
       [accountName](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
         if (error || !data.isObject() || api::replyStatus(data.json) != 1) return;
@@ -237,7 +238,7 @@ void LoginManager::checkNeedShowVerify(const QString& accountName, qint64 userID
     answer(true, QString());
     return;
   }
-  api::AccountSysAPI::instance().async_getDefaultKey(
+  api::KeyCalls::instance().async_getDefaultKey(
       accountName, userID, token,
       [accountName, priKey, answer](const api::ReplyData& data, const api::HttpResponse&,
                                     const std::optional<platform::Error>& error) {

@@ -7,7 +7,8 @@
 #include <QSysInfo>
 #include <limits>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/AccountCalls.h"
+#include "core/api/calls/MaintenanceCalls.h"
 #include "core/crypto/Digest.h"
 #include "core/crypto/HashKey.h"
 #include "core/foundation/BundleEx.h"
@@ -184,7 +185,7 @@ void PasswordLoginModel::doLogin(const QString& email, const QString& password) 
   const QString digest = utf8HexDigest(password, QCryptographicHash::Sha384);
   const qint64 deviceId = leadingInt64(LoginManager::instance().getWebLoginDeviceId());
   notifiyDayaLoading(true);
-  api::AccountSysAPI::instance().login_emailLogin(
+  api::AccountCalls::instance().login_emailLogin(
       email, digest, deviceId, deviceName(),
       [weak = weak_from_this()](const api::ReplyData& data, const api::HttpResponse&,
                                 const std::optional<platform::Error>& error) {
@@ -264,7 +265,7 @@ void PasswordLoginModel::doCheckVerifyCode(const QString& code) {
     notifiyDayaLoading(false);
     return;
   }
-  api::AccountSysAPI::instance().getSyncKeyFromMobileDevice(
+  api::MaintenanceCalls::instance().getSyncKeyFromMobileDevice(
       claims->value(QStringLiteral("userName")).toString(), claims->value(QStringLiteral("token")).toString(),
       [weak = weak_from_this(), jwt, archivePassword](qint64 state, const QJsonValue& reply) {
         auto self = weak.lock();
@@ -370,7 +371,7 @@ void PasswordLoginModel::doForgetPassword(const QString& email) {
     return;
   }
   notifiyDayaLoading(true);
-  api::AccountSysAPI::instance().resetPasswordByEmail(
+  api::MaintenanceCalls::instance().resetPasswordByEmail(
       email, [weak = weak_from_this()](qint64 state, const QJsonValue&) {
         auto self = weak.lock();
         if (!self) return;

@@ -26,7 +26,6 @@
 #include <QByteArray>
 #include <QCache>
 #include <QDateTime>
-#include <QImage>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -39,6 +38,8 @@
 #include "platform/AppFolders.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Error.h"
+
+class QImage;
 
 class DNMRMediaFileManager {
  public:

@@ -1,5 +1,6 @@
 // Picture scaling and JPEG encoding of DNMRMediaFileManager.
 #include <QBuffer>
+#include <QImage>
 #include <algorithm>
 
 #include "core/transfer/DNMRMediaFileManager.h"

@@ -11,7 +11,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/api/AccountSysAPI.h"
 #include "core/crypto/HashKey.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DNMRLogManager.h"

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/api/AccountSysAPI.h"
+#include "core/api/calls/AccountCalls.h"
 #include "core/crypto/HashKey.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
@@ -119,7 +119,7 @@ void WebLoginViewController::getLoginTicket() {
   }
   showQRCodeUI();
   QPointer<WebLoginViewController> guard(this);
-  api::AccountSysAPI::instance().getWebLoginTicket(
+  api::AccountCalls::instance().getWebLoginTicket(
       deviceId, [guard, deviceId](const api::ReplyData& data, const api::HttpResponse&,
                                   const std::optional<platform::Error>& error) {
         const std::optional<QJsonObject> reply = replyObject(data);
@@ -145,31 +145,30 @@ void WebLoginViewController::getLoginTicket() {
 
 void WebLoginViewController::updateDeviceId() {
   QPointer<WebLoginViewController> guard(this);
-  api::AccountSysAPI::instance().getWebLoginDeviceIDWithCompletion(
-      [guard](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
-        const std::optional<QJsonObject> reply = replyObject(data);
-        onMain(guard, [reply, error](WebLoginViewController& self) {
-          if (error) {
-            self.showAlertMessage(errorText(error->code));
-            return;
-          }
-          const qint64 status = reply ? statusOf(*reply) : 0;
-          if (status != 1) {
-            self.showAlertMessage(errorText(status));
-            return;
-          }
-          const QJsonValue id = reply->value(QStringLiteral("deviceId"));
-          const QString text = id.isString()   ? id.toString()
-                               : id.isDouble() ? QString::number(id.toInteger())
-                                               : QString();
-          if (text.isEmpty()) {
-            self.showAlertMessage(errorText(status));
-            return;
-          }
-          LoginManager::instance().setWebLoginDeviceId(text);
-          self.getLoginTicket();
-        });
-      });
+  api::AccountCalls::instance().getWebLoginDeviceIDWithCompletion([guard](const api::ReplyData& data,
+                                                                          const api::HttpResponse&,
+                                                                          const std::optional<platform::Error>& error) {
+    const std::optional<QJsonObject> reply = replyObject(data);
+    onMain(guard, [reply, error](WebLoginViewController& self) {
+      if (error) {
+        self.showAlertMessage(errorText(error->code));
+        return;
+      }
+      const qint64 status = reply ? statusOf(*reply) : 0;
+      if (status != 1) {
+        self.showAlertMessage(errorText(status));
+        return;
+      }
+      const QJsonValue id = reply->value(QStringLiteral("deviceId"));
+      const QString text = id.isString() ? id.toString() : id.isDouble() ? QString::number(id.toInteger()) : QString();
+      if (text.isEmpty()) {
+        self.showAlertMessage(errorText(status));
+        return;
+      }
+      LoginManager::instance().setWebLoginDeviceId(text);
+      self.getLoginTicket();
+    });
+  });
 }
 
 QString WebLoginViewController::qrAppName() {
@@ -256,18 +255,18 @@ void WebLoginViewController::checkLogin() {
   if (tempTicketId_.isEmpty() || finished_) return;
   QPointer<WebLoginViewController> guard(this);
   const QString ticketId = tempTicketId_;
-  api::AccountSysAPI::instance().webCheckLogin(
-      tempUUID_, ticketId, PasswordLoginModel::deviceName(),
-      [guard, ticketId](const api::ReplyData& data, const api::HttpResponse&,
-                        const std::optional<platform::Error>& error) {
-        const std::optional<QJsonObject> reply = replyObject(data);
-        onMain(guard, [ticketId, reply, error](WebLoginViewController& self) {
-          // Failures and other statuses wait for the next poll.
-          if (error || !reply || statusOf(*reply) != 1 || self.finished_) return;
-          if (ticketId != self.tempTicketId_) return;
-          self.completeQRLogin(reply->value(QStringLiteral("data")).toString());
-        });
-      });
+  api::AccountCalls::instance().webCheckLogin(tempUUID_, ticketId, PasswordLoginModel::deviceName(),
+                                              [guard, ticketId](const api::ReplyData& data, const api::HttpResponse&,
+                                                                const std::optional<platform::Error>& error) {
+                                                const std::optional<QJsonObject> reply = replyObject(data);
+                                                onMain(guard, [ticketId, reply, error](WebLoginViewController& self) {
+                                                  // Failures and other statuses wait for the next poll.
+                                                  if (error || !reply || statusOf(*reply) != 1 || self.finished_)
+                                                    return;
+                                                  if (ticketId != self.tempTicketId_) return;
+                                                  self.completeQRLogin(reply->value(QStringLiteral("data")).toString());
+                                                });
+                                              });
 }
 
 void WebLoginViewController::completeQRLogin(const QString& jwt) {

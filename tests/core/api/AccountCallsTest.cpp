@@ -14,6 +14,7 @@
 #include "core/api/DomainConfig.h"
 #include "core/api/HttpHelper.h"
 #include "core/foundation/DNMRLogManager.h"
+#include "core/foundation/RollingFileSink.h"
 
 using api::AccountSysAPI;
 

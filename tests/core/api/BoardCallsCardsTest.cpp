@@ -17,6 +17,7 @@
 #include "RequestMatch.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/foundation/DNMRLogManager.h"
+#include "core/foundation/RollingFileSink.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Keychain.h"
 

@@ -17,6 +17,7 @@
 #include "RequestMatch.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/foundation/DNMRLogManager.h"
+#include "core/foundation/RollingFileSink.h"
 #include "platform/DispatchQueue.h"
 
 using api::AccountSysAPI;

@@ -11,6 +11,7 @@
 
 #include "core/api/AccountSysAPI.h"
 #include "core/foundation/DNMRLogManager.h"
+#include "core/foundation/RollingFileSink.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 

@@ -13,6 +13,7 @@
 #include "NetworkDrain.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/foundation/DNMRLogManager.h"
+#include "core/foundation/RollingFileSink.h"
 #include "core/rooms/Contact.h"
 #include "platform/DispatchQueue.h"
 

@@ -12,6 +12,7 @@
 #include "core/api/AccountSysAPI.h"
 #include "core/api/HttpHelper.h"
 #include "core/foundation/DNMRLogManager.h"
+#include "core/foundation/RollingFileSink.h"
 #include "platform/DispatchQueue.h"
 
 using api::AccountSysAPI;

@@ -13,8 +13,10 @@
 #include "RequestMatch.h"
 #include "core/api/AccountSysAPI.h"
 #include "core/api/DomainConfig.h"
+#include "core/api/HttpHelper.h"
 #include "core/api/LogMask.h"
 #include "core/foundation/DNMRLogManager.h"
+#include "core/foundation/RollingFileSink.h"
 #include "core/settings/AccountPreferenceManager.h"
 
 using api::AccountSysAPI;

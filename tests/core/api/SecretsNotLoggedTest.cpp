@@ -13,6 +13,7 @@
 #include "core/api/AccountSysAPI.h"
 #include "core/api/LogMask.h"
 #include "core/foundation/DNMRLogManager.h"
+#include "core/foundation/RollingFileSink.h"
 
 namespace {
 

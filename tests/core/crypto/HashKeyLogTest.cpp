@@ -8,6 +8,7 @@
 #include "core/crypto/HashKey.h"
 #include "core/foundation/DNMRLogManager.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/RollingFileSink.h"
 #include "platform/Deployment.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "core/database/records/PQEncryptKey.h"
 #include "core/foundation/DNMRLogManager.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/RollingFileSink.h"
 #include "core/rooms/Contact.h"
 #include "platform/Deployment.h"
 #include "platform/NetworkClock.h"

@@ -17,9 +17,9 @@
 #include "core/api/RemoteSettingManager.h"
 #include "core/database/Connection.h"
 #include "core/engine/BVSocketServicer.h"
-#include "core/engine/DataTransferHandler.h"
 #include "core/engine/IMManager.h"
 #include "core/engine/MessageApiRecords.h"
+#include "core/engine/VideoConversionStopper.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
@@ -30,7 +30,7 @@ namespace {
 using enginetest::EngineTest;
 using enginetest::Journal;
 
-class RecordingTransfers : public DataTransferHandler {
+class RecordingTransfers : public engine::VideoConversionStopper {
  public:
   explicit RecordingTransfers(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
   void stopAllConverter() override { journal_->add(QStringLiteral("conversions stopped")); }

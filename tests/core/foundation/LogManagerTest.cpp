@@ -1,4 +1,5 @@
 #include "core/foundation/DNMRLogManager.h"
+#include "core/foundation/RollingFileSink.h"
 
 #include <gtest/gtest.h>
 

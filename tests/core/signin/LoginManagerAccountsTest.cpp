@@ -1,6 +1,7 @@
 // Sign-in results, switching, logout, unlinking and the session's hooks, against the emulator.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QJsonObject>
 #include <atomic>
 #include <chrono>

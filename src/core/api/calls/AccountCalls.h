@@ -15,6 +15,10 @@ class DataTask;
 
 class AccountCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static AccountCalls& instance();
+
   // --- Login and web login (no authorization: the account has no token yet) ---
   // POST "/web/login/password"; the reply carries "status" and "data" (a JWT). `password` is the
   // value the sign-in flow prepared. Returns the started task (null when nothing was sent).

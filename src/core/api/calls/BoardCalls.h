@@ -31,6 +31,10 @@ namespace api {
 
 class BoardCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static BoardCalls& instance();
+
   // ---------------------------------------------------------------- Kanbans
   // POST ".../start" {"roomId"}: opens the kanban of a chat room. Needs user id, token, room id.
   void board_createKanbanWithUserID(const QVariant& userId, const QString& userName, const QString& token,

@@ -15,6 +15,10 @@ namespace api {
 
 class CallSignalCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static CallSignalCalls& instance();
+
   // POST "/signaling/Call/V3/invite/<caller>" {"callee", "callType", "uuid", "turnRank": [],
   // "isAgora" when given}. `uuidString` is the account's login UUID.
   void call_sendCallInviteWithCaller(const QString& caller, const QString& receiver, const QString& callType,

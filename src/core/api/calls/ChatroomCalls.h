@@ -25,6 +25,10 @@ namespace api {
 
 class ChatroomCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static ChatroomCalls& instance();
+
   // The arguments of a new anonymous group by name; a text left out is null, a number 0.
   struct AnonymousChatroomFields {
     QString userName, token, nickname, title, introduction, userPhoto, roomPhoto, backgroundImg;

@@ -18,6 +18,10 @@ namespace api {
 
 class ContactCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static ContactCalls& instance();
+
   // The "from" text of an invitation's source code; a null QString for an unknown code.
   static QString getReasonFrom(int reason);
 

@@ -8,6 +8,7 @@
 
 #include "core/api/AccountSysAPI.h"
 #include "core/api/ApiUrl.h"
+#include "core/api/HttpHelper.h"
 #include "core/api/LogMask.h"
 #include "core/api/calls/CallSupport.h"
 #include "core/foundation/Log.h"

@@ -17,6 +17,10 @@ inline const QString kNotifyNotConfiguredDomain = QStringLiteral("DNMRNotifyServ
 
 class DeveloperCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static DeveloperCalls& instance();
+
   // --- Smoke test ---
   // The signed-in account's name, numeric id and login token, read anew for every call.
   QString apiTest_getUserName();

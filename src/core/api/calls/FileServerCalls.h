@@ -35,6 +35,10 @@ using FeedbackProgress = std::function<void(qint64 completed, qint64 total)>;
 
 class FileServerCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static FileServerCalls& instance();
+
   // Presigned upload forms for `linkCount` objects in the storage `folder`.
   std::shared_ptr<DataTask> file_getPresignLinkWithFolder(const QString& folder, const QString& userID,
                                                           const QString& token, qint64 linkCount,

@@ -26,11 +26,15 @@ class Contact;
 
 namespace api {
 
-// A member of an invitee list: a contact record or a plain text (as AccountSysAPI declares it).
+// A member of an invitee list: a contact record or a plain text.
 using Invitee = std::variant<std::shared_ptr<Contact>, QString>;
 
 class GroupCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static GroupCalls& instance();
+
   // The members joined by "," without spaces: a contact gives its account name, a text itself.
   static QString chatroom_getInviteesString(const QList<Invitee>& members);
 

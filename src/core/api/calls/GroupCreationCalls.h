@@ -19,6 +19,10 @@ namespace api {
 
 class GroupCreationCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static GroupCreationCalls& instance();
+
   // The arguments every kind of group is created with, by name; a text left out is null.
   struct GroupCreationFields {
     QString userName, token, title;

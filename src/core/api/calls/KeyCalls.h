@@ -13,6 +13,10 @@ namespace api {
 
 class KeyCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static KeyCalls& instance();
+
   // Publishes the account's default public key; waits.
   void setDefaultKey(const QString& key, qint64 userID, const QString& token, DataCompletion completion);
   // The default key of `target` ("data": {"defaultKey", "createDate"}); waits.

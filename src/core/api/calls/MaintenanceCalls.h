@@ -26,6 +26,10 @@ inline const QString kDevice = QStringLiteral("osx");
 
 class MaintenanceCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static MaintenanceCalls& instance();
+
   // True when `serverVersion` is newer than `localVersion`: both are texts of decimal numbers
   // joined by "."; they compare part by part as numbers (the leading digits of a part, 0 without
   // any), a missing part counting as 0, so "1.10" is newer than "1.9" and "1.0" equals "1". Any

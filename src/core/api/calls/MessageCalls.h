@@ -18,6 +18,10 @@ class DataTask;
 
 class MessageCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static MessageCalls& instance();
+
   // POST "/message/send_message/<account>" {"messages": envelopes}; may tunnel. The engine matches
   // the reply's "results" by "echo".
   void message_sendMessage(const QString& accountName, const QString& token, const QVariant& userId,

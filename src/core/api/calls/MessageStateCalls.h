@@ -10,6 +10,10 @@ namespace api {
 
 class MessageStateCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static MessageStateCalls& instance();
+
   // Receives the decoded reply (undefined when there is none) on a background queue.
   using StateCompletion = std::function<void(const QJsonValue& reply)>;
 

@@ -17,6 +17,10 @@ class DataTask;
 
 class PQKeyCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static PQKeyCalls& instance();
+
   static inline const QString kPublicKeyPath = QStringLiteral("/api/v4/post-quantum-encryption/public-key");
   static inline const QString kEncapedKeyPath = QStringLiteral("/api/v4/post-quantum-encryption/encaped-key");
   // Seconds a deposit waits for its reply.

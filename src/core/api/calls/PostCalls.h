@@ -36,6 +36,10 @@ inline const QString kFileName = QStringLiteral("D_FILE_NAME");
 
 class PostCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static PostCalls& instance();
+
   // POST "/message/v2/note/<user id>/<room id>", multipart: "payload", "class", "expire_time" (if
   // given), the files as "note_file..." and "note_thumb_<i>" parts numbered from 0, "receivers" as
   // the JSON text of the list when it is not empty.

@@ -20,6 +20,10 @@ class DataTask;
 
 class ProfileCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static ProfileCalls& instance();
+
   // --- QR codes ---
   // GET "/brisvane/qrcode/info?user=<user id>&token=<QR-code token>": what a scanned code stands for.
   void getQRCodeInfo(const QString& userID, const QString& token, const QString& qrCodeToken,

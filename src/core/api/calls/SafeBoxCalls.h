@@ -36,6 +36,10 @@ inline const QString kHashId = QStringLiteral("hash_id");
 
 class SafeBoxCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static SafeBoxCalls& instance();
+
   // The fields of a kept message by name; a value left out is absent.
   struct KeepFields {
     QVariant globalID, chatroomID, isGroup, sender, type, msg, serverTime, time, hashID;

@@ -22,6 +22,10 @@ constexpr qint64 kApiArgumentMissing = -1;
 
 class StickerCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static StickerCalls& instance();
+
   // --- Shop (bearer token) ---
   // GET "/stickershop/<userId>/product/<version>": the shop's products. No "user_name" header.
   void sticker_getStickershop(const QString& userName, const QString& token, qint64 userId, const QString& version,

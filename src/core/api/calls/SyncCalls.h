@@ -20,6 +20,10 @@ class DataTask;
 
 class SyncCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static SyncCalls& instance();
+
   // --- Delete-sync (may travel through the web socket of `userName`) ---
   // Deletes messages of one room for the account only.
   std::shared_ptr<DataTask> setDeleteForMeWithUserID(const QString& userId, const QString& userName,

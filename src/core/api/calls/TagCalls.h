@@ -24,6 +24,10 @@ class DataTask;
 
 class TagCalls {
  public:
+  // The shared gateway (AccountSysAPI::instance()) as these calls alone: callers of no other area
+  // need not include the gateway.
+  static TagCalls& instance();
+
   // --- Privacy settings (the first argument is the account name, sent as "user_name") ---
   // PUT "/brisvane/userSetting" {"filterMessage"?, "preventSearch"?, "preventInviteChatroom"?}, each 0 or 1.
   void setUserSetting(const QString& accountName, const QString& token, std::optional<qint64> filterMessage,
