@@ -43,6 +43,25 @@ bool attendanceIsLeave(const MessageProtocol& message) {
   return attendance.isDouble() && attendance.toDouble() == 2;
 }
 
+// A comment on a post: who commented whose post, the account's own post named as such.
+QString postCommentLine(const GroupChat& message, const QString& ownIdentity, bool own, const QString& senderName,
+                        ChatTableViewCellDisplayNameDelegate* names) {
+  const QString loginDisplayName = LoginManager::instance().loginDisplayName();
+  const QString creator = payloadText(message, QStringLiteral("creator_name"));
+  QString creatorName = QStringLiteral("");
+  const bool ownPost = creator == ownIdentity;
+  if (ownPost) {
+    creatorName = loginDisplayName;
+  } else if (names) {
+    creatorName = names->chatTableViewCellGetDisplayNameFromAccountName(creator);
+  }
+  if (own) {
+    return ownPost ? text(kYouCommentedYourPostKey)
+                   : platform::stringWithFormat(text(kYouCommentedOnsPostKey), creatorName);
+  }
+  return platform::stringWithFormat(text(kCommentedOnsPostKey), senderName, creatorName);
+}
+
 }  // namespace
 
 bool ChatTableCellView::groupChatIsConferenceCallAttendanceLeave(const GroupChatPtr& chat) {
@@ -123,6 +142,10 @@ void ChatTableCellView::setGroupPreview(const GroupInfoPtr& holder, const GroupC
 
   // Every kind shows the message time (kind 504 included, as in one-to-one rows).
   setMessageTime(message);
+  if (const char* key = mediaKindKey(kind, true)) {
+    setPlainPreview(withPrefix(key));
+    return;
+  }
   switch (kind) {
     case GroupChat::kTypeAnnouncement:
       setPlainPreview(newlinesAsSpaces(groupAnnounceString(message, login, holder)));
@@ -130,40 +153,14 @@ void ChatTableCellView::setGroupPreview(const GroupInfoPtr& holder, const GroupC
     case GroupChat::kTypeHidden:
       setPlainPreview(text(message.isAdminDelete() ? kRemovedByAdminKey : kRemovedKey));
       return;
-    case 2:
-    case 501:
-    case 9:
-    case 102:
-      setPlainPreview(withPrefix(kPhotoKey));
-      return;
-    case 3:
-    case 502:
-      setPlainPreview(withPrefix(kVoiceKey));
-      return;
     case 504:
       setPlainPreview(message.getMessageString());
-      return;
-    case 503:
-    case 7:
-      setPlainPreview(withPrefix(kGifKey));
       return;
     case 507:
       setPlainPreview(text(kOtherHideKey));
       return;
-    case 6:
-      setPlainPreview(withPrefix(kVideoKey));
-      return;
-    case 8:
-      setPlainPreview(withPrefix(kFileKey));
-      return;
-    case 33:
-      setPlainPreview(withPrefix(kStickerKey));
-      return;
     case 103:
       setPlainPreview(text(message.sendStatus == -1 ? kLoadingKey : kUnknownAnnounceFileKey));
-      return;
-    case 34:
-      setPlainPreview(withPrefix(kContactKey));
       return;
     case 700:
       setPlainPreview(platform::stringWithFormat("%@ %@", senderName, text(kAddedPostKey)));
@@ -186,24 +183,9 @@ void ChatTableCellView::setGroupPreview(const GroupInfoPtr& holder, const GroupC
       setPlainPreview(platform::stringWithFormat("%@: %@", actor, kanbanContent(kind, message, actor)));
       return;
     }
-    case 702: {
-      const QString loginDisplayName = LoginManager::instance().loginDisplayName();
-      const QString creator = payloadText(message, QStringLiteral("creator_name"));
-      QString creatorName = QStringLiteral("");
-      const bool ownPost = creator == ownIdentity;
-      if (ownPost) {
-        creatorName = loginDisplayName;
-      } else if (displayNameDelegate_) {
-        creatorName = displayNameDelegate_->chatTableViewCellGetDisplayNameFromAccountName(creator);
-      }
-      if (own) {
-        setPlainPreview(ownPost ? text(kYouCommentedYourPostKey)
-                                : platform::stringWithFormat(text(kYouCommentedOnsPostKey), creatorName));
-      } else {
-        setPlainPreview(platform::stringWithFormat(text(kCommentedOnsPostKey), senderName, creatorName));
-      }
+    case 702:
+      setPlainPreview(postCommentLine(message, ownIdentity, own, senderName, displayNameDelegate_));
       return;
-    }
     case GroupChat::kTypeConference:
       setPlainPreview(platform::stringWithFormat(
           text(attendanceIsLeave(message) ? kLeaveConferenceKey : kJoinConferenceKey), prefix));

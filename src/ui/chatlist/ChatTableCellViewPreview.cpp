@@ -49,6 +49,33 @@ void ChatTableCellView::setNoteAnnounceSource(NoteAnnounceSource source) {
 
 namespace chatlistrow {
 
+const char* mediaKindKey(int kind, bool group) {
+  switch (kind) {
+    case 102:
+      return group ? kPhotoKey : nullptr;
+    case 2:
+    case 501:
+    case 9:
+      return kPhotoKey;
+    case 3:
+    case 502:
+      return kVoiceKey;
+    case 7:
+    case 503:
+      return kGifKey;
+    case 6:
+      return kVideoKey;
+    case 8:
+      return kFileKey;
+    case 33:
+      return kStickerKey;
+    case 34:
+      return kContactKey;
+    default:
+      return nullptr;
+  }
+}
+
 QString kanbanContent(int kind, const MessageProtocol& message, const QString& displayName) {
   if (!kanbanSource()) return message.getMessageString();
   return kanbanSource()(kind, payloadObject(message), displayName);
@@ -86,40 +113,19 @@ void ChatTableCellView::setChatPreview(const Chat& message, const ContactPtr& co
   const QString peerName = contact ? contact->searchKey() : message.sender;
   const int kind = message.messageType.value_or(0);
 
+  if (const char* key = mediaKindKey(kind, false)) {
+    setPlainPreview(text(key));
+    return;
+  }
   switch (kind) {
-    case 2:
-    case 501:
-    case 9:
-      setPlainPreview(text(kPhotoKey));
-      return;
     case Chat::kTypeHidden:
       setPlainPreview(text(kRemovedKey));
-      return;
-    case 3:
-    case 502:
-      setPlainPreview(text(kVoiceKey));
-      return;
-    case 7:
-    case 503:
-      setPlainPreview(text(kGifKey));
-      return;
-    case 33:
-      setPlainPreview(text(kStickerKey));
       return;
     case 504:
       setPlainPreview(message.getMessageString());
       return;
     case 507:
       setPlainPreview(text(kOtherHideKey));
-      return;
-    case 6:
-      setPlainPreview(text(kVideoKey));
-      return;
-    case 8:
-      setPlainPreview(text(kFileKey));
-      return;
-    case 34:
-      setPlainPreview(text(kContactKey));
       return;
     case Chat::kTypeCall:
       setPlainPreview(platform::stringWithFormat("  %@", message.getCallDescription()));
