@@ -61,8 +61,7 @@ void deleteProfilePhoto(const Contact& contact) {
   files.deleteFileByPath(path, nullptr, platform::DispatchQueue::global());
 }
 
-// One profile being applied to its stored contact; each step answers whether it changed the
-// contact in a way the views and the receive servicer's caches must learn of.
+// One profile being applied to its stored contact, column by column.
 struct ProfileApply {
   DNMRIMRetainMessageServicer& servicer;
   const ContactPtr& contact;
@@ -71,6 +70,13 @@ struct ProfileApply {
   bool notify;  // the account is the signed-in one
   // Runs a block of its own on the account's write queue.
   std::function<void(const std::function<void(database::Connection&)>&)> write;
+
+  // The steps; each but the last answers whether it changed the contact in a way the views and
+  // the receive servicer's caches must learn of.
+  bool applyPhotoAndNickname() const;
+  bool applyDefaultKey() const;
+  bool applyStatus() const;
+  void applyPQVersion() const;
 
   void postUpdate() const {
     if (!notify) return;
@@ -81,11 +87,7 @@ struct ProfileApply {
 };
 
 // Illegal alert, photo and nickname.
-bool applyPhotoAndNickname(const ProfileApply& at) {
-  const ContactPtr& contact = at.contact;
-  const QJsonObject& profile = at.profile;
-  const QString& name = at.name;
-  const auto& write = at.write;
+bool ProfileApply::applyPhotoAndNickname() const {
   bool changed = false;
   if (const auto alert = foundation::integerExistForKey(profile, pkey::kIllegalAlert)) {
     contact->illegalAlert = *alert;
@@ -101,25 +103,21 @@ bool applyPhotoAndNickname(const ProfileApply& at) {
     }
     contact->photoKey = photo;
     write([&](database::Connection& db) { contact->updatePhotoKeyWithDB(db); });
-    at.servicer.removePhotoKeyCacheByName(name);
+    servicer.removePhotoKeyCacheByName(name);
   }
   if (const QString nickname = foundation::stringExistForKey(profile, pkey::kNickname);
       !nickname.isNull() && textDiffers(contact->displayName, nickname)) {
     contact->displayName = nickname;
     write([&](database::Connection& db) { contact->updateDisplayNameWithDB(db); });
-    if (contact->editDisplayName.isEmpty()) at.postUpdate();
-    at.servicer.removeDisplayNameCacheByName(name);
+    if (contact->editDisplayName.isEmpty()) postUpdate();
+    servicer.removeDisplayNameCacheByName(name);
     changed = true;
   }
   return changed;
 }
 
 // Whether the contact has a default key, and when it was made.
-bool applyDefaultKey(const ProfileApply& at) {
-  const ContactPtr& contact = at.contact;
-  const QJsonObject& profile = at.profile;
-  const QString& name = at.name;
-  const auto& write = at.write;
+bool ProfileApply::applyDefaultKey() const {
   bool changed = false;
   if (const QString defaultKey = foundation::stringExistForKey(profile, pkey::kDefaultKey); !defaultKey.isNull()) {
     const bool haveKey = !defaultKey.isEmpty();
@@ -148,18 +146,14 @@ bool applyDefaultKey(const ProfileApply& at) {
 }
 
 // Bio, user id, bubble colour, deletion, official mark and friendship.
-bool applyStatus(const ProfileApply& at) {
-  const ContactPtr& contact = at.contact;
-  const QJsonObject& profile = at.profile;
-  const QString& name = at.name;
-  const auto& write = at.write;
+bool ProfileApply::applyStatus() const {
   bool changed = false;
   if (const QString bio = foundation::stringExistForKey(profile, pkey::kBio);
       !bio.isNull() && textDiffers(contact->status_message, bio)) {
     contact->status_message = bio;
     write([&](database::Connection& db) { contact->updateStatusMessageWithDB(db); });
     changed = true;
-    at.postUpdate();
+    postUpdate();
   }
   if (const auto userId = foundation::integerExistForKey(profile, pkey::kUserId);
       userId && numberDiffers(contact->userId, *userId)) {
@@ -171,7 +165,7 @@ bool applyStatus(const ProfileApply& at) {
       color && numberDiffers(contact->textBubbleColor, *color)) {
     contact->textBubbleColor = *color;
     write([&](database::Connection& db) { contact->updateTextBubbleColorWithDB(db); });
-    at.servicer.removeDisplayNameCacheByName(name);
+    servicer.removeDisplayNameCacheByName(name);
     changed = true;
   }
   if (const QVariant isDelete = foundation::numberExistForKey(profile, pkey::kIsDelete); isDelete.isValid()) {
@@ -204,10 +198,8 @@ bool applyStatus(const ProfileApply& at) {
 }
 
 // The contact's post-quantum version; a new one drops the key version made with the old one.
-void applyPQVersion(const ProfileApply& at) {
-  const ContactPtr& contact = at.contact;
-  const auto& write = at.write;
-  if (const auto pqVersion = foundation::integerExistForKey(at.profile, pkey::kPqVersion)) {
+void ProfileApply::applyPQVersion() const {
+  if (const auto pqVersion = foundation::integerExistForKey(profile, pkey::kPqVersion)) {
     const std::optional<qint64> before = contact->pqVersion;
     contact->pqVersion = *pqVersion;
     write([&](database::Connection& db) { contact->updatePQVersionWithDB(db); });
@@ -328,10 +320,10 @@ void DNMRIMRetainMessageServicer::userProfile_HandleReceiveJson(const QJsonObjec
       name,
       needUIUpdate(),
       [&account](const std::function<void(database::Connection&)>& block) { retained::inDatabase(account, block); }};
-  bool changed = applyPhotoAndNickname(at);
-  changed = applyDefaultKey(at) || changed;
-  changed = applyStatus(at) || changed;
-  applyPQVersion(at);
+  bool changed = at.applyPhotoAndNickname();
+  changed = at.applyDefaultKey() || changed;
+  changed = at.applyStatus() || changed;
+  at.applyPQVersion();
 
   if (!changed) return;
   ChatRoomPtr room;
