@@ -82,6 +82,47 @@ QString padded(const QString& text, int width, bool left) {
   return left ? text.leftJustified(width) : text.rightJustified(width);
 }
 
+// The text of one conversion with its flags, width and precision (with its "."); nullopt for a
+// conversion it does not know.
+std::optional<QString> converted(char conversion, const FormatArg* arg, const QByteArray& flags,
+                                 const QByteArray& width, const QByteArray& precision) {
+  const QByteArray head = "%" + flags + width + precision;
+  switch (conversion) {
+    case '@':
+    case 's':
+    case 'S': {
+      QString text = arg ? arg->asText() : QString();
+      if (precision.size() > 1) text.truncate(precision.mid(1).toInt());
+      return padded(text, width.toInt(), flags.contains('-'));
+    }
+    case 'd':
+    case 'i':
+      return cFormat(head + "lld", arg ? arg->asSigned() : 0LL);
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o':
+      return cFormat(head + "ll" + conversion, arg ? arg->asUnsigned() : 0ULL);
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+      return cFormat(head + conversion, arg ? arg->asReal() : 0.0);
+    case 'c':
+    case 'C':
+      if (!arg) return QString();
+      return padded(QChar(static_cast<char16_t>(arg->asSigned())), width.toInt(), flags.contains('-'));
+    case 'p':
+      return cFormat(QByteArray("0x%llx"), arg ? arg->asUnsigned() : 0ULL);
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 QString formatList(const QString& format, std::initializer_list<FormatArg> list) {
@@ -149,46 +190,10 @@ QString formatList(const QString& format, std::initializer_list<FormatArg> list)
     }
     const char conversion = format.at(j).toLatin1();
     const FormatArg* arg = takeArg();
-    const QByteArray head = "%" + flags + width + precision;
-    switch (conversion) {
-      case '@':
-      case 's':
-      case 'S': {
-        QString text = arg ? arg->asText() : QString();
-        if (precision.size() > 1) text.truncate(precision.mid(1).toInt());
-        out += padded(text, width.toInt(), flags.contains('-'));
-        break;
-      }
-      case 'd':
-      case 'i':
-        out += cFormat(head + "lld", arg ? arg->asSigned() : 0LL);
-        break;
-      case 'u':
-      case 'x':
-      case 'X':
-      case 'o':
-        out += cFormat(head + "ll" + conversion, arg ? arg->asUnsigned() : 0ULL);
-        break;
-      case 'f':
-      case 'F':
-      case 'e':
-      case 'E':
-      case 'g':
-      case 'G':
-      case 'a':
-      case 'A':
-        out += cFormat(head + conversion, arg ? arg->asReal() : 0.0);
-        break;
-      case 'c':
-      case 'C':
-        if (arg) out += padded(QChar(static_cast<char16_t>(arg->asSigned())), width.toInt(), flags.contains('-'));
-        break;
-      case 'p':
-        out += cFormat(QByteArray("0x%llx"), arg ? arg->asUnsigned() : 0ULL);
-        break;
-      default:  // unknown conversion: keep the text as written
-        out += format.mid(i, j - i + 1);
-        break;
+    if (const std::optional<QString> text = converted(conversion, arg, flags, width, precision)) {
+      out += *text;
+    } else {  // unknown conversion: keep the text as written
+      out += format.mid(i, j - i + 1);
     }
     i = j;
   }

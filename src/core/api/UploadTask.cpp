@@ -43,6 +43,28 @@ ReplyData replyObjectOf(const QByteArray& body) {
   return data;
 }
 
+// The form: plain fields, and the file part with its name and type.
+QHttpMultiPart* multiPartOf(const QList<UploadPart>& parts) {
+  auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  for (const UploadPart& part : parts) {
+    QHttpPart httpPart;
+    if (part.fileName.isNull()) {
+      // A plain form field: storage forms treat any part with a file name as the file.
+      httpPart.setRawHeader("Content-Disposition",
+                            QStringLiteral("form-data; name=\"%1\"").arg(safeQuotedFileName(part.name)).toUtf8());
+    } else {
+      httpPart.setRawHeader("Content-Disposition",
+                            QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
+                                .arg(safeQuotedFileName(part.name), safeQuotedFileName(part.fileName))
+                                .toUtf8());
+      httpPart.setRawHeader("Content-Type", safeHeaderValue(part.contentType).toUtf8());
+    }
+    httpPart.setBody(part.data);
+    multiPart->append(httpPart);
+  }
+  return multiPart;
+}
+
 }  // namespace
 
 struct UploadTask::Private {
@@ -64,6 +86,8 @@ struct UploadTask::Private {
 
   void start(QNetworkAccessManager& manager, const std::shared_ptr<Private>& self);
   void finish(const ReplyData& data, const HttpResponse& response, const std::optional<platform::Error>& error);
+  // The answer of the finished reply: a time-out, a cancel, a failed connection or the body.
+  void replyFinished(QNetworkReply* networkReply);
 };
 
 double UploadTask::uploadTimeoutSeconds() {
@@ -143,23 +167,7 @@ void UploadTask::Private::start(QNetworkAccessManager& manager, const std::share
     request.setRawHeader(it.key().toUtf8(), safeHeaderValue(it.value()).toUtf8());
   }
 
-  auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  for (const UploadPart& part : parts) {
-    QHttpPart httpPart;
-    if (part.fileName.isNull()) {
-      // A plain form field: storage forms treat any part with a file name as the file.
-      httpPart.setRawHeader("Content-Disposition",
-                            QStringLiteral("form-data; name=\"%1\"").arg(safeQuotedFileName(part.name)).toUtf8());
-    } else {
-      httpPart.setRawHeader("Content-Disposition",
-                            QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
-                                .arg(safeQuotedFileName(part.name), safeQuotedFileName(part.fileName))
-                                .toUtf8());
-      httpPart.setRawHeader("Content-Type", safeHeaderValue(part.contentType).toUtf8());
-    }
-    httpPart.setBody(part.data);
-    multiPart->append(httpPart);
-  }
+  QHttpMultiPart* multiPart = multiPartOf(parts);
 
   QNetworkReply* networkReply = manager.sendCustomRequest(request, verb, multiPart);
   multiPart->setParent(networkReply);
@@ -181,37 +189,41 @@ void UploadTask::Private::start(QNetworkAccessManager& manager, const std::share
   QObject::connect(networkReply, &QNetworkReply::downloadProgress, timer, [timer](qint64, qint64) { timer->start(); });
   QObject::connect(networkReply, &QNetworkReply::finished, networkReply, [self, networkReply, timer] {
     timer->stop();
-    HttpResponse response;
-    const QVariant status = networkReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    response.statusCode = status.isValid() ? status.toInt() : 0;
-    response.url = networkReply->url();
-    for (const auto& pair : networkReply->rawHeaderPairs()) response.headers.append(pair);
-
-    std::optional<platform::Error> error;
-    ReplyData data;
-    bool cancelledByCaller = false;
-    {
-      std::lock_guard guard(self->lock);
-      cancelledByCaller = self->cancelled;
-    }
-    if (self->timedOut) {
-      error = platform::Error(platform::urlerror::kDomain, platform::urlerror::kTimedOut,
-                              QStringLiteral("The request timed out."));
-      response = HttpResponse{};
-    } else if (cancelledByCaller && networkReply->error() == QNetworkReply::OperationCanceledError) {
-      error = platform::Error(platform::urlerror::kDomain, platform::urlerror::kCancelled, QStringLiteral("cancelled"));
-      response = HttpResponse{};
-    } else if (response.statusCode <= 0) {
-      // No HTTP answer at all: the connection failed.
-      error = platform::Error(platform::urlerror::kDomain, UrlSession::urlErrorCode(networkReply->error()),
-                              networkReply->errorString());
-    } else {
-      data = replyObjectOf(networkReply->readAll());
-    }
-    networkReply->deleteLater();
-    self->finish(data, response, error);
+    self->replyFinished(networkReply);
   });
   timer->start();
+}
+
+void UploadTask::Private::replyFinished(QNetworkReply* networkReply) {
+  HttpResponse response;
+  const QVariant status = networkReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  response.statusCode = status.isValid() ? status.toInt() : 0;
+  response.url = networkReply->url();
+  for (const auto& pair : networkReply->rawHeaderPairs()) response.headers.append(pair);
+
+  std::optional<platform::Error> error;
+  ReplyData data;
+  bool cancelledByCaller = false;
+  {
+    std::lock_guard guard(lock);
+    cancelledByCaller = cancelled;
+  }
+  if (timedOut) {
+    error = platform::Error(platform::urlerror::kDomain, platform::urlerror::kTimedOut,
+                            QStringLiteral("The request timed out."));
+    response = HttpResponse{};
+  } else if (cancelledByCaller && networkReply->error() == QNetworkReply::OperationCanceledError) {
+    error = platform::Error(platform::urlerror::kDomain, platform::urlerror::kCancelled, QStringLiteral("cancelled"));
+    response = HttpResponse{};
+  } else if (response.statusCode <= 0) {
+    // No HTTP answer at all: the connection failed.
+    error = platform::Error(platform::urlerror::kDomain, UrlSession::urlErrorCode(networkReply->error()),
+                            networkReply->errorString());
+  } else {
+    data = replyObjectOf(networkReply->readAll());
+  }
+  networkReply->deleteLater();
+  finish(data, response, error);
 }
 
 void UploadTask::Private::finish(const ReplyData& data, const HttpResponse& response,

@@ -58,6 +58,42 @@ std::chrono::milliseconds ms(double seconds) {
   return std::chrono::milliseconds(static_cast<qint64>(seconds * 1000));
 }
 
+// Hands the page to the account's receive servicer when its topic is one that servicer takes.
+// False when nobody stored it.
+bool takePage(const QString& account, const QList<GetMessageResultPtr>& outputs, const QString& topic,
+              database::Connection& db) {
+  if (!engine::receiveRouteForTopic(topic)) return true;
+  const auto receiver = DNMRIMSystem::defaultIMSystem().getMessageReceiveServicerWithAccountName(account);
+  if (!receiver) {
+    DLogDebug("[%@] handle message fail getMessageReceiveServicerWithAccountName nil", account);
+    return false;
+  }
+  return engine::dispatchPage(*receiver, outputs, topic, db);
+}
+
+// The topic's position after the page: the cached record (else the stored one, else a new one)
+// takes the finished sequence id and the page's latest server time. False when it was not stored.
+bool storeTopicPosition(SequenceIdPtr& stored, const DNMRWebApi_GetMessage_Input& input, qint64 maxServerTime,
+                        database::Connection& db) {
+  if (!stored) stored = SequenceId::readTopic(input.topic, db);
+  const bool exists = stored != nullptr;
+  if (!stored) {
+    stored = std::make_shared<SequenceId>();
+    stored->topic = input.topic;
+  }
+  stored->sequence_id = input.finished_sequence_id;
+  stored->server_time = maxServerTime > 0 ? static_cast<quint64>(maxServerTime) : 0;
+  return exists ? stored->updateWithDB(db) : stored->createWithDB(db);
+}
+
+// The page joins the unfinished-update task when there is one. False when the task was not stored.
+bool noteInUnfinishedTask(const DNMRWebApi_GetMessage_Input& input, database::Connection& db) {
+  const auto task = UpdateMessageTask::readType(UpdateMessageTask::kTypeUnfinished, db);
+  if (!task) return true;
+  task->messagesAddObjectsFromArray({input.toDictionary()});
+  return task->updateWithDB(db);
+}
+
 }  // namespace
 
 namespace {
@@ -440,15 +476,7 @@ void DNMRIMWebServicer::onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr
   }
   queue->inTransaction([&](database::Connection& db, bool& rollback) {
     if (maxSequenceId != 0 && !outputs.isEmpty()) {
-      if (engine::receiveRouteForTopic(input->topic)) {
-        const auto receiver = DNMRIMSystem::defaultIMSystem().getMessageReceiveServicerWithAccountName(userName());
-        if (!receiver) {
-          DLogDebug("[%@] handle message fail getMessageReceiveServicerWithAccountName nil", userName());
-          taken = false;
-        } else {
-          taken = engine::dispatchPage(*receiver, outputs, input->topic, db);
-        }
-      }
+      taken = takePage(userName(), outputs, input->topic, db);
       if (!taken) {
         // Nobody stored the page: its positions stay, so it is fetched again.
         rollback = true;
@@ -467,25 +495,9 @@ void DNMRIMWebServicer::onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr
       std::lock_guard lock(fetchMutex_);
       stored = seqIdMap_.value(input->topic);
     }
-    if (!stored) stored = SequenceId::readTopic(input->topic, db);
-    const bool exists = stored != nullptr;
-    if (!stored) {
-      stored = std::make_shared<SequenceId>();
-      stored->topic = input->topic;
-    }
-    stored->sequence_id = input->finished_sequence_id;
-    stored->server_time = maxServerTime > 0 ? static_cast<quint64>(maxServerTime) : 0;
-    if (!(exists ? stored->updateWithDB(db) : stored->createWithDB(db))) {
+    if (!storeTopicPosition(stored, *input, maxServerTime, db) || !noteInUnfinishedTask(*input, db)) {
       rollback = true;
       return;
-    }
-    const auto task = UpdateMessageTask::readType(UpdateMessageTask::kTypeUnfinished, db);
-    if (task) {
-      task->messagesAddObjectsFromArray({input->toDictionary()});
-      if (!task->updateWithDB(db)) {
-        rollback = true;
-        return;
-      }
     }
     storedOk = true;
   });

@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 
 #include "core/api/UrlSession.h"
 #include "core/filetransfer/DNMRShareAPIHelper.h"
@@ -21,6 +22,64 @@ constexpr double kOneOffSpanSeconds = 86400.0;
 
 qint64 milliseconds(double seconds) {
   return platform::stringWithFormat("%.0f", seconds * 1000.0).toLongLong();
+}
+
+using Finish = std::function<void(const QJsonValue& reply, const api::HttpResponse& response,
+                                  const std::optional<platform::Error>& error)>;
+
+// The schedule reply as the completion gets it: a time-out, a transport or HTTP error, a body that
+// is no JSON, or the parsed body.
+void answerReply(QNetworkReply* reply, bool timedOut, const Finish& finish) {
+  api::HttpResponse response;
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  response.statusCode = status.isValid() ? status.toInt() : 0;
+  response.url = reply->url();
+  for (const auto& pair : reply->rawHeaderPairs()) response.headers.append(pair);
+  const QByteArray data = reply->readAll();
+  reply->deleteLater();
+  if (timedOut) {
+    finish(QJsonValue(QJsonValue::Undefined), api::HttpResponse{},
+           platform::Error(platform::urlerror::kDomain, platform::urlerror::kTimedOut,
+                           QStringLiteral("The request timed out.")));
+    return;
+  }
+  if (response.statusCode <= 0) {
+    finish(QJsonValue(QJsonValue::Undefined), response,
+           platform::Error(platform::urlerror::kDomain, api::UrlSession::urlErrorCode(reply->error()),
+                           reply->errorString()));
+    return;
+  }
+  if (response.statusCode >= 400) {
+    finish(QJsonValue(QJsonValue::Undefined), response,
+           platform::Error(api::kHttpResponseStatusCodeError, response.statusCode));
+    return;
+  }
+  QJsonParseError parseError;
+  const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+  if (parseError.error != QJsonParseError::NoError) {
+    finish(QJsonValue(QJsonValue::Undefined), response,
+           platform::Error(api::kJsonDecodingErrorDomain, api::kJsonDecodingErrorCode, parseError.errorString()));
+    return;
+  }
+  finish(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()), response, std::nullopt);
+}
+
+// Posts the request, aborted when no answer came within the schedule's time limit.
+void postWithTimeout(QNetworkAccessManager& manager, const QNetworkRequest& request, const QByteArray& bytes,
+                     const Finish& finish) {
+  QNetworkReply* reply = manager.post(request, bytes);
+  auto timedOut = std::make_shared<bool>(false);
+  auto* timer = new QTimer(reply);
+  timer->setSingleShot(true);
+  QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
+    *timedOut = true;
+    reply->abort();
+  });
+  QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timer, timedOut, finish] {
+    timer->stop();
+    answerReply(reply, *timedOut, finish);
+  });
+  timer->start(kScheduleTimeoutMs);
 }
 
 }  // namespace
@@ -108,53 +167,8 @@ void DNMRShareUploadTask::API_scheduleSendMessage(const QString& userName, const
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
   const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
 
-  api::UrlSession::shared().perform([request, bytes, finish](QNetworkAccessManager& manager) {
-    QNetworkReply* reply = manager.post(request, bytes);
-    auto timedOut = std::make_shared<bool>(false);
-    auto* timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
-      *timedOut = true;
-      reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timer, timedOut, finish] {
-      timer->stop();
-      api::HttpResponse response;
-      const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-      response.statusCode = status.isValid() ? status.toInt() : 0;
-      response.url = reply->url();
-      for (const auto& pair : reply->rawHeaderPairs()) response.headers.append(pair);
-      const QByteArray data = reply->readAll();
-      reply->deleteLater();
-      if (*timedOut) {
-        finish(QJsonValue(QJsonValue::Undefined), api::HttpResponse{},
-               platform::Error(platform::urlerror::kDomain, platform::urlerror::kTimedOut,
-                               QStringLiteral("The request timed out.")));
-        return;
-      }
-      if (response.statusCode <= 0) {
-        finish(QJsonValue(QJsonValue::Undefined), response,
-               platform::Error(platform::urlerror::kDomain, api::UrlSession::urlErrorCode(reply->error()),
-                               reply->errorString()));
-        return;
-      }
-      if (response.statusCode >= 400) {
-        finish(QJsonValue(QJsonValue::Undefined), response,
-               platform::Error(api::kHttpResponseStatusCodeError, response.statusCode));
-        return;
-      }
-      QJsonParseError parseError;
-      const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-      if (parseError.error != QJsonParseError::NoError) {
-        finish(QJsonValue(QJsonValue::Undefined), response,
-               platform::Error(api::kJsonDecodingErrorDomain, api::kJsonDecodingErrorCode, parseError.errorString()));
-        return;
-      }
-      finish(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()), response,
-             std::nullopt);
-    });
-    timer->start(kScheduleTimeoutMs);
-  });
+  api::UrlSession::shared().perform(
+      [request, bytes, finish](QNetworkAccessManager& manager) { postWithTimeout(manager, request, bytes, finish); });
 }
 
 }  // namespace filetransfer

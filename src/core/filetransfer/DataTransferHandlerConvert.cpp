@@ -100,6 +100,25 @@ void storeConverted(const std::shared_ptr<MessageProtocol>& fresh, const QString
   }
 }
 
+// A conversion that succeeded: the MP4's name, duration and size go into the row as stored now,
+// which then goes to the upload (by the hub's handler when there is one).
+void uploadConverted(const std::shared_ptr<DataTransferHandler>& hub, const std::shared_ptr<MessageProtocol>& row,
+                     const QString& fileName, const QString& path) {
+  DLogDebug("convert success");
+  const quint64 size = DNMRMediaFileManager::fileSizrFromPath(path);
+  const qint64 duration = DNMRMediaFileManager::durationFromURL(QUrl::fromLocalFile(path));
+  const std::shared_ptr<MessageProtocol> fresh = readAgain(row);
+  if (!fresh) return;
+  storeConverted(fresh, fileName, duration, size);
+  MessageHooks::postMessageUpdateNotification(fresh, 1);
+  const auto uploader = DataTransferHandler::hubHandler();
+  if (uploader) {
+    uploader->uploadVideoByMessageModel(fresh);
+  } else if (hub) {
+    hub->uploadVideoByMessageModel(fresh);
+  }
+}
+
 }  // namespace
 
 void DataTransferHandler::setConversionStarter(ConversionStarter starter) {
@@ -165,19 +184,7 @@ void DataTransferHandler::convertVideoChatToMp4File(const RowPtr& row) {
         DLogDebug("convert fail");
         return;
       }
-      DLogDebug("convert success");
-      const quint64 size = DNMRMediaFileManager::fileSizrFromPath(path);
-      const qint64 duration = DNMRMediaFileManager::durationFromURL(QUrl::fromLocalFile(path));
-      const std::shared_ptr<MessageProtocol> fresh = readAgain(row);
-      if (!fresh) return;
-      storeConverted(fresh, fileName, duration, size);
-      MessageHooks::postMessageUpdateNotification(fresh, 1);
-      const auto uploader = hubHandler();
-      if (uploader) {
-        uploader->uploadVideoByMessageModel(fresh);
-      } else if (hub) {
-        hub->uploadVideoByMessageModel(fresh);
-      }
+      uploadConverted(hub, row, fileName, path);
     };
 
     const VideoExportSession::Ptr handle = startConversion(source, path, progress, completion);

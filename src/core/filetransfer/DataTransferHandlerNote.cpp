@@ -95,6 +95,96 @@ bool inAccountDatabase(const std::function<void(database::Connection&)>& block) 
   return queue && queue->inDatabase(block);
 }
 
+// One part of a note file's upload: the picture ("file_key") or its thumbnail ("thumb_key").
+UploadObjectPtr notePart(const CreatingNoteFile& file, const QByteArray& data, const QString& field) {
+  auto part = std::make_shared<UploadObject>();
+  part->fileName = file.file_name;
+  part->fields = field;
+  part->mime = QStringLiteral("image/jpeg");
+  part->fileData = data;
+  part->tag = file.file_id;
+  return part;
+}
+
+using Handler = std::shared_ptr<DataTransferHandler>;
+
+// The upload of one note file answered: a stored file keeps its object ids and joins the note's
+// file list; either way the pass waiting on it goes on.
+void noteFileUploaded(const Handler& self, const std::shared_ptr<NotePass>& pass,
+                      const QList<CreatingNoteFilePtr>& files, qint64 localNoteId, qint64 code,
+                      const std::optional<QList<UploadObjectPtr>>& stored) {
+  if (code == kUploadBatchStored && stored && !stored->isEmpty()) {
+    QString objectId;
+    QString thumbObjectId = QStringLiteral("");
+    if (stored->size() == 1) {
+      objectId = DataTransferHandler::noteObjectIdFromKey(stored->first()->s3Key);
+    } else {
+      for (const UploadObjectPtr& part : *stored) {
+        if (part->fields == QStringLiteral("thumb_key"))
+          thumbObjectId = DataTransferHandler::noteObjectIdFromKey(part->s3Key);
+        else
+          objectId = DataTransferHandler::noteObjectIdFromKey(part->s3Key);
+      }
+    }
+    const qint64 fileId = stored->first()->tag.value_or(-1);
+    self->updateCreatingNoteFileObjectId(fileId, objectId, thumbObjectId);
+    int finished = 0;
+    {
+      std::lock_guard lock(pass->mutex);
+      for (const CreatingNoteFilePtr& f : files) {
+        if (f->file_id == fileId) {
+          pass->fileInfo.append(fileInfoEntry(*f, objectId, thumbObjectId));
+          break;
+        }
+      }
+      finished = ++pass->finishFileCount;
+    }
+    platform::NotificationCenter::defaultCenter().post(
+        foundation::kOneCreatingNoteFileCompleteNotification,
+        QVariantMap{{QStringLiteral("localNoteId"), localNoteId}, {QStringLiteral("finishFileCount"), finished}});
+  }
+  {
+    std::lock_guard lock(pass->mutex);
+    pass->uploadDone = true;
+  }
+  pass->uploaded.notify_all();
+}
+
+// Publishes the note with all its files (on the main queue): a new album, or files added to an
+// existing one. Once published, its local files and rows go. The claim is released either way.
+void publishNote(const Handler& self, const CreatingNotePtr& note, const QJsonArray& fileInfo, const QString& claim) {
+  platform::DispatchQueue::main()->async([self, note, fileInfo, claim] {
+    auto published = [self, note, claim](const api::ReplyData& reply, const api::HttpResponse&,
+                                         const std::optional<platform::Error>& error) {
+      const qint64 status = error ? 0 : api::replyStatus(reply.json);
+      if (status == 1) {
+        for (const CreatingNoteFilePtr& file : note->noteFiles) {
+          deleteMediaFile(file->file_path);
+          deleteMediaFile(file->thumb_path);
+        }
+        self->deleteDBCreatingNotes(note->local_note_id);
+        platform::NotificationCenter::defaultCenter().post(foundation::kCreatingNoteCompleteNotification,
+                                                           note->room_id);
+        platform::NotificationCenter::defaultCenter().post(
+            foundation::kUpdateAlbumNotification, note->server_note_id ? QVariant(*note->server_note_id) : QVariant());
+      } else {
+        const QJsonValue given = reply.object().value(QStringLiteral("status"));
+        DLogInfo("creat note api fail: %@",
+                 given.isUndefined() ? QStringLiteral("(null)") : given.toVariant().toString());
+      }
+      releaseNote(claim);
+    };
+    if (note->note_action == QStringLiteral("create")) {
+      api::PostCalls::instance().createAlbumWithRoomID(note->room_id, note->payload, fileInfo, note->expire_time,
+                                                           QJsonArray(), published);
+    } else if (note->note_action == QStringLiteral("edit") && note->server_note_id) {
+      api::PostCalls::instance().addFileInfoWithNoteID(QString::number(*note->server_note_id), fileInfo, published);
+    } else {
+      releaseNote(claim);
+    }
+  });
+}
+
 }  // namespace
 
 bool DataTransferHandler::isValidNumberDashString(const QString& text) {
@@ -199,26 +289,13 @@ void DataTransferHandler::uploadCreatingNote(const CreatingNotePtr& note) {
 
     QList<UploadObjectPtr> parts;
     if (const std::optional<QByteArray> data = mediaData(file->file_path)) {
-      auto part = std::make_shared<UploadObject>();
-      part->fileName = file->file_name;
-      part->fields = QStringLiteral("file_key");
-      part->mime = QStringLiteral("image/jpeg");
-      part->fileData = *data;
-      part->tag = file->file_id;
-      parts.append(part);
+      parts.append(notePart(*file, *data, QStringLiteral("file_key")));
     } else {
       deleteCreatingNoteFile(file->file_id);
     }
     if (!file->thumb_path.isEmpty()) {
-      if (const std::optional<QByteArray> thumb = mediaData(file->thumb_path)) {
-        auto part = std::make_shared<UploadObject>();
-        part->fileName = file->file_name;
-        part->fields = QStringLiteral("thumb_key");
-        part->mime = QStringLiteral("image/jpeg");
-        part->fileData = *thumb;
-        part->tag = file->file_id;
-        parts.append(part);
-      }
+      if (const std::optional<QByteArray> thumb = mediaData(file->thumb_path))
+        parts.append(notePart(*file, *thumb, QStringLiteral("thumb_key")));
     }
     if (parts.isEmpty()) continue;
 
@@ -231,42 +308,7 @@ void DataTransferHandler::uploadCreatingNote(const CreatingNotePtr& note) {
     const qint64 localNoteId = note->local_note_id;
     uploadFileV5(parts, kNoteFolder, QString(), nullptr,
                  [self, pass, files, localNoteId](qint64 code, const std::optional<QList<UploadObjectPtr>>& stored) {
-                   if (code == kUploadBatchStored && stored && !stored->isEmpty()) {
-                     QString objectId;
-                     QString thumbObjectId = QStringLiteral("");
-                     if (stored->size() == 1) {
-                       objectId = noteObjectIdFromKey(stored->first()->s3Key);
-                     } else {
-                       for (const UploadObjectPtr& part : *stored) {
-                         if (part->fields == QStringLiteral("thumb_key"))
-                           thumbObjectId = noteObjectIdFromKey(part->s3Key);
-                         else
-                           objectId = noteObjectIdFromKey(part->s3Key);
-                       }
-                     }
-                     const qint64 fileId = stored->first()->tag.value_or(-1);
-                     self->updateCreatingNoteFileObjectId(fileId, objectId, thumbObjectId);
-                     int finished = 0;
-                     {
-                       std::lock_guard lock(pass->mutex);
-                       for (const CreatingNoteFilePtr& f : files) {
-                         if (f->file_id == fileId) {
-                           pass->fileInfo.append(fileInfoEntry(*f, objectId, thumbObjectId));
-                           break;
-                         }
-                       }
-                       finished = ++pass->finishFileCount;
-                     }
-                     platform::NotificationCenter::defaultCenter().post(
-                         foundation::kOneCreatingNoteFileCompleteNotification,
-                         QVariantMap{{QStringLiteral("localNoteId"), localNoteId},
-                                     {QStringLiteral("finishFileCount"), finished}});
-                   }
-                   {
-                     std::lock_guard lock(pass->mutex);
-                     pass->uploadDone = true;
-                   }
-                   pass->uploaded.notify_all();
+                   noteFileUploaded(self, pass, files, localNoteId, code, stored);
                  });
     // One upload at a time: the pass waits for this file's completion before the next.
     std::unique_lock lock(pass->mutex);
@@ -284,37 +326,7 @@ void DataTransferHandler::uploadCreatingNote(const CreatingNotePtr& note) {
     return;
   }
 
-  const auto self = shared_from_this();
-  platform::DispatchQueue::main()->async([self, note, fileInfo, claim] {
-    auto published = [self, note, claim](const api::ReplyData& reply, const api::HttpResponse&,
-                                         const std::optional<platform::Error>& error) {
-      const qint64 status = error ? 0 : api::replyStatus(reply.json);
-      if (status == 1) {
-        for (const CreatingNoteFilePtr& file : note->noteFiles) {
-          deleteMediaFile(file->file_path);
-          deleteMediaFile(file->thumb_path);
-        }
-        self->deleteDBCreatingNotes(note->local_note_id);
-        platform::NotificationCenter::defaultCenter().post(foundation::kCreatingNoteCompleteNotification,
-                                                           note->room_id);
-        platform::NotificationCenter::defaultCenter().post(
-            foundation::kUpdateAlbumNotification, note->server_note_id ? QVariant(*note->server_note_id) : QVariant());
-      } else {
-        const QJsonValue given = reply.object().value(QStringLiteral("status"));
-        DLogInfo("creat note api fail: %@",
-                 given.isUndefined() ? QStringLiteral("(null)") : given.toVariant().toString());
-      }
-      releaseNote(claim);
-    };
-    if (note->note_action == QStringLiteral("create")) {
-      api::PostCalls::instance().createAlbumWithRoomID(note->room_id, note->payload, fileInfo, note->expire_time,
-                                                       QJsonArray(), published);
-    } else if (note->note_action == QStringLiteral("edit") && note->server_note_id) {
-      api::PostCalls::instance().addFileInfoWithNoteID(QString::number(*note->server_note_id), fileInfo, published);
-    } else {
-      releaseNote(claim);
-    }
-  });
+  publishNote(shared_from_this(), note, fileInfo, claim);
 }
 
 }  // namespace filetransfer

@@ -103,6 +103,87 @@ QList<api::UploadPart> formParts(const QJsonObject& fields, const UploadObject& 
   return parts;
 }
 
+using BatchPtr = std::shared_ptr<Batch>;
+using ReleasePtr = std::shared_ptr<Release>;
+
+void endBatch(const BatchPtr& batch, qint64 code, const std::optional<QList<UploadObjectPtr>>& result) {
+  if (UploadBatchCompletion done = batch->takeCompletion()) done(code, result);
+}
+
+// One form of the batch answered: the object takes its stored key, or the status it got. Once
+// every object has one, the batch ends, stored only when all were.
+void formAnswered(const BatchPtr& batch, const ReleasePtr& release, const UploadObjectPtr& object,
+                  const QString& target, const QString& storedKey, const api::HttpResponse& response,
+                  const std::optional<platform::Error>& error) {
+  bool allHaveStatus = false;
+  bool allStored = false;
+  {
+    std::lock_guard lock(batch->mutex);
+    if (response.statusCode == 204) {
+      object->s3Key = storedKey;
+      object->status = 1;
+    } else {
+      if (error) DLogDebug("doUploadToS3 URL %@ fail %@", target, error->description());
+      object->status = response.statusCode;
+      DLogDebug("doUploadToS3 URL %@ fail status %ld", target, static_cast<qint64>(response.statusCode));
+    }
+    allHaveStatus = std::all_of(batch->objects.begin(), batch->objects.end(),
+                                [](const UploadObjectPtr& o) { return o->status.has_value(); });
+    allStored = std::all_of(batch->objects.begin(), batch->objects.end(),
+                            [](const UploadObjectPtr& o) { return !o->s3Key.isEmpty(); });
+  }
+  if (allHaveStatus) {
+    if (allStored) {
+      endBatch(batch, kUploadBatchStored, batch->objects);
+    } else {
+      endBatch(batch, kUploadBatchFailed, std::nullopt);
+    }
+  }
+  release->signal();
+}
+
+// Posts one file's form to the storage target the grant named (the note folder's own URL, else
+// the storage domain); the answer goes to formAnswered.
+void postForm(const BatchPtr& batch, const ReleasePtr& release, const QString& folder, const QString& postfix,
+              const UploadProgressCallback& progress, const UploadObjectPtr& object, const QJsonObject& entry) {
+  const QString target = folder == kNoteFolder
+                             ? entry.value(QStringLiteral("url")).toString()
+                             : api::url::httpsUrl(api::DomainConfig::instance().awsS3ServerV2Domain(), QString());
+  DLogDebug("doUploadToS3 URL %@", target);
+  const QJsonObject fields = entry.value(QStringLiteral("fields")).toObject();
+  const QString formKey = fields.value(QStringLiteral("key")).toString();
+
+  api::UploadProgress onProgress;
+  if (object->isProgessCallbackTarget && progress) onProgress = progress;
+
+  auto finished = [batch, release, object, target, storedKey = DataTransferHandler::storedKeyFor(formKey, postfix)](
+                      const api::ReplyData&, const api::HttpResponse& response,
+                      const std::optional<platform::Error>& error) {
+    formAnswered(batch, release, object, target, storedKey, response, error);
+  };
+
+  // Only HTTPS targets: a form must never send a file in clear.
+  const QUrl url(target);
+  if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+    finished({}, {}, platform::Error(QStringLiteral("DataTransferHandler"), 0, QStringLiteral("bad upload target")));
+    return;
+  }
+  auto task =
+      api::UploadTask::create(target, {}, formParts(fields, *object), std::move(onProgress), std::move(finished));
+  task->resume();
+}
+
+// Every file needs its own form with a key; a short or malformed grant cannot store the batch.
+bool usableGrant(const QJsonArray& entries, qint64 count) {
+  bool usable = entries.size() >= count;
+  for (qint64 i = 0; usable && i < count; ++i) {
+    const QJsonObject entry = entries.at(i).toObject();
+    usable = entries.at(i).isObject() && entry.value(QStringLiteral("fields")).isObject() &&
+             !entry.value(QStringLiteral("fields")).toObject().value(QStringLiteral("key")).toString().isEmpty();
+  }
+  return usable;
+}
+
 }  // namespace
 
 QString DataTransferHandler::storedKeyFor(const QString& formKey, const QString& postfix) {
@@ -120,13 +201,10 @@ void DataTransferHandler::uploadFileV5(const QList<UploadObjectPtr>& objects, co
   auto batch = std::make_shared<Batch>();
   batch->objects = objects;
   batch->completion = std::move(completion);
-  const auto endBatch = [batch](qint64 code, const std::optional<QList<UploadObjectPtr>>& result) {
-    if (UploadBatchCompletion done = batch->takeCompletion()) done(code, result);
-  };
 
   if (objects.isEmpty() || std::any_of(objects.begin(), objects.end(), [](const auto& o) { return !o; })) {
     DLogDebug("%s fail: no files to upload", __func__);
-    endBatch(kUploadBatchFailed, std::nullopt);
+    endBatch(batch, kUploadBatchFailed, std::nullopt);
     return;
   }
 
@@ -135,87 +213,33 @@ void DataTransferHandler::uploadFileV5(const QList<UploadObjectPtr>& objects, co
   const QString token = login.token();
   const qint64 count = objects.size();
 
-  const auto postOne = [batch, release, folder, postfix, progress, endBatch](const UploadObjectPtr& object,
-                                                                             const QJsonObject& entry) {
-    const QString target = folder == kNoteFolder
-                               ? entry.value(QStringLiteral("url")).toString()
-                               : api::url::httpsUrl(api::DomainConfig::instance().awsS3ServerV2Domain(), QString());
-    DLogDebug("doUploadToS3 URL %@", target);
-    const QJsonObject fields = entry.value(QStringLiteral("fields")).toObject();
-    const QString formKey = fields.value(QStringLiteral("key")).toString();
-
-    api::UploadProgress onProgress;
-    if (object->isProgessCallbackTarget && progress) onProgress = progress;
-
-    auto finished = [batch, release, object, target, formKey, postfix, endBatch](
-                        const api::ReplyData&, const api::HttpResponse& response,
-                        const std::optional<platform::Error>& error) {
-      bool allHaveStatus = false;
-      bool allStored = false;
-      {
-        std::lock_guard lock(batch->mutex);
-        if (response.statusCode == 204) {
-          object->s3Key = storedKeyFor(formKey, postfix);
-          object->status = 1;
-        } else {
-          if (error) DLogDebug("doUploadToS3 URL %@ fail %@", target, error->description());
-          object->status = response.statusCode;
-          DLogDebug("doUploadToS3 URL %@ fail status %ld", target, static_cast<qint64>(response.statusCode));
-        }
-        allHaveStatus = std::all_of(batch->objects.begin(), batch->objects.end(),
-                                    [](const UploadObjectPtr& o) { return o->status.has_value(); });
-        allStored = std::all_of(batch->objects.begin(), batch->objects.end(),
-                                [](const UploadObjectPtr& o) { return !o->s3Key.isEmpty(); });
-      }
-      if (allHaveStatus) {
-        if (allStored) {
-          endBatch(kUploadBatchStored, batch->objects);
-        } else {
-          endBatch(kUploadBatchFailed, std::nullopt);
-        }
-      }
-      release->signal();
-    };
-
-    // Only HTTPS targets: a form must never send a file in clear.
-    const QUrl url(target);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
-      finished({}, {}, platform::Error(QStringLiteral("DataTransferHandler"), 0, QStringLiteral("bad upload target")));
-      return;
-    }
-    auto task =
-        api::UploadTask::create(target, {}, formParts(fields, *object), std::move(onProgress), std::move(finished));
-    task->resume();
+  const auto postOne = [batch, release, folder, postfix, progress](const UploadObjectPtr& object,
+                                                                   const QJsonObject& entry) {
+    postForm(batch, release, folder, postfix, progress, object, entry);
   };
 
   api::FileServerCalls::instance().file_getPresignLinkWithFolder(
       folder, userId, token, count,
-      [batch, release, postOne, endBatch, count](const api::ReplyData& data, const api::HttpResponse&,
-                                                 const std::optional<platform::Error>& error) {
+      [batch, release, postOne, count](const api::ReplyData& data, const api::HttpResponse&,
+                                       const std::optional<platform::Error>& error) {
         if (error) {
-          endBatch(error->code, std::nullopt);
+          endBatch(batch, error->code, std::nullopt);
           release->signal();
           return;
         }
         const qint64 status = api::replyStatus(data.json);
         if (status != 1) {
-          endBatch(status, std::nullopt);
+          endBatch(batch, status, std::nullopt);
           release->signal();
           return;
         }
         const QJsonArray entries = data.object().value(QStringLiteral("data")).toArray();
-        // Every file needs its own form with a key; a short or malformed grant cannot store the
-        // batch, so it ends now rather than leaving files that never get a status.
-        bool usable = entries.size() >= count;
-        for (qint64 i = 0; usable && i < count; ++i) {
-          const QJsonObject entry = entries.at(i).toObject();
-          usable = entries.at(i).isObject() && entry.value(QStringLiteral("fields")).isObject() &&
-                   !entry.value(QStringLiteral("fields")).toObject().value(QStringLiteral("key")).toString().isEmpty();
-        }
-        if (!usable) {
+        // A grant that cannot store the batch ends it now rather than leaving files that never get
+        // a status.
+        if (!usableGrant(entries, count)) {
           DLogDebug("%s fail: %ld forms granted for %ld files", "uploadFileV5", static_cast<qint64>(entries.size()),
                     count);
-          endBatch(kUploadBatchFailed, std::nullopt);
+          endBatch(batch, kUploadBatchFailed, std::nullopt);
           release->signal();
           return;
         }

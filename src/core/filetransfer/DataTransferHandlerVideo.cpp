@@ -42,6 +42,39 @@ void publishVideo(bool isGroup, qint64 chatId) {
   if (publisher.sendVideoMessageInfoByChatID) publisher.sendVideoMessageInfoByChatID(chatId);
 }
 
+// The upload of a video's archives answered: a stored batch completes the row's keys (published
+// once both are there); a failure moves to another host when the state asks for it.
+void videoUploaded(DataTransferHandler& hub, const DataTransferHandler::RowPtr& row, const QString& domain,
+                   const QString& uploadKey, bool isGroup, qint64 chatId, const std::function<void()>& retry,
+                   qint64 state, const std::optional<QList<UploadObjectPtr>>& uploaded) {
+  if (mt::isUploadTimeoutState(state)) {
+    DLogDebug("API upload timeout fail state :%d message:%@", state, uploadKey);
+    mt::finishUploadAttempt(hub, true, api::DomainConfig::isStateNeedSwitchDomain(state), domain, retry);
+    return;
+  }
+  if (state != kUploadBatchStored) {
+    DLogDebug("API upload file fail state :%d message:%@", state, uploadKey);
+    mt::finishUploadAttempt(hub, false, api::DomainConfig::isStateNeedSwitchDomain(state), domain, retry);
+    return;
+  }
+  const DataTransferHandler::RowPtr fresh = mt::readByClass(row);
+  const std::optional<QJsonObject> stored = fresh ? fresh->txtDict() : std::nullopt;
+  if (stored && !DataTransferHandler::checkVideoUploadCompleted(*stored)) {
+    QJsonObject payload = *stored;
+    for (const UploadObjectPtr& object : uploaded.value_or(QList<UploadObjectPtr>()))
+      payload.insert(object->fields, object->s3Key);
+    const bool complete = DataTransferHandler::checkVideoUploadCompleted(payload);
+    fresh->sendStatus = complete ? kStatusStored : kStatusPartlyStored;
+    fresh->setText(mt::jsonText(payload));
+    mt::writeStatusAndText(fresh);
+    if (complete) {
+      publishVideo(isGroup, chatId);
+      mt::postProgress(1.0f, uploadKey);
+    }
+  }
+  mt::finishUploadAttempt(hub, false, false, domain, retry);
+}
+
 }  // namespace
 
 bool DataTransferHandler::checkVideoUploadCompleted(const QJsonObject& payload) {
@@ -103,39 +136,13 @@ void DataTransferHandler::uploadVideoByMessageModel(const RowPtr& row) {
       if (!again) return;
       if (const auto hub = hubHandler()) hub->uploadVideoByMessageModel(again);
     };
-    self->uploadFileV5(
-        objects, QStringLiteral("file"), QStringLiteral("@v2"), progress,
-        [weakSelf, row, domain, uploadKey, isGroup, chatId, retry](
-            qint64 state, const std::optional<QList<UploadObjectPtr>>& uploaded) {
-          const auto hub = weakSelf.lock();
-          if (!hub) return;
-          if (mt::isUploadTimeoutState(state)) {
-            DLogDebug("API upload timeout fail state :%d message:%@", state, uploadKey);
-            mt::finishUploadAttempt(*hub, true, api::DomainConfig::isStateNeedSwitchDomain(state), domain, retry);
-            return;
-          }
-          if (state != kUploadBatchStored) {
-            DLogDebug("API upload file fail state :%d message:%@", state, uploadKey);
-            mt::finishUploadAttempt(*hub, false, api::DomainConfig::isStateNeedSwitchDomain(state), domain, retry);
-            return;
-          }
-          const RowPtr fresh = mt::readByClass(row);
-          const std::optional<QJsonObject> stored = fresh ? fresh->txtDict() : std::nullopt;
-          if (stored && !checkVideoUploadCompleted(*stored)) {
-            QJsonObject payload = *stored;
-            for (const UploadObjectPtr& object : uploaded.value_or(QList<UploadObjectPtr>()))
-              payload.insert(object->fields, object->s3Key);
-            const bool complete = checkVideoUploadCompleted(payload);
-            fresh->sendStatus = complete ? kStatusStored : kStatusPartlyStored;
-            fresh->setText(mt::jsonText(payload));
-            mt::writeStatusAndText(fresh);
-            if (complete) {
-              publishVideo(isGroup, chatId);
-              mt::postProgress(1.0f, uploadKey);
-            }
-          }
-          mt::finishUploadAttempt(*hub, false, false, domain, retry);
-        });
+    self->uploadFileV5(objects, QStringLiteral("file"), QStringLiteral("@v2"), progress,
+                       [weakSelf, row, domain, uploadKey, isGroup, chatId, retry](
+                           qint64 state, const std::optional<QList<UploadObjectPtr>>& uploaded) {
+                         const auto hub = weakSelf.lock();
+                         if (!hub) return;
+                         videoUploaded(*hub, row, domain, uploadKey, isGroup, chatId, retry, state, uploaded);
+                       });
   });
 }
 

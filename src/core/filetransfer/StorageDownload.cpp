@@ -91,6 +91,52 @@ bool isTransportFailure(QNetworkReply::NetworkError error, int status) {
   return status == 0 || int(error) < 200 || int(error) >= 500;
 }
 
+// The body's temporary file of one GET (none when it cannot be made) and its idle time-out.
+struct FetchState {
+  QString path;
+  std::unique_ptr<QSaveFile> file;
+  bool timedOut = false;
+};
+
+std::shared_ptr<FetchState> fetchState() {
+  auto state = std::make_shared<FetchState>();
+  const QString name = QStringLiteral("download_transfer_%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+  state->path = DNMRMediaFileManager::getTempPathForFileName(name);
+  if (!state->path.isEmpty()) {
+    state->file = std::make_unique<QSaveFile>(state->path);
+    if (!state->file->open(QIODevice::WriteOnly)) state->file.reset();
+  }
+  return state;
+}
+
+// What the finished GET gave; the body is read back from its file, which then goes.
+FetchResult finishedFetch(QNetworkReply* reply, FetchState& state) {
+  FetchResult result;
+  result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (state.timedOut) {
+    result.transportError = platform::urlerror::kTimedOut;
+    result.errorText = QStringLiteral("The request timed out.");
+  } else if (isTransportFailure(reply->error(), result.status)) {
+    result.transportError = api::UrlSession::urlErrorCode(reply->error());
+    result.errorText = reply->errorString();
+  }
+  if (state.file) {
+    const QByteArray rest = reply->readAll();
+    state.file->write(rest);
+    if (!result.transportError && state.file->commit()) {
+      QFile saved(state.path);
+      if (saved.open(QIODevice::ReadOnly)) result.body = saved.readAll();
+      saved.close();
+      QFile::remove(state.path);
+    } else {
+      state.file->cancelWriting();
+      state.file->commit();  // only discards the unfinished copy
+    }
+    state.file.reset();
+  }
+  return result;
+}
+
 // One GET on the process's network session, the body written to a temporary file we name.
 void fetch(const QUrl& url, FetchProgress progress, FetchDone done,
            std::shared_ptr<FetchHandle> handle = std::make_shared<FetchHandle>()) {
@@ -117,19 +163,7 @@ void fetch(const QUrl& url, FetchProgress progress, FetchDone done,
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager.get(request);
     handle->reply = reply;
-
-    struct State {
-      QString path;
-      std::unique_ptr<QSaveFile> file;
-      bool timedOut = false;
-    };
-    auto state = std::make_shared<State>();
-    const QString name = QStringLiteral("download_transfer_%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    state->path = DNMRMediaFileManager::getTempPathForFileName(name);
-    if (!state->path.isEmpty()) {
-      state->file = std::make_unique<QSaveFile>(state->path);
-      if (!state->file->open(QIODevice::WriteOnly)) state->file.reset();
-    }
+    const std::shared_ptr<FetchState> state = fetchState();
 
     auto* idle = new QTimer(reply);
     idle->setSingleShot(true);
@@ -151,29 +185,7 @@ void fetch(const QUrl& url, FetchProgress progress, FetchDone done,
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [state, reply, idle, done] {
       idle->stop();
-      FetchResult result;
-      result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-      if (state->timedOut) {
-        result.transportError = platform::urlerror::kTimedOut;
-        result.errorText = QStringLiteral("The request timed out.");
-      } else if (isTransportFailure(reply->error(), result.status)) {
-        result.transportError = api::UrlSession::urlErrorCode(reply->error());
-        result.errorText = reply->errorString();
-      }
-      if (state->file) {
-        const QByteArray rest = reply->readAll();
-        state->file->write(rest);
-        if (!result.transportError && state->file->commit()) {
-          QFile saved(state->path);
-          if (saved.open(QIODevice::ReadOnly)) result.body = saved.readAll();
-          saved.close();
-          QFile::remove(state->path);
-        } else {
-          state->file->cancelWriting();
-          state->file->commit();  // only discards the unfinished copy
-        }
-        state->file.reset();
-      }
+      const FetchResult result = finishedFetch(reply, *state);
       reply->deleteLater();
       done(result);
     });

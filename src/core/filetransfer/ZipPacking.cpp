@@ -49,6 +49,70 @@ std::optional<QByteArray> sourceBytes(zip_source_t* source) {
   return bytes;
 }
 
+// The archive's file: the last entry by name, once every name is checked to be a bare file name.
+// Nullopt with the reason when there is none to read.
+std::optional<zip_uint64_t> chosenEntry(zip_t* archive, QString* why) {
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  if (count <= 0) {
+    *why = QStringLiteral("no entry");
+    return std::nullopt;
+  }
+  zip_int64_t chosen = -1;
+  QString chosenName;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* raw = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+    const QString name = raw ? QString::fromUtf8(raw) : QString();
+    if (!isSafeEntryName(name)) {
+      *why = QStringLiteral("entry name is not a bare file name");
+      return std::nullopt;
+    }
+    if (chosen < 0 || name >= chosenName) {
+      chosen = i;
+      chosenName = name;
+    }
+  }
+  return zip_uint64_t(chosen);
+}
+
+// Why the entry's encryption does not fit the password; nullopt when it does.
+std::optional<QString> methodRefusal(zip_uint16_t method, const QString& password) {
+  if (hasPassword(password)) {
+    // An entry the password does not protect would prove nothing about who made it.
+    if (std::find(std::begin(kReadableMethods), std::end(kReadableMethods), method) == std::end(kReadableMethods))
+      return QStringLiteral("entry is not protected by a readable method");
+  } else if (method != ZIP_EM_NONE) {
+    return QStringLiteral("entry is password-protected and no password was given");
+  }
+  return std::nullopt;
+}
+
+// The entry's bytes in chunks into `write`, up to the cap and the declared size; with the reason
+// when it did not end well.
+struct Inflated {
+  ZipPacking::Unzip result = ZipPacking::Unzip::Done;
+  QString why;
+};
+
+Inflated inflateEntry(zip_file_t* file, zip_uint64_t cap, zip_uint64_t declared, qint64 maxSize,
+                      const std::function<bool(const char* bytes, qint64 n)>& write) {
+  using Unzip = ZipPacking::Unzip;
+  std::vector<char> chunk(64 * 1024);
+  zip_uint64_t total = 0;
+  Inflated inflated;
+  for (;;) {
+    const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
+    if (n < 0) return {Unzip::Failed, QString::fromUtf8(zip_file_strerror(file))};
+    if (n == 0) break;
+    total += zip_uint64_t(n);
+    // The declared size is only the maker's word: the inflated bytes are what count.
+    if (total > cap) return {Unzip::TooLarge, QStringLiteral("entry inflates beyond %1 bytes").arg(maxSize)};
+    if (total > declared) return {Unzip::Failed, QStringLiteral("entry larger than declared")};
+    if (!write(chunk.data(), n)) return {Unzip::Failed, QStringLiteral("the file cannot be written")};
+  }
+  if (total != declared) return {Unzip::Failed, QStringLiteral("entry shorter than declared")};
+  return inflated;
+}
+
 // Reads the archive's file (the last by name) in chunks into `write`, after `expect` learnt its
 // declared size. Stops at the cap or the declared size, whichever the inflated bytes pass first.
 ZipPacking::Unzip readArchive(const QByteArray& data, const QString& password, qint64 maxSize,
@@ -78,80 +142,30 @@ ZipPacking::Unzip readArchive(const QByteArray& data, const QString& password, q
   };
 
   // Every name is checked before anything is read; the last by name is the file.
-  const zip_int64_t count = zip_get_num_entries(archive, 0);
-  if (count <= 0) return refuse(Unzip::Failed, QStringLiteral("no entry"));
-  zip_int64_t chosen = -1;
-  QString chosenName;
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-    const QString name = raw ? QString::fromUtf8(raw) : QString();
-    if (!isSafeEntryName(name)) return refuse(Unzip::Failed, QStringLiteral("entry name is not a bare file name"));
-    if (chosen < 0 || name >= chosenName) {
-      chosen = i;
-      chosenName = name;
-    }
-  }
+  QString why;
+  const std::optional<zip_uint64_t> chosen = chosenEntry(archive, &why);
+  if (!chosen) return refuse(Unzip::Failed, why);
 
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_stat_index(archive, zip_uint64_t(chosen), 0, &st) != 0)
+  if (zip_stat_index(archive, *chosen, 0, &st) != 0)
     return refuse(Unzip::Failed, QString::fromUtf8(zip_strerror(archive)));
   const zip_uint16_t method = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) ? st.encryption_method : ZIP_EM_UNKNOWN;
-  if (hasPassword(password)) {
-    // An entry the password does not protect would prove nothing about who made it.
-    if (std::find(std::begin(kReadableMethods), std::end(kReadableMethods), method) == std::end(kReadableMethods))
-      return refuse(Unzip::Failed, QStringLiteral("entry is not protected by a readable method"));
-  } else if (method != ZIP_EM_NONE) {
-    return refuse(Unzip::Failed, QStringLiteral("entry is password-protected and no password was given"));
-  }
+  if (const std::optional<QString> refusal = methodRefusal(method, password)) return refuse(Unzip::Failed, *refusal);
   if (!(st.valid & ZIP_STAT_SIZE)) return refuse(Unzip::Failed, QStringLiteral("entry size unknown"));
   const zip_uint64_t cap = zip_uint64_t(std::max<qint64>(maxSize, 0));
   if (st.size > cap) return refuse(Unzip::TooLarge, QStringLiteral("entry larger than %1 bytes").arg(maxSize));
 
   const QByteArray password8 = password.toUtf8();
-  zip_file_t* file = hasPassword(password)
-                         ? zip_fopen_index_encrypted(archive, zip_uint64_t(chosen), 0, password8.constData())
-                         : zip_fopen_index(archive, zip_uint64_t(chosen), 0);
+  zip_file_t* file = hasPassword(password) ? zip_fopen_index_encrypted(archive, *chosen, 0, password8.constData())
+                                           : zip_fopen_index(archive, *chosen, 0);
   if (!file) return refuse(Unzip::Failed, QString::fromUtf8(zip_strerror(archive)));
   expect(qint64(st.size));
-  std::vector<char> chunk(64 * 1024);
-  zip_uint64_t total = 0;
-  Unzip result = Unzip::Done;
-  QString why;
-  for (;;) {
-    const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
-    if (n < 0) {
-      result = Unzip::Failed;
-      why = QString::fromUtf8(zip_file_strerror(file));
-      break;
-    }
-    if (n == 0) break;
-    total += zip_uint64_t(n);
-    // The declared size is only the maker's word: the inflated bytes are what count.
-    if (total > cap) {
-      result = Unzip::TooLarge;
-      why = QStringLiteral("entry inflates beyond %1 bytes").arg(maxSize);
-      break;
-    }
-    if (total > st.size) {
-      result = Unzip::Failed;
-      why = QStringLiteral("entry larger than declared");
-      break;
-    }
-    if (!write(chunk.data(), n)) {
-      result = Unzip::Failed;
-      why = QStringLiteral("the file cannot be written");
-      break;
-    }
-  }
+  const Inflated inflated = inflateEntry(file, cap, st.size, maxSize, write);
   zip_fclose(file);
-  if (result == Unzip::Done && total != st.size) {
-    result = Unzip::Failed;
-    why = QStringLiteral("entry shorter than declared");
-  }
-  if (result != Unzip::Done) return refuse(result, why);
+  if (inflated.result != Unzip::Done) return refuse(inflated.result, inflated.why);
   zip_discard(archive);
-  return result;
+  return inflated.result;
 }
 
 std::mutex& uploadArchiveLock() {

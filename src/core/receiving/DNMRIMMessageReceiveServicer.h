@@ -30,6 +30,7 @@
 //   ReceiveServicerGroupProcess.cpp    processGroupMessage_: group content messages
 //   ReceiveServicerGroupControl.cpp    processGroup_: group deletes, edits, reminders, system notices
 //   ReceiveServicerControlSupport.h    pieces the one-to-one and group processing share
+//   ReceiveKindRules.h                 how each content kind is stored, one-to-one and group
 //
 // Queues: entries and payload handlers run on the account's write queue inside the engine's unit
 // of work and use its handle; they never open that queue again. Follow-up work goes to the

@@ -186,6 +186,109 @@ bool storeFetchedPQKey(Servicer& servicer, const PQEncryptKey& key, const QStrin
   return stored;
 }
 
+// A one-to-one row being decrypted, with the room and contact it belongs to.
+struct ChatCipher {
+  ChatPtr row;
+  ChatRoomPtr room;
+  ContactPtr contact;
+  QString cipher;
+  bool selfSent = false;
+  qint64 keyId = 0;
+  QString sn;
+};
+
+// The payload opened: its plain text (null when it waits as stored), or nullopt when the row was
+// already dealt with (marked undecodable, deleted, or waiting for its key).
+using Opened = std::optional<QString>;
+
+// Code 2: the message key of the conversation's key table; a missing or malformed key is fetched.
+Opened openWithMessageKey(Servicer& servicer, const ChatCipher& at, bool skipGetChatKey, database::Connection& db) {
+  const ChatPtr& row = at.row;
+  const int kind = at.selfSent ? HashKey::kRoleEncode : HashKey::kRoleDecode;
+  const HashKeyPtr key = HashKey::getHashKeyFromKeyTableByType(kind, at.keyId, at.contact->contactId(), &db);
+  if (!key) {
+    if (at.selfSent) DLogDebug("1v1 aes decode fail, sender is self but no encode hash_key");
+    if (at.keyId == 0) {
+      DLogDebug("1v1 aes decode fail, key_id = 0");
+      servicer.decode_chatDecodeFail(row, db);
+    } else {
+      DLogDebug("1v1 aes decode fail no aes key");
+      handleMissingChatKey(servicer, row, at.room, db, at.sn, skipGetChatKey);
+    }
+    return std::nullopt;
+  }
+  const QString plain = servicer.openCipher(at.cipher, row->hashContentKey, key->key);
+  if (plain.isNull()) {
+    if (isWellFormedMessageKey(key->key)) {
+      // The key may still open other messages: only this row is given up.
+      DLogDebug("1v1 aes decode fail, key kept, message %@ marked undecodable", row->chatId().value_or(0));
+      servicer.decode_chatDecodeFail(row, db);
+    } else {
+      DLogDebug("1v1 aes decode fail, malformed key %@ dropped", at.keyId);
+      key->deleteWithDB(db);
+      handleMissingChatKey(servicer, row, at.room, db, at.sn, skipGetChatKey);
+    }
+    return std::nullopt;
+  }
+  return plain;
+}
+
+// Code 5: a service account's message under its key; without the key the account's details are
+// refreshed.
+Opened openBotMessage(Servicer& servicer, const ChatCipher& at, database::Connection& db) {
+  const ChatPtr& row = at.row;
+  const HashKeyPtr key =
+      HashKey::getHashKeyFromKeyTableByType(HashKey::kRoleEncode, at.keyId, at.contact->contactId(), &db);
+  if (!key) {
+    DLogDebug("decode business account msg fail, no key");
+    if (olderThanWaitingLimit(row->server_time)) {
+      DLogDebug("delete un decode bot msg");
+      servicer.deleteChat(row, db);
+    }
+    if (servicer.needUIUpdate()) ContactServerSync::updateBotAccountInfoFromServer(at.contact);
+    return std::nullopt;
+  }
+  const QString plain = HashKey::decodeStr(at.cipher, row->hashContentKey, key->key, 5);
+  if (plain.isNull()) {
+    DLogDebug("decode bot account msg fail, decode fail");
+    row->deleteWithDB(db);
+    return std::nullopt;
+  }
+  return plain;
+}
+
+// Code 10: the post-quantum secrets shared with the contact; incomplete secrets are fetched first.
+Opened openWithPQKey(Servicer& servicer, const ChatCipher& at, database::Connection& db) {
+  const ChatPtr& row = at.row;
+  PQEncryptKey pqKey;
+  pqKey.getContactPQKeyWithContactName(at.contact->accountName, at.keyId, db);
+  const bool complete =
+      !pqKey.ecdhSecret.isEmpty() && !pqKey.kemSecret.isEmpty() && pqKey.contactVersion != 0 && pqKey.selfVersion != 0;
+  if (!complete) {
+    const ChatPtr waiting = row->copy();
+    servicer.asyncOnInternalQueue([waiting, room = at.room, sn = at.sn](DNMRIMMessageReceiveServicer& s) {
+      pqRequestGate(s, waiting, room, sn);
+    });
+    return std::nullopt;
+  }
+  QString plain;
+  if (std::optional<QString> ahead =
+          servicer.decryptMemo().take(at.cipher, row->hashContentKey, receiving::pqKeyIdentity(pqKey))) {
+    plain = *ahead;
+  } else {
+    const std::unique_ptr<BVPQManager> manager = BVPQManager::create();
+    const QString key =
+        manager ? manager->hkdfDeriveWithPqEncryptKey(pqKey, row->hashContentKey, QStringLiteral("1")) : QString();
+    plain = key.isNull() ? QString() : HashKey::decodeStr(at.cipher, row->hashContentKey, key);
+  }
+  if (plain.isNull()) {
+    // The secrets may still open the contact's other messages; this row waits for a retry.
+    DLogDebug("[PQ] decode failed, secrets kept, message %@ waits", row->chatId().value_or(0));
+    return std::nullopt;
+  }
+  return plain;
+}
+
 }  // namespace
 
 // ---- one-to-one rows ----
@@ -218,73 +321,33 @@ void DNMRIMMessageReceiveServicer::decode_decodeChat(const ChatPtr& row, bool ne
     return;
   }
 
-  const ContactPtr contact = room->ownContact;
-  const QString cipher = storedCipher ? *storedCipher : cipherTextOf(*row);
   const QString self = userName();
-  const bool selfSent = row->sender == self;
+  const ChatCipher at{row,
+                      room,
+                      room->ownContact,
+                      storedCipher ? *storedCipher : cipherTextOf(*row),
+                      row->sender == self,
+                      row->hashID.value_or(0),
+                      sn};
   const qint64 hashType = row->hash_type.value_or(0);
-  const qint64 keyId = row->hashID.value_or(0);
-  QString plain;
+  Opened opened;
 
   switch (hashType) {
-    case 2: {
-      const int kind = selfSent ? HashKey::kRoleEncode : HashKey::kRoleDecode;
-      const HashKeyPtr key = HashKey::getHashKeyFromKeyTableByType(kind, keyId, contact->contactId(), &db);
-      if (!key) {
-        if (selfSent) DLogDebug("1v1 aes decode fail, sender is self but no encode hash_key");
-        if (keyId == 0) {
-          DLogDebug("1v1 aes decode fail, key_id = 0");
-          decode_chatDecodeFail(row, db);
-        } else {
-          DLogDebug("1v1 aes decode fail no aes key");
-          handleMissingChatKey(*this, row, room, db, sn, skipGetChatKey);
-        }
-        return;
-      }
-      plain = openCipher(cipher, row->hashContentKey, key->key);
-      if (plain.isNull()) {
-        if (isWellFormedMessageKey(key->key)) {
-          // The key may still open other messages: only this row is given up.
-          DLogDebug("1v1 aes decode fail, key kept, message %@ marked undecodable", row->chatId().value_or(0));
-          decode_chatDecodeFail(row, db);
-        } else {
-          DLogDebug("1v1 aes decode fail, malformed key %@ dropped", keyId);
-          key->deleteWithDB(db);
-          handleMissingChatKey(*this, row, room, db, sn, skipGetChatKey);
-        }
-        return;
-      }
+    case 2:
+      opened = openWithMessageKey(*this, at, skipGetChatKey, db);
       break;
-    }
-    case 5: {
-      const HashKeyPtr key =
-          HashKey::getHashKeyFromKeyTableByType(HashKey::kRoleEncode, keyId, contact->contactId(), &db);
-      if (!key) {
-        DLogDebug("decode business account msg fail, no key");
-        if (olderThanWaitingLimit(row->server_time)) {
-          DLogDebug("delete un decode bot msg");
-          deleteChat(row, db);
-        }
-        if (needUIUpdate()) ContactServerSync::updateBotAccountInfoFromServer(contact);
-        return;
-      }
-      plain = HashKey::decodeStr(cipher, row->hashContentKey, key->key, 5);
-      if (plain.isNull()) {
-        DLogDebug("decode bot account msg fail, decode fail");
-        row->deleteWithDB(db);
-        return;
-      }
+    case 5:
+      opened = openBotMessage(*this, at, db);
       break;
-    }
     case 1:
-      plain = cipher;
-      DLogDebug("decode chat receive plain Text is null? %@", yesNo(plain.isNull()));
+      opened = at.cipher;
+      DLogDebug("decode chat receive plain Text is null? %@", yesNo(opened->isNull()));
       break;
     case 6:
     case 8: {
-      const QString account = hashType == 8 ? row->sender : (selfSent ? contact->accountName : self);
-      plain = HashKey::decodeStr(cipher, row->hashContentKey, HashKey::getGroupAESByAccountName(account));
-      if (plain.isNull()) {
+      const QString account = hashType == 8 ? row->sender : (at.selfSent ? at.contact->accountName : self);
+      opened = HashKey::decodeStr(at.cipher, row->hashContentKey, HashKey::getGroupAESByAccountName(account));
+      if (opened->isNull()) {
         DLogDebug("1v1 decode fail, hash_type:%d", hashType);
         decode_chatDecodeFail(row, db);
         return;
@@ -292,43 +355,20 @@ void DNMRIMMessageReceiveServicer::decode_decodeChat(const ChatPtr& row, bool ne
       break;
     }
     case 7:
-      plain = base64Plain(cipher);
-      DLogDebug("decode chat receive base 64 plain Text is null? %@", yesNo(plain.isNull()));
+      opened = base64Plain(at.cipher);
+      DLogDebug("decode chat receive base 64 plain Text is null? %@", yesNo(opened->isNull()));
       break;
-    case 10: {
-      PQEncryptKey pqKey;
-      pqKey.getContactPQKeyWithContactName(contact->accountName, keyId, db);
-      const bool complete = !pqKey.ecdhSecret.isEmpty() && !pqKey.kemSecret.isEmpty() && pqKey.contactVersion != 0 &&
-                            pqKey.selfVersion != 0;
-      if (!complete) {
-        const ChatPtr waiting = row->copy();
-        asyncOnInternalQueue([waiting, room, sn](DNMRIMMessageReceiveServicer& servicer) {
-          pqRequestGate(servicer, waiting, room, sn);
-        });
-        return;
-      }
-      if (std::optional<QString> ahead =
-              decryptMemo().take(cipher, row->hashContentKey, receiving::pqKeyIdentity(pqKey))) {
-        plain = *ahead;
-      } else {
-        const std::unique_ptr<BVPQManager> manager = BVPQManager::create();
-        const QString key =
-            manager ? manager->hkdfDeriveWithPqEncryptKey(pqKey, row->hashContentKey, QStringLiteral("1")) : QString();
-        plain = key.isNull() ? QString() : HashKey::decodeStr(cipher, row->hashContentKey, key);
-      }
-      if (plain.isNull()) {
-        // The secrets may still open the contact's other messages; this row waits for a retry.
-        DLogDebug("[PQ] decode failed, secrets kept, message %@ waits", row->chatId().value_or(0));
-        return;
-      }
+    case 10:
+      opened = openWithPQKey(*this, at, db);
       break;
-    }
     default:
       DLogDebug("decode chat receive unsupport hash_type:%d", hashType);
       deleteChat(row, db);
       return;
   }
 
+  if (!opened) return;
+  const QString& plain = *opened;
   if (plain.isNull()) return;  // codes 1 and 7 without a payload wait
   decodeSuccess_chatDecodeSuccess(row, plain, db);
 }

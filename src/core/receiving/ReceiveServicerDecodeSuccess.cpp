@@ -204,6 +204,174 @@ bool readOnOtherDevice(const QString& accountName, const MessageProtocol& row, c
   return web->checkSyncMessageRead(moment, topic);
 }
 
+// The stored text starts with the message and its parse mode: HTML, or a custom style with its
+// font size.
+QJsonObject textWithParseMode(const QJsonValue& msg, const QJsonObject& info) {
+  QJsonObject stored;
+  stored.insert(kMsg, msg);
+  const QJsonValue parseMode = info.value(kParseMode);
+  if (parseMode.isString()) {
+    const QString mode = parseMode.toString();
+    if (mode.isEmpty() || mode == kParseModeHTML) {
+      stored.insert(kParseMode, mode);
+    } else if (mode == kParseModeCustomStyle) {
+      const QJsonValue fontSize = info.value(kCustomStyleFontSize);
+      if (fontSize.isDouble()) {
+        stored.insert(kParseMode, mode);
+        stored.insert(kCustomStyleFontSize, fontSize);
+      } else {
+        DLogWarn("%s - error:CUSTOM_STYLE without fontSize", "decodeSuccess_handleTextMessageDeocdeSuccess");
+      }
+    }
+  }
+  return stored;
+}
+
+// The quoted message's global id, or for a text quoting nothing its valid bot buttons. Answers
+// whether the quoted message is one of ownName's.
+bool addQuoteOrButtons(const QJsonObject& info, bool groupRow, const QString& ownName, QJsonObject& stored,
+                       database::Connection& db) {
+  bool quotesMine = false;
+  const QJsonValue quoteValue = info.value(kQuote);
+  if (quoteValue.isObject()) {
+    const QJsonObject quote = quoteValue.toObject();
+    QJsonValue quotedIdValue = foundation::objectExistForKey(quote, kQouteGlobalId);
+    if (quotedIdValue.isUndefined()) quotedIdValue = foundation::objectExistForKey(quote, kGlobalId);
+    QJsonObject storedQuote;
+    if (const std::optional<qint64> quotedId = numericId(quotedIdValue)) {
+      storedQuote.insert(kGlobalId, *quotedId);
+      std::shared_ptr<MessageProtocol> quoted;
+      if (groupRow) {
+        quoted = GroupChat::readByGlobalID(*quotedId, 1, db);
+      } else {
+        quoted = Chat::readByGlobalID(*quotedId, 1, db);
+      }
+      quotesMine = quoted && !quoted->sender.isNull() && quoted->sender == ownName;
+    }
+    stored.insert(kQuote, storedQuote);
+  } else {
+    // Buttons are left out of quoting messages.
+    const QJsonValue markup = info.value(kReplyMarkup);
+    if (markup.isObject()) {
+      const QJsonArray actions = validActions(markup.toObject());
+      if (!actions.isEmpty()) stored.insert(kReplyMarkup, QJsonObject{{kType, kButton}, {kActions, actions}});
+    }
+  }
+  return quotesMine;
+}
+
+// Who the text was forwarded from (added to the contacts) and a location with both coordinates.
+void addForwarderAndLocation(DNMRIMMessageReceiveServicer& servicer, const QJsonObject& info,
+                             const DNMRIMMessageReceiveServicer::GroupInfoPtr& group, QJsonObject& stored,
+                             database::Connection& db) {
+  const QJsonValue forwardFrom = info.value(kForwardFrom);
+  if (forwardFrom.isString()) {
+    if (group && group->type.value_or(0) == 1) {
+      // Members of an anonymous group never learn who wrote the forwarded text.
+      stored.insert(kForwardFrom, kAnonymousForwarder);
+    } else {
+      const QString forwardDisplayName = foundation::stringExistForKey(info, kForwardFromDisplayName);
+      servicer.autoAddContactByName(forwardFrom.toString(), forwardDisplayName, QString(), db);
+      stored.insert(kForwardFrom, forwardFrom);
+      if (!forwardDisplayName.isNull()) stored.insert(kForwardFromDisplayName, forwardDisplayName);
+    }
+  }
+
+  const QJsonValue location = info.value(kLocationInfo);
+  if (location.isObject()) {
+    const QJsonObject locationInfo = location.toObject();
+    if (locationInfo.value(kLongitude).isDouble() && locationInfo.value(kLatitude).isDouble()) {
+      stored.insert(kLocationInfo, locationInfo);
+    }
+  }
+}
+
+// How a received text is shown: whose it is, whether it replaces an earlier version, whether it
+// quotes one of the account's messages.
+struct TextShowing {
+  bool mine = false;
+  bool edited = false;
+  bool quotesMine = false;
+};
+
+// A group text: read on another device, stored, the group's last message; unless it is the
+// account's own or an edit, an entry in the notification list when it mentions the account and a
+// notification while unread.
+void showGroupText(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageReceiveServicer::RowPtr& row,
+                   const RowRecord& record, const DNMRIMMessageReceiveServicer::GroupInfoPtr& group,
+                   const TextShowing& showing, database::Connection& db) {
+  if (!showing.mine && !showing.edited && record.noReadToDelete()) {
+    row->readCount = readOnOtherDevice(servicer.userName(), *row, groupTopic(*row)) ? 1 : 0;
+  }
+  if (row->readCount.value_or(0) == 1) record.updateReadCount(db);
+  record.updateSendStatusAndTextAndShow(db);
+  if (group) group->updateLastMessageID(record.group, db);
+  if (showing.mine || showing.edited) return;
+
+  const QString text = row->getMessageString();
+  const bool mention =
+      mentionsAccount(text, AccountPreferenceManager::instance().getDisplayNameByAccountName(servicer.userName()));
+  if (mention) {
+    receiving::NotificationListEntry entry;
+    entry.type = kNotificationListMention;
+    entry.sender = row->sender;
+    entry.globalId = row->global_id;
+    entry.groupId = row->chatroomId ? std::optional<qint64>(*row->chatroomId) : std::nullopt;
+    entry.time = row->server_time;
+    entry.dbAccountName = servicer.userName();
+    receiving::ReceiveNotifications::createNotificaionMessage(entry, db);
+  }
+  if (row->readCount.value_or(0) == 0 && group) {
+    auto note =
+        receiving::media::notificationFor(*row, group->getServerChatroomFormat(), kTypeText, text, servicer.userName());
+    note.addReplied = showing.quotesMine;
+    note.skipDistrub = mention;
+    receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
+  }
+}
+
+// A one-to-one text: read on another device, stored, the room's last message, a notification
+// while unread unless it is the account's own or an edit.
+void showChatText(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageReceiveServicer::RowPtr& row,
+                  const RowRecord& record, const TextShowing& showing, database::Connection& db) {
+  if (!showing.mine && !showing.edited && record.noReadToDelete()) {
+    row->readCount = readOnOtherDevice(servicer.userName(), *row, userTopic(*row)) ? 1 : 0;
+  }
+  if (row->readCount.value_or(0) == 1) record.updateReadCount(db);
+  record.updateSendStatusAndTextAndShow(db);
+  if (const auto room = servicer.getChatroomFromCacheOrDB(row->chatroomId, db)) {
+    room->updateLastMessageID(record.chat, db);
+  }
+  if (!showing.mine && !showing.edited && row->readCount.value_or(0) == 0) {
+    const QString text =
+        record.chat->getParseMode() == 1 ? record.chat->getHTMLMessageWithoutTag() : record.chat->getMessageString();
+    auto note = receiving::media::notificationFor(*row, row->sender, kTypeText, text, servicer.userName());
+    note.addReplied = showing.quotesMine;
+    receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
+  }
+}
+
+// Reactions that arrived before the message itself are summed up on it.
+void applyEarlierReactions(const DNMRIMMessageReceiveServicer::RowPtr& row, const RowRecord& record, bool groupRow,
+                           database::Connection& db) {
+  if (!row->global_id) return;
+  const QList<FeedbackMessagePtr> reactions = groupRow ? FeedbackGroupMessge::readWithDB(db, *row->global_id, false)
+                                                       : FeedbackMessage::readWithDB(db, *row->global_id, false);
+  if (reactions.isEmpty()) return;
+  BVIMMessageReceiveServicerEmojiInfo emojiInfo;
+  emojiInfo.setupEmojiInfoWithFeedbackMessage(reactions);
+  if (emojiInfo.allRecordEmpty()) {
+    row->setFeedback_record(QString());
+  } else {
+    QJsonObject counts;
+    for (auto it = emojiInfo.emojiInfo()->cbegin(); it != emojiInfo.emojiInfo()->cend(); ++it) {
+      counts.insert(it.key(), it.value());
+    }
+    row->setFeedback_record(MiscUtil::ObjToString(IMManager::feedbackRecordWithType(kFeedbackRecordTypeEmoji, counts)));
+  }
+  record.updateFeedbackRecord(db);
+}
+
 }  // namespace
 
 // ---- dispatch ----
@@ -319,156 +487,34 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleTextMessageDeocdeSuccess(
     return;
   }
 
-  QJsonObject stored;
-  stored.insert(kMsg, msg);
-
-  const QJsonValue parseMode = info.value(kParseMode);
-  if (parseMode.isString()) {
-    const QString mode = parseMode.toString();
-    if (mode.isEmpty() || mode == kParseModeHTML) {
-      stored.insert(kParseMode, mode);
-    } else if (mode == kParseModeCustomStyle) {
-      const QJsonValue fontSize = info.value(kCustomStyleFontSize);
-      if (fontSize.isDouble()) {
-        stored.insert(kParseMode, mode);
-        stored.insert(kCustomStyleFontSize, fontSize);
-      } else {
-        DLogWarn("%s - error:CUSTOM_STYLE without fontSize", "decodeSuccess_handleTextMessageDeocdeSuccess");
-      }
-    }
-  }
+  QJsonObject stored = textWithParseMode(msg, info);
 
   const bool groupRow = row->isGroup();
   const GroupInfoPtr group = groupRow ? getGroupInfoFromCacheOrDB(row->chatroomId, db) : nullptr;
   QString ownName = userName();
   if (group && !group->anonymous_name.isEmpty()) ownName = group->anonymous_name;
-  const bool mine = !row->sender.isNull() && row->sender == ownName;
+  TextShowing showing;
+  showing.mine = !row->sender.isNull() && row->sender == ownName;
 
-  bool quotesMine = false;
-  const QJsonValue quoteValue = info.value(kQuote);
-  if (quoteValue.isObject()) {
-    const QJsonObject quote = quoteValue.toObject();
-    QJsonValue quotedIdValue = foundation::objectExistForKey(quote, kQouteGlobalId);
-    if (quotedIdValue.isUndefined()) quotedIdValue = foundation::objectExistForKey(quote, kGlobalId);
-    QJsonObject storedQuote;
-    if (const std::optional<qint64> quotedId = numericId(quotedIdValue)) {
-      storedQuote.insert(kGlobalId, *quotedId);
-      std::shared_ptr<MessageProtocol> quoted;
-      if (groupRow) {
-        quoted = GroupChat::readByGlobalID(*quotedId, 1, db);
-      } else {
-        quoted = Chat::readByGlobalID(*quotedId, 1, db);
-      }
-      quotesMine = quoted && !quoted->sender.isNull() && quoted->sender == ownName;
-    }
-    stored.insert(kQuote, storedQuote);
-  } else {
-    // Buttons are left out of quoting messages.
-    const QJsonValue markup = info.value(kReplyMarkup);
-    if (markup.isObject()) {
-      const QJsonArray actions = validActions(markup.toObject());
-      if (!actions.isEmpty()) stored.insert(kReplyMarkup, QJsonObject{{kType, kButton}, {kActions, actions}});
-    }
-  }
-
-  const QJsonValue forwardFrom = info.value(kForwardFrom);
-  if (forwardFrom.isString()) {
-    if (group && group->type.value_or(0) == 1) {
-      // Members of an anonymous group never learn who wrote the forwarded text.
-      stored.insert(kForwardFrom, kAnonymousForwarder);
-    } else {
-      const QString forwardDisplayName = foundation::stringExistForKey(info, kForwardFromDisplayName);
-      autoAddContactByName(forwardFrom.toString(), forwardDisplayName, QString(), db);
-      stored.insert(kForwardFrom, forwardFrom);
-      if (!forwardDisplayName.isNull()) stored.insert(kForwardFromDisplayName, forwardDisplayName);
-    }
-  }
-
-  const QJsonValue location = info.value(kLocationInfo);
-  if (location.isObject()) {
-    const QJsonObject locationInfo = location.toObject();
-    if (locationInfo.value(kLongitude).isDouble() && locationInfo.value(kLatitude).isDouble()) {
-      stored.insert(kLocationInfo, locationInfo);
-    }
-  }
+  showing.quotesMine = addQuoteOrButtons(info, groupRow, ownName, stored, db);
+  addForwarderAndLocation(*this, info, group, stored, db);
 
   if (!checkChatBeDelete(row, db)) {
-    const bool edited = record.isEdited();
+    showing.edited = record.isEdited();
     row->setText(MiscUtil::dictionaryToString(stored));
     row->show = 1;
     row->sendStatus = kStatusTextDone;
 
     if (groupRow) {
-      if (!mine && !edited && record.noReadToDelete()) {
-        row->readCount = readOnOtherDevice(userName(), *row, groupTopic(*row)) ? 1 : 0;
-      }
-      if (row->readCount.value_or(0) == 1) record.updateReadCount(db);
-      record.updateSendStatusAndTextAndShow(db);
-      if (group) group->updateLastMessageID(record.group, db);
-
-      if (!mine && !edited) {
-        const QString text = row->getMessageString();
-        const bool mention =
-            mentionsAccount(text, AccountPreferenceManager::instance().getDisplayNameByAccountName(userName()));
-        if (mention) {
-          receiving::NotificationListEntry entry;
-          entry.type = kNotificationListMention;
-          entry.sender = row->sender;
-          entry.globalId = row->global_id;
-          entry.groupId = row->chatroomId ? std::optional<qint64>(*row->chatroomId) : std::nullopt;
-          entry.time = row->server_time;
-          entry.dbAccountName = userName();
-          receiving::ReceiveNotifications::createNotificaionMessage(entry, db);
-        }
-        if (row->readCount.value_or(0) == 0 && group) {
-          auto note =
-              receiving::media::notificationFor(*row, group->getServerChatroomFormat(), kTypeText, text, userName());
-          note.addReplied = quotesMine;
-          note.skipDistrub = mention;
-          receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
-        }
-      }
+      showGroupText(*this, row, record, group, showing, db);
     } else {
-      if (!mine && !edited && record.noReadToDelete()) {
-        row->readCount = readOnOtherDevice(userName(), *row, userTopic(*row)) ? 1 : 0;
-      }
-      if (row->readCount.value_or(0) == 1) record.updateReadCount(db);
-      record.updateSendStatusAndTextAndShow(db);
-      if (const ChatRoomPtr room = getChatroomFromCacheOrDB(row->chatroomId, db)) {
-        room->updateLastMessageID(record.chat, db);
-      }
-      if (!mine && !edited && row->readCount.value_or(0) == 0) {
-        const QString text = record.chat->getParseMode() == 1 ? record.chat->getHTMLMessageWithoutTag()
-                                                              : record.chat->getMessageString();
-        auto note = receiving::media::notificationFor(*row, row->sender, kTypeText, text, userName());
-        note.addReplied = quotesMine;
-        receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
-      }
+      showChatText(*this, row, record, showing, db);
     }
 
-    // Reactions that arrived before the message itself.
-    if (row->global_id) {
-      const QList<FeedbackMessagePtr> reactions = groupRow ? FeedbackGroupMessge::readWithDB(db, *row->global_id, false)
-                                                           : FeedbackMessage::readWithDB(db, *row->global_id, false);
-      if (!reactions.isEmpty()) {
-        BVIMMessageReceiveServicerEmojiInfo emojiInfo;
-        emojiInfo.setupEmojiInfoWithFeedbackMessage(reactions);
-        if (emojiInfo.allRecordEmpty()) {
-          row->setFeedback_record(QString());
-        } else {
-          QJsonObject counts;
-          for (auto it = emojiInfo.emojiInfo()->cbegin(); it != emojiInfo.emojiInfo()->cend(); ++it) {
-            counts.insert(it.key(), it.value());
-          }
-          row->setFeedback_record(
-              MiscUtil::ObjToString(IMManager::feedbackRecordWithType(kFeedbackRecordTypeEmoji, counts)));
-        }
-        record.updateFeedbackRecord(db);
-      }
-    }
+    applyEarlierReactions(row, record, groupRow, db);
 
     receiving::media::handOver(*this, row);
-    if (edited && needUIUpdate()) MessageHooks::pushMessageNeedUpdateInQueue(row);
+    if (showing.edited && needUIUpdate()) MessageHooks::pushMessageNeedUpdateInQueue(row);
   }
 
   decodeSuccess_sendAckWithGlobalId(row->global_id, row->sender);

@@ -96,6 +96,78 @@ struct DeletePermission {
   }
 };
 
+constexpr const char* kDeleteOperation = "processGroup_processDeleteMessageWithGroupID";
+
+// 3a: a photo of a room album is hidden (or shows the admin's notice).
+void deleteAlbumPhoto(const AlbumMediaPtr& media, qint64 globalId, const DeletePermission& permission, bool uiUpdate,
+                      database::Connection& db) {
+  if (!permission.allows(media->sender)) {
+    DLogWarn(kNotAllowedLog, kDeleteOperation, permission.deleter, globalId, media->sender);
+    return;
+  }
+  media->hideNoNotifyWithDB(db);
+  if (permission.adminDelete) {
+    media->show = 1;
+    media->setText(adminNoticeText());
+    media->updateTextAndShowWithDB(db);
+  }
+  if (uiUpdate) MessageHooks::pushMessageNeedUpdateInQueue(media);
+  MessageHooks::postMessageReadUpdate();
+}
+
+// 3b: a stored message becomes a deletion mark.
+void deleteStoredMessage(const GroupChatPtr& row, qint64 globalId, const DeletePermission& permission, bool showMark,
+                         bool uiUpdate, database::Connection& db) {
+  if (!permission.allows(row->sender)) {
+    DLogWarn(kNotAllowedLog, kDeleteOperation, permission.deleter, globalId, row->sender);
+    return;
+  }
+  if (!showMark) row->show = 0;
+  row->clearWithDB(db);
+  if (permission.adminDelete) {
+    row->show = 1;
+    row->setText(adminNoticeText());
+  }
+  row->messageType = GroupChat::kTypeHidden;
+  row->updateMsgTypeAndTextAndShowWithDB(db);
+  if (uiUpdate) MessageHooks::pushMessageNeedUpdateInQueue(row);
+  MessageHooks::postMessageReadUpdate();
+}
+
+// 3c: the mark of a message not stored yet; it names the deleter and keeps the message from being
+// shown when it arrives, if the deleter may remove it then (checked by the content processing).
+GroupChatPtr deletionMark(const QJsonObject& item, qint64 groupId, const DeletePermission& permission, bool showMark) {
+  const std::optional<qint64> globalId = integerExistForKey(item, QStringLiteral("global_id"));
+  const std::optional<double> time = receiving::secondsForKey(item, QStringLiteral("time"));
+  auto mark = std::make_shared<GroupChat>();
+  mark->sender = permission.deleter;
+  mark->sendStatus = 1;
+  mark->tr_id = integerExistForKey(item, QStringLiteral("id"));
+  mark->time = time;
+  mark->tr_time = time;
+  mark->send_time = time;
+  mark->server_time = time;
+  mark->setGroupID(static_cast<int>(groupId));
+  mark->show = showMark ? 1 : 0;
+  mark->setText(QStringLiteral(""));
+  if (permission.adminDelete) {
+    mark->show = 1;
+    mark->setText(adminNoticeText());
+  }
+  mark->readCount = 0;
+  mark->hash_type = 0;
+  mark->hashContentKey = QStringLiteral("");
+  mark->hash_id = 0;
+  const std::optional<qint64> msgFrom = integerExistForKey(item, QStringLiteral("msg_from"));
+  mark->fromDevice = platform::checkedInt32(msgFrom);
+  mark->fromUUID = QStringLiteral("");
+  mark->readToDeleteTime = 0;
+  mark->playStatus = 1;
+  mark->global_id = globalId;
+  mark->messageType = GroupChat::kTypeHidden;
+  return mark;
+}
+
 }  // namespace
 
 bool DNMRIMMessageReceiveServicer::checkAnnounceCanSave(std::optional<qint64> type) {
@@ -131,12 +203,11 @@ bool DNMRIMMessageReceiveServicer::processGroup_processDeleteMessageWithGroupID(
                                                                                 const QString& senderName, bool,
                                                                                 std::optional<qint64> server_time,
                                                                                 database::Connection& db) {
-  static const char* const kOperation = "processGroup_processDeleteMessageWithGroupID";
   // 1
   const QJsonDocument document =
       MiscUtil::receiveJsonObject(stringExistForKey(payloadDic, QStringLiteral("delete_msgs")));
   if (!document.isArray() || senderName.isEmpty() || payloadDic.isEmpty()) {
-    DLogInfo(kMissingDataLog, kOperation, keyNames(payloadDic));
+    DLogInfo(kMissingDataLog, kDeleteOperation, keyNames(payloadDic));
   }
   if (!document.isArray() || senderName.isEmpty()) return true;
   const QJsonArray items = document.array();
@@ -155,74 +226,17 @@ bool DNMRIMMessageReceiveServicer::processGroup_processDeleteMessageWithGroupID(
     if (!value.isObject()) continue;
     const QJsonObject item = value.toObject();
     const std::optional<qint64> globalId = integerExistForKey(item, QStringLiteral("global_id"));
-    const std::optional<double> time = receiving::secondsForKey(item, QStringLiteral("time"));
 
-    // a: a photo of a room album.
     if (const AlbumMediaPtr media = globalId ? AlbumMedia::readByGlobalId(*globalId, std::nullopt, db) : nullptr) {
-      if (permission.allows(media->sender)) {
-        media->hideNoNotifyWithDB(db);
-        if (permission.adminDelete) {
-          media->show = 1;
-          media->setText(adminNoticeText());
-          media->updateTextAndShowWithDB(db);
-        }
-        if (uiUpdate) MessageHooks::pushMessageNeedUpdateInQueue(media);
-        MessageHooks::postMessageReadUpdate();
-      } else {
-        DLogWarn(kNotAllowedLog, kOperation, senderName, *globalId, media->sender);
-      }
+      deleteAlbumPhoto(media, *globalId, permission, uiUpdate, db);
     }
-
-    // b: a stored message becomes a deletion mark.
     if (const GroupChatPtr row = globalId ? GroupChat::readByGlobalID(*globalId, std::nullopt, db) : nullptr) {
-      if (!permission.allows(row->sender)) {
-        DLogWarn(kNotAllowedLog, kOperation, senderName, *globalId, row->sender);
-        continue;
-      }
-      if (!showMark) row->show = 0;
-      row->clearWithDB(db);
-      if (permission.adminDelete) {
-        row->show = 1;
-        row->setText(adminNoticeText());
-      }
-      row->messageType = GroupChat::kTypeHidden;
-      row->updateMsgTypeAndTextAndShowWithDB(db);
-      if (uiUpdate) MessageHooks::pushMessageNeedUpdateInQueue(row);
-      MessageHooks::postMessageReadUpdate();
+      deleteStoredMessage(row, *globalId, permission, showMark, uiUpdate, db);
       continue;
     }
-
-    // c: not stored yet; the mark names the deleter and keeps the message from being shown when it
-    // arrives, if the deleter may remove it then (checked by the content processing).
-    auto mark = std::make_shared<GroupChat>();
-    mark->sender = senderName;
-    mark->sendStatus = 1;
-    mark->tr_id = integerExistForKey(item, QStringLiteral("id"));
-    mark->time = time;
-    mark->tr_time = time;
-    mark->send_time = time;
-    mark->server_time = time;
-    mark->setGroupID(static_cast<int>(groupId));
-    mark->show = showMark ? 1 : 0;
-    mark->setText(QStringLiteral(""));
-    if (permission.adminDelete) {
-      mark->show = 1;
-      mark->setText(adminNoticeText());
-    }
-    mark->readCount = 0;
-    mark->hash_type = 0;
-    mark->hashContentKey = QStringLiteral("");
-    mark->hash_id = 0;
-    const std::optional<qint64> msgFrom = integerExistForKey(item, QStringLiteral("msg_from"));
-    mark->fromDevice = platform::checkedInt32(msgFrom);
-    mark->fromUUID = QStringLiteral("");
-    mark->readToDeleteTime = 0;
-    mark->playStatus = 1;
-    mark->global_id = globalId;
-    mark->messageType = GroupChat::kTypeHidden;
     // Without its mark the message would be shown when it arrives.
-    if (!mark->createWithDB(db)) {
-      DLogWarn("%s -- deletion mark of %@ not stored", kOperation, idArg(globalId));
+    if (!deletionMark(item, groupId, permission, showMark)->createWithDB(db)) {
+      DLogWarn("%s -- deletion mark of %@ not stored", kDeleteOperation, idArg(globalId));
       return false;
     }
   }

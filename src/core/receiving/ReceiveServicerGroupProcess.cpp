@@ -12,6 +12,7 @@
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceiveKindRules.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
 #include "core/receiving/ReceiveServicerGroupEnvelope.h"
 #include "core/rooms/AlbumMedia.h"
@@ -25,94 +26,6 @@ using receiving::secondsForKey;
 constexpr const char* kDroppedLog = "message %@ drop by sync deleted";
 constexpr const char* kEchoLog = "self device sendStatus inprogress, update to sent";
 constexpr const char* kPlaceholderRemovedLog = "placeholder of %@ for message %@ of %@ removed";
-
-// How a control type is stored: its kind and the per-kind read state.
-struct KindRule {
-  int messageType = GroupChat::kTypeText;
-  std::optional<int> readCount;  // nullopt: 1 for own messages, else 0
-  bool keepReadToDelete = true;  // false: read-to-delete time 0
-  bool playStatusOwn = false;    // true: 1 for own messages, else 0 (unplayed)
-};
-
-KindRule ruleForControlType(int controlType) {
-  KindRule rule;
-  switch (controlType) {
-    case foundation::kWireImage:
-    case foundation::kWireScheduledImage:
-      rule.messageType = GroupChat::kTypeImage;
-      break;
-    case foundation::kWireVoice:
-    case foundation::kWireScheduledVoice:
-      rule.messageType = GroupChat::kTypeVoice;
-      rule.playStatusOwn = true;
-      break;
-    case foundation::kTypeVideo:
-    case foundation::kWireScheduledVideo:
-      rule.messageType = GroupChat::kTypeVideo;
-      break;
-    case foundation::kTypeGif:
-      rule.messageType = GroupChat::kTypeGif;
-      break;
-    case foundation::kTypeFile:
-    case foundation::kWireScheduledFile:
-      rule.messageType = GroupChat::kTypeFile;
-      break;
-    case foundation::kTypePin:
-      rule.messageType = GroupChat::kTypePin;
-      rule.readCount = 1;
-      rule.keepReadToDelete = false;
-      break;
-    case foundation::kTypeSticker:
-      rule.messageType = GroupChat::kTypeSticker;
-      break;
-    case foundation::kTypeContactCard:
-      rule.messageType = GroupChat::kTypeContactCard;
-      break;
-    case foundation::kTypeConference:
-      rule.messageType = GroupChat::kTypeConference;
-      rule.keepReadToDelete = false;
-      break;
-    case foundation::kTypeReaction:
-      rule.messageType = foundation::kTypeReaction;
-      rule.readCount = 1;
-      rule.keepReadToDelete = false;
-      break;
-    case foundation::kTypePostAdded:
-    case foundation::kTypeAlbumPosted:
-    case foundation::kTypeAlbumItemsAdded:
-    case foundation::kTypeAlbumItemsDeleted:
-    case foundation::kTypeAlbumDeleted:
-    case foundation::kTypeAlbumRenamed:
-    case foundation::kTypeAlbumCoverChanged:
-    case foundation::kTypeKanbanCardAdded:
-    case foundation::kTypeKanbanCardMoved:
-    case foundation::kTypeKanbanCardEvent:
-    case foundation::kTypeKanbanCardShared:
-    case foundation::kTypeKanbanAllCardsMoved:
-    case foundation::kTypeKanbanDueDateAdded:
-      rule.messageType = controlType;
-      rule.keepReadToDelete = false;
-      break;
-    case foundation::kTypePostShared:
-    case foundation::kTypePostCommented:
-      rule.messageType = controlType;
-      break;
-    case foundation::kTypeKanbanDueSoon:
-    case foundation::kTypeKanbanOverdue:
-      rule.messageType = controlType;
-      rule.readCount = 0;
-      rule.keepReadToDelete = false;
-      break;
-    case foundation::kTypeKanbanDelegateSet:
-      rule.messageType = controlType;
-      rule.readCount = 1;
-      rule.keepReadToDelete = false;
-      break;
-    default:
-      break;
-  }
-  return rule;
-}
 
 // Deleted for everyone, or older than a clearing of all history or of this group.
 bool deletedElsewhere(std::optional<qint64> globalId, std::optional<qint64> serverTime, qint64 groupId,
@@ -128,6 +41,52 @@ bool placeholderStands(const GroupChat& mark, const QString& messageSender, qint
   if (!mark.isAdminDelete()) return false;
   const GroupInfoPtr group = GroupInfo::readByGroupID(groupId, db);
   return group && group->isAdmin(mark.sender);
+}
+
+// The service's copy of what this device sent: the row it holds takes the global id and server
+// time it lacked and the status of a row the service took.
+void confirmOwnGroupCopy(qint64 trId, qint64 groupId, const QString& senderName, std::optional<qint64> global_id,
+                         std::optional<qint64> server_time, database::Connection& db) {
+  const GroupChatPtr row = GroupChat::readEvenHide(trId, db);
+  // The local id names a row of this device: it must be the sender's own row of this group.
+  if (!row || row->groupID() != static_cast<int>(groupId) || row->sender != senderName) return;
+  if ((!row->global_id || !row->server_time) && global_id && server_time) {
+    row->global_id = global_id;
+    row->server_time = static_cast<double>(*server_time) / 1000.0;
+    row->updateGlobalIdAndServerTimeWithDB(db);
+  }
+  DLogInfo(kEchoLog);
+  const int finished = receiving::finishedStatusForKind(row->messageType.value_or(-1));
+  // A status is only ever raised: a row already read stays read.
+  if (row->sendStatus.value_or(-1) < finished) {
+    row->sendStatus = finished;
+    row->updateSendStatusAndTextWithDB(db);
+  }
+}
+
+// Whether the message is stored already: by global id (mode 1) or by local id and time (mode 0).
+bool isStoredAlready(DNMRIMMessageReceiveServicer& servicer, qint64 checkMode, const receiving::GroupEnvelope& envelope,
+                     qint64 groupId, const QString& senderName, std::optional<qint64> global_id,
+                     std::optional<qint64> server_time, database::Connection& db) {
+  if (checkMode == 1) {
+    if (global_id) {
+      GroupChatPtr existing = GroupChat::readByGlobalID(*global_id, std::nullopt, db);
+      if (existing && !placeholderStands(*existing, senderName, groupId, db)) {
+        DLogWarn(kPlaceholderRemovedLog, existing->sender, *global_id, senderName);
+        existing->deleteWithDB(db);
+        existing = nullptr;
+      }
+      if (existing || AlbumMedia::readByGlobalId(*global_id, std::nullopt, db)) return true;
+    }
+  } else if (checkMode == 0) {
+    if (const GroupChatPtr existing = GroupChat::readTrid(envelope.trId, envelope.time.value_or(0), senderName, db)) {
+      if (global_id && server_time && existing->global_id.value_or(0) < *global_id) {
+        receiving::refreshGlobalIdLater(servicer, existing, *global_id, static_cast<double>(*server_time) / 1000.0);
+      }
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -159,48 +118,15 @@ bool DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
     } else if (controlType == foundation::kWireScheduledText) {
       checkMode = 1;
     } else {
-      const GroupChatPtr row = GroupChat::readEvenHide(trId, db);
-      // The local id names a row of this device: it must be the sender's own row of this group.
-      if (!row || row->groupID() != static_cast<int>(groupId) || row->sender != senderName) return true;
-      if ((!row->global_id || !row->server_time) && global_id && server_time) {
-        row->global_id = global_id;
-        row->server_time = static_cast<double>(*server_time) / 1000.0;
-        row->updateGlobalIdAndServerTimeWithDB(db);
-      }
-      DLogInfo(kEchoLog);
-      const int finished = receiving::finishedStatusForKind(row->messageType.value_or(-1));
-      // A status is only ever raised: a row already read stays read.
-      if (row->sendStatus.value_or(-1) < finished) {
-        row->sendStatus = finished;
-        row->updateSendStatusAndTextWithDB(db);
-      }
+      confirmOwnGroupCopy(trId, groupId, senderName, global_id, server_time, db);
       return true;
     }
   }
-  if (!checkMode)
-    checkMode = controlType == foundation::kWireScheduledText
-                    ? 1
-                    : (controlType == foundation::kTypeReaction ? 0 : envelopeCheckMode);
+  const receiving::KindRule rule = receiving::ruleForControlType(controlType, receiving::PageForm::Group);
+  if (!checkMode) checkMode = rule.duplicateCheckMode ? *rule.duplicateCheckMode : envelopeCheckMode;
 
   // 5
-  if (*checkMode == 1) {
-    if (global_id) {
-      GroupChatPtr existing = GroupChat::readByGlobalID(*global_id, std::nullopt, db);
-      if (existing && !placeholderStands(*existing, senderName, groupId, db)) {
-        DLogWarn(kPlaceholderRemovedLog, existing->sender, *global_id, senderName);
-        existing->deleteWithDB(db);
-        existing = nullptr;
-      }
-      if (existing || AlbumMedia::readByGlobalId(*global_id, std::nullopt, db)) return true;
-    }
-  } else if (*checkMode == 0) {
-    if (const GroupChatPtr existing = GroupChat::readTrid(trId, time.value_or(0), senderName, db)) {
-      if (global_id && server_time && existing->global_id.value_or(0) < *global_id) {
-        receiving::refreshGlobalIdLater(*this, existing, *global_id, static_cast<double>(*server_time) / 1000.0);
-      }
-      return true;
-    }
-  }
+  if (isStoredAlready(*this, *checkMode, envelope, groupId, senderName, global_id, server_time, db)) return true;
 
   // 6: the row, still encrypted.
   const GroupChatPtr row =
@@ -210,7 +136,6 @@ bool DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
   if (global_id) row->global_id = global_id;
   if (server_time) row->server_time = static_cast<double>(*server_time) / 1000.0;
 
-  const KindRule rule = ruleForControlType(controlType);
   row->messageType = rule.messageType;
   row->readCount = rule.readCount ? *rule.readCount : (own ? 1 : 0);
   if (!rule.keepReadToDelete) row->readToDeleteTime = 0;

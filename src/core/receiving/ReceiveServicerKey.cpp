@@ -3,6 +3,7 @@
 // devices. Keys travel wrapped with the recipient's RSA public key (PKCS #1 v1.5).
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <algorithm>
@@ -153,6 +154,59 @@ bool storeFetchedKey(const QString& account, const QString& keyText, bool self, 
   else if (stored)
     DLogDebug("somepople save key success %@ owner %@", sender, keyOwner);
   return stored;
+}
+
+// Whether an answer to a key request may go out now: answers older than the repeat time are
+// forgotten; the same answer again, or one more than the window allows, is dropped. A taken slot
+// is recorded at now.
+enum class AnswerSlot { Taken, Repeated, TooMany };
+
+AnswerSlot takeAnswerSlot(QHash<QString, double>& answered, const QString& answerId, double now) {
+  for (auto it = answered.begin(); it != answered.end();)
+    it = now - it.value() >= kAnswerRepeatSeconds ? answered.erase(it) : std::next(it);
+  const auto recent = std::count_if(answered.cbegin(), answered.cend(),
+                                    [now](double time) { return now - time < kAnswerWindowSeconds; });
+  if (answered.contains(answerId)) return AnswerSlot::Repeated;
+  if (recent >= kMaxAnswersPerWindow) return AnswerSlot::TooMany;
+  answered.insert(answerId, now);
+  return AnswerSlot::Taken;
+}
+
+// A key answer: who receives it and the key wrapped for them.
+struct WrappedAnswer {
+  QString recipient;
+  QString wrapped;
+};
+
+// The key wrapped for whoever asked: this account's other devices under its own public key, the
+// contact under theirs. Nullopt (logged) without a public key or when wrapping failed.
+std::optional<WrappedAnswer> wrapAnswer(Servicer& servicer, bool self, const QString& account, const Contact& partner,
+                                        const HashKey& key, std::optional<qint64> sendTime) {
+  QString recipient;
+  QString publicKey;
+  if (self) {
+    recipient = account;
+    publicKey = AccountPreferenceManager::instance().getDefaultPubkeyByAccountName(account);
+  } else {
+    recipient = partner.accountName;
+    publicKey = IMManager::instance().getDefaultPublicKeyFromAccountName(
+        recipient, sendTime ? std::optional<double>(double(*sendTime)) : std::nullopt, account, servicer.token());
+  }
+  if (publicKey.isEmpty()) {
+    DLogDebug("1v1 some people ask key fail, user public key nil");
+    return std::nullopt;
+  }
+  QString failure;
+  const QString wrapped = wrapKey(key.key, publicKey, &failure);
+  if (!failure.isEmpty()) {
+    DLogDebug("some user ask key fail encode rsa fail reason %@", failure);
+    return std::nullopt;
+  }
+  if (wrapped.isEmpty()) {
+    DLogDebug("ask aes RSA encode fail ");
+    return std::nullopt;
+  }
+  return WrappedAnswer{recipient, wrapped};
 }
 
 }  // namespace
@@ -422,56 +476,23 @@ void DNMRIMMessageReceiveServicer::key_doSaveKey(const QString& answerJson) {
   // The answer's slot is taken before the public key is looked up, so that repeated requests
   // cost no lookups either.
   const QString answerId = QStringLiteral("%1_%2").arg(asker.toLower(), QString::number(*hashID));
-  enum class Bound { Answer, Repeated, TooMany };
-  Bound bound = Bound::Answer;
+  AnswerSlot slot;
   {
     std::lock_guard lock(keyFlagMutex_);
-    const double now = localNow();
-    for (auto it = saveKeyTimeCache_.begin(); it != saveKeyTimeCache_.end();)
-      it = now - it.value() >= kAnswerRepeatSeconds ? saveKeyTimeCache_.erase(it) : std::next(it);
-    const auto recent = std::count_if(saveKeyTimeCache_.cbegin(), saveKeyTimeCache_.cend(),
-                                      [now](double time) { return now - time < kAnswerWindowSeconds; });
-    if (saveKeyTimeCache_.contains(answerId))
-      bound = Bound::Repeated;
-    else if (recent >= kMaxAnswersPerWindow)
-      bound = Bound::TooMany;
-    else
-      saveKeyTimeCache_.insert(answerId, now);
+    slot = takeAnswerSlot(saveKeyTimeCache_, answerId, localNow());
   }
-  if (bound == Bound::Repeated) {
+  if (slot == AnswerSlot::Repeated) {
     DLogDebug("some people ask key dropped, answered lately %@ key %@", asker, QString::number(*hashID));
     return;
   }
-  if (bound == Bound::TooMany) {
+  if (slot == AnswerSlot::TooMany) {
     DLogDebug("some people ask key dropped, too many answers %@ key %@", asker, QString::number(*hashID));
     return;
   }
 
-  QString recipient;
-  QString publicKey;
-  if (self) {
-    recipient = account;
-    publicKey = AccountPreferenceManager::instance().getDefaultPubkeyByAccountName(account);
-  } else {
-    recipient = partner->accountName;
-    publicKey = IMManager::instance().getDefaultPublicKeyFromAccountName(
-        recipient, sendTime ? std::optional<double>(double(*sendTime)) : std::nullopt, account, token());
-  }
-  if (publicKey.isEmpty()) {
-    DLogDebug("1v1 some people ask key fail, user public key nil");
-    return;
-  }
-  QString failure;
-  const QString wrapped = wrapKey(key->key, publicKey, &failure);
-  if (!failure.isEmpty()) {
-    DLogDebug("some user ask key fail encode rsa fail reason %@", failure);
-    return;
-  }
-  if (wrapped.isEmpty()) {
-    DLogDebug("ask aes RSA encode fail ");
-    return;
-  }
-  key_doSaveKeyApi(wrapped, recipient, *hashID, partner->accountName,
+  const std::optional<WrappedAnswer> answerKey = wrapAnswer(*this, self, account, *partner, *key, sendTime);
+  if (!answerKey) return;
+  key_doSaveKeyApi(answerKey->wrapped, answerKey->recipient, *hashID, partner->accountName,
                    serverTime ? std::optional<double>(double(*serverTime)) : std::nullopt);
 }
 

@@ -2,6 +2,7 @@
 // album becomes an item of its album row and its own row goes.
 #include <QJsonObject>
 #include <algorithm>
+#include <type_traits>
 
 #include "core/engine/IMManager.h"
 #include "core/foundation/DictionaryUtil.h"
@@ -70,6 +71,139 @@ QJsonValue keyOf(const QJsonObject& payload, const QString& key, const QString& 
   return foundation::objectExistForKey(payload, key);
 }
 
+// The file keys of the payload; a scheduled message's own keys replace them.
+struct ImageKeys {
+  QJsonValue thumb;
+  QJsonValue image;
+  QJsonValue gif;
+};
+
+ImageKeys imageKeysOf(const QJsonObject& info, const RowRecord& record) {
+  ImageKeys keys{foundation::objectExistForKey(info, kThumbKey), foundation::objectExistForKey(info, kImageKey),
+                 foundation::objectExistForKey(info, kGifKey)};
+  if (!record.scheduleFileKey(1).isEmpty()) {
+    keys.thumb = record.scheduleFileKey(1);
+    keys.image = keyOf(info, kImageKey, record.scheduleFileKey(2));
+    keys.gif = keyOf(info, kGifKey, record.scheduleFileKey(3));
+  }
+  return keys;
+}
+
+// Where the image is fetched from: its file keys, else its two addresses; nullopt for a payload
+// with neither.
+std::optional<QJsonObject> imageLocations(const QJsonObject& info, const ImageKeys& keys) {
+  const QJsonValue previewUrl = foundation::objectExistForKey(info, kPreviewUrl);
+  const QJsonValue originalUrl = foundation::objectExistForKey(info, kOriginalUrl);
+  if (!keys.thumb.isUndefined() && !keys.image.isUndefined()) {
+    return QJsonObject{
+        {kThumbKey, keys.thumb}, {kThumbPath, QString("")}, {kImageKey, keys.image}, {kImagePath, QString("")}};
+  }
+  if (!previewUrl.isUndefined() && !originalUrl.isUndefined()) {
+    return QJsonObject{
+        {kPreviewUrl, previewUrl}, {kThumbPath, QString("")}, {kOriginalUrl, originalUrl}, {kImagePath, QString("")}};
+  }
+  return std::nullopt;
+}
+
+// The optional parts of the stored text that follow the forwarding keys.
+void addImageDetails(const QJsonObject& info, const QJsonValue& gifKey, QJsonObject& stored) {
+  if (info.value(kWidth).isDouble() && info.value(kHeight).isDouble()) {
+    stored.insert(kWidth, info.value(kWidth));
+    stored.insert(kHeight, info.value(kHeight));
+  }
+  if (!presentText(info, kMsg).isNull()) stored.insert(kMsg, info.value(kMsg));
+  if (validTapAction(info.value(kTapAction))) stored.insert(kTapAction, info.value(kTapAction));
+  if (info.value(kFullDisplay).isDouble()) stored.insert(kFullDisplay, info.value(kFullDisplay));
+  if (gifKey.isString()) {
+    stored.insert(kGifKey, gifKey);
+    stored.insert(kGifPath, QString(""));
+  }
+}
+
+// The album row of a photo, of the photo's own class: the stored one shown as an album, else a new
+// one made after the photo. Null when a new row was not stored.
+template <class Row>
+std::shared_ptr<Row> albumOf(const std::shared_ptr<Row>& photo, const QString& albumId, const QString& emptyObject,
+                             database::Connection& db) {
+  constexpr bool kGroup = std::is_same_v<Row, GroupChat>;
+  std::shared_ptr<Row> albumRow = Row::readByUniqueID(albumId, std::nullopt, db);
+  if (albumRow) {
+    albumRow->messageType = kTypeAlbum;
+    albumRow->show = 1;
+    albumRow->setText(emptyObject);
+    albumRow->updateMsgTypeAndTextAndShowWithDB(db);
+    return albumRow;
+  }
+  albumRow = std::make_shared<Row>();
+  albumRow->setText(emptyObject);
+  albumRow->time = photo->time;
+  albumRow->tr_time = photo->tr_time;
+  albumRow->sendStatus = kStatusAlbumDone;
+  albumRow->messageType = kTypeAlbum;
+  if constexpr (kGroup) {
+    albumRow->setGroupID(photo->chatroomId);
+  } else {
+    albumRow->chatroomId = photo->chatroomId;
+  }
+  albumRow->readCount = 1;
+  albumRow->show = 1;
+  albumRow->hash_type = 1;
+  if constexpr (kGroup) {
+    albumRow->fromDevice = photo->fromDevice;
+  } else {
+    albumRow->fromDevice = 0;
+  }
+  albumRow->readToDeleteTime = 0;
+  albumRow->fromUUID = photo->fromUUID;
+  if constexpr (kGroup) albumRow->receivedMemeber = QString("");
+  albumRow->playStatus = 1;
+  albumRow->sender = photo->sender;
+  if constexpr (kGroup) albumRow->receiver = photo->receiver;
+  albumRow->server_time = photo->server_time;
+  albumRow->dueDate = photo->dueDate;
+  albumRow->unique_id = albumId;
+  return albumRow->createWithDB(db) ? albumRow : nullptr;
+}
+
+// Where the photo goes: its album row, the album's position and the group or room whose last
+// message the album becomes.
+struct AlbumPlace {
+  DNMRIMMessageReceiveServicer::RowPtr album;
+  QString albumId;
+  qint64 albumIndex = 0;
+  DNMRIMMessageReceiveServicer::GroupInfoPtr group;
+  DNMRIMMessageReceiveServicer::ChatRoomPtr room;
+};
+
+// The photo becomes an item of its album, which is sorted by position and handed to the views.
+// False when the item was not stored.
+bool addAlbumItem(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageReceiveServicer::RowPtr& row,
+                  const QJsonObject& stored, const AlbumPlace& place, database::Connection& db) {
+  const AlbumMediaPtr item =
+      AlbumMedia::createMedia(stored, kTypeImage, place.album->chatroomId.value_or(0), row->sender, kStatusAlbumDone,
+                              place.albumId, place.albumIndex, row->isGroup());
+  item->global_id = row->global_id;
+  item->server_time = row->server_time;
+  if (!row->isGroup()) item->topicSequenceId = row->topicSequenceId;
+  item->show = 1;
+  item->readCount = row->readCount;
+  if (!item->createWithDB(db)) return false;
+
+  auto& medias = row->isGroup() ? std::static_pointer_cast<GroupChat>(place.album)->medias
+                                : std::static_pointer_cast<Chat>(place.album)->medias;
+  medias.append(item);
+  std::stable_sort(medias.begin(), medias.end(), [](const auto& a, const auto& b) {
+    return a->album_index.value_or(0) < b->album_index.value_or(0);
+  });
+  if (place.group) {
+    place.group->updateLastMessageID(std::static_pointer_cast<GroupChat>(place.album), db);
+  } else if (place.room) {
+    place.room->updateLastMessageID(std::static_pointer_cast<Chat>(place.album), db);
+  }
+  if (servicer.needUIUpdate()) IMManager::instance().pushMessageIncommingInQueue(place.album);
+  return true;
+}
+
 }  // namespace
 
 void DNMRIMMessageReceiveServicer::decodeSuccess_handleImageMessageDeocdeSuccess(const RowPtr& row,
@@ -83,52 +217,24 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleImageMessageDeocdeSuccess
   const QJsonValue albumIdValue = info.value(kAlbumId);
   const QJsonValue albumIndexValue = info.value(kAlbumIndex);
   const bool inAlbum = albumIdValue.isString() && albumIndexValue.isDouble();
-  ChatRoomPtr room;
+  AlbumPlace place;
   if (inAlbum && !row->isGroup()) {
-    room = getChatroomFromCacheOrDB(row->chatroomId, db);
-    if (!room) return;
+    place.room = getChatroomFromCacheOrDB(row->chatroomId, db);
+    if (!place.room) return;
   }
 
   // Stored text.
-  QJsonValue thumbKey = foundation::objectExistForKey(info, kThumbKey);
-  QJsonValue imageKey = foundation::objectExistForKey(info, kImageKey);
-  QJsonValue gifKey = foundation::objectExistForKey(info, kGifKey);
-  if (!record.scheduleFileKey(1).isEmpty()) {
-    thumbKey = record.scheduleFileKey(1);
-    imageKey = keyOf(info, kImageKey, record.scheduleFileKey(2));
-    gifKey = keyOf(info, kGifKey, record.scheduleFileKey(3));
-  }
-  const QJsonValue previewUrl = foundation::objectExistForKey(info, kPreviewUrl);
-  const QJsonValue originalUrl = foundation::objectExistForKey(info, kOriginalUrl);
-
-  QJsonObject stored;
-  bool usable = true;
-  if (!thumbKey.isUndefined() && !imageKey.isUndefined()) {
-    stored = {{kThumbKey, thumbKey}, {kThumbPath, QString("")}, {kImageKey, imageKey}, {kImagePath, QString("")}};
-  } else if (!previewUrl.isUndefined() && !originalUrl.isUndefined()) {
-    stored = {
-        {kPreviewUrl, previewUrl}, {kThumbPath, QString("")}, {kOriginalUrl, originalUrl}, {kImagePath, QString("")}};
-  } else {
-    usable = false;
-  }
-  if (!usable) {
+  const ImageKeys keys = imageKeysOf(info, record);
+  const std::optional<QJsonObject> locations = imageLocations(info, keys);
+  if (!locations) {
     DLogWarn(kUnknownFormatLog);
     deleteChat(row, db);
     return;
   }
+  QJsonObject stored = *locations;
   if (present(info, kZipPassword)) stored.insert(kZipPassword, info.value(kZipPassword));
   addForwardKeys(*this, row, info, stored, db);
-  if (info.value(kWidth).isDouble() && info.value(kHeight).isDouble()) {
-    stored.insert(kWidth, info.value(kWidth));
-    stored.insert(kHeight, info.value(kHeight));
-  }
-  if (!presentText(info, kMsg).isNull()) stored.insert(kMsg, info.value(kMsg));
-  if (validTapAction(info.value(kTapAction))) stored.insert(kTapAction, info.value(kTapAction));
-  if (info.value(kFullDisplay).isDouble()) stored.insert(kFullDisplay, info.value(kFullDisplay));
-  if (gifKey.isString()) {
-    stored.insert(kGifKey, gifKey);
-    stored.insert(kGifPath, QString(""));
-  }
+  addImageDetails(info, keys.gif, stored);
   const QString text = MiscUtil::dictionaryToString(stored);
 
   if (!inAlbum) {
@@ -138,119 +244,41 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleImageMessageDeocdeSuccess
     return;
   }
 
-  const QString albumId = albumIdValue.toString();
-  const qint64 albumIndex = platform::checkedInt64(albumIndexValue).value_or(0);
+  // The album row, found or made.
+  place.albumId = albumIdValue.toString();
+  place.albumIndex = platform::checkedInt64(albumIndexValue).value_or(0);
   const QString emptyObject = MiscUtil::dictionaryToString(QJsonObject());
-  RowPtr album;
   QString ownName;
-  GroupInfoPtr group;
   if (row->isGroup()) {
-    group = getGroupInfoFromCacheOrDB(row->chatroomId, db);
-    if (!group) {
+    place.group = getGroupInfoFromCacheOrDB(row->chatroomId, db);
+    if (!place.group) {
       DLogDebug(kGroupCloseLog);
       deleteChat(row, db);
       return;
     }
-    ownName = ownNameInAnonymousGroup(userName(), group);
-    GroupChatPtr albumRow = GroupChat::readByUniqueID(albumId, std::nullopt, db);
-    if (albumRow) {
-      albumRow->messageType = kTypeAlbum;
-      albumRow->show = 1;
-      albumRow->setText(emptyObject);
-      albumRow->updateMsgTypeAndTextAndShowWithDB(db);
-    } else {
-      albumRow = std::make_shared<GroupChat>();
-      albumRow->setText(emptyObject);
-      albumRow->time = row->time;
-      albumRow->tr_time = record.group->tr_time;
-      albumRow->sendStatus = kStatusAlbumDone;
-      albumRow->messageType = kTypeAlbum;
-      albumRow->setGroupID(row->chatroomId);
-      albumRow->readCount = 1;
-      albumRow->show = 1;
-      albumRow->hash_type = 1;
-      albumRow->fromDevice = row->fromDevice;
-      albumRow->readToDeleteTime = 0;
-      albumRow->fromUUID = record.group->fromUUID;
-      albumRow->receivedMemeber = QString("");
-      albumRow->playStatus = 1;
-      albumRow->sender = row->sender;
-      albumRow->receiver = record.group->receiver;
-      albumRow->server_time = row->server_time;
-      albumRow->dueDate = row->dueDate;
-      albumRow->unique_id = albumId;
-      if (!albumRow->createWithDB(db)) {
-        keepForRetry(*row, kAlbumNotStoredLog);
-        return;
-      }
-    }
-    album = albumRow;
+    ownName = ownNameInAnonymousGroup(userName(), place.group);
+    place.album = albumOf(record.group, place.albumId, emptyObject, db);
   } else {
     ownName = userName();
-    ChatPtr albumRow = Chat::readByUniqueID(albumId, std::nullopt, db);
-    if (albumRow) {
-      albumRow->messageType = kTypeAlbum;
-      albumRow->show = 1;
-      albumRow->setText(emptyObject);
-      albumRow->updateMsgTypeAndTextAndShowWithDB(db);
-    } else {
-      albumRow = std::make_shared<Chat>();
-      albumRow->setText(emptyObject);
-      albumRow->time = row->time;
-      albumRow->tr_time = record.chat->tr_time;
-      albumRow->sendStatus = kStatusAlbumDone;
-      albumRow->messageType = kTypeAlbum;
-      albumRow->chatroomId = row->chatroomId;
-      albumRow->readCount = 1;
-      albumRow->show = 1;
-      albumRow->hash_type = 1;
-      albumRow->fromDevice = 0;
-      albumRow->readToDeleteTime = 0;
-      albumRow->fromUUID = record.chat->fromUUID;
-      albumRow->playStatus = 1;
-      albumRow->sender = row->sender;
-      albumRow->server_time = row->server_time;
-      albumRow->dueDate = row->dueDate;
-      albumRow->unique_id = albumId;
-      if (!albumRow->createWithDB(db)) {
-        keepForRetry(*row, kAlbumNotStoredLog);
-        return;
-      }
-    }
-    album = albumRow;
+    place.album = albumOf(record.chat, place.albumId, emptyObject, db);
+  }
+  if (!place.album) {
+    keepForRetry(*row, kAlbumNotStoredLog);
+    return;
   }
   const bool mine = !row->sender.isNull() && row->sender == ownName;
 
+  // The photo as an item of the album, once per global id; its own row goes.
   const bool known = row->global_id && AlbumMedia::readByGlobalId(*row->global_id, std::nullopt, db);
   if (!known) {
     if (record.noReadToDelete() && !mine) {
       const QString topic = row->isGroup() ? groupTopic(*row) : userTopic(*row);
       row->readCount = readOnOtherDevice(userName(), *row, topic) ? 1 : 0;
     }
-    const AlbumMediaPtr item = AlbumMedia::createMedia(stored, kTypeImage, album->chatroomId.value_or(0), row->sender,
-                                                       kStatusAlbumDone, albumId, albumIndex, row->isGroup());
-    item->global_id = row->global_id;
-    item->server_time = row->server_time;
-    if (!row->isGroup()) item->topicSequenceId = row->topicSequenceId;
-    item->show = 1;
-    item->readCount = row->readCount;
-    if (!item->createWithDB(db)) {
+    if (!addAlbumItem(*this, row, stored, place, db)) {
       keepForRetry(*row, kAlbumPhotoNotStoredLog);
       return;
     }
-
-    auto& medias = row->isGroup() ? std::static_pointer_cast<GroupChat>(album)->medias
-                                  : std::static_pointer_cast<Chat>(album)->medias;
-    medias.append(item);
-    std::stable_sort(medias.begin(), medias.end(), [](const auto& a, const auto& b) {
-      return a->album_index.value_or(0) < b->album_index.value_or(0);
-    });
-    if (group) {
-      group->updateLastMessageID(std::static_pointer_cast<GroupChat>(album), db);
-    } else if (room) {
-      room->updateLastMessageID(std::static_pointer_cast<Chat>(album), db);
-    }
-    if (needUIUpdate()) IMManager::instance().pushMessageIncommingInQueue(album);
   }
   deleteChat(row, db);
 }

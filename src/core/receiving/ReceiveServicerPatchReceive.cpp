@@ -231,6 +231,69 @@ bool recordProcessed(qint64 sequenceId, database::Connection& db) {
   return row.createWithDB(db);
 }
 
+// The sender of a message-box record when the record is taken: it belongs to a one-to-one topic,
+// the service vouches for its sender, the account is a party to it, the sender is not blocked
+// (others are added to the contacts first) and its kind is still in use. Empty when it is dropped.
+QString acceptedSender(DNMRIMMessageReceiveServicer& servicer, const GetMessageResultPtr& record,
+                       const QString& account, BlockedSenders& blocked, database::Connection& db) {
+  if (!record) {
+    DLogInfo(kPayloadNilLog);
+    return {};
+  }
+  const QJsonObject& payload = record->payload;
+  const QStringList parts = DNMRIMMessageReceiveServicer::splitTopic(record->topic);
+  if (parts.size() < 2 || parts.at(1).isEmpty()) {
+    DLogInfo(kNoTopicUserLog);
+    return {};
+  }
+  const QString topicOwner = parts.at(1);
+  if (payload.contains(QStringLiteral("group_id"))) {
+    DLogInfo(kHaveGroupIdLog);
+    return {};
+  }
+  const QString sender = checkedSender(*record, [](const QString& name) { return name; });
+  if (sender.isEmpty()) return {};
+  if (topicOwner != account && sender != account) {
+    DLogInfo(kNotOwnTopicLog);
+    return {};
+  }
+  if (sender != account) {
+    servicer.autoAddContactByName(sender, displayNameOf(payload, sender), QString(), db);
+    if (isBlockedSender(sender, db, blocked)) return {};
+  }
+  if (isOldKind(kindOf(payload))) {
+    DLogInfo(kOldTypeLog);
+    return {};
+  }
+  return sender;
+}
+
+// Kinds of the message box that store nothing of their own: a service account's menu, a request
+// for the logs, reminders.
+void processNoticeKind(DNMRIMMessageReceiveServicer& servicer, int kind, const GetMessageResult& record,
+                       const QString& sender, bool selfMsg, std::optional<qint64> globalId,
+                       std::optional<qint64> serverTime, database::Connection& db, const QString& sn) {
+  const QJsonObject& payload = record.payload;
+  if (kind == kWireBusinessMenu) {
+    servicer.process_BusinessAccountMenuMessage(sender, selfMsg, db, sn);
+  } else if (kind == kWireLogUpload) {
+    // Only the account's own devices may ask this one for its logs.
+    if (selfMsg) {
+      DLogInfo(kLogUploadLog);
+      DNMRLogManager::instance()->zipArchiveAndUploadDDLogFileToServer();
+    } else {
+      DLogWarn(kLogUploadIgnoredLog, sender);
+    }
+  } else if (kind == kWireReminder) {
+    servicer.process_ReminderMessage(payload, sender, selfMsg, globalId, record.topicSequenceId, serverTime, db, sn);
+  } else if (kind == kWireReminderNoRead) {
+    const std::optional<qint64> sendTime = integerExistForKey(payload, QStringLiteral("send_time"));
+    servicer.process_ReminderNoReadMessage(payload, globalId, record.topicSequenceId,
+                                           sendTime ? std::optional<double>(double(*sendTime) / 1000.0) : std::nullopt,
+                                           db, sn);
+  }
+}
+
 }  // namespace
 
 bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::FetchedPage& page, const QString& topic,
@@ -244,36 +307,10 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
 
   BlockedSenders blocked;
   for (const GetMessageResultPtr& record : page) {
-    if (!record) {
-      DLogInfo(kPayloadNilLog);
-      continue;
-    }
-    const QJsonObject& payload = record->payload;
-    const QStringList parts = splitTopic(record->topic);
-    if (parts.size() < 2 || parts.at(1).isEmpty()) {
-      DLogInfo(kNoTopicUserLog);
-      continue;
-    }
-    const QString topicOwner = parts.at(1);
-    const int kind = kindOf(payload);
-    if (payload.contains(QStringLiteral("group_id"))) {
-      DLogInfo(kHaveGroupIdLog);
-      continue;
-    }
-    const QString sender = checkedSender(*record, [](const QString& name) { return name; });
+    const QString sender = acceptedSender(*this, record, account, blocked, db);
     if (sender.isEmpty()) continue;
-    if (topicOwner != account && sender != account) {
-      DLogInfo(kNotOwnTopicLog);
-      continue;
-    }
-    if (sender != account) {
-      autoAddContactByName(sender, displayNameOf(payload, sender), QString(), db);
-      if (isBlockedSender(sender, db, blocked)) continue;
-    }
-    if (isOldKind(kind)) {
-      DLogInfo(kOldTypeLog);
-      continue;
-    }
+    const QJsonObject& payload = record->payload;
+    const int kind = kindOf(payload);
 
     const bool selfMsg = sender == account;
     QString envelopeUuid = stringExistForKey(payload, QStringLiteral("uuid"));
@@ -296,23 +333,8 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
       } else {
         stored = process_EditMessage(payload, sender, selfMsg, globalId, record->topicSequenceId, serverTime, db, sn);
       }
-    } else if (kind == kWireBusinessMenu) {
-      process_BusinessAccountMenuMessage(sender, selfMsg, db, sn);
-    } else if (kind == kWireLogUpload) {
-      // Only the account's own devices may ask this one for its logs.
-      if (selfMsg) {
-        DLogInfo(kLogUploadLog);
-        DNMRLogManager::instance()->zipArchiveAndUploadDDLogFileToServer();
-      } else {
-        DLogWarn(kLogUploadIgnoredLog, sender);
-      }
-    } else if (kind == kWireReminder) {
-      process_ReminderMessage(payload, sender, selfMsg, globalId, record->topicSequenceId, serverTime, db, sn);
-    } else if (kind == kWireReminderNoRead) {
-      const std::optional<qint64> sendTime = integerExistForKey(payload, QStringLiteral("send_time"));
-      process_ReminderNoReadMessage(payload, globalId, record->topicSequenceId,
-                                    sendTime ? std::optional<double>(double(*sendTime) / 1000.0) : std::nullopt, db,
-                                    sn);
+    } else {
+      processNoticeKind(*this, kind, *record, sender, selfMsg, globalId, serverTime, db, sn);
     }
 
     if (!stored || !recordProcessed(record->sequenceId, db))

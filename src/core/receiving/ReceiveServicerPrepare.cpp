@@ -131,6 +131,80 @@ void openAll(std::vector<Job> jobs, receiving::DecryptMemo& memo) {
   slices->finished.wait(lock, [&] { return slices->done == slices->taken; });
 }
 
+// Keys looked up once per page: a page mostly holds a few peers' or one group's messages.
+struct PageKeys {
+  QHash<QString, ContactPtr> contacts;
+  QHash<QString, QString> keys;
+  QHash<QString, std::shared_ptr<PQEncryptKey>> pqKeys;
+};
+
+// The key of a group envelope on a topic "chatroom/<id>/...": the group's own key of its version
+// (the servicer's cache first), or the key table's group key; empty when none.
+QString groupJobKey(DNMRIMMessageReceiveServicer& servicer, PageKeys& known, const QString& topic, const Sealed& sealed,
+                    database::Connection& db) {
+  const QStringList parts = DNMRIMMessageReceiveServicer::splitTopic(topic);
+  bool numeric = false;
+  const qint64 groupId = parts.size() > 1 ? parts.at(1).toLongLong(&numeric) : 0;
+  if (!numeric) return QString();
+  if (sealed.code == kCodeGroupKey) {
+    const QString name = QStringLiteral("g/%1/%2").arg(groupId).arg(sealed.keyId);
+    auto it = known.keys.constFind(name);
+    if (it == known.keys.constEnd()) {
+      QString key = servicer.getGroupEncryptKeyCache(groupId, sealed.keyId);
+      if (key.isEmpty()) {
+        GroupInfo group;
+        group.groupId = groupId;
+        key = group.getGroupEncryptWithHashId(sealed.keyId, db);
+      }
+      it = known.keys.insert(name, key);
+    }
+    return *it;
+  }
+  if (sealed.code == kCodeKeyTableGroup) return HashKey::getGroupAESByGroupId(groupId);
+  return QString();
+}
+
+// Fills in the key of a one-to-one envelope from the peer's contact row: its message key by role,
+// or its complete post-quantum secrets. False when the job has no key to open it with.
+bool addPeerJobKey(PageKeys& known, const QJsonObject& payload, const QString& sender, const QString& account,
+                   const Sealed& sealed, Job& job, database::Connection& db) {
+  if (payload.contains(QStringLiteral("group_id"))) return false;
+  const bool selfSent = sender == account;
+  QString receiver = stringExistForKey(payload, QStringLiteral("receiver"));
+  if (receiver.isNull()) receiver = sender;
+  const QString peer = selfSent ? receiver : sender;
+  if (peer.isEmpty()) return false;
+  auto contact = known.contacts.constFind(peer);
+  if (contact == known.contacts.constEnd()) contact = known.contacts.insert(peer, Contact::readByAccountName(peer, db));
+  if (!*contact) return false;
+  if (sealed.code == kCodePeerKey) {
+    const int role = selfSent ? HashKey::kRoleEncode : HashKey::kRoleDecode;
+    const QString name =
+        QStringLiteral("p/%1/%2/%3").arg(role).arg(sealed.keyId).arg((*contact)->contactId().value_or(0));
+    auto it = known.keys.constFind(name);
+    if (it == known.keys.constEnd()) {
+      const HashKeyPtr key = HashKey::getHashKeyFromKeyTableByType(role, sealed.keyId, (*contact)->contactId(), &db);
+      it = known.keys.insert(name, key ? key->key : QString());
+    }
+    job.key = *it;
+    return !job.key.isEmpty();
+  }
+  if (sealed.code == kCodePostQuantum) {
+    const QString name = QStringLiteral("%1/%2").arg(sealed.keyId).arg((*contact)->accountName);
+    auto it = known.pqKeys.constFind(name);
+    if (it == known.pqKeys.constEnd()) {
+      auto pqKey = std::make_shared<PQEncryptKey>();
+      pqKey->getContactPQKeyWithContactName((*contact)->accountName, sealed.keyId, db);
+      const bool complete = !pqKey->ecdhSecret.isEmpty() && !pqKey->kemSecret.isEmpty() && pqKey->contactVersion != 0 &&
+                            pqKey->selfVersion != 0;
+      it = known.pqKeys.insert(name, complete ? pqKey : nullptr);
+    }
+    job.pqKey = *it;
+    return static_cast<bool>(job.pqKey);
+  }
+  return false;
+}
+
 }  // namespace
 
 QString receiving::pqKeyIdentity(const PQEncryptKey& key) {
@@ -158,10 +232,7 @@ void DNMRIMMessageReceiveServicer::preparePage(const engine::FetchedPage& page, 
   std::vector<Job> jobs;
   jobs.reserve(static_cast<size_t>(page.size()));
   pool->inDatabase([&](database::Connection& db) {
-    // Keys looked up once per page: a page mostly holds a few peers' or one group's messages.
-    QHash<QString, ContactPtr> contacts;
-    QHash<QString, QString> keys;
-    QHash<QString, std::shared_ptr<PQEncryptKey>> pqKeys;
+    PageKeys known;
     for (const GetMessageResultPtr& record : page) {
       if (!record) continue;
       const QJsonObject& payload = record->payload;
@@ -172,64 +243,11 @@ void DNMRIMMessageReceiveServicer::preparePage(const engine::FetchedPage& page, 
       Job job{sealed->cipher, sealed->contentKey, QString(), nullptr};
 
       if (*route == engine::ReceiveRoute::ChatRoomMessageBox) {
-        const QStringList parts = splitTopic(record->topic);
-        bool numeric = false;
-        const qint64 groupId = parts.size() > 1 ? parts.at(1).toLongLong(&numeric) : 0;
-        if (!numeric) continue;
-        if (sealed->code == kCodeGroupKey) {
-          const QString name = QStringLiteral("g/%1/%2").arg(groupId).arg(sealed->keyId);
-          auto it = keys.constFind(name);
-          if (it == keys.constEnd()) {
-            QString key = getGroupEncryptKeyCache(groupId, sealed->keyId);
-            if (key.isEmpty()) {
-              GroupInfo group;
-              group.groupId = groupId;
-              key = group.getGroupEncryptWithHashId(sealed->keyId, db);
-            }
-            it = keys.insert(name, key);
-          }
-          job.key = *it;
-        } else if (sealed->code == kCodeKeyTableGroup) {
-          job.key = HashKey::getGroupAESByGroupId(groupId);
-        }
+        job.key = groupJobKey(*this, known, record->topic, *sealed, db);
         if (!job.key.isEmpty()) jobs.push_back(std::move(job));
         continue;
       }
-
-      if (payload.contains(QStringLiteral("group_id"))) continue;
-      const bool selfSent = sender == account;
-      QString receiver = stringExistForKey(payload, QStringLiteral("receiver"));
-      if (receiver.isNull()) receiver = sender;
-      const QString peer = selfSent ? receiver : sender;
-      if (peer.isEmpty()) continue;
-      auto contact = contacts.constFind(peer);
-      if (contact == contacts.constEnd()) contact = contacts.insert(peer, Contact::readByAccountName(peer, db));
-      if (!*contact) continue;
-      if (sealed->code == kCodePeerKey) {
-        const int role = selfSent ? HashKey::kRoleEncode : HashKey::kRoleDecode;
-        const QString name =
-            QStringLiteral("p/%1/%2/%3").arg(role).arg(sealed->keyId).arg((*contact)->contactId().value_or(0));
-        auto it = keys.constFind(name);
-        if (it == keys.constEnd()) {
-          const HashKeyPtr key =
-              HashKey::getHashKeyFromKeyTableByType(role, sealed->keyId, (*contact)->contactId(), &db);
-          it = keys.insert(name, key ? key->key : QString());
-        }
-        job.key = *it;
-        if (!job.key.isEmpty()) jobs.push_back(std::move(job));
-      } else if (sealed->code == kCodePostQuantum) {
-        const QString name = QStringLiteral("%1/%2").arg(sealed->keyId).arg((*contact)->accountName);
-        auto it = pqKeys.constFind(name);
-        if (it == pqKeys.constEnd()) {
-          auto pqKey = std::make_shared<PQEncryptKey>();
-          pqKey->getContactPQKeyWithContactName((*contact)->accountName, sealed->keyId, db);
-          const bool complete = !pqKey->ecdhSecret.isEmpty() && !pqKey->kemSecret.isEmpty() &&
-                                pqKey->contactVersion != 0 && pqKey->selfVersion != 0;
-          it = pqKeys.insert(name, complete ? pqKey : nullptr);
-        }
-        job.pqKey = *it;
-        if (job.pqKey) jobs.push_back(std::move(job));
-      }
+      if (addPeerJobKey(known, payload, sender, account, *sealed, job, db)) jobs.push_back(std::move(job));
     }
   });
   // The ciphers run after the pool's handle is given back.

@@ -12,6 +12,7 @@
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceiveKindRules.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
@@ -25,115 +26,143 @@ using foundation::stringExistForKey;
 using receiving::idArg;
 using receiving::secondsForKey;
 
-// How a control type is stored: its kind and the per-kind read state. A value of nullopt keeps
-// what the envelope or the sender gave.
-struct KindRule {
-  int messageType = Chat::kTypeText;
-  std::optional<int> readCount;           // nullopt: 1 for own messages, else 0
-  bool keepReadToDelete = true;           // false: read-to-delete time 0
-  bool playStatusOwn = false;             // true: 1 for own messages, else 0 (unplayed)
-  std::optional<int> duplicateCheckMode;  // nullopt: the envelope's
-};
-
-KindRule ruleForControlType(int controlType) {
-  KindRule rule;
-  switch (controlType) {
-    case foundation::kTypeText:
-      break;
-    case foundation::kWireImage:
-    case foundation::kWireScheduledImage:
-      rule.messageType = Chat::kTypeImage;
-      break;
-    case foundation::kWireVoice:
-    case foundation::kWireScheduledVoice:
-      rule.messageType = Chat::kTypeVoice;
-      rule.playStatusOwn = true;
-      break;
-    case foundation::kTypeVideo:
-    case foundation::kWireScheduledVideo:
-      rule.messageType = Chat::kTypeVideo;
-      break;
-    case foundation::kTypeGif:
-      rule.messageType = Chat::kTypeGif;
-      break;
-    case foundation::kTypeFile:
-    case foundation::kWireScheduledFile:
-      rule.messageType = Chat::kTypeFile;
-      break;
-    case foundation::kTypePin:
-      rule.messageType = Chat::kTypePin;
-      rule.readCount = 1;
-      rule.keepReadToDelete = false;
-      break;
-    case foundation::kTypeSticker:
-      rule.messageType = Chat::kTypeSticker;
-      break;
-    case foundation::kTypeContactCard:
-      rule.messageType = Chat::kTypeContactCard;
-      break;
-    case foundation::kTypeCallHistory:
-      rule.messageType = foundation::kTypeCallHistory;
-      rule.keepReadToDelete = false;
-      rule.duplicateCheckMode = 1;
-      break;
-    case foundation::kWireOtherText:
-    case foundation::kWireScheduledText:
-      rule.duplicateCheckMode = 1;
-      break;
-    case foundation::kWireOtherImage:
-      rule.messageType = Chat::kTypeImage;
-      rule.duplicateCheckMode = 1;
-      break;
-    case foundation::kTypeReaction:
-      rule.messageType = foundation::kTypeReaction;
-      rule.readCount = 1;
-      rule.keepReadToDelete = false;
-      rule.duplicateCheckMode = 0;
-      break;
-    case foundation::kTypePostAdded:
-    case foundation::kTypeAlbumPosted:
-    case foundation::kTypeAlbumItemsAdded:
-    case foundation::kTypeAlbumItemsDeleted:
-    case foundation::kTypeAlbumDeleted:
-    case foundation::kTypeAlbumRenamed:
-    case foundation::kTypeAlbumCoverChanged:
-    case foundation::kTypeTransferPoint:
-    case foundation::kTypeKanbanCardAdded:
-    case foundation::kTypeKanbanCardMoved:
-    case foundation::kTypeKanbanCardEvent:
-    case foundation::kTypeKanbanCardShared:
-    case foundation::kTypeKanbanAllCardsMoved:
-      rule.messageType = controlType;
-      rule.keepReadToDelete = false;
-      break;
-    case foundation::kTypePostShared:
-    case foundation::kTypePostCommented:
-      rule.messageType = controlType;
-      break;
-    case foundation::kTypeKanbanDueSoon:
-    case foundation::kTypeKanbanOverdue:
-      rule.messageType = controlType;
-      rule.readCount = 0;
-      rule.keepReadToDelete = false;
-      break;
-    case foundation::kTypeKanbanDelegateSet:
-    case foundation::kTypeKanbanShared:
-    case foundation::kTypeKanbanDueDateAdded:
-      rule.messageType = controlType;
-      rule.readCount = 1;
-      rule.keepReadToDelete = false;
-      break;
-    default:
-      break;
-  }
-  return rule;
-}
-
 // Messages of conversations or global ids that were deleted on one of the account's devices.
 bool deletedElsewhere(std::optional<qint64> globalId, std::optional<qint64> serverTime, const QString& roomAccountName,
                       database::Connection& db) {
   return receiving::deletedElsewhere(globalId, serverTime,
                                      QString::fromLatin1(DeletedChatroom::kPersonPrefix) + roomAccountName, db);
+}
+
+// The fields of a one-to-one envelope that the stored row is made of.
+struct DirectEnvelope {
+  std::optional<double> time;
+  qint64 trId = -1;
+  qint64 fromDevice = 0;
+  QString fromUUID;      // empty when absent
+  qint64 checkMode = 1;  // "duplicate_check_mode"
+  std::optional<qint64> defaultKeyCreateDate;
+  QString receiver;  // the sender when absent
+  qint64 readToDeleteMs = 0;
+  std::optional<double> sendTime;
+};
+
+DirectEnvelope readDirectEnvelope(const QJsonObject& payloadDic, const QString& senderName) {
+  DirectEnvelope envelope;
+  envelope.time = secondsForKey(payloadDic, QStringLiteral("time"));
+  envelope.trId = integerExistForKey(payloadDic, QStringLiteral("id")).value_or(-1);
+  envelope.fromDevice = integerExistForKey(payloadDic, QStringLiteral("from")).value_or(0);
+  const QString envelopeUuid = stringExistForKey(payloadDic, QStringLiteral("uuid"));
+  envelope.fromUUID = envelopeUuid.isNull() ? QString("") : envelopeUuid;
+  envelope.checkMode = integerExistForKey(payloadDic, QStringLiteral("duplicate_check_mode")).value_or(1);
+  envelope.defaultKeyCreateDate = integerExistForKey(payloadDic, QStringLiteral("default_key_create_date"));
+  envelope.receiver = stringExistForKey(payloadDic, QStringLiteral("receiver"));
+  if (envelope.receiver.isNull()) envelope.receiver = senderName;
+  envelope.readToDeleteMs = integerExistForKey(payloadDic, QStringLiteral("read_to_delete_millisecond")).value_or(0);
+  envelope.sendTime = secondsForKey(payloadDic, QStringLiteral("send_time"));
+  return envelope;
+}
+
+// The service's copy of what this device sent: the row it holds is marked as taken.
+void confirmOwnCopy(qint64 trId, const QString& account, database::Connection& db) {
+  DLogInfo("receive self device send 1v1 message");
+  const ChatPtr own = Chat::readEvenHide(trId, db);
+  if (own && own->sender == account && own->checkIsSending()) {
+    DLogInfo("self device sendStatus inprogress, update to sent");
+    own->sendStatus = receiving::finishedStatusForKind(own->messageType.value_or(-1));
+    own->updateSendStatusAndTextWithDB(db);
+  }
+}
+
+// Whether the message is stored already: by local id and time (mode 0) or by global id (mode 1).
+bool isStoredAlready(DNMRIMMessageReceiveServicer& servicer, qint64 checkMode, const DirectEnvelope& envelope,
+                     const QString& senderName, std::optional<qint64> global_id, std::optional<qint64> server_time,
+                     database::Connection& db) {
+  bool duplicate = false;
+  if (checkMode == 0) {
+    if (const ChatPtr existing = Chat::readTrid(envelope.trId, envelope.time.value_or(0), senderName, db)) {
+      duplicate = true;
+      if (global_id && server_time && existing->global_id.value_or(0) < *global_id) {
+        receiving::refreshGlobalIdLater(servicer, existing, *global_id, static_cast<double>(*server_time) / 1000.0);
+      }
+    }
+  } else if (checkMode == 1) {
+    if (global_id) {
+      ChatPtr existing = Chat::readByGlobalID(*global_id, std::nullopt, db);
+      if (existing && existing->sender != senderName) {
+        // An edit or delete that arrived before its message left a placeholder under this global
+        // id. Only the author's controls count: another sender's placeholder gives way.
+        DLogWarn("placeholder of %@ for message %@ of %@ removed", existing->sender, idArg(global_id), senderName);
+        existing->deleteWithDB(db);
+        existing = nullptr;
+      }
+      duplicate = existing || AlbumMedia::readByGlobalId(*global_id, std::nullopt, db);
+    }
+  }
+  return duplicate;
+}
+
+// The encrypted payload and its content key; a missing key type or key id is 0.
+struct EncryptedPayload {
+  QString hashContent;
+  QString hashContentKey;
+  std::optional<qint64> hashType;
+  std::optional<qint64> hashId;
+};
+
+// Nullopt (logged) when the payload or its content key is missing.
+std::optional<EncryptedPayload> readEncryptedPayload(const QJsonObject& payloadDic, std::optional<qint64> global_id) {
+  EncryptedPayload payload;
+  payload.hashContent = stringExistForKey(payloadDic, QStringLiteral("hash_content"));
+  if (payload.hashContent.isNull()) {
+    DLogInfo("receive hash_content not NSString global_id: %@ RETURN", idArg(global_id));
+    return std::nullopt;
+  }
+  payload.hashContentKey = stringExistForKey(payloadDic, QStringLiteral("hash_content_key"));
+  if (payload.hashContentKey.isNull()) {
+    DLogInfo("receive hash_content_key not NSString global_id: %@ RETURN", idArg(global_id));
+    return std::nullopt;
+  }
+  payload.hashType = integerExistForKey(payloadDic, QStringLiteral("hash_type"));
+  if (!payload.hashType) {
+    DLogInfo("receive hash_type not NSNumber global_id: %@", idArg(global_id));
+    payload.hashType = 0;
+  }
+  payload.hashId = integerExistForKey(payloadDic, QStringLiteral("hash_id"));
+  if (!payload.hashId) {
+    DLogInfo("receive hash_id not NSNumber global_id: %@", idArg(global_id));
+    payload.hashId = 0;
+  }
+  return payload;
+}
+
+// The row of the envelope, still encrypted, before its room and due date are known.
+ChatPtr encryptedRow(const DirectEnvelope& envelope, const EncryptedPayload& payload, const receiving::KindRule& rule,
+                     const QJsonObject& payloadDic, const QString& senderName, bool selfMsg, qint64 topicSequenceId,
+                     std::optional<qint64> global_id, std::optional<qint64> server_time) {
+  auto row = std::make_shared<Chat>();
+  row->sender = senderName;
+  row->sendStatus = -2;
+  row->tr_id = envelope.trId;
+  row->time = envelope.time.value_or(0);
+  row->tr_time = envelope.time.value_or(0);
+  row->show = 1;
+  row->setText(MiscUtil::dictionaryToString(QJsonObject{{QStringLiteral("hash_content"), payload.hashContent}}));
+  row->hash_type = payload.hashType;
+  row->hashContentKey = payload.hashContentKey;
+  row->hashID = payload.hashId;
+  // 2^32 + 1 is no 1
+  row->fromDevice = platform::checkedInt32(std::optional<qint64>(envelope.fromDevice)).value_or(0);
+  row->send_time = envelope.sendTime;
+  row->fromUUID = envelope.fromUUID;
+  row->readToDeleteTime = rule.keepReadToDelete ? envelope.readToDeleteMs / 1000 : 0;
+  row->playStatus = rule.playStatusOwn ? (selfMsg ? 1 : 0) : 1;
+  row->topicSequenceId = topicSequenceId;
+  if (global_id) row->global_id = global_id;
+  if (server_time) row->server_time = static_cast<double>(*server_time) / 1000.0;
+  row->messageType = rule.messageType;
+  row->readCount = rule.readCount ? *rule.readCount : (selfMsg ? 1 : 0);
+  receiving::takeScheduleFileKeys(*row, payloadDic);
+  return row;
 }
 
 }  // namespace
@@ -145,22 +174,10 @@ bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
                                                                   std::optional<qint64> server_time,
                                                                   database::Connection& db, const QString& sn) {
   const QString account = userName();
-  const std::optional<double> time = secondsForKey(payloadDic, QStringLiteral("time"));
-  const qint64 trId = integerExistForKey(payloadDic, QStringLiteral("id")).value_or(-1);
-  const qint64 fromDevice = integerExistForKey(payloadDic, QStringLiteral("from")).value_or(0);
-  const QString envelopeUuid = stringExistForKey(payloadDic, QStringLiteral("uuid"));
-  const QString fromUUID = envelopeUuid.isNull() ? QString("") : envelopeUuid;
-  const qint64 envelopeCheckMode = integerExistForKey(payloadDic, QStringLiteral("duplicate_check_mode")).value_or(1);
-  const std::optional<qint64> defaultKeyCreateDate =
-      integerExistForKey(payloadDic, QStringLiteral("default_key_create_date"));
-  QString receiver = stringExistForKey(payloadDic, QStringLiteral("receiver"));
-  if (receiver.isNull()) receiver = senderName;
-  const qint64 readToDeleteMs =
-      integerExistForKey(payloadDic, QStringLiteral("read_to_delete_millisecond")).value_or(0);
-  const std::optional<double> sendTime = secondsForKey(payloadDic, QStringLiteral("send_time"));
+  const DirectEnvelope envelope = readDirectEnvelope(payloadDic, senderName);
 
   // 1, 2: the other party of the conversation.
-  const QString roomAccountName = selfMsg ? receiver : senderName;
+  const QString roomAccountName = selfMsg ? envelope.receiver : senderName;
   if (roomAccountName.isEmpty()) {
     DLogInfo("receive msg but chatroomAccountName.length = 0");
     return true;
@@ -179,97 +196,32 @@ bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
   // 4, 5: the service's copy of what this device sent only confirms the row it holds.
   std::optional<qint64> checkMode;
   const QString deviceUuid = uuid();
-  if (selfMsg && !deviceUuid.isEmpty() && fromUUID == deviceUuid) {
+  if (selfMsg && !deviceUuid.isEmpty() && envelope.fromUUID == deviceUuid) {
     if (controlType == foundation::kTypeReaction) {
       checkMode = 0;
     } else if (controlType == foundation::kWireScheduledText) {
       checkMode = 1;
     } else {
-      DLogInfo("receive self device send 1v1 message");
-      const ChatPtr own = Chat::readEvenHide(trId, db);
-      if (own && own->sender == account && own->checkIsSending()) {
-        DLogInfo("self device sendStatus inprogress, update to sent");
-        own->sendStatus = receiving::finishedStatusForKind(own->messageType.value_or(-1));
-        own->updateSendStatusAndTextWithDB(db);
-      }
+      confirmOwnCopy(envelope.trId, account, db);
       return true;
     }
   }
-  const KindRule rule = ruleForControlType(controlType);
-  if (!checkMode) checkMode = rule.duplicateCheckMode ? *rule.duplicateCheckMode : envelopeCheckMode;
+  const receiving::KindRule rule = receiving::ruleForControlType(controlType, receiving::PageForm::OneToOne);
+  if (!checkMode) checkMode = rule.duplicateCheckMode ? *rule.duplicateCheckMode : envelope.checkMode;
 
   // 6: duplicates.
-  bool duplicate = false;
-  if (*checkMode == 0) {
-    if (const ChatPtr existing = Chat::readTrid(trId, time.value_or(0), senderName, db)) {
-      duplicate = true;
-      if (global_id && server_time && existing->global_id.value_or(0) < *global_id) {
-        receiving::refreshGlobalIdLater(*this, existing, *global_id, static_cast<double>(*server_time) / 1000.0);
-      }
-    }
-  } else if (*checkMode == 1) {
-    if (global_id) {
-      ChatPtr existing = Chat::readByGlobalID(*global_id, std::nullopt, db);
-      if (existing && existing->sender != senderName) {
-        // An edit or delete that arrived before its message left a placeholder under this global
-        // id. Only the author's controls count: another sender's placeholder gives way.
-        DLogWarn("placeholder of %@ for message %@ of %@ removed", existing->sender, idArg(global_id), senderName);
-        existing->deleteWithDB(db);
-        existing = nullptr;
-      }
-      duplicate = existing || AlbumMedia::readByGlobalId(*global_id, std::nullopt, db);
-    }
-  }
-  if (duplicate) {
+  if (isStoredAlready(*this, *checkMode, envelope, senderName, global_id, server_time, db)) {
     DLogInfo("receive exist 1v1 message");
     return true;
   }
 
   // 7: the encrypted payload and its content key are required.
-  const QString hashContent = stringExistForKey(payloadDic, QStringLiteral("hash_content"));
-  if (hashContent.isNull()) {
-    DLogInfo("receive hash_content not NSString global_id: %@ RETURN", idArg(global_id));
-    return true;
-  }
-  const QString hashContentKey = stringExistForKey(payloadDic, QStringLiteral("hash_content_key"));
-  if (hashContentKey.isNull()) {
-    DLogInfo("receive hash_content_key not NSString global_id: %@ RETURN", idArg(global_id));
-    return true;
-  }
-  std::optional<qint64> hashType = integerExistForKey(payloadDic, QStringLiteral("hash_type"));
-  if (!hashType) {
-    DLogInfo("receive hash_type not NSNumber global_id: %@", idArg(global_id));
-    hashType = 0;
-  }
-  std::optional<qint64> hashId = integerExistForKey(payloadDic, QStringLiteral("hash_id"));
-  if (!hashId) {
-    DLogInfo("receive hash_id not NSNumber global_id: %@", idArg(global_id));
-    hashId = 0;
-  }
+  const std::optional<EncryptedPayload> payload = readEncryptedPayload(payloadDic, global_id);
+  if (!payload) return true;
 
   // 8, 9: the row, still encrypted.
-  auto row = std::make_shared<Chat>();
-  row->sender = senderName;
-  row->sendStatus = -2;
-  row->tr_id = trId;
-  row->time = time.value_or(0);
-  row->tr_time = time.value_or(0);
-  row->show = 1;
-  row->setText(MiscUtil::dictionaryToString(QJsonObject{{QStringLiteral("hash_content"), hashContent}}));
-  row->hash_type = hashType;
-  row->hashContentKey = hashContentKey;
-  row->hashID = hashId;
-  row->fromDevice = platform::checkedInt32(std::optional<qint64>(fromDevice)).value_or(0);  // 2^32 + 1 is no 1
-  row->send_time = sendTime;
-  row->fromUUID = fromUUID;
-  row->readToDeleteTime = rule.keepReadToDelete ? readToDeleteMs / 1000 : 0;
-  row->playStatus = rule.playStatusOwn ? (selfMsg ? 1 : 0) : 1;
-  row->topicSequenceId = topicSequenceId;
-  if (global_id) row->global_id = global_id;
-  if (server_time) row->server_time = static_cast<double>(*server_time) / 1000.0;
-  row->messageType = rule.messageType;
-  row->readCount = rule.readCount ? *rule.readCount : (selfMsg ? 1 : 0);
-  receiving::takeScheduleFileKeys(*row, payloadDic);
+  const ChatPtr row =
+      encryptedRow(envelope, *payload, rule, payloadDic, senderName, selfMsg, topicSequenceId, global_id, server_time);
 
   // 10, 11: the room (service accounts have rooms of their own type; made when missing) and the
   // due date. Through the servicer's cache: reading the room from the database counts its unread
@@ -288,11 +240,11 @@ bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
     DLogWarn("message %@ not stored", idArg(global_id));
     return false;
   }
-  decode_decodeChat(row, true, db, sn, false, hashContent);
+  decode_decodeChat(row, true, db, sn, false, payload->hashContent);
 
   // 14: the peer renewed its default key.
-  if (!selfMsg && defaultKeyCreateDate.value_or(0) > 0)
-    handleDefaultKeyUpdateCheck(room, static_cast<double>(*defaultKeyCreateDate), db);
+  if (!selfMsg && envelope.defaultKeyCreateDate.value_or(0) > 0)
+    handleDefaultKeyUpdateCheck(room, static_cast<double>(*envelope.defaultKeyCreateDate), db);
   return true;
 }
 

@@ -50,6 +50,116 @@ bool updateSummary(const std::shared_ptr<MessageProtocol>& target, database::Con
   return false;
 }
 
+// The message reacted to, among shown rows: of the carrier's class, else a photo of an album.
+std::shared_ptr<MessageProtocol> reactedMessage(std::optional<qint64> reactedGlobalId, bool groupReaction,
+                                                database::Connection& db) {
+  std::shared_ptr<MessageProtocol> target;
+  if (reactedGlobalId) {
+    if (groupReaction) {
+      target = GroupChat::readByGlobalID(*reactedGlobalId, 1, db);
+    } else {
+      target = Chat::readByGlobalID(*reactedGlobalId, 1, db);
+    }
+    if (!target) target = AlbumMedia::readByGlobalId(*reactedGlobalId, 1, db);
+  }
+  return target;
+}
+
+// The reaction record of the payload and its carrier row, not yet stored; it takes the due date
+// of the message reacted to.
+FeedbackMessagePtr reactionRecord(const MessageProtocol& row, const QJsonObject& info, bool groupReaction,
+                                  const std::shared_ptr<MessageProtocol>& target) {
+  QVariantMap fields = info.toVariantMap();
+  if (row.global_id) fields.insert(QStringLiteral("global_id"), *row.global_id);
+  if (row.server_time) fields.insert(QStringLiteral("sever_time"), *row.server_time);
+  if (!row.sender.isNull()) fields.insert(QStringLiteral("owner"), row.sender);
+  if (row.chatroomId) {
+    fields.insert(groupReaction ? FeedbackGroupMessge::DBChatroomIDName() : FeedbackMessage::DBChatroomIDName(),
+                  *row.chatroomId);
+  }
+  fields.insert(QStringLiteral("duedate"), target ? target->dueDate.value_or(0) : 0.0);
+  const FeedbackMessagePtr record =
+      groupReaction ? FeedbackMessagePtr(std::make_shared<FeedbackGroupMessge>()) : std::make_shared<FeedbackMessage>();
+  record->initWithDictionary(fields);
+  return record;
+}
+
+// A reaction as the notification list sees it.
+struct Reaction {
+  FeedbackMessagePtr record;
+  bool emoji = false;
+  std::optional<qint64> value;
+  std::optional<qint64> reactedGlobalId;
+};
+
+// The account's name as the reaction's owner would show it: in a group its anonymous name.
+QString ownNameIn(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageReceiveServicer::GroupInfoPtr& group) {
+  return group && !group->anonymous_name.isEmpty() ? group->anonymous_name : servicer.userName();
+}
+
+// 5.2: the in-app list holds the latest emoji reaction of each other account to a message.
+void listReaction(DNMRIMMessageReceiveServicer& servicer, const Reaction& reaction, const QString& ownName,
+                  std::optional<qint64> groupId, database::Connection& db) {
+  const FeedbackMessagePtr& record = reaction.record;
+  if (record->owner == ownName || !reaction.emoji || !reaction.value || *reaction.value < 1) return;
+  if (reaction.reactedGlobalId)
+    receiving::ReceiveNotifications::deleteByGlobalId(*reaction.reactedGlobalId, record->owner, db);
+  if (*reaction.value == kFeedbackValueWithdrawn) return;
+  receiving::NotificationListEntry entry;
+  entry.type = kNotificationListReaction;
+  entry.sender = record->owner;
+  entry.globalId = reaction.reactedGlobalId;
+  entry.groupId = groupId.value_or(0);
+  if (record->sever_time) entry.time = std::floor(*record->sever_time);
+  entry.content = QString::number(*reaction.value);
+  entry.dbAccountName = servicer.userName();
+  receiving::ReceiveNotifications::createNotificaionMessage(entry, db);
+}
+
+std::optional<qint64> roomIdOf(std::optional<int> id) {
+  return id ? std::optional<qint64>(*id) : std::nullopt;
+}
+
+// 4: the summary of the message reacted to, from every stored record, newest per owner; handed to
+// the views when it is a message's. False when the summary was not stored.
+bool updateReactionSummary(const std::shared_ptr<MessageProtocol>& target, const FeedbackMessagePtr& record,
+                           qint64 reactedGlobalId, bool groupReaction, database::Connection& db) {
+  const QList<FeedbackMessagePtr> records = groupReaction ? FeedbackGroupMessge::readWithDB(db, reactedGlobalId, false)
+                                                          : FeedbackMessage::readWithDB(db, reactedGlobalId, false);
+  BVIMMessageReceiveServicerEmojiInfo tally;
+  tally.setupEmojiInfoWithFeedbackMessage(records);
+  std::optional<QJsonObject> summary;
+  if (tally.allRecordEmpty()) {
+    target->setFeedback_record(QString());
+  } else {
+    QJsonObject counts;
+    for (auto it = tally.emojiInfo()->cbegin(); it != tally.emojiInfo()->cend(); ++it) {
+      counts.insert(it.key(), it.value());
+    }
+    summary = IMManager::feedbackRecordWithType(kFeedbackTypeEmoji, counts);
+    target->setFeedback_record(MiscUtil::ObjToString(*summary));
+  }
+  const bool stored = updateSummary(target, db);
+  const bool message = std::dynamic_pointer_cast<Chat>(target) || std::dynamic_pointer_cast<GroupChat>(target);
+  if (message && summary) IMManager::instance().pushFeedbackMessageIncomming(record, summary);
+  return stored;
+}
+
+// Only reactions to the account's own messages are listed.
+void listReactionToOwnMessage(DNMRIMMessageReceiveServicer& servicer, const Reaction& reaction,
+                              const std::shared_ptr<MessageProtocol>& target, database::Connection& db) {
+  if (target->isGroup()) {
+    const auto targetGroup = std::dynamic_pointer_cast<GroupChat>(target);
+    const std::optional<int> groupId = targetGroup ? targetGroup->groupID() : target->chatroomId;
+    const DNMRIMMessageReceiveServicer::GroupInfoPtr group = servicer.getGroupInfoFromCacheOrDB(roomIdOf(groupId), db);
+    if (group && target->sender == ownNameIn(servicer, group))
+      listReaction(servicer, reaction, ownNameIn(servicer, group), group->groupId, db);
+  } else if (servicer.getChatroomFromCacheOrDB(roomIdOf(target->chatroomId), db) &&
+             target->sender == servicer.userName()) {
+    listReaction(servicer, reaction, servicer.userName(), std::nullopt, db);
+  }
+}
+
 }  // namespace
 
 void DNMRIMMessageReceiveServicer::decodeSuccess_handleFeedbackMessageDeocdeSuccess(const RowPtr& row,
@@ -73,86 +183,27 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleFeedbackMessageDeocdeSucc
   const bool emoji = feedbackType == kFeedbackTypeEmoji;
 
   // 2: the message reacted to, among shown rows.
-  std::shared_ptr<MessageProtocol> target;
-  if (reactedGlobalId) {
-    if (groupReaction) {
-      target = GroupChat::readByGlobalID(*reactedGlobalId, 1, db);
-    } else {
-      target = Chat::readByGlobalID(*reactedGlobalId, 1, db);
-    }
-    if (!target) target = AlbumMedia::readByGlobalId(*reactedGlobalId, 1, db);
-  }
+  const std::shared_ptr<MessageProtocol> target = reactedMessage(reactedGlobalId, groupReaction, db);
 
   // 3, 7: the record.
-  QVariantMap fields = info.toVariantMap();
-  if (row->global_id) fields.insert(QStringLiteral("global_id"), *row->global_id);
-  if (row->server_time) fields.insert(QStringLiteral("sever_time"), *row->server_time);
-  if (!row->sender.isNull()) fields.insert(QStringLiteral("owner"), row->sender);
-  if (row->chatroomId) {
-    fields.insert(groupReaction ? FeedbackGroupMessge::DBChatroomIDName() : FeedbackMessage::DBChatroomIDName(),
-                  *row->chatroomId);
-  }
-  fields.insert(QStringLiteral("duedate"), target ? target->dueDate.value_or(0) : 0.0);
-  const FeedbackMessagePtr record =
-      groupReaction ? FeedbackMessagePtr(std::make_shared<FeedbackGroupMessge>()) : std::make_shared<FeedbackMessage>();
-  record->initWithDictionary(fields);
-  bool stepDone = record->createWithDB(db);
-
-  // The account's name as the reaction's owner would show it: in a group its anonymous name.
-  const auto ownNameIn = [this](const GroupInfoPtr& group) {
-    return group && !group->anonymous_name.isEmpty() ? group->anonymous_name : userName();
-  };
-  // 5.2: the in-app list holds the latest emoji reaction of each other account to a message.
-  const auto notifyList = [&](const QString& ownName, std::optional<qint64> groupId) {
-    if (record->owner == ownName || !emoji || !feedbackValue || *feedbackValue < 1) return;
-    if (reactedGlobalId) receiving::ReceiveNotifications::deleteByGlobalId(*reactedGlobalId, record->owner, db);
-    if (*feedbackValue == kFeedbackValueWithdrawn) return;
-    receiving::NotificationListEntry entry;
-    entry.type = kNotificationListReaction;
-    entry.sender = record->owner;
-    entry.globalId = reactedGlobalId;
-    entry.groupId = groupId.value_or(0);
-    if (record->sever_time) entry.time = std::floor(*record->sever_time);
-    entry.content = QString::number(*feedbackValue);
-    entry.dbAccountName = userName();
-    receiving::ReceiveNotifications::createNotificaionMessage(entry, db);
-  };
+  const Reaction reaction{reactionRecord(*row, info, groupReaction, target), emoji, feedbackValue, reactedGlobalId};
+  bool stepDone = reaction.record->createWithDB(db);
 
   if (!target) {
     // 7, 8: the message may arrive later and then finds its reactions recorded.
     if (groupReaction) {
-      const std::optional<int> groupId = row->chatroomId;
-      if (const GroupInfoPtr group =
-              getGroupInfoFromCacheOrDB(groupId ? std::optional<qint64>(*groupId) : std::nullopt, db))
-        notifyList(ownNameIn(group), group->groupId);
-    } else if (getChatroomFromCacheOrDB(row->chatroomId ? std::optional<qint64>(*row->chatroomId) : std::nullopt, db)) {
-      notifyList(userName(), std::nullopt);
+      if (const GroupInfoPtr group = getGroupInfoFromCacheOrDB(roomIdOf(row->chatroomId), db))
+        listReaction(*this, reaction, ownNameIn(*this, group), group->groupId, db);
+    } else if (getChatroomFromCacheOrDB(roomIdOf(row->chatroomId), db)) {
+      listReaction(*this, reaction, userName(), std::nullopt, db);
     }
     deleteChat(row, db);
     return;
   }
 
-  // 4: the summary, from every stored record, newest per owner.
+  // 4: the summary.
   if (emoji && stepDone && reactedGlobalId) {
-    const QList<FeedbackMessagePtr> records = groupReaction
-                                                  ? FeedbackGroupMessge::readWithDB(db, *reactedGlobalId, false)
-                                                  : FeedbackMessage::readWithDB(db, *reactedGlobalId, false);
-    BVIMMessageReceiveServicerEmojiInfo tally;
-    tally.setupEmojiInfoWithFeedbackMessage(records);
-    std::optional<QJsonObject> summary;
-    if (tally.allRecordEmpty()) {
-      target->setFeedback_record(QString());
-    } else {
-      QJsonObject counts;
-      for (auto it = tally.emojiInfo()->cbegin(); it != tally.emojiInfo()->cend(); ++it) {
-        counts.insert(it.key(), it.value());
-      }
-      summary = IMManager::feedbackRecordWithType(kFeedbackTypeEmoji, counts);
-      target->setFeedback_record(MiscUtil::ObjToString(*summary));
-    }
-    stepDone = updateSummary(target, db);
-    const bool message = std::dynamic_pointer_cast<Chat>(target) || std::dynamic_pointer_cast<GroupChat>(target);
-    if (message && summary) IMManager::instance().pushFeedbackMessageIncomming(record, summary);
+    stepDone = updateReactionSummary(target, reaction.record, *reactedGlobalId, groupReaction, db);
   }
 
   // 6: the record stays; the carrier goes.
@@ -167,16 +218,6 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleFeedbackMessageDeocdeSucc
   } else {
     carrierGroup->deleteNoNotifyWithDB(db);
   }
-  // Only reactions to the account's own messages are listed.
-  if (target->isGroup()) {
-    const auto targetGroup = std::dynamic_pointer_cast<GroupChat>(target);
-    const std::optional<int> groupId = targetGroup ? targetGroup->groupID() : target->chatroomId;
-    const GroupInfoPtr group = getGroupInfoFromCacheOrDB(groupId ? std::optional<qint64>(*groupId) : std::nullopt, db);
-    if (group && target->sender == ownNameIn(group)) notifyList(ownNameIn(group), group->groupId);
-  } else if (getChatroomFromCacheOrDB(target->chatroomId ? std::optional<qint64>(*target->chatroomId) : std::nullopt,
-                                      db) &&
-             target->sender == userName()) {
-    notifyList(userName(), std::nullopt);
-  }
+  listReactionToOwnMessage(*this, reaction, target, db);
   if (needUIUpdate()) MessageHooks::pushMessageNeedUpdateInQueue(target);
 }

@@ -66,6 +66,175 @@ struct AtScopeEnd {
   ~AtScopeEnd() { step(); }
 };
 
+// The synchronisation's steps for a group stored already; each answers whether it changed the
+// stored group.
+
+// Positions and names: admin level, inviter, favourite, illegal alert, title, QR code token,
+// relation, member count.
+bool applyPositions(const GroupInfoPtr& group, const QJsonObject& record, database::Connection& db) {
+  bool changed = false;
+  if (const auto adminLevel = integerExistForKey(record, key::kAdminLevel);
+      adminLevel && group->member_admin_level != *adminLevel) {
+    group->member_admin_level = *adminLevel;
+    group->updateMemberAdminLevelWithDB(db);
+    changed = true;
+  }
+  if (const QString inviter = stringExistForKey(record, key::kInviterName);
+      !inviter.isNull() && (group->inviter.isNull() || group->inviter != inviter)) {
+    group->inviter = inviter;
+    group->updateInviterWithDB(db);
+    changed = true;
+  }
+  if (const bool favorite = boolExistForKey(record, key::kFavorite); group->favorite != favorite) {
+    group->favorite = favorite;
+    group->updateFavoriteWithDB(db);
+    changed = true;
+  }
+  if (const auto illegalAlert = integerExistForKey(record, key::kIllegalAlert);
+      illegalAlert && (*illegalAlert != 0) != (group->illegalAlert.value_or(0) != 0)) {
+    group->illegalAlert = *illegalAlert;
+    group->updateIllegalAlertWithDB(db);
+    changed = true;
+  }
+  // A title that is absent or not a text leaves the name as it is.
+  if (const QString title = stringExistForKey(record, key::kTitle); !title.isNull() && title != group->groupName) {
+    group->groupName = title;
+    group->updateTitleWithDB(db);
+    changed = true;
+  }
+  if (const QString token = stringExistForKey(record, key::kQrcodeToken);
+      !token.isNull() && (group->qrCodeToken.isNull() || group->qrCodeToken != token)) {
+    group->qrCodeToken = token;
+    group->updateQRCodeTokenWithDB(db);
+    changed = true;
+  }
+  if (const auto relation = integerExistForKey(record, key::kRelation);
+      relation && group->relation != static_cast<qint32>(*relation)) {
+    group->relation = static_cast<qint32>(*relation);
+    group->updateRelationWithDB(db);
+    changed = true;
+  }
+  if (const auto count = integerExistForKey(record, key::kMemberCount); count && group->memberCount != count) {
+    group->memberCount = count;
+    group->updateMemberCountWithDB(db);
+    changed = true;
+  }
+  return changed;
+}
+
+// How the group looks and what it offers: photo, background, functions, introduction,
+// classification.
+bool applyLook(const GroupInfoPtr& group, const QJsonObject& record, database::Connection& db) {
+  bool changed = false;
+  if (const QString photoKey = stringExistForKey(record, key::kPhotoKey);
+      !photoKey.isNull() && (group->photoKey.isNull() || group->photoKey != photoKey)) {
+    group->deleteProfilePhoto();
+    group->photoKey = photoKey;
+    group->updatePhotoKeyWithDB(db);
+    changed = true;
+  }
+  if (const QString background = stringExistForKey(record, key::kBackgroundImg);
+      !background.isNull() && (group->backgroundKey.isNull() || group->backgroundKey != background)) {
+    group->backgroundKey = background;
+    group->updateBackgroundKeyWithDB(db);
+    changed = true;
+  }
+  if (const auto control = integerExistForKey(record, key::kFunctionCompetence);
+      control && group->chatroom_function_control != control) {
+    group->chatroom_function_control = control;
+    group->updateChatroomFunctionControlWithDB(db);
+    changed = true;
+  }
+  if (const QString introduction = stringExistForKey(record, key::kIntroduction);
+      !introduction.isNull() && (group->introduction.isNull() || group->introduction != introduction)) {
+    group->introduction = introduction;
+    group->updateIntroductionWithDB(db);
+    changed = true;
+  }
+  if (const auto classification = integerExistForKey(record, key::kClassification);
+      classification && group->classification != classification) {
+    group->classification = classification;
+    group->updateClassificationWithDB(db);
+    changed = true;
+  }
+  return changed;
+}
+
+// The list's type, the anonymous name, the official mark and how messages are kept: speaking
+// frequency, ban time, join date, chat switch.
+bool applyTypeAndRules(const GroupInfoPtr& group, const QJsonObject& record, int type, qint64 groupId,
+                       database::Connection& db) {
+  bool changed = false;
+  if (!group->type || *group->type != type) {
+    group->type = type;
+    group->updateGroupTypeWithDB(db);
+    changed = true;
+  }
+  if (group->type == DNMRIMRetainMessageServicer::kAnonymousGroupType) {
+    if (const auto me = dictionaryExistForKey(record, key::kMe)) {
+      const QString name = stringExistForKey(*me, key::kUserName);
+      if (!name.isNull() && (group->anonymous_name.isNull() || group->anonymous_name != name)) {
+        group->anonymous_name = name;
+        group->updateAnonymousNameWithDB(db);
+        changed = true;
+      }
+    }
+  }
+  if (const auto official = integerExistForKey(record, key::kIsOfficial); group->official_group != official) {
+    group->official_group = official;
+    db.executeUpdate(QString::fromLatin1(kOfficialSQL),
+                     {official ? QVariant(*official) : QVariant(QMetaType(QMetaType::LongLong)), groupId});
+    changed = true;
+  }
+  if (const qint64 frequency = speakingFrequencySeconds(record); group->speaking_frequency != frequency) {
+    group->speaking_frequency = frequency;
+    group->updateSpeakFrequencyWithDB(db);
+    changed = true;
+  }
+  // Unlike the single-group reload, an absent ban time clears the stored one.
+  if (const auto banTime = integerExistForKey(record, key::kBanExpiredTime); group->ban_expired_time != banTime) {
+    group->ban_expired_time = banTime;
+    group->updateBanExpiredTimeWithDB(db);
+    changed = true;
+  }
+  if (const auto date = joinDate(record); date && group->confirmDate != date) {
+    group->confirmDate = date;
+    group->updateConfirmTimeWithDB(db);
+    GroupChat::deleteGroupMessageBeforeServerTime(*date, static_cast<int>(groupId), db);
+    changed = true;
+  }
+  if (platform::isNumber(objectExistForKey(record, key::kSwitchChat).toVariant())) {
+    if (const bool switchChat = boolExistForKey(record, key::kSwitchChat); group->switchChat != switchChat) {
+      group->switchChat = switchChat;
+      group->updateSwitchChatWithDB(db);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// The disband time and the encryption's mode and key version, none of which the caches hold.
+// Answers the record's key version.
+std::optional<qint64> applyDisbandAndEncryption(const GroupInfoPtr& group, const QJsonObject& record,
+                                                database::Connection& db) {
+  if (const auto disband = integerExistForKey(record, key::kDisbandTimestamp);
+      disband && group->disbandTimestamp != disband) {
+    group->disbandTimestamp = disband;
+    group->updateDisbandTimestampWithDB(db);
+  }
+  if (const QString mode = stringExistForKey(record, key::kEncryptMode);
+      !mode.isNull() && (group->encryptMode.isNull() || group->encryptMode != mode)) {
+    group->encryptMode = mode;
+    group->updateEncryptModeWithDB(db);
+  }
+  const auto keyVer = integerExistForKey(record, key::kKeyVer);
+  if (keyVer && *keyVer > 0 && group->keyVer != keyVer) {
+    group->keyVer = keyVer;
+    group->updateKeyVerWithDB(db);
+  }
+  return keyVer;
+}
+
 }  // namespace
 
 struct DNMRIMRetainMessageServicer::GroupSyncRun {
@@ -190,147 +359,14 @@ void DNMRIMRetainMessageServicer::applyExistingGroup(const GroupInfoPtr& group, 
   bool changed = false;
   db.executeUpdate(QString::fromLatin1(kListedSQL), {kListed, groupId});
 
-  if (const auto adminLevel = integerExistForKey(record, key::kAdminLevel);
-      adminLevel && group->member_admin_level != *adminLevel) {
-    group->member_admin_level = *adminLevel;
-    group->updateMemberAdminLevelWithDB(db);
-    changed = true;
-  }
-  if (const QString inviter = stringExistForKey(record, key::kInviterName);
-      !inviter.isNull() && (group->inviter.isNull() || group->inviter != inviter)) {
-    group->inviter = inviter;
-    group->updateInviterWithDB(db);
-    changed = true;
-  }
-  if (const bool favorite = boolExistForKey(record, key::kFavorite); group->favorite != favorite) {
-    group->favorite = favorite;
-    group->updateFavoriteWithDB(db);
-    changed = true;
-  }
-  if (const auto illegalAlert = integerExistForKey(record, key::kIllegalAlert);
-      illegalAlert && (*illegalAlert != 0) != (group->illegalAlert.value_or(0) != 0)) {
-    group->illegalAlert = *illegalAlert;
-    group->updateIllegalAlertWithDB(db);
-    changed = true;
-  }
-  // A title that is absent or not a text leaves the name as it is.
-  if (const QString title = stringExistForKey(record, key::kTitle); !title.isNull() && title != group->groupName) {
-    group->groupName = title;
-    group->updateTitleWithDB(db);
-    changed = true;
-  }
-  if (const QString token = stringExistForKey(record, key::kQrcodeToken);
-      !token.isNull() && (group->qrCodeToken.isNull() || group->qrCodeToken != token)) {
-    group->qrCodeToken = token;
-    group->updateQRCodeTokenWithDB(db);
-    changed = true;
-  }
-  if (const auto relation = integerExistForKey(record, key::kRelation);
-      relation && group->relation != static_cast<qint32>(*relation)) {
-    group->relation = static_cast<qint32>(*relation);
-    group->updateRelationWithDB(db);
-    changed = true;
-  }
-  if (const auto count = integerExistForKey(record, key::kMemberCount); count && group->memberCount != count) {
-    group->memberCount = count;
-    group->updateMemberCountWithDB(db);
-    changed = true;
-  }
-  if (const QString photoKey = stringExistForKey(record, key::kPhotoKey);
-      !photoKey.isNull() && (group->photoKey.isNull() || group->photoKey != photoKey)) {
-    group->deleteProfilePhoto();
-    group->photoKey = photoKey;
-    group->updatePhotoKeyWithDB(db);
-    changed = true;
-  }
-  if (const QString background = stringExistForKey(record, key::kBackgroundImg);
-      !background.isNull() && (group->backgroundKey.isNull() || group->backgroundKey != background)) {
-    group->backgroundKey = background;
-    group->updateBackgroundKeyWithDB(db);
-    changed = true;
-  }
-  if (const auto control = integerExistForKey(record, key::kFunctionCompetence);
-      control && group->chatroom_function_control != control) {
-    group->chatroom_function_control = control;
-    group->updateChatroomFunctionControlWithDB(db);
-    changed = true;
-  }
-  if (const QString introduction = stringExistForKey(record, key::kIntroduction);
-      !introduction.isNull() && (group->introduction.isNull() || group->introduction != introduction)) {
-    group->introduction = introduction;
-    group->updateIntroductionWithDB(db);
-    changed = true;
-  }
-  if (const auto classification = integerExistForKey(record, key::kClassification);
-      classification && group->classification != classification) {
-    group->classification = classification;
-    group->updateClassificationWithDB(db);
-    changed = true;
-  }
+  changed = applyPositions(group, record, db) || changed;
+  changed = applyLook(group, record, db) || changed;
   if (const auto memberMtime = integerExistForKey(record, key::kMemberMtime);
       memberMtime && (!group->memberModifyTime || *group->memberModifyTime < *memberMtime)) {
     getChatRoomMemberListAndUpdateByObject(group, memberMtime);
   }
-  if (!group->type || *group->type != type) {
-    group->type = type;
-    group->updateGroupTypeWithDB(db);
-    changed = true;
-  }
-  if (group->type == kAnonymousGroupType) {
-    if (const auto me = dictionaryExistForKey(record, key::kMe)) {
-      const QString name = stringExistForKey(*me, key::kUserName);
-      if (!name.isNull() && (group->anonymous_name.isNull() || group->anonymous_name != name)) {
-        group->anonymous_name = name;
-        group->updateAnonymousNameWithDB(db);
-        changed = true;
-      }
-    }
-  }
-  if (const auto official = integerExistForKey(record, key::kIsOfficial); group->official_group != official) {
-    group->official_group = official;
-    db.executeUpdate(QString::fromLatin1(kOfficialSQL),
-                     {official ? QVariant(*official) : QVariant(QMetaType(QMetaType::LongLong)), groupId});
-    changed = true;
-  }
-  if (const qint64 frequency = speakingFrequencySeconds(record); group->speaking_frequency != frequency) {
-    group->speaking_frequency = frequency;
-    group->updateSpeakFrequencyWithDB(db);
-    changed = true;
-  }
-  // Unlike the single-group reload, an absent ban time clears the stored one.
-  if (const auto banTime = integerExistForKey(record, key::kBanExpiredTime); group->ban_expired_time != banTime) {
-    group->ban_expired_time = banTime;
-    group->updateBanExpiredTimeWithDB(db);
-    changed = true;
-  }
-  if (const auto date = joinDate(record); date && group->confirmDate != date) {
-    group->confirmDate = date;
-    group->updateConfirmTimeWithDB(db);
-    GroupChat::deleteGroupMessageBeforeServerTime(*date, static_cast<int>(groupId), db);
-    changed = true;
-  }
-  if (platform::isNumber(objectExistForKey(record, key::kSwitchChat).toVariant())) {
-    if (const bool switchChat = boolExistForKey(record, key::kSwitchChat); group->switchChat != switchChat) {
-      group->switchChat = switchChat;
-      group->updateSwitchChatWithDB(db);
-      changed = true;
-    }
-  }
-  if (const auto disband = integerExistForKey(record, key::kDisbandTimestamp);
-      disband && group->disbandTimestamp != disband) {
-    group->disbandTimestamp = disband;
-    group->updateDisbandTimestampWithDB(db);
-  }
-  if (const QString mode = stringExistForKey(record, key::kEncryptMode);
-      !mode.isNull() && (group->encryptMode.isNull() || group->encryptMode != mode)) {
-    group->encryptMode = mode;
-    group->updateEncryptModeWithDB(db);
-  }
-  const auto keyVer = integerExistForKey(record, key::kKeyVer);
-  if (keyVer && *keyVer > 0 && group->keyVer != keyVer) {
-    group->keyVer = keyVer;
-    group->updateKeyVerWithDB(db);
-  }
+  changed = applyTypeAndRules(group, record, type, groupId, db) || changed;
+  const auto keyVer = applyDisbandAndEncryption(group, record, db);
   const auto receiver = receiveServicer(userName());
   if (const QString ownChatKey = stringExistForKey(record, key::kOwnChatKey); !ownChatKey.isEmpty()) {
     const bool cached = receiver && !receiver->getGroupEncryptKeyCache(groupId, keyVer).isEmpty();

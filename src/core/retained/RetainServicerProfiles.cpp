@@ -2,6 +2,7 @@
 // applies one fetched profile to the stored contact, column by column, only where it changed.
 #include <QRegularExpression>
 #include <atomic>
+#include <functional>
 
 #include "core/api/calls/ProfileCalls.h"
 #include "core/database/DataBaseManager.h"
@@ -59,6 +60,155 @@ void deleteProfilePhoto(const Contact& contact) {
   const QString path = filetransfer::AvatarLoader::profilePhotoPath(contact.photoKey);
   if (path.isNull() || !DNMRMediaFileManager::checkFileExistByPath(path)) return;
   files.deleteFileByPath(path, nullptr, platform::DispatchQueue::global());
+}
+
+// One profile being applied to its stored contact, column by column.
+struct ProfileApply {
+  DNMRIMRetainMessageServicer& servicer;
+  const ContactPtr& contact;
+  const QJsonObject& profile;
+  const QString& name;
+  bool notify;  // the account is the signed-in one
+  // Runs a block of its own on the account's write queue.
+  std::function<void(const std::function<void(database::Connection&)>&)> write;
+
+  // The steps; each but the last answers whether it changed the contact in a way the views and
+  // the receive servicer's caches must learn of.
+  bool applyPhotoAndNickname() const;
+  bool applyDefaultKey() const;
+  bool applyStatus() const;
+  void applyPQVersion() const;
+
+  void postUpdate() const {
+    if (!notify) return;
+    platform::NotificationCenter::defaultCenter().post(
+        foundation::kContactDataUpdateNotification, QVariant(),
+        {{QString::fromLatin1(Contact::kUpdateIDKey), QVariant::fromValue(contact->contactId().value_or(0))}});
+  }
+};
+
+// Illegal alert, photo and nickname.
+bool ProfileApply::applyPhotoAndNickname() const {
+  bool changed = false;
+  if (const auto alert = foundation::integerExistForKey(profile, pkey::kIllegalAlert)) {
+    contact->illegalAlert = *alert;
+    write([&](database::Connection& db) { contact->updateIllegalAlertWithDB(db); });
+    changed = true;
+  }
+  if (const QString photo = foundation::stringExistForKey(profile, pkey::kPhoto); !photo.isNull()) {
+    const bool same = !contact->photoKey.isEmpty() && contact->photoKey == photo;
+    if (!same) {
+      if (!contact->photoKey.isEmpty()) DNMRMediaFileManager::instance().removeImageForKey(contact->photoKey);
+      deleteProfilePhoto(*contact);
+      changed = true;
+    }
+    contact->photoKey = photo;
+    write([&](database::Connection& db) { contact->updatePhotoKeyWithDB(db); });
+    servicer.removePhotoKeyCacheByName(name);
+  }
+  if (const QString nickname = foundation::stringExistForKey(profile, pkey::kNickname);
+      !nickname.isNull() && textDiffers(contact->displayName, nickname)) {
+    contact->displayName = nickname;
+    write([&](database::Connection& db) { contact->updateDisplayNameWithDB(db); });
+    if (contact->editDisplayName.isEmpty()) postUpdate();
+    servicer.removeDisplayNameCacheByName(name);
+    changed = true;
+  }
+  return changed;
+}
+
+// Whether the contact has a default key, and when it was made.
+bool ProfileApply::applyDefaultKey() const {
+  bool changed = false;
+  if (const QString defaultKey = foundation::stringExistForKey(profile, pkey::kDefaultKey); !defaultKey.isNull()) {
+    const bool haveKey = !defaultKey.isEmpty();
+    if (haveKey != contact->havePubKey && !contact->isBotAccount()) {
+      DLogInfo("%s accountName: %@ havekey: %d", "userProfile_HandleReceiveJson", name, haveKey ? 1 : 0);
+      contact->havePubKey = haveKey;
+      write([&](database::Connection& db) { contact->updateHavePubKeyWithDB(db); });
+      changed = true;
+    }
+  }
+  if (const auto createDate = foundation::integerExistForKey(profile, pkey::kCreateDate)) {
+    if (numberDiffers(contact->default_key_create_date, *createDate)) {
+      contact->default_key_create_date = *createDate;
+      contact->encodeHashID.reset();
+      write([&](database::Connection& db) { contact->updateEncodeHashIDAndDefaultKeyCreateDateWithDB(db); });
+      changed = true;
+    }
+    // A room key made before the contact's current default key is not used any more.
+    if (contact->encodeHashID && *contact->encodeHashID != 0 && *contact->encodeHashID < *createDate) {
+      contact->encodeHashID.reset();
+      write([&](database::Connection& db) { contact->updateEncdeHashIDWithDB(db); });
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// Bio, user id, bubble colour, deletion, official mark and friendship.
+bool ProfileApply::applyStatus() const {
+  bool changed = false;
+  if (const QString bio = foundation::stringExistForKey(profile, pkey::kBio);
+      !bio.isNull() && textDiffers(contact->status_message, bio)) {
+    contact->status_message = bio;
+    write([&](database::Connection& db) { contact->updateStatusMessageWithDB(db); });
+    changed = true;
+    postUpdate();
+  }
+  if (const auto userId = foundation::integerExistForKey(profile, pkey::kUserId);
+      userId && numberDiffers(contact->userId, *userId)) {
+    contact->userId = *userId;
+    write([&](database::Connection& db) { contact->updateUserIdWithDB(db); });
+    changed = true;
+  }
+  if (const auto color = foundation::integerExistForKey(profile, pkey::kTextBubbleColor);
+      color && numberDiffers(contact->textBubbleColor, *color)) {
+    contact->textBubbleColor = *color;
+    write([&](database::Connection& db) { contact->updateTextBubbleColorWithDB(db); });
+    servicer.removeDisplayNameCacheByName(name);
+    changed = true;
+  }
+  if (const QVariant isDelete = foundation::numberExistForKey(profile, pkey::kIsDelete); isDelete.isValid()) {
+    if (isDelete.toBool() != contact->isDelete) {
+      contact->isDelete = isDelete.toBool();
+      write([&](database::Connection& db) { contact->updateIsDelete(db); });
+      changed = true;
+    }
+  }
+  if (const auto official = foundation::integerExistForKey(profile, pkey::kIsOfficial);
+      official && numberDiffers(contact->official, *official)) {
+    contact->official = *official;
+    write([&](database::Connection& db) { contact->updateOfficialWithDB(db); });
+    changed = true;
+  }
+  if (const auto status = foundation::integerExistForKey(profile, pkey::kContactStatus)) {
+    const qint64 status32 = static_cast<qint32>(*status);
+    const bool isFriend = status32 == 1;
+    if (isFriend != contact->isFriend || status32 != contact->status) {
+      contact->isFriend = isFriend;
+      contact->status = status32;
+      write([&](database::Connection& db) {
+        contact->updateFriendWithDB(db);
+        contact->updateStatusWithDB(db);
+      });
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// The contact's post-quantum version; a new one drops the key version made with the old one.
+void ProfileApply::applyPQVersion() const {
+  if (const auto pqVersion = foundation::integerExistForKey(profile, pkey::kPqVersion)) {
+    const std::optional<qint64> before = contact->pqVersion;
+    contact->pqVersion = *pqVersion;
+    write([&](database::Connection& db) { contact->updatePQVersionWithDB(db); });
+    if (before != pqVersion) {
+      contact->pqKeyVersion = 0;
+      write([&](database::Connection& db) { contact->updatePQKeyVersionWithDB(db); });
+    }
+  }
 }
 
 }  // namespace
@@ -164,120 +314,17 @@ void DNMRIMRetainMessageServicer::userProfile_HandleReceiveJson(const QJsonObjec
   // Profiles never make contacts.
   if (!contact) return;
 
-  const bool notify = needUIUpdate();
-  const auto postUpdate = [&contact, notify] {
-    if (!notify) return;
-    platform::NotificationCenter::defaultCenter().post(
-        foundation::kContactDataUpdateNotification, QVariant(),
-        {{QString::fromLatin1(Contact::kUpdateIDKey), QVariant::fromValue(contact->contactId().value_or(0))}});
-  };
-  const auto write = [&account](const std::function<void(database::Connection&)>& block) {
-    retained::inDatabase(account, block);
-  };
-  bool changed = false;
-
-  if (const auto alert = foundation::integerExistForKey(profile, pkey::kIllegalAlert)) {
-    contact->illegalAlert = *alert;
-    write([&](database::Connection& db) { contact->updateIllegalAlertWithDB(db); });
-    changed = true;
-  }
-  if (const QString photo = foundation::stringExistForKey(profile, pkey::kPhoto); !photo.isNull()) {
-    const bool same = !contact->photoKey.isEmpty() && contact->photoKey == photo;
-    if (!same) {
-      if (!contact->photoKey.isEmpty()) DNMRMediaFileManager::instance().removeImageForKey(contact->photoKey);
-      deleteProfilePhoto(*contact);
-      changed = true;
-    }
-    contact->photoKey = photo;
-    write([&](database::Connection& db) { contact->updatePhotoKeyWithDB(db); });
-    removePhotoKeyCacheByName(name);
-  }
-  if (const QString nickname = foundation::stringExistForKey(profile, pkey::kNickname);
-      !nickname.isNull() && textDiffers(contact->displayName, nickname)) {
-    contact->displayName = nickname;
-    write([&](database::Connection& db) { contact->updateDisplayNameWithDB(db); });
-    if (contact->editDisplayName.isEmpty()) postUpdate();
-    removeDisplayNameCacheByName(name);
-    changed = true;
-  }
-  if (const QString defaultKey = foundation::stringExistForKey(profile, pkey::kDefaultKey); !defaultKey.isNull()) {
-    const bool haveKey = !defaultKey.isEmpty();
-    if (haveKey != contact->havePubKey && !contact->isBotAccount()) {
-      DLogInfo("%s accountName: %@ havekey: %d", "userProfile_HandleReceiveJson", name, haveKey ? 1 : 0);
-      contact->havePubKey = haveKey;
-      write([&](database::Connection& db) { contact->updateHavePubKeyWithDB(db); });
-      changed = true;
-    }
-  }
-  if (const auto createDate = foundation::integerExistForKey(profile, pkey::kCreateDate)) {
-    if (numberDiffers(contact->default_key_create_date, *createDate)) {
-      contact->default_key_create_date = *createDate;
-      contact->encodeHashID.reset();
-      write([&](database::Connection& db) { contact->updateEncodeHashIDAndDefaultKeyCreateDateWithDB(db); });
-      changed = true;
-    }
-    // A room key made before the contact's current default key is not used any more.
-    if (contact->encodeHashID && *contact->encodeHashID != 0 && *contact->encodeHashID < *createDate) {
-      contact->encodeHashID.reset();
-      write([&](database::Connection& db) { contact->updateEncdeHashIDWithDB(db); });
-      changed = true;
-    }
-  }
-  if (const QString bio = foundation::stringExistForKey(profile, pkey::kBio);
-      !bio.isNull() && textDiffers(contact->status_message, bio)) {
-    contact->status_message = bio;
-    write([&](database::Connection& db) { contact->updateStatusMessageWithDB(db); });
-    changed = true;
-    postUpdate();
-  }
-  if (const auto userId = foundation::integerExistForKey(profile, pkey::kUserId);
-      userId && numberDiffers(contact->userId, *userId)) {
-    contact->userId = *userId;
-    write([&](database::Connection& db) { contact->updateUserIdWithDB(db); });
-    changed = true;
-  }
-  if (const auto color = foundation::integerExistForKey(profile, pkey::kTextBubbleColor);
-      color && numberDiffers(contact->textBubbleColor, *color)) {
-    contact->textBubbleColor = *color;
-    write([&](database::Connection& db) { contact->updateTextBubbleColorWithDB(db); });
-    removeDisplayNameCacheByName(name);
-    changed = true;
-  }
-  if (const QVariant isDelete = foundation::numberExistForKey(profile, pkey::kIsDelete); isDelete.isValid()) {
-    if (isDelete.toBool() != contact->isDelete) {
-      contact->isDelete = isDelete.toBool();
-      write([&](database::Connection& db) { contact->updateIsDelete(db); });
-      changed = true;
-    }
-  }
-  if (const auto official = foundation::integerExistForKey(profile, pkey::kIsOfficial);
-      official && numberDiffers(contact->official, *official)) {
-    contact->official = *official;
-    write([&](database::Connection& db) { contact->updateOfficialWithDB(db); });
-    changed = true;
-  }
-  if (const auto status = foundation::integerExistForKey(profile, pkey::kContactStatus)) {
-    const qint64 status32 = static_cast<qint32>(*status);
-    const bool isFriend = status32 == 1;
-    if (isFriend != contact->isFriend || status32 != contact->status) {
-      contact->isFriend = isFriend;
-      contact->status = status32;
-      write([&](database::Connection& db) {
-        contact->updateFriendWithDB(db);
-        contact->updateStatusWithDB(db);
-      });
-      changed = true;
-    }
-  }
-  if (const auto pqVersion = foundation::integerExistForKey(profile, pkey::kPqVersion)) {
-    const std::optional<qint64> before = contact->pqVersion;
-    contact->pqVersion = *pqVersion;
-    write([&](database::Connection& db) { contact->updatePQVersionWithDB(db); });
-    if (before != pqVersion) {
-      contact->pqKeyVersion = 0;
-      write([&](database::Connection& db) { contact->updatePQKeyVersionWithDB(db); });
-    }
-  }
+  const ProfileApply at{
+      *this,
+      contact,
+      profile,
+      name,
+      needUIUpdate(),
+      [&account](const std::function<void(database::Connection&)>& block) { retained::inDatabase(account, block); }};
+  bool changed = at.applyPhotoAndNickname();
+  changed = at.applyDefaultKey() || changed;
+  changed = at.applyStatus() || changed;
+  at.applyPQVersion();
 
   if (!changed) return;
   ChatRoomPtr room;
@@ -285,5 +332,5 @@ void DNMRIMRetainMessageServicer::userProfile_HandleReceiveJson(const QJsonObjec
   if (room) {
     if (const auto receiver = receiveServicer(account)) receiver->removeChatroomCache(room->chatRoomId());
   }
-  postUpdate();
+  at.postUpdate();
 }

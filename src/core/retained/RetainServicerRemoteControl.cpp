@@ -223,6 +223,50 @@ void DNMRIMRetainMessageServicer::remoteControlAnnounceAction(const QList<Announ
   }
 }
 
+// Steps of the dispatch below that several types share.
+namespace {
+
+using Actions = DNMRIMRetainMessageServicer::RemoteControlActions;
+
+// A refresh installed by a later subsystem; without one the record is logged (missingLog names
+// the type) and still counts as handled.
+remote::Outcome refreshAccount(const std::function<void(const QString&)>& refresh, const QString& account, int type,
+                               const char* missingLog) {
+  if (refresh) {
+    refresh(account);
+  } else {
+    DLogInfo(missingLog, type);
+  }
+  return remote::handled();
+}
+
+// Types 5, 8 and 81: the contact list fetched again, for 8 and 81 with the cached names and
+// avatar keys dropped.
+void refreshContactList(DNMRIMRetainMessageServicer& servicer, const Announce& announce, const QString& account,
+                        const char* log, bool dropNameCaches) {
+  if (!laterThanContactList(announce, account)) return;
+  DLogInfo(log);
+  ContactServerSync::updateContactFromServer(account, servicer.token());
+  if (!dropNameCaches) return;
+  servicer.removeDisplayNameAllCache();
+  servicer.removePhotoKeyAllCache();
+}
+
+// Types 200 and 201: the record's content goes to the calls subsystem.
+remote::Outcome handToCalls(const AnnouncePtr& announce, const std::function<void(const QJsonObject&)>& handle,
+                            bool installed, int type) {
+  const auto record = remote::content(announce);
+  if (!record) return remote::failed("malformed");
+  if (installed) {
+    handle(*record);
+  } else {
+    DLogInfo("remote control %d: no call handling is installed", type);
+  }
+  return remote::handled();
+}
+
+}  // namespace
+
 namespace retained::remote {
 
 Outcome dispatch(DNMRIMRetainMessageServicer& servicer, const AnnouncePtr& announce) {
@@ -242,27 +286,16 @@ Outcome dispatch(DNMRIMRetainMessageServicer& servicer, const AnnouncePtr& annou
       servicer.groupTopic_syncGroup();
       return remote::handled();
     case 5:
-      if (laterThanContactList(*announce, account)) {
-        DLogInfo("contact update by announce");
-        ContactServerSync::updateContactFromServer(account, servicer.token());
-      }
+      refreshContactList(servicer, *announce, account, "contact update by announce", false);
       return remote::handled();
     case 4:
     case 7:
     case 44:
-      if (remoteActions.getUserProfile) {
-        remoteActions.getUserProfile(account);
-      } else {
-        DLogInfo("remote control %d: no profile refresh is installed", type);
-      }
-      return remote::handled();
+      return refreshAccount(remoteActions.getUserProfile, account, type,
+                            "remote control %d: no profile refresh is installed");
     case 48:
-      if (remoteActions.getBindingPhone) {
-        remoteActions.getBindingPhone(account);
-      } else {
-        DLogInfo("remote control %d: no phone refresh is installed", type);
-      }
-      return remote::handled();
+      return refreshAccount(remoteActions.getBindingPhone, account, type,
+                            "remote control %d: no phone refresh is installed");
     case 22:
     case 17:
     case 12:
@@ -273,38 +306,21 @@ Outcome dispatch(DNMRIMRetainMessageServicer& servicer, const AnnouncePtr& annou
     case 8:
     case 81:
       DLogInfo("process contact displayname update announce id %d", static_cast<int>(announce->announceId.value_or(0)));
-      if (laterThanContactList(*announce, account)) {
-        DLogInfo("contact displayName update by announce");
-        ContactServerSync::updateContactFromServer(account, servicer.token());
-        servicer.removeDisplayNameAllCache();
-        servicer.removePhotoKeyAllCache();
-      }
+      refreshContactList(servicer, *announce, account, "contact displayName update by announce", true);
       return remote::handled();
-    case 200: {
+    case 200:
       DLogInfo("Receive Miss Call RemoteControl");
-      const auto record = content(announce);
-      if (!record) return remote::failed("malformed");
-      if (remoteActions.handleMissCallRemoteControl) {
-        remoteActions.handleMissCallRemoteControl(*record);
-      } else {
-        DLogInfo("remote control %d: no call handling is installed", type);
-      }
-      return remote::handled();
-    }
+      return handToCalls(
+          announce, [&](const QJsonObject& record) { remoteActions.handleMissCallRemoteControl(record); },
+          static_cast<bool>(remoteActions.handleMissCallRemoteControl), type);
     case 43:
       return handled(servicer.handleParserFailRemoteControl(announce));
     case 80:
       return handled(servicer.foundNewFriendRemoteControl(announce));
-    case 201: {
-      const auto record = content(announce);
-      if (!record) return remote::failed("malformed");
-      if (remoteActions.handleNotFriendCallRemoteControl) {
-        remoteActions.handleNotFriendCallRemoteControl(*record, account);
-      } else {
-        DLogInfo("remote control %d: no call handling is installed", type);
-      }
-      return remote::handled();
-    }
+    case 201:
+      return handToCalls(
+          announce, [&](const QJsonObject& record) { remoteActions.handleNotFriendCallRemoteControl(record, account); },
+          static_cast<bool>(remoteActions.handleNotFriendCallRemoteControl), type);
     case 120:
       postForAccount(foundation::kReceiveDeleteMsgRemoteControlNotification,
                      engine::SyncDeleteArea::kUserInfoUserNameKey, account);

@@ -292,4 +292,6 @@ class PersistentIMManager {
   };
   mutable std::mutex botKeyMutex_;
   QHash<QString, BotKeyLoop> botKeyLoops_;
+  // Sets the bot's loop to fetch the version; false when a running loop took it as its target.
+  bool startBotKeyLoop(const QString& botAccountName, qint64 businessAccountId, qint64 keyVer);
 };

@@ -94,7 +94,31 @@ void storeChatKey(PersistentIMManager& manager, const QString& account, const Co
   manager.decodeAndPublishChatFromBotContact(contact);
 }
 
+// The account's RSA public key as the chat-key request carries it.
+QString botKeyRequestHeader() {
+  return QString::fromLatin1(
+      DNMRRSACryptorKeyPair::getX509FormatePublicKeyForGetBot(DataBaseManager::instance().defaultRSAPublickey())
+          .toUtf8()
+          .toBase64());
+}
+
 }  // namespace
+
+bool PersistentIMManager::startBotKeyLoop(const QString& botAccountName, qint64 businessAccountId, qint64 keyVer) {
+  std::lock_guard<std::mutex> lock(botKeyMutex_);
+  BotKeyLoop& loop = botKeyLoops_[botAccountName];
+  if (loop.running) {
+    // The running loop takes the newer target; an older version asked late changes nothing.
+    if (keyVer >= loop.keyVer && (keyVer != loop.keyVer || businessAccountId != loop.businessAccountId)) {
+      loop.businessAccountId = businessAccountId;
+      loop.keyVer = keyVer;
+      loop.failures = 0;
+    }
+    return false;
+  }
+  loop = BotKeyLoop{businessAccountId, keyVer, 0, true};
+  return true;
+}
 
 void PersistentIMManager::updateBusinessAccountChatKey(std::optional<qint64> businessAccountId,
                                                        std::optional<qint64> keyVer, const QString& botAccountName) {
@@ -103,20 +127,7 @@ void PersistentIMManager::updateBusinessAccountChatKey(std::optional<qint64> bus
     return;
   }
   if (botAccountName.isEmpty()) return;
-  {
-    std::lock_guard<std::mutex> lock(botKeyMutex_);
-    BotKeyLoop& loop = botKeyLoops_[botAccountName];
-    if (loop.running) {
-      // The running loop takes the newer target; an older version asked late changes nothing.
-      if (*keyVer >= loop.keyVer && (*keyVer != loop.keyVer || *businessAccountId != loop.businessAccountId)) {
-        loop.businessAccountId = *businessAccountId;
-        loop.keyVer = *keyVer;
-        loop.failures = 0;
-      }
-      return;
-    }
-    loop = BotKeyLoop{*businessAccountId, *keyVer, 0, true};
-  }
+  if (!startBotKeyLoop(botAccountName, *businessAccountId, *keyVer)) return;
 
   // One attempt of the bot's loop: it reads the loop's current target, and either ends the loop
   // or schedules the next attempt. The attempt holds itself only weakly; the queued tasks and the
@@ -161,10 +172,7 @@ void PersistentIMManager::updateBusinessAccountChatKey(std::optional<qint64> bus
       finish();
       return;
     }
-    const QString publicKeyHeader = QString::fromLatin1(
-        DNMRRSACryptorKeyPair::getX509FormatePublicKeyForGetBot(DataBaseManager::instance().defaultRSAPublickey())
-            .toUtf8()
-            .toBase64());
+    const QString publicKeyHeader = botKeyRequestHeader();
 
     api::KeyCalls::instance().getBusinessAccountChatKeyWithAccountName(
         account, token, accountId, version, publicKeyHeader,

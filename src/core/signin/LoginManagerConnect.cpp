@@ -74,6 +74,17 @@ QJsonValue entry(const QJsonObject& reply, const char* key) {
   return value.isNull() ? QJsonValue(QJsonValue::Undefined) : value;
 }
 
+// What a connect attempt waits for, as the log shows it (whether the keys are there, never them).
+void logReadiness(const QString& account) {
+  auto& p = prefs();
+  DLogInfo("Contactupdate. %@", QString::number(p.getContactListUpdateByAccountName(account)));
+  DLogInfo("RSAPub. hasValue? %@",
+           p.getDefaultPubkeyByAccountName(account).isEmpty() ? QStringLiteral("NO") : QStringLiteral("YES"));
+  DLogInfo("RSAPri. hasValue? %@",
+           p.getDefaultPrikeyByAccountName(account).isEmpty() ? QStringLiteral("NO") : QStringLiteral("YES"));
+  DLogInfo("hashKeyUpdated. %@", QString::number(p.getHashKeyUpdateByAccountName(account)));
+}
+
 }  // namespace
 
 // One chain of connection attempts for the whole process: it always works for the account that
@@ -177,13 +188,7 @@ void LoginManager::runConnectAttempt(quint64 generation) {
     KeyExchangeManager::instance()->checkPQKeyStatusWithCheckAccountName(account);
   }
 
-  auto& p = prefs();
-  DLogInfo("Contactupdate. %@", QString::number(p.getContactListUpdateByAccountName(account)));
-  DLogInfo("RSAPub. hasValue? %@",
-           p.getDefaultPubkeyByAccountName(account).isEmpty() ? QStringLiteral("NO") : QStringLiteral("YES"));
-  DLogInfo("RSAPri. hasValue? %@",
-           p.getDefaultPrikeyByAccountName(account).isEmpty() ? QStringLiteral("NO") : QStringLiteral("YES"));
-  DLogInfo("hashKeyUpdated. %@", QString::number(p.getHashKeyUpdateByAccountName(account)));
+  logReadiness(account);
 
   if (accountIsReady(account)) {
     {

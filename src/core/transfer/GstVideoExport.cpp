@@ -153,6 +153,130 @@ void logBusError(GstMessage* message) {
   g_clear_error(&error);
 }
 
+// The export's elements: the video chain always, the audio chain only for a source with audio.
+struct ExportChain {
+  GstElement* decoder = nullptr;
+  GstElement* videoQueue = nullptr;
+  GstElement* videoConvert = nullptr;
+  GstElement* flip = nullptr;
+  GstElement* scale = nullptr;
+  GstElement* videoCaps = nullptr;
+  GstElement* videoEncoder = nullptr;
+  GstElement* profileCaps = nullptr;
+  GstElement* parser = nullptr;
+  GstElement* muxer = nullptr;
+  GstElement* fileSink = nullptr;
+  GstElement* audioQueue = nullptr;
+  GstElement* audioConvert = nullptr;
+  GstElement* resample = nullptr;
+  GstElement* audioCaps = nullptr;
+  GstElement* audioEncoder = nullptr;
+};
+
+ExportChain makeChain(Elements& elements, bool hasAudio) {
+  ExportChain chain;
+  chain.decoder = elements.make("uridecodebin");
+  chain.videoQueue = elements.make("queue");
+  chain.videoConvert = elements.make("videoconvert");
+  chain.flip = elements.make("videoflip");
+  chain.scale = elements.make("videoscale");
+  chain.videoCaps = elements.make("capsfilter");
+  chain.videoEncoder = elements.make("x264enc");
+  chain.profileCaps = elements.make("capsfilter");
+  chain.parser = elements.make("h264parse");
+  chain.muxer = elements.make("mp4mux");
+  chain.fileSink = elements.make("filesink");
+  if (hasAudio) {
+    chain.audioQueue = elements.make("queue");
+    chain.audioConvert = elements.make("audioconvert");
+    chain.resample = elements.make("audioresample");
+    chain.audioCaps = elements.make("capsfilter");
+    chain.audioEncoder = elements.make("avenc_aac");
+  }
+  return chain;
+}
+
+void configureChain(const ExportChain& chain, const QUrl& source, const QString& outputPath, const QSize& size,
+                    bool hasAudio) {
+  g_object_set(chain.decoder, "uri", gstmedia::uriOf(source).constData(), nullptr);
+  gst_util_set_object_arg(G_OBJECT(chain.flip), "video-direction", "auto");
+  setCaps(chain.videoCaps, rawVideoCaps(size));
+  g_object_set(chain.videoEncoder, "bitrate", static_cast<guint>(GstVideoExport::kVideoBitRate / 1000), nullptr);
+  gst_util_set_object_arg(G_OBJECT(chain.videoEncoder), "speed-preset", "faster");
+  setCaps(chain.profileCaps, gst_caps_new_simple("video/x-h264", "profile", G_TYPE_STRING, "main", nullptr));
+  g_object_set(chain.fileSink, "location", QFile::encodeName(outputPath).constData(), nullptr);
+  if (hasAudio) {
+    // Audio runs ahead of the encoder's look-ahead; its queue holds it by time, not by count.
+    g_object_set(chain.audioQueue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
+                 static_cast<guint64>(10 * GST_SECOND), nullptr);
+    setCaps(chain.audioCaps, gst_caps_new_simple("audio/x-raw", "rate", G_TYPE_INT, GstVideoExport::kAudioSampleRate,
+                                                 "channels", G_TYPE_INT, GstVideoExport::kAudioChannels, nullptr));
+    g_object_set(chain.audioEncoder, "bitrate", GstVideoExport::kAudioBitRate, nullptr);
+  }
+}
+
+bool linkChain(const ExportChain& chain, bool hasAudio) {
+  bool linked =
+      gst_element_link_many(chain.videoQueue, chain.videoConvert, chain.flip, chain.scale, chain.videoCaps,
+                            chain.videoEncoder, chain.profileCaps, chain.parser, chain.muxer, chain.fileSink, nullptr);
+  if (hasAudio) {
+    linked = linked && gst_element_link_many(chain.audioQueue, chain.audioConvert, chain.resample, chain.audioCaps,
+                                             chain.audioEncoder, chain.muxer, nullptr);
+  }
+  return linked;
+}
+
+// Waits on the playing pipeline's bus until end of stream, an error, cancel or a stall, reporting
+// progress on the way. True when the output file is complete.
+bool awaitCompletion(GstBus* bus, const Branches& branches, const std::atomic<bool>& cancelled,
+                     const VideoExportSession::Progress& progress, qint64 durationNs) {
+  bool completed = false;
+  auto lastAdvance = Clock::now();
+  auto lastReport = Clock::time_point();
+  qint64 lastPosition = -1;
+  double reported = 0;
+  const auto types = static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR | GST_MESSAGE_APPLICATION);
+  for (;;) {
+    if (GstMessage* message = gst_bus_timed_pop_filtered(bus, kBusPoll, types)) {
+      if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
+        completed = true;
+      } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        logBusError(message);
+      } else if (gst_message_has_name(message, kUnlinkedMessage)) {
+        DLogError("video export failed: a stream of the source cannot be decoded");
+      } else {
+        gst_message_unref(message);
+        continue;
+      }
+      gst_message_unref(message);
+      break;
+    }
+    if (cancelled.load()) {
+      DLogInfo("video export cancelled");
+      break;
+    }
+    const auto now = Clock::now();
+    const qint64 position = branches.position.load();
+    if (position > lastPosition) {
+      lastPosition = position;
+      lastAdvance = now;
+    } else if (now - lastAdvance > kStallLimit) {
+      DLogError("video export stalled: no output for %ld s", static_cast<long>(kStallLimit.count()));
+      break;
+    }
+    if (progress && durationNs > 0 && position > 0 && now - lastReport >= kProgressInterval) {
+      // 1 is kept for the completed file.
+      const double fraction = std::min(0.99, static_cast<double>(position) / static_cast<double>(durationNs));
+      if (fraction > reported) {
+        reported = fraction;
+        lastReport = now;
+        progress(fraction);
+      }
+    }
+  }
+  return completed;
+}
+
 }  // namespace
 
 GstVideoExport::GstVideoExport(QUrl source, QString outputPath, Progress progress)
@@ -186,66 +310,24 @@ bool GstVideoExport::run() {
   const QSize size = DNMRMediaFileManager::boundedVideoSize(info.videoSize, gstmedia::swapsSides(info.orientation));
 
   Elements elements;
-  GstElement* decoder = elements.make("uridecodebin");
-  GstElement* videoQueue = elements.make("queue");
-  GstElement* videoConvert = elements.make("videoconvert");
-  GstElement* flip = elements.make("videoflip");
-  GstElement* scale = elements.make("videoscale");
-  GstElement* videoCaps = elements.make("capsfilter");
-  GstElement* videoEncoder = elements.make("x264enc");
-  GstElement* profileCaps = elements.make("capsfilter");
-  GstElement* parser = elements.make("h264parse");
-  GstElement* muxer = elements.make("mp4mux");
-  GstElement* fileSink = elements.make("filesink");
-  GstElement* audioQueue = nullptr;
-  GstElement* audioConvert = nullptr;
-  GstElement* resample = nullptr;
-  GstElement* audioCaps = nullptr;
-  GstElement* audioEncoder = nullptr;
-  if (info.hasAudio) {
-    audioQueue = elements.make("queue");
-    audioConvert = elements.make("audioconvert");
-    resample = elements.make("audioresample");
-    audioCaps = elements.make("capsfilter");
-    audioEncoder = elements.make("avenc_aac");
-  }
+  const ExportChain chain = makeChain(elements, info.hasAudio);
   if (!elements.complete()) {
     DLogError("video export cannot start: a GStreamer plugin is missing");
     return false;
   }
-
-  g_object_set(decoder, "uri", gstmedia::uriOf(source_).constData(), nullptr);
-  gst_util_set_object_arg(G_OBJECT(flip), "video-direction", "auto");
-  setCaps(videoCaps, rawVideoCaps(size));
-  g_object_set(videoEncoder, "bitrate", static_cast<guint>(kVideoBitRate / 1000), nullptr);
-  gst_util_set_object_arg(G_OBJECT(videoEncoder), "speed-preset", "faster");
-  setCaps(profileCaps, gst_caps_new_simple("video/x-h264", "profile", G_TYPE_STRING, "main", nullptr));
-  g_object_set(fileSink, "location", QFile::encodeName(outputPath_).constData(), nullptr);
-  if (info.hasAudio) {
-    // Audio runs ahead of the encoder's look-ahead; its queue holds it by time, not by count.
-    g_object_set(audioQueue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
-                 static_cast<guint64>(10 * GST_SECOND), nullptr);
-    setCaps(audioCaps, gst_caps_new_simple("audio/x-raw", "rate", G_TYPE_INT, kAudioSampleRate, "channels", G_TYPE_INT,
-                                           kAudioChannels, nullptr));
-    g_object_set(audioEncoder, "bitrate", kAudioBitRate, nullptr);
-  }
+  configureChain(chain, source_, outputPath_, size, info.hasAudio);
 
   GstElement* pipeline = gst_pipeline_new(nullptr);
   elements.addTo(pipeline);
   Branches branches;
   branches.pipeline = pipeline;
-  branches.videoIn = videoQueue;
-  branches.audioIn = audioQueue;
-  bool linked = gst_element_link_many(videoQueue, videoConvert, flip, scale, videoCaps, videoEncoder, profileCaps,
-                                      parser, muxer, fileSink, nullptr);
-  if (info.hasAudio) {
-    linked =
-        linked && gst_element_link_many(audioQueue, audioConvert, resample, audioCaps, audioEncoder, muxer, nullptr);
-  }
-  addProbe(flip, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, dropOrientationTag, nullptr);
-  addProbe(parser, GST_PAD_PROBE_TYPE_BUFFER, trackPosition, &branches);
-  g_signal_connect(decoder, "pad-added", G_CALLBACK(onPadAdded), &branches);
-  g_signal_connect(decoder, "no-more-pads", G_CALLBACK(onNoMorePads), &branches);
+  branches.videoIn = chain.videoQueue;
+  branches.audioIn = chain.audioQueue;
+  const bool linked = linkChain(chain, info.hasAudio);
+  addProbe(chain.flip, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, dropOrientationTag, nullptr);
+  addProbe(chain.parser, GST_PAD_PROBE_TYPE_BUFFER, trackPosition, &branches);
+  g_signal_connect(chain.decoder, "pad-added", G_CALLBACK(onPadAdded), &branches);
+  g_signal_connect(chain.decoder, "no-more-pads", G_CALLBACK(onNoMorePads), &branches);
 
   GstBus* bus = gst_element_get_bus(pipeline);
   bool completed = false;
@@ -259,49 +341,7 @@ bool GstVideoExport::run() {
       DLogError("video export cannot start the pipeline");
     }
   } else {
-    auto lastAdvance = Clock::now();
-    auto lastReport = Clock::time_point();
-    qint64 lastPosition = -1;
-    double reported = 0;
-    const auto types = static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR | GST_MESSAGE_APPLICATION);
-    for (;;) {
-      if (GstMessage* message = gst_bus_timed_pop_filtered(bus, kBusPoll, types)) {
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
-          completed = true;
-        } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-          logBusError(message);
-        } else if (gst_message_has_name(message, kUnlinkedMessage)) {
-          DLogError("video export failed: a stream of the source cannot be decoded");
-        } else {
-          gst_message_unref(message);
-          continue;
-        }
-        gst_message_unref(message);
-        break;
-      }
-      if (cancelled_.load()) {
-        DLogInfo("video export cancelled");
-        break;
-      }
-      const auto now = Clock::now();
-      const qint64 position = branches.position.load();
-      if (position > lastPosition) {
-        lastPosition = position;
-        lastAdvance = now;
-      } else if (now - lastAdvance > kStallLimit) {
-        DLogError("video export stalled: no output for %ld s", static_cast<long>(kStallLimit.count()));
-        break;
-      }
-      if (progress_ && info.durationNs > 0 && position > 0 && now - lastReport >= kProgressInterval) {
-        // 1 is kept for the completed file.
-        const double fraction = std::min(0.99, static_cast<double>(position) / static_cast<double>(info.durationNs));
-        if (fraction > reported) {
-          reported = fraction;
-          lastReport = now;
-          progress_(fraction);
-        }
-      }
-    }
+    completed = awaitCompletion(bus, branches, cancelled_, progress_, info.durationNs);
   }
   gst_element_set_state(pipeline, GST_STATE_NULL);
   gst_object_unref(bus);

@@ -156,6 +156,22 @@ void ChatListViewController::setupUi() {
   topLIneView_->setObjectName(QStringLiteral("topLIneView"));
   topLIneView_->setFixedHeight(1);
 
+  QWidget* header = setupHeader();
+  setupTagBar();
+  setupListArea();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(topLIneView_);
+  layout->addWidget(header);
+  layout->addWidget(tagBar_);
+  layout->addWidget(listArea_, 1);
+
+  connectUi();
+}
+
+QWidget* ChatListViewController::setupHeader() {
   // Search box, add and more buttons.
   auto* header = new QWidget(this);
   header->setFixedHeight(kHeaderHeight);
@@ -195,7 +211,10 @@ void ChatListViewController::setupUi() {
   headerLayout->addWidget(searchContentView_, 1);
   headerLayout->addWidget(addBtn_);
   headerLayout->addWidget(moreButton_);
+  return header;
+}
 
+void ChatListViewController::setupTagBar() {
   // Tag button: back button, then the tag icon, the filter's name and the arrow.
   tagBar_ = new QWidget(this);
   tagBar_->setObjectName(QStringLiteral("tagBar"));
@@ -224,7 +243,9 @@ void ChatListViewController::setupUi() {
   selectTagButton_ = new CursorButton(tagBar_);
   selectTagButton_->setObjectName(QStringLiteral("selectTagButton"));
   selectTagButton_->setFlat(true);
+}
 
+void ChatListViewController::setupListArea() {
   // The table, the empty-list view, the status label and the picker panel share the list area.
   listArea_ = new QWidget(this);
   listArea_->setObjectName(QStringLiteral("listArea"));
@@ -271,16 +292,10 @@ void ChatListViewController::setupUi() {
 
   selectTagContainer_ = new QWidget(listArea_);
   selectTagContainer_->setObjectName(QStringLiteral("selectTagContainer"));
+}
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(topLIneView_);
-  layout->addWidget(header);
-  layout->addWidget(tagBar_);
-  layout->addWidget(listArea_, 1);
-
-  // Wiring.
+void ChatListViewController::connectUi() {
+  auto* field = static_cast<ChatListSearchField*>(searchTextField_);
   field->cancelOperation = [this] { cancelSearchAction(); };
   field->setProperty(ShortcutKeyUtil::kFieldTakesEscProperty, true);
   field->commandDone = [this] { searchFieldCommandDone(); };

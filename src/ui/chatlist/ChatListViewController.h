@@ -183,6 +183,12 @@ class ChatListViewController : public DNMRAlertBaseViewController, public ChatTa
   class MenuHost;
 
   void setupUi();
+  // Pieces of setupUi: the search header (answered for the layout), the tag bar, the list area
+  // and the signal wiring.
+  QWidget* setupHeader();
+  void setupTagBar();
+  void setupListArea();
+  void connectUi();
   void customUI();
   void configTagButtonView();
   void layoutTagButton();

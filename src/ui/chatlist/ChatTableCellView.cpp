@@ -267,36 +267,7 @@ void ChatTableCellView::setDataUseChatRoom(const ChatRoomPtr& room, bool) {
     showOfficialIconImageView(false, false);
   }
 
-  // Avatar: a picture at hand, else the fixed picture or initials of the account's kind, with a
-  // load whose late picture is applied only while this row still shows the contact.
-  const QString photoKey = contact ? contact->photoKey : QString();
-  QImage picture;
-  if (contact && contact->isDelete) {
-    picture = namedImage(QString::fromLatin1(kDeletedAvatarImage));
-    setAvatarPicture(picture, QString::fromLatin1(kDeletedAvatarImage));
-    initialsHidden_ = true;
-  } else if (!avatarImageSetup_) {
-    picture = requestAvatar(photoKey, key_);
-    if (!picture.isNull()) {
-      setAvatarPicture(picture, QString());
-      initialsHidden_ = true;
-    } else if (contact && (contact->isTempCsdAccount() || contact->isBotAccount())) {
-      initialsHidden_ = true;
-      setAvatarPicture(namedImage(QString::fromLatin1(kOfficialAvatarImage)),
-                       QString::fromLatin1(kOfficialAvatarImage));
-      avatarImageSetup_ = true;
-    } else if (!contact || !contact->isSBAccount()) {
-      setAvatarPicture(QImage(), QString());
-      const QString searchKey = contact ? contact->searchKey() : QString();
-      showInitials(searchKey.isEmpty() ? QStringLiteral("U") : leadingCharacters(searchKey, 1),
-                   StyleUtil::getAvatarBGColorByAccountName(contact ? contact->accountName : QString()));
-    } else {
-      initialsHidden_ = true;
-      setAvatarPicture(namedImage(QString::fromLatin1(kPersonalHideoutImage)),
-                       QString::fromLatin1(kPersonalHideoutImage));
-      avatarImageSetup_ = true;
-    }
-  }
+  setContactAvatar(contact);
 
   if (contact) {
     // The remark, else the display name, else the account name: what the search matches.
@@ -331,6 +302,39 @@ void ChatTableCellView::setDataUseChatRoom(const ChatRoomPtr& room, bool) {
   } else {
     blockHidden_ = true;
     muteHidden_ = !(contact && contact->mute);
+  }
+}
+
+// Avatar: a picture at hand, else the fixed picture or initials of the account's kind, with a
+// load whose late picture is applied only while this row still shows the contact.
+void ChatTableCellView::setContactAvatar(const ContactPtr& contact) {
+  const QString photoKey = contact ? contact->photoKey : QString();
+  QImage picture;
+  if (contact && contact->isDelete) {
+    picture = namedImage(QString::fromLatin1(kDeletedAvatarImage));
+    setAvatarPicture(picture, QString::fromLatin1(kDeletedAvatarImage));
+    initialsHidden_ = true;
+  } else if (!avatarImageSetup_) {
+    picture = requestAvatar(photoKey, key_);
+    if (!picture.isNull()) {
+      setAvatarPicture(picture, QString());
+      initialsHidden_ = true;
+    } else if (contact && (contact->isTempCsdAccount() || contact->isBotAccount())) {
+      initialsHidden_ = true;
+      setAvatarPicture(namedImage(QString::fromLatin1(kOfficialAvatarImage)),
+                       QString::fromLatin1(kOfficialAvatarImage));
+      avatarImageSetup_ = true;
+    } else if (!contact || !contact->isSBAccount()) {
+      setAvatarPicture(QImage(), QString());
+      const QString searchKey = contact ? contact->searchKey() : QString();
+      showInitials(searchKey.isEmpty() ? QStringLiteral("U") : leadingCharacters(searchKey, 1),
+                   StyleUtil::getAvatarBGColorByAccountName(contact ? contact->accountName : QString()));
+    } else {
+      initialsHidden_ = true;
+      setAvatarPicture(namedImage(QString::fromLatin1(kPersonalHideoutImage)),
+                       QString::fromLatin1(kPersonalHideoutImage));
+      avatarImageSetup_ = true;
+    }
   }
 }
 

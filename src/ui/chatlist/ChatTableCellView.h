@@ -170,6 +170,8 @@ class ChatTableCellView {
   void setUnreadBadge(qint64 count);
   void setBadge(const QString& text, bool hidden);
   void setAvatarPicture(const QImage& image, const QString& name);
+  // The one-to-one row's avatar: by picture, deletion, account kind or initials.
+  void setContactAvatar(const ContactPtr& contact);
   void showInitials(const QString& text, const QColor& color);
   void setIdentityBadge(const QString& imageName);
   bool showDraft(const QString& draftText, std::optional<double> draftTime);

@@ -44,6 +44,25 @@ bool attendanceIsLeave(const MessageProtocol& message) {
   return attendance.isDouble() && attendance.toDouble() == 2;
 }
 
+// A comment on a post: who commented whose post, the account's own post named as such.
+QString postCommentLine(const GroupChat& message, const QString& ownIdentity, bool own, const QString& senderName,
+                        ChatTableViewCellDisplayNameDelegate* names) {
+  const QString loginDisplayName = LoginManager::instance().loginDisplayName();
+  const QString creator = payloadText(message, QStringLiteral("creator_name"));
+  QString creatorName = QStringLiteral("");
+  const bool ownPost = creator == ownIdentity;
+  if (ownPost) {
+    creatorName = loginDisplayName;
+  } else if (names) {
+    creatorName = names->chatTableViewCellGetDisplayNameFromAccountName(creator);
+  }
+  if (own) {
+    return ownPost ? text(kYouCommentedYourPostKey)
+                   : platform::stringWithFormat(text(kYouCommentedOnsPostKey), creatorName);
+  }
+  return platform::stringWithFormat(text(kCommentedOnsPostKey), senderName, creatorName);
+}
+
 }  // namespace
 
 bool ChatTableCellView::groupChatIsConferenceCallAttendanceLeave(const GroupChatPtr& chat) {
@@ -124,6 +143,10 @@ void ChatTableCellView::setGroupPreview(const GroupInfoPtr& holder, const GroupC
 
   // Every kind shows the message time (kind 504 included, as in one-to-one rows).
   setMessageTime(message);
+  if (const char* key = mediaKindKey(kind, true)) {
+    setPlainPreview(withPrefix(key));
+    return;
+  }
   switch (kind) {
     case GroupChat::kTypeAnnouncement:
       setPlainPreview(newlinesAsSpaces(groupAnnounceString(message, login, holder)));
@@ -131,40 +154,14 @@ void ChatTableCellView::setGroupPreview(const GroupInfoPtr& holder, const GroupC
     case GroupChat::kTypeHidden:
       setPlainPreview(text(message.isAdminDelete() ? kRemovedByAdminKey : kRemovedKey));
       return;
-    case GroupChat::kTypeImage:
-    case 501:
-    case GroupChat::kTypeAlbum:
-    case foundation::kTypeAnnouncementPhoto:
-      setPlainPreview(withPrefix(kPhotoKey));
-      return;
-    case GroupChat::kTypeVoice:
-    case 502:
-      setPlainPreview(withPrefix(kVoiceKey));
-      return;
     case 504:
       setPlainPreview(message.getMessageString());
-      return;
-    case 503:
-    case GroupChat::kTypeGif:
-      setPlainPreview(withPrefix(kGifKey));
       return;
     case foundation::kTypeUnsupported:
       setPlainPreview(text(kOtherHideKey));
       return;
-    case GroupChat::kTypeVideo:
-      setPlainPreview(withPrefix(kVideoKey));
-      return;
-    case GroupChat::kTypeFile:
-      setPlainPreview(withPrefix(kFileKey));
-      return;
-    case GroupChat::kTypeSticker:
-      setPlainPreview(withPrefix(kStickerKey));
-      return;
     case foundation::kTypeAnnouncementFile:
       setPlainPreview(text(message.sendStatus == -1 ? kLoadingKey : kUnknownAnnounceFileKey));
-      return;
-    case GroupChat::kTypeContactCard:
-      setPlainPreview(withPrefix(kContactKey));
       return;
     case foundation::kTypePostAdded:
       setPlainPreview(platform::stringWithFormat("%@ %@", senderName, text(kAddedPostKey)));
@@ -187,24 +184,9 @@ void ChatTableCellView::setGroupPreview(const GroupInfoPtr& holder, const GroupC
       setPlainPreview(platform::stringWithFormat("%@: %@", actor, kanbanContent(kind, message, actor)));
       return;
     }
-    case foundation::kTypePostCommented: {
-      const QString loginDisplayName = LoginManager::instance().loginDisplayName();
-      const QString creator = payloadText(message, QStringLiteral("creator_name"));
-      QString creatorName = QStringLiteral("");
-      const bool ownPost = creator == ownIdentity;
-      if (ownPost) {
-        creatorName = loginDisplayName;
-      } else if (displayNameDelegate_) {
-        creatorName = displayNameDelegate_->chatTableViewCellGetDisplayNameFromAccountName(creator);
-      }
-      if (own) {
-        setPlainPreview(ownPost ? text(kYouCommentedYourPostKey)
-                                : platform::stringWithFormat(text(kYouCommentedOnsPostKey), creatorName));
-      } else {
-        setPlainPreview(platform::stringWithFormat(text(kCommentedOnsPostKey), senderName, creatorName));
-      }
+    case foundation::kTypePostCommented:
+      setPlainPreview(postCommentLine(message, ownIdentity, own, senderName, displayNameDelegate_));
       return;
-    }
     case GroupChat::kTypeConference:
       setPlainPreview(platform::stringWithFormat(
           text(attendanceIsLeave(message) ? kLeaveConferenceKey : kJoinConferenceKey), prefix));

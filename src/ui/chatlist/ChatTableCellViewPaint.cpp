@@ -79,6 +79,57 @@ void drawLine(QPainter& painter, const QString& text, const QFont& font, const Q
   layout.draw(&painter, QPointF(box.left(), top));
 }
 
+// The round avatar: the centred square of the picture, with the initials disc over it while shown.
+void drawAvatar(QPainter& painter, const QRectF& avatar, const QImage& picture, bool initialsShown,
+                const QColor& initialsColor, const QString& initials) {
+  painter.save();
+  QPainterPath circle;
+  circle.addEllipse(avatar);
+  painter.setClipPath(circle, Qt::IntersectClip);
+  if (!picture.isNull()) {
+    // The centred square of the picture, scaled by the painter into the circle.
+    const qreal side = std::min(picture.width(), picture.height());
+    const QRectF source((picture.width() - side) / 2, (picture.height() - side) / 2, side, side);
+    painter.drawImage(avatar, picture, source);
+  }
+  if (initialsShown) {
+    painter.fillPath(circle, initialsColor);
+    painter.setPen(Qt::white);
+    painter.setFont(systemFont(20));
+    painter.drawText(avatar, Qt::AlignCenter, initials);
+  }
+  painter.restore();
+}
+
+// The unread badge, a gradient pill ending at `right`; answers its left edge.
+qreal drawUnreadBadge(QPainter& painter, const QString& text, qreal right, qreal top) {
+  const QFont badgeFont = systemFont(12, true);
+  const qreal width =
+      std::max<qreal>(kBadgeHeight, QFontMetricsF(badgeFont).horizontalAdvance(text) + 2 * kBadgePadding);
+  const QRectF badge(right - width, top, width, kBadgeHeight);
+  painter.save();
+  QPainterPath pill;
+  pill.addRoundedRect(badge, kBadgeHeight / 2.0, kBadgeHeight / 2.0);
+  painter.setClipPath(pill, Qt::IntersectClip);
+  foundation::drawLinearGradient(painter, StyleUtil::getGradientColorArray(), badge.topLeft(), badge.topRight());
+  painter.restore();
+  painter.setPen(Qt::white);
+  painter.setFont(badgeFont);
+  painter.drawText(badge, Qt::AlignCenter, text);
+  return badge.left();
+}
+
+// A call record's picture before the preview: it stands at the font's size, keeps its proportions
+// and sits on the line. Answers the width it took (0 without a picture).
+qreal drawPreviewPicture(QPainter& painter, const QString& name, const QFont& font, qreal left, qreal lineTop) {
+  const QImage picture = namedImage(name);
+  if (picture.isNull() || picture.height() <= 0) return 0;
+  const qreal pointSize = font.pixelSize();
+  const qreal width = pointSize * picture.width() / picture.height();
+  painter.drawImage(QRectF(left, lineTop + (kLineHeight - pointSize) / 2.0, width, pointSize), picture);
+  return width;
+}
+
 }  // namespace
 
 void ChatTableCellView::paint(QPainter* painter, const QRect& rect, bool hovered, bool selected, bool favoriteRow) {
@@ -104,25 +155,7 @@ void ChatTableCellView::paint(QPainter* painter, const QRect& rect, bool hovered
 
   // Avatar: the picture, with the initials disc over it while shown.
   const QRectF avatar(x0 + avatarLeading_, y0 + kAvatarTop, kAvatarSize, kAvatarSize);
-  {
-    painter->save();
-    QPainterPath circle;
-    circle.addEllipse(avatar);
-    painter->setClipPath(circle, Qt::IntersectClip);
-    if (!avatarImage_.isNull()) {
-      // The centred square of the picture, scaled by the painter into the circle.
-      const qreal side = std::min(avatarImage_.width(), avatarImage_.height());
-      const QRectF source((avatarImage_.width() - side) / 2, (avatarImage_.height() - side) / 2, side, side);
-      painter->drawImage(avatar, avatarImage_, source);
-    }
-    if (!initialsHidden_) {
-      painter->fillPath(circle, initialsColor_);
-      painter->setPen(Qt::white);
-      painter->setFont(systemFont(20));
-      painter->drawText(avatar, Qt::AlignCenter, initialsText_);
-    }
-    painter->restore();
-  }
+  drawAvatar(*painter, avatar, avatarImage_, !initialsHidden_, initialsColor_, initialsText_);
   if (!identityBadgeHidden_) {
     drawNamedImage(*painter, identityBadgeImageName_,
                    QRectF(avatar.right() - kIdentityBadgeSize + 2, avatar.bottom() - kIdentityBadgeSize + 2,
@@ -152,22 +185,7 @@ void ChatTableCellView::paint(QPainter* painter, const QRect& rect, bool hovered
 
   // Second line: unread badge and mute or block icon at the right, the preview before them.
   qreal previewRight = right;
-  if (!badgeHidden_) {
-    const QFont badgeFont = systemFont(12, true);
-    const qreal width =
-        std::max<qreal>(kBadgeHeight, QFontMetricsF(badgeFont).horizontalAdvance(badgeText_) + 2 * kBadgePadding);
-    const QRectF badge(right - width, y0 + kSecondLineTop, width, kBadgeHeight);
-    painter->save();
-    QPainterPath pill;
-    pill.addRoundedRect(badge, kBadgeHeight / 2.0, kBadgeHeight / 2.0);
-    painter->setClipPath(pill, Qt::IntersectClip);
-    foundation::drawLinearGradient(*painter, StyleUtil::getGradientColorArray(), badge.topLeft(), badge.topRight());
-    painter->restore();
-    painter->setPen(Qt::white);
-    painter->setFont(badgeFont);
-    painter->drawText(badge, Qt::AlignCenter, badgeText_);
-    previewRight = badge.left() - kGap;
-  }
+  if (!badgeHidden_) previewRight = drawUnreadBadge(*painter, badgeText_, right, y0 + kSecondLineTop) - kGap;
   const bool showIcon = !blockHidden_ || !muteHidden_;
   if (showIcon) {
     const QRectF icon(previewRight - kIconSize, y0 + kSecondLineTop + (kLineHeight - kIconSize) / 2.0, kIconSize,
@@ -178,17 +196,8 @@ void ChatTableCellView::paint(QPainter* painter, const QRect& rect, bool hovered
 
   const QFont previewFont = systemFont(15);
   qreal previewLeft = avatar.right() + kPreviewLeading;
-  if (!lastMessageImageName_.isEmpty()) {
-    // A call record's picture stands at the font's size, keeps its proportions and sits on the line.
-    const QImage picture = namedImage(lastMessageImageName_);
-    if (!picture.isNull() && picture.height() > 0) {
-      const qreal pointSize = previewFont.pixelSize();
-      const qreal width = pointSize * picture.width() / picture.height();
-      painter->drawImage(QRectF(previewLeft, y0 + kSecondLineTop + (kLineHeight - pointSize) / 2.0, width, pointSize),
-                         picture);
-      previewLeft += width;
-    }
-  }
+  if (!lastMessageImageName_.isEmpty())
+    previewLeft += drawPreviewPicture(*painter, lastMessageImageName_, previewFont, previewLeft, y0 + kSecondLineTop);
   drawLine(*painter, lastMessageText_, previewFont, lastMessageColor_, lastMessageRanges_,
            QRectF(previewLeft, y0 + kSecondLineTop, previewRight - previewLeft, kLineHeight));
 

@@ -50,6 +50,33 @@ void ChatTableCellView::setNoteAnnounceSource(NoteAnnounceSource source) {
 
 namespace chatlistrow {
 
+const char* mediaKindKey(int kind, bool group) {
+  switch (kind) {
+    case foundation::kTypeAnnouncementPhoto:
+      return group ? kPhotoKey : nullptr;
+    case Chat::kTypeImage:
+    case 501:
+    case Chat::kTypeAlbum:
+      return kPhotoKey;
+    case Chat::kTypeVoice:
+    case 502:
+      return kVoiceKey;
+    case Chat::kTypeGif:
+    case 503:
+      return kGifKey;
+    case Chat::kTypeVideo:
+      return kVideoKey;
+    case Chat::kTypeFile:
+      return kFileKey;
+    case Chat::kTypeSticker:
+      return kStickerKey;
+    case Chat::kTypeContactCard:
+      return kContactKey;
+    default:
+      return nullptr;
+  }
+}
+
 QString kanbanContent(int kind, const MessageProtocol& message, const QString& displayName) {
   if (!kanbanSource()) return message.getMessageString();
   return kanbanSource()(kind, payloadObject(message), displayName);
@@ -87,40 +114,19 @@ void ChatTableCellView::setChatPreview(const Chat& message, const ContactPtr& co
   const QString peerName = contact ? contact->searchKey() : message.sender;
   const int kind = message.messageType.value_or(0);
 
+  if (const char* key = mediaKindKey(kind, false)) {
+    setPlainPreview(text(key));
+    return;
+  }
   switch (kind) {
-    case Chat::kTypeImage:
-    case 501:
-    case Chat::kTypeAlbum:
-      setPlainPreview(text(kPhotoKey));
-      return;
     case Chat::kTypeHidden:
       setPlainPreview(text(kRemovedKey));
-      return;
-    case Chat::kTypeVoice:
-    case 502:
-      setPlainPreview(text(kVoiceKey));
-      return;
-    case Chat::kTypeGif:
-    case 503:
-      setPlainPreview(text(kGifKey));
-      return;
-    case Chat::kTypeSticker:
-      setPlainPreview(text(kStickerKey));
       return;
     case 504:
       setPlainPreview(message.getMessageString());
       return;
     case foundation::kTypeUnsupported:
       setPlainPreview(text(kOtherHideKey));
-      return;
-    case Chat::kTypeVideo:
-      setPlainPreview(text(kVideoKey));
-      return;
-    case Chat::kTypeFile:
-      setPlainPreview(text(kFileKey));
-      return;
-    case Chat::kTypeContactCard:
-      setPlainPreview(text(kContactKey));
       return;
     case Chat::kTypeCall:
       setPlainPreview(platform::stringWithFormat("  %@", message.getCallDescription()));

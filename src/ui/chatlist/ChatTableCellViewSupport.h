@@ -86,6 +86,10 @@ QImage namedImage(const QString& name);
 // A photo key that names a picture to load.
 bool usablePhotoKey(const QString& photoKey);
 
+// The text key of a media kind's preview line (photo, voice, GIF, video, file, sticker, contact);
+// null for other kinds. Kind 102 is a group photo only.
+const char* mediaKindKey(int kind, bool group);
+
 // The kanban and note lines through their registered sources; the message's own text until then.
 QString kanbanContent(int kind, const MessageProtocol& message, const QString& displayName);
 QString noteAnnounceString(int kind, const MessageProtocol& message, const QString& currentAccountName);

@@ -54,6 +54,54 @@ struct ReadMessage {
   bool burnTimeSet = false;
 };
 
+// The other accounts' rows of the batch marked read, with a burn time and an earlier due date
+// where they count down once read.
+QList<ReadMessage> markPeerRowsRead(const QList<std::shared_ptr<MessageProtocol>>& chats, const QString& account,
+                                    double now) {
+  QList<ReadMessage> read;
+  for (const std::shared_ptr<MessageProtocol>& row : chats) {
+    if (row->sender == account) continue;
+    std::optional<qint64>* readToDelete = nullptr;
+    std::optional<double>* burnTime = nullptr;
+    if (auto chat = std::dynamic_pointer_cast<Chat>(row)) {
+      readToDelete = &chat->readToDeleteTime;
+      burnTime = &chat->burnTime;
+    } else if (auto groupChat = std::dynamic_pointer_cast<GroupChat>(row)) {
+      readToDelete = &groupChat->readToDeleteTime;
+      burnTime = &groupChat->burnTime;
+    } else {
+      continue;  // only messages of the two tables are read here
+    }
+    row->readCount = 1;
+    ReadMessage message{row, false};
+    if (readToDelete->value_or(0) != 0 && !burnTime->has_value()) {
+      const double burn = now + static_cast<double>(**readToDelete);
+      *burnTime = burn;
+      // An earlier due date stays.
+      if (!row->dueDate || *row->dueDate > burn) row->dueDate = burn;
+      message.burnTimeSet = true;
+    }
+    read.append(message);
+  }
+  return read;
+}
+
+// The batch comes in arrival order: a message decrypted late (its key came later) can arrive
+// after newer ones, so the read time is the newest envelope time of the batch, never older
+// than a message on screen, which would stay unread for the peer.
+double batchReadDate(const QList<std::shared_ptr<MessageProtocol>>& chats, double now) {
+  std::optional<double> newestTime;
+  for (const std::shared_ptr<MessageProtocol>& row : chats) {
+    std::optional<double> time;
+    if (auto chat = std::dynamic_pointer_cast<Chat>(row))
+      time = chat->tr_time;
+    else if (auto groupChat = std::dynamic_pointer_cast<GroupChat>(row))
+      time = groupChat->tr_time;
+    if (time.value_or(0) > newestTime.value_or(0)) newestTime = time;
+  }
+  return newestTime.value_or(now);
+}
+
 }  // namespace
 
 // ---- Opening a chat on request ----
@@ -149,46 +197,9 @@ void MainViewController::markRead(const ChatListRow& room, const QList<std::shar
   const double now = platform::NetworkClock::sharedNetworkClock().networkDate();
 
   // The fields change here, where the rows were handed over; only the writes leave the thread.
-  QList<ReadMessage> read;
-  for (const std::shared_ptr<MessageProtocol>& row : chats) {
-    if (row->sender == account) continue;
-    std::optional<qint64>* readToDelete = nullptr;
-    std::optional<double>* burnTime = nullptr;
-    if (auto chat = std::dynamic_pointer_cast<Chat>(row)) {
-      readToDelete = &chat->readToDeleteTime;
-      burnTime = &chat->burnTime;
-    } else if (auto groupChat = std::dynamic_pointer_cast<GroupChat>(row)) {
-      readToDelete = &groupChat->readToDeleteTime;
-      burnTime = &groupChat->burnTime;
-    } else {
-      continue;  // only messages of the two tables are read here
-    }
-    row->readCount = 1;
-    ReadMessage message{row, false};
-    if (readToDelete->value_or(0) != 0 && !burnTime->has_value()) {
-      const double burn = now + static_cast<double>(**readToDelete);
-      *burnTime = burn;
-      // An earlier due date stays.
-      if (!row->dueDate || *row->dueDate > burn) row->dueDate = burn;
-      message.burnTimeSet = true;
-    }
-    read.append(message);
-  }
-
-  // The batch comes in arrival order: a message decrypted late (its key came later) can arrive
-  // after newer ones, so the read time is the newest envelope time of the batch, never older
-  // than a message on screen, which would stay unread for the peer.
+  const QList<ReadMessage> read = markPeerRowsRead(chats, account, now);
   const std::shared_ptr<MessageProtocol> last = chats.last();
-  std::optional<double> newestTime;
-  for (const std::shared_ptr<MessageProtocol>& row : chats) {
-    std::optional<double> time;
-    if (auto chat = std::dynamic_pointer_cast<Chat>(row))
-      time = chat->tr_time;
-    else if (auto groupChat = std::dynamic_pointer_cast<GroupChat>(row))
-      time = groupChat->tr_time;
-    if (time.value_or(0) > newestTime.value_or(0)) newestTime = time;
-  }
-  const double readDate = newestTime.value_or(now);
+  const double readDate = batchReadDate(chats, now);
 
   QString peer;
   if (ChatRoomPtr chatRoom = chatlist::rowRoom(room); chatRoom && chatRoom->ownContact)

@@ -43,6 +43,32 @@
 
 using foundation::localized;
 
+namespace {
+
+// The rounded box a form field sits in.
+QWidget* fieldBox(QWidget* column, QWidget* field) {
+  auto* box = new QWidget(column);
+  signinview::roundedBox(box, QStringLiteral("E6E9F2"), 12);
+  box->setFixedHeight(44);
+  auto* boxLayout = new QHBoxLayout(box);
+  boxLayout->setContentsMargins(14, 0, 10, 0);
+  boxLayout->addWidget(field, 1);
+  return box;
+}
+
+// A field without frame or background, in the form's text colour and size.
+void plainField(QLineEdit* field, int pixelSize) {
+  field->setFrame(false);
+  field->setStyleSheet(QStringLiteral("background: transparent; color: #03071A;"));
+  QFont font = field->font();
+  font.setPixelSize(pixelSize);
+  field->setFont(font);
+  // No completion lists in these fields.
+  field->setCompleter(nullptr);
+}
+
+}  // namespace
+
 WebLoginViewController::WebLoginViewController(QWidget* parent) : QWidget(parent) {
   // A.1: no account's engine runs while the login window is up (stopping them may wait).
   platform::DispatchQueue::global()->async([] { LoginManager::instance().disconnectServer(); });
@@ -131,24 +157,7 @@ QWidget* WebLoginViewController::buildFormColumn() {
   layout->setContentsMargins(0, 24, 40, 24);
   layout->setSpacing(12);
 
-  auto makeBox = [column](QWidget* field) {
-    auto* box = new QWidget(column);
-    signinview::roundedBox(box, QStringLiteral("E6E9F2"), 12);
-    box->setFixedHeight(44);
-    auto* boxLayout = new QHBoxLayout(box);
-    boxLayout->setContentsMargins(14, 0, 10, 0);
-    boxLayout->addWidget(field, 1);
-    return box;
-  };
-  auto plainField = [](QLineEdit* field, int pixelSize) {
-    field->setFrame(false);
-    field->setStyleSheet(QStringLiteral("background: transparent; color: #03071A;"));
-    QFont font = field->font();
-    font.setPixelSize(pixelSize);
-    field->setFont(font);
-    // No completion lists in these fields.
-    field->setCompleter(nullptr);
-  };
+  const auto makeBox = [column](QWidget* field) { return fieldBox(column, field); };
 
   emailField_ = new AvoidSelectAllTextField(column);
   emailField_->setPlaceholderText(localized(logintext::kEmailPlaceholder));
