@@ -268,11 +268,11 @@ QString acceptedSender(DNMRIMMessageReceiveServicer& servicer, const GetMessageR
   return sender;
 }
 
-// Kinds of the message box that store nothing of their own: a service account's menu, a request
-// for the logs, reminders.
-void processNoticeKind(DNMRIMMessageReceiveServicer& servicer, int kind, const GetMessageResult& record,
-                       const QString& sender, bool selfMsg, std::optional<qint64> globalId,
-                       std::optional<qint64> serverTime, database::Connection& db, const QString& sn) {
+// The message box's kinds other than content, edits and deletes: a service account's menu, a
+// request for the logs, reminders and unread reminders.
+void processOtherKind(DNMRIMMessageReceiveServicer& servicer, int kind, const GetMessageResult& record,
+                      const QString& sender, bool selfMsg, std::optional<qint64> globalId,
+                      std::optional<qint64> serverTime, database::Connection& db, const QString& sn) {
   const QJsonObject& payload = record.payload;
   if (kind == kWireBusinessMenu) {
     servicer.process_BusinessAccountMenuMessage(sender, selfMsg, db, sn);
@@ -334,7 +334,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
         stored = process_EditMessage(payload, sender, selfMsg, globalId, record->topicSequenceId, serverTime, db, sn);
       }
     } else {
-      processNoticeKind(*this, kind, *record, sender, selfMsg, globalId, serverTime, db, sn);
+      processOtherKind(*this, kind, *record, sender, selfMsg, globalId, serverTime, db, sn);
     }
 
     if (!stored || !recordProcessed(record->sequenceId, db))
