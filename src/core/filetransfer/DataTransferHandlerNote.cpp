@@ -176,7 +176,7 @@ void publishNote(const Handler& self, const CreatingNotePtr& note, const QJsonAr
     };
     if (note->note_action == QStringLiteral("create")) {
       api::PostCalls::instance().createAlbumWithRoomID(note->room_id, note->payload, fileInfo, note->expire_time,
-                                                           QJsonArray(), published);
+                                                       QJsonArray(), published);
     } else if (note->note_action == QStringLiteral("edit") && note->server_note_id) {
       api::PostCalls::instance().addFileInfoWithNoteID(QString::number(*note->server_note_id), fileInfo, published);
     } else {
