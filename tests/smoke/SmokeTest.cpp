@@ -267,7 +267,9 @@ TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmula
   start(alice, {});
   ASSERT_FALSE(HasFatalFailure());
   static const QRegularExpression signInLine(QStringLiteral("password (\\S+), then the phone's code (\\d{6})"));
-  const QRegularExpressionMatch printed = signInLine.match(alice.output());
+  // The program may be running before the pipe's last lines were read: wait for them.
+  QRegularExpressionMatch printed;
+  testsupport::spinUntil([&] { return (printed = signInLine.match(alice.output())).hasMatch(); }, 10000);
   ASSERT_TRUE(printed.hasMatch()) << qPrintable(alice.output());
   const QString password = printed.captured(1);
   const QString code = printed.captured(2);
