@@ -1,0 +1,72 @@
+#include "ui/cells/IMMessageItem.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "ui/cells/BubbleColors.h"
+#include "ui/foundation/GradientPainter.h"
+#include "ui/foundation/StyleUtil.h"
+
+namespace {
+constexpr double kDefaultMaxWidth = 500;
+}
+
+void BubbleBackground::paint(QPainter& painter, const QPointF& origin) const {
+  if (colorArray.isEmpty() || frame.isEmpty()) return;
+  const QRectF r = frame.translated(origin);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(r, cornerRadius, cornerRadius);
+  painter.setClipPath(path, Qt::IntersectClip);
+  if (colorArray.size() == 1) {
+    painter.fillRect(r, colorArray.first());
+  } else {
+    // From the lower-left corner to the upper-right one, across the whole bubble.
+    foundation::drawLinearGradient(painter, colorArray, r.bottomLeft(), r.topRight());
+  }
+  painter.restore();
+}
+
+IMMessageItem::IMMessageItem() : IMMessageItem(true) {}
+
+IMMessageItem::IMMessageItem(bool outgoing) : appliesMediaViewMaskAsOutgoing(outgoing) {}
+
+IMMessageItem::~IMMessageItem() = default;
+
+BubbleBackground& IMMessageItem::bubbleGradientView() {
+  if (!bubble_) {
+    bubble_.emplace();
+    bubble_->cornerRadius = 16;
+    bubble_->colorArray = getBubbleColorArray();
+  }
+  return *bubble_;
+}
+
+QList<QColor> IMMessageItem::getBubbleColorArray() const {
+  if (appliesMediaViewMaskAsOutgoing) return cells::outgoingBubbleColors();
+  return {StyleUtil::colorWithHex("E6E9F2")};
+}
+
+QColor IMMessageItem::getHightLightBubbleColor() const {
+  return maskColor.isValid() ? maskColor : StyleUtil::colorWithHex("fff696");
+}
+
+QColor IMMessageItem::getBubbleColor() const {
+  if (maskColor.isValid()) return maskColor;
+  return StyleUtil::colorWithHex(appliesMediaViewMaskAsOutgoing ? "ABEC81" : "ffffff");
+}
+
+double IMMessageItem::getMaxWidth() {
+  if (auto* d = baseDelegate()) return d->imMessageItemGetMaxWidth(this);
+  return kDefaultMaxWidth;
+}
+
+void IMMessageItem::setBaseDelegate(IMMessageItemDelegate* delegate, QObject* owner) {
+  baseDelegate_ = delegate;
+  baseDelegateOwner_ = owner;
+}
+
+IMMessageItemDelegate* IMMessageItem::baseDelegate() const {
+  return baseDelegateOwner_ ? baseDelegate_ : nullptr;
+}

@@ -1,0 +1,3 @@
+#include "ui/chat/ChatroomSeperatedTipViewController.h"
+
+ChatroomSeperatedTipViewController::ChatroomSeperatedTipViewController(QWidget* parent) : QWidget(parent) {}
