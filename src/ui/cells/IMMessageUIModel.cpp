@@ -101,7 +101,9 @@ QColor IMMessageUIModel::getBubbleColor() const {
   return StyleUtil::colorWithHex(isOutgoing ? "ABEC81" : "ffffff");
 }
 
-bool IMMessageUIModel::notDecoded() const { return tag && tag->notDecoded(); }
+bool IMMessageUIModel::notDecoded() const {
+  return tag && tag->notDecoded();
+}
 
 void IMMessageUIModel::setFileURL(const QUrl& url) {
   if (fileExistsAt(url)) fileURL_ = url;
@@ -111,4 +113,6 @@ void IMMessageUIModel::setSaveAsFileURL(const QUrl& url) {
   if (fileExistsAt(url)) saveAsFileURL_ = url;
 }
 
-QUrl IMMessageUIModel::saveAsFileURL() const { return fileExistsAt(saveAsFileURL_) ? saveAsFileURL_ : QUrl(); }
+QUrl IMMessageUIModel::saveAsFileURL() const {
+  return fileExistsAt(saveAsFileURL_) ? saveAsFileURL_ : QUrl();
+}

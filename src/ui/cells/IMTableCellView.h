@@ -71,16 +71,12 @@ class IMTableCellViewDelegate {
   virtual void tableViewDidClickNameLabelByCell(IMTableCellView*) {}
   virtual void tableViewDidClickFeedbackInfoView(IMTableCellView*) {}
   // May the reaction button show while the pointer is over the cell; nullopt: not answered.
-  virtual std::optional<bool> needShowTableViewDidClickFeedbackButtonByCell(IMTableCellView*) {
-    return std::nullopt;
-  }
+  virtual std::optional<bool> needShowTableViewDidClickFeedbackButtonByCell(IMTableCellView*) { return std::nullopt; }
   virtual void tableViewDidClickFeedbackButtonByCell(IMTableCellView*) {}
   virtual void tableViewDidClickQuickUnsendButtonByCell(IMTableCellView*) {}
   virtual void tableViewDidClickSelectButton(IMTableCellView*) {}
   // The photo key of a member's avatar; nullopt: not answered, or no key.
-  virtual std::optional<QString> getPhotoKey(const QString& /*accountName*/, IMTableCellView*) {
-    return std::nullopt;
-  }
+  virtual std::optional<QString> getPhotoKey(const QString& /*accountName*/, IMTableCellView*) { return std::nullopt; }
   // The user's own sender id in this chat; nullopt: not answered.
   virtual std::optional<QString> getIMVCSenderIdByCell(IMTableCellView*) { return std::nullopt; }
   // The chat's group read table; null: none.
@@ -94,4 +90,56 @@ class IMTableCellViewDelegate {
 
   // The object whose lifetime bounds the delegate (the chat view).
   virtual QObject* delegateObject() = 0;
+};
+
+class IMTableCellView : public QObject {
+  Q_OBJECT
+
+ public:
+  IMTableCellView();
+  ~IMTableCellView() override;
+
+  // The kind's class name: the list's pool key and the kind's identity.
+  virtual QString cellReuseIdentifier() const = 0;
+  // YES in the four outgoing kinds.
+  virtual bool isOutgoingCellView() const { return false; }
+  // The one-time set-up after creation (what the kind's interface file and its waking step did).
+  virtual void awakeFromNib() {}
+  // Makes the cell blank for its next row.
+  virtual void prepareForReuse() {}
+
+  // The list that shows the cell; set by the list when it makes the cell.
+  void setHost(IMTableCellHost* host) { host_ = host; }
+  IMTableCellHost* host() const { return host_; }
+  // The row's width and height (points), set by the list before the cell is painted.
+  virtual void setFrameSize(const QSizeF& size) { frameSize_ = size; }
+  QSizeF frameSize() const { return frameSize_; }
+
+  // Paints the whole row in the cell's coordinates (origin top-left, size frameSize()).
+  virtual void paint(QPainter& /*painter*/) const {}
+  // A mouse event in the cell's coordinates.
+  virtual void mouseEvent(const CellMouseEvent& /*event*/) {}
+  // A key press while the cell holds the list's keyboard focus; true when taken.
+  virtual bool keyPress(QKeyEvent* /*event*/) { return false; }
+  virtual Qt::CursorShape cursorAt(const QPointF& /*pos*/) const { return Qt::ArrowCursor; }
+  virtual QString toolTipAt(const QPointF& /*pos*/) const { return {}; }
+  // The text selected in the row; empty when nothing is.
+  virtual QString selectedText() const { return {}; }
+  virtual void clearSelection() {}
+  // True while something in the row moves; the list then calls advanceFrame on each tick.
+  virtual bool needsFrames() const { return false; }
+  virtual void advanceFrame(qint64 /*monotonicMs*/) {}
+
+  // Asks the list to repaint the row.
+  void setNeedsDisplay();
+
+  void setDelegate(IMTableCellViewDelegate* delegate);
+  // The chat view, while it exists; null otherwise.
+  IMTableCellViewDelegate* delegate() const;
+
+ private:
+  IMTableCellHost* host_ = nullptr;
+  QSizeF frameSize_;
+  IMTableCellViewDelegate* delegate_ = nullptr;
+  QPointer<QObject> delegateObject_;
 };

@@ -18,7 +18,7 @@ struct CellMouseEvent {
   QPointF pos;  // in the receiver's coordinates
   Qt::MouseButton button = Qt::LeftButton;
   Qt::KeyboardModifiers modifiers;
-  int clickCount = 1;  // 1 for a single press, 2 for the second press of a double click, ...
+  int clickCount = 1;     // 1 for a single press, 2 for the second press of a double click, ...
   bool dragging = false;  // Move with the left button held since a press in this receiver
 };
 
