@@ -197,6 +197,9 @@ ProgramSide makeProgram() {
   side.servicer->setUuid(QStringLiteral("receiver-device"));
   IMManager::instance();  // the hub the rows are announced to
   side.queue = DataBaseManager::instance().getDBQueue();
+  // The account's read-only pool is open before its first fetch, as the chat list opens it at
+  // sign-in: deriving the file's key is set-up, like the floor's opening of its file.
+  DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(w.account);
   side.topic = QStringLiteral("user/%1/MessageBox").arg(w.account);
   return side;
 }
