@@ -389,6 +389,9 @@ void runSides(GroupWorld& w, BareDatabase& db, std::vector<Announced>& announced
   program.servicer->setUserName(w.account);
   program.servicer->setUuid(QStringLiteral("receiver-device"));
   IMManager::instance();  // the hub the rows are announced to
+  // The account's read-only pool is open before its first fetch, as the chat list opens it at
+  // sign-in: deriving the file's key is set-up, like the floor's opening of its file.
+  DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(w.account);
   for (size_t i = 0; i < w.pages.size(); ++i) {
     if (i % 2 == 0) {
       programSeconds += runProgramPage(w, program, w.pages[i]);

@@ -5,8 +5,8 @@
 //
 // Program: the receive servicer's message-box entry, one unit of work per page of 1,000 on the
 // account's write queue, exactly as the engine hands pages over (duplicate and deletion checks,
-// room and key lookups, the encrypted row, decryption, the decoded row, the room's last message,
-// the announcement to the message hub).
+// room and key lookups, the row stored once decoded when it was decrypted ahead with the key the
+// unit reads, the room's last message, the announcement to the message hub).
 // Bare: per envelope, the statements that work needs, once each, with the sqlite3 C API on a
 // keyed SQLCipher file of the same schema (the sender's contact, the deletion marks, the
 // duplicate checks, the encrypted row, its key, the decoded row, earlier reactions, the room's
@@ -197,6 +197,9 @@ ProgramSide makeProgram() {
   side.servicer->setUuid(QStringLiteral("receiver-device"));
   IMManager::instance();  // the hub the rows are announced to
   side.queue = DataBaseManager::instance().getDBQueue();
+  // The account's read-only pool is open before its first fetch, as the chat list opens it at
+  // sign-in: deriving the file's key is set-up, like the floor's opening of its file.
+  DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(w.account);
   side.topic = QStringLiteral("user/%1/MessageBox").arg(w.account);
   return side;
 }

@@ -138,36 +138,55 @@ void IMManager::fileRow(RoomRows& rooms, const QString& roomKey, const QString& 
   rooms[roomKey].insert(chatIdText, std::move(row));
 }
 
+thread_local IMManager::OpenBatch* IMManager::openBatch_ = nullptr;
+
+void IMManager::fileOnQueue(Filing& filing) {
+  fileRow(filing.changed ? messageNeedUpdateQueue_ : messageIncomingQueue_, filing.roomKey, filing.chatIdText,
+          std::move(filing.row));
+}
+
+void IMManager::file(Filing filing) {
+  if (openBatch_) {
+    openBatch_->hub = this;
+    openBatch_->filings.push_back(std::move(filing));
+    return;
+  }
+  messageNotifyQueue_->async([this, filing = std::move(filing)]() mutable { fileOnQueue(filing); });
+}
+
+IMManager::PushBatch::PushBatch() : outer_(openBatch_ == nullptr) {
+  if (outer_) openBatch_ = new OpenBatch();
+}
+
+IMManager::PushBatch::~PushBatch() {
+  if (!outer_) return;
+  std::unique_ptr<OpenBatch> batch(openBatch_);
+  openBatch_ = nullptr;
+  if (!batch->hub || batch->filings.empty()) return;
+  IMManager* hub = batch->hub;
+  hub->messageNotifyQueue_->async([hub, filings = std::move(batch->filings)]() mutable {
+    for (Filing& filing : filings) hub->fileOnQueue(filing);
+  });
+}
+
 void IMManager::pushMessageNeedUpdateInQueue(const std::shared_ptr<MessageProtocol>& record) {
   if (!record) return;
   const std::optional<QString> roomKey = roomKeyOf(*record, true);
   if (!roomKey) return;
-  PendingRow row{record, nullptr, signedInAccount()};
-  const QString idText = chatIdText(record->chatId());
-  messageNotifyQueue_->async([this, key = *roomKey, idText, row = std::move(row)]() mutable {
-    fileRow(messageNeedUpdateQueue_, key, idText, std::move(row));
-  });
+  file({true, *roomKey, chatIdText(record->chatId()), PendingRow{record, nullptr, signedInAccount()}});
 }
 
 void IMManager::pushMessageIncommingInQueue(const std::shared_ptr<MessageProtocol>& record) {
   if (!record) return;
   const std::optional<QString> roomKey = roomKeyOf(*record, false);
   if (!roomKey) return;
-  PendingRow row{record, nullptr, signedInAccount()};
-  const QString idText = chatIdText(record->chatId());
-  messageNotifyQueue_->async([this, key = *roomKey, idText, row = std::move(row)]() mutable {
-    fileRow(messageIncomingQueue_, key, idText, std::move(row));
-  });
+  file({false, *roomKey, chatIdText(record->chatId()), PendingRow{record, nullptr, signedInAccount()}});
 }
 
 void IMManager::pushMessageIncommingInQueue(const std::shared_ptr<Announce>& record) {
   if (!record) return;
   const QString roomKey = platform::stringWithFormat(kPersonRoomFormat, record->chatroomId.value_or(0));
-  PendingRow row{nullptr, record, signedInAccount()};
-  const QString idText = chatIdText(record->chatId());
-  messageNotifyQueue_->async([this, roomKey, idText, row = std::move(row)]() mutable {
-    fileRow(messageIncomingQueue_, roomKey, idText, std::move(row));
-  });
+  file({false, roomKey, chatIdText(record->chatId()), PendingRow{nullptr, record, signedInAccount()}});
 }
 
 void IMManager::postMessageUpdateNotification(const std::shared_ptr<MessageProtocol>& record, int type) {

@@ -31,6 +31,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "core/database/MessageHooks.h"
 #include "platform/DispatchQueue.h"
@@ -72,6 +73,20 @@ class IMManager final : public MessageUpdateHub {
   void pushMessageNeedUpdateInQueue(const std::shared_ptr<MessageProtocol>& record) override;
   void pushMessageIncommingInQueue(const std::shared_ptr<MessageProtocol>& record);
   void pushMessageIncommingInQueue(const std::shared_ptr<Announce>& record);
+  // While one is open on a thread, the rows that thread pushes (arrived or changed) are filed by
+  // one task on the notify queue when it closes, in the order they were pushed, instead of one
+  // task per row: a page's unit of work hands its rows over at once. A batch opened inside
+  // another joins it. Opening one does not make the hub.
+  class PushBatch {
+   public:
+    PushBatch();
+    ~PushBatch();
+    PushBatch(const PushBatch&) = delete;
+    PushBatch& operator=(const PushBatch&) = delete;
+
+   private:
+    bool outer_ = false;
+  };
   // Posts "NOTIFICATION_MESSAGE_UPDATED_IMMEDIATE" asynchronously on the main queue when the type
   // is 0 to 4 (record may be nullptr); any other type posts nothing.
   void postMessageUpdateNotification(const std::shared_ptr<MessageProtocol>& record, int type) override;
@@ -174,6 +189,22 @@ class IMManager final : public MessageUpdateHub {
   using RoomRows = QMap<QString, QMap<QString, PendingRow>>;
 
   static void fileRow(RoomRows& rooms, const QString& roomKey, const QString& chatIdText, PendingRow row);
+  // One row to file, among the changed or the arrived rows.
+  struct Filing {
+    bool changed = false;
+    QString roomKey;
+    QString chatIdText;
+    PendingRow row;
+  };
+  // Files it on the notify queue now, or with the thread's open batch.
+  void file(Filing filing);
+  void fileOnQueue(Filing& filing);
+  // The rows pushed on this thread while a batch is open, and the hub (made before any push).
+  struct OpenBatch {
+    IMManager* hub = nullptr;
+    std::vector<Filing> filings;
+  };
+  static thread_local OpenBatch* openBatch_;
   // The rows of one room pushed under the account, in filing order or sorted by "time"
   // ascending (rows without a time first), as notification values.
   static QVariantList rowsOf(const QMap<QString, PendingRow>& rows, const QString& account, bool sortByTime);

@@ -175,6 +175,8 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   // it reads itself is the one the payload was opened with.
   void preparePage(const engine::FetchedPage& page, const QString& topic) override;
   receiving::DecryptMemo& decryptMemo() { return decryptMemo_; }
+  // What became of a row offered to be stored once decoded (decode_storeDecoded*).
+  enum class DecodedAhead { NotTaken, Stored, NotStored };
   // The payload of a stored row: decrypted ahead with this key, or else decrypted now.
   QString openCipher(const QString& cipher, const QString& contentKey, const QString& key);
   bool patchReceive_receiveBotBroadcast(const engine::FetchedPage& page, const QString& topic,
@@ -272,6 +274,9 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   void decodeSuccess_chatDecodeSuccess(const RowPtr& row, const QString& decodeString, database::Connection& db);
   void decodeSuccess_handleTextMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
                                                     database::Connection& db);
+  // The text handler for a row not stored yet: the decoded row is its one insert. NotTaken (before
+  // any change) for a payload the handler would not show as a text.
+  DecodedAhead decodeSuccess_storeDecodedText(const RowPtr& row, const QString& decodeString, database::Connection& db);
   void decodeSuccess_handlePinMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
                                                    database::Connection& db);
   void decodeSuccess_handleContactInfoMessageDeocdeSuccess(const RowPtr& row, const QJsonObject& info,
@@ -351,6 +356,12 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
                          bool skipGetChatKey, const std::optional<QString>& storedCipher);
   void decode_decodeGroupChat(const std::shared_ptr<GroupChat>& row, bool needCheckSendTime, database::Connection& db,
                               const std::optional<QString>& storedCipher);
+  // A text row not stored yet whose payload was decrypted ahead with the very key its decryption
+  // reads is stored once, decoded, with the end state that storing it encrypted and rewriting it
+  // gives. NotTaken: nothing was done, the row goes the usual way (stored encrypted, decoded).
+  DecodedAhead decode_storeDecodedChat(const ChatPtr& row, const QString& cipher, database::Connection& db);
+  DecodedAhead decode_storeDecodedGroupChat(const std::shared_ptr<GroupChat>& row, const QString& cipher,
+                                            database::Connection& db);
   void decode_handleNoKey(const ChatPtr& row, const ChatRoomPtr& room, const QString& sn);
   void decode_handleNoPQKey(const ChatPtr& row, const ChatRoomPtr& room, const QString& sn);
   void decode_chatDecodeFail(const ChatPtr& row, database::Connection& db);

@@ -20,6 +20,19 @@ std::optional<QString> DecryptMemo::take(const QString& cipher, const QString& c
   return plain;
 }
 
+std::optional<QString> DecryptMemo::peek(const QString& cipher, const QString& contentKey, const QString& key) const {
+  std::lock_guard lock(mutex_);
+  const auto it = entries_.constFind(cipher);
+  if (it == entries_.constEnd() || it->contentKey != contentKey || it->key != key) return std::nullopt;
+  return it->plain;
+}
+
+bool DecryptMemo::holds(const QString& cipher, const QString& contentKey) const {
+  std::lock_guard lock(mutex_);
+  const auto it = entries_.constFind(cipher);
+  return it != entries_.constEnd() && it->contentKey == contentKey;
+}
+
 qsizetype DecryptMemo::size() const {
   std::lock_guard lock(mutex_);
   return entries_.size();

@@ -25,6 +25,10 @@ class DecryptMemo {
   // The payload opened ahead with exactly this content key and key; nullopt when there is none.
   // An entry is handed out once.
   std::optional<QString> take(const QString& cipher, const QString& contentKey, const QString& key);
+  // The same payload left in place.
+  std::optional<QString> peek(const QString& cipher, const QString& contentKey, const QString& key) const;
+  // Whether anything was opened ahead for this cipher text and content key, whatever the key.
+  bool holds(const QString& cipher, const QString& contentKey) const;
   qsizetype size() const;
   void clear();
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/engine/GetMessageResult.h"
+#include "core/engine/IMManager.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MessageKinds.h"
@@ -79,6 +80,8 @@ std::optional<double> dateOf(const QJsonObject& payload, const QString& key) {
 
 bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnnouncement(const engine::FetchedPage& page, const QString&,
                                                                     database::Connection& db) {
+  // The page's rows go to the hub in one task once the page is done.
+  const IMManager::PushBatch announced;
   for (const GetMessageResultPtr& record : page) {
     if (!record) {
       DLogInfo(kPayloadNilLog);

@@ -201,11 +201,26 @@ struct ChatCipher {
 // already dealt with (marked undecodable, deleted, or waiting for its key).
 using Opened = std::optional<QString>;
 
+// Code 2's key: the conversation's message key of the row's key id, by who sent the row.
+HashKeyPtr messageKeyOf(const ChatCipher& at, database::Connection& db) {
+  const int kind = at.selfSent ? HashKey::kRoleEncode : HashKey::kRoleDecode;
+  return HashKey::getHashKeyFromKeyTableByType(kind, at.keyId, at.contact->contactId(), &db);
+}
+
+// Code 10's secrets shared with the contact, when they are complete.
+std::optional<PQEncryptKey> completePQKey(const ChatCipher& at, database::Connection& db) {
+  PQEncryptKey pqKey;
+  pqKey.getContactPQKeyWithContactName(at.contact->accountName, at.keyId, db);
+  const bool complete =
+      !pqKey.ecdhSecret.isEmpty() && !pqKey.kemSecret.isEmpty() && pqKey.contactVersion != 0 && pqKey.selfVersion != 0;
+  if (!complete) return std::nullopt;
+  return pqKey;
+}
+
 // Code 2: the message key of the conversation's key table; a missing or malformed key is fetched.
 Opened openWithMessageKey(Servicer& servicer, const ChatCipher& at, bool skipGetChatKey, database::Connection& db) {
   const ChatPtr& row = at.row;
-  const int kind = at.selfSent ? HashKey::kRoleEncode : HashKey::kRoleDecode;
-  const HashKeyPtr key = HashKey::getHashKeyFromKeyTableByType(kind, at.keyId, at.contact->contactId(), &db);
+  const HashKeyPtr key = messageKeyOf(at, db);
   if (!key) {
     if (at.selfSent) DLogDebug("1v1 aes decode fail, sender is self but no encode hash_key");
     if (at.keyId == 0) {
@@ -260,10 +275,7 @@ Opened openBotMessage(Servicer& servicer, const ChatCipher& at, database::Connec
 // Code 10: the post-quantum secrets shared with the contact; incomplete secrets are fetched first.
 Opened openWithPQKey(Servicer& servicer, const ChatCipher& at, database::Connection& db) {
   const ChatPtr& row = at.row;
-  PQEncryptKey pqKey;
-  pqKey.getContactPQKeyWithContactName(at.contact->accountName, at.keyId, db);
-  const bool complete =
-      !pqKey.ecdhSecret.isEmpty() && !pqKey.kemSecret.isEmpty() && pqKey.contactVersion != 0 && pqKey.selfVersion != 0;
+  const std::optional<PQEncryptKey> complete = completePQKey(at, db);
   if (!complete) {
     const ChatPtr waiting = row->copy();
     servicer.asyncOnInternalQueue([waiting, room = at.room, sn = at.sn](DNMRIMMessageReceiveServicer& s) {
@@ -271,6 +283,7 @@ Opened openWithPQKey(Servicer& servicer, const ChatCipher& at, database::Connect
     });
     return std::nullopt;
   }
+  const PQEncryptKey& pqKey = *complete;
   QString plain;
   if (std::optional<QString> ahead =
           servicer.decryptMemo().take(at.cipher, row->hashContentKey, receiving::pqKeyIdentity(pqKey))) {
@@ -289,7 +302,81 @@ Opened openWithPQKey(Servicer& servicer, const ChatCipher& at, database::Connect
   return plain;
 }
 
+// A payload decrypted ahead and the key (or key material) it was opened with.
+struct Ahead {
+  QString plain;  // null when there is none
+  QString key;
+};
+
+// What decode_decodeChat would take from the page decrypted ahead for a row of code 2 or 10: the
+// same keys read the same way, the payload left in the memo.
+Ahead aheadOfChat(Servicer& servicer, const ChatCipher& at, database::Connection& db) {
+  Ahead ahead;
+  switch (at.row->hash_type.value_or(0)) {
+    case 2:
+      if (const HashKeyPtr key = messageKeyOf(at, db)) ahead.key = key->key;
+      break;
+    case 10:
+      if (const auto pqKey = completePQKey(at, db)) ahead.key = receiving::pqKeyIdentity(*pqKey);
+      break;
+    default:
+      break;
+  }
+  if (!ahead.key.isEmpty())
+    ahead.plain = servicer.decryptMemo().peek(at.cipher, at.row->hashContentKey, ahead.key).value_or(QString());
+  return ahead;
+}
+
 }  // namespace
+
+// ---- rows decrypted ahead, stored once ----
+
+Servicer::DecodedAhead DNMRIMMessageReceiveServicer::decode_storeDecodedChat(const ChatPtr& row, const QString& cipher,
+                                                                             database::Connection& db) {
+  // Only a text row not stored yet, whose payload the memo holds: anything else takes the usual
+  // path, stored encrypted first.
+  if (!row || row->chatId() || row->messageType != foundation::kTypeText || row->sendStatus != kStatusNotDecoded ||
+      row->text().isEmpty() || !decryptMemo_.holds(cipher, row->hashContentKey)) {
+    return DecodedAhead::NotTaken;
+  }
+  const ChatRoomPtr room = getChatroomFromCacheOrDB(row->chatroomId, db);
+  if (!room || !room->ownContact) return DecodedAhead::NotTaken;
+  const ChatCipher at{row,      room, room->ownContact, cipher, row->sender == userName(), row->hashID.value_or(0),
+                      QString()};
+  const Ahead ahead = aheadOfChat(*this, at, db);
+  if (ahead.plain.isNull()) return DecodedAhead::NotTaken;
+  const DecodedAhead stored = decodeSuccess_storeDecodedText(row, ahead.plain, db);
+  if (stored != DecodedAhead::NotTaken) decryptMemo_.take(cipher, row->hashContentKey, ahead.key);
+  return stored;
+}
+
+Servicer::DecodedAhead DNMRIMMessageReceiveServicer::decode_storeDecodedGroupChat(const std::shared_ptr<GroupChat>& row,
+                                                                                  const QString& cipher,
+                                                                                  database::Connection& db) {
+  if (!row || row->chatId() || row->messageType != foundation::kTypeText || row->sendStatus != kStatusNotDecoded ||
+      cipher.isNull() || !decryptMemo_.holds(cipher, row->hashContentKey)) {
+    return DecodedAhead::NotTaken;
+  }
+  const GroupInfoPtr group = getGroupInfoFromCacheOrDB(row->groupID(), db);
+  if (!group) return DecodedAhead::NotTaken;
+  QString key;
+  switch (row->hash_type.value_or(0)) {
+    case 6:
+      key = decode_getGroupAESKey(group);
+      break;
+    case 9:
+      key = groupEncryptKey(*this, *group, row->hash_id, &db);
+      break;
+    default:
+      return DecodedAhead::NotTaken;
+  }
+  if (key.isEmpty()) return DecodedAhead::NotTaken;
+  const std::optional<QString> plain = decryptMemo_.peek(cipher, row->hashContentKey, key);
+  if (!plain) return DecodedAhead::NotTaken;
+  const DecodedAhead stored = decodeSuccess_storeDecodedText(row, *plain, db);
+  if (stored != DecodedAhead::NotTaken) decryptMemo_.take(cipher, row->hashContentKey, key);
+  return stored;
+}
 
 // ---- one-to-one rows ----
 

@@ -294,19 +294,41 @@ struct TextShowing {
   bool quotesMine = false;
 };
 
+// How the shown text reaches the database: over the row stored encrypted, or as the one insert
+// of a row decrypted ahead that was never stored.
+enum class TextWrite { Rewrite, Insert };
+
+// Rewrite: the read count only when the read check made it 1, then status, text and show. Insert:
+// the row with what those writes leave, so a count the check did not make 1 is stored as the row
+// came (the row itself keeps the checked count). False only when the insert failed.
+bool writeShownText(const DNMRIMMessageReceiveServicer::RowPtr& row, const RowRecord& record, TextWrite write,
+                    std::optional<int> firstReadCount, database::Connection& db) {
+  if (write == TextWrite::Rewrite) {
+    if (row->readCount.value_or(0) == 1) record.updateReadCount(db);
+    record.updateSendStatusAndTextAndShow(db);
+    return true;
+  }
+  const std::optional<int> checked = row->readCount;
+  if (checked.value_or(0) != 1) row->readCount = firstReadCount;
+  const bool inserted = record.chat ? record.chat->createWithDB(db) : record.group->createWithDB(db);
+  row->readCount = checked;
+  if (!inserted) DLogWarn("message %@ not stored", row->global_id.value_or(0));
+  return inserted;
+}
+
 // A group text: read on another device, stored, the group's last message; unless it is the
 // account's own or an edit, an entry in the notification list when it mentions the account and a
 // notification while unread.
-void showGroupText(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageReceiveServicer::RowPtr& row,
+bool showGroupText(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageReceiveServicer::RowPtr& row,
                    const RowRecord& record, const DNMRIMMessageReceiveServicer::GroupInfoPtr& group,
-                   const TextShowing& showing, database::Connection& db) {
+                   const TextShowing& showing, TextWrite write, database::Connection& db) {
+  const std::optional<int> firstReadCount = row->readCount;
   if (!showing.mine && !showing.edited && record.noReadToDelete()) {
     row->readCount = readOnOtherDevice(servicer.userName(), *row, groupTopic(*row)) ? 1 : 0;
   }
-  if (row->readCount.value_or(0) == 1) record.updateReadCount(db);
-  record.updateSendStatusAndTextAndShow(db);
+  if (!writeShownText(row, record, write, firstReadCount, db)) return false;
   if (group) group->updateLastMessageID(record.group, db);
-  if (showing.mine || showing.edited) return;
+  if (showing.mine || showing.edited) return true;
 
   const QString text = row->getMessageString();
   const bool mention =
@@ -328,17 +350,18 @@ void showGroupText(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageRe
     note.skipDistrub = mention;
     receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
   }
+  return true;
 }
 
 // A one-to-one text: read on another device, stored, the room's last message, a notification
 // while unread unless it is the account's own or an edit.
-void showChatText(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageReceiveServicer::RowPtr& row,
-                  const RowRecord& record, const TextShowing& showing, database::Connection& db) {
+bool showChatText(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageReceiveServicer::RowPtr& row,
+                  const RowRecord& record, const TextShowing& showing, TextWrite write, database::Connection& db) {
+  const std::optional<int> firstReadCount = row->readCount;
   if (!showing.mine && !showing.edited && record.noReadToDelete()) {
     row->readCount = readOnOtherDevice(servicer.userName(), *row, userTopic(*row)) ? 1 : 0;
   }
-  if (row->readCount.value_or(0) == 1) record.updateReadCount(db);
-  record.updateSendStatusAndTextAndShow(db);
+  if (!writeShownText(row, record, write, firstReadCount, db)) return false;
   if (const auto room = servicer.getChatroomFromCacheOrDB(row->chatroomId, db)) {
     room->updateLastMessageID(record.chat, db);
   }
@@ -349,6 +372,7 @@ void showChatText(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageRec
     note.addReplied = showing.quotesMine;
     receiving::ReceiveNotifications::scheduleLocalNotificationByReceiveMessage(note, db);
   }
+  return true;
 }
 
 // Reactions that arrived before the message itself are summed up on it.
@@ -370,6 +394,53 @@ void applyEarlierReactions(const DNMRIMMessageReceiveServicer::RowPtr& row, cons
     row->setFeedback_record(MiscUtil::ObjToString(IMManager::feedbackRecordWithType(kFeedbackRecordTypeEmoji, counts)));
   }
   record.updateFeedbackRecord(db);
+}
+
+// The quote names the row's own global id.
+bool quotesItself(const QJsonObject& info, const MessageProtocol& row) {
+  const QJsonValue quote = info.value(kQuote);
+  if (!quote.isObject() || !row.global_id) return false;
+  QJsonValue quotedId = foundation::objectExistForKey(quote.toObject(), kQouteGlobalId);
+  if (quotedId.isUndefined()) quotedId = foundation::objectExistForKey(quote.toObject(), kGlobalId);
+  return numericId(quotedId) == row.global_id;
+}
+
+// A decoded text with its message: stored (rewritten or inserted once), shown as its room's last
+// message, notified while unread, summed up with earlier reactions and handed over. False only
+// when the insert failed.
+bool showReceivedText(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageReceiveServicer::RowPtr& row,
+                      const RowRecord& record, const QJsonObject& info, TextWrite write, database::Connection& db) {
+  QJsonObject stored = textWithParseMode(foundation::objectExistForKey(info, kMsg), info);
+
+  const bool groupRow = row->isGroup();
+  const auto group = groupRow ? servicer.getGroupInfoFromCacheOrDB(row->chatroomId, db) : nullptr;
+  QString ownName = servicer.userName();
+  if (group && !group->anonymous_name.isEmpty()) ownName = group->anonymous_name;
+  TextShowing showing;
+  showing.mine = !row->sender.isNull() && row->sender == ownName;
+
+  showing.quotesMine = addQuoteOrButtons(info, groupRow, ownName, stored, db);
+  addForwarderAndLocation(servicer, info, group, stored, db);
+
+  // A row not stored yet cannot be a deletion mark: the check reads nothing for it.
+  if (!servicer.checkChatBeDelete(row, db)) {
+    showing.edited = record.isEdited();
+    row->setText(MiscUtil::dictionaryToString(stored));
+    row->show = 1;
+    row->sendStatus = kStatusTextDone;
+
+    const bool written = groupRow ? showGroupText(servicer, row, record, group, showing, write, db)
+                                  : showChatText(servicer, row, record, showing, write, db);
+    if (!written) return false;
+
+    applyEarlierReactions(row, record, groupRow, db);
+
+    receiving::media::handOver(servicer, row);
+    if (showing.edited && servicer.needUIUpdate()) MessageHooks::pushMessageNeedUpdateInQueue(row);
+  }
+
+  servicer.decodeSuccess_sendAckWithGlobalId(row->global_id, row->sender);
+  return true;
 }
 
 }  // namespace
@@ -481,43 +552,26 @@ void DNMRIMMessageReceiveServicer::decodeSuccess_handleTextMessageDeocdeSuccess(
   if (!row) return;
   const RowRecord record(row);
   if (!record.valid()) return;
-  const QJsonValue msg = foundation::objectExistForKey(info, kMsg);
-  if (msg.isUndefined()) {
+  if (foundation::objectExistForKey(info, kMsg).isUndefined()) {
     deleteChat(row, db);
     return;
   }
+  showReceivedText(*this, row, record, info, TextWrite::Rewrite, db);
+}
 
-  QJsonObject stored = textWithParseMode(msg, info);
-
-  const bool groupRow = row->isGroup();
-  const GroupInfoPtr group = groupRow ? getGroupInfoFromCacheOrDB(row->chatroomId, db) : nullptr;
-  QString ownName = userName();
-  if (group && !group->anonymous_name.isEmpty()) ownName = group->anonymous_name;
-  TextShowing showing;
-  showing.mine = !row->sender.isNull() && row->sender == ownName;
-
-  showing.quotesMine = addQuoteOrButtons(info, groupRow, ownName, stored, db);
-  addForwarderAndLocation(*this, info, group, stored, db);
-
-  if (!checkChatBeDelete(row, db)) {
-    showing.edited = record.isEdited();
-    row->setText(MiscUtil::dictionaryToString(stored));
-    row->show = 1;
-    row->sendStatus = kStatusTextDone;
-
-    if (groupRow) {
-      showGroupText(*this, row, record, group, showing, db);
-    } else {
-      showChatText(*this, row, record, showing, db);
-    }
-
-    applyEarlierReactions(row, record, groupRow, db);
-
-    receiving::media::handOver(*this, row);
-    if (showing.edited && needUIUpdate()) MessageHooks::pushMessageNeedUpdateInQueue(row);
-  }
-
-  decodeSuccess_sendAckWithGlobalId(row->global_id, row->sender);
+DNMRIMMessageReceiveServicer::DecodedAhead DNMRIMMessageReceiveServicer::decodeSuccess_storeDecodedText(
+    const RowPtr& row, const QString& decodeString, database::Connection& db) {
+  if (!row || row->messageType != kTypeText) return DecodedAhead::NotTaken;
+  const RowRecord record(row);
+  const QJsonDocument document = MiscUtil::receiveJson(decodeString);
+  if (!record.valid() || !document.isObject()) return DecodedAhead::NotTaken;
+  const QJsonObject info = document.object();
+  // A text without its message is deleted, and one quoting itself would find its stored copy:
+  // both keep the usual path.
+  if (foundation::objectExistForKey(info, kMsg).isUndefined() || quotesItself(info, *row))
+    return DecodedAhead::NotTaken;
+  return showReceivedText(*this, row, record, info, TextWrite::Insert, db) ? DecodedAhead::Stored
+                                                                           : DecodedAhead::NotStored;
 }
 
 // ---- pin ----

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/engine/GetMessageResult.h"
+#include "core/engine/IMManager.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MessageKinds.h"
@@ -169,6 +170,8 @@ void noteReadMark(ReadMarks& marks, qint64 groupId, const QString& sender, std::
 bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const engine::FetchedPage& page,
                                                                           const QString& topic,
                                                                           database::Connection& db) {
+  // The page's rows go to the hub in one task once the page is done.
+  const IMManager::PushBatch announced;
   const QString account = userName();
   const QString deviceUuid = uuid();
   ReadMarks marks;
@@ -249,6 +252,8 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const 
 bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnonymousChatRoomMessageBox(const engine::FetchedPage& page,
                                                                                    const QString& topic,
                                                                                    database::Connection& db) {
+  // The page's rows go to the hub in one task once the page is done.
+  const IMManager::PushBatch announced;
   const QString deviceUuid = uuid();
   ReadMarks marks;
   // Per group, the owner name of the read-time follow-up.

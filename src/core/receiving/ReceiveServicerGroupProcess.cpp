@@ -145,7 +145,11 @@ bool DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
   // 7
   receiving::takeScheduleFileKeys(*row, payloadDic);
 
-  // 8: stored, then decrypted (a row without its key stays stored for a later retry).
+  // 8: stored, then decrypted (a row without its key stays stored for a later retry); a text
+  // decrypted ahead with the key its decryption reads is stored once, decoded.
+  const DecodedAhead ahead = decode_storeDecodedGroupChat(row, envelope.hashContent, db);
+  if (ahead == DecodedAhead::NotStored) return false;
+  if (ahead == DecodedAhead::Stored) return true;
   if (!row->createWithDB(db)) {
     DLogWarn("group message %@ not stored", idArg(global_id));
     return false;

@@ -10,6 +10,7 @@
 
 #include "core/database/records/ProcessedSequenceId.h"
 #include "core/engine/GetMessageResult.h"
+#include "core/engine/IMManager.h"
 #include "core/foundation/DNMRLogManager.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
@@ -298,6 +299,8 @@ void processOtherKind(DNMRIMMessageReceiveServicer& servicer, int kind, const Ge
 
 bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::FetchedPage& page, const QString& topic,
                                                                   database::Connection& db) {
+  // The page's rows go to the hub in one task once the page is done.
+  const IMManager::PushBatch announced;
   const QString account = userName();
   const QString deviceUuid = uuid();
   const QString sn = newBatchTag();
@@ -361,6 +364,8 @@ bool DNMRIMMessageReceiveServicer::isProcessedSequenceId(qint64 sequenceId, cons
 
 bool DNMRIMMessageReceiveServicer::patchReceive_receiveBotBroadcast(const engine::FetchedPage& page,
                                                                     const QString& topic, database::Connection& db) {
+  // The page's rows go to the hub in one task once the page is done.
+  const IMManager::PushBatch announced;
   const QString account = userName();
   const QString sn = newBatchTag();
   // Bots are named with a leading "@"; a bare name is the same bot.
@@ -406,6 +411,8 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveBotBroadcast(const engine
 bool DNMRIMMessageReceiveServicer::patchReceive_receiveSecretbaseMessage(const engine::FetchedPage& page,
                                                                          const QString& topic,
                                                                          database::Connection& db) {
+  // The page's rows go to the hub in one task once the page is done.
+  const IMManager::PushBatch announced;
   const QString account = userName();
   const QString sn = newBatchTag();
 

@@ -235,12 +235,17 @@ bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
   row->chatroomId = static_cast<int>(*room->chatRoomId());
   row->dueDate = processMessage_duedateWithMessage(payloadDic, server_time, room, selfMsg);
 
-  // 12, 13: stored, then decrypted (a row without its key stays stored for a later retry).
-  if (!row->createWithDB(db)) {
-    DLogWarn("message %@ not stored", idArg(global_id));
-    return false;
+  // 12, 13: stored, then decrypted (a row without its key stays stored for a later retry); a text
+  // decrypted ahead with the key its decryption reads is stored once, decoded.
+  const DecodedAhead ahead = decode_storeDecodedChat(row, payload->hashContent, db);
+  if (ahead == DecodedAhead::NotStored) return false;
+  if (ahead == DecodedAhead::NotTaken) {
+    if (!row->createWithDB(db)) {
+      DLogWarn("message %@ not stored", idArg(global_id));
+      return false;
+    }
+    decode_decodeChat(row, true, db, sn, false, payload->hashContent);
   }
-  decode_decodeChat(row, true, db, sn, false, payload->hashContent);
 
   // 14: the peer renewed its default key.
   if (!selfMsg && envelope.defaultKeyCreateDate.value_or(0) > 0)

@@ -131,6 +131,41 @@ TEST_F(HubTest, ArrivedAndBroadcastRowsComeSortedByTimeOthersAsCollected) {
   EXPECT_EQ(chatIds(broadcast.front().userInfo), (QList<qint64>{2, 10, 3, 1}));
 }
 
+// A unit of work pushes its rows inside a batch: none is filed until the batch closes, then all
+// are, as if pushed one by one (the latest object of a row wins); a batch inside it only joins.
+TEST_F(HubTest, RowsPushedInABatchAreFiledWhenItClosesAsIfPushedOneByOne) {
+  const int room = static_cast<int>(addPersonRoom("peer"));
+  std::shared_ptr<Chat> latest;
+  {
+    const IMManager::PushBatch batch;
+    hub->pushMessageIncommingInQueue(chat(1, room, 100.0));
+    {
+      const IMManager::PushBatch inner;
+      hub->pushMessageIncommingInQueue(chat(2, room, 200.0));
+    }
+    latest = chat(1, room, 100.0);
+    hub->pushMessageIncommingInQueue(latest);
+    hub->pushMessageNeedUpdateInQueue(chat(3, room));
+    flush();
+    EXPECT_TRUE(seen(foundation::kMessageIncomingMultiNotification).empty()) << "filed before the batch closed";
+    EXPECT_TRUE(seen(foundation::kMessageUpdatedMultiNotification).empty()) << "filed before the batch closed";
+  }
+  flush();
+
+  const auto arrived = seen(foundation::kMessageIncomingMultiNotification);
+  ASSERT_EQ(arrived.size(), 1u);
+  EXPECT_EQ(chatIds(arrived.front().userInfo), (QList<qint64>{1, 2}));
+  EXPECT_EQ(messages(arrived.front().userInfo).front(), latest);
+  const auto changed = seen(foundation::kMessageUpdatedMultiNotification);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(chatIds(changed.front().userInfo), (QList<qint64>{3}));
+
+  // Without a batch open, rows are filed as they are pushed.
+  hub->pushMessageIncommingInQueue(chat(4, room, 300.0));
+  flush();
+  EXPECT_EQ(seen(foundation::kMessageIncomingMultiNotification).size(), 2u);
+}
+
 TEST_F(HubTest, TheTimerFlushesWithoutBeingAsked) {
   const int room = static_cast<int>(addPersonRoom("peer"));
   hub->pushMessageIncommingInQueue(chat(1, room));
