@@ -116,17 +116,6 @@ bool bandsPainted(const QImage& image, int rows) {
 }
 
 // Resident memory of this process in MiB, from /proc/self/status; -1 when unreadable.
-double residentMegabytes() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (!line.startsWith("VmRSS:")) continue;
-    const QList<QByteArray> parts = line.simplified().split(' ');
-    if (parts.size() >= 2) return parts[1].toDouble() / 1024.0;
-  }
-  return -1;
-}
-
 // --- The program side ---
 
 struct ProgramSide {
@@ -323,7 +312,7 @@ int main(int argc, char** argv) {
     if (!programOpened) w.problem(QStringLiteral("program: the account database did not open"));
     std::optional<Timing> programFirst;
     if (programOpened) programFirst = program->run();
-    const double rss = residentMegabytes();
+    const double rss = benchsupport::residentMegabytes();
 
     opening.restart();
     const bool bareOpened = bare.open(path, passPhrase);

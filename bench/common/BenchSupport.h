@@ -7,6 +7,7 @@
 #include <spdlog/sinks/null_sink.h>
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <cstring>
 #include <map>
@@ -16,6 +17,18 @@
 #include "core/foundation/Log.h"
 
 namespace benchsupport {
+
+// The process's resident memory in MiB (VmRSS); -1 when it cannot be read.
+inline double residentMegabytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (!line.startsWith("VmRSS:")) continue;
+    const QList<QByteArray> parts = line.simplified().split(' ');
+    if (parts.size() >= 2) return parts[1].toDouble() / 1024.0;
+  }
+  return -1;
+}
 
 // Log lines are formatted as in the program but go nowhere, so the console shows the results.
 // The caller uninstalls the logger it gets back when it ends.

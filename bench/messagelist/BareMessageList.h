@@ -1,0 +1,70 @@
+#pragma once
+// The bare side of the message list benchmark: the same page queries run with the sqlite3 C API
+// on a second connection keyed the same way, and the texts laid out once each with QTextLayout
+// and painted as plain rounded bubbles into an image the size of the screen. No models, items,
+// cells or list: the least work that puts the same messages on screen.
+#include <sqlite3.h>
+
+#include <QImage>
+#include <QString>
+#include <QTextLayout>
+#include <memory>
+#include <vector>
+
+namespace bench {
+
+struct BarePageRow {
+  qint64 id = 0;
+  QString owner;
+  QString text;  // the payload's "msg"
+};
+
+class BareMessageList {
+ public:
+  BareMessageList(int width, int height, QString account);
+  ~BareMessageList();
+
+  bool open(const QString& path, const QByteArray& passPhrase);
+  // One page of the room, newest first, as the program's page query orders it.
+  bool readPage(qint64 roomId, int offset, int count, bool withUndecrypted, std::vector<BarePageRow>& rows);
+
+  // Lays the rows out (newest first, as read) above the rows already there, keeping what is on
+  // screen in place.
+  void addOlder(const std::vector<BarePageRow>& newestFirst);
+  void scrollToEnd();
+  // Moves the visible top by dy (negative: towards older rows), within the content.
+  void scrollBy(double dy);
+  double visibleTop() const { return top_; }
+  int rowCount() const { return static_cast<int>(rows_.size()); }
+  // Paints the visible rows into the screen image.
+  void paint(QImage& screen) const;
+
+  const QString& error() const { return error_; }
+
+ private:
+  struct Row {
+    qint64 id = 0;
+    bool own = false;
+    std::unique_ptr<QTextLayout> layout;
+    double textWidth = 0;
+    double height = 0;
+  };
+
+  Row layOut(const BarePageRow& row) const;
+
+  int width_;
+  int height_;
+  QString account_;
+  QFont font_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* page_ = nullptr;
+  sqlite3_stmt* pageWithUndecrypted_ = nullptr;
+  // Oldest first, with the top of each row.
+  std::vector<Row> rows_;
+  std::vector<double> tops_;
+  double contentHeight_ = 0;
+  double top_ = 0;
+  QString error_;
+};
+
+}  // namespace bench

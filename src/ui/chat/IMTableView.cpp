@@ -1,0 +1,474 @@
+#include "ui/chat/IMTableView.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/foundation/FrameClock.h"
+#include "ui/foundation/StyleUtil.h"
+
+namespace {
+
+std::vector<int> sortedUnique(std::vector<int> rows) {
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+}  // namespace
+
+IMTableView::IMTableView(QWidget* parent) : QAbstractScrollArea(parent) {
+  setObjectName(QStringLiteral("IMTableView"));
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setFocusPolicy(Qt::StrongFocus);
+  // Right clicks go to the cells, which report them to the chat view.
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  viewport()->setMouseTracking(true);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  verticalScrollBar()->setSingleStep(kLineStep);
+}
+
+IMTableView::~IMTableView() {
+  if (frameSubscription_) foundation::FrameClock::instance().unsubscribe(frameSubscription_);
+  // The cells are children of the list and go with it.
+}
+
+void IMTableView::setDataSource(IMTableViewDataSource* dataSource) {
+  dataSource_ = dataSource;
+  reloadData();
+}
+
+void IMTableView::registerCellFactory(const QString& identifier, CellFactory factory) {
+  factories_[identifier] = std::move(factory);
+}
+
+IMTableCellView* IMTableView::makeViewWithIdentifier(const QString& identifier) {
+  IMTableCellView* cell = nullptr;
+  auto& pool = pools_[identifier];
+  if (!pool.empty()) {
+    cell = pool.back();
+    pool.pop_back();
+  } else {
+    const auto factory = factories_.find(identifier);
+    if (factory == factories_.end() || !factory->second) return nullptr;
+    std::unique_ptr<IMTableCellView> made = factory->second();
+    if (!made) return nullptr;
+    cell = made.release();
+    cell->setParent(this);
+    cell->setHost(this);
+    cell->awakeFromNib();
+  }
+  handedOut_.push_back(cell);
+  return cell;
+}
+
+// ---- Rows ----------------------------------------------------------------------------------
+
+void IMTableView::reloadData() {
+  const int oldY = scrollY();
+  for (const auto& [row, cell] : realised_) recycle(cell);
+  realised_.clear();
+  const int count = dataSource_ ? std::max(0, dataSource_->numberOfRowsInTableView(this)) : 0;
+  std::vector<double> heights(count);
+  for (int row = 0; row < count; ++row) heights[row] = dataSource_->tableViewHeightOfRow(this, row);
+  rows_.reset(std::move(heights));
+  updateScrollRange();
+  layoutCells();
+  viewport()->update();
+  afterScroll(oldY);
+}
+
+void IMTableView::reloadDataForRowIndexes(const std::vector<int>& rows) {
+  bool any = false;
+  for (const int row : sortedUnique(rows)) {
+    const auto it = realised_.find(row);
+    if (it == realised_.end()) continue;
+    recycle(it->second);
+    realised_.erase(it);
+    bindRow(row);
+    viewport()->update(rowRectInViewport(row).toAlignedRect());
+    any = true;
+  }
+  if (any) trimPools();
+}
+
+void IMTableView::noteHeightOfRowsWithIndexesChanged(const std::vector<int>& rows) {
+  if (!dataSource_) return;
+  const Anchor before = anchor();
+  const int oldY = scrollY();
+  bool changed = false;
+  for (const int row : sortedUnique(rows)) {
+    if (row < 0 || row >= rows_.count()) continue;
+    const double height = dataSource_->tableViewHeightOfRow(this, row);
+    if (height == rows_.height(row)) continue;
+    rows_.setHeight(row, height);
+    changed = true;
+  }
+  if (!changed) return;
+  restoreAnchor(before);
+  layoutCells();
+  viewport()->update();
+  afterScroll(oldY);
+}
+
+void IMTableView::insertRowsAtIndexes(const std::vector<int>& rows) {
+  if (!dataSource_) return;
+  std::vector<int> sorted = sortedUnique(rows);
+  const int newCount = rows_.count() + static_cast<int>(sorted.size());
+  // Positions past the end of the new numbering cannot be rows.
+  sorted.erase(std::remove_if(sorted.begin(), sorted.end(), [newCount](int r) { return r < 0 || r >= newCount; }),
+               sorted.end());
+  if (sorted.empty()) return;
+  if (dataSource_->numberOfRowsInTableView(this) != rows_.count() + static_cast<int>(sorted.size())) {
+    // The data source and the list disagree: start again from the data source.
+    reloadData();
+    return;
+  }
+  Anchor before = anchor();
+  const int oldY = scrollY();
+  std::vector<double> heights;
+  heights.reserve(sorted.size());
+  for (const int row : sorted) heights.push_back(dataSource_->tableViewHeightOfRow(this, row));
+  rows_.insert(sorted, heights);
+
+  // The realised rows move down by the inserted rows at or above them; so does the anchor.
+  auto shifted = [&sorted](int old) {
+    int row = old;
+    for (const int inserted : sorted) {
+      if (inserted <= row)
+        ++row;
+      else
+        break;
+    }
+    return row;
+  };
+  std::map<int, IMTableCellView*> moved;
+  for (const auto& [row, cell] : realised_) moved.emplace(shifted(row), cell);
+  realised_ = std::move(moved);
+  if (before.row >= 0) before.row = shifted(before.row);
+  restoreAnchor(before);
+  layoutCells();
+  viewport()->update();
+  afterScroll(oldY);
+}
+
+void IMTableView::removeRowsAtIndexes(const std::vector<int>& rows) {
+  std::vector<int> sorted = sortedUnique(rows);
+  const int oldCount = rows_.count();
+  sorted.erase(std::remove_if(sorted.begin(), sorted.end(), [oldCount](int r) { return r < 0 || r >= oldCount; }),
+               sorted.end());
+  if (sorted.empty()) return;
+  if (dataSource_ && dataSource_->numberOfRowsInTableView(this) != oldCount - static_cast<int>(sorted.size())) {
+    reloadData();
+    return;
+  }
+  Anchor before = anchor();
+  const int oldY = scrollY();
+  rows_.remove(sorted);
+
+  // Rows that stay move up by the removed rows above them; a removed anchor row gives way to
+  // the row that takes its place.
+  auto removedAbove = [&sorted](int old) {
+    return static_cast<int>(std::lower_bound(sorted.begin(), sorted.end(), old) - sorted.begin());
+  };
+  auto isRemoved = [&sorted](int old) { return std::binary_search(sorted.begin(), sorted.end(), old); };
+  std::map<int, IMTableCellView*> kept;
+  for (const auto& [row, cell] : realised_) {
+    if (isRemoved(row)) {
+      recycle(cell);
+    } else {
+      kept.emplace(row - removedAbove(row), cell);
+    }
+  }
+  realised_ = std::move(kept);
+  if (before.row >= 0) {
+    if (isRemoved(before.row)) before.offset = 0.0;
+    before.row -= removedAbove(before.row);
+    if (before.row >= rows_.count()) before.row = -1;
+  }
+  restoreAnchor(before);
+  layoutCells();
+  trimPools();
+  viewport()->update();
+  afterScroll(oldY);
+}
+
+// ---- Geometry ------------------------------------------------------------------------------
+
+QRectF IMTableView::rectOfRow(int row) const {
+  if (row < 0 || row >= rows_.count()) return {};
+  return QRectF(0.0, rows_.top(row), viewport()->width(), rows_.height(row));
+}
+
+int IMTableView::rowAtPoint(const QPointF& point) const {
+  return rows_.rowAt(point.y());
+}
+
+IMTableRowRange IMTableView::rowsInRect(const QRectF& rect) const {
+  if (rows_.count() == 0 || rect.height() <= 0.0) return {};
+  const double top = std::max(0.0, rect.top());
+  const double bottom = std::min(rows_.total(), rect.bottom());
+  if (bottom <= top) return {};
+  int first = rows_.rowAt(top);
+  int last = rows_.rowAt(std::nextafter(bottom, top));
+  if (first < 0 || last < 0) return {};
+  return {first, last - first + 1};
+}
+
+QRectF IMTableView::visibleRect() const {
+  return QRectF(0.0, scrollY(), viewport()->width(), viewport()->height());
+}
+
+int IMTableView::topVisibleRow() const {
+  const IMTableRowRange range = rowsInRect(visibleRect());
+  return range.length > 0 ? range.location : -1;
+}
+
+// ---- Cells ---------------------------------------------------------------------------------
+
+IMTableCellView* IMTableView::viewAtRow(int row, bool makeIfNecessary) {
+  const auto it = realised_.find(row);
+  if (it != realised_.end()) return it->second;
+  if (!makeIfNecessary || row < 0 || row >= rows_.count() || !dataSource_) return nullptr;
+  bindRow(row);
+  const auto made = realised_.find(row);
+  return made != realised_.end() ? made->second : nullptr;
+}
+
+int IMTableView::rowForView(const IMTableCellView* cell) const {
+  if (!cell) return -1;
+  for (const auto& [row, shown] : realised_) {
+    if (shown == cell) return row;
+  }
+  return -1;
+}
+
+int IMTableView::liveCellCount() const {
+  size_t count = realised_.size() + handedOut_.size();
+  for (const auto& [identifier, pool] : pools_) count += pool.size();
+  return static_cast<int>(count);
+}
+
+// ---- Scrolling -----------------------------------------------------------------------------
+
+void IMTableView::scrollRowToVisible(int row) {
+  if (row < 0 || row >= rows_.count()) return;
+  const double top = rows_.top(row);
+  const double bottom = top + rows_.height(row);
+  const double y = scrollY();
+  const double height = viewport()->height();
+  if (top < y || bottom - top > height) {
+    scrollToPoint(top);
+  } else if (bottom > y + height) {
+    scrollToPoint(bottom - height);
+  }
+}
+
+void IMTableView::scrollRowToVisibleMiddle(qint64 row) {
+  // A negative index is no row either.
+  if (row < 0 || row >= rows_.count()) return;
+  const QRectF rowRect = rectOfRow(static_cast<int>(row));
+  const QRectF visible = visibleRect();
+  double origin = rowRect.top() + (rowRect.height() - visible.height()) / 2.0;
+  const double full = documentHeight();
+  if (origin < 0.0) {
+    origin = 0.0;
+  } else if (origin + visible.height() > full) {
+    // A document shorter than the view stays at its top.
+    origin = std::max(0.0, full - visible.height());
+  }
+  scrollToPoint(origin);
+}
+
+void IMTableView::scrollToBeginningOfDocument() {
+  scrollToPoint(0.0);
+}
+
+void IMTableView::scrollToEndOfDocument() {
+  scrollToPoint(documentHeight());
+}
+
+void IMTableView::scrollToPoint(double y) {
+  setScrollValue(static_cast<int>(std::lround(y)));
+}
+
+bool IMTableView::isAtBottom() const {
+  return scrollY() >= verticalScrollBar()->maximum();
+}
+
+// ---- Host ----------------------------------------------------------------------------------
+
+void IMTableView::cellNeedsDisplay(IMTableCellView* cell) {
+  const int row = rowForView(cell);
+  if (row < 0) return;
+  const QRect rect = rowRectInViewport(row).toAlignedRect().intersected(viewport()->rect());
+  if (!rect.isEmpty()) viewport()->update(rect);
+}
+
+QWidget* IMTableView::cellHostWidget() {
+  return viewport();
+}
+
+// ---- Layout --------------------------------------------------------------------------------
+
+int IMTableView::scrollY() const {
+  return verticalScrollBar()->value();
+}
+
+IMTableView::Anchor IMTableView::anchor() const {
+  const int row = topVisibleRow();
+  if (row < 0) return {};
+  return {row, scrollY() - rows_.top(row)};
+}
+
+void IMTableView::restoreAnchor(const Anchor& anchor) {
+  updateScrollRange();
+  if (anchor.row < 0 || anchor.row >= rows_.count()) return;
+  adjustingScroll_ = true;
+  verticalScrollBar()->setValue(static_cast<int>(std::lround(rows_.top(anchor.row) + anchor.offset)));
+  adjustingScroll_ = false;
+}
+
+void IMTableView::updateScrollRange() {
+  const int page = viewport()->height();
+  const int maximum = std::max(0, static_cast<int>(std::ceil(rows_.total())) - page);
+  adjustingScroll_ = true;
+  verticalScrollBar()->setPageStep(std::max(1, page));
+  verticalScrollBar()->setRange(0, maximum);
+  adjustingScroll_ = false;
+}
+
+void IMTableView::setScrollValue(int y) {
+  // scrollContentsBy does the rest.
+  verticalScrollBar()->setValue(y);
+}
+
+void IMTableView::layoutCells() {
+  if (inLayout_) {
+    layoutAgain_ = true;
+    return;
+  }
+  inLayout_ = true;
+  const int oldFirst = firstVisible_;
+  const int oldLast = lastVisible_;
+  // A data source that changes the rows while it binds gets one more pass, not a loop.
+  for (int pass = 0; pass < 3; ++pass) {
+    layoutAgain_ = false;
+    const IMTableRowRange range = rowsInRect(visibleRect());
+    firstVisible_ = range.length > 0 ? range.location : -1;
+    lastVisible_ = range.length > 0 ? range.location + range.length - 1 : -1;
+    for (auto it = realised_.begin(); it != realised_.end();) {
+      if (it->first < firstVisible_ || it->first > lastVisible_ || it->first >= rows_.count()) {
+        recycle(it->second);
+        it = realised_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    const double width = viewport()->width();
+    for (int row = firstVisible_; row >= 0 && row <= lastVisible_; ++row) {
+      const auto it = realised_.find(row);
+      if (it == realised_.end()) {
+        bindRow(row);
+      } else {
+        it->second->setFrameSize(QSizeF(width, rows_.height(row)));
+      }
+    }
+    if (!layoutAgain_) break;
+  }
+  trimPools();
+  startFrames();
+  inLayout_ = false;
+  if (firstVisible_ != oldFirst || lastVisible_ != oldLast) Q_EMIT visibleRowsChanged(firstVisible_, lastVisible_);
+}
+
+void IMTableView::bindRow(int row) {
+  if (!dataSource_) return;
+  IMTableCellView* cell = dataSource_->tableViewViewForRow(this, row);
+  const auto taken = std::find(handedOut_.begin(), handedOut_.end(), cell);
+  // Only a cell this list handed out for the row can show it.
+  if (cell && taken != handedOut_.end()) {
+    handedOut_.erase(taken);
+    if (row < rows_.count()) {
+      cell->setFrameSize(QSizeF(viewport()->width(), rows_.height(row)));
+      realised_[row] = cell;
+    } else {
+      handedOut_.push_back(cell);
+    }
+  }
+  returnHandedOut();
+}
+
+void IMTableView::recycle(IMTableCellView* cell) {
+  forgetCell(cell);
+  cell->prepareForReuse();
+  pools_[cell->cellReuseIdentifier()].push_back(cell);
+}
+
+void IMTableView::returnHandedOut() {
+  std::vector<IMTableCellView*> left;
+  left.swap(handedOut_);
+  for (IMTableCellView* cell : left) recycle(cell);
+}
+
+void IMTableView::trimPools() {
+  for (auto& [identifier, pool] : pools_) {
+    while (pool.size() > static_cast<size_t>(kSpareCellsPerKind)) {
+      // Later: the cell may be on the stack (its own click changed the rows).
+      pool.back()->deleteLater();
+      pool.pop_back();
+    }
+  }
+}
+
+void IMTableView::afterScroll(int oldY) {
+  const int y = scrollY();
+  if (y == oldY) return;
+  Q_EMIT boundsChanged(topVisibleRow());
+  if (y == 0) Q_EMIT reachedTop();
+  if (y >= verticalScrollBar()->maximum()) Q_EMIT reachedBottom();
+}
+
+QRectF IMTableView::rowRectInViewport(int row) const {
+  return rectOfRow(row).translated(0.0, -scrollY());
+}
+
+void IMTableView::scrollContentsBy(int, int dy) {
+  if (adjustingScroll_) return;
+  layoutCells();
+  if (std::abs(dy) < viewport()->height()) {
+    viewport()->scroll(0, dy);
+  } else {
+    viewport()->update();
+  }
+  afterScroll(scrollY() + dy);
+}
+
+void IMTableView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  const int oldY = scrollY();
+  updateScrollRange();
+  layoutCells();
+  viewport()->update();
+  afterScroll(oldY);
+}
+
+void IMTableView::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  painter.fillRect(event->rect(), StyleUtil::colorWithHex(QStringLiteral("FFFFFF")));
+  const QRegion exposed = event->region();
+  const int y = scrollY();
+  for (const auto& [row, cell] : realised_) {
+    const QRectF rect = rectOfRow(row).translated(0.0, -y);
+    if (!exposed.intersects(rect.toAlignedRect())) continue;
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.translate(rect.topLeft());
+    cell->paint(painter);
+    painter.restore();
+  }
+}
