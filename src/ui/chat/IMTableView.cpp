@@ -23,7 +23,9 @@ IMTableView::IMTableView(QWidget* parent) : QAbstractScrollArea(parent) {
   setObjectName(QStringLiteral("IMTableView"));
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // Always shown: a bar that came and went would change the width the bubbles are laid out for,
+  // and every row would be measured again as a chat grows past one screen.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::StrongFocus);
   // Right clicks go to the cells, which report them to the chat view.
   setContextMenuPolicy(Qt::PreventContextMenu);
