@@ -140,7 +140,8 @@ class Builder {
     QString collapsed;
     for (QChar c : raw) {
       if (c.isSpace() && c != QChar(0xA0)) {
-        if (!atLineStart() && !collapsed.endsWith(QLatin1Char(' '))) collapsed += QLatin1Char(' ');
+        const bool lineStart = collapsed.isEmpty() ? atLineStart() : collapsed.endsWith(QLatin1Char(' '));
+        if (!lineStart) collapsed += QLatin1Char(' ');
       } else {
         collapsed += c;
       }
