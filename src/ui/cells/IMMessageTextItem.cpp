@@ -1,5 +1,6 @@
 #include "ui/cells/IMMessageTextItem.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QJsonValue>
 #include <QLabel>
@@ -316,8 +317,13 @@ QSizeF IMMessageTextItem::mediaViewDisplaySize() {
     w = std::max(w, std::max(hasName ? name.width() : 0.0, sub.width()) + 12);
   } else if (forwardDisplayString) {
     h += 25;
-    if (hasLocation) h += 90;
     w = std::max(w, getForwardStringNeedWidth() + 14);
+    if (hasLocation) {
+      h += 90;
+      // No map picture is drawn, so the coordinates must fit the map area.
+      const QString where = locationText();
+      if (!where.isEmpty()) w = std::max(w, QFontMetricsF(headerFont()).horizontalAdvance(where) + 12 + 16);
+    }
   } else if (hasLocation) {
     h += 90;
     w = std::max(w, 300.0);

@@ -60,7 +60,8 @@ void PlainTextLayout::layOut(double lineWidth) {
       line.setLineWidth(lineWidth);
       line.setPosition(QPointF(0, ly));
       ly += line.height();
-      width = std::max(width, line.naturalTextWidth());
+      // A line's trailing white space may reach past the width; the used width never does.
+      width = std::max(width, std::min(line.naturalTextWidth(), lineWidth));
     }
     l.endLayout();
     y += ly;

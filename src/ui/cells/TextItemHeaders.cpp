@@ -14,8 +14,10 @@ std::optional<RichText> forwardedFromLine(const QString& forwardFrom, const QStr
   line.font = DefaultStyle::subFont12(QFont::Normal, false);
   line.color = textColor;
   RichTextRun run;
-  run.text = forwardFrom == QStringLiteral("*") ? foundation::localized(QString::fromUtf8(kForwarded))
-                                                : platform::stringWithFormat(" %@", displayName);
+  // The same gap after the icon as the " %@" of a name.
+  run.text = forwardFrom == QStringLiteral("*")
+                 ? QStringLiteral(" ") + foundation::localized(QString::fromUtf8(kForwarded))
+                 : platform::stringWithFormat(" %@", displayName);
   line.runs.append(run);
   return line;
 }

@@ -10,7 +10,8 @@
 
 namespace textitem {
 
-// "*" gives the localised "forwarded", any other origin " %@" with its display name; 12-point
+// "*" gives the localised "forwarded" (after a space, like a name), any other origin " %@" with
+// its display name; 12-point
 // system font in the row's text colour. Nothing when the record names no origin.
 std::optional<RichText> forwardedFromLine(const QString& forwardFrom, const QString& displayName,
                                           const QColor& textColor);

@@ -29,11 +29,11 @@ template <typename Edit>
 ContainerMetrics textViewMetrics(const Edit* edit) {
   ContainerMetrics m;
   m.kind = ContainerMetrics::Kind::TextView;
-  // The frame and the contents margins stand between the widget's edge and its viewport; the
-  // viewport itself has no inset of its own in Qt (the document margin is the padding).
+  // The contents margins (a frame sets them to its width) stand between the widget's edge and
+  // its viewport; the viewport has no inset of its own (the document margin is the padding).
   const QMargins contents = edit->contentsMargins();
-  m.leftInset = contents.left() + edit->frameWidth();
-  m.rightInset = contents.right() + edit->frameWidth();
+  m.leftInset = contents.left();
+  m.rightInset = contents.right();
   m.lineFragmentPadding = edit->document()->documentMargin();
   return m;
 }
@@ -93,8 +93,10 @@ QSizeF attrTextViewMeasure(const RichText& text, const QFont& defaultFont, doubl
 
 double heightForTextView(QTextEdit* view) {
   if (!view || !view->document() || !view->document()->documentLayout()) return 0;
-  const double margin = view->document()->documentMargin();
-  return std::max(0.0, view->document()->documentLayout()->documentSize().height() - 2 * margin);
+  QTextDocument* doc = view->document();
+  // Asking for the last block's frame lays the whole document out first.
+  const QRectF last = doc->documentLayout()->blockBoundingRect(doc->lastBlock());
+  return std::max(0.0, last.bottom() - doc->documentMargin());
 }
 
 double heightForTextView(QPlainTextEdit* view) {
