@@ -1,0 +1,109 @@
+#include "ui/cells/ActionSheetBlock.h"
+
+#include <QFontMetricsF>
+#include <QJsonArray>
+#include <QPainter>
+
+#include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/StyleUtil.h"
+
+namespace {
+
+QFont buttonFont() {
+  return DefaultStyle::bodyFont14(QFont::Normal, false);
+}
+
+QJsonArray actionsOf(const QJsonObject& info) {
+  return info.value(QStringLiteral("actions")).toArray();
+}
+
+QString labelOf(const QJsonValue& action) {
+  return action.toObject().value(QStringLiteral("label")).toString();
+}
+
+}  // namespace
+
+void IMActionSheetView::setInfo(const QJsonObject& info) {
+  info_ = info;
+  titles_.clear();
+  actionMap_.clear();
+  const QJsonArray actions = actionsOf(info);
+  hidden_ = info.isEmpty() || actions.isEmpty();
+  if (hidden_) return;
+  for (int i = 0; i < std::min<int>(int(actions.size()), kMostButtons); ++i) {
+    const QString label = labelOf(actions.at(i));
+    // A later action with the same label replaces an earlier one, as the buttons find theirs by label.
+    actionMap_.insert(label, actions.at(i).toObject());
+    titles_.append(label);
+  }
+}
+
+QRectF IMActionSheetView::getStringHeight(const QString& title, double maxWidth) {
+  if (title.isEmpty()) return {};
+  const QFontMetricsF metrics(buttonFont());
+  return metrics.boundingRect(QRectF(0, 0, std::max(maxWidth - 16, 1.0), 1e6), Qt::TextWordWrap, title);
+}
+
+double IMActionSheetView::getButtonHeightWithTitle(const QString& title, double maxWidth) {
+  return getStringHeight(title, maxWidth).height() + 30;
+}
+
+double IMActionSheetView::viewRequiredHeightWithInfo(const QJsonObject& info, double maxWidth) {
+  const QJsonArray actions = actionsOf(info);
+  const int k = std::min<int>(int(actions.size()), kMostButtons);
+  if (k == 0) return 1;
+  double h = 1 + (k - 1);
+  for (int i = 0; i < k; ++i) h += getButtonHeightWithTitle(labelOf(actions.at(i)), maxWidth);
+  return h;
+}
+
+double IMActionSheetView::viewRequiredWidthWithInfo(const QJsonObject& info, double maxWidth) {
+  const QJsonArray actions = actionsOf(info);
+  const int k = std::min<int>(int(actions.size()), kMostButtons);
+  if (k == 0) return 0;
+  double widest = 0;
+  for (int i = 0; i < k; ++i) widest = std::max(widest, getStringHeight(labelOf(actions.at(i)), maxWidth).width());
+  return widest + 16;
+}
+
+QList<QRectF> IMActionSheetView::buttonRects() const {
+  QList<QRectF> rects;
+  double y = frame.top() + 1;  // under the top line
+  for (const QString& title : titles_) {
+    const double h = getButtonHeightWithTitle(title, frame.width());
+    rects.append(QRectF(frame.left(), y, frame.width(), h));
+    y += h + 1;  // the separator under it
+  }
+  return rects;
+}
+
+void IMActionSheetView::paint(QPainter& painter) const {
+  if (hidden_ || frame.isEmpty()) return;
+  painter.save();
+  const QColor lineColor = StyleUtil::colorWithHex(QStringLiteral("1A000000"));
+  painter.fillRect(QRectF(frame.left(), frame.top(), frame.width(), 1), lineColor);
+  painter.setFont(buttonFont());
+  painter.setPen(StyleUtil::colorWithHex(QStringLiteral("00D790")));
+  const QList<QRectF> rects = buttonRects();
+  for (int i = 0; i < rects.size(); ++i) {
+    const QRectF r = rects.at(i);
+    painter.drawText(r.adjusted(8, 0, -8, 0), Qt::AlignCenter | Qt::TextWordWrap, titles_.at(i));
+    if (i + 1 < rects.size()) painter.fillRect(QRectF(r.left(), r.bottom(), r.width(), 1), lineColor);
+  }
+  painter.restore();
+}
+
+int IMActionSheetView::buttonAt(const QPointF& pos) const {
+  if (hidden_) return -1;
+  const QList<QRectF> rects = buttonRects();
+  for (int i = 0; i < rects.size(); ++i)
+    if (rects.at(i).contains(pos)) return i;
+  return -1;
+}
+
+bool IMActionSheetView::click(const QPointF& pos) {
+  const int i = buttonAt(pos);
+  if (i < 0) return false;
+  if (delegate) delegate->messageCellActionSheetView(this, actionMap_.value(titles_.at(i)));
+  return true;
+}

@@ -1,0 +1,366 @@
+#include "ui/cells/HtmlText.h"
+
+#include <QFontDatabase>
+#include <QHash>
+#include <QSet>
+#include <QUrl>
+
+#include "core/database/records/MessageProtocol.h"
+#include "core/rooms/Contact.h"
+
+namespace htmltext {
+namespace {
+
+constexpr int kParseModeHtml = 1;
+
+struct Tag {
+  QString name;  // lower case, without "/"
+  bool closing = false;
+  bool selfClosing = false;
+  QHash<QString, QString> attributes;  // lower-case names
+};
+
+// Containers whose content is never text for the reader.
+const QSet<QString>& droppedContainers() {
+  static const QSet<QString> s{"script", "style", "head",     "title",    "iframe",   "object", "embed",
+                               "svg",    "math",  "template", "noscript", "textarea", "select"};
+  return s;
+}
+
+QString decodeEntity(const QString& name) {
+  static const QHash<QString, QString> named{{"amp", "&"},   {"lt", "<"},   {"gt", ">"},
+                                             {"quot", "\""}, {"apos", "'"}, {"nbsp", QString(QChar(0xA0))}};
+  if (name.startsWith(QLatin1Char('#'))) {
+    bool ok = false;
+    const uint code = name.size() > 1 && (name.at(1) == QLatin1Char('x') || name.at(1) == QLatin1Char('X'))
+                          ? name.mid(2).toUInt(&ok, 16)
+                          : name.mid(1).toUInt(&ok, 10);
+    if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+  }
+  return named.value(name);
+}
+
+QString decodeEntities(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (int i = 0; i < text.size(); ++i) {
+    if (text.at(i) == QLatin1Char('&')) {
+      const int semi = int(text.indexOf(QLatin1Char(';'), i + 1));
+      if (semi > i && semi - i <= 10) {
+        const QString decoded = decodeEntity(text.mid(i + 1, semi - i - 1));
+        if (!decoded.isNull()) {
+          out += decoded;
+          i = semi;
+          continue;
+        }
+      }
+    }
+    out += text.at(i);
+  }
+  return out;
+}
+
+// Reads the tag starting at text[i] == '<'; answers the index after it, or -1 when it is not a tag.
+int readTag(const QString& text, int i, Tag& tag) {
+  int j = i + 1;
+  const int n = int(text.size());
+  if (j < n && text.at(j) == QLatin1Char('/')) {
+    tag.closing = true;
+    ++j;
+  }
+  const int nameStart = j;
+  while (j < n && (text.at(j).isLetterOrNumber() || text.at(j) == QLatin1Char('-'))) ++j;
+  if (j == nameStart) return -1;
+  tag.name = text.mid(nameStart, j - nameStart).toLower();
+  while (j < n) {
+    while (j < n && text.at(j).isSpace()) ++j;
+    if (j >= n) return -1;
+    const QChar c = text.at(j);
+    if (c == QLatin1Char('>')) return j + 1;
+    if (c == QLatin1Char('/')) {
+      tag.selfClosing = true;
+      ++j;
+      continue;
+    }
+    const int attrStart = j;
+    while (j < n && !text.at(j).isSpace() && text.at(j) != QLatin1Char('=') && text.at(j) != QLatin1Char('>') &&
+           text.at(j) != QLatin1Char('/'))
+      ++j;
+    const QString attrName = text.mid(attrStart, j - attrStart).toLower();
+    if (attrName.isEmpty()) {
+      ++j;
+      continue;
+    }
+    while (j < n && text.at(j).isSpace()) ++j;
+    QString value;
+    if (j < n && text.at(j) == QLatin1Char('=')) {
+      ++j;
+      while (j < n && text.at(j).isSpace()) ++j;
+      if (j < n && (text.at(j) == QLatin1Char('"') || text.at(j) == QLatin1Char('\''))) {
+        const QChar quote = text.at(j);
+        const int end = int(text.indexOf(quote, j + 1));
+        if (end < 0) return -1;
+        value = text.mid(j + 1, end - j - 1);
+        j = end + 1;
+      } else {
+        const int valueStart = j;
+        while (j < n && !text.at(j).isSpace() && text.at(j) != QLatin1Char('>')) ++j;
+        value = text.mid(valueStart, j - valueStart);
+      }
+    }
+    tag.attributes.insert(attrName, decodeEntities(value));
+  }
+  return -1;
+}
+
+QString safeHref(const QString& href) {
+  const QUrl url(href.trimmed(), QUrl::StrictMode);
+  if (!url.isValid() || url.host().isEmpty()) return {};
+  const QString scheme = url.scheme().toLower();
+  if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) return {};
+  return url.toString(QUrl::FullyEncoded);
+}
+
+class Builder {
+ public:
+  explicit Builder(const QFont& baseFont) : fixedFont_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
+    if (baseFont.pixelSize() > 0)
+      fixedFont_.setPixelSize(baseFont.pixelSize());
+    else
+      fixedFont_.setPointSizeF(baseFont.pointSizeF());
+  }
+  RichText result;
+
+  void text(const QString& raw) {
+    if (pre_ > 0) {
+      append(raw);
+      return;
+    }
+    QString collapsed;
+    for (QChar c : raw) {
+      if (c.isSpace() && c != QChar(0xA0)) {
+        const bool lineStart = collapsed.isEmpty() ? atLineStart() : collapsed.endsWith(QLatin1Char(' '));
+        if (!lineStart) collapsed += QLatin1Char(' ');
+      } else {
+        collapsed += c;
+      }
+    }
+    if (collapsed.isEmpty()) return;
+    append(collapsed);
+  }
+
+  void open(const Tag& tag) {
+    const QString& t = tag.name;
+    if (t == QStringLiteral("b") || t == QStringLiteral("strong"))
+      ++bold_;
+    else if (t == QStringLiteral("i") || t == QStringLiteral("em"))
+      ++italic_;
+    else if (t == QStringLiteral("u"))
+      ++underline_;
+    else if (t == QStringLiteral("s") || t == QStringLiteral("del"))
+      ++strike_;
+    else if (t == QStringLiteral("code"))
+      ++code_;
+    else if (t == QStringLiteral("a"))
+      links_.append(safeHref(tag.attributes.value(QStringLiteral("href"))));
+    else if (t == QStringLiteral("br"))
+      lineBreak();
+    else if (t == QStringLiteral("p"))
+      paragraph();
+    else if (t == QStringLiteral("pre")) {
+      paragraph();
+      ++pre_;
+      ++code_;
+    } else if (t == QStringLiteral("blockquote")) {
+      paragraph();
+      ++quote_;
+    } else if (t == QStringLiteral("ul") || t == QStringLiteral("ol")) {
+      paragraph();
+      lists_.append({t == QStringLiteral("ol"), 0});
+    } else if (t == QStringLiteral("li")) {
+      paragraph();
+      QString bullet = QStringLiteral("\u2022 ");
+      if (!lists_.isEmpty() && lists_.last().ordered)
+        bullet = QString::number(++lists_.last().counter) + QStringLiteral(". ");
+      append(QString(lists_.size() > 1 ? (lists_.size() - 1) * 4 : 0, QLatin1Char(' ')) + bullet);
+    }
+  }
+
+  void close(const QString& t) {
+    auto down = [](int& v) { v = v > 0 ? v - 1 : 0; };
+    if (t == QStringLiteral("b") || t == QStringLiteral("strong"))
+      down(bold_);
+    else if (t == QStringLiteral("i") || t == QStringLiteral("em"))
+      down(italic_);
+    else if (t == QStringLiteral("u"))
+      down(underline_);
+    else if (t == QStringLiteral("s") || t == QStringLiteral("del"))
+      down(strike_);
+    else if (t == QStringLiteral("code"))
+      down(code_);
+    else if (t == QStringLiteral("a")) {
+      if (!links_.isEmpty()) links_.removeLast();
+    } else if (t == QStringLiteral("p") || t == QStringLiteral("li"))
+      paragraph();
+    else if (t == QStringLiteral("pre")) {
+      down(pre_);
+      down(code_);
+      paragraph();
+    } else if (t == QStringLiteral("blockquote")) {
+      paragraph();
+      down(quote_);
+    } else if (t == QStringLiteral("ul") || t == QStringLiteral("ol")) {
+      if (!lists_.isEmpty()) lists_.removeLast();
+      paragraph();
+    }
+  }
+
+  void finish() {
+    // No empty paragraph at the end.
+    while (!result.runs.isEmpty() && result.runs.last().paragraphBreak) result.runs.removeLast();
+    for (auto& r : result.runs) {
+      if (r.text.endsWith(QLatin1Char(' ')) && &r == &result.runs.last()) r.text.chop(1);
+    }
+  }
+
+ private:
+  struct ListState {
+    bool ordered = false;
+    int counter = 0;
+  };
+
+  bool atLineStart() const {
+    if (result.runs.isEmpty()) return true;
+    const RichTextRun& last = result.runs.last();
+    return last.paragraphBreak || last.text.endsWith(QChar(QChar::LineSeparator)) ||
+           last.text.endsWith(QLatin1Char(' '));
+  }
+
+  void append(const QString& piece) {
+    RichTextRun run;
+    run.text = piece;
+    run.bold = bold_ > 0;
+    run.italic = italic_ > 0 || quote_ > 0;
+    run.underline = underline_ > 0;
+    run.strikeOut = strike_ > 0;
+    if (!links_.isEmpty() && !links_.last().isEmpty()) {
+      run.link = links_.last();
+      run.underline = true;
+    }
+    if (code_ > 0) run.font = fixedFont_;
+    if (quote_ > 0 && atParagraphStart()) {
+      RichTextRun bar;
+      bar.text = QStringLiteral("\u258E ");
+      result.runs.append(bar);
+    }
+    RichTextRun* last = result.runs.isEmpty() ? nullptr : &result.runs.last();
+    if (last && !last->paragraphBreak && !last->isAttachment() && sameStyle(*last, run)) {
+      last->text += piece;
+    } else {
+      result.runs.append(run);
+    }
+  }
+
+  bool atParagraphStart() const { return result.runs.isEmpty() || result.runs.last().paragraphBreak; }
+
+  static bool sameStyle(const RichTextRun& a, const RichTextRun& b) {
+    return a.bold == b.bold && a.italic == b.italic && a.underline == b.underline && a.strikeOut == b.strikeOut &&
+           a.link == b.link && a.font.has_value() == b.font.has_value();
+  }
+
+  void lineBreak() {
+    if (result.runs.isEmpty() || result.runs.last().paragraphBreak) {
+      RichTextRun r;
+      r.text = QString(QChar(QChar::LineSeparator));
+      result.runs.append(r);
+      return;
+    }
+    result.runs.last().text += QChar(QChar::LineSeparator);
+  }
+
+  void paragraph() {
+    if (result.runs.isEmpty() || result.runs.last().paragraphBreak) return;
+    auto& last = result.runs.last();
+    while (last.text.endsWith(QLatin1Char(' ')) && pre_ == 0) last.text.chop(1);
+    RichTextRun br;
+    br.paragraphBreak = true;
+    result.runs.append(br);
+  }
+
+  int bold_ = 0, italic_ = 0, underline_ = 0, strike_ = 0, code_ = 0, pre_ = 0, quote_ = 0;
+  QFont fixedFont_;
+  QList<QString> links_;
+  QList<ListState> lists_;
+};
+
+}  // namespace
+
+RichText parseHtml(const QString& html, const QFont& baseFont) {
+  Builder b(baseFont);
+  const int n = int(html.size());
+  int i = 0;
+  QString pendingText;
+  auto flush = [&] {
+    if (!pendingText.isEmpty()) b.text(decodeEntities(pendingText));
+    pendingText.clear();
+  };
+  while (i < n) {
+    const QChar c = html.at(i);
+    if (c != QLatin1Char('<')) {
+      pendingText += c;
+      ++i;
+      continue;
+    }
+    if (html.mid(i, 4) == QStringLiteral("<!--")) {
+      flush();
+      const int end = int(html.indexOf(QStringLiteral("-->"), i + 4));
+      i = end < 0 ? n : end + 3;
+      continue;
+    }
+    if (i + 1 < n && (html.at(i + 1) == QLatin1Char('!') || html.at(i + 1) == QLatin1Char('?'))) {
+      flush();
+      const int end = int(html.indexOf(QLatin1Char('>'), i));
+      i = end < 0 ? n : end + 1;
+      continue;
+    }
+    Tag tag;
+    const int after = readTag(html, i, tag);
+    if (after < 0) {
+      pendingText += c;  // a lone "<" is text
+      ++i;
+      continue;
+    }
+    flush();
+    i = after;
+    if (!tag.closing && droppedContainers().contains(tag.name)) {
+      if (tag.selfClosing) continue;
+      // Skip to the matching end tag, whatever it holds.
+      const QString endTag = QStringLiteral("</") + tag.name;
+      int end = int(html.indexOf(endTag, i, Qt::CaseInsensitive));
+      if (end < 0) {
+        i = n;
+        continue;
+      }
+      const int close = int(html.indexOf(QLatin1Char('>'), end));
+      i = close < 0 ? n : close + 1;
+      continue;
+    }
+    if (tag.closing) {
+      b.close(tag.name);
+    } else {
+      b.open(tag);
+      if (tag.selfClosing && tag.name != QStringLiteral("br")) b.close(tag.name);
+    }
+  }
+  flush();
+  b.finish();
+  return b.result;
+}
+
+bool isHtmlAllowed(const MessageProtocol& record, const Contact* sender) {
+  if (record.getParseMode() != kParseModeHtml || sender == nullptr) return false;
+  return sender->isBotAccount() || sender->official.value_or(0) == 1;
+}
+
+}  // namespace htmltext

@@ -1,0 +1,103 @@
+#include "ui/cells/MessageLinks.h"
+
+#include <QDesktopServices>
+#include <QJsonArray>
+#include <QUrlQuery>
+#include <cmath>
+
+#include "core/api/RemoteSettingManager.h"
+#include "core/foundation/Log.h"
+#include "platform/Deployment.h"
+
+namespace links {
+namespace {
+
+const char kDetectDomainListKey[] = "detect_web_domain_list";
+const char kDefaultDetectPageKey[] = "defaultDetectPage";
+const char kMapPageTemplateKey[] = "mapPageUrlTemplate";
+const char kDefaultMapPageTemplate[] = "https://www.openstreetmap.org/?mlat={lat}&mlon={lon}#map=16/{lat}/{lon}";
+
+LinkOpener& opener() {
+  static LinkOpener o;
+  return o;
+}
+
+// What may be logged of an address: scheme, host and path, never query or fragment.
+QString loggable(const QUrl& url) {
+  return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+}
+
+bool isDetectPagePath(const QUrl& url) {
+  return url.path().endsWith(QStringLiteral("/detect.html"), Qt::CaseInsensitive);
+}
+
+bool isOwnShortLink(const QUrl& url) {
+  const QString page = detectPage();
+  if (page.isEmpty() || url.scheme() != QStringLiteral("https")) return false;
+  const QUrl expected(QStringLiteral("https://") + page);
+  if (!expected.isValid()) return false;
+  if (url.host().compare(expected.host(), Qt::CaseInsensitive) != 0) return false;
+  if (url.port(443) != expected.port(443) || url.path() != expected.path()) return false;
+  if (!url.userInfo().isEmpty()) return false;
+  const QUrlQuery query(url);
+  const auto items = query.queryItems(QUrl::FullyDecoded);
+  return items.size() == 1 && items.first().first == QStringLiteral("k") && !items.first().second.isEmpty();
+}
+
+}  // namespace
+
+QString detectPage() {
+  const QJsonValue remote =
+      api::RemoteSettingManager::instance().getRemoteFunctionConfigByKey(QString::fromLatin1(kDetectDomainListKey));
+  if (remote.isArray()) {
+    const QJsonValue first = remote.toArray().first();
+    if (first.isString() && !first.toString().isEmpty()) return first.toString();
+  }
+  return platform::Deployment::stringForKey(QString::fromLatin1(kDefaultDetectPageKey));
+}
+
+LinkVerdict checkLink(const QUrl& url) {
+  if (!url.isValid()) return LinkVerdict::Refused;
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QStringLiteral("mailto")) {
+    return url.path().contains(QLatin1Char('@')) ? LinkVerdict::Open : LinkVerdict::Refused;
+  }
+  if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) return LinkVerdict::Refused;
+  if (url.host().isEmpty()) return LinkVerdict::Refused;
+  if (isDetectPagePath(url)) return isOwnShortLink(url) ? LinkVerdict::Open : LinkVerdict::Refused;
+  return LinkVerdict::Open;
+}
+
+bool openLink(const QUrl& url) {
+  if (checkLink(url) != LinkVerdict::Open) {
+    DLogWarn("refused to open the link %@", loggable(url));
+    return false;
+  }
+  if (opener()) {
+    opener()(url);
+    return true;
+  }
+  if (!QDesktopServices::openUrl(url)) DLogWarn("the desktop did not open the link %@", loggable(url));
+  return true;
+}
+
+bool openLink(const QString& text) {
+  return openLink(QUrl(text.trimmed(), QUrl::StrictMode));
+}
+
+QUrl mapPageUrl(double latitude, double longitude) {
+  if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::abs(latitude) > 90 || std::abs(longitude) > 180) {
+    return {};
+  }
+  QString pattern = platform::Deployment::stringForKey(QString::fromLatin1(kMapPageTemplateKey));
+  if (pattern.isEmpty()) pattern = QString::fromLatin1(kDefaultMapPageTemplate);
+  pattern.replace(QStringLiteral("{lat}"), QString::number(latitude, 'f', 5));
+  pattern.replace(QStringLiteral("{lon}"), QString::number(longitude, 'f', 5));
+  return QUrl(pattern, QUrl::StrictMode);
+}
+
+void setLinkOpenerForTesting(LinkOpener o) {
+  opener() = std::move(o);
+}
+
+}  // namespace links

@@ -1,0 +1,112 @@
+#include "ui/cells/TextMeasure.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <cmath>
+
+#include "ui/cells/PlainTextLayout.h"
+#include "ui/cells/RichTextLayout.h"
+
+namespace textmeasure {
+namespace {
+
+constexpr double kMinimumHeight = 17;
+
+QSizeF finish(double usedWidth, double usedHeight, double extraWidth) {
+  return {std::ceil(usedWidth) + extraWidth, std::max(std::ceil(usedHeight), kMinimumHeight)};
+}
+
+double viewExtraWidth(const ContainerMetrics& view) {
+  return view.leftInset + view.rightInset + 2 * view.lineFragmentPadding + view.containerInsetWidth;
+}
+
+template <typename Edit>
+ContainerMetrics textViewMetrics(const Edit* edit) {
+  ContainerMetrics m;
+  m.kind = ContainerMetrics::Kind::TextView;
+  // The contents margins (a frame sets them to its width) stand between the widget's edge and
+  // its viewport; the viewport has no inset of its own (the document margin is the padding).
+  const QMargins contents = edit->contentsMargins();
+  m.leftInset = contents.left();
+  m.rightInset = contents.right();
+  m.lineFragmentPadding = edit->document()->documentMargin();
+  return m;
+}
+
+}  // namespace
+
+ContainerMetrics metricsOf(const QWidget* container) {
+  ContainerMetrics m;
+  if (const auto* line = qobject_cast<const QLineEdit*>(container)) {
+    m.kind = ContainerMetrics::Kind::TextField;
+    m.leftInset = line->contentsMargins().left() + line->textMargins().left();
+    m.rightInset = line->contentsMargins().right() + line->textMargins().right();
+  } else if (const auto* label = qobject_cast<const QLabel*>(container)) {
+    m.kind = ContainerMetrics::Kind::TextField;
+    m.leftInset = label->contentsMargins().left() + label->margin();
+    m.rightInset = label->contentsMargins().right() + label->margin();
+  } else if (const auto* edit = qobject_cast<const QTextEdit*>(container)) {
+    m = textViewMetrics(edit);
+  } else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(container)) {
+    m = textViewMetrics(plain);
+  }
+  return m;
+}
+
+ContainerMetrics paintedTextView() {
+  ContainerMetrics m;
+  m.kind = ContainerMetrics::Kind::TextView;
+  m.lineFragmentPadding = 5;
+  return m;
+}
+
+QSizeF textFieldMeasure(const QString& text, const QFont& font, double maxWidth, const ContainerMetrics& field) {
+  double w = 0;
+  double h = 0;
+  if (!text.isEmpty()) {
+    const QFontMetricsF metrics(font);
+    const QRectF box(0, 0, std::max(maxWidth, 0.0),
+                     1e6 /* unlimited for any message; Qt keeps layout positions in 26.6 fixed point */);
+    const QRectF r = metrics.boundingRect(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    w = r.toAlignedRect().width();
+    h = r.toAlignedRect().height();
+  }
+  return {w + field.leftInset + field.rightInset, std::max(h, kMinimumHeight)};
+}
+
+QSizeF textViewMeasure(const QString& text, const QFont& font, double maxWidth, const ContainerMetrics& view) {
+  const PlainTextLayout layout(text, font, maxWidth);
+  const QSizeF used = text.isEmpty() ? QSizeF(0, 0) : layout.usedSize();
+  return finish(used.width(), used.height(), viewExtraWidth(view));
+}
+
+QSizeF attrTextViewMeasure(const RichText& text, const QFont& defaultFont, double maxWidth,
+                           const ContainerMetrics& view) {
+  const RichTextLayout layout(text, defaultFont, QColor(), maxWidth);
+  return finish(layout.usedSize().width(), layout.usedSize().height(), viewExtraWidth(view));
+}
+
+double heightForTextView(QTextEdit* view) {
+  if (!view || !view->document() || !view->document()->documentLayout()) return 0;
+  QTextDocument* doc = view->document();
+  // Asking for the last block's frame lays the whole document out first.
+  const QRectF last = doc->documentLayout()->blockBoundingRect(doc->lastBlock());
+  return std::max(0.0, last.bottom() - doc->documentMargin());
+}
+
+double heightForTextView(QPlainTextEdit* view) {
+  if (!view || !view->document()) return 0;
+  QTextDocument* doc = view->document();
+  auto* layout = doc->documentLayout();
+  if (!layout) return 0;
+  double h = 0;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) h += layout->blockBoundingRect(b).height();
+  return h;
+}
+
+}  // namespace textmeasure

@@ -1,0 +1,126 @@
+// HTML texts of bots and official accounts: the tag allow-list, what is dropped and what is
+// kept, and who may send HTML at all.
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+
+#include "TestSupport.h"
+#include "core/database/records/Chat.h"
+#include "core/rooms/Contact.h"
+#include "ui/cells/HtmlText.h"
+
+namespace {
+
+QString textOf(const RichText& t) {
+  QString out;
+  for (const auto& r : t.runs) out += r.paragraphBreak ? QStringLiteral("|") : r.text;
+  return out.replace(QChar(QChar::LineSeparator), QLatin1Char('/'));
+}
+
+const RichTextRun* runWith(const RichText& t, const QString& text) {
+  for (const auto& r : t.runs)
+    if (r.text.contains(text)) return &r;
+  return nullptr;
+}
+
+TEST(HtmlTextTest, AllowedTagsStyleTheirRuns) {
+  const RichText t = htmltext::parseHtml(
+      "<b>bold</b> <i>it</i> <u>under</u> <s>gone</s> <strong>S</strong> <em>E</em> <del>D</del> "
+      "<code>x=1</code> <a href=\"https://example.com/a\">site</a>");
+  EXPECT_EQ(textOf(t), QStringLiteral("bold it under gone S E D x=1 site"));
+  EXPECT_TRUE(runWith(t, "bold")->bold);
+  EXPECT_TRUE(runWith(t, "it")->italic);
+  EXPECT_TRUE(runWith(t, "under")->underline);
+  EXPECT_TRUE(runWith(t, "gone")->strikeOut);
+  EXPECT_TRUE(runWith(t, "S")->bold);
+  EXPECT_TRUE(runWith(t, "D")->strikeOut);
+  ASSERT_TRUE(runWith(t, "x=1")->font.has_value());
+  EXPECT_EQ(runWith(t, "x=1")->font->family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+  EXPECT_FALSE(runWith(t, "site")->font.has_value());
+  EXPECT_EQ(runWith(t, "site")->link, QStringLiteral("https://example.com/a"));
+  EXPECT_TRUE(runWith(t, "site")->underline);
+  EXPECT_TRUE(runWith(t, "bold")->link.isEmpty());
+}
+
+TEST(HtmlTextTest, BlocksBreaksAndListsBecomeParagraphs) {
+  const RichText t = htmltext::parseHtml(
+      "<p>one</p><p>two<br>three</p><ul><li>a</li><li>b</li></ul><ol><li>x</li><li>y</li></ol>"
+      "<blockquote>q</blockquote><pre>  keep   spaces</pre>");
+  EXPECT_EQ(textOf(t), QStringLiteral("one|two/three|\u2022 a|\u2022 b|1. x|2. y|\u258E q|  keep   spaces"));
+  EXPECT_TRUE(runWith(t, "q")->italic);
+}
+
+TEST(HtmlTextTest, DropsEverythingOutsideTheAllowList) {
+  struct Case {
+    QString html;
+    QString text;
+  };
+  const QList<Case> cases = {
+      {"hi<script>alert('x')</script> there", "hi there"},
+      {"a<style>body{background:url(https://t.example/x)}</style>b", "ab"},
+      {"pic<img src=\"https://t.example/p.png\" onerror=\"alert(1)\">ture", "picture"},
+      {"<div onclick=\"steal()\">text</div>", "text"},
+      {"<span style=\"color:red\">red</span>", "red"},
+      {"<iframe src=\"https://t.example\">inside</iframe>after", "after"},
+      {"<!-- note -->visible", "visible"},
+      {"1 &lt; 2 &amp;&amp; 3 &gt; 2 &quot;q&quot; &#65;&#x42;", "1 < 2 && 3 > 2 \"q\" AB"},
+      {"a < b", "a < b"},
+      {"  spaced    out  ", "spaced out"},
+      {"<SCRIPT>x</SCRIPT>ok", "ok"},
+  };
+  for (const auto& c : cases) {
+    const RichText t = htmltext::parseHtml(c.html);
+    EXPECT_EQ(textOf(t), c.text) << c.html.toStdString();
+    for (const auto& r : t.runs) {
+      EXPECT_TRUE(r.link.isEmpty()) << c.html.toStdString();
+      EXPECT_FALSE(r.isAttachment()) << c.html.toStdString();
+    }
+  }
+}
+
+TEST(HtmlTextTest, LinksKeepOnlyWebAddresses) {
+  struct Case {
+    QString href;
+    QString link;
+  };
+  const QList<Case> cases = {
+      {"https://example.com/x", "https://example.com/x"},
+      {"http://example.com", "http://example.com"},
+      {"javascript:alert(1)", ""},
+      {" JavaScript:alert(1)", ""},
+      {"data:text/html;base64,PHNjcmlwdD4=", ""},
+      {"file:///etc/passwd", ""},
+      {"/relative/path", ""},
+      {"mailto:a@example.com", ""},
+  };
+  for (const auto& c : cases) {
+    const RichText t = htmltext::parseHtml("<a href=\"" + c.href + "\" onmouseover=\"x()\">label</a>");
+    ASSERT_EQ(textOf(t), QStringLiteral("label")) << c.href.toStdString();
+    EXPECT_EQ(runWith(t, "label")->link, c.link) << c.href.toStdString();
+  }
+}
+
+TEST(HtmlTextTest, OnlyBotsAndOfficialAccountsSendHtml) {
+  Chat html;
+  html.messageType = 0;
+  html.setText(R"({"msg":"<b>hi</b>","parse_mode":"HTML"})");
+  Chat plain;
+  plain.messageType = 0;
+  plain.setText(R"({"msg":"<b>hi</b>"})");
+
+  Contact bot;
+  bot.accountName = QStringLiteral("@newsbot");
+  Contact official;
+  official.accountName = QStringLiteral("service");
+  official.official = 1;
+  Contact person;
+  person.accountName = QStringLiteral("alice");
+
+  EXPECT_TRUE(htmltext::isHtmlAllowed(html, &bot));
+  EXPECT_TRUE(htmltext::isHtmlAllowed(html, &official));
+  EXPECT_FALSE(htmltext::isHtmlAllowed(html, &person));
+  EXPECT_FALSE(htmltext::isHtmlAllowed(html, nullptr));
+  EXPECT_FALSE(htmltext::isHtmlAllowed(plain, &bot));
+}
+
+}  // namespace
