@@ -45,8 +45,7 @@ RichText iconAlone(const QImage& image, int size) {
 }
 
 bool showsSpinnerAtOnce(int kind) {
-  return kind == Chat::kTypeImage || kind == Chat::kTypeVoice || kind == Chat::kTypeVideo ||
-         kind == Chat::kTypeFile;
+  return kind == Chat::kTypeImage || kind == Chat::kTypeVoice || kind == Chat::kTypeVideo || kind == Chat::kTypeFile;
 }
 
 // Record fields that Chat and GroupChat both have but MessageProtocol does not carry.
@@ -56,7 +55,8 @@ struct BurnState {
 };
 
 std::optional<BurnState> burnState(const MessageProtocol& record) {
-  if (const auto* chat = dynamic_cast<const Chat*>(&record)) return BurnState{chat->burnTime, chat->getReadToDeleteCountString()};
+  if (const auto* chat = dynamic_cast<const Chat*>(&record))
+    return BurnState{chat->burnTime, chat->getReadToDeleteCountString()};
   if (const auto* group = dynamic_cast<const GroupChat*>(&record))
     return BurnState{group->burnTime, group->getReadToDeleteCountString()};
   return std::nullopt;
@@ -65,9 +65,9 @@ std::optional<BurnState> burnState(const MessageProtocol& record) {
 RichText burnLabel(const BurnState& state) {
   const bool running = state.burnTime.has_value();
   RichText text;
-  text.runs.append(inlineIcon(StyleUtil::getImageByName(running ? QStringLiteral("icon _ fire_red")
-                                                                : QStringLiteral("icon _ fire_gray_small")),
-                              kOtherIconSize));
+  text.runs.append(inlineIcon(
+      StyleUtil::getImageByName(running ? QStringLiteral("icon _ fire_red") : QStringLiteral("icon _ fire_gray_small")),
+      kOtherIconSize));
   RichTextRun countdown;
   countdown.text = state.countdown;
   countdown.color = StyleUtil::colorWithHex(running ? QStringLiteral("DD3C3C") : QStringLiteral("8D92A6"));
@@ -165,15 +165,13 @@ std::optional<RichText> getReadLabelString(const IMMessageUIModel& model, IMTabl
     if (model.sender != login) return emptyText();
     const std::optional<int> readAt = readSendStatusForKind(model.msgType);
     if (readAt && chat->sendStatus == *readAt)
-      return iconAlone(StyleUtil::getImageByName(QStringLiteral("icon_sign_read"), outgoingReadColor()),
-                       kMarkIconSize);
+      return iconAlone(StyleUtil::getImageByName(QStringLiteral("icon_sign_read"), outgoingReadColor()), kMarkIconSize);
     return emptyText();
   }
   return groupReadLabel(*group, model, cell);
 }
 
-void setupSendStatusLabel(StatusLine& line, const IMMessageUIModel& model, IMTableCellView* cell,
-                          bool hasSpinnerView) {
+void setupSendStatusLabel(StatusLine& line, const IMMessageUIModel& model, IMTableCellView* cell, bool hasSpinnerView) {
   const MessageProtocol* record = model.tag.get();
   const bool sending = record && record->checkIsSending();
   const bool expired = record && record->checkChatIsExpired();

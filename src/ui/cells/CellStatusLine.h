@@ -22,8 +22,7 @@ struct StatusLine {
 // Sets spinner, fail icon and read label of `line` for the row. A fail icon already shown stays
 // shown. `cell` (may be null) gives the delegate asked for the own sender id and the group read
 // table; `hasSpinnerView` is false for the kinds without a spinner, whose read label is always set.
-void setupSendStatusLabel(StatusLine& line, const IMMessageUIModel& model, IMTableCellView* cell,
-                          bool hasSpinnerView);
+void setupSendStatusLabel(StatusLine& line, const IMMessageUIModel& model, IMTableCellView* cell, bool hasSpinnerView);
 
 // The read label of the row; nullopt when the label is to be emptied.
 std::optional<RichText> getReadLabelString(const IMMessageUIModel& model, IMTableCellView* cell);

@@ -40,6 +40,7 @@ QCache<QString, std::shared_ptr<Contact>>& BaseMessageViewController::contactCac
 }
 
 QCache<QString, qint64>& BaseMessageViewController::bubbleTextColorCache() {
-  if (!bubbleTextColorCache_) bubbleTextColorCache_ = std::make_unique<QCache<QString, qint64>>(kBubbleTextColorCacheLimit);
+  if (!bubbleTextColorCache_)
+    bubbleTextColorCache_ = std::make_unique<QCache<QString, qint64>>(kBubbleTextColorCacheLimit);
   return *bubbleTextColorCache_;
 }

@@ -25,9 +25,9 @@
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
 class BVStyleButton;
-class BaseMessageModel;           // view model of server queries (later work)
-class BVScheduleModel;            // scheduled-message sender (later work)
-class BVScheduleSetting;          // chosen repeat settings (later work)
+class BaseMessageModel;   // view model of server queries (later work)
+class BVScheduleModel;    // scheduled-message sender (later work)
+class BVScheduleSetting;  // chosen repeat settings (later work)
 class ChatRoomSearchViewController;
 class ChooseContactViewController;
 class Contact;

@@ -100,8 +100,7 @@ QString BaseMessageViewController::convertTimerStringByTimeInterval(double x) {
   if (x < 86400) return n <= 7199 ? one(textkey::kTimeUnitHour) : many(n / 3600, textkey::kTimeUnitHour);
   if (x >= kForeverSeconds) return foundation::localized(textkey::kDoNotDelete);
   if (n <= 172799) return one(textkey::kTimeUnitDay);
-  if (n >= 604800 && n <= 691199)
-    return QStringLiteral("1 %1").arg(foundation::localized(textkey::kTimeUnitWeek));
+  if (n >= 604800 && n <= 691199) return QStringLiteral("1 %1").arg(foundation::localized(textkey::kTimeUnitWeek));
   return many(n / 86400, textkey::kTimeUnitDay);
 }
 
@@ -109,7 +108,7 @@ std::optional<RichText> BaseMessageViewController::createForwardDisplayAttrStrin
   if (forwardFrom.isNull()) return std::nullopt;
   RichTextRun run;
   run.text = forwardFrom == QStringLiteral("*") ? foundation::localized(kForwardedKey)
-                                                 : QStringLiteral(" %1").arg(getDisplayNameFromAccountName(forwardFrom));
+                                                : QStringLiteral(" %1").arg(getDisplayNameFromAccountName(forwardFrom));
   QFont font;
   font.setPixelSize(12);
   RichText text;

@@ -158,8 +158,7 @@ IMMessageUIModelPtr BaseMessageViewController::createNoticeUIModel(const std::sh
     case 714:
     case 715: {
       const QJsonObject payload = payloadOf(*record);
-      const QString text =
-          noteSource() ? noteSource()(kind, payload, login) : record->getMessageString();
+      const QString text = noteSource() ? noteSource()(kind, payload, login) : record->getMessageString();
       const std::shared_ptr<NoteMessageInfo> note = noteFactory() ? noteFactory()(payload) : nullptr;
       return createAnnounceUIModel(text + timeLine(*record), senderId, record->time, kNoticeKind, record, white(),
                                    false, dimBackground(), note);
