@@ -13,7 +13,9 @@ namespace {
 
 QTextOption labelOption() {
   QTextOption option(Qt::AlignHCenter);
-  option.setWrapMode(QTextOption::WrapAnywhere);  // the label wraps by character
+  // Breaks between words where it can and inside a word only where it must: a word is never
+  // split while a space would do, and a long run without spaces still wraps by character.
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   return option;
 }
 

@@ -28,7 +28,8 @@ class IMMessageBoardAnnounceItem : public IMMessageItem {
   // The text label's alignment insets (left and right), added to the measured width.
   static constexpr double kLabelAlignmentInset = 2;
 
-  // The text label: not editable, centred, wrapping by character without a line limit, in the
+  // The text label: not editable, centred, wrapping without a line limit (by character inside a
+  // word longer than the line), in the
   // bold detail font that follows the in-app font size.
   struct TopLabel {
     QString text;
