@@ -65,6 +65,16 @@ bool GroupRead::checkThisUser(const QString& name, double time) const {
   return member && member->read_time && *member->read_time > time;
 }
 
+int GroupRead::getReadCountByThisTime(double time, const QString& avoidName) const {
+  constexpr int kCountLimit = 100;
+  int count = 0;
+  for (const auto& member : memberReadStats) {
+    if (!member || member->account_name == avoidName || !member->read_time) continue;
+    if (*member->read_time >= time && ++count >= kCountLimit) break;
+  }
+  return count;
+}
+
 bool GroupRead::inserOrReplaceNeedUpdateToDB(bool all, database::Connection& db) const {
   if (!groupID || memberReadStats.isEmpty()) return false;
   bool ok = true;

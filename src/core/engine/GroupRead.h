@@ -37,6 +37,8 @@ class GroupRead {
 
   // True when the record holds a moment for the member later than the given one.
   bool checkThisUser(const QString& name, double time) const;
+  // Members other than `avoidName` whose moment is not earlier than `time`; counting stops at 100.
+  int getReadCountByThisTime(double time, const QString& avoidName) const;
   // Writes every member (all) or those marked needUpdate; false without group id or members.
   bool inserOrReplaceNeedUpdateToDB(bool all, database::Connection& db) const;
 

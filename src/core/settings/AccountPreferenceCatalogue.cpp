@@ -5,6 +5,7 @@
 #include "core/foundation/Log.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/shell/FeatureControl.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Numbers.h"
 
 namespace {
@@ -312,7 +313,10 @@ qint64 AccountPreferenceManager::getBubbleColor(const QString& account) {
   return numberOrDefault(kBubbleColor, account, 0);
 }
 bool AccountPreferenceManager::setBubbleColor(qint64 index, const QString& account) {
-  return setValue(QVariant(index), kBubbleColor, account);
+  const bool stored = setValue(QVariant(index), kBubbleColor, account);
+  if (stored)
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kBubbleColorDidChangeNotification), account);
+  return stored;
 }
 
 // --- Sign-in bookkeeping ---

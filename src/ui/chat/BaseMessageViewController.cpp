@@ -1,0 +1,46 @@
+#include "ui/chat/BaseMessageViewController.h"
+
+#include "core/foundation/Log.h"
+#include "core/rooms/Contact.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "platform/DispatchQueue.h"
+
+BaseMessageViewController::BaseMessageViewController(QWidget* parent) : DNMRAlertBaseViewController(parent) {
+  // A new own bubble colour must not be answered from the cache; other accounts' colours come
+  // from their contact rows, which the view reads once.
+  QPointer<BaseMessageViewController> weakSelf(this);
+  bubbleColorToken_ = platform::NotificationCenter::defaultCenter().addObserver(
+      QString::fromLatin1(AccountPreferenceManager::kBubbleColorDidChangeNotification), {},
+      platform::DispatchQueue::main(), [weakSelf](const platform::Notification& n) {
+        if (weakSelf && weakSelf->bubbleTextColorCache_) weakSelf->bubbleTextColorCache_->remove(n.object.toString());
+      });
+}
+
+BaseMessageViewController::~BaseMessageViewController() {
+  DLogInfo("BaseMessageViewController dealloc");
+  platform::NotificationCenter::defaultCenter().removeObserver(bubbleColorToken_);
+}
+
+void BaseMessageViewController::setDelegate(BaseMessageViewControllerDelegate* delegate) {
+  delegate_ = delegate;
+  delegateObject_ = delegate ? delegate->delegateObject() : nullptr;
+}
+
+BaseMessageViewControllerDelegate* BaseMessageViewController::delegate() const {
+  return delegateObject_ ? delegate_ : nullptr;
+}
+
+bool BaseMessageViewController::messageSelecting() const {
+  return selectConfirmView && !selectConfirmView->isHidden();
+}
+
+QCache<QString, std::shared_ptr<Contact>>& BaseMessageViewController::contactCache() {
+  if (!contactCache_) contactCache_ = std::make_unique<QCache<QString, std::shared_ptr<Contact>>>();
+  return *contactCache_;
+}
+
+QCache<QString, qint64>& BaseMessageViewController::bubbleTextColorCache() {
+  if (!bubbleTextColorCache_)
+    bubbleTextColorCache_ = std::make_unique<QCache<QString, qint64>>(kBubbleTextColorCacheLimit);
+  return *bubbleTextColorCache_;
+}

@@ -1,0 +1,216 @@
+#pragma once
+// The common base of the three chat views (one-to-one, group, broadcast): the state they share,
+// grouped by the feature that uses it, the chat-view side of the main window's protocol, and the
+// per-view operations that give every message row its sender name, bubble colour, text colour,
+// forwarded-from line and notice rows. GUI thread only.
+//
+// Types of features not built yet are declared here only: view and window controllers (QObjects)
+// are held through QPointer, so a closed window clears its entry by itself; worker models and
+// records through std::shared_ptr.
+#include <QCache>
+#include <QColor>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/NotificationCenter.h"
+#include "ui/cells/IMMessageUIModel.h"
+#include "ui/cells/RichText.h"
+#include "ui/shell/DNMRAlertBaseViewController.h"
+
+class BVStyleButton;
+class BaseMessageModel;   // view model of server queries (later work)
+class BVScheduleModel;    // scheduled-message sender (later work)
+class BVScheduleSetting;  // chosen repeat settings (later work)
+class ChatRoomSearchViewController;
+class ChooseContactViewController;
+class Contact;
+class CursorButton;
+class CustomTittleWindowController;
+class DNMRDatePickViewController;
+class ForwardFailListViewController;
+class ForwardModel;  // forwarding worker (later work)
+class GroupInfo;
+class LinkPreviewInfo;
+class MessageInfoViewController;
+class MessageProtocol;
+class NoteMessageInfo;
+class QLabel;
+class ReminderSelectionViewController;
+class ResizableCustomTittleWindowController;
+class ScreenCaptureEditViewController;
+
+// What a chat view asks of the main window. Every operation is optional: the defaults are what a
+// main window that does not answer gives (nothing happens).
+class BaseMessageViewControllerDelegate {
+ public:
+  virtual ~BaseMessageViewControllerDelegate() = default;
+  virtual void onStickerButtonClick(class BaseMessageViewController* /*vc*/, QWidget* /*stickerButton*/) {}
+  // contact (the peer, or null for groups), the room, its room-id text, usage type (1 or 2 post,
+  // 3 or 4 album), preset text, media and files (each may be empty).
+  virtual void onCreateNote(const std::shared_ptr<Contact>& /*contact*/, const QVariant& /*roomInfo*/,
+                            const QString& /*roomId*/, int /*usageType*/, const QString& /*preSetText*/,
+                            const QVariantList& /*presetMedias*/, const QVariantList& /*preSetFiles*/) {}
+  virtual void onAddToAlbum(const std::shared_ptr<Contact>& /*contact*/, const QVariant& /*roomInfo*/,
+                            const QString& /*roomId*/, int /*usageType*/, const QVariantList& /*presetMedias*/) {}
+  virtual void didPostOpen(const QVariant& /*post*/, class BaseMessageViewController* /*vc*/) {}
+  virtual void didPostEdit(const QVariant& /*post*/, class BaseMessageViewController* /*vc*/) {}
+  virtual void didChooseAlbum(const QVariant& /*post*/, class BaseMessageViewController* /*vc*/) {}
+  virtual void resizeWindow(class BaseMessageViewController* /*vc*/) {}
+  virtual void reloadAfterChange() {}
+  // The object whose lifetime bounds the delegate (the main window's controller).
+  virtual QObject* delegateObject() = 0;
+};
+
+class BaseMessageViewController : public DNMRAlertBaseViewController {
+  Q_OBJECT
+
+ public:
+  static constexpr int kBubbleTextColorCacheLimit = 100;
+
+  explicit BaseMessageViewController(QWidget* parent = nullptr);
+  ~BaseMessageViewController() override;
+
+  // --- Identity and context ---
+  void setDelegate(BaseMessageViewControllerDelegate* delegate);
+  // The main window while it exists; null otherwise.
+  BaseMessageViewControllerDelegate* delegate() const;
+  // The login account name, set by each chat view when it loads; rows whose sender equals it are
+  // the user's own.
+  QString senderId;
+  // The login account's own contact, built in memory.
+  std::shared_ptr<Contact> loginAccountContactObj;
+  std::shared_ptr<BaseMessageModel> model;
+
+  // --- Selection and deletion ---
+  QList<std::shared_ptr<MessageProtocol>> selectObjects;
+  qint64 messageSelectMode = 0;
+  // Derived from the select bar's visibility.
+  bool messageSelecting() const;
+  QPointer<QWidget> selectConfirmView;
+  QPointer<QWidget> selectConfirmTopLine;
+  QPointer<BVStyleButton> selectConfirmButton;
+  QPointer<BVStyleButton> selectCancelButton;
+  std::function<void()> selectConfirmBlock;
+  std::function<void()> selectCancelBlock;
+  // Set and called on the GUI thread like every other member; the system's atomic setter has no
+  // counterpart to keep.
+  std::function<void()> deleteMessageConfirmBlock;
+  std::function<void()> deleteGroupMessageConfirmBlock;
+  QPointer<CustomTittleWindowController> deleteMessageConfirmWindowController;
+
+  // --- Go-back-to-reply bar and in-chat search ---
+  QPointer<QWidget> goBackReplyContentView;
+  QPointer<QLabel> goBackReplyArrowImageView;
+  QPointer<QLabel> goBackReplyLabel;
+  QPointer<CursorButton> goBackReplyButton;
+  std::function<void()> goBackReplyBlock;
+  QPointer<ChatRoomSearchViewController> chatroomSearchViewController;
+
+  // --- Screen capture ---
+  QPointer<ScreenCaptureEditViewController> screenEditVC;
+  QPointer<ResizableCustomTittleWindowController> screenEditWindowController;
+  std::function<void(const QImage&)> captionScreenBlock;
+
+  // --- Windows and sheets opened from the chat ---
+  QPointer<QWidget> editContactWindowController;
+  QPointer<CustomTittleWindowController> chooseContactWindowController;
+  QPointer<ChooseContactViewController> chooseContactViewController;
+  QPointer<CustomTittleWindowController> forwardFailListWindowController;
+  QPointer<ForwardFailListViewController> forwardFailListViewController;
+  std::shared_ptr<ForwardModel> forwardModel;
+  QPointer<MessageInfoViewController> messageInfoVC;
+  QPointer<CustomTittleWindowController> reminderSelectionWC;
+  QPointer<ReminderSelectionViewController> reminderSelectionVC;
+  QPointer<CustomTittleWindowController> reminderMeCustomWC;
+  QPointer<DNMRDatePickViewController> reminderMeCustomVC;
+
+  // --- Scheduling, reactions and quick unsend ---
+  std::shared_ptr<BVScheduleModel> scheduleModel;
+  std::shared_ptr<BVScheduleSetting> scheduleSetting;
+  qint32 feedbackSelectedValue = 0;
+  QString feedbackMsgOwner;
+  std::optional<qint64> feedbackMsgGlobalID;
+  std::optional<qint64> quickUnSendCount;  // empty before the first use
+
+  // --- Drag and drop ---
+  qint64 dragPboardLastChangeCount = 0;
+  bool globalDragging = false;
+  QVariant globalDragHandlerObj;
+  QVariant globalUpHandlerObj;
+
+  // --- Caches (made on first use, kept for the life of the view) ---
+  QCache<QString, std::shared_ptr<Contact>>& contactCache();
+  QHash<QString, std::shared_ptr<MessageProtocol>> chatCache;
+  QHash<QString, std::shared_ptr<LinkPreviewInfo>> linkObjectCache;
+  // Account name -> display name; no size limit.
+  QHash<QString, QString>& displayNameCache() { return displayNameCache_; }
+  // Account name -> bubble-colour number, at most kBubbleTextColorCacheLimit entries.
+  QCache<QString, qint64>& bubbleTextColorCache();
+
+  // --- Bubble colours, display names and timer texts ---
+  // 0 (no colour chosen) or 1 to 19. A cache miss reads the contact row through the read-only
+  // pool on the calling thread.
+  qint64 getBubbleColorFromAccountName(const QString& accountName);
+  QColor getTextColorByMessage(const MessageProtocol& record) const;
+  // Never null. A cache miss reads the contact row through the read-only pool on the calling
+  // thread. The group chat view names group members its own way.
+  virtual QString getDisplayNameFromAccountName(const QString& accountName);
+  static QString convertTimerStringByTimeInterval(double interval);
+  // nullopt for a null value (no forwarded line).
+  std::optional<RichText> createForwardDisplayAttrString(const QString& forwardFrom);
+
+  // --- Text rows ---
+  // The font and enlarged-emoji flag of a text row (records of kind 0 only): a lone emoji shows at
+  // four times the default size; a custom-style font size is used as given (doubled for a lone
+  // emoji); HTML rows keep the default.
+  static void applyTextRowFont(IMMessageUIModel& model, const MessageProtocol& record);
+  // The row's text colour, on the model and on its item.
+  void applyTextColor(IMMessageUIModel& model, const MessageProtocol& record) const;
+
+  // --- Notice rows ---
+  // The general builder: a row model with an empty display name and text, the kind and record,
+  // and an announcement item with the given text, border, text colour, background and note event.
+  static IMMessageUIModelPtr createAnnounceUIModel(const QString& text, const QString& sender,
+                                                   std::optional<double> time, int kind,
+                                                   const std::shared_ptr<MessageProtocol>& record,
+                                                   const QColor& textColor, bool bordered,
+                                                   const QColor& backgroundColor,
+                                                   const std::shared_ptr<NoteMessageInfo>& noteMessageInfo);
+  // The record builder: the record's text with a border, no font or background colour; the
+  // model carries the sender, the sender's display name, the time and the record's kind.
+  IMMessageUIModelPtr createAnnounceUIModel(const std::shared_ptr<MessageProtocol>& record);
+  // The notice row of an album event (712 to 715), kanban due-date warning (903, 904), removed
+  // message (400) or group system notice (4); null for any other kind. `group` is the chat's
+  // group (null in one-to-one chats).
+  IMMessageUIModelPtr createNoticeUIModel(const std::shared_ptr<MessageProtocol>& record,
+                                          const std::shared_ptr<GroupInfo>& group);
+  // The introduction row of the personal hideout room, dated `date`.
+  IMMessageUIModelPtr createHideoutIntroductionUIModel(double date);
+
+  // Texts that other work supplies. Kanban: the event line of a kind with the actor's display
+  // name, in the chat wording. Notes: the album event line of a kind as seen by an account; the
+  // factory builds the note event a row keeps for its click. Until they are set, a notice shows
+  // the message's own text and keeps no note event.
+  using KanbanContentSource = std::function<QString(int kind, const QJsonObject& payload, const QString& displayName)>;
+  using NoteAnnounceSource =
+      std::function<QString(int kind, const QJsonObject& payload, const QString& currentAccountName)>;
+  using NoteMessageInfoFactory = std::function<std::shared_ptr<NoteMessageInfo>(const QJsonObject& payload)>;
+  static void setKanbanContentSource(KanbanContentSource source);
+  static void setNoteAnnounceSource(NoteAnnounceSource source);
+  static void setNoteMessageInfoFactory(NoteMessageInfoFactory factory);
+
+ private:
+  BaseMessageViewControllerDelegate* delegate_ = nullptr;
+  QPointer<QObject> delegateObject_;
+  std::unique_ptr<QCache<QString, std::shared_ptr<Contact>>> contactCache_;
+  QHash<QString, QString> displayNameCache_;
+  std::unique_ptr<QCache<QString, qint64>> bubbleTextColorCache_;
+  platform::NotificationCenter::ObserverToken bubbleColorToken_ = 0;
+};
