@@ -68,8 +68,8 @@ IMTableCellViewDelegate* IMTableCellView::delegate() const {
 }
 
 void IMTableCellView::setFrameSize(const QSizeF& size) {
-  if (size != frameSize_) layoutDirty_ = true;
   frameSize_ = size;
+  layoutIfNeeded();
 }
 
 void IMTableCellView::layoutIfNeeded() const {

@@ -127,7 +127,7 @@ void IMTableCellView::setData(const IMMessageUIModelPtr& modelPtr, qint64 row, c
   reloadFeedbackInfoWithRow(static_cast<int>(row));
   setupEditLabel(model);
   model_ = modelPtr;
-  layoutDirty_ = true;
+  layoutIfNeeded();
   setNeedsDisplay();
 }
 
