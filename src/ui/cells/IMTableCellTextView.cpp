@@ -4,8 +4,6 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
-#include "ui/foundation/DefaultStyle.h"
-
 IMTableCellTextView::IMTableCellTextView() = default;
 IMTableCellTextView::~IMTableCellTextView() = default;
 
@@ -33,7 +31,7 @@ void IMTableCellTextView::setFrame(const QRectF& frame) {
 
 QTextLayout& IMTableCellTextView::layout() const {
   if (!layout_) {
-    layout_ = std::make_unique<QTextLayout>(text_, DefaultStyle::withEmojiFallback(font_));
+    layout_ = std::make_unique<QTextLayout>(text_, font_);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(text_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);

@@ -113,6 +113,8 @@ void IMTableCellView::awakeFromNib() {
     thumbImageView->placeholderImage = cells::cellImageNamed(QStringLiteral("login_logo"));
     thumbImageView->delegate = this;
     thumbMaskView.emplace(thumbImageView->frame);
+    // Shown only by a row that binds an expired picture.
+    thumbMaskView->hidden = true;
     thumbMaskView->viewBackground = hex("868686");
     thumbMaskView->expiredText = foundation::localized(QStringLiteral("msg_image_mask_expire"));
   }

@@ -40,7 +40,8 @@ void paintLabel(QPainter& painter, const CellLabel& label) {
   painter.save();
   painter.setFont(DefaultStyle::withEmojiFallback(label.font));
   painter.setPen(label.textColor.isValid() ? label.textColor : QColor(Qt::black));
-  QTextOption option(label.alignment);
+  // Absolute: a right-to-left name stays where the layout put it (next to its bubble).
+  QTextOption option(label.alignment | Qt::AlignAbsolute);
   option.setWrapMode(label.wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   // Right-to-left texts keep their own direction; the alignment stays the layout's.
   option.setTextDirection(label.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);

@@ -60,13 +60,14 @@ class CellSnapshotTest : public CellTest {
   }
   // What the text step does for a plain text: the text, its colour and its measured box.
   static void fillText(IMTableCellView& cell, const IMMessageUIModel& m) {
+    const QFont font = DefaultStyle::withEmojiFallback(m.textViewFont);
     cell.textView->setString(m.text);
-    cell.textView->setFont(m.textViewFont);
+    cell.textView->setFont(font);
     cell.textView->setTextColor(StyleUtil::colorWithHex(QStringLiteral("03071A")));
-    const QRectF used = StyleUtil::rectForStringDrawing(m.text, m.textViewFont, 379);
+    const QRectF used = StyleUtil::rectForStringDrawing(m.text, font, 379);
     const double w = std::ceil(used.right()) - std::floor(used.left());
     *cell.textViewWidthConstraint = w + 10;
-    *cell.textViewHeightConstraint = StyleUtil::heightForStringDrawing(m.text, m.textViewFont, w) + 4;
+    *cell.textViewHeightConstraint = StyleUtil::heightForStringDrawing(m.text, font, w) + 4;
   }
   IMMessageUIModelPtr groupRow(int kind, const QString& sender, const QString& name, const QString& text = {}) {
     auto m = model(record<GroupChat>(kind, sender), name);
@@ -90,14 +91,14 @@ TEST_F(CellSnapshotTest, EveryKindInBothDirections) {
   // Text rows with names of every script.
   auto first = groupRow(5, QStringLiteral("ann"), QStringLiteral("Ann"), QStringLiteral("Morning! 早上好"));
   fillText(*add(strip, CellKind::Incoming, first, 0), *first);
-  auto longName = groupRow(5, QStringLiteral("maximilian"),
+  auto longName = groupRow(507, QStringLiteral("maximilian"),
                            QStringLiteral("Maximilian Alexander von Hohenberg-Strelitz, Head of Regional Operations"),
                            QStringLiteral("A longer message that wraps over more than one line so that the bubble "
                                           "grows in height and the time sits at its bottom edge."));
   fillText(*add(strip, CellKind::Incoming, longName, 1), *longName);
-  auto emojiName = groupRow(5, QStringLiteral("party"), QStringLiteral("🎉🎉"), QStringLiteral("🙂👍🎂"));
+  auto emojiName = groupRow(507, QStringLiteral("party"), QStringLiteral("🎉🎉"), QStringLiteral("🙂👍🎂"));
   fillText(*add(strip, CellKind::Incoming, emojiName, 2), *emojiName);
-  auto rtl = groupRow(5, QStringLiteral("dana"), QStringLiteral("דנה כהן"), QStringLiteral("שלום, מה שלומך היום?"));
+  auto rtl = groupRow(507, QStringLiteral("dana"), QStringLiteral("דנה כהן"), QStringLiteral("שלום, מה שלומך היום?"));
   fillText(*add(strip, CellKind::Incoming, rtl, 3), *rtl);
   auto own = groupRow(5, kLogin, QStringLiteral("Me"), QStringLiteral("Ok"));
   fillText(*add(strip, CellKind::Outgoing, own, 4), *own);
@@ -115,6 +116,10 @@ TEST_F(CellSnapshotTest, EveryKindInBothDirections) {
                                      : QStringLiteral("notes.txt"));
     cell->fileCellSizeLabel->setText(StyleUtil::getfileSizeString(out ? 2'400'000 : 1536));
     cell->fileIconImageView->setNamedImage({}, StyleUtil::getFileIcon2FromFileName(cell->fileNameLabel->text));
+    // The chat view gives the row its text colour after binding.
+    const QColor text = out ? QColor(Qt::white) : StyleUtil::colorWithHex(QStringLiteral("03071A"));
+    cell->fileNameLabel->textColor = text;
+    cell->fileCellSizeLabel->textColor = out ? QColor(255, 255, 255, 200) : StyleUtil::colorWithHex("8D92A6");
     if (out) {
       cell->setIsDownloading(true);
       cell->setFileKey(QStringLiteral("k"));
@@ -137,7 +142,7 @@ TEST_F(CellSnapshotTest, SeparatorsNoticesSelectionAndHighlight) {
   auto dated = withItem(groupRow(0, QStringLiteral("ann"), QStringLiteral("Ann")), QSizeF(140, 40),
                         QStringLiteral("First of the day"), false);
   add(strip, CellKind::CustomIncoming, dated, 0);
-  auto unread = withItem(groupRow(0, QStringLiteral("ann"), QStringLiteral("Ann")), QSizeF(140, 40),
+  auto unread = withItem(groupRow(0, QStringLiteral("ann"), QStringLiteral("Ann")), QSizeF(170, 40),
                          QStringLiteral("Unread from here"), false);
   unread->showDateLabel = true;
   unread->showUnreadLabel = true;
