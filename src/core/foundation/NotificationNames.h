@@ -71,6 +71,10 @@ inline const QString kBoardDataUpdateNotification = QStringLiteral("D_BoardMeMod
 // Object: {"progress", "upload_key"} or the converting row.
 inline const QString kVideoConvertAndUploadProgressNotification =
     QStringLiteral("VIDEO_CONVERT_AND_UPLOAD_PROGRESS_NOTIFICATION");
+// Object: {"progress", "download_key"}.
+inline const QString kVideoDownloadProgressNotification = QStringLiteral("VIDEO_DOWNLOAD_PROGRESS_NOTIFICATION");
+// Posted by an open chat view every 0.5 s (no object): bound message cells refresh their status line.
+inline const QString kRefreshTimerNotification = QStringLiteral("D_REFRESH_TIMER_NOTIFY");
 // Object: the room id of the note.
 inline const QString kCreatingNoteCompleteNotification = QStringLiteral("NOTIFICATION_CREATINGNOTE_COMPLETE");
 // Object: {"localNoteId", "finishFileCount"}.

@@ -17,10 +17,16 @@
 #include <QPointer>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "platform/NotificationCenter.h"
+#include "ui/cells/CellStatusLine.h"
 #include "ui/cells/IMMessageUIModel.h"
+#include "ui/cells/IMTableCellImageView.h"
+#include "ui/cells/IMTableCellTextView.h"
+#include "ui/cells/IMTableCellViewParts.h"
 #include "ui/cells/MessageItemView.h"
 
 class ChatRoom;
@@ -29,7 +35,10 @@ class GroupRead;
 class IMTableCellView;
 class QKeyEvent;
 class QPainter;
+class QTimer;
 class QWidget;
+class IMMessageItem;
+class MessageProtocol;
 
 // The room of the chat a row belongs to, as the chat view holds it: a one-to-one (or broadcast
 // list) room, or a group.
@@ -92,10 +101,44 @@ class IMTableCellViewDelegate {
   virtual QObject* delegateObject() = 0;
 };
 
-class IMTableCellView : public QObject {
+namespace cells {
+// A layout constant the binding sets; `active` for the constraints that are switched on and off.
+struct CellConstraint {
+  double constant = 0;
+  bool active = true;
+};
+// The part of the cell under a point, front to back.
+enum class CellPart {
+  None,
+  SelectButton,
+  QuickUnsendButton,
+  FeedbackButton,
+  AvatarFakeButton,
+  NameLabelFakeButton,
+  FeedbackViewFakeButton,
+  FileFakeButton,
+  CustomView,
+  ThumbImage,
+  FileCellBubble,
+  TextView,
+  Cell,
+};
+}  // namespace cells
+
+class IMTableCellView : public QObject,
+                        public IMTableCellImageViewDelegate,
+                        public IMTableCellCutomViewDelegate,
+                        public IMTableCellTextViewDelegate {
   Q_OBJECT
 
  public:
+  // The picture of a photo key, the seam the chat list uses too: answers at once with a picture
+  // in memory, else a null image, and may then call `arrived` once, later, on the GUI thread.
+  // Unset (the default): rows show initials and fixed pictures only.
+  using AvatarArrived = std::function<void(const QImage& image)>;
+  using AvatarImageProvider = std::function<QImage(const QString& photoKey, AvatarArrived arrived)>;
+  static void setAvatarImageProvider(AvatarImageProvider provider);
+
   IMTableCellView();
   ~IMTableCellView() override;
 
@@ -103,32 +146,35 @@ class IMTableCellView : public QObject {
   virtual QString cellReuseIdentifier() const = 0;
   // YES in the four outgoing kinds.
   virtual bool isOutgoingCellView() const { return false; }
-  // The one-time set-up after creation (what the kind's interface file and its waking step did).
-  virtual void awakeFromNib() {}
+  // The one-time set-up after creation: configures the parts the kind holds and adds the shared
+  // ones (click targets, reaction bar and button, quick unsend, edit label, overlay, select layer).
+  virtual void awakeFromNib();
   // Makes the cell blank for its next row.
-  virtual void prepareForReuse() {}
+  virtual void prepareForReuse();
 
   // The list that shows the cell; set by the list when it makes the cell.
   void setHost(IMTableCellHost* host) { host_ = host; }
   IMTableCellHost* host() const { return host_; }
   // The row's width and height (points), set by the list before the cell is painted.
-  virtual void setFrameSize(const QSizeF& size) { frameSize_ = size; }
+  virtual void setFrameSize(const QSizeF& size);
   QSizeF frameSize() const { return frameSize_; }
 
   // Paints the whole row in the cell's coordinates (origin top-left, size frameSize()).
-  virtual void paint(QPainter& /*painter*/) const {}
+  virtual void paint(QPainter& painter) const;
   // A mouse event in the cell's coordinates.
-  virtual void mouseEvent(const CellMouseEvent& /*event*/) {}
+  virtual void mouseEvent(const CellMouseEvent& event);
   // A key press while the cell holds the list's keyboard focus; true when taken.
   virtual bool keyPress(QKeyEvent* /*event*/) { return false; }
-  virtual Qt::CursorShape cursorAt(const QPointF& /*pos*/) const { return Qt::ArrowCursor; }
+  virtual Qt::CursorShape cursorAt(const QPointF& pos) const;
   virtual QString toolTipAt(const QPointF& /*pos*/) const { return {}; }
   // The text selected in the row; empty when nothing is.
-  virtual QString selectedText() const { return {}; }
-  virtual void clearSelection() {}
+  virtual QString selectedText() const;
+  virtual void clearSelection();
   // True while something in the row moves; the list then calls advanceFrame on each tick.
-  virtual bool needsFrames() const { return false; }
-  virtual void advanceFrame(qint64 /*monotonicMs*/) {}
+  virtual bool needsFrames() const;
+  virtual void advanceFrame(qint64 monotonicMs);
+  // The part under a point (cell coordinates), in the order the events go to them.
+  cells::CellPart hitTest(const QPointF& pos) const;
 
   // Asks the list to repaint the row.
   void setNeedsDisplay();
@@ -137,9 +183,199 @@ class IMTableCellView : public QObject {
   // The chat view, while it exists; null otherwise.
   IMTableCellViewDelegate* delegate() const;
 
+  // --- Binding (IMTableCellViewBinding.cpp) ---
+  void setData(const IMMessageUIModelPtr& model, qint64 row, const CellRoomInfo& roomInfo);
+  void setupTopLabel(const IMMessageUIModel& model, qint64 row);
+  void reloadMediaView(const IMMessageUIModel& model);
+  bool messageIsConferenceCallAttendanceLeave(const IMMessageUIModel& model) const;
+  // The record's text read as JSON is an object whose "conference_call_attendance" is the number 2.
+  static bool groupChatIsConferenceCallAttendanceLeave(const MessageProtocol& record);
+  void setupDateLabeUI(const IMMessageUIModel& model);
+  void setupAvatarImageAndSenderLabel(const IMMessageUIModel& model, const CellRoomInfo& roomInfo);
+  // Recomputes the status line of the bound row; repaints only when it changed.
+  void handleRefreshTrigger();
+
+  // --- Highlight flash, progress, transfers (IMTableCellViewEffects.cpp) ---
+  void showHilgihtAnimatedWithCompletion(std::function<void(bool)> completion);
+  void cancelHilgihtAnimated();
+  void showProgressIndicator();
+  void hideProgressIndicator();
+  void setIsDownloading(bool value);
+  bool isDownloading() const { return isDownloading_; }
+  // Raises the ring to the fraction (0 to 1) on the GUI thread, later; never lowers it.
+  void updateProgressViewProgress(double progress);
+  void setDownloadProgressFromNotification(const platform::Notification& notification);
+  void setUploadProgressFromNotification(const platform::Notification& notification);
+  // The overlay's opacity as painted now (0 when no flash runs).
+  double highlightOpacity() const { return overlayPresentationOpacity_; }
+
+  // --- Hover and presses ---
+  void mouseEntered();
+  void mouseExited();
+  void mouseDown(const CellMouseEvent& event);
+
+  // --- Click forwarders (the sub-views' delegate side) ---
+  void userClickCustomView() override;
+  void userDoubleClickCustomView() override;
+  void userRightClickCustomView() override;
+  void userClickImage() override;
+  void userDoubleClickImage() override;
+  void userRightClickImage() override;
+  bool userRightClickTextViewWithSelectString(const QString& selected) override;
+  // Actions of the buttons and click targets.
+  void onAvatarFakeButton();
+  void onNameLabelFakeButton();
+  void onFeedbackViewFakeButton();
+  void onFeedbackButton();
+  void onFileFakeButton();
+  void onSelectButton();
+  void onQuickUnsendButton();
+  // The quick-unsend button's mouse reports.
+  void quickUnsendMouseEntered();
+  void quickUnsendMouseExited();
+  void quickUnsendMouseDown();
+  void quickUnsendMouseUp(const QPointF& cellPos);
+
+  // What the progress observers share with the cell (they may run on other threads).
+  struct ProgressShared;
+
+  // --- State ---
+  const IMMessageUIModelPtr& model() const { return model_; }
+  QString key;           // avatar request in flight
+  QString gifReloadKey;  // the GIF the picture should show
+  QString fileKey() const;
+  void setFileKey(const QString& value);
+  bool doAnimated() const { return doAnimated_; }
+  bool quickButtonPressing() const { return quickButtonPressing_; }
+  QColor textColor;  // never set by the cell
+  const cells::StatusLine& statusLine() const { return statusLine_; }
+  // True while the cell observes the refresh tick.
+  bool observesRefreshTick() const { return refreshToken_ != 0; }
+
+  // --- Parts the kind's layout provides (absent: the kind has none) ---
+  std::optional<cells::CellLabel> topLabel, nameLabel, textLabel, messageDateLabel, readStatusLabel, announceLabel,
+      videoDurationLabel, fileSizeLabel, fileNameLabel, fileCellSizeLabel, progressLabel, fileExpriedLabel,
+      forwardFromNameLabel;
+  std::optional<cells::CellImage> avatarImageView, alertIconImageView, bubbleImageView, inprogressImageView,
+      burnTipImageView, announceLabelBGView, videoDurationBackgroundImageView, fileSizeBackgroundImageView,
+      playImageView, cancelImageView, failImageView, fileIconImageView, fileProgressContentView, fileExpiredContentView,
+      fileExpiredImageView, lockImgView, forwardFromView, forwardIconImageView, giphyLogoView;
+  std::optional<IMTableCellImageView> thumbImageView, fileCellBubbleImageView;
+  std::optional<cells::CellSpinner> imageHolderProgress;
+  std::optional<cells::CellProgressRing> progressView;
+  std::optional<cells::CellButton> fileFakeButton;
+  std::unique_ptr<IMTableCellTextView> textView;
+  std::optional<IMTableCellCutomView> customView;
+  // Layout constants the binding sets.
+  std::optional<double> nameLabelHeightConstraint, bubbleToNameLabelTopConstraint, nameLabelLeadingConstraint,
+      topLabelHeightConstraint, topLabelBottomToNameLabelTopConstraint, thumbImageViewHeightConstraint,
+      thumbImageViewWidthConstraint, textViewWidthConstraint, textViewHeightConstraint, textViewLeadingConstraint,
+      customViewWidthConstraint, customViewHeightConstraint, bubbleViewHeightConstraint, fileIconImageViewTopconstraint;
+  std::optional<cells::CellConstraint> avatarImageViewLeadingConstraint, customViewCenterXConstraint,
+      customViewTraillingConstraint;
+
+  // --- Parts made on waking ---
+  cells::CellInitials nameAvatarContentView;
+  std::optional<cells::CellButton> avatarFakeButton, nameLabelFakeButton, feedbackButton;
+  struct FeedbackHost {
+    QRectF frame;
+    bool hidden = true;
+    bool asOutgoing = false;
+    bool placed = false;  // pinned under a content anchor
+  };
+  std::optional<FeedbackHost> feedbackView;
+  cells::CellButton feedbackViewFakeButton;
+  cells::CellButton quickUnsendButton;
+  std::optional<cells::CellLabel> editTimeLabel;
+  struct Overlay {
+    QColor color;
+    double opacity = 0;  // the layer's value (the end value of a running animation)
+  } animatedView;
+  struct SelectLayer {
+    bool hidden = true;
+    cells::CellImage selectedImage;
+  } selectView;
+  cells::CellButton selectButton;
+  cells::CellImage topLabelBGView;
+  std::optional<ImageMessageMaskView> thumbMaskView;
+
+ protected:
+  // The kind's layout: places every part from the frame size and the layout constants.
+  virtual void layoutParts() {}
+  // The kind paints a bubble behind its content (file kinds: the gradient bubble).
+  virtual void paintBubble(QPainter& /*painter*/) const {}
+  // Steps of the cell-drawn rows, the reaction bar, the edit mark and the reaction bar's reset,
+  // run by binding and reuse at their places; the cell itself does nothing in them.
+  virtual void setupTextViewUIByData(const IMMessageUIModel& /*model*/) {}
+  virtual void setupPhotoAndVoiceHideTextViewUIByData(const IMMessageUIModel& /*model*/) {}
+  virtual void setupFileInfoViewUI(const IMMessageUIModel& /*model*/) {}
+  virtual void setupGIFImageViewUI(const IMMessageUIModel& /*model*/) {}
+  virtual void reloadFeedbackInfoWithRow(int /*row*/) {}
+  virtual void setupEditLabel(const IMMessageUIModel& /*model*/) {}
+  virtual void awakeFromNib_GIF() { gifReloadKey = QStringLiteral(""); }
+  virtual void prepareForReuse_GIF() { gifReloadKey = QStringLiteral(""); }
+  virtual void clearFeedbackSubView() {}
+
+  // The first present of customView, thumbImageView, fileCellBubbleImageView, bubbleImageView.
+  std::optional<QRectF> contentAnchorFrame() const;
+  // Places the shared parts (reaction bar, reaction button, quick unsend, edit label, select
+  // layer) against the anchor and the date label; kinds call it at the end of layoutParts.
+  void layoutSharedParts();
+  void setNeedsLayout() { layoutDirty_ = true; }
+  // Kinds paint their own parts from these.
+  void paintStatusLine(QPainter& painter) const;
+  void paintAvatar(QPainter& painter) const;
+  void paintHostedContent(QPainter& painter) const;
+  double spinnerAngle() const { return spinnerAngle_; }
+  // The item whose content the cell hosts; null when none.
+  std::shared_ptr<IMMessageItem> hostedItem() const { return hostedItem_.lock(); }
+
  private:
+  friend struct CellHostRegistry;
+  void layoutIfNeeded() const;
+  void unhostMediaView();
+  void startObservingRefreshTick();
+  void stopObservingRefreshTick();
+  void applyAvatarImage(const QImage& image);
+  void requestLateAvatar(const QString& photoKey, const QString& expectedKey);
+  void applyProgress(double progress);
+  void highlightFadeIn();
+  void highlightFadeOut();
+  void routeToPart(cells::CellPart part, const CellMouseEvent& event);
+  bool mediaViewTakes(const CellMouseEvent& event);
+
   IMTableCellHost* host_ = nullptr;
   QSizeF frameSize_;
   IMTableCellViewDelegate* delegate_ = nullptr;
   QPointer<QObject> delegateObject_;
+  IMMessageUIModelPtr model_;
+  cells::StatusLine statusLine_;
+  std::weak_ptr<IMMessageItem> hostedItem_;
+  QMetaObject::Connection hostedItemConnection_;
+  bool isDownloading_ = false;
+  bool quickButtonPressing_ = false;
+  bool doAnimated_ = false;
+  bool layoutDirty_ = true;
+  bool awoke_ = false;
+  quint64 refreshToken_ = 0;
+  quint64 downloadToken_ = 0;
+  quint64 uploadToken_ = 0;
+  std::shared_ptr<ProgressShared> progressShared_;
+  // Highlight: the delayed steps and the running opacity animation.
+  QTimer* highlightTimer_ = nullptr;
+  std::function<void(bool)> highlightCompletion_;
+  struct OpacityAnimation {
+    double from = 0;
+    double to = 0;
+    double durationMs = 1300;
+    qint64 startMs = -1;  // set by the first frame
+  };
+  std::optional<OpacityAnimation> overlayAnimation_;
+  double overlayPresentationOpacity_ = 0;
+  double spinnerAngle_ = 0;
+  // The part a press landed on: moves and the release go there.
+  cells::CellPart pressedPart_ = cells::CellPart::None;
+  bool hovered_ = false;
+  // Alive while the cell is: late avatars hold it weakly.
+  std::shared_ptr<IMTableCellView*> self_;
 };

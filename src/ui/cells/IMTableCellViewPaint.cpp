@@ -1,0 +1,169 @@
+// Painting the message cell: every part the kind holds, back to front.
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "ui/cells/IMMessageItem.h"
+#include "ui/cells/IMTableCellView.h"
+#include "ui/cells/IMTableCellViewShared.h"
+
+namespace {
+
+void paintOptional(QPainter& painter, const std::optional<cells::CellLabel>& label) {
+  if (label) cells::paintLabel(painter, *label);
+}
+
+void paintOptional(QPainter& painter, const std::optional<cells::CellImage>& image) {
+  if (image) cells::paintImage(painter, *image);
+}
+
+void paintButton(QPainter& painter, const cells::CellButton& button) {
+  if (button.hidden || button.image.isNull() || button.frame.isEmpty()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(button.frame, button.image);
+  painter.restore();
+}
+
+void paintRing(QPainter& painter, const cells::CellProgressRing& ring) {
+  if (ring.hidden || ring.frame.isEmpty()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF r =
+      ring.frame.adjusted(ring.lineWidth / 2, ring.lineWidth / 2, -ring.lineWidth / 2, -ring.lineWidth / 2);
+  painter.setPen(QPen(QColor(255, 255, 255, 90), ring.lineWidth));
+  painter.drawEllipse(r);
+  painter.setPen(QPen(ring.tint, ring.lineWidth, Qt::SolidLine, Qt::RoundCap));
+  painter.drawArc(r, 90 * 16, -static_cast<int>(ring.progress * 360 * 16));
+  painter.restore();
+}
+
+void paintSpinner(QPainter& painter, const QRectF& frame, double angle) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(255, 255, 255, 220), 3, Qt::SolidLine, Qt::RoundCap));
+  const QRectF r = frame.adjusted(2, 2, -2, -2);
+  painter.drawArc(r, static_cast<int>(-angle * 16), 270 * 16);
+  painter.restore();
+}
+
+}  // namespace
+
+void IMTableCellView::paintAvatar(QPainter& painter) const {
+  if (!avatarImageView || avatarImageView->hidden) return;
+  const QRectF frame = avatarImageView->frame;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  QPainterPath circle;
+  circle.addEllipse(frame);
+  painter.setClipPath(circle, Qt::IntersectClip);
+  if (!avatarImageView->image.isNull()) painter.drawImage(frame, avatarImageView->image);
+  if (!nameAvatarContentView.hidden && (avatarImageView->image.isNull() || !nameAvatarContentView.text.isEmpty())) {
+    painter.fillPath(circle, nameAvatarContentView.color.isValid() ? nameAvatarContentView.color : QColor(Qt::gray));
+    QFont font = DefaultStyle::withEmojiFallback(cells::systemFont(static_cast<int>(frame.height() * 0.44)));
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(frame, Qt::AlignCenter, nameAvatarContentView.text);
+  }
+  painter.restore();
+}
+
+void IMTableCellView::paintHostedContent(QPainter& painter) const {
+  if (!customView || customView->hidden || customView->frame.isEmpty()) return;
+  auto item = hostedItem_.lock();
+  MessageItemView* view = item ? item->mediaView() : nullptr;
+  if (!view) return;
+  painter.save();
+  view->paint(painter, customView->frame);
+  painter.restore();
+}
+
+void IMTableCellView::paintStatusLine(QPainter& painter) const {
+  if (inprogressImageView && !statusLine_.inprogressHidden && !inprogressImageView->frame.isEmpty()) {
+    const QRectF f = inprogressImageView->frame;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(f.center());
+    painter.rotate(spinnerAngle_);
+    painter.drawImage(QRectF(-f.width() / 2, -f.height() / 2, f.width(), f.height()), inprogressImageView->image);
+    painter.restore();
+  }
+  if (failImageView && !statusLine_.failHidden) {
+    cells::CellImage fail = *failImageView;
+    fail.hidden = false;
+    cells::paintImage(painter, fail);
+  }
+  if (burnTipImageView && !statusLine_.burnTipHidden) {
+    cells::CellImage burn = *burnTipImageView;
+    burn.hidden = false;
+    cells::paintImage(painter, burn);
+  }
+  if (readStatusLabel && !readStatusLabel->hidden && statusLine_.inprogressHidden) {
+    cells::paintRichText(painter, statusLine_.readStatus, readStatusLabel->frame, readStatusLabel->alignment,
+                         readStatusLabel->font, readStatusLabel->textColor);
+  }
+}
+
+void IMTableCellView::paint(QPainter& painter) const {
+  layoutIfNeeded();
+  painter.save();
+  // Separator pill.
+  if (topLabel && !topLabel->hidden && !topLabel->shownText().isEmpty()) {
+    cells::paintImage(painter, topLabelBGView);
+    cells::paintLabel(painter, *topLabel);
+  }
+  paintBubble(painter);
+  paintAvatar(painter);
+  paintOptional(painter, alertIconImageView);
+  paintOptional(painter, nameLabel);
+  if (textView) textView->paint(painter);
+  paintOptional(painter, textLabel);
+  if (thumbImageView) thumbImageView->paint(painter);
+  if (thumbMaskView && thumbImageView && !thumbImageView->hidden) thumbMaskView->paint(painter);
+  paintOptional(painter, giphyLogoView);
+  if (imageHolderProgress && !imageHolderProgress->hidden)
+    paintSpinner(painter, imageHolderProgress->frame, spinnerAngle_);
+  paintHostedContent(painter);
+  // File rows.
+  paintOptional(painter, forwardFromView);
+  paintOptional(painter, forwardIconImageView);
+  paintOptional(painter, forwardFromNameLabel);
+  paintOptional(painter, fileIconImageView);
+  paintOptional(painter, fileNameLabel);
+  paintOptional(painter, fileCellSizeLabel);
+  paintOptional(painter, fileProgressContentView);
+  if (progressView) paintRing(painter, *progressView);
+  paintOptional(painter, cancelImageView);
+  paintOptional(painter, playImageView);
+  if (progressLabel && fileProgressContentView && !fileProgressContentView->hidden)
+    paintOptional(painter, progressLabel);
+  paintOptional(painter, fileExpiredContentView);
+  paintOptional(painter, fileExpiredImageView);
+  paintOptional(painter, fileExpriedLabel);
+  // Video badges.
+  paintOptional(painter, videoDurationBackgroundImageView);
+  paintOptional(painter, videoDurationLabel);
+  paintOptional(painter, fileSizeBackgroundImageView);
+  paintOptional(painter, fileSizeLabel);
+  // Notices.
+  if (announceLabel && !announceLabel->shownText().isEmpty()) {
+    paintOptional(painter, announceLabelBGView);
+    cells::paintLabel(painter, *announceLabel);
+  }
+  paintOptional(painter, messageDateLabel);
+  paintStatusLine(painter);
+  paintOptional(painter, lockImgView);
+  if (feedbackButton) paintButton(painter, *feedbackButton);
+  paintButton(painter, quickUnsendButton);
+  if (editTimeLabel && !editTimeLabel->text.isEmpty()) cells::paintLabel(painter, *editTimeLabel);
+  // The highlight overlay over the whole row.
+  if (overlayPresentationOpacity_ > 0) {
+    QColor overlay = animatedView.color;
+    overlay.setAlphaF(static_cast<float>(overlayPresentationOpacity_));
+    painter.fillRect(QRectF(QPointF(0, 0), frameSize_), overlay);
+  }
+  if (!selectView.hidden) cells::paintImage(painter, selectView.selectedImage);
+  painter.restore();
+}

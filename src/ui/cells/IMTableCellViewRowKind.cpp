@@ -1,0 +1,139 @@
+#include "ui/cells/IMTableCellViewRowKind.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "ui/cells/IMTableCellViewKinds.h"
+
+namespace cells {
+namespace {
+
+bool oneOf(int kind, std::initializer_list<int> kinds) {
+  return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+CellKind directed(bool outgoing, CellKind incoming, CellKind out) {
+  return outgoing ? out : incoming;
+}
+
+// The kind by message kind alone, without the not-decoded rule.
+CellKind byKind(ChatViewKind view, const IMMessageUIModel& model, bool outgoing) {
+  const int k = model.msgType;
+  if (k == 7) return directed(outgoing, CellKind::ImageIncoming, CellKind::ImageOutgoing);
+  if (view == ChatViewKind::Group && k == 130 && model.tag &&
+      IMTableCellView::groupChatIsConferenceCallAttendanceLeave(*model.tag))
+    return CellKind::GroupAnnounce;
+  if (k == 8) return directed(outgoing, CellKind::FileIncoming, CellKind::FileOutgoing);
+  const bool custom = view == ChatViewKind::OneToOne
+                          ? oneOf(k, {0,   1,   2,   3,   4,   6,   9,   33,  34,  302, 400, 700,
+                                      701, 702, 710, 711, 900, 901, 902, 903, 904, 906, 907, 909})
+                          : oneOf(k, {0,   2,   3,   4,   6,   9,   33,  34,  102, 130, 400, 700, 701, 702,
+                                      710, 711, 712, 713, 714, 715, 900, 901, 902, 903, 904, 906, 907, 909});
+  if (custom) return directed(outgoing, CellKind::CustomIncoming, CellKind::CustomOutgoing);
+  return directed(outgoing, CellKind::Incoming, CellKind::Outgoing);
+}
+
+}  // namespace
+
+RowKind chooseRowKind(ChatViewKind view, const IMMessageUIModel& model, const QString& ownSenderId) {
+  if (view == ChatViewKind::Broadcast) {
+    const int k = model.msgType;
+    auto pick = [k](std::initializer_list<int> image, std::initializer_list<int> custom) {
+      if (oneOf(k, image)) return CellKind::ImageOutgoing;
+      if (k == 8) return CellKind::FileOutgoing;
+      if (oneOf(k, custom)) return CellKind::CustomOutgoing;
+      return CellKind::Outgoing;
+    };
+    return RowKind{pick({7}, {0, 2, 3, 6, 33, 34}), pick({7, 33}, {0, 2, 3, 6, 34})};
+  }
+  const bool outgoing = model.sender == ownSenderId;
+  const CellKind kind = byKind(view, model, outgoing);
+  // Rows not yet decoded show in the custom kinds but keep the height of their message kind.
+  if (model.notDecoded()) return RowKind{directed(outgoing, CellKind::CustomIncoming, CellKind::CustomOutgoing), kind};
+  return RowKind{kind, kind};
+}
+
+QString reuseIdentifier(CellKind kind) {
+  switch (kind) {
+    case CellKind::Incoming:
+      return QStringLiteral("IMTableCellViewIncoming");
+    case CellKind::Outgoing:
+      return QStringLiteral("IMTableCellViewOutgoing");
+    case CellKind::ImageIncoming:
+      return QStringLiteral("IMTableCellViewImageIncoming");
+    case CellKind::ImageOutgoing:
+      return QStringLiteral("IMTableCellViewImageOutgoing");
+    case CellKind::FileIncoming:
+      return QStringLiteral("IMTableCellViewFileIncoming");
+    case CellKind::FileOutgoing:
+      return QStringLiteral("IMTableCellViewFileOutgoing");
+    case CellKind::CustomIncoming:
+      return QStringLiteral("IMTableCellViewCustomIncoming");
+    case CellKind::CustomOutgoing:
+      return QStringLiteral("IMTableCellViewCustomOutgoing");
+    case CellKind::GroupAnnounce:
+      return QStringLiteral("IMTableCellViewGroupAnnounce");
+  }
+  return {};
+}
+
+std::unique_ptr<IMTableCellView> makeCell(CellKind kind) {
+  std::unique_ptr<IMTableCellView> cell;
+  switch (kind) {
+    case CellKind::Incoming:
+      cell = std::make_unique<IMTableCellViewIncoming>();
+      break;
+    case CellKind::Outgoing:
+      cell = std::make_unique<IMTableCellViewOutgoing>();
+      break;
+    case CellKind::ImageIncoming:
+      cell = std::make_unique<IMTableCellViewImageIncoming>();
+      break;
+    case CellKind::ImageOutgoing:
+      cell = std::make_unique<IMTableCellViewImageOutgoing>();
+      break;
+    case CellKind::FileIncoming:
+      cell = std::make_unique<IMTableCellViewFileIncoming>();
+      break;
+    case CellKind::FileOutgoing:
+      cell = std::make_unique<IMTableCellViewFileOutgoing>();
+      break;
+    case CellKind::CustomIncoming:
+      cell = std::make_unique<IMTableCellViewCustomIncoming>();
+      break;
+    case CellKind::CustomOutgoing:
+      cell = std::make_unique<IMTableCellViewCustomOutgoing>();
+      break;
+    case CellKind::GroupAnnounce:
+      cell = std::make_unique<IMTableCellViewGroupAnnounce>();
+      break;
+  }
+  cell->awakeFromNib();
+  return cell;
+}
+
+double rowHeight(CellKind kind, const IMMessageUIModel& model, qint64 row, const CellRoomInfo& roomInfo) {
+  switch (kind) {
+    case CellKind::Incoming:
+      return IMTableCellViewIncoming::needRowHeight(model, row);
+    case CellKind::Outgoing:
+      return IMTableCellViewOutgoing::needRowHeight(model, row);
+    case CellKind::ImageIncoming:
+      return IMTableCellViewImageIncoming::needRowHeight(model, row);
+    case CellKind::ImageOutgoing:
+      return IMTableCellViewImageOutgoing::needRowHeight(model, row);
+    case CellKind::FileIncoming:
+      return IMTableCellViewFileIncoming::needRowHeight(model, row);
+    case CellKind::FileOutgoing:
+      return IMTableCellViewFileOutgoing::needRowHeight(model, row);
+    case CellKind::CustomIncoming:
+      return IMTableCellViewCustomIncoming::needRowHeight(model, row);
+    case CellKind::CustomOutgoing:
+      return IMTableCellViewCustomOutgoing::needRowHeight(model, row);
+    case CellKind::GroupAnnounce:
+      return IMTableCellViewGroupAnnounce::needRowHeight(model, row, roomInfo);
+  }
+  return 0;
+}
+
+}  // namespace cells
