@@ -42,7 +42,7 @@ class ChatViewStandIn : public QObject, public IMMessageTextItemDelegate, public
   double imMessageItemGetMaxWidth(IMMessageItem*) override { return maxWidth; }
 };
 
-struct RowSpec {
+struct RowSetup {
   QString text = "Hello there";
   QJsonObject payload;  // extra payload keys ("quote", "parse_mode", ...)
   bool outgoing = false;
@@ -52,28 +52,28 @@ struct RowSpec {
   int fontPixels = 14;
 };
 
-inline std::shared_ptr<Chat> makeRecord(const RowSpec& spec) {
+inline std::shared_ptr<Chat> makeRecord(const RowSetup& setup) {
   auto chat = std::make_shared<Chat>();
-  chat->sender = spec.outgoing ? "me" : "alice";
+  chat->sender = setup.outgoing ? "me" : "alice";
   chat->messageType = 0;
-  chat->sendStatus = spec.notDecoded ? -2 : 4;
-  chat->edited = spec.edited;
+  chat->sendStatus = setup.notDecoded ? -2 : 4;
+  chat->edited = setup.edited;
   chat->global_id = 1000;
-  QJsonObject payload = spec.payload;
-  payload.insert("msg", spec.text);
+  QJsonObject payload = setup.payload;
+  payload.insert("msg", setup.text);
   chat->setText(QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)));
   return chat;
 }
 
-inline std::shared_ptr<IMMessageTextItem> makeItem(const RowSpec& spec, ChatViewStandIn* view) {
-  IMMessageUIModel model(spec.outgoing ? "me" : "alice", "Alice", 1.7e9, spec.text);
-  model.tag = makeRecord(spec);
-  model.isHTMLString = spec.html;
+inline std::shared_ptr<IMMessageTextItem> makeItem(const RowSetup& setup, ChatViewStandIn* view) {
+  IMMessageUIModel model(setup.outgoing ? "me" : "alice", "Alice", 1.7e9, setup.text);
+  model.tag = makeRecord(setup);
+  model.isHTMLString = setup.html;
   QFont font;
-  font.setPixelSize(spec.fontPixels);
+  font.setPixelSize(setup.fontPixels);
   model.textViewFont = font;
   auto item = std::make_shared<IMMessageTextItem>(model);
-  item->appliesMediaViewMaskAsOutgoing = spec.outgoing;
+  item->appliesMediaViewMaskAsOutgoing = setup.outgoing;
   if (view) {
     item->setDelegate(view);
     item->setBaseDelegate(view, view);

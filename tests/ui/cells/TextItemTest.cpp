@@ -40,15 +40,15 @@ class TextItemTest : public ::testing::Test {
 };
 
 TEST_F(TextItemTest, OneLineBubbleIsTheTextPlusTheInsetsAndTheLockAddsTwenty) {
-  RowSpec spec;
-  spec.text = "Short message";
-  auto item = makeItem(spec, &view);
-  const QSizeF t = textViewSize(spec.text, item->textFont(), 370);
+  RowSetup setup;
+  setup.text = "Short message";
+  auto item = makeItem(setup, &view);
+  const QSizeF t = textViewSize(setup.text, item->textFont(), 370);
   EXPECT_EQ(item->textLabelSize(), t);
   EXPECT_EQ(item->mediaViewDisplaySize(), QSizeF(t.width() + 16, t.height() + 16));
 
-  spec.notDecoded = true;
-  auto locked = makeItem(spec, &view);
+  setup.notDecoded = true;
+  auto locked = makeItem(setup, &view);
   EXPECT_EQ(locked->mediaViewDisplaySize(), QSizeF(t.width() + 20 + 16, t.height() + 16));
   // The lock is painted 8 from the left, centred, in the text colour, and the text starts
   // after it (8 + 20 + the text view's padding of 5).
@@ -70,10 +70,10 @@ TEST_F(TextItemTest, QuoteNameWiderThanTextSetsTheWidth) {
   quoted->sender = "bob";
   view.cache.insert(77, quoted);
   view.names.insert("bob", "Bartholomew Montgomery-Fitzwilliam the Third");
-  RowSpec spec;
-  spec.text = "ok";
-  spec.payload.insert("quote", QJsonObject{{"qoute_global_id", 77}});
-  auto item = makeItem(spec, &view);
+  RowSetup setup;
+  setup.text = "ok";
+  setup.payload.insert("quote", QJsonObject{{"qoute_global_id", 77}});
+  auto item = makeItem(setup, &view);
   const auto quote = item->quoteInfo();
   ASSERT_TRUE(quote.has_value());
   EXPECT_EQ(quote->value("display_name").toString(), view.names.value("bob"));
@@ -87,9 +87,9 @@ TEST_F(TextItemTest, QuoteNameWiderThanTextSetsTheWidth) {
 }
 
 TEST_F(TextItemTest, MissingOrUndecodedQuotedMessage) {
-  RowSpec spec;
-  spec.payload.insert("quote", QJsonObject{{"global_id", 55}, {"display_name", "stale"}});
-  auto missing = makeItem(spec, &view);
+  RowSetup setup;
+  setup.payload.insert("quote", QJsonObject{{"global_id", 55}, {"display_name", "stale"}});
+  auto missing = makeItem(setup, &view);
   const auto quote = missing->quoteInfo();
   ASSERT_TRUE(quote.has_value());
   EXPECT_EQ(quote->value("content").toString(), foundation::localized("Message Unavailable"));
@@ -97,17 +97,17 @@ TEST_F(TextItemTest, MissingOrUndecodedQuotedMessage) {
   // No name: a 17-point block.
   EXPECT_EQ(missing->mediaViewDisplaySize().height(), missing->textLabelSize().height() + 17 + 4 + 16);
 
-  RowSpec locked;
+  RowSetup locked;
   locked.notDecoded = true;
   view.cache.insert(55, makeRecord(locked));
-  auto undecoded = makeItem(spec, &view);
+  auto undecoded = makeItem(setup, &view);
   EXPECT_EQ(undecoded->quoteInfo()->value("content").toString(), foundation::localized("msg_message_decode_fail"));
 }
 
 TEST_F(TextItemTest, HeaderLineAndLocationHeights) {
-  RowSpec spec;
+  RowSetup setup;
   const QJsonObject where{{"latitude", 25.033}, {"longitude", "121.5654"}};
-  auto forwarded = makeItem(spec, &view);
+  auto forwarded = makeItem(setup, &view);
   RichText header;
   RichTextRun carol;
   carol.text = " Carol";
@@ -117,7 +117,7 @@ TEST_F(TextItemTest, HeaderLineAndLocationHeights) {
   const QSizeF t = forwarded->textLabelSize();
   EXPECT_EQ(forwarded->mediaViewDisplaySize().height(), t.height() + 25 + 90 + 16);
 
-  auto located = makeItem(spec, &view);
+  auto located = makeItem(setup, &view);
   located->locationInfo = where;
   EXPECT_EQ(located->mediaViewDisplaySize().height(), t.height() + 90 + 16);
   EXPECT_EQ(located->mediaViewDisplaySize().width(), 300 + 16);
@@ -135,8 +135,8 @@ TEST_F(TextItemTest, HeaderLineAndLocationHeights) {
 }
 
 TEST_F(TextItemTest, BotButtonsShowInsteadOfThePreviewAndPassTheirAction) {
-  RowSpec spec;
-  auto item = makeItem(spec, &view);
+  RowSetup setup;
+  auto item = makeItem(setup, &view);
   QJsonArray actions;
   for (const char* label : {"Yes", "No", "Tell me more about the plans"}) actions.append(QJsonObject{{"label", label}});
   item->actionSheetInfo = QJsonObject{{"actions", actions}};
@@ -157,7 +157,7 @@ TEST_F(TextItemTest, BotButtonsShowInsteadOfThePreviewAndPassTheirAction) {
   EXPECT_EQ(view.calls, (QStringList{"action:Tell me more about the plans", "action:Yes"}));
 
   // Without buttons the card shows and hands over its preview.
-  auto card = makeItem(spec, &view);
+  auto card = makeItem(setup, &view);
   card->setLinkPreviewInfo(info);
   EXPECT_EQ(card->mediaViewDisplaySize().height(), t.height() + IMURLPreviewView::previewViewNeedHeight() + 16);
   view.calls.clear();
@@ -167,12 +167,12 @@ TEST_F(TextItemTest, BotButtonsShowInsteadOfThePreviewAndPassTheirAction) {
 }
 
 TEST_F(TextItemTest, EditedTextIsBoldAtTheSameSize) {
-  RowSpec spec;
-  spec.text = "Changed my mind";
-  spec.fontPixels = 17;
-  auto plain = makeItem(spec, &view);
-  spec.edited = 1;
-  auto edited = makeItem(spec, &view);
+  RowSetup setup;
+  setup.text = "Changed my mind";
+  setup.fontPixels = 17;
+  auto plain = makeItem(setup, &view);
+  setup.edited = 1;
+  auto edited = makeItem(setup, &view);
   EXPECT_EQ(edited->edited(), 1);
   EXPECT_FALSE(plain->textFont().bold());
   EXPECT_TRUE(edited->textFont().bold());
@@ -182,12 +182,12 @@ TEST_F(TextItemTest, EditedTextIsBoldAtTheSameSize) {
 }
 
 TEST_F(TextItemTest, LinkIsUnderlinedPointsAndHandsItsAbsoluteAddress) {
-  RowSpec spec;
-  spec.text = "read www.example.com/a now";
-  auto item = makeItem(spec, &view);
+  RowSetup setup;
+  setup.text = "read www.example.com/a now";
+  auto item = makeItem(setup, &view);
   auto* content = contentOf(*item);
-  const QPointF onLink = pointOf(*item, spec.text, 5, 15);
-  const QPointF onWord = pointOf(*item, spec.text, 0, 4);
+  const QPointF onLink = pointOf(*item, setup.text, 5, 15);
+  const QPointF onWord = pointOf(*item, setup.text, 0, 4);
   EXPECT_EQ(content->cursorAt(onLink), Qt::PointingHandCursor);
   EXPECT_EQ(content->cursorAt(onWord), Qt::IBeamCursor);
 
@@ -196,8 +196,8 @@ TEST_F(TextItemTest, LinkIsUnderlinedPointsAndHandsItsAbsoluteAddress) {
   const QFontMetricsF m(item->textFont());
   const QPointF origin = content->textOrigin();
   auto underlined = [&](int from, int count) {
-    const int x0 = int(origin.x() + m.horizontalAdvance(spec.text.left(from))) + 1;
-    const int x1 = int(origin.x() + m.horizontalAdvance(spec.text.left(from + count))) - 1;
+    const int x0 = int(origin.x() + m.horizontalAdvance(setup.text.left(from))) + 1;
+    const int x1 = int(origin.x() + m.horizontalAdvance(setup.text.left(from + count))) - 1;
     for (int y = int(origin.y() + m.ascent()); y < int(origin.y() + m.height()) + 1; ++y) {
       int dark = 0;
       for (int x = x0; x < x1; ++x) dark += qGray(image.pixel(x, y)) < 110;
@@ -214,9 +214,9 @@ TEST_F(TextItemTest, LinkIsUnderlinedPointsAndHandsItsAbsoluteAddress) {
 }
 
 TEST_F(TextItemTest, DragSelectsTheWordAndRightClickPassesTheSelection) {
-  RowSpec spec;
-  spec.text = "alpha bravo charlie";
-  auto item = makeItem(spec, &view);
+  RowSetup setup;
+  setup.text = "alpha bravo charlie";
+  auto item = makeItem(setup, &view);
   auto* content = contentOf(*item);
   const QFontMetricsF m(item->textFont());
   const QPointF origin = content->textOrigin() + QPointF(0, m.height() / 2);
@@ -240,9 +240,9 @@ TEST_F(TextItemTest, DragSelectsTheWordAndRightClickPassesTheSelection) {
 }
 
 TEST_F(TextItemTest, ResizeRebuildsAtTheNewWidthWithTheSameFontAndColour) {
-  RowSpec spec;
-  spec.text = QString("A longer message that wraps when the window gets narrow enough to need it. ").repeated(3);
-  auto item = makeItem(spec, &view);
+  RowSetup setup;
+  setup.text = QString("A longer message that wraps when the window gets narrow enough to need it. ").repeated(3);
+  auto item = makeItem(setup, &view);
   item->setTextColor(QColor("#123456"));
   const QSizeF wide = item->mediaViewDisplaySize();
   auto* before = item->mediaView();
@@ -257,24 +257,24 @@ TEST_F(TextItemTest, ResizeRebuildsAtTheNewWidthWithTheSameFontAndColour) {
   const QSizeF narrow = item->mediaViewDisplaySize();
   EXPECT_LE(narrow.width(), 220 - 30 + 10 + 16);
   EXPECT_GT(narrow.height(), wide.height());
-  EXPECT_EQ(narrow, textViewSize(spec.text, font, 190) + QSizeF(16, 16));
+  EXPECT_EQ(narrow, textViewSize(setup.text, font, 190) + QSizeF(16, 16));
   EXPECT_EQ(item->textFont(), font);
   EXPECT_EQ(item->textColor(), QColor("#123456"));
   EXPECT_NE(item->mediaView(), nullptr);
 }
 
 TEST_F(TextItemTest, HtmlOnlyWhenTheChatViewSaysSo) {
-  RowSpec spec;
-  spec.text = "<b>Bold</b> and <a href=\"https://example.com\">site</a><script>x()</script>";
-  auto plain = makeItem(spec, &view);
+  RowSetup setup;
+  setup.text = "<b>Bold</b> and <a href=\"https://example.com\">site</a><script>x()</script>";
+  auto plain = makeItem(setup, &view);
   auto* content = contentOf(*plain);
   const QPointF inText = content->textOrigin() + QPointF(2, 4);
   content->mouseEvent(mouse(Type::Press, inText, 3));
   content->mouseEvent(mouse(Type::Release, inText, 3));
-  EXPECT_EQ(content->selectedText(), spec.text);
+  EXPECT_EQ(content->selectedText(), setup.text);
 
-  spec.html = true;
-  auto html = makeItem(spec, &view);
+  setup.html = true;
+  auto html = makeItem(setup, &view);
   ASSERT_TRUE(html->showsStyledText());
   auto* styled = contentOf(*html);
   const QPointF inHtml = styled->textOrigin() + QPointF(2, 4);

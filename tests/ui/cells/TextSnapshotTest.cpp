@@ -15,15 +15,15 @@ using namespace textitemtest;
 
 QList<BubbleCanvas::Row> bubbles(bool outgoing, ChatViewStandIn* view) {
   QList<BubbleCanvas::Row> rows;
-  auto add = [&](const QString& caption, RowSpec spec, const std::function<void(IMMessageTextItem&)>& more = {}) {
-    spec.outgoing = outgoing;
-    spec.fontPixels = 14;
-    auto item = makeItem(spec, view);
+  auto add = [&](const QString& caption, RowSetup setup, const std::function<void(IMMessageTextItem&)>& more = {}) {
+    setup.outgoing = outgoing;
+    setup.fontPixels = 14;
+    auto item = makeItem(setup, view);
     if (more) more(*item);
     item->setTextColor(QColor(0x03, 0x07, 0x1A));
     rows.append({caption, item});
   };
-  RowSpec s;
+  RowSetup s;
   s.text = "Hi!";
   add("short", s);
   s.text =
@@ -40,11 +40,11 @@ QList<BubbleCanvas::Row> bubbles(bool outgoing, ChatViewStandIn* view) {
       "Meeting \u4F1A\u8BAE \u0E1B\u0E23\u0E30\u0E0A\u0E38\u0E21 "
       "\u1021\u1005\u100A\u103A\u1038\u1021\u101D\u1031\u1038 at 10";
   add("mixed scripts", s);
-  RowSpec q;
+  RowSetup q;
   q.text = "Sounds good to me";
   q.payload.insert("quote", QJsonObject{{"qoute_global_id", 77}});
   add("with a quote", q);
-  RowSpec gone;
+  RowSetup gone;
   gone.text = "What was that?";
   gone.payload.insert("quote", QJsonObject{{"qoute_global_id", 99}});
   add("quote of a missing message", gone);
@@ -81,17 +81,17 @@ QList<BubbleCanvas::Row> bubbles(bool outgoing, ChatViewStandIn* view) {
   });
   s.text = "Details at www.example.org/help, or mail the team.";
   add("link", s);
-  RowSpec locked;
+  RowSetup locked;
   locked.notDecoded = true;
   locked.text = foundation::localized("msg_message_decode_fail");
   add("not decoded", locked);
   s.text = "The message you jumped to";
   add("highlighted", s, [](IMMessageTextItem& i) { i.setHightLight(true); });
-  RowSpec edited;
+  RowSetup edited;
   edited.edited = 1;
   edited.text = "Edited text";
   add("edited", edited);
-  RowSpec html;
+  RowSetup html;
   html.html = true;
   html.text =
       "<b>Order shipped</b><br>Track it <a href=\"https://example.com/t/1\">here</a>.<ul><li>2 items</li>"
