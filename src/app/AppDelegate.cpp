@@ -53,6 +53,7 @@
 #include "platform/PowerEvents.h"
 #include "platform/UserDefaults.h"
 #include "ui/chatlist/ChatListViewController.h"
+#include "ui/cells/IMTableCellView.h"
 #include "ui/chatlist/ChatTableCellView.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/main/MainViewController.h"
@@ -270,6 +271,9 @@ void AppDelegate::startApplication() {
   filetransfer::DataTransferHandler::registerWithHub();
   filetransfer::AvatarLoader::install();
   ChatTableCellView::setAvatarImageProvider([](const QString& photoKey, ChatTableCellView::AvatarArrived arrived) {
+    return filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, std::move(arrived));
+  });
+  IMTableCellView::setAvatarImageProvider([](const QString& photoKey, IMTableCellView::AvatarArrived arrived) {
     return filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, std::move(arrived));
   });
   MainViewController::setAvatarImageLoader([](const QString& photoKey, std::function<void(const QImage&)> callback) {
