@@ -81,8 +81,10 @@ bool PageChecks::recordProcessed(qint64 sequenceId, database::Connection& db) {
   return true;
 }
 
-bool PageChecks::absent(IdSet& set, const char* table, const char* column, qint64 globalId, database::Connection& db) {
-  if (!following_ || !globalIds_.contains(globalId) || written_.contains(globalId)) return false;
+bool PageChecks::absent(IdSet& set, const char* table, const char* column, qint64 globalId, database::Connection& db,
+                        bool rowsOfThePage) {
+  if (!following_ || !globalIds_.contains(globalId)) return false;
+  if (rowsOfThePage && written_.contains(globalId)) return false;
   if (!set.loaded) {
     set.ids = presentAmong(QList<qint64>(globalIds_.cbegin(), globalIds_.cend()), table, column, db);
     set.loaded = true;
@@ -91,20 +93,20 @@ bool PageChecks::absent(IdSet& set, const char* table, const char* column, qint6
 }
 
 bool PageChecks::noDeletionMark(std::optional<qint64> globalId, database::Connection& db) {
-  return globalId && absent(deletionMarks_, "DeletedMessage", "global_id", *globalId, db);
+  return globalId && absent(deletionMarks_, "DeletedMessage", "global_id", *globalId, db, false);
 }
 
 bool PageChecks::noStoredMessage(qint64 globalId, database::Connection& db) {
-  return absent(messages_, form_ == Form::Group ? "GroupMessage" : "Message", "global_id", globalId, db);
+  return absent(messages_, form_ == Form::Group ? "GroupMessage" : "Message", "global_id", globalId, db, true);
 }
 
 bool PageChecks::noAlbumItem(qint64 globalId, database::Connection& db) {
-  return absent(albumItems_, "AlbumMedia", "global_id", globalId, db);
+  return absent(albumItems_, "AlbumMedia", "global_id", globalId, db, true);
 }
 
 bool PageChecks::noReactions(qint64 globalId, database::Connection& db) {
   return absent(reactions_, form_ == Form::Group ? "FeedbackGroupMessge" : "FeedbackMessge", "feedback_global_id",
-                globalId, db);
+                globalId, db, false);
 }
 
 DeletedChatroomPtr PageChecks::clearHistory(database::Connection& db) {

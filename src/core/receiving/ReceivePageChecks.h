@@ -64,7 +64,10 @@ class PageChecks {
     bool loaded = false;
     QSet<qint64> ids;
   };
-  bool absent(IdSet& set, const char* table, const char* column, qint64 globalId, database::Connection& db);
+  // rowsOfThePage: the table takes the page's own rows, so an id the page wrote under is asked for
+  // again; deletion marks and reactions are written by rows the sets stop following at.
+  bool absent(IdSet& set, const char* table, const char* column, qint64 globalId, database::Connection& db,
+              bool rowsOfThePage);
 
   Form form_;
   QString account_;
