@@ -7,12 +7,11 @@
 // account's write queue, exactly as the engine hands pages over (duplicate and deletion checks,
 // room and key lookups, the row stored once decoded when it was decrypted ahead with the key the
 // unit reads, the room's last message, the announcement to the message hub).
-// Bare: per envelope, the statements that work needs, once each, with the sqlite3 C API on a
-// keyed SQLCipher file of the same schema (the sender's contact, the deletion marks, the
-// duplicate checks, the encrypted row, its key, the decoded row, earlier reactions, the room's
-// last message, the processed sequence id), HKDF (post-quantum) or the stored key, the key and IV
-// digests and AES-256-CBC with OpenSSL, the payload parsed, and the row appended to an in-memory
-// announcement list; one transaction per page.
+// Bare: the least work that stores the same rows, with the sqlite3 C API on a keyed SQLCipher file
+// of the same schema: the peer's two keys read once per page; per envelope HKDF (post-quantum) or
+// the stored key, the key and IV digests and AES-256-CBC with OpenSSL, the payload parsed, the
+// decoded row inserted once and appended to an in-memory announcement list; the room's last
+// message set once per page; one transaction per page.
 //
 // Prints messages per second for both and their ratio, per case. The short form (2,000 envelopes
 // a case) runs by default and with the tests; the full form (10,000) with --full or

@@ -31,6 +31,7 @@
 //   ReceiveServicerGroupControl.cpp    processGroup_: group deletes, edits, reminders, system notices
 //   ReceiveServicerControlSupport.h    pieces the one-to-one and group processing share
 //   ReceiveKindRules.h                 how each content kind is stored, one-to-one and group
+//   ReceivePageChecks.h                what the checks of a page's rows read, read once a page
 //
 // Queues: entries and payload handlers run on the account's write queue inside the engine's unit
 // of work and use its handle; they never open that queue again. Follow-up work goes to the
@@ -52,6 +53,7 @@
 #include "core/engine/MessageBoxReceiver.h"
 #include "core/engine/SocketServicerSeams.h"
 #include "core/receiving/ReceiveDecryptMemo.h"
+#include "core/receiving/ReceivePageChecks.h"
 #include "platform/DispatchQueue.h"
 
 class Chat;
@@ -163,6 +165,9 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   // The servicer a reply goes on with: null once it is gone or terminated.
   static Ptr runningServicer(const std::weak_ptr<DNMRIMMessageReceiveServicer>& weak);
   std::shared_ptr<ReceiveAutoDelete> autoDeleteArea() const { return autoDelete_; }
+  // The checks of the page whose unit of work runs on the calling thread; null outside one.
+  receiving::PageChecks* pageChecks() const { return pageSlot_.current(); }
+  receiving::PageSlot& pageSlot() { return pageSlot_; }
 
   // ---- entries (ReceiveServicerPatchReceive.cpp) ----
   // A page is taken whole or not at all: an entry answers false as soon as one of the page's rows
@@ -453,5 +458,6 @@ class DNMRIMMessageReceiveServicer : public DNMRIMServicerProtocol,
   std::shared_ptr<foundation::BlockTimer> secTimer_;
   std::shared_ptr<ReceiveAutoDelete> autoDelete_;
   receiving::DecryptMemo decryptMemo_;
+  receiving::PageSlot pageSlot_;
   int state_ = 0;
 };

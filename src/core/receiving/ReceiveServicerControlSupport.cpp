@@ -20,6 +20,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceivePageChecks.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/Format.h"
@@ -130,12 +131,14 @@ std::optional<double> secondsForKey(const QJsonObject& envelope, const QString& 
 }
 
 bool deletedElsewhere(std::optional<qint64> globalId, std::optional<qint64> serverTime, const QString& chatroomName,
-                      database::Connection& db) {
-  if (globalId && DeletedMessage::loadByGlobalID(*globalId, db)) return true;
+                      PageChecks* page, database::Connection& db) {
+  const bool unmarked = page && page->noDeletionMark(globalId, db);
+  if (globalId && !unmarked && DeletedMessage::loadByGlobalID(*globalId, db)) return true;
   const qint64 receivedAt = serverTime.value_or(0);
-  if (const DeletedChatroomPtr all = DeletedChatroom::loadClearHistoryWithDB(db))
+  if (const DeletedChatroomPtr all = page ? page->clearHistory(db) : DeletedChatroom::loadClearHistoryWithDB(db))
     if (receivedAt < all->delete_time.value_or(0)) return true;
-  if (const DeletedChatroomPtr room = DeletedChatroom::loadByChatroomName(chatroomName, db))
+  if (const DeletedChatroomPtr room =
+          page ? page->clearing(chatroomName, db) : DeletedChatroom::loadByChatroomName(chatroomName, db))
     if (receivedAt < room->delete_time.value_or(0)) return true;
   return false;
 }

@@ -23,6 +23,8 @@ class DNMRIMMessageReceiveServicer;
 
 namespace receiving {
 
+class PageChecks;
+
 // A global id for a log line: its number, or "(null)".
 platform::FormatArg idArg(std::optional<qint64> id);
 
@@ -33,9 +35,10 @@ bool isGivenTime(double time);
 std::optional<double> secondsForKey(const QJsonObject& envelope, const QString& key);
 
 // Deleted for everyone, or older than a clearing of all history or of the room named (its
-// DeletedChatroom name, prefix included). Server time in milliseconds.
+// DeletedChatroom name, prefix included). Server time in milliseconds. With the checks of the
+// page under way (may be null), the marks are read once for the page.
 bool deletedElsewhere(std::optional<qint64> globalId, std::optional<qint64> serverTime, const QString& chatroomName,
-                      database::Connection& db);
+                      PageChecks* page, database::Connection& db);
 
 // A repeated envelope names a later global id for a stored row: the row takes it (server time in
 // seconds) on the account's write queue, later, outside the page's unit of work.

@@ -22,6 +22,7 @@
 #include "core/receiving/BVIMMessageReceiveServicerEmojiInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveNotifications.h"
+#include "core/receiving/ReceivePageChecks.h"
 #include "core/receiving/ReceiveServicerMediaSupport.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/FeedbackGroupMessge.h"
@@ -377,8 +378,9 @@ bool showChatText(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessageRec
 
 // Reactions that arrived before the message itself are summed up on it.
 void applyEarlierReactions(const DNMRIMMessageReceiveServicer::RowPtr& row, const RowRecord& record, bool groupRow,
-                           database::Connection& db) {
+                           receiving::PageChecks* page, database::Connection& db) {
   if (!row->global_id) return;
+  if (page && page->noReactions(*row->global_id, db)) return;
   const QList<FeedbackMessagePtr> reactions = groupRow ? FeedbackGroupMessge::readWithDB(db, *row->global_id, false)
                                                        : FeedbackMessage::readWithDB(db, *row->global_id, false);
   if (reactions.isEmpty()) return;
@@ -433,7 +435,7 @@ bool showReceivedText(DNMRIMMessageReceiveServicer& servicer, const DNMRIMMessag
                                   : showChatText(servicer, row, record, showing, write, db);
     if (!written) return false;
 
-    applyEarlierReactions(row, record, groupRow, db);
+    applyEarlierReactions(row, record, groupRow, servicer.pageChecks(), db);
 
     receiving::media::handOver(servicer, row);
     if (showing.edited && servicer.needUIUpdate()) MessageHooks::pushMessageNeedUpdateInQueue(row);

@@ -16,6 +16,7 @@
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceivePageChecks.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
 
 namespace {
@@ -179,6 +180,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const 
   // A page holds one group's records, and nothing in it changes the group's invite time: each
   // stored group is read once per page.
   QHash<qint64, GroupInfoPtr> pageGroups;
+  receiving::PageScope scope(*this, page, receiving::PageChecks::Form::Group);
   for (const GetMessageResultPtr& record : page) {
     const std::optional<GroupRecord> at = groupRecordOf(record);
     if (!at) continue;
@@ -202,6 +204,8 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveChatRoomMessageBox(const 
     }
 
     const int kind = kindOf(payload);
+    // The page's sets follow what texts write; any other kind may write what they hold.
+    if (kind != kTypeText) scope.checks().stopFollowing();
     if (kind == kWireGroupAnnouncement) {
       if (!processGroupMessage_processGroupAnnounceMessage(groupId, account, payload, at->globalId, at->topicSequenceId,
                                                            at->serverTime, db)) {
@@ -258,6 +262,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnonymousChatRoomMessageB
   ReadMarks marks;
   // Per group, the owner name of the read-time follow-up.
   QMap<QString, QString> owners;
+  receiving::PageScope scope(*this, page, receiving::PageChecks::Form::Group);
 
   for (const GetMessageResultPtr& record : page) {
     const std::optional<GroupRecord> at = groupRecordOf(record);
@@ -275,6 +280,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveAnonymousChatRoomMessageB
     const bool selfMsg = !ownName.isNull() && sender == ownName;
 
     const int kind = kindOf(payload);
+    if (kind != kTypeText) scope.checks().stopFollowing();
     const QString receiver = stringExistForKey(payload, QStringLiteral("receiver"));
     // Without an anonymous name the account is addressed only by "*".
     const bool addressed =

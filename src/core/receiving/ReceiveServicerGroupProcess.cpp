@@ -13,6 +13,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveKindRules.h"
+#include "core/receiving/ReceivePageChecks.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
 #include "core/receiving/ReceiveServicerGroupEnvelope.h"
 #include "core/rooms/AlbumMedia.h"
@@ -28,10 +29,10 @@ constexpr const char* kEchoLog = "self device sendStatus inprogress, update to s
 constexpr const char* kPlaceholderRemovedLog = "placeholder of %@ for message %@ of %@ removed";
 
 // Deleted for everyone, or older than a clearing of all history or of this group.
-bool deletedElsewhere(std::optional<qint64> globalId, std::optional<qint64> serverTime, qint64 groupId,
-                      database::Connection& db) {
-  return receiving::deletedElsewhere(globalId, serverTime,
-                                     QString::fromLatin1(DeletedChatroom::kGroupPrefix) + QString::number(groupId), db);
+bool deletedInGroup(std::optional<qint64> globalId, std::optional<qint64> serverTime, qint64 groupId,
+                    receiving::PageChecks* page, database::Connection& db) {
+  return receiving::deletedElsewhere(
+      globalId, serverTime, QString::fromLatin1(DeletedChatroom::kGroupPrefix) + QString::number(groupId), page, db);
 }
 
 // A deletion mark left by a delete that arrived before its message stands only when it was made
@@ -67,16 +68,20 @@ void confirmOwnGroupCopy(qint64 trId, qint64 groupId, const QString& senderName,
 // Whether the message is stored already: by global id (mode 1) or by local id and time (mode 0).
 bool isStoredAlready(DNMRIMMessageReceiveServicer& servicer, qint64 checkMode, const receiving::GroupEnvelope& envelope,
                      qint64 groupId, const QString& senderName, std::optional<qint64> global_id,
-                     std::optional<qint64> server_time, database::Connection& db) {
+                     std::optional<qint64> server_time, receiving::PageChecks* page, database::Connection& db) {
   if (checkMode == 1) {
     if (global_id) {
-      GroupChatPtr existing = GroupChat::readByGlobalID(*global_id, std::nullopt, db);
+      GroupChatPtr existing = page && page->noStoredMessage(*global_id, db)
+                                  ? nullptr
+                                  : GroupChat::readByGlobalID(*global_id, std::nullopt, db);
       if (existing && !placeholderStands(*existing, senderName, groupId, db)) {
         DLogWarn(kPlaceholderRemovedLog, existing->sender, *global_id, senderName);
         existing->deleteWithDB(db);
         existing = nullptr;
       }
-      if (existing || AlbumMedia::readByGlobalId(*global_id, std::nullopt, db)) return true;
+      if (existing) return true;
+      if (!(page && page->noAlbumItem(*global_id, db)) && AlbumMedia::readByGlobalId(*global_id, std::nullopt, db))
+        return true;
     }
   } else if (checkMode == 0) {
     if (const GroupChatPtr existing = GroupChat::readTrid(envelope.trId, envelope.time.value_or(0), senderName, db)) {
@@ -104,7 +109,8 @@ bool DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
   const bool own = receiving::isOwnGroupMessage(accountOwner, senderName, selfMsg);
 
   // 2
-  if (deletedElsewhere(global_id, server_time, groupId, db)) {
+  receiving::PageChecks* const page = pageChecks();
+  if (deletedInGroup(global_id, server_time, groupId, page, db)) {
     DLogInfo(kDroppedLog, idArg(global_id));
     return true;
   }
@@ -126,7 +132,7 @@ bool DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
   if (!checkMode) checkMode = rule.duplicateCheckMode ? *rule.duplicateCheckMode : envelopeCheckMode;
 
   // 5
-  if (isStoredAlready(*this, *checkMode, envelope, groupId, senderName, global_id, server_time, db)) return true;
+  if (isStoredAlready(*this, *checkMode, envelope, groupId, senderName, global_id, server_time, page, db)) return true;
 
   // 6: the row, still encrypted.
   const GroupChatPtr row =
@@ -147,6 +153,7 @@ bool DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
 
   // 8: stored, then decrypted (a row without its key stays stored for a later retry); a text
   // decrypted ahead with the key its decryption reads is stored once, decoded.
+  if (page) page->noteWritten(global_id);
   const DecodedAhead ahead = decode_storeDecodedGroupChat(row, envelope.hashContent, db);
   if (ahead == DecodedAhead::NotStored) return false;
   if (ahead == DecodedAhead::Stored) return true;

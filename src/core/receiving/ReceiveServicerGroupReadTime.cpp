@@ -14,6 +14,7 @@
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceivePageChecks.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/settings/AccountPreferenceManager.h"
@@ -96,8 +97,9 @@ double DNMRIMMessageReceiveServicer::processGroupMessage_duedateWithMessage(cons
                                                                             std::optional<qint64> groupId,
                                                                             database::Connection& db) {
   const GroupInfoPtr group = getGroupInfoFromCacheOrDB(groupId, db);
-  double lifetime =
-      static_cast<double>(AccountPreferenceManager::instance().getAutoDeleteTimeByAccountName(userName()));
+  receiving::PageChecks* const page = pageChecks();
+  double lifetime = static_cast<double>(
+      page ? page->autoDeleteTime() : AccountPreferenceManager::instance().getAutoDeleteTimeByAccountName(userName()));
   const double groupLifetime = group ? static_cast<double>(group->msgDeleteTime.value_or(0)) : 0;
   if (groupLifetime != 0 && groupLifetime < lifetime) lifetime = groupLifetime;
   const double sendLifetime = group ? static_cast<double>(group->sendToDeleteTime.value_or(0)) : 0;
@@ -109,10 +111,15 @@ double DNMRIMMessageReceiveServicer::processGroupMessage_duedateWithMessage(cons
   const double serverSeconds = static_cast<double>(serverTime.value_or(0)) / 1000.0;
   double due = serverSeconds != 0 ? serverSeconds + lifetime : networkNow() + lifetime;
   // The sender's cap, in whole seconds.
+  bool capped = false;
   if (const std::optional<qint64> cap = foundation::integerExistForKey(payloadDic, QStringLiteral("duedate"))) {
     const double capSeconds = static_cast<double>(*cap / 1000);
-    if (capSeconds < due) due = capSeconds;
+    if (capSeconds < due) {
+      due = capSeconds;
+      capped = true;
+    }
   }
-  DLogInfo("%s min %f, %@", __func__, due, groupId.value_or(0));
+  // A page's rows share their lifetime: there only a row's own cap is worth a line.
+  if (!page || capped) DLogInfo("%s min %f, %@", __func__, due, groupId.value_or(0));
   return due;
 }

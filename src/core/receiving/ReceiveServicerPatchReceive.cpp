@@ -16,6 +16,7 @@
 #include "core/foundation/Log.h"
 #include "core/foundation/MessageKinds.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceivePageChecks.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -223,15 +224,6 @@ bool isBlockedSender(const QString& sender, database::Connection& db, BlockedSen
   return true;
 }
 
-// False when the mark was missing and could not be stored.
-bool recordProcessed(qint64 sequenceId, database::Connection& db) {
-  if (ProcessedSequenceId::readBySequenceId(sequenceId, db)) return true;
-  ProcessedSequenceId row;
-  row.sequence_id = sequenceId;
-  row.create_time = QDateTime::currentMSecsSinceEpoch();
-  return row.createWithDB(db);
-}
-
 // The sender of a message-box record when the record is taken: it belongs to a one-to-one topic,
 // the service vouches for its sender, the account is a party to it, the sender is not blocked
 // (others are added to the contacts first) and its kind is still in use. Empty when it is dropped.
@@ -307,6 +299,8 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
   const bool checkProcessed = !FeatureControl::instance().enableNewGetMessage();
   // Per peer, the server time of its last content message: it has read ours up to then.
   QMap<QString, double> readTimes;
+  receiving::PageScope scope(*this, page, receiving::PageChecks::Form::OneToOne);
+  receiving::PageChecks& checks = scope.checks();
 
   BlockedSenders blocked;
   for (const GetMessageResultPtr& record : page) {
@@ -324,6 +318,8 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
 
     if (checkProcessed && isProcessedSequenceId(record->sequenceId, payload, db)) continue;
 
+    // The page's sets follow what texts write; any other kind may write what they hold.
+    if (kind != kTypeText) checks.stopFollowing();
     bool stored = true;
     if (isMessageBoxContentKind(kind)) {
       stored = process_MessageWithControlType(kind, payload, sender, selfMsg, globalId, record->topicSequenceId,
@@ -340,7 +336,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
       processOtherKind(*this, kind, *record, sender, selfMsg, globalId, serverTime, db, sn);
     }
 
-    if (!stored || !recordProcessed(record->sequenceId, db))
+    if (!stored || !checks.recordProcessed(record->sequenceId, db))
       return receiving::pageNotStored(*this, topic, record->sequenceId);
   }
 
@@ -356,10 +352,13 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
 
 bool DNMRIMMessageReceiveServicer::isProcessedSequenceId(qint64 sequenceId, const QJsonObject& payload,
                                                          database::Connection& db) {
-  const qint64 earliest = AccountPreferenceManager::instance().getEarliestSequenceIDByAccountName(userName());
+  receiving::PageChecks* const page = pageChecks();
+  const qint64 earliest = page ? page->earliestSequenceId()
+                               : AccountPreferenceManager::instance().getEarliestSequenceIDByAccountName(userName());
   const bool older = earliest != 0 && sequenceId < earliest;
   if (!isSequenceCheckedKind(kindOf(payload))) return older;
-  return older || ProcessedSequenceId::readBySequenceId(sequenceId, db) != nullptr;
+  if (older) return true;
+  return page ? page->isProcessed(sequenceId, db) : ProcessedSequenceId::readBySequenceId(sequenceId, db) != nullptr;
 }
 
 bool DNMRIMMessageReceiveServicer::patchReceive_receiveBotBroadcast(const engine::FetchedPage& page,

@@ -13,6 +13,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveKindRules.h"
+#include "core/receiving/ReceivePageChecks.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
@@ -27,10 +28,10 @@ using receiving::idArg;
 using receiving::secondsForKey;
 
 // Messages of conversations or global ids that were deleted on one of the account's devices.
-bool deletedElsewhere(std::optional<qint64> globalId, std::optional<qint64> serverTime, const QString& roomAccountName,
-                      database::Connection& db) {
+bool deletedInConversation(std::optional<qint64> globalId, std::optional<qint64> serverTime,
+                           const QString& roomAccountName, receiving::PageChecks* page, database::Connection& db) {
   return receiving::deletedElsewhere(globalId, serverTime,
-                                     QString::fromLatin1(DeletedChatroom::kPersonPrefix) + roomAccountName, db);
+                                     QString::fromLatin1(DeletedChatroom::kPersonPrefix) + roomAccountName, page, db);
 }
 
 // The fields of a one-to-one envelope that the stored row is made of.
@@ -76,7 +77,7 @@ void confirmOwnCopy(qint64 trId, const QString& account, database::Connection& d
 // Whether the message is stored already: by local id and time (mode 0) or by global id (mode 1).
 bool isStoredAlready(DNMRIMMessageReceiveServicer& servicer, qint64 checkMode, const DirectEnvelope& envelope,
                      const QString& senderName, std::optional<qint64> global_id, std::optional<qint64> server_time,
-                     database::Connection& db) {
+                     receiving::PageChecks* page, database::Connection& db) {
   bool duplicate = false;
   if (checkMode == 0) {
     if (const ChatPtr existing = Chat::readTrid(envelope.trId, envelope.time.value_or(0), senderName, db)) {
@@ -87,7 +88,8 @@ bool isStoredAlready(DNMRIMMessageReceiveServicer& servicer, qint64 checkMode, c
     }
   } else if (checkMode == 1) {
     if (global_id) {
-      ChatPtr existing = Chat::readByGlobalID(*global_id, std::nullopt, db);
+      ChatPtr existing =
+          page && page->noStoredMessage(*global_id, db) ? nullptr : Chat::readByGlobalID(*global_id, std::nullopt, db);
       if (existing && existing->sender != senderName) {
         // An edit or delete that arrived before its message left a placeholder under this global
         // id. Only the author's controls count: another sender's placeholder gives way.
@@ -95,7 +97,8 @@ bool isStoredAlready(DNMRIMMessageReceiveServicer& servicer, qint64 checkMode, c
         existing->deleteWithDB(db);
         existing = nullptr;
       }
-      duplicate = existing || AlbumMedia::readByGlobalId(*global_id, std::nullopt, db);
+      duplicate = existing || (!(page && page->noAlbumItem(*global_id, db)) &&
+                               AlbumMedia::readByGlobalId(*global_id, std::nullopt, db));
     }
   }
   return duplicate;
@@ -188,7 +191,8 @@ bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
   }
 
   // 3: deleted for everyone, or older than a clearing of the conversation or of all history.
-  if (deletedElsewhere(global_id, server_time, roomAccountName, db)) {
+  receiving::PageChecks* const page = pageChecks();
+  if (deletedInConversation(global_id, server_time, roomAccountName, page, db)) {
     DLogInfo("message %@ drop by sync deleted", idArg(global_id));
     return true;
   }
@@ -210,7 +214,7 @@ bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
   if (!checkMode) checkMode = rule.duplicateCheckMode ? *rule.duplicateCheckMode : envelope.checkMode;
 
   // 6: duplicates.
-  if (isStoredAlready(*this, *checkMode, envelope, senderName, global_id, server_time, db)) {
+  if (isStoredAlready(*this, *checkMode, envelope, senderName, global_id, server_time, page, db)) {
     DLogInfo("receive exist 1v1 message");
     return true;
   }
@@ -237,6 +241,7 @@ bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
 
   // 12, 13: stored, then decrypted (a row without its key stays stored for a later retry); a text
   // decrypted ahead with the key its decryption reads is stored once, decoded.
+  if (page) page->noteWritten(global_id);
   const DecodedAhead ahead = decode_storeDecodedChat(row, payload->hashContent, db);
   if (ahead == DecodedAhead::NotStored) return false;
   if (ahead == DecodedAhead::NotTaken) {

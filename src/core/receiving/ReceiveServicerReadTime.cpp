@@ -12,6 +12,7 @@
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/receiving/ReceivePageChecks.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
@@ -94,8 +95,9 @@ void DNMRIMMessageReceiveServicer::processMessage_syncReadCountByTime(double rea
 double DNMRIMMessageReceiveServicer::processMessage_duedateWithMessage(const QJsonObject& payloadDic,
                                                                        std::optional<qint64> serverTime,
                                                                        const ChatRoomPtr& room, bool /*selfMsg*/) {
-  double lifetime =
-      static_cast<double>(AccountPreferenceManager::instance().getAutoDeleteTimeByAccountName(userName()));
+  receiving::PageChecks* const page = pageChecks();
+  double lifetime = static_cast<double>(
+      page ? page->autoDeleteTime() : AccountPreferenceManager::instance().getAutoDeleteTimeByAccountName(userName()));
   const ContactPtr contact = room ? room->ownContact : nullptr;
   const double contactLifetime = contact ? static_cast<double>(contact->msgDeleteTime.value_or(0)) : 0;
   if (contactLifetime != 0 && contactLifetime < lifetime) lifetime = contactLifetime;
@@ -103,10 +105,15 @@ double DNMRIMMessageReceiveServicer::processMessage_duedateWithMessage(const QJs
   double due = serverSeconds != 0 ? serverSeconds + lifetime
                                   : platform::NetworkClock::sharedNetworkClock().networkDate() + lifetime;
   // The sender's cap, in whole seconds.
+  bool capped = false;
   if (const std::optional<qint64> cap = foundation::integerExistForKey(payloadDic, QStringLiteral("duedate"))) {
     const double capSeconds = static_cast<double>(*cap / 1000);
-    if (capSeconds < due) due = capSeconds;
+    if (capSeconds < due) {
+      due = capSeconds;
+      capped = true;
+    }
   }
-  DLogInfo("%s min %f, %@", __func__, due, contact ? contact->accountName : QString());
+  // A page's rows share their lifetime: there only a row's own cap is worth a line.
+  if (!page || capped) DLogInfo("%s min %f, %@", __func__, due, contact ? contact->accountName : QString());
   return due;
 }

@@ -4,8 +4,10 @@
 // the stored-encrypted path and its retry.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/ReceiveNotifications.h"
 #include "core/rooms/FeedbackMessage.h"
+#include "core/shell/FeatureControl.h"
 #include "platform/NotificationCenter.h"
 
 using database::Connection;
@@ -141,8 +144,10 @@ class StoredOnceTest : public receivetest::ReceiveTest {
   }
 
   // The page in one unit of work, after decrypting it ahead or not, and what it left.
+  // With pagePerRow, each record is its own page inside the one unit of work: nothing a page reads
+  // once can carry over from one row to the next.
   Outcome receive(const engine::FetchedPage& page, const QString& topic, bool ahead, const QString& table,
-                  const QString& lastMessageSql) {
+                  const QString& lastMessageSql, bool pagePerRow = false) {
     freshServicer();
     IMManager::instance().processNotify();
     IMManager::instance().messageNotifyQueue()->sync([] {});
@@ -155,7 +160,12 @@ class StoredOnceTest : public receivetest::ReceiveTest {
     const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(accountName);
     bool taken = false;
     queue->inTransaction([&](Connection& db, bool& rollback) {
-      taken = engine::dispatchPage(*servicer, page, topic, db);
+      if (pagePerRow) {
+        taken = true;
+        for (const auto& record : page) taken = engine::dispatchPage(*servicer, {record}, topic, db) && taken;
+      } else {
+        taken = engine::dispatchPage(*servicer, page, topic, db);
+      }
       rollback = !taken;
     });
     EXPECT_TRUE(taken);
@@ -326,6 +336,114 @@ TEST_F(StoredOnceChatTest, APageDecryptedAheadLeavesWhatTheTwoWritesLeave) {
   EXPECT_EQ(once.rewritten, (QList<qint64>{kFirstGlobalId + 6, kFirstGlobalId + 7, kFirstGlobalId + 8}));
   EXPECT_EQ(once.leftInMemo, 0);
   expectSameOutcome(twoWrites, once);
+}
+
+// What a page reads once for all its rows (deletion marks, stored global ids, reactions, processed
+// sequence ids) must follow what the page itself writes: the page left what its rows received one
+// page each leave.
+TEST_F(StoredOnceChatTest, APageReadOnceLeavesWhatItsRowsOnePageEachLeave) {
+  const auto deletion = [&](qint64 deletedGlobalId, qint64 globalId, qint64 sequenceId) {
+    const QJsonObject item{{"global_id", deletedGlobalId},
+                           {"id", 31},
+                           {"time", kServerMs - 400},
+                           {"msg_from", 2},
+                           {"server_time", kServerMs - 400}};
+    const QJsonObject envelope{{"type", 70},
+                               {"user_id", peer},
+                               {"uuid", "peer-device"},
+                               {"delete_msgs", MiscUtil::dictionaryToString(QJsonArray{item})}};
+    return fetched(messageBoxTopic(), envelope, globalId, sequenceId, kServerMs + 50);
+  };
+  const auto reaction = [&](int index, qint64 reactedGlobalId) {
+    auto record = sealed(index,
+                         MiscUtil::dictionaryToString(QJsonObject{{"feedback_global_id", reactedGlobalId},
+                                                                  {"feedback_type", 1},
+                                                                  {"feedback_value", 3},
+                                                                  {"feedback_comment", ""}}),
+                         2);
+    record->payload.insert("type", 200);
+    return record;
+  };
+  const qint64 deletedAfter = kFirstGlobalId + 10;   // stored, then deleted by the page
+  const qint64 deletedBefore = kFirstGlobalId + 11;  // its delete comes first
+  const qint64 reacted = kFirstGlobalId + 13;        // its reaction comes first
+  const qint64 twice = kFirstGlobalId + 14;          // delivered twice in the page
+  const qint64 kept = kFirstGlobalId + 15;           // its delete was processed in an earlier page
+  const qint64 seenSequence = 9001;
+  const engine::FetchedPage received{sealed(10, text("deleted after it came"), 2),
+                                     deletion(deletedAfter, kFirstGlobalId + 20, 8001),
+                                     deletion(deletedBefore, kFirstGlobalId + 21, 8002),
+                                     sealed(11, text("deleted before it came"), 2),
+                                     reaction(12, reacted),
+                                     sealed(13, text("reacted to in the same page"), 10),
+                                     sealed(14, text("delivered twice"), 2),
+                                     sealed(14, text("delivered twice"), 2),
+                                     sealed(15, text("its delete was seen before"), 10),
+                                     deletion(kept, kFirstGlobalId + 22, seenSequence)};
+  const auto markSeen = [&] {
+    inDB([&](Connection& db) {
+      ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO ProcessedSequenceId VALUES (%1, 1)").arg(seenSequence)));
+    });
+  };
+  QVariantMap roomBefore;
+  inDB([&](Connection& db) {
+    auto rs = db.executeQuery(lastMessageSql());
+    ASSERT_TRUE(rs.next());
+    roomBefore = rs.resultDictionary();
+  });
+  countRewrites("Message");
+  markSeen();
+  const auto processed = [&] {
+    QList<qint64> ids;
+    inDB([&](Connection& db) {
+      auto rs = db.executeQuery(QStringLiteral("SELECT sequence_id FROM ProcessedSequenceId ORDER BY sequence_id"));
+      while (rs.next()) ids.append(rs.longLongIntForColumn(0));
+      rs.close();
+    });
+    return ids;
+  };
+  Outcome perRow = receive(received, messageBoxTopic(), true, "Message", lastMessageSql(), true);
+  const QList<qint64> processedPerRow = processed();
+  forget("Message", QStringLiteral("UPDATE ChatRoom SET last_msg_id = %1, last_update_time = %2 WHERE id = %3")
+                        .arg(roomBefore.value("last_msg_id").toLongLong())
+                        .arg(roomBefore.value("last_update_time").toString().isEmpty()
+                                 ? QStringLiteral("NULL")
+                                 : roomBefore.value("last_update_time").toString())
+                        .arg(roomId));
+  inDB([&](Connection& db) { ASSERT_TRUE(db.executeUpdate(QStringLiteral("DELETE FROM FeedbackMessge"))); });
+  markSeen();
+  const Outcome whole = receive(received, messageBoxTopic(), true, "Message", lastMessageSql());
+  EXPECT_EQ(processed(), processedPerRow);
+  EXPECT_TRUE(processedPerRow.contains(8001) && processedPerRow.contains(seenSequence));
+
+  const auto rowsOf = [&](qint64 globalId) {
+    std::vector<QVariantMap> found;
+    for (const QVariantMap& row : whole.rows)
+      if (row.value("global_id").toLongLong() == globalId) found.push_back(row);
+    return found;
+  };
+  const auto shownText = [](const QVariantMap& row) {
+    return row.value("status").toInt() == 2 && row.value("show").toInt() == 1 ? row.value("msg").toString() : QString();
+  };
+  for (const qint64 deleted : {deletedAfter, deletedBefore})
+    for (const QVariantMap& row : rowsOf(deleted))
+      EXPECT_TRUE(shownText(row).isEmpty()) << deleted << " is still shown";
+  ASSERT_EQ(rowsOf(reacted).size(), 1u);
+  EXPECT_FALSE(rowsOf(reacted).front().value("feedback_record").toString().isEmpty()) << "the reaction is missing";
+  EXPECT_EQ(rowsOf(twice).size(), 1u);
+  // Repeated deliveries are recognised by sequence id only where the deployment asks for it.
+  const bool repeatsSkipped = !FeatureControl::instance().enableNewGetMessage();
+  ASSERT_EQ(rowsOf(kept).size(), 1u);
+  EXPECT_EQ(shownText(rowsOf(kept).front()).contains("its delete was seen before"), repeatsSkipped);
+  // Deletion placeholders are due a lifetime after they are made, by the clock.
+  ASSERT_EQ(perRow.rows.size(), whole.rows.size());
+  for (size_t i = 0; i < whole.rows.size(); ++i) {
+    if (!perRow.rows[i].contains("duedate")) continue;
+    const double made = perRow.rows[i].value("duedate").toDouble();
+    if (std::abs(made - whole.rows[i].value("duedate").toDouble()) < 5)
+      perRow.rows[i]["duedate"] = whole.rows[i]["duedate"];
+  }
+  expectSameOutcome(perRow, whole);
 }
 
 // Decrypted ahead, but with secrets replaced before the unit: the row is stored encrypted to wait,

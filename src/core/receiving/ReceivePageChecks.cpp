@@ -1,0 +1,153 @@
+#include "core/receiving/ReceivePageChecks.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QVariantList>
+#include <utility>
+
+#include "core/database/Connection.h"
+#include "core/database/ResultSet.h"
+#include "core/database/records/DeletedChatroom.h"
+#include "core/database/records/ProcessedSequenceId.h"
+#include "core/engine/GetMessageResult.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/settings/AccountPreferenceManager.h"
+
+namespace receiving {
+
+namespace {
+
+// Bound values per statement, below the library's limit of 999.
+constexpr qsizetype kChunk = 500;
+
+// The values of `column` in `table` among `wanted`, a few hundred at a time.
+QSet<qint64> presentAmong(const QList<qint64>& wanted, const char* table, const char* column,
+                          database::Connection& db) {
+  QSet<qint64> present;
+  for (qsizetype first = 0; first < wanted.size(); first += kChunk) {
+    const qsizetype count = std::min(kChunk, wanted.size() - first);
+    QVariantList values;
+    values.reserve(count);
+    QStringList marks;
+    for (qsizetype i = first; i < first + count; ++i) {
+      values.append(wanted.at(i));
+      marks.append(QStringLiteral("?"));
+    }
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3)")
+                            .arg(QLatin1String(column), QLatin1String(table), marks.join(QLatin1Char(',')));
+    database::ResultSet rs = db.executeQuery(sql, values);
+    while (rs.next()) present.insert(rs.longLongIntForColumn(0));
+    rs.close();
+  }
+  return present;
+}
+
+}  // namespace
+
+PageChecks::PageChecks(const engine::FetchedPage& page, Form form, QString account)
+    : form_(form), account_(std::move(account)) {
+  for (const GetMessageResultPtr& record : page) {
+    if (!record) continue;
+    if (record->globalId != 0) globalIds_.insert(record->globalId);
+    sequenceIds_.append(record->sequenceId);
+  }
+}
+
+qint64 PageChecks::autoDeleteTime() {
+  if (!autoDeleteTime_) autoDeleteTime_ = AccountPreferenceManager::instance().getAutoDeleteTimeByAccountName(account_);
+  return *autoDeleteTime_;
+}
+
+qint64 PageChecks::earliestSequenceId() {
+  if (!earliestSequenceId_)
+    earliestSequenceId_ = AccountPreferenceManager::instance().getEarliestSequenceIDByAccountName(account_);
+  return *earliestSequenceId_;
+}
+
+bool PageChecks::isProcessed(qint64 sequenceId, database::Connection& db) {
+  if (!processed_) processed_ = presentAmong(sequenceIds_, "ProcessedSequenceId", "sequence_id", db);
+  // An id outside the page was never read into the set.
+  if (!sequenceIds_.contains(sequenceId)) return ProcessedSequenceId::readBySequenceId(sequenceId, db) != nullptr;
+  return processed_->contains(sequenceId);
+}
+
+bool PageChecks::recordProcessed(qint64 sequenceId, database::Connection& db) {
+  if (isProcessed(sequenceId, db)) return true;
+  ProcessedSequenceId row;
+  row.sequence_id = sequenceId;
+  row.create_time = QDateTime::currentMSecsSinceEpoch();
+  if (!row.createWithDB(db)) return false;
+  processed_->insert(sequenceId);
+  return true;
+}
+
+bool PageChecks::absent(IdSet& set, const char* table, const char* column, qint64 globalId, database::Connection& db,
+                        bool rowsOfThePage) {
+  if (!following_ || !globalIds_.contains(globalId)) return false;
+  if (rowsOfThePage && written_.contains(globalId)) return false;
+  if (!set.loaded) {
+    set.ids = presentAmong(QList<qint64>(globalIds_.cbegin(), globalIds_.cend()), table, column, db);
+    set.loaded = true;
+  }
+  return !set.ids.contains(globalId);
+}
+
+bool PageChecks::noDeletionMark(std::optional<qint64> globalId, database::Connection& db) {
+  return globalId && absent(deletionMarks_, "DeletedMessage", "global_id", *globalId, db, false);
+}
+
+bool PageChecks::noStoredMessage(qint64 globalId, database::Connection& db) {
+  return absent(messages_, form_ == Form::Group ? "GroupMessage" : "Message", "global_id", globalId, db, true);
+}
+
+bool PageChecks::noAlbumItem(qint64 globalId, database::Connection& db) {
+  return absent(albumItems_, "AlbumMedia", "global_id", globalId, db, true);
+}
+
+bool PageChecks::noReactions(qint64 globalId, database::Connection& db) {
+  return absent(reactions_, form_ == Form::Group ? "FeedbackGroupMessge" : "FeedbackMessge", "feedback_global_id",
+                globalId, db, false);
+}
+
+DeletedChatroomPtr PageChecks::clearHistory(database::Connection& db) {
+  if (!following_) return DeletedChatroom::loadClearHistoryWithDB(db);
+  if (!clearHistory_) clearHistory_ = DeletedChatroom::loadClearHistoryWithDB(db);
+  return *clearHistory_;
+}
+
+DeletedChatroomPtr PageChecks::clearing(const QString& chatroomName, database::Connection& db) {
+  if (!following_) return DeletedChatroom::loadByChatroomName(chatroomName, db);
+  auto it = clearings_.constFind(chatroomName);
+  if (it == clearings_.constEnd())
+    it = clearings_.insert(chatroomName, DeletedChatroom::loadByChatroomName(chatroomName, db));
+  return it.value();
+}
+
+void PageChecks::noteWritten(std::optional<qint64> globalId) {
+  if (globalId) written_.insert(*globalId);
+}
+
+PageScope::PageScope(DNMRIMMessageReceiveServicer& servicer, const engine::FetchedPage& page, PageChecks::Form form)
+    : servicer_(servicer), checks_(page, form, servicer.userName()), previous_(servicer.pageSlot().set(&checks_)) {}
+
+PageScope::~PageScope() {
+  servicer_.pageSlot().set(previous_);
+}
+
+PageChecks* PageSlot::current() const {
+  return thread_.load() == std::this_thread::get_id() ? checks_ : nullptr;
+}
+
+PageChecks* PageSlot::set(PageChecks* checks) {
+  PageChecks* before = current();
+  if (checks) {
+    checks_ = checks;
+    thread_.store(std::this_thread::get_id());
+  } else {
+    thread_.store(std::thread::id());
+    checks_ = nullptr;
+  }
+  return before;
+}
+
+}  // namespace receiving
