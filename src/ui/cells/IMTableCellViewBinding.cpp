@@ -218,6 +218,8 @@ void IMTableCellView::setupAvatarImageAndSenderLabel(const IMMessageUIModel& mod
     if (nameLabel) nameLabel->setText(QStringLiteral(""));
     if (avatarImageView) avatarImageView->clearImage();
     nameAvatarContentView.hidden = true;
+    // The name line of a new cell, whatever row a reused one showed, so a notice keeps its place.
+    restoreNameLine();
     return;
   }
   // 2. Own rows carry no name.

@@ -114,6 +114,28 @@ TEST_F(CellBindingTest, NoticeRowsAreCentredWithoutAvatarNameOrTimeAndReuseUndoe
   }
 }
 
+TEST_F(CellBindingTest, ANoticeSitsInTheSamePlaceInANewAndInAReusedCell) {
+  auto notice = model(record<Chat>(400, QStringLiteral("pia")), QStringLiteral("Pia"));
+  notice->item = std::make_shared<TestBubbleItem>(QSizeF(200, 30));
+  auto fresh = makeCell(CellKind::CustomIncoming, 600);
+  fresh->setData(notice, 4, {});
+  const QRectF expected = fresh->customView->frame;
+  // Own rows and one-to-one rows drop the name line; a notice bound after them must not move up.
+  for (const QString& sender : {kLogin, QStringLiteral("pia")}) {
+    SCOPED_TRACE(sender.toStdString());
+    auto reused = makeCell(CellKind::CustomIncoming, 600);
+    auto before = model(record<Chat>(0, sender), QStringLiteral("Pia"));
+    before->isOutgoing = sender == kLogin;
+    before->item = std::make_shared<TestBubbleItem>(QSizeF(120, 30));
+    reused->setData(before, 3, roomWith(contact(7, QStringLiteral("pia"), QStringLiteral("Pia"))));
+    reused->prepareForReuse();
+    auto again = model(record<Chat>(400, QStringLiteral("pia")), QStringLiteral("Pia"));
+    again->item = std::make_shared<TestBubbleItem>(QSizeF(200, 30));
+    reused->setData(again, 4, {});
+    EXPECT_EQ(reused->customView->frame, expected);
+  }
+}
+
 TEST_F(CellBindingTest, AConferenceLeaveShowsOnlyTheNoticeOtherValuesBindAsBubbles) {
   auto cell = makeCell(CellKind::GroupAnnounce);
   auto left = model(record<GroupChat>(130, QStringLiteral("gus"), json({{"conference_call_attendance", 2}})),
