@@ -84,7 +84,20 @@ double percentile(std::vector<double> values, double p) {
   return values[index];
 }
 
+// With DNMR_BENCH_SCREENS set to a folder, each side's first screen is saved there, untimed.
+void saveScreen(const QImage& screen, const char* side) {
+  const QString folder = qEnvironmentVariable("DNMR_BENCH_SCREENS");
+  if (!folder.isEmpty()) screen.save(QStringLiteral("%1/%2-first-screen.png").arg(folder, QLatin1String(side)));
+}
+
 // --- The list side ---
+
+// The window's paint as the event loop makes it (into the window's backing store), then whatever
+// else the list posted.
+void paintFrame(IMTableView& table) {
+  table.repaint();
+  QCoreApplication::sendPostedEvents();
+}
 
 // Rows below the top of the screen.
 int scrolledPast(const IMTableView& table) {
@@ -96,11 +109,8 @@ SideResult runList(const ChatRoomPtr& room, int messages, int rowsToScroll) {
   SideResult result;
   IMTableView table;
   table.resize(kWidth, kHeight);
-  // Visible to the list's own logic, but with no window of its own: the frame's one paint is the
-  // render below, and the repaints the list posts reach no backing store of their own.
-  table.setAttribute(Qt::WA_DontShowOnScreen);
   table.show();
-  QImage screen(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  QCoreApplication::processEvents();
 
   QElapsedTimer timer;
   timer.start();
@@ -110,9 +120,9 @@ SideResult runList(const ChatRoomPtr& room, int messages, int rowsToScroll) {
   int loaded = static_cast<int>(page.size());
   table.setDataSource(rows.get());
   table.scrollToEndOfDocument();
-  table.render(&screen);
-  QCoreApplication::sendPostedEvents();
+  paintFrame(table);
   result.firstScreen = timer.nsecsElapsed() / 1e9;
+  if (!qEnvironmentVariableIsEmpty("DNMR_BENCH_SCREENS")) saveScreen(table.grab().toImage(), "list");
 
   bool more = true;
   while (result.scrolledPast < rowsToScroll && more) {
@@ -125,8 +135,7 @@ SideResult runList(const ChatRoomPtr& room, int messages, int rowsToScroll) {
       loaded += static_cast<int>(older.size());
       read = rows->prependOlder(older) > 0;
     }
-    table.render(&screen);
-    QCoreApplication::sendPostedEvents();
+    paintFrame(table);
     result.frames.push_back(timer.nsecsElapsed() / 1e9);
     more = read || before > 0;
     const int past = scrolledPast(table);
@@ -154,6 +163,7 @@ std::optional<SideResult> runBare(bench::BareMessageList& bare, qint64 roomId, i
   bare.scrollToEnd();
   bare.paint(screen);
   result.firstScreen = timer.nsecsElapsed() / 1e9;
+  saveScreen(screen, "bare");
 
   bool more = true;
   while (result.scrolledPast < rowsToScroll && more) {
