@@ -140,6 +140,11 @@ void BareMessageList::scrollBy(double dy) {
   top_ = std::clamp(top_ + dy, 0.0, std::max(0.0, contentHeight_ - height_));
 }
 
+int BareMessageList::topRow() const {
+  const auto first = std::upper_bound(tops_.begin(), tops_.end(), top_);
+  return first == tops_.begin() ? 0 : static_cast<int>(first - tops_.begin()) - 1;
+}
+
 void BareMessageList::paint(QImage& screen) const {
   QPainter painter(&screen);
   painter.setRenderHint(QPainter::Antialiasing);

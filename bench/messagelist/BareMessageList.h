@@ -36,6 +36,8 @@ class BareMessageList {
   void scrollBy(double dy);
   double visibleTop() const { return top_; }
   int rowCount() const { return static_cast<int>(rows_.size()); }
+  // The first row on screen (0 when there are none).
+  int topRow() const;
   // Paints the visible rows into the screen image.
   void paint(QImage& screen) const;
 

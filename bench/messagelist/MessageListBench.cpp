@@ -5,20 +5,26 @@
 // The account is the chat list benchmark's (10,000 rooms and 900,000 messages in the full form)
 // with one more conversation of 100,000 messages, 1,000,000 in all. Each side opens the
 // conversation (newest page read, rows built, first screen painted), then scrolls towards older
-// messages 40 points a frame, reading the next older page when fewer than a screen of rows is
-// left above, and paints every frame. Printed: time to the first painted screen, per-frame paint
-// times (median, 99th percentile), their ratios and the resident memory after each side.
+// messages a screen a frame, reading the next older page when fewer than a screen of rows is
+// left above, and paints every frame, until 5,000 rows (1,000 in the short form) have gone past.
+// Printed: time to the first painted screen, per-frame times (median, 99th percentile), their
+// ratios and the resident memory after 1,000 rows and at the end of each side.
 //
 // Short form by default (a few thousand messages); "--full" or DNMR_BENCH_FULL=1 for the full one.
+// "--keep DIR" (or DNMR_BENCH_KEEP=DIR) writes the account into DIR once and reuses it on later
+// runs of the same form.
 #include <malloc.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "../chatlist/AccountData.h"
@@ -37,14 +43,16 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 // The chat view's page of messages.
 constexpr int kPage = 50;
-constexpr double kFrameStep = 40;
+constexpr double kFrameStep = kHeight;
+// Where the memory is read on the way.
+constexpr int kMemoryMark = 1000;
 
 const QString kAccount = QStringLiteral("benchlist");
 
 struct Sizes {
   bench::ListSizes account;
   int conversation = 0;
-  int frames = 0;
+  int rowsToScroll = 0;
 };
 
 Sizes sizesFor(bool full) {
@@ -56,7 +64,7 @@ Sizes sizesFor(bool full) {
     s.account.rooms -= 1;
     s.account.messages -= s.conversation;
   }
-  s.frames = full ? 1000 : 150;
+  s.rowsToScroll = full ? 5000 : 1000;
   return s;
 }
 
@@ -64,6 +72,8 @@ struct SideResult {
   double firstScreen = 0;  // seconds, from the newest page's request to the painted screen
   std::vector<double> frames;
   int rows = 0;
+  int scrolledPast = 0;
+  double rssAtMark = 0;  // after kMemoryMark rows went past
   double rss = 0;
 };
 
@@ -74,50 +84,73 @@ double percentile(std::vector<double> values, double p) {
   return values[index];
 }
 
+// With DNMR_BENCH_SCREENS set to a folder, each side's first screen is saved there, untimed.
+void saveScreen(const QImage& screen, const char* side) {
+  const QString folder = qEnvironmentVariable("DNMR_BENCH_SCREENS");
+  if (!folder.isEmpty()) screen.save(QStringLiteral("%1/%2-first-screen.png").arg(folder, QLatin1String(side)));
+}
+
 // --- The list side ---
 
-std::optional<SideResult> runList(const ChatRoomPtr& room, int messages, int frames) {
+// The window's paint as the event loop makes it (into the window's backing store), then whatever
+// else the list posted.
+void paintFrame(IMTableView& table) {
+  table.repaint();
+  QCoreApplication::sendPostedEvents();
+}
+
+// Rows below the top of the screen.
+int scrolledPast(const IMTableView& table) {
+  const int top = table.topVisibleRow();
+  return top < 0 ? 0 : table.numberOfRows() - top;
+}
+
+SideResult runList(const ChatRoomPtr& room, int messages, int rowsToScroll) {
   SideResult result;
   IMTableView table;
   table.resize(kWidth, kHeight);
   table.show();
-  QImage screen(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  QCoreApplication::processEvents();
 
   QElapsedTimer timer;
   timer.start();
   // Pages come oldest first.
   QList<ChatPtr> page = room->loadMessageswithOffsetAvoidInprogressAndExpired(0, kPage, kAccount);
-  std::unique_ptr<bench::ListRows> rows = bench::buildListRows(table, page, kAccount);
-  if (!rows) return std::nullopt;
+  std::unique_ptr<bench::ListRows> rows = bench::buildListRows(table, page, room, kAccount);
   int loaded = static_cast<int>(page.size());
   table.setDataSource(rows.get());
   table.scrollToEndOfDocument();
-  table.render(&screen);
+  paintFrame(table);
   result.firstScreen = timer.nsecsElapsed() / 1e9;
+  if (!qEnvironmentVariableIsEmpty("DNMR_BENCH_SCREENS")) saveScreen(table.grab().toImage(), "list");
 
-  for (int f = 0; f < frames; ++f) {
+  bool more = true;
+  while (result.scrolledPast < rowsToScroll && more) {
     timer.restart();
-    table.scrollToPoint(table.visibleRect().top() - kFrameStep);
+    const double before = table.visibleRect().top();
+    table.scrollToPoint(before - kFrameStep);
+    bool read = false;
     if (table.visibleRect().top() < kHeight && loaded < messages) {
       const QList<ChatPtr> older = room->loadMessageswithOffsetAvoidInprogressAndExpired(loaded, kPage, kAccount);
       loaded += static_cast<int>(older.size());
-      const int added = rows->prependOlder(older);
-      std::vector<int> indexes(static_cast<size_t>(std::max(0, added)));
-      for (int i = 0; i < added; ++i) indexes[static_cast<size_t>(i)] = i;
-      table.insertRowsAtIndexes(indexes);
+      read = rows->prependOlder(older) > 0;
     }
-    table.render(&screen);
+    paintFrame(table);
     result.frames.push_back(timer.nsecsElapsed() / 1e9);
+    more = read || before > 0;
+    const int past = scrolledPast(table);
+    if (result.scrolledPast < kMemoryMark && past >= kMemoryMark) result.rssAtMark = benchsupport::residentMegabytes();
+    result.scrolledPast = past;
   }
   result.rows = table.numberOfRows();
-  table.setDataSource(nullptr);
   result.rss = benchsupport::residentMegabytes();
+  table.setDataSource(nullptr);
   return result;
 }
 
 // --- The bare side ---
 
-std::optional<SideResult> runBare(bench::BareMessageList& bare, qint64 roomId, int messages, int frames,
+std::optional<SideResult> runBare(bench::BareMessageList& bare, qint64 roomId, int messages, int rowsToScroll,
                                   bool withUndecrypted) {
   SideResult result;
   QImage screen(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
@@ -130,17 +163,26 @@ std::optional<SideResult> runBare(bench::BareMessageList& bare, qint64 roomId, i
   bare.scrollToEnd();
   bare.paint(screen);
   result.firstScreen = timer.nsecsElapsed() / 1e9;
+  saveScreen(screen, "bare");
 
-  for (int f = 0; f < frames; ++f) {
+  bool more = true;
+  while (result.scrolledPast < rowsToScroll && more) {
     timer.restart();
+    const double before = bare.visibleTop();
     bare.scrollBy(-kFrameStep);
+    bool read = false;
     if (bare.visibleTop() < kHeight && loaded < messages) {
       if (!bare.readPage(roomId, loaded, kPage, withUndecrypted, page)) return std::nullopt;
       loaded += static_cast<int>(page.size());
       bare.addOlder(page);
+      read = !page.empty();
     }
     bare.paint(screen);
     result.frames.push_back(timer.nsecsElapsed() / 1e9);
+    more = read || before > 0;
+    const int past = bare.rowCount() - bare.topRow();
+    if (result.scrolledPast < kMemoryMark && past >= kMemoryMark) result.rssAtMark = benchsupport::residentMegabytes();
+    result.scrolledPast = past;
   }
   result.rows = bare.rowCount();
   result.rss = benchsupport::residentMegabytes();
@@ -182,19 +224,68 @@ bool pagesAgree(const ChatRoomPtr& room, bench::BareMessageList& bare, qint64 ro
 }
 
 void printSide(const char* name, const SideResult& r) {
-  std::printf("%-6s first screen %8.2f ms   frame median %6.3f ms   p99 %6.3f ms   rows %6d   RSS %7.1f MiB\n", name,
-              r.firstScreen * 1e3, percentile(r.frames, 0.5) * 1e3, percentile(r.frames, 0.99) * 1e3, r.rows, r.rss);
+  std::printf(
+      "%-6s first screen %8.2f ms   frame median %6.3f ms   p99 %6.3f ms   rows %6d (%d past)   RSS after %d rows "
+      "%7.1f MiB, at the end %7.1f MiB\n",
+      name, r.firstScreen * 1e3, percentile(r.frames, 0.5) * 1e3, percentile(r.frames, 0.99) * 1e3, r.rows,
+      r.scrolledPast, kMemoryMark, r.rssAtMark, r.rss);
+}
+
+// The folder an account is kept in between runs ("--keep DIR" or DNMR_BENCH_KEEP); empty: none.
+QString keepFolderAsked(int& argc, char** argv) {
+  QString folder = qEnvironmentVariable("DNMR_BENCH_KEEP");
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
+      folder = QString::fromLocal8Bit(argv[++i]);
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return folder;
+}
+
+// What a kept account holds, written once its data is in.
+const QString kPreparedFile = QStringLiteral("prepared.json");
+
+bool readPrepared(const QString& folder, qint64& messages, bench::Conversation& conversation) {
+  QFile file(folder + QLatin1Char('/') + kPreparedFile);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+  messages = o.value(QStringLiteral("messages")).toInteger(-1);
+  conversation.contactId = o.value(QStringLiteral("contactId")).toInteger();
+  conversation.roomId = o.value(QStringLiteral("roomId")).toInteger();
+  conversation.messages = o.value(QStringLiteral("conversation")).toInt();
+  conversation.peer = o.value(QStringLiteral("peer")).toString();
+  return messages >= 0 && conversation.contactId > 0 && conversation.roomId > 0;
+}
+
+void writePrepared(const QString& folder, qint64 messages, const bench::Conversation& conversation) {
+  QFile file(folder + QLatin1Char('/') + kPreparedFile);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  file.write(QJsonDocument(QJsonObject{{QStringLiteral("messages"), messages},
+                                       {QStringLiteral("contactId"), conversation.contactId},
+                                       {QStringLiteral("roomId"), conversation.roomId},
+                                       {QStringLiteral("conversation"), conversation.messages},
+                                       {QStringLiteral("peer"), conversation.peer}})
+                 .toJson());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool full = benchsupport::fullFormAsked(argc, argv);
+  const QString keep = keepFolderAsked(argc, argv);
   const Sizes sizes = sizesFor(full);
 
-  QTemporaryDir root(QDir::tempPath() + QStringLiteral("/dnmr-bench-XXXXXX"));
-  if (!root.isValid()) return 2;
-  benchsupport::useRunFolder(root.path());
+  // A kept account lives in a folder of its form; a run without one uses a folder of its own.
+  QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/dnmr-bench-XXXXXX"));
+  const QString root = keep.isEmpty()
+                           ? temporary.path()
+                           : QDir(keep).absoluteFilePath(full ? QStringLiteral("full") : QStringLiteral("short"));
+  if (keep.isEmpty() ? !temporary.isValid() : !QDir().mkpath(root)) return 2;
+  benchsupport::useRunFolder(root);
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const auto logger = benchsupport::silenceLogs();
@@ -215,14 +306,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   manager.resetForTesting();
-  if (!bench::writeAccountData(path, passPhrase, kAccount, sizes.account, data, error) ||
-      !bench::writeConversation(path, passPhrase, kAccount, sizes.conversation, conversation, error)) {
-    std::fprintf(stderr, "writing the account's data failed: %s\n", qPrintable(error));
-    return 1;
+  const bool reused =
+      !keep.isEmpty() && readPrepared(root, data.messages, conversation) && conversation.messages == sizes.conversation;
+  if (!reused) {
+    if (!bench::writeAccountData(path, passPhrase, kAccount, sizes.account, data, error) ||
+        !bench::writeConversation(path, passPhrase, kAccount, sizes.conversation, conversation, error)) {
+      std::fprintf(stderr, "writing the account's data failed: %s\n", qPrintable(error));
+      return 1;
+    }
+    if (!keep.isEmpty()) writePrepared(root, data.messages, conversation);
   }
   malloc_trim(0);
-  std::printf("Account prepared in %.1f s: %d rooms, %lld messages, the conversation %d of them\n",
-              prepared.nsecsElapsed() / 1e9, sizes.account.rooms + 1,
+  std::printf("Account %s in %.1f s: %d rooms, %lld messages, the conversation %d of them\n",
+              reused ? "reused" : "prepared", prepared.nsecsElapsed() / 1e9, sizes.account.rooms + 1,
               static_cast<long long>(data.messages + sizes.conversation), sizes.conversation);
   std::fflush(stdout);
 
@@ -247,29 +343,28 @@ int main(int argc, char** argv) {
       }
     }
 
-    const std::optional<SideResult> list = runList(room, sizes.conversation, sizes.frames);
+    const SideResult list = runList(room, sizes.conversation, sizes.rowsToScroll);
     const std::optional<SideResult> plain =
-        runBare(bare, conversation.roomId, sizes.conversation, sizes.frames, withUndecrypted);
+        runBare(bare, conversation.roomId, sizes.conversation, sizes.rowsToScroll, withUndecrypted);
     if (!plain) {
       std::fprintf(stderr, "bare: %s\n", qPrintable(bare.error()));
       return 1;
     }
-    std::printf("\n%d frames of %.0f points, pages of %d, screen %d x %d\n", sizes.frames, kFrameStep, kPage, kWidth,
-                kHeight);
-    if (list) {
-      printSide("list", *list);
-    } else {
-      std::printf("list   not run: the list side's rows (bench/messagelist/ListRows.cpp) are not built yet\n");
-    }
+    std::printf("\n%zu frames of %.0f points (a screen), pages of %d, screen %d x %d\n", list.frames.size(), kFrameStep,
+                kPage, kWidth, kHeight);
+    printSide("list", list);
     printSide("bare", *plain);
-    if (list) {
-      const double bareMedian = percentile(plain->frames, 0.5);
-      const double bareP99 = percentile(plain->frames, 0.99);
-      std::printf("list/bare: first screen %.2f, frame median %.2f, p99 %.2f\n",
-                  plain->firstScreen > 0 ? list->firstScreen / plain->firstScreen : 0.0,
-                  bareMedian > 0 ? percentile(list->frames, 0.5) / bareMedian : 0.0,
-                  bareP99 > 0 ? percentile(list->frames, 0.99) / bareP99 : 0.0);
-    }
+    const double bareMedian = percentile(plain->frames, 0.5);
+    const double bareP99 = percentile(plain->frames, 0.99);
+    const double listP99 = percentile(list.frames, 0.99);
+    std::printf("list/bare: first screen %.2f, frame median %.2f, p99 %.2f\n",
+                plain->firstScreen > 0 ? list.firstScreen / plain->firstScreen : 0.0,
+                bareMedian > 0 ? percentile(list.frames, 0.5) / bareMedian : 0.0,
+                bareP99 > 0 ? listP99 / bareP99 : 0.0);
+    std::printf(
+        "aims: first screen under 50 ms %s, p99 frame under 8 ms %s, list memory from %d rows to the end %+.1f MiB\n",
+        list.firstScreen < 0.05 ? "met" : "missed", listP99 < 0.008 ? "met" : "missed", kMemoryMark,
+        list.rss - list.rssAtMark);
     return 0;
   }();
   manager.resetForTesting();

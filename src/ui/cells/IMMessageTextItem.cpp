@@ -152,11 +152,18 @@ int IMMessageTextItem::edited() {
 QSizeF IMMessageTextItem::textLabelSize() {
   if (textLabelSize_.isEmpty()) {
     const double width = getMaxWidth() - 30;
-    textLabelSize_ =
-        messageUIModel_->attrText
-            ? textmeasure::attrTextViewMeasure(*messageUIModel_->attrText, textFont(), width,
-                                               textmeasure::paintedTextView())
-            : textmeasure::textViewMeasure(messageUIModel_->text, textFont(), width, textmeasure::paintedTextView());
+    if (messageUIModel_->attrText) {
+      textLabelSize_ = textmeasure::attrTextViewMeasure(*messageUIModel_->attrText, textFont(), width,
+                                                        textmeasure::paintedTextView());
+    } else {
+      // Measured on the layout the row paints (kept in the layout cache), so the text is shaped once.
+      const std::shared_ptr<LaidOutText> laid = textLayout();
+      const auto* plain = dynamic_cast<const PlainTextLayout*>(laid.get());
+      textLabelSize_ =
+          plain
+              ? textmeasure::textViewMeasure(*plain, messageUIModel_->text.isEmpty(), textmeasure::paintedTextView())
+              : textmeasure::textViewMeasure(messageUIModel_->text, textFont(), width, textmeasure::paintedTextView());
+    }
   }
   return textLabelSize_;
 }

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -41,8 +42,11 @@ PlainTextLayout::PlainTextLayout(const QString& text, const QFont& font, double 
     start += int(piece.size()) + 1;
   }
   layOut(maxWidth > 0 ? maxWidth : kUnlimited);
-  // Lay out again at the used width, so right-to-left lines end at the text's own right edge.
-  if (maxWidth > 0 && std::ceil(used_.width()) < maxWidth) layOut(std::ceil(used_.width()));
+  // Lay out again at the used width, so right-to-left lines end at the text's own right edge;
+  // left-aligned left-to-right lines stand where they are, and a second pass shapes them again.
+  const bool rightToLeft =
+      std::any_of(pieces.begin(), pieces.end(), [](const QString& p) { return p.isRightToLeft(); });
+  if (rightToLeft && maxWidth > 0 && std::ceil(used_.width()) < maxWidth) layOut(std::ceil(used_.width()));
 }
 
 void PlainTextLayout::layOut(double lineWidth) {

@@ -80,8 +80,11 @@ QSizeF textFieldMeasure(const QString& text, const QFont& font, double maxWidth,
 }
 
 QSizeF textViewMeasure(const QString& text, const QFont& font, double maxWidth, const ContainerMetrics& view) {
-  const PlainTextLayout layout(text, font, maxWidth);
-  const QSizeF used = text.isEmpty() ? QSizeF(0, 0) : layout.usedSize();
+  return textViewMeasure(PlainTextLayout(text, font, maxWidth), text.isEmpty(), view);
+}
+
+QSizeF textViewMeasure(const PlainTextLayout& layout, bool empty, const ContainerMetrics& view) {
+  const QSizeF used = empty ? QSizeF(0, 0) : layout.usedSize();
   return finish(used.width(), used.height(), viewExtraWidth(view));
 }
 

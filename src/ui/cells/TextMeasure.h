@@ -11,6 +11,8 @@
 
 #include "ui/cells/RichText.h"
 
+class PlainTextLayout;
+
 class QWidget;
 class QTextEdit;
 class QPlainTextEdit;
@@ -38,6 +40,8 @@ QSizeF textFieldMeasure(const QString& text, const QFont& font, double maxWidth,
 // The text laid out at the width without padding, used rectangle rounded outwards; width + the
 // insets, twice the padding and the container inset; height at least 17.
 QSizeF textViewMeasure(const QString& text, const QFont& font, double maxWidth, const ContainerMetrics& view);
+// The same measure from a layout of the text already made at that width and font.
+QSizeF textViewMeasure(const PlainTextLayout& layout, bool empty, const ContainerMetrics& view);
 // The same for a styled text, with its own fonts (defaultFont only for runs that name none).
 QSizeF attrTextViewMeasure(const RichText& text, const QFont& defaultFont, double maxWidth,
                            const ContainerMetrics& view);
