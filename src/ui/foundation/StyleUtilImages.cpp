@@ -1,5 +1,7 @@
 #include <QFile>
 #include <QFontDatabase>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
@@ -24,9 +26,26 @@ QImage blankImage(const QSizeF& size) {
   return image;
 }
 
-// The image named in the bundle's resources, SVG first; null when there is none.
+QImage renderNamedImage(const QString& name);
+
+// The image named in the bundle's resources, SVG first; null when there is none. The bundle's
+// images never change while the program runs, so each is rendered once (message rows ask for the
+// same few icons on every bind); QImage copies share their pixels.
 QImage loadNamedImage(const QString& name) {
   if (name.isEmpty()) return QImage();
+  static QMutex mutex;
+  static QHash<QString, QImage> rendered;
+  {
+    QMutexLocker lock(&mutex);
+    if (auto it = rendered.constFind(name); it != rendered.constEnd()) return *it;
+  }
+  QImage image = renderNamedImage(name);
+  QMutexLocker lock(&mutex);
+  rendered.insert(name, image);
+  return image;
+}
+
+QImage renderNamedImage(const QString& name) {
   const QString svgPath = QStringLiteral(":/images/%1.svg").arg(name);
   if (QFile::exists(svgPath)) {
     QSvgRenderer renderer(svgPath);
@@ -134,7 +153,20 @@ QImage StyleUtil::getImageByName(const QString& name, const QColor& maskedColor)
   QImage image;
   if (isTessalorneApp()) image = loadNamedImage(kBrandedImagePrefix + name);
   if (image.isNull()) image = loadNamedImage(name);
-  return getImageByImage(image, maskedColor);
+  if (image.isNull() || !maskedColor.isValid()) return image;
+  // Tinted copies are kept too: a row's status icons ask for the same name and colour each time.
+  static QMutex mutex;
+  static QHash<QPair<QString, QRgb>, QImage> tinted;
+  const QPair<QString, QRgb> key(name, maskedColor.rgba());
+  {
+    QMutexLocker lock(&mutex);
+    if (auto it = tinted.constFind(key); it != tinted.constEnd()) return *it;
+  }
+  QImage result = getImageByImage(image, maskedColor);
+  QMutexLocker lock(&mutex);
+  if (tinted.size() >= 512) tinted.clear();  // colours come from settings; a bound keeps it small
+  tinted.insert(key, result);
+  return result;
 }
 
 QImage StyleUtil::getImageByImage(const QImage& image, const QColor& maskedColor) {
