@@ -17,7 +17,11 @@ BaseMessageViewController::BaseMessageViewController(QWidget* parent) : DNMRAler
 }
 
 BaseMessageViewController::~BaseMessageViewController() {
-  DLogInfo("BaseMessageViewController dealloc");
+  DLogDebug("BaseMessageViewController dealloc");
+  // This class's own versions: the chat views' overrides are gone by now.
+  BaseMessageViewController::closeAllSubWindow();
+  // The player and its timer are children; nothing they report may reach a view half gone.
+  dropVoicePlayer();
   platform::NotificationCenter::defaultCenter().removeObserver(bubbleColorToken_);
 }
 

@@ -4,16 +4,23 @@
 // per-view operations that give every message row its sender name, bubble colour, text colour,
 // forwarded-from line and notice rows. GUI thread only.
 //
+// Life cycle: viewDidLoad() runs once, through loadViewIfNeeded() (the opener's call, or the first
+// showing); each showing runs viewWillAppear() and, once shown, viewDidAppear(); each hiding runs
+// viewWillDisappear() and viewDidDisappear() (Qt tells of a hiding only once it is done). The
+// chat views override them and call these versions.
+//
 // Types of features not built yet are declared here only: view and window controllers (QObjects)
 // are held through QPointer, so a closed window clears its entry by itself; worker models and
 // records through std::shared_ptr.
 #include <QCache>
 #include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -22,10 +29,10 @@
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/RichText.h"
+#include "ui/chat/BaseMessageModel.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
 class BVStyleButton;
-class BaseMessageModel;   // view model of server queries (later work)
 class BVScheduleModel;    // scheduled-message sender (later work)
 class BVScheduleSetting;  // chosen repeat settings (later work)
 class ChatRoomSearchViewController;
@@ -42,6 +49,8 @@ class MessageInfoViewController;
 class MessageProtocol;
 class NoteMessageInfo;
 class QLabel;
+class QMediaPlayer;
+class QTimer;
 class ReminderSelectionViewController;
 class ResizableCustomTittleWindowController;
 class ScreenCaptureEditViewController;
@@ -86,7 +95,61 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   QString senderId;
   // The login account's own contact, built in memory.
   std::shared_ptr<Contact> loginAccountContactObj;
-  std::shared_ptr<BaseMessageModel> model;
+  // Its picture, once the avatar loader has one (null before).
+  QImage loginAccountAvatarImage;
+  // The view model, made on first use.
+  BaseMessageModel& model();
+
+  // --- Life cycle ---
+  void loadViewIfNeeded();
+  bool isViewLoaded() const { return viewLoaded_; }
+  // Wires the view model's error and busy callbacks to showAlert and hudShow, makes the contact
+  // cache, builds the login account's contact, notes the drag pasteboard's change count, empties
+  // the link-preview cache and the selection, and builds the selection bar.
+  virtual void viewDidLoad();
+  // Installs the global drag monitors; viewWillDisappear removes them.
+  virtual void viewWillAppear();
+  virtual void viewDidAppear();
+  virtual void viewWillDisappear();
+  virtual void viewDidDisappear();
+  // A new contact of the signed-in account (name, display name as name and search key, user id,
+  // friend); its picture arrives later in loginAccountAvatarImage.
+  void createLoginAccountContactObj();
+
+  // --- Alerts and confirms (one at a time; a request while one is up is dropped unanswered) ---
+  using DNMRAlertBaseViewController::showConfirm;
+  // Yes and no.
+  void showConfirm(const QString& message, ConfirmCallback callback);
+  // Yes and no with a styled message. Its texts are shown as text, never read as markup.
+  void showConfirmUseAttributedString(const RichText& message, ConfirmCallback callback);
+  // The markup the attributed confirm shows: runs escaped, with their weight, slant, lines,
+  // colour and paragraph breaks; pictures left out.
+  static QString attributedMessageHtml(const RichText& message);
+  // hidden false: puts `viewController` into the window (which takes it over) and shows the window
+  // application-modal; hidden true: closes the window, which ends its modal run. Returns at once.
+  void runModalForWindow(CustomTittleWindowController* windowController, QWidget* viewController, bool hidden);
+
+  // --- Windows opened from the chat ---
+  // Closes the alert, the contact card, the contact chooser and the forward chooser.
+  virtual void closeAllSubWindow();
+  // Forgets the contact card, forward chooser, contact chooser or screen-capture window that
+  // closed (the first that matches); the base's own windows are forgotten by the base.
+  void didCloseWindow(CustomTittleWindowController* windowController) override;
+
+  // --- Voice playback ---
+  // Plays the voice file of a message; the message that is playing stops instead. A file that
+  // cannot be played stops the playback, clears the playing message and says so.
+  void playVoiceURL(const QUrl& url, qint64 messageID);
+  // Stops and drops the player and the progress timer; the playing message id stays.
+  virtual void stopVoicePlayer();
+  // Once when playback starts and then every second while it plays. Nothing here.
+  virtual void playerUpdateTime();
+  // The player reached the end of the file.
+  void audioPlayerDidFinishPlaying(QMediaPlayer* player, bool successfully);
+  std::optional<qint64> playingVoiceMessageIDForTesting() const { return playingVoiceMessageID; }
+  QMediaPlayer* voicePlayerForTesting() const;
+  QTimer* playerTimerForTesting() const;
+  static constexpr int kPlayerTimerInterval = 1000;
 
   // --- Selection and deletion ---
   QList<std::shared_ptr<MessageProtocol>> selectObjects;
@@ -124,7 +187,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   QPointer<ChooseContactViewController> chooseContactViewController;
   QPointer<CustomTittleWindowController> forwardFailListWindowController;
   QPointer<ForwardFailListViewController> forwardFailListViewController;
-  std::shared_ptr<ForwardModel> forwardModel;
+  // Made on first use by the forwarding work's factory; null until one is registered.
+  std::shared_ptr<ForwardModel> forwardModel();
   QPointer<MessageInfoViewController> messageInfoVC;
   QPointer<CustomTittleWindowController> reminderSelectionWC;
   QPointer<ReminderSelectionViewController> reminderSelectionVC;
@@ -132,7 +196,9 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   QPointer<DNMRDatePickViewController> reminderMeCustomVC;
 
   // --- Scheduling, reactions and quick unsend ---
-  std::shared_ptr<BVScheduleModel> scheduleModel;
+  // Made on first use by the scheduling work's factory, given the error callback that posts
+  // "MainVCPopupNormalAlert" ({"msg": text}) while this view exists; null until one is registered.
+  std::shared_ptr<BVScheduleModel> scheduleModel();
   std::shared_ptr<BVScheduleSetting> scheduleSetting;
   qint32 feedbackSelectedValue = 0;
   QString feedbackMsgOwner;
@@ -206,8 +272,43 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   static void setNoteAnnounceSource(NoteAnnounceSource source);
   static void setNoteMessageInfoFactory(NoteMessageInfoFactory factory);
 
+  // What other work supplies to every chat view. The drag monitor: the drag pasteboard's change
+  // count and the installing and removing of the global drag monitors (until set: count 0, no
+  // monitors, so drags from other applications are not noticed). The selection bar's builder
+  // (until set: no bar, never selecting). The forwarding and scheduling models (until set: none).
+  struct GlobalDragMonitor {
+    std::function<qint64()> changeCount;
+    std::function<void(BaseMessageViewController&)> install;
+    std::function<void(BaseMessageViewController&)> remove;
+  };
+  using SelectViewBuilder = std::function<void(BaseMessageViewController&)>;
+  using ForwardModelFactory = std::function<std::shared_ptr<ForwardModel>()>;
+  using ScheduleModelFactory =
+      std::function<std::shared_ptr<BVScheduleModel>(std::function<void(const QString& message)> errorAlert)>;
+  static void setGlobalDragMonitor(GlobalDragMonitor monitor);
+  static void setSelectViewBuilder(SelectViewBuilder builder);
+  static void setForwardModelFactory(ForwardModelFactory factory);
+  static void setScheduleModelFactory(ScheduleModelFactory factory);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+  // The voice player's state: all set while a message plays, all empty when idle (except the id,
+  // which stopVoicePlayer keeps for its caller to clear).
+  QPointer<QMediaPlayer> voicePlayer;
+  std::optional<qint64> playingVoiceMessageID;
+  QPointer<QTimer> playerTimer;
+
  private:
+  void voicePlaybackFailed(QMediaPlayer* player);
+  void dropVoicePlayer();
+
   BaseMessageViewControllerDelegate* delegate_ = nullptr;
+  std::shared_ptr<BaseMessageModel> model_;
+  std::shared_ptr<ForwardModel> forwardModel_;
+  std::shared_ptr<BVScheduleModel> scheduleModel_;
+  bool viewLoaded_ = false;
   QPointer<QObject> delegateObject_;
   std::unique_ptr<QCache<QString, std::shared_ptr<Contact>>> contactCache_;
   QHash<QString, QString> displayNameCache_;

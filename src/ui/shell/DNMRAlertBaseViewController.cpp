@@ -71,7 +71,7 @@ void DNMRAlertBaseViewController::showConfirm(const QString& message, const QStr
 
 void DNMRAlertBaseViewController::showPopupAlert(qint32 type, const QString& title, const QString& message,
                                                  const QString& button0, const QString& button1,
-                                                 ConfirmCallback callback) {
+                                                 ConfirmCallback callback, const std::optional<QString>& richMessage) {
   if (alertWindowController_) return;
 
   auto* window = new PopupAlertWindowController;
@@ -81,6 +81,7 @@ void DNMRAlertBaseViewController::showPopupAlert(qint32 type, const QString& tit
   alert->setType(type);
   alert->setAlertTitle(title);
   alert->setAlertMsg(message);
+  if (richMessage) alert->setAlertAttributeMsg(richMessage);
   if (!button0.isNull() || !button1.isNull()) alert->setConfirmButtonTitleButton0(button0, button1);
 
   QPointer<DNMRAlertBaseViewController> weakSelf(this);
@@ -97,6 +98,22 @@ void DNMRAlertBaseViewController::showPopupAlert(qint32 type, const QString& tit
 
   alertWindowController_ = window;
   present(window);
+}
+
+void DNMRAlertBaseViewController::showRichTextConfirm(const QString& html, ConfirmCallback callback) {
+  showPopupAlert(PopupAlertViewController::kAlertTypeYesNo, QString(), QString(), QString(), QString(),
+                 std::move(callback), html);
+}
+
+void DNMRAlertBaseViewController::closeAlertWindow() {
+  if (captchaViewController_) {
+    closeCaptchaWindow();
+    return;
+  }
+  QWidget* window = alertWindowController_;
+  alertWindowController_ = nullptr;
+  // Alert windows delete themselves once closed.
+  if (window) window->close();
 }
 
 void DNMRAlertBaseViewController::present(QWidget* window) {

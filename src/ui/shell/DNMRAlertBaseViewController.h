@@ -21,6 +21,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class BVSelectOptionViewController;
 class CaptchaVerifyViewController;
@@ -100,8 +101,9 @@ class DNMRAlertBaseViewController : public QWidget {
   virtual void confirmedToUpdateDeleteTimer(qint64 seconds);
 
  public Q_SLOTS:
-  // CustomTittleWindowControllerDelegate: forgets the window that closed.
-  void didCloseWindow(CustomTittleWindowController* windowController);
+  // CustomTittleWindowControllerDelegate: forgets the window that closed. Subclasses that hold
+  // windows of their own forget theirs and pass the rest on.
+  virtual void didCloseWindow(CustomTittleWindowController* windowController);
 
   // CaptchaVerifyViewControllerDelegate. Only the captcha that is up is answered, once.
   void captchaVerifyVCDoneActionWithVc(CaptchaVerifyViewController* vc, const QString& text);
@@ -114,12 +116,18 @@ class DNMRAlertBaseViewController : public QWidget {
   void closeSelectionOptionViewController();
 
  protected:
+  // A yes/no confirmation whose message is rich text (Qt's HTML subset) composed by the program.
+  void showRichTextConfirm(const QString& html, ConfirmCallback callback);
+  // Closes the alert, confirmation or captcha that is up without answering it, and forgets it,
+  // so that the next request shows at once.
+  void closeAlertWindow();
   // Holds a chooser window; a previous one goes.
   void setChooseForwardWindowController(CustomTittleWindowController* windowController);
 
  private:
   void showPopupAlert(qint32 type, const QString& title, const QString& message, const QString& button0,
-                      const QString& button1, ConfirmCallback callback);
+                      const QString& button1, ConfirmCallback callback,
+                      const std::optional<QString>& richMessage = std::nullopt);
   // Keeps the spinner in the middle of the mask.
   void centreIndicator();
   // Shows a window over the middle of this controller's window, in front.

@@ -1,0 +1,3 @@
+#include "ui/chat/BaseMessageModel.h"
+
+BaseMessageModel::BaseMessageModel(QObject* parent) : DNMRBaseModel(parent) {}

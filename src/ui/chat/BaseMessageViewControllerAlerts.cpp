@@ -1,0 +1,60 @@
+// The chat view base's confirms beyond the alert base's, and the modal windows the chat views
+// open and close (scheduled-message list, date pickers, history export).
+#include "ui/chat/BaseMessageViewController.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/shell/CustomTittleWindowController.h"
+
+void BaseMessageViewController::showConfirm(const QString& message, ConfirmCallback callback) {
+  showConfirm(message, false, std::move(callback));
+}
+
+void BaseMessageViewController::showConfirmUseAttributedString(const RichText& message, ConfirmCallback callback) {
+  showRichTextConfirm(attributedMessageHtml(message), std::move(callback));
+}
+
+QString BaseMessageViewController::attributedMessageHtml(const RichText& message) {
+  QString html;
+  for (const RichTextRun& run : message.runs) {
+    if (!run.isAttachment() && !run.text.isEmpty()) {
+      // Names of other accounts travel in these texts: escaped, they stay text.
+      QString piece = run.text.toHtmlEscaped();
+      piece.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+      const bool bold = run.bold || (run.font && run.font->bold());
+      const bool italic = run.italic || (run.font && run.font->italic());
+      const bool underline = run.underline || (run.font && run.font->underline());
+      const bool strikeOut = run.strikeOut || (run.font && run.font->strikeOut());
+      if (bold) piece = QStringLiteral("<b>") + piece + QStringLiteral("</b>");
+      if (italic) piece = QStringLiteral("<i>") + piece + QStringLiteral("</i>");
+      if (underline) piece = QStringLiteral("<u>") + piece + QStringLiteral("</u>");
+      if (strikeOut) piece = QStringLiteral("<s>") + piece + QStringLiteral("</s>");
+      if (run.color && run.color->isValid())
+        piece = QStringLiteral("<span style=\"color:%1\">").arg(run.color->name()) + piece + QStringLiteral("</span>");
+      html += piece;
+    }
+    if (run.paragraphBreak) html += QStringLiteral("<br>");
+  }
+  return html;
+}
+
+void BaseMessageViewController::runModalForWindow(CustomTittleWindowController* windowController,
+                                                  QWidget* viewController, bool hidden) {
+  if (!windowController) return;
+  if (hidden) {
+    // Closing an application-modal window ends its modal run.
+    windowController->closeWindow();
+    return;
+  }
+  if (viewController && windowController->contentViewController() != viewController)
+    windowController->setContentViewController(viewController);
+  if (windowController->windowModality() != Qt::ApplicationModal) {
+    // Modality changes take effect on the next showing.
+    windowController->hide();
+    windowController->setWindowModality(Qt::ApplicationModal);
+  }
+  const QWidget* host = window();
+  if (host && host != windowController && host->isVisible() && !windowController->isVisible())
+    windowController->move(host->geometry().center() - windowController->rect().center());
+  windowController->show();
+  windowController->raise();
+  windowController->activateWindow();
+}
