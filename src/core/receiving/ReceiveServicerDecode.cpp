@@ -336,7 +336,7 @@ Servicer::DecodedAhead DNMRIMMessageReceiveServicer::decode_storeDecodedChat(con
   // Only a text row not stored yet, whose payload the memo holds: anything else takes the usual
   // path, stored encrypted first.
   if (!row || row->chatId() || row->messageType != foundation::kTypeText || row->sendStatus != kStatusNotDecoded ||
-      row->text().isEmpty() || !decryptMemo_.holds(cipher, row->hashContentKey)) {
+      cipher.isNull() || !decryptMemo_.holds(cipher, row->hashContentKey)) {
     return DecodedAhead::NotTaken;
   }
   const ChatRoomPtr room = getChatroomFromCacheOrDB(row->chatroomId, db);
