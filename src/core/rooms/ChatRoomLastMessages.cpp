@@ -1,5 +1,7 @@
 #include "core/rooms/ChatRoomLastMessages.h"
 
+#include <utility>
+
 #include "core/rooms/ChatRoom.h"
 
 namespace rooms {
