@@ -123,6 +123,13 @@ DeletedChatroomPtr PageChecks::clearing(const QString& chatroomName, database::C
   return it.value();
 }
 
+QString PageChecks::aheadKey(const QString& name, const std::function<QString()>& read) {
+  if (!following_) return read();
+  auto it = aheadKeys_.constFind(name);
+  if (it == aheadKeys_.constEnd()) it = aheadKeys_.insert(name, read());
+  return it.value();
+}
+
 void PageChecks::noteWritten(std::optional<qint64> globalId) {
   if (globalId) written_.insert(*globalId);
 }

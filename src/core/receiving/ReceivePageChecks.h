@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -56,8 +57,17 @@ class PageChecks {
   // The page stored (or removed) rows under the global id.
   void noteWritten(std::optional<qint64> globalId);
   // The page is about to handle a row whose writes the sets do not follow.
-  void stopFollowing() { following_ = false; }
+  void stopFollowing() {
+    following_ = false;
+    aheadKeys_.clear();
+  }
   bool following() const { return following_; }
+
+  // The key a row decrypted ahead is checked against, by what names it (kind of key, key id, the
+  // peer), read once while the page follows; `read` gives it (null: none). A row decrypted the
+  // usual way may renew or drop keys: forgetKeys() before it.
+  QString aheadKey(const QString& name, const std::function<QString()>& read);
+  void forgetKeys() { aheadKeys_.clear(); }
 
  private:
   struct IdSet {
@@ -84,6 +94,7 @@ class PageChecks {
   IdSet reactions_;
   std::optional<std::shared_ptr<DeletedChatroom>> clearHistory_;
   QHash<QString, std::shared_ptr<DeletedChatroom>> clearings_;
+  QHash<QString, QString> aheadKeys_;
 };
 
 // Makes the page's checks the servicer's for the unit of work on this thread, and forgets them

@@ -21,6 +21,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveNotifications.h"
+#include "core/receiving/ReceivePageChecks.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/services/ContactServerSync.h"
@@ -312,15 +313,25 @@ struct Ahead {
 // same keys read the same way, the payload left in the memo.
 Ahead aheadOfChat(Servicer& servicer, const ChatCipher& at, database::Connection& db) {
   Ahead ahead;
-  switch (at.row->hash_type.value_or(0)) {
-    case 2:
-      if (const HashKeyPtr key = messageKeyOf(at, db)) ahead.key = key->key;
-      break;
-    case 10:
-      if (const auto pqKey = completePQKey(at, db)) ahead.key = receiving::pqKeyIdentity(*pqKey);
-      break;
-    default:
-      break;
+  const int code = at.row->hash_type.value_or(0);
+  const auto read = [&]() -> QString {
+    if (code == 2) {
+      const HashKeyPtr key = messageKeyOf(at, db);
+      return key ? key->key : QString();
+    }
+    const auto pqKey = completePQKey(at, db);
+    return pqKey ? receiving::pqKeyIdentity(*pqKey) : QString();
+  };
+  if (code == 2 || code == 10) {
+    receiving::PageChecks* const page = servicer.pageChecks();
+    // The peer by its contact id (key table) or its name (post-quantum secrets), as each is read.
+    const QString name = QStringLiteral("%1 %2 %3 %4 %5")
+                             .arg(code)
+                             .arg(at.selfSent ? 1 : 0)
+                             .arg(at.keyId)
+                             .arg(at.contact->contactId().value_or(-1))
+                             .arg(at.contact->accountName);
+    ahead.key = page ? page->aheadKey(name, read) : read();
   }
   if (!ahead.key.isEmpty())
     ahead.plain = servicer.decryptMemo().peek(at.cipher, at.row->hashContentKey, ahead.key).value_or(QString());
@@ -336,7 +347,7 @@ Servicer::DecodedAhead DNMRIMMessageReceiveServicer::decode_storeDecodedChat(con
   // Only a text row not stored yet, whose payload the memo holds: anything else takes the usual
   // path, stored encrypted first.
   if (!row || row->chatId() || row->messageType != foundation::kTypeText || row->sendStatus != kStatusNotDecoded ||
-      row->text().isEmpty() || !decryptMemo_.holds(cipher, row->hashContentKey)) {
+      cipher.isNull() || !decryptMemo_.holds(cipher, row->hashContentKey)) {
     return DecodedAhead::NotTaken;
   }
   const ChatRoomPtr room = getChatroomFromCacheOrDB(row->chatroomId, db);
@@ -391,6 +402,8 @@ void DNMRIMMessageReceiveServicer::decode_decodeChat(const ChatPtr& row, bool ne
   Q_UNUSED(needCheckSendTime);
   if (!row) return;
   if (isRemovedKind(row->messageType) || row->sendStatus != kStatusNotDecoded) return;
+  // This decryption may renew or drop the keys a page read for its rows decrypted ahead.
+  if (receiving::PageChecks* const page = pageChecks()) page->forgetKeys();
 
   const ChatRoomPtr room = getChatroomFromCacheOrDB(row->chatroomId, db);
   if (!room) DLogDebug("1v1 decode fail,  room is nil.");

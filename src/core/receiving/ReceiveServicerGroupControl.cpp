@@ -295,6 +295,7 @@ bool DNMRIMMessageReceiveServicer::processGroup_processEditMessageWithGroupID(
   const GroupChatPtr row =
       receiving::encryptedGroupRow(envelope, groupId, senderName, time, 0, editTime,
                                    processGroupMessage_duedateWithMessage(payloadDic, server_time, groupId, db));
+  row->setText(receiving::encryptedText(envelope.hashContent));
   row->edited = 1;
   if (editGlobalId) {
     row->global_id = editGlobalId;

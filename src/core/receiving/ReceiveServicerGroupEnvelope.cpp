@@ -32,13 +32,16 @@ bool isOwnGroupMessage(const QString& accountOwner, const QString& senderName, b
   return !accountOwner.isEmpty() ? (!senderName.isNull() && senderName == accountOwner) : selfMsg;
 }
 
+QString encryptedText(const QString& hashContent) {
+  return MiscUtil::dictionaryToString(QJsonObject{{QStringLiteral("hash_content"), hashContent}});
+}
+
 std::shared_ptr<GroupChat> encryptedGroupRow(const GroupEnvelope& envelope, qint64 groupId, const QString& sender,
                                              std::optional<double> time, int show, std::optional<double> sendTime,
                                              double dueDate) {
   auto row = std::make_shared<GroupChat>();
   row->setGroupID(static_cast<int>(groupId));
   row->sender = sender;
-  row->setText(MiscUtil::dictionaryToString(QJsonObject{{QStringLiteral("hash_content"), envelope.hashContent}}));
   row->show = show;
   row->time = time;
   row->tr_time = time;

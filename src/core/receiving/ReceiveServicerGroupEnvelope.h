@@ -30,8 +30,12 @@ struct GroupEnvelope {
 // envelope's own flag.
 bool isOwnGroupMessage(const QString& accountOwner, const QString& senderName, bool selfMsg);
 
-// A new row of the group holding the envelope's payload still encrypted (status -2, played);
-// kind, read state and the service's ids are left to the caller. Dates in seconds.
+// The stored text of a row that waits encrypted for its decryption.
+QString encryptedText(const QString& hashContent);
+
+// A new row of the group for the envelope's payload still encrypted (status -2, played); its
+// text (encryptedText(), only for a row that is stored encrypted), kind, read state and the
+// service's ids are left to the caller. Dates in seconds.
 std::shared_ptr<GroupChat> encryptedGroupRow(const GroupEnvelope& envelope, qint64 groupId, const QString& sender,
                                              std::optional<double> time, int show, std::optional<double> sendTime,
                                              double dueDate);

@@ -157,6 +157,7 @@ bool DNMRIMMessageReceiveServicer::processGroupMessage_processMessageWithControl
   const DecodedAhead ahead = decode_storeDecodedGroupChat(row, envelope.hashContent, db);
   if (ahead == DecodedAhead::NotStored) return false;
   if (ahead == DecodedAhead::Stored) return true;
+  row->setText(receiving::encryptedText(envelope.hashContent));
   if (!row->createWithDB(db)) {
     DLogWarn("group message %@ not stored", idArg(global_id));
     return false;

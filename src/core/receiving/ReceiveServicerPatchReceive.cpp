@@ -19,6 +19,7 @@
 #include "core/receiving/ReceivePageChecks.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
 #include "core/rooms/ChatRoom.h"
+#include "core/rooms/ChatRoomLastMessages.h"
 #include "core/rooms/Contact.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "core/shell/FeatureControl.h"
@@ -299,6 +300,8 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
   const bool checkProcessed = !FeatureControl::instance().enableNewGetMessage();
   // Per peer, the server time of its last content message: it has read ours up to then.
   QMap<QString, double> readTimes;
+  // Each room's last message is written once, before the page is announced.
+  const rooms::LastMessageHold lastMessages(db);
   receiving::PageScope scope(*this, page, receiving::PageChecks::Form::OneToOne);
   receiving::PageChecks& checks = scope.checks();
 
@@ -371,6 +374,8 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveBotBroadcast(const engine
   const auto botName = [account](const QString& name) {
     return (name == account || name.startsWith(QLatin1Char('@'))) ? name : QStringLiteral("@") + name;
   };
+  const rooms::LastMessageHold lastMessages(db);
+  receiving::PageScope scope(*this, page, receiving::PageChecks::Form::OneToOne);
 
   BlockedSenders blocked;
   for (const GetMessageResultPtr& record : page) {
@@ -392,6 +397,8 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveBotBroadcast(const engine
     }
 
     const int kind = kindOf(payload);
+    // The page's sets follow what texts write; any other kind may write what they hold.
+    if (kind != kTypeText) scope.checks().stopFollowing();
     bool stored = true;
     if (isBasicContentKind(kind)) {
       stored = process_MessageWithControlType(kind, payload, sender, false, presentNumber(record->globalId),
@@ -424,6 +431,8 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveSecretbaseMessage(const e
   const ChatRoomPtr room = ChatRoom::getOrCreateChatRoomByAccountName(secretBaseName, 0, db);
   if (!room || !room->chatRoomId()) return receiving::pageNotStored(*this, topic, 0);
 
+  const rooms::LastMessageHold lastMessages(db);
+  receiving::PageScope scope(*this, page, receiving::PageChecks::Form::OneToOne);
   for (const GetMessageResultPtr& record : page) {
     if (!record) {
       DLogInfo(kPayloadNilLog);
@@ -439,6 +448,7 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveSecretbaseMessage(const e
     if (sender.isEmpty()) continue;
     const bool selfMsg = sender == account;
 
+    if (kind != kTypeText) scope.checks().stopFollowing();
     bool stored = true;
     if (isSecretBaseContentKind(kind)) {
       stored = process_MessageWithControlType(kind, payload, sender, selfMsg, presentNumber(record->globalId),

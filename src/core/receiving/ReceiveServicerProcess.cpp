@@ -10,11 +10,11 @@
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MessageKinds.h"
-#include "core/foundation/MiscUtil.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/receiving/ReceiveKindRules.h"
 #include "core/receiving/ReceivePageChecks.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
+#include "core/receiving/ReceiveServicerGroupEnvelope.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -149,7 +149,6 @@ ChatPtr encryptedRow(const DirectEnvelope& envelope, const EncryptedPayload& pay
   row->time = envelope.time.value_or(0);
   row->tr_time = envelope.time.value_or(0);
   row->show = 1;
-  row->setText(MiscUtil::dictionaryToString(QJsonObject{{QStringLiteral("hash_content"), payload.hashContent}}));
   row->hash_type = payload.hashType;
   row->hashContentKey = payload.hashContentKey;
   row->hashID = payload.hashId;
@@ -245,6 +244,8 @@ bool DNMRIMMessageReceiveServicer::process_MessageWithControlType(int controlTyp
   const DecodedAhead ahead = decode_storeDecodedChat(row, payload->hashContent, db);
   if (ahead == DecodedAhead::NotStored) return false;
   if (ahead == DecodedAhead::NotTaken) {
+    // Only a row that waits encrypted needs its cipher text as its stored text.
+    row->setText(receiving::encryptedText(payload->hashContent));
     if (!row->createWithDB(db)) {
       DLogWarn("message %@ not stored", idArg(global_id));
       return false;

@@ -12,6 +12,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/Announce.h"
+#include "core/rooms/ChatRoomLastMessages.h"
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
 
@@ -192,6 +193,7 @@ namespace {
 
 // Reads every row into one room (the last row's values stand), its id from column id.
 ChatRoomPtr readRooms(Connection& db, const char* sql, const QVariantList& args) {
+  rooms::LastMessageHold::settle(db);
   ResultSet rs = db.executeQuery(QString::fromLatin1(sql), args);
   ChatRoomPtr room;
   while (rs.next()) {
@@ -340,6 +342,7 @@ QString ChatRoom::getChatroomContactNameByChatRoomID(std::optional<qint64> roomI
 // --- One-statement updates ---
 
 bool ChatRoom::updateWithDB(Connection& db) {
+  rooms::LastMessageHold::settle(db);
   const bool ok = db.executeUpdate(QString::fromLatin1(kUpdateSQL),
                                    {bindValue(lastUpdateTime), lastReceiveMessageId, type, bindValue(contactId),
                                     bindValue(lastReadTime), bindValue(bgFileName), bindValue(chatRoomId_)});
@@ -372,19 +375,26 @@ void ChatRoom::update() {
 }
 
 void ChatRoom::updateShowInChatroomListAndLastUpdateTime(Connection& db) {
+  rooms::LastMessageHold::settle(db);
   db.executeUpdate(QString::fromLatin1(kUpdateShowAndTimeSQL),
                    {bindValue(lastUpdateTime), showInChatroomList ? 1 : 0, bindValue(chatRoomId_)});
   setChatListFlag();
 }
 
 void ChatRoom::updateLastMsgIDAndShowInChatroom(Connection& db) {
+  rooms::LastMessageHold::settle(db);
   db.executeUpdate(QString::fromLatin1(kUpdateShowAndLastMsgSQL),
                    {showInChatroomList ? 1 : 0, lastReceiveMessageId, bindValue(chatRoomId_)});
 }
 
 void ChatRoom::updateLastMsgIDAndTimeWithDB(Connection& db) {
-  db.executeUpdate(QString::fromLatin1(kUpdateLastMsgAndTimeSQL),
-                   {bindValue(lastUpdateTime), lastReceiveMessageId, bindValue(chatRoomId_)});
+  rooms::LastMessageHold::settle(db);
+  storeLastMessage(chatRoomId_.value_or(0), lastReceiveMessageId, lastUpdateTime, db);
+}
+
+void ChatRoom::storeLastMessage(qint64 roomId, qint64 lastMessageId, std::optional<double> lastUpdateTime,
+                                Connection& db) {
+  db.executeUpdate(QString::fromLatin1(kUpdateLastMsgAndTimeSQL), {bindValue(lastUpdateTime), lastMessageId, roomId});
   setChatListFlag();
 }
 
@@ -420,18 +430,37 @@ void ChatRoom::updateChatBGFileName() {
 // --- Last message ---
 
 void ChatRoom::updateLastMessageID(const ChatPtr& message, Connection& db) {
-  if (!message) return;
+  rooms::LastMessageHold* const hold = chatRoomId_ ? rooms::LastMessageHold::on(db) : nullptr;
+  if (!hold) {
+    if (weighLastMessage(message, nullptr, db)) updateLastMsgIDAndTimeWithDB(db);
+    return;
+  }
+  if (weighLastMessage(message, hold->held(*chatRoomId_), db))
+    hold->keep(*chatRoomId_, {lastReceiveMessageId, lastUpdateTime});
+}
+
+bool ChatRoom::weighLastMessage(const ChatPtr& message, const rooms::LastMessageHold::Held* held, Connection& db) {
+  if (!message) return false;
   const std::optional<double> when = sortTime(*message);
   // The stored row decides, not this copy: another copy of the room (the send and receive paths
-  // each hold their own) may have moved the last message on since this one was read.
-  ResultSet stored = db.executeQuery(QStringLiteral("SELECT last_msg_id, last_update_time FROM ChatRoom WHERE id = ?"),
-                                     {bindValue(chatRoomId_)});
-  if (stored.next() && !stored.columnIsNull(0) && stored.longLongIntForColumn(0) != lastReceiveMessageId) {
-    lastReceiveMessageId = stored.longLongIntForColumn(0);
-    lastUpdateTime = date(stored, "last_update_time");
-    canUseTimeCheck = false;
+  // each hold their own) may have moved the last message on since this one was read. A row held
+  // back stands for the stored one.
+  if (held) {
+    if (held->lastMessageId != lastReceiveMessageId) {
+      lastReceiveMessageId = held->lastMessageId;
+      lastUpdateTime = held->lastUpdateTime;
+      canUseTimeCheck = false;
+    }
+  } else {
+    ResultSet stored = db.executeQuery(
+        QStringLiteral("SELECT last_msg_id, last_update_time FROM ChatRoom WHERE id = ?"), {bindValue(chatRoomId_)});
+    if (stored.next() && !stored.columnIsNull(0) && stored.longLongIntForColumn(0) != lastReceiveMessageId) {
+      lastReceiveMessageId = stored.longLongIntForColumn(0);
+      lastUpdateTime = date(stored, "last_update_time");
+      canUseTimeCheck = false;
+    }
+    stored.close();
   }
-  stored.close();
   bool older = false;
   if (canUseTimeCheck) {
     older = when && lastUpdateTime && *when < *lastUpdateTime;
@@ -444,11 +473,11 @@ void ChatRoom::updateLastMessageID(const ChatPtr& message, Connection& db) {
       older = mine < theirs;
     }
   }
-  if (older) return;
+  if (older) return false;
   lastReceiveMessageId = message->chatId().value_or(kNoLastMessage);
   lastUpdateTime = when;
-  updateLastMsgIDAndTimeWithDB(db);
   canUseTimeCheck = true;
+  return true;
 }
 
 void ChatRoom::updateLastMessageID(const ChatPtr& message) {
@@ -458,6 +487,7 @@ void ChatRoom::updateLastMessageID(const ChatPtr& message) {
 // --- Deletion and clearing ---
 
 bool ChatRoom::deleteWithDB(Connection& db) {
+  rooms::LastMessageHold::settle(db);
   const int roomId = roomId32(chatRoomId_);
   bool ok = db.executeUpdate(QString::fromLatin1(kDeleteSQL), {bindValue(chatRoomId_)});
   ok = ScheduleMessage::deleteWithDB(db, roomId) && ok;

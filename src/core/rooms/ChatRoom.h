@@ -19,6 +19,7 @@
 #include "core/database/ResultSet.h"
 #include "core/database/records/Chat.h"
 #include "core/database/records/RecordSupport.h"
+#include "core/rooms/ChatRoomLastMessages.h"
 #include "core/rooms/Contact.h"
 
 class Announce;
@@ -130,9 +131,13 @@ class ChatRoom : public DNMRModelProtocol, public DNMRModelSortProtocol, public 
   void updateLastReadTime();
   void updateChatBGFileName();
 
-  // Makes the message the room's last one unless it is older than the current last one.
+  // Makes the message the room's last one unless it is older than the current last one. Under a
+  // rooms::LastMessageHold on the handle, the write waits for the hold.
   void updateLastMessageID(const ChatPtr& message, database::Connection& db);
   void updateLastMessageID(const ChatPtr& message);
+  // The row's last message and its time, as updateLastMsgIDAndTimeWithDB() writes them.
+  static void storeLastMessage(qint64 roomId, qint64 lastMessageId, std::optional<double> lastUpdateTime,
+                               database::Connection& db);
 
   // --- Deletion and clearing ---
   // The row, its scheduled messages and then clearChat(); true when every statement succeeded.
@@ -202,6 +207,9 @@ class ChatRoom : public DNMRModelProtocol, public DNMRModelSortProtocol, public 
   static QList<ChatRoomPtr> listHaveMessageChatRoomsWithoutBadgeAndLastMessage();
 
  private:
+  // The weighing of updateLastMessageID(): true when the message became this copy's last one.
+  // held: what a hold keeps for the room, standing for the stored row; null reads the row.
+  bool weighLastMessage(const ChatPtr& message, const rooms::LastMessageHold::Held* held, database::Connection& db);
   QVariantList insertValues() const;
   // Last message and badge as the account-name lookup and the refresh fill them.
   void fillFullLastMessage(database::Connection& db, bool withAlbumBadge);

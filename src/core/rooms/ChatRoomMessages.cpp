@@ -359,6 +359,7 @@ namespace {
 
 // Rooms of the joined rows, each read with its contact; rooms without contact are left out.
 QList<ChatRoomPtr> readJoinedRooms(Connection& db, const char* sql, const QVariantList& args) {
+  rooms::LastMessageHold::settle(db);
   QList<ChatRoomPtr> rooms;
   ResultSet rs = db.executeQuery(QString::fromLatin1(sql), args);
   while (rs.next()) {
