@@ -3,7 +3,8 @@
 // room's last message, unsent draft, the peer's read time and the chat wallpaper. The record and
 // its writes live in ChatRoom.cpp, the dictionary form and the full list in ChatRoomDictionary.cpp;
 // the queries the room runs over its messages, its announcements and the room lists live in
-// ChatRoomMessages.cpp.
+// ChatRoomMessages.cpp; the hold that writes each room's last message once per received page in
+// ChatRoomLastMessages.cpp.
 //
 // Forms without a handle run synchronously on the signed-in account's write queue (writes) or
 // read-only pool (reads), so they must not be called from inside that queue; forms that take a
