@@ -1,4 +1,5 @@
 #include "AccountData.h"
+#include "../common/BareSql.h"
 
 #include <sqlite3.h>
 
@@ -97,21 +98,6 @@ class Insert {
   int index_ = 0;
   int rc_ = SQLITE_OK;
 };
-
-bool exec(sqlite3* db, const char* sql, QString& error) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-  error = QStringLiteral("%1: %2").arg(QString::fromLatin1(sql), QString::fromUtf8(sqlite3_errmsg(db)));
-  return false;
-}
-
-qint64 countOf(sqlite3* db, const char* sql) {
-  sqlite3_stmt* s = nullptr;
-  qint64 n = -1;
-  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-    n = sqlite3_column_int64(s, 0);
-  sqlite3_finalize(s);
-  return n;
-}
 
 QString draftJson(const QString& chat) {
   return QStringLiteral("{\"type\":0,\"text\":\"A draft long enough to be kept, for %1\"}").arg(chat);
@@ -343,15 +329,16 @@ bool writeAccountData(const QString& path, const QByteArray& passPhrase, const Q
     Writer w{db, account, sizes, data, error};
     // A large page cache keeps the many message indexes in memory while they grow; this writer's
     // own durability does not matter (the file is the run's scratch).
-    ok = exec(db, "PRAGMA cache_size = -131072", error) && exec(db, "PRAGMA synchronous = OFF", error);
-    if (ok && (countOf(db, "SELECT count(*) FROM Contact") != 0 || countOf(db, "SELECT count(*) FROM ChatRoom") != 0 ||
-               countOf(db, "SELECT count(*) FROM GroupInfo") != 0)) {
+    ok = sqlExec(db, "PRAGMA cache_size = -131072", error) && sqlExec(db, "PRAGMA synchronous = OFF", error);
+    if (ok &&
+        (sqlScalar(db, "SELECT count(*) FROM Contact") != 0 || sqlScalar(db, "SELECT count(*) FROM ChatRoom") != 0 ||
+         sqlScalar(db, "SELECT count(*) FROM GroupInfo") != 0)) {
       error = QStringLiteral("the fresh account already holds contacts, rooms or groups");
       ok = false;
     }
-    ok = ok && w.prepared() && exec(db, "BEGIN", error);
+    ok = ok && w.prepared() && sqlExec(db, "BEGIN", error);
     ok = ok && w.writeRooms() && w.writeGroups();
-    ok = ok && exec(db, "COMMIT", error);
+    ok = ok && sqlExec(db, "COMMIT", error);
     if (!ok) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   sqlite3_close_v2(db);

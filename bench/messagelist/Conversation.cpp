@@ -1,4 +1,5 @@
 #include "Conversation.h"
+#include "../common/BareSql.h"
 
 #include <sqlite3.h>
 
@@ -12,21 +13,6 @@ namespace bench {
 namespace {
 
 constexpr double kBaseTime = 1766000000.0;
-
-bool exec(sqlite3* db, const char* sql, QString& error) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-  error = QStringLiteral("%1: %2").arg(QString::fromLatin1(sql), QString::fromUtf8(sqlite3_errmsg(db)));
-  return false;
-}
-
-qint64 scalar(sqlite3* db, const char* sql) {
-  sqlite3_stmt* s = nullptr;
-  qint64 n = -1;
-  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-    n = sqlite3_column_int64(s, 0);
-  sqlite3_finalize(s);
-  return n;
-}
 
 void bindText(sqlite3_stmt* s, int index, const QString& text) {
   const QByteArray bytes = text.toUtf8();
@@ -76,14 +62,14 @@ bool writeConversation(const QString& path, const QByteArray& passPhrase, const 
     return false;
   }
   sqlite3_busy_timeout(db, database::Connection::kBusyTimeoutMs);
-  const qint64 contactId = std::max<qint64>(scalar(db, "SELECT IFNULL(MAX(id), 0) FROM Contact"), 0) + 1;
-  const qint64 roomId = std::max<qint64>(scalar(db, "SELECT IFNULL(MAX(id), 0) FROM ChatRoom"), 0) + 1;
+  const qint64 contactId = std::max<qint64>(sqlScalar(db, "SELECT IFNULL(MAX(id), 0) FROM Contact"), 0) + 1;
+  const qint64 roomId = std::max<qint64>(sqlScalar(db, "SELECT IFNULL(MAX(id), 0) FROM ChatRoom"), 0) + 1;
   conversation = {contactId, roomId, QStringLiteral("longtalk"), messages};
 
   sqlite3_stmt* contact = nullptr;
   sqlite3_stmt* message = nullptr;
   sqlite3_stmt* room = nullptr;
-  bool ok = exec(db, "PRAGMA cache_size = -131072", error) && exec(db, "PRAGMA synchronous = OFF", error);
+  bool ok = sqlExec(db, "PRAGMA cache_size = -131072", error) && sqlExec(db, "PRAGMA synchronous = OFF", error);
   ok = ok &&
        sqlite3_prepare_v2(db,
                           "INSERT INTO Contact (id, account_name, display_name, favorite, friend, block) "
@@ -99,7 +85,7 @@ bool writeConversation(const QString& path, const QByteArray& passPhrase, const 
                           "draft_server_time, show) VALUES(?, ?, NULL, ?, 0, ?, NULL, 0)",
                           -1, &room, nullptr) == SQLITE_OK;
   if (!ok && error.isEmpty()) error = QString::fromUtf8(sqlite3_errmsg(db));
-  ok = ok && exec(db, "BEGIN", error);
+  ok = ok && sqlExec(db, "BEGIN", error);
   if (ok) {
     sqlite3_bind_int64(contact, 1, contactId);
     bindText(contact, 2, conversation.peer);
@@ -131,7 +117,7 @@ bool writeConversation(const QString& path, const QByteArray& passPhrase, const 
     sqlite3_bind_int64(room, 4, contactId);
     ok = step(db, room, error);
   }
-  ok = ok && exec(db, "COMMIT", error);
+  ok = ok && sqlExec(db, "COMMIT", error);
   if (!ok) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_finalize(contact);
   sqlite3_finalize(message);

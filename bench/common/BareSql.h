@@ -1,0 +1,26 @@
+#pragma once
+// The two bare SQLite calls the benchmarks' account writers share.
+#include <sqlite3.h>
+
+#include <QString>
+
+namespace bench {
+
+// Runs a statement; on failure `error` names it with SQLite's message.
+inline bool sqlExec(sqlite3* db, const char* sql, QString& error) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  error = QStringLiteral("%1: %2").arg(QString::fromLatin1(sql), QString::fromUtf8(sqlite3_errmsg(db)));
+  return false;
+}
+
+// The first column of the first row as a number; -1 when the statement gives none.
+inline qint64 sqlScalar(sqlite3* db, const char* sql) {
+  sqlite3_stmt* s = nullptr;
+  qint64 n = -1;
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    n = sqlite3_column_int64(s, 0);
+  sqlite3_finalize(s);
+  return n;
+}
+
+}  // namespace bench
