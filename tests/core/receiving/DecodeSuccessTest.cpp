@@ -138,17 +138,7 @@ class DecodeSuccessTest : public receivetest::ReceiveTest {
   // What every received row here shares: still encrypted, status -2, hidden.
   template <typename Record>
   messagerows::MessageRow<Record> sealed(int room, const QString& sender, int kind) {
-    return messagerows::MessageRow<Record>(room)
-        .sender(sender)
-        .kind(kind)
-        .status(-2)
-        .readCount(0)
-        .show(0)
-        .time(1700000000)
-        .serverTime(1700000100)
-        .globalId(nextGlobalId++)
-        .fromDevice(1)
-        .text(QStringLiteral("sealed"));
+    return messagerows::sealed<Record>(room, sender, kind, nextGlobalId++);
   }
 
   void decoded(const std::shared_ptr<MessageProtocol>& row, const QString& payload) {

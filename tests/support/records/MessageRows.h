@@ -150,4 +150,20 @@ MessageRow<Record> group(std::optional<int> groupId) {
   return MessageRow<Record>(groupId);
 }
 
+// A received row still encrypted: status -2, unread, hidden, with fixed times and a stand-in text.
+template <typename Record>
+MessageRow<Record> sealed(int room, const QString& sender, int kind, qint64 globalId) {
+  return MessageRow<Record>(room)
+      .sender(sender)
+      .kind(kind)
+      .status(-2)
+      .readCount(0)
+      .show(0)
+      .time(1700000000)
+      .serverTime(1700000100)
+      .globalId(globalId)
+      .fromDevice(1)
+      .text(QStringLiteral("sealed"));
+}
+
 }  // namespace messagerows
