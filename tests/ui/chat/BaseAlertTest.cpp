@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "OpenAlerts.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/chat/BaseMessageViewController.h"
@@ -28,14 +29,7 @@ RichText styled(const QList<RichTextRun>& runs) {
   return t;
 }
 
-QList<PopupAlertWindowController*> openAlerts() {
-  QList<PopupAlertWindowController*> open;
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* alert = qobject_cast<PopupAlertWindowController*>(widget);
-    if (alert && alert->isVisible()) open.append(alert);
-  }
-  return open;
-}
+using testsupport::openAlerts;
 
 class BaseAlertTest : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "OpenAlerts.h"
 #include "TestSupport.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
@@ -45,14 +46,7 @@ class LifeView : public BaseMessageViewController {
   QStringList* log_;
 };
 
-QList<PopupAlertWindowController*> openAlerts() {
-  QList<PopupAlertWindowController*> open;
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* alert = qobject_cast<PopupAlertWindowController*>(widget);
-    if (alert && alert->isVisible()) open.append(alert);
-  }
-  return open;
-}
+using testsupport::openAlerts;
 
 void closeAlerts() {
   for (PopupAlertWindowController* alert : openAlerts()) alert->close();

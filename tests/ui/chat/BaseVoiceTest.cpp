@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <cmath>
 
+#include "OpenAlerts.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/chat/BaseMessageViewController.h"
@@ -73,14 +74,7 @@ class VoiceView : public BaseMessageViewController {
   int stops = 0;
 };
 
-QList<PopupAlertWindowController*> openAlerts() {
-  QList<PopupAlertWindowController*> open;
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* alert = qobject_cast<PopupAlertWindowController*>(widget);
-    if (alert && alert->isVisible()) open.append(alert);
-  }
-  return open;
-}
+using testsupport::openAlerts;
 
 class BaseVoiceTest : public ::testing::Test {
  protected:

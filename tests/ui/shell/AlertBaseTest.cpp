@@ -13,6 +13,7 @@
 #include <QTest>
 #include <memory>
 
+#include "OpenAlerts.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
@@ -59,14 +60,7 @@ class RecordingController : public DNMRAlertBaseViewController {
   bool acceptLifetime = false;
 };
 
-QList<PopupAlertWindowController*> openAlerts() {
-  QList<PopupAlertWindowController*> open;
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* alert = qobject_cast<PopupAlertWindowController*>(widget);
-    if (alert && alert->isVisible()) open.append(alert);
-  }
-  return open;
-}
+using testsupport::openAlerts;
 
 class AlertBaseTest : public ::testing::Test {
  protected:
