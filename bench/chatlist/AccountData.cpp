@@ -316,14 +316,8 @@ struct Writer {
 
 bool writeAccountData(const QString& path, const QByteArray& passPhrase, const QString& account, const ListSizes& sizes,
                       AccountData& data, QString& error) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.toUtf8().constData(), &db, database::Connection::kOpenReadWrite, nullptr) != SQLITE_OK ||
-      sqlite3_key(db, passPhrase.constData(), static_cast<int>(passPhrase.size())) != SQLITE_OK) {
-    error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("open failed");
-    sqlite3_close(db);
-    return false;
-  }
-  sqlite3_busy_timeout(db, database::Connection::kBusyTimeoutMs);
+  sqlite3* db = sqlOpenKeyed(path, passPhrase, error);
+  if (!db) return false;
   bool ok = false;
   {
     Writer w{db, account, sizes, data, error};

@@ -2,7 +2,10 @@
 // The two bare SQLite calls the benchmarks' account writers share.
 #include <sqlite3.h>
 
+#include <QByteArray>
 #include <QString>
+
+#include "core/database/Connection.h"
 
 namespace bench {
 
@@ -21,6 +24,20 @@ inline qint64 sqlScalar(sqlite3* db, const char* sql) {
     n = sqlite3_column_int64(s, 0);
   sqlite3_finalize(s);
   return n;
+}
+
+// Opens an encrypted file for writing with its pass phrase, as the program's connections do;
+// null (and `error` set) when it cannot be opened or keyed.
+inline sqlite3* sqlOpenKeyed(const QString& path, const QByteArray& passPhrase, QString& error) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db, database::Connection::kOpenReadWrite, nullptr) != SQLITE_OK ||
+      sqlite3_key(db, passPhrase.constData(), static_cast<int>(passPhrase.size())) != SQLITE_OK) {
+    error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("open failed");
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, database::Connection::kBusyTimeoutMs);
+  return db;
 }
 
 }  // namespace bench

@@ -54,14 +54,8 @@ QString conversationText(int i) {
 
 bool writeConversation(const QString& path, const QByteArray& passPhrase, const QString& account, int messages,
                        Conversation& conversation, QString& error) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.toUtf8().constData(), &db, database::Connection::kOpenReadWrite, nullptr) != SQLITE_OK ||
-      sqlite3_key(db, passPhrase.constData(), static_cast<int>(passPhrase.size())) != SQLITE_OK) {
-    error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("open failed");
-    sqlite3_close(db);
-    return false;
-  }
-  sqlite3_busy_timeout(db, database::Connection::kBusyTimeoutMs);
+  sqlite3* db = sqlOpenKeyed(path, passPhrase, error);
+  if (!db) return false;
   const qint64 contactId = std::max<qint64>(sqlScalar(db, "SELECT IFNULL(MAX(id), 0) FROM Contact"), 0) + 1;
   const qint64 roomId = std::max<qint64>(sqlScalar(db, "SELECT IFNULL(MAX(id), 0) FROM ChatRoom"), 0) + 1;
   conversation = {contactId, roomId, QStringLiteral("longtalk"), messages};
