@@ -64,7 +64,8 @@ TEST_F(GroupPublish, TextReachesOtherMembersAsEnvelopeUnderTheGroupKey) {
   ASSERT_TRUE(row->dueDate.has_value());
   EXPECT_GE(*row->dueDate, before + lifetime - 1);
   EXPECT_LE(*row->dueDate, platform::NetworkClock::sharedNetworkClock().now() + lifetime + 1);
-  EXPECT_TRUE(hooks->duedate().contains(row->chatId().value_or(-1)));
+  // The due date is handed to the deletion list right after it is written.
+  EXPECT_TRUE(testsupport::spinUntil([&] { return hooks->duedate().contains(row->chatId().value_or(-1)); }));
   EXPECT_EQ(GroupInfo::readByGroupID(42)->lastReceiveMessageId, row->chatId()) << "the group's last message";
 }
 
