@@ -1,0 +1,73 @@
+// Construction, the arrangement of the chat view's own views, the hooks of later work and
+// release.
+#include "ui/im/IMViewController.h"
+
+#include <QResizeEvent>
+#include <QTimer>
+
+#include "core/foundation/Log.h"
+#include "core/rooms/Contact.h"
+#include "ui/cells/IMTableCellViewRowKind.h"
+#include "ui/chat/IMDateTipView.h"
+
+namespace {
+
+IMViewController::Later& laterHooks() {
+  static IMViewController::Later hooks;
+  return hooks;
+}
+
+}  // namespace
+
+void IMViewController::setLater(Later later) {
+  laterHooks() = std::move(later);
+}
+
+const IMViewController::Later& IMViewController::later() {
+  return laterHooks();
+}
+
+IMViewController::IMViewController(QWidget* parent) : BaseMessageViewController(parent) {
+  buildViews();
+}
+
+IMViewController::~IMViewController() {
+  DLogDebug("%@ imviewcontroller dealloc", peerContact() ? peerContact()->accountName : QString());
+  if (later().removeStickerObserver) later().removeStickerObserver(*this);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (const Token token : loadTokens_ + appearTokens_) center.removeObserver(token);
+  loadTokens_.clear();
+  appearTokens_.clear();
+  removeMessageObservers();
+  if (tableView_) tableView_->setDataSource(nullptr);
+  messages.clear();
+  roomInfo.reset();
+}
+
+std::shared_ptr<Contact> IMViewController::peerContact() const {
+  return roomInfo ? roomInfo->ownContact : nullptr;
+}
+
+void IMViewController::buildViews() {
+  tableView_ = new IMTableView(this);
+  for (int k = 0; k <= static_cast<int>(cells::CellKind::GroupAnnounce); ++k) {
+    const auto kind = static_cast<cells::CellKind>(k);
+    tableView_->registerCellFactory(cells::reuseIdentifier(kind), [kind] { return cells::makeCell(kind); });
+  }
+  dateTipView_ = new IMDateTipView(this);
+  dateTipView_->hide();
+}
+
+void IMViewController::resizeEvent(QResizeEvent* event) {
+  BaseMessageViewController::resizeEvent(event);
+  viewDidLayout();
+}
+
+IMViewController::Token IMViewController::observe(const QString& name, const QVariant& object,
+                                                   std::function<void(const platform::Notification&)> f) {
+  QPointer<IMViewController> weakSelf(this);
+  return platform::NotificationCenter::defaultCenter().addObserver(
+      name, object, platform::DispatchQueue::main(), [weakSelf, f = std::move(f)](const platform::Notification& n) {
+        if (weakSelf) f(n);
+      });
+}

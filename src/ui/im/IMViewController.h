@@ -1,0 +1,206 @@
+#pragma once
+// The chat view of one conversation with one contact: a person, a bot, an official account or the
+// signed-in account's own personal hideout. Shown in the main window's right-hand pane or alone
+// in a separate chat window; the opener makes it, gives it its room (and, for a search result,
+// the message to open at), sets the delegate and places it.
+//
+// Where the code lives:
+//   IMViewController.cpp            construction, the arrangement of the views, release
+//   IMViewControllerLife.cpp        loading, showing, hiding, layout; the observers by moment
+//   IMViewControllerLoad.cpp        the newest page, the page around a message, the hideout tip,
+//                                   records into rows, the row order and the date labels
+//   IMViewControllerRowModels*.cpp  the row model of each message kind
+//   IMViewControllerDataSource.cpp  the message table's rows, cells and heights
+//   IMViewControllerLive.cpp        live updates from the message engine
+//   IMViewControllerScroll.cpp      scrolling, older and newer pages, unread mark, go-down button
+//   IMViewControllerRead.cpp        read marking, the refresh tick and read-to-delete countdowns
+//   IMViewControllerKeys.cpp        hot keys, Esc and the window size
+//
+// GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
+// thread and report back holding the controller weakly; only the newest request's answer is used.
+//
+// What later work adds to the view (header, input, drafts, pins, schedules, posts, stickers,
+// wallpaper, appearance, the screenshot hot key, ...) is called through `IMViewController::Later`
+// at the moments the view's life gives it; until a hook is set, its moment does nothing.
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/database/records/Chat.h"
+#include "core/rooms/ChatRoom.h"
+#include "platform/NotificationCenter.h"
+#include "ui/cells/IMMessageItem.h"
+#include "ui/cells/IMMessageTextItem.h"
+#include "ui/cells/IMMessageUIModel.h"
+#include "ui/cells/IMTableCellView.h"
+#include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/IMTableView.h"
+
+class CursorButton;
+class IMDateTipView;
+
+class IMViewController : public BaseMessageViewController,
+                         public IMTableViewDataSource,
+                         public IMTableCellViewDelegate,
+                         public IMMessageItemDelegate,
+                         public IMMessageTextItemDelegate {
+  Q_OBJECT
+
+ public:
+  explicit IMViewController(QWidget* parent = nullptr);
+  ~IMViewController() override;
+
+  // ---- Room and identity ----
+  // The conversation; set by the opener before the view loads.
+  ChatRoomPtr roomInfo;
+  // The view lives in a separate chat window.
+  bool seperatedInWindow() const { return seperatedInWindow_; }
+  void setSeperatedInWindow(bool separated);
+  // The peer's contact (the room's own contact); null without a room.
+  std::shared_ptr<Contact> peerContact() const;
+
+  // ---- Rows, paging and jump targets ----
+  // The shown rows, oldest first; a row's tag is its record.
+  QList<IMMessageUIModelPtr> messages;
+  bool haveMoreOldMessage = false;
+  bool haveMoreNewMessage = false;
+  bool loadingMore = false;
+  ChatPtr firstNormalChat;
+  ChatPtr lastNormalChat;
+  // Row to bring into view the next time the view is shown; -1 = none.
+  int automaticallyScrollsToRow = -1;
+  ChatPtr firstUnreadChat;
+  ChatPtr firstLoadTargetChat;
+  ChatPtr yellowBGChat;
+  std::shared_ptr<MessageProtocol> selectChat;
+  int editingMode = 0;
+
+  // ---- Views ----
+  IMTableView* tableView() const { return tableView_; }
+  IMDateTipView* dateTipView() const { return dateTipView_; }
+
+  // ---- Life cycle ----
+  void viewDidLoad() override;
+  void viewWillAppear() override;
+  void viewDidAppear() override;
+  void viewWillDisappear() override;
+  void viewDidDisappear() override;
+  // The views' sizes follow the view's size.
+  void viewDidLayout();
+  // The 0.5 s tick while the view is shown (null while hidden).
+  QTimer* refreshTimerForTesting() const { return refreshTimer_; }
+  bool configedForTesting() const { return configed_; }
+
+  // ---- Loading and ordering rows ----
+  // The newest page, or only the first unread message (showing the view jumps there).
+  void loadData();
+
+  // ---- Row models for each message kind ----
+  // ---- The message table's data source and row heights ----
+  int numberOfRowsInTableView(IMTableView* tableView) override;
+  double tableViewHeightOfRow(IMTableView* tableView, int row) override;
+  IMTableCellView* tableViewViewForRow(IMTableView* tableView, int row) override;
+  double imMessageItemGetMaxWidth(IMMessageItem* item) override;
+  // The object whose lifetime bounds the cells' and items' delegate: this view.
+  QObject* delegateObject() override { return this; }
+
+  // ---- Live updates ----
+  // The three message-notification observers; each is registered only while its token is empty.
+  void setupMessageNotification();
+  void setupMessageMutiUpdateNotification();
+  void setupMessageIncomingNotification();
+  // Removes the three and forgets their tokens (release).
+  void removeMessageObservers();
+  void updateRoomDeleteTimerFromNotif(const platform::Notification& notification);
+  void contactDataReloadNotify(const platform::Notification& notification);
+
+  // ---- Scrolling, older and newer pages, unread mark, go-down button ----
+  void myBoundsChangeNotificationHandler();
+  void initializeGoDownButton();
+  void updateGoDownButton();
+  // Brings the record's row into view, loading the pages around it when it is not loaded.
+  void scrollToChat(const ChatPtr& chat, bool animated);
+
+  // ---- Read marking and read-to-delete timers ----
+  // Once per view, on the shared background queue: the room is marked read when first shown.
+  void markRoomReadOnFirstAppearance();
+  // The window showing the chat became the active one.
+  void selectedToRead();
+  // The 0.5 s tick.
+  void refreshTimerFired();
+
+  // ---- Hot keys, Esc and window size ----
+  void resizeMessage();
+  void onWindowResize();
+  void onShortCutPressed(const platform::Notification& notification);
+
+
+  // ---- Work built later, called at the view's moments ----
+  // Each hook gets the view; a notification hook also gets the notification. Process-wide,
+  // registered once at start on the GUI thread.
+  using Step = std::function<void(IMViewController&)>;
+  using Handler = std::function<void(IMViewController&, const platform::Notification&)>;
+  struct Later {
+    // Loading: the header, the input area and the sticker suggestions are built.
+    Step customUI;
+    // Loading: the wallpaper behind the rows.
+    Step updateBGImageView;
+    // Loading: the header's schedule entry, the scheduled messages (not shown yet) and whether
+    // the header shows them.
+    Step loadSchedules;
+    // Loading: the pinned messages; the add-contact bar.
+    Step loadPinMessage;
+    Step updateAddContactView;
+    // Loading, between the delete-time and contact observers: the input follows its draft.
+    Step checkInputTextToSetupUI;
+    // Loading: the posts side list; the sticker selector observers (removed on release).
+    Step loadPostData;
+    Step addStickerObserver;
+    Step removeStickerObserver;
+    // Showing: the badge of the kanban entry.
+    Step onBadgeUpdate;
+    // Hiding: the draft is saved. Releasing or resigning active: the same.
+    Step storeInputText;
+    // Layout: the unblock button and the quote or edit bar follow the view's size.
+    Step layoutLaterViews;
+    // After the first deferred scroll: the input text view takes the keyboard.
+    Step focusInput;
+    // Observed while the view lives.
+    Handler onPostCreateOrEditNotification;
+    Handler onBadgeUpdateNotification;
+    Handler onNotificationReloadPosts;
+    Handler handleUserTypeingMsgNotify;
+    Handler willResignActiveNotification;
+    // Observed while the view is shown.
+    Handler wallPaperChangeNotif;
+    Handler reloadAppearanceSetting;
+    Handler openScreenShotByHotKey;
+  };
+  static void setLater(Later later);
+  static const Later& later();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void buildViews();
+  void registerLoadObservers();
+  void registerAppearObservers();
+  void removeAppearObservers();
+  using Token = platform::NotificationCenter::ObserverToken;
+  Token observe(const QString& name, const QVariant& object, std::function<void(const platform::Notification&)> f);
+
+  bool seperatedInWindow_ = false;
+  bool configed_ = false;
+  QPointer<QTimer> refreshTimer_;
+  IMTableView* tableView_ = nullptr;
+  IMDateTipView* dateTipView_ = nullptr;
+  // Observers removed on release, and those removed each time the view hides.
+  QList<Token> loadTokens_;
+  QList<Token> appearTokens_;
+  // Registered at load, removed at each hiding.
+  Token noteCompleteToken_ = 0;
+};

@@ -1,0 +1,201 @@
+// The chat view's life: what loading, showing, hiding and layout do, in their order, and the
+// observers each moment registers.
+#include <QApplication>
+#include <QTimer>
+
+#include "core/database/DataBaseManager.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/engine/DNMRIMWebServicer.h"
+#include "core/foundation/NotificationNames.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/rooms/Contact.h"
+#include "core/sending/PersistentIMManager.h"
+#include "core/session/LoginManager.h"
+#include "platform/NetworkClock.h"
+#include "ui/chat/IMDateTipView.h"
+#include "ui/im/IMViewController.h"
+
+namespace {
+
+const QString kPostCreateOrUpdate = QStringLiteral("D_NOTIFICATION_POST_CREATE_OR_UPDATE");
+const QString kUpdateDeleteTime = QStringLiteral("D_NOTIFICATION_UPDATE_DELETE_TIME");
+const QString kWallpaperChange = QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE");
+const QString kReloadAppearance = QStringLiteral("D_Reload_Chat_Appearance");
+const QString kScreenshotBySpace = QStringLiteral("D_NOTIFICATION_OPEN_SCREENSHOT_BY_SPACE");
+const QString kShowAlertTip = QStringLiteral("D_NOTIFICATION_SHOW_ALERT_TIP");
+const QString kWillResignActive = QStringLiteral("NSApplicationWillResignActiveNotification");
+
+void runLater(const IMViewController::Step& step, IMViewController& vc) {
+  if (step) step(vc);
+}
+
+}  // namespace
+
+void IMViewController::setSeperatedInWindow(bool separated) {
+  seperatedInWindow_ = separated;
+}
+
+void IMViewController::viewDidLoad() {
+  BaseMessageViewController::viewDidLoad();
+  haveMoreNewMessage = true;
+  haveMoreOldMessage = true;
+  dateTipView_->hide();
+  runLater(later().customUI, *this);
+  runLater(later().updateBGImageView, *this);
+  runLater(later().loadSchedules, *this);
+  senderId = LoginManager::instance().loginAccountName();
+  setupMessageNotification();
+  setupMessageMutiUpdateNotification();
+  setupMessageIncomingNotification();
+  automaticallyScrollsToRow = -1;
+  if (!firstLoadTargetChat) loadData();
+  runLater(later().loadPinMessage, *this);
+  runLater(later().updateAddContactView, *this);
+  registerLoadObservers();
+
+  const std::shared_ptr<Contact> peer = peerContact();
+  const QString peerName = peer ? peer->accountName : QString();
+  const QString account = senderId;
+  // Both calls may reach the network or the database: they run off the GUI thread.
+  platform::DispatchQueue::global()->async([account, peerName] {
+    if (const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account))
+      web->checkUserRead(peerName);
+    PersistentIMManager::instance().updateUserProfileRetainTopicMessage(peerName);
+  });
+  if (peer && !peer->isBotAccount() && !peer->isSBAccount() && roomInfo) {
+    const std::optional<qint64> roomId = roomInfo->chatRoomId();
+    platform::DispatchQueue::global()->async([account, roomId] {
+      const auto servicer = std::dynamic_pointer_cast<DNMRIMMessageReceiveServicer>(
+          DNMRIMSystem::defaultIMSystem().getMessageReceiveServicerWithAccountName(account));
+      if (servicer) servicer->redo_decodeMessageWithRoomID(roomId);
+    });
+  }
+}
+
+void IMViewController::registerLoadObservers() {
+  connect(tableView_, &IMTableView::boundsChanged, this, [this] { myBoundsChangeNotificationHandler(); });
+  loadTokens_ << observe(kPostCreateOrUpdate, {}, [this](const platform::Notification& n) {
+    if (later().onPostCreateOrEditNotification) later().onPostCreateOrEditNotification(*this, n);
+  });
+  // The window's resizes reach the view through its own resize (resizeEvent -> viewDidLayout)
+  // and through onWindowResize, which the window's event filter calls.
+  loadTokens_ << observe(foundation::kUpdateTabbarAppIconBadgeNotification, {},
+                         [this](const platform::Notification& n) {
+                           if (later().onBadgeUpdateNotification) later().onBadgeUpdateNotification(*this, n);
+                         });
+  loadTokens_ << observe(kUpdateDeleteTime, {}, [this](const platform::Notification& n) {
+    updateRoomDeleteTimerFromNotif(n);
+  });
+  runLater(later().checkInputTextToSetupUI, *this);
+  loadTokens_ << observe(foundation::kContactDataUpdateNotification, {},
+                         [this](const platform::Notification& n) { contactDataReloadNotify(n); });
+  noteCompleteToken_ = observe(foundation::kCreatingNoteCompleteNotification, {}, [this](const platform::Notification& n) {
+    if (later().onNotificationReloadPosts) later().onNotificationReloadPosts(*this, n);
+  });
+  loadTokens_ << observe(foundation::kUserTypingNotification, {}, [this](const platform::Notification& n) {
+    if (later().handleUserTypeingMsgNotify) later().handleUserTypeingMsgNotify(*this, n);
+  });
+  runLater(later().loadPostData, *this);
+  runLater(later().addStickerObserver, *this);
+  // The window becoming the active one arrives as an activation change (changeEvent).
+  loadTokens_ << observe(kWillResignActive, {}, [this](const platform::Notification& n) {
+    if (later().willResignActiveNotification) later().willResignActiveNotification(*this, n);
+  });
+}
+
+void IMViewController::viewWillAppear() {
+  BaseMessageViewController::viewWillAppear();
+  resizeMessage();
+  if (automaticallyScrollsToRow != -1) {
+    tableView_->scrollRowToVisible(automaticallyScrollsToRow);
+    QPointer<IMViewController> weakSelf(this);
+    QTimer::singleShot(0, this, [weakSelf] {
+      if (!weakSelf) return;
+      weakSelf->tableView_->scrollRowToVisible(weakSelf->automaticallyScrollsToRow);
+      weakSelf->automaticallyScrollsToRow = -1;
+      if (weakSelf->later().focusInput) weakSelf->later().focusInput(*weakSelf);
+    });
+  }
+  if (!refreshTimer_) {
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setInterval(500);
+    // A coarse timer would let countdowns slip by up to 5 %; the tick drives second displays.
+    refreshTimer_->setTimerType(Qt::PreciseTimer);
+    connect(refreshTimer_, &QTimer::timeout, this, [this] { refreshTimerFired(); });
+    refreshTimer_->start();
+  }
+  if (firstUnreadChat) {
+    const ChatPtr target = std::exchange(firstUnreadChat, nullptr);
+    scrollToChat(target, false);
+  } else if (firstLoadTargetChat) {
+    const ChatPtr target = std::exchange(firstLoadTargetChat, nullptr);
+    scrollToChat(target, true);
+  }
+  runLater(later().onBadgeUpdate, *this);
+  registerAppearObservers();
+}
+
+void IMViewController::registerAppearObservers() {
+  removeAppearObservers();
+  appearTokens_ << observe(kReloadAppearance, {}, [this](const platform::Notification& n) {
+    if (later().reloadAppearanceSetting) later().reloadAppearanceSetting(*this, n);
+  });
+  appearTokens_ << observe(kScreenshotBySpace, {}, [this](const platform::Notification& n) {
+    if (later().openScreenShotByHotKey) later().openScreenShotByHotKey(*this, n);
+  });
+  appearTokens_ << observe(foundation::kShortcutPressedNotification, {},
+                           [this](const platform::Notification& n) { onShortCutPressed(n); });
+  appearTokens_ << observe(kWallpaperChange, {}, [this](const platform::Notification& n) {
+    if (later().wallPaperChangeNotif) later().wallPaperChangeNotif(*this, n);
+  });
+}
+
+void IMViewController::removeAppearObservers() {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (const Token token : std::exchange(appearTokens_, {})) center.removeObserver(token);
+}
+
+void IMViewController::viewDidAppear() {
+  BaseMessageViewController::viewDidAppear();
+  if (!configed_) markRoomReadOnFirstAppearance();
+  initializeGoDownButton();
+  configed_ = true;
+  resizeMessage();
+  if (roomInfo && !roomInfo->showInChatroomList) {
+    roomInfo->showInChatroomList = true;
+    roomInfo->lastUpdateTime = platform::NetworkClock::sharedNetworkClock().now();
+    const ChatRoomPtr room = roomInfo;
+    const QString account = senderId;
+    // The row is written off the GUI thread; the list hears of it once it is stored.
+    platform::DispatchQueue::global()->async([room, account] {
+      const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
+      if (!queue) return;
+      queue->inDatabase([&](database::Connection& db) { room->updateShowInChatroomListAndLastUpdateTime(db); });
+      platform::NotificationCenter::defaultCenter().post(foundation::kChatlistDataUpdateNotification);
+    });
+  }
+  const std::shared_ptr<Contact> peer = peerContact();
+  if (peer && peer->illegalAlert.value_or(0) == 1) platform::NotificationCenter::defaultCenter().post(kShowAlertTip);
+}
+
+void IMViewController::viewWillDisappear() {
+  BaseMessageViewController::viewWillDisappear();
+  removeAppearObservers();
+  if (noteCompleteToken_) platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(noteCompleteToken_, 0));
+}
+
+void IMViewController::viewDidDisappear() {
+  BaseMessageViewController::viewDidDisappear();
+  runLater(later().storeInputText, *this);
+  if (refreshTimer_) {
+    refreshTimer_->stop();
+    delete refreshTimer_.data();
+  }
+}
+
+void IMViewController::viewDidLayout() {
+  const QRect area = rect();
+  tableView_->setGeometry(area);
+  runLater(later().layoutLaterViews, *this);
+  updateGoDownButton();
+}

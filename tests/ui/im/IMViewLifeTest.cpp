@@ -1,0 +1,145 @@
+// The chat view's life: what loading, showing and hiding do, in their order, the hooks of later
+// work at their moments, the refresh tick, and the room listed when it is first shown.
+#include <QTimer>
+
+#include "IMViewTestSupport.h"
+#include "core/foundation/NotificationNames.h"
+#include "platform/NetworkClock.h"
+#include "platform/NotificationCenter.h"
+
+namespace {
+
+using imtest::IMViewTest;
+
+class IMViewLife : public IMViewTest {
+ protected:
+  // Every step hook logs its name; the notification hooks log theirs with the notification's name.
+  IMViewController::Later loggingHooks() {
+    IMViewController::Later l;
+    auto step = [this](const char* name) { return [this, name](IMViewController&) { log << name; }; };
+    auto handler = [this](const char* name) {
+      return [this, name](IMViewController&, const platform::Notification& n) { log << (name + (":" + n.name)); };
+    };
+    l.customUI = step("customUI");
+    l.updateBGImageView = step("updateBGImageView");
+    l.loadSchedules = step("loadSchedules");
+    l.loadPinMessage = step("loadPinMessage");
+    l.updateAddContactView = step("updateAddContactView");
+    l.checkInputTextToSetupUI = step("checkInputTextToSetupUI");
+    l.loadPostData = step("loadPostData");
+    l.addStickerObserver = step("addStickerObserver");
+    l.removeStickerObserver = step("removeStickerObserver");
+    l.onBadgeUpdate = step("onBadgeUpdate");
+    l.storeInputText = step("storeInputText");
+    l.onNotificationReloadPosts = handler("reloadPosts");
+    l.wallPaperChangeNotif = handler("wallpaper");
+    l.reloadAppearanceSetting = handler("appearance");
+    return l;
+  }
+  QStringList log;
+};
+
+TEST_F(IMViewLife, LoadingShowingAndHidingCallLaterWorkInOrder) {
+  IMViewController::setLater(loggingHooks());
+  IMViewController& vc = makeView();
+  vc.loadViewIfNeeded();
+  EXPECT_EQ(log, (QStringList{"customUI", "updateBGImageView", "loadSchedules", "loadPinMessage",
+                              "updateAddContactView", "checkInputTextToSetupUI", "loadPostData",
+                              "addStickerObserver"}));
+  EXPECT_EQ(vc.senderId, accountName);
+
+  log.clear();
+  showView();
+  EXPECT_EQ(log, (QStringList{"onBadgeUpdate"}));
+
+  // Shown: the appearance observers hear their notifications, exactly once each.
+  auto& center = platform::NotificationCenter::defaultCenter();
+  log.clear();
+  center.post(QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE"));
+  center.post(QStringLiteral("D_Reload_Chat_Appearance"));
+  center.post(foundation::kCreatingNoteCompleteNotification);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return log.size() >= 3; }));
+  testsupport::spinFor(50);
+  EXPECT_EQ(log, (QStringList{"wallpaper:D_NOTIFICATION_WALLPAPER_CHANGE", "appearance:D_Reload_Chat_Appearance",
+                              "reloadPosts:NOTIFICATION_CREATINGNOTE_COMPLETE"}));
+
+  // Hidden: the draft is saved; the appearance and note observers are gone.
+  log.clear();
+  vc.hide();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return log.contains(QStringLiteral("storeInputText")); }));
+  center.post(QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE"));
+  center.post(foundation::kCreatingNoteCompleteNotification);
+  testsupport::spinFor(50);
+  EXPECT_EQ(log, (QStringList{"storeInputText"}));
+
+  // Shown again: one registration of each appearance observer.
+  showView();
+  log.clear();
+  center.post(QStringLiteral("D_Reload_Chat_Appearance"));
+  testsupport::spinFor(50);
+  EXPECT_EQ(log, (QStringList{"appearance:D_Reload_Chat_Appearance"}));
+
+  log.clear();
+  view.reset();
+  EXPECT_EQ(log, (QStringList{"removeStickerObserver"}));
+}
+
+TEST_F(IMViewLife, OneRefreshTickWhileShownAndANewOneAfterHiding) {
+  IMViewController& vc = makeView();
+  EXPECT_EQ(vc.refreshTimerForTesting(), nullptr);
+  showView();
+  QTimer* first = vc.refreshTimerForTesting();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->isActive());
+  EXPECT_EQ(first->interval(), 500);
+  vc.viewWillAppear();  // appearing again without hiding keeps the tick
+  EXPECT_EQ(vc.refreshTimerForTesting(), first);
+  vc.hide();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return vc.refreshTimerForTesting() == nullptr; }));
+  showView();
+  ASSERT_NE(vc.refreshTimerForTesting(), nullptr);
+  EXPECT_TRUE(vc.refreshTimerForTesting()->isActive());
+}
+
+TEST_F(IMViewLife, ARoomNotYetListedIsListedWhenFirstShown) {
+  int listUpdates = 0;
+  const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      foundation::kChatlistDataUpdateNotification, {}, platform::DispatchQueue::main(),
+      [&](const platform::Notification&) { ++listUpdates; });
+  const double before = platform::NetworkClock::sharedNetworkClock().now();
+  IMViewController& vc = makeView();
+  ASSERT_FALSE(vc.roomInfo->showInChatroomList);
+  showView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return listUpdates == 1; }));
+  const ChatRoomPtr stored = ChatRoom::readByID(roomId);
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->showInChatroomList);
+  ASSERT_TRUE(stored->lastUpdateTime);
+  EXPECT_GE(*stored->lastUpdateTime, before - 1);
+
+  // A listed room is not written again.
+  vc.hide();
+  showView();
+  testsupport::spinFor(100);
+  EXPECT_EQ(listUpdates, 1);
+  platform::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(IMViewLife, ASuspiciousPeerRaisesTheAlertTipEachTimeItIsShown) {
+  inDB([&](database::Connection& db) {
+    ASSERT_TRUE(db.executeUpdate(QStringLiteral("UPDATE Contact SET illegalAlert = 1 WHERE id = ?"), {peerId}));
+  });
+  int tips = 0;
+  const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      QStringLiteral("D_NOTIFICATION_SHOW_ALERT_TIP"), {}, platform::DispatchQueue::main(),
+      [&](const platform::Notification&) { ++tips; });
+  IMViewController& vc = makeView();
+  showView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return tips == 1; }));
+  vc.hide();
+  showView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return tips == 2; }));
+  platform::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+}  // namespace

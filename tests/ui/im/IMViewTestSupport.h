@@ -1,0 +1,54 @@
+#pragma once
+// Fixture of the one-to-one chat view tests: the signed-in account of the room tests with one
+// peer, its room, and a chat view over that room made the way the opener makes it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ChatRoomTestSupport.h"
+#include "TestSupport.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
+#include "ui/im/IMViewController.h"
+
+namespace imtest {
+
+class IMViewTest : public roomtest::ChatRoomTest {
+ protected:
+  void SetUp() override {
+    roomtest::ChatRoomTest::SetUp();
+    if (HasFatalFailure()) return;
+    peerId = addContact(QStringLiteral("peer"));
+    roomId = addRoom(peerId, 1);
+  }
+  void TearDown() override {
+    view.reset();
+    IMViewController::setLater({});
+    roomtest::ChatRoomTest::TearDown();
+  }
+
+  // The room as the opener gives it: read again from the database.
+  ChatRoomPtr room() const {
+    ChatRoomPtr r = ChatRoom::readByID(roomId);
+    if (r) r->updateNewPropertyFromDB();
+    return r;
+  }
+  // A view of the room, sized and not shown yet.
+  IMViewController& makeView(const ChatRoomPtr& r = nullptr) {
+    view = std::make_unique<IMViewController>();
+    view->roomInfo = r ? r : room();
+    view->resize(700, 600);
+    return *view;
+  }
+  // Shows the view and waits until it has appeared.
+  void showView() {
+    view->show();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return view->configedForTesting(); }));
+  }
+
+  qint64 peerId = 0;
+  qint64 roomId = 0;
+  std::unique_ptr<IMViewController> view;
+};
+
+}  // namespace imtest
