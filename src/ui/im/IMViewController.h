@@ -133,10 +133,26 @@ class IMViewController : public BaseMessageViewController,
   void refreshTimerFired();
 
   // ---- Hot keys, Esc and window size ----
-  void resizeMessage();
-  void onWindowResize();
+  // What the main window's and the view's own keys reach.
+  void openSendFileByHotKey();
+  void openScreenShotByHotKey();
+  void openStickerByHotKey();
+  void openSettingByHotKey();
+  void openChatroomSearchByHotKey();
+  void openChatroomSearchMemberByHotKey();
+  void openKanbanByHotKey();
+  // With an empty input only: the last own message goes into editing.
+  void openEditLastTextHotKey();
+  // YES when Esc may close the conversation; NO after closing one layer inside it.
+  bool checkShouldCloseChatRoomByESC();
+  // Acts only while the view is the content of the application's key window.
   void onShortCutPressed(const platform::Notification& notification);
-
+  // The view's own window was resized: the input is measured again and the bubbles laid out.
+  void onWindowResize();
+  // Every bubble drops its cached views and the table reloads for the current width.
+  void resizeMessage();
+  // Starts watching the resizes of the window the view is in now (called when it is shown).
+  void watchOwnWindow();
 
   // ---- Work built later, called at the view's moments ----
   // Each hook gets the view; a notification hook also gets the notification. Process-wide,
@@ -177,13 +193,34 @@ class IMViewController : public BaseMessageViewController,
     // Observed while the view is shown.
     Handler wallPaperChangeNotif;
     Handler reloadAppearanceSetting;
-    Handler openScreenShotByHotKey;
+    // Hot-key operations of later work: the file picker, screen capture, the sticker window,
+    // the chat settings menu, the kanban, editing the last own message; the in-chat search
+    // (showMember true: on members).
+    Step fileBtnAction;
+    Step onCaptureButton;
+    Step onStickerButton;
+    Step onMenuChatSettingButton;
+    Step onHeadViewKanbanButton;
+    Step editLastMessage;
+    std::function<void(IMViewController&, bool showMember)> showSearchView;
+    // The input's text (empty until set).
+    std::function<QString(IMViewController&)> inputText;
+    // Esc: each closes its layer when it shows and answers true when it did. The base's layers
+    // (message information, selection bar, in-chat search) are asked first.
+    std::function<bool(IMViewController&)> closeBaseLayersByESC;
+    std::function<bool(IMViewController&)> hideStickerSuggestViewIfShown;
+    std::function<bool(IMViewController&)> closeSelectMessageViewIfShown;
+    // Window resize: the input's height follows its text at the new width.
+    Step remeasureInput;
+    // The width the posts side list takes while shown (0 hidden).
+    std::function<double(IMViewController&)> postListWidth;
   };
   static void setLater(Later later);
   static const Later& later();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildViews();
@@ -203,4 +240,5 @@ class IMViewController : public BaseMessageViewController,
   QList<Token> appearTokens_;
   // Registered at load, removed at each hiding.
   Token noteCompleteToken_ = 0;
+  QPointer<QWidget> watchedWindow_;
 };

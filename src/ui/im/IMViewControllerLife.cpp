@@ -77,21 +77,21 @@ void IMViewController::registerLoadObservers() {
   loadTokens_ << observe(kPostCreateOrUpdate, {}, [this](const platform::Notification& n) {
     if (later().onPostCreateOrEditNotification) later().onPostCreateOrEditNotification(*this, n);
   });
-  // The window's resizes reach the view through its own resize (resizeEvent -> viewDidLayout)
-  // and through onWindowResize, which the window's event filter calls.
+  // The resizes of the view's own window are watched from each showing (watchOwnWindow): the
+  // window it is in may change between the pane and a separate window.
   loadTokens_ << observe(foundation::kUpdateTabbarAppIconBadgeNotification, {},
                          [this](const platform::Notification& n) {
                            if (later().onBadgeUpdateNotification) later().onBadgeUpdateNotification(*this, n);
                          });
-  loadTokens_ << observe(kUpdateDeleteTime, {}, [this](const platform::Notification& n) {
-    updateRoomDeleteTimerFromNotif(n);
-  });
+  loadTokens_ << observe(kUpdateDeleteTime, {},
+                         [this](const platform::Notification& n) { updateRoomDeleteTimerFromNotif(n); });
   runLater(later().checkInputTextToSetupUI, *this);
   loadTokens_ << observe(foundation::kContactDataUpdateNotification, {},
                          [this](const platform::Notification& n) { contactDataReloadNotify(n); });
-  noteCompleteToken_ = observe(foundation::kCreatingNoteCompleteNotification, {}, [this](const platform::Notification& n) {
-    if (later().onNotificationReloadPosts) later().onNotificationReloadPosts(*this, n);
-  });
+  noteCompleteToken_ =
+      observe(foundation::kCreatingNoteCompleteNotification, {}, [this](const platform::Notification& n) {
+        if (later().onNotificationReloadPosts) later().onNotificationReloadPosts(*this, n);
+      });
   loadTokens_ << observe(foundation::kUserTypingNotification, {}, [this](const platform::Notification& n) {
     if (later().handleUserTypeingMsgNotify) later().handleUserTypeingMsgNotify(*this, n);
   });
@@ -105,6 +105,7 @@ void IMViewController::registerLoadObservers() {
 
 void IMViewController::viewWillAppear() {
   BaseMessageViewController::viewWillAppear();
+  watchOwnWindow();
   resizeMessage();
   if (automaticallyScrollsToRow != -1) {
     tableView_->scrollRowToVisible(automaticallyScrollsToRow);
@@ -140,9 +141,7 @@ void IMViewController::registerAppearObservers() {
   appearTokens_ << observe(kReloadAppearance, {}, [this](const platform::Notification& n) {
     if (later().reloadAppearanceSetting) later().reloadAppearanceSetting(*this, n);
   });
-  appearTokens_ << observe(kScreenshotBySpace, {}, [this](const platform::Notification& n) {
-    if (later().openScreenShotByHotKey) later().openScreenShotByHotKey(*this, n);
-  });
+  appearTokens_ << observe(kScreenshotBySpace, {}, [this](const platform::Notification&) { openScreenShotByHotKey(); });
   appearTokens_ << observe(foundation::kShortcutPressedNotification, {},
                            [this](const platform::Notification& n) { onShortCutPressed(n); });
   appearTokens_ << observe(kWallpaperChange, {}, [this](const platform::Notification& n) {
@@ -181,7 +180,8 @@ void IMViewController::viewDidAppear() {
 void IMViewController::viewWillDisappear() {
   BaseMessageViewController::viewWillDisappear();
   removeAppearObservers();
-  if (noteCompleteToken_) platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(noteCompleteToken_, 0));
+  if (noteCompleteToken_)
+    platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(noteCompleteToken_, 0));
 }
 
 void IMViewController::viewDidDisappear() {

@@ -33,11 +33,3 @@ void IMViewController::scrollToChat(const ChatPtr&, bool) {}
 void IMViewController::markRoomReadOnFirstAppearance() {}
 void IMViewController::selectedToRead() {}
 void IMViewController::refreshTimerFired() {}
-
-// -- keys
-double IMViewController::imMessageItemGetMaxWidth(IMMessageItem*) {
-  return width() - 160;
-}
-void IMViewController::resizeMessage() {}
-void IMViewController::onWindowResize() {}
-void IMViewController::onShortCutPressed(const platform::Notification&) {}

@@ -1,0 +1,119 @@
+// Hot keys of the conversation, Esc closing one layer at a time, and the bubbles following the
+// view's width.
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "ui/cells/IMMessageItem.h"
+#include "ui/foundation/ShortcutKeyUtil.h"
+#include "ui/im/IMViewController.h"
+#include "ui/shell/CustomTittleWindowController.h"
+
+namespace {
+
+// What a window shows: a titled window's content, else the window itself.
+QWidget* contentOfWindow(QWidget* window) {
+  if (auto* titled = qobject_cast<CustomTittleWindowController*>(window)) return titled->contentViewController();
+  return window;
+}
+
+bool run(const IMViewController::Step& step, IMViewController& vc) {
+  if (!step) return false;
+  step(vc);
+  return true;
+}
+
+}  // namespace
+
+void IMViewController::openSendFileByHotKey() {
+  run(later().fileBtnAction, *this);
+}
+void IMViewController::openScreenShotByHotKey() {
+  run(later().onCaptureButton, *this);
+}
+void IMViewController::openStickerByHotKey() {
+  run(later().onStickerButton, *this);
+}
+void IMViewController::openSettingByHotKey() {
+  run(later().onMenuChatSettingButton, *this);
+}
+void IMViewController::openChatroomSearchByHotKey() {
+  if (later().showSearchView) later().showSearchView(*this, false);
+}
+void IMViewController::openChatroomSearchMemberByHotKey() {
+  if (later().showSearchView) later().showSearchView(*this, true);
+}
+void IMViewController::openKanbanByHotKey() {
+  run(later().onHeadViewKanbanButton, *this);
+}
+void IMViewController::openEditLastTextHotKey() {
+  // Only an empty input edits the last message; typed text keeps the arrow for itself.
+  if (later().inputText && !later().inputText(*this).isEmpty()) return;
+  run(later().editLastMessage, *this);
+}
+
+bool IMViewController::checkShouldCloseChatRoomByESC() {
+  // The base's layers (message information, selection bar, in-chat search) first; a NO there is
+  // final.
+  if (later().closeBaseLayersByESC && later().closeBaseLayersByESC(*this)) return false;
+  bool close = true;
+  if (later().hideStickerSuggestViewIfShown && later().hideStickerSuggestViewIfShown(*this)) close = false;
+  if (later().closeSelectMessageViewIfShown && later().closeSelectMessageViewIfShown(*this)) close = false;
+  return close;
+}
+
+void IMViewController::onShortCutPressed(const platform::Notification& notification) {
+  auto* event = dynamic_cast<QKeyEvent*>(notification.object.value<QEvent*>());
+  if (!event) return;
+  QWidget* keyWindow = QApplication::activeWindow();
+  if (!keyWindow || contentOfWindow(keyWindow) != this) return;
+  const bool command = ShortcutKeyUtil::isPressingCommand(event);
+  const bool shift = ShortcutKeyUtil::isPressingShift(event);
+  if (command && !shift) {
+    if (ShortcutKeyUtil::isKeyF(event))
+      openChatroomSearchByHotKey();
+    else if (ShortcutKeyUtil::isKeyK(event))
+      openKanbanByHotKey();
+    else if (ShortcutKeyUtil::isKeyP(event))
+      openScreenShotByHotKey();
+    else if (ShortcutKeyUtil::isKey2(event))
+      openChatroomSearchMemberByHotKey();
+  } else if (!command) {
+    if (ShortcutKeyUtil::isKeyUp(event)) {
+      openEditLastTextHotKey();
+    } else if (ShortcutKeyUtil::isKeyEsc(event)) {
+      if (checkShouldCloseChatRoomByESC()) keyWindow->close();
+    }
+  }
+  // Command+Shift+F asks for a search field the conversation's own window does not have.
+}
+
+void IMViewController::onWindowResize() {
+  if (later().remeasureInput) later().remeasureInput(*this);
+  resizeMessage();
+}
+
+bool IMViewController::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && watched == watchedWindow_) onWindowResize();
+  return BaseMessageViewController::eventFilter(watched, event);
+}
+
+void IMViewController::watchOwnWindow() {
+  QWidget* own = window();
+  if (own == watchedWindow_) return;
+  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+  watchedWindow_ = own;
+  // The view alone is no window of its own to watch.
+  if (own && own != this) own->installEventFilter(this);
+}
+
+void IMViewController::resizeMessage() {
+  for (const IMMessageUIModelPtr& row : messages)
+    if (row && row->item) row->item->clearCachedMediaViews();
+  if (tableView_) tableView_->reloadData();
+}
+
+double IMViewController::imMessageItemGetMaxWidth(IMMessageItem* /*item*/) {
+  double width = this->width() - 160;
+  if (later().postListWidth) width -= later().postListWidth(*this);
+  return width;
+}

@@ -1,0 +1,161 @@
+// Hot keys of the conversation's own window, Esc closing one layer at a time, and the bubble
+// width following the view and the posts side list.
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "IMViewTestSupport.h"
+#include "core/foundation/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+#include "ui/shell/CustomTittleWindowController.h"
+
+namespace {
+
+using imtest::IMViewTest;
+
+class IMViewKeys : public IMViewTest {
+ protected:
+  // Every operation logs its name; the layers report whether they were open and close.
+  IMViewController::Later keyHooks() {
+    IMViewController::Later l;
+    auto step = [this](const char* name) { return [this, name](IMViewController&) { log << name; }; };
+    l.fileBtnAction = step("file");
+    l.onCaptureButton = step("capture");
+    l.onStickerButton = step("sticker");
+    l.onMenuChatSettingButton = step("settings");
+    l.onHeadViewKanbanButton = step("kanban");
+    l.editLastMessage = step("editLast");
+    l.showSearchView = [this](IMViewController&, bool member) { log << (member ? "searchMember" : "search"); };
+    l.inputText = [this](IMViewController&) { return input; };
+    l.closeBaseLayersByESC = [this](IMViewController&) { return std::exchange(searchOpen, false); };
+    l.hideStickerSuggestViewIfShown = [this](IMViewController&) { return std::exchange(suggestionsOpen, false); };
+    l.closeSelectMessageViewIfShown = [this](IMViewController&) { return std::exchange(quoteBarOpen, false); };
+    l.remeasureInput = step("remeasure");
+    l.postListWidth = [this](IMViewController&) { return postList; };
+    return l;
+  }
+  // The view alone in a titled window that is the active one.
+  CustomTittleWindowController& ownWindow() {
+    window = std::make_unique<CustomTittleWindowController>(QString());
+    window->setContentViewController(view.release());
+    window->resize(800, 600);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    EXPECT_TRUE(testsupport::spinUntil([&] { return QApplication::activeWindow() == window.get(); }));
+    return *window;
+  }
+  IMViewController* shownView() {
+    return qobject_cast<IMViewController*>(window ? window->contentViewController() : view.get());
+  }
+  void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    platform::NotificationCenter::defaultCenter().post(foundation::kShortcutPressedNotification,
+                                                       QVariant::fromValue(static_cast<QEvent*>(&event)));
+    testsupport::spinFor(0);
+  }
+  void TearDown() override {
+    window.reset();
+    IMViewTest::TearDown();
+  }
+
+  QStringList log;
+  QString input;
+  bool searchOpen = false, suggestionsOpen = false, quoteBarOpen = false;
+  double postList = 0;
+  std::unique_ptr<CustomTittleWindowController> window;
+};
+
+TEST_F(IMViewKeys, CommandKeysInTheConversationsOwnWindow) {
+  IMViewController::setLater(keyHooks());
+  makeView();
+  ownWindow();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return shownView()->configedForTesting(); }));
+  const struct {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QStringList expected;
+  } cases[] = {
+      {Qt::Key_F, Qt::ControlModifier, {"search"}},
+      {Qt::Key_2, Qt::ControlModifier, {"searchMember"}},
+      {Qt::Key_K, Qt::ControlModifier, {"kanban"}},
+      {Qt::Key_P, Qt::ControlModifier, {"capture"}},
+      {Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, {}},  // no search field of its own
+      {Qt::Key_S, Qt::ControlModifier, {}},                      // the settings come by the main window
+      {Qt::Key_F, Qt::NoModifier, {}},
+      {Qt::Key_Up, Qt::NoModifier, {"editLast"}},
+      {Qt::Key_Up, Qt::ShiftModifier, {"editLast"}},
+  };
+  for (const auto& c : cases) {
+    log.clear();
+    press(c.key, c.modifiers);
+    EXPECT_EQ(log, c.expected) << "key " << c.key << " modifiers " << c.modifiers;
+  }
+
+  // Up with typed text keeps the arrow for the input.
+  input = QStringLiteral("draft");
+  log.clear();
+  press(Qt::Key_Up);
+  EXPECT_TRUE(log.isEmpty());
+
+  // Another window in front: the conversation does nothing.
+  CustomTittleWindowController other{QString()};
+  other.show();
+  QApplication::setActiveWindow(&other);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return QApplication::activeWindow() == &other; }));
+  log.clear();
+  press(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(IMViewKeys, EscClosesOneLayerAtATimeThenTheWindow) {
+  IMViewController::setLater(keyHooks());
+  makeView();
+  CustomTittleWindowController& w = ownWindow();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return shownView()->configedForTesting(); }));
+
+  // The quote bar and the suggestion strip go together; the window stays.
+  quoteBarOpen = suggestionsOpen = true;
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(quoteBarOpen);
+  EXPECT_FALSE(suggestionsOpen);
+  EXPECT_TRUE(w.isVisible());
+
+  // The search panel alone closes, whatever else is open.
+  searchOpen = quoteBarOpen = true;
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(searchOpen);
+  EXPECT_TRUE(quoteBarOpen);
+  EXPECT_TRUE(w.isVisible());
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(quoteBarOpen);
+  EXPECT_TRUE(w.isVisible());
+
+  // Nothing open: the conversation's window closes.
+  press(Qt::Key_Escape);
+  EXPECT_TRUE(testsupport::spinUntil([&] { return !w.isVisible(); }));
+}
+
+TEST_F(IMViewKeys, BubbleWidthFollowsTheViewAndThePostsList) {
+  IMViewController::setLater(keyHooks());
+  IMViewController& vc = makeView();
+  vc.resize(900, 600);
+  EXPECT_DOUBLE_EQ(vc.imMessageItemGetMaxWidth(nullptr), 740);
+  postList = 300;
+  EXPECT_DOUBLE_EQ(vc.imMessageItemGetMaxWidth(nullptr), 440);
+}
+
+TEST_F(IMViewKeys, OnlyTheOwnWindowsResizeLaysTheBubblesOut) {
+  IMViewController::setLater(keyHooks());
+  makeView();
+  CustomTittleWindowController& w = ownWindow();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return shownView()->configedForTesting(); }));
+  CustomTittleWindowController other{QString()};
+  other.show();
+  log.clear();
+  other.resize(500, 500);
+  testsupport::spinFor(20);
+  EXPECT_TRUE(log.isEmpty());
+  w.resize(1000, 700);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return log.contains(QStringLiteral("remeasure")); }));
+}
+
+}  // namespace
