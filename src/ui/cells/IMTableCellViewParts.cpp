@@ -47,8 +47,13 @@ void paintLabel(QPainter& painter, const CellLabel& label) {
   option.setTextDirection(label.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
   QString shown = label.text;
   if (!label.wraps) {
-    const QFontMetricsF metrics(painter.font());
-    shown = metrics.elidedText(label.text, Qt::ElideRight, label.frame.width());
+    CellLabel::Elided& cut = label.elided;
+    if (cut.width != label.frame.width() || cut.text != label.text || cut.font != painter.font()) {
+      const QFontMetricsF metrics(painter.font());
+      cut = {label.text, painter.font(), label.frame.width(),
+             metrics.elidedText(label.text, Qt::ElideRight, label.frame.width())};
+    }
+    shown = cut.shown;
   }
   painter.drawText(label.frame, shown, option);
   painter.restore();

@@ -27,6 +27,15 @@ struct CellLabel {
   QRectF frame;
   bool hidden = false;
   bool wraps = false;
+  // The one-line text as last cut to its frame: painting every frame of a scroll need not
+  // measure the same name again.
+  struct Elided {
+    QString text;
+    QFont font;
+    double width = -1;
+    QString shown;
+  };
+  mutable Elided elided;
 
   void setText(const QString& value) {
     text = value;
