@@ -108,7 +108,8 @@ IMMessageUIModelPtr BaseMessageViewController::createKanbanCommetnMessageUIModel
   const QColor textColor = rowTextColor(*record, login);
   auto model = baseRowModel(*this, record, payload.value(QStringLiteral("msg")).toString());
 
-  const QString title = shortCardTitle(payload.value(QStringLiteral("cardTitle")).toString());
+  // A card without a title shows an empty one rather than a null text.
+  const QString title = shortCardTitle(payload.value(QStringLiteral("cardTitle")).toString(QStringLiteral("")));
   RichText heading;
   heading.color = textColor;
   QFont font;

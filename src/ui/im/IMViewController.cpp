@@ -64,7 +64,7 @@ void IMViewController::resizeEvent(QResizeEvent* event) {
 }
 
 IMViewController::Token IMViewController::observe(const QString& name, const QVariant& object,
-                                                   std::function<void(const platform::Notification&)> f) {
+                                                  std::function<void(const platform::Notification&)> f) {
   QPointer<IMViewController> weakSelf(this);
   return platform::NotificationCenter::defaultCenter().addObserver(
       name, object, platform::DispatchQueue::main(), [weakSelf, f = std::move(f)](const platform::Notification& n) {

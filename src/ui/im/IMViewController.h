@@ -137,7 +137,6 @@ class IMViewController : public BaseMessageViewController,
   void onWindowResize();
   void onShortCutPressed(const platform::Notification& notification);
 
-
   // ---- Work built later, called at the view's moments ----
   // Each hook gets the view; a notification hook also gets the notification. Process-wide,
   // registered once at start on the GUI thread.

@@ -83,15 +83,15 @@ void IMViewController::registerLoadObservers() {
                          [this](const platform::Notification& n) {
                            if (later().onBadgeUpdateNotification) later().onBadgeUpdateNotification(*this, n);
                          });
-  loadTokens_ << observe(kUpdateDeleteTime, {}, [this](const platform::Notification& n) {
-    updateRoomDeleteTimerFromNotif(n);
-  });
+  loadTokens_ << observe(kUpdateDeleteTime, {},
+                         [this](const platform::Notification& n) { updateRoomDeleteTimerFromNotif(n); });
   runLater(later().checkInputTextToSetupUI, *this);
   loadTokens_ << observe(foundation::kContactDataUpdateNotification, {},
                          [this](const platform::Notification& n) { contactDataReloadNotify(n); });
-  noteCompleteToken_ = observe(foundation::kCreatingNoteCompleteNotification, {}, [this](const platform::Notification& n) {
-    if (later().onNotificationReloadPosts) later().onNotificationReloadPosts(*this, n);
-  });
+  noteCompleteToken_ =
+      observe(foundation::kCreatingNoteCompleteNotification, {}, [this](const platform::Notification& n) {
+        if (later().onNotificationReloadPosts) later().onNotificationReloadPosts(*this, n);
+      });
   loadTokens_ << observe(foundation::kUserTypingNotification, {}, [this](const platform::Notification& n) {
     if (later().handleUserTypeingMsgNotify) later().handleUserTypeingMsgNotify(*this, n);
   });
@@ -181,7 +181,8 @@ void IMViewController::viewDidAppear() {
 void IMViewController::viewWillDisappear() {
   BaseMessageViewController::viewWillDisappear();
   removeAppearObservers();
-  if (noteCompleteToken_) platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(noteCompleteToken_, 0));
+  if (noteCompleteToken_)
+    platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(noteCompleteToken_, 0));
 }
 
 void IMViewController::viewDidDisappear() {

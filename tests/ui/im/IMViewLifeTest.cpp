@@ -43,9 +43,9 @@ TEST_F(IMViewLife, LoadingShowingAndHidingCallLaterWorkInOrder) {
   IMViewController::setLater(loggingHooks());
   IMViewController& vc = makeView();
   vc.loadViewIfNeeded();
-  EXPECT_EQ(log, (QStringList{"customUI", "updateBGImageView", "loadSchedules", "loadPinMessage",
-                              "updateAddContactView", "checkInputTextToSetupUI", "loadPostData",
-                              "addStickerObserver"}));
+  EXPECT_EQ(log,
+            (QStringList{"customUI", "updateBGImageView", "loadSchedules", "loadPinMessage", "updateAddContactView",
+                         "checkInputTextToSetupUI", "loadPostData", "addStickerObserver"}));
   EXPECT_EQ(vc.senderId, accountName);
 
   log.clear();
