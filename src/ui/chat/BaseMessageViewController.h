@@ -30,6 +30,7 @@
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/RichText.h"
 #include "ui/chat/BaseMessageModel.h"
+#include "ui/chat/BaseMessageViewControllerSpecialItems.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
 class BVStyleButton;
@@ -49,6 +50,7 @@ class MessageInfoViewController;
 class MessageProtocol;
 class NoteMessageInfo;
 class QLabel;
+class QAbstractScrollArea;
 class QMediaPlayer;
 class QTimer;
 class ReminderSelectionViewController;
@@ -289,6 +291,76 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   static void setSelectViewBuilder(SelectViewBuilder builder);
   static void setForwardModelFactory(ForwardModelFactory factory);
   static void setScheduleModelFactory(ScheduleModelFactory factory);
+
+  // --- Message caches and special rows ---
+  // The record behind a global id, for quotes and stickers. Missing or zero ids answer null at
+  // once; a cached id answers its record at once (the first record cached for an id, whatever the
+  // room or group flag of later lookups). Otherwise the one-to-one or group message table, then
+  // the album items, hidden rows included, are read off the GUI thread and the answer arrives
+  // later on the GUI thread while the view lives; a found record is cached for the view's life, a
+  // miss stores nothing and is read again next time. Lookups of one id while a read runs share it.
+  using CachedChatCompletion = std::function<void(const std::shared_ptr<MessageProtocol>& record)>;
+  void getCacheChatByGlobalID(std::optional<qint64> globalId, std::optional<qint64> roomId, bool isGroup,
+                              CachedChatCompletion completion);
+  // The cached record only, never reading (for painting); null on a miss.
+  std::shared_ptr<MessageProtocol> cachedChatByGlobalID(std::optional<qint64> globalId) const;
+  // "g_" and the id.
+  static QString globalIDToCacheKey(qint64 globalId);
+  // The read of a lookup, on the caller's thread (never the GUI thread).
+  static std::shared_ptr<MessageProtocol> readChatByGlobalID(qint64 globalId, bool isGroup, database::Connection& db);
+
+  // Rows of the kinds the chat views share (each takes a Chat or GroupChat; null: no row). Kinds
+  // whose bubble item later work builds give no row until setSpecialRowServices registers it.
+  // Album (9): built from the record's items; a record without items gets none now and its shown
+  // items are read off the GUI thread into the record, after which albumMediasDidLoad() tells the
+  // view to build the row again. All items removed: the removed notice.
+  IMMessageUIModelPtr createAlbumMessageUIModel(const std::shared_ptr<MessageProtocol>& record);
+  // Post added or shared (700, 701); the flag gives the bubble the sender's colour.
+  IMMessageUIModelPtr createPostShareMessageUIModel(const std::shared_ptr<MessageProtocol>& record,
+                                                    bool showBubbleColor);
+  // Post comment (702): a text row with the comment and a "commented on" heading.
+  IMMessageUIModelPtr createPostCommentMessageUIModel(const std::shared_ptr<MessageProtocol>& record,
+                                                      bool showBubbleColor);
+  // Album posted or photos added (710, 711).
+  IMMessageUIModelPtr createNoteAlbumMessageUIModel(const std::shared_ptr<MessageProtocol>& record);
+  // A kanban event in a kanban item (no chat view uses it).
+  IMMessageUIModelPtr createKanbanMessageUIModel(const std::shared_ptr<MessageProtocol>& record);
+  // Card notices and shared cards (900, 901, 906, 907).
+  IMMessageUIModelPtr createCardShareMessageUIModel(const std::shared_ptr<MessageProtocol>& record);
+  // A card's due date with its add-to-calendar button (909).
+  IMMessageUIModelPtr createKanbanAddCalendarMessage(const std::shared_ptr<MessageProtocol>& record);
+  // Kanban comment (902): a text row with the comment and the card's title in the heading.
+  IMMessageUIModelPtr createKanbanCommetnMessageUIModel(const std::shared_ptr<MessageProtocol>& record);
+  // The due-date button's work: the event of the card's expiry, titled with the card (or
+  // "No Title"), keyed by a numeric card id or by the title and the time.
+  void addKanbanToCalendar(const QJsonObject& kanbanMessage);
+  // "%@...": a title of 16 characters or more keeps its first 14.
+  static QString shortCardTitle(const QString& title);
+  // The table's scroll area; none in the base.
+  virtual QAbstractScrollArea* getMainScrollView() { return nullptr; }
+  // Whether the view draws a wallpaper.
+  virtual bool canUseBG() { return true; }
+  // A kanban row's click: the room's kanban and the card ("D_NOTIFICATION_SHOW_KANBAN", then
+  // "D_NOTIFICATION_KEEP_NAME_SHOW_CARD"); nothing when either id is missing.
+  void openKanbnByCard(const QVariant& cardId, const QVariant& roomId);
+  // A shared card's click: asks the user's permission on the card, then opens it or says why not.
+  void goShareCardVC(const QVariant& cardId, const QVariant& roomId, const QVariant& kanbanId);
+  // Opens the card ("D_NOTIFICATION_KEEP_NAME_SHOW_CARD"); nothing when either id is missing.
+  void goCardDetailVC(const QVariant& cardId, const QVariant& roomId);
+  // Bubble items, the post author's contact, the calendar and the card permission, from later
+  // work; process-wide, registered once at start on the GUI thread. Until each is set: its kind
+  // gives no row; post shares name no contact (unless the contact cache holds one); the calendar
+  // and permission requests are logged and do nothing.
+  static void setSpecialRowServices(chatspecial::Services services);
+  static const chatspecial::Services& specialRowServices();
+
+ Q_SIGNALS:
+  // An album's items arrived after its row was asked for; build the row again.
+  void albumMediasDidLoad(const std::shared_ptr<MessageProtocol>& album);
+
+ private:
+  QHash<QString, QList<CachedChatCompletion>> pendingChatLookups_;
+  QList<std::weak_ptr<MessageProtocol>> albumsLoading_;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -1,0 +1,243 @@
+// Special rows of the chat view base, albums and posts: album messages (or their removed
+// notice), post notices, post comments and note-album notices; the shared builder steps; the
+// registration of what later work supplies.
+#include <QFont>
+
+#include "core/database/DataBaseManager.h"
+#include "core/database/records/Chat.h"
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/Log.h"
+#include "core/groups/GroupChat.h"
+#include "core/rooms/AlbumMedia.h"
+#include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Format.h"
+#include "ui/cells/BubbleColors.h"
+#include "ui/cells/IMMessageItem.h"
+#include "ui/cells/IMMessageTextItem.h"
+#include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/BaseMessageViewControllerSpecialRows.h"
+#include "ui/foundation/StyleUtil.h"
+
+namespace chatspecial {
+
+IMMessageUIModelPtr baseRowModel(BaseMessageViewController& view, const std::shared_ptr<MessageProtocol>& record,
+                                 const QString& text) {
+  auto model = std::make_shared<IMMessageUIModel>(record->sender, view.getDisplayNameFromAccountName(record->sender),
+                                                  record->time, text);
+  model->msgType = record->messageType.value_or(0);
+  model->tag = record;
+  return model;
+}
+
+QColor senderMaskColor(BaseMessageViewController& view, const MessageProtocol& record) {
+  return StyleUtil::getBubbleColorByNumber(view.getBubbleColorFromAccountName(record.sender));
+}
+
+QColor rowTextColor(const MessageProtocol& record, const QString& ownAccountName) {
+  if (!ownAccountName.isEmpty() && record.sender == ownAccountName) return cells::outgoingTextColor();
+  return StyleUtil::colorWithHex(QStringLiteral("03071A"));
+}
+
+QJsonObject payloadOf(const MessageProtocol& record) {
+  return record.txtDict().value_or(QJsonObject());
+}
+
+QString textValue(const QJsonObject& payload, const QString& key) {
+  const QJsonValue value = payload.value(key);
+  if (value.isString()) return value.toString();
+  if (value.isDouble()) return QString::number(value.toInteger());
+  return QString();
+}
+
+}  // namespace chatspecial
+
+using namespace chatspecial;
+
+namespace {
+
+constexpr int kRemovedKind = 400;
+constexpr int kAlbumPostedKind = 710;
+constexpr int kAlbumPhotosAddedKind = 711;
+constexpr int kPostAddedKind = 700;
+constexpr double kHeadingFontSize = 13;
+
+Services& services() {
+  static Services instance;
+  return instance;
+}
+
+QList<AlbumMediaPtr>* mediasOf(MessageProtocol& record) {
+  if (auto* chat = dynamic_cast<Chat*>(&record)) return &chat->medias;
+  if (auto* group = dynamic_cast<GroupChat*>(&record)) return &group->medias;
+  return nullptr;
+}
+
+QString albumIdOf(const MessageProtocol& record) {
+  if (const auto* chat = dynamic_cast<const Chat*>(&record)) return chat->unique_id;
+  if (const auto* group = dynamic_cast<const GroupChat*>(&record)) return group->unique_id;
+  return QString();
+}
+
+QFont headingFont(bool bold) {
+  QFont font;
+  font.setPixelSize(static_cast<int>(kHeadingFontSize));
+  font.setBold(bold);
+  return font;
+}
+
+// The heading of a comment row: the whole text in the text colour and the 13 pt font, the
+// author's name (where the text holds it) in bold.
+RichText commentHeading(const QString& text, const QString& boldPart, const QColor& color) {
+  RichText heading;
+  heading.color = color;
+  heading.font = headingFont(false);
+  const qsizetype at = boldPart.isEmpty() ? -1 : text.indexOf(boldPart);
+  auto run = [&](const QString& piece, bool bold) {
+    if (piece.isEmpty()) return;
+    RichTextRun r;
+    r.text = piece;
+    r.color = color;
+    r.font = headingFont(bold);
+    r.bold = bold;
+    heading.runs.append(r);
+  };
+  if (at < 0) {
+    run(text, false);
+  } else {
+    run(text.left(at), false);
+    run(text.mid(at, boldPart.size()), true);
+    run(text.mid(at + boldPart.size()), false);
+  }
+  return heading;
+}
+
+}  // namespace
+
+void BaseMessageViewController::setSpecialRowServices(Services newServices) {
+  services() = std::move(newServices);
+}
+
+const Services& BaseMessageViewController::specialRowServices() {
+  return services();
+}
+
+IMMessageUIModelPtr BaseMessageViewController::createAlbumMessageUIModel(
+    const std::shared_ptr<MessageProtocol>& record) {
+  if (!record) return nullptr;
+  QList<AlbumMediaPtr>* recordMedias = mediasOf(*record);
+  if (!recordMedias) return nullptr;
+  const QList<AlbumMediaPtr> medias = *recordMedias;
+  if (medias.isEmpty()) {
+    // The page reads bring the items with the album; a record that came without them has them
+    // read here, off the GUI thread, and the view is told to build the row again.
+    for (const auto& loading : std::as_const(albumsLoading_))
+      if (loading.lock() == record) return nullptr;
+    albumsLoading_.append(record);
+    const auto pool =
+        DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(LoginManager::instance().loginAccountName());
+    QPointer<BaseMessageViewController> weakSelf(this);
+    const QString albumId = albumIdOf(*record);
+    platform::DispatchQueue::global()->async([pool, albumId, record, weakSelf] {
+      QList<AlbumMediaPtr> loaded;
+      if (pool)
+        pool->inDatabase([&](database::Connection& db) { loaded = AlbumMedia::loadMediaByAlbumId(albumId, 1, db); });
+      platform::DispatchQueue::main()->async([loaded, record, weakSelf] {
+        if (!weakSelf) return;
+        weakSelf->albumsLoading_.removeIf([&](const std::weak_ptr<MessageProtocol>& w) {
+          const auto held = w.lock();
+          return !held || held == record;
+        });
+        QList<AlbumMediaPtr>* target = mediasOf(*record);
+        if (loaded.isEmpty() || !target || !target->isEmpty()) return;
+        *target = loaded;
+        Q_EMIT weakSelf->albumMediasDidLoad(record);
+      });
+    });
+    return nullptr;
+  }
+
+  for (const AlbumMediaPtr& media : medias) {
+    if (media->messageType.value_or(-1) == kRemovedKind) continue;
+    if (!services().albumItem) return nullptr;
+    AlbumItemValues values;
+    values.chat = record;
+    values.delegate = this;
+    values.medias = medias;
+    values.forwardDisplayString =
+        createForwardDisplayAttrString(payloadOf(*medias.first()).value(QStringLiteral("forward_from")).toString());
+    auto model = baseRowModel(*this, record, QStringLiteral(""));
+    model->item = services().albumItem(values);
+    return model->item ? model : nullptr;
+  }
+
+  // Every photo removed: the album shows as a removed message.
+  const AlbumMediaPtr& first = medias.first();
+  const bool byAdmin = payloadOf(*first).value(QStringLiteral("isAdminDelete")).toBool();
+  const QString reason = foundation::localized(byAdmin ? QStringLiteral("This message has been deleted by the admin.")
+                                                       : QStringLiteral("msg_message_has_been_removed"));
+  const std::optional<double> when = record->server_time ? record->server_time : record->time;
+  const QString title = platform::stringWithFormat("%@\n%@", StyleUtil::announceDateString(when), reason);
+  return createAnnounceUIModel(title, first->sender, first->time, kRemovedKind, record,
+                               StyleUtil::colorWithHex(QStringLiteral("ffffff")), false,
+                               StyleUtil::colorWithHex(QStringLiteral("03071a"), 0.2), nullptr);
+}
+
+IMMessageUIModelPtr BaseMessageViewController::createPostCommentMessageUIModel(
+    const std::shared_ptr<MessageProtocol>& record, bool showBubbleColor) {
+  if (!record) return nullptr;
+  const QJsonObject payload = payloadOf(*record);
+  const QString commentMsg = payload.value(QStringLiteral("comment_msg")).toString();
+  const QString creatorName = payload.value(QStringLiteral("creator_name")).toString();
+  const QColor maskColor = showBubbleColor ? senderMaskColor(*this, *record) : QColor();
+  const QString login = LoginManager::instance().loginAccountName();
+  const QColor textColor = rowTextColor(*record, login);
+
+  auto model = baseRowModel(*this, record, commentMsg);
+  const QString author = getDisplayNameFromAccountName(creatorName);
+  const QString heading =
+      platform::stringWithFormat(foundation::localized(QStringLiteral("Commented on %@’s post")), author);
+  auto item = std::make_shared<IMMessageTextItem>(*model);
+  item->forwardDisplayString = commentHeading(heading, author, textColor);
+  if (auto* textDelegate = dynamic_cast<IMMessageTextItemDelegate*>(this)) item->setDelegate(textDelegate);
+  item->maskColor = maskColor;
+  item->setArrowImageName(QStringLiteral("icon_sign_view"));
+  item->appliesMediaViewMaskAsOutgoing = !login.isEmpty() && record->sender == login;
+  model->item = item;
+  return model;
+}
+
+IMMessageUIModelPtr BaseMessageViewController::createNoteAlbumMessageUIModel(
+    const std::shared_ptr<MessageProtocol>& record) {
+  if (!record || !services().noteAlbumItem) return nullptr;
+  const int kind = record->messageType.value_or(0);
+  NoteAlbumItemValues values;
+  values.noteMessageInfo = payloadOf(*record);
+  values.textColor = rowTextColor(*record, senderId);
+  values.maskColor = senderMaskColor(*this, *record);
+  values.appliesMediaViewMaskAsOutgoing = record->sender == senderId;
+  if (kind == kAlbumPostedKind) values.topText = foundation::localized(QStringLiteral("Post an album"));
+  if (kind == kAlbumPhotosAddedKind) values.topText = foundation::localized(QStringLiteral("Add photo to album"));
+  auto model = baseRowModel(*this, record, QStringLiteral(""));
+  model->item = services().noteAlbumItem(values);
+  return model->item ? model : nullptr;
+}
+
+IMMessageUIModelPtr BaseMessageViewController::createPostShareMessageUIModel(
+    const std::shared_ptr<MessageProtocol>& record, bool showBubbleColor) {
+  if (!record || !services().postShareItem) return nullptr;
+  PostShareItemValues values;
+  values.postMessageInfo = payloadOf(*record);
+  const QString creatorName = values.postMessageInfo.value(QStringLiteral("creator_name")).toString();
+  if (services().contactForAccount) {
+    values.contact = services().contactForAccount(*this, creatorName, std::nullopt);
+  } else if (std::shared_ptr<Contact>* cached = contactCache().object(creatorName)) {
+    values.contact = *cached;
+  }
+  values.isAddPost = record->messageType.value_or(0) == kPostAddedKind;
+  values.appliesMediaViewMaskAsOutgoing = record->sender == senderId;
+  if (showBubbleColor) values.maskColor = senderMaskColor(*this, *record);
+  auto model = baseRowModel(*this, record, QStringLiteral(""));
+  model->item = services().postShareItem(values);
+  return model->item ? model : nullptr;
+}
