@@ -29,11 +29,6 @@ void IMViewController::initializeGoDownButton() {}
 void IMViewController::updateGoDownButton() {}
 void IMViewController::scrollToChat(const ChatPtr&, bool) {}
 
-// -- read marking
-void IMViewController::markRoomReadOnFirstAppearance() {}
-void IMViewController::selectedToRead() {}
-void IMViewController::refreshTimerFired() {}
-
 // -- keys
 double IMViewController::imMessageItemGetMaxWidth(IMMessageItem*) {
   return width() - 160;
