@@ -13,7 +13,7 @@
 //   IMViewControllerDataSource.cpp  the message table's rows, cells and heights
 //   IMViewControllerLive.cpp        live updates from the message engine
 //   IMViewControllerScroll.cpp      scrolling, older and newer pages, unread mark, go-down button
-//   IMViewControllerRead.cpp        read marking, the refresh tick and read-to-delete countdowns
+//   IMViewControllerRead*.cpp       read marking, the refresh tick and read-to-delete countdowns
 //   IMViewControllerKeys.cpp        hot keys, Esc and the window size
 //
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +41,7 @@
 #include "ui/chat/IMTableView.h"
 
 class CursorButton;
+class QAction;
 class IMDateTipView;
 
 class IMViewController : public BaseMessageViewController,
@@ -125,13 +127,77 @@ class IMViewController : public BaseMessageViewController,
   void scrollToChat(const ChatPtr& chat, bool animated);
 
   // ---- Read marking and read-to-delete timers ----
-  // Once per view, on the shared background queue: the room is marked read when first shown.
+  // Marks are made only while the view is visible in the active window: what the user does not
+  // see is neither reported read nor starts burning.
+  // Once per view, on the shared background queue: the room is marked read when first shown
+  // (in an inactive window, when that window becomes active).
   void markRoomReadOnFirstAppearance();
-  // The window showing the chat became the active one.
+  // The window showing the chat became the active one: mark the room read and tell the peer.
   void selectedToRead();
-  // The 0.5 s tick.
+  // A window became the active one: selectedToRead when it is this view's window and its content
+  // is this view (the main window's pane is marked by the main view controller).
+  void becomeMainWindow(QWidget* window);
+  // Starts the countdowns of the received read-to-delete rows on screen; the burn moments are
+  // stored, handed to the auto-delete list and reported to the service. Any thread: the rows are
+  // touched on the GUI thread only.
+  void setUIModelToRead();
+  // The 0.5 s tick: "D_REFRESH_TIMER_NOTIFY", the later clocks, burnt rows leave the list.
   void refreshTimerFired();
+  // Rows whose read-to-delete time ran out leave the list (the receive servicer deletes them).
+  void hideBurntRows();
+  // "user/%@/reminder" with the peer's name; null for bots and the hideout.
+  QString getReminderKey() const;
 
+  // Burn time chosen for outgoing messages (seconds; none = not chosen).
+  std::optional<qint64> selectedBurnTime;
+  bool burnMode = false;
+  bool scheduleMode = false;
+  // The choices of the burn-time menu in seconds, in menu order; 0 is off.
+  static const QList<qint64>& burnTimeChoices();
+  // When the input is built: the contact's stored burn time, shown without a notice row.
+  void setupBurnTime();
+  void onBurnTimeSetButton(QWidget* button);
+  // Pops the burn-time menu up at the mouse.
+  void createBurnTimeSetMenu();
+  void menuBurnTimeSet(QAction* item);
+  void updateBurnTimeButton();
+  // The notice row telling that the chat's burn time changed; it lives 10 s. Nothing for none.
+  void createAnnounceChat(std::optional<qint64> seconds);
+  void updateInputPlaceHolder();
+
+  // What read marking asks of the engine; each is called off the GUI thread. By default the
+  // sending manager and the account's web servicer; tests record them (empty = the defaults).
+  struct ReadCalls {
+    std::function<void(const QString& peer)> sendReadTimeToSender;
+    std::function<void(const QString& topic, const QList<ChatPtr>& rows)> batchUpdateTTLWithTopic;
+    std::function<void(const QString& peer)> checkUserRead;
+    std::function<void(const QString& peer)> updateUserProfileRetainTopicMessage;
+  };
+  static void setReadCallsForTesting(ReadCalls calls);
+  static ReadCalls readCalls();
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  // Visible in the active window.
+  bool canMarkRead() const;
+  // The rows of `messages` on screen, as [first, end).
+  std::pair<int, int> rowsOnScreen() const;
+  // Background: the room's messages and album photos read, and the read-state change posted.
+  static void markRoomRowsRead(int roomId, const QString& account);
+  struct AliveFlag {
+    std::shared_ptr<std::atomic_bool> alive = std::make_shared<std::atomic_bool>(true);
+    ~AliveFlag() { *alive = false; }
+  };
+  AliveFlag readAlive_;
+  bool firstReadDone_ = false;
+  bool firstReadPending_ = false;
+  // Set once the room was marked read in this view: rows scrolled on screen start burning then.
+  bool readMarked_ = false;
+  bool visibleRowsHooked_ = false;
+
+ public:
   // ---- Hot keys, Esc and window size ----
   // What the main window's and the view's own keys reach.
   void openSendFileByHotKey();
@@ -214,6 +280,16 @@ class IMViewController : public BaseMessageViewController,
     Step remeasureInput;
     // The width the posts side list takes while shown (0 hidden).
     std::function<double(IMViewController&)> postListWidth;
+    // Each refresh tick: the typing indicator's count-down, labels and dots.
+    Step refreshTypingIndicator;
+    // Each refresh tick: the sticker button's new-sticker dot.
+    Step refreshStickerRedDot;
+    // Each refresh tick: the draft is saved once the input has been idle for 10 s.
+    Step checkIdleDraftSave;
+    // The chosen burn time switches burn mode on (a time other than 0) or off.
+    std::function<void(IMViewController&, bool on)> setBurnMode;
+    // The input's placeholder text.
+    std::function<void(IMViewController&, const QString& text)> updatePlaceHolderString;
   };
   static void setLater(Later later);
   static const Later& later();

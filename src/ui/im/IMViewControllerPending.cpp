@@ -28,8 +28,3 @@ void IMViewController::myBoundsChangeNotificationHandler() {}
 void IMViewController::initializeGoDownButton() {}
 void IMViewController::updateGoDownButton() {}
 void IMViewController::scrollToChat(const ChatPtr&, bool) {}
-
-// -- read marking
-void IMViewController::markRoomReadOnFirstAppearance() {}
-void IMViewController::selectedToRead() {}
-void IMViewController::refreshTimerFired() {}

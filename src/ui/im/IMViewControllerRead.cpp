@@ -1,0 +1,247 @@
+// Read marking of the chat view: the room marked read when first shown and each time its window
+// becomes the active one, and the read-to-delete countdowns of the received rows on screen.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QThread>
+#include <mutex>
+
+#include "core/database/DataBaseManager.h"
+#include "core/database/MessageHooks.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/engine/DNMRIMWebServicer.h"
+#include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/rooms/AlbumMedia.h"
+#include "core/rooms/Contact.h"
+#include "core/sending/PersistentIMManager.h"
+#include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
+#include "platform/NetworkClock.h"
+#include "ui/im/IMViewController.h"
+#include "ui/shell/CustomTittleWindowController.h"
+
+namespace {
+
+// The read-state change of MSG_UPDATE_TYPE.
+constexpr int kUpdateReadState = 3;
+// Length of the hideout prefix "#secretbase_".
+constexpr int kHideoutPrefixLength = 12;
+
+IMViewController::ReadCalls defaultReadCalls() {
+  IMViewController::ReadCalls calls;
+  calls.sendReadTimeToSender = [](const QString& peer) { PersistentIMManager::instance().sendReadTimeToSender(peer); };
+  calls.batchUpdateTTLWithTopic = [](const QString& topic, const QList<ChatPtr>& rows) {
+    PersistentIMManager::instance().batchUpdateTTLWithTopic(topic, rows);
+  };
+  calls.checkUserRead = [](const QString& peer) {
+    const QString account = LoginManager::instance().loginAccountName();
+    if (const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account))
+      web->checkUserRead(peer);
+  };
+  calls.updateUserProfileRetainTopicMessage = [](const QString& peer) {
+    PersistentIMManager::instance().updateUserProfileRetainTopicMessage(peer);
+  };
+  return calls;
+}
+
+std::mutex& readCallsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+IMViewController::ReadCalls& readCallsSlot() {
+  static IMViewController::ReadCalls calls = defaultReadCalls();
+  return calls;
+}
+
+bool onGuiThread() {
+  return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// What the window's contentViewController() answers, else the window itself.
+QObject* contentOf(QWidget* window) {
+  if (!window) return nullptr;
+  if (const auto* titled = qobject_cast<CustomTittleWindowController*>(window)) return titled->contentViewController();
+  if (window->metaObject()->indexOfMethod("contentViewController()") < 0) return window;
+  QWidget* content = nullptr;
+  QMetaObject::invokeMethod(window, "contentViewController", Q_RETURN_ARG(QWidget*, content));
+  return content;
+}
+
+std::shared_ptr<DNMRIMMessageReceiveServicer> receiveServicer(const QString& account) {
+  return std::dynamic_pointer_cast<DNMRIMMessageReceiveServicer>(
+      DNMRIMSystem::defaultIMSystem().getMessageReceiveServicerWithAccountName(account));
+}
+
+// The message box the expiry times of the peer's rows are reported in.
+QString ttlTopic(const std::shared_ptr<Contact>& peer, const QString& account) {
+  if (peer && peer->isBotAccount()) return QStringLiteral("bot/%1/MessageBox").arg(account);
+  if (peer && peer->isSBAccount())
+    return QStringLiteral("user/%1/SecretBase").arg(peer->accountName.mid(kHideoutPrefixLength));
+  return QStringLiteral("user/%1/MessageBox").arg(account);
+}
+
+}  // namespace
+
+void IMViewController::setReadCallsForTesting(ReadCalls calls) {
+  const ReadCalls defaults = defaultReadCalls();
+  if (!calls.sendReadTimeToSender) calls.sendReadTimeToSender = defaults.sendReadTimeToSender;
+  if (!calls.batchUpdateTTLWithTopic) calls.batchUpdateTTLWithTopic = defaults.batchUpdateTTLWithTopic;
+  if (!calls.checkUserRead) calls.checkUserRead = defaults.checkUserRead;
+  if (!calls.updateUserProfileRetainTopicMessage)
+    calls.updateUserProfileRetainTopicMessage = defaults.updateUserProfileRetainTopicMessage;
+  std::lock_guard lock(readCallsMutex());
+  readCallsSlot() = std::move(calls);
+}
+
+IMViewController::ReadCalls IMViewController::readCalls() {
+  std::lock_guard lock(readCallsMutex());
+  return readCallsSlot();
+}
+
+bool IMViewController::canMarkRead() const {
+  return isVisible() && isActiveWindow();
+}
+
+QString IMViewController::getReminderKey() const {
+  const std::shared_ptr<Contact> peer = peerContact();
+  if (!peer || peer->isBotAccount() || peer->isSBAccount()) return {};
+  return QStringLiteral("user/%1/reminder").arg(peer->accountName);
+}
+
+void IMViewController::markRoomRowsRead(int roomId, const QString& account) {
+  Chat::readConversationByChatRoomID(roomId);
+  if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account))
+    queue->inDatabase([roomId](database::Connection& db) { AlbumMedia::readMessage(false, roomId, db); });
+  MessageHooks::postMessageUpdateNotification(nullptr, kUpdateReadState);
+}
+
+void IMViewController::markRoomReadOnFirstAppearance() {
+  if (firstReadDone_) return;
+  if (!canMarkRead()) {
+    // Shown behind another window or in an inactive one: marked when the window is activated.
+    firstReadPending_ = true;
+    return;
+  }
+  firstReadDone_ = true;
+  firstReadPending_ = false;
+  readMarked_ = true;
+  if (!roomInfo) return;
+  const ChatRoomPtr room = roomInfo;
+  const std::shared_ptr<Contact> peer = peerContact();
+  const QString peerName = peer ? peer->accountName : QString();
+  const QString account = senderId;
+  const QString reminderKey = getReminderKey();
+  const auto alive = readAlive_.alive;
+  QPointer<IMViewController> weakSelf(this);
+  platform::DispatchQueue::global()->async([=] {
+    if (!*alive) return;
+    const ReadCalls calls = readCalls();
+    if (room->getLastUnreadMessageRowNum() != 0) {
+      markRoomRowsRead(static_cast<int>(room->chatRoomId().value_or(0)), account);
+      calls.sendReadTimeToSender(peerName);
+    } else if (!reminderKey.isEmpty()) {
+      // A reminder for the peer is answered by the read time even when nothing was unread.
+      if (const auto servicer = receiveServicer(account)) {
+        QStringList keys = servicer->remindOthersArray();
+        if (keys.contains(reminderKey)) {
+          calls.sendReadTimeToSender(peerName);
+          keys.removeAll(reminderKey);
+          servicer->setRemindOthersArray(keys);
+        }
+      }
+    }
+    platform::DispatchQueue::main()->async([weakSelf] {
+      if (weakSelf) weakSelf->setUIModelToRead();
+    });
+  });
+}
+
+void IMViewController::selectedToRead() {
+  if (!canMarkRead() || !roomInfo) return;
+  if (firstReadPending_) markRoomReadOnFirstAppearance();
+  readMarked_ = true;
+  const int roomId = static_cast<int>(roomInfo->chatRoomId().value_or(0));
+  const std::shared_ptr<Contact> peer = peerContact();
+  const QString peerName = peer ? peer->accountName : QString();
+  const QString account = senderId;
+  const auto alive = readAlive_.alive;
+  QPointer<IMViewController> weakSelf(this);
+  // The unread rows are read and written off the GUI thread.
+  platform::DispatchQueue::global()->async([=] {
+    if (!*alive) return;
+    const ReadCalls calls = readCalls();
+    if (!Chat::listUnReadMessagesByChatRoonID(roomId).isEmpty()) markRoomRowsRead(roomId, account);
+    calls.sendReadTimeToSender(peerName);
+    platform::DispatchQueue::main()->async([weakSelf] {
+      if (weakSelf) weakSelf->setUIModelToRead();
+    });
+    calls.checkUserRead(peerName);
+    calls.updateUserProfileRetainTopicMessage(peerName);
+  });
+}
+
+void IMViewController::becomeMainWindow(QWidget* activated) {
+  if (!activated || activated != window()) return;
+  if (contentOf(activated) != this) return;
+  selectedToRead();
+}
+
+bool IMViewController::event(QEvent* e) {
+  const bool handled = BaseMessageViewController::event(e);
+  if (e->type() == QEvent::WindowActivate) becomeMainWindow(window());
+  return handled;
+}
+
+std::pair<int, int> IMViewController::rowsOnScreen() const {
+  const int count = static_cast<int>(messages.size());
+  // A table not yet told of the rows shows none of them.
+  if (!tableView_ || tableView_->numberOfRows() != count) return {0, 0};
+  const IMTableRowRange range = tableView_->rowsInRect(tableView_->visibleRect());
+  const int first = std::clamp(range.location, 0, count);
+  return {first, std::clamp(range.location + range.length, first, count)};
+}
+
+void IMViewController::setUIModelToRead() {
+  if (!onGuiThread()) {
+    QPointer<IMViewController> weakSelf(this);
+    platform::DispatchQueue::main()->async([weakSelf] {
+      if (weakSelf) weakSelf->setUIModelToRead();
+    });
+    return;
+  }
+  if (!canMarkRead()) return;
+  if (!visibleRowsHooked_ && tableView_) {
+    visibleRowsHooked_ = true;
+    // Rows scrolled on screen later start burning when they are seen.
+    connect(tableView_, &IMTableView::visibleRowsChanged, this, [this] {
+      if (readMarked_) setUIModelToRead();
+    });
+  }
+  const QString account = LoginManager::instance().loginAccountName();
+  const double now = platform::NetworkClock::sharedNetworkClock().now();
+  const auto [first, end] = rowsOnScreen();
+  QList<ChatPtr> batch;
+  // The count is read again on every turn: the list may change under a long walk.
+  for (int i = 0; i < messages.size(); ++i) {
+    const auto chat = std::dynamic_pointer_cast<Chat>(messages.at(i)->tag);
+    if (!chat) continue;
+    chat->readCount = 1;
+    if (chat->sender == account || !chat->isReadToDeleteMsg() || chat->burnTime) continue;
+    if (i < first || i >= end) continue;
+    const double burn = now + static_cast<double>(*chat->readToDeleteTime);
+    chat->burnTime = burn;
+    if (!chat->dueDate || *chat->dueDate > burn) chat->dueDate = burn;
+    batch.append(chat);
+  }
+  if (batch.isEmpty()) return;
+  const QString topic = ttlTopic(peerContact(), account);
+  // Stored before anything else, so that a client stopped now still deletes them on time.
+  platform::DispatchQueue::global()->async([batch, topic] {
+    for (const ChatPtr& chat : batch) {
+      chat->updateDuedateAndBurnTime();
+      MessageHooks::autoDelete_AddDuedateMessage(chat);
+    }
+    readCalls().batchUpdateTTLWithTopic(topic, batch);
+  });
+}
