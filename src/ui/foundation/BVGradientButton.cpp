@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 #include <cmath>
 
@@ -184,20 +183,11 @@ void BVGradientButton::drawRect(QPainter& painter) {
   // same gradient as a full one.
   const qreal w = width();
   const qreal h = height();
-  // Rounded corners cut the gradient too.
-  painter.save();
-  if (layer_.cornerRadius > 0) {
-    QPainterPath corners;
-    corners.addRoundedRect(QRectF(0, 0, w, h), layer_.cornerRadius, layer_.cornerRadius);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(corners);
-  }
   if (fillAllColor_) painter.fillRect(QRectF(0, 0, w, h), colorArray_->last());
   // Top-down drawing coordinates: the height ratios count from the bottom edge.
   const QPointF start(startWidthRatio_ * w, std::abs(1 - startHeightRatio_) * h);
   const QPointF end(widthRatio_ * w, std::abs(1 - heightRatio_) * h);
   foundation::drawLinearGradient(painter, *colorArray_, start, end);
-  painter.restore();
 }
 
 void BVGradientButton::drawImageAndTitle(QPainter& painter) {

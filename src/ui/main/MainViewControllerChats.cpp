@@ -82,7 +82,17 @@ void MainViewController::reloadRoomThen(const ChatListRow& room, std::function<v
       copy->updateNewPropertyFromDB();
       platform::DispatchQueue::main()->async([self, request, chatRoom, copy, apply] {
         if (!self || self->chatRequest_ != request) return;
-        *chatRoom = *copy;
+        // Only what the row read brings: the rest may have changed here meanwhile.
+        chatRoom->lastReceiveMessageId = copy->lastReceiveMessageId;
+        chatRoom->lastUpdateTime = copy->lastUpdateTime;
+        chatRoom->inputText = copy->inputText;
+        chatRoom->contactId = copy->contactId;
+        chatRoom->type = copy->type;
+        chatRoom->ownContact = copy->ownContact;
+        chatRoom->bgFileName = copy->bgFileName;
+        chatRoom->lastMessage = copy->lastMessage;
+        chatRoom->lastAnnounce = copy->lastAnnounce;
+        chatRoom->badge = copy->badge;
         apply(self);
       });
     });

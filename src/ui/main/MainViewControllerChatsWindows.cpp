@@ -9,6 +9,7 @@
 #include "ui/main/MainKeys.h"
 #include "ui/main/MainViewControllerHooks.h"
 #include "ui/main/SeperatedWindowTipViewController.h"
+#include "ui/shell/AboutWindowController.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
 
 using chatlist::ChatListRow;
@@ -107,7 +108,9 @@ void MainViewController::openInNewWindow(const ChatListRow& room, bool checkOpen
 }
 
 void MainViewController::returnChatToPane(CustomTittleWindowController* windowController) {
-  if (!windowController) return;
+  // A main view going off screen (its windows closing with it) takes no chat back: the pane is
+  // being hidden or torn down, and the chat goes with its window.
+  if (!windowController || !isVisible()) return;
   if (QWidget* chat = windowController->takeContentViewController()) setRightViewController(chat);
 }
 
@@ -172,6 +175,8 @@ void MainViewController::showSeperatedWindow() {
 void MainViewController::closeAllPopupWindow() {
   DLogInfo(mainwindow::kClosePopupWindowLog);
   closePopupWindow();
+  // The about window is the other pop-up; closing it also forgets it.
+  if (aboutWindow_) aboutWindow_->close();
   const mainview::Hooks h = hooks();
   if (h.features.closeSettingWindow) h.features.closeSettingWindow(this);
   if (h.features.closeFeatureWindows) h.features.closeFeatureWindows(this);

@@ -1,9 +1,13 @@
 #include "ui/main/SeperatedWindowTipViewController.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/BVGradientView.h"
@@ -17,12 +21,38 @@ constexpr int kImageSize = 120;
 constexpr int kButtonHeight = 40;
 // The gradient frame shows this much around the white "Show Here" button.
 constexpr int kFrameInset = 1;
+constexpr int kMinButtonWidth = 180;
+// Room beside a title: the gradient button's label sits 16 inside each edge.
+constexpr int kTitlePadding = 2 * 16 + 8;
+
+// Wide enough for the title in any language.
+int buttonWidthFor(const QString& title, const QFont& font) {
+  return std::max(kMinButtonWidth, QFontMetrics(font).horizontalAdvance(title) + kTitlePadding);
+}
 
 QFont systemFont(int pixelSize) {
   QFont font;
   font.setPixelSize(pixelSize);
   return font;
 }
+
+// The gradient button with its corners cut from the gradient as well, as a rounded layer that
+// clips its content shows it.
+class RoundedGradientButton : public CursorButton {
+ public:
+  using CursorButton::CursorButton;
+
+ protected:
+  void drawRect(QPainter& painter) override {
+    painter.save();
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(rect()), layer().cornerRadius, layer().cornerRadius);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(corners);
+    CursorButton::drawRect(painter);
+    painter.restore();
+  }
+};
 
 QLabel* makeTipLabel(QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -59,10 +89,9 @@ void SeperatedWindowTipViewController::setupUi() {
   frame->setContentsMargins(kFrameInset, kFrameInset, kFrameInset, kFrameInset);
   frame->addWidget(showHereButton_);
   showHereBgView_->setFixedHeight(kButtonHeight);
-  showWindowsButton_ = new CursorButton(this);
+  showWindowsButton_ = new RoundedGradientButton(this);
   showWindowsButton_->setFixedHeight(kButtonHeight);
-  for (QWidget* button : {static_cast<QWidget*>(showHereBgView_), static_cast<QWidget*>(showWindowsButton_)})
-    button->setMinimumWidth(180);
+  showHereButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   showHereButton_->setFocusPolicy(Qt::NoFocus);
   showWindowsButton_->setFocusPolicy(Qt::NoFocus);
 
@@ -106,6 +135,7 @@ void SeperatedWindowTipViewController::viewDidLoad() {
   showWindowsButton_->setAttributedTitle(
       {foundation::localized(mainwindow::kShowSeperatedWindowText), QColor(Qt::white), systemFont(14), std::nullopt});
   connect(showWindowsButton_, &QAbstractButton::clicked, this, &SeperatedWindowTipViewController::showWindow);
+  showWindowsButton_->setFixedWidth(buttonWidthFor(showWindowsButton_->attributedTitle()->text, systemFont(14)));
 
   showHereBgView_->setLayerCornerRadius(8);
   showHereBgView_->setColorArray(gradient);
@@ -117,6 +147,7 @@ void SeperatedWindowTipViewController::viewDidLoad() {
                                        StyleUtil::colorWithHex(QStringLiteral("0AB87F")), systemFont(14),
                                        std::nullopt});
   connect(showHereButton_, &QAbstractButton::clicked, this, &SeperatedWindowTipViewController::showHere);
+  showHereBgView_->setFixedWidth(buttonWidthFor(showHereButton_->attributedTitle()->text, systemFont(14)));
 }
 
 void SeperatedWindowTipViewController::showHere() {
