@@ -8,6 +8,17 @@
 namespace chatnavtest {
 namespace {
 
+// Stands for the contact list: counts how often its selection is cleared.
+class CountingContactList : public QWidget {
+  Q_OBJECT
+
+ public:
+  int deselected = 0;
+
+ public Q_SLOTS:
+  void deselectAllItem() { ++deselected; }
+};
+
 TEST_F(ChatNavigationTest, ARoomOpensItsReloadedChatViewInThePaneAndTheSameRoomChangesNothing) {
   openWindow();
   const ChatRoomPtr alice = makeRoom(QStringLiteral("alice"));
@@ -42,6 +53,33 @@ TEST_F(ChatNavigationTest, ARoomOpensItsReloadedChatViewInThePaneAndTheSameRoomC
   ASSERT_TRUE(waitShown(bob));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !first; }));
   EXPECT_FALSE(view->isRightViewController(ChatListRow(alice)));
+}
+
+TEST_F(ChatNavigationTest, TheSameChatAgainStillClearsTheContactListAndBringsTheMainWindowForward) {
+  QPointer<CountingContactList> contacts;
+  MainViewController::setContactListFactory([&contacts](MainViewController*) -> QWidget* {
+    contacts = new CountingContactList;
+    return contacts;
+  });
+  openWindow();
+  view->tabbarButtonDidSelectIndex(1);
+  ASSERT_TRUE(contacts);
+  view->tabbarButtonDidSelectIndex(0);
+  const ChatRoomPtr alice = makeRoom(QStringLiteral("alice"));
+  view->goToChatRoom(ChatListRow(alice), false);
+  ASSERT_TRUE(waitShown(alice));
+  EXPECT_EQ(contacts->deselected, 1);
+  QPointer<IMViewController> shown = shownChat();
+
+  auto other = std::make_unique<QWidget>();
+  other->show();
+  other->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(other.get()));
+  view->goToChatRoom(ChatListRow(alice), false);
+  EXPECT_EQ(contacts->deselected, 2);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  settle();
+  EXPECT_EQ(shownChat(), shown.data());
 }
 
 TEST_F(ChatNavigationTest, ThePreviousChatIsTheOneToOneOrGroupChatThatLeftThePane) {
@@ -203,3 +241,5 @@ TEST_F(ChatNavigationTest, SearchResultsOpenAtTheirMessageOrJumpInTheChatShown) 
 
 }  // namespace
 }  // namespace chatnavtest
+
+#include "ChatNavigationTest.moc"
