@@ -1,6 +1,7 @@
 #include "ui/foundation/BVGradientView.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include "ui/foundation/GradientPainter.h"
 
@@ -23,6 +24,11 @@ void BVGradientView::redrawView() {
   update();
 }
 
+void BVGradientView::setLayerCornerRadius(qreal radius) {
+  layer_.cornerRadius = radius;
+  update();
+}
+
 void BVGradientView::setLayerBackgroundColor(const QColor& color) {
   layer_.backgroundColor = color;
   update();
@@ -36,6 +42,13 @@ void BVGradientView::paintEvent(QPaintEvent*) {
   // The whole view, also on partial repaints, so every repaint draws the same gradient.
   const qreal w = width();
   const qreal h = height();
+  // Rounded corners cut the gradient too.
+  if (layer_.cornerRadius > 0) {
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(0, 0, w, h), layer_.cornerRadius, layer_.cornerRadius);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(corners);
+  }
   if (fillAllColor_) painter.fillRect(QRectF(0, 0, w, h), colorArray_->last());
   // The ratios count up from the bottom edge; drawing coordinates run downwards.
   const QPointF start(startWidthRatio_ * w, h - startHeightRatio_ * h);

@@ -36,6 +36,8 @@ class BVGradientView : public QWidget {
 
   const foundation::ViewLayer& layer() const { return layer_; }
   void setLayerBackgroundColor(const QColor& color);
+  // Rounds the layer's corners; the gradient is cut to them as well.
+  void setLayerCornerRadius(qreal radius);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -36,5 +36,19 @@ inline const QString kDividerColor = QStringLiteral("EBEBEB");
 // --- Named images ---
 inline const QString kNotificationListImage = QStringLiteral("icon_chatlist_notification");
 inline const QString kNotificationListOnImage = QStringLiteral("icon_chatlist_notification_on");
+inline const QString kSeperatedWindowTipImage = QStringLiteral("image_chat_light");
+
+// --- Chats in separate windows ---
+// Object: the room (ChatRoom, GroupInfo or a broadcast Tag) to open in a window of its own.
+inline const QString kSeperatedWindowNotification = QStringLiteral("D_NOTIFICATION_SEPERATED_WINDOW");
+inline const QString kClosePopupWindowLog = QStringLiteral("Close popup Window");
+// A chat's own window: its size when it opens.
+inline constexpr int kSeperatedWindowWidth = 502;
+inline constexpr int kSeperatedWindowHeight = 700;
+// Texts of the tip shown in the right pane for a chat open in its own window.
+inline const QString kSeperatedTipText = QStringLiteral("This chat is open in a separate window.");
+inline const QString kSeperatedTipText2 = QStringLiteral("Show the chat here?");
+inline const QString kShowSeperatedWindowText = QStringLiteral("Show Separate Window");
+inline const QString kShowHereText = QStringLiteral("Show Here");
 
 }  // namespace mainwindow

@@ -28,10 +28,12 @@
 #include "ui/foundation/DragCursorButton.h"
 #include "ui/foundation/NameAvatarView.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/im/IMViewController.h"
 #include "ui/main/CustomTabbarView.h"
 #include "ui/main/LauncherBadge.h"
 #include "ui/main/MainKeys.h"
 #include "ui/main/MainViewControllerHooks.h"
+#include "ui/main/SeperatedWindowTipViewController.h"
 #include "ui/shell/BVNetworkTipView.h"
 #include "ui/shell/NetworkTipPresenter.h"
 #include "ui/shell/WelcomeViewControler.h"
@@ -72,6 +74,25 @@ QWidget* contentOf(QWidget* window) {
   return content;
 }
 
+void invokeIfPresent(QObject* object, const char* method) {
+  if (!object) return;
+  if (object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature((QByteArray(method) + "()").constData())) <
+      0)
+    return;
+  QMetaObject::invokeMethod(object, method);
+}
+
+std::optional<ChatListRow> roomOfValue(const QVariant& value) {
+  if (value.metaType() == QMetaType::fromType<ChatRoomPtr>()) {
+    if (ChatRoomPtr room = value.value<ChatRoomPtr>()) return ChatListRow(room);
+  } else if (value.metaType() == QMetaType::fromType<GroupInfoPtr>()) {
+    if (GroupInfoPtr group = value.value<GroupInfoPtr>()) return ChatListRow(group);
+  } else if (value.metaType() == QMetaType::fromType<TagPtr>()) {
+    if (TagPtr tag = value.value<TagPtr>()) return ChatListRow(tag);
+  }
+  return std::nullopt;
+}
+
 void invokeIfPresent(QObject* object, const char* method, bool argument) {
   if (!object) return;
   if (object->metaObject()->indexOfMethod(
@@ -92,9 +113,6 @@ void MainViewController::setContactListFactory(ListFactory factory) {
 }
 void MainViewController::setTagListFactory(ListFactory factory) {
   changeHooks([&](mainview::Hooks& h) { h.tagListFactory = std::move(factory); });
-}
-void MainViewController::setChatNavigation(ChatNavigation navigation) {
-  changeHooks([&](mainview::Hooks& h) { h.navigation = std::move(navigation); });
 }
 void MainViewController::setChatViews(ChatViews views) {
   changeHooks([&](mainview::Hooks& h) { h.chatViews = std::move(views); });
@@ -140,6 +158,12 @@ MainViewController::~MainViewController() {
                                        tagListViewController_.data(), tabbarView_}) {
     if (delegating) delegating->disconnect(this);
   }
+  for (const QPointer<CustomTittleWindowController>& separate : std::exchange(windowsArray_, {})) {
+    if (!separate) continue;
+    separate->disconnect(this);
+    delete separate.data();
+  }
+  roomArray_.clear();
   if (logoutWindowController_) delete logoutWindowController_.data();
   if (popupWindowController_) delete popupWindowController_.data();
 }
@@ -164,6 +188,7 @@ void MainViewController::viewDidLoad() {
   connect(tabbarView_, &CustomTabbarView::tabbarButtonDidTapMe, this, &MainViewController::tabbarButtonDidTapMe);
   customUI();
   showWelcome();
+  initSeperatedWindowTipViewController();
   registerObservers();
 }
 
@@ -192,6 +217,9 @@ void MainViewController::registerObservers() {
           [](MainViewController* self, N n) { self->localNotificationProcess(n.userInfo); });
   observe(foundation::kMessageIncomingMultiNotification,
           [](MainViewController* self, N n) { self->messageIncoming(n.userInfo); });
+  observe(mainwindow::kSeperatedWindowNotification,
+          [](MainViewController* self, N n) { self->seperatedWindowNotif(n); });
+  lastRoomInfo_.reset();
 }
 
 void MainViewController::removeAllObservers() {
@@ -358,8 +386,7 @@ void MainViewController::showEvent(QShowEvent* event) {
 void MainViewController::hideEvent(QHideEvent* event) {
   DNMRAlertBaseViewController::hideEvent(event);
   if (event->spontaneous()) return;
-  closePopupWindow();
-  if (const auto close = hooks().navigation.closeAllPopupWindow) close(this);
+  closeAllPopupWindow();
 }
 
 bool MainViewController::event(QEvent* event) {
@@ -370,12 +397,13 @@ bool MainViewController::event(QEvent* event) {
 
 void MainViewController::becomeMainWindow() {
   if (mainview::contentOf(window()) == this && rightViewController_) {
-    const mainview::Hooks h = hooks();
-    if (h.chatViews.roomOf && h.chatViews.selectedToRead) {
-      const std::optional<ChatListRow> room = h.chatViews.roomOf(rightViewController_);
-      if (room &&
-          (chatlist::rowKind(*room) == chatlist::RowKind::Room || chatlist::rowKind(*room) == chatlist::RowKind::Group))
-        h.chatViews.selectedToRead(rightViewController_);
+    const std::optional<ChatListRow> room = roomOfChatView(rightViewController_);
+    if (room &&
+        (chatlist::rowKind(*room) == chatlist::RowKind::Room || chatlist::rowKind(*room) == chatlist::RowKind::Group)) {
+      if (auto* chat = qobject_cast<IMViewController*>(rightViewController_.data()))
+        chat->selectedToRead();
+      else if (const auto read = hooks().chatViews.selectedToRead)
+        read(rightViewController_);
     }
   }
   updateProfileView();
@@ -469,6 +497,8 @@ void MainViewController::setRightViewController(QWidget* controller) {
   }
   rightViewController_ = controller;
   if (controller) {
+    // A chat or the welcome pane lies over the tip.
+    if (seperatedWindowTipViewController_) seperatedWindowTipViewController_->hide();
     controller->setParent(rightContainerView_);
     rightLayout_->addWidget(controller, 0, 0);
     controller->show();
@@ -572,14 +602,6 @@ void MainViewController::tabbarButtonDidTapMe() {
 
 // ---- List delegates ----
 
-void MainViewController::chatroomOrGroupDidSelect(const ChatListRow& row) {
-  if (const auto select = hooks().navigation.chatroomOrGroupDidSelect) select(this, row);
-}
-
-void MainViewController::openInNewWindow(const ChatListRow& row, bool checkOpenNew) {
-  if (const auto open = hooks().navigation.openInNewWindow) open(this, row, checkOpenNew);
-}
-
 void MainViewController::onChatListSearchTextChange(const QString& text) {
   const mainview::Hooks h = hooks();
   if (h.search.updateSearchText) h.search.updateSearchText(this, text);
@@ -624,7 +646,7 @@ void MainViewController::contactListViewControllerOnTagButton() {
 void MainViewController::objectDidSelect(const ChatListRow& row) {
   if (chatListViewController_) chatListViewController_->deselectAllItem();
   if (chatlist::rowIsNull(row)) return;
-  if (const auto select = hooks().navigation.objectDidSelect) select(this, row);
+  showObject(row);
 }
 
 void MainViewController::objectDidSelectContact(const ContactPtr& contact) {
@@ -645,8 +667,7 @@ void MainViewController::objectDidSelectContact(const ContactPtr& contact) {
     }
     if (!room) return;
     platform::DispatchQueue::main()->async([self, room] {
-      if (!self) return;
-      if (const auto select = hooks().navigation.objectDidSelect) select(self, ChatListRow(room));
+      if (self) self->showObject(ChatListRow(room));
     });
   });
 }

@@ -12,6 +12,10 @@
 //   MainViewControllerEvents.cpp  chats opened on request, incoming messages marked read,
 //                                 badges, removed chats
 //   MainViewControllerPopups.cpp  the logout dialog, the about window and the generic alert
+//   MainViewControllerChats.cpp   chats into the right pane: choosing, the chat views made for
+//                                 each kind of room, the previous chat
+//   MainViewControllerChatsWindows.cpp  chats in windows of their own, the tip standing for
+//                                 them in the right pane, closing every pop-up and window
 //
 // Subsystems built later reach in through the hooks below (process-wide, registered once at
 // start on the main thread). Until a hook is set its moment does nothing (each says what).
@@ -33,6 +37,7 @@
 #include "core/chatlist/ChatListRow.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/BaseMessageViewController.h"
 #include "ui/shell/AboutWindowController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
@@ -46,6 +51,7 @@ class DragCursorButton;
 class LauncherBadge;
 class MessageProtocol;
 class NameAvatarView;
+class SeperatedWindowTipViewController;
 class QLabel;
 class QGridLayout;
 class WelcomeViewControler;
@@ -54,7 +60,7 @@ namespace shell {
 class NetworkTipPresenter;
 }
 
-class MainViewController : public DNMRAlertBaseViewController {
+class MainViewController : public DNMRAlertBaseViewController, public BaseMessageViewControllerDelegate {
   Q_OBJECT
 
  public:
@@ -73,30 +79,23 @@ class MainViewController : public DNMRAlertBaseViewController {
   // The tag list laid over the contact list; until set, there is none.
   static void setTagListFactory(ListFactory factory);
 
-  // Chat navigation (the right pane's chats and separate chat windows). Until set, choosing a
-  // chat shows nothing, a removed group's separate window is not closed and only the generic
-  // alert closes with the other pop-ups.
-  struct ChatNavigation {
-    // A chat chosen in the chat list or asked for: into the right pane, or its window forward.
-    std::function<void(MainViewController*, const chatlist::ChatListRow&)> chatroomOrGroupDidSelect;
-    std::function<void(MainViewController*, const chatlist::ChatListRow&, bool checkOpenNew)> openInNewWindow;
-    // A contact's room, group or broadcast list chosen in the contact or tag list.
-    std::function<void(MainViewController*, const chatlist::ChatListRow&)> objectDidSelect;
-    // The group's separate window, if it has one, closes (the user left or was removed).
-    std::function<void(MainViewController*, const GroupInfoPtr&)> closeSeperatedWindowOfGroup;
-    // Every pop-up, feature and separate window closes.
-    std::function<void(MainViewController*)> closeAllPopupWindow;
-  };
-  static void setChatNavigation(ChatNavigation navigation);
-
-  // The chat views. Until set, no widget counts as a chat view: incoming messages stay unread
-  // and a removed chat's view stays in the pane.
+  // Chat views of groups and broadcast lists (one-to-one chats are the main view's own
+  // IMViewController). Until set, choosing a group or a broadcast list changes nothing in the
+  // right pane and opens no separate window (the tip still stands for one already open).
   struct ChatViews {
-    // The room a widget (a chat view) shows: nullopt for any widget that is no chat view; a row
-    // holding a null record for a chat view of that kind without a room.
+    // A new chat view of a group (GroupInfo row) or a broadcast list (Tag row) with its room,
+    // the host as its delegate, in a separate window or not, and for a group opened at a search
+    // result the message to open at (null otherwise). Null: no view of that kind.
+    std::function<QWidget*(MainViewController* host, const chatlist::ChatListRow& room, bool seperatedInWindow,
+                           const std::shared_ptr<MessageProtocol>& target)>
+        makeChatView;
+    // The room a widget (one of these chat views) shows: nullopt for any widget that is no chat
+    // view; a row holding a null record for a chat view of that kind without a room.
     std::function<std::optional<chatlist::ChatListRow>(QWidget* view)> roomOf;
-    // The chat view marks what it shows as read (the main window became the active one).
+    // The chat view marks what it shows as read (its window became the active one).
     std::function<void(QWidget* view)> selectedToRead;
+    // A shown group chat view brings the message into view (a search result of its chat).
+    std::function<void(QWidget* view, const std::shared_ptr<MessageProtocol>& target)> scrollToChat;
   };
   static void setChatViews(ChatViews views);
 
@@ -120,6 +119,10 @@ class MainViewController : public DNMRAlertBaseViewController {
     std::function<void(MainViewController*, bool haveNewVersion)> showSetting;
     std::function<void(MainViewController*)> closeSettingWindow;
     std::function<void(MainViewController*)> showNotificationList;
+    // Every feature window closes (Me, add-contact, posts, password, gallery, stickers, kanban
+    // overview, kanban and card windows, notification list, moments, safe box, group and tag
+    // windows, album chooser), each window's own close handling forgetting it.
+    std::function<void(MainViewController*)> closeFeatureWindows;
   };
   static void setFeatureWindows(FeatureWindows windows);
 
@@ -174,6 +177,43 @@ class MainViewController : public DNMRAlertBaseViewController {
   QWidget* takeRightViewController();
   // A fresh welcome placeholder replaces whatever the pane shows.
   void showWelcome();
+
+  // --- Chats in the right pane (MainViewControllerChats.cpp) ---
+  // The room into the right pane; a room with a window of its own gets the tip there instead,
+  // and its window is raised when showWindow. A one-to-one or group room is read again from the
+  // database off the GUI thread first: the newest request of any kind wins.
+  void goToChatRoom(const chatlist::ChatListRow& room, bool showWindow);
+  // A one-to-one or group room opened at a message (a search result): the chat already shown,
+  // here or in its own window, jumps there; otherwise a new chat view opens at it.
+  void searchChatroomOrGroupDidSelect(const chatlist::ChatListRow& room,
+                                      const std::shared_ptr<MessageProtocol>& target);
+  // The right pane shows this one-to-one or group room (never true for a broadcast list).
+  bool isRightViewController(const chatlist::ChatListRow& room) const;
+  // The one-to-one or group chat the right pane showed before the current one.
+  std::optional<chatlist::ChatListRow> lastRoomInfo() const { return lastRoomInfo_; }
+  // The room a chat view shows (a row holding a null record for a view without a room);
+  // nullopt for a widget that is no chat view.
+  std::optional<chatlist::ChatListRow> roomOfChatView(QWidget* view) const;
+  // BaseMessageViewControllerDelegate.
+  QObject* delegateObject() override { return this; }
+
+  // --- Separate chat windows (MainViewControllerChatsWindows.cpp) ---
+  // Rooms with a window of their own and, at the same index, that window.
+  const QList<chatlist::ChatListRow>& roomArray() const { return roomArray_; }
+  const QList<QPointer<CustomTittleWindowController>>& windowsArray() const { return windowsArray_; }
+  // The room's index in roomArray (the records' own equality), or -1.
+  int indexOfSeperatedRoom(const chatlist::ChatListRow& room) const;
+  SeperatedWindowTipViewController* seperatedWindowTipViewController() const {
+    return seperatedWindowTipViewController_;
+  }
+  // The right pane shows the tip (no chat view) for the room.
+  void showSeperatedWindowTipViewController(const chatlist::ChatListRow& room);
+  // Closes the window at the index (a negative or unknown index does nothing); when the tip
+  // stands for its room, its chat comes back into the right pane.
+  void closeSeperatedWindowByIndex(int index);
+  void closeAllSperatedWindows();
+  // Every pop-up, feature and separate window closes.
+  void closeAllPopupWindow();
 
   // --- Tabs and list panes ---
   CustomTabbarView* tabbarView() const { return tabbarView_; }
@@ -248,7 +288,9 @@ class MainViewController : public DNMRAlertBaseViewController {
   void tabbarButtonDidTapMoment();
   void tabbarButtonDidTapMe();
 
-  // ChatListViewControllerDelegate.
+  // ChatListViewControllerDelegate (MainViewControllerChats*.cpp). A chosen chat goes to the
+  // right pane; openInNewWindow puts it into a window of its own (checkOpenNew: only raise the
+  // window it already has).
   void chatroomOrGroupDidSelect(const chatlist::ChatListRow& row);
   void openInNewWindow(const chatlist::ChatListRow& row, bool checkOpenNew);
   void onChatListSearchTextChange(const QString& text);
@@ -264,6 +306,14 @@ class MainViewController : public DNMRAlertBaseViewController {
   void contactListViewControllerOnTagButton();
 
   void onNotificationListButton();
+
+  // "D_NOTIFICATION_SEPERATED_WINDOW": the room (the object) into a window of its own.
+  void seperatedWindowNotif(const platform::Notification& notification);
+  // CustomTittleWindowControllerDelegate: one of this view's windows is closing.
+  void didCloseWindow(CustomTittleWindowController* windowController);
+  // SeperatedWindowTipViewControllerDelegate: "Show Here" and "Show Separate Window".
+  void closeSeperatedWindow();
+  void showSeperatedWindow();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -289,6 +339,24 @@ class MainViewController : public DNMRAlertBaseViewController {
   // The right pane's chat belongs to the removed room (or has none): the welcome comes back.
   bool closeRightChatOf(const chatlist::ChatListRow& removed);
   void presentAlert(const QString& message);
+
+  // Chats (MainViewControllerChats*.cpp).
+  void initSeperatedWindowTipViewController();
+  // A new chat view of the room's kind (null for a kind without one), loaded.
+  QWidget* makeChatController(const chatlist::ChatListRow& room, bool seperatedInWindow,
+                              const std::shared_ptr<MessageProtocol>& target);
+  // The newest chat request: earlier answers still on their way are dropped.
+  quint64 beginChatRequest() { return ++chatRequest_; }
+  // Reads the room again off the GUI thread, then hands it to `apply` on the GUI thread if no
+  // newer request came meanwhile.
+  void reloadRoomThen(const chatlist::ChatListRow& room, std::function<void(MainViewController*)> apply);
+  void showObject(const chatlist::ChatListRow& row);
+  void deselectContactList();
+  void showMainWindow();
+  void showWindowOf(CustomTittleWindowController* windowController);
+  // The window's chat view fills the right pane again.
+  void returnChatToPane(CustomTittleWindowController* windowController);
+  void removeSeperatedWindowAt(int index);
 
   CustomTabbarView* tabbarView_ = nullptr;
   QWidget* leftColumn_ = nullptr;
@@ -331,4 +399,10 @@ class MainViewController : public DNMRAlertBaseViewController {
   QPointer<QWidget> popupWindowController_;
   QPointer<CustomTittleWindowController> logoutWindowController_;
   QPointer<AboutWindowController> aboutWindow_;
+
+  SeperatedWindowTipViewController* seperatedWindowTipViewController_ = nullptr;
+  QList<chatlist::ChatListRow> roomArray_;
+  QList<QPointer<CustomTittleWindowController>> windowsArray_;
+  std::optional<chatlist::ChatListRow> lastRoomInfo_;
+  quint64 chatRequest_ = 0;
 };

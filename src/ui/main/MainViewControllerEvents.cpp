@@ -31,19 +31,6 @@ namespace {
 // Read-update type of the message hub: read state changed.
 constexpr int kUpdateTypeReadState = 3;
 
-// The room a notification carries (a one-to-one room, a group or a broadcast list); nullopt for
-// anything else.
-std::optional<ChatListRow> roomOfValue(const QVariant& value) {
-  if (value.metaType() == QMetaType::fromType<ChatRoomPtr>()) {
-    if (ChatRoomPtr room = value.value<ChatRoomPtr>()) return ChatListRow(room);
-  } else if (value.metaType() == QMetaType::fromType<GroupInfoPtr>()) {
-    if (GroupInfoPtr group = value.value<GroupInfoPtr>()) return ChatListRow(group);
-  } else if (value.metaType() == QMetaType::fromType<TagPtr>()) {
-    if (TagPtr tag = value.value<TagPtr>()) return ChatListRow(tag);
-  }
-  return std::nullopt;
-}
-
 qint64 atLeastZero(qint64 count) {
   return count > 0 ? count : 0;
 }
@@ -172,7 +159,7 @@ QWidget* MainViewController::chatViewOnScreen() const {
 }
 
 void MainViewController::messageIncoming(const QVariantMap& userInfo) {
-  const std::optional<ChatListRow> room = roomOfValue(userInfo.value(mainwindow::kRoomKey));
+  const std::optional<ChatListRow> room = mainview::roomOfValue(userInfo.value(mainwindow::kRoomKey));
   if (!room) return;
   updateTabbarAndDockBadge();
 
@@ -184,10 +171,9 @@ void MainViewController::messageIncoming(const QVariantMap& userInfo) {
 
   const chatlist::RowKind kind = chatlist::rowKind(*room);
   if (kind != chatlist::RowKind::Room && kind != chatlist::RowKind::Group) return;
-  const auto roomOf = hooks().chatViews.roomOf;
   QWidget* view = chatViewOnScreen();
-  if (!roomOf || !view) return;
-  const std::optional<ChatListRow> shown = roomOf(view);
+  if (!view) return;
+  const std::optional<ChatListRow> shown = roomOfChatView(view);
   if (!shown || !chatlist::sameChat(*shown, *room)) return;
   markRead(*room, chats);
 }
@@ -299,9 +285,8 @@ void MainViewController::applyBadges(quint64 generation, qint64 total, qint64 co
 // ---- Removed rooms ----
 
 bool MainViewController::closeRightChatOf(const ChatListRow& removed) {
-  const auto roomOf = hooks().chatViews.roomOf;
-  if (!roomOf || !rightViewController_) return false;
-  const std::optional<ChatListRow> shown = roomOf(rightViewController_);
+  if (!rightViewController_) return false;
+  const std::optional<ChatListRow> shown = roomOfChatView(rightViewController_);
   // Another kind of controller: not this room's.
   if (!shown || shown->index() != removed.index()) return false;
   // A chat view without a room goes as well.
@@ -316,11 +301,11 @@ void MainViewController::groupKickNotify(const QVariantMap& userInfo) {
   if (!group) return;
   if (closeRightChatOf(ChatListRow(group))) return;
   // The right pane shows something else: the group may have a window of its own.
-  if (const auto close = hooks().navigation.closeSeperatedWindowOfGroup) close(this, group);
+  closeSeperatedWindowByIndex(indexOfSeperatedRoom(ChatListRow(group)));
 }
 
 void MainViewController::chatBeDelete(const QVariantMap& userInfo) {
-  const std::optional<ChatListRow> removed = roomOfValue(userInfo.value(mainwindow::kObjectKey));
+  const std::optional<ChatListRow> removed = mainview::roomOfValue(userInfo.value(mainwindow::kObjectKey));
   if (!removed) return;
   closeRightChatOf(*removed);
 }

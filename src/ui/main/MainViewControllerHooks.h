@@ -10,7 +10,6 @@ namespace mainview {
 struct Hooks {
   MainViewController::ListFactory contactListFactory;
   MainViewController::ListFactory tagListFactory;
-  MainViewController::ChatNavigation navigation;
   MainViewController::ChatViews chatViews;
   MainViewController::GlobalSearch search;
   MainViewController::FeatureWindows features;
@@ -30,5 +29,10 @@ bool applicationIsActive();
 QWidget* contentOf(QWidget* window);
 // Calls `method(bool)` on the object when it has one (lists of later subsystems).
 void invokeIfPresent(QObject* object, const char* method, bool argument);
+// Calls `method()` on the object when it has one.
+void invokeIfPresent(QObject* object, const char* method);
+// The room a notification carries (a one-to-one room, a group or a broadcast list); nullopt for
+// anything else.
+std::optional<chatlist::ChatListRow> roomOfValue(const QVariant& value);
 
 }  // namespace mainview

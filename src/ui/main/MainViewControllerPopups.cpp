@@ -55,7 +55,7 @@ void MainViewController::showLogoutAlert() {
   const auto logout = [this, window](bool deleteLocalData) {
     window->closeWindow();
     closePopupWindow();
-    if (const auto close = hooks().navigation.closeAllPopupWindow) close(this);
+    closeAllPopupWindow();
     const QString account = LoginManager::instance().loginAccountName();
     if (deleteLocalData) {
       if (const auto reset = hooks().stickerReset) reset(account);

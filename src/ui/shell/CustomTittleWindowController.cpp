@@ -65,6 +65,16 @@ void CustomTittleWindowController::setContentViewController(QWidget* content) {
   layoutChildren();
 }
 
+QWidget* CustomTittleWindowController::takeContentViewController() {
+  QWidget* content = content_;
+  content_ = nullptr;
+  if (content) {
+    content->hide();
+    content->setParent(nullptr);
+  }
+  return content;
+}
+
 void CustomTittleWindowController::closeWindow() {
   close();
 }

@@ -40,6 +40,9 @@ class CustomTittleWindowController : public QWidget {
   // takes it over (a previous content is deleted). The window grows to the content's size hint.
   void setContentViewController(QWidget* content);
   QWidget* contentViewController() const { return content_; }
+  // Hands the content over, unparented and hidden, leaving the window without one (null when
+  // it has none).
+  QWidget* takeContentViewController();
 
   shell::WindowButton* closeButton() const { return closeButton_; }
   shell::WindowButton* miniaturizeButton() const { return miniaturizeButton_; }

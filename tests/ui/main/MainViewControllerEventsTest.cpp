@@ -16,6 +16,7 @@
 #include "platform/NetworkClock.h"
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/main/CustomTabbarView.h"
+#include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/WelcomeViewControler.h"
 
 namespace {
@@ -346,18 +347,15 @@ TEST_F(MainViewIncomingTest, GroupBatchSendsTheGroupReadTime) {
 
 class MainViewOpenTest : public MainViewTest {
  protected:
-  void SetUp() override {
-    MainViewTest::SetUp();
-    MainViewController::ChatNavigation navigation;
-    navigation.chatroomOrGroupDidSelect = [this](MainViewController*, const ChatListRow& row) {
-      opened.push_back(row);
-    };
-    MainViewController::setChatNavigation(navigation);
-  }
-  // Posts the request and waits until its work is done.
+  // Posts the request and waits until its work is done; a chat newly shown counts as opened.
   void request(const QVariantMap& userInfo) {
+    const std::optional<ChatListRow> before = shownRoom();
     post(foundation::kLocalNotificationProcessNotification, userInfo);
     ASSERT_TRUE(testsupport::drain());
+    view->workQueue()->sync([] {});
+    ASSERT_TRUE(testsupport::drain());
+    const std::optional<ChatListRow> after = shownRoom();
+    if (after && (!before || !chatlist::sameChat(*before, *after))) opened.push_back(*after);
   }
   std::vector<ChatListRow> opened;
 };
@@ -434,12 +432,6 @@ TEST_F(MainViewTest, DeletingTheShownChatBringsBackTheWelcome) {
 }
 
 TEST_F(MainViewTest, RemovedFromAGroupClosesItsChatOrItsSeparateWindow) {
-  std::vector<qint64> closedWindows;
-  MainViewController::ChatNavigation navigation;
-  navigation.closeSeperatedWindowOfGroup = [&](MainViewController*, const GroupInfoPtr& group) {
-    closedWindows.push_back(group->groupId.value_or(-1));
-  };
-  MainViewController::setChatNavigation(navigation);
   openWindow();
   auto team = std::make_shared<GroupInfo>();
   team->groupId = 11;
@@ -450,19 +442,27 @@ TEST_F(MainViewTest, RemovedFromAGroupClosesItsChatOrItsSeparateWindow) {
     ASSERT_TRUE(testsupport::drain());
   };
 
-  // A one-to-one chat in the pane: the group may be open only in a window of its own.
+  // A one-to-one chat in the pane: the group's window of its own closes.
   const ChatRoomPtr room = makeRoom(QStringLiteral("peer"));
   QPointer<QWidget> chat = new TestChatView(ChatListRow(room));
   view->setRightViewController(chat);
+  view->openInNewWindow(ChatListRow(team), false);
+  ASSERT_EQ(view->windowsArray().size(), 1);
+  QPointer<CustomTittleWindowController> teamWindow = view->windowsArray().at(0);
+  kick(otherGroup);
+  EXPECT_EQ(view->windowsArray().size(), 1);
   kick(team);
-  EXPECT_EQ(closedWindows, std::vector<qint64>{11});
+  EXPECT_TRUE(view->windowsArray().isEmpty());
+  EXPECT_TRUE(view->roomArray().isEmpty());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !teamWindow; }));
   EXPECT_EQ(view->rightViewController(), chat);
 
-  // Another group's chat in the pane: nothing at all.
+  // Another group's chat in the pane: nothing at all, its window stays.
+  view->openInNewWindow(ChatListRow(team), false);
   chat = new TestChatView(ChatListRow(otherGroup));
   view->setRightViewController(chat);
   kick(team);
-  EXPECT_EQ(closedWindows, std::vector<qint64>{11});
+  EXPECT_EQ(view->windowsArray().size(), 1);
   EXPECT_EQ(view->rightViewController(), chat);
 
   // The group's own chat: the welcome comes back.
@@ -471,7 +471,7 @@ TEST_F(MainViewTest, RemovedFromAGroupClosesItsChatOrItsSeparateWindow) {
   view->setRightViewController(new TestChatView(ChatListRow(sameTeam)));
   kick(team);
   EXPECT_TRUE(view->rightViewController()->inherits("WelcomeViewControler"));
-  EXPECT_EQ(closedWindows, std::vector<qint64>{11});
+  EXPECT_EQ(view->windowsArray().size(), 1);
 }
 
 }  // namespace

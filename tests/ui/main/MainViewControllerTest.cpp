@@ -16,6 +16,7 @@
 #include "ui/foundation/DragCursorButton.h"
 #include "ui/foundation/NameAvatarView.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/im/IMViewController.h"
 #include "ui/main/CustomTabbarView.h"
 #include "ui/shell/BVNetworkTipView.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -250,20 +251,6 @@ TEST_F(MainViewTest, ActionTabsOpenFeatureWindowsAndTheMeTabKeepsThePane) {
 
 TEST_F(MainViewTest, ListChoicesAndSearchTextsGoToTheirSubsystems) {
   std::vector<QString> calls;
-  MainViewController::ChatNavigation navigation;
-  navigation.chatroomOrGroupDidSelect = [&](MainViewController*, const chatlist::ChatListRow& row) {
-    calls.push_back(QStringLiteral("select %1").arg(chatlist::rowId(row).value_or(-1)));
-  };
-  navigation.openInNewWindow = [&](MainViewController*, const chatlist::ChatListRow& row, bool checkOpenNew) {
-    calls.push_back(QStringLiteral("window %1 %2").arg(chatlist::rowId(row).value_or(-1)).arg(checkOpenNew));
-  };
-  navigation.objectDidSelect = [&](MainViewController*, const chatlist::ChatListRow& row) {
-    const ChatRoomPtr room = chatlist::rowRoom(row);
-    calls.push_back(QStringLiteral("object %1 type %2")
-                        .arg(room && room->ownContact ? room->ownContact->accountName : QStringLiteral("-"))
-                        .arg(room ? room->type : -1));
-  };
-  MainViewController::setChatNavigation(navigation);
   MainViewController::GlobalSearch search;
   search.updateSearchText = [&](MainViewController*, const QString& text) { calls.push_back("text " + text); };
   search.showSearchVC = [&](MainViewController*) { calls.push_back(QStringLiteral("show search")); };
@@ -271,32 +258,38 @@ TEST_F(MainViewTest, ListChoicesAndSearchTextsGoToTheirSubsystems) {
   MainViewController::setGlobalSearch(search);
   openWindow();
 
+  // A chosen group opens its chat view in the pane; a double click without a window opens none.
   ChatListViewController* list = view->chatListViewController();
   GroupInfoPtr group = std::make_shared<GroupInfo>();
   group->groupId = 77;
   Q_EMIT list->chatroomOrGroupDidSelect(chatlist::ChatListRow(group));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !chatViewsMade.empty(); }));
+  EXPECT_EQ(chatlist::rowGroup(chatViewsMade.at(0).room), group);
+  EXPECT_FALSE(chatViewsMade.at(0).separated);
   Q_EMIT list->openInNewWindow(chatlist::ChatListRow(group), true);
+  EXPECT_TRUE(view->windowsArray().isEmpty());
   Q_EMIT list->onChatListSearchTextChange(QStringLiteral("ann"));
   Q_EMIT list->onChatListSearchTextChange(QString(""));
   Q_EMIT list->onChatListSearchCancelButton();
   EXPECT_EQ(calls,
-            (std::vector<QString>{QStringLiteral("select 77"), QStringLiteral("window 77 1"),
-                                  QStringLiteral("text ann"), QStringLiteral("show search"), QStringLiteral("text "),
+            (std::vector<QString>{QStringLiteral("text ann"), QStringLiteral("show search"), QStringLiteral("text "),
                                   QStringLiteral("hide search"), QStringLiteral("hide search")}));
 
   // A contact chosen in the contact list opens its room: a bot's of type 3, a person's of type 0,
   // made when missing (on the write queue).
-  calls.clear();
   inDB([&](database::Connection& db) {
     Contact::autoAddContact(QStringLiteral("@helper"), std::nullopt, db);
     Contact::autoAddContact(QStringLiteral("person"), std::nullopt, db);
   });
+  const auto shownPeer = [&]() -> QString {
+    auto* chat = qobject_cast<IMViewController*>(view->rightViewController());
+    if (!chat || !chat->roomInfo || !chat->roomInfo->ownContact) return QString();
+    return QStringLiteral("%1 type %2").arg(chat->roomInfo->ownContact->accountName).arg(chat->roomInfo->type);
+  };
   view->objectDidSelectContact(Contact::readByAccountName(QStringLiteral("@helper")));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return calls.size() == 1; }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return shownPeer() == QStringLiteral("@helper type 3"); }));
   view->objectDidSelectContact(Contact::readByAccountName(QStringLiteral("person")));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return calls.size() == 2; }));
-  EXPECT_EQ(calls,
-            (std::vector<QString>{QStringLiteral("object @helper type 3"), QStringLiteral("object person type 0")}));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return shownPeer() == QStringLiteral("person type 0"); }));
   ASSERT_TRUE(ChatRoom::readByAccountName(QStringLiteral("@helper"), 3));
   ASSERT_TRUE(ChatRoom::readByAccountName(QStringLiteral("person"), 0));
 }
@@ -332,10 +325,8 @@ TEST_F(MainViewTest, BecomingActiveMarksTheShownChatRead) {
 
 TEST_F(MainViewTest, LogoutDialogFromTheNotificationIsModalAndCancelOnlyCloses) {
   std::vector<QString> calls;
-  MainViewController::ChatNavigation navigation;
-  navigation.closeAllPopupWindow = [&](MainViewController*) { calls.push_back(QStringLiteral("close all")); };
-  MainViewController::setChatNavigation(navigation);
   MainViewController::FeatureWindows windows;
+  windows.closeFeatureWindows = [&](MainViewController*) { calls.push_back(QStringLiteral("close all")); };
   windows.closeSettingWindow = [&](MainViewController*) { calls.push_back(QStringLiteral("close setting")); };
   MainViewController::setFeatureWindows(windows);
   openWindow();
@@ -366,9 +357,9 @@ class MainViewLogoutTest : public MainViewTest {
  protected:
   LogoutRun logout(bool deleteLocalData) {
     LogoutRun run;
-    MainViewController::ChatNavigation navigation;
-    navigation.closeAllPopupWindow = [&run](MainViewController*) { run.calls.push_back(QStringLiteral("close all")); };
-    MainViewController::setChatNavigation(navigation);
+    MainViewController::FeatureWindows windows;
+    windows.closeFeatureWindows = [&run](MainViewController*) { run.calls.push_back(QStringLiteral("close all")); };
+    MainViewController::setFeatureWindows(windows);
     MainViewController::setStickerDataReset(
         [&run](const QString& account) { run.calls.push_back(QStringLiteral("stickers ") + account); });
     LoginManager::instance().addAccountNameToInAppAccounts(accountName);

@@ -54,6 +54,14 @@ class MainViewTest : public recordtest::SignedInTest {
       return std::nullopt;
     };
     views.selectedToRead = [this](QWidget* view) { selectedToRead.push_back(view); };
+    views.makeChatView = [this](MainViewController*, const chatlist::ChatListRow& room, bool separated,
+                                const std::shared_ptr<MessageProtocol>& target) -> QWidget* {
+      chatViewsMade.push_back({room, separated, target});
+      return new TestChatView(room);
+    };
+    views.scrollToChat = [this](QWidget* view, const std::shared_ptr<MessageProtocol>& target) {
+      scrolledTo.push_back({view, target});
+    };
     MainViewController::setChatViews(views);
     platform::UserDefaults::standard().setObject(QVariant(), mainwindow::kMainProfileWidthKey);
     AccountPreferenceManager::instance().clearCacheForTesting();
@@ -137,7 +145,20 @@ class MainViewTest : public recordtest::SignedInTest {
   std::unique_ptr<launchertest::LauncherListener> launcher;
   std::unique_ptr<MainWindowController> window;
   QPointer<MainViewController> view;
+  // The room the right pane's chat view shows, if it shows one.
+  std::optional<chatlist::ChatListRow> shownRoom() const {
+    return view ? view->roomOfChatView(view->rightViewController()) : std::nullopt;
+  }
+
   std::vector<QWidget*> selectedToRead;
+  // Group and broadcast chat views made, and jumps asked of them.
+  struct MadeView {
+    chatlist::ChatListRow room;
+    bool separated = false;
+    std::shared_ptr<MessageProtocol> target;
+  };
+  std::vector<MadeView> chatViewsMade;
+  std::vector<std::pair<QWidget*, std::shared_ptr<MessageProtocol>>> scrolledTo;
 };
 
 }  // namespace mainviewtest
