@@ -131,6 +131,6 @@ IMMessageUIModelPtr IMViewController::createEndToEndTipMessageWithDate(double da
 }
 
 void IMViewController::reloadMessageTable() {
+  // Setting the source reloads the table.
   tableView_->setDataSource(this);
-  tableView_->reloadData();
 }
