@@ -55,7 +55,7 @@ void IMViewController::applyNewestPage(PageRecords& page) {
   if (page.firstUnread) {
     firstUnreadChat = page.firstUnread;
     // Shown before the answer came: the jump that showing makes happens now.
-    if (isVisible() && configed_) scrollToChat(std::exchange(firstUnreadChat, nullptr), false);
+    if (isVisible()) scrollToChat(std::exchange(firstUnreadChat, nullptr), false);
     return;
   }
   messages.clear();
@@ -80,7 +80,7 @@ void IMViewController::applyNewestPage(PageRecords& page) {
   }
   reloadMessageTable();
   automaticallyScrollsToRow = target;
-  if (isVisible() && configed_ && automaticallyScrollsToRow != -1) {
+  if (isVisible() && automaticallyScrollsToRow != -1) {
     tableView_->scrollRowToVisible(std::exchange(automaticallyScrollsToRow, -1));
   }
 }

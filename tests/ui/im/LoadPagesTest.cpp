@@ -1,5 +1,6 @@
 // The chat view's pages: the newest page and its flags, the room with an unread message, the
 // hideout's welcome tip, the pages around a message, and answers that come too late.
+#include <QScrollBar>
 #include <QSemaphore>
 #include <atomic>
 
@@ -92,6 +93,21 @@ TEST_F(LoadPages, TheHideoutShowsItsWelcomeTipAboveTheWholeHistory) {
   EXPECT_TRUE(full.haveMoreOldMessage);
   EXPECT_EQ(full.messages.size(), 25);
   EXPECT_NE(full.messages[0]->msgType, 302);
+}
+
+TEST_F(LoadPages, AViewShownBeforeItsPageArrivesScrollsToTheNewestRowThen) {
+  addPeerTexts(40);
+  IMViewController::setLater(countingHooks());
+  makeView();
+  showView();
+  IMViewController& vc = *view;
+  ASSERT_TRUE(testsupport::spinUntil([&] { return newestPages > 0; }));
+  testsupport::spinFor(50);
+  EXPECT_EQ(vc.automaticallyScrollsToRow, -1);
+  IMTableView* table = vc.tableView();
+  const QRectF last = table->rectOfRow(static_cast<int>(vc.messages.size()) - 1);
+  EXPECT_GT(table->verticalScrollBar()->value(), 0);
+  EXPECT_GE(table->verticalScrollBar()->value() + table->viewport()->height(), last.bottom() - 1);
 }
 
 TEST_F(LoadPages, OtherRoomsHaveNoWelcomeTip) {
