@@ -142,7 +142,10 @@ class IMViewController : public BaseMessageViewController,
   IMMessageUIModelPtr createSingleFileUIModel(const ChatPtr& chat);
   // Reloads the message table (it serves this view from then on).
   void reloadMessageTable();
+  // An album whose items arrived late gets its row then.
+  void albumRowReady(const std::shared_ptr<MessageProtocol>& album);
   quint64 loadGeneration_ = 0;
+  bool albumRowsWatched_ = false;
 
  public:
   // ---- Row models for each message kind ----
@@ -283,15 +286,6 @@ class IMViewController : public BaseMessageViewController,
     RowBuilder createContactInfoUIModel;
     RowBuilder createVoiceUIModel;
     RowBuilder createCallInfoUIModel;
-    // The base's rows of posts (700, 701), note albums (710, 711), post comments (702), kanban
-    // calendar entries (909), kanban comments (902), shared cards (900, 901, 906, 907), albums (9).
-    RowBuilder createPostShareMessageUIModel;
-    RowBuilder createNoteAlbumMessageUIModel;
-    RowBuilder createPostCommentMessageUIModel;
-    RowBuilder createKanbanAddCalendarMessage;
-    RowBuilder createKanbanCommetnMessageUIModel;
-    RowBuilder createCardShareMessageUIModel;
-    RowBuilder createAlbumMessageUIModel;
     // Text rows: a cached link preview is attached or one is fetched.
     std::function<void(IMViewController&, const IMMessageUIModelPtr&)> checkMessageLinkPreview;
     // The row may be unsent quickly.

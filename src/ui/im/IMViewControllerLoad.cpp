@@ -38,6 +38,8 @@ void IMViewController::readRecordsOffThread(PageReader read, PageApplier apply) 
 }
 
 void IMViewController::loadData() {
+  if (!std::exchange(albumRowsWatched_, true))
+    connect(this, &BaseMessageViewController::albumMediasDidLoad, this, &IMViewController::albumRowReady);
   readRecordsOffThread(
       [](const ChatRoom& room, const QString& account) {
         PageRecords page;
@@ -133,4 +135,11 @@ IMMessageUIModelPtr IMViewController::createEndToEndTipMessageWithDate(double da
 void IMViewController::reloadMessageTable() {
   // Setting the source reloads the table.
   tableView_->setDataSource(this);
+}
+
+void IMViewController::albumRowReady(const std::shared_ptr<MessageProtocol>& album) {
+  const ChatPtr chat = std::dynamic_pointer_cast<Chat>(album);
+  if (!chat || !roomInfo || chat->chatroomId != roomInfo->chatRoomId()) return;
+  addDataSourceByNewChat(chat);
+  reloadMessageTable();
 }

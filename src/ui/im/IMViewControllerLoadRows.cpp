@@ -141,21 +141,21 @@ IMMessageUIModelPtr IMViewController::rowForRecord(const ChatPtr& chat, bool sin
       return run(l.createCallInfoUIModel, *this, chat);
     case 700:
     case 701:
-      return run(l.createPostShareMessageUIModel, *this, chat);
+      return createPostShareMessageUIModel(chat, true);
     case 710:
     case 711:
-      return run(l.createNoteAlbumMessageUIModel, *this, chat);
+      return createNoteAlbumMessageUIModel(chat);
     case 712:
     case 713:
     case 714:
     case 715:
       return createNoticeUIModel(chat, nullptr);
     case 702:
-      return run(l.createPostCommentMessageUIModel, *this, chat);
+      return createPostCommentMessageUIModel(chat, true);
     case 909:
-      return run(l.createKanbanAddCalendarMessage, *this, chat);
+      return createKanbanAddCalendarMessage(chat);
     case 902:
-      return run(l.createKanbanCommetnMessageUIModel, *this, chat);
+      return createKanbanCommetnMessageUIModel(chat);
     case 903:
     case 904:
       return createNoticeUIModel(chat, nullptr);
@@ -163,12 +163,12 @@ IMMessageUIModelPtr IMViewController::rowForRecord(const ChatPtr& chat, bool sin
     case 901:
     case 906:
     case 907:
-      return run(l.createCardShareMessageUIModel, *this, chat);
+      return createCardShareMessageUIModel(chat);
     case 400:
     case Chat::kTypeAnnouncement:
       return createNoticeUIModel(chat, nullptr);
     case Chat::kTypeAlbum:
-      return run(l.createAlbumMessageUIModel, *this, chat);
+      return createAlbumMessageUIModel(chat);
     default:
       return createTextInfoUIModel(chat);
   }

@@ -171,24 +171,25 @@ TEST_F(LoadRows, EachKindGoesToItsBuilder) {
   l.createContactInfoUIModel = builder("contact");
   l.createVoiceUIModel = builder("voice");
   l.createCallInfoUIModel = builder("call");
-  l.createPostShareMessageUIModel = builder("postShare");
-  l.createNoteAlbumMessageUIModel = builder("noteAlbum");
-  l.createPostCommentMessageUIModel = builder("postComment");
-  l.createKanbanAddCalendarMessage = builder("kanbanCalendar");
-  l.createKanbanCommetnMessageUIModel = builder("kanbanComment");
-  l.createCardShareMessageUIModel = builder("card");
-  l.createAlbumMessageUIModel = builder("album");
   IMViewController::setLater(l);
 
-  const QList<int> kinds = {2, 6, 8, 33, 7, 34, 3, 1, 700, 701, 710, 711, 702, 909, 902, 900, 901, 906, 907, 9};
+  const QList<int> kinds = {2, 6, 8, 33, 7, 34, 3, 1};
   QList<ChatPtr> records;
   for (int i = 0; i < kinds.size(); ++i) records << record(i + 1, kinds[i], "peer", 1700000000 + i, 1700000000 + i);
   EXPECT_EQ(vc->chatModelsToIMMessageUIModel(records).size(), kinds.size());
-  EXPECT_EQ(asked,
-            (QStringList{"photo:2:0",     "video:6:0",     "file:8",          "sticker:33",         "gif:7:0",
-                         "contact:34",    "voice:3",       "call:1",          "postShare:700",      "postShare:701",
-                         "noteAlbum:710", "noteAlbum:711", "postComment:702", "kanbanCalendar:909", "kanbanComment:902",
-                         "card:900",      "card:901",      "card:906",        "card:907",           "album:9"}));
+  EXPECT_EQ(asked, (QStringList{"photo:2:0", "video:6:0", "file:8", "sticker:33", "gif:7:0", "contact:34", "voice:3",
+                                "call:1"}));
+  // The kinds the chat views share go to the base's rows, none of them to the view's builders.
+  asked.clear();
+  QList<ChatPtr> shared;
+  for (int kind : {700, 701, 710, 711, 702, 909, 902, 900, 901, 906, 907, 9})
+    shared << record(200 + kind, kind, "peer", 1700000500, 1700000500);
+  QList<int> commentKinds;
+  for (const auto& row : vc->chatModelsToIMMessageUIModel(shared))
+    if (dynamic_cast<IMMessageTextItem*>(row->item.get())) commentKinds << row->msgType;
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_TRUE(commentKinds.contains(702));
+  EXPECT_TRUE(commentKinds.contains(902));
 
   // One record at a time: the media builders hear it is new; a file gets the view's own file row.
   asked.clear();
@@ -309,6 +310,33 @@ TEST_F(LoadRows, ABotMayShowHtml) {
                         imtest::json({{QStringLiteral("msg"), QStringLiteral("<b>bold</b>")},
                                       {QStringLiteral("parse_mode"), QStringLiteral("HTML")}}));
   EXPECT_TRUE(bot.createTextInfoUIModel(chat)->isHTMLString);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoadRows, AnAlbumGetsItsRowOnceItsPhotosArrive) {
+  chatspecial::Services services;
+  services.albumItem = [](const chatspecial::AlbumItemValues&) {
+    return std::make_shared<IMMessageBoardAnnounceItem>();
+  };
+  BaseMessageViewController::setSpecialRowServices(services);
+  addAlbumPhoto(roomId, QStringLiteral("album-1"), 1700000100);
+  vc->messages = vc->chatModelsToIMMessageUIModel({record(1, 0, "peer", 1700000000, 1700000000)});
+  ChatPtr album = record(2, 9, "peer", 1700000100, 1700000100, QStringLiteral("{}"));
+  album->unique_id = QStringLiteral("album-1");
+  // Its photos are not loaded yet: no row now.
+  EXPECT_TRUE(vc->chatModelsToIMMessageUIModel({album}).isEmpty());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return vc->messages.size() == 2; }));
+  EXPECT_EQ(rowIds(vc->messages), (QList<qint64>{1, 2}));
+  EXPECT_EQ(vc->tableView()->numberOfRows(), 2);
+  // An album of another room is not this view's.
+  ChatPtr other = record(3, 9, "peer", 1700000200, 1700000200, QStringLiteral("{}"));
+  other->chatroomId = static_cast<int>(roomId + 1);
+  Q_EMIT vc->albumMediasDidLoad(other);
+  EXPECT_EQ(vc->messages.size(), 2);
+  BaseMessageViewController::setSpecialRowServices({});
 }
 
 }  // namespace
