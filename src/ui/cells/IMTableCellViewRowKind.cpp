@@ -48,8 +48,12 @@ RowKind chooseRowKind(ChatViewKind view, const IMMessageUIModel& model, const QS
   }
   const bool outgoing = model.sender == ownSenderId;
   const CellKind kind = byKind(view, model, outgoing);
-  // Rows not yet decoded show in the custom kinds but keep the height of their message kind.
-  if (model.notDecoded()) return RowKind{directed(outgoing, CellKind::CustomIncoming, CellKind::CustomOutgoing), kind};
+  // Rows not yet decoded show in the custom kinds; the group view keeps the height of their message
+  // kind, the one-to-one view measures them as the custom cell that shows them.
+  if (model.notDecoded()) {
+    const CellKind custom = directed(outgoing, CellKind::CustomIncoming, CellKind::CustomOutgoing);
+    return RowKind{custom, view == ChatViewKind::OneToOne ? custom : kind};
+  }
   return RowKind{kind, kind};
 }
 

@@ -97,15 +97,73 @@ class IMViewController : public BaseMessageViewController,
   bool configedForTesting() const { return configed_; }
 
   // ---- Loading and ordering rows ----
+  // Records are read off the GUI thread; their rows are made and applied on it when the answer
+  // comes back, and only the answer of the newest read is applied.
+  static constexpr int kPageSize = 25;
   // The newest page, or only the first unread message (showing the view jumps there).
   void loadData();
+  // The pages around `chat` (with the own unfinished messages when the newest one is among them);
+  // `then` runs once the rows are in `messages` (the caller reloads the table and scrolls).
+  void loadDataFromChat(const ChatPtr& chat, std::function<void(IMViewController&)> then = {});
+  // The personal hideout's welcome tip dated `date`; null for any other room.
+  IMMessageUIModelPtr createEndToEndTipMessageWithDate(double date);
+  // The records' rows, sorted: kind 300, records without a row and records already shown (in
+  // `messages` or earlier in the list) are left out.
+  QList<IMMessageUIModelPtr> chatModelsToIMMessageUIModel(const QList<ChatPtr>& chats);
+  // Puts the record's row at its sorted place in `messages`, replacing the row of the same record.
+  void addDataSourceByNewChat(const ChatPtr& chat);
+  // The one row order: -1 when a comes first, 1 when b does, 0 when neither. Oldest first by
+  // server time (else time), then time; rows still sending past their grace time go last.
+  using Comparator = std::function<int(const IMMessageUIModel& a, const IMMessageUIModel& b)>;
+  static Comparator getComparator();
+  // Sets the date labels for `newMessage` going in at `index` of `list` (not yet inserted): on it
+  // and on the row it will precede, each when a calendar day lies between it and the row above.
+  static void checkNewAndDownMessageNeedShowDateLabel(const QList<IMMessageUIModelPtr>& list,
+                                                      IMMessageUIModel& newMessage, qsizetype index);
+  // The records a read brings back. What each field holds is the reader's choice.
+  struct PageRecords {
+    ChatPtr firstUnread;
+    qint64 requested = 0;
+    QList<ChatPtr> older;
+    QList<ChatPtr> newer;
+    QList<ChatPtr> pending;
+  };
+  // Runs off the GUI thread on a copy of the room, for the signed-in account.
+  using PageReader = std::function<PageRecords(const ChatRoom& room, const QString& account)>;
+  using PageApplier = std::function<void(IMViewController& vc, PageRecords& records)>;
 
+ private:
+  friend struct IMViewRowsTestAccess;
+  // Reads with `read` off the GUI thread, then runs `apply` on the GUI thread while the view
+  // lives and no later read has started (the paging of older and newer pages reads this way too).
+  void readRecordsOffThread(PageReader read, PageApplier apply);
+  void applyNewestPage(PageRecords& page);
+  void applyPageAround(const ChatPtr& target, PageRecords& page, const std::function<void(IMViewController&)>& then);
+  // The row of a record by its kind; `single` for a record inserted alone.
+  IMMessageUIModelPtr rowForRecord(const ChatPtr& chat, bool single);
+  IMMessageUIModelPtr createSingleFileUIModel(const ChatPtr& chat);
+  // Reloads the message table (it serves this view from then on).
+  void reloadMessageTable();
+  // An album whose items arrived late gets its row then.
+  void albumRowReady(const std::shared_ptr<MessageProtocol>& album);
+  quint64 loadGeneration_ = 0;
+  bool albumRowsWatched_ = false;
+
+ public:
   // ---- Row models for each message kind ----
+  // The text row: kind 0, every kind shown as text, and rows not yet decrypted (whatever their
+  // kind); null when the record has no text at all.
+  IMMessageUIModelPtr createTextInfoUIModel(const ChatPtr& chat);
+
   // ---- The message table's data source and row heights ----
   int numberOfRowsInTableView(IMTableView* tableView) override;
   double tableViewHeightOfRow(IMTableView* tableView, int row) override;
   IMTableCellView* tableViewViewForRow(IMTableView* tableView, int row) override;
   double imMessageItemGetMaxWidth(IMMessageItem* item) override;
+  // The height the row's cell kind gives the row model at `row`.
+  double getIMCellViewNeedHeight(const IMMessageUIModel& model, int row);
+  // A double click on a cell outside its controls quotes its message.
+  void doubleClickEntireCellView(IMTableCellView* cell) override;
   // The object whose lifetime bounds the cells' and items' delegate: this view.
   QObject* delegateObject() override { return this; }
 
@@ -290,6 +348,27 @@ class IMViewController : public BaseMessageViewController,
     std::function<void(IMViewController&, bool on)> setBurnMode;
     // The input's placeholder text.
     std::function<void(IMViewController&, const QString& text)> updatePlaceHolderString;
+    // Loading: the unread marker goes on its row; the row's index, or -1 without one.
+    std::function<int(IMViewController&)> setShowUnreadLabel;
+    // The rows of the kinds built elsewhere; each gives the record's row or null (no row). The
+    // media builders also get whether the row is a new message (it may scroll to the bottom).
+    using RowBuilder = std::function<IMMessageUIModelPtr(IMViewController&, const ChatPtr&)>;
+    using MediaRowBuilder = std::function<IMMessageUIModelPtr(IMViewController&, const ChatPtr&, bool)>;
+    MediaRowBuilder createPhotoUIModel;
+    MediaRowBuilder createVideoUIModel;
+    RowBuilder createFileUIModel;
+    RowBuilder createStickerUIModel;
+    MediaRowBuilder createGIFUIModel;
+    RowBuilder createContactInfoUIModel;
+    RowBuilder createVoiceUIModel;
+    RowBuilder createCallInfoUIModel;
+    // Text rows: a cached link preview is attached or one is fetched.
+    std::function<void(IMViewController&, const IMMessageUIModelPtr&)> checkMessageLinkPreview;
+    // The row may be unsent quickly.
+    std::function<bool(IMViewController&, const IMMessageUIModel&)> canQuickUnsend;
+    // Double click: the row may be quoted; the message goes into the quote bar.
+    std::function<bool(IMViewController&, const IMMessageUIModel&)> checkModelCanQuote;
+    std::function<void(IMViewController&, const IMMessageUIModelPtr&)> quoteMessageByObject;
   };
   static void setLater(Later later);
   static const Later& later();

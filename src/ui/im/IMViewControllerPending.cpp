@@ -1,20 +1,6 @@
 // Placeholders of the sections being built; each section's file replaces its group.
 #include "ui/im/IMViewController.h"
 
-// -- loading
-void IMViewController::loadData() {}
-
-// -- data source
-int IMViewController::numberOfRowsInTableView(IMTableView*) {
-  return static_cast<int>(messages.size());
-}
-double IMViewController::tableViewHeightOfRow(IMTableView*, int) {
-  return 40;
-}
-IMTableCellView* IMViewController::tableViewViewForRow(IMTableView*, int) {
-  return nullptr;
-}
-
 // -- live updates
 void IMViewController::setupMessageNotification() {}
 void IMViewController::setupMessageMutiUpdateNotification() {}

@@ -1,0 +1,201 @@
+// Records into rows: which builder serves which message kind, the conversion of a list of records,
+// the insertion of one record, the one row order and the date labels.
+#include <QUrl>
+#include <algorithm>
+
+#include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/rooms/Contact.h"
+#include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/NotificationCenter.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/im/IMViewController.h"
+
+namespace {
+
+const QString kReloadGallery = QStringLiteral("D_NOTIFICATION_RELOAD_GALLERY");
+constexpr int kNeverShownKind = 300;
+
+using Builder = IMViewController::Later::RowBuilder;
+using MediaBuilder = IMViewController::Later::MediaRowBuilder;
+
+IMMessageUIModelPtr run(const Builder& builder, IMViewController& vc, const ChatPtr& chat) {
+  return builder ? builder(vc, chat) : nullptr;
+}
+
+IMMessageUIModelPtr run(const MediaBuilder& builder, IMViewController& vc, const ChatPtr& chat, bool single) {
+  return builder ? builder(vc, chat, single) : nullptr;
+}
+
+// The server time when the record has one, else the row's date.
+double orderKey(const IMMessageUIModel& row) {
+  if (row.tag && row.tag->server_time) return *row.tag->server_time;
+  return row.date.value_or(0);
+}
+
+bool expired(const IMMessageUIModel& row) {
+  return row.tag && row.tag->checkChatIsExpired();
+}
+
+int threeWay(double a, double b) {
+  if (a < b) return -1;
+  if (a > b) return 1;
+  return 0;
+}
+
+// The index after every row that does not come after `row`.
+qsizetype insertionIndex(const QList<IMMessageUIModelPtr>& list, const IMMessageUIModel& row) {
+  static const IMViewController::Comparator compare = IMViewController::getComparator();
+  const auto at = std::upper_bound(
+      list.begin(), list.end(), row,
+      [](const IMMessageUIModel& value, const IMMessageUIModelPtr& element) { return compare(value, *element) < 0; });
+  return at - list.begin();
+}
+
+bool sameRecord(const MessageProtocol& a, const MessageProtocol& b) {
+  return a.chatId() == b.chatId();
+}
+
+}  // namespace
+
+IMViewController::Comparator IMViewController::getComparator() {
+  return [](const IMMessageUIModel& a, const IMMessageUIModel& b) {
+    const bool expiredA = expired(a);
+    const bool expiredB = expired(b);
+    if (expiredA != expiredB) return expiredA ? 1 : -1;
+    if (const int byKey = threeWay(orderKey(a), orderKey(b))) return byKey;
+    return threeWay(a.date.value_or(0), b.date.value_or(0));
+  };
+}
+
+void IMViewController::checkNewAndDownMessageNeedShowDateLabel(const QList<IMMessageUIModelPtr>& list,
+                                                               IMMessageUIModel& newMessage, qsizetype index) {
+  if (index > 0 && index <= list.size() && !expired(newMessage)) {
+    newMessage.showDateLabel = MiscUtil::daysBetweenDate(orderKey(*list[index - 1]), orderKey(newMessage)) > 0;
+  }
+  if (index >= 0 && index < list.size() && !expired(*list[index])) {
+    list[index]->showDateLabel = MiscUtil::daysBetweenDate(orderKey(newMessage), orderKey(*list[index])) > 0;
+  }
+}
+
+QList<IMMessageUIModelPtr> IMViewController::chatModelsToIMMessageUIModel(const QList<ChatPtr>& chats) {
+  const QList<IMMessageUIModelPtr> shown = messages;
+  QList<IMMessageUIModelPtr> result;
+  auto alreadyThere = [](const QList<IMMessageUIModelPtr>& rows, const Chat& chat) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const IMMessageUIModelPtr& row) { return row->tag && sameRecord(*row->tag, chat); });
+  };
+  for (const ChatPtr& chat : chats) {
+    if (!chat || chat->messageType.value_or(0) == kNeverShownKind) continue;
+    if (alreadyThere(result, *chat) || alreadyThere(shown, *chat)) continue;
+    const IMMessageUIModelPtr row = rowForRecord(chat, false);
+    if (!row) continue;
+    if (row->item) row->item->setTextColor(getTextColorByMessage(*chat));
+    const qsizetype index = insertionIndex(result, *row);
+    checkNewAndDownMessageNeedShowDateLabel(result, *row, index);
+    result.insert(index, row);
+  }
+  return result;
+}
+
+void IMViewController::addDataSourceByNewChat(const ChatPtr& chat) {
+  if (!chat) return;
+  const IMMessageUIModelPtr row = rowForRecord(chat, true);
+  if (!row) {
+    DLogError("no row for the new message %@ of kind %@", chat->chatId().value_or(0), chat->messageType.value_or(0));
+    return;
+  }
+  for (qsizetype i = 0; i < messages.size(); ++i) {
+    if (messages[i]->isEqual(row.get())) {
+      messages.removeAt(i);
+      break;
+    }
+  }
+  const qsizetype index = insertionIndex(messages, *row);
+  checkNewAndDownMessageNeedShowDateLabel(messages, *row, index);
+  messages.insert(index, row);
+}
+
+IMMessageUIModelPtr IMViewController::rowForRecord(const ChatPtr& chat, bool single) {
+  const Later& l = later();
+  if (chat->notDecoded()) return createTextInfoUIModel(chat);
+  switch (chat->messageType.value_or(0)) {
+    case Chat::kTypeImage: {
+      IMMessageUIModelPtr row = run(l.createPhotoUIModel, *this, chat, single);
+      if (single) platform::NotificationCenter::defaultCenter().post(kReloadGallery, QVariant::fromValue(roomInfo));
+      return row;
+    }
+    case Chat::kTypeVideo:
+      return run(l.createVideoUIModel, *this, chat, single);
+    case Chat::kTypeFile:
+      return single ? createSingleFileUIModel(chat) : run(l.createFileUIModel, *this, chat);
+    case Chat::kTypeSticker:
+      return run(l.createStickerUIModel, *this, chat);
+    case Chat::kTypeGif:
+      return run(l.createGIFUIModel, *this, chat, single);
+    case Chat::kTypeContactCard:
+      return run(l.createContactInfoUIModel, *this, chat);
+    case Chat::kTypeVoice:
+      return run(l.createVoiceUIModel, *this, chat);
+    case Chat::kTypeCall:
+      return run(l.createCallInfoUIModel, *this, chat);
+    case 700:
+    case 701:
+      return createPostShareMessageUIModel(chat, true);
+    case 710:
+    case 711:
+      return createNoteAlbumMessageUIModel(chat);
+    case 712:
+    case 713:
+    case 714:
+    case 715:
+      return createNoticeUIModel(chat, nullptr);
+    case 702:
+      return createPostCommentMessageUIModel(chat, true);
+    case 909:
+      return createKanbanAddCalendarMessage(chat);
+    case 902:
+      return createKanbanCommetnMessageUIModel(chat);
+    case 903:
+    case 904:
+      return createNoticeUIModel(chat, nullptr);
+    case 900:
+    case 901:
+    case 906:
+    case 907:
+      return createCardShareMessageUIModel(chat);
+    case 400:
+    case Chat::kTypeAnnouncement:
+      return createNoticeUIModel(chat, nullptr);
+    case Chat::kTypeAlbum:
+      return createAlbumMessageUIModel(chat);
+    default:
+      return createTextInfoUIModel(chat);
+  }
+}
+
+IMMessageUIModelPtr IMViewController::createSingleFileUIModel(const ChatPtr& chat) {
+  const bool own = chat->sender == senderId;
+  QString displayName = senderId;
+  if (!own) {
+    const std::shared_ptr<Contact> peer = peerContact();
+    displayName = peer ? peer->searchKey() : QStringLiteral("");
+  }
+  auto row = std::make_shared<IMMessageUIModel>(own ? senderId : chat->sender, displayName, chat->time);
+  row->msgType = chat->messageType.value_or(0);
+  row->tag = chat;
+  row->maskColor = StyleUtil::getBubbleColorByNumber(getBubbleColorFromAccountName(chat->sender));
+  const QJsonObject payload = MiscUtil::receiveJson(chat->text()).object();
+  const QJsonValue stored = payload.value(QStringLiteral("file_path"));
+  const QJsonValue original = payload.value(QStringLiteral("oriPath"));
+  if (stored.isString() && !stored.toString().isEmpty()) {
+    row->setFileURL(QUrl::fromLocalFile(DNMRMediaFileManager::getFilePathByFileName(stored.toString())));
+  } else if (stored.isString() && original.isString() && !original.toString().isEmpty()) {
+    row->setFileURL(QUrl::fromLocalFile(original.toString()));
+  }
+  row->fileSize = payload.value(QStringLiteral("file_size")).toVariant().toLongLong();
+  row->maskType =
+      payload.contains(QStringLiteral("expired")) && payload.value(QStringLiteral("expired")).toInt() == 1 ? 1 : 0;
+  row->text = payload.value(QStringLiteral("file_name")).toString();
+  return row;
+}

@@ -1,0 +1,72 @@
+// The text row: text messages, every kind shown as text, and rows not yet decrypted.
+#include <QJsonObject>
+
+#include "core/foundation/BundleEx.h"
+#include "core/rooms/Contact.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "ui/cells/HtmlText.h"
+#include "ui/cells/IMMessageTextItem.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/im/IMViewController.h"
+
+namespace {
+
+const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
+const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
+constexpr int kRemovedKind = 400;
+
+// The forwarded-from line in the row's text colour over its whole length.
+std::optional<RichText> coloured(std::optional<RichText> line, const QColor& color) {
+  if (!line || line->isEmpty()) return std::nullopt;
+  line->color = color;
+  for (RichTextRun& run : line->runs) run.color = color;
+  return line;
+}
+
+}  // namespace
+
+IMMessageUIModelPtr IMViewController::createTextInfoUIModel(const ChatPtr& chat) {
+  if (!chat || chat->text().isNull()) return nullptr;
+  const bool own = chat->sender == senderId;
+  const std::shared_ptr<Contact> peer = peerContact();
+
+  QString text = chat->getMessageString();
+  if (chat->notDecoded()) {
+    text = foundation::localized(kDecodeFailKey);
+  } else if (chat->messageType.value_or(0) == kRemovedKind) {
+    text = foundation::localized(kRemovedKey);
+  }
+  QString displayName = senderId;
+  if (!own) displayName = peer ? peer->searchKey() : chat->sender;
+
+  auto row = std::make_shared<IMMessageUIModel>(chat->sender, displayName, chat->time, text);
+  row->textColor = getTextColorByMessage(*chat);
+  row->msgType = chat->messageType.value_or(0);
+  row->tag = chat;
+  row->isOutgoing = own;
+  const Contact* author = own ? loginAccountContactObj.get() : peer.get();
+  row->isHTMLString = chat->getParseMode() == 1 && htmltext::isHtmlAllowed(*chat, author);
+  applyTextRowFont(*row, *chat);
+
+  auto item = std::make_shared<IMMessageTextItem>(*row);
+  item->setTextColor(row->textColor);
+  item->setBaseDelegate(this, this);
+  item->setDelegate(this);
+  const QJsonObject payload = chat->txtDict().value_or(QJsonObject());
+  const bool textKind = row->msgType == Chat::kTypeText;
+  if (textKind) {
+    item->actionSheetInfo = payload.value(QStringLiteral("reply_markup")).toObject();
+    item->locationInfo = payload.value(QStringLiteral("location_info")).toObject();
+  }
+  const QJsonValue forwardFrom = payload.value(QStringLiteral("forward_from"));
+  item->forwardDisplayString = coloured(
+      createForwardDisplayAttrString(forwardFrom.isUndefined() ? QString() : forwardFrom.toString()), row->textColor);
+  const QVariant bubbleNumber = own ? QVariant(AccountPreferenceManager::instance().getBubbleColor(senderId))
+                                    : (peer && peer->textBubbleColor ? QVariant(*peer->textBubbleColor) : QVariant());
+  item->maskColor = StyleUtil::getBubbleColorByNumber(bubbleNumber);
+  item->appliesMediaViewMaskAsOutgoing = own;
+  row->item = item;
+
+  if (later().checkMessageLinkPreview) later().checkMessageLinkPreview(*this, row);
+  return row;
+}
