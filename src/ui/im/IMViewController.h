@@ -137,6 +137,12 @@ class IMViewController : public BaseMessageViewController,
   // Reads with `read` off the GUI thread, then runs `apply` on the GUI thread while the view
   // lives and no later read has started (the paging of older and newer pages reads this way too).
   void readRecordsOffThread(PageReader read, PageApplier apply);
+
+ public:
+  // A read started and its answer is not applied yet.
+  bool pageReadPending() const { return appliedGeneration_ != loadGeneration_; }
+
+ private:
   void applyNewestPage(PageRecords& page);
   void applyPageAround(const ChatPtr& target, PageRecords& page, const std::function<void(IMViewController&)>& then);
   // The row of a record by its kind; `single` for a record inserted alone.
@@ -147,6 +153,7 @@ class IMViewController : public BaseMessageViewController,
   // An album whose items arrived late gets its row then.
   void albumRowReady(const std::shared_ptr<MessageProtocol>& album);
   quint64 loadGeneration_ = 0;
+  quint64 appliedGeneration_ = 0;
   bool albumRowsWatched_ = false;
 
  public:

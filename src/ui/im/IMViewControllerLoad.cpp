@@ -32,6 +32,7 @@ void IMViewController::readRecordsOffThread(PageReader read, PageApplier apply) 
         auto records = std::make_shared<PageRecords>(read(*room, account));
         platform::DispatchQueue::main()->async([weakSelf, generation, records, apply = std::move(apply)] {
           if (!weakSelf || weakSelf->loadGeneration_ != generation) return;
+          weakSelf->appliedGeneration_ = generation;
           apply(*weakSelf, *records);
         });
       });

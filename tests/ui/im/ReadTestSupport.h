@@ -93,6 +93,10 @@ class ReadTest : public imtest::IMViewTest {
   }
   // Rows over the stored records, oldest first, in the view and its table.
   void putRows(const QList<qint64>& ids) {
+    // The view's own first page comes first, so it cannot replace these rows later.
+    view->loadViewIfNeeded();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !view->pageReadPending(); }));
+    view->messages.clear();
     for (const qint64 id : ids) {
       const ChatPtr chat = Chat::read(id);
       ASSERT_TRUE(chat) << id;
