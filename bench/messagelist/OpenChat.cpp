@@ -98,8 +98,15 @@ bool OpenChat::prepare() {
     error_ = QStringLiteral("the main window's start did not settle");
     return false;
   }
-  const QList<chatlist::ChatListRow>& rows = main_->chatListViewController()->dataSource();
-  for (qsizetype i = 0; i < rows.size(); ++i) {
+  return scrollRowIntoView();
+}
+
+bool OpenChat::scrollRowIntoView() {
+  ChatListViewController* list = main_->chatListViewController();
+  // Looked up each time: a reload of the list may have moved the row.
+  listRow_ = -1;
+  const QList<chatlist::ChatListRow>& rows = list->dataSource();
+  for (qsizetype i = 0; i < rows.size() && listRow_ < 0; ++i) {
     const ChatRoomPtr room = chatlist::rowRoom(rows.at(i));
     if (room && room->chatRoomId() == roomId_) listRow_ = static_cast<int>(i);
   }
@@ -109,11 +116,6 @@ bool OpenChat::prepare() {
                  .arg(roomId_);
     return false;
   }
-  return scrollRowIntoView();
-}
-
-bool OpenChat::scrollRowIntoView() {
-  ChatListViewController* list = main_->chatListViewController();
   ChatListEventTableView* table = list->tableView();
   const QModelIndex index = list->model()->index(listRow_, 0);
   table->scrollTo(index, QAbstractItemView::PositionAtCenter);
