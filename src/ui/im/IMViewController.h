@@ -39,6 +39,7 @@
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/IMTableView.h"
+#include "ui/im/IMViewRowItems.h"
 
 class CursorButton;
 class QAction;
@@ -161,7 +162,38 @@ class IMViewController : public BaseMessageViewController,
   // The text row: kind 0, every kind shown as text, and rows not yet decrypted (whatever their
   // kind); null when the record has no text at all.
   IMMessageUIModelPtr createTextInfoUIModel(const ChatPtr& chat);
+  // The other kinds' rows; null when the record cannot be shown. The media builders take whether
+  // the row is a new message: a late size change then scrolls the user's own row into view.
+  IMMessageUIModelPtr createVoiceUIModel(const ChatPtr& chat);
+  IMMessageUIModelPtr createContactInfoUIModel(const ChatPtr& chat);
+  // Always a row; without an address the GIF is looked up by its id and the payload repaired.
+  IMMessageUIModelPtr createGIFUIModel(const ChatPtr& chat, bool checkScrollToBottomByMessage);
+  IMMessageUIModelPtr createStickerUIModel(const ChatPtr& chat);
+  // An image marked expired too early (under 31 days) is un-marked and saved.
+  IMMessageUIModelPtr createPhotoUIModel(const ChatPtr& chat, bool checkScrollToBottomByMessage);
+  IMMessageUIModelPtr createVideoUIModel(const ChatPtr& chat, bool checkScrollToBottomByMessage);
+  IMMessageUIModelPtr createCallInfoUIModel(const ChatPtr& chat);
+  IMMessageUIModelPtr createFileUIModel(const ChatPtr& chat);
+  // The bubble items and look-ups of those rows, from later work; process-wide, registered once
+  // at start on the GUI thread.
+  static void setRowItemServices(imrowitems::Services services);
+  static const imrowitems::Services& rowItemServices();
 
+ private:
+  // A row with the sender, display name, date, kind and record of the message.
+  IMMessageUIModelPtr createKindRowModel(const ChatPtr& chat);
+  // The bubble colour of the user's own or the peer's rows.
+  QColor rowBubbleColor(bool own);
+  // The forwarded-from line of a payload; none without the key.
+  std::optional<RichText> rowForwardLine(const QJsonObject& payload);
+  // What a photo or video item calls when its thumbnail is in.
+  imrowitems::ImageLoadDone mediaSizeChangeCallback(bool newMessage, bool own);
+  void lookUpGIF(const IMMessageUIModelPtr& row, const ChatPtr& chat, bool newMessage);
+  void applyGIF(const IMMessageUIModelPtr& row, const ChatPtr& chat, bool newMessage, const imrowitems::GiphyGIF& gif);
+  // Writes the record's payload off the GUI thread.
+  static void saveRecordText(const ChatPtr& chat);
+
+ public:
   // ---- The message table's data source and row heights ----
   int numberOfRowsInTableView(IMTableView* tableView) override;
   double tableViewHeightOfRow(IMTableView* tableView, int row) override;
@@ -357,18 +389,6 @@ class IMViewController : public BaseMessageViewController,
     std::function<void(IMViewController&, const QString& text)> updatePlaceHolderString;
     // Loading: the unread marker goes on its row; the row's index, or -1 without one.
     std::function<int(IMViewController&)> setShowUnreadLabel;
-    // The rows of the kinds built elsewhere; each gives the record's row or null (no row). The
-    // media builders also get whether the row is a new message (it may scroll to the bottom).
-    using RowBuilder = std::function<IMMessageUIModelPtr(IMViewController&, const ChatPtr&)>;
-    using MediaRowBuilder = std::function<IMMessageUIModelPtr(IMViewController&, const ChatPtr&, bool)>;
-    MediaRowBuilder createPhotoUIModel;
-    MediaRowBuilder createVideoUIModel;
-    RowBuilder createFileUIModel;
-    RowBuilder createStickerUIModel;
-    MediaRowBuilder createGIFUIModel;
-    RowBuilder createContactInfoUIModel;
-    RowBuilder createVoiceUIModel;
-    RowBuilder createCallInfoUIModel;
     // Text rows: a cached link preview is attached or one is fetched.
     std::function<void(IMViewController&, const IMMessageUIModelPtr&)> checkMessageLinkPreview;
     // The row may be unsent quickly.
@@ -376,6 +396,8 @@ class IMViewController : public BaseMessageViewController,
     // Double click: the row may be quoted; the message goes into the quote bar.
     std::function<bool(IMViewController&, const IMMessageUIModel&)> checkModelCanQuote;
     std::function<void(IMViewController&, const IMMessageUIModelPtr&)> quoteMessageByObject;
+    // After a row's late size change: scrolls to the bottom (only when already there, if asked).
+    std::function<void(IMViewController&, bool onlyWhenAtBottom)> checkIsBottomAndScrollToBottom;
   };
   static void setLater(Later later);
   static const Later& later();

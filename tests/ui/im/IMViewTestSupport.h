@@ -24,6 +24,7 @@ class IMViewTest : public roomtest::ChatRoomTest {
   void TearDown() override {
     view.reset();
     IMViewController::setLater({});
+    IMViewController::setRowItemServices({});
     roomtest::ChatRoomTest::TearDown();
   }
 
