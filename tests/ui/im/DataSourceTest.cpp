@@ -158,12 +158,7 @@ TEST_F(DataSource, ALoadedChatRenders) {
   showView();
   ASSERT_EQ(vc.messages.size(), 9);
   EXPECT_EQ(dateLabels(vc.messages), (QList<bool>{false, false, true, false, false, false, true, false, false}));
-  vc.tableView()->scrollToEndOfDocument();
-  testsupport::spinFor(50);
-  testsupport::saveSnapshot(&vc, QStringLiteral("im-loaded-chat"));
-  vc.tableView()->scrollToBeginningOfDocument();
-  testsupport::spinFor(50);
-  testsupport::saveSnapshot(&vc, QStringLiteral("im-loaded-chat-top"));
+  snapshotBothEnds(vc, QStringLiteral("im-loaded-chat"));
 }
 
 }  // namespace

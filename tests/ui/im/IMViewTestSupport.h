@@ -47,6 +47,16 @@ class IMViewTest : public roomtest::ChatRoomTest {
     ASSERT_TRUE(testsupport::spinUntil([&] { return view->configedForTesting(); }));
   }
 
+  // Renders the view scrolled to the newest rows ("<name>") and to the oldest ("<name>-top").
+  static void snapshotBothEnds(IMViewController& vc, const QString& name) {
+    vc.tableView()->scrollToEndOfDocument();
+    testsupport::spinFor(50);
+    testsupport::saveSnapshot(&vc, name);
+    vc.tableView()->scrollToBeginningOfDocument();
+    testsupport::spinFor(50);
+    testsupport::saveSnapshot(&vc, name + QStringLiteral("-top"));
+  }
+
   qint64 peerId = 0;
   qint64 roomId = 0;
   std::unique_ptr<IMViewController> view;

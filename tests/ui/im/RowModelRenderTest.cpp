@@ -45,12 +45,7 @@ TEST_F(RowModelRender, GIFAndFileRowsRender) {
   EXPECT_EQ(vc.messages[1]->getGIFDisplaySize(), QSizeF(200, 120));
   EXPECT_EQ(vc.messages[4]->maskType, 1);
   EXPECT_EQ(vc.messages[5]->text, QStringLiteral("تقرير المبيعات.xlsx"));
-  vc.tableView()->scrollToEndOfDocument();
-  testsupport::spinFor(50);
-  testsupport::saveSnapshot(&vc, QStringLiteral("im-gif-and-file-rows"));
-  vc.tableView()->scrollToBeginningOfDocument();
-  testsupport::spinFor(50);
-  testsupport::saveSnapshot(&vc, QStringLiteral("im-gif-and-file-rows-top"));
+  snapshotBothEnds(vc, QStringLiteral("im-gif-and-file-rows"));
 }
 
 }  // namespace
