@@ -199,7 +199,7 @@ TEST_F(LoadRows, EachKindGoesToItsBuilder) {
   EXPECT_EQ(vc->messages.size(), 4);
 
   // Without their builders those kinds have no rows.
-  IMViewController::setLater(countingHooks());
+  IMViewController::setLater({});
   vc->messages.clear();
   EXPECT_TRUE(vc->chatModelsToIMMessageUIModel(records).isEmpty());
 }
