@@ -357,9 +357,13 @@ void IMTableCellView::handleRefreshTrigger() {
 // --- Hosted content ---
 
 void IMTableCellView::unhostMediaView() {
+  auto& hosts = CellHostRegistry::map();
   if (auto item = hostedItem_.lock()) {
-    auto& hosts = CellHostRegistry::map();
     if (hosts.value(item.get()) == this) hosts.remove(item.get());
+  } else {
+    // The item is gone, its entry is not: a new item at the same address would find this cell
+    // after it was deleted.
+    hosts.removeIf([this](const auto& entry) { return entry.value() == this; });
   }
   QObject::disconnect(hostedItemConnection_);
   hostedItem_.reset();

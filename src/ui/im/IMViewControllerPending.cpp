@@ -8,9 +8,3 @@ void IMViewController::setupMessageIncomingNotification() {}
 void IMViewController::removeMessageObservers() {}
 void IMViewController::updateRoomDeleteTimerFromNotif(const platform::Notification&) {}
 void IMViewController::contactDataReloadNotify(const platform::Notification&) {}
-
-// -- scrolling
-void IMViewController::myBoundsChangeNotificationHandler() {}
-void IMViewController::initializeGoDownButton() {}
-void IMViewController::updateGoDownButton() {}
-void IMViewController::scrollToChat(const ChatPtr&, bool) {}

@@ -51,7 +51,7 @@ imrowitems::ImageLoadDone IMViewController::mediaSizeChangeCallback(bool newMess
   return [weakSelf, onlyWhenAtBottom](const QImage&, bool sizeChanged) {
     if (!weakSelf || !sizeChanged) return;
     weakSelf->reloadMessageTable();
-    if (later().checkIsBottomAndScrollToBottom) later().checkIsBottomAndScrollToBottom(*weakSelf, onlyWhenAtBottom);
+    weakSelf->checkIsBottomAndScrollToBottom(onlyWhenAtBottom);
   };
 }
 
@@ -157,7 +157,7 @@ void IMViewController::applyGIF(const IMMessageUIModelPtr& row, const ChatPtr& c
   row->gifSize = QSizeF(gif.width, gif.height);
   reloadMessageTable();
   const bool onlyWhenAtBottom = !(newMessage && chat->sender == senderId);
-  if (later().checkIsBottomAndScrollToBottom) later().checkIsBottomAndScrollToBottom(*this, onlyWhenAtBottom);
+  checkIsBottomAndScrollToBottom(onlyWhenAtBottom);
   // The found address goes into the stored payload, so the next load needs no look-up; the
   // payload's other keys (quote, forwarded-from, archive password) stay.
   QJsonObject payload = payloadOf(*chat);

@@ -85,7 +85,7 @@ TEST_F(DataSource, AJumpTargetFlashesOnce) {
 }
 
 TEST_F(DataSource, OnlyTheLowestRowThatMayBeUnsentShowsTheButton) {
-  IMViewController::Later l = countingHooks();
+  IMViewController::Later l;
   l.canQuickUnsend = [this](IMViewController&, const IMMessageUIModel& m) { return m.sender == accountName; };
   IMViewController::setLater(l);
   IMViewController& vc =
@@ -107,7 +107,7 @@ TEST_F(DataSource, OnlyTheLowestRowThatMayBeUnsentShowsTheButton) {
 
 TEST_F(DataSource, ADoubleClickQuotesWhatMayBeQuoted) {
   QList<qint64> quoted;
-  IMViewController::Later l = countingHooks();
+  IMViewController::Later l;
   l.checkModelCanQuote = [](IMViewController&, const IMMessageUIModel& m) { return m.msgType == 0; };
   l.quoteMessageByObject = [&](IMViewController&, const IMMessageUIModelPtr& m) {
     quoted << m->tag->chatId().value_or(-1);

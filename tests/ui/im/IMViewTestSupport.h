@@ -36,11 +36,13 @@ class IMViewTest : public roomtest::ChatRoomTest {
   }
   // A view of the room, sized and not shown yet.
   IMViewController& makeView(const ChatRoomPtr& r = nullptr) {
-    view = std::make_unique<IMViewController>();
+    view = newView();
     view->roomInfo = r ? r : room();
     view->resize(700, 600);
     return *view;
   }
+  // The view a test makes (a test may record what the view does with a subclass).
+  virtual std::unique_ptr<IMViewController> newView() { return std::make_unique<IMViewController>(); }
   // Shows the view and waits until it has appeared.
   void showView() {
     view->show();

@@ -14,17 +14,22 @@ using imtest::json;
 using imtest::localNoon;
 using imtest::RowModelTest;
 
+// A chat view that records each scroll-to-bottom check the rows ask for.
+class ScrollRecordingView : public IMViewController {
+ public:
+  explicit ScrollRecordingView(QList<bool>& scrolls) : scrolls_(scrolls) {}
+  void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) override {
+    scrolls_.append(onlyWhenAtBottom);
+    IMViewController::checkIsBottomAndScrollToBottom(onlyWhenAtBottom);
+  }
+
+ private:
+  QList<bool>& scrolls_;
+};
+
 class RowModelsMedia : public RowModelTest {
  protected:
-  void SetUp() override {
-    RowModelTest::SetUp();
-    if (HasFatalFailure()) return;
-    IMViewController::Later l = IMViewController::later();
-    l.checkIsBottomAndScrollToBottom = [this](IMViewController&, bool onlyWhenAtBottom) {
-      scrolls.append(onlyWhenAtBottom);
-    };
-    IMViewController::setLater(l);
-  }
+  std::unique_ptr<IMViewController> newView() override { return std::make_unique<ScrollRecordingView>(scrolls); }
   ChatPtr message(int kind, bool own, const QJsonObject& payload, std::optional<double> serverTime = 1700000100) {
     return record(++lastId, kind, own ? accountName : QStringLiteral("peer"), 1700000000, serverTime, json(payload));
   }
