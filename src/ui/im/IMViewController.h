@@ -156,6 +156,8 @@ class IMViewController : public BaseMessageViewController,
   void albumRowReady(const std::shared_ptr<MessageProtocol>& album);
   quint64 loadGeneration_ = 0;
   quint64 appliedGeneration_ = 0;
+  // The first showing's read marking waits for the page being read.
+  bool firstReadAfterPage_ = false;
   bool albumRowsWatched_ = false;
 
  public:

@@ -36,6 +36,10 @@ void IMViewController::readRecordsOffThread(PageReader read, PageApplier apply) 
           if (!weakSelf || weakSelf->loadGeneration_ != generation) return;
           weakSelf->appliedGeneration_ = generation;
           apply(*weakSelf, *records);
+          if (weakSelf && weakSelf->firstReadAfterPage_ && !weakSelf->pageReadPending()) {
+            weakSelf->firstReadAfterPage_ = false;
+            weakSelf->markRoomReadOnFirstAppearance();
+          }
         });
       });
 }

@@ -118,6 +118,11 @@ void IMViewController::markRoomRowsRead(int roomId, const QString& account) {
 
 void IMViewController::markRoomReadOnFirstAppearance() {
   if (firstReadDone_) return;
+  if (pageReadPending()) {
+    // The rows being read must still see what is unread (the unread mark); marked once they are in.
+    firstReadAfterPage_ = true;
+    return;
+  }
   if (!canMarkRead()) {
     // Shown behind another window or in an inactive one: marked when the window is activated.
     firstReadPending_ = true;

@@ -84,6 +84,31 @@ TEST_F(ReadMarking, FirstShowingWithUnreadMarksTheRoomAndItsPhotosReadAndTellsTh
   EXPECT_TRUE(calls().isEmpty());
 }
 
+// The first showing's marking waits for the rows around the first unread message, so they come
+// in still unread and carry the unread mark; the room is marked read after them.
+TEST_F(ReadMarking, TheUnreadMarkShowsOnTheFirstUnreadRowBeforeTheRoomIsMarkedRead) {
+  QList<qint64> unread;
+  for (int i = 0; i < 40; ++i) {
+    roomtest::Msg m;
+    m.room = roomId;
+    m.time = m.serverTime = 1700000000.0 + 60 * i;
+    m.globalId = 5000 + i;
+    m.readCount = i >= 37 ? 0 : 1;
+    const qint64 id = addMessage(m);
+    if (i >= 37) unread << id;
+  }
+  makeView();
+  showInHost();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return calls().contains(QStringLiteral("read peer")); }));
+  testsupport::drain();
+  int marked = -1;
+  for (int row = 0; row < view->messages.size(); ++row)
+    if (view->messages[row]->showUnreadLabel) marked = row;
+  ASSERT_GE(marked, 0) << "no row carries the unread mark";
+  EXPECT_EQ(recordOf(marked)->chatId().value_or(-1), unread.first());
+  for (const qint64 id : unread) EXPECT_EQ(column(id, "read_count").toInt(), 1) << id;
+}
+
 TEST_F(ReadMarking, FirstShowingWithNothingUnreadTellsThePeerOnlyOfAPendingReminder) {
   // No reminder (and no receive servicer to hold one): nothing is sent, nothing posted.
   makeView();
