@@ -164,7 +164,7 @@ void MainViewController::searchChatroomOrGroupDidSelect(const ChatListRow& room,
   beginChatRequest();
   const auto jump = [&target](QWidget* view) {
     if (auto* chat = qobject_cast<IMViewController*>(view)) {
-      if (auto message = std::dynamic_pointer_cast<Chat>(target)) chat->scrollToChat(message, true);
+      chat->scrollToChat(target, true);
     } else if (const auto scroll = hooks().chatViews.scrollToChat) {
       scroll(view, target);
     }
