@@ -357,9 +357,12 @@ void IMTableCellView::handleRefreshTrigger() {
 // --- Hosted content ---
 
 void IMTableCellView::unhostMediaView() {
+  auto& hosts = CellHostRegistry::map();
   if (auto item = hostedItem_.lock()) {
-    auto& hosts = CellHostRegistry::map();
     if (hosts.value(item.get()) == this) hosts.remove(item.get());
+  } else {
+    // The item is gone and its address may be reused by a new item: no entry may keep this cell.
+    hosts.removeIf([this](const auto& entry) { return entry.value() == this; });
   }
   QObject::disconnect(hostedItemConnection_);
   hostedItem_.reset();

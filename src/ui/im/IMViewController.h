@@ -183,7 +183,18 @@ class IMViewController : public BaseMessageViewController,
   void removeMessageObservers();
   void updateRoomDeleteTimerFromNotif(const platform::Notification& notification);
   void contactDataReloadNotify(const platform::Notification& notification);
+  // The room's row is read again off the GUI thread and its values go into `roomInfo`; then the
+  // steps asked for meanwhile run in order (only the newest read's answer is applied).
+  void reloadRoomInfoThen(std::function<void(IMViewController&)> then);
 
+ private:
+  platform::NotificationCenter::ObserverToken imMessageUpdateNotificationObject = 0;
+  platform::NotificationCenter::ObserverToken imMessageMutiUpdateNotificationObject = 0;
+  platform::NotificationCenter::ObserverToken imMessageIncomingNotificationObject = 0;
+  quint64 roomReadGeneration_ = 0;
+  QList<std::function<void(IMViewController&)>> roomReadSteps_;
+
+ public:
   // ---- Scrolling, older and newer pages, unread mark, go-down button ----
   void myBoundsChangeNotificationHandler();
   void initializeGoDownButton();
@@ -376,6 +387,13 @@ class IMViewController : public BaseMessageViewController,
     // Double click: the row may be quoted; the message goes into the quote bar.
     std::function<bool(IMViewController&, const IMMessageUIModel&)> checkModelCanQuote;
     std::function<void(IMViewController&, const IMMessageUIModelPtr&)> quoteMessageByObject;
+    // The header shows the room's and the contact's current values.
+    Step updateHeadView;
+    // A pin message arrived: it joins the pinned list; the pinned list is redrawn.
+    std::function<void(IMViewController&, const ChatPtr&)> addPinChat;
+    std::function<void(IMViewController&, bool)> pinTableViewReloadDispatchToMainQueue;
+    // Received messages end the peer's typing indication (its counter goes to 0).
+    Step resetTypingShowSecCount;
   };
   static void setLater(Later later);
   static const Later& later();
