@@ -245,8 +245,8 @@ TEST_F(LiveScroll, OwnMessagesAlwaysScrollDownThePeersOnlyFromTheBottom) {
     if (!c.endsAtBottom) {
       EXPECT_EQ(view->tableView()->verticalScrollBar()->value(), 0);
     }
+    if (c.own && c.fromTop) testsupport::saveSnapshot(view.get(), QStringLiteral("live-own-message-scrolled-down"));
   }
-  testsupport::saveSnapshot(view.get(), QStringLiteral("live-new-message-at-bottom"));
 }
 
 }  // namespace
