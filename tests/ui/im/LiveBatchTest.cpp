@@ -228,6 +228,20 @@ TEST_F(LiveAlbum, HidingPhotosShrinksTheAlbumAndTheLastOneRemovesTheRow) {
   EXPECT_TRUE(wholeTableReloaded());
 }
 
+TEST_F(LiveAlbum, AnArrivingAlbumGivesItsPhotosToTheAlbumRowThatIsThere) {
+  showRows(peerTexts(2));
+  const IMMessageUIModelPtr album = albumRow({photo(1)});
+  vc().messages.append(album);
+  ChatPtr arrived = std::dynamic_pointer_cast<Chat>(album->tag)->copy();
+  arrived->medias = {photo(1), photo(2)};
+  postArrivals({arrived});
+  const auto shown = std::dynamic_pointer_cast<Chat>(album->tag);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->medias, arrived->medias);
+  EXPECT_NE(shown, arrived);
+  EXPECT_EQ(vc().messages.count(album), 1);
+}
+
 TEST_F(LiveBatch, ArrivalsReplaceTheirRowsAddNewOnesAndEndTyping) {
   showRows(peerTexts(3));
   ChatPtr again = std::dynamic_pointer_cast<Chat>(vc().messages[2]->tag)->copy();
