@@ -10,6 +10,11 @@
 // Printed: time to the first painted screen, per-frame times (median, 99th percentile), their
 // ratios and the resident memory after 1,000 rows and at the end of each side.
 //
+// Then the conversation is opened the way the user opens it (bench/messagelist/OpenChat.h): its
+// row clicked in the real main window's chat list, timed until the chat view in the right pane
+// has painted its first screen, five times on a fresh view, each open followed by the bare side's
+// first screen on a fresh reader; printed with the median, the worst and their ratios.
+//
 // Short form by default (a few thousand messages); "--full" or DNMR_BENCH_FULL=1 for the full one.
 // "--keep DIR" (or DNMR_BENCH_KEEP=DIR) writes the account into DIR once and reuses it on later
 // runs of the same form.
@@ -32,6 +37,7 @@
 #include "BareMessageList.h"
 #include "Conversation.h"
 #include "ListRows.h"
+#include "OpenChat.h"
 #include "core/database/DataBaseManager.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
@@ -46,6 +52,8 @@ constexpr int kPage = 50;
 constexpr double kFrameStep = kHeight;
 // Where the memory is read on the way.
 constexpr int kMemoryMark = 1000;
+// Opens of the chat view from the chat list, each on a fresh view.
+constexpr int kOpens = 5;
 
 const QString kAccount = QStringLiteral("benchlist");
 
@@ -150,20 +158,31 @@ SideResult runList(const ChatRoomPtr& room, int messages, int rowsToScroll) {
 
 // --- The bare side ---
 
+// The bare side's first screen: the newest page read, laid out and painted; the rows read in
+// `page`. Answers the seconds it took.
+std::optional<double> bareFirstScreen(bench::BareMessageList& bare, qint64 roomId, bool withUndecrypted, QImage& screen,
+                                      std::vector<bench::BarePageRow>& page) {
+  QElapsedTimer timer;
+  timer.start();
+  if (!bare.readPage(roomId, 0, kPage, withUndecrypted, page)) return std::nullopt;
+  bare.addOlder(page);
+  bare.scrollToEnd();
+  bare.paint(screen);
+  return timer.nsecsElapsed() / 1e9;
+}
+
 std::optional<SideResult> runBare(bench::BareMessageList& bare, qint64 roomId, int messages, int rowsToScroll,
                                   bool withUndecrypted) {
   SideResult result;
   QImage screen(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   std::vector<bench::BarePageRow> page;
+  const std::optional<double> first = bareFirstScreen(bare, roomId, withUndecrypted, screen, page);
+  if (!first) return std::nullopt;
+  result.firstScreen = *first;
+  int loaded = static_cast<int>(page.size());
+  saveScreen(screen, "bare");
   QElapsedTimer timer;
   timer.start();
-  if (!bare.readPage(roomId, 0, kPage, withUndecrypted, page)) return std::nullopt;
-  int loaded = static_cast<int>(page.size());
-  bare.addOlder(page);
-  bare.scrollToEnd();
-  bare.paint(screen);
-  result.firstScreen = timer.nsecsElapsed() / 1e9;
-  saveScreen(screen, "bare");
 
   bool more = true;
   while (result.scrolledPast < rowsToScroll && more) {
@@ -221,6 +240,49 @@ bool pagesAgree(const ChatRoomPtr& room, bench::BareMessageList& bare, qint64 ro
     }
   }
   return true;
+}
+
+// The chat view opened from the chat list of the main window, taking turns with the bare side's
+// first screen on a fresh bare reader (its statements prepared, untimed).
+struct OpenFigures {
+  std::vector<bench::OpenTiming> opens;
+  std::vector<double> bare;
+};
+
+std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passPhrase, qint64 roomId,
+                                    bool withUndecrypted, QString& problem) {
+  bench::OpenChat open(kAccount, roomId, kWidth, kHeight);
+  if (!open.prepare()) {
+    problem = QStringLiteral("open: %1").arg(open.error());
+    return std::nullopt;
+  }
+  bench::BareMessageList checker(kWidth, kHeight, kAccount);
+  if (!checker.open(path, passPhrase)) {
+    problem = QStringLiteral("bare: %1").arg(checker.error());
+    return std::nullopt;
+  }
+  OpenFigures figures;
+  QImage screen(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  for (int i = 0; i < kOpens; ++i) {
+    const std::optional<bench::OpenTiming> timing = open.openOnce(checker, withUndecrypted);
+    if (!timing) {
+      problem = QStringLiteral("open %1: %2").arg(i + 1).arg(open.error());
+      return std::nullopt;
+    }
+    figures.opens.push_back(*timing);
+    if (i == 0) saveScreen(open.grabChatView(), "open");
+
+    bench::BareMessageList bare(kWidth, kHeight, kAccount);
+    std::vector<bench::BarePageRow> page;
+    const std::optional<double> first =
+        bare.open(path, passPhrase) ? bareFirstScreen(bare, roomId, withUndecrypted, screen, page) : std::nullopt;
+    if (!first) {
+      problem = QStringLiteral("bare first screen %1: %2").arg(i + 1).arg(bare.error());
+      return std::nullopt;
+    }
+    figures.bare.push_back(*first);
+  }
+  return figures;
 }
 
 void printSide(const char* name, const SideResult& r) {
@@ -361,6 +423,35 @@ int main(int argc, char** argv) {
                 plain->firstScreen > 0 ? list.firstScreen / plain->firstScreen : 0.0,
                 bareMedian > 0 ? percentile(list.frames, 0.5) / bareMedian : 0.0,
                 bareP99 > 0 ? listP99 / bareP99 : 0.0);
+    QString problem;
+    const std::optional<OpenFigures> opens = runOpens(path, passPhrase, conversation.roomId, withUndecrypted, problem);
+    if (!opens) {
+      std::fprintf(stderr, "%s\n", qPrintable(problem));
+      return 1;
+    }
+    const auto part = [&](double bench::OpenTiming::*field) {
+      std::vector<double> values;
+      for (const bench::OpenTiming& t : opens->opens) values.push_back(t.*field);
+      return values;
+    };
+    const std::vector<double> openTotals = part(&bench::OpenTiming::painted);
+    const double openMedian = percentile(openTotals, 0.5);
+    const double bareFirstMedian = percentile(opens->bare, 0.5);
+    std::printf(
+        "\nopen from the chat list (click to the first painted screen), %d opens, each on a fresh view:\n"
+        "  open   median %8.2f ms   worst %8.2f ms   (view in the pane %.2f ms, page applied %.2f ms; "
+        "longest GUI-thread step %.2f ms, worst %.2f ms)\n"
+        "  bare   median %8.2f ms   worst %8.2f ms   (first screen on a fresh reader after each open; the bare "
+        "loop's own %.2f ms)\n"
+        "open/bare first screen: median %.2f, worst %.2f\n",
+        kOpens, openMedian * 1e3, percentile(openTotals, 1.0) * 1e3,
+        percentile(part(&bench::OpenTiming::placed), 0.5) * 1e3,
+        percentile(part(&bench::OpenTiming::applied), 0.5) * 1e3,
+        percentile(part(&bench::OpenTiming::longestStep), 0.5) * 1e3,
+        percentile(part(&bench::OpenTiming::longestStep), 1.0) * 1e3, bareFirstMedian * 1e3,
+        percentile(opens->bare, 1.0) * 1e3, plain->firstScreen * 1e3,
+        bareFirstMedian > 0 ? openMedian / bareFirstMedian : 0.0,
+        percentile(opens->bare, 1.0) > 0 ? percentile(openTotals, 1.0) / percentile(opens->bare, 1.0) : 0.0);
     std::printf(
         "aims: first screen under 50 ms %s, p99 frame under 8 ms %s, list memory from %d rows to the end %+.1f MiB\n",
         list.firstScreen < 0.05 ? "met" : "missed", listP99 < 0.008 ? "met" : "missed", kMemoryMark,

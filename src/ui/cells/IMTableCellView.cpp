@@ -361,7 +361,8 @@ void IMTableCellView::unhostMediaView() {
   if (auto item = hostedItem_.lock()) {
     if (hosts.value(item.get()) == this) hosts.remove(item.get());
   } else {
-    // The item is gone and its address may be reused by a new item: no entry may keep this cell.
+    // The item is gone, its entry is not: a new item at the same address would find this cell
+    // after it was deleted.
     hosts.removeIf([this](const auto& entry) { return entry.value() == this; });
   }
   QObject::disconnect(hostedItemConnection_);

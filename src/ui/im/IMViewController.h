@@ -12,7 +12,8 @@
 //   IMViewControllerRowModels*.cpp  the row model of each message kind
 //   IMViewControllerDataSource.cpp  the message table's rows, cells and heights
 //   IMViewControllerLive.cpp        live updates from the message engine
-//   IMViewControllerScroll.cpp      scrolling, older and newer pages, unread mark, go-down button
+//   IMViewControllerScroll*.cpp     scrolling, older and newer pages, unread mark, date tip,
+//                                   jumps to a message, the go-down button
 //   IMViewControllerRead*.cpp       read marking, the refresh tick and read-to-delete countdowns
 //   IMViewControllerKeys.cpp        hot keys, Esc and the window size
 //
@@ -39,6 +40,7 @@
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/IMTableView.h"
+#include "ui/im/IMViewRowItems.h"
 
 class CursorButton;
 class QAction;
@@ -161,7 +163,38 @@ class IMViewController : public BaseMessageViewController,
   // The text row: kind 0, every kind shown as text, and rows not yet decrypted (whatever their
   // kind); null when the record has no text at all.
   IMMessageUIModelPtr createTextInfoUIModel(const ChatPtr& chat);
+  // The other kinds' rows; null when the record cannot be shown. The media builders take whether
+  // the row is a new message: a late size change then scrolls the user's own row into view.
+  IMMessageUIModelPtr createVoiceUIModel(const ChatPtr& chat);
+  IMMessageUIModelPtr createContactInfoUIModel(const ChatPtr& chat);
+  // Always a row; without an address the GIF is looked up by its id and the payload repaired.
+  IMMessageUIModelPtr createGIFUIModel(const ChatPtr& chat, bool checkScrollToBottomByMessage);
+  IMMessageUIModelPtr createStickerUIModel(const ChatPtr& chat);
+  // An image marked expired too early (under 31 days) is un-marked and saved.
+  IMMessageUIModelPtr createPhotoUIModel(const ChatPtr& chat, bool checkScrollToBottomByMessage);
+  IMMessageUIModelPtr createVideoUIModel(const ChatPtr& chat, bool checkScrollToBottomByMessage);
+  IMMessageUIModelPtr createCallInfoUIModel(const ChatPtr& chat);
+  IMMessageUIModelPtr createFileUIModel(const ChatPtr& chat);
+  // The bubble items and look-ups of those rows, from later work; process-wide, registered once
+  // at start on the GUI thread.
+  static void setRowItemServices(imrowitems::Services services);
+  static const imrowitems::Services& rowItemServices();
 
+ private:
+  // A row with the sender, display name, date, kind and record of the message.
+  IMMessageUIModelPtr createKindRowModel(const ChatPtr& chat);
+  // The bubble colour of the user's own or the peer's rows.
+  QColor rowBubbleColor(bool own);
+  // The forwarded-from line of a payload; none without the key.
+  std::optional<RichText> rowForwardLine(const QJsonObject& payload);
+  // What a photo or video item calls when its thumbnail is in.
+  imrowitems::ImageLoadDone mediaSizeChangeCallback(bool newMessage, bool own);
+  void lookUpGIF(const IMMessageUIModelPtr& row, const ChatPtr& chat, bool newMessage);
+  void applyGIF(const IMMessageUIModelPtr& row, const ChatPtr& chat, bool newMessage, const imrowitems::GiphyGIF& gif);
+  // Writes the record's payload off the GUI thread.
+  static void saveRecordText(const ChatPtr& chat);
+
+ public:
   // ---- The message table's data source and row heights ----
   int numberOfRowsInTableView(IMTableView* tableView) override;
   double tableViewHeightOfRow(IMTableView* tableView, int row) override;
@@ -196,12 +229,56 @@ class IMViewController : public BaseMessageViewController,
 
  public:
   // ---- Scrolling, older and newer pages, unread mark, go-down button ----
+  // No more than the last row's height is left below the visible part.
+  bool currentIsbottom();
+  // The last row's height; 0 without rows.
+  double getLastCellHeight();
+  // The last row comes into view and the go-down button hides.
+  void tableViewScrollToBottom();
+  // With onlyWhenAtBottom, scrolls only when the view is already at the bottom.
+  virtual void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom);
+  // The message table moved: the date tip follows the first visible row; once the view has
+  // appeared, reaching either end loads the next page there.
   void myBoundsChangeNotificationHandler();
+  static constexpr int kNewerPage = 0;
+  static constexpr int kOlderPage = 1;
+  // Reads the page beyond the oldest (kOlderPage) or newest (kNewerPage) loaded record off the
+  // GUI thread; `loadingMore` stays set until its answer is applied or a newer read drops it.
+  void loadMoreData(int direction);
+  // Marks the first unread row (an album: any unread photo) and clears the mark of the rows
+  // above it; its index, or none.
+  std::optional<int> setShowUnreadLabel();
+  void showDateTipViewByFirstRow(int row);
+  // Brings the record's row to the middle of the view, loading the pages around it when it is
+  // not loaded; an album photo stands for its album message (read off the GUI thread). With
+  // `animated` the row is remembered as the highlighted one (`yellowBGChat`).
+  void scrollToChat(const std::shared_ptr<MessageProtocol>& target, bool animated);
+  // The round button that brings the user back to the newest messages; null until first shown.
+  CursorButton* goDownButton() const;
+  static constexpr int kGoDownButtonSize = 40;
   void initializeGoDownButton();
+  void setGoDownButtonHidden(bool hidden);
   void updateGoDownButton();
-  // Brings the record's row into view, loading the pages around it when it is not loaded.
-  void scrollToChat(const ChatPtr& chat, bool animated);
+  // Updates the button 0.5 s later, replacing a request still pending.
+  void updateGoDownButtonAfterDelay();
+  void updateGoDownButtonPosition();
+  void updateGoDownButtonHidden();
+  void onGoDownButton();
 
+ private:
+  friend struct IMViewScrollTestAccess;
+  void applyOlderPage(const ChatPtr& anchor, PageRecords& page);
+  void applyNewerPage(const ChatPtr& anchor, PageRecords& page);
+  // Step 2 on of a jump, once the target is a message record.
+  void scrollToRecord(const ChatPtr& target, bool animated);
+  void finishJump();
+  void layoutDateTipView();
+  QPointer<CursorButton> goDownButton_;
+  QPointer<QTimer> goDownTimer_;
+  // Only the newest jump to an album photo goes on once its album is read.
+  quint64 jumpGeneration_ = 0;
+
+ public:
   // ---- Read marking and read-to-delete timers ----
   // Marks are made only while the view is visible in the active window: what the user does not
   // see is neither reported read nor starts burning.
@@ -366,20 +443,6 @@ class IMViewController : public BaseMessageViewController,
     std::function<void(IMViewController&, bool on)> setBurnMode;
     // The input's placeholder text.
     std::function<void(IMViewController&, const QString& text)> updatePlaceHolderString;
-    // Loading: the unread marker goes on its row; the row's index, or -1 without one.
-    std::function<int(IMViewController&)> setShowUnreadLabel;
-    // The rows of the kinds built elsewhere; each gives the record's row or null (no row). The
-    // media builders also get whether the row is a new message (it may scroll to the bottom).
-    using RowBuilder = std::function<IMMessageUIModelPtr(IMViewController&, const ChatPtr&)>;
-    using MediaRowBuilder = std::function<IMMessageUIModelPtr(IMViewController&, const ChatPtr&, bool)>;
-    MediaRowBuilder createPhotoUIModel;
-    MediaRowBuilder createVideoUIModel;
-    RowBuilder createFileUIModel;
-    RowBuilder createStickerUIModel;
-    MediaRowBuilder createGIFUIModel;
-    RowBuilder createContactInfoUIModel;
-    RowBuilder createVoiceUIModel;
-    RowBuilder createCallInfoUIModel;
     // Text rows: a cached link preview is attached or one is fetched.
     std::function<void(IMViewController&, const IMMessageUIModelPtr&)> checkMessageLinkPreview;
     // The row may be unsent quickly.
@@ -387,6 +450,14 @@ class IMViewController : public BaseMessageViewController,
     // Double click: the row may be quoted; the message goes into the quote bar.
     std::function<bool(IMViewController&, const IMMessageUIModel&)> checkModelCanQuote;
     std::function<void(IMViewController&, const IMMessageUIModelPtr&)> quoteMessageByObject;
+    // The go-down button's place: frames in the view's coordinates of the drag view, the input
+    // area and the quote or edit bar (a null rect while the bar is absent or hidden). Unset: the
+    // drag view is the whole view, the input area lies on its bottom edge, no bar shows.
+    std::function<QRect(IMViewController&)> dragViewFrame;
+    std::function<QRect(IMViewController&)> textContentViewFrame;
+    std::function<QRect(IMViewController&)> selectMessageViewFrame;
+    // The go-down button closes the go-back-to-reply bar.
+    Step hideGoBackReplyView;
     // The header shows the room's and the contact's current values.
     Step updateHeadView;
     // A pin message arrived: it joins the pinned list; the pinned list is redrawn.

@@ -23,15 +23,6 @@ constexpr int kUpdateNew = 0;
 constexpr int kUpdateChanged = 1;
 constexpr int kUpdateRoom = 4;
 
-// The table's position is asked of the table itself: the go-down logic reads the same answer.
-bool atBottom(IMViewController& vc) {
-  return vc.tableView()->isAtBottom();
-}
-
-void scrollToBottom(IMViewController& vc) {
-  vc.tableView()->scrollToEndOfDocument();
-}
-
 void reloadTable(IMViewController& vc) {
   vc.tableView()->setDataSource(&vc);
 }
@@ -97,13 +88,13 @@ void IMViewController::setupMessageNotification() {
             reloadPins(*this);
             return;
           }
-          const bool wasAtBottom = atBottom(*this);
+          const bool wasAtBottom = currentIsbottom();
           if (!haveMoreNewMessage) addDataSourceByNewChat(chat);
           reloadTable(*this);
           const std::shared_ptr<Contact> peer = peerContact();
           const bool own = chat->sender == senderId;
           const bool fromPeer = peer && chat->sender == peer->accountName;
-          if (own || (fromPeer && wasAtBottom)) scrollToBottom(*this);
+          if (own || (fromPeer && wasAtBottom)) tableViewScrollToBottom();
         } else if (type == kUpdateChanged) {
           switch (chat->messageType.value_or(-1)) {
             case Chat::kTypeImage:
@@ -137,7 +128,7 @@ void IMViewController::setupMessageIncomingNotification() {
         const QVariantList chats = n.userInfo.value(kChatsKey).toList();
         if (chats.isEmpty()) return;
         run(later().resetTypingShowSecCount, *this);
-        const bool wasAtBottom = atBottom(*this);
+        const bool wasAtBottom = currentIsbottom();
         bool pinSeen = false;
         for (const QVariant& value : chats) {
           const ChatPtr chat = imlive::chatOf(value);
@@ -156,7 +147,7 @@ void IMViewController::setupMessageIncomingNotification() {
         }
         reloadTable(*this);
         updateGoDownButton();
-        if (wasAtBottom) scrollToBottom(*this);
+        if (wasAtBottom) tableViewScrollToBottom();
         if (pinSeen) reloadPins(*this);
       });
 }

@@ -22,6 +22,8 @@ bool listHolds(const QList<ChatPtr>& chats, const Chat& chat) {
 
 void IMViewController::readRecordsOffThread(PageReader read, PageApplier apply) {
   if (!roomInfo) return;
+  // A page still loading is dropped with the rest: the new read's answer replaces the rows.
+  loadingMore = false;
   const quint64 generation = ++loadGeneration_;
   // The reader gets its own copy: the view's room keeps changing on the GUI thread.
   auto room = std::make_shared<const ChatRoom>(*roomInfo);
@@ -68,10 +70,10 @@ void IMViewController::applyNewestPage(PageRecords& page) {
   }
   const QList<IMMessageUIModelPtr> rows = chatModelsToIMMessageUIModel(page.older);
   messages = rows + messages;
-  const int unreadRow = later().setShowUnreadLabel ? later().setShowUnreadLabel(*this) : -1;
+  const std::optional<int> unreadRow = setShowUnreadLabel();
   haveMoreNewMessage = false;
   haveMoreOldMessage = rows.size() >= page.requested;
-  int target = unreadRow >= 0 ? unreadRow : static_cast<int>(messages.size()) - 1;
+  int target = unreadRow.value_or(static_cast<int>(messages.size()) - 1);
   if (!haveMoreOldMessage) {
     const double firstDate = messages.isEmpty() || !messages.first()->date
                                  ? QDateTime::currentMSecsSinceEpoch() / 1000.0

@@ -16,17 +16,6 @@ namespace {
 const QString kReloadGallery = QStringLiteral("D_NOTIFICATION_RELOAD_GALLERY");
 constexpr int kNeverShownKind = 300;
 
-using Builder = IMViewController::Later::RowBuilder;
-using MediaBuilder = IMViewController::Later::MediaRowBuilder;
-
-IMMessageUIModelPtr run(const Builder& builder, IMViewController& vc, const ChatPtr& chat) {
-  return builder ? builder(vc, chat) : nullptr;
-}
-
-IMMessageUIModelPtr run(const MediaBuilder& builder, IMViewController& vc, const ChatPtr& chat, bool single) {
-  return builder ? builder(vc, chat, single) : nullptr;
-}
-
 // The server time when the record has one, else the row's date.
 double orderKey(const IMMessageUIModel& row) {
   if (row.tag && row.tag->server_time) return *row.tag->server_time;
@@ -117,28 +106,27 @@ void IMViewController::addDataSourceByNewChat(const ChatPtr& chat) {
 }
 
 IMMessageUIModelPtr IMViewController::rowForRecord(const ChatPtr& chat, bool single) {
-  const Later& l = later();
   if (chat->notDecoded()) return createTextInfoUIModel(chat);
   switch (chat->messageType.value_or(0)) {
     case Chat::kTypeImage: {
-      IMMessageUIModelPtr row = run(l.createPhotoUIModel, *this, chat, single);
+      IMMessageUIModelPtr row = createPhotoUIModel(chat, single);
       if (single) platform::NotificationCenter::defaultCenter().post(kReloadGallery, QVariant::fromValue(roomInfo));
       return row;
     }
     case Chat::kTypeVideo:
-      return run(l.createVideoUIModel, *this, chat, single);
+      return createVideoUIModel(chat, single);
     case Chat::kTypeFile:
-      return single ? createSingleFileUIModel(chat) : run(l.createFileUIModel, *this, chat);
+      return single ? createSingleFileUIModel(chat) : createFileUIModel(chat);
     case Chat::kTypeSticker:
-      return run(l.createStickerUIModel, *this, chat);
+      return createStickerUIModel(chat);
     case Chat::kTypeGif:
-      return run(l.createGIFUIModel, *this, chat, single);
+      return createGIFUIModel(chat, single);
     case Chat::kTypeContactCard:
-      return run(l.createContactInfoUIModel, *this, chat);
+      return createContactInfoUIModel(chat);
     case Chat::kTypeVoice:
-      return run(l.createVoiceUIModel, *this, chat);
+      return createVoiceUIModel(chat);
     case Chat::kTypeCall:
-      return run(l.createCallInfoUIModel, *this, chat);
+      return createCallInfoUIModel(chat);
     case 700:
     case 701:
       return createPostShareMessageUIModel(chat, true);

@@ -238,4 +238,51 @@ TEST_F(ConversationPageIndexTest, AnOlderFileGetsThePageIndexesOnItsNextOpen) {
   EXPECT_EQ(indexes(), 2);
 }
 
+// Opening a conversation looks for its first unread message first: the statement reads only the
+// room's unread rows, in its order, through their own index (a room whose rows are all read
+// costs one index probe, not a walk through its history), and finds the right row.
+TEST_F(ConversationPageIndexTest, TheFirstUnreadMessageIsFoundThroughTheRoomsUnreadRows) {
+  QString sql;
+  inDB([&](database::Connection& db) {
+    const QStringList lines =
+        plan(db, QStringLiteral("SELECT * FROM Message WHERE chat_room_id = ? AND show = ? AND read_count = ? ORDER BY "
+                                "IFNULL(server_time, time) ASC, time DESC LIMIT 1"));
+    sql = lines.join(QLatin1Char('\n'));
+  });
+  EXPECT_TRUE(sql.contains(QStringLiteral("message_first_unread_idx"))) << sql.toStdString();
+  EXPECT_FALSE(sql.contains(QStringLiteral("TEMP B-TREE"))) << sql.toStdString();
+
+  // Read history, a hidden unread row, another room's older unread row, and three unread rows
+  // whose order needs the server time first and the local time (newest first) on a tie.
+  auto row = [&](qint64 room, int show, int readCount, QVariant serverTime, double time) {
+    qint64 id = 0;
+    inDB([&](database::Connection& db) {
+      EXPECT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Message (chat_room_id, msg_type, show, status, "
+                                                  "server_time, time, read_count, owner, msg) VALUES (?, 0, ?, 2, ?, "
+                                                  "?, ?, 'peer', '{\"msg\":\"x\"}')"),
+                                   {room, show, serverTime, time, readCount}));
+      id = db.lastInsertRowId();
+    });
+    return id;
+  };
+  for (int i = 0; i < 50; ++i) row(kRoom, 1, 1, kBase + i, kBase + i);
+  row(kRoom, 0, 0, kBase + 1, kBase + 1);
+  row(kRoom + 1, 1, 0, kBase, kBase);
+  row(kRoom, 1, 0, kBase + 300, kBase + 10);
+  const qint64 tieOlder = row(kRoom, 1, 0, QVariant(), kBase + 200);
+  const qint64 tieNewer = row(kRoom, 1, 0, kBase + 200, kBase + 250);
+  const auto room = std::make_shared<ChatRoom>();
+  room->setID(kRoom);
+  ChatPtr first;
+  inDB([&](database::Connection& db) { first = room->getFirstUnreadMessageWithDB(db); });
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->chatId().value_or(-1), tieNewer) << "on equal instants the later local time comes first";
+  EXPECT_NE(first->chatId().value_or(-1), tieOlder);
+
+  const auto readRoom = std::make_shared<ChatRoom>();
+  readRoom->setID(kRoom + 2);
+  for (int i = 0; i < 5; ++i) row(kRoom + 2, 1, 1, kBase + i, kBase + i);
+  inDB([&](database::Connection& db) { EXPECT_FALSE(readRoom->getFirstUnreadMessageWithDB(db)); });
+}
+
 }  // namespace

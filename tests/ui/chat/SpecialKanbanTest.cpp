@@ -9,6 +9,7 @@
 
 #include "ChatRoomTestSupport.h"
 #include "MessageRows.h"
+#include "SpecialRowsTestSupport.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/settings/AccountPreferenceManager.h"
@@ -22,19 +23,9 @@
 
 namespace {
 
-QString json(const QJsonObject& object) {
-  return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QString word(const char* key) {
-  return foundation::localized(QString::fromUtf8(key));
-}
-
-class StandInItem : public IMMessageItem {
- public:
-  MessageItemView* mediaView() override { return nullptr; }
-  QSizeF mediaViewDisplaySize() override { return {10, 10}; }
-};
+using specialrowstest::json;
+using specialrowstest::StandInItem;
+using specialrowstest::word;
 
 // A chat view with a message table and alerts it records.
 class ChatView : public BaseMessageViewController {

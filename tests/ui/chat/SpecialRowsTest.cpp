@@ -7,6 +7,7 @@
 
 #include "ChatRoomTestSupport.h"
 #include "MessageRows.h"
+#include "SpecialRowsTestSupport.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/AlbumMedia.h"
@@ -21,20 +22,9 @@
 
 namespace {
 
-QString json(const QJsonObject& object) {
-  return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QString word(const char* key) {
-  return foundation::localized(QString::fromUtf8(key));
-}
-
-// An item standing in for those later work builds.
-class StandInItem : public IMMessageItem {
- public:
-  MessageItemView* mediaView() override { return nullptr; }
-  QSizeF mediaViewDisplaySize() override { return {10, 10}; }
-};
+using specialrowstest::json;
+using specialrowstest::StandInItem;
+using specialrowstest::word;
 
 class SpecialRowsTest : public roomtest::ChatRoomTest {
  protected:

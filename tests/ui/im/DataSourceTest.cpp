@@ -85,7 +85,7 @@ TEST_F(DataSource, AJumpTargetFlashesOnce) {
 }
 
 TEST_F(DataSource, OnlyTheLowestRowThatMayBeUnsentShowsTheButton) {
-  IMViewController::Later l = countingHooks();
+  IMViewController::Later l;
   l.canQuickUnsend = [this](IMViewController&, const IMMessageUIModel& m) { return m.sender == accountName; };
   IMViewController::setLater(l);
   IMViewController& vc =
@@ -107,7 +107,7 @@ TEST_F(DataSource, OnlyTheLowestRowThatMayBeUnsentShowsTheButton) {
 
 TEST_F(DataSource, ADoubleClickQuotesWhatMayBeQuoted) {
   QList<qint64> quoted;
-  IMViewController::Later l = countingHooks();
+  IMViewController::Later l;
   l.checkModelCanQuote = [](IMViewController&, const IMMessageUIModel& m) { return m.msgType == 0; };
   l.quoteMessageByObject = [&](IMViewController&, const IMMessageUIModelPtr& m) {
     quoted << m->tag->chatId().value_or(-1);
@@ -158,12 +158,7 @@ TEST_F(DataSource, ALoadedChatRenders) {
   showView();
   ASSERT_EQ(vc.messages.size(), 9);
   EXPECT_EQ(dateLabels(vc.messages), (QList<bool>{false, false, true, false, false, false, true, false, false}));
-  vc.tableView()->scrollToEndOfDocument();
-  testsupport::spinFor(50);
-  testsupport::saveSnapshot(&vc, QStringLiteral("im-loaded-chat"));
-  vc.tableView()->scrollToBeginningOfDocument();
-  testsupport::spinFor(50);
-  testsupport::saveSnapshot(&vc, QStringLiteral("im-loaded-chat-top"));
+  snapshotBothEnds(vc, QStringLiteral("im-loaded-chat"));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ class IMViewTest : public roomtest::ChatRoomTest {
   void TearDown() override {
     view.reset();
     IMViewController::setLater({});
+    IMViewController::setRowItemServices({});
     roomtest::ChatRoomTest::TearDown();
   }
 
@@ -35,15 +36,27 @@ class IMViewTest : public roomtest::ChatRoomTest {
   }
   // A view of the room, sized and not shown yet.
   IMViewController& makeView(const ChatRoomPtr& r = nullptr) {
-    view = std::make_unique<IMViewController>();
+    view = newView();
     view->roomInfo = r ? r : room();
     view->resize(700, 600);
     return *view;
   }
+  // The view a test makes (a test may record what the view does with a subclass).
+  virtual std::unique_ptr<IMViewController> newView() { return std::make_unique<IMViewController>(); }
   // Shows the view and waits until it has appeared.
   void showView() {
     view->show();
     ASSERT_TRUE(testsupport::spinUntil([&] { return view->configedForTesting(); }));
+  }
+
+  // Renders the view scrolled to the newest rows ("<name>") and to the oldest ("<name>-top").
+  static void snapshotBothEnds(IMViewController& vc, const QString& name) {
+    vc.tableView()->scrollToEndOfDocument();
+    testsupport::spinFor(50);
+    testsupport::saveSnapshot(&vc, name);
+    vc.tableView()->scrollToBeginningOfDocument();
+    testsupport::spinFor(50);
+    testsupport::saveSnapshot(&vc, name + QStringLiteral("-top"));
   }
 
   qint64 peerId = 0;

@@ -15,7 +15,7 @@ class LiveTest : public IMRowsTest {
   void SetUp() override {
     IMRowsTest::SetUp();
     if (HasFatalFailure()) return;
-    IMViewController::Later l = countingHooks();
+    IMViewController::Later l;
     l.updateHeadView = [this](IMViewController&) { calls << QStringLiteral("head"); };
     l.updateAddContactView = [this](IMViewController&) { calls << QStringLiteral("addContact"); };
     l.addPinChat = [this](IMViewController&, const ChatPtr& chat) {

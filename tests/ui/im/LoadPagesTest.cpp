@@ -22,7 +22,6 @@ TEST_F(LoadPages, NewestPageHoldsThe25NewestAndTellsWhetherOlderOnesExist) {
     SCOPED_TRACE(c.stored);
     inDB([](database::Connection& db) { db.executeUpdate(QStringLiteral("DELETE FROM Message"), {}); });
     const QList<qint64> ids = addPeerTexts(c.stored);
-    newestPages = 0;
     IMViewController& vc = loadedView();
     EXPECT_EQ(vc.messages.size(), c.rows);
     EXPECT_EQ(vc.haveMoreOldMessage, c.moreOld);
@@ -41,11 +40,26 @@ TEST_F(LoadPages, NewestPageHoldsThe25NewestAndTellsWhetherOlderOnesExist) {
 }
 
 TEST_F(LoadPages, TheUnreadMarkerRowIsTheTarget) {
-  addPeerTexts(10);
-  unreadMarkerRow = 4;
+  addPeerTexts(4);
+  roomtest::Msg photo;
+  photo.room = roomId;
+  photo.kind = Chat::kTypeImage;
+  photo.time = photo.serverTime = 1700000000.0 + 60 * 4;
+  photo.globalId = 7000;
+  addMessage(photo);
+  addPeerTexts(5, 1700001000);
+  // The photo turns unread between the read of the first unread message and the page's read
+  // (a message arriving then); the page's marker goes on it.
+  IMViewController::Later l;
+  l.createPhotoUIModel = [](IMViewController& vc, const ChatPtr& chat, bool) {
+    chat->readCount = 0;
+    return vc.createTextInfoUIModel(chat);
+  };
+  IMViewController::setLater(l);
   IMViewController& vc = loadedView();
-  EXPECT_EQ(newestPages, 1);
+  ASSERT_EQ(vc.messages.size(), 10);
   EXPECT_EQ(vc.automaticallyScrollsToRow, 4);
+  EXPECT_TRUE(vc.messages[4]->showUnreadLabel);
 }
 
 TEST_F(LoadPages, ARoomWithAnUnreadMessageOnlyRecordsIt) {
@@ -61,7 +75,7 @@ TEST_F(LoadPages, ARoomWithAnUnreadMessageOnlyRecordsIt) {
   ASSERT_TRUE(vc.firstUnreadChat);
   EXPECT_EQ(vc.firstUnreadChat->chatId(), first);
   EXPECT_TRUE(vc.messages.isEmpty());
-  EXPECT_EQ(newestPages, 0);
+  EXPECT_EQ(vc.tableView()->numberOfRows(), 0);
   EXPECT_EQ(vc.automaticallyScrollsToRow, -1);
   EXPECT_TRUE(vc.haveMoreOldMessage);  // untouched until the page around it is read
 }
@@ -77,7 +91,6 @@ TEST_F(LoadPages, TheHideoutShowsItsWelcomeTipAboveTheWholeHistory) {
   EXPECT_NEAR(*empty.messages[0]->date, QDateTime::currentMSecsSinceEpoch() / 1000.0 - 60, 5);
 
   const QList<qint64> ids = addPeerTexts(3);
-  newestPages = 0;
   IMViewController& vc = loadedView();
   ASSERT_EQ(vc.messages.size(), 4);
   EXPECT_EQ(vc.messages[0]->msgType, 302);
@@ -88,7 +101,6 @@ TEST_F(LoadPages, TheHideoutShowsItsWelcomeTipAboveTheWholeHistory) {
 
   // With older pages still to read there is no tip.
   addPeerTexts(30, 1600000000);
-  newestPages = 0;
   IMViewController& full = loadedView();
   EXPECT_TRUE(full.haveMoreOldMessage);
   EXPECT_EQ(full.messages.size(), 25);
@@ -97,11 +109,10 @@ TEST_F(LoadPages, TheHideoutShowsItsWelcomeTipAboveTheWholeHistory) {
 
 TEST_F(LoadPages, AViewShownBeforeItsPageArrivesScrollsToTheNewestRowThen) {
   addPeerTexts(40);
-  IMViewController::setLater(countingHooks());
   makeView();
   showView();
   IMViewController& vc = *view;
-  ASSERT_TRUE(testsupport::spinUntil([&] { return newestPages > 0; }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.pageReadPending(); }));
   testsupport::spinFor(50);
   EXPECT_EQ(vc.automaticallyScrollsToRow, -1);
   IMTableView* table = vc.tableView();
@@ -214,24 +225,36 @@ TEST_F(LoadAround, TheAnswerOfAnOlderReadIsDropped) {
   EXPECT_EQ(slowApplied, 0);
 
   // The newest page asked for first, then the page around a message: the latter stays.
-  newestPages = 0;
   vc.loadData();
   bool around = false;
   vc.loadDataFromChat(stored(ids[30]), [&](IMViewController&) { around = true; });
   ASSERT_TRUE(testsupport::spinUntil([&] { return around; }));
   testsupport::spinFor(100);
-  EXPECT_EQ(newestPages, 0);
+  EXPECT_EQ(vc.messages.size(), 49);
   EXPECT_TRUE(vc.haveMoreNewMessage);
   EXPECT_EQ(vc.messages[vc.automaticallyScrollsToRow]->tag->chatId(), ids[30]);
 }
 
 TEST_F(LoadAround, AnAnswerForAViewThatIsGoneIsDropped) {
-  addPeerTexts(5);
-  IMViewController::setLater(countingHooks());
+  roomtest::Msg photo;
+  photo.room = roomId;
+  photo.kind = Chat::kTypeImage;
+  addMessage(photo);
+  // Applying the page would build the photo's row.
+  int built = 0;
+  IMViewController::Later l;
+  l.createPhotoUIModel = [&](IMViewController& vc, const ChatPtr& chat, bool) {
+    ++built;
+    return vc.createTextInfoUIModel(chat);
+  };
+  IMViewController::setLater(l);
   makeView().loadViewIfNeeded();
   view.reset();
   testsupport::spinFor(200);
-  EXPECT_EQ(newestPages, 0);
+  EXPECT_EQ(built, 0);
+  // The same view kept alive builds it.
+  loadedView();
+  EXPECT_EQ(built, 1);
 }
 
 }  // namespace

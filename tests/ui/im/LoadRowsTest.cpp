@@ -2,6 +2,7 @@
 // order, the date labels, and a single record put in its place.
 #include <QTemporaryDir>
 
+#include "RowModelTestSupport.h"
 #include "RowsTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "platform/NotificationCenter.h"
@@ -80,16 +81,8 @@ TEST_F(LoadRows, RecordsNotDecryptedBecomeTextRowsWhateverTheirKind) {
   ChatPtr gif = record(1, 7, "peer", 1700000000);
   gif->sendStatus = -2;
   ChatPtr failed = record(2, 402, "peer", 1700000010);
-  bool gifBuilderAsked = false;
-  IMViewController::Later l = IMViewController::later();
-  l.createGIFUIModel = [&](IMViewController&, const ChatPtr&, bool) {
-    gifBuilderAsked = true;
-    return nullptr;
-  };
-  IMViewController::setLater(l);
   const QList<IMMessageUIModelPtr> rows = vc->chatModelsToIMMessageUIModel({gif, failed});
   ASSERT_EQ(rows.size(), 2);
-  EXPECT_FALSE(gifBuilderAsked);
   for (const auto& row : rows) {
     EXPECT_EQ(row->text, foundation::localized(QStringLiteral("msg_message_decode_fail")));
     EXPECT_EQ(row->textColor, StyleUtil::colorWithHex(QStringLiteral("8D92A6")));
@@ -149,59 +142,54 @@ TEST_F(LoadRows, ARecordWithoutARowLeavesTheListAsItWas) {
 }
 
 TEST_F(LoadRows, EachKindGoesToItsBuilder) {
-  QStringList asked;
-  auto builder = [&](const char* name) {
-    return [&asked, name](IMViewController&, const ChatPtr& chat) {
-      asked << QStringLiteral("%1:%2").arg(QLatin1String(name)).arg(chat->messageType.value_or(-1));
-      return std::make_shared<IMMessageUIModel>(chat->sender, QString(), chat->time);
-    };
-  };
-  auto media = [&](const char* name) {
-    return [&asked, name](IMViewController&, const ChatPtr& chat, bool single) {
-      asked << QStringLiteral("%1:%2:%3").arg(QLatin1String(name)).arg(chat->messageType.value_or(-1)).arg(single);
-      return std::make_shared<IMMessageUIModel>(chat->sender, QString(), chat->time);
-    };
-  };
-  IMViewController::Later l = IMViewController::later();
-  l.createPhotoUIModel = media("photo");
-  l.createVideoUIModel = media("video");
-  l.createGIFUIModel = media("gif");
-  l.createFileUIModel = builder("file");
-  l.createStickerUIModel = builder("sticker");
-  l.createContactInfoUIModel = builder("contact");
-  l.createVoiceUIModel = builder("voice");
-  l.createCallInfoUIModel = builder("call");
-  IMViewController::setLater(l);
-
-  const QList<int> kinds = {2, 6, 8, 33, 7, 34, 3, 1};
+  using imtest::json;
+  imtest::RecordingItems items;
+  IMViewController::setRowItemServices(items.services());
+  const QList<std::pair<int, QJsonObject>> kinds = {
+      {2, {{"thumb_path", "t.jpg"}}},
+      {6, {{"thumb_path", "t.jpg"}}},
+      {8, {{"file_name", "report.pdf"}}},
+      {33, {{"productId", 7}, {"stickerId", "s1"}}},
+      {7, {{"gif_url", "https://media.example/a.gif"}, {"gif_width", 80}, {"gif_height", 60}}},
+      {34, {{"user_name", accountName}}},
+      {3, {{"voice_path", "v.m4a"}}},
+      {1, {{"msg", "call"}}}};
   QList<ChatPtr> records;
-  for (int i = 0; i < kinds.size(); ++i) records << record(i + 1, kinds[i], "peer", 1700000000 + i, 1700000000 + i);
-  EXPECT_EQ(vc->chatModelsToIMMessageUIModel(records).size(), kinds.size());
-  EXPECT_EQ(asked, (QStringList{"photo:2:0", "video:6:0", "file:8", "sticker:33", "gif:7:0", "contact:34", "voice:3",
-                                "call:1"}));
+  for (int i = 0; i < kinds.size(); ++i)
+    records << record(i + 1, kinds[i].first, "peer", 1700000000 + i, 1700000000 + i, json(kinds[i].second));
+  const QList<IMMessageUIModelPtr> rows = vc->chatModelsToIMMessageUIModel(records);
+  ASSERT_EQ(rows.size(), kinds.size());
+  EXPECT_EQ(items.made, (QStringList{"photo", "video", "sticker", "contact", "voice", "call"}));
+  EXPECT_EQ(rows[2]->text, QStringLiteral("report.pdf"));
+  EXPECT_FALSE(rows[2]->item);
+  EXPECT_EQ(rows[4]->gifUrl, QUrl(QStringLiteral("https://media.example/a.gif")));
+  EXPECT_FALSE(rows[4]->item);
+
   // The kinds the chat views share go to the base's rows, none of them to the view's builders.
-  asked.clear();
+  items.made.clear();
   QList<ChatPtr> shared;
   for (int kind : {700, 701, 710, 711, 702, 909, 902, 900, 901, 906, 907, 9})
     shared << record(200 + kind, kind, "peer", 1700000500, 1700000500);
   QList<int> commentKinds;
   for (const auto& row : vc->chatModelsToIMMessageUIModel(shared))
     if (dynamic_cast<IMMessageTextItem*>(row->item.get())) commentKinds << row->msgType;
-  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_TRUE(items.made.isEmpty());
   EXPECT_TRUE(commentKinds.contains(702));
   EXPECT_TRUE(commentKinds.contains(902));
 
-  // One record at a time: the media builders hear it is new; a file gets the view's own file row.
-  asked.clear();
+  // One record at a time: every kind has its row (a file the view's own file row).
   vc->messages.clear();
-  for (int kind : {2, 6, 7, 8}) vc->addDataSourceByNewChat(record(100 + kind, kind, "peer", 1700001000 + kind));
-  EXPECT_EQ(asked, (QStringList{"photo:2:1", "video:6:1", "gif:7:1"}));
-  EXPECT_EQ(vc->messages.size(), 4);
+  for (int i = 0; i < kinds.size(); ++i)
+    vc->addDataSourceByNewChat(record(100 + i, kinds[i].first, "peer", 1700001000 + i, {}, json(kinds[i].second)));
+  ASSERT_EQ(vc->messages.size(), kinds.size());
+  EXPECT_EQ(vc->messages[2]->text, QStringLiteral("report.pdf"));
 
-  // Without their builders those kinds have no rows.
-  IMViewController::setLater(countingHooks());
+  // Without their items those kinds still have rows, with nothing in the bubble.
+  IMViewController::setRowItemServices({});
   vc->messages.clear();
-  EXPECT_TRUE(vc->chatModelsToIMMessageUIModel(records).isEmpty());
+  const QList<IMMessageUIModelPtr> bare = vc->chatModelsToIMMessageUIModel(records);
+  ASSERT_EQ(bare.size(), kinds.size());
+  for (const auto& row : bare) EXPECT_FALSE(row->item) << row->msgType;
 }
 
 TEST_F(LoadRows, NoticeAndTextKindsAreBuiltHere) {

@@ -55,25 +55,13 @@ class IMRowsTest : public IMViewTest {
     chat->global_id.reset();
     return chat;
   }
-  // Hooks that count the newest pages applied (each asks for the unread marker once).
-  IMViewController::Later countingHooks() {
-    IMViewController::Later l;
-    l.setShowUnreadLabel = [this](IMViewController&) {
-      ++newestPages;
-      return unreadMarkerRow;
-    };
-    return l;
-  }
   // A loaded, hidden view whose first read is answered.
   IMViewController& loadedView(const ChatRoomPtr& r = nullptr) {
-    if (!IMViewController::later().setShowUnreadLabel) IMViewController::setLater(countingHooks());
     IMViewController& vc = makeView(r);
     vc.loadViewIfNeeded();
-    EXPECT_TRUE(testsupport::spinUntil([&] { return newestPages > 0 || vc.firstUnreadChat; }));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !vc.pageReadPending(); }));
     return vc;
   }
-  int newestPages = 0;
-  int unreadMarkerRow = -1;
   static QList<qint64> rowIds(const QList<IMMessageUIModelPtr>& rows) {
     QList<qint64> out;
     for (const auto& r : rows) out.append(r->tag ? r->tag->chatId().value_or(-1) : -1);

@@ -1,0 +1,102 @@
+// The round go-down button: shown while the user is away from the bottom, placed above the input
+// area (or the quote bar, or the go-back-to-reply bar), and bringing the newest messages back.
+#include <QIcon>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "ui/chat/IMTableView.h"
+#include "ui/foundation/CursorButton.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/im/IMViewController.h"
+
+namespace {
+
+// Distance kept between the button and the view it stands above.
+constexpr int kGapAbove = 19;
+// Distance kept from the scroller.
+constexpr int kGapFromScroller = 9;
+constexpr int kUpdateDelayMs = 500;
+
+QRect frameOr(const std::function<QRect(IMViewController&)>& hook, IMViewController& vc, const QRect& fallback) {
+  return hook ? hook(vc) : fallback;
+}
+
+}  // namespace
+
+CursorButton* IMViewController::goDownButton() const {
+  return goDownButton_;
+}
+
+void IMViewController::initializeGoDownButton() {
+  if (!goDownButton_) {
+    goDownButton_ = new CursorButton(this);
+    goDownButton_->setObjectName(QStringLiteral("goDownButton"));
+    goDownButton_->setFixedSize(kGoDownButtonSize, kGoDownButtonSize);
+    goDownButton_->setFlat(true);
+    goDownButton_->setTitle(QString());
+    goDownButton_->setLayerBackgroundColor(Qt::transparent);
+    const QImage image = StyleUtil::getImageByName(QStringLiteral("icon_sign_gotobelow"));
+    goDownButton_->setIcon(QIcon(QPixmap::fromImage(image)));
+    goDownButton_->setIconSize(QSize(kGoDownButtonSize, kGoDownButtonSize));
+    connect(goDownButton_, &QPushButton::clicked, this, [this] { onGoDownButton(); });
+  }
+  updateGoDownButton();
+  setGoDownButtonHidden(true);
+  goDownButton_->raise();
+}
+
+void IMViewController::setGoDownButtonHidden(bool hidden) {
+  if (goDownButton_) goDownButton_->setHidden(hidden);
+}
+
+void IMViewController::updateGoDownButtonHidden() {
+  setGoDownButtonHidden(currentIsbottom());
+}
+
+void IMViewController::updateGoDownButtonPosition() {
+  if (!goDownButton_) return;
+  const Later& l = later();
+  const int offset = tableView_->verticalScrollBar()->width() + kGapFromScroller;
+  const QRect drag = frameOr(l.dragViewFrame, *this, rect());
+  const QRect input = frameOr(l.textContentViewFrame, *this, QRect(0, height(), width(), 0));
+  const QRect quoteBar = frameOr(l.selectMessageViewFrame, *this, QRect());
+  // Heights count from the view's bottom edge.
+  int above = 0;
+  if (quoteBar.isNull()) {
+    above = height() - input.top() + kGapAbove;
+    if (goBackReplyContentView && isAncestorOf(goBackReplyContentView) && !goBackReplyContentView->isHidden())
+      above += goBackReplyContentView->height();
+  } else {
+    above = height() - quoteBar.top() + kGapAbove;
+  }
+  const int right = drag.x() + drag.width() - offset;
+  const int bottom = height() - offset - above;
+  goDownButton_->move(right - kGoDownButtonSize, bottom - kGoDownButtonSize);
+}
+
+void IMViewController::updateGoDownButton() {
+  updateGoDownButtonHidden();
+  updateGoDownButtonPosition();
+}
+
+void IMViewController::updateGoDownButtonAfterDelay() {
+  if (!goDownTimer_) {
+    goDownTimer_ = new QTimer(this);
+    goDownTimer_->setSingleShot(true);
+    goDownTimer_->setInterval(kUpdateDelayMs);
+    connect(goDownTimer_, &QTimer::timeout, this, [this] { updateGoDownButton(); });
+  }
+  // Restarting drops the request still pending.
+  goDownTimer_->start();
+}
+
+void IMViewController::onGoDownButton() {
+  if (haveMoreNewMessage) {
+    // The newest page scrolls to its row once it is applied.
+    loadData();
+  } else {
+    tableViewScrollToBottom();
+  }
+  if (later().hideGoBackReplyView) later().hideGoBackReplyView(*this);
+}

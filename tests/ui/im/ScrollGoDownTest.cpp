@@ -1,0 +1,196 @@
+// The go-down button (when it shows, where it sits, what it does, its delayed update) and the
+// date tip, with a rendered chat that shows the unread mark, the date tip and the button.
+#include <QElapsedTimer>
+#include <QTest>
+
+#include "ScrollTestSupport.h"
+#include "ui/chat/IMDateTipView.h"
+#include "ui/foundation/CursorButton.h"
+#include "ui/foundation/StyleUtil.h"
+
+namespace {
+
+using imtest::IMScrollTest;
+
+class ScrollGoDown : public IMScrollTest {
+ protected:
+  // A shown view of `count` stored messages, its newest page in and at the bottom.
+  IMViewController& shownHistory(int count) {
+    showHistory(count);
+    return *view;
+  }
+  static int bottomScroll(IMViewController& vc) { return vc.tableView()->verticalScrollBar()->maximum(); }
+};
+
+TEST_F(ScrollGoDown, TheButtonHidesWithinOneLastRowHeightOfTheBottom) {
+  IMViewController& vc = shownHistory(40);
+  ASSERT_NE(vc.goDownButton(), nullptr);
+  EXPECT_TRUE(vc.goDownButton()->isHidden());
+  const double last = vc.getLastCellHeight();
+  ASSERT_GT(last, 0);
+  const double edge = bottomScroll(vc) - last;  // the lowest position that still counts as the bottom
+  struct Case {
+    int y;
+    bool hidden;
+  };
+  for (const Case& c : {Case{bottomScroll(vc), true}, Case{static_cast<int>(std::ceil(edge)), true},
+                        Case{static_cast<int>(std::floor(edge)) - 1, false}, Case{100, false}}) {
+    SCOPED_TRACE(c.y);
+    scrollTo(vc, c.y);
+    ASSERT_EQ(scrollY(vc), c.y);
+    EXPECT_EQ(vc.currentIsbottom(), c.hidden);
+    vc.updateGoDownButton();
+    EXPECT_EQ(vc.goDownButton()->isHidden(), c.hidden);
+  }
+}
+
+TEST_F(ScrollGoDown, TheButtonIsUpdatedHalfASecondAfterTheLastScroll) {
+  IMViewController& vc = shownHistory(80);
+  ASSERT_TRUE(vc.goDownButton()->isHidden());
+  scrollTo(vc, bottomScroll(vc) / 2);
+  testsupport::spinFor(200);
+  EXPECT_TRUE(vc.goDownButton()->isHidden());
+  scrollTo(vc, bottomScroll(vc) / 2 + 30);
+  QElapsedTimer sinceLast;
+  sinceLast.start();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.goDownButton()->isHidden(); }, 3000));
+  EXPECT_GE(sinceLast.elapsed(), 450) << "the first scroll's request was replaced";
+}
+
+TEST_F(ScrollGoDown, TheButtonSitsAboveTheInputOrTheQuoteBarOrTheGoBackBar) {
+  IMViewController& vc = shownHistory(40);
+  const int offset = vc.tableView()->verticalScrollBar()->width() + 9;
+  const int w = vc.width();
+  const int h = vc.height();
+  auto* goBack = new QWidget(&vc);
+  goBack->setGeometry(0, 400, w, 34);
+  goBack->hide();
+  vc.goBackReplyContentView = goBack;
+  struct Case {
+    const char* name;
+    std::optional<QRect> drag;
+    std::optional<QRect> input;
+    std::optional<QRect> quoteBar;
+    bool goBackShown;
+    int right;   // the button's right edge
+    int bottom;  // the button's bottom edge
+  };
+  const Case cases[] = {
+      {"nothing set: the view's bottom edge", {}, {}, {}, false, w - offset, h - offset - 19},
+      {"above the input", QRect(0, 0, 600, h), QRect(0, 480, 600, 120), {}, false, 600 - offset, 480 - offset - 19},
+      {"above the go-back bar", {}, QRect(0, 480, w, 120), {}, true, w - offset, 480 - 34 - offset - 19},
+      {"closed quote bar", {}, QRect(0, 480, w, 120), QRect(), false, w - offset, 480 - offset - 19},
+      {"above the quote bar", {}, QRect(0, 480, w, 120), QRect(0, 430, w, 50), true, w - offset, 430 - offset - 19},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IMViewController::Later l;
+    if (c.drag) l.dragViewFrame = [r = *c.drag](IMViewController&) { return r; };
+    if (c.input) l.textContentViewFrame = [r = *c.input](IMViewController&) { return r; };
+    if (c.quoteBar) l.selectMessageViewFrame = [r = *c.quoteBar](IMViewController&) { return r; };
+    IMViewController::setLater(l);
+    goBack->setVisible(c.goBackShown);
+    vc.updateGoDownButtonPosition();
+    const QRect button = vc.goDownButton()->geometry();
+    EXPECT_EQ(button.size(), QSize(40, 40));
+    EXPECT_EQ(button.x() + button.width(), c.right);
+    EXPECT_EQ(button.y() + button.height(), c.bottom);
+  }
+}
+
+TEST_F(ScrollGoDown, AClickScrollsToTheBottomAndClosesTheGoBackBar) {
+  int closed = 0;
+  IMViewController::Later l;
+  l.hideGoBackReplyView = [&](IMViewController&) { ++closed; };
+  IMViewController::setLater(l);
+  IMViewController& vc = shownHistory(40);
+  scrollTo(vc, 100);
+  vc.updateGoDownButton();
+  ASSERT_FALSE(vc.goDownButton()->isHidden());
+  const quint64 reads = IMViewScrollTestAccess::reads(vc);
+  QTest::mouseClick(vc.goDownButton(), Qt::LeftButton);
+  EXPECT_TRUE(vc.currentIsbottom());
+  EXPECT_TRUE(vc.goDownButton()->isHidden());
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(IMViewScrollTestAccess::reads(vc), reads) << "the newest message is loaded already";
+}
+
+TEST_F(ScrollGoDown, AClickAwayFromTheNewestMessagesLoadsTheNewestPage) {
+  showHistory(100);
+  IMViewController& vc = *view;
+  const QList<qint64> newest = rowIds(vc.messages);
+  vc.scrollToChat(storedChat(newest.first() - 50), false);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.pageReadPending(); }));
+  ASSERT_TRUE(vc.haveMoreNewMessage);
+  vc.updateGoDownButton();
+  ASSERT_FALSE(vc.goDownButton()->isHidden());
+  QTest::mouseClick(vc.goDownButton(), Qt::LeftButton);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.pageReadPending(); }));
+  EXPECT_FALSE(vc.haveMoreNewMessage);
+  EXPECT_EQ(rowIds(vc.messages), newest);
+  EXPECT_TRUE(vc.currentIsbottom());
+}
+
+TEST_F(ScrollGoDown, TheDateTipShowsTheDateOfTheFirstVisibleRow) {
+  IMViewController& vc = shownHistory(40);
+  scrollTo(vc, 130);
+  const int first = vc.tableView()->rowAtPoint(vc.tableView()->visibleRect().topLeft());
+  ASSERT_GE(first, 0);
+  EXPECT_TRUE(vc.dateTipView()->isVisible());
+  EXPECT_EQ(vc.dateTipView()->text(), StyleUtil::normalrizeDateString(vc.messages[first]->date));
+  EXPECT_FALSE(vc.dateTipView()->text().isEmpty());
+  // Centred over the rows, at the top of the list.
+  const QRect tip = vc.dateTipView()->geometry();
+  const int rowsWidth = vc.tableView()->width() - vc.tableView()->verticalScrollBar()->width();
+  EXPECT_LE(std::abs(tip.center().x() - rowsWidth / 2), 1);
+  EXPECT_LT(tip.top(), 20);
+}
+
+TEST_F(ScrollGoDown, RenderedChatWithTheUnreadMarkTheDateTipAndTheButton) {
+  const QStringList texts = {
+      QStringLiteral("ok"),
+      QStringLiteral("A longer message that wraps over more than one line of the bubble, so the row is taller "
+                     "than the others and the date tip floats above it."),
+      QStringLiteral("😀🎉👍"),
+      QStringLiteral("مرحبا، كيف حالك اليوم؟"),
+      QStringLiteral("שלום, מה שלומך?"),
+      QStringLiteral("Mixed 中文 and English, עברית too"),
+  };
+  const double start = imtest::localNoon(1);
+  for (int i = 0; i < 36; ++i) {
+    roomtest::Msg m;
+    m.room = roomId;
+    m.time = m.serverTime = start + 60 * i;
+    m.globalId = 8000 + i;
+    m.owner = i % 3 == 0 ? accountName : QStringLiteral("peer");
+    m.text = imtest::textPayload(texts[i % texts.size()]);
+    m.readCount = i >= 30 ? 0 : 1;
+    if (m.owner != QStringLiteral("peer")) m.readCount = 1;
+    addMessage(m);
+  }
+  makeView();
+  showView();
+  IMViewController& vc = *view;
+  // The first unread message is jumped to. Being shown marks the room read off the GUI thread,
+  // which may overtake the read of the rows around it: the row is made unread again here so the
+  // rendering always has its mark.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.pageReadPending() && vc.tableView()->numberOfRows() > 0; }));
+  testsupport::spinFor(50);
+  for (const IMMessageUIModelPtr& row : vc.messages) {
+    if (row->tag->global_id != 8031) continue;
+    row->tag->readCount = 0;
+    vc.scrollToChat(row->tag, false);
+  }
+  const auto marked = std::find_if(vc.messages.begin(), vc.messages.end(),
+                                   [](const IMMessageUIModelPtr& row) { return row->showUnreadLabel; });
+  ASSERT_NE(marked, vc.messages.end());
+  EXPECT_EQ((*marked)->tag->global_id, 8031);
+  scrollTo(vc, scrollY(vc) - 300);
+  vc.updateGoDownButton();
+  testsupport::spinFor(50);
+  EXPECT_TRUE(vc.dateTipView()->isVisible());
+  EXPECT_FALSE(vc.goDownButton()->isHidden());
+  testsupport::saveSnapshot(&vc, QStringLiteral("im-scroll-unread-datetip-godown"));
+}
+
+}  // namespace
