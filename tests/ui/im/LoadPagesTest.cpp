@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "RowsTestSupport.h"
+#include "ui/im/IMViewRowItems.h"
 
 namespace {
 
@@ -44,18 +45,19 @@ TEST_F(LoadPages, TheUnreadMarkerRowIsTheTarget) {
   roomtest::Msg photo;
   photo.room = roomId;
   photo.kind = Chat::kTypeImage;
+  photo.text = QStringLiteral("{\"thumb_path\":\"t.jpg\"}");
   photo.time = photo.serverTime = 1700000000.0 + 60 * 4;
   photo.globalId = 7000;
   addMessage(photo);
   addPeerTexts(5, 1700001000);
   // The photo turns unread between the read of the first unread message and the page's read
   // (a message arriving then); the page's marker goes on it.
-  IMViewController::Later l;
-  l.createPhotoUIModel = [](IMViewController& vc, const ChatPtr& chat, bool) {
-    chat->readCount = 0;
-    return vc.createTextInfoUIModel(chat);
+  imrowitems::Services services;
+  services.photoItem = [](const imrowitems::PhotoItemValues& values) -> std::shared_ptr<IMMessageItem> {
+    if (auto* chat = dynamic_cast<Chat*>(values.messageData.get())) chat->readCount = 0;
+    return nullptr;
   };
-  IMViewController::setLater(l);
+  IMViewController::setRowItemServices(services);
   IMViewController& vc = loadedView();
   ASSERT_EQ(vc.messages.size(), 10);
   EXPECT_EQ(vc.automaticallyScrollsToRow, 4);
@@ -239,15 +241,16 @@ TEST_F(LoadAround, AnAnswerForAViewThatIsGoneIsDropped) {
   roomtest::Msg photo;
   photo.room = roomId;
   photo.kind = Chat::kTypeImage;
+  photo.text = QStringLiteral("{\"thumb_path\":\"t.jpg\"}");
   addMessage(photo);
   // Applying the page would build the photo's row.
   int built = 0;
-  IMViewController::Later l;
-  l.createPhotoUIModel = [&](IMViewController& vc, const ChatPtr& chat, bool) {
+  imrowitems::Services services;
+  services.photoItem = [&](const imrowitems::PhotoItemValues&) -> std::shared_ptr<IMMessageItem> {
     ++built;
-    return vc.createTextInfoUIModel(chat);
+    return nullptr;
   };
-  IMViewController::setLater(l);
+  IMViewController::setRowItemServices(services);
   makeView().loadViewIfNeeded();
   view.reset();
   testsupport::spinFor(200);
