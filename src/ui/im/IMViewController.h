@@ -218,7 +218,18 @@ class IMViewController : public BaseMessageViewController,
   void removeMessageObservers();
   void updateRoomDeleteTimerFromNotif(const platform::Notification& notification);
   void contactDataReloadNotify(const platform::Notification& notification);
+  // The room's row is read again off the GUI thread and its values go into `roomInfo`; then the
+  // steps asked for meanwhile run in order (only the newest read's answer is applied).
+  void reloadRoomInfoThen(std::function<void(IMViewController&)> then);
 
+ private:
+  platform::NotificationCenter::ObserverToken imMessageUpdateNotificationObject = 0;
+  platform::NotificationCenter::ObserverToken imMessageMutiUpdateNotificationObject = 0;
+  platform::NotificationCenter::ObserverToken imMessageIncomingNotificationObject = 0;
+  quint64 roomReadGeneration_ = 0;
+  QList<std::function<void(IMViewController&)>> roomReadSteps_;
+
+ public:
   // ---- Scrolling, older and newer pages, unread mark, go-down button ----
   // No more than the last row's height is left below the visible part.
   bool currentIsbottom();
@@ -449,6 +460,13 @@ class IMViewController : public BaseMessageViewController,
     std::function<QRect(IMViewController&)> selectMessageViewFrame;
     // The go-down button closes the go-back-to-reply bar.
     Step hideGoBackReplyView;
+    // The header shows the room's and the contact's current values.
+    Step updateHeadView;
+    // A pin message arrived: it joins the pinned list; the pinned list is redrawn.
+    std::function<void(IMViewController&, const ChatPtr&)> addPinChat;
+    std::function<void(IMViewController&, bool)> pinTableViewReloadDispatchToMainQueue;
+    // Received messages end the peer's typing indication (its counter goes to 0).
+    Step resetTypingShowSecCount;
   };
   static void setLater(Later later);
   static const Later& later();

@@ -1,0 +1,219 @@
+// Live updates from the message engine: the three message observers, the immediate change of one
+// message, the received batches, and the contact and message-lifetime changes that redraw the
+// header. The batched changes are in IMViewControllerLiveBatch.cpp, the media rows' patches in
+// IMViewControllerLivePatch.cpp.
+#include "ui/im/IMViewControllerLive.h"
+
+#include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/NotificationNames.h"
+#include "core/rooms/Contact.h"
+#include "platform/Numbers.h"
+#include "ui/im/IMViewController.h"
+
+namespace {
+
+const QString kTypeKey = QStringLiteral("type");
+const QString kChatKey = QStringLiteral("chat");
+const QString kRoomKey = QStringLiteral("room");
+const QString kChatsKey = QStringLiteral("chats");
+const QString kUpdateIdKey = QStringLiteral("updateID");
+
+// MSG_UPDATE_TYPE
+constexpr int kUpdateNew = 0;
+constexpr int kUpdateChanged = 1;
+constexpr int kUpdateRoom = 4;
+
+void reloadTable(IMViewController& vc) {
+  vc.tableView()->setDataSource(&vc);
+}
+
+void run(const IMViewController::Step& step, IMViewController& vc) {
+  if (step) step(vc);
+}
+
+void addPin(IMViewController& vc, const ChatPtr& chat) {
+  if (IMViewController::later().addPinChat) IMViewController::later().addPinChat(vc, chat);
+}
+
+void reloadPins(IMViewController& vc) {
+  if (IMViewController::later().pinTableViewReloadDispatchToMainQueue)
+    IMViewController::later().pinTableViewReloadDispatchToMainQueue(vc, true);
+}
+
+}  // namespace
+
+namespace imlive {
+
+std::shared_ptr<MessageProtocol> recordOf(const QVariant& value) {
+  if (auto record = value.value<std::shared_ptr<MessageProtocol>>()) return record;
+  if (auto chat = value.value<ChatPtr>()) return chat;
+  if (auto photo = value.value<AlbumMediaPtr>()) return photo;
+  return nullptr;
+}
+
+ChatPtr chatOf(const QVariant& value) {
+  return std::dynamic_pointer_cast<Chat>(recordOf(value));
+}
+
+ChatRoomPtr roomOf(const QVariant& value) {
+  return value.value<ChatRoomPtr>();
+}
+
+bool isViewRoom(const IMViewController& vc, const std::optional<qint64>& roomId) {
+  if (!vc.roomInfo || !vc.roomInfo->chatRoomId() || !roomId) return false;
+  return *vc.roomInfo->chatRoomId() == *roomId;
+}
+
+}  // namespace imlive
+
+void IMViewController::setupMessageNotification() {
+  if (imMessageUpdateNotificationObject) return;
+  imMessageUpdateNotificationObject =
+      observe(foundation::kMessageUpdatedImmediateNotification, {}, [this](const platform::Notification& n) {
+        const QVariant typeValue = n.userInfo.value(kTypeKey);
+        if (!platform::isNumber(typeValue)) return;
+        const int type = typeValue.toInt();
+        const QVariant subject = n.userInfo.value(kChatKey);
+        if (type == kUpdateRoom) {
+          const ChatRoomPtr room = imlive::roomOf(subject);
+          if (!room || !imlive::isViewRoom(*this, room->chatRoomId())) return;
+          reloadRoomInfoThen([](IMViewController& vc) { run(later().updateHeadView, vc); });
+          return;
+        }
+        const ChatPtr chat = imlive::chatOf(subject);
+        if (!chat || !chat->chatroomId || !imlive::isViewRoom(*this, *chat->chatroomId)) return;
+        if (type == kUpdateNew) {
+          if (chat->messageType.value_or(0) == Chat::kTypePin) {
+            addPin(*this, chat);
+            reloadPins(*this);
+            return;
+          }
+          const bool wasAtBottom = currentIsbottom();
+          if (!haveMoreNewMessage) addDataSourceByNewChat(chat);
+          reloadTable(*this);
+          const std::shared_ptr<Contact> peer = peerContact();
+          const bool own = chat->sender == senderId;
+          const bool fromPeer = peer && chat->sender == peer->accountName;
+          if (own || (fromPeer && wasAtBottom)) tableViewScrollToBottom();
+        } else if (type == kUpdateChanged) {
+          switch (chat->messageType.value_or(-1)) {
+            case Chat::kTypeImage:
+              imlive::patchImageRow(*this, chat);
+              reloadTable(*this);
+              break;
+            case Chat::kTypeVideo:
+              imlive::patchVideoRow(*this, chat);
+              reloadTable(*this);
+              break;
+            case Chat::kTypeFile:
+              imlive::patchFileRow(*this, chat);
+              reloadTable(*this);
+              break;
+            case Chat::kTypeText:
+              reloadTable(*this);
+              break;
+            default:
+              break;
+          }
+        }
+      });
+}
+
+void IMViewController::setupMessageIncomingNotification() {
+  if (imMessageIncomingNotificationObject) return;
+  imMessageIncomingNotificationObject =
+      observe(foundation::kMessageIncomingMultiNotification, {}, [this](const platform::Notification& n) {
+        const ChatRoomPtr room = imlive::roomOf(n.userInfo.value(kRoomKey));
+        if (!room || !imlive::isViewRoom(*this, room->chatRoomId())) return;
+        const QVariantList chats = n.userInfo.value(kChatsKey).toList();
+        if (chats.isEmpty()) return;
+        run(later().resetTypingShowSecCount, *this);
+        const bool wasAtBottom = currentIsbottom();
+        bool pinSeen = false;
+        for (const QVariant& value : chats) {
+          const ChatPtr chat = imlive::chatOf(value);
+          if (!chat) continue;
+          if (chat->messageType.value_or(0) == Chat::kTypePin) {
+            addPin(*this, chat);
+            pinSeen = true;
+            continue;
+          }
+          const qsizetype at = imlive::firstRowOf(messages, *chat);
+          if (at >= 0 && messages[at]->msgType == Chat::kTypeAlbum) {
+            // The album item, once built, takes the same photo list and redraws (resetView).
+            if (const ChatPtr shown = std::dynamic_pointer_cast<Chat>(messages[at]->tag)) shown->medias = chat->medias;
+          }
+          addDataSourceByNewChat(chat);
+        }
+        reloadTable(*this);
+        updateGoDownButton();
+        if (wasAtBottom) tableViewScrollToBottom();
+        if (pinSeen) reloadPins(*this);
+      });
+}
+
+void IMViewController::removeMessageObservers() {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (auto* token : {&imMessageUpdateNotificationObject, &imMessageMutiUpdateNotificationObject,
+                      &imMessageIncomingNotificationObject}) {
+    if (*token) center.removeObserver(std::exchange(*token, 0));
+  }
+}
+
+void IMViewController::contactDataReloadNotify(const platform::Notification& notification) {
+  const std::optional<qint64> updateId = foundation::integerExistForKey(notification.userInfo, kUpdateIdKey);
+  if (updateId && *updateId != -1) {
+    const std::shared_ptr<Contact> peer = peerContact();
+    if (!peer || peer->contactId() != updateId) return;
+  }
+  QPointer<IMViewController> weakSelf(this);
+  // Posted from any queue: the work runs later on the GUI thread.
+  platform::DispatchQueue::main()->async([weakSelf] {
+    if (!weakSelf) return;
+    weakSelf->reloadRoomInfoThen([](IMViewController& vc) {
+      run(later().updateHeadView, vc);
+      run(later().updateAddContactView, vc);
+      reloadTable(vc);
+    });
+  });
+}
+
+void IMViewController::updateRoomDeleteTimerFromNotif(const platform::Notification& notification) {
+  if (notification.object.typeId() != QMetaType::QVariantMap) return;
+  const QVariantMap values = notification.object.toMap();
+  const QVariant id = values.value(QStringLiteral("id"));
+  if (!platform::isNumber(id) || !platform::isNumber(values.value(QStringLiteral("timer")))) return;
+  const std::shared_ptr<Contact> peer = peerContact();
+  if (!peer || !peer->contactId() || *peer->contactId() != id.toLongLong()) return;
+  run(later().updateHeadView, *this);
+}
+
+void IMViewController::reloadRoomInfoThen(std::function<void(IMViewController&)> then) {
+  if (!roomInfo) return;
+  if (then) roomReadSteps_.append(std::move(then));
+  const quint64 generation = ++roomReadGeneration_;
+  const ChatRoomPtr room = roomInfo;
+  auto copy = std::make_shared<ChatRoom>(*room);
+  QPointer<IMViewController> weakSelf(this);
+  // The row is read into a copy, so nothing reads the shown record while it changes.
+  platform::DispatchQueue::global()->async([weakSelf, generation, room, copy] {
+    copy->updateNewPropertyFromDB();
+    platform::DispatchQueue::main()->async([weakSelf, generation, room, copy] {
+      if (!weakSelf || weakSelf->roomReadGeneration_ != generation || weakSelf->roomInfo != room) return;
+      room->lastReceiveMessageId = copy->lastReceiveMessageId;
+      room->lastUpdateTime = copy->lastUpdateTime;
+      room->inputText = copy->inputText;
+      room->contactId = copy->contactId;
+      room->type = copy->type;
+      room->ownContact = copy->ownContact;
+      room->bgFileName = copy->bgFileName;
+      room->lastMessage = copy->lastMessage;
+      room->lastAnnounce = copy->lastAnnounce;
+      room->badge = copy->badge;
+      for (const auto& step : std::exchange(weakSelf->roomReadSteps_, {})) {
+        if (!weakSelf) return;
+        step(*weakSelf);
+      }
+    });
+  });
+}

@@ -1,0 +1,59 @@
+#pragma once
+// What the live updates of the one-to-one chat view share between their files: reading the
+// notifications' values, finding a record's row, and the changes made to a list of rows (the
+// batches change a working copy of the view's rows that replaces them in one step).
+#include <QList>
+#include <QVariant>
+#include <memory>
+
+#include "core/database/records/Chat.h"
+#include "core/rooms/AlbumMedia.h"
+#include "core/rooms/ChatRoom.h"
+#include "ui/cells/IMMessageUIModel.h"
+
+class IMViewController;
+
+namespace imlive {
+
+using Rows = QList<IMMessageUIModelPtr>;
+
+// The record or room a notification carries (the engine posts records as MessageProtocol).
+std::shared_ptr<MessageProtocol> recordOf(const QVariant& value);
+ChatPtr chatOf(const QVariant& value);
+ChatRoomPtr roomOf(const QVariant& value);
+
+// The room is the view's own (a view without a room or room id takes nothing).
+bool isViewRoom(const IMViewController& vc, const std::optional<qint64>& roomId);
+// The first row whose record has the record's row id; -1 when none.
+qsizetype firstRowOf(const Rows& rows, const MessageProtocol& record);
+// The row at `index` is taken out and put back at its sorted place; date labels follow.
+void moveToSortedPlace(Rows& rows, qsizetype index);
+
+// The payload's "expired" is the number 1.
+bool payloadExpired(const QJsonObject& payload);
+
+// What a batch of changes did to the working copy.
+struct BatchFlags {
+  bool changed = false;
+  bool structural = false;
+  bool heightsChanged = false;
+  bool pinSeen = false;
+};
+
+// Removed, expired, undecrypted, hidden and edited records get their rows rebuilt or removed.
+bool isSpecial(const Chat& chat);
+void rebuildSpecialRows(IMViewController& vc, Rows& rows, const ChatPtr& chat);
+// The row of the record takes the new record; it moves when its sending state changed.
+void refreshRowOfRecord(Rows& rows, const ChatPtr& chat, BatchFlags& flags);
+// An album's photo changed: the album row is re-sorted and its photo list follows.
+void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, BatchFlags& flags);
+
+// The parts of a changed media row that need no thumbnail.
+void patchFileRow(IMMessageUIModel& row, const ChatPtr& chat);
+void patchVideoRowFields(IMMessageUIModel& row, const ChatPtr& chat);
+// The immediate changes of a media row, thumbnail included (read off the GUI thread).
+void patchImageRow(IMViewController& vc, const ChatPtr& chat);
+void patchVideoRow(IMViewController& vc, const ChatPtr& chat);
+void patchFileRow(IMViewController& vc, const ChatPtr& chat);
+
+}  // namespace imlive

@@ -1,0 +1,179 @@
+// A changed image, video or file message patches the row it already has: record, file locations,
+// sizes and the expiry mask; a missing thumbnail is read off the GUI thread.
+#include <QImage>
+#include <QPointer>
+
+#include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/Log.h"
+#include "core/transfer/DNMRMediaFileManager.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/im/IMViewController.h"
+#include "ui/im/IMViewControllerLive.h"
+
+namespace {
+
+const QString kPlaceholderImage = QStringLiteral("image_expired_alert_message");
+
+// Mask types of a media row.
+constexpr int kMaskPlaceholder = 1;
+constexpr int kMaskOverThumbnail = 2;
+constexpr int kMaskForwarded = 3;
+
+QJsonObject payloadOf(const Chat& chat) {
+  return chat.txtDict().value_or(QJsonObject());
+}
+
+// A non-empty text under the key, else a null text.
+QString nonEmptyText(const QJsonObject& payload, const QString& key) {
+  const QJsonValue value = payload.value(key);
+  return value.isString() && !value.toString().isEmpty() ? value.toString() : QString();
+}
+
+QUrl mediaUrl(const QString& fileName) {
+  return QUrl::fromLocalFile(DNMRMediaFileManager::getFilePathByFileName(fileName));
+}
+
+// The row the change is for: the first of the record, and of the record's kind.
+IMMessageUIModelPtr rowToPatch(IMViewController& vc, const Chat& chat) {
+  const qsizetype at = imlive::firstRowOf(vc.messages, chat);
+  if (at < 0) return nullptr;
+  const IMMessageUIModelPtr& row = vc.messages[at];
+  return row->msgType == chat.messageType.value_or(-1) ? row : nullptr;
+}
+
+// The thumbnail file of the payload when it is stored; a null text otherwise.
+QString storedThumbnail(const QJsonObject& payload) {
+  const QString name = nonEmptyText(payload, QStringLiteral("thumb_path"));
+  if (name.isNull()) return QString();
+  const QString path = DNMRMediaFileManager::getFilePathByFileName(name);
+  return !path.isEmpty() && DNMRMediaFileManager::checkFileExistByPath(path) ? path : QString();
+}
+
+// Reads the thumbnail on the media manager's queue; `apply` runs on the GUI thread with the
+// image (null after an error, which is logged) while the view lives, and the table reloads.
+void readThumbnail(IMViewController& vc, const QString& path, std::function<void(const QImage&)> apply) {
+  QPointer<IMViewController> weakView(&vc);
+  DNMRMediaFileManager::instance().getDatabyPath(
+      path, false,
+      [weakView, apply = std::move(apply)](const std::optional<QByteArray>& data,
+                                           const std::optional<platform::Error>& error) {
+        if (!weakView) return;
+        QImage image;
+        if (error) {
+          DLogError("%@", error->description());
+        } else if (data) {
+          image = QImage::fromData(*data);
+          if (image.isNull())
+            DLogError("%@", QStringLiteral("thumbnail is no image: ") + QString::number(data->size()));
+        }
+        apply(image);
+        weakView->tableView()->setDataSource(weakView.data());
+      },
+      platform::DispatchQueue::main());
+}
+
+}  // namespace
+
+namespace imlive {
+
+void patchFileRow(IMMessageUIModel& row, const ChatPtr& chat) {
+  row.tag = chat;
+  const QJsonObject payload = payloadOf(*chat);
+  const QString stored = nonEmptyText(payload, QStringLiteral("file_path"));
+  if (!stored.isNull()) row.setFileURL(mediaUrl(stored));
+  const QString original = nonEmptyText(payload, QStringLiteral("ori_path"));
+  if (!original.isNull()) row.setSaveAsFileURL(QUrl::fromLocalFile(original));
+  if (payloadExpired(payload)) row.maskType = kMaskPlaceholder;
+}
+
+void patchVideoRowFields(IMMessageUIModel& row, const ChatPtr& chat) {
+  row.tag = chat;
+  const QJsonObject payload = payloadOf(*chat);
+  const QString video = nonEmptyText(payload, QStringLiteral("video_path"));
+  QUrl location;
+  if (!video.isNull()) {
+    location = mediaUrl(video);
+  } else if (const QString original = nonEmptyText(payload, QStringLiteral("oriPath")); !original.isNull()) {
+    location = QUrl::fromLocalFile(original);
+  }
+  // Kept only while the file is there; the video item, once built, takes the location as it is,
+  // with the sizes, the record as its messageData and the payload as its mediaInfo.
+  if (!location.isEmpty()) row.setFileURL(location);
+  row.fileSize = foundation::integerExistForKey(payload, QStringLiteral("video_size")).value_or(0);
+  row.videoDuration =
+      static_cast<int>(foundation::integerExistForKey(payload, QStringLiteral("video_duration")).value_or(0));
+}
+
+void patchFileRow(IMViewController& vc, const ChatPtr& chat) {
+  if (const IMMessageUIModelPtr row = rowToPatch(vc, *chat)) patchFileRow(*row, chat);
+}
+
+void patchImageRow(IMViewController& vc, const ChatPtr& chat) {
+  const IMMessageUIModelPtr row = rowToPatch(vc, *chat);
+  if (!row) return;
+  row->tag = chat;
+  const QJsonObject payload = payloadOf(*chat);
+  const QString image = nonEmptyText(payload, QStringLiteral("image_path"));
+  if (row->fileURL().isEmpty() && !image.isNull()) row->setFileURL(mediaUrl(image));
+  const bool expired = payloadExpired(payload);
+  // The row holds the picture the photo item shows; the item, once built, takes it from there.
+  if (!row->thumbImage.isNull()) {
+    if (expired) row->maskType = kMaskOverThumbnail;
+    return;
+  }
+  if (const QString thumbnail = storedThumbnail(payload); !thumbnail.isNull()) {
+    const bool forwarded = payload.contains(QStringLiteral("forward_from_display_name"));
+    readThumbnail(vc, thumbnail, [row, expired, forwarded](const QImage& read) {
+      bool masked = false;
+      if (read.isNull()) {
+        row->thumbImage = StyleUtil::getImageByName(kPlaceholderImage);
+        row->maskType = kMaskPlaceholder;
+        masked = true;
+      } else {
+        row->thumbImage = read;
+        if (expired) {
+          row->maskType = kMaskOverThumbnail;
+          masked = true;
+        }
+      }
+      if (forwarded && masked) row->maskType = kMaskForwarded;
+    });
+    return;
+  }
+  if (expired) {
+    // The photo item shows a forwarded-from line for a non-empty "forward_from".
+    const bool hasForwardLine = !nonEmptyText(payload, QStringLiteral("forward_from")).isNull();
+    row->thumbImage = StyleUtil::getImageByName(kPlaceholderImage);
+    row->maskType = hasForwardLine ? kMaskForwarded : kMaskPlaceholder;
+  }
+}
+
+void patchVideoRow(IMViewController& vc, const ChatPtr& chat) {
+  const IMMessageUIModelPtr row = rowToPatch(vc, *chat);
+  if (!row) return;
+  patchVideoRowFields(*row, chat);
+  const QJsonObject payload = payloadOf(*chat);
+  const bool expired = payloadExpired(payload);
+  if (!row->thumbImage.isNull()) {
+    if (expired) row->maskType = kMaskOverThumbnail;
+    return;
+  }
+  if (const QString thumbnail = storedThumbnail(payload); !thumbnail.isNull()) {
+    readThumbnail(vc, thumbnail, [row, expired](const QImage& read) {
+      if (read.isNull()) {
+        row->thumbImage = StyleUtil::getImageByName(kPlaceholderImage);
+        row->maskType = kMaskPlaceholder;
+      } else {
+        row->thumbImage = read;
+        if (expired) row->maskType = kMaskOverThumbnail;
+      }
+    });
+    return;
+  }
+  if (expired) {
+    row->thumbImage = StyleUtil::getImageByName(kPlaceholderImage);
+    row->maskType = kMaskPlaceholder;
+  }
+}
+
+}  // namespace imlive

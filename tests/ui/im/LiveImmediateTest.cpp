@@ -1,0 +1,252 @@
+// Immediate updates of one message, the room and contact changes that redraw the header, the
+// message-lifetime change, and the observers' registration and release.
+#include <QScrollBar>
+
+#include "LiveTestSupport.h"
+
+namespace {
+
+using imtest::LiveTest;
+
+class LiveImmediate : public LiveTest {
+ protected:
+  void SetUp() override {
+    LiveTest::SetUp();
+    if (HasFatalFailure()) return;
+    loadedView();
+    ASSERT_TRUE(testsupport::drain());
+    calls.clear();
+  }
+  IMViewController& vc() { return *view; }
+};
+
+TEST_F(LiveImmediate, ObserversAreAddedOnceAndGoWithTheView) {
+  // Loading registered the three; asking again adds none.
+  vc().setupMessageNotification();
+  vc().setupMessageMutiUpdateNotification();
+  vc().setupMessageIncomingNotification();
+  const ChatPtr pin = record(7, Chat::kTypePin, QStringLiteral("peer"), 1700000000, 1700000000);
+  postImmediate(0, asPosted(pin));
+  postChanges({pin});
+  postArrivals({pin});
+  EXPECT_EQ(calls.count(QStringLiteral("pin 7")), 3) << calls.join(QStringLiteral(", ")).toStdString();
+
+  calls.clear();
+  view.reset();
+  postImmediate(0, asPosted(pin));
+  postBatch(foundation::kMessageUpdatedMultiNotification, room(), {pin});
+  postBatch(foundation::kMessageIncomingMultiNotification, room(), {pin});
+  EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(LiveImmediate, ObserversCanBeRemovedAndAddedAgain) {
+  vc().removeMessageObservers();
+  const ChatPtr pin = record(7, Chat::kTypePin, QStringLiteral("peer"), 1700000000, 1700000000);
+  postImmediate(0, asPosted(pin));
+  EXPECT_TRUE(calls.isEmpty());
+  vc().setupMessageNotification();
+  postImmediate(0, asPosted(pin));
+  EXPECT_EQ(calls, (QStringList{QStringLiteral("pin 7"), QStringLiteral("pins reload 1")}));
+}
+
+TEST_F(LiveImmediate, NewMessageJoinsTheRowsOnlyWhenTheNewestPageIsShown) {
+  showRows(peerTexts(3));
+  const ChatPtr arrived = record(10, 0, QStringLiteral("peer"), 1700000100, 1700000100);
+
+  vc().haveMoreNewMessage = true;
+  // A row the table has not heard of yet: the reload lets it count it.
+  vc().messages.append(vc().createTextInfoUIModel(record(20, 0, QStringLiteral("peer"), 1700000200, 1700000200)));
+  postImmediate(0, asPosted(arrived));
+  EXPECT_EQ(rowIds(vc().messages), (QList<qint64>{1, 2, 3, 20}));
+  EXPECT_EQ(vc().tableView()->numberOfRows(), 4);
+
+  vc().haveMoreNewMessage = false;
+  postImmediate(0, asPosted(arrived));
+  // At its place by server time.
+  EXPECT_EQ(rowIds(vc().messages), (QList<qint64>{1, 2, 10, 3, 20}));
+  EXPECT_EQ(vc().tableView()->numberOfRows(), 5);
+  // The same message again replaces its row.
+  postImmediate(0, asPosted(arrived->copy()));
+  EXPECT_EQ(rowIds(vc().messages), (QList<qint64>{1, 2, 10, 3, 20}));
+}
+
+TEST_F(LiveImmediate, APinAddsNoRowButRefreshesThePinnedList) {
+  showRows(peerTexts(2));
+  vc().haveMoreNewMessage = false;
+  postImmediate(0, asPosted(record(9, Chat::kTypePin, QStringLiteral("peer"), 1700000500, 1700000500)));
+  EXPECT_EQ(rowIds(vc().messages), (QList<qint64>{1, 2}));
+  EXPECT_EQ(calls, (QStringList{QStringLiteral("pin 9"), QStringLiteral("pins reload 1")}));
+}
+
+TEST_F(LiveImmediate, OtherRoomsOtherTypesAndOtherObjectsChangeNothing) {
+  showRows(peerTexts(2));
+  vc().haveMoreNewMessage = false;
+  const QList<IMMessageUIModelPtr> before = vc().messages;
+  ChatPtr elsewhere = record(5, 0, QStringLiteral("peer"), 1700000500, 1700000500);
+  elsewhere->chatroomId = static_cast<int>(roomId + 1);
+  postImmediate(0, asPosted(elsewhere));
+  postImmediate(3, asPosted(record(6, 0, QStringLiteral("peer"), 1700000600, 1700000600)));
+  postImmediate(2, asPosted(record(6, 0, QStringLiteral("peer"), 1700000600, 1700000600)));
+  postImmediate(0, QVariant::fromValue(room()));
+  postImmediate(0, QVariant(QStringLiteral("chat")));
+  postImmediate(1, asPosted(record(1, Chat::kTypeSticker, QStringLiteral("peer"), 1700000000, 1700000000)));
+  EXPECT_EQ(vc().messages, before);
+  EXPECT_TRUE(calls.isEmpty());
+
+  // A view without a room takes nothing.
+  vc().roomInfo.reset();
+  postImmediate(0, asPosted(record(8, 0, QStringLiteral("peer"), 1700000700, 1700000700)));
+  EXPECT_EQ(vc().messages, before);
+}
+
+TEST_F(LiveImmediate, ChangedTextOnlyReloadsTheTable) {
+  showRows(peerTexts(2));
+  const IMMessageUIModelPtr shown = vc().messages[1];
+  vc().messages.append(vc().createTextInfoUIModel(record(20, 0, QStringLiteral("peer"), 1700000200, 1700000200)));
+  ChatPtr changed = record(2, 0, QStringLiteral("peer"), 1700000060, 1700000060, imtest::textPayload("changed"));
+  postImmediate(1, asPosted(changed));
+  EXPECT_EQ(vc().messages[1], shown);
+  EXPECT_NE(vc().messages[1]->tag, changed);
+  EXPECT_EQ(vc().tableView()->numberOfRows(), 3);
+}
+
+TEST_F(LiveImmediate, RoomChangeReadsTheRoomAgainThenRedrawsTheHeader) {
+  const ChatRoomPtr shownRoom = vc().roomInfo;
+  ChatRoomPtr stored = room();
+  stored->bgFileName = QStringLiteral("wallpaper-7");
+  stored->updateChatBGFileName();
+  QString seenByHeader;
+  IMViewController::Later l = IMViewController::later();
+  l.updateHeadView = [&](IMViewController& v) { seenByHeader = v.roomInfo->bgFileName; };
+  IMViewController::setLater(l);
+
+  ChatRoomPtr other = room();
+  other->setID(roomId + 1);
+  postImmediate(4, QVariant::fromValue(other));
+  EXPECT_TRUE(seenByHeader.isNull());
+
+  postImmediate(4, QVariant::fromValue(room()));
+  EXPECT_EQ(seenByHeader, QStringLiteral("wallpaper-7"));
+  EXPECT_EQ(vc().roomInfo, shownRoom);
+}
+
+TEST_F(LiveImmediate, ContactChangeOfThisPeerOrOfEveryoneRefreshesTheHeader) {
+  struct Case {
+    const char* name;
+    QVariantMap userInfo;
+    bool refreshes;
+  };
+  const Case cases[] = {
+      {"no id", {}, true},
+      {"every contact", {{QStringLiteral("updateID"), -1}}, true},
+      {"this peer", {{QStringLiteral("updateID"), peerId}}, true},
+      {"this peer as text", {{QStringLiteral("updateID"), QString::number(peerId)}}, true},
+      {"another contact", {{QStringLiteral("updateID"), peerId + 40}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    vc().messages.append(vc().createTextInfoUIModel(record(30, 0, QStringLiteral("peer"), 1700000200, 1700000200)));
+    platform::NotificationCenter::defaultCenter().post(foundation::kContactDataUpdateNotification, QVariant(),
+                                                       c.userInfo);
+    ASSERT_TRUE(testsupport::drain());
+    if (c.refreshes) {
+      EXPECT_EQ(calls, (QStringList{QStringLiteral("head"), QStringLiteral("addContact")}));
+      EXPECT_EQ(vc().tableView()->numberOfRows(), vc().messages.size());
+    } else {
+      EXPECT_TRUE(calls.isEmpty());
+      EXPECT_NE(vc().tableView()->numberOfRows(), vc().messages.size());
+    }
+    vc().messages.clear();
+    vc().tableView()->setDataSource(view.get());
+  }
+}
+
+TEST_F(LiveImmediate, ContactChangeReadsTheRoomsContactAgain) {
+  ChatRoomPtr stored = room();
+  ASSERT_TRUE(stored->ownContact);
+  stored->ownContact->editDisplayName = QStringLiteral("Renamed");
+  stored->ownContact->updateEditDisplayName();
+  platform::NotificationCenter::defaultCenter().post(foundation::kContactDataUpdateNotification, QVariant(),
+                                                     {{QStringLiteral("updateID"), -1}});
+  ASSERT_TRUE(testsupport::drain());
+  ASSERT_TRUE(vc().peerContact());
+  EXPECT_EQ(vc().peerContact()->editDisplayName, QStringLiteral("Renamed"));
+}
+
+TEST_F(LiveImmediate, LifetimeChangeOfThisPeerRedrawsTheHeader) {
+  struct Case {
+    const char* name;
+    QVariant object;
+    bool redraws;
+  };
+  const Case cases[] = {
+      {"this peer", QVariantMap{{QStringLiteral("id"), peerId}, {QStringLiteral("timer"), 30}}, true},
+      {"another id", QVariantMap{{QStringLiteral("id"), peerId + 1}, {QStringLiteral("timer"), 30}}, false},
+      {"no timer", QVariantMap{{QStringLiteral("id"), peerId}}, false},
+      {"id as text", QVariantMap{{QStringLiteral("id"), QString::number(peerId)}, {QStringLiteral("timer"), 30}},
+       false},
+      {"not a dictionary", QVariant(peerId), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    platform::NotificationCenter::defaultCenter().post(QStringLiteral("D_NOTIFICATION_UPDATE_DELETE_TIME"), c.object);
+    ASSERT_TRUE(testsupport::drain());
+    EXPECT_EQ(calls, c.redraws ? QStringList{QStringLiteral("head")} : QStringList{});
+  }
+}
+
+// A shown view with more rows than fit, scrolled to the top or the bottom.
+class LiveScroll : public LiveTest {
+ protected:
+  void SetUp() override {
+    LiveTest::SetUp();
+    if (HasFatalFailure()) return;
+    loadedView();
+    showView();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(testsupport::drain());
+    view->haveMoreNewMessage = false;
+    showRows(peerTexts(40));
+    ASSERT_GT(view->tableView()->verticalScrollBar()->maximum(), 0);
+  }
+  void postNew(const QString& sender, bool fromTop) {
+    if (fromTop)
+      view->tableView()->scrollToBeginningOfDocument();
+    else
+      view->tableView()->scrollToEndOfDocument();
+    ASSERT_EQ(view->tableView()->isAtBottom(), !fromTop);
+    const double now = platform::NetworkClock::sharedNetworkClock().now();
+    postImmediate(0, asPosted(record(100 + serial++, 0, sender, now, now, imtest::textPayload("new"))));
+  }
+  int serial = 0;
+};
+
+TEST_F(LiveScroll, OwnMessagesAlwaysScrollDownThePeersOnlyFromTheBottom) {
+  struct Case {
+    const char* name;
+    bool own;
+    bool fromTop;
+    bool endsAtBottom;
+  };
+  const Case cases[] = {
+      {"own, from the top", true, true, true},
+      {"own, from the bottom", true, false, true},
+      {"peer, from the bottom", false, false, true},
+      {"peer, from the top", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int rows = view->tableView()->numberOfRows();
+    postNew(c.own ? accountName : QStringLiteral("peer"), c.fromTop);
+    EXPECT_EQ(view->tableView()->numberOfRows(), rows + 1);
+    EXPECT_EQ(view->tableView()->isAtBottom(), c.endsAtBottom);
+    if (!c.endsAtBottom) {
+      EXPECT_EQ(view->tableView()->verticalScrollBar()->value(), 0);
+    }
+    if (c.own && c.fromTop) testsupport::saveSnapshot(view.get(), QStringLiteral("live-own-message-scrolled-down"));
+  }
+}
+
+}  // namespace
