@@ -7,11 +7,12 @@
 // Where the code lives:
 //   IMViewController.cpp            construction, the arrangement of the views, release
 //   IMViewControllerLife.cpp        loading, showing, hiding, layout; the observers by moment
-//   IMViewControllerLoad.cpp        the newest page, the page around a message, the hideout tip,
+//   IMViewControllerLoad*.cpp       the newest page, the page around a message, the hideout tip,
 //                                   records into rows, the row order and the date labels
 //   IMViewControllerRowModels*.cpp  the row model of each message kind
 //   IMViewControllerDataSource.cpp  the message table's rows, cells and heights
-//   IMViewControllerLive.cpp        live updates from the message engine
+//   IMViewControllerLive*.cpp       live updates from the message engine (immediate, batched,
+//                                   arrivals; patches of changed media rows)
 //   IMViewControllerScroll*.cpp     scrolling, older and newer pages, unread mark, date tip,
 //                                   jumps to a message, the go-down button
 //   IMViewControllerRead*.cpp       read marking, the refresh tick and read-to-delete countdowns
