@@ -5,6 +5,7 @@
 
 #include "ScrollTestSupport.h"
 #include "ui/chat/IMDateTipView.h"
+#include "ui/chat/PinMsgTestSupport.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -168,24 +169,41 @@ TEST_F(ScrollGoDown, RenderedChatWithTheUnreadMarkTheDateTipAndTheButton) {
     if (m.owner != QStringLiteral("peer")) m.readCount = 1;
     addMessage(m);
   }
+  // The pinned bar above the rows, where the pinned messages' work puts it.
+  QPointer<PinMsgView> pin;
+  IMViewController::Later l = IMViewController::later();
+  l.loadPinMessage = [&pin](IMViewController& v) {
+    pin = new PinMsgView(QRect(0, 0, v.width(), 70), pintest::kFoldedHeight, &v);
+    pin->titleLabel()->setText(QStringLiteral("Design review moved to Thursday 10:00, room 4B"));
+    pin->countLabel()->setText(QStringLiteral("2"));
+    pin->subTitleLabel()->setAttributedText(pintest::senderLine(QStringLiteral("peer"), QStringLiteral("2024/05/17")));
+    // The pin list behind the bar is white, as the pin list stand-in of the bar's own tests.
+    pin->setAutoFillBackground(true);
+    QPalette palette = pin->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    pin->setPalette(palette);
+    pin->show();
+  };
+  l.layoutLaterViews = [&pin](IMViewController& v) {
+    if (!pin) return;
+    pin->setGeometry(0, 0, v.width(), static_cast<int>(pintest::kFoldedHeight));
+    v.tableView()->setGeometry(0, pin->height(), v.width(), v.height() - pin->height());
+  };
+  IMViewController::setLater(l);
   makeView();
   showView();
   IMViewController& vc = *view;
-  // The first unread message is jumped to. Being shown marks the room read off the GUI thread,
-  // which may overtake the read of the rows around it: the row is made unread again here so the
-  // rendering always has its mark.
+  vc.viewDidLayout();
+  ASSERT_TRUE(pin);
+  EXPECT_EQ(vc.tableView()->y(), pin->height());
+  // The first unread message is jumped to; the room is marked read only once those rows are in.
   ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.pageReadPending() && vc.tableView()->numberOfRows() > 0; }));
   testsupport::spinFor(50);
-  for (const IMMessageUIModelPtr& row : vc.messages) {
-    if (row->tag->global_id != 8031) continue;
-    row->tag->readCount = 0;
-    vc.scrollToChat(row->tag, false);
-  }
   const auto marked = std::find_if(vc.messages.begin(), vc.messages.end(),
                                    [](const IMMessageUIModelPtr& row) { return row->showUnreadLabel; });
   ASSERT_NE(marked, vc.messages.end());
   EXPECT_EQ((*marked)->tag->global_id, 8031);
-  scrollTo(vc, scrollY(vc) - 300);
+  scrollTo(vc, scrollY(vc) - 150);
   vc.updateGoDownButton();
   testsupport::spinFor(50);
   EXPECT_TRUE(vc.dateTipView()->isVisible());
