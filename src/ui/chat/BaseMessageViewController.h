@@ -50,6 +50,9 @@ class MessageInfoViewController;
 class MessageProtocol;
 class NoteMessageInfo;
 class QLabel;
+class QLocale;
+class QPlainTextEdit;
+class QTextEdit;
 class QAbstractScrollArea;
 class QMediaPlayer;
 class QTimer;
@@ -353,6 +356,26 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   // and permission requests are logged and do nothing.
   static void setSpecialRowServices(chatspecial::Services services);
   static const chatspecial::Services& specialRowServices();
+
+  // --- Inline calculator ---
+  // The input's delegate calls it when the typed text is exactly "=" or "＝": `text` is the input
+  // as it will read with the sign in it, the sign going in at the caret. When the current line
+  // ends in a sum, the view's text gets " result " at the caret, and the caret stays where the
+  // sign goes. Answers false in every case, so the caller always lets the sign in. A null view
+  // does nothing.
+  bool checkCaculator(const QString& text, QTextEdit* textView);
+  bool checkCaculator(const QString& text, QPlainTextEdit* textView);
+  // The expression with its thousands separators (valid ones in the current locale) removed;
+  // std::nullopt when any comma is not one.
+  static std::optional<QString> checkNumberValid(const QString& expression);
+  // The result text the calculator writes for `text` whose sign stands at `position`;
+  // std::nullopt when there is none.
+  static std::optional<QString> calculatorResult(const QString& text, qsizetype position);
+  // A result in the locale's currency-style format without a symbol: grouping, the currency's
+  // usual fraction digits, never more than two.
+  static QString calculatorResultText(double value, const QLocale& locale);
+  // Results must stay below this.
+  static constexpr double kCalculatorLimit = 9999999999999.99;
 
  Q_SIGNALS:
   // An album's items arrived after its row was asked for; build the row again.
