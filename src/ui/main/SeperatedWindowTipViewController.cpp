@@ -4,14 +4,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/RoundedGradientButton.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/main/MainKeys.h"
 
@@ -35,24 +34,6 @@ QFont systemFont(int pixelSize) {
   font.setPixelSize(pixelSize);
   return font;
 }
-
-// The gradient button with its corners cut from the gradient as well, as a rounded layer that
-// clips its content shows it.
-class RoundedGradientButton : public CursorButton {
- public:
-  using CursorButton::CursorButton;
-
- protected:
-  void drawRect(QPainter& painter) override {
-    painter.save();
-    QPainterPath corners;
-    corners.addRoundedRect(QRectF(rect()), layer().cornerRadius, layer().cornerRadius);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(corners);
-    CursorButton::drawRect(painter);
-    painter.restore();
-  }
-};
 
 QLabel* makeTipLabel(QWidget* parent) {
   auto* label = new QLabel(parent);
