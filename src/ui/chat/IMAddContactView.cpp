@@ -8,6 +8,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -20,12 +21,6 @@ constexpr int kMinButtonWidth = 72;
 constexpr int kLabelFontSize = 14;
 constexpr int kButtonFontSize = 14;
 
-QFont systemFont(int pixelSize) {
-  QFont font = QGuiApplication::font();
-  font.setPixelSize(pixelSize);
-  return font;
-}
-
 void styleButton(CursorButton* button, const QString& titleKey, const QString& titleHex) {
   button->initialize();
   button->setCursor(Qt::PointingHandCursor);
@@ -34,8 +29,8 @@ void styleButton(CursorButton* button, const QString& titleKey, const QString& t
   button->setFocusPolicy(Qt::NoFocus);
   button->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("fafafa")));
   button->setLayerCornerRadius(8);
-  button->setAttributedTitle(
-      {foundation::localized(titleKey), StyleUtil::colorWithHex(titleHex), systemFont(kButtonFontSize), std::nullopt});
+  button->setAttributedTitle({foundation::localized(titleKey), StyleUtil::colorWithHex(titleHex),
+                              DefaultStyle::systemFont(kButtonFontSize), std::nullopt});
 }
 
 int buttonWidth(const CursorButton* button) {
@@ -71,7 +66,7 @@ void IMAddContactView::setupUi() {
 void IMAddContactView::awakeFromNib() {
   view_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("8A000000")));
 
-  warningLabel_->setFont(systemFont(kLabelFontSize));
+  warningLabel_->setFont(DefaultStyle::systemFont(kLabelFontSize));
   QPalette palette = warningLabel_->palette();
   for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
     palette.setColor(group, QPalette::WindowText, StyleUtil::colorWithHex(QStringLiteral("ffffff")));

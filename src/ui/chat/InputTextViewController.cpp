@@ -10,6 +10,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/RoundedGradientButton.h"
 #include "ui/foundation/StyleUtil.h"
@@ -22,12 +23,6 @@ constexpr int kButtonFontSize = 14;
 constexpr int kButtonWidth = 120;
 constexpr int kButtonHeight = 32;
 constexpr int kCornerRadius = 8;
-
-QFont systemFont(int pixelSize) {
-  QFont font = QGuiApplication::font();
-  font.setPixelSize(pixelSize);
-  return font;
-}
 
 void setLabelColor(QLabel* label, const QColor& color) {
   QPalette palette = label->palette();
@@ -95,7 +90,7 @@ void InputTextViewController::customUI() {
   palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
   setPalette(palette);
 
-  topLabel_->setFont(systemFont(kTitleFontSize));
+  topLabel_->setFont(DefaultStyle::systemFont(kTitleFontSize));
   setLabelColor(topLabel_, StyleUtil::colorWithHex(QStringLiteral("de000000")));
   topLabel_->setText(topTitle_);
 
@@ -103,7 +98,7 @@ void InputTextViewController::customUI() {
   contentView_->setLayerBorderColor(StyleUtil::colorWithHex(QStringLiteral("33000000")));
   contentView_->setLayerCornerRadius(2);
 
-  inputTextField_->setFont(systemFont(kFieldFontSize));
+  inputTextField_->setFont(DefaultStyle::systemFont(kFieldFontSize));
   // No frame and no focus ring: the box around the field is the frame.
   inputTextField_->setFrame(false);
   inputTextField_->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -114,12 +109,12 @@ void InputTextViewController::customUI() {
   rightButton_->setLayerCornerRadius(kCornerRadius);
   rightButton_->setColorArray(StyleUtil::getGradientColorArray());
   rightButton_->setAttributedTitle(
-      {foundation::localized(kOKTextKey), white, systemFont(kButtonFontSize), std::nullopt});
+      {foundation::localized(kOKTextKey), white, DefaultStyle::systemFont(kButtonFontSize), std::nullopt});
 
   leftButton_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("B4B8CC")));
   leftButton_->setLayerCornerRadius(kCornerRadius);
   leftButton_->setAttributedTitle(
-      {foundation::localized(kCancelTextKey), white, systemFont(kButtonFontSize), std::nullopt});
+      {foundation::localized(kCancelTextKey), white, DefaultStyle::systemFont(kButtonFontSize), std::nullopt});
 }
 
 QSize InputTextViewController::sizeHint() const {

@@ -28,6 +28,7 @@
 #include "ui/chatlist/EditChatListViewController.h"
 #include "ui/chatlist/SelectTagViewController.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/DisableDropDragImageView.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
@@ -57,12 +58,6 @@ void setBackground(QWidget* widget, const QColor& color) {
   pal.setColor(QPalette::Window, color);
   pal.setColor(QPalette::Base, color);
   widget->setPalette(pal);
-}
-
-QFont systemFont(int pixels) {
-  QFont font;
-  font.setPixelSize(pixels);
-  return font;
 }
 
 // A named image as a button's icon at its own size (no scaling).
@@ -330,7 +325,7 @@ void ChatListViewController::customUI() {
   shadow->setOffset(0, 1);
   searchContentView_->setGraphicsEffect(shadow);
 
-  searchTextField_->setFont(systemFont(16));
+  searchTextField_->setFont(DefaultStyle::systemFont(16));
   QPalette fieldPalette = searchTextField_->palette();
   fieldPalette.setColor(QPalette::Text, hex("03071A"));
   fieldPalette.setColor(QPalette::PlaceholderText, hex("8D92A6"));
@@ -362,7 +357,7 @@ void ChatListViewController::customUI() {
   statusLabel_->setPalette(statusPalette);
   statusLabel_->setHidden(true);
 
-  noResultLabel_->setFont(systemFont(14));
+  noResultLabel_->setFont(DefaultStyle::systemFont(14));
   setTextColor(noResultLabel_, hex("8D92A6"));
   noResultLabel_->setText(foundation::localized(QStringLiteral("No Search Results")));
   noResultLabel_->setHidden(true);
@@ -374,7 +369,7 @@ void ChatListViewController::configTagButtonView() {
   tagButtonArrowImgView_->setImage(StyleUtil::getImageByName(tagButtonArrowImageName_));
   tagButtonImgView_->setImage(StyleUtil::getImageByName(QStringLiteral("icon_chatlist_tag")));
   tagButtonLabel_->setText(foundation::localized(QStringLiteral("All")));
-  tagButtonLabel_->setFont(systemFont(15));
+  tagButtonLabel_->setFont(DefaultStyle::systemFont(15));
   setTextColor(tagButtonLabel_, hex("03071A"));
   tagButtonViewBackButton_->setHidden(true);
   setSelectTagMode(false);

@@ -9,6 +9,7 @@
 
 #include "ui/chatlist/ChatTableCellView.h"
 #include "ui/chatlist/ChatTableCellViewSupport.h"
+#include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/GradientPainter.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -35,13 +36,6 @@ constexpr int kBadgeHeight = 20;
 constexpr int kBadgePadding = 6;
 constexpr int kIconSize = 16;
 constexpr int kGap = 6;
-
-QFont systemFont(int pixelSize, bool bold = false) {
-  QFont font = QGuiApplication::font();
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  return font;
-}
 
 void drawNamedImage(QPainter& painter, const QString& name, const QRectF& target) {
   const QImage image = namedImage(name);
@@ -95,7 +89,7 @@ void drawAvatar(QPainter& painter, const QRectF& avatar, const QImage& picture, 
   if (initialsShown) {
     painter.fillPath(circle, initialsColor);
     painter.setPen(Qt::white);
-    painter.setFont(systemFont(20));
+    painter.setFont(DefaultStyle::systemFont(20));
     painter.drawText(avatar, Qt::AlignCenter, initials);
   }
   painter.restore();
@@ -103,7 +97,7 @@ void drawAvatar(QPainter& painter, const QRectF& avatar, const QImage& picture, 
 
 // The unread badge, a gradient pill ending at `right`; answers its left edge.
 qreal drawUnreadBadge(QPainter& painter, const QString& text, qreal right, qreal top) {
-  const QFont badgeFont = systemFont(12, true);
+  const QFont badgeFont = DefaultStyle::systemFont(12, true);
   const qreal width =
       std::max<qreal>(kBadgeHeight, QFontMetricsF(badgeFont).horizontalAdvance(text) + 2 * kBadgePadding);
   const QRectF badge(right - width, top, width, kBadgeHeight);
@@ -163,7 +157,7 @@ void ChatTableCellView::paint(QPainter* painter, const QRect& rect, bool hovered
   }
 
   // First line: official mark, name, time.
-  const QFont timeFont = systemFont(12);
+  const QFont timeFont = DefaultStyle::systemFont(12);
   qreal nameRight = right;
   if (!timeHidden_ && !timeText_.isEmpty()) {
     const qreal width = QFontMetricsF(timeFont).horizontalAdvance(timeText_);
@@ -180,7 +174,7 @@ void ChatTableCellView::paint(QPainter* painter, const QRect& rect, bool hovered
                kOfficialIconSize, kOfficialIconSize));
   }
   const qreal nameLeft = avatar.right() + nameLeading_;
-  drawLine(*painter, nameText_, systemFont(15, true), color(kNameColor), {},
+  drawLine(*painter, nameText_, DefaultStyle::systemFont(15, true), color(kNameColor), {},
            QRectF(nameLeft, y0 + kFirstLineTop, nameRight - nameLeft, kLineHeight));
 
   // Second line: unread badge and mute or block icon at the right, the preview before them.
@@ -194,7 +188,7 @@ void ChatTableCellView::paint(QPainter* painter, const QRect& rect, bool hovered
     previewRight = icon.left() - kGap;
   }
 
-  const QFont previewFont = systemFont(15);
+  const QFont previewFont = DefaultStyle::systemFont(15);
   qreal previewLeft = avatar.right() + kPreviewLeading;
   if (!lastMessageImageName_.isEmpty())
     previewLeft += drawPreviewPicture(*painter, lastMessageImageName_, previewFont, previewLeft, y0 + kSecondLineTop);

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <array>
 
 #include "core/settings/InAppSettingManager.h"
@@ -141,6 +142,13 @@ QFont DefaultStyle::balanceTitleFont36(QFont::Weight weight, bool useInAppSettin
 QFont DefaultStyle::navSubTitleFont20(QFont::Weight weight, bool useInAppSettingFont) {
   return ladderFont(weight, useInAppSettingFont, 20, 3);
 }
+QFont DefaultStyle::systemFont(int pixelSize, bool bold) {
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  return font;
+}
+
 QFont DefaultStyle::font18(QFont::Weight weight, bool useInAppSettingFont) {
   return ladderFont(weight, useInAppSettingFont, 18, 1);
 }

@@ -88,6 +88,9 @@ class DefaultStyle {
   static const QStringList& emojiListArr();
   static const QList<int>& emojiTable();
 
+  // The application's font at a pixel size (one point = one device-independent pixel).
+  static QFont systemFont(int pixelSize, bool bold = false);
+
   // Font ladder: the system font of the base size, or, with useInAppSettingFont, of the in-app
   // font size (InAppSettingManager::getAppFontSize(), default 17) plus the rung's offset.
   // Sizes are pixel sizes (one point = one device-independent pixel).

@@ -9,6 +9,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -28,13 +29,6 @@ constexpr int kButtonHeight = 32;
 // A grown window is the label's height plus what the scene holds around its 75-point label
 // (180 - 75) plus the 22-point title band.
 constexpr int kHeightAroundMessage = 180 - PopupAlertViewController::kMessageHeightInLayout + 22;
-
-QFont systemFont(int pixelSize, bool bold) {
-  QFont font = QGuiApplication::font();
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  return font;
-}
 
 BVStyleButton* makeButton(QWidget* parent, int tag) {
   auto* button = new BVStyleButton(parent);
@@ -101,10 +95,10 @@ void PopupAlertViewController::customUI() {
   QPalette palette = titleLabel_->palette();
   palette.setColor(QPalette::WindowText, text);
   titleLabel_->setPalette(palette);
-  titleLabel_->setFont(systemFont(kTitleFontSize, true));
+  titleLabel_->setFont(DefaultStyle::systemFont(kTitleFontSize, true));
   titleLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
   alertLabel_->setPalette(palette);
-  alertLabel_->setFont(systemFont(kMessageFontSize, false));
+  alertLabel_->setFont(DefaultStyle::systemFont(kMessageFontSize, false));
   alertLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
 }
 

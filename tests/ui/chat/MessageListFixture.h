@@ -39,6 +39,17 @@ inline QString json(const QJsonObject& object) {
   return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+// A one-to-one room with the peer "pia" (contact 7) shown as `displayName`.
+inline CellRoomInfo oneToOneRoom(const QString& displayName) {
+  auto peer = std::make_shared<Contact>();
+  peer->setID(7);
+  peer->accountName = QStringLiteral("pia");
+  peer->displayName = displayName;
+  auto room = std::make_shared<ChatRoom>();
+  room->ownContact = peer;
+  return {room, nullptr};
+}
+
 inline double now() {
   return platform::NetworkClock::sharedNetworkClock().networkDate();
 }

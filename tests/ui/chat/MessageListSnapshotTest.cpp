@@ -36,15 +36,7 @@ class MessageListSnapshotTest : public roomtest::ChatRoomTest {
     roomtest::ChatRoomTest::TearDown();
   }
 
-  CellRoomInfo oneToOneRoom() {
-    auto peer = std::make_shared<Contact>();
-    peer->setID(7);
-    peer->accountName = QStringLiteral("pia");
-    peer->displayName = QStringLiteral("Pia Peer");
-    auto room = std::make_shared<ChatRoom>();
-    room->ownContact = peer;
-    return {room, nullptr};
-  }
+  CellRoomInfo oneToOneRoom() { return listtest::oneToOneRoom(QStringLiteral("Pia Peer")); }
   CellRoomInfo groupRoom() { return {std::make_shared<ChatRoom>(), std::make_shared<GroupInfo>()}; }
 
   // A one-to-one text record: own when `own`, else from the peer; sent and read by default.

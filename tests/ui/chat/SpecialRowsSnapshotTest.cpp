@@ -23,15 +23,7 @@ class SpecialRowsSnapshotTest : public roomtest::ChatRoomTest {
     vc.reset();
     roomtest::ChatRoomTest::TearDown();
   }
-  CellRoomInfo oneToOneRoom() {
-    auto peer = std::make_shared<Contact>();
-    peer->setID(7);
-    peer->accountName = QStringLiteral("pia");
-    peer->displayName = QStringLiteral("pia-display");
-    auto room = std::make_shared<ChatRoom>();
-    room->ownContact = peer;
-    return {room, nullptr};
-  }
+  CellRoomInfo oneToOneRoom() { return listtest::oneToOneRoom(QStringLiteral("pia-display")); }
   void addItemRow(ChatRows& rows, const IMMessageUIModelPtr& m) {
     ASSERT_TRUE(m && m->item);
     if (auto* text = dynamic_cast<IMMessageTextItem*>(m->item.get())) {
