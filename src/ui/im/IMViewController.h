@@ -40,10 +40,13 @@
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/IMHeadView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/im/IMViewRowItems.h"
 
+class BoardCursorButton;
 class CursorButton;
+class SendMsgButton;
 class QAction;
 class IMDateTipView;
 
@@ -51,7 +54,8 @@ class IMViewController : public BaseMessageViewController,
                          public IMTableViewDataSource,
                          public IMTableCellViewDelegate,
                          public IMMessageItemDelegate,
-                         public IMMessageTextItemDelegate {
+                         public IMMessageTextItemDelegate,
+                         public IMHeadViewDelegate {
   Q_OBJECT
 
  public:
@@ -332,6 +336,9 @@ class IMViewController : public BaseMessageViewController,
   static void setReadCallsForTesting(ReadCalls calls);
   static ReadCalls readCalls();
 
+ public:
+  // ---- The input: keys and commands, drafts, sending what was typed ----
+
  protected:
   bool event(QEvent* event) override;
 
@@ -375,6 +382,23 @@ class IMViewController : public BaseMessageViewController,
   void resizeMessage();
   // Starts watching the resizes of the window the view is in now (called when it is shown).
   void watchOwnWindow();
+
+ public:
+  // ---- Header actions and the chat settings menu ----
+  QObject* headViewDelegateObject() override { return this; }
+
+ public:
+  // ---- Layout: header, input area and toolbar ----
+  // The header strip and the input bar's buttons; made when the view loads (null before).
+  IMHeadView* headView = nullptr;
+  BoardCursorButton* fileButton = nullptr;
+  BoardCursorButton* burnUnreadButton = nullptr;
+  BoardCursorButton* stickerButton = nullptr;
+  BoardCursorButton* scheduleButton = nullptr;
+  BoardCursorButton* contactInfoButton = nullptr;
+  BoardCursorButton* captureButton = nullptr;
+  BoardCursorButton* captureMoreButton = nullptr;
+  SendMsgButton* sendButton = nullptr;
 
   // ---- Work built later, called at the view's moments ----
   // Each hook gets the view; a notification hook also gets the notification. Process-wide,
