@@ -41,8 +41,8 @@
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/IMHeadView.h"
-#include "ui/chat/SendMsgButton.h"
 #include "ui/chat/IMTableView.h"
+#include "ui/chat/SendMsgButton.h"
 #include "ui/im/IMViewRowItems.h"
 
 class BoardCursorButton;

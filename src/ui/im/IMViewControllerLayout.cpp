@@ -165,9 +165,9 @@ void IMViewController::updateHeadView() {
   const bool blocked = peer && peer->isBlock;
   setShown(headView->blockImageview(), blocked);
   setShown(headView->muteImageView(), !blocked && peer && peer->mute);
-  for (QWidget* element : {static_cast<QWidget*>(headView->settingButton()), static_cast<QWidget*>(headView->callButton()),
-                           static_cast<QWidget*>(headView->searchButton()), headView->kanbanContentView(),
-                           headView->postContentView()})
+  for (QWidget* element :
+       {static_cast<QWidget*>(headView->settingButton()), static_cast<QWidget*>(headView->callButton()),
+        static_cast<QWidget*>(headView->searchButton()), headView->kanbanContentView(), headView->postContentView()})
     setShown(element, !blocked);
   setShown(unBlockButton, blocked);
   setShown(textContentView, !blocked);
@@ -196,8 +196,9 @@ void IMViewController::updateHeadView() {
   headView->setupHistoryString(history);
   headView->showHistoryView(!history.isEmpty());
   headView->setupHistoryViewToolTip(
-      history.isEmpty() ? QString()
-                        : foundation::localized(QStringLiteral("chat_history_keep_for_you")).replace(QStringLiteral("%@"), history));
+      history.isEmpty()
+          ? QString()
+          : foundation::localized(QStringLiteral("chat_history_keep_for_you")).replace(QStringLiteral("%@"), history));
   layoutChatViews();
 }
 
@@ -210,8 +211,9 @@ QString IMViewController::historyNoticeText(std::optional<qint64> peerLifetime, 
 
 void IMViewController::showLeadingIconIsOfficial(bool isOfficial, bool isBrisvaneOfficial, bool isAlert) {
   QLabel* official = headView->officialIconImageView();
-  official->setPixmap(QPixmap::fromImage(StyleUtil::getImageByName(
-      isBrisvaneOfficial ? QStringLiteral("icon_sign_official_brisvane") : QStringLiteral("icon_addcontacts_official_active"))));
+  official->setPixmap(QPixmap::fromImage(
+      StyleUtil::getImageByName(isBrisvaneOfficial ? QStringLiteral("icon_sign_official_brisvane")
+                                                   : QStringLiteral("icon_addcontacts_official_active"))));
   official->setVisible(isOfficial);
   headView->alertIconImageView()->setVisible(isAlert && !isOfficial);
   headView->setNameLabeLeadingConstraints(isOfficial || isAlert ? 20 : 0);
@@ -281,7 +283,8 @@ void IMViewController::layoutChatViews() {
     if (captureMoreButton) captureMoreButton->move(kToolbarButtonSize + 2, 0);
     // The track grows upwards from the input's bottom right corner, over the rows.
     const int trackHeight = static_cast<int>(dragSendMsgButtonHeightConstraint);
-    dragSendMsgButton->setGeometry(chatWidth - kSendButtonWidth - 12, h - 4 - trackHeight, kSendButtonWidth, trackHeight);
+    dragSendMsgButton->setGeometry(chatWidth - kSendButtonWidth - 12, h - 4 - trackHeight, kSendButtonWidth,
+                                   trackHeight);
     dragSendMsgButton->raise();
   }
   toolbarTopLineView->setGeometry(0, bottom - 1, chatWidth, 1);
