@@ -111,7 +111,6 @@ void IMTextView::rebuildPlaceHolderDocument() {
   }
   placeHolderDocument_ = std::make_unique<QTextDocument>();
   placeHolderDocument_->setDocumentMargin(0);
-  placeHolderDocument_->setDefaultFont(font());
   // Drawn at a point, on its own lines: no wrapping.
   placeHolderDocument_->setTextWidth(-1);
   QTextCursor(placeHolderDocument_.get()).insertFragment(placeHolderString_);
@@ -128,6 +127,8 @@ void IMTextView::paintEvent(QPaintEvent* event) {
   QPlainTextEdit::paintEvent(event);
   if (!placeHolderDocument_ || !textIsEmpty()) return;
   const QPointF at = customPlaceHolderPoint_.isNull() ? kStandardPlaceHolderPoint : customPlaceHolderPoint_;
+  // Attributed text without a font of its own follows the view's.
+  if (placeHolderDocument_->defaultFont() != font()) placeHolderDocument_->setDefaultFont(font());
   QPainter painter(viewport());
   painter.translate(at);
   QAbstractTextDocumentLayout::PaintContext context;
@@ -217,7 +218,7 @@ bool IMTextView::checkCanPasted() const {
 
 void IMTextView::dragEnterEvent(QDragEnterEvent* event) {
   // Only drags carrying plain text are the view's; the others go on to the views behind it.
-  if (!listsPlainText(event->mimeData())) {
+  if (isReadOnly() || !listsPlainText(event->mimeData())) {
     event->ignore();
     return;
   }
@@ -225,7 +226,7 @@ void IMTextView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void IMTextView::dragMoveEvent(QDragMoveEvent* event) {
-  if (!listsPlainText(event->mimeData())) {
+  if (isReadOnly() || !listsPlainText(event->mimeData())) {
     event->ignore();
     return;
   }

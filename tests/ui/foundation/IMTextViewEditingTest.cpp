@@ -122,9 +122,12 @@ TEST(IMTextViewKeysTest, EveryEditingKeyIsAskedWithTheEditItMakes) {
     int anchor;  // -1: no selection
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
+    bool overwrite = false;
   };
   const std::vector<Case> cases = {
       {"a letter", QStringLiteral("abc"), 1, -1, Qt::Key_X, Qt::NoModifier},
+      {"a letter in overwrite mode", QStringLiteral("abc"), 1, -1, Qt::Key_X, Qt::NoModifier, true},
+      {"a letter in overwrite mode at the line end", QStringLiteral("ab\nc"), 2, -1, Qt::Key_X, Qt::NoModifier, true},
       {"a letter over a selection", QStringLiteral("abcdef"), 4, 1, Qt::Key_X, Qt::NoModifier},
       {"a tab", QStringLiteral("ab"), 2, -1, Qt::Key_Tab, Qt::NoModifier},
       {"a hyphen after a hyphen stays a hyphen", QStringLiteral("a-"), 2, -1, Qt::Key_Minus, Qt::NoModifier},
@@ -147,6 +150,7 @@ TEST(IMTextViewKeysTest, EveryEditingKeyIsAskedWithTheEditItMakes) {
   for (const Case& c : cases) {
     Editor e;
     e.set(c.text, c.position, c.anchor);
+    e.view.setOverwriteMode(c.overwrite);
     QTest::keyClick(&e.view, c.key, c.modifiers);
     const QString after = e.view.toPlainText();
     ASSERT_LE(e.edits.asks.size(), 1u) << c.name;
@@ -162,6 +166,7 @@ TEST(IMTextViewKeysTest, EveryEditingKeyIsAskedWithTheEditItMakes) {
     Editor refused;
     refused.edits.allow = false;
     refused.set(c.text, c.position, c.anchor);
+    refused.view.setOverwriteMode(c.overwrite);
     QTest::keyClick(&refused.view, c.key, c.modifiers);
     EXPECT_EQ(refused.view.toPlainText(), c.text) << c.name << " (refused)";
   }

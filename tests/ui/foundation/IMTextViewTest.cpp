@@ -372,6 +372,27 @@ TEST(IMTextViewPasteTest, WhatThePasteEntryOffersAndWhatPastingAFileDoes) {
   EXPECT_EQ(v.view.toPlainText(), QStringLiteral("text"));
 }
 
+TEST(IMTextViewPasteTest, TheMiddleButtonPastesTheSelectionWithoutAskingTheDelegate) {
+  QClipboard* clipboard = QApplication::clipboard();
+  if (!clipboard->supportsSelection()) GTEST_SKIP() << "the platform has no selection clipboard";
+  View v;
+  RecordingDelegate delegate;
+  delegate.canPaste = false;  // about the clipboard, which a middle click does not paste
+  RecordingEditDelegate edits;
+  v.view.setImTextViewDelegate(&delegate);
+  v.view.setEditDelegate(&edits);
+  v.view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&v.view));
+  clipboard->setText(QStringLiteral("selected"), QClipboard::Selection);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return clipboard->text(QClipboard::Selection) == "selected"; }));
+
+  QTest::mouseClick(v.view.viewport(), Qt::MiddleButton, {}, QPoint(20, 10));
+  EXPECT_EQ(v.view.toPlainText(), QStringLiteral("selected"));
+  EXPECT_EQ(delegate.pasteAsks, 0);
+  ASSERT_EQ(edits.asks.size(), 1u);
+  EXPECT_EQ(edits.asks[0].replacement, QStringLiteral("selected"));
+}
+
 // ---- Drops --------------------------------------------------------------------------------
 
 namespace {
@@ -445,6 +466,15 @@ TEST(IMTextViewDropTest, LinksAndFilesInsertNothingAndOnlyTextDragsEnter) {
   picture.setImageData(QImage(4, 4, QImage::Format_RGB32));
   EXPECT_FALSE(dragAndDrop(v.view, picture, QPoint(10, 10)).entered);
   EXPECT_EQ(v.view.toPlainText(), QStringLiteral("keep"));
+
+  // A view that cannot be edited takes no text either.
+  QMimeData text;
+  text.setText(QStringLiteral(" more"));
+  v.view.setReadOnly(true);
+  EXPECT_FALSE(dragAndDrop(v.view, text, QPoint(10, 10)).entered);
+  v.view.setReadOnly(false);
+  EXPECT_TRUE(dragAndDrop(v.view, text, QPoint(10, 10)).dropped);
+  EXPECT_EQ(v.view.toPlainText(), QStringLiteral("keep more"));
 }
 
 // ---- Context menu -------------------------------------------------------------------------
