@@ -1,0 +1,285 @@
+// The chat view's input: its views, the keys the text view hands over (Return, the arrows,
+// Ctrl+Return), the length limit, the calculator on "=", typing notices, editing the last own
+// message and the custom text size of the next message.
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <QtMath>
+
+#include "core/engine/BVSocketServicer.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/rooms/Contact.h"
+#include "core/session/LoginManager.h"
+#include "core/settings/InAppSettingManager.h"
+#include "platform/DispatchQueue.h"
+#include "platform/NetworkClock.h"
+#include "ui/cells/IMMessageTextItem.h"
+#include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/ShortcutKeyUtil.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/im/IMViewController.h"
+
+namespace {
+
+constexpr int kInputFontSize = 15;
+constexpr int kNormalStyleFontSize = 14;
+// The text view's place inside the input area: 13 above and below make the area's 26.
+constexpr int kTextInsetTop = 13;
+constexpr int kTextInsetBottom = 13;
+constexpr int kTextInsetSide = 12;
+
+iminput::Services& services() {
+  static iminput::Services s;
+  return s;
+}
+
+// The longest start of `text` of at most `limit` UTF-16 units that ends on a character
+// boundary, so no surrogate pair or combined emoji is split.
+QString cutAtCharacterBoundary(const QString& text, int limit) {
+  if (text.size() <= limit) return text;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  finder.setPosition(limit);
+  if (!finder.isAtBoundary() && finder.toPreviousBoundary() < 0) return QString();
+  return text.left(finder.position());
+}
+
+}  // namespace
+
+void IMViewController::setInputServices(iminput::Services s) {
+  services() = std::move(s);
+}
+
+const iminput::Services& IMViewController::inputServices() {
+  return services();
+}
+
+void IMViewController::buildInputViews() {
+  textContentView = new QWidget(this);
+  textContentView->setObjectName(QStringLiteral("textContentView"));
+  textContentView->setAutoFillBackground(true);
+  QPalette area = textContentView->palette();
+  area.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  textContentView->setPalette(area);
+
+  textView = new IMTextView(textContentView);
+  textView->setObjectName(QStringLiteral("inputTextView"));
+  textView->setImTextViewDelegate(this);
+  textView->setEditDelegate(this);
+  textView->setFrameShape(QFrame::NoFrame);
+  textView->setFont(DefaultStyle::systemFont(kInputFontSize));
+  QPalette text = textView->palette();
+  text.setColor(QPalette::Base, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  text.setColor(QPalette::Text, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  textView->setPalette(text);
+  // The scroller stays invisible; the text still scrolls with the caret and the wheel.
+  textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+  auto* layout = new QVBoxLayout(textContentView);
+  layout->setContentsMargins(kTextInsetSide, kTextInsetTop, kTextInsetSide, kTextInsetBottom);
+  layout->addWidget(textView);
+  textContentView->setFixedHeight(qCeil(textContentViewHeightConstraint));
+
+  // Replacements the view makes itself are not the user's typing.
+  connect(textView, &QPlainTextEdit::textChanged, this, [this] {
+    if (!replacingInputText_) textDidChange();
+  });
+  connect(textView, &QPlainTextEdit::cursorPositionChanged, this, [this] { textViewDidChangeSelection(); });
+}
+
+QString IMViewController::inputText() const {
+  return textView ? textView->toPlainText() : QString();
+}
+
+void IMViewController::replaceInputText(const QString& text) {
+  if (!textView) return;
+  replacingInputText_ = true;
+  QTextCursor cursor(textView->document());
+  cursor.select(QTextCursor::Document);
+  cursor.insertText(text);
+  textView->setTextCursor(cursor);
+  replacingInputText_ = false;
+}
+
+// ---- commands ----
+
+bool IMViewController::textViewDoCommand(IMTextView* view, Command command, const QKeyEvent& event) {
+  if (view != textView) return false;
+  const bool stripShown = stickerRecommendCollectionHeight > 0;
+  if (stickerRecommendSelectMode && stripShown) return stickerRecommendCommand(command, event);
+
+  const bool shift = ShortcutKeyUtil::isPressingShift(&event);
+  const bool ctrl = ShortcutKeyUtil::isPressingCommand(&event);
+  const bool enterToSend = InAppSettingManager::getEnterToSend();
+  bool handled = false;
+  if (command == Command::MoveUp && stripShown) {
+    setStickerRecommendSelectMode(true);
+    handled = true;
+  }
+  if (command == Command::InsertNewline && !shift && !ctrl) {
+    if (enterToSend)
+      onSendButton();
+    else
+      insertNewlineIntoInput();
+    handled = true;
+  } else if (!enterToSend && ctrl && event.key() == Qt::Key_Return) {
+    onSendButton();
+    handled = true;
+  }
+  if (command == Command::MoveUp && inputText().isEmpty()) editLastMessage();
+  return handled;
+}
+
+bool IMViewController::stickerRecommendCommand(Command command, const QKeyEvent& event) {
+  const int count = static_cast<int>(stickerRecommendArr.size());
+  // A strip narrower than one sticker reports 0 per row; it still lays them out one a row.
+  const int perRow = std::max(1, stickerRecommendItemNumPerRow());
+  const int index = stickerRecommendIndex;
+  switch (command) {
+    case Command::InsertNewline:
+      if (ShortcutKeyUtil::isPressingShift(&event) || ShortcutKeyUtil::isPressingCommand(&event)) return false;
+      if (index >= 0 && index < count) {
+        if (services().selectSticker)
+          services().selectSticker(*this, stickerRecommendArr.at(index));
+        else
+          DLogWarn("%s sticker suggestions not available", "textViewDoCommand");
+      }
+      return true;
+    case Command::MoveUp:
+      if (index >= perRow) setStickerRecommendIndex(index - perRow);
+      return true;
+    case Command::MoveDown: {
+      const int lastRowCount = count % perRow == 0 ? perRow : count % perRow;
+      if (index >= count - lastRowCount) {
+        setStickerRecommendSelectMode(false);
+      } else {
+        int next = index + perRow;
+        if (next > count - 1) next = count - lastRowCount;
+        setStickerRecommendIndex(next);
+      }
+      return true;
+    }
+    case Command::MoveLeft:
+      if (index > 0) setStickerRecommendIndex(index - 1);
+      return true;
+    case Command::MoveRight:
+      if (index < count - 1) setStickerRecommendIndex(index + 1);
+      return true;
+    case Command::Other:
+      return false;
+  }
+  return false;
+}
+
+void IMViewController::insertNewlineIntoInput() {
+  QTextCursor cursor = textView->textCursor();
+  const int position = cursor.selectionStart();
+  const int length = cursor.selectionEnd() - position;
+  // The newline passes the same length rule as typed text.
+  if (!textViewShouldChangeText(textView, position, length, QStringLiteral("\n"))) return;
+  cursor.insertText(QStringLiteral("\n"));
+  textView->setTextCursor(cursor);
+}
+
+int IMViewController::stickerRecommendItemNumPerRow() {
+  return services().stickerRecommendItemNumPerRow ? services().stickerRecommendItemNumPerRow(*this) : 0;
+}
+
+void IMViewController::setStickerRecommendIndex(int index) {
+  stickerRecommendIndex = index;
+  if (services().stickerRecommendHighlightChanged) services().stickerRecommendHighlightChanged(*this);
+}
+
+void IMViewController::setStickerRecommendSelectMode(bool on) {
+  stickerRecommendSelectMode = on;
+  if (on)
+    setStickerRecommendIndex(0);
+  else if (services().stickerRecommendHighlightChanged)
+    services().stickerRecommendHighlightChanged(*this);
+}
+
+// ---- edits ----
+
+bool IMViewController::textViewShouldChangeText(IMTextView* view, int position, int length,
+                                                const QString& replacement) {
+  if (view != textView || replacingInputText_) return true;
+  QString next = inputText();
+  position = std::clamp(position, 0, static_cast<int>(next.size()));
+  length = std::clamp(length, 0, static_cast<int>(next.size()) - position);
+  next.replace(position, length, replacement);
+  if (next.size() > kInputTextLimit) {
+    // A long paste is cut, not dropped.
+    replaceInputText(cutAtCharacterBoundary(next, kInputTextLimit));
+    textDidChange();
+    return false;
+  }
+  if (replacement == QStringLiteral("=") || replacement == QStringLiteral("\uFF1D")) checkCaculator(next, textView);
+  return true;
+}
+
+void IMViewController::textDidChange() {
+  remeasureInput();
+  sendTypingNotice();
+  const bool empty = inputText().isEmpty();
+  lastTextChangeDate = empty ? std::nullopt : std::optional<double>(QDateTime::currentMSecsSinceEpoch() / 1000.0);
+  alreadyCheckIdle = false;
+}
+
+void IMViewController::textViewDidChangeSelection() {
+  if (services().updateTextToStickerSuggest) services().updateTextToStickerSuggest(*this, inputText());
+}
+
+void IMViewController::sendTypingNotice() {
+  const std::shared_ptr<Contact> peer = peerContact();
+  if (!peer || peer->isBotAccount()) return;
+  const std::optional<qint64> userId = peer->userId;
+  const QString account = LoginManager::instance().loginAccountName();
+  // The servicer registry may be busy starting servicers: asked off the GUI thread.
+  platform::DispatchQueue::global()->async([account, userId] {
+    const auto servicer =
+        std::dynamic_pointer_cast<BVSocketServicer>(DNMRIMSystem::defaultIMSystem().getSocketServicer(account));
+    if (servicer) servicer->sendTypingMsgToUserID(userId);
+  });
+}
+
+void IMViewController::remeasureInput() {
+  if (!textView) return;
+  const QSizeF size = IMMessageTextItem::sizeOfString(inputText(), textView->font(), textView->width(),
+                                                      static_cast<const QPlainTextEdit*>(textView));
+  updateTextContentViewLayout(size.height());
+}
+
+void IMViewController::setCustomStyleFont(const std::optional<QFont>& font) {
+  customStyleFont_ = font;
+  if (font || !textView) return;
+  textView->setFont(DefaultStyle::systemFont(kNormalStyleFontSize));
+  remeasureInput();
+}
+
+// ---- editing the last message ----
+
+void IMViewController::editLastMessage() {
+  if (messages.isEmpty()) return;
+  const IMMessageUIModelPtr last = messages.last();
+  if (!last || !last->tag || !last->date) return;
+  const iminput::Services& s = services();
+  if (!s.checkModelCanEdit || !s.checkModelCanEdit(*this, *last)) return;
+  if (MiscUtil::daysBetweenDate(*last->date, platform::NetworkClock::sharedNetworkClock().now()) != 0) return;
+
+  editingMode = 3;
+  burnMode = false;
+  if (later().setBurnMode) later().setBurnMode(*this, false);
+  if (s.setScheduleMode)
+    s.setScheduleMode(*this, false);
+  else
+    scheduleMode = false;
+  replaceInputText(last->tag->getMessageString());
+  textDidChange();
+  // Sending the edit needs the record even before the edit bar shows it.
+  selectChat = last->tag;
+  if (s.showSelectMessageView) s.showSelectMessageView(*this, last->tag, nullptr);
+}
