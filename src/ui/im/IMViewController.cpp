@@ -57,6 +57,7 @@ void IMViewController::buildViews() {
   dateTipView_ = new IMDateTipView(this);
   dateTipView_->hide();
   buildInputViews();
+  buildLayoutViews();
 }
 
 void IMViewController::resizeEvent(QResizeEvent* event) {

@@ -6,7 +6,6 @@
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QVBoxLayout>
-#include <QtMath>
 
 #include "core/engine/BVSocketServicer.h"
 #include "core/engine/DNMRIMSystem.h"
@@ -20,12 +19,10 @@
 #include "ui/cells/IMMessageTextItem.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
-#include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 
 namespace {
 
-constexpr int kInputFontSize = 15;
 constexpr int kNormalStyleFontSize = 14;
 // The text view's place inside the input area: 13 above and below make the area's 26.
 constexpr int kTextInsetTop = 13;
@@ -58,31 +55,19 @@ const iminput::Services& IMViewController::inputServices() {
 }
 
 void IMViewController::buildInputViews() {
+  // Colours and font come with the message table's set-up (configTableView); the view's layout
+  // places the area and gives it its height.
   textContentView = new QWidget(this);
   textContentView->setObjectName(QStringLiteral("textContentView"));
-  textContentView->setAutoFillBackground(true);
-  QPalette area = textContentView->palette();
-  area.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
-  textContentView->setPalette(area);
-
   textView = new IMTextView(textContentView);
   textView->setObjectName(QStringLiteral("inputTextView"));
   textView->setImTextViewDelegate(this);
   textView->setEditDelegate(this);
-  textView->setFrameShape(QFrame::NoFrame);
-  textView->setFont(DefaultStyle::systemFont(kInputFontSize));
-  QPalette text = textView->palette();
-  text.setColor(QPalette::Base, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
-  text.setColor(QPalette::Text, StyleUtil::colorWithHex(QStringLiteral("03071A")));
-  textView->setPalette(text);
   // The scroller stays invisible; the text still scrolls with the caret and the wheel.
   textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
   auto* layout = new QVBoxLayout(textContentView);
   layout->setContentsMargins(kTextInsetSide, kTextInsetTop, kTextInsetSide, kTextInsetBottom);
   layout->addWidget(textView);
-  textContentView->setFixedHeight(qCeil(textContentViewHeightConstraint));
 
   // Replacements the view makes itself are not the user's typing.
   connect(textView, &QPlainTextEdit::textChanged, this, [this] {

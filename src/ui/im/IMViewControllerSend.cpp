@@ -3,7 +3,6 @@
 // the text and works on its own queues; the input empties at once and the new row arrives
 // through the message notifications. Also the input area's height rule.
 #include <QJsonObject>
-#include <QtMath>
 
 #include "core/database/records/Chat.h"
 #include "core/foundation/Log.h"
@@ -79,10 +78,7 @@ void IMViewController::closeSelectMessageView() {
 
 void IMViewController::updateTextContentViewLayout(double height) {
   textContentViewHeightConstraint = std::min(std::max(height, kTextLineHeight) + kTextContentMargin, kTextContentMaxHeight);
-  if (textContentView) {
-    textContentView->setFixedHeight(qCeil(textContentViewHeightConstraint));
-    textContentView->updateGeometry();
-  }
+  layoutChatViews();
   if (inputServices().updateSelectMessageViewPosistion) inputServices().updateSelectMessageViewPosistion(*this);
   updateGoDownButton();
 }
