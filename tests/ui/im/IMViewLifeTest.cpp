@@ -20,11 +20,9 @@ class IMViewLife : public IMViewTest {
     auto handler = [this](const char* name) {
       return [this, name](IMViewController&, const platform::Notification& n) { log << (name + (":" + n.name)); };
     };
-    l.customUI = step("customUI");
     l.updateBGImageView = step("updateBGImageView");
     l.loadSchedules = step("loadSchedules");
     l.loadPinMessage = step("loadPinMessage");
-    l.updateAddContactView = step("updateAddContactView");
     l.loadPostData = step("loadPostData");
     l.onBadgeUpdate = step("onBadgeUpdate");
     l.onNotificationReloadPosts = handler("reloadPosts");
@@ -39,9 +37,7 @@ TEST_F(IMViewLife, LoadingShowingAndHidingCallLaterWorkInOrder) {
   IMViewController::setLater(loggingHooks());
   IMViewController& vc = makeView();
   vc.loadViewIfNeeded();
-  EXPECT_EQ(log,
-            (QStringList{"customUI", "updateBGImageView", "loadSchedules", "loadPinMessage", "updateAddContactView",
-                         "loadPostData"}));
+  EXPECT_EQ(log, (QStringList{"updateBGImageView", "loadSchedules", "loadPinMessage", "loadPostData"}));
   EXPECT_EQ(vc.senderId, accountName);
 
   log.clear();
@@ -63,8 +59,10 @@ TEST_F(IMViewLife, LoadingShowingAndHidingCallLaterWorkInOrder) {
   vc.textView->setPlainText(QStringLiteral("half a thought"));
   log.clear();
   vc.hide();
-  ASSERT_TRUE(testsupport::spinUntil(
-      [&] { return roomColumn(roomId, "input_text").toString() == QStringLiteral("{\"type\":0,\"text\":\"half a thought\"}"); }));
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    const ChatRoomPtr stored = ChatRoom::readByID(roomId);
+    return stored && stored->getInputTextString() == QStringLiteral("half a thought");
+  }));
   center.post(QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE"));
   center.post(foundation::kCreatingNoteCompleteNotification);
   testsupport::spinFor(50);
