@@ -443,8 +443,10 @@ class IMViewController : public BaseMessageViewController,
 
  private:
   void buildInputViews();
-  // Replaces the whole input text as one edit and lets the text's followers run.
+  // Replaces the whole input text as one edit; what follows the user's typing does not run.
   void replaceInputText(const QString& text);
+  // The height the text takes in the input at its current width and font.
+  double inputTextHeight(const QString& text) const;
   bool stickerRecommendCommand(Command command, const QKeyEvent& event);
   void insertNewlineIntoInput();
   // Closes the quote or edit bar; without its later work, only its state goes.

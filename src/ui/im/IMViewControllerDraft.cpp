@@ -14,7 +14,6 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
-#include "ui/cells/IMMessageTextItem.h"
 #include "ui/im/IMViewController.h"
 
 namespace {
@@ -29,7 +28,8 @@ double localNow() {
 // One queue for every draft save, so the saves of a room reach the database and draft sync in
 // the order they were made.
 const platform::DispatchQueue::Ptr& draftQueue() {
-  static const platform::DispatchQueue::Ptr queue = platform::DispatchQueue::create(QStringLiteral("DNMR.IMView.Draft"));
+  static const platform::DispatchQueue::Ptr queue =
+      platform::DispatchQueue::create(QStringLiteral("DNMR.IMView.Draft"));
   return queue;
 }
 
@@ -57,8 +57,9 @@ void IMViewController::storeInputText() {
   if (readable && text == roomInfo->getInputTextString()) return;
 
   roomInfo->inputText =
-      text.isEmpty() ? QStringLiteral("")
-                     : MiscUtil::dictionaryToString(QJsonObject{{QStringLiteral("type"), 0}, {QStringLiteral("text"), text}});
+      text.isEmpty()
+          ? QStringLiteral("")
+          : MiscUtil::dictionaryToString(QJsonObject{{QStringLiteral("type"), 0}, {QStringLiteral("text"), text}});
   roomInfo->draftServerTime = localNow();
 
   const auto row = std::make_shared<ChatRoom>(*roomInfo);
@@ -70,7 +71,8 @@ void IMViewController::storeInputText() {
     if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account))
       queue->inDatabase([&](database::Connection& db) { row->updateInpuTextAndDraftTimeWithDB(db); });
     if (!topic.isEmpty() && DNMRIMWebServicer::draftSyncEnabled()) {
-      const QString payload = text.isEmpty() ? QStringLiteral("") : DNMRIMWebServicer::draft_createPayload(text, account);
+      const QString payload =
+          text.isEmpty() ? QStringLiteral("") : DNMRIMWebServicer::draft_createPayload(text, account);
       if (const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account))
         web->draft_addSyncDraftJobFromTopic(topic, payload, text, false, roomId);
       else
@@ -93,8 +95,6 @@ void IMViewController::checkInputTextToSetupUI() {
     // What the user typed while the room was read wins over the stored draft.
     if (draft.isEmpty() || !vc.textView || !vc.inputText().isEmpty()) return;
     vc.replaceInputText(draft);
-    const QSizeF size = IMMessageTextItem::sizeOfString(draft, vc.textView->font(), vc.textView->width(),
-                                                        static_cast<const QPlainTextEdit*>(vc.textView));
-    vc.updateTextContentViewLayout(size.height());
+    vc.updateTextContentViewLayout(vc.inputTextHeight(draft));
   });
 }

@@ -3,8 +3,11 @@
 // message and the custom text size of the next message.
 #include <QDateTime>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 #include "core/engine/BVSocketServicer.h"
@@ -24,10 +27,31 @@
 namespace {
 
 constexpr int kNormalStyleFontSize = 14;
-// The text view's place inside the input area: 13 above and below make the area's 26.
-constexpr int kTextInsetTop = 13;
-constexpr int kTextInsetBottom = 13;
+// The text's place inside the input area: 13 above and below make the area's 26 (the text view's
+// own document margin is part of them).
+constexpr int kTextInsetVertical = 13;
 constexpr int kTextInsetSide = 12;
+// The text view scrolls by whole lines and would offer a scroll for a fraction of a point: it
+// takes that much of the bottom inset.
+constexpr int kScrollSlack = 2;
+
+// Calls back when the watched widget's width changes: the input's wrapping follows its width.
+class WidthWatcher : public QObject {
+ public:
+  WidthWatcher(QWidget* watched, std::function<void()> changed) : QObject(watched), changed_(std::move(changed)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      const auto* resize = static_cast<QResizeEvent*>(event);
+      if (resize->oldSize().width() != resize->size().width()) changed_();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> changed_;
+};
 
 iminput::Services& services() {
   static iminput::Services s;
@@ -65,15 +89,29 @@ void IMViewController::buildInputViews() {
   textView->setEditDelegate(this);
   // The scroller stays invisible; the text still scrolls with the caret and the wheel.
   textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
   auto* layout = new QVBoxLayout(textContentView);
-  layout->setContentsMargins(kTextInsetSide, kTextInsetTop, kTextInsetSide, kTextInsetBottom);
+  const int documentMargin = qRound(textView->document()->documentMargin());
+  // The placeholder stands where the first typed character will.
+  textView->setCustomPlaceHolderPoint(QPointF(documentMargin, documentMargin));
+  const int vertical = std::max(0, kTextInsetVertical - documentMargin);
+  layout->setContentsMargins(kTextInsetSide, vertical, kTextInsetSide, std::max(0, vertical - kScrollSlack));
   layout->addWidget(textView);
 
   // Replacements the view makes itself are not the user's typing.
   connect(textView, &QPlainTextEdit::textChanged, this, [this] {
+    // The plain-text view aligns every line one way: the text's first strong character decides,
+    // so Arabic or Hebrew starts at the right edge.
+    const Qt::Alignment alignment = inputText().isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
+    QTextOption option = textView->document()->defaultTextOption();
+    if (option.alignment() != alignment) {
+      option.setAlignment(alignment);
+      textView->document()->setDefaultTextOption(option);
+    }
     if (!replacingInputText_) textDidChange();
   });
   connect(textView, &QPlainTextEdit::cursorPositionChanged, this, [this] { textViewDidChangeSelection(); });
+  new WidthWatcher(textView, [this] { remeasureInput(); });
 }
 
 QString IMViewController::inputText() const {
@@ -231,11 +269,18 @@ void IMViewController::sendTypingNotice() {
   });
 }
 
+double IMViewController::inputTextHeight(const QString& text) const {
+  if (!textView) return 0;
+  // Measured at the width the view wraps its text at: its text area less the document's margins.
+  const double margin = textView->document()->documentMargin();
+  const double width = std::max(0.0, textView->viewport()->width() - 2 * margin);
+  return IMMessageTextItem::sizeOfString(text, textView->font(), width, static_cast<const QPlainTextEdit*>(textView))
+      .height();
+}
+
 void IMViewController::remeasureInput() {
   if (!textView) return;
-  const QSizeF size = IMMessageTextItem::sizeOfString(inputText(), textView->font(), textView->width(),
-                                                      static_cast<const QPlainTextEdit*>(textView));
-  updateTextContentViewLayout(size.height());
+  updateTextContentViewLayout(inputTextHeight(inputText()));
 }
 
 void IMViewController::setCustomStyleFont(const std::optional<QFont>& font) {

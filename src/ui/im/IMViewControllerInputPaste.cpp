@@ -63,7 +63,9 @@ QWidget* makePreview(const QString& question, QWidget* shown) {
   layout->setSpacing(12);
   layout->addWidget(makeLabel(content, QStringLiteral("pasteQuestion"), question, 16, true, "03071A"));
   shown->setParent(content);
-  layout->addWidget(shown, 1, Qt::AlignHCenter);
+  layout->addStretch(1);
+  layout->addWidget(shown, 0, Qt::AlignHCenter);
+  layout->addStretch(1);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(12);
   buttons->addStretch(1);
@@ -101,18 +103,20 @@ void IMViewController::confirmPastedFile(const QUrl& fileURL) {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
   auto* icon = new QLabel(shown);
-  icon->setPixmap(QPixmap::fromImage(StyleUtil::getImageByName(foundation::fileIconName(info.fileName()))
-                                         .scaled(kFileIconSize, kFileIconSize, Qt::KeepAspectRatio,
-                                                 Qt::SmoothTransformation)));
+  icon->setPixmap(
+      QPixmap::fromImage(StyleUtil::getImageByName(foundation::fileIconName(info.fileName()))
+                             .scaled(kFileIconSize, kFileIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   row->addWidget(icon);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(4);
+  texts->addStretch(1);
   QLabel* name = makeLabel(shown, QStringLiteral("pasteFileName"), info.fileName(), 14, false, "03071A");
   name->setMaximumWidth(kPreviewMaxWidth - kFileIconSize);
   texts->addWidget(name);
   // A folder has no size of its own to show.
   const QString size = info.isFile() ? StyleUtil::getfileSizeString(info.size()) : QString();
   texts->addWidget(makeLabel(shown, QStringLiteral("pasteFileSize"), size, 12, false, "8A000000"));
+  texts->addStretch(1);
   row->addLayout(texts, 1);
 
   QPointer<IMViewController> weakSelf(this);
@@ -166,7 +170,6 @@ void IMViewController::showPasteConfirm(QWidget* preview, std::function<void()> 
             close();
             send();
           });
-  connect(window, &CustomTittleWindowController::didCloseWindow, window,
-          [window] { window->deleteLater(); });
+  connect(window, &CustomTittleWindowController::didCloseWindow, window, [window] { window->deleteLater(); });
   runModalForWindow(window, preview, false);
 }

@@ -77,7 +77,8 @@ void IMViewController::closeSelectMessageView() {
 }
 
 void IMViewController::updateTextContentViewLayout(double height) {
-  textContentViewHeightConstraint = std::min(std::max(height, kTextLineHeight) + kTextContentMargin, kTextContentMaxHeight);
+  textContentViewHeightConstraint =
+      std::min(std::max(height, kTextLineHeight) + kTextContentMargin, kTextContentMaxHeight);
   layoutChatViews();
   if (inputServices().updateSelectMessageViewPosistion) inputServices().updateSelectMessageViewPosistion(*this);
   updateGoDownButton();

@@ -47,9 +47,9 @@ void IMViewController::onStickerButton() {
     if (!page) return;
     auto* window = new CustomTittleWindowController(QString(), this);
     window->setObjectName(QStringLiteral("stickerGIFWindow"));
-    page->resize(kStickerPageWidth, kStickerPageHeight);
-    page->setMinimumSize(kStickerPageWidth, kStickerPageHeight);
     window->setContentViewController(page);
+    // The window fits the page below its title band.
+    window->resize(kStickerPageWidth, shell::kTitleBarHeight + kStickerPageHeight);
     connect(window, &CustomTittleWindowController::didCloseWindow, this, &IMViewController::didCloseWindow);
     connect(window, &CustomTittleWindowController::windowControllerDidResignMain, this,
             &IMViewController::windowControllerDidResignMain);
@@ -79,8 +79,10 @@ void IMViewController::placeStickerWindow() {
 
 void IMViewController::addStickerObserver() {
   removeStickerObserver();
-  stickerTokens_ << observe(kShowStickerSelector, {}, [this](const platform::Notification&) { onStickerSelectorShow(); });
-  stickerTokens_ << observe(kHideStickerSelector, {}, [this](const platform::Notification&) { onStickerSelectorHide(); });
+  stickerTokens_ << observe(kShowStickerSelector, {},
+                            [this](const platform::Notification&) { onStickerSelectorShow(); });
+  stickerTokens_ << observe(kHideStickerSelector, {},
+                            [this](const platform::Notification&) { onStickerSelectorHide(); });
 }
 
 void IMViewController::removeStickerObserver() {
