@@ -566,6 +566,14 @@ class IMViewController : public BaseMessageViewController,
   // the message being typed; a release sends it in that size.
   void sendMsgButtonMouseIN(SendMsgButton* button) override;
   void sendMsgButtonMouseOut(SendMsgButton* button) override;
+  void sendMsgButtonMouseDrag(SendMsgButton* button, double dragOffset) override;
+  void sendMsgButtonMouseUp(SendMsgButton* button) override;
+  // The text size a drag offset (0..1) chooses: 10 at the bottom, 60 at the top, 12 to 58 between.
+  static constexpr int kSmallestCustomFontSize = 10;
+  static constexpr int kLargestCustomFontSize = 60;
+  static int customFontSizeForDragOffset(double offset);
+  // The send button's drag follows the input mode: off while an own message is edited.
+  void editingModeChanged();
   QObject* sendMsgButtonDelegateObject() override { return this; }
 
  private:

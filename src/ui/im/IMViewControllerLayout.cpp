@@ -104,6 +104,7 @@ void IMViewController::customUI() {
   captureMoreButton->show();
   connect(fileButton, &CursorButton::clicked, this, [this] { runStep(later().fileBtnAction, *this); });
   connect(burnUnreadButton, &CursorButton::clicked, this, [this] { onBurnTimeSetButton(burnUnreadButton); });
+  connect(stickerButton, &CursorButton::clicked, this, [this] { onStickerButton(); });
   connect(captureButton, &CursorButton::clicked, this, [this] { runStep(later().onCaptureButton, *this); });
 
   updateInputPlaceHolder();
@@ -307,16 +308,4 @@ void IMViewController::configUnBlockButton() {
       {foundation::localized(QStringLiteral("unblock")), QColor(Qt::white), font, Qt::AlignHCenter});
   unBlockButton->setCursor(Qt::PointingHandCursor);
   unBlockButton->hide();
-}
-
-void IMViewController::sendMsgButtonMouseIN(SendMsgButton* button) {
-  if (button != dragSendMsgButton) return;
-  dragSendMsgButtonHeightConstraint = SendMsgButton::getMaxHeight();
-  layoutChatViews();
-}
-
-void IMViewController::sendMsgButtonMouseOut(SendMsgButton* button) {
-  if (button != dragSendMsgButton) return;
-  dragSendMsgButtonHeightConstraint = SendMsgButton::getSmallHeight();
-  layoutChatViews();
 }

@@ -42,6 +42,7 @@ void IMViewController::onSendButton() {
 
   if (editingMode == 3) {
     editingMode = 0;
+    editingModeChanged();
     const ChatPtr edited = std::dynamic_pointer_cast<Chat>(selectChat);
     if (edited)
       PersistentIMManager::instance().sendEditMessage(edited, peer->accountName, text);
@@ -74,6 +75,7 @@ void IMViewController::closeSelectMessageView() {
   // No bar to hide: the quote or edit ends all the same.
   selectChat.reset();
   editingMode = 0;
+  editingModeChanged();
 }
 
 void IMViewController::updateTextContentViewLayout(double height) {
