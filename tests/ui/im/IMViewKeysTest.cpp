@@ -62,11 +62,12 @@ class IMViewKeys : public IMViewTest {
   IMViewController* shownView() {
     return qobject_cast<IMViewController*>(window ? window->contentViewController() : view.get());
   }
+  // As the key monitor posts it: the event lives only until post() returns, so the key is handled
+  // by then (a queued delivery would read a destroyed event).
   void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QKeyEvent event(QEvent::KeyPress, key, modifiers);
     platform::NotificationCenter::defaultCenter().post(foundation::kShortcutPressedNotification,
                                                        QVariant::fromValue(static_cast<QEvent*>(&event)));
-    testsupport::spinFor(0);
   }
   void TearDown() override {
     window.reset();
