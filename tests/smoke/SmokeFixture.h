@@ -33,7 +33,7 @@ inline const char* const kHosts[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
 inline const QPoint kSearchField(200, 125);
 inline const QRect kClearButton(290, 115, 20, 20);
 inline const QRect kListArea(76, 200, 320, 240);
-inline const QPoint kFirstRow(230, 232);
+inline const QPoint kFirstRow(230, 225);
 inline constexpr int kChatPaneLeft = 400;
 
 // The first of the deployment's hosts on whose port something listens, or empty.
