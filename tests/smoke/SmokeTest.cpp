@@ -22,8 +22,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "SmokeDesktop.h"
-#include "TestSupport.h"
+#include "SmokeFixture.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
@@ -32,26 +31,12 @@
 
 namespace {
 
-const char kShotVariable[] = "DNMR_SMOKE_SHOT";
-const QString kSource = QStringLiteral(DNMR_SMOKE_SOURCE_DIR);
-// The shipped deployment's port on its loopback hosts (config/deployment.json).
-constexpr quint16 kPort = 8443;
-const char* const kHosts[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
 // Texts of the demo history (scripts/demo-seed.sh): bob's first and alice's last to each other.
 const char kSeededFromBob[] = "Hi Alice, yes! This was the view last time:";
 const char kSeededLast[] = "Perfect, see you there.";
 const char kLiveText[] = "hello alice, bob here";
 // The app menu's items with a title: about, settings, feedback, logout, hide, quit.
 constexpr int kMenuItems = 6;
-
-// The first of the deployment's hosts on whose port something listens, or empty.
-QString takenHost() {
-  for (const char* host : kHosts) {
-    QTcpServer server;
-    if (!server.listen(QHostAddress(QString::fromLatin1(host)), kPort)) return QString::fromLatin1(host);
-  }
-  return {};
-}
 
 // The lines of text in a menu's picture: bands of rows holding dark pixels, a few pixels high at
 // least (separators are thin and light).
@@ -71,12 +56,9 @@ int textLines(const QImage& menu) {
   return lines;
 }
 
-// Places in bob's main window, from its top left corner, with a fresh profile's column widths (the
-// tab bar's 72 px, the chat list's 328 px): the search field, its clear button, and the list area
-// below the tag bar, where the rows and the "no results" line show.
-const QPoint kSearchField(200, 125);
-const QRect kClearButton(290, 115, 20, 20);
-const QRect kListArea(76, 200, 320, 240);
+using smoke::kClearButton;
+using smoke::kListArea;
+using smoke::kSearchField;
 
 // Whether a picture of the list area holds the "no results" line alone: one line of grey text,
 // centred, and nothing of a row (its dark name, its coloured avatar and badge).
@@ -102,157 +84,10 @@ bool onlyNoResultsLine(const QImage& area) {
   return ink >= 40 && bottom - top < 30 && right - left > 60 && std::abs(left - (area.width() - 1 - right)) <= 12;
 }
 
-struct Client {
-  QProcess run;      // scripts/run.sh
-  qint64 app = 0;    // the program run.sh started
-  QString log;       // what run.sh and the program printed
-  QString keychain;  // the keychain file of its profile
-  QString output() {
-    log += QString::fromUtf8(run.readAll());
-    return log;
-  }
-};
-
-class SmokeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root = testsupport::freshDir(QStringLiteral("newcomer"));
-    for (const char* sub : {"home", "config", "data", "cache", "runtime"}) QDir().mkpath(root + "/" + sub);
-    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    alice.keychain = root + QStringLiteral("/keychain-alice.json");
-    bob.keychain = root + QStringLiteral("/keychain-bob.json");
-  }
-  void TearDown() override {
-    for (Client* client : {&bob, &alice}) {
-      if (client->run.state() == QProcess::NotRunning) continue;
-      // run.sh ends its program and stops the emulator it started.
-      client->run.terminate();
-      if (!client->run.waitForFinished(30000)) client->run.kill();
-      client->run.waitForFinished(5000);
-      if (client->app > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(client->app))) ::kill(client->app, SIGKILL);
-    }
-    QProcess stop;
-    stop.setProcessEnvironment(environment());
-    stop.start(kSource + QStringLiteral("/scripts/emulator.sh"), {QStringLiteral("--stop")});
-    stop.waitForFinished(30000);
-  }
-
-  // A fresh machine's: nothing of the developer's home, settings or emulator is used.
-  QProcessEnvironment environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-    for (const char* sub : {"config", "data", "cache", "runtime"})
-      env.insert(QStringLiteral("XDG_%1_%2").arg(QString::fromLatin1(sub).toUpper(), sub[0] == 'r' ? "DIR" : "HOME"),
-                 root + QLatin1Char('/') + QLatin1String(sub));
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DNMR_RUN_SKIP_SETUP"), QStringLiteral("1"));
-    env.insert(QStringLiteral("DNMR_BUILD_DIR"), QStringLiteral(DNMR_SMOKE_BUILD_DIR));
-    for (const char* name : {"DNMR_DEPLOYMENT_CONFIG", "DNMR_BUNDLE_CONFIG", "DNMR_KEYCHAIN_FILE",
-                             "DNMR_EMULATOR_DEMO_PASSWORD", "DNMR_TEST_ROOT"})
-      env.remove(QString::fromLatin1(name));
-    return env;
-  }
-  QString emulatorDir() const { return root + QStringLiteral("/home/.cache/dunmar-emulator"); }
-  QString emulatorLog() const {
-    QFile log(emulatorDir() + QStringLiteral("/emulator.log"));
-    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(4000)) : QString();
-  }
-
-  // scripts/run.sh with the arguments, until its program runs.
-  void start(Client& client, const QStringList& arguments) {
-    QProcessEnvironment env = environment();
-    env.insert(QStringLiteral("DNMR_KEYCHAIN_FILE"), client.keychain);
-    client.run.setProcessEnvironment(env);
-    client.run.setProcessChannelMode(QProcess::MergedChannels);
-    client.run.setWorkingDirectory(kSource);
-    client.run.start(kSource + QStringLiteral("/scripts/run.sh"), arguments);
-    ASSERT_TRUE(client.run.waitForStarted(10000));
-    ASSERT_TRUE(testsupport::spinUntil(
-        [&] {
-          client.output();
-          return client.run.state() == QProcess::NotRunning ||
-                 (client.app = smoke::childProcess(client.run.processId(), QStringLiteral("dunmar"))) > 0;
-        },
-        120000))
-        << qPrintable(client.output());
-    ASSERT_GT(client.app, 0) << "run.sh ended early:\n" << qPrintable(client.output());
-  }
-
-  // The login window of the client's program, once it shows.
-  QString loginWindow(Client& client) {
-    QSet<QString> windows;
-    testsupport::spinUntil([&] { return !(windows = desktop.visibleWindows(client.app)).isEmpty(); }, 30000);
-    return windows.size() == 1 ? *windows.begin() : QString();
-  }
-
-  // Signs in by typed input in the login window: address, password, then the phone's code.
-  void signIn(const QString& login, const QString& email, const QString& password, const QString& code) {
-    ASSERT_TRUE(desktop.focus(login));
-    ASSERT_TRUE(desktop.type(email));
-    ASSERT_TRUE(desktop.key(QStringLiteral("Tab")));
-    ASSERT_TRUE(desktop.type(password));
-    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
-    // The code's field replaces the form once the password is taken.
-    testsupport::spinFor(3000);
-    ASSERT_TRUE(desktop.type(code));
-    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
-  }
-
-  // The unread count in the title of the client's main window ("Alice (3) — Dunmar") that names
-  // the account, or -1 while there is no such window; `window` gets its id.
-  int unreadCount(Client& client, const QString& account, QString* window = nullptr) {
-    static const QRegularExpression title(QStringLiteral("^(\\S.*) \\((\\d+)\\) \u2014 Dunmar$"));
-    for (const QString& id : desktop.visibleWindows(client.app)) {
-      const QRegularExpressionMatch match = title.match(desktop.title(id));
-      if (!match.hasMatch() || !match.captured(1).startsWith(account, Qt::CaseInsensitive)) continue;
-      if (window) *window = id;
-      return match.captured(2).toInt();
-    }
-    return -1;
-  }
-
-  // Opens the app menu of the main window (its one menu, at the left end of the menu bar); the
-  // menu's window.
-  QString openAppMenu(Client& client, const QString& mainWindow) {
-    const QSet<QString> before = desktop.visibleWindows(client.app);
-    if (!desktop.click(desktop.geometry(mainWindow).topLeft() + QPoint(24, 10))) return {};
-    QString menu;
-    testsupport::spinUntil(
-        [&] {
-          for (const QString& id : desktop.visibleWindows(client.app))
-            if (!before.contains(id)) menu = id;
-          return !menu.isEmpty();
-        },
-        15000);
-    return menu;
-  }
-
-  // A photograph of the whole screen, taken by a child of this test on the virtual display.
-  QImage screenshot(const QString& name) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    const QString shot = QStringLiteral(DNMR_SNAPSHOT_DIR) + QLatin1Char('/') + name;
-    QDir().mkpath(QStringLiteral(DNMR_SNAPSHOT_DIR));
-    QFile::remove(shot);
-    QProcess grab;
-    env.insert(QString::fromLatin1(kShotVariable), shot);
-    grab.setProcessEnvironment(env);
-    grab.setProcessChannelMode(QProcess::MergedChannels);
-    grab.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SmokeChild.Screenshot")});
-    grab.waitForFinished(30000);
-    const QImage image(shot);
-    EXPECT_FALSE(image.isNull()) << qPrintable(name) << ": " << qPrintable(QString::fromUtf8(grab.readAll()));
-    return image;
-  }
-
-  QString root;
-  smoke::VirtualDisplay display;
-  smoke::Desktop desktop{display};
-  Client alice;
-  Client bob;
-};
+using smoke::kPort;
+using smoke::kSource;
+using smoke::SmokeTest;
+using smoke::takenHost;
 
 }  // namespace
 
@@ -487,7 +322,7 @@ TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmula
 
 // Runs only as the child of the test above: a photograph of the whole virtual screen.
 TEST(SmokeChild, Screenshot) {
-  const QString path = qEnvironmentVariable(kShotVariable);
+  const QString path = qEnvironmentVariable(smoke::kShotVariable);
   if (path.isEmpty()) GTEST_SKIP() << "runs only as the child of the smoke test";
   QScreen* screen = QGuiApplication::primaryScreen();
   ASSERT_TRUE(screen);

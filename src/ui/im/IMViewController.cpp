@@ -56,6 +56,7 @@ void IMViewController::buildViews() {
   }
   dateTipView_ = new IMDateTipView(this);
   dateTipView_->hide();
+  buildLayoutViews();
 }
 
 void IMViewController::resizeEvent(QResizeEvent* event) {

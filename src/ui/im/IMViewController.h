@@ -43,13 +43,19 @@
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/IMHeadView.h"
 #include "ui/chat/IMTableView.h"
+#include "ui/chat/SendMsgButton.h"
 #include "ui/im/IMViewHeadServices.h"
 #include "ui/im/IMViewRowItems.h"
 
 class BoardCursorButton;
 class CursorButton;
 class CustomTittleWindowController;
-class SendMsgButton;
+class IMAddContactView;
+class IMTextView;
+class QLabel;
+namespace foundation {
+class LayerView;
+}
 class QAction;
 class QMenu;
 class IMDateTipView;
@@ -59,7 +65,8 @@ class IMViewController : public BaseMessageViewController,
                          public IMTableCellViewDelegate,
                          public IMMessageItemDelegate,
                          public IMMessageTextItemDelegate,
-                         public IMHeadViewDelegate {
+                         public IMHeadViewDelegate,
+                         public SendMsgButtonDelegate {
   Q_OBJECT
 
  public:
@@ -459,17 +466,71 @@ class IMViewController : public BaseMessageViewController,
 
  public:
   // ---- Layout: header, input area and toolbar ----
-  // The header strip and the input bar's buttons; made when the view loads (null before).
+  // From the top: the header, a line, the add-contact bar (when shown), the message table, the
+  // typing labels, a line, the toolbar, the input area with the send button at its right end.
+  // The unblock button covers the toolbar and the input area while the peer is blocked.
+  static constexpr int kHeadViewHeight = 64;
+  static constexpr int kToolbarHeight = 40;
+  static constexpr int kUnBlockButtonHeight = 80;
+  // Made with the view (never null afterwards).
   IMHeadView* headView = nullptr;
+  foundation::LayerView* topLineView = nullptr;
+  foundation::LayerView* toolbarContentView = nullptr;
+  foundation::LayerView* toolbarTopLineView = nullptr;
   BoardCursorButton* fileButton = nullptr;
   BoardCursorButton* burnUnreadButton = nullptr;
   BoardCursorButton* stickerButton = nullptr;
   BoardCursorButton* scheduleButton = nullptr;
   BoardCursorButton* contactInfoButton = nullptr;
+  foundation::LayerView* captureContentView = nullptr;
   BoardCursorButton* captureButton = nullptr;
   BoardCursorButton* captureMoreButton = nullptr;
-  SendMsgButton* sendButton = nullptr;
+  // The sticker button's new-sticker dot (the refresh tick shows it).
+  foundation::LayerView* stickerRedDotView = nullptr;
+  SendMsgButton* dragSendMsgButton = nullptr;
+  // The send button's track height: small at rest, tall while the pointer is over it.
+  double dragSendMsgButtonHeightConstraint = 36;
+  IMAddContactView* addContactView = nullptr;
+  QLabel* isTypingLabel = nullptr;
+  QLabel* isTypingDotLabel = nullptr;
+  // Stands in for the toolbar and the input while the peer is blocked.
+  CursorButton* unBlockButton = nullptr;
+  // The kanban entry of the header is removed.
+  bool disableBoard = false;
+  // Until the input lands: the input area, its text view and its height.
+  QWidget* textContentView = nullptr;
+  IMTextView* textView = nullptr;
+  int textContentViewHeightConstraint = 44;
+  // Filter of the posts side list.
+  QString postListType = QStringLiteral("all");
+  // Once, while the view loads: colours and images of the view, the header and the toolbar; which
+  // toolbar buttons the peer gets; the typing labels; the posts side list; the add-contact bar's
+  // buttons; the message table and the input.
+  void customUI();
+  // The header for the current contact: name, blocked and muted marks, which buttons exist,
+  // leading icons and the history notice. Again whenever the contact or the room changes.
+  void updateHeadView();
+  void showLeadingIconIsOfficial(bool isOfficial, bool isBrisvaneOfficial, bool isAlert);
+  void configTableView();
+  // Shown unless the peer is a friend, the hideout or the service's official account; a blocked
+  // peer gets only the centre add button.
+  void updateAddContactView();
+  void configUnBlockButton();
+  // The history notice's text: how long the chat keeps messages, empty when kept forever.
+  static QString historyNoticeText(std::optional<qint64> peerLifetime, qint64 defaultLifetime);
+  // The send button: its track grows while the pointer is over it; the drag chooses the size of
+  // the message being typed; a release sends it in that size.
+  void sendMsgButtonMouseIN(SendMsgButton* button) override;
+  void sendMsgButtonMouseOut(SendMsgButton* button) override;
+  QObject* sendMsgButtonDelegateObject() override { return this; }
 
+ private:
+  void buildLayoutViews();
+  void layoutChatViews();
+  // A toolbar button with its normal and hover images.
+  BoardCursorButton* makeToolbarButton(const QString& image, const QString& hoverImage);
+
+ public:
   // ---- Work built later, called at the view's moments ----
   // Each hook gets the view; a notification hook also gets the notification. Process-wide,
   // registered once at start on the GUI thread.
@@ -562,6 +623,13 @@ class IMViewController : public BaseMessageViewController,
     std::function<void(IMViewController&, bool)> pinTableViewReloadDispatchToMainQueue;
     // Received messages end the peer's typing indication (its counter goes to 0).
     Step resetTypingShowSecCount;
+    // Loading: the posts side list shows or hides; the sticker-suggestion strip is set up.
+    Step showPostListView;
+    Step hidePostListView;
+    Step configStickerRecommendCollectionView;
+    // The add-contact bar's block button, and its add buttons.
+    Step onAddContactBlockButton;
+    Step onAddContactAddButton;
   };
   static void setLater(Later later);
   static const Later& later();

@@ -40,7 +40,7 @@ void IMViewController::viewDidLoad() {
   haveMoreNewMessage = true;
   haveMoreOldMessage = true;
   dateTipView_->hide();
-  runLater(later().customUI, *this);
+  customUI();
   runLater(later().updateBGImageView, *this);
   runLater(later().loadSchedules, *this);
   senderId = LoginManager::instance().loginAccountName();
@@ -50,7 +50,7 @@ void IMViewController::viewDidLoad() {
   automaticallyScrollsToRow = -1;
   if (!firstLoadTargetChat) loadData();
   runLater(later().loadPinMessage, *this);
-  runLater(later().updateAddContactView, *this);
+  updateAddContactView();
   registerLoadObservers();
 
   const std::shared_ptr<Contact> peer = peerContact();
@@ -194,8 +194,7 @@ void IMViewController::viewDidDisappear() {
 }
 
 void IMViewController::viewDidLayout() {
-  const QRect area = rect();
-  tableView_->setGeometry(area);
+  layoutChatViews();
   runLater(later().layoutLaterViews, *this);
   updateGoDownButton();
 }

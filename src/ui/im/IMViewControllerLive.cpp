@@ -77,7 +77,7 @@ void IMViewController::setupMessageNotification() {
         if (type == kUpdateRoom) {
           const ChatRoomPtr room = imlive::roomOf(subject);
           if (!room || !imlive::isViewRoom(*this, room->chatRoomId())) return;
-          reloadRoomInfoThen([](IMViewController& vc) { run(later().updateHeadView, vc); });
+          reloadRoomInfoThen([](IMViewController& vc) { vc.updateHeadView(); });
           return;
         }
         const ChatPtr chat = imlive::chatOf(subject);
@@ -171,8 +171,8 @@ void IMViewController::contactDataReloadNotify(const platform::Notification& not
   platform::DispatchQueue::main()->async([weakSelf] {
     if (!weakSelf) return;
     weakSelf->reloadRoomInfoThen([](IMViewController& vc) {
-      run(later().updateHeadView, vc);
-      run(later().updateAddContactView, vc);
+      vc.updateHeadView();
+      vc.updateAddContactView();
       reloadTable(vc);
     });
   });
@@ -185,7 +185,7 @@ void IMViewController::updateRoomDeleteTimerFromNotif(const platform::Notificati
   if (!platform::isNumber(id) || !platform::isNumber(values.value(QStringLiteral("timer")))) return;
   const std::shared_ptr<Contact> peer = peerContact();
   if (!peer || !peer->contactId() || *peer->contactId() != id.toLongLong()) return;
-  run(later().updateHeadView, *this);
+  updateHeadView();
 }
 
 void IMViewController::reloadRoomInfoThen(std::function<void(IMViewController&)> then) {

@@ -1,8 +1,12 @@
 // Immediate updates of one message, the room and contact changes that redraw the header, the
 // message-lifetime change, and the observers' registration and release.
+#include <QLabel>
 #include <QScrollBar>
 
 #include "LiveTestSupport.h"
+#include "core/settings/InAppSettingManager.h"
+#include "ui/chat/IMHeadView.h"
+#include "ui/foundation/ClickableTextField.h"
 
 namespace {
 
@@ -113,20 +117,19 @@ TEST_F(LiveImmediate, ChangedTextOnlyReloadsTheTable) {
 TEST_F(LiveImmediate, RoomChangeReadsTheRoomAgainThenRedrawsTheHeader) {
   const ChatRoomPtr shownRoom = vc().roomInfo;
   ChatRoomPtr stored = room();
-  stored->bgFileName = QStringLiteral("wallpaper-7");
-  stored->updateChatBGFileName();
-  QString seenByHeader;
-  IMViewController::Later l = IMViewController::later();
-  l.updateHeadView = [&](IMViewController& v) { seenByHeader = v.roomInfo->bgFileName; };
-  IMViewController::setLater(l);
+  ASSERT_TRUE(stored->ownContact);
+  stored->ownContact->mute = true;
+  stored->ownContact->updateMute();
+  QWidget* muted = vc().headView->muteImageView();
+  ASSERT_TRUE(muted->isHidden());
 
   ChatRoomPtr other = room();
   other->setID(roomId + 1);
   postImmediate(4, QVariant::fromValue(other));
-  EXPECT_TRUE(seenByHeader.isNull());
+  EXPECT_TRUE(muted->isHidden());
 
   postImmediate(4, QVariant::fromValue(room()));
-  EXPECT_EQ(seenByHeader, QStringLiteral("wallpaper-7"));
+  EXPECT_FALSE(muted->isHidden());
   EXPECT_EQ(vc().roomInfo, shownRoom);
 }
 
@@ -145,16 +148,21 @@ TEST_F(LiveImmediate, ContactChangeOfThisPeerOrOfEveryoneRefreshesTheHeader) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    calls.clear();
+    const QString shownName = vc().headView->nameLabel()->text();
+    const QString newName = QStringLiteral("Renamed %1").arg(QString::fromLatin1(c.name));
+    ChatRoomPtr stored = room();
+    ASSERT_TRUE(stored->ownContact);
+    stored->ownContact->editDisplayName = newName;
+    stored->ownContact->updateEditDisplayName();
     vc().messages.append(vc().createTextInfoUIModel(record(30, 0, QStringLiteral("peer"), 1700000200, 1700000200)));
     platform::NotificationCenter::defaultCenter().post(foundation::kContactDataUpdateNotification, QVariant(),
                                                        c.userInfo);
     ASSERT_TRUE(testsupport::drain());
     if (c.refreshes) {
-      EXPECT_EQ(calls, (QStringList{QStringLiteral("head"), QStringLiteral("addContact")}));
+      EXPECT_EQ(vc().headView->nameLabel()->text(), newName);
       EXPECT_EQ(vc().tableView()->numberOfRows(), vc().messages.size());
     } else {
-      EXPECT_TRUE(calls.isEmpty());
+      EXPECT_EQ(vc().headView->nameLabel()->text(), shownName);
       EXPECT_NE(vc().tableView()->numberOfRows(), vc().messages.size());
     }
     vc().messages.clear();
@@ -188,12 +196,19 @@ TEST_F(LiveImmediate, LifetimeChangeOfThisPeerRedrawsTheHeader) {
        false},
       {"not a dictionary", QVariant(peerId), false},
   };
+  // The peer's lifetime changed in memory (the engine writes it); the header shows it once redrawn.
+  qint64 lifetime = 3600;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    calls.clear();
+    const QString shown = vc().headView->historyLabel()->text();
+    lifetime += 3600;
+    vc().peerContact()->msgDeleteTime = lifetime;
+    const QString expected =
+        IMViewController::historyNoticeText(lifetime, InAppSettingManager::getDefaultDeleteMsgCountTime());
+    ASSERT_NE(expected, shown);
     platform::NotificationCenter::defaultCenter().post(QStringLiteral("D_NOTIFICATION_UPDATE_DELETE_TIME"), c.object);
     ASSERT_TRUE(testsupport::drain());
-    EXPECT_EQ(calls, c.redraws ? QStringList{QStringLiteral("head")} : QStringList{});
+    EXPECT_EQ(vc().headView->historyLabel()->text(), c.redraws ? expected : shown);
   }
 }
 

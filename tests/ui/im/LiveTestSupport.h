@@ -16,8 +16,6 @@ class LiveTest : public IMRowsTest {
     IMRowsTest::SetUp();
     if (HasFatalFailure()) return;
     IMViewController::Later l;
-    l.updateHeadView = [this](IMViewController&) { calls << QStringLiteral("head"); };
-    l.updateAddContactView = [this](IMViewController&) { calls << QStringLiteral("addContact"); };
     l.addPinChat = [this](IMViewController&, const ChatPtr& chat) {
       calls << QStringLiteral("pin %1").arg(chat->chatId().value_or(-1));
     };

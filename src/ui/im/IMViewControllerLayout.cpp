@@ -1,0 +1,320 @@
+// What the chat view looks like before its first row: the header, the toolbar, the input area and
+// the add-contact bar, where each sits, and which of them the peer gets.
+#include <QLabel>
+
+#include "core/foundation/BundleEx.h"
+#include "core/rooms/Contact.h"
+#include "core/settings/InAppSettingManager.h"
+#include "core/shell/FeatureControl.h"
+#include "ui/chat/IMAddContactView.h"
+#include "ui/chat/IMHeadView.h"
+#include "ui/chat/SendMsgButton.h"
+#include "ui/foundation/BoardCursorButton.h"
+#include "ui/foundation/ClickableTextField.h"
+#include "ui/foundation/CursorButton.h"
+#include "ui/foundation/IMTextView.h"
+#include "ui/foundation/LayerView.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/im/IMViewController.h"
+
+namespace {
+
+// Kept forever: 40 years of 365 days.
+constexpr qint64 kKeptForever = 1'261'440'000;
+constexpr int kToolbarButtonSize = 32;
+constexpr int kSendButtonWidth = 36;
+
+QColor hex(const char* value) {
+  return StyleUtil::colorWithHex(QString::fromLatin1(value));
+}
+
+foundation::LayerView* lineView(QWidget* parent) {
+  auto* line = new foundation::LayerView(parent);
+  line->setLayerBackgroundColor(hex("EBEBEB"));
+  return line;
+}
+
+void setShown(QWidget* widget, bool shown) {
+  if (widget) widget->setVisible(shown);
+}
+
+void runStep(const IMViewController::Step& step, IMViewController& vc) {
+  if (step) step(vc);
+}
+
+}  // namespace
+
+BoardCursorButton* IMViewController::makeToolbarButton(const QString& image, const QString& hoverImage) {
+  auto* button = new BoardCursorButton(toolbarContentView);
+  button->setUnHoverImage(StyleUtil::getImageByName(image));
+  button->setHoverImage(StyleUtil::getImageByName(hoverImage));
+  button->setCursor(Qt::PointingHandCursor);
+  button->resize(kToolbarButtonSize, kToolbarButtonSize);
+  return button;
+}
+
+void IMViewController::buildLayoutViews() {
+  headView = new IMHeadView(this);
+  topLineView = lineView(this);
+  addContactView = new IMAddContactView(this);
+  addContactView->hide();
+  toolbarTopLineView = lineView(this);
+  toolbarContentView = new foundation::LayerView(this);
+  captureContentView = new foundation::LayerView(toolbarContentView);
+  isTypingLabel = new QLabel(this);
+  isTypingDotLabel = new QLabel(this);
+  dragSendMsgButton = new SendMsgButton(this);
+  disableBoard = FeatureControl::instance().disableBoard();
+}
+
+void IMViewController::customUI() {
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, hex("fafafa"));
+  setPalette(palette);
+  toolbarContentView->setLayerBackgroundColor(hex("fafafa"));
+  if (textContentView) textContentView->setStyleSheet(QStringLiteral("background: #fafafa;"));
+  topLineView->setLayerBackgroundColor(hex("EBEBEB"));
+  toolbarTopLineView->setLayerBackgroundColor(hex("EBEBEB"));
+
+  configUnBlockButton();
+  updateHeadView();
+
+  fileButton = makeToolbarButton(QStringLiteral("icon_chat_file"), QStringLiteral("icon_chat_file_hover"));
+  fileButton->setToolTip(foundation::localized(QStringLiteral("tooltip_file_btn")));
+  burnUnreadButton = makeToolbarButton(QStringLiteral("chatbar-fire"), QStringLiteral("icon_chat_burn_hover"));
+  stickerButton = makeToolbarButton(QStringLiteral("chatbar-sticker"), QStringLiteral("icon_chat_sticker_hover"));
+  scheduleButton = makeToolbarButton(QStringLiteral("icon_chat_schedule"), QStringLiteral("icon_chat_schedule_hover"));
+  contactInfoButton =
+      makeToolbarButton(QStringLiteral("icon_chat_sharecontact"), QStringLiteral("icon_chat_sharecontact_hover"));
+  captureContentView->setLayerBackgroundColor(Qt::transparent);
+  captureButton = new BoardCursorButton(captureContentView);
+  captureButton->setUnHoverImage(StyleUtil::getImageByName(QStringLiteral("icon_chatroom_screenshoot")));
+  captureButton->setHoverImage(StyleUtil::getImageByName(QStringLiteral("icon_chatroom_screenshoot_hover")));
+  captureButton->setCursor(Qt::PointingHandCursor);
+  captureButton->resize(kToolbarButtonSize, kToolbarButtonSize);
+  captureMoreButton = new BoardCursorButton(captureContentView);
+  captureMoreButton->setUnHoverImage(
+      StyleUtil::getImageByName(QStringLiteral("icon_chat_screenshoothidewindowsarrow")).scaled(12, 12));
+  captureMoreButton->setHoverImage(
+      StyleUtil::getImageByName(QStringLiteral("icon_chat_screenshoothidewindowsarrow_on")).scaled(12, 12));
+  captureMoreButton->setCursor(Qt::PointingHandCursor);
+  captureMoreButton->resize(12, kToolbarButtonSize);
+  connect(fileButton, &CursorButton::clicked, this, [this] { runStep(later().fileBtnAction, *this); });
+  connect(burnUnreadButton, &CursorButton::clicked, this, [this] { onBurnTimeSetButton(burnUnreadButton); });
+  connect(captureButton, &CursorButton::clicked, this, [this] { runStep(later().onCaptureButton, *this); });
+
+  updateInputPlaceHolder();
+  if (const std::shared_ptr<Contact> peer = peerContact()) selectedBurnTime = peer->readToDeleteTime;
+  updateBurnTimeButton();
+
+  stickerRedDotView = new foundation::LayerView(stickerButton);
+  stickerRedDotView->setGeometry(stickerButton->width() - 10, 0, 6, 5);
+  stickerRedDotView->setLayerBackgroundColor(hex("ff0000"));
+  stickerRedDotView->setLayerCornerRadius(3);
+  stickerRedDotView->hide();
+
+  dragSendMsgButton->setDelegate(this);
+  if (disableBoard) headView->removeElement(headView->kanbanContentView());
+  const std::shared_ptr<Contact> peer = peerContact();
+  const bool bot = peer && peer->isBotAccount();
+  if (peer && (bot || peer->isSBAccount())) {
+    scheduleButton->hide();
+    burnUnreadButton->hide();
+    scheduleButton->deleteLater();
+    burnUnreadButton->deleteLater();
+    scheduleButton = nullptr;
+    burnUnreadButton = nullptr;
+  }
+  for (QLabel* label : {isTypingLabel, isTypingDotLabel}) {
+    QPalette labelPalette = label->palette();
+    labelPalette.setColor(QPalette::WindowText, hex("8A000000"));
+    label->setPalette(labelPalette);
+    QFont font = label->font();
+    font.setPixelSize(11);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->hide();
+  }
+  postListType = QStringLiteral("all");
+  if (InAppSettingManager::showPostList() && !bot)
+    runStep(later().showPostListView, *this);
+  else
+    runStep(later().hidePostListView, *this);
+  connect(addContactView->blockButton(), &CursorButton::clicked, this,
+          [this] { runStep(later().onAddContactBlockButton, *this); });
+  for (CursorButton* add : {addContactView->addButton(), addContactView->centerAddButton()})
+    connect(add, &CursorButton::clicked, this, [this] { runStep(later().onAddContactAddButton, *this); });
+  if (FeatureControl::instance().disableReadToDelete() && burnUnreadButton) {
+    burnUnreadButton->hide();
+    burnUnreadButton->deleteLater();
+    burnUnreadButton = nullptr;
+  }
+  configTableView();
+  runStep(later().configStickerRecommendCollectionView, *this);
+  layoutChatViews();
+}
+
+void IMViewController::updateHeadView() {
+  const std::shared_ptr<Contact> peer = peerContact();
+  if (!headView) return;
+  QString name = peer ? peer->searchKey() : QString();
+  if (peer && peer->isDelete)
+    name = QStringLiteral("%1 (%2)").arg(name, foundation::localized(QStringLiteral("Deleted Account")));
+  headView->nameLabel()->setText(name);
+  const bool blocked = peer && peer->isBlock;
+  setShown(headView->blockImageview(), blocked);
+  setShown(headView->muteImageView(), !blocked && peer && peer->mute);
+  for (QWidget* element :
+       {static_cast<QWidget*>(headView->settingButton()), static_cast<QWidget*>(headView->callButton()),
+        static_cast<QWidget*>(headView->searchButton()), headView->kanbanContentView(), headView->postContentView()})
+    setShown(element, !blocked);
+  setShown(unBlockButton, blocked);
+  setShown(textContentView, !blocked);
+  setShown(toolbarContentView, !blocked);
+  setShown(dragSendMsgButton, !blocked);
+  if (peer) {
+    if (peer->isBotAccount()) {
+      headView->removeElement(headView->callButton());
+      headView->removeElement(headView->postContentView());
+      headView->removeElement(headView->kanbanContentView());
+      headView->showScheduleListGroupView(false);
+    } else if (peer->isSBAccount()) {
+      headView->removeElement(headView->callButton());
+      headView->removeElement(headView->kanbanContentView());
+      headView->showScheduleListGroupView(false);
+    } else if (peer->official.value_or(0) == 1) {
+      headView->removeElement(headView->callButton());
+    }
+    showLeadingIconIsOfficial(peer->shouldShowOfficialIcon(), peer->isBrisvaneOfficial(),
+                              peer->illegalAlert.value_or(0) == 1);
+  } else {
+    showLeadingIconIsOfficial(false, false, false);
+  }
+  const QString history =
+      historyNoticeText(peer ? peer->msgDeleteTime : std::nullopt, InAppSettingManager::getDefaultDeleteMsgCountTime());
+  headView->setupHistoryString(history);
+  headView->showHistoryView(!history.isEmpty());
+  headView->setupHistoryViewToolTip(
+      history.isEmpty()
+          ? QString()
+          : foundation::localized(QStringLiteral("chat_history_keep_for_you")).replace(QStringLiteral("%@"), history));
+  layoutChatViews();
+}
+
+QString IMViewController::historyNoticeText(std::optional<qint64> peerLifetime, qint64 defaultLifetime) {
+  const qint64 peer = peerLifetime.value_or(0);
+  const qint64 lifetime = peer != 0 ? std::min(peer, defaultLifetime) : defaultLifetime;
+  if (lifetime == kKeptForever) return {};
+  return convertTimerStringByTimeInterval(static_cast<double>(lifetime));
+}
+
+void IMViewController::showLeadingIconIsOfficial(bool isOfficial, bool isBrisvaneOfficial, bool isAlert) {
+  QLabel* official = headView->officialIconImageView();
+  official->setPixmap(QPixmap::fromImage(
+      StyleUtil::getImageByName(isBrisvaneOfficial ? QStringLiteral("icon_sign_official_brisvane")
+                                                   : QStringLiteral("icon_addcontacts_official_active"))));
+  official->setVisible(isOfficial);
+  headView->alertIconImageView()->setVisible(isAlert && !isOfficial);
+  headView->setNameLabeLeadingConstraints(isOfficial || isAlert ? 20 : 0);
+}
+
+void IMViewController::configTableView() {
+  QPalette palette = tableView_->palette();
+  palette.setColor(QPalette::Base, hex("fafafa"));
+  palette.setColor(QPalette::Window, hex("fafafa"));
+  tableView_->setPalette(palette);
+  if (!textView) return;
+  QPalette input = textView->palette();
+  input.setColor(QPalette::Base, hex("fafafa"));
+  input.setColor(QPalette::Text, hex("03071A"));
+  textView->setPalette(input);
+  QFont font = textView->font();
+  font.setPixelSize(15);
+  textView->setFont(font);
+  textView->setFrameShape(QFrame::NoFrame);
+  textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void IMViewController::updateAddContactView() {
+  const std::shared_ptr<Contact> peer = peerContact();
+  const bool hidden = !peer || peer->isFriend || peer->isSBAccount() || peer->isBrisvaneOfficial();
+  addContactView->setHidden(hidden);
+  const bool blocked = peer && peer->isBlock;
+  addContactView->centerAddButton()->setVisible(blocked);
+  addContactView->addButton()->setVisible(!blocked);
+  addContactView->blockButton()->setVisible(!blocked);
+  layoutChatViews();
+}
+
+void IMViewController::layoutChatViews() {
+  if (!headView) return;
+  const int w = width();
+  const int h = height();
+  const int postWidth = later().postListWidth ? static_cast<int>(later().postListWidth(*this)) : 0;
+  const int chatWidth = std::max(0, w - postWidth);
+  headView->setGeometry(0, 0, w, kHeadViewHeight);
+  topLineView->setGeometry(0, kHeadViewHeight, w, 1);
+  int top = kHeadViewHeight + 1;
+  if (!addContactView->isHidden()) {
+    addContactView->setGeometry(0, top, chatWidth, IMAddContactView::kBarHeight);
+    top += IMAddContactView::kBarHeight;
+  }
+  const bool blocked = unBlockButton && !unBlockButton->isHidden();
+  const int inputHeight = textContentView ? textContentViewHeightConstraint : 44;
+  int bottom = h;
+  if (blocked) {
+    unBlockButton->setGeometry(0, h - kUnBlockButtonHeight, chatWidth, kUnBlockButtonHeight);
+    bottom = h - kUnBlockButtonHeight;
+  } else {
+    const int inputTop = h - inputHeight;
+    if (textContentView) textContentView->setGeometry(0, inputTop, chatWidth - kSendButtonWidth - 16, inputHeight);
+    toolbarContentView->setGeometry(0, inputTop - kToolbarHeight, chatWidth, kToolbarHeight);
+    bottom = inputTop - kToolbarHeight;
+    int x = 12;
+    for (BoardCursorButton* button : {fileButton, burnUnreadButton, stickerButton, scheduleButton, contactInfoButton}) {
+      if (!button || button->isHidden()) continue;
+      button->move(x, (kToolbarHeight - button->height()) / 2);
+      x += button->width() + 8;
+    }
+    captureContentView->setGeometry(x, (kToolbarHeight - kToolbarButtonSize) / 2, kToolbarButtonSize + 14,
+                                    kToolbarButtonSize);
+    if (captureButton) captureButton->move(0, 0);
+    if (captureMoreButton) captureMoreButton->move(kToolbarButtonSize + 2, 0);
+    // The track grows upwards from the input's bottom right corner, over the rows.
+    const int trackHeight = static_cast<int>(dragSendMsgButtonHeightConstraint);
+    dragSendMsgButton->setGeometry(chatWidth - kSendButtonWidth - 12, h - 4 - trackHeight, kSendButtonWidth,
+                                   trackHeight);
+    dragSendMsgButton->raise();
+  }
+  toolbarTopLineView->setGeometry(0, bottom - 1, chatWidth, 1);
+  toolbarTopLineView->setVisible(!blocked);
+  isTypingLabel->setGeometry(16, bottom - 19, std::max(0, chatWidth / 2), 16);
+  isTypingDotLabel->setGeometry(16 + isTypingLabel->sizeHint().width(), bottom - 19, 24, 16);
+  tableView_->setGeometry(0, top, chatWidth, std::max(0, bottom - 1 - top));
+}
+
+void IMViewController::configUnBlockButton() {
+  if (unBlockButton) return;
+  unBlockButton = new CursorButton(this);
+  unBlockButton->setLayerBackgroundColor(hex("00D790"));
+  unBlockButton->setColorArray(StyleUtil::getGradientColorArray());
+  QFont font = unBlockButton->font();
+  font.setPixelSize(16);
+  unBlockButton->setAttributedTitle(
+      {foundation::localized(QStringLiteral("unblock")), QColor(Qt::white), font, Qt::AlignHCenter});
+  unBlockButton->setCursor(Qt::PointingHandCursor);
+  unBlockButton->hide();
+}
+
+void IMViewController::sendMsgButtonMouseIN(SendMsgButton* button) {
+  if (button != dragSendMsgButton) return;
+  dragSendMsgButtonHeightConstraint = SendMsgButton::getMaxHeight();
+  layoutChatViews();
+}
+
+void IMViewController::sendMsgButtonMouseOut(SendMsgButton* button) {
+  if (button != dragSendMsgButton) return;
+  dragSendMsgButtonHeightConstraint = SendMsgButton::getSmallHeight();
+  layoutChatViews();
+}

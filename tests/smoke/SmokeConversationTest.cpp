@@ -1,0 +1,161 @@
+// Two people talk in the real program. alice and bob sign in to two clients started with the
+// README's commands (two profiles, the demo accounts) and each opens the other's conversation.
+// alice types a text into her chat's input with key events and sends it with Enter: it arrives in
+// bob's client, where his open chat marks it read as soon as his window is the active one; he
+// answers the same way and the answer reaches alice's open chat. Both windows are photographed
+// with the conversation on screen, and both databases hold both texts once the clients have quit.
+#include <QFile>
+
+#include "SmokeFixture.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabaseQueue.h"
+#include "core/database/records/Chat.h"
+#include "core/rooms/ChatRoom.h"
+#include "platform/Keychain.h"
+
+namespace {
+
+const char kFromAlice[] = "Hello Bob, typed in the chat view";
+const char kFromBob[] = "Got it, Alice! Answered from my chat";
+
+class SmokeConversation : public smoke::SmokeTest {
+ protected:
+  // Starts a client, signs its account in and answers its main window.
+  QString signedInClient(smoke::Client& client, const QString& account, const QString& password, const QString& code) {
+    const QString login = loginWindow(client);
+    EXPECT_FALSE(login.isEmpty()) << qPrintable(client.output());
+    if (login.isEmpty()) return {};
+    testsupport::spinFor(1000);
+    signIn(login, account + QStringLiteral("@demo.test"), password, code);
+    QString main;
+    EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account, &main) >= 0; }, 90000))
+        << "no main window naming " << qPrintable(account) << "\n"
+        << qPrintable(client.output());
+    return main;
+  }
+
+  // Opens the one-to-one conversation with `peer` from the chat list: the search field keeps its
+  // row alone at the top of the list, and a click there opens it in the right pane.
+  void openChat(const QString& window, const QString& peer) {
+    const QPoint corner = desktop.geometry(window).topLeft();
+    ASSERT_TRUE(desktop.focus(window));
+    ASSERT_TRUE(desktop.click(corner + smoke::kSearchField));
+    ASSERT_TRUE(desktop.type(peer));
+    testsupport::spinFor(1000);
+    ASSERT_TRUE(desktop.click(corner + smoke::kFirstRow));
+    testsupport::spinFor(1500);
+  }
+
+  // Types the text into the open chat's input and sends it with Enter.
+  void typeAndSend(const QString& window, const QString& text) {
+    const QRect frame = desktop.geometry(window);
+    ASSERT_TRUE(desktop.focus(window));
+    ASSERT_TRUE(desktop.click(QPoint(frame.left() + (smoke::kChatPaneLeft + frame.width()) / 2, frame.bottom() - 24)));
+    ASSERT_TRUE(desktop.type(text));
+    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+  }
+
+  // Reads the room with `peer` from the account's database, once its client has quit.
+  void expectBothTexts(const QString& account, const QString& keychain, const QString& peer) {
+    for (const char* sub : {"CONFIG", "DATA", "CACHE"})
+      qputenv(QByteArray("XDG_").append(sub).append("_HOME").constData(),
+              (root + QLatin1Char('/') + QString::fromLatin1(sub).toLower()).toUtf8());
+    platform::Keychain::useFileStoreForTesting(keychain);
+    const QString path = DataBaseManager::databasePathForAccount(account);
+    ASSERT_TRUE(QFile::exists(path)) << qPrintable(path);
+    const QString passPhrase = DataBaseManager::getSecureUUID();
+    platform::Keychain::resetForTesting();
+    ASSERT_FALSE(passPhrase.isEmpty());
+    const auto queue = database::DatabaseQueue::open(
+        path, [passPhrase] { return passPhrase.toUtf8(); }, database::Connection::kOpenReadOnly);
+    ASSERT_TRUE(queue);
+    queue->inDatabase([&](database::Connection& db) {
+      const ChatRoomPtr room = ChatRoom::readByAccountName(peer, ChatRoom::kTypePerson, db);
+      ASSERT_TRUE(room && room->chatRoomId());
+      EXPECT_EQ(room->badge, 0) << qPrintable(account) << " left texts unread in the open chat";
+      for (const char* wanted : {kFromAlice, kFromBob}) {
+        int found = 0;
+        auto rs = db.executeQuery(QStringLiteral("SELECT id FROM Message WHERE chatroomId = ?"), {*room->chatRoomId()});
+        while (rs.next()) {
+          const ChatPtr row = Chat::read(rs.longLongIntForColumn(QStringLiteral("id")), db);
+          if (row && row->getMessageString() == QString::fromLatin1(wanted)) ++found;
+        }
+        EXPECT_EQ(found, 1) << qPrintable(account) << ": " << wanted;
+      }
+    });
+    queue->close();
+  }
+};
+
+TEST_F(SmokeConversation, TwoClientsTypeAndAnswerInTheirOpenChats) {
+  const QString taken = smoke::takenHost();
+  ASSERT_TRUE(taken.isEmpty()) << "port " << smoke::kPort << " on " << qPrintable(taken) << " is taken";
+  ASSERT_TRUE(display.start()) << "Xvfb did not start";
+
+  start(alice, {});
+  ASSERT_FALSE(HasFatalFailure());
+  static const QRegularExpression signInLine(QStringLiteral("password (\\S+), then the phone's code (\\d{6})"));
+  QRegularExpressionMatch printed;
+  testsupport::spinUntil([&] { return (printed = signInLine.match(alice.output())).hasMatch(); }, 10000);
+  ASSERT_TRUE(printed.hasMatch()) << qPrintable(alice.output());
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return QFile::exists(emulatorDir() + QStringLiteral("/demo-history")); }, 120000))
+      << qPrintable(emulatorLog());
+  const QString aliceMain = signedInClient(alice, QStringLiteral("alice"), printed.captured(1), printed.captured(2));
+  ASSERT_FALSE(aliceMain.isEmpty());
+  start(bob, {QStringLiteral("--profile"), QStringLiteral("bob")});
+  ASSERT_FALSE(HasFatalFailure());
+  const QString bobMain = signedInClient(bob, QStringLiteral("bob"), printed.captured(1), printed.captured(2));
+  ASSERT_FALSE(bobMain.isEmpty());
+  testsupport::spinFor(2000);
+
+  openChat(bobMain, QStringLiteral("alice"));
+  ASSERT_FALSE(HasFatalFailure());
+  openChat(aliceMain, QStringLiteral("bob"));
+  ASSERT_FALSE(HasFatalFailure());
+  // Opening the chats in their active windows read what the history left unread.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return unreadCount(alice, QStringLiteral("alice")) == 0; }, 15000))
+      << "alice's open chat left the history unread";
+  screenshot(QStringLiteral("smoke-chat-alice-open.png"));
+
+  // alice types and sends; bob's inactive window counts the text, and once his window is the
+  // active one his open chat reads it.
+  const int bobUnread = unreadCount(bob, QStringLiteral("bob"));
+  typeAndSend(aliceMain, QString::fromLatin1(kFromAlice));
+  ASSERT_FALSE(HasFatalFailure());
+  testsupport::spinFor(800);
+  screenshot(QStringLiteral("smoke-chat-alice-sent.png"));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(bob, QStringLiteral("bob")) == bobUnread + 1; }, 60000))
+      << "alice's text did not reach bob's client\n"
+      << qPrintable(alice.output());
+  ASSERT_TRUE(desktop.focus(bobMain));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(bob, QStringLiteral("bob")) == 0; }, 15000))
+      << "bob's open chat did not read alice's text";
+  testsupport::spinFor(800);
+  screenshot(QStringLiteral("smoke-chat-bob-received.png"));
+
+  // bob answers the same way.
+  typeAndSend(bobMain, QString::fromLatin1(kFromBob));
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(alice, QStringLiteral("alice")) == 1; }, 60000))
+      << "bob's answer did not reach alice's client\n"
+      << qPrintable(bob.output());
+  testsupport::spinFor(800);
+  screenshot(QStringLiteral("smoke-chat-bob-answered.png"));
+  ASSERT_TRUE(desktop.focus(aliceMain));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(alice, QStringLiteral("alice")) == 0; }, 15000))
+      << "alice's open chat did not read bob's answer";
+  testsupport::spinFor(800);
+  screenshot(QStringLiteral("smoke-chat-alice-answer.png"));
+
+  for (auto [client, window] : {std::pair{&bob, bobMain}, std::pair{&alice, aliceMain}}) {
+    ASSERT_TRUE(desktop.focus(window));
+    ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return client->run.state() == QProcess::NotRunning; }, 30000))
+        << qPrintable(client->output());
+  }
+  expectBothTexts(QStringLiteral("alice"), alice.keychain, QStringLiteral("bob"));
+  expectBothTexts(QStringLiteral("bob"), bob.keychain, QStringLiteral("alice"));
+}
+
+}  // namespace
