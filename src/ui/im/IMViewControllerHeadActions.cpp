@@ -56,7 +56,7 @@ void IMViewController::onHeadViewAlertIcon() {
 void IMViewController::onHeadViewPostButton() {
   const bool shown = InAppSettingManager::showPostList();
   InAppSettingManager::setShowPostList(!shown);
-  const auto& toggle = shown ? headServices().hidePostListView : headServices().showPostListView;
+  const Step& toggle = shown ? later().hidePostListView : later().showPostListView;
   if (!toggle) return unavailable("the posts list");
   toggle(*this);
 }

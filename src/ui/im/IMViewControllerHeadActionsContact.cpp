@@ -169,7 +169,7 @@ void IMViewController::unfriendReplied(const QString& failure) {
         }
         vc.loadData();
         // The add-contact bar offers adding the peer again.
-        if (later().updateAddContactView) later().updateAddContactView(vc);
+        vc.updateAddContactView();
       },
       [contactId] { postContactUpdate(contactId); });
 }

@@ -103,6 +103,7 @@ void IMViewController::customUI() {
   connect(fileButton, &CursorButton::clicked, this, [this] { runStep(later().fileBtnAction, *this); });
   connect(burnUnreadButton, &CursorButton::clicked, this, [this] { onBurnTimeSetButton(burnUnreadButton); });
   connect(captureButton, &CursorButton::clicked, this, [this] { runStep(later().onCaptureButton, *this); });
+  connect(contactInfoButton, &CursorButton::clicked, this, [this] { onContactInfoButton(contactInfoButton); });
 
   updateInputPlaceHolder();
   if (const std::shared_ptr<Contact> peer = peerContact()) selectedBurnTime = peer->readToDeleteTime;
@@ -115,6 +116,8 @@ void IMViewController::customUI() {
   stickerRedDotView->hide();
 
   dragSendMsgButton->setDelegate(this);
+  // The header reports its clicks to the view.
+  headView->setDelegate(this);
   if (disableBoard) headView->removeElement(headView->kanbanContentView());
   const std::shared_ptr<Contact> peer = peerContact();
   const bool bot = peer && peer->isBotAccount();

@@ -1,8 +1,8 @@
 #pragma once
 // What the one-to-one chat view's header actions, settings menu and contact-card button ask of
 // work built later (the contact card, the contact chooser, the in-chat search view, the
-// scheduled-message list, the posts side list, outgoing calls, the report window's content, the
-// chat in a window of its own, the input's reset after a send, the pinned-message list), and the
+// scheduled-message list, outgoing calls, the report window's content, the chat in a window of
+// its own, the input's reset after a send, the pinned-message list), and the
 // names and text keys those actions use. Later work registers its side once at start on the GUI
 // thread with IMViewController::setHeadServices; until a service is set, its call is logged and
 // nothing happens.
@@ -87,9 +87,6 @@ struct Services {
       showSearchView;
   // The scheduled-message list.
   std::function<void(IMViewController& vc)> showScheduleListVC;
-  // The posts side list opens or closes.
-  std::function<void(IMViewController& vc)> showPostListView;
-  std::function<void(IMViewController& vc)> hidePostListView;
   // An outgoing call to the account (kCallTypeVoice or kCallTypeVideo); the call manager refuses
   // while another call runs and reports its own errors.
   std::function<void(const QString& accountName, int callType)> callFreeCallWithAccountName;

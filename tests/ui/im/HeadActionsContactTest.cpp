@@ -4,6 +4,7 @@
 #include "HeadActionsTestSupport.h"
 #include "core/engine/IMManagerKeys.h"
 #include "core/foundation/NotificationNames.h"
+#include "ui/chat/IMAddContactView.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/chat/IMTableView.h"
 
@@ -30,11 +31,8 @@ class HeadActionsContact : public headtest::HeadActionsTest {
 };
 
 TEST_F(HeadActionsContact, UnfriendAsksThenRemovesThePeer) {
-  int addBarUpdates = 0;
-  IMViewController::Later later;
-  later.updateAddContactView = [&](IMViewController&) { ++addBarUpdates; };
-  IMViewController::setLater(later);
   makeView();
+  ASSERT_TRUE(view->addContactView->isHidden());
   Posted posted({foundation::kContactDataUpdateNotification});
 
   ASSERT_TRUE(trigger("Unfriend"));
@@ -59,7 +57,8 @@ TEST_F(HeadActionsContact, UnfriendAsksThenRemovesThePeer) {
   EXPECT_EQ(contactColumn(bobId, "status").toInt(), 3);
   EXPECT_FALSE(view->peerContact()->isFriend);
   EXPECT_EQ(view->peerContact()->status, 3);
-  EXPECT_GE(addBarUpdates, 1);
+  // The add-contact bar offers adding the peer again.
+  EXPECT_FALSE(view->addContactView->isHidden());
   EXPECT_TRUE(view->alerts.isEmpty());
   // No longer a friend: no more "Unfriend" in the menu.
   EXPECT_FALSE(menuTitles().contains(text("Unfriend")));

@@ -3,12 +3,14 @@
 // key), and the input bar's contact-card button.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 
 #include "HeadActionsTestSupport.h"
 #include "core/database/records/Chat.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/settings/InAppSettingManager.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
+#include "ui/foundation/BoardCursorButton.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
@@ -56,6 +58,10 @@ TEST_F(HeadActions, WarningIconWarnsOnlyAboutASuspiciousPeer) {
 }
 
 TEST_F(HeadActions, PostsButtonTogglesTheStoredChoice) {
+  IMViewController::Later later;
+  later.showPostListView = [this](IMViewController&) { calls << QStringLiteral("showPosts"); };
+  later.hidePostListView = [this](IMViewController&) { calls << QStringLiteral("hidePosts"); };
+  IMViewController::setLater(later);
   makeView();
   InAppSettingManager::setShowPostList(true);
   view->onHeadViewPostButton();
@@ -157,6 +163,15 @@ TEST_F(HeadActions, KanbanHotKeyInTheConversationsOwnWindow) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return !posted.entries.isEmpty(); }));
   EXPECT_EQ(posted.entries[0].object.toMap().value(kKanbanRoomId).toString(),
             QStringLiteral("%1-%2").arg(own).arg(own + 1000));
+}
+
+TEST_F(HeadActions, TheHeaderAndTheContactCardButtonReachTheView) {
+  makeView();
+  showView();
+  EXPECT_EQ(view->headView->delegate(), static_cast<IMHeadViewDelegate*>(view.get()));
+  ASSERT_NE(view->contactInfoButton, nullptr);
+  QTest::mouseClick(view->contactInfoButton, Qt::LeftButton);
+  EXPECT_EQ(calls, QStringList{"chooser"});
 }
 
 TEST_F(HeadActions, ContactCardsGoToThePeerInTheChosenOrder) {

@@ -109,8 +109,6 @@ class HeadActionsTest : public chatlisttest::ChatListActionsTest {
                    .arg(member);
     };
     s.showScheduleListVC = [this](IMViewController&) { calls << QStringLiteral("schedules"); };
-    s.showPostListView = [this](IMViewController&) { calls << QStringLiteral("showPosts"); };
-    s.hidePostListView = [this](IMViewController&) { calls << QStringLiteral("hidePosts"); };
     s.callFreeCallWithAccountName = [this](const QString& name, int type) {
       calls << QStringLiteral("call %1 %2").arg(name).arg(type);
     };
