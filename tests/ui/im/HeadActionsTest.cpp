@@ -3,6 +3,7 @@
 // key), and the input bar's contact-card button.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTest>
 
 #include "HeadActionsTestSupport.h"
@@ -169,9 +170,14 @@ TEST_F(HeadActions, TheHeaderAndTheContactCardButtonReachTheView) {
   makeView();
   showView();
   EXPECT_EQ(view->headView->delegate(), static_cast<IMHeadViewDelegate*>(view.get()));
+  view->headView->searchButton()->click();
+  view->headView->settingButton()->click();
+  ASSERT_NE(view->settingMenuForTesting(), nullptr);
+  EXPECT_TRUE(testsupport::spinUntil([&] { return view->settingMenuForTesting()->isVisible(); }));
+  view->settingMenuForTesting()->close();
   ASSERT_NE(view->contactInfoButton, nullptr);
   QTest::mouseClick(view->contactInfoButton, Qt::LeftButton);
-  EXPECT_EQ(calls, QStringList{"chooser"});
+  EXPECT_EQ(calls, (QStringList{"search room head 0", "chooser"}));
 }
 
 TEST_F(HeadActions, ContactCardsGoToThePeerInTheChosenOrder) {
