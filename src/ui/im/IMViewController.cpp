@@ -33,7 +33,7 @@ IMViewController::IMViewController(QWidget* parent) : BaseMessageViewController(
 
 IMViewController::~IMViewController() {
   DLogDebug("%@ imviewcontroller dealloc", peerContact() ? peerContact()->accountName : QString());
-  if (later().removeStickerObserver) later().removeStickerObserver(*this);
+  removeStickerObserver();
   auto& center = platform::NotificationCenter::defaultCenter();
   for (const Token token : loadTokens_ + appearTokens_) center.removeObserver(token);
   loadTokens_.clear();
@@ -56,6 +56,7 @@ void IMViewController::buildViews() {
   }
   dateTipView_ = new IMDateTipView(this);
   dateTipView_->hide();
+  buildInputViews();
   buildLayoutViews();
 }
 

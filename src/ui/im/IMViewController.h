@@ -17,6 +17,9 @@
 //                                   jumps to a message, the go-down button
 //   IMViewControllerRead*.cpp       read marking, the refresh tick and read-to-delete countdowns
 //   IMViewControllerKeys.cpp        hot keys, Esc and the window size
+//   IMViewControllerInput*.cpp      the input: its views, keys, length limit, typing, paste
+//   IMViewControllerDraft.cpp       the input's draft: saved, synchronised, restored
+//   IMViewControllerSend*.cpp       sending what was typed, the input's height, the sticker window
 //   IMViewControllerHeadActions*.cpp the header's actions, the settings menu and its actions
 //
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
@@ -44,14 +47,15 @@
 #include "ui/chat/IMHeadView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/chat/SendMsgButton.h"
+#include "ui/foundation/IMTextView.h"
 #include "ui/im/IMViewHeadServices.h"
+#include "ui/im/IMViewInputServices.h"
 #include "ui/im/IMViewRowItems.h"
 
 class BoardCursorButton;
 class CursorButton;
 class CustomTittleWindowController;
 class IMAddContactView;
-class IMTextView;
 class QLabel;
 namespace foundation {
 class LayerView;
@@ -66,7 +70,9 @@ class IMViewController : public BaseMessageViewController,
                          public IMMessageItemDelegate,
                          public IMMessageTextItemDelegate,
                          public IMHeadViewDelegate,
-                         public SendMsgButtonDelegate {
+                         public SendMsgButtonDelegate,
+                         public IMTextViewDelegate,
+                         public IMTextViewEditDelegate {
   Q_OBJECT
 
  public:
@@ -349,6 +355,118 @@ class IMViewController : public BaseMessageViewController,
 
  public:
   // ---- The input: keys and commands, drafts, sending what was typed ----
+  // The input text view and the input area holding it, made with the view; the view's layout
+  // places the area below the message table.
+  IMTextView* textView = nullptr;
+  QWidget* textContentView = nullptr;
+  // The input area's height: the text's height (at least one 18-point line) plus 26, at most 296.
+  static constexpr double kTextLineHeight = 18;
+  static constexpr double kTextContentMargin = 26;
+  static constexpr double kTextContentMaxHeight = 296;
+  double textContentViewHeightConstraint = kTextLineHeight + kTextContentMargin;
+  // The input holds at most this many UTF-16 units; longer texts are cut at a character boundary.
+  static constexpr int kInputTextLimit = 5000;
+  QString inputText() const;
+
+  // The text view's delegates: Return, the arrows and Ctrl+Return; the length limit and the
+  // calculator; a pasted file or picture is confirmed and sent instead of pasted.
+  bool textViewDoCommand(IMTextView* view, Command command, const QKeyEvent& event) override;
+  bool textViewShouldChangeText(IMTextView* view, int position, int length, const QString& replacement) override;
+  bool imTextViewCanPaste(IMTextView* view) override;
+  QObject* imTextViewDelegateObject() override { return this; }
+  QObject* imTextViewEditDelegateObject() override { return this; }
+  // After each change of the text: the height follows, the peer hears of the typing, the idle
+  // draft save is armed again.
+  void textDidChange();
+  void textViewDidChangeSelection();
+  // The last row, when it is an own message that may be edited and was sent today, goes into
+  // the edit bar with its text in the input.
+  void editLastMessage();
+  // The input is measured again for its text, font and width.
+  void remeasureInput();
+  // The input's font for the next message (none: the normal 14-point font).
+  const std::optional<QFont>& customStyleFont() const { return customStyleFont_; }
+  void setCustomStyleFont(const std::optional<QFont>& font);
+
+  // The sticker suggestions' state the arrow keys move through (the strip fills and draws it;
+  // its height is above 0 while it shows).
+  QList<imrowitems::RowSticker> stickerRecommendArr;
+  int stickerRecommendIndex = 0;
+  bool stickerRecommendSelectMode = false;
+  double stickerRecommendCollectionHeight = 0;
+  int stickerRecommendItemNumPerRow();
+  void setStickerRecommendIndex(int index);
+  // On: the highlight goes to the first suggestion.
+  void setStickerRecommendSelectMode(bool on);
+
+  // Drafts. The change time is the local clock's, in seconds since 1970 (none: empty input).
+  std::optional<double> lastTextChangeDate;
+  bool alreadyCheckIdle = false;
+  static constexpr double kIdleDraftSaveSeconds = 10;
+  // The room's draft, read off the GUI thread, goes into a still empty input with its height.
+  void checkInputTextToSetupUI();
+  // A changed input becomes the room's draft: stored on the account's database queue in order,
+  // handed to draft sync and announced to the chat list. The GUI thread never waits for it.
+  void storeInputText();
+  // Each refresh tick: once per change, 10 s after it, the draft is saved.
+  void checkIdleDraftSave();
+  // The topic a draft of the peer's chat is synchronised under.
+  static QString draftTopic(const Contact& peer);
+
+  // Sending what was typed: a scheduled message, the unblock prompt, an edit or a new message
+  // with its quote and custom size; the input empties at once.
+  void onSendButton();
+  void updateTextContentViewLayout(double height);
+  // The input empties, takes one line's height and the empty draft is stored.
+  void finishSendMessage();
+
+  // The sticker picker window (one for the view, placed by the chat window) and the sticker
+  // buttons of every chat view following it.
+  void onStickerButton();
+  void addStickerObserver();
+  void removeStickerObserver();
+  void onStickerSelectorShow();
+  void onStickerSelectorHide();
+  QPointer<CustomTittleWindowController> stickerGIFWindowController;
+  QPointer<QWidget> stickerSetPageViewController;
+  QPointer<QWidget> giphySetViewController;
+  QPointer<CustomTittleWindowController> emojiCollectionWindowController;
+  QPointer<QWidget> emojiCollectionViewController;
+  static constexpr int kStickerPageWidth = 441;
+  static constexpr int kStickerPageHeight = 440;
+  void didCloseWindow(CustomTittleWindowController* windowController) override;
+  // Clicking outside the sticker or emoji window closes both.
+  void windowControllerDidResignMain(CustomTittleWindowController* windowController);
+
+  // The confirmation of a pasted file or picture (null when none is up).
+  QPointer<CustomTittleWindowController> pasteConfirmWindowController;
+
+  // The later work the input calls; process-wide, registered once at start on the GUI thread.
+  static void setInputServices(iminput::Services services);
+  static const iminput::Services& inputServices();
+
+ private:
+  void buildInputViews();
+  // Replaces the whole input text as one edit; what follows the user's typing does not run.
+  void replaceInputText(const QString& text);
+  // The height the text takes in the input at its current width and font.
+  double inputTextHeight(const QString& text) const;
+  bool stickerRecommendCommand(Command command, const QKeyEvent& event);
+  void insertNewlineIntoInput();
+  // Closes the quote or edit bar; without its later work, only its state goes.
+  void closeSelectMessageView();
+  // Asks before a pasted file or picture is sent.
+  void confirmPastedFile(const QUrl& fileURL);
+  void confirmPastedImage(const QImage& image);
+  void showPasteConfirm(QWidget* preview, std::function<void()> send);
+  void sendTypingNotice();
+  void placeStickerWindow();
+  // Drops the sticker window's pages and window (closing it unless it is closing) and tells every
+  // chat view.
+  void forgetStickerWindow(bool close);
+  std::optional<QFont> customStyleFont_;
+  bool replacingInputText_ = false;
+  QList<platform::NotificationCenter::ObserverToken> stickerTokens_;
 
  protected:
   bool event(QEvent* event) override;
@@ -497,10 +615,6 @@ class IMViewController : public BaseMessageViewController,
   CursorButton* unBlockButton = nullptr;
   // The kanban entry of the header is removed.
   bool disableBoard = false;
-  // Until the input lands: the input area, its text view and its height.
-  QWidget* textContentView = nullptr;
-  IMTextView* textView = nullptr;
-  int textContentViewHeightConstraint = 44;
   // Filter of the posts side list.
   QString postListType = QStringLiteral("all");
   // Once, while the view loads: colours and images of the view, the header and the toolbar; which

@@ -140,7 +140,6 @@ void IMViewController::onContactInfoButton(QWidget* /*sender*/) {
           }
         }
         // The input empties even when nothing was chosen.
-        if (!headServices().finishSendMessage) return unavailable("resetting the input");
-        headServices().finishSendMessage(*weakSelf);
+        weakSelf->finishSendMessage();
       });
 }

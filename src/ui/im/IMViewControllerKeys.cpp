@@ -31,7 +31,7 @@ void IMViewController::openScreenShotByHotKey() {
   run(later().onCaptureButton, *this);
 }
 void IMViewController::openStickerByHotKey() {
-  run(later().onStickerButton, *this);
+  onStickerButton();
 }
 void IMViewController::openSettingByHotKey() {
   onMenuChatSettingButton(nullptr);
@@ -47,8 +47,8 @@ void IMViewController::openKanbanByHotKey() {
 }
 void IMViewController::openEditLastTextHotKey() {
   // Only an empty input edits the last message; typed text keeps the arrow for itself.
-  if (later().inputText && !later().inputText(*this).isEmpty()) return;
-  run(later().editLastMessage, *this);
+  if (!inputText().isEmpty()) return;
+  editLastMessage();
 }
 
 bool IMViewController::checkShouldCloseChatRoomByESC() {
@@ -88,7 +88,7 @@ void IMViewController::onShortCutPressed(const platform::Notification& notificat
 }
 
 void IMViewController::onWindowResize() {
-  if (later().remeasureInput) later().remeasureInput(*this);
+  remeasureInput();
   resizeMessage();
 }
 

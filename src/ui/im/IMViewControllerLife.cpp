@@ -85,7 +85,7 @@ void IMViewController::registerLoadObservers() {
                          });
   loadTokens_ << observe(kUpdateDeleteTime, {},
                          [this](const platform::Notification& n) { updateRoomDeleteTimerFromNotif(n); });
-  runLater(later().checkInputTextToSetupUI, *this);
+  checkInputTextToSetupUI();
   loadTokens_ << observe(foundation::kContactDataUpdateNotification, {},
                          [this](const platform::Notification& n) { contactDataReloadNotify(n); });
   noteCompleteToken_ =
@@ -96,11 +96,9 @@ void IMViewController::registerLoadObservers() {
     if (later().handleUserTypeingMsgNotify) later().handleUserTypeingMsgNotify(*this, n);
   });
   runLater(later().loadPostData, *this);
-  runLater(later().addStickerObserver, *this);
+  addStickerObserver();
   // The window becoming the active one arrives as an activation change (changeEvent).
-  loadTokens_ << observe(kWillResignActive, {}, [this](const platform::Notification& n) {
-    if (later().willResignActiveNotification) later().willResignActiveNotification(*this, n);
-  });
+  loadTokens_ << observe(kWillResignActive, {}, [this](const platform::Notification&) { storeInputText(); });
 }
 
 void IMViewController::viewWillAppear() {
@@ -114,7 +112,7 @@ void IMViewController::viewWillAppear() {
       if (!weakSelf) return;
       weakSelf->tableView_->scrollRowToVisible(weakSelf->automaticallyScrollsToRow);
       weakSelf->automaticallyScrollsToRow = -1;
-      if (weakSelf->later().focusInput) weakSelf->later().focusInput(*weakSelf);
+      if (weakSelf->textView) weakSelf->textView->setFocus();
     });
   }
   if (!refreshTimer_) {
@@ -186,7 +184,7 @@ void IMViewController::viewWillDisappear() {
 
 void IMViewController::viewDidDisappear() {
   BaseMessageViewController::viewDidDisappear();
-  runLater(later().storeInputText, *this);
+  storeInputText();
   if (refreshTimer_) {
     refreshTimer_->stop();
     delete refreshTimer_.data();

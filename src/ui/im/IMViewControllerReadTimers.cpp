@@ -45,7 +45,7 @@ void IMViewController::refreshTimerFired() {
   platform::NotificationCenter::defaultCenter().post(foundation::kRefreshTimerNotification);
   runLater(later().refreshTypingIndicator, *this);
   runLater(later().refreshStickerRedDot, *this);
-  runLater(later().checkIdleDraftSave, *this);
+  checkIdleDraftSave();
   hideBurntRows();
 }
 
@@ -139,5 +139,5 @@ void IMViewController::updateInputPlaceHolder() {
   const bool burning = peer && peer->burnMsgSwitch && peer->readToDeleteTime.value_or(0) != 0;
   const QString key =
       !burning && scheduleMode ? QStringLiteral("set_schedule_message") : QStringLiteral("msg_type_message");
-  if (later().updatePlaceHolderString) later().updatePlaceHolderString(*this, foundation::localized(key));
+  if (textView) textView->updatePlaceHolderString(foundation::localized(key));
 }

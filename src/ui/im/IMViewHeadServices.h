@@ -2,10 +2,9 @@
 // What the one-to-one chat view's header actions, settings menu and contact-card button ask of
 // work built later (the contact card, the contact chooser, the in-chat search view, the
 // scheduled-message list, outgoing calls, the report window's content, the chat in a window of
-// its own, the input's reset after a send, the pinned-message list), and the
-// names and text keys those actions use. Later work registers its side once at start on the GUI
-// thread with IMViewController::setHeadServices; until a service is set, its call is logged and
-// nothing happens.
+// its own, the pinned-message list), and the names and text keys those actions use. Later work
+// registers its side once at start on the GUI thread with IMViewController::setHeadServices;
+// until a service is set, its call is logged and nothing happens.
 #include <QList>
 #include <QString>
 #include <functional>
@@ -95,8 +94,6 @@ struct Services {
   std::function<QWidget*(bool isGroup, qint64 targetID)> illegalReportViewController;
   // The conversation opens in a window of its own.
   std::function<void(IMViewController& vc)> openInWindow;
-  // After contact cards were sent: the input empties and the empty draft is stored.
-  std::function<void(IMViewController& vc)> finishSendMessage;
   // The pinned messages are forgotten and their list redrawn.
   std::function<void(IMViewController& vc)> clearPinChats;
 };

@@ -182,25 +182,27 @@ TEST_F(HeadActions, TheHeaderAndTheContactCardButtonReachTheView) {
 
 TEST_F(HeadActions, ContactCardsGoToThePeerInTheChosenOrder) {
   makeView();
+  view->textView->setPlainText(QStringLiteral("typed"));
   view->onContactInfoButton(nullptr);
   ASSERT_EQ(calls, QStringList{"chooser"});
   ASSERT_TRUE(chooserDone);
 
   // Closed without an answer: nothing, the input keeps its text.
   chooserDone(std::nullopt);
-  EXPECT_EQ(calls, QStringList{"chooser"});
+  EXPECT_EQ(view->textView->toPlainText(), QStringLiteral("typed"));
 
   // An empty choice still empties the input.
   chooserDone(QList<ContactPtr>{});
-  EXPECT_EQ(calls, (QStringList{"chooser", "finishSend"}));
+  EXPECT_TRUE(view->textView->toPlainText().isEmpty());
 
   auto contact = [](const QString& name) {
     auto c = std::make_shared<Contact>();
     c->accountName = name;
     return c;
   };
+  view->textView->setPlainText(QStringLiteral("typed again"));
   chooserDone(QList<ContactPtr>{contact("carol"), contact("dave")});
-  EXPECT_EQ(calls, (QStringList{"chooser", "finishSend", "finishSend"}));
+  EXPECT_TRUE(view->textView->toPlainText().isEmpty());
   auto cards = [&] {
     QStringList names;
     inDB([&](database::Connection& db) {
@@ -216,13 +218,13 @@ TEST_F(HeadActions, ContactCardsGoToThePeerInTheChosenOrder) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return cards().size() == 2; }, 15000));
   EXPECT_EQ(cards(), (QStringList{"carol", "dave"}));
 
-  // A chooser answering after the view went does nothing.
+  // A chooser answering after the view went sends nothing.
   view->onContactInfoButton(nullptr);
   auto late = chooserDone;
   view.reset();
-  calls.clear();
   late(QList<ContactPtr>{contact("erin")});
-  EXPECT_TRUE(calls.isEmpty());
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_EQ(cards(), (QStringList{"carol", "dave"}));
 }
 
 }  // namespace

@@ -119,7 +119,6 @@ class HeadActionsTest : public chatlisttest::ChatListActionsTest {
       return content;
     };
     s.openInWindow = [this](IMViewController&) { calls << QStringLiteral("openInWindow"); };
-    s.finishSendMessage = [this](IMViewController&) { calls << QStringLiteral("finishSend"); };
     s.clearPinChats = [this](IMViewController&) { calls << QStringLiteral("clearPins"); };
     return s;
   }

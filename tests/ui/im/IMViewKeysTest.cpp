@@ -1,6 +1,7 @@
 // Hot keys of the conversation's own window, Esc closing one layer at a time, and the bubble
 // width following the view and the posts side list.
 #include <QApplication>
+#include <QDateTime>
 #include <QKeyEvent>
 
 #include "IMViewTestSupport.h"
@@ -20,16 +21,31 @@ class IMViewKeys : public IMViewTest {
     auto step = [this](const char* name) { return [this, name](IMViewController&) { log << name; }; };
     l.fileBtnAction = step("file");
     l.onCaptureButton = step("capture");
-    l.onStickerButton = step("sticker");
-    l.editLastMessage = step("editLast");
     l.showSearchView = [this](IMViewController&, bool member) { log << (member ? "searchMember" : "search"); };
-    l.inputText = [this](IMViewController&) { return input; };
     l.closeBaseLayersByESC = [this](IMViewController&) { return std::exchange(searchOpen, false); };
     l.hideStickerSuggestViewIfShown = [this](IMViewController&) { return std::exchange(suggestionsOpen, false); };
     l.closeSelectMessageViewIfShown = [this](IMViewController&) { return std::exchange(quoteBarOpen, false); };
-    l.remeasureInput = step("remeasure");
     l.postListWidth = [this](IMViewController&) { return postList; };
     return l;
+  }
+  // Editing the last message asks the message menu's rule first: that is what Up reaches.
+  static iminput::Services editRule(QStringList& log) {
+    iminput::Services s;
+    s.checkModelCanEdit = [&log](IMViewController&, const IMMessageUIModel&) {
+      log << QStringLiteral("editLast");
+      return false;
+    };
+    return s;
+  }
+  // One own text of today, so the view has a last row to edit.
+  void addOwnText() {
+    roomtest::Msg own;
+    own.room = roomId;
+    own.owner = accountName;
+    own.time = QDateTime::currentSecsSinceEpoch();
+    own.serverTime = own.time;
+    own.globalId = 77;
+    addMessage(own);
   }
   // The view alone in a titled window that is the active one.
   CustomTittleWindowController& ownWindow() {
@@ -52,11 +68,11 @@ class IMViewKeys : public IMViewTest {
   }
   void TearDown() override {
     window.reset();
+    IMViewController::setInputServices({});
     IMViewTest::TearDown();
   }
 
   QStringList log;
-  QString input;
   bool searchOpen = false, suggestionsOpen = false, quoteBarOpen = false;
   double postList = 0;
   std::unique_ptr<CustomTittleWindowController> window;
@@ -64,9 +80,12 @@ class IMViewKeys : public IMViewTest {
 
 TEST_F(IMViewKeys, CommandKeysInTheConversationsOwnWindow) {
   IMViewController::setLater(keyHooks());
+  IMViewController::setInputServices(editRule(log));
+  addOwnText();
   makeView();
   ownWindow();
   ASSERT_TRUE(testsupport::spinUntil([&] { return shownView()->configedForTesting(); }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return shownView()->messages.size() == 1; }));
   const struct {
     int key;
     Qt::KeyboardModifiers modifiers;
@@ -88,7 +107,7 @@ TEST_F(IMViewKeys, CommandKeysInTheConversationsOwnWindow) {
   }
 
   // Up with typed text keeps the arrow for the input.
-  input = QStringLiteral("draft");
+  shownView()->textView->setPlainText(QStringLiteral("draft"));
   log.clear();
   press(Qt::Key_Up);
   EXPECT_TRUE(log.isEmpty());
@@ -145,14 +164,18 @@ TEST_F(IMViewKeys, OnlyTheOwnWindowsResizeLaysTheBubblesOut) {
   makeView();
   CustomTittleWindowController& w = ownWindow();
   ASSERT_TRUE(testsupport::spinUntil([&] { return shownView()->configedForTesting(); }));
+  // A height the input's text does not give shows whether the input was measured again.
+  IMViewController* vc = shownView();
+  constexpr double kStale = 200;
+  vc->textContentViewHeightConstraint = kStale;
   CustomTittleWindowController other{QString()};
   other.show();
-  log.clear();
   other.resize(500, 500);
   testsupport::spinFor(20);
-  EXPECT_TRUE(log.isEmpty());
+  EXPECT_DOUBLE_EQ(vc->textContentViewHeightConstraint, kStale);
   w.resize(1000, 700);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return log.contains(QStringLiteral("remeasure")); }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return vc->textContentViewHeightConstraint != kStale; }));
+  EXPECT_DOUBLE_EQ(vc->textContentViewHeightConstraint, IMViewController::kTextLineHeight + 26);
 }
 
 }  // namespace

@@ -20,17 +20,11 @@ class IMViewLife : public IMViewTest {
     auto handler = [this](const char* name) {
       return [this, name](IMViewController&, const platform::Notification& n) { log << (name + (":" + n.name)); };
     };
-    l.customUI = step("customUI");
     l.updateBGImageView = step("updateBGImageView");
     l.loadSchedules = step("loadSchedules");
     l.loadPinMessage = step("loadPinMessage");
-    l.updateAddContactView = step("updateAddContactView");
-    l.checkInputTextToSetupUI = step("checkInputTextToSetupUI");
     l.loadPostData = step("loadPostData");
-    l.addStickerObserver = step("addStickerObserver");
-    l.removeStickerObserver = step("removeStickerObserver");
     l.onBadgeUpdate = step("onBadgeUpdate");
-    l.storeInputText = step("storeInputText");
     l.onNotificationReloadPosts = handler("reloadPosts");
     l.wallPaperChangeNotif = handler("wallpaper");
     l.reloadAppearanceSetting = handler("appearance");
@@ -43,9 +37,7 @@ TEST_F(IMViewLife, LoadingShowingAndHidingCallLaterWorkInOrder) {
   IMViewController::setLater(loggingHooks());
   IMViewController& vc = makeView();
   vc.loadViewIfNeeded();
-  EXPECT_EQ(log,
-            (QStringList{"customUI", "updateBGImageView", "loadSchedules", "loadPinMessage", "updateAddContactView",
-                         "checkInputTextToSetupUI", "loadPostData", "addStickerObserver"}));
+  EXPECT_EQ(log, (QStringList{"updateBGImageView", "loadSchedules", "loadPinMessage", "loadPostData"}));
   EXPECT_EQ(vc.senderId, accountName);
 
   log.clear();
@@ -64,13 +56,17 @@ TEST_F(IMViewLife, LoadingShowingAndHidingCallLaterWorkInOrder) {
                               "reloadPosts:NOTIFICATION_CREATINGNOTE_COMPLETE"}));
 
   // Hidden: the draft is saved; the appearance and note observers are gone.
+  vc.textView->setPlainText(QStringLiteral("half a thought"));
   log.clear();
   vc.hide();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return log.contains(QStringLiteral("storeInputText")); }));
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    const ChatRoomPtr stored = ChatRoom::readByID(roomId);
+    return stored && stored->getInputTextString() == QStringLiteral("half a thought");
+  }));
   center.post(QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE"));
   center.post(foundation::kCreatingNoteCompleteNotification);
   testsupport::spinFor(50);
-  EXPECT_EQ(log, (QStringList{"storeInputText"}));
+  EXPECT_TRUE(log.isEmpty());
 
   // Shown again: one registration of each appearance observer.
   showView();
@@ -78,10 +74,6 @@ TEST_F(IMViewLife, LoadingShowingAndHidingCallLaterWorkInOrder) {
   center.post(QStringLiteral("D_Reload_Chat_Appearance"));
   testsupport::spinFor(50);
   EXPECT_EQ(log, (QStringList{"appearance:D_Reload_Chat_Appearance"}));
-
-  log.clear();
-  view.reset();
-  EXPECT_EQ(log, (QStringList{"removeStickerObserver"}));
 }
 
 TEST_F(IMViewLife, OneRefreshTickWhileShownAndANewOneAfterHiding) {

@@ -183,7 +183,6 @@ TEST_F(ReadTimers, EachTickPostsTheRefreshAndRunsTheLaterClocksInOrder) {
   IMViewController::Later l;
   l.refreshTypingIndicator = [&](IMViewController&) { log << QStringLiteral("typing"); };
   l.refreshStickerRedDot = [&](IMViewController&) { log << QStringLiteral("sticker"); };
-  l.checkIdleDraftSave = [&](IMViewController&) { log << QStringLiteral("draft"); };
   IMViewController::setLater(l);
   const auto token = platform::NotificationCenter::defaultCenter().addObserver(
       foundation::kRefreshTimerNotification, {}, nullptr, [&](const platform::Notification& n) {
@@ -192,7 +191,7 @@ TEST_F(ReadTimers, EachTickPostsTheRefreshAndRunsTheLaterClocksInOrder) {
       });
   makeView();
   view->refreshTimerFired();
-  EXPECT_EQ(log, (QStringList{"refresh", "typing", "sticker", "draft"}));
+  EXPECT_EQ(log, (QStringList{"refresh", "typing", "sticker"}));
 
   // Shown, the tick runs every half second; hidden, it stops.
   log.clear();
@@ -304,10 +303,6 @@ TEST_F(ReadTimers, TheNoticeRowOfANewBurnTimeIsStoredQueuedAndDueInTenSeconds) {
 }
 
 TEST_F(ReadTimers, ThePlaceholderFollowsTheBurnAndScheduleModes) {
-  QStringList shown;
-  IMViewController::Later l;
-  l.updatePlaceHolderString = [&](IMViewController&, const QString& text) { shown << text; };
-  IMViewController::setLater(l);
   const QString typeMessage = foundation::localized(QStringLiteral("msg_type_message"));
   const QString typeScheduled = foundation::localized(QStringLiteral("set_schedule_message"));
   ASSERT_NE(typeMessage, typeScheduled);
@@ -326,11 +321,10 @@ TEST_F(ReadTimers, ThePlaceholderFollowsTheBurnAndScheduleModes) {
           QStringLiteral("UPDATE Contact SET burn_msg_switch = ?, read_to_delete_second = ? WHERE id = ?"),
           {c.burnSwitch ? 1 : 0, c.burnTime, peerId}));
     });
-    shown.clear();
     makeView();
     view->scheduleMode = c.scheduleMode;
     view->updateInputPlaceHolder();
-    EXPECT_EQ(shown, QStringList{c.text});
+    EXPECT_EQ(view->textView->placeHolderString().toPlainText(), c.text);
   }
 }
 

@@ -1,0 +1,315 @@
+// The chat view's input: its views, the keys the text view hands over (Return, the arrows,
+// Ctrl+Return), the length limit, the calculator on "=", typing notices, editing the last own
+// message and the custom text size of the next message.
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QResizeEvent>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QVBoxLayout>
+
+#include "core/engine/BVSocketServicer.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/rooms/Contact.h"
+#include "core/session/LoginManager.h"
+#include "core/settings/InAppSettingManager.h"
+#include "platform/DispatchQueue.h"
+#include "platform/NetworkClock.h"
+#include "ui/cells/IMMessageTextItem.h"
+#include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/ShortcutKeyUtil.h"
+#include "ui/im/IMViewController.h"
+
+namespace {
+
+constexpr int kNormalStyleFontSize = 14;
+// The text's place inside the input area: 13 above and below make the area's 26 (the text view's
+// own document margin is part of them).
+constexpr int kTextInsetVertical = 13;
+constexpr int kTextInsetSide = 12;
+// The text view scrolls by whole lines and would offer a scroll for a fraction of a point: it
+// takes that much of the bottom inset.
+constexpr int kScrollSlack = 2;
+
+// Calls back when the watched widget's width changes: the input's wrapping follows its width.
+class WidthWatcher : public QObject {
+ public:
+  WidthWatcher(QWidget* watched, std::function<void()> changed) : QObject(watched), changed_(std::move(changed)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      const auto* resize = static_cast<QResizeEvent*>(event);
+      if (resize->oldSize().width() != resize->size().width()) changed_();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> changed_;
+};
+
+iminput::Services& services() {
+  static iminput::Services s;
+  return s;
+}
+
+// The longest start of `text` of at most `limit` UTF-16 units that ends on a character
+// boundary, so no surrogate pair or combined emoji is split.
+QString cutAtCharacterBoundary(const QString& text, int limit) {
+  if (text.size() <= limit) return text;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  finder.setPosition(limit);
+  if (!finder.isAtBoundary() && finder.toPreviousBoundary() < 0) return QString();
+  return text.left(finder.position());
+}
+
+}  // namespace
+
+void IMViewController::setInputServices(iminput::Services s) {
+  services() = std::move(s);
+}
+
+const iminput::Services& IMViewController::inputServices() {
+  return services();
+}
+
+void IMViewController::buildInputViews() {
+  // Colours and font come with the message table's set-up (configTableView); the view's layout
+  // places the area and gives it its height.
+  textContentView = new QWidget(this);
+  textContentView->setObjectName(QStringLiteral("textContentView"));
+  textView = new IMTextView(textContentView);
+  textView->setObjectName(QStringLiteral("inputTextView"));
+  textView->setImTextViewDelegate(this);
+  textView->setEditDelegate(this);
+  // The scroller stays invisible; the text still scrolls with the caret and the wheel.
+  textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+  auto* layout = new QVBoxLayout(textContentView);
+  const int documentMargin = qRound(textView->document()->documentMargin());
+  // The placeholder stands where the first typed character will.
+  textView->setCustomPlaceHolderPoint(QPointF(documentMargin, documentMargin));
+  const int vertical = std::max(0, kTextInsetVertical - documentMargin);
+  layout->setContentsMargins(kTextInsetSide, vertical, kTextInsetSide, std::max(0, vertical - kScrollSlack));
+  layout->addWidget(textView);
+
+  // Replacements the view makes itself are not the user's typing.
+  connect(textView, &QPlainTextEdit::textChanged, this, [this] {
+    // The plain-text view aligns every line one way: the text's first strong character decides,
+    // so Arabic or Hebrew starts at the right edge.
+    const Qt::Alignment alignment = inputText().isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
+    QTextOption option = textView->document()->defaultTextOption();
+    if (option.alignment() != alignment) {
+      option.setAlignment(alignment);
+      textView->document()->setDefaultTextOption(option);
+    }
+    if (!replacingInputText_) textDidChange();
+  });
+  connect(textView, &QPlainTextEdit::cursorPositionChanged, this, [this] { textViewDidChangeSelection(); });
+  new WidthWatcher(textView, [this] { remeasureInput(); });
+}
+
+QString IMViewController::inputText() const {
+  return textView ? textView->toPlainText() : QString();
+}
+
+void IMViewController::replaceInputText(const QString& text) {
+  if (!textView) return;
+  replacingInputText_ = true;
+  QTextCursor cursor(textView->document());
+  cursor.select(QTextCursor::Document);
+  cursor.insertText(text);
+  textView->setTextCursor(cursor);
+  replacingInputText_ = false;
+}
+
+// ---- commands ----
+
+bool IMViewController::textViewDoCommand(IMTextView* view, Command command, const QKeyEvent& event) {
+  if (view != textView) return false;
+  const bool stripShown = stickerRecommendCollectionHeight > 0;
+  if (stickerRecommendSelectMode && stripShown) return stickerRecommendCommand(command, event);
+
+  const bool shift = ShortcutKeyUtil::isPressingShift(&event);
+  const bool ctrl = ShortcutKeyUtil::isPressingCommand(&event);
+  const bool enterToSend = InAppSettingManager::getEnterToSend();
+  bool handled = false;
+  if (command == Command::MoveUp && stripShown) {
+    setStickerRecommendSelectMode(true);
+    handled = true;
+  }
+  if (command == Command::InsertNewline && !shift && !ctrl) {
+    if (enterToSend)
+      onSendButton();
+    else
+      insertNewlineIntoInput();
+    handled = true;
+  } else if (!enterToSend && ctrl && event.key() == Qt::Key_Return) {
+    onSendButton();
+    handled = true;
+  }
+  if (command == Command::MoveUp && inputText().isEmpty()) editLastMessage();
+  return handled;
+}
+
+bool IMViewController::stickerRecommendCommand(Command command, const QKeyEvent& event) {
+  const int count = static_cast<int>(stickerRecommendArr.size());
+  // A strip narrower than one sticker reports 0 per row; it still lays them out one a row.
+  const int perRow = std::max(1, stickerRecommendItemNumPerRow());
+  const int index = stickerRecommendIndex;
+  switch (command) {
+    case Command::InsertNewline:
+      if (ShortcutKeyUtil::isPressingShift(&event) || ShortcutKeyUtil::isPressingCommand(&event)) return false;
+      if (index >= 0 && index < count) {
+        if (services().selectSticker)
+          services().selectSticker(*this, stickerRecommendArr.at(index));
+        else
+          DLogWarn("%s sticker suggestions not available", "textViewDoCommand");
+      }
+      return true;
+    case Command::MoveUp:
+      if (index >= perRow) setStickerRecommendIndex(index - perRow);
+      return true;
+    case Command::MoveDown: {
+      const int lastRowCount = count % perRow == 0 ? perRow : count % perRow;
+      if (index >= count - lastRowCount) {
+        setStickerRecommendSelectMode(false);
+      } else {
+        int next = index + perRow;
+        if (next > count - 1) next = count - lastRowCount;
+        setStickerRecommendIndex(next);
+      }
+      return true;
+    }
+    case Command::MoveLeft:
+      if (index > 0) setStickerRecommendIndex(index - 1);
+      return true;
+    case Command::MoveRight:
+      if (index < count - 1) setStickerRecommendIndex(index + 1);
+      return true;
+    case Command::Other:
+      return false;
+  }
+  return false;
+}
+
+void IMViewController::insertNewlineIntoInput() {
+  QTextCursor cursor = textView->textCursor();
+  const int position = cursor.selectionStart();
+  const int length = cursor.selectionEnd() - position;
+  // The newline passes the same length rule as typed text.
+  if (!textViewShouldChangeText(textView, position, length, QStringLiteral("\n"))) return;
+  cursor.insertText(QStringLiteral("\n"));
+  textView->setTextCursor(cursor);
+}
+
+int IMViewController::stickerRecommendItemNumPerRow() {
+  return services().stickerRecommendItemNumPerRow ? services().stickerRecommendItemNumPerRow(*this) : 0;
+}
+
+void IMViewController::setStickerRecommendIndex(int index) {
+  stickerRecommendIndex = index;
+  if (services().stickerRecommendHighlightChanged) services().stickerRecommendHighlightChanged(*this);
+}
+
+void IMViewController::setStickerRecommendSelectMode(bool on) {
+  stickerRecommendSelectMode = on;
+  if (on)
+    setStickerRecommendIndex(0);
+  else if (services().stickerRecommendHighlightChanged)
+    services().stickerRecommendHighlightChanged(*this);
+}
+
+// ---- edits ----
+
+bool IMViewController::textViewShouldChangeText(IMTextView* view, int position, int length,
+                                                const QString& replacement) {
+  if (view != textView || replacingInputText_) return true;
+  QString next = inputText();
+  position = std::clamp(position, 0, static_cast<int>(next.size()));
+  length = std::clamp(length, 0, static_cast<int>(next.size()) - position);
+  next.replace(position, length, replacement);
+  if (next.size() > kInputTextLimit) {
+    // A long paste is cut, not dropped.
+    replaceInputText(cutAtCharacterBoundary(next, kInputTextLimit));
+    textDidChange();
+    return false;
+  }
+  if (replacement == QStringLiteral("=") || replacement == QStringLiteral("\uFF1D")) checkCaculator(next, textView);
+  return true;
+}
+
+void IMViewController::textDidChange() {
+  remeasureInput();
+  sendTypingNotice();
+  const bool empty = inputText().isEmpty();
+  lastTextChangeDate = empty ? std::nullopt : std::optional<double>(QDateTime::currentMSecsSinceEpoch() / 1000.0);
+  alreadyCheckIdle = false;
+}
+
+void IMViewController::textViewDidChangeSelection() {
+  if (services().updateTextToStickerSuggest) services().updateTextToStickerSuggest(*this, inputText());
+}
+
+void IMViewController::sendTypingNotice() {
+  const std::shared_ptr<Contact> peer = peerContact();
+  if (!peer || peer->isBotAccount()) return;
+  const std::optional<qint64> userId = peer->userId;
+  const QString account = LoginManager::instance().loginAccountName();
+  // The servicer registry may be busy starting servicers: asked off the GUI thread.
+  platform::DispatchQueue::global()->async([account, userId] {
+    const auto servicer =
+        std::dynamic_pointer_cast<BVSocketServicer>(DNMRIMSystem::defaultIMSystem().getSocketServicer(account));
+    if (servicer) servicer->sendTypingMsgToUserID(userId);
+  });
+}
+
+double IMViewController::inputTextHeight(const QString& text) const {
+  if (!textView) return 0;
+  // Measured at the width the view wraps its text at: its text area less the document's margins.
+  const double margin = textView->document()->documentMargin();
+  const double width = std::max(0.0, textView->viewport()->width() - 2 * margin);
+  return IMMessageTextItem::sizeOfString(text, textView->font(), width, static_cast<const QPlainTextEdit*>(textView))
+      .height();
+}
+
+void IMViewController::remeasureInput() {
+  if (!textView) return;
+  updateTextContentViewLayout(inputTextHeight(inputText()));
+}
+
+void IMViewController::setCustomStyleFont(const std::optional<QFont>& font) {
+  customStyleFont_ = font;
+  if (font || !textView) return;
+  textView->setFont(DefaultStyle::systemFont(kNormalStyleFontSize));
+  remeasureInput();
+}
+
+// ---- editing the last message ----
+
+void IMViewController::editLastMessage() {
+  if (messages.isEmpty()) return;
+  const IMMessageUIModelPtr last = messages.last();
+  if (!last || !last->tag || !last->date) return;
+  const iminput::Services& s = services();
+  if (!s.checkModelCanEdit || !s.checkModelCanEdit(*this, *last)) return;
+  if (MiscUtil::daysBetweenDate(*last->date, platform::NetworkClock::sharedNetworkClock().now()) != 0) return;
+
+  editingMode = 3;
+  burnMode = false;
+  if (later().setBurnMode) later().setBurnMode(*this, false);
+  if (s.setScheduleMode)
+    s.setScheduleMode(*this, false);
+  else
+    scheduleMode = false;
+  replaceInputText(last->tag->getMessageString());
+  textDidChange();
+  // Sending the edit needs the record even before the edit bar shows it.
+  selectChat = last->tag;
+  if (s.showSelectMessageView) s.showSelectMessageView(*this, last->tag, nullptr);
+}

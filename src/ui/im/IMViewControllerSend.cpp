@@ -1,0 +1,85 @@
+// Sending what was typed: a scheduled message, the unblock prompt for a blocked peer, an edit of
+// an own message or a new message with its quote and custom text size. The sending manager takes
+// the text and works on its own queues; the input empties at once and the new row arrives
+// through the message notifications. Also the input area's height rule.
+#include <QJsonObject>
+
+#include "core/database/records/Chat.h"
+#include "core/foundation/Log.h"
+#include "core/rooms/Contact.h"
+#include "core/sending/PersistentIMManager.h"
+#include "ui/im/IMViewController.h"
+
+namespace {
+
+// The text size a font stands for, in points (fonts here are sized in pixels, one per point).
+double pointSizeOf(const QFont& font) {
+  return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+}
+
+}  // namespace
+
+void IMViewController::onSendButton() {
+  const QString text = inputText();
+  const iminput::Services& s = inputServices();
+  if (scheduleMode) {
+    if (s.sendScheduleTextMessage)
+      s.sendScheduleTextMessage(*this, text);
+    else
+      DLogWarn("%s scheduled messages are not available", "onSendButton");
+    return;
+  }
+  if (text.trimmed().isEmpty()) return;
+  const std::shared_ptr<Contact> peer = peerContact();
+  if (!peer) return;
+  if (peer->isBlock) {
+    if (s.onUnBlockButton)
+      s.onUnBlockButton(*this);
+    else
+      DLogWarn("%s unblocking is not available", "onSendButton");
+    return;
+  }
+
+  if (editingMode == 3) {
+    editingMode = 0;
+    const ChatPtr edited = std::dynamic_pointer_cast<Chat>(selectChat);
+    if (edited)
+      PersistentIMManager::instance().sendEditMessage(edited, peer->accountName, text);
+    else
+      DLogWarn("%s no message to edit", "onSendButton");
+  } else {
+    std::optional<QJsonObject> style;
+    if (customStyleFont_) {
+      style = QJsonObject{{QStringLiteral("parse_mode"), QStringLiteral("CUSTOM_STYLE")},
+                          {QStringLiteral("CUSTOM_STYLE_FONTSIZE"), pointSizeOf(*customStyleFont_)}};
+      setCustomStyleFont(std::nullopt);
+    }
+    PersistentIMManager::instance().sendMessage(text, peer->accountName, selectChat, style);
+  }
+  finishSendMessage();
+  closeSelectMessageView();
+}
+
+void IMViewController::finishSendMessage() {
+  replaceInputText(QString());
+  updateTextContentViewLayout(kTextLineHeight);
+  storeInputText();
+}
+
+void IMViewController::closeSelectMessageView() {
+  if (inputServices().selectMessageViewOnCloseButton) {
+    inputServices().selectMessageViewOnCloseButton(*this);
+    return;
+  }
+  // No bar to hide: the quote or edit ends all the same.
+  selectChat.reset();
+  editingMode = 0;
+}
+
+void IMViewController::updateTextContentViewLayout(double height) {
+  textContentViewHeightConstraint =
+      std::min(std::max(height, kTextLineHeight) + kTextContentMargin, kTextContentMaxHeight);
+  layoutChatViews();
+  if (inputServices().updateSelectMessageViewPosistion) inputServices().updateSelectMessageViewPosistion(*this);
+  updateGoDownButton();
+}

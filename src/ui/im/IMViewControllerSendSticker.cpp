@@ -1,0 +1,123 @@
+// The sticker picker window the input bar's sticker button opens: one per chat view, placed by the
+// chat window, closed when another window is clicked; every chat view's sticker button shows
+// whether a picker is open.
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "core/foundation/Log.h"
+#include "platform/NotificationCenter.h"
+#include "ui/foundation/BoardCursorButton.h"
+#include "ui/im/IMViewController.h"
+#include "ui/shell/CustomTittleWindowController.h"
+
+namespace {
+
+const QString kShowStickerSelector = QStringLiteral("D_SHOW_STICKER_SELECTOR");
+const QString kHideStickerSelector = QStringLiteral("D_HIDE_STICKER_SELECTOR");
+// The picker's lower-left corner lies this far right of and above the chat window's.
+constexpr int kStickerWindowOffset = 10;
+
+// Drops the window, closing it first unless it is closing already; dropped first, so its closing
+// is not taken for the closing of a window still held.
+void forget(QPointer<CustomTittleWindowController>& window, bool close) {
+  if (CustomTittleWindowController* w = window.data()) {
+    window = nullptr;
+    if (close) w->closeWindow();
+    w->deleteLater();
+  }
+}
+
+}  // namespace
+
+void IMViewController::onStickerButton() {
+  if (!stickerGIFWindowController) {
+    const auto& makePage = inputServices().stickerSetPageViewController;
+    if (!makePage) {
+      DLogWarn("%s the sticker picker is not available", "onStickerButton");
+      return;
+    }
+    QPointer<IMViewController> weakSelf(this);
+    QWidget* page = makePage(*this, [weakSelf](const imrowitems::RowSticker& sticker) {
+      if (!weakSelf) return;
+      if (inputServices().sendSticker)
+        inputServices().sendSticker(*weakSelf, sticker, false);
+      else
+        DLogWarn("%s sending stickers is not available", "onStickerButton");
+    });
+    if (!page) return;
+    auto* window = new CustomTittleWindowController(QString(), this);
+    window->setObjectName(QStringLiteral("stickerGIFWindow"));
+    window->setContentViewController(page);
+    // The window fits the page below its title band.
+    window->resize(kStickerPageWidth, shell::kTitleBarHeight + kStickerPageHeight);
+    connect(window, &CustomTittleWindowController::didCloseWindow, this, &IMViewController::didCloseWindow);
+    connect(window, &CustomTittleWindowController::windowControllerDidResignMain, this,
+            &IMViewController::windowControllerDidResignMain);
+    stickerSetPageViewController = page;
+    stickerGIFWindowController = window;
+  }
+  placeStickerWindow();
+  stickerGIFWindowController->show();
+  stickerGIFWindowController->raise();
+  stickerGIFWindowController->activateWindow();
+  platform::NotificationCenter::defaultCenter().post(kShowStickerSelector);
+}
+
+void IMViewController::placeStickerWindow() {
+  CustomTittleWindowController* picker = stickerGIFWindowController;
+  const QWidget* host = window();
+  QPoint hostBottomLeft;
+  if (host && host != picker) {
+    const QRect frame = host->frameGeometry();
+    hostBottomLeft = QPoint(frame.left(), frame.bottom() + 1);
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    hostBottomLeft = QPoint(screen->geometry().left(), screen->geometry().bottom() + 1);
+  }
+  const int height = picker->frameGeometry().height();
+  picker->move(hostBottomLeft.x() + kStickerWindowOffset, hostBottomLeft.y() - kStickerWindowOffset - height);
+}
+
+void IMViewController::addStickerObserver() {
+  removeStickerObserver();
+  stickerTokens_ << observe(kShowStickerSelector, {},
+                            [this](const platform::Notification&) { onStickerSelectorShow(); });
+  stickerTokens_ << observe(kHideStickerSelector, {},
+                            [this](const platform::Notification&) { onStickerSelectorHide(); });
+}
+
+void IMViewController::removeStickerObserver() {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (const auto token : std::exchange(stickerTokens_, {})) center.removeObserver(token);
+}
+
+void IMViewController::onStickerSelectorShow() {
+  if (stickerButton) stickerButton->setSelected(true);
+}
+
+void IMViewController::onStickerSelectorHide() {
+  if (stickerButton) stickerButton->setSelected(false);
+}
+
+void IMViewController::forgetStickerWindow(bool close) {
+  giphySetViewController = nullptr;
+  stickerSetPageViewController = nullptr;
+  forget(stickerGIFWindowController, close);
+  platform::NotificationCenter::defaultCenter().post(kHideStickerSelector);
+}
+
+void IMViewController::didCloseWindow(CustomTittleWindowController* windowController) {
+  if (windowController && windowController == stickerGIFWindowController) {
+    forgetStickerWindow(false);
+    return;
+  }
+  BaseMessageViewController::didCloseWindow(windowController);
+}
+
+void IMViewController::windowControllerDidResignMain(CustomTittleWindowController* windowController) {
+  if (!windowController ||
+      (windowController != stickerGIFWindowController && windowController != emojiCollectionWindowController))
+    return;
+  emojiCollectionViewController = nullptr;
+  forget(emojiCollectionWindowController, true);
+  forgetStickerWindow(true);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// What the one-to-one chat view's input asks of later work: the message menu's edit rule, the
+// quote and edit bar, scheduled sending and its mode, unblocking, sending dropped files, the
+// sticker suggestions and the sticker picker's page. Registered once at start on the GUI thread
+// with IMViewController::setInputServices; every service left unset does nothing (and logs where
+// the user asked for something), answering "no".
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "ui/im/IMViewRowItems.h"
+
+class IMMessageUIModel;
+class IMViewController;
+class MessageProtocol;
+class QWidget;
+
+namespace iminput {
+
+struct Services {
+  // The message menu's rule: the row may be edited (unset: never).
+  std::function<bool(IMViewController&, const IMMessageUIModel& row)> checkModelCanEdit;
+  // The quote and edit bar opens on the record (row model null when editing) and takes the
+  // keyboard to the input; it is closed (hidden, the record dropped, an abandoned edit emptied);
+  // it follows the input area's top edge.
+  std::function<void(IMViewController&, const std::shared_ptr<MessageProtocol>& record,
+                     const std::shared_ptr<IMMessageUIModel>& row)>
+      showSelectMessageView;
+  std::function<void(IMViewController&)> selectMessageViewOnCloseButton;
+  std::function<void(IMViewController&)> updateSelectMessageViewPosistion;
+  // Scheduled messages: the typed text (untrimmed) goes out at the chosen time; the mode's switch
+  // with its side effects (unset: the flag alone).
+  std::function<void(IMViewController&, const QString& text)> sendScheduleTextMessage;
+  std::function<void(IMViewController&, bool on)> setScheduleMode;
+  // The blocked peer is unblocked.
+  std::function<void(IMViewController&)> onUnBlockButton;
+  // Files and pictures sent by their kinds, as dropped ones are.
+  std::function<void(IMViewController&, const QList<QUrl>& fileURLs, const QList<QImage>& images)>
+      checkFileTypeAndSendURLs;
+  // The sticker suggestions: the whole input text to search; the strip's stickers per row; its
+  // highlight changed (index or select mode); a suggestion picked (none: the strip just closes).
+  std::function<void(IMViewController&, const QString& text)> updateTextToStickerSuggest;
+  std::function<int(IMViewController&)> stickerRecommendItemNumPerRow;
+  std::function<void(IMViewController&)> stickerRecommendHighlightChanged;
+  std::function<void(IMViewController&, const std::optional<imrowitems::RowSticker>& sticker)> selectSticker;
+  // A sticker is sent to the peer (clearText: the input is finished as after a send).
+  std::function<void(IMViewController&, const imrowitems::RowSticker& sticker, bool clearText)> sendSticker;
+  // The sticker picker's page, 441 x 440, which calls `onSelectSticker` with a chosen sticker
+  // (unset: no picker opens).
+  std::function<QWidget*(IMViewController&, std::function<void(const imrowitems::RowSticker&)> onSelectSticker)>
+      stickerSetPageViewController;
+};
+
+}  // namespace iminput

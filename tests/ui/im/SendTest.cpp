@@ -1,0 +1,179 @@
+// Sending what was typed, through the real sending manager: the text goes untrimmed, blank input
+// and blocked peers send nothing, an edit edits, a quote and a custom size go with one message,
+// schedule mode takes everything; the input empties at once and its area keeps to 44..296.
+#include <QDateTime>
+#include <QFont>
+
+#include "InputTestSupport.h"
+#include "LogCapture.h"
+#include "core/engine/IMManager.h"
+#include "ui/foundation/DefaultStyle.h"
+
+namespace {
+
+using inputtest::InputTest;
+
+class Send : public InputTest {
+ protected:
+  qint64 addPeerText(const QString& text, double time = 1700000000) {
+    roomtest::Msg m;
+    m.room = roomId;
+    m.time = time;
+    m.serverTime = time;
+    m.globalId = 900;
+    m.text = QStringLiteral("{\"msg\":\"%1\"}").arg(text);
+    return addMessage(m);
+  }
+  void setBlocked(bool blocked) {
+    inDB([&](database::Connection& db) {
+      ASSERT_TRUE(db.executeUpdate(QStringLiteral("UPDATE Contact SET block = ? WHERE id = ?"), {blocked, peerId}));
+    });
+  }
+};
+
+TEST_F(Send, TheTextGoesUntrimmedAndBlankInputStays) {
+  IMViewController& input = shownInput();
+  type(QStringLiteral("  hello there  "));
+  input.onSendButton();
+  EXPECT_TRUE(input.inputText().isEmpty());
+  EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("  hello there  ")});
+
+  for (const QString& blank : {QStringLiteral("   "), QStringLiteral(" \n \n"), QStringLiteral("\t\u3000")}) {
+    input.textView->setPlainText(blank);
+    input.onSendButton();
+    EXPECT_EQ(input.inputText(), blank) << "a blank input stays";
+  }
+  EXPECT_EQ(storedTexts().size(), 1);
+}
+
+TEST_F(Send, ABlockedPeerGetsTheUnblockPromptAndTheInputAndQuoteStay) {
+  const qint64 quoted = addPeerText(QStringLiteral("question?"));
+  setBlocked(true);
+  IMViewController& input = shownInput();
+  ASSERT_TRUE(input.peerContact()->isBlock);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return input.messages.size() == 1; }));
+  input.selectChat = input.messages.first()->tag;
+  input.textView->setPlainText(QStringLiteral("answer"));
+  input.onSendButton();
+  EXPECT_EQ(calls, QStringList{QStringLiteral("unblock")});
+  EXPECT_EQ(input.inputText(), QStringLiteral("answer"));
+  ASSERT_TRUE(input.selectChat);
+  EXPECT_EQ(input.selectChat->chatId(), quoted);
+  EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("question?")});
+}
+
+TEST_F(Send, AQuoteGoesWithTheMessageAndTheBarCloses) {
+  addPeerText(QStringLiteral("lunch?"));
+  IMViewController& input = shownInput();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return input.messages.size() == 1; }));
+  input.selectChat = input.messages.first()->tag;
+  type(QStringLiteral("yes"));
+  key(Qt::Key_Return);
+  EXPECT_EQ(calls, QStringList{QStringLiteral("closeBar")});
+  EXPECT_FALSE(input.selectChat);
+  const QList<QJsonObject> payloads = storedPayloads();
+  ASSERT_EQ(payloads.size(), 2);
+  EXPECT_EQ(payloads[1].value("msg").toString(), QStringLiteral("yes"));
+  const QJsonObject quote = payloads[1].value("quote").toObject();
+  EXPECT_EQ(quote.value("content").toString(), QStringLiteral("lunch?"));
+  EXPECT_EQ(quote.value("account_name").toString(), QStringLiteral("peer"));
+
+  // The next message quotes nothing.
+  type(QStringLiteral("see you"));
+  key(Qt::Key_Return);
+  EXPECT_FALSE(storedPayloads().last().contains("quote"));
+}
+
+TEST_F(Send, ACustomSizeGoesWithOneMessageOnly) {
+  IMViewController& input = shownInput();
+  input.setCustomStyleFont(DefaultStyle::systemFont(24));
+  type(QStringLiteral("big"));
+  key(Qt::Key_Return);
+  EXPECT_FALSE(input.customStyleFont());
+  EXPECT_EQ(input.textView->font().pixelSize(), 14) << "back to the normal size";
+  type(QStringLiteral("normal"));
+  key(Qt::Key_Return);
+  const QList<QJsonObject> payloads = storedPayloads();
+  ASSERT_EQ(payloads.size(), 2);
+  EXPECT_EQ(payloads[0].value("parse_mode").toString(), QStringLiteral("CUSTOM_STYLE"));
+  EXPECT_TRUE(payloads[0].value("CUSTOM_STYLE_FONTSIZE").isDouble());
+  EXPECT_DOUBLE_EQ(payloads[0].value("CUSTOM_STYLE_FONTSIZE").toDouble(), 24.0);
+  EXPECT_FALSE(payloads[1].contains("parse_mode"));
+  EXPECT_FALSE(payloads[1].contains("CUSTOM_STYLE_FONTSIZE"));
+}
+
+TEST_F(Send, AnEditEditsTheMessageAndKeepsTheCustomSize) {
+  roomtest::Msg own;
+  own.room = roomId;
+  own.owner = accountName;
+  own.time = QDateTime::currentSecsSinceEpoch();
+  own.serverTime = own.time;
+  own.globalId = 321;
+  own.text = QStringLiteral("{\"msg\":\"helo\"}");
+  const qint64 ownId = addMessage(own);
+  IMViewController& input = shownInput();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return input.messages.size() == 1; }));
+  key(Qt::Key_Up);
+  ASSERT_EQ(input.editingMode, 3);
+  input.setCustomStyleFont(DefaultStyle::systemFont(30));
+  input.textView->selectAll();
+  type(QStringLiteral("hello, fixed"));
+
+  testlog::LogCapture log;
+  calls.clear();
+  key(Qt::Key_Return);
+  EXPECT_EQ(input.editingMode, 0);
+  EXPECT_TRUE(input.inputText().isEmpty());
+  EXPECT_EQ(calls, QStringList{QStringLiteral("closeBar")});
+  ASSERT_TRUE(input.customStyleFont()) << "an edit does not use the size chosen for the next message";
+  EXPECT_EQ(input.customStyleFont()->pixelSize(), 30);
+  EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("helo")}) << "no new message";
+  // The edit of that row went to the sending manager, which needs the engine to publish it.
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] { return log.contains(QStringLiteral("edit of message %1 not published: no web servicer").arg(ownId)); }));
+}
+
+TEST_F(Send, ScheduleModeTakesEverythingEvenBlankText) {
+  IMViewController& input = shownInput();
+  input.scheduleMode = true;
+  input.textView->setPlainText(QStringLiteral(" \n "));
+  input.onSendButton();
+  input.textView->moveCursor(QTextCursor::End);
+  type(QStringLiteral("later"));
+  input.onSendButton();
+  EXPECT_EQ(calls, (QStringList{"schedule [ \n ]", "schedule [ \n later]"}));
+  EXPECT_EQ(input.inputText(), QStringLiteral(" \n later")) << "the input stays until the scheduled send succeeds";
+  EXPECT_TRUE(storedTexts().isEmpty());
+}
+
+TEST_F(Send, TheInputAreaKeepsBetween44And296) {
+  IMViewController& input = shownInput();
+  for (const auto& [height, area] : {std::pair{0.0, 44.0}, {18.0, 44.0}, {100.0, 126.0}, {400.0, 296.0}}) {
+    SCOPED_TRACE(height);
+    input.updateTextContentViewLayout(height);
+    EXPECT_DOUBLE_EQ(input.textContentViewHeightConstraint, area);
+    EXPECT_EQ(input.textContentView->height(), static_cast<int>(area));
+  }
+}
+
+TEST_F(Send, ASentTextIsStoredAndShownWhileTheInputIsEmptyAtOnce) {
+  // The real message hub announces the stored row to the view.
+  IMManager& hub = IMManager::instance();
+  MessageHooks::setMessageUpdateHub(std::shared_ptr<MessageUpdateHub>(&hub, [](MessageUpdateHub*) {}));
+  IMViewController& input = shownInput();
+  type(QStringLiteral("hello "));
+  typeText(QStringLiteral("\U0001F44B"));
+  key(Qt::Key_Return);
+  EXPECT_TRUE(input.inputText().isEmpty()) << "before the manager ran";
+  EXPECT_DOUBLE_EQ(input.textContentViewHeightConstraint, 44);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return input.messages.size() == 1; }));
+  EXPECT_EQ(input.messages.first()->sender, accountName);
+  const QList<QJsonObject> payloads = storedPayloads();
+  ASSERT_EQ(payloads.size(), 1);
+  EXPECT_EQ(payloads[0].value("msg").toString(), QStringLiteral("hello \U0001F44B"));
+  EXPECT_EQ(input.messages.first()->tag->chatId(),
+            value(QStringLiteral("SELECT id FROM Message WHERE chat_room_id = ?"), {roomId}).toLongLong());
+  testsupport::saveSnapshot(window.get(), QStringLiteral("im_input_after_send"));
+}
+
+}  // namespace
