@@ -106,6 +106,7 @@ void IMViewController::customUI() {
   connect(burnUnreadButton, &CursorButton::clicked, this, [this] { onBurnTimeSetButton(burnUnreadButton); });
   connect(stickerButton, &CursorButton::clicked, this, [this] { onStickerButton(); });
   connect(captureButton, &CursorButton::clicked, this, [this] { runStep(later().onCaptureButton, *this); });
+  connect(contactInfoButton, &CursorButton::clicked, this, [this] { onContactInfoButton(contactInfoButton); });
 
   updateInputPlaceHolder();
   if (const std::shared_ptr<Contact> peer = peerContact()) selectedBurnTime = peer->readToDeleteTime;
@@ -118,6 +119,8 @@ void IMViewController::customUI() {
   stickerRedDotView->hide();
 
   dragSendMsgButton->setDelegate(this);
+  // The header reports its clicks to the view.
+  headView->setDelegate(this);
   if (disableBoard) headView->removeElement(headView->kanbanContentView());
   const std::shared_ptr<Contact> peer = peerContact();
   const bool bot = peer && peer->isBotAccount();
