@@ -142,10 +142,11 @@ class SmokeTest : public ::testing::Test {
     ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
   }
 
-  // The unread count in the title of the client's main window ("Alice (3) — Dunmar") that names
-  // the account, or -1 while there is no such window; `window` gets its id.
+  // The unread count in the title of the client's main window ("Alice (3) — Dunmar", or without the
+  // count when nothing is unread) that names the account, or -1 while there is no such window;
+  // `window` gets its id.
   int unreadCount(Client& client, const QString& account, QString* window = nullptr) {
-    static const QRegularExpression title(QStringLiteral("^(\\S.*) \\((\\d+)\\) \u2014 Dunmar$"));
+    static const QRegularExpression title(QStringLiteral("^(\\S.*?)(?: \\((\\d+)\\))? \u2014 Dunmar$"));
     for (const QString& id : desktop.visibleWindows(client.app)) {
       const QRegularExpressionMatch match = title.match(desktop.title(id));
       if (!match.hasMatch() || !match.captured(1).startsWith(account, Qt::CaseInsensitive)) continue;
