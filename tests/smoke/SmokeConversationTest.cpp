@@ -74,7 +74,8 @@ class SmokeConversation : public smoke::SmokeTest {
       EXPECT_EQ(room->badge, 0) << qPrintable(account) << " left texts unread in the open chat";
       for (const char* wanted : {kFromAlice, kFromBob}) {
         int found = 0;
-        auto rs = db.executeQuery(QStringLiteral("SELECT id FROM Message WHERE chat_room_id = ?"), {*room->chatRoomId()});
+        auto rs =
+            db.executeQuery(QStringLiteral("SELECT id FROM Message WHERE chat_room_id = ?"), {*room->chatRoomId()});
         while (rs.next()) {
           const ChatPtr row = Chat::read(rs.longLongIntForColumn(QStringLiteral("id")), db);
           if (row && row->getMessageString() == QString::fromLatin1(wanted)) ++found;

@@ -552,6 +552,9 @@ class IMViewController : public BaseMessageViewController,
   void onMenuDeleteAllChatsButton(QAction* item);
   void onMenuRemoveButton(QAction* item);
   void onMenuBlockButton(QAction* item);
+  // The unblock button standing in for the input bar, and sending to a blocked peer: the peer is
+  // unblocked at the service, then here; failures are told and the peer stays blocked.
+  void onUnBlockButton();
   void onReportButton(QAction* item);
   // The input bar's contact-card button: the chosen contacts' cards go to the peer.
   void onContactInfoButton(QWidget* sender);
@@ -580,6 +583,9 @@ class IMViewController : public BaseMessageViewController,
   // A request's failure shown, or its success handled.
   void unfriendReplied(const QString& failure);
   void blockReplied(const QString& failure);
+  void unBlockReplied(const QString& failure);
+  void requestBlockChange(bool block);
+  void applyBlockReply(const QString& failure, bool block);
   QPointer<QMenu> settingMenu_;
 
  public:
@@ -632,6 +638,8 @@ class IMViewController : public BaseMessageViewController,
   void configUnBlockButton();
   // The history notice's text: how long the chat keeps messages, empty when kept forever.
   static QString historyNoticeText(std::optional<qint64> peerLifetime, qint64 defaultLifetime);
+  // Where the input bar (toolbar and input area, or the unblock button) begins, in the view.
+  QRect inputBarFrame() const;
   // The send button: its track grows while the pointer is over it; the drag chooses the size of
   // the message being typed; a release sends it in that size.
   void sendMsgButtonMouseIN(SendMsgButton* button) override;
@@ -659,70 +667,45 @@ class IMViewController : public BaseMessageViewController,
   using Step = std::function<void(IMViewController&)>;
   using Handler = std::function<void(IMViewController&, const platform::Notification&)>;
   struct Later {
-    // Loading: the header, the input area and the sticker suggestions are built.
-    Step customUI;
     // Loading: the wallpaper behind the rows.
     Step updateBGImageView;
     // Loading: the header's schedule entry, the scheduled messages (not shown yet) and whether
     // the header shows them.
     Step loadSchedules;
-    // Loading: the pinned messages; the add-contact bar.
+    // Loading: the pinned messages.
     Step loadPinMessage;
-    Step updateAddContactView;
-    // Loading, between the delete-time and contact observers: the input follows its draft.
-    Step checkInputTextToSetupUI;
-    // Loading: the posts side list; the sticker selector observers (removed on release).
+    // Loading: the posts side list.
     Step loadPostData;
-    Step addStickerObserver;
-    Step removeStickerObserver;
     // Showing: the badge of the kanban entry.
     Step onBadgeUpdate;
-    // Hiding: the draft is saved. Releasing or resigning active: the same.
-    Step storeInputText;
-    // Layout: the unblock button and the quote or edit bar follow the view's size.
+    // Layout: the quote or edit bar follows the view's size.
     Step layoutLaterViews;
-    // After the first deferred scroll: the input text view takes the keyboard.
-    Step focusInput;
     // Observed while the view lives.
     Handler onPostCreateOrEditNotification;
     Handler onBadgeUpdateNotification;
     Handler onNotificationReloadPosts;
     Handler handleUserTypeingMsgNotify;
-    Handler willResignActiveNotification;
     // Observed while the view is shown.
     Handler wallPaperChangeNotif;
     Handler reloadAppearanceSetting;
-    // Hot-key operations of later work: the file picker, screen capture, the sticker window,
-    // the chat settings menu, the kanban, editing the last own message; the in-chat search
+    // Hot-key operations of later work: the file picker, screen capture; the in-chat search
     // (showMember true: on members).
     Step fileBtnAction;
     Step onCaptureButton;
-    Step onStickerButton;
-    Step onMenuChatSettingButton;
-    Step onHeadViewKanbanButton;
-    Step editLastMessage;
     std::function<void(IMViewController&, bool showMember)> showSearchView;
-    // The input's text (empty until set).
-    std::function<QString(IMViewController&)> inputText;
     // Esc: each closes its layer when it shows and answers true when it did. The base's layers
     // (message information, selection bar, in-chat search) are asked first.
     std::function<bool(IMViewController&)> closeBaseLayersByESC;
     std::function<bool(IMViewController&)> hideStickerSuggestViewIfShown;
     std::function<bool(IMViewController&)> closeSelectMessageViewIfShown;
-    // Window resize: the input's height follows its text at the new width.
-    Step remeasureInput;
     // The width the posts side list takes while shown (0 hidden).
     std::function<double(IMViewController&)> postListWidth;
     // Each refresh tick: the typing indicator's count-down, labels and dots.
     Step refreshTypingIndicator;
     // Each refresh tick: the sticker button's new-sticker dot.
     Step refreshStickerRedDot;
-    // Each refresh tick: the draft is saved once the input has been idle for 10 s.
-    Step checkIdleDraftSave;
     // The chosen burn time switches burn mode on (a time other than 0) or off.
     std::function<void(IMViewController&, bool on)> setBurnMode;
-    // The input's placeholder text.
-    std::function<void(IMViewController&, const QString& text)> updatePlaceHolderString;
     // Text rows: a cached link preview is attached or one is fetched.
     std::function<void(IMViewController&, const IMMessageUIModelPtr&)> checkMessageLinkPreview;
     // The row may be unsent quickly.
@@ -730,22 +713,20 @@ class IMViewController : public BaseMessageViewController,
     // Double click: the row may be quoted; the message goes into the quote bar.
     std::function<bool(IMViewController&, const IMMessageUIModel&)> checkModelCanQuote;
     std::function<void(IMViewController&, const IMMessageUIModelPtr&)> quoteMessageByObject;
-    // The go-down button's place: frames in the view's coordinates of the drag view, the input
-    // area and the quote or edit bar (a null rect while the bar is absent or hidden). Unset: the
-    // drag view is the whole view, the input area lies on its bottom edge, no bar shows.
+    // The go-down button's place: frames in the view's coordinates of the drag view and the quote
+    // or edit bar (a null rect while the bar is absent or hidden). Unset: the drag view is the
+    // whole view, no bar shows.
     std::function<QRect(IMViewController&)> dragViewFrame;
-    std::function<QRect(IMViewController&)> textContentViewFrame;
     std::function<QRect(IMViewController&)> selectMessageViewFrame;
     // The go-down button closes the go-back-to-reply bar.
     Step hideGoBackReplyView;
-    // The header shows the room's and the contact's current values.
-    Step updateHeadView;
     // A pin message arrived: it joins the pinned list; the pinned list is redrawn.
     std::function<void(IMViewController&, const ChatPtr&)> addPinChat;
     std::function<void(IMViewController&, bool)> pinTableViewReloadDispatchToMainQueue;
     // Received messages end the peer's typing indication (its counter goes to 0).
     Step resetTypingShowSecCount;
-    // Loading: the posts side list shows or hides; the sticker-suggestion strip is set up.
+    // Loading: the posts side list shows or hides (unset: no list); the sticker-suggestion strip
+    // is set up (unset: no strip).
     Step showPostListView;
     Step hidePostListView;
     Step configStickerRecommendCollectionView;

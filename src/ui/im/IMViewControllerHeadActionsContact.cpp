@@ -177,11 +177,19 @@ void IMViewController::unfriendReplied(const QString& failure) {
 // ---- Blocking ----
 
 void IMViewController::onMenuBlockButton(QAction* /*item*/) {
+  requestBlockChange(true);
+}
+
+void IMViewController::onUnBlockButton() {
+  requestBlockChange(false);
+}
+
+void IMViewController::requestBlockChange(bool block) {
   const std::shared_ptr<Contact> peer = peerContact();
   if (!peer) return;
   const bool bot = peer->isBotAccount();
   const std::optional<qint64> targetId = imhead::knownId(bot ? peer->serverBusinessAccountID : peer->userId);
-  // A target without an id would block nobody.
+  // A target without an id would block or unblock nobody.
   if (!targetId) {
     DLogWarn("block: the contact has no id to block");
     showAlert(unknownError());
@@ -190,28 +198,39 @@ void IMViewController::onMenuBlockButton(QAction* /*item*/) {
   const QVariantMap target{{QStringLiteral("contactType"), bot ? kBotTarget : kPersonTarget},
                            {QStringLiteral("targetId"), *targetId}};
   QPointer<IMViewController> weakSelf(this);
-  DispatchQueue::global()->async([weakSelf, target] {
+  DispatchQueue::global()->async([weakSelf, target, block] {
     LoginManager& login = LoginManager::instance();
     const qint64 userId = login.user_id();
     const QString token = login.token();
+    const auto replied = block ? &IMViewController::blockReplied : &IMViewController::unBlockReplied;
     // Without these the call sends nothing and never answers.
     if (userId <= 0 || token.isEmpty()) {
       DLogWarn("block: no signed-in account");
-      return replyOnMain(weakSelf, &IMViewController::blockReplied, unknownError());
+      return replyOnMain(weakSelf, replied, unknownError());
     }
-    api::ContactCalls::instance().blockContacts({target}, userId, token,
-                                                replyCompletion(weakSelf, &IMViewController::blockReplied));
+    if (block)
+      api::ContactCalls::instance().blockContacts({target}, userId, token, replyCompletion(weakSelf, replied));
+    else
+      api::ContactCalls::instance().unBlockContacts({target}, userId, token, replyCompletion(weakSelf, replied));
   });
 }
 
 void IMViewController::blockReplied(const QString& failure) {
+  applyBlockReply(failure, true);
+}
+
+void IMViewController::unBlockReplied(const QString& failure) {
+  applyBlockReply(failure, false);
+}
+
+void IMViewController::applyBlockReply(const QString& failure, bool block) {
   const std::shared_ptr<Contact> copy = peerCopyOnSuccess(*this, failure);
   if (!copy) return;
-  copy->isBlock = true;
+  copy->isBlock = block;
   const std::optional<qint64> contactId = copy->contactId();
   const ChatRoomPtr room = roomInfo;
   storePeer(
-      copy, [](Contact& c) { c.updateBlock(); }, [](const Contact& stored) { return stored.isBlock; },
+      copy, [](Contact& c) { c.updateBlock(); }, [block](const Contact& stored) { return stored.isBlock == block; },
       [](IMViewController& vc, const std::shared_ptr<Contact>& stored, bool ok) {
         const std::shared_ptr<Contact> current = vc.peerContact();
         if (current && stored && current->contactId() == stored->contactId()) current->isBlock = stored->isBlock;
@@ -219,6 +238,9 @@ void IMViewController::blockReplied(const QString& failure) {
           vc.showAlert(unknownError());
           return;
         }
+        // The header and the input bar follow the new state at once.
+        vc.updateHeadView();
+        vc.updateAddContactView();
         vc.loadData();
       },
       [room, contactId] {

@@ -310,5 +310,15 @@ void IMViewController::configUnBlockButton() {
   unBlockButton->setAttributedTitle(
       {foundation::localized(QStringLiteral("unblock")), QColor(Qt::white), font, Qt::AlignHCenter});
   unBlockButton->setCursor(Qt::PointingHandCursor);
+  connect(unBlockButton, &CursorButton::clicked, this, [this] { onUnBlockButton(); });
   unBlockButton->hide();
+}
+
+QRect IMViewController::inputBarFrame() const {
+  if (unBlockButton && !unBlockButton->isHidden()) return unBlockButton->geometry();
+  if (toolbarContentView && !toolbarContentView->isHidden()) {
+    const QRect toolbar = toolbarContentView->geometry();
+    return QRect(toolbar.left(), toolbar.top(), toolbar.width(), height() - toolbar.top());
+  }
+  return QRect(0, height(), width(), 0);
 }

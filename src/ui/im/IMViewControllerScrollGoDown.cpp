@@ -59,7 +59,7 @@ void IMViewController::updateGoDownButtonPosition() {
   const Later& l = later();
   const int offset = tableView_->verticalScrollBar()->width() + kGapFromScroller;
   const QRect drag = frameOr(l.dragViewFrame, *this, rect());
-  const QRect input = frameOr(l.textContentViewFrame, *this, QRect(0, height(), width(), 0));
+  const QRect input = inputBarFrame();
   const QRect quoteBar = frameOr(l.selectMessageViewFrame, *this, QRect());
   // Heights count from the view's bottom edge.
   int above = 0;

@@ -33,10 +33,7 @@ void IMViewController::onSendButton() {
   const std::shared_ptr<Contact> peer = peerContact();
   if (!peer) return;
   if (peer->isBlock) {
-    if (s.onUnBlockButton)
-      s.onUnBlockButton(*this);
-    else
-      DLogWarn("%s unblocking is not available", "onSendButton");
+    onUnBlockButton();
     return;
   }
 

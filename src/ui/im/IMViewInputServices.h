@@ -36,8 +36,6 @@ struct Services {
   // with its side effects (unset: the flag alone).
   std::function<void(IMViewController&, const QString& text)> sendScheduleTextMessage;
   std::function<void(IMViewController&, bool on)> setScheduleMode;
-  // The blocked peer is unblocked.
-  std::function<void(IMViewController&)> onUnBlockButton;
   // Files and pictures sent by their kinds, as dropped ones are.
   std::function<void(IMViewController&, const QList<QUrl>& fileURLs, const QList<QImage>& images)>
       checkFileTypeAndSendURLs;

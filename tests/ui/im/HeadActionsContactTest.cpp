@@ -1,6 +1,8 @@
 // Unfriending, blocking and deleting all chats from the chat settings menu, against the service
 // emulator and the account's real database: what is sent, what is stored, what is posted and
 // shown, and what a refusal, a missing network, a failed local write or a view that went do.
+#include <QTest>
+
 #include "HeadActionsTestSupport.h"
 #include "core/engine/IMManagerKeys.h"
 #include "core/foundation/NotificationNames.h"
@@ -189,6 +191,43 @@ TEST_F(HeadActionsContact, BlockFailuresAreShownAndChangeNothing) {
   EXPECT_EQ(view->alerts, QStringList{text("msg_unknown_error")});
   ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(emulator->requests(QStringLiteral("/brisvane/v1/user/")).size(), requests);
+}
+
+TEST_F(HeadActionsContact, TheUnblockButtonStandsInForTheInputUntilThePeerIsUnblocked) {
+  setColumn(bobId, "block", 1);
+  makeView();
+  showView();
+  ASSERT_TRUE(view->peerContact()->isBlock);
+  ASSERT_TRUE(view->unBlockButton);
+  EXPECT_TRUE(view->unBlockButton->isVisible());
+  EXPECT_FALSE(view->textContentView->isVisible());
+  EXPECT_FALSE(view->headView->settingButton()->isVisible());
+  testsupport::saveSnapshot(view.get(), QStringLiteral("im-blocked-peer-unblock-button"));
+
+  // A refusal is told and the peer stays blocked.
+  emulator->respond({{"method", "PUT"}, {"prefix", "/brisvane/v1/user/"}, {"json", QJsonObject{{"status", 0}}}});
+  QTest::mouseClick(view->unBlockButton, Qt::LeftButton);
+  waitForAlert();
+  EXPECT_EQ(view->alerts, QStringList{unknownError(0)});
+  EXPECT_TRUE(view->peerContact()->isBlock);
+  EXPECT_TRUE(view->unBlockButton->isVisible());
+
+  view->alerts.clear();
+  Posted posted({foundation::kContactDataUpdateNotification});
+  QTest::mouseClick(view->unBlockButton, Qt::LeftButton);
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return posted.of(foundation::kContactDataUpdateNotification).size() == 1; }, 15000));
+  const QJsonObject request = emulator->lastRequest(QStringLiteral("/brisvane/v1/user/"));
+  EXPECT_EQ(request.value("path").toString(), QStringLiteral("/brisvane/v1/user/%1/contact/block").arg(own));
+  EXPECT_EQ(request.value("json").toObject().value("targets").toArray(),
+            (QJsonArray{QJsonObject{{"contactType", "person"}, {"targetId", own + 1000}, {"isBlock", 0}}}));
+  EXPECT_EQ(contactColumn(bobId, "block").toInt(), 0);
+  EXPECT_FALSE(view->peerContact()->isBlock);
+  EXPECT_TRUE(view->alerts.isEmpty());
+  // The input bar is back.
+  EXPECT_FALSE(view->unBlockButton->isVisible());
+  EXPECT_TRUE(view->textContentView->isVisible());
+  EXPECT_TRUE(view->headView->settingButton()->isVisible());
 }
 
 TEST_F(HeadActionsContact, DeleteAllChatsEmptiesTheChatAndTellsTheOtherDevices) {

@@ -60,7 +60,6 @@ class InputTest : public imtest::IMViewTest {
       calls << QStringLiteral("scheduleMode %1").arg(on);
       vc.scheduleMode = on;
     };
-    s.onUnBlockButton = [this](IMViewController&) { calls << QStringLiteral("unblock"); };
     s.checkFileTypeAndSendURLs = [this](IMViewController&, const QList<QUrl>& urls, const QList<QImage>& images) {
       for (const QUrl& url : urls) calls << QStringLiteral("sendFile %1").arg(url.fileName());
       if (!images.isEmpty()) calls << QStringLiteral("images %1").arg(images.size());

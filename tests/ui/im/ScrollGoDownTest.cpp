@@ -7,6 +7,7 @@
 #include "ui/chat/IMDateTipView.h"
 #include "ui/chat/PinMsgTestSupport.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/LayerView.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -67,27 +68,29 @@ TEST_F(ScrollGoDown, TheButtonSitsAboveTheInputOrTheQuoteBarOrTheGoBackBar) {
   goBack->setGeometry(0, 400, w, 34);
   goBack->hide();
   vc.goBackReplyContentView = goBack;
+  // The input bar (toolbar and input area) as laid out.
+  const int input = vc.toolbarContentView->geometry().top();
+  ASSERT_GT(input, 0);
+  ASSERT_LT(input, h);
   struct Case {
     const char* name;
     std::optional<QRect> drag;
-    std::optional<QRect> input;
     std::optional<QRect> quoteBar;
     bool goBackShown;
     int right;   // the button's right edge
     int bottom;  // the button's bottom edge
   };
   const Case cases[] = {
-      {"nothing set: the view's bottom edge", {}, {}, {}, false, w - offset, h - offset - 19},
-      {"above the input", QRect(0, 0, 600, h), QRect(0, 480, 600, 120), {}, false, 600 - offset, 480 - offset - 19},
-      {"above the go-back bar", {}, QRect(0, 480, w, 120), {}, true, w - offset, 480 - 34 - offset - 19},
-      {"closed quote bar", {}, QRect(0, 480, w, 120), QRect(), false, w - offset, 480 - offset - 19},
-      {"above the quote bar", {}, QRect(0, 480, w, 120), QRect(0, 430, w, 50), true, w - offset, 430 - offset - 19},
+      {"above the input bar", {}, {}, false, w - offset, input - offset - 19},
+      {"in a narrower drag view", QRect(0, 0, 600, h), {}, false, 600 - offset, input - offset - 19},
+      {"above the go-back bar", {}, {}, true, w - offset, input - 34 - offset - 19},
+      {"closed quote bar", {}, QRect(), false, w - offset, input - offset - 19},
+      {"above the quote bar", {}, QRect(0, 430, w, 50), true, w - offset, 430 - offset - 19},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     IMViewController::Later l;
     if (c.drag) l.dragViewFrame = [r = *c.drag](IMViewController&) { return r; };
-    if (c.input) l.textContentViewFrame = [r = *c.input](IMViewController&) { return r; };
     if (c.quoteBar) l.selectMessageViewFrame = [r = *c.quoteBar](IMViewController&) { return r; };
     IMViewController::setLater(l);
     goBack->setVisible(c.goBackShown);

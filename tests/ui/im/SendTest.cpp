@@ -55,7 +55,9 @@ TEST_F(Send, ABlockedPeerGetsTheUnblockPromptAndTheInputAndQuoteStay) {
   input.selectChat = input.messages.first()->tag;
   input.textView->setPlainText(QStringLiteral("answer"));
   input.onSendButton();
-  EXPECT_EQ(calls, QStringList{QStringLiteral("unblock")});
+  // The unblock request starts instead (here without a signed-in session it fails at once).
+  ASSERT_TRUE(testsupport::spinUntil([&] { return input.alertWindowController() != nullptr; }));
+  EXPECT_TRUE(calls.isEmpty());
   EXPECT_EQ(input.inputText(), QStringLiteral("answer"));
   ASSERT_TRUE(input.selectChat);
   EXPECT_EQ(input.selectChat->chatId(), quoted);
