@@ -132,6 +132,12 @@ void BareMessageList::addOlder(const std::vector<BarePageRow>& newestFirst) {
   top_ += added;
 }
 
+void BareMessageList::addNewest(const BarePageRow& page) {
+  rows_.push_back(layOut(page));
+  tops_.push_back(contentHeight_);
+  contentHeight_ += rows_.back().height;
+}
+
 void BareMessageList::scrollToEnd() {
   top_ = std::max(0.0, contentHeight_ - height_);
 }

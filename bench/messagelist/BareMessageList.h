@@ -31,6 +31,8 @@ class BareMessageList {
   // Lays the rows out (newest first, as read) above the rows already there, keeping what is on
   // screen in place.
   void addOlder(const std::vector<BarePageRow>& newestFirst);
+  // Lays one new row out below the others.
+  void addNewest(const BarePageRow& row);
   void scrollToEnd();
   // Moves the visible top by dy (negative: towards older rows), within the content.
   void scrollBy(double dy);

@@ -38,6 +38,7 @@
 #include "Conversation.h"
 #include "ListRows.h"
 #include "OpenChat.h"
+#include "SendFromInput.h"
 #include "core/database/DataBaseManager.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
@@ -54,6 +55,8 @@ constexpr double kFrameStep = kHeight;
 constexpr int kMemoryMark = 1000;
 // Opens of the chat view from the chat list, each on a fresh view.
 constexpr int kOpens = 5;
+// Texts sent from the open chat's input.
+constexpr int kSends = 10;
 
 const QString kAccount = QStringLiteral("benchlist");
 
@@ -247,7 +250,22 @@ bool pagesAgree(const ChatRoomPtr& room, bench::BareMessageList& bare, qint64 ro
 struct OpenFigures {
   std::vector<bench::OpenTiming> opens;
   std::vector<double> bare;
+  // Then texts typed into the open chat's input and sent with Return, taking turns with the bare
+  // input doing the same.
+  std::vector<double> sends;
+  std::vector<double> bareSends;
 };
+
+// Texts of a few lengths and scripts, one per send.
+QString sendText(int i) {
+  static const QStringList texts = {
+      QStringLiteral("On my way"),
+      QStringLiteral("Can you send me the slides from this morning's meeting? The second half had the numbers."),
+      QStringLiteral("\u4eca\u665a\u4e00\u8d77\u5403\u996d\u5417\uff1f \U0001F35C"),
+      QStringLiteral("OK \U0001F44D see you at 10"),
+  };
+  return QStringLiteral("%1 #%2").arg(texts.at(i % texts.size())).arg(i + 1);
+}
 
 std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passPhrase, qint64 roomId,
                                     bool withUndecrypted, QString& problem) {
@@ -281,6 +299,35 @@ std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passP
       return std::nullopt;
     }
     figures.bare.push_back(*first);
+  }
+
+  IMViewController* chat = open.shownChatView();
+  bench::BareMessageList bareList(kWidth, kHeight, kAccount);
+  std::vector<bench::BarePageRow> page;
+  if (!chat || !bareList.open(path, passPhrase) || !bareFirstScreen(bareList, roomId, withUndecrypted, screen, page)) {
+    problem = QStringLiteral("send: no chat view or bare list (%1)").arg(bareList.error());
+    return std::nullopt;
+  }
+  bench::SendFromInput send(*chat);
+  bench::BareSend bareSend(bareList, kWidth, kHeight);
+  if (!bareSend.open(path, passPhrase, roomId, kAccount)) {
+    problem = QStringLiteral("bare send: %1").arg(bareSend.error());
+    return std::nullopt;
+  }
+  for (int i = 0; i < kSends; ++i) {
+    const std::optional<double> sent = send.sendOnce(sendText(i));
+    if (!sent) {
+      problem = QStringLiteral("send %1: %2").arg(i + 1).arg(send.error());
+      return std::nullopt;
+    }
+    figures.sends.push_back(*sent);
+    if (i == 0) saveScreen(open.grabChatView(), "send");
+    const std::optional<double> bareSent = bareSend.sendOnce(sendText(i));
+    if (!bareSent) {
+      problem = QStringLiteral("bare send %1: %2").arg(i + 1).arg(bareSend.error());
+      return std::nullopt;
+    }
+    figures.bareSends.push_back(*bareSent);
   }
   return figures;
 }
@@ -452,6 +499,15 @@ int main(int argc, char** argv) {
         percentile(opens->bare, 1.0) * 1e3, plain->firstScreen * 1e3,
         bareFirstMedian > 0 ? openMedian / bareFirstMedian : 0.0,
         percentile(opens->bare, 1.0) > 0 ? percentile(openTotals, 1.0) / percentile(opens->bare, 1.0) : 0.0);
+    std::printf(
+        "\nEnter in the open chat's input to the sent row painted, %d sends:\n"
+        "  send   median %8.2f ms   worst %8.2f ms\n"
+        "  bare   median %8.2f ms   worst %8.2f ms   (QPlainTextEdit, one INSERT, QTextLayout, painted)\n"
+        "send/bare: median %.2f\n",
+        kSends, percentile(opens->sends, 0.5) * 1e3, percentile(opens->sends, 1.0) * 1e3,
+        percentile(opens->bareSends, 0.5) * 1e3, percentile(opens->bareSends, 1.0) * 1e3,
+        percentile(opens->bareSends, 0.5) > 0 ? percentile(opens->sends, 0.5) / percentile(opens->bareSends, 0.5)
+                                              : 0.0);
     std::printf(
         "aims: first screen under 50 ms %s, p99 frame under 8 ms %s, list memory from %d rows to the end %+.1f MiB\n",
         list.firstScreen < 0.05 ? "met" : "missed", listP99 < 0.008 ? "met" : "missed", kMemoryMark,

@@ -47,6 +47,8 @@ class OpenChat {
   // showed another chat, or rows other than the conversation's newest (checked against `bare`).
   std::optional<OpenTiming> openOnce(BareMessageList& bare, bool withUndecrypted);
 
+  // The chat view in the right pane (null without one).
+  IMViewController* shownChatView() const { return shownChat(); }
   // The shown chat view as painted last (an empty image without one).
   QImage grabChatView() const;
   const QString& error() const { return error_; }

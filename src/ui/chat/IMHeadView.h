@@ -14,6 +14,11 @@ class CursorButton;
 class QBoxLayout;
 class QLabel;
 class QMouseEvent;
+class QSpacerItem;
+
+namespace foundation {
+class LayerView;
+}
 
 // Every operation is optional: a delegate answers the ones it needs. None takes an argument; no
 // control of the header sends onHeadViewVideoCallButton (the chat views use it themselves).
@@ -38,6 +43,13 @@ class IMHeadView : public QWidget {
   Q_OBJECT
 
  public:
+  // Interface-text key of the scheduled-messages notice's tool tip.
+  static inline const QString kScheduleToolTipKey = QStringLiteral("You have set %@ schedule message.");
+  // The strip's height; the owners give it this height.
+  static constexpr int kHeight = 64;
+  // The notice bar's height while a notice shows.
+  static constexpr int kNoticeBarHeight = 16;
+
   explicit IMHeadView(QWidget* parent = nullptr);
   ~IMHeadView() override;
 
@@ -94,4 +106,91 @@ class IMHeadView : public QWidget {
   bool haveNewPost() const;
   void setHaveNewPost(bool haveNewPost);
   void showKanbanRedDot(bool show);
+
+  // The strip's background, filling the header.
+  foundation::LayerView* view() const { return view_; }
+  QLabel* scheduleImgView() const { return scheduleImgView_; }
+  QLabel* historyImgView() const { return historyImgView_; }
+  QLabel* disbandTimeImgView() const { return disbandTimeImgView_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+  // Mouse delegate of historyBtn and scheduleButton (the pointer over a notice); reports from
+  // any other button are ignored.
+  void cursorButtonMouseEntered(CursorButton* button, QMouseEvent* event);
+  void cursorButtonMouseExited(CursorButton* button, QMouseEvent* event);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void setupUi();
+  void setupButtons(QBoxLayout* strip);
+  void setupNotices(QBoxLayout* column);
+  // Colours, fonts, images and the hidden elements, set once the children exist.
+  void awakeFromNib();
+
+  // Clicks, each reported to the delegate.
+  void onAvatarLabelFakeButton();
+  void onAlertIconButton();
+  void onSettingButton();
+  void onCallButton();
+  void onPostButton();
+  void onSearchButton();
+  void showKanban();
+  void onScheduleButton();
+  void onHistoryBtn();
+
+  void checkShowingBottomView();
+  // A notice's look with the pointer over its button or not; other buttons change nothing.
+  void showNoticeHover(CursorButton* button, bool hovered);
+  void updatePostButtonIcon();
+  void placeLeadingIcons();
+  // Narrow headers close the gaps around the buttons, so that more of the name shows.
+  void fitSpacingToWidth();
+  // The delegate while its object lives, else null.
+  IMHeadViewDelegate* liveDelegate() const;
+
+  IMHeadViewDelegate* delegate_ = nullptr;
+  QPointer<QObject> delegateObject_;
+  bool haveNewPost_ = false;
+  int nameLeading_ = 0;
+
+  foundation::LayerView* view_ = nullptr;
+  QBoxLayout* stripLayout_ = nullptr;
+  QBoxLayout* buttonsLayout_ = nullptr;
+  QSpacerItem* nameButtonsGap_ = nullptr;
+  QWidget* nameRow_ = nullptr;
+  QBoxLayout* nameRowLayout_ = nullptr;
+  ClickableTextField* nameLabel_ = nullptr;
+  QLabel* officialIconImageView_ = nullptr;
+  QLabel* alertIconImageView_ = nullptr;
+  QLabel* muteImageView_ = nullptr;
+  QLabel* blockImageview_ = nullptr;
+  BoardCursorButton* settingButton_ = nullptr;
+  BoardCursorButton* callButton_ = nullptr;
+  BoardCursorButton* postButton_ = nullptr;
+  QWidget* postContentView_ = nullptr;
+  foundation::LayerView* postButtonRedDotView_ = nullptr;
+  BoardCursorButton* kanbanButton_ = nullptr;
+  QWidget* kanbanContentView_ = nullptr;
+  foundation::LayerView* kanbanButtonRedDotView_ = nullptr;
+  BoardCursorButton* searchButton_ = nullptr;
+  QWidget* bottomStackView_ = nullptr;
+  QWidget* scheduleView_ = nullptr;
+  QLabel* scheduleImgView_ = nullptr;
+  QLabel* scheduleLabel_ = nullptr;
+  BoardCursorButton* scheduleButton_ = nullptr;
+  QWidget* historyView_ = nullptr;
+  QLabel* historyImgView_ = nullptr;
+  QLabel* historyLabel_ = nullptr;
+  BoardCursorButton* historyBtn_ = nullptr;
+  QWidget* disbandTimeView_ = nullptr;
+  QLabel* disbandTimeImgView_ = nullptr;
+  QLabel* disbandTimeLabel_ = nullptr;
+  CursorButton* disbandTimeBtn_ = nullptr;
+  // Never shown: removed elements live here, so that showing them later shows nothing.
+  QWidget* removedHolder_ = nullptr;
 };

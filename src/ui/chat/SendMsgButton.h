@@ -4,6 +4,7 @@
 // lights up; dragging the icon upwards slides it along the track and reports the height reached
 // as a fraction 0..1 (the chat view turns it into the font size of the message being typed), and
 // releasing sends in that size. It knows nothing of fonts or messages. GUI thread only.
+#include <QPointer>
 #include <QWidget>
 
 class BVGradientView;
@@ -54,4 +55,40 @@ class SendMsgButton : public QWidget {
   // Distance of the icon's bottom above the track's bottom.
   double sendButtonBottomConstraint() const;
   bool buttonDraging() const;
+  // The named image the icon shows now ("chatbar-send" or "chatbar-send_2").
+  QString sendButtonImageName() const { return imageName_; }
+
+  // The track's width; the icon's side.
+  static constexpr int kTrackWidth = 36;
+  static constexpr int kIconSize = 28;
+
+  // Mouse delegate of sendButton.
+  void cursorButtonMouseEntered(CursorButton* button, QMouseEvent* event);
+  void cursorButtonMouseExited(CursorButton* button, QMouseEvent* event);
+  void cursorButtonMouseDown(CursorButton* button, QMouseEvent* event);
+  void cursorButtonMouseUp(CursorButton* button, QMouseEvent* event);
+  void cursorButtonMouseDragged(CursorButton* button, QMouseEvent* event);
+
+  QSize sizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void awakeFromNib();
+  void showImage(const QString& name);
+  void placeSendButton();
+  // The event's window position in this button's coordinates.
+  QPointF pointInButton(const QMouseEvent* event) const;
+  // The delegate while its object lives, else null.
+  SendMsgButtonDelegate* liveDelegate() const;
+
+  SendMsgButtonDelegate* delegate_ = nullptr;
+  QPointer<QObject> delegateObject_;
+  BVGradientView* view_ = nullptr;
+  DragCursorButton* sendButton_ = nullptr;
+  double bottomOffset_ = kRestOffset;
+  bool mouseDetectEnable_ = false;
+  bool buttonDraging_ = false;
+  QString imageName_;
 };

@@ -33,11 +33,27 @@ QTextDocumentFragment greyPlaceHolder(const QString& text) {
   return QTextDocumentFragment(&document);
 }
 
+// QMimeData counts URLs as text too; only a real plain-text string is text here.
+const QString kPlainTextType = QStringLiteral("text/plain");
+
+bool listsPlainText(const QMimeData* data) {
+  return data && data->hasFormat(kPlainTextType);
+}
+
+QString plainTextOf(const QMimeData* data) {
+  return listsPlainText(data) ? data->text() : QString();
+}
+
 // Pasted and dropped line ends become the view's own ("\n").
 QString plainLines(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(u'\r', u'\n');
   return text;
+}
+
+// The window going to the back, or a menu opening, takes the focus away only for a while.
+bool keepsFocus(Qt::FocusReason reason) {
+  return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
 
 }  // namespace
@@ -95,7 +111,6 @@ void IMTextView::rebuildPlaceHolderDocument() {
   }
   placeHolderDocument_ = std::make_unique<QTextDocument>();
   placeHolderDocument_->setDocumentMargin(0);
-  placeHolderDocument_->setDefaultFont(font());
   // Drawn at a point, on its own lines: no wrapping.
   placeHolderDocument_->setTextWidth(-1);
   QTextCursor(placeHolderDocument_.get()).insertFragment(placeHolderString_);
@@ -112,6 +127,8 @@ void IMTextView::paintEvent(QPaintEvent* event) {
   QPlainTextEdit::paintEvent(event);
   if (!placeHolderDocument_ || !textIsEmpty()) return;
   const QPointF at = customPlaceHolderPoint_.isNull() ? kStandardPlaceHolderPoint : customPlaceHolderPoint_;
+  // Attributed text without a font of its own follows the view's.
+  if (placeHolderDocument_->defaultFont() != font()) placeHolderDocument_->setDefaultFont(font());
   QPainter painter(viewport());
   painter.translate(at);
   QAbstractTextDocumentLayout::PaintContext context;
@@ -123,8 +140,9 @@ void IMTextView::paintEvent(QPaintEvent* event) {
 // ---- Focus --------------------------------------------------------------------------------
 
 void IMTextView::focusInEvent(QFocusEvent* event) {
-  // The window coming back to the front, or a menu closing, hands back the focus the view kept.
-  const bool takes = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+  // Getting back the focus the view kept is not taking it.
+  const bool takes = !(focusKept_ && keepsFocus(event->reason()));
+  focusKept_ = false;
   if (takes) {
     QPointer<IMTextView> self(this);
     if (IMTextViewDelegate* d = delegate()) d->checkFocusTextViewStartBecome(this);
@@ -135,6 +153,7 @@ void IMTextView::focusInEvent(QFocusEvent* event) {
 }
 
 void IMTextView::focusOutEvent(QFocusEvent* event) {
+  focusKept_ = keepsFocus(event->reason());
   viewport()->update();
   QPlainTextEdit::focusOutEvent(event);
 }
@@ -175,14 +194,14 @@ void IMTextView::insertFromMimeData(const QMimeData* source) {
   const QClipboard* clipboard = QGuiApplication::clipboard();
   const bool fromSelection = clipboard->supportsSelection() && source == clipboard->mimeData(QClipboard::Selection);
   if (!fromSelection && !askCanPaste()) return;
-  const QString text = source->text();
+  const QString text = plainTextOf(source);
   if (text.isEmpty()) return;
   replaceSelectionAsked(plainLines(text));
 }
 
 void IMTextView::onPasteItem() {
   if (!askCanPaste()) return;
-  const QString text = QGuiApplication::clipboard()->text();
+  const QString text = plainTextOf(QGuiApplication::clipboard()->mimeData());
   if (text.isEmpty()) return;
   replaceSelectionAsked(plainLines(text));
 }
@@ -190,7 +209,7 @@ void IMTextView::onPasteItem() {
 bool IMTextView::checkCanPasted() const {
   const QMimeData* pasteboard = QGuiApplication::clipboard()->mimeData();
   if (!pasteboard) return false;
-  if (!pasteboard->text().isEmpty()) return true;
+  if (!plainTextOf(pasteboard).isEmpty()) return true;
   if (!MiscUtilPasteboard::getFileURLFromePasteboard(pasteboard).isEmpty()) return true;
   return !MiscUtilPasteboard::getImageFromePasteboard(pasteboard).isNull();
 }
@@ -199,7 +218,7 @@ bool IMTextView::checkCanPasted() const {
 
 void IMTextView::dragEnterEvent(QDragEnterEvent* event) {
   // Only drags carrying plain text are the view's; the others go on to the views behind it.
-  if (!event->mimeData()->hasText()) {
+  if (isReadOnly() || !listsPlainText(event->mimeData())) {
     event->ignore();
     return;
   }
@@ -207,7 +226,7 @@ void IMTextView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void IMTextView::dragMoveEvent(QDragMoveEvent* event) {
-  if (!event->mimeData()->hasText()) {
+  if (isReadOnly() || !listsPlainText(event->mimeData())) {
     event->ignore();
     return;
   }
@@ -221,8 +240,8 @@ void IMTextView::dropEvent(QDropEvent* event) {
   event->accept();
   const QMimeData* data = event->mimeData();
   // A link or a file: the owner's concern, never text.
-  if (data->hasUrls() || !data->hasText()) return;
-  const QString dropped = plainLines(data->text());
+  if (data->hasUrls() || !listsPlainText(data)) return;
+  const QString dropped = plainLines(plainTextOf(data));
   if (dropped.isEmpty()) return;
   const QString current = toPlainText();
   if (askEdit({static_cast<int>(current.size()), 0, dropped}) == Answer::Refused) return;

@@ -132,5 +132,7 @@ class IMTextView : public QPlainTextEdit {
   QPointer<QObject> delegateObject_;
   IMTextViewEditDelegate* editDelegate_ = nullptr;
   QPointer<QObject> editDelegateObject_;
-  quint64 contentChanges_ = 0;  // counts the document's changes, to see a rewrite while asking
+  quint64 contentChanges_ = 0;
+  bool focusKept_ = false;  // the focus went to another window or a menu, and comes back  // counts the document's
+                            // changes, to see a rewrite while asking
 };

@@ -150,12 +150,6 @@ std::optional<IMTextView::Edit> IMTextView::editForKey(const QKeyEvent& event) c
     }
     return removing(range);
   }
-  if (event.matches(QKeySequence::DeleteCompleteLine)) {
-    QTextCursor range = cursor;
-    range.movePosition(QTextCursor::StartOfBlock);
-    range.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    return removing(range);
-  }
   if (!typesText(event)) return std::nullopt;
   if (selected == 0 && overwriteMode() && !cursor.atBlockEnd()) {
     QTextCursor next = cursor;

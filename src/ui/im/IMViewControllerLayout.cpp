@@ -50,6 +50,9 @@ BoardCursorButton* IMViewController::makeToolbarButton(const QString& image, con
   button->setHoverImage(StyleUtil::getImageByName(hoverImage));
   button->setCursor(Qt::PointingHandCursor);
   button->resize(kToolbarButtonSize, kToolbarButtonSize);
+  button->initialize();
+  // Made when the view loads, which may be after it was first shown.
+  button->show();
   return button;
 }
 
@@ -88,18 +91,17 @@ void IMViewController::customUI() {
   contactInfoButton =
       makeToolbarButton(QStringLiteral("icon_chat_sharecontact"), QStringLiteral("icon_chat_sharecontact_hover"));
   captureContentView->setLayerBackgroundColor(Qt::transparent);
-  captureButton = new BoardCursorButton(captureContentView);
-  captureButton->setUnHoverImage(StyleUtil::getImageByName(QStringLiteral("icon_chatroom_screenshoot")));
-  captureButton->setHoverImage(StyleUtil::getImageByName(QStringLiteral("icon_chatroom_screenshoot_hover")));
-  captureButton->setCursor(Qt::PointingHandCursor);
-  captureButton->resize(kToolbarButtonSize, kToolbarButtonSize);
-  captureMoreButton = new BoardCursorButton(captureContentView);
-  captureMoreButton->setUnHoverImage(
-      StyleUtil::getImageByName(QStringLiteral("icon_chat_screenshoothidewindowsarrow")).scaled(12, 12));
-  captureMoreButton->setHoverImage(
-      StyleUtil::getImageByName(QStringLiteral("icon_chat_screenshoothidewindowsarrow_on")).scaled(12, 12));
-  captureMoreButton->setCursor(Qt::PointingHandCursor);
+  captureButton =
+      makeToolbarButton(QStringLiteral("icon_chatroom_screenshoot"), QStringLiteral("icon_chatroom_screenshoot_hover"));
+  captureButton->setParent(captureContentView);
+  captureMoreButton = makeToolbarButton(QStringLiteral("icon_chat_screenshoothidewindowsarrow"),
+                                        QStringLiteral("icon_chat_screenshoothidewindowsarrow_on"));
+  captureMoreButton->setParent(captureContentView);
+  captureMoreButton->setUnHoverImage(captureMoreButton->unHoverImage().scaled(12, 12));
+  captureMoreButton->setHoverImage(captureMoreButton->hoverImage().scaled(12, 12));
   captureMoreButton->resize(12, kToolbarButtonSize);
+  captureButton->show();
+  captureMoreButton->show();
   connect(fileButton, &CursorButton::clicked, this, [this] { runStep(later().fileBtnAction, *this); });
   connect(burnUnreadButton, &CursorButton::clicked, this, [this] { onBurnTimeSetButton(burnUnreadButton); });
   connect(captureButton, &CursorButton::clicked, this, [this] { runStep(later().onCaptureButton, *this); });

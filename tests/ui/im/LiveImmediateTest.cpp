@@ -203,7 +203,8 @@ TEST_F(LiveImmediate, LifetimeChangeOfThisPeerRedrawsTheHeader) {
     const QString shown = vc().headView->historyLabel()->text();
     lifetime += 3600;
     vc().peerContact()->msgDeleteTime = lifetime;
-    const QString expected = IMViewController::historyNoticeText(lifetime, InAppSettingManager::getDefaultDeleteMsgCountTime());
+    const QString expected =
+        IMViewController::historyNoticeText(lifetime, InAppSettingManager::getDefaultDeleteMsgCountTime());
     ASSERT_NE(expected, shown);
     platform::NotificationCenter::defaultCenter().post(QStringLiteral("D_NOTIFICATION_UPDATE_DELETE_TIME"), c.object);
     ASSERT_TRUE(testsupport::drain());

@@ -212,6 +212,9 @@ TEST_F(ReadTimers, TheBurnTimeMenuOffersTheFourteenChoicesAndSwitchesBurnMode) {
   IMViewController::setLater(l);
   makeView();
   showInOwnWindow();
+  // Building the input set the burn button for the peer's stored time (none: off).
+  EXPECT_EQ(modes, (QList<bool>{false}));
+  modes.clear();
   view->onBurnTimeSetButton(nullptr);
   auto* menu = view->findChild<QMenu*>(QStringLiteral("burnTimeSetMenu"));
   ASSERT_TRUE(menu);

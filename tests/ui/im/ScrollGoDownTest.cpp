@@ -140,11 +140,13 @@ TEST_F(ScrollGoDown, TheDateTipShowsTheDateOfTheFirstVisibleRow) {
   EXPECT_TRUE(vc.dateTipView()->isVisible());
   EXPECT_EQ(vc.dateTipView()->text(), StyleUtil::normalrizeDateString(vc.messages[first]->date));
   EXPECT_FALSE(vc.dateTipView()->text().isEmpty());
-  // Centred over the rows, at the top of the list.
+  // Centred over the rows, at the top of the list (under the header).
   const QRect tip = vc.dateTipView()->geometry();
-  const int rowsWidth = vc.tableView()->width() - vc.tableView()->verticalScrollBar()->width();
-  EXPECT_LE(std::abs(tip.center().x() - rowsWidth / 2), 1);
-  EXPECT_LT(tip.top(), 20);
+  const QRect rows = vc.tableView()->geometry();
+  const int rowsWidth = rows.width() - vc.tableView()->verticalScrollBar()->width();
+  EXPECT_LE(std::abs(tip.center().x() - (rows.left() + rowsWidth / 2)), 1);
+  EXPECT_GE(tip.top(), rows.top());
+  EXPECT_LT(tip.top() - rows.top(), 20);
 }
 
 TEST_F(ScrollGoDown, RenderedChatWithTheUnreadMarkTheDateTipAndTheButton) {

@@ -1,0 +1,180 @@
+#include "SendFromInput.h"
+
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <functional>
+
+#include "../database/Statements.h"
+#include "BareMessageList.h"
+#include "core/database/records/Chat.h"
+#include "ui/chat/IMTableView.h"
+#include "ui/foundation/IMTextView.h"
+#include "ui/im/IMViewController.h"
+
+namespace bench {
+
+namespace {
+
+constexpr int kSendTimeoutMs = 30000;
+
+void pressReturn(QWidget* target) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QCoreApplication::sendEvent(target, &release);
+}
+
+// The GUI thread's events, woken by each one, until `done` answers true.
+bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  tick.start(1);
+  while (!done()) {
+    if (elapsed.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
+
+QString rowText(const IMMessageUIModelPtr& row) {
+  const ChatPtr record = row ? std::dynamic_pointer_cast<Chat>(row->tag) : nullptr;
+  return record ? record->getMessageString() : QString();
+}
+
+// The bare input: Return hands the text over instead of breaking the line.
+class BareInput : public QPlainTextEdit {
+ public:
+  std::function<void()> onReturn;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onReturn) {
+      onReturn();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+};
+
+}  // namespace
+
+std::optional<double> SendFromInput::sendOnce(const QString& text) {
+  IMTextView* input = chat_.textView;
+  if (!input) {
+    error_ = QStringLiteral("the chat view has no input");
+    return std::nullopt;
+  }
+  input->setPlainText(text);
+  input->moveCursor(QTextCursor::End);
+  input->setFocus();
+  QCoreApplication::processEvents();
+  const qsizetype before = chat_.messages.size();
+  QElapsedTimer timer;
+  timer.start();
+  pressReturn(input);
+  const bool shown = spinUntil(
+      [&] {
+        return chat_.messages.size() > before && rowText(chat_.messages.last()) == text &&
+               chat_.tableView()->numberOfRows() == chat_.messages.size();
+      },
+      kSendTimeoutMs);
+  if (shown) {
+    QCoreApplication::sendPostedEvents();
+    chat_.repaint();
+    QCoreApplication::sendPostedEvents();
+  }
+  const double seconds = timer.nsecsElapsed() / 1e9;
+  if (!shown) {
+    error_ = QStringLiteral("the sent text's row did not come within %1 s (rows %2 -> %3)")
+                 .arg(kSendTimeoutMs / 1000)
+                 .arg(before)
+                 .arg(chat_.messages.size());
+    return std::nullopt;
+  }
+  if (!input->toPlainText().isEmpty()) {
+    error_ = QStringLiteral("the input still holds the sent text");
+    return std::nullopt;
+  }
+  if (!chat_.tableView()->isAtBottom()) {
+    error_ = QStringLiteral("the sent row is not on screen");
+    return std::nullopt;
+  }
+  return seconds;
+}
+
+BareSend::~BareSend() {
+  delete edit_;
+  sqlite3_finalize(insert_);
+  sqlite3_close_v2(db_);
+}
+
+bool BareSend::open(const QString& path, const QByteArray& passPhrase, qint64 roomId, const QString& account) {
+  roomId_ = roomId;
+  account_ = account;
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+      sqlite3_key(db_, passPhrase.constData(), static_cast<int>(passPhrase.size())) != SQLITE_OK ||
+      sqlite3_prepare_v2(db_, sql::kInsertChat, -1, &insert_, nullptr) != SQLITE_OK) {
+    error_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("open failed");
+    return false;
+  }
+  auto* edit = new BareInput;
+  edit_ = edit;
+  edit_->resize(width_, 60);
+  edit_->show();
+  return true;
+}
+
+std::optional<double> BareSend::sendOnce(const QString& text) {
+  auto* edit = static_cast<BareInput*>(edit_);
+  QImage screen(width_, height_, QImage::Format_ARGB32_Premultiplied);
+  bool stored = true;
+  edit->onReturn = [&] {
+    const QString typed = edit->toPlainText();
+    const QByteArray payload =
+        QJsonDocument(QJsonObject{{QStringLiteral("msg"), typed}}).toJson(QJsonDocument::Compact);
+    const QByteArray owner = account_.toUtf8();
+    const double now = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+    sqlite3_bind_int(insert_, 1, 0);
+    sqlite3_bind_int(insert_, 2, 0);
+    sqlite3_bind_text(insert_, 3, owner.constData(), static_cast<int>(owner.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(insert_, 4, payload.constData(), static_cast<int>(payload.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(insert_, 5, roomId_);
+    sqlite3_bind_double(insert_, 6, now);
+    sqlite3_bind_int(insert_, 7, 0);
+    sqlite3_bind_int(insert_, 10, 1);
+    stored = sqlite3_step(insert_) == SQLITE_DONE;
+    sqlite3_reset(insert_);
+    sqlite3_clear_bindings(insert_);
+    edit->clear();
+    list_.addNewest({sqlite3_last_insert_rowid(db_), account_, typed});
+    list_.scrollToEnd();
+    list_.paint(screen);
+  };
+  edit->setPlainText(text);
+  edit->moveCursor(QTextCursor::End);
+  QCoreApplication::processEvents();
+  QElapsedTimer timer;
+  timer.start();
+  pressReturn(edit);
+  QCoreApplication::sendPostedEvents();
+  edit->repaint();
+  const double seconds = timer.nsecsElapsed() / 1e9;
+  if (!stored) {
+    error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+    return std::nullopt;
+  }
+  return seconds;
+}
+
+}  // namespace bench
