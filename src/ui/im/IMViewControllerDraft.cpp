@@ -20,6 +20,7 @@ namespace {
 
 // The hideout's account name begins with "#secretbase_"; its drafts go under the rest.
 constexpr int kHideoutPrefixLength = 12;
+constexpr double kIdleDraftSaveSeconds = 10;
 
 double localNow() {
   return QDateTime::currentMSecsSinceEpoch() / 1000.0;
