@@ -5,6 +5,8 @@
 // it. The bare side: a QPlainTextEdit holding the same text, whose Return stores the row with one
 // prepared INSERT on a keyed SQLCipher connection, lays the text out with QTextLayout and paints
 // the list's screen with it at the bottom.
+#include <sqlite3.h>
+
 #include <QString>
 #include <optional>
 
@@ -43,8 +45,8 @@ class BareSend {
   int height_;
   qint64 roomId_ = 0;
   QString account_;
-  struct sqlite3* db_ = nullptr;
-  struct sqlite3_stmt* insert_ = nullptr;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
   QPlainTextEdit* edit_ = nullptr;
   QString error_;
 };

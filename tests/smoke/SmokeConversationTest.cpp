@@ -34,16 +34,14 @@ class SmokeConversation : public smoke::SmokeTest {
     return main;
   }
 
-  // Opens the one-to-one conversation with `peer` from the chat list: the search field keeps its
-  // row alone at the top of the list, and a click there opens it in the right pane.
-  void openChat(const QString& window, const QString& peer) {
-    const QPoint corner = desktop.geometry(window).topLeft();
+  // Opens the conversation of the chat list's first row (the demo history's one-to-one chat) in
+  // the right pane; shown in the active window, it reads what was unread.
+  void openChat(smoke::Client& client, const QString& account, const QString& window) {
     ASSERT_TRUE(desktop.focus(window));
-    ASSERT_TRUE(desktop.click(corner + smoke::kSearchField));
-    ASSERT_TRUE(desktop.type(peer));
+    ASSERT_TRUE(desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account) == 0; }, 15000))
+        << qPrintable(account) << "'s open chat left the history unread";
     testsupport::spinFor(1000);
-    ASSERT_TRUE(desktop.click(corner + smoke::kFirstRow));
-    testsupport::spinFor(1500);
   }
 
   // Types the text into the open chat's input and sends it with Enter.
@@ -109,13 +107,10 @@ TEST_F(SmokeConversation, TwoClientsTypeAndAnswerInTheirOpenChats) {
   ASSERT_FALSE(bobMain.isEmpty());
   testsupport::spinFor(2000);
 
-  openChat(bobMain, QStringLiteral("alice"));
+  openChat(bob, QStringLiteral("bob"), bobMain);
   ASSERT_FALSE(HasFatalFailure());
-  openChat(aliceMain, QStringLiteral("bob"));
+  openChat(alice, QStringLiteral("alice"), aliceMain);
   ASSERT_FALSE(HasFatalFailure());
-  // Opening the chats in their active windows read what the history left unread.
-  ASSERT_TRUE(testsupport::spinUntil([&] { return unreadCount(alice, QStringLiteral("alice")) == 0; }, 15000))
-      << "alice's open chat left the history unread";
   screenshot(QStringLiteral("smoke-chat-alice-open.png"));
 
   // alice types and sends; bob's inactive window counts the text, and once his window is the

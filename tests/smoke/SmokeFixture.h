@@ -33,170 +33,168 @@ inline const char* const kHosts[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
 inline const QPoint kSearchField(200, 125);
 inline const QRect kClearButton(290, 115, 20, 20);
 inline const QRect kListArea(76, 200, 320, 240);
-inline const QPoint kFirstRow(230, 232);
+inline const QPoint kFirstRow(230, 225);
 inline constexpr int kChatPaneLeft = 400;
 
 // The first of the deployment's hosts on whose port something listens, or empty.
 inline QString takenHost() {
-  QString takenHost() {
-    for (const char* host : kHosts) {
-      QTcpServer server;
-      if (!server.listen(QHostAddress(QString::fromLatin1(host)), kPort)) return QString::fromLatin1(host);
+  for (const char* host : kHosts) {
+    QTcpServer server;
+    if (!server.listen(QHostAddress(QString::fromLatin1(host)), kPort)) return QString::fromLatin1(host);
+  }
+  return {};
+}
+
+struct Client {
+  QProcess run;      // scripts/run.sh
+  qint64 app = 0;    // the program run.sh started
+  QString log;       // what run.sh and the program printed
+  QString keychain;  // the keychain file of its profile
+  QString output() {
+    log += QString::fromUtf8(run.readAll());
+    return log;
+  }
+};
+
+class SmokeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = testsupport::freshDir(QStringLiteral("newcomer"));
+    for (const char* sub : {"home", "config", "data", "cache", "runtime"}) QDir().mkpath(root + "/" + sub);
+    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    alice.keychain = root + QStringLiteral("/keychain-alice.json");
+    bob.keychain = root + QStringLiteral("/keychain-bob.json");
+  }
+  void TearDown() override {
+    for (Client* client : {&bob, &alice}) {
+      if (client->run.state() == QProcess::NotRunning) continue;
+      // run.sh ends its program and stops the emulator it started.
+      client->run.terminate();
+      if (!client->run.waitForFinished(30000)) client->run.kill();
+      client->run.waitForFinished(5000);
+      if (client->app > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(client->app))) ::kill(client->app, SIGKILL);
     }
-    return {};
+    QProcess stop;
+    stop.setProcessEnvironment(environment());
+    stop.start(kSource + QStringLiteral("/scripts/emulator.sh"), {QStringLiteral("--stop")});
+    stop.waitForFinished(30000);
   }
 
-  struct Client {
-    QProcess run;      // scripts/run.sh
-    qint64 app = 0;    // the program run.sh started
-    QString log;       // what run.sh and the program printed
-    QString keychain;  // the keychain file of its profile
-    QString output() {
-      log += QString::fromUtf8(run.readAll());
-      return log;
-    }
-  };
+  // A fresh machine's: nothing of the developer's home, settings or emulator is used.
+  QProcessEnvironment environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    for (const char* sub : {"config", "data", "cache", "runtime"})
+      env.insert(QStringLiteral("XDG_%1_%2").arg(QString::fromLatin1(sub).toUpper(), sub[0] == 'r' ? "DIR" : "HOME"),
+                 root + QLatin1Char('/') + QLatin1String(sub));
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DNMR_RUN_SKIP_SETUP"), QStringLiteral("1"));
+    env.insert(QStringLiteral("DNMR_BUILD_DIR"), QStringLiteral(DNMR_SMOKE_BUILD_DIR));
+    for (const char* name : {"DNMR_DEPLOYMENT_CONFIG", "DNMR_BUNDLE_CONFIG", "DNMR_KEYCHAIN_FILE",
+                             "DNMR_EMULATOR_DEMO_PASSWORD", "DNMR_TEST_ROOT"})
+      env.remove(QString::fromLatin1(name));
+    return env;
+  }
+  QString emulatorDir() const { return root + QStringLiteral("/home/.cache/dunmar-emulator"); }
+  QString emulatorLog() const {
+    QFile log(emulatorDir() + QStringLiteral("/emulator.log"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(4000)) : QString();
+  }
 
-  class SmokeTest : public ::testing::Test {
-   protected:
-    void SetUp() override {
-      root = testsupport::freshDir(QStringLiteral("newcomer"));
-      for (const char* sub : {"home", "config", "data", "cache", "runtime"}) QDir().mkpath(root + "/" + sub);
-      QFile::setPermissions(root + "/runtime",
-                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-      alice.keychain = root + QStringLiteral("/keychain-alice.json");
-      bob.keychain = root + QStringLiteral("/keychain-bob.json");
-    }
-    void TearDown() override {
-      for (Client* client : {&bob, &alice}) {
-        if (client->run.state() == QProcess::NotRunning) continue;
-        // run.sh ends its program and stops the emulator it started.
-        client->run.terminate();
-        if (!client->run.waitForFinished(30000)) client->run.kill();
-        client->run.waitForFinished(5000);
-        if (client->app > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(client->app))) ::kill(client->app, SIGKILL);
-      }
-      QProcess stop;
-      stop.setProcessEnvironment(environment());
-      stop.start(kSource + QStringLiteral("/scripts/emulator.sh"), {QStringLiteral("--stop")});
-      stop.waitForFinished(30000);
-    }
+  // scripts/run.sh with the arguments, until its program runs.
+  void start(Client& client, const QStringList& arguments) {
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("DNMR_KEYCHAIN_FILE"), client.keychain);
+    client.run.setProcessEnvironment(env);
+    client.run.setProcessChannelMode(QProcess::MergedChannels);
+    client.run.setWorkingDirectory(kSource);
+    client.run.start(kSource + QStringLiteral("/scripts/run.sh"), arguments);
+    ASSERT_TRUE(client.run.waitForStarted(10000));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] {
+          client.output();
+          return client.run.state() == QProcess::NotRunning ||
+                 (client.app = smoke::childProcess(client.run.processId(), QStringLiteral("dunmar"))) > 0;
+        },
+        120000))
+        << qPrintable(client.output());
+    ASSERT_GT(client.app, 0) << "run.sh ended early:\n" << qPrintable(client.output());
+  }
 
-    // A fresh machine's: nothing of the developer's home, settings or emulator is used.
-    QProcessEnvironment environment() const {
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-      for (const char* sub : {"config", "data", "cache", "runtime"})
-        env.insert(QStringLiteral("XDG_%1_%2").arg(QString::fromLatin1(sub).toUpper(), sub[0] == 'r' ? "DIR" : "HOME"),
-                   root + QLatin1Char('/') + QLatin1String(sub));
-      env.insert(QStringLiteral("DISPLAY"), display.name());
-      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-      env.insert(QStringLiteral("DNMR_RUN_SKIP_SETUP"), QStringLiteral("1"));
-      env.insert(QStringLiteral("DNMR_BUILD_DIR"), QStringLiteral(DNMR_SMOKE_BUILD_DIR));
-      for (const char* name : {"DNMR_DEPLOYMENT_CONFIG", "DNMR_BUNDLE_CONFIG", "DNMR_KEYCHAIN_FILE",
-                               "DNMR_EMULATOR_DEMO_PASSWORD", "DNMR_TEST_ROOT"})
-        env.remove(QString::fromLatin1(name));
-      return env;
-    }
-    QString emulatorDir() const { return root + QStringLiteral("/home/.cache/dunmar-emulator"); }
-    QString emulatorLog() const {
-      QFile log(emulatorDir() + QStringLiteral("/emulator.log"));
-      return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(4000)) : QString();
-    }
+  // The login window of the client's program, once it shows.
+  QString loginWindow(Client& client) {
+    QSet<QString> windows;
+    testsupport::spinUntil([&] { return !(windows = desktop.visibleWindows(client.app)).isEmpty(); }, 30000);
+    return windows.size() == 1 ? *windows.begin() : QString();
+  }
 
-    // scripts/run.sh with the arguments, until its program runs.
-    void start(Client& client, const QStringList& arguments) {
-      QProcessEnvironment env = environment();
-      env.insert(QStringLiteral("DNMR_KEYCHAIN_FILE"), client.keychain);
-      client.run.setProcessEnvironment(env);
-      client.run.setProcessChannelMode(QProcess::MergedChannels);
-      client.run.setWorkingDirectory(kSource);
-      client.run.start(kSource + QStringLiteral("/scripts/run.sh"), arguments);
-      ASSERT_TRUE(client.run.waitForStarted(10000));
-      ASSERT_TRUE(testsupport::spinUntil(
-          [&] {
-            client.output();
-            return client.run.state() == QProcess::NotRunning ||
-                   (client.app = smoke::childProcess(client.run.processId(), QStringLiteral("dunmar"))) > 0;
-          },
-          120000))
-          << qPrintable(client.output());
-      ASSERT_GT(client.app, 0) << "run.sh ended early:\n" << qPrintable(client.output());
-    }
+  // Signs in by typed input in the login window: address, password, then the phone's code.
+  void signIn(const QString& login, const QString& email, const QString& password, const QString& code) {
+    ASSERT_TRUE(desktop.focus(login));
+    ASSERT_TRUE(desktop.type(email));
+    ASSERT_TRUE(desktop.key(QStringLiteral("Tab")));
+    ASSERT_TRUE(desktop.type(password));
+    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+    // The code's field replaces the form once the password is taken.
+    testsupport::spinFor(3000);
+    ASSERT_TRUE(desktop.type(code));
+    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+  }
 
-    // The login window of the client's program, once it shows.
-    QString loginWindow(Client& client) {
-      QSet<QString> windows;
-      testsupport::spinUntil([&] { return !(windows = desktop.visibleWindows(client.app)).isEmpty(); }, 30000);
-      return windows.size() == 1 ? *windows.begin() : QString();
+  // The unread count in the title of the client's main window ("Alice (3) — Dunmar") that names
+  // the account, or -1 while there is no such window; `window` gets its id.
+  int unreadCount(Client& client, const QString& account, QString* window = nullptr) {
+    static const QRegularExpression title(QStringLiteral("^(\\S.*) \\((\\d+)\\) \u2014 Dunmar$"));
+    for (const QString& id : desktop.visibleWindows(client.app)) {
+      const QRegularExpressionMatch match = title.match(desktop.title(id));
+      if (!match.hasMatch() || !match.captured(1).startsWith(account, Qt::CaseInsensitive)) continue;
+      if (window) *window = id;
+      return match.captured(2).toInt();
     }
+    return -1;
+  }
 
-    // Signs in by typed input in the login window: address, password, then the phone's code.
-    void signIn(const QString& login, const QString& email, const QString& password, const QString& code) {
-      ASSERT_TRUE(desktop.focus(login));
-      ASSERT_TRUE(desktop.type(email));
-      ASSERT_TRUE(desktop.key(QStringLiteral("Tab")));
-      ASSERT_TRUE(desktop.type(password));
-      ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
-      // The code's field replaces the form once the password is taken.
-      testsupport::spinFor(3000);
-      ASSERT_TRUE(desktop.type(code));
-      ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
-    }
+  // Opens the app menu of the main window (its one menu, at the left end of the menu bar); the
+  // menu's window.
+  QString openAppMenu(Client& client, const QString& mainWindow) {
+    const QSet<QString> before = desktop.visibleWindows(client.app);
+    if (!desktop.click(desktop.geometry(mainWindow).topLeft() + QPoint(24, 10))) return {};
+    QString menu;
+    testsupport::spinUntil(
+        [&] {
+          for (const QString& id : desktop.visibleWindows(client.app))
+            if (!before.contains(id)) menu = id;
+          return !menu.isEmpty();
+        },
+        15000);
+    return menu;
+  }
 
-    // The unread count in the title of the client's main window ("Alice (3) — Dunmar") that names
-    // the account, or -1 while there is no such window; `window` gets its id.
-    int unreadCount(Client& client, const QString& account, QString* window = nullptr) {
-      static const QRegularExpression title(QStringLiteral("^(\\S.*) \\((\\d+)\\) \u2014 Dunmar$"));
-      for (const QString& id : desktop.visibleWindows(client.app)) {
-        const QRegularExpressionMatch match = title.match(desktop.title(id));
-        if (!match.hasMatch() || !match.captured(1).startsWith(account, Qt::CaseInsensitive)) continue;
-        if (window) *window = id;
-        return match.captured(2).toInt();
-      }
-      return -1;
-    }
+  // A photograph of the whole screen, taken by a child of this test on the virtual display.
+  QImage screenshot(const QString& name) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QString shot = QStringLiteral(DNMR_SNAPSHOT_DIR) + QLatin1Char('/') + name;
+    QDir().mkpath(QStringLiteral(DNMR_SNAPSHOT_DIR));
+    QFile::remove(shot);
+    QProcess grab;
+    env.insert(QString::fromLatin1(kShotVariable), shot);
+    grab.setProcessEnvironment(env);
+    grab.setProcessChannelMode(QProcess::MergedChannels);
+    grab.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SmokeChild.Screenshot")});
+    grab.waitForFinished(30000);
+    const QImage image(shot);
+    EXPECT_FALSE(image.isNull()) << qPrintable(name) << ": " << qPrintable(QString::fromUtf8(grab.readAll()));
+    return image;
+  }
 
-    // Opens the app menu of the main window (its one menu, at the left end of the menu bar); the
-    // menu's window.
-    QString openAppMenu(Client& client, const QString& mainWindow) {
-      const QSet<QString> before = desktop.visibleWindows(client.app);
-      if (!desktop.click(desktop.geometry(mainWindow).topLeft() + QPoint(24, 10))) return {};
-      QString menu;
-      testsupport::spinUntil(
-          [&] {
-            for (const QString& id : desktop.visibleWindows(client.app))
-              if (!before.contains(id)) menu = id;
-            return !menu.isEmpty();
-          },
-          15000);
-      return menu;
-    }
-
-    // A photograph of the whole screen, taken by a child of this test on the virtual display.
-    QImage screenshot(const QString& name) {
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert(QStringLiteral("DISPLAY"), display.name());
-      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-      const QString shot = QStringLiteral(DNMR_SNAPSHOT_DIR) + QLatin1Char('/') + name;
-      QDir().mkpath(QStringLiteral(DNMR_SNAPSHOT_DIR));
-      QFile::remove(shot);
-      QProcess grab;
-      env.insert(QString::fromLatin1(kShotVariable), shot);
-      grab.setProcessEnvironment(env);
-      grab.setProcessChannelMode(QProcess::MergedChannels);
-      grab.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SmokeChild.Screenshot")});
-      grab.waitForFinished(30000);
-      const QImage image(shot);
-      EXPECT_FALSE(image.isNull()) << qPrintable(name) << ": " << qPrintable(QString::fromUtf8(grab.readAll()));
-      return image;
-    }
-
-    QString root;
-    smoke::VirtualDisplay display;
-    smoke::Desktop desktop{display};
-    Client alice;
-    Client bob;
-  };
+  QString root;
+  smoke::VirtualDisplay display;
+  smoke::Desktop desktop{display};
+  Client alice;
+  Client bob;
+};
 
 }  // namespace smoke

@@ -128,7 +128,7 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   // Yes and no with a styled message. Its texts are shown as text, never read as markup.
   void showConfirmUseAttributedString(const RichText& message, ConfirmCallback callback);
   // The markup the attributed confirm shows: runs escaped, with their weight, slant, lines,
-  // colour and paragraph breaks; pictures left out.
+  // colour (translucent ones with their alpha), pixel size and paragraph breaks; pictures left out.
   static QString attributedMessageHtml(const RichText& message);
   // hidden false: puts `viewController` into the window (which takes it over) and shows the window
   // application-modal; hidden true: closes the window, which ends its modal run. Returns at once.

@@ -27,8 +27,21 @@ QString BaseMessageViewController::attributedMessageHtml(const RichText& message
       if (italic) piece = QStringLiteral("<i>") + piece + QStringLiteral("</i>");
       if (underline) piece = QStringLiteral("<u>") + piece + QStringLiteral("</u>");
       if (strikeOut) piece = QStringLiteral("<s>") + piece + QStringLiteral("</s>");
-      if (run.color && run.color->isValid())
-        piece = QStringLiteral("<span style=\"color:%1\">").arg(run.color->name()) + piece + QStringLiteral("</span>");
+      QStringList style;
+      if (run.color && run.color->isValid()) {
+        const QColor& c = *run.color;
+        // Translucent colours keep their alpha: headings and their greyed explanations differ by it.
+        style << (c.alpha() == 255 ? QStringLiteral("color:%1").arg(c.name())
+                                   : QStringLiteral("color:rgba(%1,%2,%3,%4)")
+                                         .arg(c.red())
+                                         .arg(c.green())
+                                         .arg(c.blue())
+                                         .arg(c.alphaF(), 0, 'f', 3));
+      }
+      if (run.font && run.font->pixelSize() > 0) style << QStringLiteral("font-size:%1px").arg(run.font->pixelSize());
+      if (!style.isEmpty())
+        piece =
+            QStringLiteral("<span style=\"%1\">").arg(style.join(QLatin1Char(';'))) + piece + QStringLiteral("</span>");
       html += piece;
     }
     if (run.paragraphBreak) html += QStringLiteral("<br>");

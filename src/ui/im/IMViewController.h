@@ -20,6 +20,7 @@
 //   IMViewControllerInput*.cpp      the input: its views, keys, length limit, typing, paste
 //   IMViewControllerDraft.cpp       the input's draft: saved, synchronised, restored
 //   IMViewControllerSend*.cpp       sending what was typed, the input's height, the sticker window
+//   IMViewControllerHeadActions*.cpp the header's actions, the settings menu and its actions
 //
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
 // thread and report back holding the controller weakly; only the newest request's answer is used.
@@ -47,17 +48,20 @@
 #include "ui/chat/IMTableView.h"
 #include "ui/chat/SendMsgButton.h"
 #include "ui/foundation/IMTextView.h"
+#include "ui/im/IMViewHeadServices.h"
 #include "ui/im/IMViewInputServices.h"
 #include "ui/im/IMViewRowItems.h"
 
 class BoardCursorButton;
 class CursorButton;
+class CustomTittleWindowController;
 class IMAddContactView;
 class QLabel;
 namespace foundation {
 class LayerView;
 }
 class QAction;
+class QMenu;
 class IMDateTipView;
 
 class IMViewController : public BaseMessageViewController,
@@ -403,8 +407,6 @@ class IMViewController : public BaseMessageViewController,
 
   // Sends as scheduled, prompts to unblock, edits, or sends with quote and size; empties the input.
   void onSendButton();
-  // The send button released (a click or the end of a size drag): sent, then the normal size.
-  void sendMsgButtonMouseUp(SendMsgButton* button) override;
   void updateTextContentViewLayout(double height);
   // The input empties, takes one line's height and the empty draft is stored.
   void finishSendMessage();
@@ -488,6 +490,72 @@ class IMViewController : public BaseMessageViewController,
  public:
   // ---- Header actions and the chat settings menu ----
   QObject* headViewDelegateObject() override { return this; }
+  // What the header's photo or name, warning icon and buttons ask for. The view answers every
+  // entry of the header's delegate except the delete-time button.
+  void onHeadViewAvatarImgOrLabel() override;
+  void onHeadViewAlertIcon() override;
+  void onHeadViewPostButton() override;
+  void onHeadViewSearchButton() override;
+  void onHeadViewScheduleButton() override;
+  // Asks first; the call starts only on yes while the view lives.
+  void onHeadViewCallButton() override;
+  // Starts at once.
+  void onHeadViewVideoCallButton() override;
+  void onHeadViewKanbanButton() override;
+  // Pops the settings menu up at the mouse, built anew from the peer's current flags.
+  void onHeadViewSettingButton() override;
+  // An outgoing call to the contact.
+  void call(const std::shared_ptr<Contact>& contact, bool isVideo);
+  // Asks the main window for the chat's kanban ("D_NOTIFICATION_SHOW_KANBAN", object
+  // {"D_SHOW_KANBAN_ROOM_ID": the room-id text}); nothing without a room-id text.
+  void openKanbn();
+  // The chat's room-id text: "<id>-<id>" of the two users' ids, the smaller first, the signed-in
+  // user's id twice for the personal hideout; a null text while either id is unknown.
+  QString createRoomIDString() const;
+  // The settings menu's items in display order, separators included, owned by `owner`.
+  using MenuAction = void (IMViewController::*)(QAction* item);
+  QList<QAction*> createMenuItems(QObject* owner);
+  // An item with the title, no key equivalent, running `action` on this view while it lives.
+  QAction* createMenuItemWithTitle(const QString& title, MenuAction action, QObject* owner);
+  // The menu's actions. Mute, unfriend and block change the contact only once its row holds the
+  // new values; a failed request or write is reported and leaves the stored values shown.
+  void onMenuMuteButton(QAction* item);
+  void onMenuChatSettingButton(QAction* item);
+  void onFavoriteButton(QAction* item);
+  void onCreateGroupButton(QAction* item);
+  void onGalleryButton(QAction* item);
+  void onMenuDeleteAllChatsButton(QAction* item);
+  void onMenuRemoveButton(QAction* item);
+  void onMenuBlockButton(QAction* item);
+  void onReportButton(QAction* item);
+  // The input bar's contact-card button: the chosen contacts' cards go to the peer.
+  void onContactInfoButton(QWidget* sender);
+  // The menu shown last (null once it closed).
+  QMenu* settingMenuForTesting() const;
+  // The report window and its content, made on first use and kept for the view's life.
+  QPointer<CustomTittleWindowController> illegalReportWindowViewController;
+  QPointer<QWidget> illegalReportViewController;
+  // What these actions take from later work; process-wide, registered once at start on the GUI
+  // thread.
+  static void setHeadServices(imhead::Services services);
+  static const imhead::Services& headServices();
+
+ private:
+  void menuOpenInWindow(QAction* item);
+  // Delete all chats once confirmed: the rows go at once, the records off the GUI thread.
+  void deleteAllChats();
+  // The contact's row is written from a copy with `write` off the GUI thread and read back. Then,
+  // on the GUI thread, `apply` runs while the view lives, with the stored row (null when it could
+  // not be read) and whether it holds the written values; after it, when it does, `announce`
+  // runs whether the view lives or not, so the rest of the program hears of the change.
+  void storePeer(const std::shared_ptr<Contact>& copy, std::function<void(Contact&)> write,
+                 std::function<bool(const Contact& stored)> holds,
+                 std::function<void(IMViewController&, const std::shared_ptr<Contact>& stored, bool ok)> apply,
+                 std::function<void()> announce);
+  // A request's failure shown, or its success handled.
+  void unfriendReplied(const QString& failure);
+  void blockReplied(const QString& failure);
+  QPointer<QMenu> settingMenu_;
 
  public:
   // ---- Layout: header, input area and toolbar ----
@@ -543,6 +611,14 @@ class IMViewController : public BaseMessageViewController,
   // the message being typed; a release sends it in that size.
   void sendMsgButtonMouseIN(SendMsgButton* button) override;
   void sendMsgButtonMouseOut(SendMsgButton* button) override;
+  void sendMsgButtonMouseDrag(SendMsgButton* button, double dragOffset) override;
+  void sendMsgButtonMouseUp(SendMsgButton* button) override;
+  // The text size a drag offset (0..1) chooses: 10 at the bottom, 60 at the top, 12 to 58 between.
+  static constexpr int kSmallestCustomFontSize = 10;
+  static constexpr int kLargestCustomFontSize = 60;
+  static int customFontSizeForDragOffset(double offset);
+  // The send button's drag follows the input mode: off while an own message is edited.
+  void editingModeChanged();
   QObject* sendMsgButtonDelegateObject() override { return this; }
 
  private:

@@ -304,6 +304,7 @@ void IMViewController::editLastMessage() {
   if (MiscUtil::daysBetweenDate(*last->date, platform::NetworkClock::sharedNetworkClock().now()) != 0) return;
 
   editingMode = 3;
+  editingModeChanged();
   burnMode = false;
   if (later().setBurnMode) later().setBurnMode(*this, false);
   if (s.setScheduleMode)

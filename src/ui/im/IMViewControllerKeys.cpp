@@ -34,7 +34,7 @@ void IMViewController::openStickerByHotKey() {
   onStickerButton();
 }
 void IMViewController::openSettingByHotKey() {
-  run(later().onMenuChatSettingButton, *this);
+  onMenuChatSettingButton(nullptr);
 }
 void IMViewController::openChatroomSearchByHotKey() {
   if (later().showSearchView) later().showSearchView(*this, false);
@@ -43,7 +43,7 @@ void IMViewController::openChatroomSearchMemberByHotKey() {
   if (later().showSearchView) later().showSearchView(*this, true);
 }
 void IMViewController::openKanbanByHotKey() {
-  run(later().onHeadViewKanbanButton, *this);
+  onHeadViewKanbanButton();
 }
 void IMViewController::openEditLastTextHotKey() {
   // Only an empty input edits the last message; typed text keeps the arrow for itself.

@@ -104,7 +104,9 @@ void IMViewController::customUI() {
   captureMoreButton->show();
   connect(fileButton, &CursorButton::clicked, this, [this] { runStep(later().fileBtnAction, *this); });
   connect(burnUnreadButton, &CursorButton::clicked, this, [this] { onBurnTimeSetButton(burnUnreadButton); });
+  connect(stickerButton, &CursorButton::clicked, this, [this] { onStickerButton(); });
   connect(captureButton, &CursorButton::clicked, this, [this] { runStep(later().onCaptureButton, *this); });
+  connect(contactInfoButton, &CursorButton::clicked, this, [this] { onContactInfoButton(contactInfoButton); });
 
   updateInputPlaceHolder();
   if (const std::shared_ptr<Contact> peer = peerContact()) selectedBurnTime = peer->readToDeleteTime;
@@ -117,6 +119,8 @@ void IMViewController::customUI() {
   stickerRedDotView->hide();
 
   dragSendMsgButton->setDelegate(this);
+  // The header reports its clicks to the view.
+  headView->setDelegate(this);
   if (disableBoard) headView->removeElement(headView->kanbanContentView());
   const std::shared_ptr<Contact> peer = peerContact();
   const bool bot = peer && peer->isBotAccount();
@@ -307,16 +311,4 @@ void IMViewController::configUnBlockButton() {
       {foundation::localized(QStringLiteral("unblock")), QColor(Qt::white), font, Qt::AlignHCenter});
   unBlockButton->setCursor(Qt::PointingHandCursor);
   unBlockButton->hide();
-}
-
-void IMViewController::sendMsgButtonMouseIN(SendMsgButton* button) {
-  if (button != dragSendMsgButton) return;
-  dragSendMsgButtonHeightConstraint = SendMsgButton::getMaxHeight();
-  layoutChatViews();
-}
-
-void IMViewController::sendMsgButtonMouseOut(SendMsgButton* button) {
-  if (button != dragSendMsgButton) return;
-  dragSendMsgButtonHeightConstraint = SendMsgButton::getSmallHeight();
-  layoutChatViews();
 }

@@ -1,6 +1,7 @@
 // The chat view's life: what loading, showing, hiding and layout do, in their order, and the
 // observers each moment registers.
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
 
 #include "core/database/DataBaseManager.h"
@@ -140,8 +141,13 @@ void IMViewController::registerAppearObservers() {
     if (later().reloadAppearanceSetting) later().reloadAppearanceSetting(*this, n);
   });
   appearTokens_ << observe(kScreenshotBySpace, {}, [this](const platform::Notification&) { openScreenShotByHotKey(); });
-  appearTokens_ << observe(foundation::kShortcutPressedNotification, {},
-                           [this](const platform::Notification& n) { onShortCutPressed(n); });
+  // The key event lives only while the key monitor posts it: heard there and then, on the GUI
+  // thread the monitor runs on, never from a queue.
+  QPointer<IMViewController> weakSelf(this);
+  appearTokens_ << platform::NotificationCenter::defaultCenter().addObserver(
+      foundation::kShortcutPressedNotification, {}, nullptr, [weakSelf](const platform::Notification& n) {
+        if (weakSelf && QThread::currentThread() == weakSelf->thread()) weakSelf->onShortCutPressed(n);
+      });
   appearTokens_ << observe(kWallpaperChange, {}, [this](const platform::Notification& n) {
     if (later().wallPaperChangeNotif) later().wallPaperChangeNotif(*this, n);
   });

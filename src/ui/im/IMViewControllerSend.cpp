@@ -29,6 +29,7 @@ void closeSelectMessageView(IMViewController& vc) {
   // No bar to hide: the quote or edit ends all the same.
   vc.selectChat.reset();
   vc.editingMode = 0;
+  vc.editingModeChanged();
 }
 
 }  // namespace
@@ -56,6 +57,7 @@ void IMViewController::onSendButton() {
 
   if (editingMode == 3) {
     editingMode = 0;
+    editingModeChanged();
     const ChatPtr edited = std::dynamic_pointer_cast<Chat>(selectChat);
     if (edited)
       PersistentIMManager::instance().sendEditMessage(edited, peer->accountName, text);
@@ -72,11 +74,6 @@ void IMViewController::onSendButton() {
   }
   finishSendMessage();
   closeSelectMessageView(*this);
-}
-
-void IMViewController::sendMsgButtonMouseUp(SendMsgButton* button) {
-  if (button && button == dragSendMsgButton) onSendButton();
-  setCustomStyleFont(std::nullopt);
 }
 
 void IMViewController::finishSendMessage() {

@@ -103,6 +103,17 @@ TEST_F(BaseAlertTest, StyledConfirmKeepsNamesAsText) {
             QStringLiteral("<b>&lt;img src=x&gt;Mallory &amp; co</b> wants to remove this message.<br>"
                            "<span style=\"color:#e02020\">It cannot be undone.</span>"));
 
+  // A heading's size and a greyed explanation's alpha reach the markup.
+  RichTextRun heading = run(QStringLiteral("Delete"));
+  QFont large;
+  large.setPixelSize(20);
+  heading.font = large;
+  RichTextRun grey = run(QStringLiteral("Gone for good."));
+  grey.color = QColor(0, 0, 0, 0x8A);
+  EXPECT_EQ(BaseMessageViewController::attributedMessageHtml(styled({heading, grey})),
+            QStringLiteral("<span style=\"font-size:20px\">Delete</span>"
+                           "<span style=\"color:rgba(0,0,0,0.541)\">Gone for good.</span>"));
+
   qint32 answer = -1;
   view->showConfirmUseAttributedString(message, [&](PopupAlertViewController*, qint32 i) { answer = i; });
   PopupAlertViewController* alert = shown();

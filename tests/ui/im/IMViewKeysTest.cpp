@@ -21,8 +21,6 @@ class IMViewKeys : public IMViewTest {
     auto step = [this](const char* name) { return [this, name](IMViewController&) { log << name; }; };
     l.fileBtnAction = step("file");
     l.onCaptureButton = step("capture");
-    l.onMenuChatSettingButton = step("settings");
-    l.onHeadViewKanbanButton = step("kanban");
     l.showSearchView = [this](IMViewController&, bool member) { log << (member ? "searchMember" : "search"); };
     l.closeBaseLayersByESC = [this](IMViewController&) { return std::exchange(searchOpen, false); };
     l.hideStickerSuggestViewIfShown = [this](IMViewController&) { return std::exchange(suggestionsOpen, false); };
@@ -62,11 +60,12 @@ class IMViewKeys : public IMViewTest {
   IMViewController* shownView() {
     return qobject_cast<IMViewController*>(window ? window->contentViewController() : view.get());
   }
+  // As the key monitor posts it: the event lives only until post() returns, so the key is handled
+  // by then (a queued delivery would read a destroyed event).
   void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QKeyEvent event(QEvent::KeyPress, key, modifiers);
     platform::NotificationCenter::defaultCenter().post(foundation::kShortcutPressedNotification,
                                                        QVariant::fromValue(static_cast<QEvent*>(&event)));
-    testsupport::spinFor(0);
   }
   void TearDown() override {
     window.reset();
@@ -95,7 +94,6 @@ TEST_F(IMViewKeys, CommandKeysInTheConversationsOwnWindow) {
   } cases[] = {
       {Qt::Key_F, Qt::ControlModifier, {"search"}},
       {Qt::Key_2, Qt::ControlModifier, {"searchMember"}},
-      {Qt::Key_K, Qt::ControlModifier, {"kanban"}},
       {Qt::Key_P, Qt::ControlModifier, {"capture"}},
       {Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, {}},  // no search field of its own
       {Qt::Key_S, Qt::ControlModifier, {}},                      // the settings come by the main window

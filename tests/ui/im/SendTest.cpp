@@ -8,7 +8,6 @@
 #include "LogCapture.h"
 #include "core/engine/IMManager.h"
 #include "ui/foundation/DefaultStyle.h"
-#include "ui/foundation/DragCursorButton.h"
 
 namespace {
 
@@ -130,33 +129,6 @@ TEST_F(Send, ScheduleModeTakesEverythingEvenBlankText) {
   EXPECT_EQ(calls, (QStringList{"schedule [ \n ]", "schedule [ \n later]"}));
   EXPECT_EQ(input.inputText(), QStringLiteral(" \n later")) << "the input stays until the scheduled send succeeds";
   EXPECT_TRUE(storedTexts().isEmpty());
-}
-
-TEST_F(Send, AClickOnTheSendButtonSendsInTheNormalSize) {
-  IMViewController& input = shownInput();
-  type(QStringLiteral("by mouse"));
-  ASSERT_TRUE(input.dragSendMsgButton);
-  DragCursorButton* icon = input.dragSendMsgButton->sendButton();
-  ASSERT_TRUE(icon);
-  QTest::mouseClick(icon, Qt::LeftButton, Qt::NoModifier, icon->rect().center());
-  EXPECT_TRUE(input.inputText().isEmpty());
-  EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("by mouse")});
-  EXPECT_FALSE(storedPayloads().first().contains("parse_mode"));
-
-  // A release with a size chosen (the drag sets it) sends in that size, once.
-  input.setCustomStyleFont(DefaultStyle::systemFont(40));
-  type(QStringLiteral("big"));
-  input.sendMsgButtonMouseUp(input.dragSendMsgButton);
-  EXPECT_FALSE(input.customStyleFont());
-  EXPECT_DOUBLE_EQ(storedPayloads().last().value("CUSTOM_STYLE_FONTSIZE").toDouble(), 40.0);
-  // Another send button (not this view's) sends nothing but ends the chosen size.
-  input.setCustomStyleFont(DefaultStyle::systemFont(20));
-  type(QStringLiteral("kept"));
-  SendMsgButton other;
-  input.sendMsgButtonMouseUp(&other);
-  EXPECT_EQ(input.inputText(), QStringLiteral("kept"));
-  EXPECT_FALSE(input.customStyleFont());
-  EXPECT_EQ(storedTexts().size(), 2);
 }
 
 TEST_F(Send, TheInputAreaKeepsBetween44And296) {

@@ -1,0 +1,101 @@
+#pragma once
+// What the one-to-one chat view's header actions, settings menu and contact-card button ask of
+// work built later (the contact card, the contact chooser, the in-chat search view, the
+// scheduled-message list, outgoing calls, the report window's content, the chat in a window of
+// its own, the pinned-message list), and the names and text keys those actions use. Later work
+// registers its side once at start on the GUI thread with IMViewController::setHeadServices;
+// until a service is set, its call is logged and nothing happens.
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ChatRoom;
+class Contact;
+class IMHeadView;
+class IMViewController;
+class QWidget;
+
+namespace imhead {
+
+// Reason the contact card is opened with from the header's photo or name.
+inline constexpr int kContactInfoReasonHeader = 8;
+// Page of the chat settings window: the personal hideout's and everybody else's.
+inline constexpr int kSettingsPageHideout = 2;
+inline constexpr int kSettingsPageContact = 1;
+// Call types of an outgoing call.
+inline constexpr int kCallTypeVoice = 0;
+inline constexpr int kCallTypeVideo = 1;
+// The contact's status once unfriended.
+inline constexpr qint64 kUnfriendedStatus = 3;
+
+// Object: [the room, the chat view]; the main window opens the chat's photo gallery.
+inline const QString kShowGalleryNotification = QStringLiteral("D_NOTIFICATION_SHOW_GALLERY");
+// userInfo keys of the main window's pop-up requests.
+inline const QString kRoomInfoKey = QStringLiteral("roomInfo");
+inline const QString kPreIndexKey = QStringLiteral("preIndex");
+inline const QString kTypeKey = QStringLiteral("type");
+inline const QString kContactKey = QStringLiteral("contact");
+inline const QString kNormalGroupType = QStringLiteral("normal");
+
+// Interface-text keys.
+inline const QString kOpenInWindowKey = QStringLiteral("Open in seperate window");
+inline const QString kChatroomSettingsKey = QStringLiteral("Chatroom Settings");
+inline const QString kAddFavoriteKey = QStringLiteral("Add To Favorite");
+inline const QString kRemoveFavoriteKey = QStringLiteral("Remove From Favorite");
+inline const QString kCreateGroupKey = QStringLiteral("item_create_a_group");
+inline const QString kMuteOnKey = QStringLiteral("item_mute_turn_on");
+inline const QString kMuteOffKey = QStringLiteral("item_mute_turn_off");
+inline const QString kPhotosKey = QStringLiteral("Photos");
+inline const QString kDeleteAllChatsKey = QStringLiteral("Delete all chats");
+inline const QString kUnfriendKey = QStringLiteral("Unfriend");
+inline const QString kBlockKey = QStringLiteral("block");
+inline const QString kReportKey = QStringLiteral("Report");
+inline const QString kCallConfirmKey = QStringLiteral("You want to call %@");
+inline const QString kSuspiciousUserKey = QStringLiteral("Suspicious User");
+inline const QString kPhishingWarningKey =
+    QStringLiteral("Phishing Warning: Be careful with money transactions online. Protect yourself from scams");
+inline const QString kUnfriendInfoKey =
+    QStringLiteral("After unfriending, you can still send messages and invite the other party to be friends again");
+inline const QString kDeleteAllInfoKey =
+    QStringLiteral("Are you sure you want to delete this chat? This action cannot be restored.");
+inline const QString kUnknownErrorKey = QStringLiteral("msg_unknown_error");
+
+// Colours and sizes of the two-line confirmations: a heading and its explanation.
+inline const QString kConfirmTitleColor = QStringLiteral("DE000000");
+inline const QString kConfirmInfoColor = QStringLiteral("8A000000");
+inline constexpr int kConfirmTitleFontSize = 20;
+inline constexpr int kConfirmInfoFontSize = 14;
+
+// An account or business id, or none: rows read back give 0 for an id they do not have.
+inline std::optional<qint64> knownId(const std::optional<qint64>& id) {
+  return id && *id > 0 ? id : std::nullopt;
+}
+
+struct Services {
+  // The contact card of `contact`, opened for `reason`.
+  std::function<void(IMViewController& vc, const std::shared_ptr<Contact>& contact, int reason)> showContactInfo;
+  // The contact chooser. `done` runs on the GUI thread with the chosen contacts in their order, or
+  // with none when the chooser closed without an answer.
+  using ChosenContacts = std::function<void(const std::optional<QList<std::shared_ptr<Contact>>>& chosen)>;
+  std::function<void(IMViewController& vc, ChosenContacts done)> showContactChooseViewController;
+  // The in-chat search view over the header; showMember searches by member.
+  std::function<void(IMViewController& vc, const std::shared_ptr<ChatRoom>& room, IMHeadView* headView,
+                     bool showMember)>
+      showSearchView;
+  // The scheduled-message list.
+  std::function<void(IMViewController& vc)> showScheduleListVC;
+  // An outgoing call to the account (kCallTypeVoice or kCallTypeVideo); the call manager refuses
+  // while another call runs and reports its own errors.
+  std::function<void(const QString& accountName, int callType)> callFreeCallWithAccountName;
+  // The report window's content for the target (a person's user id here), made once per view;
+  // the window takes it over.
+  std::function<QWidget*(bool isGroup, qint64 targetID)> illegalReportViewController;
+  // The conversation opens in a window of its own.
+  std::function<void(IMViewController& vc)> openInWindow;
+  // The pinned messages are forgotten and their list redrawn.
+  std::function<void(IMViewController& vc)> clearPinChats;
+};
+
+}  // namespace imhead
