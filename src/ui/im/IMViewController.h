@@ -355,32 +355,27 @@ class IMViewController : public BaseMessageViewController,
 
  public:
   // ---- The input: keys and commands, drafts, sending what was typed ----
-  // The input text view and the input area holding it, made with the view; the view's layout
-  // places the area below the message table.
+  // The input text view and the area holding it (the view's layout places the area).
   IMTextView* textView = nullptr;
   QWidget* textContentView = nullptr;
-  // The input area's height: the text's height (at least one 18-point line) plus 26, at most 296.
+  // The area's height: the text's height (at least one 18-point line) plus 26, at most 296.
   static constexpr double kTextLineHeight = 18;
-  static constexpr double kTextContentMargin = 26;
-  static constexpr double kTextContentMaxHeight = 296;
-  double textContentViewHeightConstraint = kTextLineHeight + kTextContentMargin;
-  // The input holds at most this many UTF-16 units; longer texts are cut at a character boundary.
+  double textContentViewHeightConstraint = kTextLineHeight + 26;
+  // At most this many UTF-16 units; longer texts are cut at a character boundary.
   static constexpr int kInputTextLimit = 5000;
   QString inputText() const;
 
-  // The text view's delegates: Return, the arrows and Ctrl+Return; the length limit and the
-  // calculator; a pasted file or picture is confirmed and sent instead of pasted.
+  // The text view's delegates: Return, arrows, Ctrl+Return, the limit, the calculator, and a
+  // pasted file or picture confirmed and sent instead of pasted.
   bool textViewDoCommand(IMTextView* view, Command command, const QKeyEvent& event) override;
   bool textViewShouldChangeText(IMTextView* view, int position, int length, const QString& replacement) override;
   bool imTextViewCanPaste(IMTextView* view) override;
   QObject* imTextViewDelegateObject() override { return this; }
   QObject* imTextViewEditDelegateObject() override { return this; }
-  // After each change of the text: the height follows, the peer hears of the typing, the idle
-  // draft save is armed again.
+  // After each typed change: the height follows, the peer hears of it, the idle save is armed.
   void textDidChange();
   void textViewDidChangeSelection();
-  // The last row, when it is an own message that may be edited and was sent today, goes into
-  // the edit bar with its text in the input.
+  // The last row, an own message of today that may be edited, goes into the edit bar.
   void editLastMessage();
   // The input is measured again for its text, font and width.
   void remeasureInput();
@@ -388,8 +383,7 @@ class IMViewController : public BaseMessageViewController,
   const std::optional<QFont>& customStyleFont() const { return customStyleFont_; }
   void setCustomStyleFont(const std::optional<QFont>& font);
 
-  // The sticker suggestions' state the arrow keys move through (the strip fills and draws it;
-  // its height is above 0 while it shows).
+  // The sticker suggestions the arrows move through (the strip fills them; height > 0: shown).
   QList<imrowitems::RowSticker> stickerRecommendArr;
   int stickerRecommendIndex = 0;
   bool stickerRecommendSelectMode = false;
@@ -402,26 +396,22 @@ class IMViewController : public BaseMessageViewController,
   // Drafts. The change time is the local clock's, in seconds since 1970 (none: empty input).
   std::optional<double> lastTextChangeDate;
   bool alreadyCheckIdle = false;
-  static constexpr double kIdleDraftSaveSeconds = 10;
   // The room's draft, read off the GUI thread, goes into a still empty input with its height.
   void checkInputTextToSetupUI();
-  // A changed input becomes the room's draft: stored on the account's database queue in order,
-  // handed to draft sync and announced to the chat list. The GUI thread never waits for it.
+  // A changed input becomes the room's draft, stored, synchronised and announced off the GUI thread.
   void storeInputText();
   // Each refresh tick: once per change, 10 s after it, the draft is saved.
   void checkIdleDraftSave();
   // The topic a draft of the peer's chat is synchronised under.
   static QString draftTopic(const Contact& peer);
 
-  // Sending what was typed: a scheduled message, the unblock prompt, an edit or a new message
-  // with its quote and custom size; the input empties at once.
+  // Sends as scheduled, prompts to unblock, edits, or sends with quote and size; empties the input.
   void onSendButton();
   void updateTextContentViewLayout(double height);
   // The input empties, takes one line's height and the empty draft is stored.
   void finishSendMessage();
 
-  // The sticker picker window (one for the view, placed by the chat window) and the sticker
-  // buttons of every chat view following it.
+  // The sticker picker window, placed by the chat window; every chat view's button follows it.
   void onStickerButton();
   void addStickerObserver();
   void removeStickerObserver();
@@ -432,8 +422,6 @@ class IMViewController : public BaseMessageViewController,
   QPointer<QWidget> giphySetViewController;
   QPointer<CustomTittleWindowController> emojiCollectionWindowController;
   QPointer<QWidget> emojiCollectionViewController;
-  static constexpr int kStickerPageWidth = 441;
-  static constexpr int kStickerPageHeight = 440;
   void didCloseWindow(CustomTittleWindowController* windowController) override;
   // Clicking outside the sticker or emoji window closes both.
   void windowControllerDidResignMain(CustomTittleWindowController* windowController);
@@ -451,19 +439,6 @@ class IMViewController : public BaseMessageViewController,
   void replaceInputText(const QString& text);
   // The height the text takes in the input at its current width and font.
   double inputTextHeight(const QString& text) const;
-  bool stickerRecommendCommand(Command command, const QKeyEvent& event);
-  void insertNewlineIntoInput();
-  // Closes the quote or edit bar; without its later work, only its state goes.
-  void closeSelectMessageView();
-  // Asks before a pasted file or picture is sent.
-  void confirmPastedFile(const QUrl& fileURL);
-  void confirmPastedImage(const QImage& image);
-  void showPasteConfirm(QWidget* preview, std::function<void()> send);
-  void sendTypingNotice();
-  void placeStickerWindow();
-  // Drops the sticker window's pages and window (closing it unless it is closing) and tells every
-  // chat view.
-  void forgetStickerWindow(bool close);
   std::optional<QFont> customStyleFont_;
   bool replacingInputText_ = false;
   QList<platform::NotificationCenter::ObserverToken> stickerTokens_;

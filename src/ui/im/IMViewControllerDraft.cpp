@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
@@ -20,6 +21,7 @@ namespace {
 
 // The hideout's account name begins with "#secretbase_"; its drafts go under the rest.
 constexpr int kHideoutPrefixLength = 12;
+constexpr double kIdleDraftSaveSeconds = 10;
 
 double localNow() {
   return QDateTime::currentMSecsSinceEpoch() / 1000.0;
@@ -90,11 +92,24 @@ void IMViewController::checkIdleDraftSave() {
 }
 
 void IMViewController::checkInputTextToSetupUI() {
-  reloadRoomInfoThen([](IMViewController& vc) {
-    const QString draft = vc.roomInfo ? vc.roomInfo->getInputTextString() : QString();
-    // What the user typed while the room was read wins over the stored draft.
-    if (draft.isEmpty() || !vc.textView || !vc.inputText().isEmpty()) return;
-    vc.replaceInputText(draft);
-    vc.updateTextContentViewLayout(vc.inputTextHeight(draft));
+  if (!roomInfo) return;
+  const ChatRoomPtr room = roomInfo;
+  // The row is read into a copy off the GUI thread; only its draft is taken over, so a value
+  // the view changed meanwhile (the listing time of a first showing) is not put back.
+  const auto stored = std::make_shared<ChatRoom>(*room);
+  QPointer<IMViewController> weakSelf(this);
+  platform::DispatchQueue::global()->async([weakSelf, room, stored] {
+    stored->updateNewPropertyFromDB();
+    platform::DispatchQueue::main()->async([weakSelf, room, stored] {
+      IMViewController* vc = weakSelf.data();
+      // What the user typed while the room was read wins over the stored draft.
+      if (!vc || vc->roomInfo != room || !vc->textView || !vc->inputText().isEmpty()) return;
+      room->inputText = stored->inputText;
+      room->draftServerTime = stored->draftServerTime;
+      const QString draft = room->getInputTextString();
+      if (draft.isEmpty()) return;
+      vc->replaceInputText(draft);
+      vc->updateTextContentViewLayout(vc->inputTextHeight(draft));
+    });
   });
 }

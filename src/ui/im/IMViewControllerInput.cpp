@@ -53,6 +53,8 @@ class WidthWatcher : public QObject {
   std::function<void()> changed_;
 };
 
+using Command = IMTextViewEditDelegate::Command;
+
 iminput::Services& services() {
   static iminput::Services s;
   return s;
@@ -66,6 +68,71 @@ QString cutAtCharacterBoundary(const QString& text, int limit) {
   finder.setPosition(limit);
   if (!finder.isAtBoundary() && finder.toPreviousBoundary() < 0) return QString();
   return text.left(finder.position());
+}
+
+// The keys while the arrows move through the shown suggestions.
+bool stickerRecommendCommand(IMViewController& vc, Command command, const QKeyEvent& event) {
+  const int count = static_cast<int>(vc.stickerRecommendArr.size());
+  // A strip narrower than one sticker reports 0 per row; it still lays them out one a row.
+  const int perRow = std::max(1, vc.stickerRecommendItemNumPerRow());
+  const int index = vc.stickerRecommendIndex;
+  switch (command) {
+    case Command::InsertNewline:
+      if (ShortcutKeyUtil::isPressingShift(&event) || ShortcutKeyUtil::isPressingCommand(&event)) return false;
+      if (index >= 0 && index < count) {
+        if (services().selectSticker)
+          services().selectSticker(vc, vc.stickerRecommendArr.at(index));
+        else
+          DLogWarn("%s sticker suggestions not available", "textViewDoCommand");
+      }
+      return true;
+    case Command::MoveUp:
+      if (index >= perRow) vc.setStickerRecommendIndex(index - perRow);
+      return true;
+    case Command::MoveDown: {
+      const int lastRowCount = count % perRow == 0 ? perRow : count % perRow;
+      if (index >= count - lastRowCount) {
+        vc.setStickerRecommendSelectMode(false);
+      } else {
+        int next = index + perRow;
+        if (next > count - 1) next = count - lastRowCount;
+        vc.setStickerRecommendIndex(next);
+      }
+      return true;
+    }
+    case Command::MoveLeft:
+      if (index > 0) vc.setStickerRecommendIndex(index - 1);
+      return true;
+    case Command::MoveRight:
+      if (index < count - 1) vc.setStickerRecommendIndex(index + 1);
+      return true;
+    case Command::Other:
+      return false;
+  }
+  return false;
+}
+
+void insertNewlineIntoInput(IMViewController& vc) {
+  QTextCursor cursor = vc.textView->textCursor();
+  const int position = cursor.selectionStart();
+  const int length = cursor.selectionEnd() - position;
+  // The newline passes the same length rule as typed text.
+  if (!vc.textViewShouldChangeText(vc.textView, position, length, QStringLiteral("\n"))) return;
+  cursor.insertText(QStringLiteral("\n"));
+  vc.textView->setTextCursor(cursor);
+}
+
+void sendTypingNotice(const IMViewController& vc) {
+  const std::shared_ptr<Contact> peer = vc.peerContact();
+  if (!peer || peer->isBotAccount()) return;
+  const std::optional<qint64> userId = peer->userId;
+  const QString account = LoginManager::instance().loginAccountName();
+  // The servicer registry may be busy starting servicers: asked off the GUI thread.
+  platform::DispatchQueue::global()->async([account, userId] {
+    const auto servicer =
+        std::dynamic_pointer_cast<BVSocketServicer>(DNMRIMSystem::defaultIMSystem().getSocketServicer(account));
+    if (servicer) servicer->sendTypingMsgToUserID(userId);
+  });
 }
 
 }  // namespace
@@ -98,7 +165,6 @@ void IMViewController::buildInputViews() {
   layout->setContentsMargins(kTextInsetSide, vertical, kTextInsetSide, std::max(0, vertical - kScrollSlack));
   layout->addWidget(textView);
 
-  // Replacements the view makes itself are not the user's typing.
   connect(textView, &QPlainTextEdit::textChanged, this, [this] {
     // The plain-text view aligns every line one way: the text's first strong character decides,
     // so Arabic or Hebrew starts at the right edge.
@@ -108,6 +174,7 @@ void IMViewController::buildInputViews() {
       option.setAlignment(alignment);
       textView->document()->setDefaultTextOption(option);
     }
+    // Replacements the view makes itself are not the user's typing.
     if (!replacingInputText_) textDidChange();
   });
   connect(textView, &QPlainTextEdit::cursorPositionChanged, this, [this] { textViewDidChangeSelection(); });
@@ -133,7 +200,7 @@ void IMViewController::replaceInputText(const QString& text) {
 bool IMViewController::textViewDoCommand(IMTextView* view, Command command, const QKeyEvent& event) {
   if (view != textView) return false;
   const bool stripShown = stickerRecommendCollectionHeight > 0;
-  if (stickerRecommendSelectMode && stripShown) return stickerRecommendCommand(command, event);
+  if (stickerRecommendSelectMode && stripShown) return stickerRecommendCommand(*this, command, event);
 
   const bool shift = ShortcutKeyUtil::isPressingShift(&event);
   const bool ctrl = ShortcutKeyUtil::isPressingCommand(&event);
@@ -147,7 +214,7 @@ bool IMViewController::textViewDoCommand(IMTextView* view, Command command, cons
     if (enterToSend)
       onSendButton();
     else
-      insertNewlineIntoInput();
+      insertNewlineIntoInput(*this);
     handled = true;
   } else if (!enterToSend && ctrl && event.key() == Qt::Key_Return) {
     onSendButton();
@@ -155,57 +222,6 @@ bool IMViewController::textViewDoCommand(IMTextView* view, Command command, cons
   }
   if (command == Command::MoveUp && inputText().isEmpty()) editLastMessage();
   return handled;
-}
-
-bool IMViewController::stickerRecommendCommand(Command command, const QKeyEvent& event) {
-  const int count = static_cast<int>(stickerRecommendArr.size());
-  // A strip narrower than one sticker reports 0 per row; it still lays them out one a row.
-  const int perRow = std::max(1, stickerRecommendItemNumPerRow());
-  const int index = stickerRecommendIndex;
-  switch (command) {
-    case Command::InsertNewline:
-      if (ShortcutKeyUtil::isPressingShift(&event) || ShortcutKeyUtil::isPressingCommand(&event)) return false;
-      if (index >= 0 && index < count) {
-        if (services().selectSticker)
-          services().selectSticker(*this, stickerRecommendArr.at(index));
-        else
-          DLogWarn("%s sticker suggestions not available", "textViewDoCommand");
-      }
-      return true;
-    case Command::MoveUp:
-      if (index >= perRow) setStickerRecommendIndex(index - perRow);
-      return true;
-    case Command::MoveDown: {
-      const int lastRowCount = count % perRow == 0 ? perRow : count % perRow;
-      if (index >= count - lastRowCount) {
-        setStickerRecommendSelectMode(false);
-      } else {
-        int next = index + perRow;
-        if (next > count - 1) next = count - lastRowCount;
-        setStickerRecommendIndex(next);
-      }
-      return true;
-    }
-    case Command::MoveLeft:
-      if (index > 0) setStickerRecommendIndex(index - 1);
-      return true;
-    case Command::MoveRight:
-      if (index < count - 1) setStickerRecommendIndex(index + 1);
-      return true;
-    case Command::Other:
-      return false;
-  }
-  return false;
-}
-
-void IMViewController::insertNewlineIntoInput() {
-  QTextCursor cursor = textView->textCursor();
-  const int position = cursor.selectionStart();
-  const int length = cursor.selectionEnd() - position;
-  // The newline passes the same length rule as typed text.
-  if (!textViewShouldChangeText(textView, position, length, QStringLiteral("\n"))) return;
-  cursor.insertText(QStringLiteral("\n"));
-  textView->setTextCursor(cursor);
 }
 
 int IMViewController::stickerRecommendItemNumPerRow() {
@@ -246,7 +262,7 @@ bool IMViewController::textViewShouldChangeText(IMTextView* view, int position, 
 
 void IMViewController::textDidChange() {
   remeasureInput();
-  sendTypingNotice();
+  sendTypingNotice(*this);
   const bool empty = inputText().isEmpty();
   lastTextChangeDate = empty ? std::nullopt : std::optional<double>(QDateTime::currentMSecsSinceEpoch() / 1000.0);
   alreadyCheckIdle = false;
@@ -254,19 +270,6 @@ void IMViewController::textDidChange() {
 
 void IMViewController::textViewDidChangeSelection() {
   if (services().updateTextToStickerSuggest) services().updateTextToStickerSuggest(*this, inputText());
-}
-
-void IMViewController::sendTypingNotice() {
-  const std::shared_ptr<Contact> peer = peerContact();
-  if (!peer || peer->isBotAccount()) return;
-  const std::optional<qint64> userId = peer->userId;
-  const QString account = LoginManager::instance().loginAccountName();
-  // The servicer registry may be busy starting servicers: asked off the GUI thread.
-  platform::DispatchQueue::global()->async([account, userId] {
-    const auto servicer =
-        std::dynamic_pointer_cast<BVSocketServicer>(DNMRIMSystem::defaultIMSystem().getSocketServicer(account));
-    if (servicer) servicer->sendTypingMsgToUserID(userId);
-  });
 }
 
 double IMViewController::inputTextHeight(const QString& text) const {

@@ -77,25 +77,34 @@ QWidget* makePreview(const QString& question, QWidget* shown) {
   return content;
 }
 
-}  // namespace
-
-bool IMViewController::imTextViewCanPaste(IMTextView* view) {
-  if (view != textView) return true;
-  const QMimeData* pasteboard = QApplication::clipboard()->mimeData();
-  const QUrl fileURL = MiscUtilPasteboard::getFileURLFromePasteboard(pasteboard);
-  if (!fileURL.isEmpty()) {
-    confirmPastedFile(fileURL);
-    return false;
+// Shows what will be sent; Send closes and sends, Cancel and the close button only close.
+void showPasteConfirm(IMViewController& vc, QWidget* preview, std::function<void()> send) {
+  // A new paste replaces a confirmation still open.
+  if (vc.pasteConfirmWindowController) {
+    vc.pasteConfirmWindowController->closeWindow();
+    vc.pasteConfirmWindowController->deleteLater();
   }
-  const QImage image = MiscUtilPasteboard::getImageFromePasteboard(pasteboard);
-  if (!image.isNull()) {
-    confirmPastedImage(image);
-    return false;
-  }
-  return true;
+  auto* window = new CustomTittleWindowController(QString(), &vc);
+  window->setObjectName(QStringLiteral("pasteConfirmWindow"));
+  vc.pasteConfirmWindowController = window;
+  QPointer<CustomTittleWindowController> weakWindow(window);
+  const auto close = [weakWindow] {
+    if (!weakWindow) return;
+    weakWindow->closeWindow();
+    weakWindow->deleteLater();
+  };
+  QObject::connect(preview->findChild<BVStyleButton*>(QStringLiteral("pasteCancelButton")), &QAbstractButton::clicked,
+                   window, close);
+  QObject::connect(preview->findChild<BVStyleButton*>(QStringLiteral("pasteSendButton")), &QAbstractButton::clicked,
+                   window, [close, send = std::move(send)] {
+                     close();
+                     send();
+                   });
+  QObject::connect(window, &CustomTittleWindowController::didCloseWindow, window, [window] { window->deleteLater(); });
+  vc.runModalForWindow(window, preview, false);
 }
 
-void IMViewController::confirmPastedFile(const QUrl& fileURL) {
+void confirmPastedFile(IMViewController& vc, const QUrl& fileURL) {
   const QFileInfo info(fileURL.toLocalFile());
   auto* shown = new QWidget;
   shown->setObjectName(QStringLiteral("pasteFile"));
@@ -119,18 +128,18 @@ void IMViewController::confirmPastedFile(const QUrl& fileURL) {
   texts->addStretch(1);
   row->addLayout(texts, 1);
 
-  QPointer<IMViewController> weakSelf(this);
-  showPasteConfirm(makePreview(foundation::localized(QStringLiteral("msg_send_pasted_file")), shown),
+  QPointer<IMViewController> weakSelf(&vc);
+  showPasteConfirm(vc, makePreview(foundation::localized(QStringLiteral("msg_send_pasted_file")), shown),
                    [weakSelf, fileURL] {
                      if (!weakSelf) return;
-                     if (inputServices().checkFileTypeAndSendURLs)
-                       inputServices().checkFileTypeAndSendURLs(*weakSelf, {fileURL}, {});
+                     if (IMViewController::inputServices().checkFileTypeAndSendURLs)
+                       IMViewController::inputServices().checkFileTypeAndSendURLs(*weakSelf, {fileURL}, {});
                      else
                        DLogWarn("%s sending files is not available", "imTextViewCanPaste");
                    });
 }
 
-void IMViewController::confirmPastedImage(const QImage& image) {
+void confirmPastedImage(IMViewController& vc, const QImage& image) {
   auto* shown = new QLabel;
   shown->setObjectName(QStringLiteral("pasteImage"));
   QImage scaled = image;
@@ -139,8 +148,8 @@ void IMViewController::confirmPastedImage(const QImage& image) {
   shown->setPixmap(QPixmap::fromImage(scaled));
   shown->setFixedSize(scaled.size());
 
-  QPointer<IMViewController> weakSelf(this);
-  showPasteConfirm(makePreview(foundation::localized(QStringLiteral("msg_send_pasted_image")), shown),
+  QPointer<IMViewController> weakSelf(&vc);
+  showPasteConfirm(vc, makePreview(foundation::localized(QStringLiteral("msg_send_pasted_image")), shown),
                    [weakSelf, image] {
                      if (!weakSelf) return;
                      const std::shared_ptr<Contact> peer = weakSelf->peerContact();
@@ -148,28 +157,20 @@ void IMViewController::confirmPastedImage(const QImage& image) {
                    });
 }
 
-void IMViewController::showPasteConfirm(QWidget* preview, std::function<void()> send) {
-  // A new paste replaces a confirmation still open.
-  if (pasteConfirmWindowController) {
-    pasteConfirmWindowController->closeWindow();
-    pasteConfirmWindowController->deleteLater();
+}  // namespace
+
+bool IMViewController::imTextViewCanPaste(IMTextView* view) {
+  if (view != textView) return true;
+  const QMimeData* pasteboard = QApplication::clipboard()->mimeData();
+  const QUrl fileURL = MiscUtilPasteboard::getFileURLFromePasteboard(pasteboard);
+  if (!fileURL.isEmpty()) {
+    confirmPastedFile(*this, fileURL);
+    return false;
   }
-  auto* window = new CustomTittleWindowController(QString(), this);
-  window->setObjectName(QStringLiteral("pasteConfirmWindow"));
-  pasteConfirmWindowController = window;
-  QPointer<CustomTittleWindowController> weakWindow(window);
-  const auto close = [weakWindow] {
-    if (!weakWindow) return;
-    weakWindow->closeWindow();
-    weakWindow->deleteLater();
-  };
-  connect(preview->findChild<BVStyleButton*>(QStringLiteral("pasteCancelButton")), &QAbstractButton::clicked, window,
-          close);
-  connect(preview->findChild<BVStyleButton*>(QStringLiteral("pasteSendButton")), &QAbstractButton::clicked, window,
-          [close, send = std::move(send)] {
-            close();
-            send();
-          });
-  connect(window, &CustomTittleWindowController::didCloseWindow, window, [window] { window->deleteLater(); });
-  runModalForWindow(window, preview, false);
+  const QImage image = MiscUtilPasteboard::getImageFromePasteboard(pasteboard);
+  if (!image.isNull()) {
+    confirmPastedImage(*this, image);
+    return false;
+  }
+  return true;
 }

@@ -12,9 +12,24 @@
 
 namespace {
 
+constexpr double kTextContentMargin = 26;
+constexpr double kTextContentMaxHeight = 296;
+
 // The text size a font stands for, in points (fonts here are sized in pixels, one per point).
 double pointSizeOf(const QFont& font) {
   return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+}
+
+// Closes the quote or edit bar; without its later work, only its state goes.
+void closeSelectMessageView(IMViewController& vc) {
+  if (IMViewController::inputServices().selectMessageViewOnCloseButton) {
+    IMViewController::inputServices().selectMessageViewOnCloseButton(vc);
+    return;
+  }
+  // No bar to hide: the quote or edit ends all the same.
+  vc.selectChat.reset();
+  vc.editingMode = 0;
+  vc.editingModeChanged();
 }
 
 }  // namespace
@@ -55,7 +70,7 @@ void IMViewController::onSendButton() {
     PersistentIMManager::instance().sendMessage(text, peer->accountName, selectChat, style);
   }
   finishSendMessage();
-  closeSelectMessageView();
+  closeSelectMessageView(*this);
 }
 
 void IMViewController::finishSendMessage() {
@@ -64,20 +79,9 @@ void IMViewController::finishSendMessage() {
   storeInputText();
 }
 
-void IMViewController::closeSelectMessageView() {
-  if (inputServices().selectMessageViewOnCloseButton) {
-    inputServices().selectMessageViewOnCloseButton(*this);
-    return;
-  }
-  // No bar to hide: the quote or edit ends all the same.
-  selectChat.reset();
-  editingMode = 0;
-  editingModeChanged();
-}
-
 void IMViewController::updateTextContentViewLayout(double height) {
   textContentViewHeightConstraint =
-      std::min(std::max(height, kTextLineHeight) + kTextContentMargin, kTextContentMaxHeight);
+      std::min(std::max(height, IMViewController::kTextLineHeight) + kTextContentMargin, kTextContentMaxHeight);
   layoutChatViews();
   if (inputServices().updateSelectMessageViewPosistion) inputServices().updateSelectMessageViewPosistion(*this);
   updateGoDownButton();

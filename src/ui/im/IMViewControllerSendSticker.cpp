@@ -16,6 +16,8 @@ const QString kShowStickerSelector = QStringLiteral("D_SHOW_STICKER_SELECTOR");
 const QString kHideStickerSelector = QStringLiteral("D_HIDE_STICKER_SELECTOR");
 // The picker's lower-left corner lies this far right of and above the chat window's.
 constexpr int kStickerWindowOffset = 10;
+constexpr int kStickerPageWidth = 441;
+constexpr int kStickerPageHeight = 440;
 
 // Drops the window, closing it first unless it is closing already; dropped first, so its closing
 // is not taken for the closing of a window still held.
@@ -25,6 +27,29 @@ void forget(QPointer<CustomTittleWindowController>& window, bool close) {
     if (close) w->closeWindow();
     w->deleteLater();
   }
+}
+
+// The picker's lower-left corner goes 10 right of and above the chat window's.
+void placeStickerWindow(IMViewController& vc) {
+  CustomTittleWindowController* picker = vc.stickerGIFWindowController;
+  const QWidget* host = vc.window();
+  QPoint hostBottomLeft;
+  if (host && host != picker) {
+    const QRect frame = host->frameGeometry();
+    hostBottomLeft = QPoint(frame.left(), frame.bottom() + 1);
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    hostBottomLeft = QPoint(screen->geometry().left(), screen->geometry().bottom() + 1);
+  }
+  const int height = picker->frameGeometry().height();
+  picker->move(hostBottomLeft.x() + kStickerWindowOffset, hostBottomLeft.y() - kStickerWindowOffset - height);
+}
+
+// Drops the picker's pages and window (closing it unless it is closing) and tells every chat view.
+void forgetStickerWindow(IMViewController& vc, bool close) {
+  vc.giphySetViewController = nullptr;
+  vc.stickerSetPageViewController = nullptr;
+  forget(vc.stickerGIFWindowController, close);
+  platform::NotificationCenter::defaultCenter().post(kHideStickerSelector);
 }
 
 }  // namespace
@@ -56,25 +81,11 @@ void IMViewController::onStickerButton() {
     stickerSetPageViewController = page;
     stickerGIFWindowController = window;
   }
-  placeStickerWindow();
+  placeStickerWindow(*this);
   stickerGIFWindowController->show();
   stickerGIFWindowController->raise();
   stickerGIFWindowController->activateWindow();
   platform::NotificationCenter::defaultCenter().post(kShowStickerSelector);
-}
-
-void IMViewController::placeStickerWindow() {
-  CustomTittleWindowController* picker = stickerGIFWindowController;
-  const QWidget* host = window();
-  QPoint hostBottomLeft;
-  if (host && host != picker) {
-    const QRect frame = host->frameGeometry();
-    hostBottomLeft = QPoint(frame.left(), frame.bottom() + 1);
-  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    hostBottomLeft = QPoint(screen->geometry().left(), screen->geometry().bottom() + 1);
-  }
-  const int height = picker->frameGeometry().height();
-  picker->move(hostBottomLeft.x() + kStickerWindowOffset, hostBottomLeft.y() - kStickerWindowOffset - height);
 }
 
 void IMViewController::addStickerObserver() {
@@ -98,16 +109,9 @@ void IMViewController::onStickerSelectorHide() {
   if (stickerButton) stickerButton->setSelected(false);
 }
 
-void IMViewController::forgetStickerWindow(bool close) {
-  giphySetViewController = nullptr;
-  stickerSetPageViewController = nullptr;
-  forget(stickerGIFWindowController, close);
-  platform::NotificationCenter::defaultCenter().post(kHideStickerSelector);
-}
-
 void IMViewController::didCloseWindow(CustomTittleWindowController* windowController) {
   if (windowController && windowController == stickerGIFWindowController) {
-    forgetStickerWindow(false);
+    forgetStickerWindow(*this, false);
     return;
   }
   BaseMessageViewController::didCloseWindow(windowController);
@@ -119,5 +123,5 @@ void IMViewController::windowControllerDidResignMain(CustomTittleWindowControlle
     return;
   emojiCollectionViewController = nullptr;
   forget(emojiCollectionWindowController, true);
-  forgetStickerWindow(true);
+  forgetStickerWindow(*this, true);
 }

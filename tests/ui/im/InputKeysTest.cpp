@@ -22,16 +22,6 @@ class InputKeys : public InputTest {
     }
     vc().stickerRecommendCollectionHeight = 168;
   }
-  qint64 addOwnText(const QString& text, double time) {
-    roomtest::Msg own;
-    own.room = roomId;
-    own.owner = accountName;
-    own.time = time;
-    own.serverTime = time;
-    own.globalId = 501;
-    own.text = QStringLiteral("{\"msg\":\"%1\"}").arg(text);
-    return addMessage(own);
-  }
 };
 
 TEST_F(InputKeys, ReturnAndCtrlReturnFollowTheEnterToSendSetting) {
@@ -146,7 +136,7 @@ TEST_F(InputKeys, AStripNarrowerThanOneStickerMovesOneStickerARow) {
 
 TEST_F(InputKeys, UpOnAnEmptyInputEditsTheLastOwnMessageOfToday) {
   const double now = QDateTime::currentSecsSinceEpoch();
-  const qint64 own = addOwnText(QStringLiteral("see you at 5"), now - 60);
+  const qint64 own = addText(accountName, QStringLiteral("see you at 5"), now - 60, 501);
   IMViewController& input = shownInput();
   ASSERT_TRUE(testsupport::spinUntil([&] { return input.messages.size() == 1; }));
   input.scheduleMode = true;
@@ -192,13 +182,7 @@ TEST_F(InputKeys, UpDoesNothingForAPeersMessageOrOneSentYesterday) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     inDB([&](database::Connection& db) { ASSERT_TRUE(db.executeUpdate(QStringLiteral("DELETE FROM Message"))); });
-    roomtest::Msg last;
-    last.room = roomId;
-    last.owner = c.owner;
-    last.time = c.time;
-    last.serverTime = c.time;
-    last.globalId = 600;
-    addMessage(last);
+    addText(c.owner, QStringLiteral("hi"), c.time, 600);
     window.reset();
     IMViewController& input = shownInput();
     ASSERT_TRUE(testsupport::spinUntil([&] { return input.messages.size() == 1; }));

@@ -74,6 +74,18 @@ class InputTest : public imtest::IMViewTest {
     return s;
   }
 
+  // A stored, delivered text of `owner` in the person room, with a service id.
+  qint64 addText(const QString& owner, const QString& text, double time, qint64 globalId) {
+    roomtest::Msg m;
+    m.room = roomId;
+    m.owner = owner;
+    m.time = time;
+    m.serverTime = time;
+    m.globalId = globalId;
+    m.text = QStringLiteral("{\"msg\":\"%1\"}").arg(text);
+    return addMessage(m);
+  }
+
   // The view, loaded and shown alone in a titled window that is the active one, the input focused.
   IMViewController& shownInput() {
     makeView();

@@ -15,15 +15,7 @@ using inputtest::InputTest;
 
 class Send : public InputTest {
  protected:
-  qint64 addPeerText(const QString& text, double time = 1700000000) {
-    roomtest::Msg m;
-    m.room = roomId;
-    m.time = time;
-    m.serverTime = time;
-    m.globalId = 900;
-    m.text = QStringLiteral("{\"msg\":\"%1\"}").arg(text);
-    return addMessage(m);
-  }
+  qint64 addPeerText(const QString& text) { return addText(QStringLiteral("peer"), text, 1700000000, 900); }
   void setBlocked(bool blocked) {
     inDB([&](database::Connection& db) {
       ASSERT_TRUE(db.executeUpdate(QStringLiteral("UPDATE Contact SET block = ? WHERE id = ?"), {blocked, peerId}));
@@ -105,14 +97,7 @@ TEST_F(Send, ACustomSizeGoesWithOneMessageOnly) {
 }
 
 TEST_F(Send, AnEditEditsTheMessageAndKeepsTheCustomSize) {
-  roomtest::Msg own;
-  own.room = roomId;
-  own.owner = accountName;
-  own.time = QDateTime::currentSecsSinceEpoch();
-  own.serverTime = own.time;
-  own.globalId = 321;
-  own.text = QStringLiteral("{\"msg\":\"helo\"}");
-  const qint64 ownId = addMessage(own);
+  const qint64 ownId = addText(accountName, QStringLiteral("helo"), QDateTime::currentSecsSinceEpoch(), 321);
   IMViewController& input = shownInput();
   ASSERT_TRUE(testsupport::spinUntil([&] { return input.messages.size() == 1; }));
   key(Qt::Key_Up);
