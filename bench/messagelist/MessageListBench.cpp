@@ -40,6 +40,8 @@
 #include "OpenChat.h"
 #include "SendFromInput.h"
 #include "core/database/DataBaseManager.h"
+#include "core/database/MessageHooks.h"
+#include "core/engine/IMManager.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
 #include "core/shell/FeatureControl.h"
@@ -308,6 +310,9 @@ std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passP
     problem = QStringLiteral("send: no chat view or bare list (%1)").arg(bareList.error());
     return std::nullopt;
   }
+  // The message hub announces stored rows to the chat view, as in the program.
+  MessageHooks::setMessageUpdateHub(
+      std::shared_ptr<MessageUpdateHub>(&IMManager::instance(), [](MessageUpdateHub*) {}));
   bench::SendFromInput send(*chat);
   bench::BareSend bareSend(bareList, kWidth, kHeight);
   if (!bareSend.open(path, passPhrase, roomId, kAccount)) {
@@ -322,6 +327,9 @@ std::optional<OpenFigures> runOpens(const QString& path, const QByteArray& passP
     }
     figures.sends.push_back(*sent);
     if (i == 0) saveScreen(open.grabChatView(), "send");
+    // The sending manager's work after the row (publishing, status) ends before the bare side
+    // writes the same file.
+    bench::OpenChat::settle(60000);
     const std::optional<double> bareSent = bareSend.sendOnce(sendText(i));
     if (!bareSent) {
       problem = QStringLiteral("bare send %1: %2").arg(i + 1).arg(bareSend.error());

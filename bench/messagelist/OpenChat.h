@@ -47,6 +47,9 @@ class OpenChat {
   // showed another chat, or rows other than the conversation's newest (checked against `bare`).
   std::optional<OpenTiming> openOnce(BareMessageList& bare, bool withUndecrypted);
 
+  // Waits until no task of any dispatch queue runs and two rounds of the GUI thread's events, a
+  // moment apart, queue nothing new.
+  static bool settle(int timeoutMs);
   // The chat view in the right pane (null without one).
   IMViewController* shownChatView() const { return shownChat(); }
   // The shown chat view as painted last (an empty image without one).
@@ -58,9 +61,6 @@ class OpenChat {
   // `done` answers true; false after the timeout. The longest time between two calls of `done`
   // goes into `longestStep` when given.
   static bool spinUntil(const std::function<bool()>& done, int timeoutMs, double* longestStep = nullptr);
-  // Waits until no task of any dispatch queue runs and two rounds of the GUI thread's events, a
-  // moment apart, queue nothing new.
-  static bool settle(int timeoutMs);
   IMViewController* shownChat() const;
   bool scrollRowIntoView();
   void click();

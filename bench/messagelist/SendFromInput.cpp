@@ -124,6 +124,7 @@ bool BareSend::open(const QString& path, const QByteArray& passPhrase, qint64 ro
   account_ = account;
   if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
       sqlite3_key(db_, passPhrase.constData(), static_cast<int>(passPhrase.size())) != SQLITE_OK ||
+      sqlite3_busy_timeout(db_, 5000) != SQLITE_OK ||
       sqlite3_prepare_v2(db_, sql::kInsertChat, -1, &insert_, nullptr) != SQLITE_OK) {
     error_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("open failed");
     return false;
