@@ -88,24 +88,14 @@ class SmokeConversation : public smoke::SmokeTest {
 };
 
 TEST_F(SmokeConversation, TwoClientsTypeAndAnswerInTheirOpenChats) {
-  const QString taken = smoke::takenHost();
-  ASSERT_TRUE(taken.isEmpty()) << "port " << smoke::kPort << " on " << qPrintable(taken) << " is taken";
-  ASSERT_TRUE(display.start()) << "Xvfb did not start";
-
-  start(alice, {});
+  QString password, code;
+  startFirstClient(password, code);
   ASSERT_FALSE(HasFatalFailure());
-  static const QRegularExpression signInLine(QStringLiteral("password (\\S+), then the phone's code (\\d{6})"));
-  QRegularExpressionMatch printed;
-  testsupport::spinUntil([&] { return (printed = signInLine.match(alice.output())).hasMatch(); }, 10000);
-  ASSERT_TRUE(printed.hasMatch()) << qPrintable(alice.output());
-  ASSERT_TRUE(
-      testsupport::spinUntil([&] { return QFile::exists(emulatorDir() + QStringLiteral("/demo-history")); }, 120000))
-      << qPrintable(emulatorLog());
-  const QString aliceMain = signedInClient(alice, QStringLiteral("alice"), printed.captured(1), printed.captured(2));
+  const QString aliceMain = signedInClient(alice, QStringLiteral("alice"), password, code);
   ASSERT_FALSE(aliceMain.isEmpty());
   start(bob, {QStringLiteral("--profile"), QStringLiteral("bob")});
   ASSERT_FALSE(HasFatalFailure());
-  const QString bobMain = signedInClient(bob, QStringLiteral("bob"), printed.captured(1), printed.captured(2));
+  const QString bobMain = signedInClient(bob, QStringLiteral("bob"), password, code);
   ASSERT_FALSE(bobMain.isEmpty());
   testsupport::spinFor(2000);
 

@@ -122,6 +122,30 @@ class SmokeTest : public ::testing::Test {
     ASSERT_GT(client.app, 0) << "run.sh ended early:\n" << qPrintable(client.output());
   }
 
+  // The port free, the display up, alice's client started by run.sh (which starts the emulator),
+  // the password and code it prints read, and the emulator's demo history made.
+  void startFirstClient(QString& password, QString& code) {
+    const QString taken = takenHost();
+    ASSERT_TRUE(taken.isEmpty()) << "port " << kPort << " on " << qPrintable(taken)
+                                 << " is taken: this test runs the shipped deployment's emulator there; stop "
+                                    "whatever listens (scripts/emulator.sh --stop) and run it again";
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+    start(alice, {});
+    ASSERT_FALSE(HasFatalFailure());
+    static const QRegularExpression signInLine(QStringLiteral("password (\\S+), then the phone's code (\\d{6})"));
+    // The program may be running before the pipe's last lines were read: wait for them.
+    QRegularExpressionMatch printed;
+    testsupport::spinUntil([&] { return (printed = signInLine.match(alice.output())).hasMatch(); }, 10000);
+    ASSERT_TRUE(printed.hasMatch()) << qPrintable(alice.output());
+    password = printed.captured(1);
+    code = printed.captured(2);
+    // The emulator makes the demo history in the background on its first start.
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return QFile::exists(emulatorDir() + QStringLiteral("/demo-history")); }, 120000))
+        << "the demo history was not made\n"
+        << qPrintable(emulatorLog());
+  }
+
   // The login window of the client's program, once it shows.
   QString loginWindow(Client& client) {
     QSet<QString> windows;

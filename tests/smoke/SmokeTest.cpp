@@ -92,28 +92,10 @@ using smoke::takenHost;
 }  // namespace
 
 TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmulatorTheyStarted) {
-  const QString taken = takenHost();
-  ASSERT_TRUE(taken.isEmpty()) << "port " << kPort << " on " << qPrintable(taken)
-                               << " is taken: this test runs the shipped deployment's emulator there; stop "
-                                  "whatever listens (scripts/emulator.sh --stop) and run it again";
-  ASSERT_TRUE(display.start()) << "Xvfb did not start";
-
-  // The first client: run.sh starts the emulator and prints how to sign in.
-  start(alice, {});
+  QString password, code;
+  startFirstClient(password, code);
   ASSERT_FALSE(HasFatalFailure());
-  static const QRegularExpression signInLine(QStringLiteral("password (\\S+), then the phone's code (\\d{6})"));
-  // The program may be running before the pipe's last lines were read: wait for them.
-  QRegularExpressionMatch printed;
-  testsupport::spinUntil([&] { return (printed = signInLine.match(alice.output())).hasMatch(); }, 10000);
-  ASSERT_TRUE(printed.hasMatch()) << qPrintable(alice.output());
-  const QString password = printed.captured(1);
-  const QString code = printed.captured(2);
   ASSERT_TRUE(alice.output().contains(QStringLiteral("alice@demo.test")));
-  // The emulator makes the demo history in the background on its first start.
-  ASSERT_TRUE(
-      testsupport::spinUntil([&] { return QFile::exists(emulatorDir() + QStringLiteral("/demo-history")); }, 120000))
-      << "the demo history was not made\n"
-      << qPrintable(emulatorLog());
 
   const QString aliceLogin = loginWindow(alice);
   ASSERT_FALSE(aliceLogin.isEmpty()) << qPrintable(alice.output());
