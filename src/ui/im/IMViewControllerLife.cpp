@@ -160,7 +160,11 @@ void IMViewController::removeAppearObservers() {
 
 void IMViewController::viewDidAppear() {
   BaseMessageViewController::viewDidAppear();
-  if (!configed_) markRoomReadOnFirstAppearance();
+  if (!configed_) {
+    markRoomReadOnFirstAppearance();
+    // A chat just opened is answered by typing: the input takes the keyboard.
+    if (textView && textView->isVisible()) textView->setFocus(Qt::OtherFocusReason);
+  }
   initializeGoDownButton();
   configed_ = true;
   resizeMessage();

@@ -197,4 +197,17 @@ TEST_F(InputKeys, UpDoesNothingForAPeersMessageOrOneSentYesterday) {
   }
 }
 
+TEST_F(InputKeys, AChatJustOpenedTakesTheKeyboardInItsInput) {
+  makeView();
+  window = std::make_unique<CustomTittleWindowController>(QString());
+  window->setContentViewController(view.release());
+  window->resize(700, 600);
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return vc().configedForTesting(); }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return vc().textView->hasFocus(); }));
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed at once"));
+  EXPECT_EQ(vc().inputText(), QStringLiteral("typed at once"));
+}
+
 }  // namespace
