@@ -46,6 +46,7 @@ int run(int argc, char** argv) {
           platform::NotificationCenter::defaultCenter().post(foundation::kApplicationDidBecomeActiveNotification);
           delegate.applicationDidBecomeActive();
         } else if (state != Qt::ApplicationActive && previous == Qt::ApplicationActive) {
+          platform::NotificationCenter::defaultCenter().post(foundation::kApplicationWillResignActiveNotification);
           delegate.applicationWillResignActive();
         }
         previous = state;

@@ -10,6 +10,9 @@ namespace foundation {
 // --- Application and session ---
 inline const QString kApplicationDidBecomeActiveNotification =
     QStringLiteral("NSApplicationDidBecomeActiveNotification");
+// The application is about to stop being the active one (open chats save their drafts).
+inline const QString kApplicationWillResignActiveNotification =
+    QStringLiteral("NSApplicationWillResignActiveNotification");
 // Posted on the main queue: {"needlogout": 1, "reason"?}.
 inline const QString kUserLogoutNotification = QStringLiteral("userLogout");
 inline const QString kLoginStatusChangeNotification = QStringLiteral("D_NOTIFICATION_LOGIN_STATUS_CHANGE");

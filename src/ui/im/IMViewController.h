@@ -50,6 +50,7 @@
 #include "ui/foundation/IMTextView.h"
 #include "ui/im/IMViewHeadServices.h"
 #include "ui/im/IMViewInputServices.h"
+#include "ui/im/IMViewLater.h"
 #include "ui/im/IMViewRowItems.h"
 
 class BoardCursorButton;
@@ -636,79 +637,10 @@ class IMViewController : public BaseMessageViewController,
   BoardCursorButton* makeToolbarButton(const QString& image, const QString& hoverImage);
 
  public:
-  // ---- Work built later, called at the view's moments ----
-  // Each hook gets the view; a notification hook also gets the notification. Process-wide,
-  // registered once at start on the GUI thread.
-  using Step = std::function<void(IMViewController&)>;
-  using Handler = std::function<void(IMViewController&, const platform::Notification&)>;
-  struct Later {
-    // Loading: the wallpaper behind the rows.
-    Step updateBGImageView;
-    // Loading: the header's schedule entry, the scheduled messages (not shown yet) and whether
-    // the header shows them.
-    Step loadSchedules;
-    // Loading: the pinned messages.
-    Step loadPinMessage;
-    // Loading: the posts side list.
-    Step loadPostData;
-    // Showing: the badge of the kanban entry.
-    Step onBadgeUpdate;
-    // Layout: the quote or edit bar follows the view's size.
-    Step layoutLaterViews;
-    // Observed while the view lives.
-    Handler onPostCreateOrEditNotification;
-    Handler onBadgeUpdateNotification;
-    Handler onNotificationReloadPosts;
-    Handler handleUserTypeingMsgNotify;
-    // Observed while the view is shown.
-    Handler wallPaperChangeNotif;
-    Handler reloadAppearanceSetting;
-    // Hot-key operations of later work: the file picker, screen capture; the in-chat search
-    // (showMember true: on members).
-    Step fileBtnAction;
-    Step onCaptureButton;
-    std::function<void(IMViewController&, bool showMember)> showSearchView;
-    // Esc: each closes its layer when it shows and answers true when it did. The base's layers
-    // (message information, selection bar, in-chat search) are asked first.
-    std::function<bool(IMViewController&)> closeBaseLayersByESC;
-    std::function<bool(IMViewController&)> hideStickerSuggestViewIfShown;
-    std::function<bool(IMViewController&)> closeSelectMessageViewIfShown;
-    // The width the posts side list takes while shown (0 hidden).
-    std::function<double(IMViewController&)> postListWidth;
-    // Each refresh tick: the typing indicator's count-down, labels and dots.
-    Step refreshTypingIndicator;
-    // Each refresh tick: the sticker button's new-sticker dot.
-    Step refreshStickerRedDot;
-    // The chosen burn time switches burn mode on (a time other than 0) or off.
-    std::function<void(IMViewController&, bool on)> setBurnMode;
-    // Text rows: a cached link preview is attached or one is fetched.
-    std::function<void(IMViewController&, const IMMessageUIModelPtr&)> checkMessageLinkPreview;
-    // The row may be unsent quickly.
-    std::function<bool(IMViewController&, const IMMessageUIModel&)> canQuickUnsend;
-    // Double click: the row may be quoted; the message goes into the quote bar.
-    std::function<bool(IMViewController&, const IMMessageUIModel&)> checkModelCanQuote;
-    std::function<void(IMViewController&, const IMMessageUIModelPtr&)> quoteMessageByObject;
-    // The go-down button's place: frames in the view's coordinates of the drag view and the quote
-    // or edit bar (a null rect while the bar is absent or hidden). Unset: the drag view is the
-    // whole view, no bar shows.
-    std::function<QRect(IMViewController&)> dragViewFrame;
-    std::function<QRect(IMViewController&)> selectMessageViewFrame;
-    // The go-down button closes the go-back-to-reply bar.
-    Step hideGoBackReplyView;
-    // A pin message arrived: it joins the pinned list; the pinned list is redrawn.
-    std::function<void(IMViewController&, const ChatPtr&)> addPinChat;
-    std::function<void(IMViewController&, bool)> pinTableViewReloadDispatchToMainQueue;
-    // Received messages end the peer's typing indication (its counter goes to 0).
-    Step resetTypingShowSecCount;
-    // Loading: the posts side list shows or hides (unset: no list); the sticker-suggestion strip
-    // is set up (unset: no strip).
-    Step showPostListView;
-    Step hidePostListView;
-    Step configStickerRecommendCollectionView;
-    // The add-contact bar's block button, and its add buttons.
-    Step onAddContactBlockButton;
-    Step onAddContactAddButton;
-  };
+  // ---- Work built later, called at the view's moments (ui/im/IMViewLater.h) ----
+  using Step = imlater::Step;
+  using Handler = imlater::Handler;
+  using Later = imlater::Later;
   static void setLater(Later later);
   static const Later& later();
 

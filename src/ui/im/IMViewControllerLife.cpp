@@ -24,7 +24,6 @@ const QString kWallpaperChange = QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE
 const QString kReloadAppearance = QStringLiteral("D_Reload_Chat_Appearance");
 const QString kScreenshotBySpace = QStringLiteral("D_NOTIFICATION_OPEN_SCREENSHOT_BY_SPACE");
 const QString kShowAlertTip = QStringLiteral("D_NOTIFICATION_SHOW_ALERT_TIP");
-const QString kWillResignActive = QStringLiteral("NSApplicationWillResignActiveNotification");
 
 void runLater(const IMViewController::Step& step, IMViewController& vc) {
   if (step) step(vc);
@@ -99,7 +98,8 @@ void IMViewController::registerLoadObservers() {
   runLater(later().loadPostData, *this);
   addStickerObserver();
   // The window becoming the active one arrives as an activation change (changeEvent).
-  loadTokens_ << observe(kWillResignActive, {}, [this](const platform::Notification&) { storeInputText(); });
+  loadTokens_ << observe(foundation::kApplicationWillResignActiveNotification, {},
+                         [this](const platform::Notification&) { storeInputText(); });
 }
 
 void IMViewController::viewWillAppear() {
