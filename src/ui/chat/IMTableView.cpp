@@ -459,9 +459,14 @@ void IMTableView::resizeEvent(QResizeEvent* event) {
   afterScroll(oldY);
 }
 
+void IMTableView::setBackgroundColor(const QColor& color) {
+  backgroundColor_ = color;
+  viewport()->update();
+}
+
 void IMTableView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
-  painter.fillRect(event->rect(), StyleUtil::colorWithHex(QStringLiteral("FFFFFF")));
+  painter.fillRect(event->rect(), backgroundColor_);
   const QRegion exposed = event->region();
   const int y = scrollY();
   for (const auto& [row, cell] : realised_) {

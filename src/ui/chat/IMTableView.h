@@ -119,6 +119,10 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   void cellBecameFirstResponder(IMTableCellView* cell) override;
   QWidget* cellHostWidget() override;
 
+  // What shows behind and between the rows (white until set).
+  QColor backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(const QColor& color);
+
  Q_SIGNALS:
   // The visible rect moved (scrolling, or rows changing under it); the first visible row.
   void boundsChanged(int topRow);
@@ -141,6 +145,7 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  QColor backgroundColor_ = Qt::white;
   // Where the top of the visible rect stands relative to a row, kept across row changes.
   struct Anchor {
     int row = -1;

@@ -230,6 +230,7 @@ void IMViewController::configTableView() {
   palette.setColor(QPalette::Base, hex("fafafa"));
   palette.setColor(QPalette::Window, hex("fafafa"));
   tableView_->setPalette(palette);
+  tableView_->setBackgroundColor(hex("fafafa"));
   if (!textView) return;
   QPalette input = textView->palette();
   input.setColor(QPalette::Base, hex("fafafa"));

@@ -189,10 +189,12 @@ TEST_F(ScrollGoDown, RenderedChatWithTheUnreadMarkTheDateTipAndTheButton) {
     pin->setPalette(palette);
     pin->show();
   };
+  // Under the header, the rows below it down to the input bar.
   l.layoutLaterViews = [&pin](IMViewController& v) {
     if (!pin) return;
-    pin->setGeometry(0, 0, v.width(), static_cast<int>(pintest::kFoldedHeight));
-    v.tableView()->setGeometry(0, pin->height(), v.width(), v.height() - pin->height());
+    const QRect rows = v.tableView()->geometry();
+    pin->setGeometry(0, rows.top(), v.width(), static_cast<int>(pintest::kFoldedHeight));
+    v.tableView()->setGeometry(rows.left(), rows.top() + pin->height(), rows.width(), rows.height() - pin->height());
   };
   IMViewController::setLater(l);
   makeView();
@@ -200,7 +202,8 @@ TEST_F(ScrollGoDown, RenderedChatWithTheUnreadMarkTheDateTipAndTheButton) {
   IMViewController& vc = *view;
   vc.viewDidLayout();
   ASSERT_TRUE(pin);
-  EXPECT_EQ(vc.tableView()->y(), pin->height());
+  EXPECT_EQ(vc.tableView()->y(), pin->geometry().bottom() + 1);
+  EXPECT_GE(pin->y(), vc.headView->geometry().bottom());
   // The first unread message is jumped to; the room is marked read only once those rows are in.
   ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.pageReadPending() && vc.tableView()->numberOfRows() > 0; }));
   testsupport::spinFor(50);
