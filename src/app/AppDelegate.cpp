@@ -55,7 +55,9 @@
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/chatlist/ChatTableCellView.h"
+#include "ui/feedback/IllegalReportViewController.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
+#include "ui/im/IMViewController.h"
 #include "ui/main/MainViewController.h"
 #include "ui/shell/MainWindowController.h"
 #include "ui/signin/LoginWindowController.h"
@@ -279,6 +281,14 @@ void AppDelegate::startApplication() {
   MainViewController::setAvatarImageLoader([](const QString& photoKey, std::function<void(const QImage&)> callback) {
     filetransfer::AvatarLoader::instance().getLocalAvatarImageByPhotoKey(photoKey, std::move(callback));
   });
+  imhead::Services head = IMViewController::headServices();
+  head.illegalReportViewController = [](bool isGroup, qint64 targetID) -> QWidget* {
+    auto* report = new IllegalReportViewController;
+    report->setIsGroup(isGroup);
+    report->setTargetID(targetID);
+    return report;
+  };
+  IMViewController::setHeadServices(head);
   filetransfer::DNMRIMDownloadFileServicer::install();
   LoginManager::registerSessionHooks();
   LoginManager::observeSessionEvents();
