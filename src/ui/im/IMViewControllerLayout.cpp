@@ -76,7 +76,11 @@ void IMViewController::customUI() {
   palette.setColor(QPalette::Window, hex("fafafa"));
   setPalette(palette);
   toolbarContentView->setLayerBackgroundColor(hex("fafafa"));
-  if (textContentView) textContentView->setStyleSheet(QStringLiteral("background: #fafafa;"));
+  // A palette, not a style sheet: a sheet would restyle the text view and its scroller too.
+  if (textContentView) {
+    textContentView->setAutoFillBackground(true);
+    textContentView->setPalette(palette);
+  }
   topLineView->setLayerBackgroundColor(hex("EBEBEB"));
   toolbarTopLineView->setLayerBackgroundColor(hex("EBEBEB"));
 
