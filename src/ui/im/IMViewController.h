@@ -637,6 +637,10 @@ class IMViewController : public BaseMessageViewController,
   BoardCursorButton* makeToolbarButton(const QString& image, const QString& hoverImage);
 
  public:
+  // ---- Message actions ----
+  // Each action on messages on screen is an object of its own that the view owns.
+
+ public:
   // ---- Work built later, called at the view's moments (ui/im/IMViewLater.h) ----
   using Step = imlater::Step;
   using Handler = imlater::Handler;
