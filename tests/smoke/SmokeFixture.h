@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QImage>
@@ -176,6 +177,27 @@ class SmokeTest : public ::testing::Test {
       if (!match.hasMatch() || !match.captured(1).startsWith(account, Qt::CaseInsensitive)) continue;
       if (window) *window = id;
       return match.captured(2).toInt();
+    }
+    return -1;
+  }
+
+  // The count once it has stood still for `stableMs`: the history may still be arriving when the
+  // first count shows. -1 when it never settles within the timeout.
+  int settledUnreadCount(Client& client, const QString& account, int stableMs = 3000, int timeoutMs = 60000) {
+    int last = unreadCount(client, account);
+    QElapsedTimer steady;
+    steady.start();
+    QElapsedTimer total;
+    total.start();
+    while (total.elapsed() < timeoutMs) {
+      testsupport::spinFor(250);
+      const int now = unreadCount(client, account);
+      if (now != last) {
+        last = now;
+        steady.restart();
+      } else if (last >= 0 && steady.elapsed() >= stableMs) {
+        return last;
+      }
     }
     return -1;
   }

@@ -149,7 +149,10 @@ TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmula
   EXPECT_TRUE(testsupport::spinUntil([&] { return !desktop.visibleWindows(alice.app).contains(about); }, 10000))
       << "Escape did not close the about window";
 
-  // A text sent as bob with the README's command arrives while alice is signed in.
+  // A text sent as bob with the README's command arrives while alice is signed in: counted on
+  // top of the history's count once that has stopped growing.
+  seededUnread = settledUnreadCount(alice, QStringLiteral("alice"));
+  ASSERT_GT(seededUnread, 0) << "the unread count in alice's title did not settle";
   QProcess send;
   send.setProcessEnvironment(environment());
   send.setProcessChannelMode(QProcess::MergedChannels);
