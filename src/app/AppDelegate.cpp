@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "app/LaunchOnLogin.h"
+#include "app/LogArchiveScanSecrets.h"
 #include "app/UpcaseContactRepair.h"
 #include "core/api/RemoteSettingManager.h"
 #include "core/api/calls/LogUpload.h"
@@ -294,6 +295,7 @@ void AppDelegate::startApplication() {
   LoginManager::observeSessionEvents();
   platform::PowerEvents::start();
   api::installLogUpload();
+  DNMRLogManager::setSecretProvider(&logsecrets::accountSecrets);
   IdleLogout::instance().idelCheck_startIdleTimer();
   if (auto start = currentSteps().startCallManager) {
     start();
