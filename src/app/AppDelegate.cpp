@@ -57,6 +57,7 @@
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/chatlist/ChatTableCellView.h"
 #include "ui/feedback/IllegalReportViewController.h"
+#include "ui/feedback/SettingFeedbackWindow.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/main/MainViewController.h"
@@ -290,6 +291,7 @@ void AppDelegate::startApplication() {
     return report;
   };
   IMViewController::setHeadServices(head);
+  MainViewController::setFeedbackPage([](MainViewController*) { feedbackwindow::showFeedbackWindow(); });
   filetransfer::DNMRIMDownloadFileServicer::install();
   LoginManager::registerSessionHooks();
   LoginManager::observeSessionEvents();
