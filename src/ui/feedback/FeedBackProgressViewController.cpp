@@ -25,6 +25,8 @@ FeedBackProgressViewController::FeedBackProgressViewController(QWidget* parent) 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(12);
+  // Centred in whatever height the window gives it.
+  column->addStretch(1);
 
   icon_ = new QLabel(this);
   icon_->setAlignment(Qt::AlignCenter);
@@ -55,7 +57,7 @@ FeedBackProgressViewController::FeedBackProgressViewController(QWidget* parent) 
                                              "QProgressBar::chunk { background: %1; border-radius: 3px; }")
                                   .arg(chunk));
   column->addWidget(progressBar_);
-  column->addStretch(1);
+  column->addSpacing(12);
 
   cancelButton_ = new BVStyleButton(this);
   cancelButton_->setupStyle(2, foundation::localized(QStringLiteral("btn_cancel")));
@@ -66,6 +68,7 @@ FeedBackProgressViewController::FeedBackProgressViewController(QWidget* parent) 
   row->addWidget(cancelButton_);
   row->addStretch(1);
   column->addLayout(row);
+  column->addStretch(1);
 }
 
 FeedBackProgressViewController::~FeedBackProgressViewController() = default;

@@ -138,6 +138,25 @@ TEST(FeedbackTextViewTest, ThePlaceholderShowsExactlyWhileTheTextIsEmpty) {
   EXPECT_TRUE(showsPlaceholder());
 }
 
+TEST(FeedbackTextViewTest, LongEmojiRightToLeftAndMixedTextsRender) {
+  const std::pair<const char*, QString> texts[] = {
+      {"long", QString(QStringLiteral("The upload stalls at ninety percent every time I send a video. ")).repeated(3)},
+      {"short", QStringLiteral("Hi")},
+      {"emoji", QStringLiteral("🙂🙃😡🎉")},
+      {"rtl", QStringLiteral("التطبيق يتوقف عند إرسال الصور")},
+      {"mixed", QStringLiteral("Crash in 聊天 list — שלום after 3 tries 🙃")},
+  };
+  for (const auto& [name, content] : texts) {
+    FeedbackTextView view;
+    view.resize(420, 130);
+    view.setString(content);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(view.string(), FeedbackTextView::limitedText(content)) << name;
+    testsupport::saveSnapshot(&view, QStringLiteral("feedback-textview-%1").arg(QString::fromLatin1(name)));
+  }
+}
+
 TEST(FeedbackThumbImageViewTest, EachStateHasItsLook) {
   FeedbackThumbImageView slot;
   slot.resize(96, 96);
