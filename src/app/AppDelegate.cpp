@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "app/LaunchOnLogin.h"
+#include "app/LogArchiveScanSecrets.h"
 #include "app/UpcaseContactRepair.h"
 #include "core/api/RemoteSettingManager.h"
 #include "core/api/calls/LogUpload.h"
@@ -56,6 +57,7 @@
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/chatlist/ChatTableCellView.h"
 #include "ui/feedback/IllegalReportViewController.h"
+#include "ui/feedback/SettingFeedbackWindow.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/main/MainViewController.h"
@@ -289,11 +291,13 @@ void AppDelegate::startApplication() {
     return report;
   };
   IMViewController::setHeadServices(head);
+  MainViewController::setFeedbackPage([](MainViewController*) { feedbackwindow::showFeedbackWindow(); });
   filetransfer::DNMRIMDownloadFileServicer::install();
   LoginManager::registerSessionHooks();
   LoginManager::observeSessionEvents();
   platform::PowerEvents::start();
   api::installLogUpload();
+  DNMRLogManager::setSecretProvider(&logsecrets::accountSecrets);
   IdleLogout::instance().idelCheck_startIdleTimer();
   if (auto start = currentSteps().startCallManager) {
     start();

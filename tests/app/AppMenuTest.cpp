@@ -128,6 +128,24 @@ TEST_F(AppMenuTest, AboutOpensTheAboutWindowFromTheMainWindow) {
   main->close();
 }
 
+TEST_F(AppMenuTest, SendFeedbackShowsTheRegisteredPageFromTheMainWindow) {
+  AppDelegate delegate;
+  auto* mainView = new MainViewController;
+  auto* main = new MainWindowController(mainView);
+  main->setAttribute(Qt::WA_DeleteOnClose);
+  delegate.changeMainWindowController(main);
+  main->show();
+  // Nothing registered: nothing opens, nothing breaks.
+  MainViewController::setFeedbackPage(nullptr);
+  delegate.feedbackMenu()->trigger();
+  QList<MainViewController*> shownFrom;
+  MainViewController::setFeedbackPage([&](MainViewController* from) { shownFrom.append(from); });
+  delegate.feedbackMenu()->trigger();
+  MainViewController::setFeedbackPage(nullptr);
+  EXPECT_EQ(shownFrom, QList<MainViewController*>{mainView});
+  main->close();
+}
+
 TEST_F(AppMenuTest, AboutPageSaysWhenANewerVersionIsKnownInEveryLanguage) {
   for (const QString& language : kLanguages) {
     BundleEx::setLanguage(language);

@@ -43,6 +43,7 @@ struct Seams {
   std::mutex mutex;
   DNMRLogManager::LogUploadCall uploadCall;
   DNMRLogManager::AccountNameProvider accountName;
+  DNMRLogManager::SecretProvider secrets;
 };
 
 Seams& seams() {
@@ -62,6 +63,15 @@ QString archiveAccountName() {
   name.replace(QLatin1Char('/'), QLatin1Char('_'));
   name.replace(QChar(0), QLatin1Char('_'));
   return name;
+}
+
+QList<logscan::Pattern> secretPatterns() {
+  DNMRLogManager::SecretProvider provider;
+  {
+    std::lock_guard lock(seams().mutex);
+    provider = seams().secrets;
+  }
+  return provider ? logscan::patternsFor(provider()) : QList<logscan::Pattern>();
 }
 
 // "yyyy-MM-dd_HH:mm:ss.SSSS" in UTC: the clock has millisecond precision, so the fourth
@@ -149,6 +159,11 @@ void DNMRLogManager::setAccountNameProvider(AccountNameProvider provider) {
   seams().accountName = std::move(provider);
 }
 
+void DNMRLogManager::setSecretProvider(SecretProvider provider) {
+  std::lock_guard lock(seams().mutex);
+  seams().secrets = std::move(provider);
+}
+
 void DNMRLogManager::setUp() {
   // 1. The console logger: warnings and errors only unless asked for more, so that the terminal
   // is not buried in lines the files hold anyway.
@@ -226,21 +241,41 @@ void DNMRLogManager::archiveRolledFiles() {
     }
   }
 
+  const QList<logscan::Pattern> patterns = secretPatterns();
+  const QStringList redacted = logscan::redactFolder(collection, patterns);
+  if (!redacted.isEmpty()) DLogWarn(logscan::kRedactedLog, redacted.join(QStringLiteral(", ")));
+
   const QString archives = getDDLogZipFolder();
   if (!QFileInfo::exists(archives)) QDir().mkdir(archives);
 
   // A failed zip keeps the files in the collection folder; the next archive takes them along.
   if (!zipFolderContents(collection, getZipPath())) return;
   QDir(collection).removeRecursively();
-  uploadDDLogFileToServer();
+  uploadArchives(patterns);
 }
 
 void DNMRLogManager::uploadDDLogFileToServer() {
+  uploadArchives(secretPatterns());
+}
+
+void DNMRLogManager::uploadArchives(const QList<logscan::Pattern>& patterns) {
   const QString folder = getDDLogZipFolder();
   const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
   for (const QString& name : names) {
     if (QFileInfo(name).suffix().toLower() != QLatin1String("zip")) continue;
     const QString path = folder + QLatin1Char('/') + name;
+    if (!patterns.isEmpty()) {
+      const logscan::ScanResult scan = logscan::scanArchive(path, patterns);
+      if (!scan.clean()) {
+        if (scan.readable) {
+          DLogWarn(logscan::kWithheldLog, name, scan.kinds.join(QStringLiteral(", ")));
+        } else {
+          DLogWarn(logscan::kUnreadableLog, name);
+        }
+        QFile::remove(path);
+        continue;
+      }
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) continue;
     const QByteArray data = file.readAll();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/foundation/LogArchiveScan.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Error.h"
 
@@ -47,6 +48,9 @@ class DNMRLogManager : public std::enable_shared_from_this<DNMRLogManager> {
   using LogUploadCall = std::function<void(const QByteArray& data, const QString& fileName, UploadReply reply)>;
   // The signed-in account's name; empty when nobody has signed in.
   using AccountNameProvider = std::function<QString()>;
+  // The secrets no archive may carry (see LogArchiveScan.h). Called on the log manager's queue
+  // (never the GUI thread), once per archive run; it may read the keychain and the database.
+  using SecretProvider = std::function<QList<logscan::Secret>()>;
   // Code 1: the server stored the archive. The dictionary is the server's reply, when there is one.
   using UploadCompletion = std::function<void(int code, const std::optional<QJsonObject>& dict)>;
 
@@ -63,6 +67,8 @@ class DNMRLogManager : public std::enable_shared_from_this<DNMRLogManager> {
   // no upload call set, an upload attempt fails and the archive stays for the next one.
   static void setUploadCall(LogUploadCall call);
   static void setAccountNameProvider(AccountNameProvider provider);
+  // Without a provider there is nothing to look for: archives go out as zipped.
+  static void setSecretProvider(SecretProvider provider);
 
   ~DNMRLogManager();
   DNMRLogManager(const DNMRLogManager&) = delete;
@@ -73,10 +79,12 @@ class DNMRLogManager : public std::enable_shared_from_this<DNMRLogManager> {
   const platform::DispatchQueue::Ptr& syncUploadLogQueue() const { return syncUploadLogQueue_; }
 
   // Rolls the current log file, zips all log files into one archive and uploads every pending
-  // archive. Returns at once; the work runs on internalQueue.
+  // archive. Returns at once; the work runs on internalQueue. The collected files are redacted
+  // of the provider's secrets before they are zipped.
   void zipArchiveAndUploadDDLogFileToServer();
   // Uploads every archive of the archive folder whose extension is "zip" (any case) and deletes
-  // the ones the server accepted.
+  // the ones the server accepted. Each is scanned first: one that still holds a secret, or that
+  // cannot be read back, is deleted instead (logged with the kind of secret).
   void uploadDDLogFileToServer();
   // Hands one archive to the service API (blocks until it is handed over, not until the reply).
   // Empty data or name: a log line and no completion.
@@ -96,6 +104,7 @@ class DNMRLogManager : public std::enable_shared_from_this<DNMRLogManager> {
   explicit DNMRLogManager(QString logFolder) : logFolder_(std::move(logFolder)) {}
   void setUp();
   void archiveRolledFiles();
+  void uploadArchives(const QList<logscan::Pattern>& patterns);
 
   const QString logFolder_;
 

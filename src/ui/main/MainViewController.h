@@ -255,6 +255,10 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   Q_INVOKABLE void showLogoutAlert();
   // The application menu's About: the open pop-up closes and the about window opens.
   Q_INVOKABLE void showAboutPopup();
+  // The application menu's Send Feedback: shows the page registered with setFeedbackPage (the
+  // settings window takes the page over once it exists); nothing until one is registered.
+  Q_INVOKABLE void showFeedback();
+  static void setFeedbackPage(std::function<void(MainViewController*)> show);
   AboutWindowController* aboutWindow() const { return aboutWindow_; }
   // "MainVCPopupNormalAlert": the open pop-up closes; with a "msg", the generic alert opens.
   void popupNormalAlert(const QVariantMap& userInfo);

@@ -79,6 +79,27 @@ void MainViewController::showAboutPopup() {
   presentWindow(shell::openAboutWindow(aboutWindow_), this);
 }
 
+// ---- Feedback page ----
+
+namespace {
+std::function<void(MainViewController*)>& feedbackPage() {
+  static std::function<void(MainViewController*)> show;  // GUI thread only
+  return show;
+}
+}  // namespace
+
+void MainViewController::setFeedbackPage(std::function<void(MainViewController*)> show) {
+  feedbackPage() = std::move(show);
+}
+
+void MainViewController::showFeedback() {
+  if (const auto& show = feedbackPage()) {
+    show(this);
+  } else {
+    DLogInfo("%s no feedback page registered", __func__);
+  }
+}
+
 // ---- Generic alert ----
 
 void MainViewController::closePopupWindow() {
