@@ -170,6 +170,9 @@ void BaseMessageViewController::openDeleteMessageConfirm(const QString& title1, 
   window->closeButton()->hide();
   window->miniaturizeButton()->hide();
   window->zoomButton()->hide();
+  // The window fits the dialog with the boxes it shows.
+  window->setContentViewController(dialog);
+  window->resize(BVMessageConfirmViewController::kWidth, shell::kTitleBarHeight + dialog->sizeHint().height());
   runModalForWindow(window, dialog, false);
 }
 

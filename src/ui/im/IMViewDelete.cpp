@@ -61,9 +61,24 @@ std::optional<qint64> deleteForMeGlobalId(const MessageProtocol& record) {
   return record.global_id;
 }
 
+IMViewDelete::DeleteForAllSender& deleteForAllSender() {
+  static IMViewDelete::DeleteForAllSender sender;
+  return sender;
+}
+
+void sendDeleteForAll(const IMViewDelete::Records& records, const QString& receiver,
+                      std::function<void(bool)> completion) {
+  if (const auto& sender = deleteForAllSender()) return sender(records, receiver, std::move(completion));
+  PersistentIMManager::instance().sendDeleteMessages(records, receiver, std::move(completion));
+}
+
 }  // namespace
 
 IMViewDelete::IMViewDelete(IMViewController& view) : vc_(view) {}
+
+void IMViewDelete::setDeleteForAllSenderForTesting(DeleteForAllSender sender) {
+  deleteForAllSender() = std::move(sender);
+}
 
 // ---- The menu's Delete ----
 
@@ -161,18 +176,17 @@ void IMViewDelete::deleteMessageByDatas(const Records& items, bool isNeedDeleteF
       }
     }
     if (!isNeedDeleteForAll || records.isEmpty()) return;
-    PersistentIMManager::instance().sendDeleteMessages(
-        records, peerName, [records, showRemoved, account, weakView](bool stored) {
-          if (stored) {
-            platform::DispatchQueue::global()->async([records, showRemoved, account] {
-              for (const auto& record : records) applyLocalDelete(record, showRemoved, account);
-            });
-            return;
-          }
-          platform::DispatchQueue::main()->async([records, weakView] {
-            if (weakView) weakView->messageMenu().deleter().deleteForAllFailed(records);
-          });
+    sendDeleteForAll(records, peerName, [records, showRemoved, account, weakView](bool stored) {
+      if (stored) {
+        platform::DispatchQueue::global()->async([records, showRemoved, account] {
+          for (const auto& record : records) applyLocalDelete(record, showRemoved, account);
         });
+        return;
+      }
+      platform::DispatchQueue::main()->async([records, weakView] {
+        if (weakView) weakView->messageMenu().deleter().deleteForAllFailed(records);
+      });
+    });
   });
   vc_.reloadMessageTable();
   vc_.updateGoDownButtonAfterDelay();

@@ -6,7 +6,7 @@
 // records are written off the GUI thread, and a delete for everyone touches them only once the
 // sending manager has stored it.
 #include <QList>
-#include <QSet>
+#include <functional>
 #include <memory>
 
 #include "ui/im/IMViewMessageMenu.h"
@@ -39,6 +39,12 @@ class IMViewDelete {
   // its photos), a text goes back into the input; refused when the row may not be unsent.
   void tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell);
   void quickUnsendMessage(const IMMessageUIModelPtr& row);
+
+  // Tests: what hands a delete for everyone to the sending manager, answering whether it was
+  // stored (unset: PersistentIMManager::sendDeleteMessages). Any thread.
+  using DeleteForAllSender =
+      std::function<void(const Records& records, const QString& receiver, std::function<void(bool stored)>)>;
+  static void setDeleteForAllSenderForTesting(DeleteForAllSender sender);
 
  private:
   // The select bar's confirm: the question, then the deletion.
