@@ -256,7 +256,7 @@ class PersistentIMManager {
   void sendDeleteMessages(const QList<RowPtr>& rows, const QString& receiver, ControlCompletion completion = {});
   // The "delete_msgs" text of the own rows ("[]" when none); null when it cannot be made. A
   // message received from another of the account's devices is named by the id its author gave it;
-  // a photo always by its own.
+  // an album photo always by its own.
   QString deleteMsgsStringFormMessages(const QList<RowPtr>& rows);
   // The row takes the new text only once the service confirmed the edit; true then. false when
   // it could not be published, or was not confirmed while the engine still resends it.

@@ -67,14 +67,20 @@ QString PersistentIMManager::deleteMsgsStringFormMessages(const QList<RowPtr>& r
   QJsonArray list;
   for (const RowPtr& row : rows) {
     if (!row || row->sender != account) continue;
+    const auto chat = std::dynamic_pointer_cast<Chat>(row);
+    // An album photo keeps no device: it is named by its own id, as the group deletes name it.
+    if (!chat) {
+      list.append(sendcontrol::deleteElement(row->chatId().value_or(0), row->time.value_or(0),
+                                             row->fromDevice.value_or(0), *row));
+      continue;
+    }
     if (!row->fromDevice) {
       DLogWarn("Delete msg fail from Device is null");
       continue;
     }
     // A row made on this device is named by its own id; one that came back from another of the
     // account's devices by the id its author gave it.
-    const auto chat = std::dynamic_pointer_cast<Chat>(row);
-    const bool ownId = *row->fromDevice == 1 || !chat;
+    const bool ownId = *row->fromDevice == 1;
     const std::optional<double> time = ownId ? row->time : chat->tr_time;
     list.append(sendcontrol::deleteElement(ownId ? row->chatId().value_or(0) : chat->tr_id.value_or(0),
                                            time.value_or(0), *row->fromDevice, *row));

@@ -317,5 +317,55 @@ TEST_F(DeleteTest, QuickUnsendWithdrawsForEveryoneAndGivesTheTextBack) {
   EXPECT_TRUE(jobs(UnFinishedControl::kDeleteForMe).isEmpty());
 }
 
+TEST_F(DeleteTest, QuickUnsendOfAnAlbumWithdrawsEveryPhotoForEveryone) {
+  IMViewDelete::Records sent;
+  IMViewDelete::setDeleteForAllSenderForTesting(
+      [&sent](const IMViewDelete::Records& records, const QString&, std::function<void(bool)> done) {
+        sent = records;
+        done(true);
+      });
+  roomtest::Msg albumMessage;
+  albumMessage.room = roomId;
+  albumMessage.kind = 9;
+  albumMessage.owner = accountName;
+  albumMessage.fromDevice = 1;
+  albumMessage.time = now() - 120;
+  albumMessage.serverTime = albumMessage.time;
+  albumMessage.globalId = 7600;
+  albumMessage.uniqueId = QStringLiteral("a1");
+  albumMessage.text = json({{"album_id", "a1"}});
+  const qint64 album = addMessage(albumMessage);
+  QList<AlbumMediaPtr> photos;
+  for (int i = 0; i < 2; ++i) {
+    qint64 id = 0;
+    inDB([&](database::Connection& db) {
+      ASSERT_TRUE(db.executeUpdate(
+          QStringLiteral("INSERT INTO AlbumMedia (album_id, album_index, msg_type, show, owner, read_count, "
+                         "chatroom_id, is_group, status, global_id, tr_time, server_time, album_msg) "
+                         "VALUES ('a1', ?, 2, 1, ?, 1, ?, 0, 2, ?, ?, ?, '{}')"),
+          {i, accountName, roomId, 7610 + i, now() - 120, now() - 120}));
+      id = db.lastInsertRowId();
+    });
+    photos << AlbumMedia::read(id);
+    ASSERT_TRUE(photos.last());
+  }
+  IMViewController& vc = loadedView();
+  auto chat = Chat::read(album);
+  chat->medias = photos;
+  auto row = std::make_shared<IMMessageUIModel>(accountName, QString(), chat->time);
+  row->tag = chat;
+  row->msgType = 9;
+  vc.messages = {row};
+  ASSERT_TRUE(vc.messageMenu().canQuickUnsend(*row));
+  vc.messageMenu().deleter().quickUnsendMessage(row);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return sent.size() == 2; }));
+  EXPECT_EQ(sent[0], photos[0]);
+  EXPECT_EQ(sent[1], photos[1]);
+  // Once stored, the photos are hidden, and the album with them.
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return value(QStringLiteral("SELECT COUNT(*) FROM AlbumMedia WHERE show = 1"), {}).toInt() == 0; }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return messageColumn(album, "show").toInt() == 0; }));
+}
+
 }  // namespace
 }  // namespace imtest
