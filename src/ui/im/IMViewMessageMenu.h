@@ -129,6 +129,8 @@ class IMViewMessageMenu {
   bool blockedPeer() const;
   bool hideoutPeer() const;
   static bool filePresent(const MessageProtocol& record, int kind);
+  // A text, or a media message whose content can be used (posts and kanban cards).
+  static bool usableContent(const MessageProtocol& record, int kind);
   bool isOwnAccount(const QString& sender) const;
   bool editWindowOpen(const IMMessageUIModel& row) const;
   bool canDeleteRecordForAll(const MessageProtocol& record, const QString& sender, int kind);

@@ -149,20 +149,25 @@ bool IMViewMessageMenu::canReminderMessage(const MenuModel& model) {
   return !readToDelete(*record) && oneOf(model.kind(), {0, 2, 3, 6, 8, 34});
 }
 
-bool IMViewMessageMenu::canPostMessage(const MenuModel& model) {
-  const auto record = model.record();
-  if (!record || record->notDecoded() || botPeer() || readToDelete(*record)) return false;
-  switch (model.kind()) {
+bool IMViewMessageMenu::usableContent(const MessageProtocol& record, int kind) {
+  switch (kind) {
     case MessageProtocol::kTypeText:
       return true;
     case MessageProtocol::kTypeVideo:
     case MessageProtocol::kTypeFile:
-      return filePresent(*record, model.kind());
+      return filePresent(record, kind);
     case MessageProtocol::kTypeImage:
-      return filePresent(*record, model.kind()) || record->checkChatCanForward();
+      // A picture not downloaded is fetched again while it can still be forwarded.
+      return filePresent(record, kind) || record.checkChatCanForward();
     default:
       return false;
   }
+}
+
+bool IMViewMessageMenu::canPostMessage(const MenuModel& model) {
+  const auto record = model.record();
+  if (!record || record->notDecoded() || botPeer() || readToDelete(*record)) return false;
+  return usableContent(*record, model.kind());
 }
 
 bool IMViewMessageMenu::canAddToAlbumMessage(const MenuModel& model) {
@@ -176,17 +181,7 @@ bool IMViewMessageMenu::canAddToKanban(const MenuModel& model) {
   const auto record = model.record();
   if (!record || record->notDecoded() || vc_.disableBoard || botPeer() || hideoutPeer() || readToDelete(*record))
     return false;
-  switch (model.kind()) {
-    case MessageProtocol::kTypeText:
-      return true;
-    case MessageProtocol::kTypeVideo:
-    case MessageProtocol::kTypeFile:
-      return filePresent(*record, model.kind());
-    case MessageProtocol::kTypeImage:
-      return filePresent(*record, model.kind()) || record->checkChatCanForward();
-    default:
-      return false;
-  }
+  return usableContent(*record, model.kind());
 }
 
 bool IMViewMessageMenu::checkModelCanDownload(const MenuModel& model) {

@@ -62,9 +62,12 @@ class DeleteTest : public MessageMenuTest {
   bool hidden(qint64 id) {
     return messageColumn(id, "show").toInt() == 0 && messageColumn(id, "msg_type").toInt() == 400;
   }
+  // The records hidden, and the rest of the deletion's background work done.
   bool waitHidden(const QList<qint64>& ids) {
-    return testsupport::spinUntil(
+    const bool done = testsupport::spinUntil(
         [&] { return std::all_of(ids.begin(), ids.end(), [&](qint64 id) { return hidden(id); }); });
+    testsupport::drain();
+    return done;
   }
   static QList<qint64> ids(const QJsonArray& array) {
     QList<qint64> out;
