@@ -250,11 +250,14 @@ class PersistentIMManager {
   void sendReadTimeToSender(const QString& sender, std::optional<double> date);
   void sendReadTimeToSender(const QString& sender);
   void sendBurnTimeToSelf(const ChatPtr& row);
-  // true once the job is stored for both message boxes (stored jobs go out until the service
-  // takes them, also after a restart); false when nothing was queued.
-  void sendDeleteMessages(const QList<ChatPtr>& rows, const QString& receiver, ControlCompletion completion = {});
-  // The "delete_msgs" text of the own rows ("[]" when none); null when it cannot be made.
-  QString deleteMsgsStringFormMessages(const QList<ChatPtr>& rows);
+  // rows: messages (Chat) and album photos (AlbumMedia). true once the job is stored for both
+  // message boxes (stored jobs go out until the service takes them, also after a restart); false
+  // when nothing was queued.
+  void sendDeleteMessages(const QList<RowPtr>& rows, const QString& receiver, ControlCompletion completion = {});
+  // The "delete_msgs" text of the own rows ("[]" when none); null when it cannot be made. A
+  // message received from another of the account's devices is named by the id its author gave it;
+  // an album photo always by its own.
+  QString deleteMsgsStringFormMessages(const QList<RowPtr>& rows);
   // The row takes the new text only once the service confirmed the edit; true then. false when
   // it could not be published, or was not confirmed while the engine still resends it.
   void sendEditMessage(const ChatPtr& row, const QString& receiver, const QString& newContent,

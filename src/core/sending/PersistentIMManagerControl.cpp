@@ -62,26 +62,33 @@ void PersistentIMManager::sendBurnTimeToSelf(const ChatPtr& /*row*/) {}
 
 // ---- delete for everyone ----
 
-QString PersistentIMManager::deleteMsgsStringFormMessages(const QList<ChatPtr>& rows) {
+QString PersistentIMManager::deleteMsgsStringFormMessages(const QList<RowPtr>& rows) {
   const QString account = LoginManager::instance().loginAccountName();
   QJsonArray list;
-  for (const ChatPtr& row : rows) {
+  for (const RowPtr& row : rows) {
     if (!row || row->sender != account) continue;
+    const auto chat = std::dynamic_pointer_cast<Chat>(row);
+    // An album photo keeps no device: it is named by its own id, as the group deletes name it.
+    if (!chat) {
+      list.append(sendcontrol::deleteElement(row->chatId().value_or(0), row->time.value_or(0),
+                                             row->fromDevice.value_or(0), *row));
+      continue;
+    }
     if (!row->fromDevice) {
       DLogWarn("Delete msg fail from Device is null");
       continue;
     }
     // A row made on this device is named by its own id; one that came back from another of the
     // account's devices by the id its author gave it.
-    const bool ownDevice = *row->fromDevice == 1;
-    const std::optional<double> time = ownDevice ? row->time : row->tr_time;
-    list.append(sendcontrol::deleteElement(ownDevice ? row->chatId().value_or(0) : row->tr_id.value_or(0),
+    const bool ownId = *row->fromDevice == 1;
+    const std::optional<double> time = ownId ? row->time : chat->tr_time;
+    list.append(sendcontrol::deleteElement(ownId ? row->chatId().value_or(0) : chat->tr_id.value_or(0),
                                            time.value_or(0), *row->fromDevice, *row));
   }
   return MiscUtil::ObjToString(list);
 }
 
-void PersistentIMManager::sendDeleteMessages(const QList<ChatPtr>& rows, const QString& receiver,
+void PersistentIMManager::sendDeleteMessages(const QList<RowPtr>& rows, const QString& receiver,
                                              ControlCompletion completion) {
   internalQueue_->async([this, rows, receiver, completion] {
     const auto finish = [&completion](bool queued) {

@@ -34,10 +34,6 @@ BaseMessageViewControllerDelegate* BaseMessageViewController::delegate() const {
   return delegateObject_ ? delegate_ : nullptr;
 }
 
-bool BaseMessageViewController::messageSelecting() const {
-  return selectConfirmView && !selectConfirmView->isHidden();
-}
-
 QCache<QString, std::shared_ptr<Contact>>& BaseMessageViewController::contactCache() {
   if (!contactCache_) contactCache_ = std::make_unique<QCache<QString, std::shared_ptr<Contact>>>();
   return *contactCache_;

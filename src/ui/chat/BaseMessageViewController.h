@@ -156,7 +156,15 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   QTimer* playerTimerForTesting() const;
   static constexpr int kPlayerTimerInterval = 1000;
 
-  // --- Selection and deletion ---
+  // --- Selection and deletion (BaseMessageViewControllerSelect*.cpp) ---
+  // Select modes: what the ticked messages are for.
+  static constexpr qint64 kSelectForward = 0;
+  static constexpr qint64 kSelectDelete = 1;
+  static constexpr qint64 kSelectCopy = 2;
+  static constexpr qint64 kSelectKanban = 3;
+  static constexpr qint64 kSelectPost = 4;
+  static constexpr qint64 kSelectAlbum = 5;
+  // The ticked row models (or album photos) in the order they were ticked; the callers fill it.
   QList<std::shared_ptr<MessageProtocol>> selectObjects;
   qint64 messageSelectMode = 0;
   // Derived from the select bar's visibility.
@@ -167,11 +175,36 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   QPointer<BVStyleButton> selectCancelButton;
   std::function<void()> selectConfirmBlock;
   std::function<void()> selectCancelBlock;
-  // Set and called on the GUI thread like every other member; the system's atomic setter has no
-  // counterpart to keep.
-  std::function<void()> deleteMessageConfirmBlock;
-  std::function<void()> deleteGroupMessageConfirmBlock;
+  // The delete confirmations' answers: the first box was ticked; 0 delete for me, 1 for everyone,
+  // 2 admin delete. Set and called on the GUI thread.
+  std::function<void(bool)> deleteMessageConfirmBlock;
+  std::function<void(int)> deleteGroupMessageConfirmBlock;
   QPointer<CustomTittleWindowController> deleteMessageConfirmWindowController;
+  // The bar across the bottom of the view, made hidden when the view loads.
+  static constexpr int kSelectConfirmViewHeight = 65;
+  void initSelectViewUI();
+  // Select mode on: the mode and both callbacks kept, the bar shown over the input area. The
+  // caller fills selectObjects, hides its input, reloads its rows and updates the title.
+  void showSelectConfirmView(std::function<void()> confirm, std::function<void()> cancel, qint64 mode);
+  // The bar hides and the confirm callback is dropped (the mode and the cancel callback stay).
+  void hideSelectConfirmView();
+  // "<the mode's title>(<ticked count>)"; a mode outside 0 to 5 leaves the title as it is.
+  void updateConfirmTitle();
+  // Nothing while nothing is ticked; otherwise the confirm callback runs (it hides the bar).
+  void onSelectConfirmButton();
+  // The bar hides, the selection empties, then the cancel callback runs.
+  void onSelectCancelButton();
+  // Esc's share of the bar: cancels select mode like the cancel button; true when it showed.
+  bool closeSelectConfirmViewByESC();
+  // The one-to-one and broadcast confirmation: one box with `checkBoxTitle` (none when empty),
+  // ticked. A request while one is open only replaces the callback the open one answers.
+  void showDeleteMessageConfirmWithCallback(std::function<void(bool)> callback, const QString& checkBoxTitle);
+  // The group confirmation: delete for me, for everyone, admin delete, one choice at most.
+  void showGroupDeleteMessageConfirmWithCallback(std::function<void(int)> callback, bool canDeleteForEveryOne,
+                                                 bool canAdminDelete);
+  // The dialog's answers.
+  void bvMessgeConfirmVCPressUpButton(bool checkBox1, bool checkBox2, bool checkBox3);
+  void bvMessgeConfirmVCPressDownButton();
 
   // --- Go-back-to-reply bar and in-chat search ---
   QPointer<QWidget> goBackReplyContentView;
@@ -279,19 +312,17 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
 
   // What other work supplies to every chat view. The drag monitor: the drag pasteboard's change
   // count and the installing and removing of the global drag monitors (until set: count 0, no
-  // monitors, so drags from other applications are not noticed). The selection bar's builder
-  // (until set: no bar, never selecting). The forwarding and scheduling models (until set: none).
+  // monitors, so drags from other applications are not noticed). The forwarding and scheduling
+  // models (until set: none).
   struct GlobalDragMonitor {
     std::function<qint64()> changeCount;
     std::function<void(BaseMessageViewController&)> install;
     std::function<void(BaseMessageViewController&)> remove;
   };
-  using SelectViewBuilder = std::function<void(BaseMessageViewController&)>;
   using ForwardModelFactory = std::function<std::shared_ptr<ForwardModel>()>;
   using ScheduleModelFactory =
       std::function<std::shared_ptr<BVScheduleModel>(std::function<void(const QString& message)> errorAlert)>;
   static void setGlobalDragMonitor(GlobalDragMonitor monitor);
-  static void setSelectViewBuilder(SelectViewBuilder builder);
   static void setForwardModelFactory(ForwardModelFactory factory);
   static void setScheduleModelFactory(ScheduleModelFactory factory);
 
@@ -388,6 +419,7 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
   // The voice player's state: all set while a message plays, all empty when idle (except the id,
   // which stopVoicePlayer keeps for its caller to clear).
@@ -396,6 +428,10 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   QPointer<QTimer> playerTimer;
 
  private:
+  void layoutSelectConfirmView();
+  // The open confirmation window closes and is forgotten.
+  void closeDeleteMessageConfirmWindow();
+  void openDeleteMessageConfirm(const QString& title1, const QString& title2, const QString& title3, bool singleSelect);
   void voicePlaybackFailed(QMediaPlayer* player);
   void dropVoicePlayer();
 

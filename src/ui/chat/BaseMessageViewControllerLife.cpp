@@ -20,11 +20,6 @@ BaseMessageViewController::GlobalDragMonitor& dragMonitor() {
   return monitor;
 }
 
-BaseMessageViewController::SelectViewBuilder& selectViewBuilder() {
-  static BaseMessageViewController::SelectViewBuilder builder;
-  return builder;
-}
-
 BaseMessageViewController::ForwardModelFactory& forwardModelFactory() {
   static BaseMessageViewController::ForwardModelFactory factory;
   return factory;
@@ -39,10 +34,6 @@ BaseMessageViewController::ScheduleModelFactory& scheduleModelFactory() {
 
 void BaseMessageViewController::setGlobalDragMonitor(GlobalDragMonitor monitor) {
   dragMonitor() = std::move(monitor);
-}
-
-void BaseMessageViewController::setSelectViewBuilder(SelectViewBuilder builder) {
-  selectViewBuilder() = std::move(builder);
 }
 
 void BaseMessageViewController::setForwardModelFactory(ForwardModelFactory factory) {
@@ -99,7 +90,7 @@ void BaseMessageViewController::viewDidLoad() {
   globalDragging = false;
   linkObjectCache.clear();
   selectObjects.clear();
-  if (selectViewBuilder()) selectViewBuilder()(*this);
+  initSelectViewUI();
 }
 
 void BaseMessageViewController::viewWillAppear() {

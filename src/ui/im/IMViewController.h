@@ -21,6 +21,8 @@
 //   IMViewControllerDraft.cpp       the input's draft: saved, synchronised, restored
 //   IMViewControllerSend*.cpp       sending what was typed, the input's height, the sticker window
 //   IMViewControllerHeadActions*.cpp the header's actions, the settings menu and its actions
+//   IMViewMessageMenu*.{h,cpp}      the message menu, its rules (also quick unsend) and actions
+//   IMViewDelete.{h,cpp}            deleting, resending and the quick-unsend click
 //
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
 // thread and report back holding the controller weakly; only the newest request's answer is used.
@@ -64,6 +66,7 @@ class LayerView;
 class QAction;
 class QMenu;
 class IMDateTipView;
+class IMViewMessageMenu;
 
 class IMViewController : public BaseMessageViewController,
                          public IMTableViewDataSource,
@@ -639,6 +642,13 @@ class IMViewController : public BaseMessageViewController,
  public:
   // ---- Message actions ----
   // Each action on messages on screen is an object of its own that the view owns.
+  friend class IMViewMessageMenu;
+  friend class IMViewDelete;
+  IMViewMessageMenu& messageMenu();
+  void tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) override;
+  void tableViewDidRightClickImageByCell(IMTableCellView* cell) override;
+  void tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected) override;
+  std::unique_ptr<IMViewMessageMenu> messageMenu_;
 
  public:
   // ---- Work built later, called at the view's moments (ui/im/IMViewLater.h) ----

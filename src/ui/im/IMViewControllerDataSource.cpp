@@ -6,6 +6,7 @@
 #include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewMessageMenu.h"
 
 namespace {
 
@@ -68,11 +69,11 @@ IMTableCellView* IMViewController::tableViewViewForRow(IMTableView* tableView, i
   // Only the lowest row that may be unsent quickly shows the button, and only while the newest
   // message is shown.
   bool quickUnsend = false;
-  const auto& canQuickUnsend = later().canQuickUnsend;
-  if (canQuickUnsend && !messageSelecting() && !haveMoreNewMessage && canQuickUnsend(*this, *model)) {
+  IMViewMessageMenu& menu = messageMenu();
+  if (!messageSelecting() && !haveMoreNewMessage && menu.canQuickUnsend(*model)) {
     quickUnsend = true;
     for (qsizetype below = row + 1; below < messages.size() && quickUnsend; ++below)
-      quickUnsend = !canQuickUnsend(*this, *messages[below]);
+      quickUnsend = !menu.canQuickUnsend(*messages[below]);
   }
   cell->quickUnsendButton.hidden = !quickUnsend;
   return cell;
@@ -82,6 +83,6 @@ void IMViewController::doubleClickEntireCellView(IMTableCellView* cell) {
   const int row = tableView_->rowForView(cell);
   if (row < 0 || row >= messages.size() || messageSelecting()) return;
   const IMMessageUIModelPtr model = messages[row];
-  if (later().checkModelCanQuote && later().checkModelCanQuote(*this, *model) && later().quoteMessageByObject)
+  if (messageMenu().checkModelCanQuote(IMViewMessageMenu::MenuModel{model, nullptr}) && later().quoteMessageByObject)
     later().quoteMessageByObject(*this, model);
 }

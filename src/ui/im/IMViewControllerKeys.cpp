@@ -52,9 +52,11 @@ void IMViewController::openEditLastTextHotKey() {
 }
 
 bool IMViewController::checkShouldCloseChatRoomByESC() {
-  // The base's layers (message information, selection bar, in-chat search) first; a NO there is
-  // final.
-  if (later().closeBaseLayersByESC && later().closeBaseLayersByESC(*this)) return false;
+  // The base's layers (message information, selection bar, in-chat search) first, all in one
+  // press; a NO there is final.
+  const bool baseLayer = later().closeBaseLayersByESC && later().closeBaseLayersByESC(*this);
+  const bool selectBar = closeSelectConfirmViewByESC();
+  if (baseLayer || selectBar) return false;
   bool close = true;
   if (later().hideStickerSuggestViewIfShown && later().hideStickerSuggestViewIfShown(*this)) close = false;
   if (later().closeSelectMessageViewIfShown && later().closeSelectMessageViewIfShown(*this)) close = false;

@@ -11,6 +11,9 @@
 #include "ui/cells/IMMessageUIModel.h"
 
 class IMViewController;
+namespace immenu {
+struct MenuModel;
+}
 
 namespace imlater {
 
@@ -84,6 +87,14 @@ struct Later {
   // The add-contact bar's block button, and its add buttons.
   Step onAddContactBlockButton;
   Step onAddContactAddButton;
+  // message actions round: menudelete
+  // The message menu's entries that the quote and edit work and the pinned messages build: each
+  // gets the chosen message (a row, or one album photo).
+  std::function<void(IMViewController&, const immenu::MenuModel&)> editMessageByObject;
+  std::function<void(IMViewController&, const immenu::MenuModel&)> saveAsFileByObject;
+  std::function<void(IMViewController&, const immenu::MenuModel&)> copyPictureByObject;
+  std::function<void(IMViewController&, const immenu::MenuModel&)> copyCaptionByObject;
+  std::function<void(IMViewController&, const immenu::MenuModel&)> pinMessageByObject;
 };
 
 }  // namespace imlater

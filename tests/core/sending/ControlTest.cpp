@@ -13,6 +13,7 @@
 #include "core/engine/DNMRIMWebServicerRead.h"
 #include "core/engine/SyncDeleteArea.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
+#include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
 
@@ -170,17 +171,25 @@ TEST_F(ControlTest, TheDeleteListNamesOnlyOwnRowsTheWayTheirAuthorNamedThem) {
   other->time = 1700000004.0;
   auto noDevice = std::make_shared<Chat>();
   noDevice->sender = QStringLiteral("alice");
+  // An own album photo, which keeps no device, goes by its own id.
+  auto photo = std::make_shared<AlbumMedia>();
+  photo->albumMediaId = 321;
+  photo->sender = QStringLiteral("alice");
+  photo->time = 1700000005.5;
+  photo->global_id = 88;
 
   testlog::LogCapture log;
-  const QString text = manager().deleteMsgsStringFormMessages({peers, own, noDevice, other});
+  const QString text = manager().deleteMsgsStringFormMessages({peers, own, noDevice, other, photo});
   const QJsonArray list = MiscUtil::receiveJson(text).array();
-  ASSERT_EQ(list.size(), 2) << text.toStdString();
+  ASSERT_EQ(list.size(), 3) << text.toStdString();
   EXPECT_EQ(list.at(0).toObject(), (QJsonObject{{"id", *own->chatId()},
                                                 {"time", "1700000000123"},
                                                 {"msg_from", 1},
                                                 {"global_id", 77},
                                                 {"server_time", qint64(1700000001568)}}));
   EXPECT_EQ(list.at(1).toObject(), (QJsonObject{{"id", 9001}, {"time", "1700000003250"}, {"msg_from", 0}}));
+  EXPECT_EQ(list.at(2).toObject(),
+            (QJsonObject{{"id", 321}, {"time", "1700000005500"}, {"msg_from", 0}, {"global_id", 88}}));
   EXPECT_TRUE(log.contains("Delete msg fail from Device is null"));
   EXPECT_EQ(manager().deleteMsgsStringFormMessages({peers}), "[]");
 }

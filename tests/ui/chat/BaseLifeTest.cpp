@@ -76,11 +76,10 @@ TEST(BaseLife, MomentsRunInOrderAndLoadOnce) {
 }
 
 TEST(BaseLife, LoadingWiresTheModelAndTheSeams) {
-  int installs = 0, removes = 0, bars = 0;
+  int installs = 0, removes = 0;
   BaseMessageViewController::setGlobalDragMonitor({[] { return qint64{42}; },
                                                    [&](BaseMessageViewController&) { ++installs; },
                                                    [&](BaseMessageViewController&) { ++removes; }});
-  BaseMessageViewController::setSelectViewBuilder([&](BaseMessageViewController&) { ++bars; });
   {
     BaseMessageViewController view;
     view.globalDragging = true;
@@ -89,7 +88,10 @@ TEST(BaseLife, LoadingWiresTheModelAndTheSeams) {
     EXPECT_EQ(view.dragPboardLastChangeCount, 42);
     EXPECT_FALSE(view.globalDragging);
     EXPECT_TRUE(view.selectObjects.isEmpty());
-    EXPECT_EQ(bars, 1);
+    // The selection bar is made with the view, hidden.
+    ASSERT_TRUE(view.selectConfirmView);
+    EXPECT_TRUE(view.selectConfirmView->isHidden());
+    EXPECT_FALSE(view.messageSelecting());
     ASSERT_NE(view.loginAccountContactObj, nullptr);
     EXPECT_TRUE(view.loginAccountContactObj->isFriend);
     EXPECT_EQ(view.loginAccountContactObj->searchKey(), view.loginAccountContactObj->displayName);
@@ -110,9 +112,8 @@ TEST(BaseLife, LoadingWiresTheModelAndTheSeams) {
     closeAlerts();
   }
   BaseMessageViewController::setGlobalDragMonitor({});
-  BaseMessageViewController::setSelectViewBuilder({});
 
-  // Until the seams are filled: nothing noticed, no bar, no models.
+  // Until the seams are filled: nothing noticed, no models.
   BaseMessageViewController bare;
   bare.loadViewIfNeeded();
   bare.show();

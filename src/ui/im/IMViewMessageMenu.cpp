@@ -1,0 +1,350 @@
+// The message menu: building it for one message, popping it up, the right-clicks that open it,
+// and the thin actions behind its entries (most hand the message to the work that owns them).
+#include "ui/im/IMViewMessageMenu.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QStyleOptionMenuItem>
+
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/Log.h"
+#include "ui/foundation/CursorButton.h"
+#include "ui/foundation/LayerView.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/im/IMViewController.h"
+#include "ui/im/IMViewDelete.h"
+#include "ui/im/IMViewLater.h"
+
+namespace {
+
+constexpr int kWelcomeTipKind = 302;
+const char kTitleColor[] = "titleColor";
+
+// Entries whose item carries a title colour draw their title in it.
+class MessageMenu : public QMenu {
+ public:
+  using QMenu::QMenu;
+
+ protected:
+  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+    QMenu::initStyleOption(option, action);
+    const QVariant color = action ? action->property(kTitleColor) : QVariant();
+    if (!color.isValid()) return;
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+      option->palette.setColor(QPalette::Active, role, color.value<QColor>()),
+          option->palette.setColor(QPalette::Inactive, role, color.value<QColor>());
+  }
+};
+
+immenu::Services& storedServices() {
+  static immenu::Services services;
+  return services;
+}
+
+void unavailable(const char* what) {
+  DLogInfo("message menu: %s is not available", what);
+}
+
+}  // namespace
+
+IMViewMessageMenu::IMViewMessageMenu(IMViewController& view) : vc_(view) {}
+
+IMViewMessageMenu::~IMViewMessageMenu() = default;
+
+void IMViewMessageMenu::setServices(immenu::Services services) {
+  storedServices() = std::move(services);
+}
+
+const immenu::Services& IMViewMessageMenu::services() {
+  return storedServices();
+}
+
+QMenu* IMViewMessageMenu::menuForTesting() const {
+  return menu_;
+}
+
+// ---- Opening ----
+
+void IMViewMessageMenu::createMenuAndShowByUImodel(const MenuModel& model, const QString& selectText) {
+  if (vc_.messageSelecting() || model.isEmpty()) return;
+  auto* menu = new MessageMenu(&vc_);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (QAction* item : createMenuItems(model, selectText, menu)) menu->addAction(item);
+  menu_ = menu;
+  menu->popup(QCursor::pos());
+}
+
+QAction* IMViewMessageMenu::menuItem(const QString& key, Action action, const MenuModel& model, QObject* owner) {
+  auto* item = new QAction(foundation::localized(key), owner);
+  item->setData(QVariant::fromValue(model));
+  if (action) {
+    // The view bounds the item's work: an item of a menu that outlives the view does nothing.
+    QObject::connect(item, &QAction::triggered, &vc_, [this, item, action] { (this->*action)(item); });
+  }
+  return item;
+}
+
+QList<QAction*> IMViewMessageMenu::createMenuItems(const MenuModel& model, const QString& selectText, QObject* owner) {
+  QList<QAction*> items;
+  auto add = [&](bool shown, const char* key, Action action) {
+    if (shown) items.append(menuItem(QString::fromLatin1(key), action, model, owner));
+  };
+  auto separator = [&] {
+    auto* line = new QAction(owner);
+    line->setSeparator(true);
+    items.append(line);
+  };
+  const immenu::Services& s = services();
+  auto asks = [&](const immenu::Rule& rule) { return rule && rule(vc_, model); };
+
+  add(checkModelCanQuote(model), "btn_reply", &IMViewMessageMenu::quoteMessage);
+  add(checkModelCanEdit(model), "btn_edit", &IMViewMessageMenu::editMessage);
+  add(checkModelCanForward(model), "forward_btn", &IMViewMessageMenu::forwardMessage);
+  if (checkModelCanCopy(model)) {
+    QAction* copy = menuItem(QStringLiteral("item_msg_copy"), &IMViewMessageMenu::copyMessage, model, owner);
+    // The selected part when there is one, else the whole text.
+    copy->setData(selectText.isEmpty() ? (model.row ? model.row->text : QString()) : selectText);
+    items.append(copy);
+  }
+  add(checkModelCanCopyPhoto(model), "Copy Picture", &IMViewMessageMenu::copyPictureByChat);
+  add(checkModelCanCopyPhotoCaption(model), "Copy Caption", &IMViewMessageMenu::copyCaptionByChat);
+  add(checkModelCanMultiCopy(model), "Multi options copying", &IMViewMessageMenu::multiCopyMessage);
+  add(checkModelCanPin(model), "Pin", &IMViewMessageMenu::pinMessage);
+  if (canReminderMessage(model)) {
+    if (canRemindOther()) {
+      QAction* reminder = menuItem(QStringLiteral("reminder"), nullptr, model, owner);
+      auto* sub = new MessageMenu(qobject_cast<QWidget*>(owner) ? qobject_cast<QWidget*>(owner) : &vc_);
+      sub->addAction(menuItem(QStringLiteral("Remind others"), &IMViewMessageMenu::remindOthers, model, sub));
+      sub->addAction(menuItem(QStringLiteral("Remind me"), &IMViewMessageMenu::remindMe, model, sub));
+      reminder->setMenu(sub);
+      items.append(reminder);
+    } else {
+      add(true, "reminder", &IMViewMessageMenu::remindMe);
+    }
+  }
+  separator();
+  add(canPostMessage(model), "Add to post", &IMViewMessageMenu::addChatToPost);
+  add(canAddToAlbumMessage(model), "Add to album", &IMViewMessageMenu::addChatToAlbum);
+  add(canAddToKanban(model), "Add to Kanban", &IMViewMessageMenu::passMessageToKanban);
+  add(asks(s.canKeepMessage), "Add to Safe Box", &IMViewMessageMenu::keepMessageByChat);
+  add(asks(s.canSaveCustomSticker), "Save sticker", &IMViewMessageMenu::onSaveCustomStickerMenu);
+  add(checkModelCanDownload(model), "item_msg_download", &IMViewMessageMenu::downloadMessage);
+  separator();
+  add(canResendMessage(model), "item_msg_resend", &IMViewMessageMenu::resendMessage);
+  add(canInfoMessage(model), "Read info", &IMViewMessageMenu::openMessageInfo);
+  QAction* remove = menuItem(QStringLiteral("Delete"), &IMViewMessageMenu::deleteMessage, model, owner);
+  remove->setProperty(kTitleColor, StyleUtil::colorWithHex(QStringLiteral("ff0000")));
+  items.append(remove);
+  return items;
+}
+
+void IMViewMessageMenu::openForCell(IMTableCellView* cell, const QString& selectString, bool skipWelcomeTip) {
+  const int row = vc_.tableView()->rowForView(cell);
+  if (row < 0 || row >= vc_.messages.size()) return;
+  const IMMessageUIModelPtr model = vc_.messages[row];
+  if (skipWelcomeTip && model->msgType == kWelcomeTipKind) return;
+  createMenuAndShowByUImodel(MenuModel{model, nullptr}, selectString);
+}
+
+void IMViewMessageMenu::tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) {
+  openForCell(cell, QString(), true);
+}
+
+void IMViewMessageMenu::tableViewDidRightClickImageByCell(IMTableCellView* cell) {
+  openForCell(cell, QString(), false);
+}
+
+void IMViewMessageMenu::tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selectString) {
+  openForCell(cell, selectString, false);
+}
+
+IMViewMessageMenu::MenuModel IMViewMessageMenu::modelOf(QAction* item) {
+  return item ? item->data().value<MenuModel>() : MenuModel{};
+}
+
+IMViewMessageMenu::MenuModel IMViewMessageMenu::modelForRecord(const std::shared_ptr<MessageProtocol>& record) {
+  if (auto photo = std::dynamic_pointer_cast<AlbumMedia>(record)) return MenuModel{nullptr, photo};
+  if (!record) return {};
+  for (const IMMessageUIModelPtr& row : vc_.messages)
+    if (row->tag && row->tag->chatId() == record->chatId()) return MenuModel{row, nullptr};
+  // A record no longer shown is judged by a row made of its own values.
+  auto row = std::make_shared<IMMessageUIModel>(record->sender, QString(), record->time);
+  row->tag = record;
+  row->msgType = record->messageType.value_or(-1);
+  return MenuModel{row, nullptr};
+}
+
+// ---- Thin actions ----
+
+namespace {
+
+using ObjectHook = std::function<void(IMViewController&, const immenu::MenuModel&)>;
+
+void runHook(const ObjectHook& hook, IMViewController& vc, const immenu::MenuModel& model, const char* what) {
+  if (model.isEmpty()) return;
+  if (hook) {
+    hook(vc, model);
+  } else {
+    unavailable(what);
+  }
+}
+
+}  // namespace
+
+void IMViewMessageMenu::quoteMessage(QAction* item) {
+  const MenuModel model = modelOf(item);
+  if (!model.row) return unavailable("quoting an album photo");
+  if (!IMViewController::later().quoteMessageByObject) return unavailable("quoteMessageByObject");
+  IMViewController::later().quoteMessageByObject(vc_, model.row);
+}
+
+void IMViewMessageMenu::editMessage(QAction* item) {
+  runHook(IMViewController::later().editMessageByObject, vc_, modelOf(item), "editMessageByObject");
+}
+
+void IMViewMessageMenu::forwardMessage(QAction* item) {
+  runHook(services().forwardMessage, vc_, modelOf(item), "forwardMessage");
+}
+
+void IMViewMessageMenu::copyMessage(QAction* item) {
+  const QString text = item ? item->data().toString() : QString();
+  if (text.isEmpty()) return;
+  QGuiApplication::clipboard()->clear();
+  QGuiApplication::clipboard()->setText(text);
+}
+
+void IMViewMessageMenu::copyPictureByChat(QAction* item) {
+  runHook(IMViewController::later().copyPictureByObject, vc_, modelOf(item), "copyPictureByObject");
+}
+
+void IMViewMessageMenu::copyCaptionByChat(QAction* item) {
+  runHook(IMViewController::later().copyCaptionByObject, vc_, modelOf(item), "copyCaptionByObject");
+}
+
+void IMViewMessageMenu::multiCopyMessage(QAction* item) {
+  runHook(services().multiCopyMessage, vc_, modelOf(item), "multiCopyMessage");
+}
+
+void IMViewMessageMenu::pinMessage(QAction* item) {
+  runHook(IMViewController::later().pinMessageByObject, vc_, modelOf(item), "pinMessageByObject");
+}
+
+void IMViewMessageMenu::remindOthers(QAction* item) {
+  runHook(services().remindOthers, vc_, modelOf(item), "remindOthers");
+}
+
+void IMViewMessageMenu::remindMe(QAction* item) {
+  runHook(services().remindMe, vc_, modelOf(item), "remindMe");
+}
+
+void IMViewMessageMenu::addChatToPost(QAction* item) {
+  runHook(services().addChatToPost, vc_, modelOf(item), "addChatToPost");
+}
+
+void IMViewMessageMenu::addChatToAlbum(QAction* item) {
+  runHook(services().addChatToAlbum, vc_, modelOf(item), "addChatToAlbum");
+}
+
+void IMViewMessageMenu::keepMessageByChat(QAction* item) {
+  runHook(services().keepMessageByChat, vc_, modelOf(item), "keepMessageByChat");
+}
+
+void IMViewMessageMenu::onSaveCustomStickerMenu(QAction* item) {
+  runHook(services().onSaveCustomStickerMenu, vc_, modelOf(item), "onSaveCustomStickerMenu");
+}
+
+void IMViewMessageMenu::downloadMessage(QAction* item) {
+  runHook(IMViewController::later().saveAsFileByObject, vc_, modelOf(item), "saveAsFileByObject");
+}
+
+void IMViewMessageMenu::resendMessage(QAction* item) {
+  vc_.messageMenu().deleter().resendMessageByObject(modelOf(item));
+}
+
+void IMViewMessageMenu::deleteMessage(QAction* item) {
+  vc_.messageMenu().deleter().deleteMessage(modelOf(item));
+}
+
+void IMViewMessageMenu::openMessageInfo(QAction* item) {
+  const MenuModel model = modelOf(item);
+  const std::shared_ptr<MessageProtocol> record = model.record();
+  if (!record) return;
+  if (!services().showMessageInfo) return unavailable("showMessageInfo");
+  services().showMessageInfo(vc_, record, record->global_id, false, vc_.roomInfo);
+}
+
+void IMViewMessageMenu::passMessageToKanban(QAction* item) {
+  const MenuModel model = modelOf(item);
+  if (model.isEmpty()) return;
+  QPointer<IMViewController> weakView(&vc_);
+  beginSelectMode(
+      BaseMessageViewController::kSelectKanban, model,
+      [weakView] {
+        if (!weakView) return;
+        IMViewController& vc = *weakView;
+        const QList<std::shared_ptr<MessageProtocol>> ticked = vc.selectObjects;
+        if (services().kanbanCreateCardByChats) {
+          services().kanbanCreateCardByChats(vc, ticked);
+        } else {
+          unavailable("kanbanCreateCardByChats");
+        }
+        vc.hideSelectConfirmView();
+        vc.messageMenu().endSelectMode(true);
+      },
+      [weakView] {
+        if (weakView) weakView->messageMenu().endSelectMode(false);
+      });
+}
+
+// ---- Select mode started from the menu ----
+
+void IMViewMessageMenu::beginSelectMode(qint64 mode, const MenuModel& model, std::function<void()> confirm,
+                                        std::function<void()> cancel) {
+  vc_.showSelectConfirmView(std::move(confirm), std::move(cancel), mode);
+  if (const auto& close = IMViewController::inputServices().selectMessageViewOnCloseButton) close(vc_);
+  showInputArea(false);
+  vc_.selectObjects.clear();
+  if (const auto record = model.record()) vc_.selectObjects.append(record);
+  vc_.reloadMessageTable();
+  vc_.updateConfirmTitle();
+}
+
+void IMViewMessageMenu::endSelectMode(bool emptySelection) {
+  showInputArea(true);
+  if (emptySelection) vc_.selectObjects.clear();
+  vc_.reloadMessageTable();
+}
+
+void IMViewMessageMenu::showInputArea(bool shown) {
+  // The unblock button stands in for both while the peer is blocked.
+  const bool blocked = vc_.unBlockButton && !vc_.unBlockButton->isHidden();
+  if (vc_.textContentView) vc_.textContentView->setVisible(shown && !blocked);
+  if (vc_.toolbarContentView) vc_.toolbarContentView->setVisible(shown && !blocked);
+}
+
+IMViewDelete& IMViewMessageMenu::deleter() {
+  if (!deleter_) deleter_ = std::make_unique<IMViewDelete>(vc_);
+  return *deleter_;
+}
+
+// ---- The view's side ----
+
+IMViewMessageMenu& IMViewController::messageMenu() {
+  if (!messageMenu_) messageMenu_ = std::make_unique<IMViewMessageMenu>(*this);
+  return *messageMenu_;
+}
+
+void IMViewController::tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) {
+  messageMenu().tableViewDidRightClickCustomViewByCell(cell);
+}
+
+void IMViewController::tableViewDidRightClickImageByCell(IMTableCellView* cell) {
+  messageMenu().tableViewDidRightClickImageByCell(cell);
+}
+
+void IMViewController::tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected) {
+  messageMenu().tableViewDidRightClickTextViewByCell(cell, selected);
+}

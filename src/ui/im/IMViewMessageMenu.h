@@ -1,0 +1,143 @@
+#pragma once
+// The message menu of the one-to-one chat view: the context menu a right-click opens on a message
+// (a row, or one photo of an album), with only the entries the message allows, and the rules that
+// decide them. The same rules answer elsewhere: double-click quoting, the Up key's edit, the
+// delete-for-everyone box and the quick-unsend button. Owned by the view; GUI thread only.
+#include <QList>
+#include <QMetaType>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "core/rooms/AlbumMedia.h"
+#include "ui/cells/IMMessageUIModel.h"
+#include "ui/im/IMViewMessageMenuServices.h"
+
+class IMTableCellView;
+class IMViewController;
+class IMViewDelete;
+class QAction;
+class QMenu;
+
+namespace immenu {
+
+// The message a menu works on: a row model, or one album photo (then `row` is null).
+struct MenuModel {
+  IMMessageUIModelPtr row;
+  AlbumMediaPtr photo;
+  // The row's record, or the photo.
+  std::shared_ptr<MessageProtocol> record() const;
+  // The row's kind, or the photo's.
+  int kind() const;
+  bool isEmpty() const { return !row && !photo; }
+};
+
+}  // namespace immenu
+
+Q_DECLARE_METATYPE(immenu::MenuModel)
+
+class IMViewMessageMenu {
+ public:
+  using MenuModel = immenu::MenuModel;
+
+  explicit IMViewMessageMenu(IMViewController& view);
+  ~IMViewMessageMenu();
+
+  // ---- Opening the menu ----
+  // Builds the menu for the model and pops it up at the mouse; nothing in select mode.
+  void createMenuAndShowByUImodel(const MenuModel& model, const QString& selectText);
+  // The menu's items in order, separators included, owned by `owner` (the Delete title is red:
+  // its item carries the colour as the "titleColor" property).
+  QList<QAction*> createMenuItems(const MenuModel& model, const QString& selectText, QObject* owner);
+  // A right-click on a cell: its row's menu (a welcome-tip row opens none); with a selected text.
+  void tableViewDidRightClickCustomViewByCell(IMTableCellView* cell);
+  void tableViewDidRightClickImageByCell(IMTableCellView* cell);
+  void tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selectString);
+  // The menu shown last (null once it closed).
+  QMenu* menuForTesting() const;
+
+  // ---- Rules: what the message allows ----
+  bool checkModelCanQuote(const MenuModel& model);
+  bool checkModelCanEdit(const MenuModel& model);
+  bool checkModelCanForward(const MenuModel& model);
+  bool checkModelCanCopy(const MenuModel& model);
+  bool checkModelCanMultiCopy(const MenuModel& model);
+  bool checkModelCanPin(const MenuModel& model);
+  bool canReminderMessage(const MenuModel& model);
+  bool canPostMessage(const MenuModel& model);
+  bool canAddToAlbumMessage(const MenuModel& model);
+  bool canAddToKanban(const MenuModel& model);
+  bool checkModelCanDownload(const MenuModel& model);
+  bool canResendMessage(const MenuModel& model);
+  // Own messages with a global id of the kinds that can be withdrawn; no time limit.
+  bool checkModelCanDeleteForAll(const MenuModel& model);
+  bool checkModelCanCopyPhoto(const MenuModel& model);
+  bool checkModelCanCopyPhotoCaption(const MenuModel& model);
+  bool canInfoMessage(const MenuModel& model);
+  bool canRemindOther();
+  // The quick-unsend button's rule: delete for everyone as the menu allows it (an album: every
+  // photo), never with a bot.
+  bool canQuickUnsend(const IMMessageUIModel& row);
+  // The edit window: whole minutes (cut to minute starts) from the reference time to now.
+  static constexpr qint64 kEditWindowMinutes = 1440;
+  // The model of a ticked record: its row when it is shown, an album photo as itself.
+  MenuModel modelForRecord(const std::shared_ptr<MessageProtocol>& record);
+
+  // ---- Thin actions, each given the chosen item ----
+  void quoteMessage(QAction* item);
+  void editMessage(QAction* item);
+  void forwardMessage(QAction* item);
+  void copyMessage(QAction* item);
+  void copyPictureByChat(QAction* item);
+  void copyCaptionByChat(QAction* item);
+  void multiCopyMessage(QAction* item);
+  void pinMessage(QAction* item);
+  void remindOthers(QAction* item);
+  void remindMe(QAction* item);
+  void addChatToPost(QAction* item);
+  void addChatToAlbum(QAction* item);
+  // Select mode 3: the card is made of the ticked messages once confirmed.
+  void passMessageToKanban(QAction* item);
+  void keepMessageByChat(QAction* item);
+  void onSaveCustomStickerMenu(QAction* item);
+  void downloadMessage(QAction* item);
+  void resendMessage(QAction* item);
+  void openMessageInfo(QAction* item);
+  void deleteMessage(QAction* item);
+
+  // Select mode started from the menu (deleting, a kanban card): the bar shows, a quote or edit
+  // bar closes, the input area and the tool bar hide, and the model's record is the one ticked.
+  void beginSelectMode(qint64 mode, const MenuModel& model, std::function<void()> confirm,
+                       std::function<void()> cancel);
+  // The input area and the tool bar come back and the rows reload (the selection emptied first
+  // when asked).
+  void endSelectMode(bool emptySelection);
+  // Deleting and resending, made on first use.
+  IMViewDelete& deleter();
+
+  // What the menu takes from later work; process-wide, registered once at start on the GUI thread.
+  static void setServices(immenu::Services services);
+  static const immenu::Services& services();
+
+ private:
+  using Action = void (IMViewMessageMenu::*)(QAction* item);
+  QAction* menuItem(const QString& key, Action action, const MenuModel& model, QObject* owner);
+  void openForCell(IMTableCellView* cell, const QString& selectString, bool skipWelcomeTip);
+  static MenuModel modelOf(QAction* item);
+  // Facts the rules read.
+  bool botPeer() const;
+  bool blockedPeer() const;
+  bool hideoutPeer() const;
+  static bool filePresent(const MessageProtocol& record, int kind);
+  // A text, or a media message whose content can be used (posts and kanban cards).
+  static bool usableContent(const MessageProtocol& record, int kind);
+  bool isOwnAccount(const QString& sender) const;
+  bool editWindowOpen(const IMMessageUIModel& row) const;
+  bool canDeleteRecordForAll(const MessageProtocol& record, const QString& sender, int kind);
+  // Shows the input area and the tool bar again (select mode ended).
+  void showInputArea(bool shown);
+
+  IMViewController& vc_;
+  QPointer<QMenu> menu_;
+  std::unique_ptr<IMViewDelete> deleter_;
+};

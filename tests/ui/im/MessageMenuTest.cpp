@@ -1,0 +1,311 @@
+// The message menu of the one-to-one chat view, driven on the real view: which entries a message
+// offers, in order, by kind, direction, send status and age; the peers that take entries away;
+// the rules the rest of the view shares (delete for everyone, quick unsend, quote); the right-click
+// paths, Copy, select mode and a rendering of the menu.
+#include <QApplication>
+#include <QClipboard>
+
+#include "MessageMenuTestSupport.h"
+
+namespace imtest {
+namespace {
+
+const QString kReminder = QStringLiteral("reminder[Remind others,Remind me]");
+
+QString missingImage() {
+  return json({{QStringLiteral("image_path"), QStringLiteral("not-downloaded.jpg")}});
+}
+
+TEST_F(MessageMenuTest, EntriesByKindDirectionStatusAndAge) {
+  IMViewController& vc = loadedView();
+  const double minute = 60;
+  // A minute start, so that whole minutes to now do not depend on the seconds of the clock.
+  const double minuteAge = now() - std::floor(now() / 60) * 60;
+  const struct Case {
+    const char* name;
+    int kind;
+    bool own;
+    int status;
+    double age;
+    QString payload;
+    QStringList keys;
+  } cases[] = {
+      {"peer text",
+       0,
+       false,
+       2,
+       minute,
+       {},
+       {"btn_reply", "forward_btn", "item_msg_copy", "Multi options copying", "Pin", kReminder, "|", "Add to post",
+        "Add to Kanban", "|", "Read info", "Delete"}},
+      {"own text, 1,439 whole minutes old",
+       0,
+       true,
+       2,
+       1439 * minute + minuteAge - 1,
+       {},
+       {"btn_reply", "btn_edit", "forward_btn", "item_msg_copy", "Multi options copying", "Pin", kReminder, "|",
+        "Add to post", "Add to Kanban", "|", "Read info", "Delete"}},
+      {"own text, 1,440 whole minutes old",
+       0,
+       true,
+       2,
+       1440 * minute + minuteAge - 1,
+       {},
+       {"btn_reply", "forward_btn", "item_msg_copy", "Multi options copying", "Pin", kReminder, "|", "Add to post",
+        "Add to Kanban", "|", "Read info", "Delete"}},
+      {"own text still sending",
+       0,
+       true,
+       1,
+       10,
+       {},
+       {"item_msg_copy", "Multi options copying", "|", "Add to post", "Add to Kanban", "|", "Read info", "Delete"}},
+      {"own text whose sending expired",
+       0,
+       true,
+       1,
+       400,
+       {},
+       {"item_msg_copy", "Multi options copying", "|", "Add to post", "Add to Kanban", "|", "item_msg_resend",
+        "Read info", "Delete"}},
+      {"peer text not decrypted", 0, false, -2, minute, {}, {"btn_reply", "|", "|", "Delete"}},
+      {"own call record", 1, true, 2, minute, {}, {"|", "|", "Delete"}},
+      {"peer image not downloaded, 40 days old",
+       2,
+       false,
+       2,
+       40 * 86400,
+       missingImage(),
+       {"btn_reply", "forward_btn", "Copy Picture", "Multi options copying", kReminder, "|", "item_msg_download", "|",
+        "Read info", "Delete"}},
+      {"peer image not downloaded, today",
+       2,
+       false,
+       2,
+       minute,
+       missingImage(),
+       {"btn_reply", "forward_btn", "Copy Picture", "Multi options copying", kReminder, "|", "Add to post",
+        "Add to album", "Add to Kanban", "item_msg_download", "|", "Read info", "Delete"}},
+      {"own file whose upload failed",
+       8,
+       true,
+       404,
+       minute,
+       json({{QStringLiteral("file_path"), QStringLiteral("gone.txt")}}),
+       // Unfinished: neither quoted nor forwarded, and no copy to save.
+       {"Multi options copying", "|", "|", "item_msg_resend", "Read info", "Delete"}},
+  };
+  qint64 id = 1;
+  for (const Case& c : cases) {
+    const ChatPtr chat = message(id++, c.kind, c.own, c.age, c.status, c.payload);
+    const IMMessageUIModelPtr row = rowOf(vc, chat);
+    ASSERT_TRUE(row) << c.name;
+    EXPECT_EQ(entries(vc, modelOf(row)), c.keys) << c.name;
+  }
+}
+
+TEST_F(MessageMenuTest, EditIsRefusedForForwardedScheduledLocatedAndUndeliveredTexts) {
+  IMViewController& vc = loadedView();
+  auto canEdit = [&](const ChatPtr& chat) { return vc.messageMenu().checkModelCanEdit(modelOf(rowOf(vc, chat))); };
+  ChatPtr plain = message(1, 0, true, 60);
+  EXPECT_TRUE(canEdit(plain));
+  ChatPtr forwarded = message(2, 0, true, 60, 2, json({{"msg", "fw"}, {"forward_from", "someone"}}));
+  ChatPtr scheduled = message(3, 0, true, 60);
+  scheduled->fromDevice = 3;
+  ChatPtr located = message(4, 0, true, 60, 2, json({{"msg", "here"}, {"location_info", QJsonObject{{"lat", 1.0}}}}));
+  ChatPtr sending = message(5, 0, true, 10, 1);
+  ChatPtr peers = message(6, 0, false, 60);
+  for (const ChatPtr& chat : {forwarded, scheduled, located, sending, peers})
+    EXPECT_FALSE(canEdit(chat)) << chat->chatId().value_or(0);
+  // Without a server time the window runs from the row's date.
+  ChatPtr noServerTime = message(7, 0, true, 2 * 86400);
+  noServerTime->server_time.reset();
+  IMMessageUIModelPtr row = rowOf(vc, noServerTime);
+  row->date = now() - 60;
+  EXPECT_TRUE(vc.messageMenu().checkModelCanEdit(modelOf(row)));
+}
+
+TEST_F(MessageMenuTest, DeleteForEveryoneAndQuickUnsendShareOneRule) {
+  IMViewController& vc = loadedView();
+  IMViewMessageMenu& menu = vc.messageMenu();
+  auto scheduledCall = message(8, 1, true, 60);
+  scheduledCall->fromDevice = 3;
+  auto scheduledText = message(9, 0, true, 60);
+  scheduledText->fromDevice = 3;
+  const struct {
+    const char* name;
+    ChatPtr chat;
+    bool allowed;
+  } cases[] = {
+      {"own text a year old", message(1, 0, true, 365 * 86400.0), true},
+      {"own text without a global id", message(2, 0, true, 10, 1), false},
+      {"own text whose sending expired", message(3, 0, true, 400, 1), false},
+      {"peer text", message(4, 0, false, 60), false},
+      {"own call record", message(5, 1, true, 60), false},
+      {"own post notice", message(6, 701, true, 60), false},
+      {"own kanban notice", message(7, 900, true, 60), false},
+      {"own scheduled call record sent by the server", scheduledCall, false},
+      {"own scheduled text sent by the server", scheduledText, true},
+  };
+  for (const auto& c : cases) {
+    const IMMessageUIModelPtr row = rowOf(vc, c.chat);
+    ASSERT_TRUE(row) << c.name;
+    EXPECT_EQ(menu.checkModelCanDeleteForAll(modelOf(row)), c.allowed) << c.name;
+    EXPECT_EQ(menu.canQuickUnsend(*row), c.allowed) << c.name;
+  }
+}
+
+TEST_F(MessageMenuTest, AnAlbumIsUnsentQuicklyOnlyWhenEveryPhotoGoesToEveryone) {
+  IMViewController& vc = loadedView();
+  auto photo = [&](qint64 id, std::optional<qint64> globalId, double age) {
+    auto p = std::make_shared<AlbumMedia>();
+    p->albumMediaId = id;
+    p->messageType = 2;
+    p->sender = accountName;
+    p->time = now() - age;
+    p->sendStatus = globalId ? 2 : 1;
+    p->fromDevice = 1;
+    p->global_id = globalId;
+    return p;
+  };
+  ChatPtr album = message(1, 9, true, 60);
+  auto row = std::make_shared<IMMessageUIModel>(accountName, QString(), album->time);
+  row->tag = album;
+  row->msgType = 9;
+  IMViewMessageMenu& menu = vc.messageMenu();
+  EXPECT_FALSE(menu.canQuickUnsend(*row)) << "no photos loaded";
+  album->medias = {photo(11, 501, 60), photo(12, 502, 60)};
+  EXPECT_TRUE(menu.canQuickUnsend(*row));
+  album->medias = {photo(11, 501, 60), photo(12, std::nullopt, 10)};
+  EXPECT_FALSE(menu.canQuickUnsend(*row)) << "a photo still uploading";
+  album->medias = {photo(11, 501, 60), photo(12, std::nullopt, 303)};
+  EXPECT_FALSE(menu.canQuickUnsend(*row)) << "a photo that never reached the server has no copy to withdraw";
+}
+
+TEST_F(MessageMenuTest, ABotOrTheHideoutTakesEntriesAway) {
+  IMViewController& bot = viewWithPeer(QStringLiteral("@helper"));
+  const ChatPtr botText = message(1, 0, false, 60);
+  EXPECT_EQ(entries(bot, modelOf(rowOf(bot, botText))),
+            (QStringList{"item_msg_copy", "Multi options copying", "|", "|", "Read info", "Delete"}));
+  const ChatPtr ownToBot = message(2, 0, true, 60);
+  EXPECT_FALSE(bot.messageMenu().checkModelCanDeleteForAll(modelOf(rowOf(bot, ownToBot))));
+  EXPECT_FALSE(bot.messageMenu().canQuickUnsend(*rowOf(bot, ownToBot)));
+  view.reset();
+
+  IMViewController& hideout = viewWithPeer(QStringLiteral("#") + accountName);
+  EXPECT_EQ(entries(hideout, modelOf(rowOf(hideout, message(3, 0, true, 60)))),
+            (QStringList{"btn_reply", "btn_edit", "forward_btn", "item_msg_copy", "Multi options copying", "Pin",
+                         "reminder", "|", "Add to post", "|", "Read info", "Delete"}));
+}
+
+TEST_F(MessageMenuTest, ABlockedPeerKeepsQuotingFromTheMenuAway) {
+  IMViewController& vc = loadedView();
+  const ChatPtr text = message(1, 0, false, 60);
+  ASSERT_TRUE(vc.peerContact());
+  vc.peerContact()->isBlock = true;
+  EXPECT_EQ(entries(vc, modelOf(rowOf(vc, text))),
+            (QStringList{"item_msg_copy", "Multi options copying", "|", "Add to post", "Add to Kanban", "|",
+                         "Read info", "Delete"}));
+}
+
+TEST_F(MessageMenuTest, ARightClickOpensTheMenuOfItsRowAndCopyTakesTheSelection) {
+  roomtest::Msg m;
+  m.room = roomId;
+  m.time = now() - 120;
+  m.serverTime = m.time;
+  m.globalId = 5001;
+  m.text = textPayload(QStringLiteral("the whole message — with ünïcode"));
+  addMessage(m);
+  IMViewController& vc = loadedView();
+  showView();
+  ASSERT_EQ(vc.messages.size(), 1);
+  IMTableCellView* cell = vc.tableView()->viewAtRow(0, true);
+  ASSERT_TRUE(cell);
+
+  vc.tableViewDidRightClickTextViewByCell(cell, QStringLiteral("whole"));
+  QMenu* menu = vc.messageMenu().menuForTesting();
+  ASSERT_TRUE(menu);
+  QStringList keys = entryKeys(menu->actions());
+  EXPECT_EQ(keys.first(), QStringLiteral("btn_reply"));
+  EXPECT_EQ(keys.last(), QStringLiteral("Delete"));
+  EXPECT_EQ(menu->actions().last()->property("titleColor").value<QColor>(), QColor(0xff, 0, 0));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return menu->isVisible(); }));
+  testsupport::saveSnapshot(menu, QStringLiteral("message-menu-text"));
+  for (QAction* item : menu->actions())
+    if (item->text() == foundation::localized(QStringLiteral("item_msg_copy"))) item->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("whole"));
+  menu->close();
+
+  // Without a selection the whole text goes.
+  vc.tableViewDidRightClickCustomViewByCell(cell);
+  ASSERT_TRUE(vc.messageMenu().menuForTesting());
+  for (QAction* item : vc.messageMenu().menuForTesting()->actions())
+    if (item->text() == foundation::localized(QStringLiteral("item_msg_copy"))) item->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("the whole message — with ünïcode"));
+  vc.messageMenu().menuForTesting()->close();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.messageMenu().menuForTesting(); }));
+
+  // In select mode a right-click opens nothing.
+  vc.showSelectConfirmView({}, {}, BaseMessageViewController::kSelectDelete);
+  vc.tableViewDidRightClickImageByCell(cell);
+  EXPECT_FALSE(vc.messageMenu().menuForTesting());
+}
+
+TEST_F(MessageMenuTest, EntriesBuiltElsewhereReachTheirWorkWithTheMessage) {
+  QStringList calls;
+  IMViewController::Later later;
+  later.quoteMessageByObject = [&](IMViewController&, const IMMessageUIModelPtr& row) {
+    calls << QStringLiteral("quote %1").arg(row->tag->chatId().value_or(0));
+  };
+  auto hook = [&](const char* name) {
+    return [&calls, name](IMViewController&, const immenu::MenuModel& m) {
+      calls << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(m.record()->chatId().value_or(0));
+    };
+  };
+  later.editMessageByObject = hook("edit");
+  later.pinMessageByObject = hook("pin");
+  later.saveAsFileByObject = hook("download");
+  later.copyPictureByObject = hook("copyPicture");
+  IMViewController::setLater(later);
+  immenu::Services services;
+  services.forwardMessage = hook("forward");
+  services.addChatToPost = hook("post");
+  services.remindOthers = hook("remindOthers");
+  services.showMessageInfo = [&](IMViewController& vc, const std::shared_ptr<MessageProtocol>& record,
+                                 std::optional<qint64> globalId, bool isGroup, const ChatRoomPtr& room) {
+    calls << QStringLiteral("info %1 %2 %3 %4")
+                 .arg(record->chatId().value_or(0))
+                 .arg(globalId.value_or(0))
+                 .arg(isGroup)
+                 .arg(room == vc.roomInfo);
+  };
+  IMViewMessageMenu::setServices(services);
+
+  IMViewController& vc = loadedView();
+  const IMMessageUIModelPtr own = rowOf(vc, message(3, 0, true, 60));
+  QObject owner;
+  const QList<QAction*> items = vc.messageMenu().createMenuItems(modelOf(own), {}, &owner);
+  const QStringList keys = entryKeys(items);
+  auto choose = [&](const QString& key) {
+    for (QAction* item : items) {
+      if (item->text() == foundation::localized(key)) item->trigger();
+      if (item->menu() && key == QStringLiteral("Remind others")) item->menu()->actions().first()->trigger();
+    }
+  };
+  for (const char* key : {"btn_reply", "btn_edit", "forward_btn", "Pin", "Remind others", "Add to post", "Read info"})
+    choose(QString::fromLatin1(key));
+  EXPECT_EQ(calls,
+            (QStringList{"quote 3", "edit 3", "forward 3", "pin 3", "remindOthers 3", "post 3", "info 3 1003 0 1"}));
+  // Unset services offer no entry where they decide it, and do nothing where they act.
+  EXPECT_FALSE(keys.contains(QStringLiteral("Add to Safe Box")));
+  EXPECT_FALSE(keys.contains(QStringLiteral("Save sticker")));
+  calls.clear();
+  choose(QStringLiteral("Add to Kanban"));
+  EXPECT_TRUE(vc.messageSelecting());
+  EXPECT_EQ(vc.messageSelectMode, BaseMessageViewController::kSelectKanban);
+  EXPECT_TRUE(calls.isEmpty());
+}
+
+}  // namespace
+}  // namespace imtest
