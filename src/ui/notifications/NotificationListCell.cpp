@@ -82,9 +82,10 @@ void NotificationListCell::showInitials(const QString& text, const QColor& color
   initialsColor_ = color;
 }
 
-void NotificationListCell::contactAvatar(const ContactPtr& contact, bool botImage) {
+void NotificationListCell::contactAvatar(const ContactPtr& contact, bool botImage, const QString& shownName) {
   if (!contact) {
-    showInitials(QStringLiteral(""), StyleUtil::getAvatarBGColor(0));
+    // Nobody to show: the name the row shows gives the letter.
+    showInitials(leadingCharacters(shownName, 1).toUpper(), StyleUtil::getAvatarBGColorByAccountName(shownName));
     return;
   }
   if (botImage && contact->isBotAccount()) {
@@ -99,7 +100,7 @@ void NotificationListCell::contactAvatar(const ContactPtr& contact, bool botImag
 void NotificationListCell::setupContactAvatar(const NotificationInfo& info) {
   const ContactPtr& contact = info.contact;
   if (!contact) {
-    contactAvatar(contact, false);
+    contactAvatar(contact, false, info.senderDisplayName);
     return;
   }
   LoginManager& login = LoginManager::instance();
@@ -111,7 +112,10 @@ void NotificationListCell::setupContactAvatar(const NotificationInfo& info) {
 void NotificationListCell::setupSelfAvatar() {
   LoginManager& login = LoginManager::instance();
   avatarImage_ = QImage();
-  showInitials(leadingCharacters(login.loginDisplayName(), 1), StyleUtil::getAvatarBGColor(login.user_id()));
+  // Without a display name the account name gives the letter, so the disc is never blank.
+  const QString name =
+      login.loginDisplayName().isEmpty() ? login.loginAccountName().toUpper() : login.loginDisplayName();
+  showInitials(leadingCharacters(name, 1), StyleUtil::getAvatarBGColor(login.user_id()));
   requestPhoto(login.loginPhotoKey(), PhotoKind::User);
 }
 

@@ -92,7 +92,7 @@ class NotificationListCell {
   void setupTexts(const NotificationInfo& info);
   void setupReminder(const NotificationInfo& info);
   void setupKanban(const NotificationInfo& info);
-  void contactAvatar(const ContactPtr& contact, bool botImage);
+  void contactAvatar(const ContactPtr& contact, bool botImage, const QString& shownName);
   void groupAvatar(const GroupInfoPtr& group);
   void showInitials(const QString& text, const QColor& color);
   void requestPhoto(const QString& photoKey, PhotoKind kind);

@@ -1,6 +1,7 @@
 // Painting a notification row: background (hover, selection), avatar or initials disc, small
 // icon, the sentence on up to two lines, the age and place line, the unread dot.
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -20,6 +21,14 @@ constexpr qreal kTopLineHeight = 20;
 constexpr qreal kBottomLineHeight = 16;
 constexpr qreal kLineGap = 4;
 constexpr qreal kPlaceGap = 12;
+
+// The sentence reads in the interface's direction whatever script the name it starts with is in.
+QTextOption sentenceOption() {
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setTextDirection(QGuiApplication::layoutDirection());
+  return option;
+}
 
 QColor hex(const char* text) {
   return StyleUtil::colorWithHex(QString::fromLatin1(text));
@@ -41,9 +50,7 @@ void drawSentence(QPainter& painter, const QString& text, const QList<QTextLayou
   QString flat = text;
   flat.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
   QTextLayout layout(flat, font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
+  layout.setTextOption(sentenceOption());
   layout.setFormats(formats);
   layout.beginLayout();
   QList<QTextLine> lines;
@@ -75,6 +82,7 @@ void drawSentence(QPainter& painter, const QString& text, const QList<QTextLayou
       range.length = end - start - range.start;
       shifted.append(range);
     }
+    rest.setTextOption(sentenceOption());
     rest.setFormats(shifted);
     rest.beginLayout();
     QTextLine only = rest.createLine();
@@ -87,9 +95,7 @@ void drawSentence(QPainter& painter, const QString& text, const QList<QTextLayou
 int sentenceLines(const QString& text, const QFont& font, qreal width, int maxLines) {
   if (text.isEmpty()) return 0;
   QTextLayout layout(text, font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
+  layout.setTextOption(sentenceOption());
   layout.beginLayout();
   int count = 0;
   while (count < maxLines) {

@@ -75,7 +75,7 @@ void NotificationListCell::setupTexts(const NotificationInfo& info) {
       setSentence(text("You have added %@ as your contact."), key.isEmpty() ? name : key);
       bottomRightHidden_ = false;
       bottomRightText_ = text("contact");
-      contactAvatar(info.contact, true);
+      contactAvatar(info.contact, true, info.senderDisplayName);
       return;
     }
     case nt::kGroupJoined:
@@ -97,18 +97,18 @@ void NotificationListCell::setupTexts(const NotificationInfo& info) {
       setNamePlusText(name, text("mentioned you in a message:") + QStringLiteral(" ") + messageText(info));
       setPlaceGroupName(info);
       smallIconName_ = QString::fromLatin1(kMentionImage);
-      contactAvatar(info.contact, true);
+      contactAvatar(info.contact, true, info.senderDisplayName);
       return;
     case nt::kReaction:
       setNamePlusText(name, text("send a feedback to your message:") + QStringLiteral(" ") + messageText(info));
       setPlaceGroupName(info);
       requestReactionGif(QString::number(row.content.toInt()));
-      contactAvatar(info.contact, true);
+      contactAvatar(info.contact, true, info.senderDisplayName);
       return;
     case nt::kMessagesDeleted:
       setNamePlusText(name, row.content);
       setPlaceGroupName(info);
-      contactAvatar(info.contact, true);
+      contactAvatar(info.contact, true, info.senderDisplayName);
       return;
     case nt::kReminder:
     case nt::kReminderUnread:
@@ -125,7 +125,7 @@ void NotificationListCell::setupTexts(const NotificationInfo& info) {
     default:
       setNamePlusText(name, text("send a feedback to your message:") + QStringLiteral(" ") + messageText(info));
       setPlaceGroupName(info);
-      contactAvatar(info.contact, true);
+      contactAvatar(info.contact, true, info.senderDisplayName);
       return;
   }
 }
@@ -148,7 +148,7 @@ void NotificationListCell::setupKanban(const NotificationInfo& info) {
                                                kanban.cardTitle.isNull() ? QStringLiteral("") : kanban.cardTitle));
     setPlaceGroupName(info);
   }
-  contactAvatar(info.contact, false);
+  contactAvatar(info.contact, false, info.senderDisplayName);
 }
 
 void NotificationListCell::setupReminder(const NotificationInfo& info) {
