@@ -47,6 +47,11 @@ QString NotificationListCell::leadingCharacters(const QString& text, int n) {
   return text.left(end);
 }
 
+void NotificationListCell::resetReactionGifNamesForTesting() {
+  gifNames().clear();
+  gifLookups().clear();
+}
+
 void NotificationListCell::setAvatarImageProvider(AvatarImageProvider provider) {
   avatarProvider() = std::move(provider);
 }

@@ -42,6 +42,8 @@ class NotificationListCell {
   static void setAvatarImageProvider(AvatarImageProvider provider);
   // The first n user-visible characters (a flag or a family emoji counts as one).
   static QString leadingCharacters(const QString& text, int n);
+  // Tests: the GIF names the catalogue gave are forgotten.
+  static void resetReactionGifNamesForTesting();
 
   NotificationListCell();
   ~NotificationListCell();

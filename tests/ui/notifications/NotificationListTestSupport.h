@@ -12,6 +12,7 @@
 #include "core/database/DatabasePool.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/notifications/NotificationMessage.h"
+#include "ui/notifications/NotificationListCell.h"
 #include "ui/notifications/NotificationListModel.h"
 #include "ui/notifications/NotificationListServices.h"
 
@@ -33,6 +34,7 @@ class NotificationListFixture : public enginetest::EngineTest {
     enginetest::EngineTest::SetUp();
     if (HasFatalFailure()) return;
     notificationlist::setServices({});
+    NotificationListCell::resetReactionGifNamesForTesting();
     now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
   }
   void TearDown() override {

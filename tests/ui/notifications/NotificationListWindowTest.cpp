@@ -9,10 +9,13 @@
 #include "NetworkDrain.h"
 #include "NotificationListTestSupport.h"
 #include "core/api/calls/PostCalls.h"
+#include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Reachability.h"
+#include "ui/foundation/ImageView.h"
 #include "ui/notifications/NotificationListCell.h"
 #include "ui/notifications/NotificationListTable.h"
 #include "ui/notifications/NotificationListViewController.h"
@@ -307,6 +310,67 @@ TEST_F(NotificationListWindowTest, PostsAreFetchedWhenNotCached) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view.alerts.isEmpty(); }, 10000));
   EXPECT_EQ(view.alerts, QStringList{"Unable to find this moment."});
   EXPECT_EQ(opened.size(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NotificationListWindowTest, PostFetchFailuresAreTold) {
+  addContact("pia", "Pia", 90);
+  addRow(nt::kPostLike, "pia", 80, 0,
+         json({{"noteId", "555"}, {"likeCreatorName", "pia"}, {"likeDisplayName", "Pia"}, {"likePhotoKey", ""}}));
+  RecordingList& view = open();
+  ASSERT_EQ(view.dataSource().size(), 1);
+  const NotificationInfoPtr like = view.dataSource().first();
+
+  emulator->respond({{"method", "GET"}, {"prefix", "/message/v2/note/"}, {"json", QJsonObject{{"status", 31}}}});
+  view.didSelectNotificationInfo(like);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view.alerts.isEmpty(); }, 15000));
+  EXPECT_EQ(view.alerts, QStringList{foundation::localized("msg_unknown_error") + " (31)"});
+
+  view.alerts.clear();
+  platform::Reachability::instance().updateReachable(false);
+  view.didSelectNotificationInfo(like);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view.alerts.isEmpty(); }, 15000));
+  platform::Reachability::instance().updateReachable(true);
+  EXPECT_EQ(view.alerts, QStringList{foundation::localized("msg_no_network")});
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NotificationListWindowTest, TheReactionGifMovesOnlyWhileItsRowIsOnScreen) {
+  auto gif = std::make_shared<foundation::AnimatedImage>();
+  for (const QColor& color : {QColor(Qt::red), QColor(Qt::green)}) {
+    QImage frame(20, 20, QImage::Format_ARGB32);
+    frame.fill(color);
+    gif->frames << frame;
+    gif->delays << 100;
+  }
+  foundation::ImageView::imageCache().setObject(gif, QStringLiteral("test-reaction-gif"));
+  notificationlist::Services services;
+  services.reactionGifName = [](const QString&, std::function<void(const QString&)> done) {
+    done(QStringLiteral("test-reaction-gif"));
+  };
+  notificationlist::setServices(services);
+  addContact("quinn", "Quinn", 95);
+  addChat(7001, self());
+  addRow(nt::kReaction, "quinn", 7001, 0, QStringLiteral("3"), 5);
+  for (int i = 0; i < 30; ++i) addRow(nt::kAnnouncementNotice, QStringLiteral("n%1").arg(i), 100 + i, 0, "{}", 10 + i);
+  RecordingList& view = open();
+  ASSERT_EQ(view.dataSource().size(), 31);
+  view.tableView()->viewport()->repaint();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view.tableView()->gifClockRunning(); }));
+  EXPECT_EQ(view.tableView()->playingGifRows(), 1);
+
+  view.tableView()->scrollToBottom();
+  view.tableView()->viewport()->repaint();
+  EXPECT_EQ(view.tableView()->playingGifRows(), 0);
+  EXPECT_FALSE(view.tableView()->gifClockRunning()) << "no GIF row on screen: nothing ticks";
+  foundation::ImageView::imageCache().removeObjectForKey(QStringLiteral("test-reaction-gif"));
 }
 
 }  // namespace
