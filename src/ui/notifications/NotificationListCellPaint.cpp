@@ -43,69 +43,95 @@ void drawCircleImage(QPainter& painter, const QRectF& box, const QImage& image) 
   painter.restore();
 }
 
-// The sentence laid out in the width; lines past the last are cut, the last one with an
-// ellipsis when text remains.
-void drawSentence(QPainter& painter, const QString& text, const QList<QTextLayout::FormatRange>& formats,
-                  const QFont& font, const QColor& color, const QPointF& origin, qreal width, int maxLines) {
+QString flattened(const QString& text) {
   QString flat = text;
   flat.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-  QTextLayout layout(flat, font);
-  layout.setTextOption(sentenceOption());
-  layout.setFormats(formats);
-  layout.beginLayout();
-  QList<QTextLine> lines;
-  while (true) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width);
-    line.setPosition(QPointF(0, lines.size() * kTopLineHeight));
-    lines.append(line);
-    if (lines.size() > maxLines) break;
-  }
-  layout.endLayout();
-  painter.setPen(color);
-  const int shown = std::min<int>(int(lines.size()), maxLines);
-  for (int i = 0; i < shown; ++i) {
-    const bool cut = i == maxLines - 1 && lines.size() > maxLines;
-    if (!cut) {
-      lines[i].draw(&painter, origin);
-      continue;
-    }
-    // The last line holds the rest of the text, elided; bold ranges that reach it keep their weight.
-    const int start = lines[i].textStart();
-    QTextLayout rest(QFontMetricsF(font).elidedText(flat.mid(start), Qt::ElideRight, width), font);
-    QList<QTextLayout::FormatRange> shifted;
-    for (QTextLayout::FormatRange range : formats) {
-      const int end = range.start + range.length;
-      if (end <= start) continue;
-      range.start = std::max(0, range.start - start);
-      range.length = end - start - range.start;
-      shifted.append(range);
-    }
-    rest.setTextOption(sentenceOption());
-    rest.setFormats(shifted);
-    rest.beginLayout();
-    QTextLine only = rest.createLine();
-    if (only.isValid()) only.setLineWidth(width);
-    rest.endLayout();
-    if (only.isValid()) only.draw(&painter, origin + QPointF(0, i * kTopLineHeight));
-  }
+  return flat;
 }
 
-int sentenceLines(const QString& text, const QFont& font, qreal width, int maxLines) {
-  if (text.isEmpty()) return 0;
-  QTextLayout layout(text, font);
+// The bold ranges that reach into text from `start` on, moved to start there.
+QList<QTextLayout::FormatRange> rangesFrom(const QList<QTextLayout::FormatRange>& formats, int start) {
+  QList<QTextLayout::FormatRange> shifted;
+  for (QTextLayout::FormatRange range : formats) {
+    const int end = range.start + range.length;
+    if (end <= start) continue;
+    range.start = std::max(0, range.start - start);
+    range.length = end - start - range.start;
+    shifted.append(range);
+  }
+  return shifted;
+}
+
+// Lays the text out in lines of the width, at most maxLines + 1 of them (one more tells that the
+// text goes on); answers how many were made.
+int layOut(QTextLayout& layout, qreal width, int maxLines) {
   layout.setTextOption(sentenceOption());
   layout.beginLayout();
   int count = 0;
-  while (count < maxLines) {
+  while (count <= maxLines) {
     QTextLine line = layout.createLine();
     if (!line.isValid()) break;
     line.setLineWidth(width);
+    line.setPosition(QPointF(0, count * kTopLineHeight));
     ++count;
   }
   layout.endLayout();
   return count;
+}
+
+// The longest start of `rest` that, with an ellipsis, fits on one line in its formats.
+QString elidedLine(const QString& rest, const QList<QTextLayout::FormatRange>& formats, const QFont& font,
+                   qreal width) {
+  const auto fits = [&](const QString& candidate) {
+    QTextLayout layout(candidate, font);
+    layout.setFormats(formats);
+    return layOut(layout, width, 1) == 1 && layout.lineAt(0).naturalTextWidth() <= width;
+  };
+  if (fits(rest)) return rest;
+  int low = 0;
+  int high = int(rest.size());
+  while (low < high) {
+    const int mid = (low + high + 1) / 2;
+    if (fits(rest.left(mid) + QChar(0x2026))) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  // Never split a surrogate pair.
+  if (low > 0 && rest.at(low - 1).isHighSurrogate()) --low;
+  return rest.left(low).trimmed() + QChar(0x2026);
+}
+
+// How many lines the sentence takes, at most maxLines.
+int sentenceLines(const QString& text, const QList<QTextLayout::FormatRange>& formats, const QFont& font, qreal width,
+                  int maxLines) {
+  if (text.isEmpty()) return 0;
+  QTextLayout layout(flattened(text), font);
+  layout.setFormats(formats);
+  return std::min(layOut(layout, width, maxLines), maxLines);
+}
+
+// The sentence in the width; past the last line the text is cut, the last line ending in an
+// ellipsis.
+void drawSentence(QPainter& painter, const QString& text, const QList<QTextLayout::FormatRange>& formats,
+                  const QFont& font, const QColor& color, const QPointF& origin, qreal width, int maxLines) {
+  const QString flat = flattened(text);
+  QTextLayout layout(flat, font);
+  layout.setFormats(formats);
+  const int count = layOut(layout, width, maxLines);
+  painter.setPen(color);
+  if (count <= maxLines) {
+    layout.draw(&painter, origin);
+    return;
+  }
+  for (int i = 0; i < maxLines - 1; ++i) layout.lineAt(i).draw(&painter, origin);
+  const int start = layout.lineAt(maxLines - 1).textStart();
+  const QList<QTextLayout::FormatRange> shifted = rangesFrom(formats, start);
+  QTextLayout last(elidedLine(flat.mid(start), shifted, font, width), font);
+  last.setFormats(shifted);
+  layOut(last, width, 1);
+  last.lineAt(0).draw(&painter, origin + QPointF(0, (maxLines - 1) * kTopLineHeight));
 }
 
 }  // namespace
@@ -149,7 +175,7 @@ void NotificationListCell::paint(QPainter* painter, const QRect& rect, bool hove
   const QFont plain = DefaultStyle::systemFont(15);
   const QFont bold = DefaultStyle::systemFont(15, true);
   const QFont& topFont = topStyled_ ? plain : bold;
-  const int lines = sentenceLines(topText_, topFont, width, kMaxTopLines);
+  const int lines = sentenceLines(topText_, topFormats_, topFont, width, kMaxTopLines);
   const qreal height = lines * kTopLineHeight + (lines > 0 ? kLineGap : 0) + kBottomLineHeight;
   const qreal top = rect.top() + (rect.height() - height) / 2.0;
   if (lines > 0) {
