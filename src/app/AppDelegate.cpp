@@ -38,6 +38,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/groupsending/GroupIMManager.h"
+#include "core/notifications/NotificationListInstall.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/sending/PersistentIMManager.h"
@@ -61,6 +62,10 @@
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/main/MainViewController.h"
+#include "ui/notifications/NotificationListCell.h"
+#include "ui/notifications/NotificationListServices.h"
+#include "ui/notifications/NotificationListViewController.h"
+#include "ui/notifications/NotificationListWindow.h"
 #include "ui/shell/MainWindowController.h"
 #include "ui/signin/LoginWindowController.h"
 #include "ui/signin/WebLoginViewController.h"
@@ -81,6 +86,39 @@ AppDelegate::StartupSteps currentSteps() {
 
 bool respondsTo(QObject* object, const char* signature) {
   return object && object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature)) >= 0;
+}
+
+// The main window that opened the notification list last: its picks go there.
+QPointer<MainViewController>& notificationListOwner() {
+  static QPointer<MainViewController> owner;
+  return owner;
+}
+
+// The bell opens the notification list; its picks open the chat at the message, or the post.
+void registerNotificationListWindow() {
+  MainViewController::FeatureWindows features;
+  features.showNotificationList = [](MainViewController* main) {
+    notificationListOwner() = main;
+    notificationlist::showNotificationList([](NotificationListViewController* list) {
+      QObject::connect(list, &NotificationListViewController::notificationListVCDidSelect, list,
+                       [](const chatlist::ChatListRow& room, const std::shared_ptr<MessageProtocol>& target) {
+                         if (MainViewController* owner = notificationListOwner()) {
+                           owner->searchChatroomOrGroupDidSelect(room, target);
+                         }
+                       });
+      QObject::connect(list, &NotificationListViewController::notificationListVCDidSelectPost, list,
+                       [](const QJsonObject& post, const QString& mainReplyId, const QString& subReplyId) {
+                         const auto show = notificationlist::services().showPostDetail;
+                         if (show) {
+                           show(post, mainReplyId, subReplyId);
+                         } else {
+                           DLogInfo("post detail not available");
+                         }
+                       });
+    });
+  };
+  features.closeFeatureWindows = [](MainViewController*) { notificationlist::closeNotificationList(); };
+  MainViewController::setFeatureWindows(features);
 }
 
 }  // namespace
@@ -238,6 +276,7 @@ void AppDelegate::startApplication() {
   IMManager::instance();
   DNMRIMMessageReceiveServicer::install();
   DNMRIMRetainMessageServicer::install();
+  notifications::installNotificationList();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(
       {[](DNMRIMRetainMessageServicer& servicer) { servicer.remoteControl_fetchPersonalRemoteControl(); }, {}});
@@ -283,6 +322,11 @@ void AppDelegate::startApplication() {
   MainViewController::setAvatarImageLoader([](const QString& photoKey, std::function<void(const QImage&)> callback) {
     filetransfer::AvatarLoader::instance().getLocalAvatarImageByPhotoKey(photoKey, std::move(callback));
   });
+  NotificationListCell::setAvatarImageProvider(
+      [](const QString& photoKey, NotificationListCell::AvatarArrived arrived) {
+        return filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, std::move(arrived));
+      });
+  registerNotificationListWindow();
   imhead::Services head = IMViewController::headServices();
   head.illegalReportViewController = [](bool isGroup, qint64 targetID) -> QWidget* {
     auto* report = new IllegalReportViewController;

@@ -485,7 +485,7 @@ TEST_F(PostCallsTest, ServiceErrorsAndHttpFailuresReachTheCompletion) {
   apitest::CallResult result = run([&](auto c) { api_.getPostWithUserID("7", kToken, "424242", c); });
   EXPECT_FALSE(result.error);
   EXPECT_EQ(result.response.statusCode, 200);
-  EXPECT_EQ(result.data.object().value("status").toInt(), 2);
+  EXPECT_EQ(result.data.object().value("status").toInt(), 800);
 
   const QString bobs = [&] {
     const apitest::CallResult created = run([&](auto c) {
@@ -542,7 +542,7 @@ TEST_F(PostCallsTest, OutsideValuesStayOneSegmentOrQueryValue) {
   // An id that tries to leave its segment reaches the service as one id.
   result = run([&](auto c) { api_.getPostWithUserID("7", kToken, "../../7/all/contact", c); });
   EXPECT_FALSE(result.error);
-  EXPECT_EQ(result.data.object().value("status").toInt(), 2);
+  EXPECT_EQ(result.data.object().value("status").toInt(), 800);
   EXPECT_EQ(emulator->lastRequest(kNotes).value("path").toString(), "/message/v2/note/7/../../7/all/contact");
   result = run([&](auto c) { api_.getMidPostSubReplyListWithUserID("7", kToken, note, kNasty, "1", "u p", c); });
   EXPECT_EQ(emulator->lastRequest(kNotes).value("path").toString(),

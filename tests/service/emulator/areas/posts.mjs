@@ -185,10 +185,13 @@ export function register(app) {
     return app.ok({ status: 1, data: replies.map(replyView) });
   }));
 
+  // One post: the service answers 800 for a post that does not exist (or is not the reader's to see)
+  // and puts the post under "note"; "data" carries the same view for the older readers.
   app.route('GET', `${base}/:noteId`, byUser((req, userId) => {
     const note = noteOf(req.params.noteId);
-    if (!note || !canSee(note, userId)) return missing('note');
-    return app.ok({ status: 1, data: noteView(note, userId) });
+    if (!note || !canSee(note, userId)) return app.ok({ status: 800, message: 'note not found' });
+    const view = noteView(note, userId);
+    return app.ok({ status: 1, note: view, data: view });
   }));
 
   const roomList = byUser((req, userId) => {
