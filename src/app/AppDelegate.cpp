@@ -39,6 +39,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/notifications/NotificationListInstall.h"
+#include "core/notifications/NotificationManager.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/sending/PersistentIMManager.h"
@@ -275,6 +276,7 @@ void AppDelegate::startApplication() {
   LoginManager::instance();
   IMManager::instance();
   DNMRIMMessageReceiveServicer::install();
+  NotificationManager::install();
   DNMRIMRetainMessageServicer::install();
   notifications::installNotificationList();
   // The personal remote controls; the kanban list has no model yet.
@@ -382,6 +384,7 @@ bool AppDelegate::isLoginWindow(const QWidget* window) const {
 
 void AppDelegate::showWindow(QWidget* window) {
   if (!window) return;
+  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->show();
   window->raise();
   window->activateWindow();
@@ -443,10 +446,13 @@ void AppDelegate::logout(const QString& message) {
 }
 
 void AppDelegate::applicationWillResignActive() {
+  NotificationManager::setApplicationActive(false);
   lastEnterBackgroundTime_ = clock_();
 }
 
 void AppDelegate::applicationDidBecomeActive() {
+  // Desktop notifications are for an application the user is not looking at.
+  NotificationManager::setApplicationActive(true);
   DLogInfo("applicationDidBecomeActive");
   DLogInfo("App version %@, Build version %@, OSX Version %@, PC Name %@", platform::Bundle::shortVersion(),
            platform::Bundle::version(), QSysInfo::prettyProductName(), QHostInfo::localHostName());
@@ -519,6 +525,8 @@ void AppDelegate::checkNoteUpload() {
 void AppDelegate::notificationActivated(const QVariantMap& userInfo) {
   DLogInfo("Notification - Clicked");
   const QVariant data = userInfo.value(QStringLiteral("data"));
+  // The window comes forward even when hidden or minimised; the chat follows once it is found.
+  showWindow(current_);
   if (data.isValid()) {
     LoginManager::instance().viewcontrollerActionFromNotificationData(data.toMap());
   } else {

@@ -39,9 +39,10 @@ DesktopNotifications::~DesktopNotifications() {
                          QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint)));
 }
 
-void DesktopNotifications::show(const QString& title, const QString& text, const QVariantMap& userInfo) {
+void DesktopNotifications::show(const QString& title, const QString& text, const QVariantMap& userInfo, bool sound) {
   // The answer is watched on this object's thread; from another thread the call moves there.
-  QMetaObject::invokeMethod(this, [this, title, text, userInfo] { sendNotify(title, text, userInfo); });
+  const Pending notification{title, text, userInfo, sound};
+  QMetaObject::invokeMethod(this, [this, notification] { sendNotify(notification); });
 }
 
 QString DesktopNotifications::escapedBody(const QString& text) {
@@ -60,7 +61,7 @@ QString DesktopNotifications::escapedBody(const QString& text) {
   return out;
 }
 
-void DesktopNotifications::sendNotify(const QString& title, const QString& text, const QVariantMap& userInfo) {
+void DesktopNotifications::sendNotify(const Pending& notification) {
   if (!connection_.isConnected()) {
     if (!warnedNoService_) {
       warnedNoService_ = true;
@@ -68,7 +69,6 @@ void DesktopNotifications::sendNotify(const QString& title, const QString& text,
     }
     return;
   }
-  const Pending notification{title, text, userInfo};
   if (bodyMarkup_ == BodyMarkup::Read || bodyMarkup_ == BodyMarkup::NotRead) {
     notify(notification);
     return;
@@ -100,7 +100,9 @@ void DesktopNotifications::askCapabilities() {
 void DesktopNotifications::notify(const Pending& notification) {
   QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
                                                      QLatin1String(kInterface), QStringLiteral("Notify"));
-  const QVariantMap hints{{QStringLiteral("sound-name"), QString::fromLatin1(kDefaultSoundName)}};
+  const QVariantMap hints = notification.sound
+                                ? QVariantMap{{QStringLiteral("sound-name"), QString::fromLatin1(kDefaultSoundName)}}
+                                : QVariantMap{{QStringLiteral("suppress-sound"), true}};
   const QString body = bodyMarkup_ == BodyMarkup::NotRead ? notification.text : escapedBody(notification.text);
   call << appName_ << quint32(0) << icon_ << notification.title << body
        << QStringList{QString::fromLatin1(kDefaultAction), QStringLiteral("")} << hints << kServerDefaultTimeout;

@@ -1,8 +1,8 @@
 #pragma once
 // Desktop notifications through the freedesktop notification service
-// ("org.freedesktop.Notifications" on the session bus): one notification per call with the
-// default sound, and the user info of each notification kept until it closes, so that a click
-// can be reported back with it.
+// ("org.freedesktop.Notifications" on the session bus): one notification per call, with the
+// default sound or asked to stay silent, and the user info of each notification kept until it
+// closes, so that a click can be reported back with it.
 //
 // Calls never wait for the service: Notify goes out asynchronously and its answer comes back on
 // the thread this object lives on. When no service answers, one warning is logged and the
@@ -40,8 +40,10 @@ class DesktopNotifications : public QObject {
   ~DesktopNotifications() override;
 
   // Shows a notification with the title as summary and the text as body; returns at once. Safe
-  // from any thread. The user info comes back through activated() when the user clicks it.
-  void show(const QString& title, const QString& text, const QVariantMap& userInfo);
+  // from any thread. The user info comes back through activated() when the user clicks it. With
+  // sound, the default sound is named; without, the service is asked to play none (a service
+  // may otherwise sound its own default).
+  void show(const QString& title, const QString& text, const QVariantMap& userInfo, bool sound = true);
 
   // The text as the body of a service that reads markup: "&", "<" and ">" as entities.
   static QString escapedBody(const QString& text);
@@ -59,10 +61,11 @@ class DesktopNotifications : public QObject {
     QString title;
     QString text;
     QVariantMap userInfo;
+    bool sound = true;
   };
   enum class BodyMarkup { Unknown, Asking, Read, NotRead };
 
-  void sendNotify(const QString& title, const QString& text, const QVariantMap& userInfo);
+  void sendNotify(const Pending& notification);
   // Asks the service for its capabilities; the notifications held meanwhile go out after.
   void askCapabilities();
   void notify(const Pending& notification);

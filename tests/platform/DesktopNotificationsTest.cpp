@@ -63,6 +63,23 @@ TEST_F(DesktopNotificationsTest, NotifyCarriesTitleTextActionsAndTheDefaultSound
   EXPECT_EQ(args[7].toInt(), -1);
 }
 
+// Without sound the service is asked to play none, and no sound is named.
+TEST_F(DesktopNotificationsTest, ASilentNotificationAsksTheServiceForNoSound) {
+  DesktopNotifications notifications(bus.connection());
+  notifications.show(QStringLiteral("Alice"), QStringLiteral("quiet"), {}, false);
+  notifications.show(QStringLiteral("Alice"), QStringLiteral("loud"), {}, true);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bus.calls(QStringLiteral("Notify")).size() == 2; }, kStartTimeoutMs));
+
+  const QList<RecordedCall> calls = bus.calls(QStringLiteral("Notify"));
+  const QVariantMap silent = qdbus_cast<QVariantMap>(calls.at(0).args.value(6));
+  EXPECT_EQ(calls.at(0).args.value(4).toString(), "quiet");
+  EXPECT_TRUE(silent.value("suppress-sound").toBool());
+  EXPECT_FALSE(silent.contains("sound-name"));
+  const QVariantMap loud = qdbus_cast<QVariantMap>(calls.at(1).args.value(6));
+  EXPECT_EQ(loud.value("sound-name").toString(), "message-new-instant");
+  EXPECT_FALSE(loud.contains("suppress-sound"));
+}
+
 // A received text spelling markup: links, images and formatting a markup-reading service would
 // show, and an entity it would decode.
 const QString kMarkupText =

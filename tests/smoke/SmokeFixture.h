@@ -103,9 +103,12 @@ class SmokeTest : public ::testing::Test {
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(4000)) : QString();
   }
 
-  // scripts/run.sh with the arguments, until its program runs.
-  void start(Client& client, const QStringList& arguments) {
+  // scripts/run.sh with the arguments, until its program runs; `extra` adds to or replaces the
+  // fresh machine's environment.
+  void start(Client& client, const QStringList& arguments, const QProcessEnvironment& extra = {}) {
     QProcessEnvironment env = environment();
+    env.insert(extra);
+    client.app = 0;
     env.insert(QStringLiteral("DNMR_KEYCHAIN_FILE"), client.keychain);
     client.run.setProcessEnvironment(env);
     client.run.setProcessChannelMode(QProcess::MergedChannels);
@@ -164,6 +167,39 @@ class SmokeTest : public ::testing::Test {
     // The code's field replaces the form once the password is taken.
     testsupport::spinFor(3000);
     ASSERT_TRUE(desktop.type(code));
+    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+  }
+
+  // Starts a client, signs its account in and answers its main window.
+  QString signedInClient(smoke::Client& client, const QString& account, const QString& password, const QString& code) {
+    const QString login = loginWindow(client);
+    EXPECT_FALSE(login.isEmpty()) << qPrintable(client.output());
+    if (login.isEmpty()) return {};
+    testsupport::spinFor(1000);
+    signIn(login, account + QStringLiteral("@demo.test"), password, code);
+    QString main;
+    EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account, &main) >= 0; }, 90000))
+        << "no main window naming " << qPrintable(account) << "\n"
+        << qPrintable(client.output());
+    return main;
+  }
+
+  // Opens the conversation of the chat list's first row (the demo history's one-to-one chat) in
+  // the right pane; shown in the active window, it reads what was unread.
+  void openChat(smoke::Client& client, const QString& account, const QString& window) {
+    ASSERT_TRUE(desktop.focus(window));
+    ASSERT_TRUE(desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account) == 0; }, 15000))
+        << qPrintable(account) << "'s open chat left the history unread";
+    testsupport::spinFor(1000);
+  }
+
+  // Types the text into the open chat's input and sends it with Enter.
+  void typeAndSend(const QString& window, const QString& text) {
+    const QRect frame = desktop.geometry(window);
+    ASSERT_TRUE(desktop.focus(window));
+    ASSERT_TRUE(desktop.click(QPoint(frame.left() + (smoke::kChatPaneLeft + frame.width()) / 2, frame.bottom() - 24)));
+    ASSERT_TRUE(desktop.type(text));
     ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
   }
 

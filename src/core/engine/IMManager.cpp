@@ -397,14 +397,15 @@ QJsonObject IMManager::feedbackRecordWithType(std::optional<int> type, const std
 
 // --- Desktop notifications and the rest ---
 
-void IMManager::showNSUserNotification(const QString& title, const QString& infoText, const QVariantMap& userInfo) {
+void IMManager::showNSUserNotification(const QString& title, const QString& infoText, const QVariantMap& userInfo,
+                                       bool sound) {
   if (messageSynchronizing_.load()) return;
   std::shared_ptr<platform::DesktopNotifications> notifications;
   {
     std::lock_guard lock(notificationsMutex_);
     notifications = notifications_;
   }
-  if (notifications) notifications->show(title, infoText, userInfo);
+  if (notifications) notifications->show(title, infoText, userInfo, sound);
 }
 
 platform::DesktopNotifications* IMManager::desktopNotifications() const {

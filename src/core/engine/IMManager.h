@@ -136,9 +136,10 @@ class IMManager final : public MessageUpdateHub {
   std::optional<ContactPublicKey> contactPublicKeyCache(const QString& accountName);
 
   // --- Desktop notifications and the rest ---
-  // Unless messageSynchronizing, shows a desktop notification with the default sound; a click on
-  // it reports the user info through desktopNotifications()'s activated signal.
-  void showNSUserNotification(const QString& title, const QString& infoText, const QVariantMap& userInfo);
+  // Unless messageSynchronizing, shows a desktop notification, with the default sound or silent; a
+  // click on it reports the user info through desktopNotifications()'s activated signal.
+  void showNSUserNotification(const QString& title, const QString& infoText, const QVariantMap& userInfo,
+                              bool sound = true);
   platform::DesktopNotifications* desktopNotifications() const;
   // Replaces the notifier (a bus of the caller's choice); it must live on the main thread.
   void setDesktopNotifications(std::shared_ptr<platform::DesktopNotifications> notifications);

@@ -225,8 +225,8 @@ class LoginManager {
   // -599 time-out, anything else the unknown-error text with the code.
   static QString getErrorMsgFromState(qint64 code);
   // Routes a clicked desktop notification ({"sender", "type"}) to its chat through
-  // "localNotificationProcess", posted on the main queue once the contact and room exist (made off
-  // the main thread).
+  // "localNotificationProcess", posted on the main queue once the contact and room exist, or the
+  // group is found (each read or made off the main thread).
   void viewcontrollerActionFromNotificationData(const QVariantMap& data);
   // Sends the feedback form as the current account. The completion gets the error's code, the
   // HTTP status of a refused upload, or the reply's "status" with the reply.

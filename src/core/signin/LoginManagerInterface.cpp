@@ -36,7 +36,6 @@ void LoginManager::viewcontrollerActionFromNotificationData(const QVariantMap& d
   if (data.isEmpty()) return;
   const QString sender = data.value(QStringLiteral("sender")).toString();
   const std::optional<qint64> type = platform::checkedInt64(data.value(QStringLiteral("type")));
-  platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
   const QString notification = foundation::kLocalNotificationProcessNotification;
   if (type == 2) {
     platform::DispatchQueue::global()->async([sender, notification] {
@@ -53,8 +52,15 @@ void LoginManager::viewcontrollerActionFromNotificationData(const QVariantMap& d
   if (sender.startsWith(groupPrefix)) {
     bool ok = false;
     const qint64 groupId = sender.mid(groupPrefix.size()).toLongLong(&ok);
-    if (!ok || !GroupInfo::readByGroupID(groupId)) return;
-    center.post(notification, QVariant(), QVariantMap{{QStringLiteral("group"), groupId}});
+    if (!ok) return;
+    // The group is looked up off the main thread, which never waits for the database.
+    platform::DispatchQueue::global()->async([groupId, notification] {
+      if (!GroupInfo::readByGroupID(groupId)) return;
+      platform::DispatchQueue::main()->async([groupId, notification] {
+        platform::NotificationCenter::defaultCenter().post(notification, QVariant(),
+                                                           QVariantMap{{QStringLiteral("group"), groupId}});
+      });
+    });
     return;
   }
   // The contact and its room are made off the main thread (the database may be busy); the chat
