@@ -9,6 +9,8 @@
 #include "core/rooms/Contact.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/chat/IMDateTipView.h"
+#include "ui/im/IMViewCellClicks.h"
+#include "ui/im/IMViewPins.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ const IMViewController::Later& IMViewController::later() {
 }
 
 IMViewController::IMViewController(QWidget* parent) : BaseMessageViewController(parent) {
+  cellClicks_ = std::make_unique<IMViewCellClicks>(*this);
+  pins_ = std::make_unique<IMViewPins>(*this);
   buildViews();
 }
 

@@ -21,6 +21,8 @@
 //   IMViewControllerDraft.cpp       the input's draft: saved, synchronised, restored
 //   IMViewControllerSend*.cpp       sending what was typed, the input's height, the sticker window
 //   IMViewControllerHeadActions*.cpp the header's actions, the settings menu and its actions
+//   IMViewCellClicks*.cpp           clicks on the message cells, ticking rows in select mode
+//   IMViewPins.cpp                  the pinned messages above the rows
 //
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
 // thread and report back holding the controller weakly; only the newest request's answer is used.
@@ -64,6 +66,8 @@ class LayerView;
 class QAction;
 class QMenu;
 class IMDateTipView;
+class IMViewCellClicks;
+class IMViewPins;
 
 class IMViewController : public BaseMessageViewController,
                          public IMTableViewDataSource,
@@ -639,6 +643,25 @@ class IMViewController : public BaseMessageViewController,
  public:
   // ---- Message actions ----
   // Each action on messages on screen is an object of its own that the view owns.
+  friend class IMViewCellClicks;
+  friend class IMViewPins;
+  IMViewCellClicks& cellClicks() const { return *cellClicks_; }
+  IMViewPins& pins() const { return *pins_; }
+  // The cells' clicks and questions, answered by cellClicks() (IMViewCellClicks.h).
+  void tableViewDidClickCustomViewByCell(IMTableCellView* cell) override;
+  void tableViewDidClickImageByCell(IMTableCellView* cell) override;
+  void tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) override;
+  void tableViewDidClickAvatarImageByCell(IMTableCellView* cell) override;
+  void tableViewDidClickFeedbackInfoView(IMTableCellView* cell) override;
+  std::optional<QVariantMap> tableViewGetFeedbackInfoByRow(int row) override;
+  std::optional<bool> needShowTableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) override;
+  void tableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) override;
+  void tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell) override;
+  void tableViewDidClickSelectButton(IMTableCellView* cell) override;
+
+ private:
+  std::unique_ptr<IMViewCellClicks> cellClicks_;
+  std::unique_ptr<IMViewPins> pins_;
 
  public:
   // ---- Work built later, called at the view's moments (ui/im/IMViewLater.h) ----

@@ -5,6 +5,7 @@
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/chat/IMTableView.h"
+#include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewController.h"
 
 namespace {
@@ -75,6 +76,7 @@ IMTableCellView* IMViewController::tableViewViewForRow(IMTableView* tableView, i
       quickUnsend = !canQuickUnsend(*this, *messages[below]);
   }
   cell->quickUnsendButton.hidden = !quickUnsend;
+  cellClicks_->setupSelectState(cell, *model);
   return cell;
 }
 
