@@ -422,7 +422,9 @@ void IMTableCellView::layoutSharedParts() {
     feedbackViewFakeButton.frame = feedbackView->frame;
   }
   if (editTimeLabel && anchor) {
-    editTimeLabel->frame = under(*anchor);
+    // Under the reaction bar while it shows, else under the content.
+    const bool underBar = feedbackView && !feedbackView->hidden && feedbackView->placed;
+    editTimeLabel->frame = underBar ? under(feedbackView->frame) : under(*anchor);
     editTimeLabel->alignment = (outgoing ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
   }
   if (messageDateLabel) {
@@ -439,5 +441,11 @@ void IMTableCellView::layoutSharedParts() {
   if (thumbMaskView && thumbImageView) thumbMaskView->frame = thumbImageView->frame;
   const double centreY = anchor ? anchor->center().y() : frameSize_.height() / 2;
   selectView.selectedImage.frame = QRectF(16, centreY - 12, 24, 24);
-  selectButton.frame = QRectF(QPointF(0, 0), frameSize_);
+  if (!selectView.small)
+    selectView.frame = QRectF(QPointF(0, 0), frameSize_);
+  else if (outgoing)
+    selectView.frame = QRectF(0, 0, std::max(0.0, width - 330), frameSize_.height());
+  else
+    selectView.frame = QRectF(0, 0, 52, frameSize_.height());
+  selectButton.frame = selectView.frame;
 }

@@ -90,8 +90,10 @@ class IMTableCellViewDelegate {
   virtual std::optional<QString> getIMVCSenderIdByCell(IMTableCellView*) { return std::nullopt; }
   // The chat's group read table; null: none.
   virtual std::shared_ptr<GroupRead> getGroupReadByCell(IMTableCellView*) { return nullptr; }
-  // The row's reaction counts (type in decimal -> count); nullopt: none.
+  // The row's reaction summary as a dictionary ({"feedback_type", "feedback_value"}); nullopt:
+  // not answered, or none.
   virtual std::optional<QVariantMap> tableViewGetFeedbackInfoByRow(int /*row*/) { return std::nullopt; }
+  // The reaction bar's tool tip for the row; a null text: not answered.
   virtual QString tableViewGetFeedbackInfoTooltip(int /*row*/) { return {}; }
   // The chat's room record (declared for the chat views; no cell asks).
   virtual CellRoomInfo getRoomInfoByCell(IMTableCellView*) { return {}; }
@@ -166,7 +168,8 @@ class IMTableCellView : public QObject,
   // A key press while the cell holds the list's keyboard focus; true when taken.
   virtual bool keyPress(QKeyEvent* /*event*/) { return false; }
   virtual Qt::CursorShape cursorAt(const QPointF& pos) const;
-  virtual QString toolTipAt(const QPointF& /*pos*/) const { return {}; }
+  // The reaction bar's tool tip over the bar; empty elsewhere.
+  virtual QString toolTipAt(const QPointF& pos) const;
   // The text selected in the row; empty when nothing is.
   virtual QString selectedText() const;
   virtual void clearSelection();
@@ -208,6 +211,26 @@ class IMTableCellView : public QObject,
   void setUploadProgressFromNotification(const platform::Notification& notification);
   // The overlay's opacity as painted now (0 when no flash runs).
   double highlightOpacity() const { return overlayPresentationOpacity_; }
+
+  // --- Selection, reaction host and edit mark (IMTableCellViewSelection.cpp) ---
+  // Called by the chat views after binding. The check box shows "button_control_checkbox_on" or
+  // "..._off" while the row can be selected (hidden otherwise); the layer shows with `show`, and
+  // an incoming kind moves its avatar right (leading 52, else 20) to make room for it.
+  void showSelectMode(bool show, bool selected, bool canSelect);
+  // The numbered box: a selected row with an index of 0 or more shows
+  // "button_control_number<index>_on"; every other selectable row the empty box.
+  void showSelectCountMode(bool show, bool selected, bool canSelect, qint64 selectIndex);
+  // Small: the layer covers only the check box column (outgoing: all but the right 330 points;
+  // incoming: the left 52), for rows whose content handles its own selection.
+  void enableSmallSelectView(bool small);
+  // The reaction bar of the row from the delegate's summary: shown with its counts when the
+  // summary is of type 1 and has a value, hidden otherwise.
+  void reloadFeedbackInfoWithRow(int row);
+  // The "%@ edited" line under an edited text row (under the reaction bar when it shows).
+  void setupEditLabel(const IMMessageUIModel& model);
+  // The summary's "feedback_value" as counts by type: a dictionary unchanged, the text "a,b[,c]"
+  // as {"1": a, "2": b, "3": c or 0}; empty for anything else.
+  static QVariantMap feedbackCountsFromValue(const QVariant& value);
 
   // --- Hover and presses ---
   void mouseEntered();
@@ -282,6 +305,8 @@ class IMTableCellView : public QObject,
     bool hidden = true;
     bool asOutgoing = false;
     bool placed = false;  // pinned under a content anchor
+    QVariantMap counts;   // what the bar shows: count by reaction type in decimal
+    QString tooltip;
   };
   std::optional<FeedbackHost> feedbackView;
   cells::CellButton feedbackViewFakeButton;
@@ -293,6 +318,8 @@ class IMTableCellView : public QObject,
   } animatedView;
   struct SelectLayer {
     bool hidden = true;
+    bool small = false;
+    QRectF frame;  // the part of the row the layer covers
     cells::CellImage selectedImage;
   } selectView;
   cells::CellButton selectButton;
@@ -304,14 +331,12 @@ class IMTableCellView : public QObject,
   virtual void layoutParts() {}
   // The kind paints a bubble behind its content (file kinds: the gradient bubble).
   virtual void paintBubble(QPainter& /*painter*/) const {}
-  // Steps of the cell-drawn rows, the reaction bar, the edit mark and the reaction bar's reset,
-  // run by binding and reuse at their places; the cell itself does nothing in them.
+  // Steps of the cell-drawn rows and the reaction bar's reset, run by binding and reuse at their
+  // places; the cell itself does nothing in them.
   virtual void setupTextViewUIByData(const IMMessageUIModel& /*model*/) {}
   virtual void setupPhotoAndVoiceHideTextViewUIByData(const IMMessageUIModel& /*model*/) {}
   virtual void setupFileInfoViewUI(const IMMessageUIModel& /*model*/) {}
   virtual void setupGIFImageViewUI(const IMMessageUIModel& /*model*/) {}
-  virtual void reloadFeedbackInfoWithRow(int /*row*/) {}
-  virtual void setupEditLabel(const IMMessageUIModel& /*model*/) {}
   virtual void awakeFromNib_GIF() { gifReloadKey = QStringLiteral(""); }
   virtual void prepareForReuse_GIF() { gifReloadKey = QStringLiteral(""); }
   virtual void clearFeedbackSubView() {}

@@ -16,8 +16,11 @@ bool shows(const std::optional<cells::CellButton>& button, const QPointF& pos) {
 CellPart IMTableCellView::hitTest(const QPointF& pos) const {
   layoutIfNeeded();
   if (!QRectF(QPointF(0, 0), frameSize_).contains(pos)) return CellPart::None;
-  // The select layer lies over everything while it shows.
-  if (!selectView.hidden) return CellPart::SelectButton;
+  // The select layer lies over everything it covers while it shows (the whole row unless small).
+  if (!selectView.hidden) {
+    const bool whole = !selectView.small && selectView.frame.isEmpty();
+    if (whole || selectView.frame.contains(pos)) return CellPart::SelectButton;
+  }
   if (!quickUnsendButton.hidden && quickUnsendButton.frame.contains(pos)) return CellPart::QuickUnsendButton;
   if (shows(feedbackButton, pos)) return CellPart::FeedbackButton;
   // The avatar's target answers while the avatar shows a picture or initials.

@@ -10,6 +10,8 @@
 #include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/im/IMViewMessageMenu.h"
+#include "ui/im/IMViewCellClicks.h"
+#include "ui/im/IMViewPins.h"
 
 namespace {
 
@@ -29,6 +31,8 @@ const IMViewController::Later& IMViewController::later() {
 }
 
 IMViewController::IMViewController(QWidget* parent) : BaseMessageViewController(parent) {
+  cellClicks_ = std::make_unique<IMViewCellClicks>(*this);
+  pins_ = std::make_unique<IMViewPins>(*this);
   buildViews();
 }
 

@@ -23,6 +23,8 @@
 //   IMViewControllerHeadActions*.cpp the header's actions, the settings menu and its actions
 //   IMViewMessageMenu*.{h,cpp}      the message menu, its rules (also quick unsend) and actions
 //   IMViewDelete.{h,cpp}            deleting, resending and the quick-unsend click
+//   IMViewCellClicks*.cpp           clicks on the message cells, ticking rows in select mode
+//   IMViewPins.cpp                  the pinned messages above the rows
 //
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
 // thread and report back holding the controller weakly; only the newest request's answer is used.
@@ -67,6 +69,8 @@ class QAction;
 class QMenu;
 class IMDateTipView;
 class IMViewMessageMenu;
+class IMViewCellClicks;
+class IMViewPins;
 
 class IMViewController : public BaseMessageViewController,
                          public IMTableViewDataSource,
@@ -649,6 +653,25 @@ class IMViewController : public BaseMessageViewController,
   void tableViewDidRightClickImageByCell(IMTableCellView* cell) override;
   void tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected) override;
   std::unique_ptr<IMViewMessageMenu> messageMenu_;
+  friend class IMViewCellClicks;
+  friend class IMViewPins;
+  IMViewCellClicks& cellClicks() const { return *cellClicks_; }
+  IMViewPins& pins() const { return *pins_; }
+  // The cells' clicks and questions, answered by cellClicks() (IMViewCellClicks.h).
+  void tableViewDidClickCustomViewByCell(IMTableCellView* cell) override;
+  void tableViewDidClickImageByCell(IMTableCellView* cell) override;
+  void tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) override;
+  void tableViewDidClickAvatarImageByCell(IMTableCellView* cell) override;
+  void tableViewDidClickFeedbackInfoView(IMTableCellView* cell) override;
+  std::optional<QVariantMap> tableViewGetFeedbackInfoByRow(int row) override;
+  std::optional<bool> needShowTableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) override;
+  void tableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) override;
+  void tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell) override;
+  void tableViewDidClickSelectButton(IMTableCellView* cell) override;
+
+ private:
+  std::unique_ptr<IMViewCellClicks> cellClicks_;
+  std::unique_ptr<IMViewPins> pins_;
 
  public:
   // ---- Work built later, called at the view's moments (ui/im/IMViewLater.h) ----

@@ -5,6 +5,7 @@
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/chat/IMTableView.h"
+#include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewMessageMenu.h"
 
@@ -76,6 +77,7 @@ IMTableCellView* IMViewController::tableViewViewForRow(IMTableView* tableView, i
       quickUnsend = !menu.canQuickUnsend(*messages[below]);
   }
   cell->quickUnsendButton.hidden = !quickUnsend;
+  cellClicks_->setupSelectState(cell, *model);
   return cell;
 }
 

@@ -16,6 +16,7 @@
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewPins.h"
 
 namespace {
 
@@ -271,6 +272,7 @@ void IMViewController::layoutChatViews() {
     addContactView->setGeometry(0, top, chatWidth, IMAddContactView::kBarHeight);
     top += IMAddContactView::kBarHeight;
   }
+  if (pins_) top = pins_->layoutPinArea(top, chatWidth);
   const bool blocked = unBlockButton && !unBlockButton->isHidden();
   const int inputHeight = textContentView ? textContentViewHeightConstraint : 44;
   int bottom = h;

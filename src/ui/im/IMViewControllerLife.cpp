@@ -15,6 +15,7 @@
 #include "platform/NetworkClock.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewPins.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void IMViewController::viewDidLoad() {
   setupMessageIncomingNotification();
   automaticallyScrollsToRow = -1;
   if (!firstLoadTargetChat) loadData();
-  runLater(later().loadPinMessage, *this);
+  pins_->loadPinMessage();
   updateAddContactView();
   registerLoadObservers();
 
@@ -104,6 +105,8 @@ void IMViewController::registerLoadObservers() {
 
 void IMViewController::viewWillAppear() {
   BaseMessageViewController::viewWillAppear();
+  // The pinned list rests folded.
+  pins_->setIsPinFolded(true);
   watchOwnWindow();
   resizeMessage();
   if (automaticallyScrollsToRow != -1) {

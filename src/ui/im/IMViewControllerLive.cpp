@@ -9,6 +9,7 @@
 #include "core/rooms/Contact.h"
 #include "platform/Numbers.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewPins.h"
 
 namespace {
 
@@ -32,12 +33,11 @@ void run(const IMViewController::Step& step, IMViewController& vc) {
 }
 
 void addPin(IMViewController& vc, const ChatPtr& chat) {
-  if (IMViewController::later().addPinChat) IMViewController::later().addPinChat(vc, chat);
+  vc.pins().addPinChat(chat);
 }
 
 void reloadPins(IMViewController& vc) {
-  if (IMViewController::later().pinTableViewReloadDispatchToMainQueue)
-    IMViewController::later().pinTableViewReloadDispatchToMainQueue(vc, true);
+  vc.pins().pinTableViewReloadDispatchToMainQueue(true);
 }
 
 }  // namespace

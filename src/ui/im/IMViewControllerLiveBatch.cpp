@@ -9,6 +9,7 @@
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewControllerLive.h"
+#include "ui/im/IMViewPins.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ void IMViewController::setupMessageMutiUpdateNotification() {
               imlive::rebuildSpecialRows(*this, rows, chat);
               flags.structural = true;
             } else if (chat->messageType.value_or(0) == Chat::kTypePin) {
-              if (later().addPinChat) later().addPinChat(*this, chat);
+              pins().addPinChat(chat);
               flags.pinSeen = true;
             }
             imlive::refreshRowOfRecord(rows, chat, flags);
@@ -208,7 +209,6 @@ void IMViewController::setupMessageMutiUpdateNotification() {
           tableView()->reloadDataForRowIndexes(all);
           if (flags.heightsChanged) tableView()->noteHeightOfRowsWithIndexesChanged(all);
         }
-        if (flags.pinSeen && later().pinTableViewReloadDispatchToMainQueue)
-          later().pinTableViewReloadDispatchToMainQueue(*this, true);
+        if (flags.pinSeen) pins().pinTableViewReloadDispatchToMainQueue(true);
       });
 }

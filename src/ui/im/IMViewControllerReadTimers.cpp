@@ -17,6 +17,7 @@
 #include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewPins.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ void IMViewController::refreshTimerFired() {
   runLater(later().refreshStickerRedDot, *this);
   checkIdleDraftSave();
   hideBurntRows();
+  pins_->checkFailedPins();
 }
 
 void IMViewController::hideBurntRows() {

@@ -2,9 +2,11 @@
 // What the one-to-one chat view calls, at its moments, of work built later: each hook gets the
 // view; a notification hook also gets the notification. Process-wide, registered once at start on
 // the GUI thread (`IMViewController::setLater`); until a hook is set, its moment does nothing.
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "core/database/records/Chat.h"
 #include "platform/NotificationCenter.h"
@@ -95,6 +97,26 @@ struct Later {
   std::function<void(IMViewController&, const immenu::MenuModel&)> copyPictureByObject;
   std::function<void(IMViewController&, const immenu::MenuModel&)> copyCaptionByObject;
   std::function<void(IMViewController&, const immenu::MenuModel&)> pinMessageByObject;
+
+  // message actions round: cellclicks
+  // Deleting and resending: a failed row sent again; a row or items deleted (for everyone or
+  // for the user alone) without a question.
+  std::function<void(IMViewController&, const IMMessageUIModelPtr&)> resendMessageByObject;
+  std::function<void(IMViewController&, int row, bool forAll)> deleteMessageByRow;
+  std::function<void(IMViewController&, const QList<std::shared_ptr<MessageProtocol>>& items, bool forAll)>
+      deleteMessageByDatas;
+  // A stored file: reveal where it was saved, or ask where to save it.
+  std::function<void(IMViewController&, const IMMessageUIModelPtr&)> openFolderByObject;
+  std::function<void(IMViewController&, const IMMessageUIModelPtr&)> saveAsFileByObject;
+  // The quick-unsend button of a row was clicked.
+  std::function<void(IMViewController&, const IMMessageUIModelPtr&)> quickUnsendByObject;
+  // The reaction picker for feedbackTempMessage, with the user's own reaction (-1: none).
+  std::function<void(IMViewController&, int value)> showFeedbackSelectView;
+  // Select mode: the confirm bar's title follows the selection; which rows may be ticked.
+  Step updateConfirmTitle;
+  std::function<bool(IMViewController&, const IMMessageUIModel&)> checkModelCanForward;
+  std::function<bool(IMViewController&, const IMMessageUIModel&)> canAddToKanban;
+  std::function<bool(IMViewController&, const IMMessageUIModel&)> canPostMessage;
 };
 
 }  // namespace imlater

@@ -22,7 +22,6 @@ class IMViewLife : public IMViewTest {
     };
     l.updateBGImageView = step("updateBGImageView");
     l.loadSchedules = step("loadSchedules");
-    l.loadPinMessage = step("loadPinMessage");
     l.loadPostData = step("loadPostData");
     l.onBadgeUpdate = step("onBadgeUpdate");
     l.onNotificationReloadPosts = handler("reloadPosts");
@@ -37,7 +36,8 @@ TEST_F(IMViewLife, LoadingShowingAndHidingCallLaterWorkInOrder) {
   IMViewController::setLater(loggingHooks());
   IMViewController& vc = makeView();
   vc.loadViewIfNeeded();
-  EXPECT_EQ(log, (QStringList{"updateBGImageView", "loadSchedules", "loadPinMessage", "loadPostData"}));
+  // The pinned messages are the view's own (its pin list reads them), between these two.
+  EXPECT_EQ(log, (QStringList{"updateBGImageView", "loadSchedules", "loadPostData"}));
   EXPECT_EQ(vc.senderId, accountName);
 
   log.clear();

@@ -152,7 +152,10 @@ TEST_F(LiveBatch, PinsRefreshThePinnedListAndOtherRoomsAreIgnored) {
   showRows(peerTexts(2));
   const QList<IMMessageUIModelPtr> before = vc().messages;
   postChanges({record(8, Chat::kTypePin, QStringLiteral("peer"), 1700000500, 1700000500)});
-  EXPECT_EQ(calls, (QStringList{QStringLiteral("pin 8"), QStringLiteral("pins reload 1")}));
+  EXPECT_EQ(pinIds(), (QList<qint64>{8}));
+  // The pinned list shows it.
+  ASSERT_FALSE(vc().pins().visibleCellsForTesting().isEmpty());
+  EXPECT_EQ(vc().pins().visibleCellsForTesting().first()->pinMsgView()->titleLabel()->text(), QStringLiteral("hi"));
   EXPECT_EQ(vc().messages, before);
 
   calls.clear();
@@ -251,8 +254,8 @@ TEST_F(LiveBatch, ArrivalsReplaceTheirRowsAddNewOnesAndEndTyping) {
   EXPECT_EQ(rowIds(vc().messages), (QList<qint64>{1, 2, 3, 10}));
   EXPECT_EQ(vc().messages[2]->text, QStringLiteral("replaced"));
   EXPECT_EQ(vc().tableView()->numberOfRows(), 4);
-  EXPECT_EQ(calls,
-            (QStringList{QStringLiteral("typing 0"), QStringLiteral("pin 11"), QStringLiteral("pins reload 1")}));
+  EXPECT_EQ(calls, (QStringList{QStringLiteral("typing 0")}));
+  EXPECT_EQ(pinIds(), (QList<qint64>{11}));
 }
 
 }  // namespace

@@ -29,11 +29,13 @@ TEST_F(LiveImmediate, ObserversAreAddedOnceAndGoWithTheView) {
   vc().setupMessageNotification();
   vc().setupMessageMutiUpdateNotification();
   vc().setupMessageIncomingNotification();
+  // One pin through each observer: each is listed once, the newest first.
   const ChatPtr pin = record(7, Chat::kTypePin, QStringLiteral("peer"), 1700000000, 1700000000);
   postImmediate(0, asPosted(pin));
+  postChanges({record(8, Chat::kTypePin, QStringLiteral("peer"), 1700000010, 1700000010)});
+  postArrivals({record(9, Chat::kTypePin, QStringLiteral("peer"), 1700000020, 1700000020)});
   postChanges({pin});
-  postArrivals({pin});
-  EXPECT_EQ(calls.count(QStringLiteral("pin 7")), 3) << calls.join(QStringLiteral(", ")).toStdString();
+  EXPECT_EQ(pinIds(), (QList<qint64>{9, 8, 7}));
 
   calls.clear();
   view.reset();
@@ -47,10 +49,10 @@ TEST_F(LiveImmediate, ObserversCanBeRemovedAndAddedAgain) {
   vc().removeMessageObservers();
   const ChatPtr pin = record(7, Chat::kTypePin, QStringLiteral("peer"), 1700000000, 1700000000);
   postImmediate(0, asPosted(pin));
-  EXPECT_TRUE(calls.isEmpty());
+  EXPECT_TRUE(pinIds().isEmpty());
   vc().setupMessageNotification();
   postImmediate(0, asPosted(pin));
-  EXPECT_EQ(calls, (QStringList{QStringLiteral("pin 7"), QStringLiteral("pins reload 1")}));
+  EXPECT_EQ(pinIds(), (QList<qint64>{7}));
 }
 
 TEST_F(LiveImmediate, NewMessageJoinsTheRowsOnlyWhenTheNewestPageIsShown) {
@@ -79,7 +81,10 @@ TEST_F(LiveImmediate, APinAddsNoRowButRefreshesThePinnedList) {
   vc().haveMoreNewMessage = false;
   postImmediate(0, asPosted(record(9, Chat::kTypePin, QStringLiteral("peer"), 1700000500, 1700000500)));
   EXPECT_EQ(rowIds(vc().messages), (QList<qint64>{1, 2}));
-  EXPECT_EQ(calls, (QStringList{QStringLiteral("pin 9"), QStringLiteral("pins reload 1")}));
+  EXPECT_EQ(pinIds(), (QList<qint64>{9}));
+  // The pinned list shows it.
+  ASSERT_FALSE(vc().pins().visibleCellsForTesting().isEmpty());
+  EXPECT_EQ(vc().pins().visibleCellsForTesting().first()->pinMsgView()->titleLabel()->text(), QStringLiteral("hi"));
 }
 
 TEST_F(LiveImmediate, OtherRoomsOtherTypesAndOtherObjectsChangeNothing) {

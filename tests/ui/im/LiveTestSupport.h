@@ -7,6 +7,10 @@
 #include "RowsTestSupport.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/AlbumMedia.h"
+#include "ui/chat/PinMsgCell.h"
+#include "ui/chat/PinMsgLabel.h"
+#include "ui/chat/PinMsgView.h"
+#include "ui/im/IMViewPins.h"
 
 namespace imtest {
 
@@ -16,12 +20,6 @@ class LiveTest : public IMRowsTest {
     IMRowsTest::SetUp();
     if (HasFatalFailure()) return;
     IMViewController::Later l;
-    l.addPinChat = [this](IMViewController&, const ChatPtr& chat) {
-      calls << QStringLiteral("pin %1").arg(chat->chatId().value_or(-1));
-    };
-    l.pinTableViewReloadDispatchToMainQueue = [this](IMViewController&, bool all) {
-      calls << QStringLiteral("pins reload %1").arg(all);
-    };
     l.resetTypingShowSecCount = [this](IMViewController&) { calls << QStringLiteral("typing 0"); };
     IMViewController::setLater(l);
   }
@@ -62,6 +60,14 @@ class LiveTest : public IMRowsTest {
       out << record(firstId + i, 0, QStringLiteral("peer"), start + 60 * i, start + 60 * i,
                     textPayload(QStringLiteral("message %1").arg(firstId + i)));
     return out;
+  }
+
+  // The ids of the view's pinned list, newest first, once its reload ran.
+  QList<qint64> pinIds() {
+    testsupport::spinFor(0);
+    QList<qint64> ids;
+    for (const ChatPtr& pin : view->pins().pinChats) ids << pin->chatId().value_or(-1);
+    return ids;
   }
 
   QStringList calls;

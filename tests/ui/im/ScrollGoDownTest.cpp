@@ -1,14 +1,15 @@
 // The go-down button (when it shows, where it sits, what it does, its delayed update) and the
 // date tip, with a rendered chat that shows the unread mark, the date tip and the button.
 #include <QElapsedTimer>
+#include <QScrollArea>
 #include <QTest>
 
 #include "ScrollTestSupport.h"
 #include "ui/chat/IMDateTipView.h"
-#include "ui/chat/PinMsgTestSupport.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/im/IMViewPins.h"
 
 namespace {
 
@@ -174,36 +175,27 @@ TEST_F(ScrollGoDown, RenderedChatWithTheUnreadMarkTheDateTipAndTheButton) {
     if (m.owner != QStringLiteral("peer")) m.readCount = 1;
     addMessage(m);
   }
-  // The pinned bar above the rows, where the pinned messages' work puts it.
-  QPointer<PinMsgView> pin;
+  // Two pinned messages: the folded list above the rows.
+  for (int i = 0; i < 2; ++i) {
+    roomtest::Msg pin;
+    pin.room = roomId;
+    pin.kind = Chat::kTypePin;
+    pin.time = pin.serverTime = start + 30 + 600 * i;
+    pin.globalId = 9900 + i;
+    pin.text = imtest::json(
+        {{"msg", i ? "Design review moved to Thursday 10:00, room 4B" : "Lunch?"}, {"global_id", 8000 + i}});
+    addMessage(pin);
+  }
   IMViewController::Later l = IMViewController::later();
-  l.loadPinMessage = [&pin](IMViewController& v) {
-    pin = new PinMsgView(QRect(0, 0, v.width(), 70), pintest::kFoldedHeight, &v);
-    pin->titleLabel()->setText(QStringLiteral("Design review moved to Thursday 10:00, room 4B"));
-    pin->countLabel()->setText(QStringLiteral("2"));
-    pin->subTitleLabel()->setAttributedText(pintest::senderLine(QStringLiteral("peer"), QStringLiteral("2024/05/17")));
-    // The pin list behind the bar is white, as the pin list stand-in of the bar's own tests.
-    pin->setAutoFillBackground(true);
-    QPalette palette = pin->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    pin->setPalette(palette);
-    pin->show();
-  };
-  // Under the header, the rows below it down to the input bar.
-  l.layoutLaterViews = [&pin](IMViewController& v) {
-    if (!pin) return;
-    const QRect rows = v.tableView()->geometry();
-    pin->setGeometry(0, rows.top(), v.width(), static_cast<int>(pintest::kFoldedHeight));
-    v.tableView()->setGeometry(rows.left(), rows.top() + pin->height(), rows.width(), rows.height() - pin->height());
-  };
   IMViewController::setLater(l);
   makeView();
   showView();
   IMViewController& vc = *view;
   vc.viewDidLayout();
-  ASSERT_TRUE(pin);
-  EXPECT_EQ(vc.tableView()->y(), pin->geometry().bottom() + 1);
-  EXPECT_GE(pin->y(), vc.headView->geometry().bottom());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return vc.pins().pinChats.size() == 2; }));
+  const QRect pinArea = vc.pins().pinScrollView()->geometry();
+  EXPECT_EQ(vc.tableView()->y(), pinArea.bottom() + 1);
+  EXPECT_GE(pinArea.y(), vc.headView->geometry().bottom());
   // The first unread message is jumped to; the room is marked read only once those rows are in.
   ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.pageReadPending() && vc.tableView()->numberOfRows() > 0; }));
   testsupport::spinFor(50);

@@ -1,0 +1,95 @@
+#pragma once
+// What a click on a part of a message row does in the one-to-one chat view: per part of the row
+// and per message kind it opens a file, the photo gallery, a map page, a post, a kanban board or
+// card, a profile or the read panel; starts, cancels or repeats a download; jumps to a quoted
+// message; plays a voice message; offers to call the peer back; opens the reaction picker; and
+// ticks rows in select mode. The view's cell-delegate operations hand the clicks here.
+//
+// GUI thread only. Database reads run off the GUI thread and report back while the view lives;
+// transfer completions come back on the GUI thread the same way.
+//
+// IMViewCellClicks.cpp       the bubble item by kind, jumps to quoted messages, videos
+// IMViewCellClicksBody.cpp   the cell body (files, pictures, stickers), links under a file row,
+//                            reactions, ticking in select mode, album photo clicks
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+#include "core/database/records/Chat.h"
+#include "core/rooms/AlbumMedia.h"
+#include "ui/cells/IMMessageUIModel.h"
+#include "ui/im/IMViewCellClicksServices.h"
+
+class IMTableCellView;
+class IMViewController;
+
+class IMViewCellClicks : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit IMViewCellClicks(IMViewController& vc);
+  ~IMViewCellClicks() override;
+
+  // The cell's delegate operations (the view forwards them).
+  void tableViewDidClickCustomViewByCell(IMTableCellView* cell);
+  void tableViewDidClickImageByCell(IMTableCellView* cell);
+  void tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index);
+  void tableViewDidClickAvatarImageByCell(IMTableCellView* cell);
+  void tableViewDidClickFeedbackInfoView(IMTableCellView* cell);
+  // The row's reaction summary ({"feedback_type", "feedback_value"}); none below row 0 or without
+  // reactions.
+  std::optional<QVariantMap> tableViewGetFeedbackInfoByRow(int row);
+  // No reaction button with a bot; otherwise for text, image, voice, video, GIF, file, sticker
+  // and contact-card rows.
+  bool needShowTableViewDidClickFeedbackButtonByCell(IMTableCellView* cell);
+  // The user's own reaction on the message is read off the GUI thread, then the picker opens.
+  void tableViewDidClickFeedbackButtonByCell(IMTableCellView* cell);
+  void tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell);
+  void tableViewDidClickSelectButton(IMTableCellView* cell);
+
+  // A left click on a photo of an album row. Out of select mode: a failed photo offers resend or
+  // delete, a photo still uploading offers cancelling the upload or deleting it (never deleted
+  // at once), any other opens the gallery at it. In select mode a sent photo is ticked or
+  // unticked.
+  void mediaViewLeftClickMedia(const AlbumMediaPtr& media);
+
+  // Jumps to the shown message with the global id; `fromText` also looks for an album photo.
+  void jumpToQuotedMessage(const ChatPtr& from, qint64 globalId, bool fromText);
+
+  // The selection state of a bound row's cell (select box by mode, album rows' small box).
+  void setupSelectState(IMTableCellView* cell, const IMMessageUIModel& row);
+
+  // The expired-file alert: bold title and subtitle on two centred lines.
+  static RichText expiredFileAlertText();
+
+  // The message the reaction picker is about (set by the reaction button).
+  std::shared_ptr<MessageProtocol> feedbackTempMessage;
+
+  // Later work and system services; process-wide, registered once at start on the GUI thread.
+  static void setServices(imcellclicks::Services services);
+  static const imcellclicks::Services& services();
+
+  // The menu shown last (null once it closed).
+  QMenu* menuForTesting() const { return menu_; }
+
+ private:
+  // The row of the cell in the message table and its model; null when not one of its rows.
+  IMMessageUIModelPtr rowOf(IMTableCellView* cell, int* rowIndex = nullptr) const;
+  imcellclicks::ItemValues itemValues(const IMMessageUIModel& row) const;
+  bool ownFromThisDevice(const IMMessageUIModel& row) const;
+  void clickVideo(IMTableCellView* cell, const IMMessageUIModelPtr& row);
+  void clickImageBody(IMTableCellView* cell, const IMMessageUIModelPtr& row);
+  void clickFileBody(IMTableCellView* cell, const IMMessageUIModelPtr& row);
+  void openOrSaveFile(const IMMessageUIModelPtr& row);
+  // The outcome of a photo download: opened, told as a network error, or marked expired.
+  void photoDownloaded(const QPointer<IMTableCellView>& cell, const ChatPtr& chat, const QString& path, qint64 state);
+  void postNormalAlert(const QVariant& message);
+  void reloadMessageTable();
+  void toggleAlbumPhoto(const AlbumMediaPtr& media);
+  bool isSelected(const std::shared_ptr<MessageProtocol>& record) const;
+
+  IMViewController& vc_;
+  QPointer<QMenu> menu_;
+};

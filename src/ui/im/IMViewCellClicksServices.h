@@ -1,0 +1,87 @@
+#pragma once
+// What clicks on the one-to-one chat view's message cells take from work built later: the values
+// of the bubble items that work builds (voice, video, photo, sticker, contact card, post and
+// kanban items), the bot actions of big pictures, stickers, posts, the read panel, the
+// go-back-to-reply bar and the toasts; and the system services a click hands over (opening a file
+// or a page, downloads, cancelling transfers, free disk space), which tests replace. Registered
+// once at start on the GUI thread with IMViewCellClicks::setServices. Until a later-work service
+// is set its click is logged and nothing happens; the system services work unset.
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Contact;
+class IMMessageUIModel;
+class IMViewController;
+class MessageProtocol;
+
+namespace imcellclicks {
+
+// Interface-text keys of the clicks.
+inline const QString kFileExpiredTitleKey = QStringLiteral("msg_file_expired_title");
+inline const QString kFileExpiredSubtitleKey = QStringLiteral("msg_file_expired_subtitle");
+inline const QString kStorageAlertKey = QStringLiteral("msg_storage_alert_receive");
+inline const QString kSelectLimitKey = QStringLiteral("You can select up to 10 options");
+inline const QString kCancelUploadKey = QStringLiteral("item_msg_cancel_upload");
+inline const QString kDeleteKey = QStringLiteral("Delete");
+inline const QString kResendKey = QStringLiteral("item_msg_resend");
+// Notifications posted.
+inline const QString kSelectGalleryItemNotification = QStringLiteral("D_NOTIFICATION_SELECT_GALLERY_ITEM");
+inline const QString kPopupNormalAlertNotification = QStringLiteral("MainVCPopupNormalAlert");
+inline const QString kVideoDownloadProgressNotification = QStringLiteral("VIDEO_DOWNLOAD_PROGRESS_NOTIFICATION");
+// Reasons the contact card is opened with.
+inline constexpr int kContactInfoReasonCard = 4;
+inline constexpr int kContactInfoReasonAvatar = 8;
+// Free space a video download needs beyond its size.
+inline constexpr quint64 kVideoDiskReserve = 4096;
+// Most rows a kanban card or a post takes.
+inline constexpr int kMaxSelectForCardOrPost = 10;
+
+// The values a row's bubble item holds for its clicks.
+struct ItemValues {
+  std::shared_ptr<Contact> contact;             // contact card
+  QUrl voiceFileUrl;                            // voice: the stored recording
+  std::optional<bool> videoIsDownloading;       // video; none: the cell's own transfer state
+  std::optional<bool> imageLoaded;              // photo; none: whether the row has its thumbnail
+  std::optional<qint64> stickerQuoteGlobalId;   // sticker; none: the record's quote
+  QString postNoteID;                           // 700, 701: the post; 4, 710, 711: the note
+  QString commentNoteID;                        // 702: the commented post
+  std::optional<QJsonObject> sharedKanbanCard;  // 906: "cardId", "roomId", "kanbanId"
+};
+
+// Cancelling and starting transfers; the defaults are the sending manager's and the hub's.
+struct Transfers {
+  std::function<void(const std::shared_ptr<MessageProtocol>& record)> userCancelUploadChat;
+  std::function<void(const std::shared_ptr<MessageProtocol>& record)> userCancelDownloadChat;
+  // (path or empty, state, message); any thread.
+  using PhotoDone = std::function<void(const QString& path, qint64 state, const QString& message)>;
+  std::function<void(const std::shared_ptr<MessageProtocol>& record, PhotoDone done)> downLoadPhoto;
+  // progress (received, total) on the main queue; failed on any thread.
+  std::function<void(const std::shared_ptr<MessageProtocol>& record,
+                     std::function<void(qint64 received, qint64 total)> progress, std::function<void()> failed)>
+      downLoadVideo;
+  std::function<quint64()> freeDiskSpace;
+  // Opens a local file with its default application.
+  std::function<void(const QString& path)> openFile;
+};
+
+struct Services {
+  std::function<ItemValues(IMViewController& vc, const IMMessageUIModel& row)> itemValues;
+  // A big picture's tap action (a dictionary of a bot).
+  std::function<void(IMViewController& vc, const QJsonObject& action)> onBotAction;
+  std::function<void(IMViewController& vc, const std::shared_ptr<MessageProtocol>& record)> tapStickerMessage;
+  std::function<void(IMViewController& vc, const QString& noteID)> openPostDetailVC;
+  // The read and reaction panel of a message, and whether a message offers it.
+  std::function<bool(IMViewController& vc, const IMMessageUIModel& row)> canInfoMessage;
+  std::function<void(IMViewController& vc, const std::shared_ptr<MessageProtocol>& record)> showMessageInfo;
+  // The go-back-to-reply bar; its button runs `back`.
+  std::function<void(IMViewController& vc, std::function<void()> back)> showGoBackReplyView;
+  std::function<void(IMViewController& vc)> showUnableToForwardToast;
+  std::function<void(IMViewController& vc, const QString& text)> showToast;
+  Transfers transfers;
+};
+
+}  // namespace imcellclicks
