@@ -9,6 +9,7 @@
 #include "core/rooms/Contact.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/chat/IMDateTipView.h"
+#include "ui/im/IMViewReactions.h"
 
 namespace {
 

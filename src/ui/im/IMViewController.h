@@ -21,6 +21,7 @@
 //   IMViewControllerDraft.cpp       the input's draft: saved, synchronised, restored
 //   IMViewControllerSend*.cpp       sending what was typed, the input's height, the sticker window
 //   IMViewControllerHeadActions*.cpp the header's actions, the settings menu and its actions
+//   IMViewReactions.cpp             reactions: the picker, sending, the emoji window, album photos
 //
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
 // thread and report back holding the controller weakly; only the newest request's answer is used.
@@ -57,6 +58,7 @@ class BoardCursorButton;
 class CursorButton;
 class CustomTittleWindowController;
 class IMAddContactView;
+class IMViewReactions;
 class QLabel;
 namespace foundation {
 class LayerView;
@@ -639,6 +641,10 @@ class IMViewController : public BaseMessageViewController,
  public:
   // ---- Message actions ----
   // Each action on messages on screen is an object of its own that the view owns.
+  friend class IMViewReactions;
+  // Reactions: the picker, sending, the emoji window (made on first use).
+  IMViewReactions& reactions();
+  std::unique_ptr<IMViewReactions> reactions_;
 
  public:
   // ---- Work built later, called at the view's moments (ui/im/IMViewLater.h) ----
