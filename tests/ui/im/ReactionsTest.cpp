@@ -41,8 +41,11 @@ TEST_F(Reactions, EachQuickReactionGoesToThePeerWithTheRightOwnerAndValue) {
     CursorButton* button = QString::fromLatin1(c.button) == QLatin1String("agree")          ? p->agreeButton
                            : QString::fromLatin1(c.button) == QLatin1String("unbelievable") ? p->unbelievableButton
                                                                                             : p->angerButton;
+    const QString countsBefore = record(c.row)->feedback_record();
     click(button);
     const QJsonObject sent = sentReactions().last();
+    // The row keeps the counts the service gave it until the service sends new ones.
+    EXPECT_EQ(record(c.row)->feedback_record(), countsBefore);
     EXPECT_EQ(sent.value("feedback_global_id").toInteger(), c.row == 0 ? 901 : 902) << c.button;
     EXPECT_EQ(sent.value("feedback_value").toInt(), c.value) << c.button;
     EXPECT_EQ(sent.value("feedback_type").toInt(), 1);
