@@ -12,6 +12,7 @@
 #include "ui/im/IMViewMessageMenu.h"
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewPins.h"
+#include "ui/im/IMViewReactions.h"
 
 namespace {
 

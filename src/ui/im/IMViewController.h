@@ -25,6 +25,7 @@
 //   IMViewDelete.{h,cpp}            deleting, resending and the quick-unsend click
 //   IMViewCellClicks*.cpp           clicks on the message cells, ticking rows in select mode
 //   IMViewPins.cpp                  the pinned messages above the rows
+//   IMViewReactions.cpp             reactions: the picker, sending, the emoji window, album photos
 //
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
 // thread and report back holding the controller weakly; only the newest request's answer is used.
@@ -61,6 +62,7 @@ class BoardCursorButton;
 class CursorButton;
 class CustomTittleWindowController;
 class IMAddContactView;
+class IMViewReactions;
 class QLabel;
 namespace foundation {
 class LayerView;
@@ -646,6 +648,10 @@ class IMViewController : public BaseMessageViewController,
  public:
   // ---- Message actions ----
   // Each action on messages on screen is an object of its own that the view owns.
+  friend class IMViewReactions;
+  // Reactions: the picker, sending, the emoji window (made on first use).
+  IMViewReactions& reactions();
+  std::unique_ptr<IMViewReactions> reactions_;
   friend class IMViewMessageMenu;
   friend class IMViewDelete;
   IMViewMessageMenu& messageMenu();

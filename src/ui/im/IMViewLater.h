@@ -7,17 +7,34 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/database/records/Chat.h"
 #include "platform/NotificationCenter.h"
+#include "ui/cells/IMFeedbackEmoji.h"
 #include "ui/cells/IMMessageUIModel.h"
 
 class IMViewController;
 namespace immenu {
 struct MenuModel;
 }
+class QWidget;
 
 namespace imlater {
+
+// What the emoji window is opened with: the catalogue, the recently used emoji (absent when
+// none), the message reacted to (the user's current value, its global id, whether the chat is a
+// group, the room's id, the owner of the user's reaction) and what to do once an emoji was sent.
+struct EmojiCollectionRequest {
+  cells::CatalogueEmojiList emojiResource;
+  std::optional<cells::CatalogueEmojiList> recentUsedEmojiResource;
+  qint64 selectedEmojiIndex = -1;
+  std::optional<qint64> feedbackGlobalID;
+  bool isGroup = false;
+  std::optional<qint64> chatRoomID;
+  QString feedbackMsgOwner;
+  std::function<void()> emojiSentCompletion;
+};
 
 using Step = std::function<void(IMViewController&)>;
 using Handler = std::function<void(IMViewController&, const platform::Notification&)>;
@@ -117,6 +134,19 @@ struct Later {
   std::function<bool(IMViewController&, const IMMessageUIModel&)> checkModelCanForward;
   std::function<bool(IMViewController&, const IMMessageUIModel&)> canAddToKanban;
   std::function<bool(IMViewController&, const IMMessageUIModel&)> canPostMessage;
+  // message actions round: reactions
+  // The cached emoji catalogue: the completion gets the list, or nullopt when none is cached.
+  std::function<void(IMViewController&, std::function<void(const std::optional<cells::CatalogueEmojiList>&)>)>
+      getEmojiJsonInfoWithCompletion;
+  // Downloads the catalogue; the completion (any thread) tells whether it succeeded.
+  std::function<void(IMViewController&, std::function<void(bool)>)> downloadEmojiJsonInfoWithCompletion;
+  // The recently used emoji, newest first; nullopt when none.
+  std::function<std::optional<cells::CatalogueEmojiList>(IMViewController&)> getRecentUsedEmoji;
+  // The emoji window's content, made for the request (the view puts it into its window); null
+  // when none can be made.
+  std::function<QWidget*(IMViewController&, const EmojiCollectionRequest&)> makeEmojiCollectionViewController;
+  // Reloads the content's recent emoji, just before the window shows.
+  std::function<void(IMViewController&, QWidget* emojiCollectionViewController)> reloadRecentViewController;
 };
 
 }  // namespace imlater

@@ -1,0 +1,278 @@
+#include "ui/im/IMViewReactions.h"
+
+#include <QCursor>
+#include <QEvent>
+
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabasePool.h"
+#include "core/engine/IMManager.h"
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/Log.h"
+#include "core/rooms/AlbumMedia.h"
+#include "core/rooms/Contact.h"
+#include "core/rooms/FeedbackMessage.h"
+#include "core/sending/PersistentIMManager.h"
+#include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
+#include "ui/cells/IMFeedbackSelectView.h"
+#include "ui/im/IMViewController.h"
+#include "ui/shell/CustomTittleWindowController.h"
+
+namespace {
+
+imreactions::Services& servicesSlot() {
+  static imreactions::Services services;
+  return services;
+}
+
+// Keeps the picker pinned to the four edges of the view it covers.
+class PinToEdges : public QObject {
+ public:
+  PinToEdges(QWidget* pinned, QWidget* host) : QObject(pinned), pinned_(pinned) { host->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) pinned_->setGeometry(static_cast<QWidget*>(watched)->rect());
+    return false;
+  }
+
+ private:
+  QWidget* pinned_;
+};
+
+const QString kReactionNotSentKey = QStringLiteral("reaction_not_sent");
+const QString kEmojiUnavailableKey = QStringLiteral("reaction_emoji_unavailable");
+
+}  // namespace
+
+IMViewReactions::IMViewReactions(IMViewController& view) : view_(view) {}
+
+IMViewReactions::~IMViewReactions() {
+  closeEmojiWindow();
+}
+
+void IMViewReactions::setServices(imreactions::Services services) {
+  servicesSlot() = std::move(services);
+}
+const imreactions::Services& IMViewReactions::services() {
+  return servicesSlot();
+}
+
+IMFeedbackSelectView* IMViewReactions::feedbackSelectView() {
+  if (!feedbackSelectView_) {
+    auto* picker = new IMFeedbackSelectView(&view_);
+    picker->setGeometry(view_.rect());
+    new PinToEdges(picker, &view_);
+    connect(picker, &IMFeedbackSelectView::imFeedbackSelectViewButtonTap, this,
+            &IMViewReactions::imFeedbackSelectViewButtonTap);
+    connect(picker, &IMFeedbackSelectView::imFeedbackSelectViewBGTap, this,
+            &IMViewReactions::imFeedbackSelectViewBGTap);
+    connect(picker, &IMFeedbackSelectView::imFeedbackSelectViewMoreEmojiTap, this,
+            &IMViewReactions::imFeedbackSelectViewMoreEmojiTap);
+    picker->setHidden(true);
+    picker->view()->setHidden(true);
+    feedbackSelectView_ = picker;
+  }
+  return feedbackSelectView_;
+}
+
+QPointF IMViewReactions::pointerInView() const {
+  return view_.mapFromGlobal(QCursor::pos());
+}
+
+void IMViewReactions::showFeedbackSelectView(qint32 value) {
+  showFeedbackSelectView(value, pointerInView());
+}
+
+void IMViewReactions::showFeedbackSelectView(qint32 value, const QPointF& pointInView) {
+  view_.feedbackSelectedValue = value;
+  IMFeedbackSelectView* picker = feedbackSelectView();
+  picker->setGeometry(view_.rect());
+  picker->raise();
+  picker->setHidden(false);
+  picker->view()->setHidden(false);
+  picker->setupSelected(value);
+  picker->view()->setGeometry(IMFeedbackSelectView::stripFrameForPointer(pointInView, view_.width()).toRect());
+}
+
+void IMViewReactions::openFeedbackSelectViewForMessage(const std::shared_ptr<MessageProtocol>& message,
+                                                       const QPointF& pointInView) {
+  if (!message) return;
+  feedbackTempMessage = message;
+  view_.feedbackMsgGlobalID = message->global_id;
+  const std::optional<qint64> globalId = message->global_id;
+  const QString me = view_.senderId;
+  const quint64 request = ++lookupRequest_;
+  const auto pool =
+      DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(LoginManager::instance().loginAccountName());
+  QPointer<IMViewReactions> self(this);
+  platform::DispatchQueue::global()->async([self, pool, globalId, me, request, pointInView] {
+    qint32 value = -1;
+    QString owner;
+    if (pool && globalId) {
+      pool->inDatabase([&](database::Connection& db) {
+        for (const FeedbackMessagePtr& row : FeedbackMessage::readWithDB(db, *globalId, false)) {
+          if (row && row->owner == me) {
+            value = row->feedback_value.value_or(-1);
+            owner = row->owner;
+            break;
+          }
+        }
+      });
+    }
+    platform::DispatchQueue::main()->async([self, value, owner, request, pointInView] {
+      if (!self || request != self->lookupRequest_ || !self->feedbackTempMessage) return;
+      if (!owner.isNull()) self->view_.feedbackMsgOwner = owner;
+      self->showFeedbackSelectView(value, pointInView);
+    });
+  });
+}
+
+void IMViewReactions::hideFeedbackSelectView() {
+  if (!feedbackSelectView_) return;
+  feedbackSelectView_->setHidden(true);
+  feedbackSelectView_->view()->setHidden(true);
+}
+
+void IMViewReactions::imFeedbackSelectViewButtonTap(qint32 value) {
+  if (feedbackTempMessage && feedbackTempMessage->global_id) {
+    sendInfo(value, feedbackTempMessage->global_id, feedbackTempMessage->sender);
+  }
+  hideFeedbackSelectView();
+  feedbackTempMessage.reset();
+}
+
+void IMViewReactions::imFeedbackSelectViewBGTap() {
+  hideFeedbackSelectView();
+  feedbackTempMessage.reset();
+  if (IMFeedbackSelectView* picker = feedbackSelectView_) {
+    feedbackSelectView_ = nullptr;
+    // The picker may be reporting this very click: it goes once the click is over.
+    picker->setHidden(true);
+    QMetaObject::invokeMethod(
+        this, [gone = QPointer<IMFeedbackSelectView>(picker)] { delete gone.data(); }, Qt::QueuedConnection);
+  }
+}
+
+void IMViewReactions::sendInfo(qint32 value, std::optional<qint64> globalId, const QString& owner) {
+  const QJsonObject payload = IMManager::feedbackInfoWithGlobalID(globalId, owner, 1, value, QStringLiteral(""));
+  const ContactPtr peer = view_.roomInfo ? view_.roomInfo->ownContact : nullptr;
+  if (!peer || peer->accountName.isEmpty()) {
+    DLogWarn("reaction not sent: the chat has no peer account");
+    view_.showAlert(foundation::localized(kReactionNotSentKey));
+    return;
+  }
+  PersistentIMManager::instance().sendMessageFeedbackInfo(QStringLiteral(""), peer->accountName, payload);
+}
+
+void IMViewReactions::closeEmojiWindow() {
+  if (emojiCollectionWindowController_) {
+    emojiCollectionWindowController_->closeWindow();
+    emojiCollectionWindowController_->deleteLater();
+  }
+  emojiCollectionWindowController_ = nullptr;
+  emojiCollectionViewController_ = nullptr;
+}
+
+void IMViewReactions::imFeedbackSelectViewMoreEmojiTap() {
+  imFeedbackSelectViewBGTap();
+  const IMViewController::Later& later = IMViewController::later();
+  if (!later.getEmojiJsonInfoWithCompletion) {
+    DLogWarn("the emoji catalogue is not available; no emoji window opens");
+    return;
+  }
+  closeEmojiWindow();
+  emojiCollectionWindowController_ = new CustomTittleWindowController(QStringLiteral(""));
+  connect(emojiCollectionWindowController_, &CustomTittleWindowController::didCloseWindow, this,
+          [this](CustomTittleWindowController* window) {
+            if (window == emojiCollectionWindowController_) emojiCollectionViewController_ = nullptr;
+          });
+
+  struct Pending {
+    bool show = true;
+    std::optional<imlater::EmojiCollectionRequest> request;
+  };
+  auto pending = std::make_shared<Pending>();
+  QPointer<IMViewReactions> self(this);
+  later.getEmojiJsonInfoWithCompletion(view_, [self, pending](const std::optional<cells::CatalogueEmojiList>& list) {
+    if (!self) return;
+    IMViewController& view = self->view_;
+    const IMViewController::Later& hooks = IMViewController::later();
+    if (list) {
+      imlater::EmojiCollectionRequest request;
+      request.emojiResource = *list;
+      if (hooks.getRecentUsedEmoji) {
+        std::optional<cells::CatalogueEmojiList> recent = hooks.getRecentUsedEmoji(view);
+        if (recent && !recent->isEmpty()) request.recentUsedEmojiResource = recent;
+      }
+      request.selectedEmojiIndex = view.feedbackSelectedValue;
+      request.feedbackGlobalID = view.feedbackMsgGlobalID;
+      request.isGroup = false;
+      request.chatRoomID = view.roomInfo ? view.roomInfo->chatRoomId() : std::nullopt;
+      request.feedbackMsgOwner = view.feedbackMsgOwner;
+      request.emojiSentCompletion = [self] {
+        if (!self) return;
+        self->hideFeedbackSelectView();
+        self->closeEmojiWindow();
+      };
+      pending->request = std::move(request);
+    } else {
+      pending->show = false;
+      if (hooks.downloadEmojiJsonInfoWithCompletion) {
+        hooks.downloadEmojiJsonInfoWithCompletion(view, [self](bool ok) {
+          platform::DispatchQueue::main()->async([self, ok] {
+            if (!self) return;
+            if (ok) {
+              self->imFeedbackSelectViewMoreEmojiTap();
+            } else {
+              self->view_.showAlert(foundation::localized(kEmojiUnavailableKey));
+            }
+          });
+        });
+      }
+    }
+    // The group is left: the window shows on a later turn of the GUI thread.
+    platform::DispatchQueue::main()->async([self, pending] {
+      if (!self || !pending->show || !pending->request || !self->emojiCollectionWindowController_) return;
+      const IMViewController::Later& now = IMViewController::later();
+      QWidget* content = now.makeEmojiCollectionViewController
+                             ? now.makeEmojiCollectionViewController(self->view_, *pending->request)
+                             : nullptr;
+      if (!content) {
+        DLogWarn("the emoji window's content is not available");
+        return;
+      }
+      if (now.reloadRecentViewController) now.reloadRecentViewController(self->view_, content);
+      self->emojiCollectionViewController_ = content;
+      self->emojiCollectionWindowController_->setContentViewController(content);
+      self->emojiCollectionWindowController_->show();
+    });
+  });
+}
+
+void IMViewReactions::mediaViewFeedbackButtonClickMedia(const std::shared_ptr<AlbumMedia>& media, IMMessageItem* item) {
+  mediaViewFeedbackButtonClickMedia(media, item, pointerInView());
+}
+
+void IMViewReactions::mediaViewFeedbackButtonClickMedia(const std::shared_ptr<AlbumMedia>& media,
+                                                        IMMessageItem* /*item*/, const QPointF& pointInView) {
+  if (!media) return;
+  openFeedbackSelectViewForMessage(media, pointInView);
+}
+
+void IMViewReactions::mediaViewFeedbackResultClickMedia(const std::shared_ptr<AlbumMedia>& media,
+                                                        IMMessageItem* /*item*/) {
+  if (!media) return;
+  const imreactions::Services& s = services();
+  if (!s.canInfoMessage || !s.showMessageInfo) {
+    DLogInfo("message information is not available; the reaction summary opens nothing");
+    return;
+  }
+  if (!s.canInfoMessage(view_, media)) return;
+  s.showMessageInfo(view_, media, media->global_id, false, view_.roomInfo);
+}
+
+IMViewReactions& IMViewController::reactions() {
+  if (!reactions_) reactions_ = std::make_unique<IMViewReactions>(*this);
+  return *reactions_;
+}
