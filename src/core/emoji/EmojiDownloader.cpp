@@ -134,6 +134,11 @@ void EmojiDownloader::downloadOne(const QString& name, const QString& destinatio
         return;
       }
       if (status.toInt() != 200) return;
+      if (reply->error() != QNetworkReply::NoError) {
+        // The answer broke off: what arrived is not the whole picture.
+        emoji::EmojiConsole::write(QStringLiteral("URLSession issue"));
+        return;
+      }
       const QByteArray body = reply->readAll();
       // Writing is disk work: not on the session's thread.
       platform::DispatchQueue::global()->async([body, destination, fileUrl] {

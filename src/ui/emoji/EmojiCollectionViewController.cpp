@@ -210,12 +210,13 @@ void EmojiCollectionViewController::sendReaction(qint64 value) {
   const qint64 sent = value == message.selectedEmojiIndex ? kWithdrawValue : value;
   const QJsonObject feedbackInfo = IMManager::feedbackInfoWithGlobalID(
       message.feedbackGlobalID, message.feedbackMsgOwner, 1, static_cast<int>(sent), QStringLiteral(""));
-  if (emojiSent_) emojiSent_(sent);
   const auto send = services().sendEmojiFeedback;
   if (!send) {
     DLogWarn("emoji reaction sending not available");
     return;
   }
+  // Told before the reaction is handed on (the gallery keeps it as its selected reaction).
+  if (emojiSent_) emojiSent_(sent);
   QPointer<EmojiCollectionViewController> self(this);
   send(message.isGroup, message.chatRoomID, feedbackInfo, [self] {
     if (self && self->emojiSentCompletion_) self->emojiSentCompletion_();

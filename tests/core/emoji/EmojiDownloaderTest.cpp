@@ -251,6 +251,16 @@ TEST_F(EmojiDownloaderTest, FailedGifLeavesNoFileAndIsAskedForAgainNextTime) {
   EXPECT_TRUE(folderEntries().isEmpty());
 }
 
+TEST_F(EmojiDownloaderTest, AnswerThatBreaksOffLeavesNoHalfFile) {
+  cacheCatalogue({emoji("1", "emoji_ok_hand")});
+  emulator->control(QStringLiteral("emoji.breakGif"), {{QStringLiteral("name"), QStringLiteral("emoji_ok_hand")}});
+  EmojiDownloader().downloadEmojiGIF();
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return consoleLines().contains(QStringLiteral("URLSession issue")); }, 15000));
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_TRUE(folderEntries().isEmpty());
+}
+
 TEST_F(EmojiDownloaderTest, FileMadeWhileItsRequestRunsIsNotOverwritten) {
   cacheCatalogue({emoji("1", "emoji_ok_hand")});
   emulator->respond({{QStringLiteral("prefix"), kGifPrefix}, {QStringLiteral("hold"), QStringLiteral("gif")}});

@@ -159,6 +159,7 @@ TEST_F(PickerTest, WithoutAMessageOrASenderChoosingSendsNothing) {
   EmojiCollectionViewController::setServices({});
   picker.setEmojiDetailInfoDataModel(defaultMessage());
   click(picker.emojiCollectionView(), 0);
+  EXPECT_FALSE(told) << "nothing was sent";
   EXPECT_EQ(completions, 0);
   EXPECT_TRUE(window->isVisible());
 }

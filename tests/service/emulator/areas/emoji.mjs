@@ -39,6 +39,8 @@ export function register(app) {
   });
   // The bytes served for one name ({name, base64}); names without bytes get the tiny GIF.
   app.control('emoji.setGif', ({ name, base64 }) => { s().gifs.set(String(name), Buffer.from(base64, 'base64')); return true; });
+  // The names whose answer breaks off: status 200, a length promised and half of it sent.
+  app.control('emoji.breakGif', ({ name }) => { s().broken = [...(s().broken ?? []), String(name)]; return true; });
 
   app.route('GET', '/emoji/metadata.json', () => {
     if (s().metadataBody) return { status: 200, body: s().metadataBody, contentType: 'application/json' };
@@ -50,6 +52,11 @@ export function register(app) {
     try { name = decodeURIComponent(req.params.file); } catch { return { status: 404, body: '' }; }
     const listed = Array.isArray(s().catalogue?.emojis) && s().catalogue.emojis.some((e) => e && e.name === name);
     if (!listed && !s().gifs.has(name)) return { status: 404, body: 'no such emoji', contentType: 'text/plain' };
-    return { status: 200, body: s().gifs.get(name) ?? TINY_GIF, contentType: 'image/gif' };
+    const body = s().gifs.get(name) ?? TINY_GIF;
+    if ((s().broken ?? []).includes(name)) {
+      return { status: 200, body: body.subarray(0, body.length >> 1), contentType: 'image/gif',
+        headers: { 'content-length': String(body.length), connection: 'close' } };
+    }
+    return { status: 200, body, contentType: 'image/gif' };
   });
 }
