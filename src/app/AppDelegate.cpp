@@ -24,6 +24,8 @@
 #include "core/api/calls/MaintenanceCalls.h"
 #include "core/chatlist/ChatRoomActions.h"
 #include "core/database/DataBaseManager.h"
+#include "core/emoji/EmojiDownloader.h"
+#include "core/emoji/EmojiJsonInfo.h"
 #include "core/engine/DNMRIMWebServicerRead.h"
 #include "core/engine/DraftArea.h"
 #include "core/engine/IMManager.h"
@@ -76,7 +78,10 @@ namespace {
 std::mutex stepsMutex;
 AppDelegate::StartupSteps& steps() {
   // Notes whose files did not all go up before the program ended go up again at launch.
-  static AppDelegate::StartupSteps s{[] { filetransfer::DataTransferHandler::create()->uploadNoteFiles(); }, {}, {}};
+  // The emoji GIFs the catalogue lists and this computer lacks are fetched once per launch.
+  static AppDelegate::StartupSteps s{[] { filetransfer::DataTransferHandler::create()->uploadNoteFiles(); },
+                                     [] { EmojiDownloader().downloadEmojiGIF(); },
+                                     {}};
   return s;
 }
 
@@ -269,6 +274,7 @@ void AppDelegate::firstLaunchResetOrTableCheck() {
 }
 
 void AppDelegate::startApplication() {
+  EmojiJsonInfo::install();
   api::RemoteSettingManager::instance().updateRemoteSetting();
   DNMRLogManager::instance();
   platform::NetworkClock::sharedNetworkClock();

@@ -1,0 +1,12 @@
+#pragma once
+// User-defaults keys of the emoji catalogue (application-wide, not per account).
+#include <QString>
+
+#include "core/api/RemoteSettingManager.h"
+
+namespace emoji {
+inline const QString kEmojiJSONInfoKey = QStringLiteral("EmojiJSONInfo");
+// Shared with the remote settings, which compare the announced "emoji_version" with it.
+inline const QString& kEmojiJSONInfoVersionKey = api::kEmojiJSONInfoVersionKey;
+inline const QString kStoreRecentUsedEmojiKey = QStringLiteral("StoreRecentUsedEmoji");
+}  // namespace emoji
