@@ -9,6 +9,8 @@
 #include "core/rooms/Contact.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/chat/IMDateTipView.h"
+#include "ui/im/IMViewQuoteEdit.h"
+#include "ui/im/IMViewSave.h"
 
 namespace {
 

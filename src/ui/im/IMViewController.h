@@ -21,6 +21,8 @@
 //   IMViewControllerDraft.cpp       the input's draft: saved, synchronised, restored
 //   IMViewControllerSend*.cpp       sending what was typed, the input's height, the sticker window
 //   IMViewControllerHeadActions*.cpp the header's actions, the settings menu and its actions
+//   IMViewQuoteEdit.*               the quote and edit bar: quoting, editing, placing, closing
+//   IMViewSave*.*                   saving a message's file, revealing it, copying a picture or caption
 //
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
 // thread and report back holding the controller weakly; only the newest request's answer is used.
@@ -64,6 +66,8 @@ class LayerView;
 class QAction;
 class QMenu;
 class IMDateTipView;
+class IMViewQuoteEdit;
+class IMViewSave;
 
 class IMViewController : public BaseMessageViewController,
                          public IMTableViewDataSource,
@@ -639,6 +643,14 @@ class IMViewController : public BaseMessageViewController,
  public:
   // ---- Message actions ----
   // Each action on messages on screen is an object of its own that the view owns.
+  IMViewQuoteEdit& quoteEdit();
+  IMViewSave& save();
+
+ private:
+  friend class IMViewQuoteEdit;
+  friend class IMViewSave;
+  std::unique_ptr<IMViewQuoteEdit> quoteEdit_;
+  std::unique_ptr<IMViewSave> save_;
 
  public:
   // ---- Work built later, called at the view's moments (ui/im/IMViewLater.h) ----

@@ -6,6 +6,7 @@
 #include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
 
@@ -82,6 +83,5 @@ void IMViewController::doubleClickEntireCellView(IMTableCellView* cell) {
   const int row = tableView_->rowForView(cell);
   if (row < 0 || row >= messages.size() || messageSelecting()) return;
   const IMMessageUIModelPtr model = messages[row];
-  if (later().checkModelCanQuote && later().checkModelCanQuote(*this, *model) && later().quoteMessageByObject)
-    later().quoteMessageByObject(*this, model);
+  if (later().checkModelCanQuote && later().checkModelCanQuote(*this, *model)) quoteEdit().quoteMessageByObject(model);
 }

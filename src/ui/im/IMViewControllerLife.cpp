@@ -15,6 +15,7 @@
 #include "platform/NetworkClock.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
 
@@ -203,6 +204,7 @@ void IMViewController::viewDidDisappear() {
 
 void IMViewController::viewDidLayout() {
   layoutChatViews();
+  quoteEdit().updateSelectMessageViewPosistion();
   runLater(later().layoutLaterViews, *this);
   updateGoDownButton();
 }
