@@ -100,9 +100,11 @@ void IMSelectMessageTextField::setTextColor(const QColor& color) {
 void IMSelectMessageTextField::paintEvent(QPaintEvent*) {
   if (text_.isEmpty()) return;
   QPainter painter(this);
-  painter.setFont(font());
+  // Colour emoji need the fallback family list, which the widget's resolved font does not keep.
+  const QFont font = DefaultStyle::withEmojiFallback(this->font());
+  painter.setFont(font);
   painter.setPen(color_);
-  const QString shown = fontMetrics().elidedText(text_, Qt::ElideRight, width());
+  const QString shown = QFontMetrics(font).elidedText(text_, Qt::ElideRight, width());
   painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
