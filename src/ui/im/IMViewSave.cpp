@@ -204,6 +204,16 @@ void copyInBackground(const QPointer<IMViewController>& weakView, const QString&
   });
 }
 
+// The panel is offered for the downloaded photo, on the GUI thread while the view lives.
+void savePhotoOnceDownloaded(const QPointer<IMViewController>& weakView, const Record& photo) {
+  imsave::downloadPhoto(photo, [weakView](const QString& path) {
+    if (path.isEmpty()) return;
+    platform::DispatchQueue::main()->async([weakView, path] {
+      if (weakView) weakView->save().savePhoto(path);
+    });
+  });
+}
+
 void postExpiredAlert() {
   // The main window's alert takes plain text: the title line, then the explanation.
   const QString text = foundation::localized(QStringLiteral("msg_file_expired_title")) + QLatin1Char('\n') +
@@ -254,7 +264,7 @@ void IMViewSave::saveAsFileByObject(const std::shared_ptr<IMMessageUIModel>& mod
     case MessageProtocol::kTypeImage: {
       const QString local = existingLocalFile(model->fileURL());
       if (!local.isEmpty()) {
-        savePhoto(record, local);
+        savePhoto(local);
         break;
       }
       // The stored record, so the download sees what is known of the photo now.
@@ -262,12 +272,7 @@ void IMViewSave::saveAsFileByObject(const std::shared_ptr<IMMessageUIModel>& mod
       const std::optional<qint64> chatId = record->chatId();
       platform::DispatchQueue::global()->async([weakView, chatId, record] {
         const Record fresh = chatId ? Record(Chat::read(*chatId)) : nullptr;
-        imsave::downloadPhoto(fresh ? fresh : record, [weakView, record](const QString& path) {
-          if (path.isEmpty()) return;
-          platform::DispatchQueue::main()->async([weakView, record, path] {
-            if (weakView) weakView->save().savePhoto(record, path);
-          });
-        });
+        savePhotoOnceDownloaded(weakView, fresh ? fresh : record);
       });
       break;
     }
@@ -280,20 +285,13 @@ void IMViewSave::saveAsFileByObject(const std::shared_ptr<AlbumMedia>& photo) {
   if (!photo) return;
   const QString local = existingMediaFile(payloadOf(*photo).value(kImagePath).toString());
   if (!local.isEmpty()) {
-    savePhoto(photo, local);
+    savePhoto(local);
     return;
   }
-  QPointer<IMViewController> weakView(&view_);
-  const Record record = photo;
-  imsave::downloadPhoto(record, [weakView, record](const QString& path) {
-    if (path.isEmpty()) return;
-    platform::DispatchQueue::main()->async([weakView, record, path] {
-      if (weakView) weakView->save().savePhoto(record, path);
-    });
-  });
+  savePhotoOnceDownloaded(QPointer<IMViewController>(&view_), photo);
 }
 
-void IMViewSave::savePhoto(const Record&, const QString& localPath) {
+void IMViewSave::savePhoto(const QString& localPath) {
   offerPanel({QFileInfo(localPath).fileName().left(kProposedPrefix), QStringLiteral("jpg")}, localPath, nullptr);
 }
 

@@ -78,6 +78,8 @@ class IMViewSave {
   // Other kinds: nothing.
   void saveAsFileByObject(const std::shared_ptr<IMMessageUIModel>& model);
   void saveAsFileByObject(const std::shared_ptr<AlbumMedia>& photo);
+  // The panel for a stored photo file: proposed by the first 8 characters of its name, as "jpg".
+  void savePhoto(const QString& localPath);
   // A file row whose saved copy still exists: that file selected in the file manager.
   void openFolderByObject(const std::shared_ptr<IMMessageUIModel>& model);
   // The picture of a photo (the row's record), album photo or message goes to the clipboard,
@@ -95,7 +97,6 @@ class IMViewSave {
   void saveFileOrVoice(const std::shared_ptr<IMMessageUIModel>& model, const QString& storedName,
                        const QString& localPath);
   void downloadThenSave(const imsave::Record& record, const imsave::ProposedName& proposed);
-  void savePhoto(const imsave::Record& record, const QString& localPath);
   void copyPicture(const imsave::Record& record);
   IMViewController& view_;
 };
