@@ -13,6 +13,8 @@
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewPins.h"
 #include "ui/im/IMViewReactions.h"
+#include "ui/im/IMViewQuoteEdit.h"
+#include "ui/im/IMViewSave.h"
 
 namespace {
 

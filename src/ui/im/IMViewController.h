@@ -26,6 +26,8 @@
 //   IMViewCellClicks*.cpp           clicks on the message cells, ticking rows in select mode
 //   IMViewPins.cpp                  the pinned messages above the rows
 //   IMViewReactions.cpp             reactions: the picker, sending, the emoji window, album photos
+//   IMViewQuoteEdit.*               the quote and edit bar: quoting, editing, placing, closing
+//   IMViewSave*.*                   saving a message's file, revealing it, copying a picture or caption
 //
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
 // thread and report back holding the controller weakly; only the newest request's answer is used.
@@ -73,6 +75,8 @@ class IMDateTipView;
 class IMViewMessageMenu;
 class IMViewCellClicks;
 class IMViewPins;
+class IMViewQuoteEdit;
+class IMViewSave;
 
 class IMViewController : public BaseMessageViewController,
                          public IMTableViewDataSource,
@@ -648,6 +652,8 @@ class IMViewController : public BaseMessageViewController,
  public:
   // ---- Message actions ----
   // Each action on messages on screen is an object of its own that the view owns.
+  IMViewQuoteEdit& quoteEdit();
+  IMViewSave& save();
   friend class IMViewReactions;
   // Reactions: the picker, sending, the emoji window (made on first use).
   IMViewReactions& reactions();
@@ -678,6 +684,10 @@ class IMViewController : public BaseMessageViewController,
  private:
   std::unique_ptr<IMViewCellClicks> cellClicks_;
   std::unique_ptr<IMViewPins> pins_;
+  friend class IMViewQuoteEdit;
+  friend class IMViewSave;
+  std::unique_ptr<IMViewQuoteEdit> quoteEdit_;
+  std::unique_ptr<IMViewSave> save_;
 
  public:
   // ---- Work built later, called at the view's moments (ui/im/IMViewLater.h) ----

@@ -8,6 +8,7 @@
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewMessageMenu.h"
+#include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
 
@@ -85,6 +86,6 @@ void IMViewController::doubleClickEntireCellView(IMTableCellView* cell) {
   const int row = tableView_->rowForView(cell);
   if (row < 0 || row >= messages.size() || messageSelecting()) return;
   const IMMessageUIModelPtr model = messages[row];
-  if (messageMenu().checkModelCanQuote(IMViewMessageMenu::MenuModel{model, nullptr}) && later().quoteMessageByObject)
-    later().quoteMessageByObject(*this, model);
+  if (messageMenu().checkModelCanQuote(IMViewMessageMenu::MenuModel{model, nullptr}))
+    quoteEdit().quoteMessageByObject(model);
 }

@@ -23,6 +23,7 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
 
@@ -303,17 +304,5 @@ void IMViewController::editLastMessage() {
   if (!s.checkModelCanEdit || !s.checkModelCanEdit(*this, *last)) return;
   if (MiscUtil::daysBetweenDate(*last->date, platform::NetworkClock::sharedNetworkClock().now()) != 0) return;
 
-  editingMode = 3;
-  editingModeChanged();
-  burnMode = false;
-  if (later().setBurnMode) later().setBurnMode(*this, false);
-  if (s.setScheduleMode)
-    s.setScheduleMode(*this, false);
-  else
-    scheduleMode = false;
-  replaceInputText(last->tag->getMessageString());
-  textDidChange();
-  // Sending the edit needs the record even before the edit bar shows it.
-  selectChat = last->tag;
-  if (s.showSelectMessageView) s.showSelectMessageView(*this, last->tag, nullptr);
+  quoteEdit().editMessageByObject(last);
 }

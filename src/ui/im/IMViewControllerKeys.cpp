@@ -6,6 +6,7 @@
 #include "ui/cells/IMMessageItem.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewQuoteEdit.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
@@ -59,7 +60,7 @@ bool IMViewController::checkShouldCloseChatRoomByESC() {
   if (baseLayer || selectBar) return false;
   bool close = true;
   if (later().hideStickerSuggestViewIfShown && later().hideStickerSuggestViewIfShown(*this)) close = false;
-  if (later().closeSelectMessageViewIfShown && later().closeSelectMessageViewIfShown(*this)) close = false;
+  if (quoteEdit().closeSelectMessageViewIfShown()) close = false;
   return close;
 }
 

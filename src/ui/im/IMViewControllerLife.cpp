@@ -16,6 +16,7 @@
 #include "ui/chat/IMDateTipView.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewPins.h"
+#include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
 
@@ -206,6 +207,7 @@ void IMViewController::viewDidDisappear() {
 
 void IMViewController::viewDidLayout() {
   layoutChatViews();
+  quoteEdit().updateSelectMessageViewPosistion();
   runLater(later().layoutLaterViews, *this);
   updateGoDownButton();
 }

@@ -9,6 +9,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void IMViewController::updateGoDownButtonPosition() {
   const int offset = tableView_->verticalScrollBar()->width() + kGapFromScroller;
   const QRect drag = frameOr(l.dragViewFrame, *this, rect());
   const QRect input = inputBarFrame();
-  const QRect quoteBar = frameOr(l.selectMessageViewFrame, *this, QRect());
+  const QRect quoteBar = quoteEdit().selectMessageViewFrame();
   // Heights count from the view's bottom edge.
   int above = 0;
   if (quoteBar.isNull()) {

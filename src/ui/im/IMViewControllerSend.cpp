@@ -9,6 +9,7 @@
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
 
@@ -18,18 +19,6 @@ constexpr double kTextContentMaxHeight = 296;
 // The text size a font stands for, in points (fonts here are sized in pixels, one per point).
 double pointSizeOf(const QFont& font) {
   return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
-}
-
-// Closes the quote or edit bar; without its later work, only its state goes.
-void closeSelectMessageView(IMViewController& vc) {
-  if (IMViewController::inputServices().selectMessageViewOnCloseButton) {
-    IMViewController::inputServices().selectMessageViewOnCloseButton(vc);
-    return;
-  }
-  // No bar to hide: the quote or edit ends all the same.
-  vc.selectChat.reset();
-  vc.editingMode = 0;
-  vc.editingModeChanged();
 }
 
 }  // namespace
@@ -70,7 +59,7 @@ void IMViewController::onSendButton() {
     PersistentIMManager::instance().sendMessage(text, peer->accountName, selectChat, style);
   }
   finishSendMessage();
-  closeSelectMessageView(*this);
+  quoteEdit().selectMessageViewOnCloseButton();
 }
 
 void IMViewController::finishSendMessage() {
@@ -83,6 +72,6 @@ void IMViewController::updateTextContentViewLayout(double height) {
   textContentViewHeightConstraint =
       std::min(std::max(height, IMViewController::kTextLineHeight) + kTextContentMargin, kTextContentMaxHeight);
   layoutChatViews();
-  if (inputServices().updateSelectMessageViewPosistion) inputServices().updateSelectMessageViewPosistion(*this);
+  quoteEdit().updateSelectMessageViewPosistion();
   updateGoDownButton();
 }

@@ -4,6 +4,7 @@
 #include "RowsTestSupport.h"
 #include "TestSupport.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
+#include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
 
@@ -106,20 +107,22 @@ TEST_F(DataSource, OnlyTheLowestRowThatMayBeUnsentShowsTheButton) {
 }
 
 TEST_F(DataSource, ADoubleClickQuotesWhatMayBeQuoted) {
-  QList<qint64> quoted;
   IMViewController::Later l;
   l.checkModelCanQuote = [](IMViewController&, const IMMessageUIModel& m) { return m.msgType == 0; };
-  l.quoteMessageByObject = [&](IMViewController&, const IMMessageUIModelPtr& m) {
-    quoted << m->tag->chatId().value_or(-1);
-  };
   IMViewController::setLater(l);
   IMViewController& vc =
       shownWith({record(1, 0, "peer", 1700000000, 1700000000), record(2, 400, "peer", 1700000010, 1700000010)});
-  vc.doubleClickEntireCellView(vc.tableView()->viewAtRow(0, true));
+  auto quoted = [&vc] { return vc.selectChat ? vc.selectChat->chatId().value_or(-1) : -1; };
   vc.doubleClickEntireCellView(vc.tableView()->viewAtRow(1, true));
+  EXPECT_EQ(quoted(), -1) << "a row the rule refuses";
+  vc.doubleClickEntireCellView(vc.tableView()->viewAtRow(0, true));
+  EXPECT_EQ(quoted(), 1);
+  ASSERT_TRUE(vc.quoteEdit().selectMessageView());
+  EXPECT_FALSE(vc.quoteEdit().selectMessageView()->isHidden());
+  vc.quoteEdit().selectMessageViewOnCloseButton();
   auto stray = cells::makeCell(cells::CellKind::CustomIncoming);
   vc.doubleClickEntireCellView(stray.get());
-  EXPECT_EQ(quoted, (QList<qint64>{1}));
+  EXPECT_EQ(quoted(), -1) << "a cell not in the table";
 }
 
 TEST_F(DataSource, ALoadedChatRenders) {

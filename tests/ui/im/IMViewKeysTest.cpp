@@ -7,6 +7,7 @@
 #include "IMViewTestSupport.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
+#include "ui/im/IMViewQuoteEdit.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
@@ -24,7 +25,6 @@ class IMViewKeys : public IMViewTest {
     l.showSearchView = [this](IMViewController&, bool member) { log << (member ? "searchMember" : "search"); };
     l.closeBaseLayersByESC = [this](IMViewController&) { return std::exchange(searchOpen, false); };
     l.hideStickerSuggestViewIfShown = [this](IMViewController&) { return std::exchange(suggestionsOpen, false); };
-    l.closeSelectMessageViewIfShown = [this](IMViewController&) { return std::exchange(quoteBarOpen, false); };
     l.postListWidth = [this](IMViewController&) { return postList; };
     return l;
   }
@@ -74,7 +74,13 @@ class IMViewKeys : public IMViewTest {
   }
 
   QStringList log;
-  bool searchOpen = false, suggestionsOpen = false, quoteBarOpen = false;
+  // The real quote bar, opened on the conversation's own text.
+  void openQuoteBar() { shownView()->quoteEdit().quoteMessageByObject(shownView()->messages.first()); }
+  bool quoteBarOpen() {
+    IMSelectMessageView* bar = shownView()->quoteEdit().selectMessageView();
+    return bar && !bar->isHidden();
+  }
+  bool searchOpen = false, suggestionsOpen = false;
   double postList = 0;
   std::unique_ptr<CustomTittleWindowController> window;
 };
@@ -125,25 +131,31 @@ TEST_F(IMViewKeys, CommandKeysInTheConversationsOwnWindow) {
 
 TEST_F(IMViewKeys, EscClosesOneLayerAtATimeThenTheWindow) {
   IMViewController::setLater(keyHooks());
+  addOwnText();
   makeView();
   CustomTittleWindowController& w = ownWindow();
   ASSERT_TRUE(testsupport::spinUntil([&] { return shownView()->configedForTesting(); }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return shownView()->messages.size() == 1; }));
 
   // The quote bar and the suggestion strip go together; the window stays.
-  quoteBarOpen = suggestionsOpen = true;
+  openQuoteBar();
+  ASSERT_TRUE(quoteBarOpen());
+  suggestionsOpen = true;
   press(Qt::Key_Escape);
-  EXPECT_FALSE(quoteBarOpen);
+  EXPECT_FALSE(quoteBarOpen());
+  EXPECT_FALSE(shownView()->selectChat);
   EXPECT_FALSE(suggestionsOpen);
   EXPECT_TRUE(w.isVisible());
 
   // The search panel alone closes, whatever else is open.
-  searchOpen = quoteBarOpen = true;
+  searchOpen = true;
+  openQuoteBar();
   press(Qt::Key_Escape);
   EXPECT_FALSE(searchOpen);
-  EXPECT_TRUE(quoteBarOpen);
+  EXPECT_TRUE(quoteBarOpen());
   EXPECT_TRUE(w.isVisible());
   press(Qt::Key_Escape);
-  EXPECT_FALSE(quoteBarOpen);
+  EXPECT_FALSE(quoteBarOpen());
   EXPECT_TRUE(w.isVisible());
 
   // Nothing open: the conversation's window closes.

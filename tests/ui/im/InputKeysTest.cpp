@@ -5,6 +5,7 @@
 
 #include "InputTestSupport.h"
 #include "core/rooms/Contact.h"
+#include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
 
@@ -156,7 +157,12 @@ TEST_F(InputKeys, UpOnAnEmptyInputEditsTheLastOwnMessageOfToday) {
   EXPECT_EQ(input.selectChat->chatId(), own);
   EXPECT_FALSE(input.burnMode);
   EXPECT_FALSE(input.scheduleMode);
-  EXPECT_EQ(calls, (QStringList{"canEdit", "scheduleMode 0", QStringLiteral("showBar %1 none").arg(own)}));
+  EXPECT_EQ(calls, (QStringList{"canEdit", "scheduleMode 0"}));
+  // The edit bar shows the message being edited.
+  IMSelectMessageView* bar = input.quoteEdit().selectMessageView();
+  ASSERT_TRUE(bar);
+  EXPECT_FALSE(bar->isHidden());
+  EXPECT_EQ(bar->subTitleLabel->stringValue(), QStringLiteral("see you at 5"));
   // The text's followers ran: the idle draft save is armed for the new text.
   EXPECT_TRUE(input.lastTextChangeDate);
 
@@ -165,6 +171,7 @@ TEST_F(InputKeys, UpOnAnEmptyInputEditsTheLastOwnMessageOfToday) {
   EXPECT_EQ(input.editingMode, 0);
   EXPECT_FALSE(input.selectChat);
   EXPECT_TRUE(input.inputText().isEmpty());
+  EXPECT_TRUE(bar->isHidden());
   EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("see you at 5")}) << "no new row";
 }
 

@@ -43,16 +43,6 @@ class InputTest : public imtest::IMViewTest {
       calls << QStringLiteral("canEdit");
       return row.sender == accountName;
     };
-    s.showSelectMessageView = [this](IMViewController&, const std::shared_ptr<MessageProtocol>& record,
-                                     const IMMessageUIModelPtr& row) {
-      calls
-          << QStringLiteral("showBar %1 %2").arg(record ? record->chatId().value_or(-1) : -1).arg(row ? "row" : "none");
-    };
-    s.selectMessageViewOnCloseButton = [this](IMViewController& vc) {
-      calls << QStringLiteral("closeBar");
-      vc.selectChat.reset();
-      vc.editingMode = 0;
-    };
     s.sendScheduleTextMessage = [this](IMViewController&, const QString& text) {
       calls << QStringLiteral("schedule [%1]").arg(text);
     };

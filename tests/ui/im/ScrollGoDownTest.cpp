@@ -10,6 +10,7 @@
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewPins.h"
+#include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
 
@@ -73,28 +74,35 @@ TEST_F(ScrollGoDown, TheButtonSitsAboveTheInputOrTheQuoteBarOrTheGoBackBar) {
   const int input = vc.toolbarContentView->geometry().top();
   ASSERT_GT(input, 0);
   ASSERT_LT(input, h);
+  // The real quote bar sits just above the input bar.
+  const int quoteTop = input - IMSelectMessageView::kHeight;
   struct Case {
     const char* name;
     std::optional<QRect> drag;
-    std::optional<QRect> quoteBar;
+    bool quoting;
     bool goBackShown;
     int right;   // the button's right edge
     int bottom;  // the button's bottom edge
   };
   const Case cases[] = {
-      {"above the input bar", {}, {}, false, w - offset, input - offset - 19},
-      {"in a narrower drag view", QRect(0, 0, 600, h), {}, false, 600 - offset, input - offset - 19},
-      {"above the go-back bar", {}, {}, true, w - offset, input - 34 - offset - 19},
-      {"closed quote bar", {}, QRect(), false, w - offset, input - offset - 19},
-      {"above the quote bar", {}, QRect(0, 430, w, 50), true, w - offset, 430 - offset - 19},
+      {"above the input bar", {}, false, false, w - offset, input - offset - 19},
+      {"in a narrower drag view", QRect(0, 0, 600, h), false, false, 600 - offset, input - offset - 19},
+      {"above the go-back bar", {}, false, true, w - offset, input - 34 - offset - 19},
+      {"above the quote bar", {}, true, true, w - offset, quoteTop - offset - 19},
+      {"closed quote bar", {}, false, false, w - offset, input - offset - 19},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     IMViewController::Later l;
     if (c.drag) l.dragViewFrame = [r = *c.drag](IMViewController&) { return r; };
-    if (c.quoteBar) l.selectMessageViewFrame = [r = *c.quoteBar](IMViewController&) { return r; };
     IMViewController::setLater(l);
     goBack->setVisible(c.goBackShown);
+    if (c.quoting) {
+      vc.quoteEdit().quoteMessageByObject(vc.messages.last());
+      goBack->setVisible(c.goBackShown);
+    } else {
+      vc.quoteEdit().selectMessageViewOnCloseButton();
+    }
     vc.updateGoDownButtonPosition();
     const QRect button = vc.goDownButton()->geometry();
     EXPECT_EQ(button.size(), QSize(40, 40));

@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "core/engine/IMManager.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
 
@@ -60,11 +61,11 @@ TEST_F(Send, AQuoteGoesWithTheMessageAndTheBarCloses) {
   addPeerText(QStringLiteral("lunch?"));
   IMViewController& input = shownInput();
   ASSERT_TRUE(testsupport::spinUntil([&] { return input.messages.size() == 1; }));
-  input.selectChat = input.messages.first()->tag;
+  input.quoteEdit().quoteMessageByObject(input.messages.first());
   type(QStringLiteral("yes"));
   key(Qt::Key_Return);
-  EXPECT_EQ(calls, QStringList{QStringLiteral("closeBar")});
   EXPECT_FALSE(input.selectChat);
+  EXPECT_TRUE(input.quoteEdit().selectMessageView()->isHidden());
   const QList<QJsonObject> payloads = storedPayloads();
   ASSERT_EQ(payloads.size(), 2);
   EXPECT_EQ(payloads[1].value("msg").toString(), QStringLiteral("yes"));
@@ -111,7 +112,8 @@ TEST_F(Send, AnEditEditsTheMessageAndKeepsTheCustomSize) {
   key(Qt::Key_Return);
   EXPECT_EQ(input.editingMode, 0);
   EXPECT_TRUE(input.inputText().isEmpty());
-  EXPECT_EQ(calls, QStringList{QStringLiteral("closeBar")});
+  EXPECT_FALSE(input.selectChat);
+  EXPECT_TRUE(input.quoteEdit().selectMessageView()->isHidden());
   ASSERT_TRUE(input.customStyleFont()) << "an edit does not use the size chosen for the next message";
   EXPECT_EQ(input.customStyleFont()->pixelSize(), 30);
   EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("helo")}) << "no new message";
