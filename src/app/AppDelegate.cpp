@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <mutex>
 
+#include "app/EmojiWiring.h"
 #include "app/LaunchOnLogin.h"
 #include "app/LogArchiveScanSecrets.h"
 #include "app/UpcaseContactRepair.h"
@@ -285,6 +286,7 @@ void AppDelegate::startApplication() {
   NotificationManager::install();
   DNMRIMRetainMessageServicer::install();
   notifications::installNotificationList();
+  app::installEmojiServices();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(
       {[](DNMRIMRetainMessageServicer& servicer) { servicer.remoteControl_fetchPersonalRemoteControl(); }, {}});

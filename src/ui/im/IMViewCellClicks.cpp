@@ -23,6 +23,7 @@
 #include "ui/cells/MessageLinks.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
 
@@ -288,8 +289,7 @@ void IMViewCellClicks::jumpToQuotedMessage(const ChatPtr& from, qint64 globalId,
         });
       };
       // With the quote bar open the bar is not shown for a message; a photo shows it anyway.
-      const bool quoteBarShown = IMViewController::later().selectMessageViewFrame &&
-                                 !IMViewController::later().selectMessageViewFrame(vc_).isNull();
+      const bool quoteBarShown = !imcellclicks::actions().selectMessageViewFrame(vc_).isNull();
       if (photo || !quoteBarShown) showBack();
       if (quoted) vc_.scrollToChat(quoted, true);
     });

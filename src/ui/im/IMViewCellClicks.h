@@ -59,7 +59,7 @@ class IMViewCellClicks : public QObject {
   void jumpToQuotedMessage(const ChatPtr& from, qint64 globalId, bool fromText);
 
   // The selection state of a bound row's cell (select box by mode, album rows' small box).
-  void setupSelectState(IMTableCellView* cell, const IMMessageUIModel& row);
+  void setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model);
 
   // The expired-file alert: bold title and subtitle on two centred lines.
   static RichText expiredFileAlertText();

@@ -20,6 +20,11 @@
 #include "ui/cells/IMTableCellView.h"
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewDelete.h"
+#include "ui/im/IMViewMessageMenu.h"
+#include "ui/im/IMViewQuoteEdit.h"
+#include "ui/im/IMViewReactions.h"
+#include "ui/im/IMViewSave.h"
 
 namespace {
 
@@ -92,11 +97,10 @@ void IMViewCellClicks::clickFileBody(IMTableCellView* cell, const IMMessageUIMod
 }
 
 void IMViewCellClicks::openOrSaveFile(const IMMessageUIModelPtr& row) {
-  const imlater::Later& l = IMViewController::later();
   if (!row->saveAsFileURL().isEmpty()) {
-    if (l.openFolderByObject) l.openFolderByObject(vc_, row);
-  } else if (l.saveAsFileByObject) {
-    l.saveAsFileByObject(vc_, row);
+    imcellclicks::actions().openFolderByObject(vc_, row);
+  } else {
+    imcellclicks::actions().saveAsFileByObject(vc_, row);
   }
 }
 
@@ -157,14 +161,13 @@ void IMViewCellClicks::tableViewDidClickBottomLabelByCell(IMTableCellView* cell,
   int rowIndex = -1;
   const IMMessageUIModelPtr row = rowOf(cell, &rowIndex);
   if (!row || row->msgType != Chat::kTypeFile || !row->tag) return;
-  const imlater::Later& l = IMViewController::later();
   if (row->sender == LoginManager::instance().loginAccountName()) {
     const bool failed = row->tag->checkChatIsExpired() || row->tag->sendStatus.value_or(0) == 404;
     if (failed) {
       if (index == 0) {
-        if (l.resendMessageByObject) l.resendMessageByObject(vc_, row);
-      } else if (l.deleteMessageByRow) {
-        l.deleteMessageByRow(vc_, rowIndex, false);
+        imcellclicks::actions().resendMessageByObject(vc_, row);
+      } else {
+        imcellclicks::actions().deleteMessageByRow(vc_, rowIndex, false);
       }
       return;
     }
@@ -236,16 +239,96 @@ void IMViewCellClicks::tableViewDidClickFeedbackButtonByCell(IMTableCellView* ce
     platform::DispatchQueue::main()->async([weakView, value, owner] {
       if (!weakView) return;
       if (!owner.isNull()) weakView->feedbackMsgOwner = owner;
-      if (IMViewController::later().showFeedbackSelectView)
-        IMViewController::later().showFeedbackSelectView(*weakView, value);
+      imcellclicks::actions().showFeedbackSelectView(*weakView, value);
     });
   });
 }
 
 void IMViewCellClicks::tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell) {
   const IMMessageUIModelPtr row = rowOf(cell);
-  if (row && IMViewController::later().quickUnsendByObject) IMViewController::later().quickUnsendByObject(vc_, row);
+  if (row) imcellclicks::actions().quickUnsendByObject(vc_, row);
 }
+
+// ---- What clicks hand on ----
+
+namespace imcellclicks {
+namespace {
+
+Actions viewActions() {
+  Actions a;
+  a.resendMessageByObject = [](IMViewController& vc, const IMMessageUIModelPtr& row) {
+    if (const auto photo = std::dynamic_pointer_cast<AlbumMedia>(row->tag))
+      vc.messageMenu().deleter().resendMessageByObject(immenu::MenuModel{nullptr, photo});
+    else
+      vc.messageMenu().deleter().resendMessageByObject(immenu::MenuModel{row, nullptr});
+  };
+  a.deleteMessageByRow = [](IMViewController& vc, int row, bool forAll) {
+    vc.messageMenu().deleter().deleteMessageByRow(row, forAll);
+  };
+  a.deleteMessageByDatas = [](IMViewController& vc, const QList<std::shared_ptr<MessageProtocol>>& items, bool forAll) {
+    vc.messageMenu().deleter().deleteMessageByDatas(items, forAll);
+  };
+  a.openFolderByObject = [](IMViewController& vc, const IMMessageUIModelPtr& row) {
+    vc.save().openFolderByObject(row);
+  };
+  a.saveAsFileByObject = [](IMViewController& vc, const IMMessageUIModelPtr& row) {
+    vc.save().saveAsFileByObject(row);
+  };
+  a.quickUnsendByObject = [](IMViewController& vc, const IMMessageUIModelPtr& row) {
+    vc.messageMenu().deleter().quickUnsendMessage(row);
+  };
+  a.showFeedbackSelectView = [](IMViewController& vc, int value) {
+    vc.reactions().feedbackTempMessage = vc.cellClicks().feedbackTempMessage;
+    vc.reactions().showFeedbackSelectView(value);
+  };
+  a.updateConfirmTitle = [](IMViewController& vc) { vc.updateConfirmTitle(); };
+  a.selectMessageViewFrame = [](IMViewController& vc) { return vc.quoteEdit().selectMessageViewFrame(); };
+  a.checkModelCanForward = [](IMViewController& vc, const IMMessageUIModelPtr& row) {
+    return vc.messageMenu().checkModelCanForward(immenu::MenuModel{row, nullptr});
+  };
+  a.canAddToKanban = [](IMViewController& vc, const IMMessageUIModelPtr& row) {
+    return vc.messageMenu().canAddToKanban(immenu::MenuModel{row, nullptr});
+  };
+  a.canPostMessage = [](IMViewController& vc, const IMMessageUIModelPtr& row) {
+    return vc.messageMenu().canPostMessage(immenu::MenuModel{row, nullptr});
+  };
+  return a;
+}
+
+Actions& current() {
+  static Actions value = viewActions();
+  return value;
+}
+
+template <typename F>
+void take(F& field, F& given) {
+  if (given) field = std::move(given);
+}
+
+}  // namespace
+
+void setActionsForTesting(Actions given) {
+  Actions a = viewActions();
+  take(a.resendMessageByObject, given.resendMessageByObject);
+  take(a.deleteMessageByRow, given.deleteMessageByRow);
+  take(a.deleteMessageByDatas, given.deleteMessageByDatas);
+  take(a.openFolderByObject, given.openFolderByObject);
+  take(a.saveAsFileByObject, given.saveAsFileByObject);
+  take(a.quickUnsendByObject, given.quickUnsendByObject);
+  take(a.showFeedbackSelectView, given.showFeedbackSelectView);
+  take(a.updateConfirmTitle, given.updateConfirmTitle);
+  take(a.selectMessageViewFrame, given.selectMessageViewFrame);
+  take(a.checkModelCanForward, given.checkModelCanForward);
+  take(a.canAddToKanban, given.canAddToKanban);
+  take(a.canPostMessage, given.canPostMessage);
+  current() = std::move(a);
+}
+
+const Actions& actions() {
+  return current();
+}
+
+}  // namespace imcellclicks
 
 // ---- Ticking rows in select mode ----
 
@@ -263,13 +346,12 @@ void IMViewCellClicks::tableViewDidClickSelectButton(IMTableCellView* cell) {
     for (const AlbumMediaPtr& photo : chat->medias) photos.append(photo);
   const bool tick = album ? std::any_of(photos.begin(), photos.end(), [&](const auto& p) { return !isSelected(p); })
                           : !isSelected(row->tag);
-  const imlater::Later& l = IMViewController::later();
   if (!tick) {
     if (album)
       for (const auto& photo : photos) vc_.selectObjects.removeAll(photo);
     else
       vc_.selectObjects.removeAll(row->tag);
-    if (l.updateConfirmTitle) l.updateConfirmTitle(vc_);
+    imcellclicks::actions().updateConfirmTitle(vc_);
     reloadMessageTable();
     return;
   }
@@ -300,12 +382,13 @@ void IMViewCellClicks::tableViewDidClickSelectButton(IMTableCellView* cell) {
     return;
   }
   vc_.selectObjects.append(added);
-  if (l.updateConfirmTitle) l.updateConfirmTitle(vc_);
+  imcellclicks::actions().updateConfirmTitle(vc_);
   reloadMessageTable();
 }
 
-void IMViewCellClicks::setupSelectState(IMTableCellView* cell, const IMMessageUIModel& row) {
-  if (!cell) return;
+void IMViewCellClicks::setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model) {
+  if (!cell || !model) return;
+  const IMMessageUIModel& row = *model;
   const bool selecting = vc_.messageSelecting();
   bool selected = false;
   if (row.msgType == Chat::kTypeAlbum) {
@@ -321,10 +404,9 @@ void IMViewCellClicks::setupSelectState(IMTableCellView* cell, const IMMessageUI
     cell->showSelectMode(false, false, false);
     return;
   }
-  const imlater::Later& l = IMViewController::later();
   switch (vc_.messageSelectMode) {
     case 0:
-      cell->showSelectMode(true, selected, l.checkModelCanForward && l.checkModelCanForward(vc_, row));
+      cell->showSelectMode(true, selected, imcellclicks::actions().checkModelCanForward(vc_, model));
       return;
     case 2:
       cell->showSelectMode(true, selected, row.msgType == Chat::kTypeText);
@@ -332,8 +414,8 @@ void IMViewCellClicks::setupSelectState(IMTableCellView* cell, const IMMessageUI
     case 3:
     case 4: {
       const qsizetype at = row.tag ? vc_.selectObjects.indexOf(row.tag) : -1;
-      const auto& rule = vc_.messageSelectMode == 3 ? l.canAddToKanban : l.canPostMessage;
-      const bool can = rule && rule(vc_, row);
+      const bool can = vc_.messageSelectMode == 3 ? imcellclicks::actions().canAddToKanban(vc_, model)
+                                                  : imcellclicks::actions().canPostMessage(vc_, model);
       cell->showSelectCountMode(true, selected, can, at >= 0 ? at + 1 : -1);
       return;
     }
@@ -350,7 +432,7 @@ void IMViewCellClicks::toggleAlbumPhoto(const AlbumMediaPtr& media) {
     vc_.selectObjects.removeAll(media);
   else
     vc_.selectObjects.append(media);
-  if (IMViewController::later().updateConfirmTitle) IMViewController::later().updateConfirmTitle(vc_);
+  imcellclicks::actions().updateConfirmTitle(vc_);
   reloadMessageTable();
 }
 
@@ -373,15 +455,14 @@ void IMViewCellClicks::mediaViewLeftClickMedia(const AlbumMediaPtr& media) {
       if (!weakView) return;
       if (!failed) {
         services().transfers.userCancelUploadChat(media);
-      } else if (IMViewController::later().resendMessageByObject) {
+      } else {
         auto row = std::make_shared<IMMessageUIModel>(media->sender, QString(), media->time);
         row->tag = media;
-        IMViewController::later().resendMessageByObject(*weakView, row);
+        imcellclicks::actions().resendMessageByObject(*weakView, row);
       }
     });
     menu_->addAction(foundation::localized(imcellclicks::kDeleteKey), &vc_, [weakView, media] {
-      if (weakView && IMViewController::later().deleteMessageByDatas)
-        IMViewController::later().deleteMessageByDatas(*weakView, {media}, false);
+      if (weakView) imcellclicks::actions().deleteMessageByDatas(*weakView, {media}, false);
     });
     menu_->popup(QCursor::pos());
     return;

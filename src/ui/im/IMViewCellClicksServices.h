@@ -7,6 +7,7 @@
 // once at start on the GUI thread with IMViewCellClicks::setServices. Until a later-work service
 // is set its click is logged and nothing happens; the system services work unset.
 #include <QJsonObject>
+#include <QRect>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -83,5 +84,27 @@ struct Services {
   std::function<void(IMViewController& vc, const QString& text)> showToast;
   Transfers transfers;
 };
+
+// What a click hands on to the view's other message actions: deleting and resending, saving,
+// quick unsend, the reaction picker, the select bar's title, the quote bar and the select rules.
+// The view's own operations by default; tests watch the hand-over by replacing them.
+struct Actions {
+  std::function<void(IMViewController&, const IMMessageUIModelPtr&)> resendMessageByObject;
+  std::function<void(IMViewController&, int row, bool forAll)> deleteMessageByRow;
+  std::function<void(IMViewController&, const QList<std::shared_ptr<MessageProtocol>>& items, bool forAll)>
+      deleteMessageByDatas;
+  std::function<void(IMViewController&, const IMMessageUIModelPtr&)> openFolderByObject;
+  std::function<void(IMViewController&, const IMMessageUIModelPtr&)> saveAsFileByObject;
+  std::function<void(IMViewController&, const IMMessageUIModelPtr&)> quickUnsendByObject;
+  std::function<void(IMViewController&, int value)> showFeedbackSelectView;
+  std::function<void(IMViewController&)> updateConfirmTitle;
+  std::function<QRect(IMViewController&)> selectMessageViewFrame;
+  std::function<bool(IMViewController&, const IMMessageUIModelPtr&)> checkModelCanForward;
+  std::function<bool(IMViewController&, const IMMessageUIModelPtr&)> canAddToKanban;
+  std::function<bool(IMViewController&, const IMMessageUIModelPtr&)> canPostMessage;
+};
+// The given fields replace the view's operations; empty ones keep them. An empty struct goes back.
+void setActionsForTesting(Actions actions);
+const Actions& actions();
 
 }  // namespace imcellclicks

@@ -9,11 +9,11 @@
 #include "core/rooms/Contact.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/chat/IMDateTipView.h"
-#include "ui/im/IMViewMessageMenu.h"
 #include "ui/im/IMViewCellClicks.h"
+#include "ui/im/IMViewMessageMenu.h"
 #include "ui/im/IMViewPins.h"
-#include "ui/im/IMViewReactions.h"
 #include "ui/im/IMViewQuoteEdit.h"
+#include "ui/im/IMViewReactions.h"
 #include "ui/im/IMViewSave.h"
 
 namespace {

@@ -21,20 +21,15 @@
 //   IMViewControllerDraft.cpp       the input's draft: saved, synchronised, restored
 //   IMViewControllerSend*.cpp       sending what was typed, the input's height, the sticker window
 //   IMViewControllerHeadActions*.cpp the header's actions, the settings menu and its actions
-//   IMViewMessageMenu*.{h,cpp}      the message menu, its rules (also quick unsend) and actions
-//   IMViewDelete.{h,cpp}            deleting, resending and the quick-unsend click
-//   IMViewCellClicks*.cpp           clicks on the message cells, ticking rows in select mode
-//   IMViewPins.cpp                  the pinned messages above the rows
-//   IMViewReactions.cpp             reactions: the picker, sending, the emoji window, album photos
-//   IMViewQuoteEdit.*               the quote and edit bar: quoting, editing, placing, closing
-//   IMViewSave*.*                   saving a message's file, revealing it, copying a picture or caption
+//   IMView<Action>*.{h,cpp}         the message actions, an object each: MessageMenu (the menu, its
+//                                   rules), Delete (also resend, quick unsend), QuoteEdit, Save (and
+//                                   copy), CellClicks, Pins, Reactions
 //
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
 // thread and report back holding the controller weakly; only the newest request's answer is used.
 //
-// What later work adds to the view (header, input, drafts, pins, schedules, posts, stickers,
-// wallpaper, appearance, the screenshot hot key, ...) is called through `IMViewController::Later`
-// at the moments the view's life gives it; until a hook is set, its moment does nothing.
+// Later work (schedules, posts, stickers, wallpaper, capture, ...) is called through
+// `IMViewController::Later` at the view's moments; an unset hook does nothing.
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
@@ -58,6 +53,7 @@
 #include "ui/im/IMViewHeadServices.h"
 #include "ui/im/IMViewInputServices.h"
 #include "ui/im/IMViewLater.h"
+#include "ui/im/IMViewRecords.h"
 #include "ui/im/IMViewRowItems.h"
 
 class BoardCursorButton;
@@ -158,29 +154,18 @@ class IMViewController : public BaseMessageViewController,
   // and on the row it will precede, each when a calendar day lies between it and the row above.
   static void checkNewAndDownMessageNeedShowDateLabel(const QList<IMMessageUIModelPtr>& list,
                                                       IMMessageUIModel& newMessage, qsizetype index);
-  // The records a read brings back. What each field holds is the reader's choice.
-  struct PageRecords {
-    ChatPtr firstUnread;
-    qint64 requested = 0;
-    QList<ChatPtr> older;
-    QList<ChatPtr> newer;
-    QList<ChatPtr> pending;
-  };
-  // Runs off the GUI thread on a copy of the room, for the signed-in account.
-  using PageReader = std::function<PageRecords(const ChatRoom& room, const QString& account)>;
-  using PageApplier = std::function<void(IMViewController& vc, PageRecords& records)>;
+  // Page reads (ui/im/IMViewRecords.h).
+  using PageRecords = imview::PageRecords;
+  using PageReader = imview::PageReader;
+  using PageApplier = imview::PageApplier;
+  // A read started and its answer is not applied yet.
+  bool pageReadPending() const { return appliedGeneration_ != loadGeneration_; }
 
  private:
   friend struct IMViewRowsTestAccess;
   // Reads with `read` off the GUI thread, then runs `apply` on the GUI thread while the view
   // lives and no later read has started (the paging of older and newer pages reads this way too).
   void readRecordsOffThread(PageReader read, PageApplier apply);
-
- public:
-  // A read started and its answer is not applied yet.
-  bool pageReadPending() const { return appliedGeneration_ != loadGeneration_; }
-
- private:
   void applyNewestPage(PageRecords& page);
   void applyPageAround(const ChatPtr& target, PageRecords& page, const std::function<void(IMViewController&)>& then);
   // The row of a record by its kind; `single` for a record inserted alone.
@@ -356,18 +341,11 @@ class IMViewController : public BaseMessageViewController,
   void createAnnounceChat(std::optional<qint64> seconds);
   void updateInputPlaceHolder();
 
-  // What read marking asks of the engine; each is called off the GUI thread. By default the
-  // sending manager and the account's web servicer; tests record them (empty = the defaults).
-  struct ReadCalls {
-    std::function<void(const QString& peer)> sendReadTimeToSender;
-    std::function<void(const QString& topic, const QList<ChatPtr>& rows)> batchUpdateTTLWithTopic;
-    std::function<void(const QString& peer)> checkUserRead;
-    std::function<void(const QString& peer)> updateUserProfileRetainTopicMessage;
-  };
+  // What read marking asks of the engine (ui/im/IMViewRecords.h).
+  using ReadCalls = imview::ReadCalls;
   static void setReadCallsForTesting(ReadCalls calls);
   static ReadCalls readCalls();
 
- public:
   // ---- The input: keys and commands, drafts, sending what was typed ----
   // The input text view and the area holding it (the view's layout places the area).
   IMTextView* textView = nullptr;
@@ -650,26 +628,17 @@ class IMViewController : public BaseMessageViewController,
   BoardCursorButton* makeToolbarButton(const QString& image, const QString& hoverImage);
 
  public:
-  // ---- Message actions ----
-  // Each action on messages on screen is an object of its own that the view owns.
+  // ---- Message actions: each an object of its own that the view owns ----
+  IMViewMessageMenu& messageMenu();
   IMViewQuoteEdit& quoteEdit();
   IMViewSave& save();
-  friend class IMViewReactions;
-  // Reactions: the picker, sending, the emoji window (made on first use).
+  IMViewCellClicks& cellClicks() const { return *cellClicks_; }
+  IMViewPins& pins() const { return *pins_; }
   IMViewReactions& reactions();
-  std::unique_ptr<IMViewReactions> reactions_;
-  friend class IMViewMessageMenu;
-  friend class IMViewDelete;
-  IMViewMessageMenu& messageMenu();
+  // Right-clicks open the message menu; the other clicks and questions go to cellClicks().
   void tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) override;
   void tableViewDidRightClickImageByCell(IMTableCellView* cell) override;
   void tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected) override;
-  std::unique_ptr<IMViewMessageMenu> messageMenu_;
-  friend class IMViewCellClicks;
-  friend class IMViewPins;
-  IMViewCellClicks& cellClicks() const { return *cellClicks_; }
-  IMViewPins& pins() const { return *pins_; }
-  // The cells' clicks and questions, answered by cellClicks() (IMViewCellClicks.h).
   void tableViewDidClickCustomViewByCell(IMTableCellView* cell) override;
   void tableViewDidClickImageByCell(IMTableCellView* cell) override;
   void tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) override;
@@ -682,12 +651,19 @@ class IMViewController : public BaseMessageViewController,
   void tableViewDidClickSelectButton(IMTableCellView* cell) override;
 
  private:
-  std::unique_ptr<IMViewCellClicks> cellClicks_;
-  std::unique_ptr<IMViewPins> pins_;
+  friend class IMViewMessageMenu;
+  friend class IMViewDelete;
   friend class IMViewQuoteEdit;
   friend class IMViewSave;
+  friend class IMViewCellClicks;
+  friend class IMViewPins;
+  friend class IMViewReactions;
+  std::unique_ptr<IMViewMessageMenu> messageMenu_;
   std::unique_ptr<IMViewQuoteEdit> quoteEdit_;
   std::unique_ptr<IMViewSave> save_;
+  std::unique_ptr<IMViewCellClicks> cellClicks_;
+  std::unique_ptr<IMViewPins> pins_;
+  std::unique_ptr<IMViewReactions> reactions_;
 
  public:
   // ---- Work built later, called at the view's moments (ui/im/IMViewLater.h) ----

@@ -78,7 +78,7 @@ IMTableCellView* IMViewController::tableViewViewForRow(IMTableView* tableView, i
       quickUnsend = !menu.canQuickUnsend(*messages[below]);
   }
   cell->quickUnsendButton.hidden = !quickUnsend;
-  cellClicks_->setupSelectState(cell, *model);
+  cellClicks_->setupSelectState(cell, model);
   return cell;
 }
 

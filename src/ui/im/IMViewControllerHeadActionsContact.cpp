@@ -23,6 +23,7 @@
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewPins.h"
 
 using chatlist::ChatRoomActions;
 using platform::DispatchQueue;
@@ -277,11 +278,9 @@ void IMViewController::deleteAllChats() {
   haveMoreOldMessage = false;
   haveMoreNewMessage = false;
   reloadMessageTable();
-  if (headServices().clearPinChats) {
-    headServices().clearPinChats(*this);
-  } else {
-    DLogWarn("the pinned messages are not available; none is forgotten");
-  }
+  // The pin notices go with the records: the list forgets them now.
+  pins().pinChats.clear();
+  pins().pinTableViewReload();
   dateTipView_->hide();
 
   QPointer<IMViewController> weakSelf(this);

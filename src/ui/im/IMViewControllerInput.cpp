@@ -23,6 +23,7 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewMessageMenu.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
@@ -300,8 +301,7 @@ void IMViewController::editLastMessage() {
   if (messages.isEmpty()) return;
   const IMMessageUIModelPtr last = messages.last();
   if (!last || !last->tag || !last->date) return;
-  const iminput::Services& s = services();
-  if (!s.checkModelCanEdit || !s.checkModelCanEdit(*this, *last)) return;
+  if (!messageMenu().checkModelCanEdit(immenu::MenuModel{last, nullptr})) return;
   if (MiscUtil::daysBetweenDate(*last->date, platform::NetworkClock::sharedNetworkClock().now()) != 0) return;
 
   quoteEdit().editMessageByObject(last);

@@ -16,6 +16,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ void IMViewDelete::quickUnsendMessage(const IMMessageUIModelPtr& row) {
       vc_.replaceInputText(typed.isEmpty() ? text : text + QStringLiteral("\n\n") + typed);
       vc_.textDidChange();
       if (*vc_.quickUnSendCount > 1) {
-        if (input.selectMessageViewOnCloseButton) input.selectMessageViewOnCloseButton(vc_);
+        vc_.quoteEdit().selectMessageViewOnCloseButton();
         if (input.setScheduleMode) input.setScheduleMode(vc_, false);
       } else if (const std::optional<qint64> quoted = record->getQuoteGlobalID()) {
         restoreQuote(*quoted);
@@ -284,7 +285,7 @@ void IMViewDelete::restoreQuote(qint64 quoteGlobalId) {
     platform::DispatchQueue::main()->async([quoted, weakView] {
       if (!weakView) return;
       const auto& input = IMViewController::inputServices();
-      if (input.showSelectMessageView) input.showSelectMessageView(*weakView, quoted, nullptr);
+      weakView->quoteEdit().showSelectMessageView(quoted, {});
       if (input.setScheduleMode) input.setScheduleMode(*weakView, false);
     });
   });

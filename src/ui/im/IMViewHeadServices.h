@@ -94,8 +94,6 @@ struct Services {
   std::function<QWidget*(bool isGroup, qint64 targetID)> illegalReportViewController;
   // The conversation opens in a window of its own.
   std::function<void(IMViewController& vc)> openInWindow;
-  // The pinned messages are forgotten and their list redrawn.
-  std::function<void(IMViewController& vc)> clearPinChats;
 };
 
 }  // namespace imhead

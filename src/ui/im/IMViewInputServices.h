@@ -22,16 +22,6 @@ class QWidget;
 namespace iminput {
 
 struct Services {
-  // The message menu's rule: the row may be edited (unset: never).
-  std::function<bool(IMViewController&, const IMMessageUIModel& row)> checkModelCanEdit;
-  // The quote and edit bar opens on the record (row model null when editing) and takes the
-  // keyboard to the input; it is closed (hidden, the record dropped, an abandoned edit emptied);
-  // it follows the input area's top edge.
-  std::function<void(IMViewController&, const std::shared_ptr<MessageProtocol>& record,
-                     const std::shared_ptr<IMMessageUIModel>& row)>
-      showSelectMessageView;
-  std::function<void(IMViewController&)> selectMessageViewOnCloseButton;
-  std::function<void(IMViewController&)> updateSelectMessageViewPosistion;
   // Scheduled messages: the typed text (untrimmed) goes out at the chosen time; the mode's switch
   // with its side effects (unset: the flag alone).
   std::function<void(IMViewController&, const QString& text)> sendScheduleTextMessage;

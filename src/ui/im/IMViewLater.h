@@ -15,9 +15,6 @@
 #include "ui/cells/IMMessageUIModel.h"
 
 class IMViewController;
-namespace immenu {
-struct MenuModel;
-}
 class QWidget;
 
 namespace imlater {
@@ -45,8 +42,6 @@ struct Later {
   // Loading: the header's schedule entry, the scheduled messages (not shown yet) and whether
   // the header shows them.
   Step loadSchedules;
-  // Loading: the pinned messages.
-  Step loadPinMessage;
   // Loading: the posts side list.
   Step loadPostData;
   // Showing: the badge of the kanban entry.
@@ -70,7 +65,6 @@ struct Later {
   // (message information, selection bar, in-chat search) are asked first.
   std::function<bool(IMViewController&)> closeBaseLayersByESC;
   std::function<bool(IMViewController&)> hideStickerSuggestViewIfShown;
-  std::function<bool(IMViewController&)> closeSelectMessageViewIfShown;
   // The width the posts side list takes while shown (0 hidden).
   std::function<double(IMViewController&)> postListWidth;
   // Each refresh tick: the typing indicator's count-down, labels and dots.
@@ -81,21 +75,11 @@ struct Later {
   std::function<void(IMViewController&, bool on)> setBurnMode;
   // Text rows: a cached link preview is attached or one is fetched.
   std::function<void(IMViewController&, const IMMessageUIModelPtr&)> checkMessageLinkPreview;
-  // The row may be unsent quickly.
-  std::function<bool(IMViewController&, const IMMessageUIModel&)> canQuickUnsend;
-  // Double click: the row may be quoted; the message goes into the quote bar.
-  std::function<bool(IMViewController&, const IMMessageUIModel&)> checkModelCanQuote;
-  std::function<void(IMViewController&, const IMMessageUIModelPtr&)> quoteMessageByObject;
-  // The go-down button's place: frames in the view's coordinates of the drag view and the quote
-  // or edit bar (a null rect while the bar is absent or hidden). Unset: the drag view is the
-  // whole view, no bar shows.
+  // The go-down button's place: the frame in the view's coordinates of the drag view. Unset: the
+  // drag view is the whole view.
   std::function<QRect(IMViewController&)> dragViewFrame;
-  std::function<QRect(IMViewController&)> selectMessageViewFrame;
   // The go-down button closes the go-back-to-reply bar.
   Step hideGoBackReplyView;
-  // A pin message arrived: it joins the pinned list; the pinned list is redrawn.
-  std::function<void(IMViewController&, const ChatPtr&)> addPinChat;
-  std::function<void(IMViewController&, bool)> pinTableViewReloadDispatchToMainQueue;
   // Received messages end the peer's typing indication (its counter goes to 0).
   Step resetTypingShowSecCount;
   // Loading: the posts side list shows or hides (unset: no list); the sticker-suggestion strip
@@ -106,35 +90,8 @@ struct Later {
   // The add-contact bar's block button, and its add buttons.
   Step onAddContactBlockButton;
   Step onAddContactAddButton;
-  // message actions round: menudelete
-  // The message menu's entries that the quote and edit work and the pinned messages build: each
-  // gets the chosen message (a row, or one album photo).
-  std::function<void(IMViewController&, const immenu::MenuModel&)> editMessageByObject;
-  std::function<void(IMViewController&, const immenu::MenuModel&)> saveAsFileByObject;
-  std::function<void(IMViewController&, const immenu::MenuModel&)> copyPictureByObject;
-  std::function<void(IMViewController&, const immenu::MenuModel&)> copyCaptionByObject;
-  std::function<void(IMViewController&, const immenu::MenuModel&)> pinMessageByObject;
-
-  // message actions round: cellclicks
-  // Deleting and resending: a failed row sent again; a row or items deleted (for everyone or
-  // for the user alone) without a question.
-  std::function<void(IMViewController&, const IMMessageUIModelPtr&)> resendMessageByObject;
-  std::function<void(IMViewController&, int row, bool forAll)> deleteMessageByRow;
-  std::function<void(IMViewController&, const QList<std::shared_ptr<MessageProtocol>>& items, bool forAll)>
-      deleteMessageByDatas;
-  // A stored file: reveal where it was saved, or ask where to save it.
-  std::function<void(IMViewController&, const IMMessageUIModelPtr&)> openFolderByObject;
-  std::function<void(IMViewController&, const IMMessageUIModelPtr&)> saveAsFileByObject;
-  // The quick-unsend button of a row was clicked.
-  std::function<void(IMViewController&, const IMMessageUIModelPtr&)> quickUnsendByObject;
-  // The reaction picker for feedbackTempMessage, with the user's own reaction (-1: none).
-  std::function<void(IMViewController&, int value)> showFeedbackSelectView;
-  // Select mode: the confirm bar's title follows the selection; which rows may be ticked.
-  Step updateConfirmTitle;
-  std::function<bool(IMViewController&, const IMMessageUIModel&)> checkModelCanForward;
-  std::function<bool(IMViewController&, const IMMessageUIModel&)> canAddToKanban;
-  std::function<bool(IMViewController&, const IMMessageUIModel&)> canPostMessage;
-  // message actions round: reactions
+  // The emoji window of the reaction picker: the catalogue, its download, the recent emoji and
+  // the window's content, registered by the application.
   // The cached emoji catalogue: the completion gets the list, or nullopt when none is cached.
   std::function<void(IMViewController&, std::function<void(const std::optional<cells::CatalogueEmojiList>&)>)>
       getEmojiJsonInfoWithCompletion;

@@ -17,6 +17,9 @@
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewDelete.h"
 #include "ui/im/IMViewLater.h"
+#include "ui/im/IMViewPins.h"
+#include "ui/im/IMViewQuoteEdit.h"
+#include "ui/im/IMViewSave.h"
 
 namespace {
 
@@ -196,13 +199,20 @@ void runHook(const ObjectHook& hook, IMViewController& vc, const immenu::MenuMod
 
 void IMViewMessageMenu::quoteMessage(QAction* item) {
   const MenuModel model = modelOf(item);
-  if (!model.row) return unavailable("quoting an album photo");
-  if (!IMViewController::later().quoteMessageByObject) return unavailable("quoteMessageByObject");
-  IMViewController::later().quoteMessageByObject(vc_, model.row);
+  if (model.row) {
+    vc_.quoteEdit().quoteMessageByObject(model.row);
+  } else if (model.photo) {
+    vc_.quoteEdit().quoteMessageByObject(model.photo);
+  }
 }
 
 void IMViewMessageMenu::editMessage(QAction* item) {
-  runHook(IMViewController::later().editMessageByObject, vc_, modelOf(item), "editMessageByObject");
+  const MenuModel model = modelOf(item);
+  if (model.row) {
+    vc_.quoteEdit().editMessageByObject(model.row);
+  } else if (model.photo) {
+    vc_.quoteEdit().editMessageByObject(model.photo);
+  }
 }
 
 void IMViewMessageMenu::forwardMessage(QAction* item) {
@@ -217,11 +227,16 @@ void IMViewMessageMenu::copyMessage(QAction* item) {
 }
 
 void IMViewMessageMenu::copyPictureByChat(QAction* item) {
-  runHook(IMViewController::later().copyPictureByObject, vc_, modelOf(item), "copyPictureByObject");
+  const MenuModel model = modelOf(item);
+  if (model.row) {
+    vc_.save().copyPictureByObject(model.row);
+  } else if (model.photo) {
+    vc_.save().copyPictureByObject(model.photo);
+  }
 }
 
 void IMViewMessageMenu::copyCaptionByChat(QAction* item) {
-  runHook(IMViewController::later().copyCaptionByObject, vc_, modelOf(item), "copyCaptionByObject");
+  if (const MenuModel model = modelOf(item); model.row) vc_.save().copyCaptionByObject(model.row);
 }
 
 void IMViewMessageMenu::multiCopyMessage(QAction* item) {
@@ -229,7 +244,7 @@ void IMViewMessageMenu::multiCopyMessage(QAction* item) {
 }
 
 void IMViewMessageMenu::pinMessage(QAction* item) {
-  runHook(IMViewController::later().pinMessageByObject, vc_, modelOf(item), "pinMessageByObject");
+  if (const MenuModel model = modelOf(item); model.row) vc_.pins().pinMessageByObject(model.row);
 }
 
 void IMViewMessageMenu::remindOthers(QAction* item) {
@@ -257,7 +272,12 @@ void IMViewMessageMenu::onSaveCustomStickerMenu(QAction* item) {
 }
 
 void IMViewMessageMenu::downloadMessage(QAction* item) {
-  runHook(IMViewController::later().saveAsFileByObject, vc_, modelOf(item), "saveAsFileByObject");
+  const MenuModel model = modelOf(item);
+  if (model.row) {
+    vc_.save().saveAsFileByObject(model.row);
+  } else if (model.photo) {
+    vc_.save().saveAsFileByObject(model.photo);
+  }
 }
 
 void IMViewMessageMenu::resendMessage(QAction* item) {
@@ -304,7 +324,7 @@ void IMViewMessageMenu::passMessageToKanban(QAction* item) {
 void IMViewMessageMenu::beginSelectMode(qint64 mode, const MenuModel& model, std::function<void()> confirm,
                                         std::function<void()> cancel) {
   vc_.showSelectConfirmView(std::move(confirm), std::move(cancel), mode);
-  if (const auto& close = IMViewController::inputServices().selectMessageViewOnCloseButton) close(vc_);
+  vc_.quoteEdit().selectMessageViewOnCloseButton();
   showInputArea(false);
   vc_.selectObjects.clear();
   if (const auto record = model.record()) vc_.selectObjects.append(record);

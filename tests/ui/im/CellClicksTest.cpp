@@ -84,29 +84,32 @@ class CellClicks : public ClicksTest {
     s.transfers.openFile = [this](const QString& path) { calls << "open " + path; };
     IMViewCellClicks::setServices(s);
 
-    IMViewController::Later l;
-    l.resendMessageByObject = [this](IMViewController&, const IMMessageUIModelPtr& m) {
+    imcellclicks::Actions a;
+    a.resendMessageByObject = [this](IMViewController&, const IMMessageUIModelPtr& m) {
       calls << QStringLiteral("resend %1").arg(m->tag->chatId().value_or(-1));
     };
-    l.deleteMessageByRow = [this](IMViewController&, int row, bool all) {
+    a.deleteMessageByRow = [this](IMViewController&, int row, bool all) {
       calls << QStringLiteral("delete row %1 %2").arg(row).arg(all);
     };
-    l.deleteMessageByDatas = [this](IMViewController&, const QList<std::shared_ptr<MessageProtocol>>& items, bool all) {
+    a.deleteMessageByDatas = [this](IMViewController&, const QList<std::shared_ptr<MessageProtocol>>& items, bool all) {
       calls << QStringLiteral("delete %1 items %2").arg(items.size()).arg(all);
     };
-    l.openFolderByObject = [this](IMViewController&, const IMMessageUIModelPtr&) { calls << "reveal"; };
-    l.saveAsFileByObject = [this](IMViewController&, const IMMessageUIModelPtr&) { calls << "save as"; };
-    l.quickUnsendByObject = [this](IMViewController&, const IMMessageUIModelPtr& m) {
+    a.openFolderByObject = [this](IMViewController&, const IMMessageUIModelPtr&) { calls << "reveal"; };
+    a.saveAsFileByObject = [this](IMViewController&, const IMMessageUIModelPtr&) { calls << "save as"; };
+    a.quickUnsendByObject = [this](IMViewController&, const IMMessageUIModelPtr& m) {
       calls << QStringLiteral("quick unsend %1").arg(m->tag->chatId().value_or(-1));
     };
-    l.showFeedbackSelectView = [this](IMViewController&, int v) { calls << QStringLiteral("picker %1").arg(v); };
-    l.updateConfirmTitle = [this](IMViewController&) { calls << "title"; };
-    l.selectMessageViewFrame = [this](IMViewController&) { return quoteBar; };
+    a.showFeedbackSelectView = [this](IMViewController&, int v) { calls << QStringLiteral("picker %1").arg(v); };
+    a.updateConfirmTitle = [this](IMViewController&) { calls << "title"; };
+    a.selectMessageViewFrame = [this](IMViewController&) { return quoteBar; };
+    imcellclicks::setActionsForTesting(a);
+    IMViewController::Later l;
     l.hideGoBackReplyView = [this](IMViewController&) { calls << "hide go-back bar"; };
     IMViewController::setLater(l);
     links::setLinkOpenerForTesting([this](const QUrl& url) { calls << "link " + url.toString(); });
   }
   void TearDown() override {
+    imcellclicks::setActionsForTesting({});
     links::setLinkOpenerForTesting({});
     ClicksTest::TearDown();
   }
@@ -475,9 +478,9 @@ TEST_F(CellClicks, TickingInPostModeStopsAtTenAndOldFilesAreRefused) {
 
   vc.selectConfirmView = new QWidget(&vc);
   vc.messageSelectMode = 4;
-  IMViewController::Later l = IMViewController::later();
-  l.canPostMessage = [](IMViewController&, const IMMessageUIModel&) { return true; };
-  IMViewController::setLater(l);
+  imcellclicks::Actions a = imcellclicks::actions();
+  a.canPostMessage = [](IMViewController&, const IMMessageUIModelPtr&) { return true; };
+  imcellclicks::setActionsForTesting(a);
   for (int i = 0; i < 8; ++i) vc.tableViewDidClickSelectButton(cell(i));
   ASSERT_EQ(vc.selectObjects.size(), 8);
   calls.clear();

@@ -86,9 +86,6 @@ TEST_F(DataSource, AJumpTargetFlashesOnce) {
 }
 
 TEST_F(DataSource, OnlyTheLowestRowThatMayBeUnsentShowsTheButton) {
-  IMViewController::Later l;
-  l.canQuickUnsend = [this](IMViewController&, const IMMessageUIModel& m) { return m.sender == accountName; };
-  IMViewController::setLater(l);
   IMViewController& vc =
       shownWith({record(1, 0, "peer", 1700000000, 1700000000), record(2, 0, accountName, 1700000010, 1700000010),
                  record(3, 0, accountName, 1700000020, 1700000020), record(4, 0, accountName, 1700000030, 1700000030),
@@ -107,9 +104,6 @@ TEST_F(DataSource, OnlyTheLowestRowThatMayBeUnsentShowsTheButton) {
 }
 
 TEST_F(DataSource, ADoubleClickQuotesWhatMayBeQuoted) {
-  IMViewController::Later l;
-  l.checkModelCanQuote = [](IMViewController&, const IMMessageUIModel& m) { return m.msgType == 0; };
-  IMViewController::setLater(l);
   IMViewController& vc =
       shownWith({record(1, 0, "peer", 1700000000, 1700000000), record(2, 400, "peer", 1700000010, 1700000010)});
   auto quoted = [&vc] { return vc.selectChat ? vc.selectChat->chatId().value_or(-1) : -1; };

@@ -13,6 +13,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/im/IMViewQuoteEdit.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
@@ -273,11 +274,6 @@ TEST_F(DeleteTest, TheMenusDeleteTicksTheMessageAndAsksBeforeDeleting) {
 TEST_F(DeleteTest, QuickUnsendWithdrawsForEveryoneAndGivesTheTextBack) {
   QStringList calls;
   iminput::Services input;
-  input.showSelectMessageView = [&](IMViewController&, const std::shared_ptr<MessageProtocol>& record,
-                                    const IMMessageUIModelPtr& row) {
-    calls << QStringLiteral("quoteBar %1 %2").arg(record->global_id.value_or(0)).arg(row ? "row" : "none");
-  };
-  input.selectMessageViewOnCloseButton = [&](IMViewController&) { calls << QStringLiteral("closeBar"); };
   input.setScheduleMode = [&](IMViewController&, bool on) { calls << QStringLiteral("schedule %1").arg(on); };
   IMViewController::setInputServices(input);
 
@@ -306,14 +302,21 @@ TEST_F(DeleteTest, QuickUnsendWithdrawsForEveryoneAndGivesTheTextBack) {
   EXPECT_EQ(vc.quickUnSendCount, 1);
   EXPECT_EQ(vc.inputText(), QStringLiteral("my answer\n\ntyped"));
   EXPECT_FALSE(rowWithId(first));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return calls.size() == 2; }));
-  EXPECT_EQ(calls, (QStringList{"quoteBar 7500 none", "schedule 0"}));
+  // The quote the message carried comes back into the bar.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return calls.size() == 1; }));
+  EXPECT_EQ(calls, (QStringList{"schedule 0"}));
+  ASSERT_TRUE(vc.selectChat);
+  EXPECT_EQ(vc.selectChat->global_id, 7500);
+  ASSERT_TRUE(vc.quoteEdit().selectMessageView());
+  EXPECT_FALSE(vc.quoteEdit().selectMessageView()->isHidden());
 
   calls.clear();
   vc.messageMenu().deleter().quickUnsendMessage(rowWithId(second));
   EXPECT_EQ(vc.quickUnSendCount, 2);
   EXPECT_EQ(vc.inputText(), QStringLiteral("second thought\n\nmy answer\n\ntyped"));
-  EXPECT_EQ(calls, (QStringList{"closeBar", "schedule 0"}));
+  EXPECT_EQ(calls, (QStringList{"schedule 0"}));
+  EXPECT_FALSE(vc.selectChat) << "a second quick unsend closes the bar";
+  EXPECT_TRUE(vc.quoteEdit().selectMessageView()->isHidden());
   ASSERT_TRUE(waitHidden({first, second}));
   EXPECT_FALSE(hidden(quotedId));
   EXPECT_EQ(jobs(UnFinishedControl::kDeleteForEveryone).size(), 4);

@@ -9,6 +9,7 @@
 #include "ui/chat/IMAddContactView.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/chat/IMTableView.h"
+#include "ui/im/IMViewPins.h"
 
 namespace {
 
@@ -244,6 +245,9 @@ TEST_F(HeadActionsContact, DeleteAllChatsEmptiesTheChatAndTellsTheOtherDevices) 
   answer(1);
   EXPECT_EQ(view->messages.size(), 3);
 
+  auto pin = std::make_shared<Chat>();
+  pin->messageType = 30;
+  view->pins().pinChats.append(pin);
   ASSERT_TRUE(trigger("Delete all chats"));
   answer(0);
   // The rows go at once.
@@ -253,7 +257,8 @@ TEST_F(HeadActionsContact, DeleteAllChatsEmptiesTheChatAndTellsTheOtherDevices) 
   EXPECT_FALSE(view->roomInfo->showInChatroomList);
   EXPECT_EQ(view->roomInfo->lastReceiveMessageId, -1);
   EXPECT_EQ(view->roomInfo->lastMessage, nullptr);
-  EXPECT_EQ(calls, QStringList{"clearPins"});
+  EXPECT_TRUE(view->pins().pinChats.isEmpty()) << "the pinned list forgets its pins";
+  EXPECT_FALSE(view->pins().canShowPinView());
 
   // The records follow, and the job waits for the servicer's next start.
   ASSERT_TRUE(testsupport::spinUntil([&] { return clearJobs().size() == 1; }, 15000));
@@ -273,6 +278,9 @@ TEST_F(HeadActionsContact, ADeleteThatCannotBeStoredShowsTheRowsAgain) {
   ASSERT_EQ(view->messages.size(), 2);
   refuseUpdatesOf("Message", "show");
 
+  auto pin = std::make_shared<Chat>();
+  pin->messageType = 30;
+  view->pins().pinChats.append(pin);
   ASSERT_TRUE(trigger("Delete all chats"));
   answer(0);
   EXPECT_TRUE(view->messages.isEmpty());

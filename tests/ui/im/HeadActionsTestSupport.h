@@ -119,7 +119,6 @@ class HeadActionsTest : public chatlisttest::ChatListActionsTest {
       return content;
     };
     s.openInWindow = [this](IMViewController&) { calls << QStringLiteral("openInWindow"); };
-    s.clearPinChats = [this](IMViewController&) { calls << QStringLiteral("clearPins"); };
     return s;
   }
 

@@ -28,14 +28,12 @@ class IMViewKeys : public IMViewTest {
     l.postListWidth = [this](IMViewController&) { return postList; };
     return l;
   }
-  // Editing the last message asks the message menu's rule first: that is what Up reaches.
-  static iminput::Services editRule(QStringList& log) {
-    iminput::Services s;
-    s.checkModelCanEdit = [&log](IMViewController&, const IMMessageUIModel&) {
-      log << QStringLiteral("editLast");
-      return false;
-    };
-    return s;
+  // Up puts the last own message into the edit bar; the bar is closed again for the next key.
+  void noteEditing() {
+    IMViewController* vc = shownView();
+    if (!vc || vc->editingMode != 3) return;
+    log << QStringLiteral("editLast");
+    vc->quoteEdit().selectMessageViewOnCloseButton();
   }
   // One own text of today, so the view has a last row to edit.
   void addOwnText() {
@@ -87,7 +85,6 @@ class IMViewKeys : public IMViewTest {
 
 TEST_F(IMViewKeys, CommandKeysInTheConversationsOwnWindow) {
   IMViewController::setLater(keyHooks());
-  IMViewController::setInputServices(editRule(log));
   addOwnText();
   makeView();
   ownWindow();
@@ -110,6 +107,7 @@ TEST_F(IMViewKeys, CommandKeysInTheConversationsOwnWindow) {
   for (const auto& c : cases) {
     log.clear();
     press(c.key, c.modifiers);
+    noteEditing();
     EXPECT_EQ(log, c.expected) << "key " << c.key << " modifiers " << c.modifiers;
   }
 
@@ -117,6 +115,7 @@ TEST_F(IMViewKeys, CommandKeysInTheConversationsOwnWindow) {
   shownView()->textView->setPlainText(QStringLiteral("draft"));
   log.clear();
   press(Qt::Key_Up);
+  noteEditing();
   EXPECT_TRUE(log.isEmpty());
 
   // Another window in front: the conversation does nothing.

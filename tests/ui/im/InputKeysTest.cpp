@@ -157,7 +157,7 @@ TEST_F(InputKeys, UpOnAnEmptyInputEditsTheLastOwnMessageOfToday) {
   EXPECT_EQ(input.selectChat->chatId(), own);
   EXPECT_FALSE(input.burnMode);
   EXPECT_FALSE(input.scheduleMode);
-  EXPECT_EQ(calls, (QStringList{"canEdit", "scheduleMode 0"}));
+  EXPECT_EQ(calls, (QStringList{"scheduleMode 0"}));
   // The edit bar shows the message being edited.
   IMSelectMessageView* bar = input.quoteEdit().selectMessageView();
   ASSERT_TRUE(bar);

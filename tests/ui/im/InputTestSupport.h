@@ -36,13 +36,9 @@ class InputTest : public imtest::IMViewTest {
     imtest::IMViewTest::TearDown();
   }
 
-  // Every service records its call; the edit rule lets the user's own rows be edited.
+  // Every service records its call.
   iminput::Services recordingServices() {
     iminput::Services s;
-    s.checkModelCanEdit = [this](IMViewController&, const IMMessageUIModel& row) {
-      calls << QStringLiteral("canEdit");
-      return row.sender == accountName;
-    };
     s.sendScheduleTextMessage = [this](IMViewController&, const QString& text) {
       calls << QStringLiteral("schedule [%1]").arg(text);
     };

@@ -254,20 +254,11 @@ TEST_F(MessageMenuTest, ARightClickOpensTheMenuOfItsRowAndCopyTakesTheSelection)
 
 TEST_F(MessageMenuTest, EntriesBuiltElsewhereReachTheirWorkWithTheMessage) {
   QStringList calls;
-  IMViewController::Later later;
-  later.quoteMessageByObject = [&](IMViewController&, const IMMessageUIModelPtr& row) {
-    calls << QStringLiteral("quote %1").arg(row->tag->chatId().value_or(0));
-  };
   auto hook = [&](const char* name) {
     return [&calls, name](IMViewController&, const immenu::MenuModel& m) {
       calls << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(m.record()->chatId().value_or(0));
     };
   };
-  later.editMessageByObject = hook("edit");
-  later.pinMessageByObject = hook("pin");
-  later.saveAsFileByObject = hook("download");
-  later.copyPictureByObject = hook("copyPicture");
-  IMViewController::setLater(later);
   immenu::Services services;
   services.forwardMessage = hook("forward");
   services.addChatToPost = hook("post");
@@ -293,10 +284,17 @@ TEST_F(MessageMenuTest, EntriesBuiltElsewhereReachTheirWorkWithTheMessage) {
       if (item->menu() && key == QStringLiteral("Remind others")) item->menu()->actions().first()->trigger();
     }
   };
-  for (const char* key : {"btn_reply", "btn_edit", "forward_btn", "Pin", "Remind others", "Add to post", "Read info"})
-    choose(QString::fromLatin1(key));
-  EXPECT_EQ(calls,
-            (QStringList{"quote 3", "edit 3", "forward 3", "pin 3", "remindOthers 3", "post 3", "info 3 1003 0 1"}));
+  // Quoting and editing put the message into the bar over the input.
+  choose(QStringLiteral("btn_reply"));
+  ASSERT_TRUE(vc.selectChat);
+  EXPECT_EQ(vc.selectChat->chatId(), 3);
+  EXPECT_EQ(vc.editingMode, 0);
+  choose(QStringLiteral("btn_edit"));
+  ASSERT_TRUE(vc.selectChat);
+  EXPECT_EQ(vc.selectChat->chatId(), 3);
+  EXPECT_EQ(vc.editingMode, 3);
+  for (const char* key : {"forward_btn", "Remind others", "Add to post", "Read info"}) choose(QString::fromLatin1(key));
+  EXPECT_EQ(calls, (QStringList{"forward 3", "remindOthers 3", "post 3", "info 3 1003 0 1"}));
   // Unset services offer no entry where they decide it, and do nothing where they act.
   EXPECT_FALSE(keys.contains(QStringLiteral("Add to Safe Box")));
   EXPECT_FALSE(keys.contains(QStringLiteral("Save sticker")));

@@ -1,0 +1,36 @@
+#pragma once
+// Value types of the one-to-one chat view: the records a page read brings back and the engine
+// calls of read marking.
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "core/database/records/Chat.h"
+#include "core/rooms/ChatRoom.h"
+
+class IMViewController;
+
+namespace imview {
+
+// The records a read brings back. What each field holds is the reader's choice.
+struct PageRecords {
+  ChatPtr firstUnread;
+  qint64 requested = 0;
+  QList<ChatPtr> older;
+  QList<ChatPtr> newer;
+  QList<ChatPtr> pending;
+};
+// Runs off the GUI thread on a copy of the room, for the signed-in account.
+using PageReader = std::function<PageRecords(const ChatRoom& room, const QString& account)>;
+using PageApplier = std::function<void(IMViewController& vc, PageRecords& records)>;
+
+// What read marking asks of the engine; each is called off the GUI thread. By default the
+// sending manager and the account's web servicer; tests record them (empty = the defaults).
+struct ReadCalls {
+  std::function<void(const QString& peer)> sendReadTimeToSender;
+  std::function<void(const QString& topic, const QList<ChatPtr>& rows)> batchUpdateTTLWithTopic;
+  std::function<void(const QString& peer)> checkUserRead;
+  std::function<void(const QString& peer)> updateUserProfileRetainTopicMessage;
+};
+
+}  // namespace imview
