@@ -102,13 +102,12 @@ void NotificationManager::scheduleLocalNotificationByReceiveMessage(const QStrin
   if (roomKey.startsWith(groupPrefix)) {
     bool numeric = false;
     const qint32 groupId = roomKey.mid(groupPrefix.size()).toInt(&numeric);
-    // A key that names no 32-bit id finds no group, like one that is not stored.
+    // A key that names no 32-bit id finds no group, like one that is not stored. Only a group the
+    // account has joined notifies: one it does not hold, or holds with relation 0, stays silent.
     if (numeric) group = GroupInfo::readByGroupID(qint64(groupId), db);
-    if (group) {
-      title = group->searchKey();
-      isShowSenderName = true;
-      if (group->relation == 0 || group->mute) return;
-    }
+    if (!group || group->relation == 0 || group->mute) return;
+    title = group->searchKey();
+    isShowSenderName = true;
   } else if (const ContactPtr contact = Contact::readByAccountName(roomKey, db)) {
     title = contact->searchKey();
     if (contact->mute) return;

@@ -70,12 +70,11 @@ QString NotificationManager::getNotificationStringFromType(int type, bool isPriv
                                                            bool addReplied, const QString& checkAccount,
                                                            const GroupInfoPtr& groupInfo, database::Connection& db) {
   const qint64 previewMode = AccountPreferenceManager::instance().getNotificationPreviewMode(checkAccount);
-  // A conference call is never hidden.
-  const bool conference = type == foundation::kTypeConference;
-  if (!conference && (isPrivate || previewMode == kPreviewNothing)) return text(kSelfModeKey);
+  // The preview mode holds for every kind, conference calls too: a call names its caller.
+  if (isPrivate || previewMode == kPreviewNothing) return text(kSelfModeKey);
 
   const QString name = senderName(sender, checkAccount, groupInfo, db);
-  if (!conference && previewMode == kPreviewSenderOnly) return format(kSenderModeKey, name);
+  if (previewMode == kPreviewSenderOnly) return format(kSenderModeKey, name);
 
   // An empty text counts as no text: a body of nothing, or of a name and an empty quote, says
   // less than the sender-only line.

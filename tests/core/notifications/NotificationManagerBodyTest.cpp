@@ -14,8 +14,8 @@ const QString kSelfMode = QStringLiteral("You have a new message");
 }  // namespace
 
 // Hidden previews: with nothing stored, mode 1 and a private message only say that something
-// arrived; mode 2 names the sender; a conference call is never hidden.
-TEST_F(NotificationManagerTest, PreviewModesHideTheMessageButNeverAConferenceCall) {
+// arrived; mode 2 names the sender. A conference call is hidden like any other kind.
+TEST_F(NotificationManagerTest, PreviewModesHideTheMessageOfEveryKindConferenceCallsToo) {
   struct Case {
     const char* what;
     std::optional<qint64> mode;  // none: nothing stored
@@ -28,19 +28,20 @@ TEST_F(NotificationManagerTest, PreviewModesHideTheMessageButNeverAConferenceCal
       {"no preference, photo", std::nullopt, {"bob", 2}, kSelfMode},
       {"no preference, group text", std::nullopt, {"chatroom#77", 0, "hi"}, kSelfMode},
       {"no preference, reminder", std::nullopt, {"bob", 400}, kSelfMode},
-      {"no preference, conference call", std::nullopt, {"bob", 130, "{}"}, joined},
+      {"no preference, conference call", std::nullopt, {"bob", 130, "{}"}, kSelfMode},
       {"mode 1", 1, {"bob", 0, "hi"}, kSelfMode},
-      {"mode 1, conference call", 1, {"bob", 130, "{}"}, joined},
+      {"mode 1, conference call", 1, {"bob", 130, "{}"}, kSelfMode},
       {"mode 2", 2, {"bob", 0, "hi"}, "New message from Bob Builder"},
       {"mode 2, group", 2, {"chatroom#77", 3}, "New message from Bobby"},
       {"mode 2, conference call",
        2,
        {"chatroom#77", 130, R"({"conference_call_attendance":2})"},
-       "Bobby left the conference call."},
+       "New message from Bobby"},
       {"mode 3", 3, {"bob", 0, "hi"}, "hi"},
       {"another mode shows the message", 7, {"bob", 0, "hi"}, "hi"},
       {"private, mode 3", 3, {"bob", 0, "hi", "bob", 0, false, false, true}, kSelfMode},
-      {"private conference call", 3, {"bob", 130, "{}", "bob", 0, false, false, true}, joined},
+      {"private conference call", 3, {"bob", 130, "{}", "bob", 0, false, false, true}, kSelfMode},
+      {"mode 3, conference call", 3, {"bob", 130, "{}"}, joined},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -68,7 +69,6 @@ TEST_F(NotificationManagerTest, EachKindHasItsBody) {
       {"group text quoting the account", {"chatroom#77", 0, "agreed", "bob", 0, true}, "Bobby replied: agreed"},
       {"one-to-one text quoting the account", {"bob", 0, "agreed", "bob", 0, true}, "agreed"},
       {"group member without a display name", {"chatroom#77", 0, "hi", "carol"}, "carol: hi"},
-      {"group not stored: the text alone", {"chatroom#999", 0, "hi", "bob"}, "hi"},
       {"text that failed to decrypt", {"bob", 0, QString()}, "New message from Bob Builder"},
       {"text that spells a format", {"bob", 0, "100%@ sure %d"}, "100%@ sure %d"},
       {"photo", {"bob", 2}, "Bob Builder sent a photo"},

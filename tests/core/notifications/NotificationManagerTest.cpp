@@ -18,7 +18,7 @@ constexpr double kDay = 86400;
 }  // namespace
 
 // Age, muting and membership, each against a message that would otherwise notify; the title is
-// the room's name, none when the room is not stored.
+// the room's name, none when the contact is not stored.
 TEST_F(NotificationManagerTest, DecidesByAgeMutingAndMembershipAndTitlesByTheRoom) {
   struct Case {
     const char* what;
@@ -44,9 +44,10 @@ TEST_F(NotificationManagerTest, DecidesByAgeMutingAndMembershipAndTitlesByTheRoo
       {"group the account left, not muted", {"chatroom#78", 0, "hi"}, false, none},
       {"muted group", {"chatroom#79", 0, "hi"}, false, none},
       {"muted group mentioning the account", {"chatroom#79", 0, "hi", "bob", 0, false, true}, false, none},
-      {"group not stored", {"chatroom#999", 0, "hi"}, true, none},
-      {"group key without a number", {"chatroom#abc", 0, "hi"}, true, none},
-      {"group id beyond 32 bits", {"chatroom#4294967373", 0, "hi"}, true, none},
+      // Only a group the account has joined notifies: one it does not hold has not been joined.
+      {"group not stored", {"chatroom#999", 0, "hi"}, false, none},
+      {"group key without a number", {"chatroom#abc", 0, "hi"}, false, none},
+      {"group id beyond 32 bits", {"chatroom#4294967373", 0, "hi"}, false, none},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
