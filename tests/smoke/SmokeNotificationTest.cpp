@@ -73,8 +73,10 @@ class SmokeNotification : public smoke::SmokeTest {
   // alice sends the text; the one notification it raised in bob's client, once his client counts
   // the text as unread.
   std::optional<RecordedCall> sendAndTakeNotification(PrivateBus& bus, const QString& aliceMain, const QString& text) {
+    // Counted once bob's history has stopped arriving, so only this text adds to it.
+    const int bobUnread = settledUnreadCount(bob, QStringLiteral("bob"));
+    EXPECT_GE(bobUnread, 0) << "bob's unread count did not settle";
     const qsizetype before = bus.calls(QStringLiteral("Notify")).size();
-    const int bobUnread = unreadCount(bob, QStringLiteral("bob"));
     typeAndSend(aliceMain, text);
     EXPECT_TRUE(testsupport::spinUntil([&] { return bus.calls(QStringLiteral("Notify")).size() > before; }, 60000))
         << "no notification for \"" << qPrintable(text) << "\"\n"
