@@ -8,6 +8,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "ui/cells/BubbleColors.h"
 #include "ui/cells/IMMessageItem.h"
+#include "ui/cells/IMTableCellFeedbackView.h"
 #include "ui/cells/IMTableCellViewShared.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -420,6 +421,12 @@ void IMTableCellView::layoutSharedParts() {
     feedbackView->placed = anchor.has_value();
     if (anchor) feedbackView->frame = under(*anchor);
     feedbackViewFakeButton.frame = feedbackView->frame;
+    IMTableCellFeedbackView* bar = feedbackView->bar.get();
+    if (bar && !feedbackView->hidden && (feedbackView->barDirty || bar->frame != feedbackView->frame)) {
+      bar->frame = feedbackView->frame;
+      bar->layoutEmojiInfo();
+      feedbackView->barDirty = false;
+    }
   }
   if (editTimeLabel && anchor) {
     // Under the reaction bar while it shows, else under the content.

@@ -38,6 +38,7 @@ class QPainter;
 class QTimer;
 class QWidget;
 class IMMessageItem;
+class IMTableCellFeedbackView;
 class MessageProtocol;
 
 // The room of the chat a row belongs to, as the chat view holds it: a one-to-one (or broadcast
@@ -307,6 +308,9 @@ class IMTableCellView : public QObject,
     bool placed = false;  // pinned under a content anchor
     QVariantMap counts;   // what the bar shows: count by reaction type in decimal
     QString tooltip;
+    // The painted bar of those counts; laid out again when its frame or counts change.
+    std::shared_ptr<IMTableCellFeedbackView> bar;
+    bool barDirty = true;
   };
   std::optional<FeedbackHost> feedbackView;
   cells::CellButton feedbackViewFakeButton;

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "ui/cells/IMMessageItem.h"
+#include "ui/cells/IMTableCellFeedbackView.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/cells/IMTableCellViewShared.h"
 
@@ -157,6 +158,8 @@ void IMTableCellView::paint(QPainter& painter) const {
   paintOptional(painter, lockImgView);
   if (feedbackButton) paintButton(painter, *feedbackButton);
   paintButton(painter, quickUnsendButton);
+  if (feedbackView && !feedbackView->hidden && feedbackView->placed && feedbackView->bar)
+    feedbackView->bar->paint(painter);
   if (editTimeLabel && !editTimeLabel->text.isEmpty()) cells::paintLabel(painter, *editTimeLabel);
   // The highlight overlay over the whole row.
   if (overlayPresentationOpacity_ > 0) {

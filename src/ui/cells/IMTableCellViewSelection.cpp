@@ -5,6 +5,7 @@
 #include "core/database/records/Chat.h"
 #include "core/foundation/BundleEx.h"
 #include "core/groups/GroupChat.h"
+#include "ui/cells/IMTableCellFeedbackView.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -104,6 +105,19 @@ void IMTableCellView::reloadFeedbackInfoWithRow(int row) {
   } else if (d) {
     const QString tip = d->tableViewGetFeedbackInfoTooltip(row);
     if (!tip.isNull()) feedbackView->tooltip = tip;
+  }
+  if (!feedbackView->hidden) {
+    if (!feedbackView->bar) {
+      feedbackView->bar = std::make_shared<IMTableCellFeedbackView>();
+      QPointer<IMTableCellView> self(this);
+      connect(feedbackView->bar.get(), &IMTableCellFeedbackView::needsDisplay, this, [self] {
+        if (self) self->setNeedsDisplay();
+      });
+    }
+    feedbackView->bar->setAppliesViewAsOutgoing(feedbackView->asOutgoing);
+    feedbackView->bar->setupEmojiInfo(feedbackView->counts);
+    feedbackView->bar->setupTooltop(feedbackView->tooltip);
+    feedbackView->barDirty = true;
   }
   setNeedsLayout();
 }

@@ -154,8 +154,7 @@ class IMViewController : public BaseMessageViewController,
   // and on the row it will precede, each when a calendar day lies between it and the row above.
   static void checkNewAndDownMessageNeedShowDateLabel(const QList<IMMessageUIModelPtr>& list,
                                                       IMMessageUIModel& newMessage, qsizetype index);
-  // Page reads (ui/im/IMViewRecords.h).
-  using PageRecords = imview::PageRecords;
+  using PageRecords = imview::PageRecords;  // page reads: ui/im/IMViewRecords.h
   using PageReader = imview::PageReader;
   using PageApplier = imview::PageApplier;
   // A read started and its answer is not applied yet.
@@ -341,8 +340,7 @@ class IMViewController : public BaseMessageViewController,
   void createAnnounceChat(std::optional<qint64> seconds);
   void updateInputPlaceHolder();
 
-  // What read marking asks of the engine (ui/im/IMViewRecords.h).
-  using ReadCalls = imview::ReadCalls;
+  using ReadCalls = imview::ReadCalls;  // what read marking asks of the engine
   static void setReadCallsForTesting(ReadCalls calls);
   static ReadCalls readCalls();
 
@@ -635,7 +633,9 @@ class IMViewController : public BaseMessageViewController,
   IMViewCellClicks& cellClicks() const { return *cellClicks_; }
   IMViewPins& pins() const { return *pins_; }
   IMViewReactions& reactions();
-  // Right-clicks open the message menu; the other clicks and questions go to cellClicks().
+  // Right-clicks (also in a text item) open the message menu; the other clicks go to cellClicks().
+  using IMMessageTextItemDelegate::messageTextItem;
+  void messageTextItem(IMMessageTextItem* item, const QString& selected) override;
   void tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) override;
   void tableViewDidRightClickImageByCell(IMTableCellView* cell) override;
   void tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected) override;

@@ -164,6 +164,15 @@ void IMViewMessageMenu::tableViewDidRightClickTextViewByCell(IMTableCellView* ce
   openForCell(cell, selectString, false);
 }
 
+void IMViewMessageMenu::rightClickTextItem(IMMessageTextItem* item, const QString& selectString) {
+  if (!item) return;
+  for (const IMMessageUIModelPtr& row : vc_.messages) {
+    if (row->item.get() != item) continue;
+    createMenuAndShowByUImodel(MenuModel{row, nullptr}, selectString);
+    return;
+  }
+}
+
 IMViewMessageMenu::MenuModel IMViewMessageMenu::modelOf(QAction* item) {
   return item ? item->data().value<MenuModel>() : MenuModel{};
 }
@@ -355,6 +364,10 @@ IMViewDelete& IMViewMessageMenu::deleter() {
 IMViewMessageMenu& IMViewController::messageMenu() {
   if (!messageMenu_) messageMenu_ = std::make_unique<IMViewMessageMenu>(*this);
   return *messageMenu_;
+}
+
+void IMViewController::messageTextItem(IMMessageTextItem* item, const QString& selected) {
+  messageMenu().rightClickTextItem(item, selected);
 }
 
 void IMViewController::tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) {

@@ -14,6 +14,7 @@
 #include "ui/im/IMViewMessageMenuServices.h"
 
 class IMTableCellView;
+class IMMessageTextItem;
 class IMViewController;
 class IMViewDelete;
 class QAction;
@@ -53,6 +54,8 @@ class IMViewMessageMenu {
   void tableViewDidRightClickCustomViewByCell(IMTableCellView* cell);
   void tableViewDidRightClickImageByCell(IMTableCellView* cell);
   void tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selectString);
+  // A right click in a row's text item (its bubble's text), with the selected text.
+  void rightClickTextItem(IMMessageTextItem* item, const QString& selectString);
   // The menu shown last (null once it closed).
   QMenu* menuForTesting() const;
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "CellTestSupport.h"
+#include "ui/cells/IMTableCellFeedbackView.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -203,6 +204,15 @@ TEST_F(CellSelection, TheEditLineGoesUnderTheBubbleOrUnderTheReactions) {
   summaries.summary = QVariantMap{{"feedback_type", 1}, {"feedback_value", "1,0"}};
   auto outgoing = bound(CellKind::CustomOutgoing, textRow(kLogin, true), &summaries);
   ASSERT_FALSE(outgoing->feedbackView->hidden);
+  // The painted bar takes the counts and the place under the bubble.
+  ASSERT_TRUE(outgoing->feedbackView->bar);
+  EXPECT_EQ(outgoing->feedbackView->bar->frame, outgoing->feedbackView->frame);
+  EXPECT_TRUE(outgoing->feedbackView->bar->asOutgoing);
+  EXPECT_FALSE(outgoing->feedbackView->bar->emojiInfoList().isEmpty());
+  qsizetype shown = 0;
+  for (auto it = outgoing->feedbackView->counts.cbegin(); it != outgoing->feedbackView->counts.cend(); ++it)
+    if (it.key() != QStringLiteral("4") && it.value().toInt() >= 1) ++shown;
+  EXPECT_EQ(outgoing->feedbackView->bar->emojiInfoList().size(), shown);
   EXPECT_EQ(outgoing->editTimeLabel->frame.top(), outgoing->feedbackView->frame.bottom());
   EXPECT_EQ(outgoing->editTimeLabel->frame.right(), outgoing->customView->frame.right());
   EXPECT_TRUE(outgoing->editTimeLabel->alignment & Qt::AlignRight);

@@ -6,6 +6,7 @@
 #include <QClipboard>
 
 #include "MessageMenuTestSupport.h"
+#include "ui/cells/IMMessageTextItem.h"
 
 namespace imtest {
 namespace {
@@ -236,6 +237,19 @@ TEST_F(MessageMenuTest, ARightClickOpensTheMenuOfItsRowAndCopyTakesTheSelection)
     if (item->text() == foundation::localized(QStringLiteral("item_msg_copy"))) item->trigger();
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("whole"));
   menu->close();
+
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.messageMenu().menuForTesting(); }));
+
+  // A right click inside the bubble's text reaches the view through the row's text item.
+  auto* textItem = dynamic_cast<IMMessageTextItem*>(vc.messages[0]->item.get());
+  ASSERT_TRUE(textItem);
+  textItem->userRightClickTextViewWithSelectString(QStringLiteral("message"));
+  ASSERT_TRUE(vc.messageMenu().menuForTesting()) << "the text item's right click opened no menu";
+  for (QAction* item : vc.messageMenu().menuForTesting()->actions())
+    if (item->text() == foundation::localized(QStringLiteral("item_msg_copy"))) item->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("message"));
+  vc.messageMenu().menuForTesting()->close();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.messageMenu().menuForTesting(); }));
 
   // Without a selection the whole text goes.
   vc.tableViewDidRightClickCustomViewByCell(cell);
