@@ -287,6 +287,7 @@ void AppDelegate::startApplication() {
   DNMRIMRetainMessageServicer::install();
   notifications::installNotificationList();
   app::installEmojiServices();
+  app::warmEmojiCatalogue();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(
       {[](DNMRIMRetainMessageServicer& servicer) { servicer.remoteControl_fetchPersonalRemoteControl(); }, {}});

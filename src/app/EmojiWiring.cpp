@@ -148,6 +148,10 @@ void registerNotificationListGifs() {
 
 }  // namespace
 
+void warmEmojiCatalogue() {
+  platform::DispatchQueue::global()->async([] { catalogueOrRefresh(); });
+}
+
 void installEmojiServices() {
   registerCellCatalogue();
   registerPickerServices();

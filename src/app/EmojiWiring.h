@@ -13,5 +13,8 @@ cells::CatalogueEmojiList toCatalogue(const EmojiResourceList& list);
 EmojiResourceList fromCatalogue(const cells::CatalogueEmojiList& list);
 
 void installEmojiServices();
+// Off the GUI thread: the day's first ask of the catalogue, which starts its refresh, so that the
+// first reaction bars of the day find it.
+void warmEmojiCatalogue();
 
 }  // namespace app

@@ -5,8 +5,13 @@
 
 #include <QJsonObject>
 
+#include "NetworkDrain.h"
+#include "ServiceEmulator.h"
 #include "TestSupport.h"
 #include "app/EmojiWiring.h"
+#include "core/emoji/EmojiJsonInfo.h"
+#include "core/emoji/EmojiKeys.h"
+#include "platform/UserDefaults.h"
 #include "ui/cells/IMFeedbackEmoji.h"
 #include "ui/emoji/EmojiCollectionViewController.h"
 #include "ui/im/IMViewController.h"
@@ -93,6 +98,24 @@ TEST_F(EmojiWiringTest, TheChatViewsEmojiWindowIsThePickerFilledForTheMessage) {
   EXPECT_EQ(picker->emojiDetailInfoDataModel()->chatRoomID, 7);
   EXPECT_FALSE(picker->emojiDetailInfoDataModel()->isGroup);
   EXPECT_EQ(picker->emojiDetailInfoDataModel()->feedbackMsgOwner, QStringLiteral("bob"));
+}
+
+// The first reaction bars of a day find the catalogue: the launch asks the gate and refreshes.
+TEST(EmojiWarmUp, TheLaunchFetchesTheDaysCatalogueBeforeAnyBarAsks) {
+  testsupport::ServiceEmulator emulator;
+  ASSERT_TRUE(emulator.isRunning()) << emulator.problem().toStdString();
+  for (const QString& key : {emoji::kEmojiJSONInfoKey, emoji::kEmojiJSONInfoVersionKey})
+    platform::UserDefaults::standard().removeObjectForKey(key);
+  app::warmEmojiCatalogue();
+  std::optional<EmojiResourceList> cached;
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        EmojiJsonInfo().getEmojiJsonInfoWithCompletion([&](std::optional<EmojiResourceList> list) { cached = list; });
+        return cached.has_value() && !cached->isEmpty();
+      },
+      15000))
+      << "no catalogue after the launch's warm-up";
+  testsupport::drainWithNetwork();
 }
 
 }  // namespace
