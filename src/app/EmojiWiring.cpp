@@ -1,9 +1,12 @@
 #include "app/EmojiWiring.h"
 
 #include <QHash>
+#include <mutex>
 
 #include "core/emoji/EmojiJsonInfo.h"
+#include "core/emoji/EmojiKeys.h"
 #include "platform/DispatchQueue.h"
+#include "platform/UserDefaults.h"
 #include "ui/cells/EmojiFeedbackViewModel.h"
 #include "ui/cells/EmojiSearchViewModel.h"
 #include "ui/emoji/EmojiCollectionViewController.h"
@@ -45,10 +48,27 @@ std::optional<EmojiResourceList> catalogueOrRefresh() {
   return result;
 }
 
+// Every layout of a reaction bar asks, on the GUI thread while the list scrolls: the decoded list
+// is kept until the stored catalogue changes. Without a stored one the gate is asked, which
+// starts the refresh when it is the day's first ask.
 std::optional<cells::CatalogueEmojiList> cachedCatalogue() {
-  const std::optional<EmojiResourceList> list = catalogueOrRefresh();
-  if (!list) return std::nullopt;
-  return toCatalogue(*list);
+  static std::mutex mutex;
+  static QByteArray decodedFrom;
+  static std::optional<cells::CatalogueEmojiList> decoded;
+  const QVariant stored = platform::UserDefaults::standard().objectForKey(emoji::kEmojiJSONInfoKey);
+  const QByteArray bytes = stored.typeId() == QMetaType::QByteArray ? stored.toByteArray() : QByteArray();
+  if (bytes.isEmpty()) {
+    const std::optional<EmojiResourceList> list = catalogueOrRefresh();
+    if (!list) return std::nullopt;
+    return toCatalogue(*list);
+  }
+  std::lock_guard lock(mutex);
+  if (bytes != decodedFrom) {
+    const std::optional<EmojiResourceList> list = EmojiResourceDataModel::decodeList(bytes);
+    decoded = list ? std::optional(toCatalogue(*list)) : std::nullopt;
+    decodedFrom = bytes;
+  }
+  return decoded;
 }
 
 void registerCellCatalogue() {

@@ -100,6 +100,33 @@ TEST_F(EmojiWiringTest, TheChatViewsEmojiWindowIsThePickerFilledForTheMessage) {
   EXPECT_EQ(picker->emojiDetailInfoDataModel()->feedbackMsgOwner, QStringLiteral("bob"));
 }
 
+// The reaction bars read the stored catalogue at every layout; a newly stored one is answered at once.
+TEST_F(EmojiWiringTest, TheBarsTakeTheStoredCatalogueAndFollowItsChanges) {
+  platform::UserDefaults& defaults = platform::UserDefaults::standard();
+  defaults.setObject(EmojiResourceDataModel::encodeList({emoji("101", "smile.gif", {})}), emoji::kEmojiJSONInfoKey);
+  std::optional<cells::CatalogueEmojiList> seen;
+  const auto ask = [&] {
+    seen.reset();
+    cells::emojiCatalogue().getEmojiJsonInfo(
+        [&](const std::optional<cells::CatalogueEmojiList>& list) { seen = list; });
+  };
+  ask();
+  ASSERT_TRUE(seen);
+  ASSERT_EQ(seen->size(), 1);
+  EXPECT_EQ(seen->first().name, QStringLiteral("smile.gif"));
+  ask();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->size(), 1);
+
+  defaults.setObject(EmojiResourceDataModel::encodeList({emoji("101", "smile.gif", {}), emoji("102", "cry.gif", {})}),
+                     emoji::kEmojiJSONInfoKey);
+  ask();
+  ASSERT_TRUE(seen);
+  ASSERT_EQ(seen->size(), 2);
+  EXPECT_EQ(seen->at(1).name, QStringLiteral("cry.gif"));
+  defaults.removeObjectForKey(emoji::kEmojiJSONInfoKey);
+}
+
 // The first reaction bars of a day find the catalogue: the launch asks the gate and refreshes.
 TEST(EmojiWarmUp, TheLaunchFetchesTheDaysCatalogueBeforeAnyBarAsks) {
   testsupport::ServiceEmulator emulator;
