@@ -18,6 +18,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewPins.h"
+#include "ui/im/IMViewReactions.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void IMViewController::refreshTimerFired() {
   checkIdleDraftSave();
   hideBurntRows();
   pins_->checkFailedPins();
+  reactions().checkFailedReactions(networkNow());
 }
 
 void IMViewController::hideBurntRows() {

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QSet>
 #include <memory>
 #include <optional>
 
@@ -60,6 +61,12 @@ class IMViewReactions : public QObject {
   // empty comment. Without a peer account nothing can be sent and the user is told.
   void sendInfo(qint32 value, std::optional<qint64> globalId, const QString& owner);
 
+  // Tells the user, once per reaction, of each one this view sent (from the picker or the emoji
+  // window) that the service had not taken when its sending grace time ran out: the manager no
+  // longer sends it then. The shown counts stay the service's. Called by the view's tick with the
+  // network time; the look-up runs in the account's read-only pool.
+  void checkFailedReactions(double now);
+
   // An album photo's reaction button and reaction summary.
   void mediaViewFeedbackButtonClickMedia(const std::shared_ptr<AlbumMedia>& media, IMMessageItem* item);
   void mediaViewFeedbackButtonClickMedia(const std::shared_ptr<AlbumMedia>& media, IMMessageItem* item,
@@ -80,4 +87,8 @@ class IMViewReactions : public QObject {
   QPointer<CustomTittleWindowController> emojiCollectionWindowController_;
   QPointer<QWidget> emojiCollectionViewController_;
   quint64 lookupRequest_ = 0;
+  // Network times of this view's reaction sends not yet past their grace time.
+  QList<double> unsettledSends_;
+  QSet<qint64> failedTold_;
+  bool checkingFailed_ = false;
 };

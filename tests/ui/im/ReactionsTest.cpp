@@ -6,6 +6,7 @@
 #include "ReactionsTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/AlbumMedia.h"
+#include "platform/NetworkClock.h"
 #include "ui/cells/EmojiFeedbackViewModel.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/ImageView.h"
@@ -268,6 +269,34 @@ TEST_F(Reactions, AReactionThatCannotBeSentIsShown) {
   v.reactions().sendInfo(3, 901, QStringLiteral("peer"));
   EXPECT_EQ(alerts(), QStringList{foundation::localized(QStringLiteral("reaction_not_sent"))});
   EXPECT_TRUE(sentReactions().isEmpty());
+}
+
+TEST_F(Reactions, AReactionTheServiceNeverTookIsShownOnceWhenItsGraceTimeEnds) {
+  addText(QStringLiteral("peer"), QStringLiteral("peer's"), 1700000000, 901);
+  IMViewController& v = shownWithRows(1);
+  const double sentAt = platform::NetworkClock::sharedNetworkClock().now();
+  v.reactions().sendInfo(3, 901, QStringLiteral("peer"));
+  v.reactions().sendInfo(4, 901, QStringLiteral("peer"));
+  ASSERT_EQ(sentReactions().size(), 2);
+  // The second one was taken by the service.
+  inDB([&](database::Connection& db) {
+    ASSERT_TRUE(db.executeUpdate(
+        QStringLiteral("UPDATE Message SET status = 2 WHERE id = (SELECT MAX(id) FROM Message WHERE msg_type = ?)"),
+        {foundation::kTypeReaction}));
+  });
+  const QString told = foundation::localized(QStringLiteral("reaction_not_sent"));
+
+  // Within the grace time nothing is told: the manager may still deliver it.
+  v.reactions().checkFailedReactions(sentAt + 60);
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_TRUE(alerts().isEmpty());
+  // Past it, the one still sending is told, once; the confirmed one never.
+  v.reactions().checkFailedReactions(sentAt + 400);
+  EXPECT_TRUE(testsupport::spinUntil([&] { return alerts().size() == 1; }));
+  EXPECT_EQ(alerts(), QStringList{told});
+  v.reactions().checkFailedReactions(sentAt + 800);
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(alerts().size(), 1);
 }
 
 TEST_F(Reactions, TheEmojiSenderHandsAOneToOneReactionToTheRoomsPeer) {
