@@ -55,20 +55,8 @@ class SmokeConversation : public smoke::SmokeTest {
 };
 
 TEST_F(SmokeConversation, TwoClientsTypeAndAnswerInTheirOpenChats) {
-  QString password, code;
-  startFirstClient(password, code);
-  ASSERT_FALSE(HasFatalFailure());
-  const QString aliceMain = signedInClient(alice, QStringLiteral("alice"), password, code);
-  ASSERT_FALSE(aliceMain.isEmpty());
-  start(bob, {QStringLiteral("--profile"), QStringLiteral("bob")});
-  ASSERT_FALSE(HasFatalFailure());
-  const QString bobMain = signedInClient(bob, QStringLiteral("bob"), password, code);
-  ASSERT_FALSE(bobMain.isEmpty());
-  testsupport::spinFor(2000);
-
-  openChat(bob, QStringLiteral("bob"), bobMain);
-  ASSERT_FALSE(HasFatalFailure());
-  openChat(alice, QStringLiteral("alice"), aliceMain);
+  QString aliceMain, bobMain, password;
+  startBothWithTheirChatOpen(aliceMain, bobMain, password);
   ASSERT_FALSE(HasFatalFailure());
   screenshot(QStringLiteral("smoke-chat-alice-open.png"));
 

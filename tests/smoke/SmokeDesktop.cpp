@@ -86,6 +86,15 @@ bool Desktop::click(const QPoint& at) const {
                   QStringLiteral("click"), QStringLiteral("1")});
 }
 
+bool Desktop::rightClick(const QPoint& at) const {
+  return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                  QStringLiteral("click"), QStringLiteral("3")});
+}
+
+bool Desktop::pointTo(const QPoint& at) const {
+  return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+}
+
 qint64 childProcess(qint64 parent, const QString& name) {
   const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& entry : entries) {

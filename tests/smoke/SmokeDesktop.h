@@ -34,6 +34,9 @@ class Desktop {
   bool type(const QString& text) const;
   bool key(const QString& name) const;
   bool click(const QPoint& at) const;
+  bool rightClick(const QPoint& at) const;
+  // Moves the pointer without a click (hovering).
+  bool pointTo(const QPoint& at) const;
 
  private:
   const VirtualDisplay& display_;

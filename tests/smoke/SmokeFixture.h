@@ -238,20 +238,44 @@ class SmokeTest : public ::testing::Test {
     return -1;
   }
 
+  // The first window of the client's program not among `before` that shows within the timeout
+  // (a menu, a dialog), or empty.
+  QString newWindow(Client& client, const QSet<QString>& before, int timeoutMs = 15000) {
+    QString found;
+    testsupport::spinUntil(
+        [&] {
+          for (const QString& id : desktop.visibleWindows(client.app))
+            if (!before.contains(id)) found = id;
+          return !found.isEmpty();
+        },
+        timeoutMs);
+    return found;
+  }
+
   // Opens the app menu of the main window (its one menu, at the left end of the menu bar); the
   // menu's window.
   QString openAppMenu(Client& client, const QString& mainWindow) {
     const QSet<QString> before = desktop.visibleWindows(client.app);
     if (!desktop.click(desktop.geometry(mainWindow).topLeft() + QPoint(24, 10))) return {};
-    QString menu;
-    testsupport::spinUntil(
-        [&] {
-          for (const QString& id : desktop.visibleWindows(client.app))
-            if (!before.contains(id)) menu = id;
-          return !menu.isEmpty();
-        },
-        15000);
-    return menu;
+    return newWindow(client, before);
+  }
+
+  // alice's and bob's clients started by run.sh and signed in, each with the other's chat open;
+  // their main windows.
+  void startBothWithTheirChatOpen(QString& aliceMain, QString& bobMain, QString& password) {
+    QString code;
+    startFirstClient(password, code);
+    ASSERT_FALSE(HasFatalFailure());
+    aliceMain = signedInClient(alice, QStringLiteral("alice"), password, code);
+    ASSERT_FALSE(aliceMain.isEmpty());
+    start(bob, {QStringLiteral("--profile"), QStringLiteral("bob")});
+    ASSERT_FALSE(HasFatalFailure());
+    bobMain = signedInClient(bob, QStringLiteral("bob"), password, code);
+    ASSERT_FALSE(bobMain.isEmpty());
+    testsupport::spinFor(2000);
+    openChat(bob, QStringLiteral("bob"), bobMain);
+    ASSERT_FALSE(HasFatalFailure());
+    openChat(alice, QStringLiteral("alice"), aliceMain);
   }
 
   // A photograph of the whole screen, taken by a child of this test on the virtual display.

@@ -298,6 +298,9 @@ void IMTableCellView::prepareForReuse() {
   }
   if (playImageView) playImageView->clearImage();
   statusLine_.failHidden = true;
+  // A reused cell starts unhovered: the row it shows next is not under the pointer.
+  hovered_ = false;
+  if (feedbackButton) feedbackButton->hidden = true;
   // 4.
   for (auto* label : {&fileCellSizeLabel, &fileNameLabel, &progressLabel})
     if (*label) (*label)->setText(QStringLiteral(""));

@@ -385,6 +385,7 @@ void IMTableView::layoutCells() {
   trimPools();
   startFrames();
   inLayout_ = false;
+  scheduleHoverRefresh();
   if (firstVisible_ != oldFirst || lastVisible_ != oldLast) Q_EMIT visibleRowsChanged(firstVisible_, lastVisible_);
 }
 

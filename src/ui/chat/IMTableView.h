@@ -174,6 +174,10 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
                   const QMouseEvent* source, int clickCount = 1, bool dragging = false);
   void hoverTo(const QPointF& viewportPos, const QMouseEvent* source);
   void leaveHovered();
+  // After the rows moved under a still pointer: the hovered cell is the one under it now. Queued
+  // (once per turn of the event loop), so that a cell's own hover handling may change the rows.
+  void scheduleHoverRefresh();
+  void refreshHover();
   bool showToolTip(QEvent* event);
   void forgetCell(IMTableCellView* cell);
   void startFrames();
@@ -188,6 +192,7 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   int firstVisible_ = -1;
   int lastVisible_ = -1;
   bool inLayout_ = false;
+  bool hoverRefreshQueued_ = false;
   bool layoutAgain_ = false;
   bool adjustingScroll_ = false;
 

@@ -154,6 +154,29 @@ void IMTableView::leaveHovered() {
   old->mouseEvent(event);
 }
 
+void IMTableView::scheduleHoverRefresh() {
+  if (hoverRefreshQueued_) return;
+  hoverRefreshQueued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        hoverRefreshQueued_ = false;
+        refreshHover();
+      },
+      Qt::QueuedConnection);
+}
+
+void IMTableView::refreshHover() {
+  // A drag keeps its cell.
+  if (pressedCell_) return;
+  const QPoint pos = viewport()->mapFromGlobal(QCursor::pos());
+  if (!viewport()->underMouse() || !viewport()->rect().contains(pos)) {
+    leaveHovered();
+    return;
+  }
+  hoverTo(QPointF(pos), nullptr);
+}
+
 bool IMTableView::viewportEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::Leave:

@@ -79,7 +79,11 @@ ProposedName splitExtension(const QString& fileName) {
 }
 
 QString pathWithExtension(const QString& path, const QString& extension) {
-  return extension.isEmpty() ? path : path + QLatin1Char('.') + extension;
+  if (extension.isEmpty()) return path;
+  // A name typed with the extension keeps it once.
+  const QString suffix = QLatin1Char('.') + extension;
+  if (path.endsWith(suffix, Qt::CaseInsensitive) && QFileInfo(path).fileName().size() > suffix.size()) return path;
+  return path + suffix;
 }
 
 void downloadPhoto(const Record& photo, std::function<void(const QString&)> done) {

@@ -5,6 +5,7 @@
 #include "core/foundation/Log.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/AboutWindowHeadView.h"
+#include "ui/shell/WindowChrome.h"
 
 namespace {
 constexpr int kDefaultWidth = 400;
@@ -28,6 +29,7 @@ void AboutWindowController::windowDidLoad() {
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::white);
   setPalette(palette);
+  shell::addWindowOutline(this);
 
   // Only the close button: the about window neither miniaturizes nor zooms.
   closeButton_ = new shell::WindowButton(StyleUtil::colorWithHex(QStringLiteral("FF5F57")), this);

@@ -6,6 +6,7 @@
 
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/SettingsWindowHeadView.h"
+#include "ui/shell/WindowChrome.h"
 
 namespace {
 constexpr int kDefaultWidth = 480;
@@ -42,6 +43,7 @@ void CustomTittleWindowController::windowDidLoad() {
   connect(zoomButton_, &QPushButton::clicked, this, &CustomTittleWindowController::onZoomButton);
   setResizable(false);
   layoutChildren();
+  shell::addWindowOutline(this);
 }
 
 void CustomTittleWindowController::setTitleStr(const QString& title) {

@@ -8,6 +8,7 @@
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupWindowHeadView.h"
+#include "ui/shell/WindowChrome.h"
 
 PopupAlertWindowController::PopupAlertWindowController(QWidget* parent) : QWidget(parent, Qt::Window) {
   content_ = new PopupAlertViewController(this);
@@ -33,6 +34,7 @@ void PopupAlertWindowController::windowDidLoad() {
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("FAFAFA")));
   setPalette(palette);
+  shell::addWindowOutline(this);
 }
 
 void PopupAlertWindowController::showEvent(QShowEvent* event) {

@@ -67,4 +67,38 @@ bool adoptContent(QWidget* window, QPointer<QWidget>& slot, QWidget* content) {
   return true;
 }
 
+namespace {
+
+class WindowOutline : public QWidget {
+ public:
+  explicit WindowOutline(QWidget* window) : QWidget(window) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+    raise();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Kept on top: content put in later would cover it.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded || event->type() == QEvent::Show) {
+      setGeometry(static_cast<QWidget*>(watched)->rect());
+      raise();
+    }
+    return false;
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(QColor(0, 0, 0, 56));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
+}  // namespace
+
+void addWindowOutline(QWidget* window) {
+  if (window) new WindowOutline(window);
+}
+
 }  // namespace shell

@@ -39,6 +39,11 @@ void layoutWindowButtons(WindowButton* close, WindowButton* miniaturize, WindowB
 // content (nothing changed).
 bool adoptContent(QWidget* window, QPointer<QWidget>& slot, QWidget* content);
 
+// Draws a thin outline along the edges of a window without a system frame, above its content
+// (and letting the pointer through), so that it stands apart from a window of the same colour
+// behind it; it follows the window's size.
+void addWindowOutline(QWidget* window);
+
 // Moves a window by its background. A press starts the platform's own move when it offers one;
 // otherwise the window follows the pointer until the button is released.
 class WindowDragger {

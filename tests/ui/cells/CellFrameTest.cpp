@@ -148,6 +148,13 @@ TEST_F(CellFrameTest, TheReactionButtonShowsOnHoverOnlyWhereTheChatViewAllowsIt)
   delegate.showFeedbackButton = false;
   cell->mouseEntered();
   EXPECT_TRUE(cell->feedbackButton->hidden);
+
+  // A hovered cell that is reused for another row starts without the button.
+  delegate.showFeedbackButton = true;
+  cell->mouseEntered();
+  ASSERT_FALSE(cell->feedbackButton->hidden);
+  cell->prepareForReuse();
+  EXPECT_TRUE(cell->feedbackButton->hidden);
 }
 
 TEST_F(CellFrameTest, TheReactionButtonSitsBesideTheDateLabel) {

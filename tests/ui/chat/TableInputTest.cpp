@@ -168,6 +168,36 @@ TEST(TableInputTest, HoverEntersAndLeavesRowsAndTakesTheCellsCursorAndToolTip) {
   QToolTip::hideText();
 }
 
+TEST(TableInputTest, RowsThatMoveUnderAStillPointerHandTheHoverToTheRowNowUnderIt) {
+  TableFixture f(100);
+  // A row in the middle, which stays on screen when the rows move by two.
+  const QPoint at = f.pointIn(4, 40, 4);
+  QCursor::setPos(f.table.viewport()->mapToGlobal(at));
+  // The pointer is over the list (the platform's enter event is not sent here).
+  f.table.viewport()->setAttribute(Qt::WA_UnderMouse, true);
+  hover(f.table, at);
+  TestCell* before = f.cellAt(4);
+  ASSERT_FALSE(before->events.empty());
+  ASSERT_EQ(typesOf(before).front(), Type::Enter);
+
+  f.table.scrollToPoint(f.scrollY() + f.table.rectOfRow(0).height() + f.table.rectOfRow(1).height());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(f.cellAt(4), before);
+  ASSERT_FALSE(before->events.empty());
+  EXPECT_EQ(typesOf(before).back(), Type::Leave);
+  TestCell* under = f.cellAt(f.table.rowAtPoint(QPointF(at) + QPointF(0.0, f.scrollY())));
+  ASSERT_NE(under, nullptr);
+  ASSERT_NE(under, before);
+  ASSERT_FALSE(under->events.empty());
+  EXPECT_EQ(typesOf(under).front(), Type::Enter);
+
+  // Once the pointer has left the list, moving rows hover nothing.
+  f.table.viewport()->setAttribute(Qt::WA_UnderMouse, false);
+  f.table.scrollToPoint(f.scrollY() + 20);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(typesOf(under).back(), Type::Leave);
+}
+
 TEST(TableInputTest, TheFocusedCellsSelectionIsCopiedAndAPressElsewhereClearsIt) {
   TableFixture f(100);
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));

@@ -314,6 +314,12 @@ TEST(SaveNames, ExtensionsAreSplitAtTheLastDotAndPutBack) {
   }
   EXPECT_EQ(imsave::pathWithExtension("/x/mine", "pdf"), QStringLiteral("/x/mine.pdf"));
   EXPECT_EQ(imsave::pathWithExtension("/x/mine", ""), QStringLiteral("/x/mine"));
+  // Typed with the extension, the name does not get it twice; a name that is only the
+  // extension, or another extension, still gets it.
+  EXPECT_EQ(imsave::pathWithExtension("/x/mine.pdf", "pdf"), QStringLiteral("/x/mine.pdf"));
+  EXPECT_EQ(imsave::pathWithExtension("/x/mine.PDF", "pdf"), QStringLiteral("/x/mine.PDF"));
+  EXPECT_EQ(imsave::pathWithExtension("/x/.pdf", "pdf"), QStringLiteral("/x/.pdf.pdf"));
+  EXPECT_EQ(imsave::pathWithExtension("/x/mine.txt", "pdf"), QStringLiteral("/x/mine.txt.pdf"));
 }
 
 TEST(SaveCopy, ACopyReplacesTheTargetOnlyWhenItSucceeds) {

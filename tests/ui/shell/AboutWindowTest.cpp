@@ -46,7 +46,7 @@ TEST(AboutWindowTest, WindowWithoutDelegateClosesSilently) {
   EXPECT_TRUE(log.waitFor(QStringLiteral("dealloc about")));
 }
 
-TEST(AboutWindowTest, BandIsFlatFafafaOverWhiteWithRoundedTopCorners) {
+TEST(AboutWindowTest, BandIsFlatFafafaOverWhiteInsideTheWindowsOutline) {
   AboutWindowController window;
   window.resize(400, 300);
   window.setContentViewController(new QLabel());
@@ -63,8 +63,9 @@ TEST(AboutWindowTest, BandIsFlatFafafaOverWhiteWithRoundedTopCorners) {
   EXPECT_EQ(image.pixelColor(200, 4), kBand);
   EXPECT_EQ(image.pixelColor(200, shell::kTitleBarHeight - 2), kBand);
   EXPECT_EQ(image.pixelColor(200, shell::kTitleBarHeight + 40), QColor(Qt::white));
-  // The band's corner is cut off by the radius; the white background shows there.
-  EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));
+  // The window's outline runs along its edges, over the band's rounded corner.
+  EXPECT_LT(image.pixelColor(0, 0).value(), 240);
+  EXPECT_LT(image.pixelColor(0, 150).value(), 240);
   testsupport::saveSnapshot(&window, QStringLiteral("AboutWindowController"));
 }
 

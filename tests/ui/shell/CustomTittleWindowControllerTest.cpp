@@ -147,6 +147,26 @@ TEST(CustomTittleWindowControllerTest, ContentFillsTheWindowBelowTheBandAndARepl
   EXPECT_GT(window.children().indexOf(window.closeButton()), window.children().indexOf(second));
 }
 
+TEST(CustomTittleWindowControllerTest, AnOutlineAlongTheEdgesStaysAboveContentThatFillsTheWindow) {
+  CustomTittleWindowController window(QStringLiteral("outlined"));
+  window.resize(300, 200);
+  auto* content = new QLabel;
+  content->setAutoFillBackground(true);
+  QPalette palette = content->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  content->setPalette(palette);
+  window.setContentViewController(content);
+  // Content placed over the whole window later does not cover it either.
+  content->setGeometry(window.rect());
+  showAndWait(&window);
+  window.resize(320, 210);
+  const QImage shot = window.grab().toImage();
+  for (const QPoint edge : {QPoint(0, 100), QPoint(319, 100), QPoint(160, 209), QPoint(160, 0)})
+    EXPECT_LT(QColor(shot.pixel(edge)).value(), 240) << edge.x() << "," << edge.y();
+  EXPECT_EQ(QColor(shot.pixel(160, 100)), QColor(Qt::white));
+  EXPECT_EQ(QColor(shot.pixel(1, 100)), QColor(Qt::white));
+}
+
 TEST(CustomTittleWindowControllerTest, DraggingTheBandMovesTheWindow) {
   CustomTittleWindowController window(QStringLiteral("drag"));
   window.move(100, 100);
