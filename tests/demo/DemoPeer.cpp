@@ -17,6 +17,7 @@
 #include "DemoPeerOptions.h"
 #include "TestSupport.h"
 #include "core/database/DataBaseManager.h"
+#include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
 #include "core/engine/BVSocketServicer.h"
 #include "core/engine/DNMRIMSystem.h"
@@ -25,12 +26,14 @@
 #include "core/engine/SyncDeleteArea.h"
 #include "core/filetransfer/DNMRIMDownloadFileServicer.h"
 #include "core/filetransfer/DataTransferHandler.h"
+#include "core/filetransfer/MediaUploadObject.h"
 #include "core/foundation/Log.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
+#include "core/rooms/AlbumMedia.h"
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
 #include "core/session/LoginManager.h"
@@ -140,6 +143,22 @@ Sent sentRows(const QString& account) {
   return sent;
 }
 
+// The account's album photos the service has taken, and whether one is still going out (an
+// album's own row carries no server id: its photos do).
+Sent albumPhotos(const QString& account) {
+  Sent sent;
+  const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
+  if (!queue) return sent;
+  queue->inDatabase([&](database::Connection& db) {
+    auto rs =
+        db.executeQuery(QStringLiteral("SELECT COUNT(*) FROM AlbumMedia WHERE owner = ? AND global_id > 0"), {account});
+    if (rs.next()) sent.taken = static_cast<int>(rs.longLongIntForColumn(0));
+    rs.close();
+    sent.sending = !AlbumMedia::listUnSentMediasDb(db).isEmpty();
+  });
+  return sent;
+}
+
 // Group list synchronisations, one after the other, until `reached` holds.
 bool syncGroupsUntil(const QString& account, const std::function<bool()>& reached) {
   auto running = std::make_shared<std::atomic<bool>>(false);
@@ -199,8 +218,25 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
       return false;
     }
   }
-  const int before = sentRows(account).taken;
-  if (step.kind == demopeer::Step::Photo) {
+  const bool album = step.kind == demopeer::Step::Album;
+  const auto progress = [&] { return album ? albumPhotos(account) : sentRows(account); };
+  const int before = progress().taken;
+  const int photos = album ? static_cast<int>(step.value.split(QLatin1Char(','), Qt::SkipEmptyParts).size()) : 1;
+  if (step.kind == demopeer::Step::Album) {
+    QList<filetransfer::MediaUploadObjectPtr> photos;
+    for (const QString& file : step.value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+      const QImage image(file);
+      if (image.isNull()) {
+        say(QStringLiteral("no image in %1").arg(file));
+        return false;
+      }
+      photos << filetransfer::MediaUploadObject::createPhotoObject(image, QString());
+    }
+    if (step.toGroup)
+      GroupIMManager::instance().sendMediaObjects(photos, group->groupId, false);
+    else
+      PersistentIMManager::instance().sendMediaObjects(photos, step.to, false);
+  } else if (step.kind == demopeer::Step::Photo) {
     const QImage image(step.value);
     if (image.isNull()) {
       say(QStringLiteral("no image in %1").arg(step.value));
@@ -217,11 +253,13 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
   }
   const bool taken = testsupport::spinUntil(
       [&] {
-        const Sent now = sentRows(account);
-        return now.taken > before && !now.sending;
+        const Sent now = progress();
+        return now.taken >= before + photos && !now.sending;
       },
       kSendMs);
-  const QString what = step.kind == demopeer::Step::Photo ? QStringLiteral("a photo") : QStringLiteral("a text");
+  const QString what = step.kind == demopeer::Step::Photo   ? QStringLiteral("a photo")
+                       : step.kind == demopeer::Step::Album ? QStringLiteral("an album")
+                                                            : QStringLiteral("a text");
   say(QStringLiteral("%1 %2 %3 to %4")
           .arg(account, taken ? QStringLiteral("sent") : QStringLiteral("could not send"), what, step.to));
   return taken;

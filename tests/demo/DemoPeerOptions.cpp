@@ -72,13 +72,19 @@ std::optional<Options> parse(int argc, char** argv, QString* problem) {
         return std::nullopt;
       }
       options.steps.last().members = given->toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
-    } else if (arg == QLatin1String("--photo") || !takesValue) {
+    } else if (arg == QLatin1String("--photo") || arg == QLatin1String("--album") || !takesValue) {
       if (to.isEmpty()) {
         *problem = QStringLiteral("say whom it goes to first (--to, --to-group or --new-group)");
         return std::nullopt;
       }
-      const bool photo = arg == QLatin1String("--photo");
-      options.steps << Step{photo ? Step::Photo : Step::Text, photo ? *given : arg, to, toGroup, {}};
+      const Step::Kind kind = arg == QLatin1String("--photo")   ? Step::Photo
+                              : arg == QLatin1String("--album") ? Step::Album
+                                                                : Step::Text;
+      if (kind == Step::Album && given->split(QLatin1Char(','), Qt::SkipEmptyParts).size() < 2) {
+        *problem = QStringLiteral("--album needs two or more files, separated by commas");
+        return std::nullopt;
+      }
+      options.steps << Step{kind, kind == Step::Text ? arg : *given, to, toGroup, {}};
     } else {
       *problem = QStringLiteral("unknown option ") + arg;
       return std::nullopt;

@@ -10,14 +10,15 @@ namespace demopeer {
 
 inline constexpr char kUsage[] =
     "usage: demo_peer --as NAME [--password TEXT | --password-file FILE] [--code CODE] [--home DIR]\n"
-    "                 [--to NAME | --to-group TITLE | --new-group TITLE --members A,B] [TEXT | --photo FILE] ...\n"
+    "                 [--to NAME | --to-group TITLE | --new-group TITLE --members A,B]\n"
+    "                 [TEXT | --photo FILE | --album FILE,FILE[,...]] ...\n"
     "  NAME is a demo account (alice, bob, carol) or its e-mail. The password is read from\n"
     "  ~/.cache/dunmar-emulator/demo-password unless given; the code is the demo phone's.\n"
-    "  Each TEXT or photo goes to the last --to, --to-group or --new-group before it.\n";
+    "  Each TEXT, photo or album goes to the last --to, --to-group or --new-group before it.\n";
 
 struct Step {
-  enum Kind { Text, Photo, NewGroup } kind = Text;
-  QString value;  // the text, the photo's file or the new group's title
+  enum Kind { Text, Photo, Album, NewGroup } kind = Text;
+  QString value;  // the text, the photo's file, the album's files (comma-separated) or the new group's title
   QString to;     // the person or the group's title
   bool toGroup = false;
   QStringList members;  // of a new group, besides the signed-in account
