@@ -7,8 +7,9 @@
 #   scripts/demo-send.sh --as bob --to alice "Hello"
 #   scripts/demo-send.sh --as carol --to-group "Weekend trip" "See you there" --photo picture.png
 #   scripts/demo-send.sh --as alice --new-group "Book club" --members bob,carol "Welcome!"
+#   scripts/demo-send.sh --as bob --to alice --album one.png,two.png
 #
-# Each text or --photo goes to the last --to, --to-group or --new-group before it. DNMR_BUILD_DIR
+# Each text, --photo or --album goes to the last --to, --to-group or --new-group before it. DNMR_BUILD_DIR
 # names the build folder (default build).
 set -euo pipefail
 
