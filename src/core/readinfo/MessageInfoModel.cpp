@@ -25,14 +25,6 @@ QString loginName() {
   return LoginManager::instance().loginAccountName();
 }
 
-// A copy of the message the background work may read while the chat view keeps its own.
-std::shared_ptr<MessageProtocol> copyOf(const std::shared_ptr<MessageProtocol>& message) {
-  if (const auto chat = std::dynamic_pointer_cast<Chat>(message)) return chat->copy();
-  if (const auto groupChat = std::dynamic_pointer_cast<GroupChat>(message)) return groupChat->copy();
-  if (const auto media = std::dynamic_pointer_cast<AlbumMedia>(message)) return media->copy();
-  return message;
-}
-
 // What the background work needs of the room, copied: the peer, or the group and its members
 // (their list is parsed off the GUI thread, as parsing reads the account's contacts).
 std::shared_ptr<DNMRModelProtocol> snapshotOf(const std::shared_ptr<DNMRModelProtocol>& room) {
@@ -68,6 +60,13 @@ QString optionalText(const auto& value) {
 }  // namespace
 
 namespace readinfo {
+
+std::shared_ptr<MessageProtocol> copyOfMessage(const std::shared_ptr<MessageProtocol>& message) {
+  if (const auto chat = std::dynamic_pointer_cast<Chat>(message)) return chat->copy();
+  if (const auto groupChat = std::dynamic_pointer_cast<GroupChat>(message)) return groupChat->copy();
+  if (const auto media = std::dynamic_pointer_cast<AlbumMedia>(message)) return media->copy();
+  return nullptr;
+}
 
 QString reactionSummaryText(const BVIMMessageReceiveServicerEmojiInfo::EmojiTable& counts) {
   if (counts.isEmpty()) return QString();
@@ -107,7 +106,9 @@ std::optional<int> MessageInfoModel::chatroom_id() {
 void MessageInfoModel::getMessageInfoDatas() {
   if (!globalId || !chat) return;
   auto job = std::make_shared<MessageInfoModel>();
-  job->chat = copyOf(chat);
+  // The background work reads its own copy while the chat view keeps the record.
+  job->chat = readinfo::copyOfMessage(chat);
+  if (!job->chat) job->chat = chat;
   job->globalId = globalId;
   job->isGroup = isGroup;
   job->roomInfo = snapshotOf(roomInfo);

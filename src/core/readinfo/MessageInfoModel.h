@@ -80,6 +80,8 @@ namespace readinfo {
 // without "4"} as compact JSON; a null text when there is no count at all (as the receive side
 // keeps it).
 QString reactionSummaryText(const BVIMMessageReceiveServicerEmojiInfo::EmojiTable& counts);
+// A copy of a Chat, GroupChat or AlbumMedia record for work off the GUI thread; null for others.
+std::shared_ptr<MessageProtocol> copyOfMessage(const std::shared_ptr<MessageProtocol>& message);
 // The log line of a reaction whose owner was found among the unread members.
 inline constexpr char kFeedbackInUnreadLog[] = "feedback msg in unread";
 

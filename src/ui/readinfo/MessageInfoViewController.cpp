@@ -55,13 +55,6 @@ bool writeSummary(MessageProtocol& record, database::Connection& db) {
   return false;
 }
 
-std::shared_ptr<MessageProtocol> copyOf(const std::shared_ptr<MessageProtocol>& message) {
-  if (const auto chat = std::dynamic_pointer_cast<Chat>(message)) return chat->copy();
-  if (const auto groupChat = std::dynamic_pointer_cast<GroupChat>(message)) return groupChat->copy();
-  if (const auto media = std::dynamic_pointer_cast<AlbumMedia>(message)) return media->copy();
-  return nullptr;
-}
-
 }  // namespace
 
 // Brings one message's stored reaction summary up to date from the counts the model reports on its
@@ -71,7 +64,9 @@ std::shared_ptr<MessageProtocol> copyOf(const std::shared_ptr<MessageProtocol>& 
 class MessageInfoViewController::FeedbackSummaryWriter : public MessageReadInfoDataModelDelegate {
  public:
   explicit FeedbackSummaryWriter(const std::shared_ptr<MessageProtocol>& record)
-      : record_(record), copy_(copyOf(record)), stored_(record ? record->feedback_record() : QString()) {}
+      : record_(record),
+        copy_(readinfo::copyOfMessage(record)),
+        stored_(record ? record->feedback_record() : QString()) {}
 
   void transferUpdatedFeedbackInfo(const QMap<QString, qint64>& counts) override {
     const QString summary = readinfo::reactionSummaryText(counts);
