@@ -19,6 +19,7 @@
 #include "app/EmojiWiring.h"
 #include "app/LaunchOnLogin.h"
 #include "app/LogArchiveScanSecrets.h"
+#include "app/ReadInfoWiring.h"
 #include "app/UpcaseContactRepair.h"
 #include "core/api/RemoteSettingManager.h"
 #include "core/api/calls/LogUpload.h"
@@ -288,6 +289,7 @@ void AppDelegate::startApplication() {
   notifications::installNotificationList();
   app::installEmojiServices();
   app::warmEmojiCatalogue();
+  app::installReadInfoServices();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(
       {[](DNMRIMRetainMessageServicer& servicer) { servicer.remoteControl_fetchPersonalRemoteControl(); }, {}});

@@ -194,8 +194,10 @@ TEST_F(StatusLineTest, GroupReadCounts) {
       {"150", 150, QStringLiteral("[icon] 99+")},
   };
   for (const Case& c : cases) {
-    QList<std::pair<QString, double>> members{{accountName, 5000}, {QStringLiteral("late"), 999}};
-    for (int i = 0; i < c.members; ++i) members.append({QStringLiteral("m%1").arg(i), 1000 + i});
+    // "early" read up to before the message, "equal" up to its very moment: neither has read it.
+    QList<std::pair<QString, double>> members{
+        {accountName, 5000}, {QStringLiteral("early"), 999}, {QStringLiteral("equal"), 1000}};
+    for (int i = 0; i < c.members; ++i) members.append({QStringLiteral("m%1").arg(i), 1000.001 + i});
     view.reads = readsOf(members);
     auto record = messagerows::group(9).sender(accountName).status(2).globalId(3).time(900).serverTime(1000).build();
     const RichText label = run(record).readStatus;

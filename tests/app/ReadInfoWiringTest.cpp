@@ -1,0 +1,87 @@
+// The read-info panel as the one-to-one chat view opens it once the application has wired it: from
+// a click on a message, from the message menu and from an album photo's reactions, over the view.
+#include <gtest/gtest.h>
+
+#include "RecordTestSupport.h"
+#include "TestSupport.h"
+#include "app/ReadInfoWiring.h"
+#include "core/database/records/Chat.h"
+#include "core/rooms/AlbumMedia.h"
+#include "core/rooms/ChatRoom.h"
+#include "ui/cells/IMMessageUIModel.h"
+#include "ui/im/IMViewCellClicks.h"
+#include "ui/im/IMViewController.h"
+#include "ui/im/IMViewMessageMenu.h"
+#include "ui/im/IMViewReactions.h"
+#include "ui/readinfo/MessageInfoPresenter.h"
+#include "ui/readinfo/MessageInfoViewController.h"
+
+namespace {
+
+class ReadInfoWiringTest : public recordtest::SignedInTest {
+ protected:
+  void SetUp() override {
+    recordtest::SignedInTest::SetUp();
+    app::installReadInfoServices();
+    auto peer = std::make_shared<Contact>();
+    peer->accountName = QStringLiteral("peer");
+    peer->displayName = QStringLiteral("Peer");
+    view.roomInfo = std::make_shared<ChatRoom>();
+    view.roomInfo->ownContact = peer;
+    view.resize(700, 600);
+  }
+  void TearDown() override {
+    IMViewMessageMenu::setServices({});
+    IMViewCellClicks::setServices({});
+    IMViewReactions::setServices({});
+    recordtest::SignedInTest::TearDown();
+  }
+  ChatPtr ownText(int kind = 0) {
+    auto chat = std::make_shared<Chat>();
+    chat->sender = accountName;
+    chat->messageType = kind;
+    chat->sendStatus = 2;
+    chat->global_id = 61;
+    chat->time = 1000;
+    return chat;
+  }
+  IMViewController view;
+};
+
+TEST_F(ReadInfoWiringTest, ClickMenuAndPhotoReactionsOpenOnePanelOverTheView) {
+  const auto& clicks = IMViewCellClicks::services();
+  ASSERT_TRUE(clicks.canInfoMessage && clicks.showMessageInfo);
+  IMMessageUIModel row(accountName, QStringLiteral("Me"), 1000.0);
+  row.tag = ownText();
+  EXPECT_TRUE(clicks.canInfoMessage(view, row));
+  row.tag = ownText(1);
+  EXPECT_FALSE(clicks.canInfoMessage(view, row));
+
+  clicks.showMessageInfo(view, ownText());
+  MessageInfoViewController* panel = readinfo::messageInfoPanelOf(&view);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->geometry(), view.rect());
+  EXPECT_FALSE(panel->model()->isGroup);
+  EXPECT_EQ(panel->model()->globalId, 61);
+  EXPECT_EQ(std::dynamic_pointer_cast<ChatRoom>(panel->model()->roomInfo), view.roomInfo);
+  // Sent and not yet read: the account read, the peer not.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return panel->unreadDataSource().size() == 1; }));
+  EXPECT_EQ(panel->unreadDataSource()[0]->accountName, "peer");
+
+  ASSERT_TRUE(IMViewMessageMenu::services().showMessageInfo);
+  IMViewMessageMenu::services().showMessageInfo(view, ownText(), 62, false, view.roomInfo);
+  EXPECT_EQ(readinfo::messageInfoPanelOf(&view), panel);
+  EXPECT_EQ(panel->model()->globalId, 62);
+
+  auto photo = std::make_shared<AlbumMedia>();
+  photo->messageType = AlbumMedia::kTypeImage;
+  photo->global_id = 63;
+  const auto& reactions = IMViewReactions::services();
+  ASSERT_TRUE(reactions.canInfoMessage && reactions.showMessageInfo);
+  EXPECT_TRUE(reactions.canInfoMessage(view, photo));
+  reactions.showMessageInfo(view, photo, photo->global_id, false, view.roomInfo);
+  EXPECT_EQ(readinfo::messageInfoPanelOf(&view), panel);
+  EXPECT_EQ(panel->model()->chat, photo);
+}
+
+}  // namespace
