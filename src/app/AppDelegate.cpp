@@ -18,6 +18,7 @@
 
 #include "app/EmojiWiring.h"
 #include "app/LaunchOnLogin.h"
+#include "app/LinksWiring.h"
 #include "app/LogArchiveScanSecrets.h"
 #include "app/UpcaseContactRepair.h"
 #include "core/api/RemoteSettingManager.h"
@@ -287,6 +288,7 @@ void AppDelegate::startApplication() {
   DNMRIMRetainMessageServicer::install();
   notifications::installNotificationList();
   app::installEmojiServices();
+  app::installLinksServices();
   app::warmEmojiCatalogue();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(
