@@ -17,6 +17,23 @@ const QString kLabel = QStringLiteral("label");
 const QString kData = QStringLiteral("data");
 const QString kUri = QStringLiteral("uri");
 
+// The address as shown: zero-width spaces after its separators and inside long runs, so that the
+// alert wraps it instead of cutting it off. Display only; the address opened is the original.
+QString breakableForDisplay(const QString& address) {
+  constexpr int kLongestRun = 30;
+  QString out;
+  int run = 0;
+  for (const QChar c : address) {
+    out.append(c);
+    ++run;
+    if (c == u'/' || c == u'?' || c == u'&' || c == u'=' || c == u'.' || run >= kLongestRun) {
+      out.append(QChar(0x200B));
+      run = 0;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 IMViewBotActions::IMViewBotActions(IMViewController& vc) : vc_(vc) {}
@@ -89,8 +106,8 @@ void IMViewBotActions::confirmAndOpen(const QString& uri) {
     DLogWarn("a bot link that is no web page was refused");
     return;
   }
-  const QString message =
-      platform::stringWithFormat(foundation::localized(kOpenLinkConfirmKey), url.toDisplayString(QUrl::RemoveUserInfo));
+  const QString message = platform::stringWithFormat(foundation::localized(kOpenLinkConfirmKey),
+                                                     breakableForDisplay(url.toDisplayString(QUrl::RemoveUserInfo)));
   vc_.showConfirm(message, [url](PopupAlertViewController*, qint32 index) {
     if (index == 0) links::openLink(url);
   });
