@@ -33,14 +33,16 @@ bool isDetectPagePath(const QUrl& url) {
 
 }  // namespace
 
-QString shortLinkKey(const QUrl& url) {
+bool isOnDetectPage(const QUrl& url) {
   const QString page = detectPage();
-  if (!url.isValid() || page.isEmpty() || url.scheme() != QStringLiteral("https")) return {};
+  if (!url.isValid() || page.isEmpty() || url.scheme() != QStringLiteral("https")) return false;
   const QUrl expected(QStringLiteral("https://") + page);
-  if (!expected.isValid()) return {};
-  if (url.host().compare(expected.host(), Qt::CaseInsensitive) != 0) return {};
-  if (url.port(443) != expected.port(443) || url.path() != expected.path()) return {};
-  if (!url.userInfo().isEmpty()) return {};
+  if (!expected.isValid() || url.host().compare(expected.host(), Qt::CaseInsensitive) != 0) return false;
+  return url.port(443) == expected.port(443) && url.path() == expected.path() && url.userInfo().isEmpty();
+}
+
+QString shortLinkKey(const QUrl& url) {
+  if (!isOnDetectPage(url)) return {};
   const QUrlQuery query(url);
   const auto items = query.queryItems(QUrl::FullyDecoded);
   if (items.size() != 1 || items.first().first != QStringLiteral("k") || items.first().second.isEmpty()) return {};

@@ -9,12 +9,14 @@
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/Log.h"
 #include "core/groups/GroupInfo.h"
+#include "core/rooms/AlbumMedia.h"
 #include "core/rooms/Contact.h"
 #include "core/services/ContactServerSync.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Numbers.h"
+#include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/MessageLinks.h"
 #include "ui/chat/BaseMessageViewController.h"
 
@@ -72,6 +74,29 @@ const chatlinks::Services& BaseMessageLinks::services() {
   return servicesStore();
 }
 
+// --- Copy rules ---
+
+namespace {
+
+// A row's image record that may be copied from: not read-to-delete (album photos never are).
+bool copyableImageRow(const IMMessageUIModel* row) {
+  if (!row || !row->tag || row->msgType != MessageProtocol::kTypeImage) return false;
+  return dynamic_cast<const AlbumMedia*>(row->tag.get()) != nullptr || !row->tag->isReadToDeleteMsg();
+}
+
+}  // namespace
+
+bool BaseMessageLinks::checkModelCanCopyPhoto(const IMMessageUIModel* row, const AlbumMedia* photo) {
+  if (photo) return photo->messageType.value_or(-1) == MessageProtocol::kTypeImage;
+  return copyableImageRow(row);
+}
+
+bool BaseMessageLinks::checkModelCanCopyPhotoCaption(const IMMessageUIModel* row) {
+  if (!copyableImageRow(row)) return false;
+  const std::optional<QJsonObject> payload = row->tag->txtDict();
+  return payload && payload->contains(QStringLiteral("msg"));
+}
+
 // --- Reading links ---
 
 QJsonObject BaseMessageLinks::parseQRCodeValue(const QString& value) {
@@ -84,11 +109,7 @@ QJsonObject BaseMessageLinks::parseQRCodeValue(const QString& value) {
 }
 
 QJsonObject BaseMessageLinks::parseQRCodeURL(const QUrl& url) {
-  const QString page = links::detectPage();
-  if (!url.isValid() || page.isEmpty() || url.scheme() != QStringLiteral("https")) return {};
-  const QUrl expected(QStringLiteral("https://") + page);
-  if (!expected.isValid() || url.host().compare(expected.host(), Qt::CaseInsensitive) != 0) return {};
-  if (url.port(443) != expected.port(443) || url.path() != expected.path() || !url.userInfo().isEmpty()) return {};
+  if (!links::isOnDetectPage(url)) return {};
   const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
   if (items.size() != 1 || items.first().first != QStringLiteral("info")) return {};
   return parseQRCodeValue(items.first().second);

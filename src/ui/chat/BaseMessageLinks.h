@@ -15,8 +15,10 @@
 #include <functional>
 #include <memory>
 
+class AlbumMedia;
 class BaseMessageViewController;
 class Contact;
+class IMMessageUIModel;
 
 namespace chatlinks {
 
@@ -63,6 +65,12 @@ class BaseMessageLinks {
   static QJsonObject parseQRCodeValue(const QString& value);
   // The payload's "content" "qrCodeToken"; empty when there is none.
   static QString qrCodeTokenOf(const QJsonObject& payload);
+
+  // The message menu's copy rules. "Copy Picture": a row of an image (kind 2) whose record is
+  // not read-to-delete, or an album photo (pass the row or the photo). "Copy Caption": such a row
+  // whose payload has a "msg" entry, even an empty one; never an album photo.
+  static bool checkModelCanCopyPhoto(const IMMessageUIModel* row, const AlbumMedia* photo);
+  static bool checkModelCanCopyPhotoCaption(const IMMessageUIModel* row);
 
   static void setServices(chatlinks::Services services);
   static const chatlinks::Services& services();

@@ -11,9 +11,12 @@
 #include "NetworkDrain.h"
 #include "TestSupport.h"
 #include "core/database/DataBaseManager.h"
+#include "core/database/records/Chat.h"
 #include "core/groups/GroupInfo.h"
+#include "core/rooms/AlbumMedia.h"
 #include "core/rooms/Contact.h"
 #include "platform/NotificationCenter.h"
+#include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/MessageLinks.h"
 #include "ui/chat/BaseMessageLinks.h"
 #include "ui/chat/BaseMessageViewController.h"
@@ -323,6 +326,49 @@ TEST_F(LinksTest, AnAnswerAfterTheViewHasGoneDoesNothing) {
   view.reset();
   ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_TRUE(nothingHappened());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LinksCopyRulesTest, PictureAndCaptionAreOfferedOnlyWhereTheyMayBeCopied) {
+  struct Case {
+    const char* what;
+    int kind;
+    QString payload;
+    std::optional<double> readToDelete;
+    bool picture;
+    bool caption;
+  };
+  const Case cases[] = {
+      {"an image with a caption", 2, R"({"msg":"sunset","image_path":"a.jpg"})", std::nullopt, true, true},
+      {"an image with an empty caption", 2, R"({"msg":"","image_path":"a.jpg"})", std::nullopt, true, true},
+      {"an image without caption", 2, R"({"image_path":"a.jpg"})", std::nullopt, true, false},
+      {"a read-to-delete image", 2, R"({"msg":"x","image_path":"a.jpg"})", 1700000000.0, false, false},
+      {"a text", 0, R"({"msg":"hello"})", std::nullopt, false, false},
+      {"a video", 6, R"({"msg":"clip"})", std::nullopt, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto chat = std::make_shared<Chat>();
+    chat->messageType = c.kind;
+    chat->setText(c.payload);
+    chat->readToDeleteTime = c.readToDelete;
+    IMMessageUIModel row(QStringLiteral("peer"), QStringLiteral("Peer"), 1700000000.0);
+    row.msgType = c.kind;
+    row.tag = chat;
+    EXPECT_EQ(BaseMessageLinks::checkModelCanCopyPhoto(&row, nullptr), c.picture);
+    EXPECT_EQ(BaseMessageLinks::checkModelCanCopyPhotoCaption(&row), c.caption);
+  }
+  // An album photo: its picture, never a caption; an album video: neither.
+  for (const auto& [kind, picture] : {std::pair{2, true}, std::pair{6, false}}) {
+    AlbumMedia photo;
+    photo.messageType = kind;
+    EXPECT_EQ(BaseMessageLinks::checkModelCanCopyPhoto(nullptr, &photo), picture);
+  }
+  EXPECT_FALSE(BaseMessageLinks::checkModelCanCopyPhoto(nullptr, nullptr));
+  EXPECT_FALSE(BaseMessageLinks::checkModelCanCopyPhotoCaption(nullptr));
 }
 
 }  // namespace
