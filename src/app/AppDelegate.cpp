@@ -18,6 +18,7 @@
 
 #include "app/EmojiWiring.h"
 #include "app/LaunchOnLogin.h"
+#include "app/LinksWiring.h"
 #include "app/LogArchiveScanSecrets.h"
 #include "app/ReadInfoWiring.h"
 #include "app/UpcaseContactRepair.h"
@@ -288,6 +289,7 @@ void AppDelegate::startApplication() {
   DNMRIMRetainMessageServicer::install();
   notifications::installNotificationList();
   app::installEmojiServices();
+  app::installLinksServices();
   app::warmEmojiCatalogue();
   app::installReadInfoServices();
   // The personal remote controls; the kanban list has no model yet.

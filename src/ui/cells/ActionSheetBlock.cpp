@@ -26,15 +26,15 @@ QString labelOf(const QJsonValue& action) {
 void IMActionSheetView::setInfo(const QJsonObject& info) {
   info_ = info;
   titles_.clear();
-  actionMap_.clear();
-  const QJsonArray actions = actionsOf(info);
-  hidden_ = info.isEmpty() || actions.isEmpty();
+  actions_.clear();
+  // Info with entries but no actions still shows its top line.
+  hidden_ = info.isEmpty();
   if (hidden_) return;
+  const QJsonArray actions = actionsOf(info);
   for (int i = 0; i < std::min<int>(int(actions.size()), kMostButtons); ++i) {
-    const QString label = labelOf(actions.at(i));
-    // A later action with the same label replaces an earlier one, as the buttons find theirs by label.
-    actionMap_.insert(label, actions.at(i).toObject());
-    titles_.append(label);
+    // Kept by position: two buttons with the same label each report their own action.
+    titles_.append(labelOf(actions.at(i)));
+    actions_.append(actions.at(i).toObject());
   }
 }
 
@@ -104,6 +104,6 @@ int IMActionSheetView::buttonAt(const QPointF& pos) const {
 bool IMActionSheetView::click(const QPointF& pos) {
   const int i = buttonAt(pos);
   if (i < 0) return false;
-  if (delegate) delegate->messageCellActionSheetView(this, actionMap_.value(titles_.at(i)));
+  if (delegate) delegate->messageCellActionSheetView(this, actions_.at(i));
   return true;
 }

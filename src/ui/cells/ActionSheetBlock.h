@@ -2,12 +2,14 @@
 // The bot buttons under a bot's text message, painted as a block of the text bubble: a top line,
 // then one full-width button per action (the first six), separated by 1-point lines. The info is
 // the message's "reply_markup" object; only its "actions" list is read, each action's "label"
-// is the button text, and a pressed button hands its whole action object back.
+// is the button text (an action without one gets an empty button), and a pressed button hands
+// its own action object back, found by the button's position, so that buttons with the same
+// label never stand for each other.
 #include <QJsonObject>
 #include <QList>
-#include <QMap>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 class IMActionSheetView;
@@ -49,5 +51,5 @@ class IMActionSheetView {
   QJsonObject info_;
   bool hidden_ = true;
   QStringList titles_;
-  QMap<QString, QJsonObject> actionMap_;
+  QList<QJsonObject> actions_;  // by button position
 };

@@ -31,20 +31,23 @@ bool isDetectPagePath(const QUrl& url) {
   return url.path().endsWith(QStringLiteral("/detect.html"), Qt::CaseInsensitive);
 }
 
-bool isOwnShortLink(const QUrl& url) {
+}  // namespace
+
+bool isOnDetectPage(const QUrl& url) {
   const QString page = detectPage();
-  if (page.isEmpty() || url.scheme() != QStringLiteral("https")) return false;
+  if (!url.isValid() || page.isEmpty() || url.scheme() != QStringLiteral("https")) return false;
   const QUrl expected(QStringLiteral("https://") + page);
-  if (!expected.isValid()) return false;
-  if (url.host().compare(expected.host(), Qt::CaseInsensitive) != 0) return false;
-  if (url.port(443) != expected.port(443) || url.path() != expected.path()) return false;
-  if (!url.userInfo().isEmpty()) return false;
-  const QUrlQuery query(url);
-  const auto items = query.queryItems(QUrl::FullyDecoded);
-  return items.size() == 1 && items.first().first == QStringLiteral("k") && !items.first().second.isEmpty();
+  if (!expected.isValid() || url.host().compare(expected.host(), Qt::CaseInsensitive) != 0) return false;
+  return url.port(443) == expected.port(443) && url.path() == expected.path() && url.userInfo().isEmpty();
 }
 
-}  // namespace
+QString shortLinkKey(const QUrl& url) {
+  if (!isOnDetectPage(url)) return {};
+  const QUrlQuery query(url);
+  const auto items = query.queryItems(QUrl::FullyDecoded);
+  if (items.size() != 1 || items.first().first != QStringLiteral("k") || items.first().second.isEmpty()) return {};
+  return items.first().second;
+}
 
 QString detectPage() {
   const QJsonValue remote =
@@ -64,7 +67,7 @@ LinkVerdict checkLink(const QUrl& url) {
   }
   if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) return LinkVerdict::Refused;
   if (url.host().isEmpty()) return LinkVerdict::Refused;
-  if (isDetectPagePath(url)) return isOwnShortLink(url) ? LinkVerdict::Open : LinkVerdict::Refused;
+  if (isDetectPagePath(url)) return shortLinkKey(url).isNull() ? LinkVerdict::Refused : LinkVerdict::Open;
   return LinkVerdict::Open;
 }
 

@@ -16,6 +16,13 @@ enum class LinkVerdict { Open, Refused };
 // Whether the address may be opened.
 LinkVerdict checkLink(const QUrl& url);
 
+// Whether the address is the detect page itself: https, its host, port and path, no user info.
+bool isOnDetectPage(const QUrl& url);
+
+// The key of the service's own short link (see above: the detect page, https, one parameter
+// named exactly "k"); a null text for every other address.
+QString shortLinkKey(const QUrl& url);
+
 // The detect page addresses are checked against: the first entry of the remote function setting
 // "detect_web_domain_list" when cached remote settings have one, else the deployment setting
 // "defaultDetectPage" (host + "/detect.html", no scheme).

@@ -33,6 +33,7 @@
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
+class BaseMessageLinks;
 class BVStyleButton;
 class BVScheduleModel;    // scheduled-message sender (later work)
 class BVScheduleSetting;  // chosen repeat settings (later work)
@@ -426,6 +427,14 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   QPointer<QMediaPlayer> voicePlayer;
   std::optional<qint64> playingVoiceMessageID;
   QPointer<QTimer> playerTimer;
+
+ public:
+  // ---- Forwarding, links and message info ----
+  BaseMessageLinks& messageLinks();  // clicked links and QR codes, made on first use
+  void openURLAndCheckBrisvaneDetect(const QUrl& url);
+
+ private:
+  std::shared_ptr<BaseMessageLinks> messageLinks_;
 
  private:
   void layoutSelectConfirmView();

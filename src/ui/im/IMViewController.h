@@ -302,9 +302,8 @@ class IMViewController : public BaseMessageViewController,
 
  public:
   // ---- Read marking and read-to-delete timers ----
-  // Marks are made only while the view is visible in the active window: what the user does not
-  // see is neither reported read nor starts burning.
-  // Once per view, on the shared background queue: the room is marked read when first shown
+  // Marks are made only while the view is visible in the active window: what the user does not see is neither reported
+  // read nor starts burning. Once per view, on the shared background queue: the room is marked read when first shown
   // (in an inactive window, when that window becomes active).
   void markRoomReadOnFirstAppearance();
   // The window showing the chat became the active one: mark the room read and tell the peer.
@@ -312,9 +311,8 @@ class IMViewController : public BaseMessageViewController,
   // A window became the active one: selectedToRead when it is this view's window and its content
   // is this view (the main window's pane is marked by the main view controller).
   void becomeMainWindow(QWidget* window);
-  // Starts the countdowns of the received read-to-delete rows on screen; the burn moments are
-  // stored, handed to the auto-delete list and reported to the service. Any thread: the rows are
-  // touched on the GUI thread only.
+  // Starts the countdowns of the received read-to-delete rows on screen; the burn moments are stored, handed to the
+  // auto-delete list and reported to the service. Any thread: the rows are touched on the GUI thread only.
   void setUIModelToRead();
   // The 0.5 s tick: "D_REFRESH_TIMER_NOTIFY", the later clocks, burnt rows leave the list.
   void refreshTimerFired();
@@ -443,11 +441,7 @@ class IMViewController : public BaseMessageViewController,
   std::pair<int, int> rowsOnScreen() const;
   // Background: the room's messages and album photos read, and the read-state change posted.
   static void markRoomRowsRead(int roomId, const QString& account);
-  struct AliveFlag {
-    std::shared_ptr<std::atomic_bool> alive = std::make_shared<std::atomic_bool>(true);
-    ~AliveFlag() { *alive = false; }
-  };
-  AliveFlag readAlive_;
+  imview::AliveFlag readAlive_;
   bool firstReadDone_ = false;
   bool firstReadPending_ = false;
   // Set once the room was marked read in this view: rows scrolled on screen start burning then.
@@ -528,8 +522,7 @@ class IMViewController : public BaseMessageViewController,
   // The report window and its content, made on first use and kept for the view's life.
   QPointer<CustomTittleWindowController> illegalReportWindowViewController;
   QPointer<QWidget> illegalReportViewController;
-  // What these actions take from later work; process-wide, registered once at start on the GUI
-  // thread.
+  // What these actions take from later work; process-wide, registered once at start on the GUI thread.
   static void setHeadServices(imhead::Services services);
   static const imhead::Services& headServices();
 
@@ -588,9 +581,8 @@ class IMViewController : public BaseMessageViewController,
   bool disableBoard = false;
   // Filter of the posts side list.
   QString postListType = QStringLiteral("all");
-  // Once, while the view loads: colours and images of the view, the header and the toolbar; which
-  // toolbar buttons the peer gets; the typing labels; the posts side list; the add-contact bar's
-  // buttons; the message table and the input.
+  // Once, while the view loads: colours and images of the view, the header and the toolbar; which toolbar buttons the
+  // peer gets; the typing labels; the posts side list; the add-contact bar's buttons; the message table and the input.
   void customUI();
   // The header for the current contact: name, blocked and muted marks, which buttons exist,
   // leading icons and the history notice. Again whenever the contact or the room changes.
@@ -677,7 +669,15 @@ class IMViewController : public BaseMessageViewController,
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+ public:
+  // ---- Forwarding, links and message info ----
+  class IMViewBotActions& botActions();  // bot actions (onBotAction), made on first use
+  void messageTextItemDidClickURLFromTextView(IMMessageTextItem* item, const QString& link) override;  // to the base
+  void messageTextItem(IMMessageTextItem* item, const LinkPreviewInfoPtr& info) override;              // to the base
+  void messageTextItem(IMMessageTextItem* item, const QJsonObject& action) override;
+
  private:
+  std::shared_ptr<IMViewBotActions> botActions_;
   void buildViews();
   void registerLoadObservers();
   void registerAppearObservers();

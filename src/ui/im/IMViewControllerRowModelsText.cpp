@@ -7,6 +7,7 @@
 #include "ui/cells/HtmlText.h"
 #include "ui/cells/IMMessageTextItem.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/im/IMViewBotActions.h"
 #include "ui/im/IMViewController.h"
 
 namespace {
@@ -55,7 +56,9 @@ IMMessageUIModelPtr IMViewController::createTextInfoUIModel(const ChatPtr& chat)
   const QJsonObject payload = chat->txtDict().value_or(QJsonObject());
   const bool textKind = row->msgType == Chat::kTypeText;
   if (textKind) {
-    item->actionSheetInfo = payload.value(QStringLiteral("reply_markup")).toObject();
+    // Buttons only from bots and official accounts; nobody else's are shown.
+    if (IMViewBotActions::honoursBotActions(author))
+      item->actionSheetInfo = payload.value(QStringLiteral("reply_markup")).toObject();
     item->locationInfo = payload.value(QStringLiteral("location_info")).toObject();
   }
   const QJsonValue forwardFrom = payload.value(QStringLiteral("forward_from"));

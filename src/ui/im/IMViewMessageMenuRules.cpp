@@ -7,6 +7,7 @@
 #include "core/shell/FeatureControl.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NetworkClock.h"
+#include "ui/chat/BaseMessageLinks.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewMessageMenu.h"
 
@@ -226,16 +227,13 @@ bool IMViewMessageMenu::checkModelCanDeleteForAll(const MenuModel& model) {
 
 bool IMViewMessageMenu::checkModelCanCopyPhoto(const MenuModel& model) {
   const auto record = model.record();
-  if (!record || record->notDecoded() || model.kind() != MessageProtocol::kTypeImage) return false;
-  return model.photo || !readToDelete(*record);
+  if (!record || record->notDecoded()) return false;
+  return BaseMessageLinks::checkModelCanCopyPhoto(model.photo ? nullptr : model.row.get(), model.photo.get());
 }
 
 bool IMViewMessageMenu::checkModelCanCopyPhotoCaption(const MenuModel& model) {
-  if (!model.row || !model.row->tag || model.row->tag->notDecoded()) return false;
-  const auto& record = *model.row->tag;
-  if (model.kind() != MessageProtocol::kTypeImage || readToDelete(record)) return false;
-  const std::optional<QJsonObject> payload = record.txtDict();
-  return payload && payload->contains(QStringLiteral("msg"));
+  if (model.photo || !model.row || !model.row->tag || model.row->tag->notDecoded()) return false;
+  return BaseMessageLinks::checkModelCanCopyPhotoCaption(model.row.get());
 }
 
 bool IMViewMessageMenu::canInfoMessage(const MenuModel& model) {

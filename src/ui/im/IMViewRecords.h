@@ -3,7 +3,9 @@
 // calls of read marking.
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include "core/database/records/Chat.h"
 #include "core/rooms/ChatRoom.h"
@@ -11,6 +13,12 @@
 class IMViewController;
 
 namespace imview {
+
+// Cleared when its holder goes; work off the GUI thread checks it before touching the holder.
+struct AliveFlag {
+  std::shared_ptr<std::atomic_bool> alive = std::make_shared<std::atomic_bool>(true);
+  ~AliveFlag() { *alive = false; }
+};
 
 // The records a read brings back. What each field holds is the reader's choice.
 struct PageRecords {

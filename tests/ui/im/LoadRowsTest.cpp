@@ -272,7 +272,8 @@ TEST_F(LoadRows, TheTextRow) {
   auto* item = dynamic_cast<IMMessageTextItem*>(row->item.get());
   ASSERT_TRUE(item);
   EXPECT_FALSE(item->appliesMediaViewMaskAsOutgoing);
-  EXPECT_FALSE(item->actionSheetInfo.isEmpty());
+  // Nor show bot buttons (BotActionTest shows a bot's).
+  EXPECT_TRUE(item->actionSheetInfo.isEmpty());
   EXPECT_FALSE(item->locationInfo.isEmpty());
   ASSERT_TRUE(item->forwardDisplayString);
   for (const RichTextRun& run : item->forwardDisplayString->runs) EXPECT_EQ(run.color, row->textColor);

@@ -90,8 +90,10 @@ void ProfileCalls::getShortShareLink(const QString&, const QString& token, const
 
 void ProfileCalls::getDetectInfoValue(const QString&, const QString& token, const QString& key,
                                       DataCompletion completion) {
-  sendCall(kHttpGet, QStringLiteral("/portal/detect/info?key=%1").arg(url::queryValue(key)),
-           AccountSysAPI::tokenHeaders(token), QVariant(), std::move(completion));
+  // A success carries the QR-code payload behind the link: only failures are logged.
+  AccountSysAPI::send(makeCall(kHttpGet, QStringLiteral("/portal/detect/info?key=%1").arg(url::queryValue(key)),
+                               AccountSysAPI::tokenHeaders(token), QVariant(), kContentJson, kLogUnlessOk),
+                      std::move(completion));
 }
 
 // --- Profiles ---

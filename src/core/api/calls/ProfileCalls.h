@@ -51,7 +51,8 @@ class ProfileCalls {
   // --- Short links (the user id is not sent) ---
   // POST "/web/detect/info" {"value"}: the short-link key of a share value.
   void getShortShareLink(const QString& userID, const QString& token, const QString& value, DataCompletion completion);
-  // GET "/portal/detect/info?key=<detect key>": the value behind a short link.
+  // GET "/portal/detect/info?key=<detect key>": the value behind a short link; the reply is logged
+  // only when it is not a success (a success carries a QR-code payload).
   void getDetectInfoValue(const QString& userID, const QString& token, const QString& key, DataCompletion completion);
 
   // --- Profiles ---

@@ -98,7 +98,8 @@ export function register(app) {
     });
     return true;
   });
-  // A QR-code token: {token, kind: 'friend', owner} or {token, kind: 'chatroom' | 'anonymous-chatroom', room}.
+  // A QR-code token: {token, kind: 'friend', owner}, {token, kind: 'chatroom' | 'anonymous-chatroom', room}, or
+  // {token, data} with the "data" the info call answers as it stands.
   app.control('profile.addQrToken', ({ token, ...entry }) => {
     if (entry.owner) entry.owner = String(entry.owner).toLowerCase();
     s().qrTokens.set(token, entry);
@@ -147,6 +148,8 @@ export function register(app) {
 
   // --- QR codes ---
   function describe(entry) {
+    // A token added with the service's own answer ({token, data}) is answered with it as given.
+    if (entry.data !== undefined) return entry.data;
     if (entry.kind === 'friend') {
       const owner = app.account(entry.owner);
       return owner ? { type: 'friend', ...profileOf(app, s(), owner) } : { type: 'friend', userName: entry.owner };
@@ -270,7 +273,8 @@ export function register(app) {
     app.auth.token(req);
     if (!isText(req.query.key) || !req.query.key) return app.fail(400, { status: 0, message: 'key missing' });
     if (!s().detect.has(req.query.key)) return app.ok({ status: 14, message: 'no such link' });
-    return app.ok({ status: 1, message: 'ok', data: { value: s().detect.get(req.query.key) } });
+    const value = s().detect.get(req.query.key);
+    return app.ok({ status: 1, message: 'ok', value, data: { value } });
   });
 
   // --- Profiles ---
