@@ -45,7 +45,7 @@ class DNMRDatePickViewController;
 class ForwardFailListViewController;
 class ForwardModel;  // forwarding worker (later work)
 class GroupInfo;
-class LinkPreviewInfo;
+struct LinkPreviewInfo;
 class MessageInfoViewController;
 class MessageProtocol;
 class NoteMessageInfo;
