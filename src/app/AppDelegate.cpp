@@ -19,6 +19,7 @@
 #include "app/EmojiWiring.h"
 #include "app/LaunchOnLogin.h"
 #include "app/LogArchiveScanSecrets.h"
+#include "app/PreviewWiring.h"
 #include "app/UpcaseContactRepair.h"
 #include "core/api/RemoteSettingManager.h"
 #include "core/api/calls/LogUpload.h"
@@ -287,6 +288,7 @@ void AppDelegate::startApplication() {
   DNMRIMRetainMessageServicer::install();
   notifications::installNotificationList();
   app::installEmojiServices();
+  app::installPreviewServices();
   app::warmEmojiCatalogue();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(

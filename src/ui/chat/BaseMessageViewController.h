@@ -34,6 +34,7 @@
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
 class BVStyleButton;
+class BaseMessagePreview;
 class BVScheduleModel;    // scheduled-message sender (later work)
 class BVScheduleSetting;  // chosen repeat settings (later work)
 class ChatRoomSearchViewController;
@@ -427,6 +428,13 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   std::optional<qint64> playingVoiceMessageID;
   QPointer<QTimer> playerTimer;
 
+ public:
+  // ---- Forwarding, links and message info ----
+  // Link previews of text rows, message information and Esc's share (BaseMessagePreview.h).
+  BaseMessagePreview& preview() { return *preview_; }
+  // Each chat view reloads its message table; nothing here.
+  virtual void reloadMessageTable() {}
+
  private:
   void layoutSelectConfirmView();
   // The open confirmation window closes and is forgotten.
@@ -445,4 +453,5 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   QHash<QString, QString> displayNameCache_;
   std::unique_ptr<QCache<QString, qint64>> bubbleTextColorCache_;
   platform::NotificationCenter::ObserverToken bubbleColorToken_ = 0;
+  std::unique_ptr<BaseMessagePreview> preview_;
 };
