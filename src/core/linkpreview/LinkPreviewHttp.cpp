@@ -100,6 +100,8 @@ Response readResponse(QTcpSocket& socket, qint64 maxBytes, const QDeadlineTimer&
         const qint64 length = head.mid(at + 17, end < 0 ? -1 : end - at - 17).trimmed().toLongLong();
         if (length > maxBytes) return failure(FetchError::TooLarge);
         if (data.size() - headerEnd - 4 >= length) break;
+      } else if (head.contains("\r\ntransfer-encoding: chunked") && data.endsWith("\r\n0\r\n\r\n")) {
+        break;  // the last chunk: a server keeping the connection open is not waited for
       }
     }
   }

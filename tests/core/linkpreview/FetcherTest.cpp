@@ -104,6 +104,8 @@ TEST_F(FetcherTest, SizeTimeAndAnswerLimitsEndTheFetch) {
   server.routes["/chunked"] =
       "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
       "11\r\n<title>Ch</title>\r\n3\r\n<b>\r\n0\r\n\r\n";
+  server.routes["/chunked-open"] = server.routes["/chunked"];
+  server.keepOpen.insert("/chunked-open");
   server.routes["/slow"] = std::nullopt;
   server.routes["/json"] = answer("application/json", "{\"title\":\"no\"}");
   server.routes["/missing"] = answer("text/html", "<title>Not here</title>", "404 Not Found");
@@ -115,6 +117,9 @@ TEST_F(FetcherTest, SizeTimeAndAnswerLimitsEndTheFetch) {
   EXPECT_EQ(chunked.metadata.title, QStringLiteral("Ch"));
   QElapsedTimer clock;
   clock.start();
+  EXPECT_EQ(fetchOffThread(server.url("/chunked-open"), limits).error, FetchError::None);
+  EXPECT_LT(clock.elapsed(), 300);  // the last chunk ends the answer, not the time limit
+  clock.restart();
   EXPECT_EQ(fetchOffThread(server.url("/slow"), limits).error, FetchError::TimedOut);
   EXPECT_LT(clock.elapsed(), 3000);
   EXPECT_EQ(fetchOffThread(server.url("/json"), limits).error, FetchError::WrongType);

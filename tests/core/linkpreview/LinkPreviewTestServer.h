@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <atomic>
@@ -54,6 +55,8 @@ class TestServer : public QObject {
   // nullopt: the request is read and never answered.
   QHash<QByteArray, std::optional<QByteArray>> routes;
   QList<QByteArray> requests;
+  // Answered, but the connection is left open (a server ignoring "Connection: close").
+  QSet<QByteArray> keepOpen;
 
  private:
   void onData(QTcpSocket* socket) {
@@ -69,7 +72,7 @@ class TestServer : public QObject {
       socket->disconnectFromHost();
     } else if (*it) {
       socket->write(**it);
-      socket->disconnectFromHost();
+      if (!keepOpen.contains(path)) socket->disconnectFromHost();
     }
     pending_.remove(socket);
   }
