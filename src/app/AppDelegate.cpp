@@ -21,6 +21,7 @@
 #include "app/LinksWiring.h"
 #include "app/LogArchiveScanSecrets.h"
 #include "app/ReadInfoWiring.h"
+#include "app/PreviewWiring.h"
 #include "app/UpcaseContactRepair.h"
 #include "core/api/RemoteSettingManager.h"
 #include "core/api/calls/LogUpload.h"
@@ -290,6 +291,7 @@ void AppDelegate::startApplication() {
   notifications::installNotificationList();
   app::installEmojiServices();
   app::installLinksServices();
+  app::installPreviewServices();
   app::warmEmojiCatalogue();
   app::installReadInfoServices();
   // The personal remote controls; the kanban list has no model yet.

@@ -351,6 +351,7 @@ bool DataBaseManager::deleteDB() {
       ok = db.executeUpdate(QStringLiteral("UPDATE ContactKey SET key =?"), {e}) && ok;
       ok = db.executeUpdate(QStringLiteral("DELETE FROM ContactKey")) && ok;
       ok = db.executeUpdate(QStringLiteral("DELETE FROM ProcessedSequenceId")) && ok;
+      ok = db.executeUpdate(QStringLiteral("DELETE FROM LinkPreview")) && ok;
       result = ok;
     });
   }
@@ -375,6 +376,7 @@ bool DataBaseManager::deleteChatHistory() {
       ok = db.executeUpdate(QStringLiteral("UPDATE Announce SET owner =?, subject = ?, content = ?"), {e, e, e}) && ok;
       ok = db.executeUpdate(QStringLiteral("DELETE FROM Announce")) && ok;
       ok = db.executeUpdate(QStringLiteral("DELETE FROM GroupMessage")) && ok;
+      ok = db.executeUpdate(QStringLiteral("DELETE FROM LinkPreview")) && ok;
       result = ok;
     });
   }

@@ -189,6 +189,11 @@ const std::vector<DatabaseSchema::TableStatement>& DatabaseSchema::firstInstallT
         "CREATE TABLE Processed ( topic TEXT NOT NULL, sequence_id NUMERIC NOT NULL, create_time NUMERIC NOT NULL, "
         "PRIMARY KEY(topic ,sequence_id ));",
         ""),
+      // Link previews, keyed by a digest of the link; older files gain it at their next open.
+      t("LinkPreview",
+        "CREATE TABLE LinkPreview (url_hash TEXT PRIMARY KEY NOT NULL, webDescription TEXT, title TEXT, imageURL "
+        "TEXT, canonicalUrl TEXT, finalUrl TEXT, update_time NUMERIC)",
+        "Create TABLE LinkPreview Fail"),
   };
   return tables;
 }

@@ -102,7 +102,7 @@ void InAppSettingManager::setEnterToSend(bool value) {
 }
 
 bool InAppSettingManager::getShowLinkPreview() {
-  return boolOr(kShowLinkPreview, true);
+  return boolOr(kShowLinkPreview, false);
 }
 
 void InAppSettingManager::setShowLinkPreview(bool value) {

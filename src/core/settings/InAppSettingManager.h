@@ -36,7 +36,7 @@ class InAppSettingManager {
 
   static bool getEnterToSend();  // YES when never set
   static void setEnterToSend(bool value);
-  static bool getShowLinkPreview();  // YES when never set
+  static bool getShowLinkPreview();  // NO when never set: previews reach outside hosts
   static void setShowLinkPreview(bool value);
   static bool getSuggestSticker();  // YES when never set
   static void setSuggestSticker(bool value);

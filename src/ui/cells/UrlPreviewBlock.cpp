@@ -40,6 +40,9 @@ void drawLines(QPainter& painter, const QRectF& rect, const QString& text, const
   QTextLayout layout(text, font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  // Right-to-left titles keep to the reading side, as a natural-aligned label does.
+  const bool rtl = text.isRightToLeft();
+  option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
   layout.setTextOption(option);
   layout.beginLayout();
   double y = 0;
@@ -62,8 +65,8 @@ void drawLines(QPainter& painter, const QRectF& rect, const QString& text, const
     const bool last = i == ranges.size() - 1;
     if (last) piece = metrics.elidedText(text.mid(ranges[i].first).simplified(), Qt::ElideRight, rect.width());
     if (top + metrics.height() > rect.bottom() + 0.5) break;
-    painter.drawText(QRectF(rect.left(), top, rect.width(), metrics.height()), Qt::AlignLeft | Qt::AlignTop,
-                     piece.trimmed());
+    painter.drawText(QRectF(rect.left(), top, rect.width(), metrics.height()),
+                     (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop, piece.trimmed());
     top += metrics.height();
   }
 }

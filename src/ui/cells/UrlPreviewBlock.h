@@ -4,25 +4,11 @@
 // when the preview has one, a 48-point picture in the top-right corner. A click anywhere on the
 // card hands the preview to the delegate.
 #include <QColor>
-#include <QImage>
 #include <QRectF>
-#include <QString>
-#include <QUrl>
-#include <memory>
+
+#include "core/linkpreview/LinkPreviewInfo.h"
 
 class QPainter;
-
-// The preview data of a link: what the text item carries and hands to the card and its delegate.
-struct LinkPreviewInfo {
-  QString title;
-  QString webDescription;
-  QImage image;  // null while there is no picture
-  QUrl imageURL;
-  QString canonicalUrl;
-  QUrl finalUrl;
-  bool haveImage() const { return !image.isNull(); }
-};
-using LinkPreviewInfoPtr = std::shared_ptr<const LinkPreviewInfo>;
 
 class IMURLPreviewView;
 

@@ -4,8 +4,10 @@
 #include "core/rooms/Contact.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/chat/BaseMessagePreview.h"
 
-BaseMessageViewController::BaseMessageViewController(QWidget* parent) : DNMRAlertBaseViewController(parent) {
+BaseMessageViewController::BaseMessageViewController(QWidget* parent)
+    : DNMRAlertBaseViewController(parent), preview_(std::make_unique<BaseMessagePreview>(*this)) {
   // A new own bubble colour must not be answered from the cache; other accounts' colours come
   // from their contact rows, which the view reads once.
   QPointer<BaseMessageViewController> weakSelf(this);

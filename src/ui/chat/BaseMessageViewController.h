@@ -35,6 +35,7 @@
 
 class BaseMessageLinks;
 class BVStyleButton;
+class BaseMessagePreview;
 class BVScheduleModel;    // scheduled-message sender (later work)
 class BVScheduleSetting;  // chosen repeat settings (later work)
 class ChatRoomSearchViewController;
@@ -46,7 +47,7 @@ class DNMRDatePickViewController;
 class ForwardFailListViewController;
 class ForwardModel;  // forwarding worker (later work)
 class GroupInfo;
-class LinkPreviewInfo;
+struct LinkPreviewInfo;
 class MessageInfoViewController;
 class MessageProtocol;
 class NoteMessageInfo;
@@ -432,6 +433,10 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   // ---- Forwarding, links and message info ----
   BaseMessageLinks& messageLinks();  // clicked links and QR codes, made on first use
   void openURLAndCheckBrisvaneDetect(const QUrl& url);
+  // Link previews of text rows, message information and Esc's share (BaseMessagePreview.h).
+  BaseMessagePreview& preview() { return *preview_; }
+  // Each chat view reloads its message table; nothing here.
+  virtual void reloadMessageTable() {}
 
  private:
   std::shared_ptr<BaseMessageLinks> messageLinks_;
@@ -454,4 +459,5 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   QHash<QString, QString> displayNameCache_;
   std::unique_ptr<QCache<QString, qint64>> bubbleTextColorCache_;
   platform::NotificationCenter::ObserverToken bubbleColorToken_ = 0;
+  std::unique_ptr<BaseMessagePreview> preview_;
 };

@@ -147,7 +147,7 @@ TEST(DatabaseSchema, FirstInstallCreatesEveryTableIndexAndTail) {
   ASSERT_TRUE(db);
   QSet<QString> expectedTables;
   for (const auto& table : DatabaseSchema::firstInstallTables()) expectedTables.insert(table.table);
-  EXPECT_EQ(expectedTables.size(), 38);
+  EXPECT_EQ(expectedTables.size(), 39);
   EXPECT_EQ(names(*db, QStringLiteral("table")), expectedTables);
 
   QSet<QString> expectedIndexes = indexNames(DatabaseSchema::firstInstallIndexes());

@@ -61,7 +61,7 @@ TEST_F(InAppSettingManagerTest, FreshInstallationDefaults) {
   EXPECT_EQ(InAppSettingManager::getAppFontSizeString(InAppSettingManager::getAppFontSize()),
             foundation::localized("msg_font_size_large"));
   EXPECT_TRUE(InAppSettingManager::getEnterToSend());
-  EXPECT_TRUE(InAppSettingManager::getShowLinkPreview());
+  EXPECT_FALSE(InAppSettingManager::getShowLinkPreview());  // pages are fetched only once asked for
   EXPECT_TRUE(InAppSettingManager::getSuggestSticker());
   EXPECT_TRUE(InAppSettingManager::showPostList());
   EXPECT_EQ(InAppSettingManager::getDefaultDeleteMsgCountTime(), 1261440000);

@@ -1,0 +1,55 @@
+#include "app/PreviewWiring.h"
+
+#include "ui/chat/BaseMessagePreview.h"
+#include "ui/im/IMViewCellClicks.h"
+#include "ui/im/IMViewController.h"
+#include "ui/im/IMViewMessageMenu.h"
+#include "ui/im/IMViewReactions.h"
+
+namespace app {
+
+namespace {
+
+// The one-to-one view hands over no group.
+chatpreview::MessageInfoRoom oneToOne(const std::shared_ptr<ChatRoom>& room) {
+  return {room, nullptr};
+}
+
+}  // namespace
+
+void installPreviewServices() {
+  IMViewController::Later later = IMViewController::later();
+  later.checkMessageLinkPreview = [](IMViewController& vc, const IMMessageUIModelPtr& row) {
+    vc.preview().checkMessageLinkPreview(row);
+  };
+  later.closeBaseLayersByESC = [](IMViewController& vc) { return !vc.preview().checkShouldCloseChatRoomByESC(); };
+  IMViewController::setLater(std::move(later));
+
+  imcellclicks::Services clicks = IMViewCellClicks::services();
+  clicks.canInfoMessage = [](IMViewController&, const IMMessageUIModel& row) {
+    return BaseMessagePreview::canInfoMessage(row);
+  };
+  clicks.showMessageInfo = [](IMViewController& vc, const std::shared_ptr<MessageProtocol>& record) {
+    if (record) vc.preview().showMessageInfo(record, record->global_id, false, oneToOne(vc.roomInfo));
+  };
+  IMViewCellClicks::setServices(std::move(clicks));
+
+  immenu::Services menu = IMViewMessageMenu::services();
+  menu.showMessageInfo = [](IMViewController& vc, const std::shared_ptr<MessageProtocol>& record,
+                            std::optional<qint64> globalId, bool isGroup, const std::shared_ptr<ChatRoom>& room) {
+    vc.preview().showMessageInfo(record, globalId, isGroup, oneToOne(room));
+  };
+  IMViewMessageMenu::setServices(std::move(menu));
+
+  imreactions::Services reactions = IMViewReactions::services();
+  reactions.canInfoMessage = [](IMViewController&, const std::shared_ptr<MessageProtocol>& message) {
+    return BaseMessagePreview::canInfoMessage(message);
+  };
+  reactions.showMessageInfo = [](IMViewController& vc, const std::shared_ptr<MessageProtocol>& message,
+                                 std::optional<qint64> globalId, bool isGroup, const std::shared_ptr<ChatRoom>& room) {
+    vc.preview().showMessageInfo(message, globalId, isGroup, oneToOne(room));
+  };
+  IMViewReactions::setServices(std::move(reactions));
+}
+
+}  // namespace app
