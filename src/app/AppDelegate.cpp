@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "app/EmojiWiring.h"
+#include "app/ForwardWiring.h"
 #include "app/LaunchOnLogin.h"
 #include "app/LogArchiveScanSecrets.h"
 #include "app/UpcaseContactRepair.h"
@@ -287,6 +288,7 @@ void AppDelegate::startApplication() {
   DNMRIMRetainMessageServicer::install();
   notifications::installNotificationList();
   app::installEmojiServices();
+  app::installForwardServices();
   app::warmEmojiCatalogue();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(
