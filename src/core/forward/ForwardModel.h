@@ -73,7 +73,8 @@ class ForwardModel : public DNMRBaseModel, public std::enable_shared_from_this<F
 
   // Image, voice, video and file messages.
   static bool isMessageTypeWithFile(int kind);
-  // Builds and publishes per target; runs on the model's queue. Clears `forwarding` when done.
+  // Builds and publishes per target on the model's queue (call on the GUI thread); clears
+  // `forwarding` when done.
   void sendForwardMessageWithForwardList(const QList<ForwardDataModelPtr>& forwardList, const QList<Target>& targets,
                                          bool showMessageSource);
   RowPtr getChatFromMessage(const ForwardDataModelPtr& item, const QString& accountName, bool showMessageSource,
@@ -116,4 +117,7 @@ class ForwardModel : public DNMRBaseModel, public std::enable_shared_from_this<F
   bool forwarding_ = false;
   // The run being sent (read on the model's queue only).
   std::shared_ptr<Run> current_;
+  // Keeps the model alive while a run sends, so that a chat view closed meanwhile does not leave
+  // stored messages unpublished; set and cleared on the GUI thread.
+  std::shared_ptr<ForwardModel> running_;
 };

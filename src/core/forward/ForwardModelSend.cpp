@@ -36,6 +36,7 @@ QString textOf(const std::shared_ptr<MessageProtocol>& message) {
 }  // namespace
 
 void ForwardModel::startSending(const std::shared_ptr<Run>& run) {
+  running_ = weak_from_this().lock();
   std::weak_ptr<ForwardModel> weak = weak_from_this();
   queue_->async([weak, run] {
     if (const auto self = weak.lock()) {
@@ -155,6 +156,9 @@ void ForwardModel::forwardMessage(const QList<RowPtr>& chats, std::optional<qint
 void ForwardModel::finishOnMain() {
   std::weak_ptr<ForwardModel> weak = weak_from_this();
   platform::DispatchQueue::main()->async([weak] {
-    if (const auto self = weak.lock()) self->forwarding_ = false;
+    if (const auto self = weak.lock()) {
+      self->forwarding_ = false;
+      self->running_.reset();
+    }
   });
 }

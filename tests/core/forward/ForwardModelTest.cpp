@@ -234,6 +234,17 @@ TEST_F(ForwardModelTest, ALonePhotoIsAPlainImageAndLargeForwardsGoInBatchesOfTen
   EXPECT_EQ(sizes, QList<qsizetype>({10, 10, 5}));
 }
 
+// The chat view closing while a forward sends does not leave stored messages unpublished.
+TEST_F(ForwardModelTest, ASendingForwardFinishesWhenItsViewIsGone) {
+  QList<RowPtr> messages;
+  for (int i = 0; i < 25; ++i) messages << chat(0, i, {{"msg", QStringLiteral("m%1").arg(i)}});
+  model->setMessages(messages);
+  model->forwardMessageWithContact({groupTarget(72), person("bob")}, false);
+  model.reset();
+  EXPECT_TRUE(testsupport::spinUntil([&] { return recorder.batchCalls().size() == 6; }, 10000));
+  EXPECT_EQ(recorder.builtCalls().size(), 50);
+}
+
 // Collection stops at an entry without a server time (or of another kind of record); texts and
 // cards only ask for no copy and are sent at once, cards with the card's information.
 TEST_F(ForwardModelTest, CollectionStopsAtAnEntryWithoutServerTimeAndNothingToCopySendsAtOnce) {
