@@ -238,7 +238,7 @@ QJsonObject ForwardModel::getMediaInfo(const QString& accountName) {
     userId = contact->userId;
     photoKey = contact->photoKey;
   }
-  if (!displayName.isNull()) info.insert(QStringLiteral("display_name"), displayName);
+  if (!displayName.isEmpty()) info.insert(QStringLiteral("display_name"), displayName);
   if (userId && *userId > 0) info.insert(QStringLiteral("user_id"), *userId);
   if (!photoKey.isEmpty()) info.insert(QStringLiteral("photo_key"), photoKey);
   return info;

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPointer>
 #include <algorithm>
@@ -23,6 +24,8 @@
 namespace {
 
 const QString kCopiedKey = QStringLiteral("Copied to Clipboard");
+constexpr int kToastWidth = 205;
+constexpr int kToastHeight = 48;
 
 imforward::Services& servicesSlot() {
   static imforward::Services services;
@@ -174,8 +177,17 @@ QString IMViewForward::copiedText(const QList<std::shared_ptr<MessageProtocol>>&
 }
 
 void IMViewForward::showToast(const QString& text, const QString& iconType) {
-  auto* toast = new ToastTipView(QRect(0, 0, 205, 48), &vc_);
+  // One toast at a time: a new one replaces the one still showing.
+  for (ToastTipView* old : vc_.findChildren<ToastTipView*>(Qt::FindDirectChildrenOnly)) {
+    old->hide();
+    old->deleteLater();
+  }
+  auto* toast = new ToastTipView(QRect(0, 0, kToastWidth, kToastHeight), &vc_);
   toast->setupUI(text, iconType);
+  // Wide enough for the text on one line where the view allows it; longer texts wrap.
+  const int textWidth = QFontMetrics(toast->notifyLabel()->font()).horizontalAdvance(text);
+  const int wanted = toast->labelLeading() + textWidth + 2 * ToastTipView::labelLeadingNoIcon() + 8;
+  toast->resize(std::clamp(wanted, kToastWidth, std::max(kToastWidth, vc_.width() - 40)), kToastHeight);
   toast->move((vc_.width() - toast->width()) / 2, (vc_.height() - toast->height()) / 2);
   toast->show();
   toast->raise();

@@ -198,6 +198,14 @@ TEST_F(ForwardCopyTest, MultiCopyWritesTheClipboardAndShowsTheToast) {
   EXPECT_TRUE(vc.selectObjects.isEmpty());
   EXPECT_EQ(toastText(vc), "Copied to Clipboard");
   testsupport::saveSnapshot(&vc, QStringLiteral("forward-multicopy-toast"));
+
+  // The longest translation of the toast, as the user sees it.
+  BundleEx::setLanguage(QStringLiteral("my"));
+  vc.forward().multiCopyMessageByObject(modelOf(rowOf(vc, older)));
+  vc.onSelectConfirmButton();
+  testsupport::spinFor(20);
+  testsupport::saveSnapshot(&vc, QStringLiteral("forward-multicopy-toast-my"));
+  BundleEx::setLanguage(QStringLiteral("en"));
 }
 
 }  // namespace
