@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "app/EmojiWiring.h"
+#include "app/ForwardWiring.h"
 #include "app/LaunchOnLogin.h"
 #include "app/LinksWiring.h"
 #include "app/LogArchiveScanSecrets.h"
@@ -292,6 +293,7 @@ void AppDelegate::startApplication() {
   app::installEmojiServices();
   app::installLinksServices();
   app::installPreviewServices();
+  app::installForwardServices();
   app::warmEmojiCatalogue();
   app::installReadInfoServices();
   // The personal remote controls; the kanban list has no model yet.

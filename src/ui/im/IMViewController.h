@@ -61,10 +61,7 @@ class CursorButton;
 class CustomTittleWindowController;
 class IMAddContactView;
 class IMViewReactions;
-class QLabel;
-namespace foundation {
-class LayerView;
-}
+class IMViewForward;
 class QAction;
 class QMenu;
 class IMDateTipView;
@@ -664,6 +661,8 @@ class IMViewController : public BaseMessageViewController,
   using Later = imlater::Later;
   static void setLater(Later later);
   static const Later& later();
+  // ---- Forwarding, links and message info ----
+  IMViewForward& forward();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -696,4 +695,5 @@ class IMViewController : public BaseMessageViewController,
   // Registered at load, removed at each hiding.
   Token noteCompleteToken_ = 0;
   QPointer<QWidget> watchedWindow_;
+  std::shared_ptr<IMViewForward> forward_;
 };

@@ -65,11 +65,14 @@ export function register(app) {
     const { files } = bodyOf(req);
     if (!Array.isArray(files)) return app.fail(400, { status: 0, message: 'files missing' });
     // Clients send v2 keys as stored (without the "file/" folder of the presigned form).
-    const known = (k) => s().objects.has(k) || s().objects.has(`file/${k}`);
+    // Each copy is a new stored object under a key of its own, with the bytes of the original.
+    const stored = (k) => app.command('storage.object', { key: `file/${k}` }) !== null;
+    const known = (k) => s().objects.has(k) || s().objects.has(`file/${k}`) || stored(k);
     const failedList = files.filter((k) => !known(k));
     const copied = files.filter(known).map((k) => {
       const copy = `${k}-copy-${randomUUID()}`;
       s().objects.add(copy);
+      app.command('storage.copy', { from: `file/${k}`, to: `file/${copy}` });
       return { from: k, key: copy };
     });
     s().copies.push({ account: account.name, files, copied, failedList });

@@ -202,6 +202,14 @@ export function register(app) {
     map.set(key, { data: Buffer.from(args.base64 || '', 'base64'), contentType: args.contentType ?? null, filename: null, expired: false });
     return true;
   });
+  // Copies a v2 object to a new key, as the file server's forward does: {from, to}; false when
+  // there is nothing stored under `from`.
+  app.control('storage.copy', ({ from, to }) => {
+    const o = s().v2.get(String(from));
+    if (!o) return false;
+    s().v2.set(String(to), { ...o, data: Buffer.from(o.data), expired: false });
+    return true;
+  });
   // Expires an object (downloads answer 403) and the form of the key, if any (its POST answers 403):
   // {key, generation?, folder?}.
   app.control('storage.expire', (args) => {

@@ -1,0 +1,49 @@
+// Forwarding as the application wires it: the chat views get the real forwarding model, and the
+// message menu's forward and multi-copy entries open the view's select modes.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "app/ForwardWiring.h"
+#include "core/database/records/Chat.h"
+#include "core/forward/ForwardModel.h"
+#include "ui/im/IMViewController.h"
+#include "ui/im/IMViewForward.h"
+#include "ui/im/IMViewMessageMenu.h"
+
+namespace {
+
+class ForwardWiringTest : public ::testing::Test {
+ protected:
+  void SetUp() override { app::installForwardServices(); }
+  void TearDown() override {
+    IMViewMessageMenu::setServices({});
+    BaseMessageViewController::setForwardModelFactory({});
+  }
+};
+
+TEST_F(ForwardWiringTest, ViewsGetTheForwardingModelAndTheMenuOpensTheSelectModes) {
+  IMViewController vc;
+  const std::shared_ptr<ForwardModel> model = vc.forwardModel();
+  ASSERT_TRUE(model);
+  EXPECT_FALSE(model->forwarding());
+  EXPECT_EQ(vc.forwardModel(), model) << "one model per view";
+
+  vc.resize(600, 500);
+  vc.loadViewIfNeeded();
+  auto chat = std::make_shared<Chat>();
+  chat->messageType = 0;
+  auto row = std::make_shared<IMMessageUIModel>(QStringLiteral("peer"), QString(), 1.0);
+  row->tag = chat;
+  const immenu::Services& menu = IMViewMessageMenu::services();
+  ASSERT_TRUE(menu.forwardMessage && menu.multiCopyMessage);
+  menu.multiCopyMessage(vc, immenu::MenuModel{row, nullptr});
+  EXPECT_TRUE(vc.messageSelecting());
+  EXPECT_EQ(vc.messageSelectMode, IMViewForward::kModeCopy);
+  EXPECT_EQ(vc.selectObjects, (QList<std::shared_ptr<MessageProtocol>>{chat}));
+  vc.onSelectCancelButton();
+  menu.forwardMessage(vc, immenu::MenuModel{row, nullptr});
+  EXPECT_EQ(vc.messageSelectMode, IMViewForward::kModeForward);
+  EXPECT_EQ(vc.selectObjects, (QList<std::shared_ptr<MessageProtocol>>{chat}));
+}
+
+}  // namespace
