@@ -1,14 +1,17 @@
 // The read-info panel as the one-to-one chat view opens it once the application has wired it: from
-// a click on a message, from the message menu and from an album photo's reactions, over the view.
+// a click on a message, from the message menu and from an album photo's reactions, through the chat
+// base, over the view.
 #include <gtest/gtest.h>
 
 #include "RecordTestSupport.h"
 #include "TestSupport.h"
+#include "app/PreviewWiring.h"
 #include "app/ReadInfoWiring.h"
 #include "core/database/records/Chat.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "ui/cells/IMMessageUIModel.h"
+#include "ui/chat/BaseMessagePreview.h"
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewMessageMenu.h"
@@ -22,6 +25,8 @@ class ReadInfoWiringTest : public recordtest::SignedInTest {
  protected:
   void SetUp() override {
     recordtest::SignedInTest::SetUp();
+    // As the application does: the chat base's services, then the panel they open.
+    app::installPreviewServices();
     app::installReadInfoServices();
     auto peer = std::make_shared<Contact>();
     peer->accountName = QStringLiteral("peer");
@@ -34,6 +39,8 @@ class ReadInfoWiringTest : public recordtest::SignedInTest {
     IMViewMessageMenu::setServices({});
     IMViewCellClicks::setServices({});
     IMViewReactions::setServices({});
+    chatpreview::setServices({});
+    IMViewController::setLater({});
     recordtest::SignedInTest::TearDown();
   }
   ChatPtr ownText(int kind = 0) {
@@ -54,7 +61,9 @@ TEST_F(ReadInfoWiringTest, ClickMenuAndPhotoReactionsOpenOnePanelOverTheView) {
   IMMessageUIModel row(accountName, QStringLiteral("Me"), 1000.0);
   row.tag = ownText();
   EXPECT_TRUE(clicks.canInfoMessage(view, row));
+  // The row's kind decides (a call record has none).
   row.tag = ownText(1);
+  row.msgType = 1;
   EXPECT_FALSE(clicks.canInfoMessage(view, row));
 
   clicks.showMessageInfo(view, ownText());
@@ -82,6 +91,11 @@ TEST_F(ReadInfoWiringTest, ClickMenuAndPhotoReactionsOpenOnePanelOverTheView) {
   reactions.showMessageInfo(view, photo, photo->global_id, false, view.roomInfo);
   EXPECT_EQ(readinfo::messageInfoPanelOf(&view), panel);
   EXPECT_EQ(panel->model()->chat, photo);
+
+  // Esc closes it through the chat base, which laid it over the view.
+  EXPECT_TRUE(view.preview().messageInfoShowing());
+  EXPECT_FALSE(view.preview().checkShouldCloseChatRoomByESC());
+  EXPECT_TRUE(panel->isHidden());
 }
 
 }  // namespace

@@ -5,26 +5,6 @@
 
 namespace readinfo {
 
-bool canInfoMessage(const std::shared_ptr<MessageProtocol>& record) {
-  if (!record || record->notDecoded() || !record->messageType) return false;
-  const int kind = *record->messageType;
-  switch (kind) {
-    case 0:
-    case 2:
-    case 3:
-    case 6:
-    case 7:
-    case 8:
-    case 33:
-    case 34:
-    case 907:
-    case 908:
-      return true;
-    default:
-      return (kind >= 700 && kind <= 702) || (kind >= 900 && kind <= 902);
-  }
-}
-
 MessageInfoViewController* messageInfoPanelOf(QWidget* chatView) {
   return chatView ? chatView->findChild<MessageInfoViewController*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }

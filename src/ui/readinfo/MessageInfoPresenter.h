@@ -1,6 +1,7 @@
 #pragma once
-// Showing the read-info panel over a chat view: which messages offer it, and laying the chat
-// view's one panel (made on first use, kept for later messages) over the whole view.
+// Showing the read-info panel over a chat view: the chat view's one panel (made on first use, kept
+// for later messages) laid over the whole view. Which messages offer it is the chat base's rule
+// (BaseMessagePreview::canInfoMessage).
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -11,8 +12,6 @@ class MessageProtocol;
 
 namespace readinfo {
 
-// Decoded messages of the kinds that carry read information (for an album photo, its own kind).
-bool canInfoMessage(const std::shared_ptr<MessageProtocol>& record);
 // The chat view's panel; null before it was first shown.
 MessageInfoViewController* messageInfoPanelOf(QWidget* chatView);
 // Lays the panel over the chat view, pinned to its edges, binds it to the message and gives it the

@@ -323,18 +323,3 @@ TEST_F(MessageInfoPanelTest, StoredReactionSummaryIsWrittenOnlyWhenItDiffers) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return stale->feedback_record() == expected; }));
   EXPECT_EQ(stored(7002), expected);
 }
-
-TEST(MessageInfoPresenterTest, OnlyDecodedMessagesOfTheInformationKindsOfferThePanel) {
-  for (int kind : {0, 2, 3, 6, 7, 8, 33, 34, 700, 701, 702, 900, 901, 902, 907, 908}) {
-    auto chat = chatFrom("peer", 2, 0, kind);
-    EXPECT_TRUE(readinfo::canInfoMessage(chat)) << kind;
-  }
-  for (int kind : {1, 4, 5, 9, 30, 32, 35, 699, 703, 899, 903, 906, 909}) {
-    EXPECT_FALSE(readinfo::canInfoMessage(chatFrom("peer", 2, 0, kind))) << kind;
-  }
-  EXPECT_FALSE(readinfo::canInfoMessage(chatFrom("peer", -2, 0, 0)));  // not decrypted
-  auto photo = std::make_shared<AlbumMedia>();
-  photo->messageType = AlbumMedia::kTypeImage;
-  EXPECT_TRUE(readinfo::canInfoMessage(photo));
-  EXPECT_FALSE(readinfo::canInfoMessage(nullptr));
-}
