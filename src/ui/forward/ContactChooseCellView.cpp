@@ -201,7 +201,8 @@ void ContactChooseCellView::paint(QPainter* painter, const QRect& rect) const {
   }
   int nameLeft = avatar.right() + 1 + kNameLeading;
   if (officialIconShown_) {
-    const QRect icon(nameLeft, rect.center().y() - kOfficialIconSize / 2, kOfficialIconSize, kOfficialIconSize);
+    const QRect icon(avatar.right() + 1 + kOfficialIconLeading, rect.center().y() - kOfficialIconSize / 2,
+                     kOfficialIconSize, kOfficialIconSize);
     painter->drawImage(icon, StyleUtil::getImageByName(officialIconName_));
     nameLeft = avatar.right() + 1 + nameLeading_;
   }

@@ -34,7 +34,8 @@ class ContactChooseCellView {
   static constexpr int kCheckBoxSize = 20;
   static constexpr int kCheckBoxTrailing = 16;
   static constexpr int kBadgeSize = 17;
-  static constexpr int kOfficialIconSize = 16;
+  static constexpr int kOfficialIconSize = 14;
+  static constexpr int kOfficialIconLeading = 8;
   static constexpr int kNameLeadingWithIcon = 26;
   static constexpr int kNameLeading = 10;
   static constexpr int kNameFontSize = 14;
