@@ -217,7 +217,8 @@ void BaseMessageViewController::showContactInfo(const std::shared_ptr<Contact>& 
   baseForward().showContactInfo(contact, reason, group);
 }
 
-void BaseMessageViewController::showContactChooseViewControllerAndCallback(BaseMessageForward::ChosenContacts callback) {
+void BaseMessageViewController::showContactChooseViewControllerAndCallback(
+    BaseMessageForward::ChosenContacts callback) {
   baseForward().showContactChooseViewControllerAndCallback(std::move(callback));
 }
 

@@ -116,8 +116,7 @@ class BaseMessageForward {
   static const forwarding::Services& services();
 
   // --- Contact card ---
-  void showContactInfo(const std::shared_ptr<Contact>& contact, qint64 reason,
-                       const std::shared_ptr<GroupInfo>& group);
+  void showContactInfo(const std::shared_ptr<Contact>& contact, qint64 reason, const std::shared_ptr<GroupInfo>& group);
   void showContactInfo(const std::shared_ptr<Contact>& contact, qint64 reason);
   void closeContactInfoCard();
 
@@ -139,10 +138,8 @@ class BaseMessageForward {
   // --- Direct re-send ---
   // Each entry goes to its account name, else its group id; entries with neither are skipped.
   void sendMessageWithForwardInfos(const QList<forwarding::ForwardInfo>& infos, bool showMessageSource);
-  void sendMessage(const forwarding::ForwardedMessage& message, const QString& accountName,
-                   bool showMessageSource);
-  void sendMessage(const forwarding::ForwardedMessage& message, std::optional<qint64> groupId,
-                   bool showMessageSource);
+  void sendMessage(const forwarding::ForwardedMessage& message, const QString& accountName, bool showMessageSource);
+  void sendMessage(const forwarding::ForwardedMessage& message, std::optional<qint64> groupId, bool showMessageSource);
 
   // Tests replace where the re-sends go (the sending managers) and how group types are read.
   using ResendPerformer = std::function<void(const forwarding::ResendCall& call, const QString& accountName,

@@ -439,8 +439,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
 
  private:
   std::unique_ptr<BaseMessageForward> baseForward_;
-
- private:
   void layoutSelectConfirmView();
   // The open confirmation window closes and is forgotten.
   void closeDeleteMessageConfirmWindow();

@@ -204,7 +204,8 @@ Lists ChooseContactLoader::load(const Options& options, const QString& loginAcco
     }
     if (!options.hideGroup) splitGroups(GroupInfo::listGroups(), options, lists.groups, lists.anonymousGroups);
     if (!options.hideFavorite) {
-      const QList<GroupEntry> favoriteGroups = options.hideGroup ? QList<GroupEntry>{} : GroupInfo::listFavoriteGroups();
+      const QList<GroupEntry> favoriteGroups =
+          options.hideGroup ? QList<GroupEntry>{} : GroupInfo::listFavoriteGroups();
       lists.favorites = favoriteEntries(Contact::listFavoriteContactsWithAliveStauts(), favoriteGroups, options);
     }
   }

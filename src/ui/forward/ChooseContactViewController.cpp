@@ -85,10 +85,9 @@ void ChooseContactViewController::customUI() {
   delegate_ = new ChooseContactListDelegate(this);
   tableView_->setModel(model_);
   tableView_->setItemDelegate(delegate_);
-  connect(tableView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) {
-            if (current.isValid()) tableViewSelectionDidChange(current.row());
-          });
+  connect(tableView_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    if (current.isValid()) tableViewSelectionDidChange(current.row());
+  });
   layout->addWidget(tableView_, 1);
 
   optionView_ = new QWidget(this);
@@ -293,8 +292,9 @@ void ChooseContactViewController::tableViewSelectionDidChange(int row) {
     const auto group = selected.entry ? choose::groupOf(*selected.entry) : nullptr;
     if (!group) return;
     closeWindow();
-    platform::NotificationCenter::defaultCenter().post(foundation::kLocalNotificationProcessNotification, {},
-                                                       {{QStringLiteral("group"), QVariant::fromValue(group->groupId.value_or(0))}});
+    platform::NotificationCenter::defaultCenter().post(
+        foundation::kLocalNotificationProcessNotification, {},
+        {{QStringLiteral("group"), QVariant::fromValue(group->groupId.value_or(0))}});
     return;
   }
   if (selected.entry) {

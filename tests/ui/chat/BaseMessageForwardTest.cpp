@@ -5,8 +5,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMutex>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 #include "ChatRoomTestSupport.h"
 #include "TestSupport.h"
@@ -275,8 +275,12 @@ TEST_F(BaseMessageForwardTest, ResendCallsByKindWithTheSourceTheOptionAllows) {
     bool sent;
   };
   const Case cases[] = {
-      {0, R"({"msg":"hello"})", std::nullopt, true}, {2, media, 2, true}, {3, media, 1, true},
-      {6, media, 3, true},  {8, media, 1, true},    {34, R"({"user_name":"carl"})", std::nullopt, true},
+      {0, R"({"msg":"hello"})", std::nullopt, true},
+      {2, media, 2, true},
+      {3, media, 1, true},
+      {6, media, 3, true},
+      {8, media, 1, true},
+      {34, R"({"user_name":"carl"})", std::nullopt, true},
       {12, "{}", std::nullopt, false},  // a sticker
       {1, "{}", std::nullopt, false},   // a call record
   };
@@ -295,9 +299,9 @@ TEST_F(BaseMessageForwardTest, ResendCallsByKindWithTheSourceTheOptionAllows) {
                 ->mediaInfo.value("image_key")
                 .toString(),
             QStringLiteral("k@v2"));
-  EXPECT_EQ(forwarding::resendCall({record(true, 34, R"({"user_name":"carl"})"), {}, 9}, true, noAnonymous)
-                ->contactUserName,
-            QStringLiteral("carl"));
+  EXPECT_EQ(
+      forwarding::resendCall({record(true, 34, R"({"user_name":"carl"})"), {}, 9}, true, noAnonymous)->contactUserName,
+      QStringLiteral("carl"));
 
   // With the option on, the sender is named unless the message comes from an anonymous group.
   const auto anonymousFive = [](qint64 id) { return id == 5; };
@@ -315,9 +319,12 @@ TEST_F(BaseMessageForwardTest, ResendCallsByKindWithTheSourceTheOptionAllows) {
   EXPECT_EQ(album->sendStatus, 2);
   EXPECT_EQ(album->mediaInfos.size(), 2);
   EXPECT_EQ(album->forwardFrom, "*");
-  album = forwarding::resendCall({QList<std::shared_ptr<AlbumMedia>>{photo(media, false), photo(media, true, "x")}, "ann", {}}, true, anonymousFive);
+  album = forwarding::resendCall(
+      {QList<std::shared_ptr<AlbumMedia>>{photo(media, false), photo(media, true, "x")}, "ann", {}}, true,
+      anonymousFive);
   EXPECT_EQ(album->forwardFrom, "sam");
-  album = forwarding::resendCall({QList<std::shared_ptr<AlbumMedia>>{photo(media, false)}, "ann", {}}, false, anonymousFive);
+  album = forwarding::resendCall({QList<std::shared_ptr<AlbumMedia>>{photo(media, false)}, "ann", {}}, false,
+                                 anonymousFive);
   EXPECT_EQ(album->forwardFrom, "*");
   EXPECT_EQ(forwarding::resendCall({QList<std::shared_ptr<AlbumMedia>>{}, "ann", {}}, true, anonymousFive)->forwardFrom,
             "*");
@@ -345,9 +352,9 @@ TEST_F(BaseMessageForwardTest, DirectResendGoesToAccountsOrGroupsInOrderOffTheGu
   });
   const QList<ForwardInfo> infos{
       {record(false, 0, R"({"msg":"one"})"), "ann", {}},
-      {record(true, 0, R"({"msg":"two"})"), {}, 7},       // from anonymous group 5: no source
-      {record(false, 0, R"({"msg":"three"})"), {}, {}},   // no target: skipped
-      {record(false, 12, "{}"), "ann", {}},               // a sticker: nothing
+      {record(true, 0, R"({"msg":"two"})"), {}, 7},      // from anonymous group 5: no source
+      {record(false, 0, R"({"msg":"three"})"), {}, {}},  // no target: skipped
+      {record(false, 12, "{}"), "ann", {}},              // a sticker: nothing
       {QList<std::shared_ptr<AlbumMedia>>{photo(R"({"image_key":"a"})", false)}, {}, 8},
   };
   view->baseForward().sendMessageWithForwardInfos(infos, true);

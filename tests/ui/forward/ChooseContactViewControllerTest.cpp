@@ -195,7 +195,8 @@ TEST_F(ChooseContactViewControllerTest, ConfirmRefusesAnEmptySelectionAndCallsOn
                         {"strip hidden, share set", false, true, false},
                         {"strip shown, no share", true, false, false}};
   for (const Case& c : cases) {
-    auto chooser = loadedChooser(kChooseTypeAll, [&](ChooseContactViewController& v) { v.showOptionView = c.showOption; });
+    auto chooser =
+        loadedChooser(kChooseTypeAll, [&](ChooseContactViewController& v) { v.showOptionView = c.showOption; });
     QStringList calls;
     chooser->closeWindowCompletion = [&] { calls << "closed"; };
     chooser->onSendButton = [&](const QList<Entry>& selected) { calls << "send:" + names(selected).join(','); };
@@ -215,7 +216,8 @@ TEST_F(ChooseContactViewControllerTest, ConfirmRefusesAnEmptySelectionAndCallsOn
     EXPECT_EQ(calls, (QStringList{"closed", expected})) << c.name;
   }
 
-  auto empty = loadedChooser(kChooseTypeContactsOnly, [](ChooseContactViewController& v) { v.allowEmptySelection = true; });
+  auto empty =
+      loadedChooser(kChooseTypeContactsOnly, [](ChooseContactViewController& v) { v.allowEmptySelection = true; });
   bool sent = false;
   empty->onSendButton = [&](const QList<Entry>& selected) { sent = selected.isEmpty(); };
   empty->okBtnAction();

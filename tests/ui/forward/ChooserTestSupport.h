@@ -61,7 +61,8 @@ class ChooserDatabaseTest : public roomtest::ChatRoomTest {
     });
     return id;
   }
-  void addGroupRow(qint64 id, const QString& name, int type = 0, bool favorite = false, double lastUpdate = 1600000000) {
+  void addGroupRow(qint64 id, const QString& name, int type = 0, bool favorite = false,
+                   double lastUpdate = 1600000000) {
     inDB([&](database::Connection& db) {
       EXPECT_TRUE(db.executeUpdate(
           QStringLiteral("INSERT INTO GroupInfo (id, group_name, member_list, member_count, relation, type, show, "
