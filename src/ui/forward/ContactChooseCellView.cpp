@@ -214,9 +214,10 @@ void ContactChooseCellView::paint(QPainter* painter, const QRect& rect) const {
   painter->setPen(StyleUtil::colorWithHex(kNameColor));
   const QRect nameRect(nameLeft, rect.top(), std::max(0, nameRight - nameLeft), rect.height());
   const QString elided = QFontMetrics(font).elidedText(name_, Qt::ElideRight, nameRect.width());
-  // Right-to-left names keep to the leading edge like the others.
-  QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
-  option.setTextDirection(Qt::LeftToRight);
+  // A right-to-left name reads in its own direction (its end elided) but keeps to the row's
+  // leading edge like the others.
+  QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+  option.setTextDirection(name_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
   option.setWrapMode(QTextOption::NoWrap);
   painter->drawText(QRectF(nameRect), elided, option);
   if (!checkBoxHidden_) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 
 #include "ChooserTestSupport.h"
+#include "TestSupport.h"
 #include "core/rooms/Tag.h"
 #include "ui/forward/ContactChooseCellView.h"
 #include "ui/forward/ContactChooseTableRowView.h"
@@ -153,6 +156,48 @@ TEST_F(ContactChooseCellViewTest, RowBackgroundWashesOnlyWhileThePointerIsInside
   painter.end();
   EXPECT_LT(image.pixelColor(5, 5).red(), 255);
   EXPECT_GT(image.pixelColor(5, 5).red(), 235);
+}
+
+TEST_F(ContactChooseCellViewTest, RendersEveryKindOfRow) {
+  auto bot = person("@helper", "Helper Bot");
+  bot->official = 1;
+  auto favoriteGroup = group(8, "Weekend Hikers", 0);
+  favoriteGroup->favorite = true;
+  auto anonymous = group(9, "مجموعة سرية للأصدقاء المقربين جدا من المدينة القديمة", 1);
+  anonymous->disbandTimestamp = 0;
+  auto tag = std::make_shared<Tag>();
+  tag->tag_id = 2;
+  tag->tag_name = QStringLiteral("Family");
+  const int width = 380;
+  QImage image(width, ContactChooseCellView::kRowHeight * 7, QImage::Format_ARGB32_Premultiplied);
+  image.fill(QColor(0xF9, 0xF9, 0xF9));
+  QPainter painter(&image);
+  int y = 0;
+  const auto paintRow = [&](const std::function<void(ContactChooseCellView&)>& bind, bool hovered = false) {
+    ContactChooseTableRowView row;
+    row.setMouseInside(hovered);
+    const QRect rect(0, y, width, ContactChooseCellView::kRowHeight);
+    row.drawBackground(&painter, rect);
+    ContactChooseCellView cell;
+    bind(cell);
+    cell.paint(&painter, rect);
+    y += ContactChooseCellView::kRowHeight;
+  };
+  paintRow([](ContactChooseCellView& c) { c.setData(person("ann", "Ann Lee"), true); });
+  paintRow([&](ContactChooseCellView& c) { c.setData(bot, false); }, true);
+  paintRow([](ContactChooseCellView& c) { c.setData(person("#secretbase_me", "Personal hideout"), false); });
+  paintRow([&](ContactChooseCellView& c) { c.setData(favoriteGroup, true); });
+  paintRow([&](ContactChooseCellView& c) { c.setData(anonymous, false); });
+  paintRow([&](ContactChooseCellView& c) { c.setTagData(tag, false); });
+  paintRow([](ContactChooseCellView& c) {
+    c.setData(person("emoji", "🎉🎈 Party"), false);
+    c.hideSelectButton(true);
+  });
+  painter.end();
+  QLabel label;
+  label.setPixmap(QPixmap::fromImage(image));
+  label.resize(image.size());
+  EXPECT_FALSE(testsupport::saveSnapshot(&label, QStringLiteral("chooser_cells")).isNull());
 }
 
 }  // namespace
