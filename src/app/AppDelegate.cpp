@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <mutex>
 
+#include "app/ChooserWiring.h"
 #include "app/EmojiWiring.h"
 #include "app/ForwardWiring.h"
 #include "app/LaunchOnLogin.h"
@@ -354,6 +355,7 @@ void AppDelegate::startApplication() {
     return report;
   };
   IMViewController::setHeadServices(head);
+  app::installChooserServices();
   MainViewController::setFeedbackPage([](MainViewController*) { feedbackwindow::showFeedbackWindow(); });
   filetransfer::DNMRIMDownloadFileServicer::install();
   LoginManager::registerSessionHooks();

@@ -29,6 +29,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/RichText.h"
+#include "ui/chat/BaseMessageForward.h"
 #include "ui/chat/BaseMessageModel.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
@@ -437,11 +438,18 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   BaseMessagePreview& preview() { return *preview_; }
   // Each chat view reloads its message table; nothing here.
   virtual void reloadMessageTable() {}
+  // The contact card, the choosers and forwarding (BaseMessageForward.h).
+  BaseMessageForward& baseForward();
+  void showContactInfo(const std::shared_ptr<Contact>& contact, qint64 reason, const std::shared_ptr<GroupInfo>& group);
+  void showContactChooseViewControllerAndCallback(BaseMessageForward::ChosenContacts callback);
+  void showForwardChooseViewControllerWithSBContact(bool sb, bool option, BaseMessageForward::ChosenTargets callback);
+  void onForwardButton(const QList<choose::Entry>& targets, bool source, const QList<forwarding::Message>& messages);
+  friend class BaseMessageForward;
 
  private:
   std::shared_ptr<BaseMessageLinks> messageLinks_;
+  std::unique_ptr<BaseMessageForward> baseForward_;
 
- private:
   void layoutSelectConfirmView();
   // The open confirmation window closes and is forgotten.
   void closeDeleteMessageConfirmWindow();
