@@ -2,6 +2,7 @@
 
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/rooms/Contact.h"
+#include "ui/chat/BaseMessageLinks.h"
 #include "ui/chatlist/ChatListContextMenu.h"
 #include "ui/chatlist/EditChatListViewController.h"
 #include "ui/forward/ChooseContactViewController.h"
@@ -55,7 +56,16 @@ void installChooserServices() {
           if (done) done(contacts);
         });
   };
+  // The contact card of the header's button and of a clicked QR code is the chat base's.
+  head.showContactInfo = [](IMViewController& vc, const std::shared_ptr<Contact>& contact, int reason) {
+    vc.showContactInfo(contact, reason, nullptr);
+  };
   IMViewController::setHeadServices(head);
+  chatlinks::Services links = BaseMessageLinks::services();
+  links.showContactInfo = [](BaseMessageViewController& vc, const std::shared_ptr<Contact>& contact, int reason) {
+    vc.showContactInfo(contact, reason, nullptr);
+  };
+  BaseMessageLinks::setServices(std::move(links));
   ChatListContextMenu::setOwnerChooser(showOwnerChooser);
 }
 

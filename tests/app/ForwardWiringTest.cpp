@@ -6,6 +6,9 @@
 #include "app/ForwardWiring.h"
 #include "core/database/records/Chat.h"
 #include "core/forward/ForwardModel.h"
+#include "core/rooms/Contact.h"
+#include "ui/chat/BaseMessageForward.h"
+#include "ui/forward/ChooseContactViewController.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewForward.h"
 #include "ui/im/IMViewMessageMenu.h"
@@ -17,6 +20,8 @@ class ForwardWiringTest : public ::testing::Test {
   void SetUp() override { app::installForwardServices(); }
   void TearDown() override {
     IMViewMessageMenu::setServices({});
+    IMViewForward::setServices({});
+    BaseMessageForward::setServices({});
     BaseMessageViewController::setForwardModelFactory({});
   }
 };
@@ -44,6 +49,35 @@ TEST_F(ForwardWiringTest, ViewsGetTheForwardingModelAndTheMenuOpensTheSelectMode
   menu.forwardMessage(vc, immenu::MenuModel{row, nullptr});
   EXPECT_EQ(vc.messageSelectMode, IMViewForward::kModeForward);
   EXPECT_EQ(vc.selectObjects, (QList<std::shared_ptr<MessageProtocol>>{chat}));
+}
+
+TEST_F(ForwardWiringTest, AForwardsConfirmOpensTheBasesChooserAndItsChoiceReachesTheModel) {
+  IMViewController vc;
+  vc.resize(600, 500);
+  vc.loadViewIfNeeded();
+  auto chat = std::make_shared<Chat>();
+  chat->messageType = 0;
+  chat->global_id = 77;
+  auto row = std::make_shared<IMMessageUIModel>(QStringLiteral("peer"), QString(), 1.0);
+  row->tag = chat;
+  IMViewMessageMenu::services().forwardMessage(vc, immenu::MenuModel{row, nullptr});
+  ASSERT_TRUE(vc.messageSelecting());
+  vc.onSelectConfirmButton();
+
+  // The forward chooser of the chat base, with its show-source option.
+  ChooseContactViewController* chooser = vc.baseForward().chooseForwardViewController();
+  ASSERT_TRUE(chooser);
+  EXPECT_TRUE(chooser->showOptionView);
+  ASSERT_TRUE(chooser->onShareKanbanButton);
+  auto carol = std::make_shared<Contact>();
+  carol->accountName = QStringLiteral("carol");
+  chooser->onShareKanbanButton({choose::Entry(carol)}, false);
+
+  const std::shared_ptr<ForwardModel> model = vc.forwardModel();
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->messages(), (QList<ForwardModel::RowPtr>{chat}));
+  EXPECT_FALSE(vc.messageSelecting());
+  testsupport::drain();
 }
 
 }  // namespace
