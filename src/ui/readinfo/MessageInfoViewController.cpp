@@ -278,7 +278,8 @@ void MessageInfoViewController::paintEvent(QPaintEvent*) {
   const QRectF card = QRectF(contentView_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath path;
   path.addRoundedRect(card, kCardRadius, kCardRadius);
-  painter.fillPath(path, StyleUtil::colorWithHex(QStringLiteral("fafafa"), 0.8));
+  // Opaque: without a blur behind it, a see-through card would show the chat's text under the names.
+  painter.fillPath(path, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
   painter.setPen(QPen(StyleUtil::colorWithHex(QStringLiteral("03071A"), 0.12), 1));
   painter.drawPath(path);
   // The line under the tabs, and the selected tab's mark on it.
