@@ -1,5 +1,7 @@
 #include "ui/forward/ChooseContactViewController.h"
 
+#include <QGuiApplication>
+
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -76,6 +78,9 @@ void ChooseContactViewController::customUI() {
   tableView_->setFrameShape(QFrame::NoFrame);
   tableView_->setUniformItemSizes(false);
   tableView_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Only a click picks a row: the list takes no keyboard focus, so neither the window's activation
+  // (which would make the first row current) nor the arrow keys tick an entry.
+  tableView_->setFocusPolicy(Qt::NoFocus);
   tableView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   tableView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tableView_->setMouseTracking(true);
@@ -86,7 +91,9 @@ void ChooseContactViewController::customUI() {
   tableView_->setModel(model_);
   tableView_->setItemDelegate(delegate_);
   connect(tableView_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-    if (current.isValid()) tableViewSelectionDidChange(current.row());
+    // A row becomes current by a press of the pointer on it, and only then is it a choice.
+    if (current.isValid() && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+      tableViewSelectionDidChange(current.row());
   });
   layout->addWidget(tableView_, 1);
 

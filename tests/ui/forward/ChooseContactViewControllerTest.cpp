@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -153,6 +154,27 @@ TEST_F(ChooseContactViewControllerTest, ClicksToggleOneEntryPerContactAcrossSect
   EXPECT_TRUE(chooser->selectedContacts.isEmpty());
   EXPECT_EQ(chooser->tableView()->currentIndex().row(), current);
   testsupport::saveSnapshot(&window, QStringLiteral("chooser_sections"));
+}
+
+TEST_F(ChooseContactViewControllerTest, ActivatingTheWindowOrPressingKeysTicksNothing) {
+  addAccountData();
+  CustomTittleWindowController window(QStringLiteral("choose"));
+  auto* chooser = new ChooseContactViewController;
+  chooser->chooseType = kChooseTypeAll;
+  showInWindow(chooser, window);
+  chooser->reloadDataSource();
+  ASSERT_TRUE(testsupport::spinUntil([chooser] { return chooser->loadCount() > 0; }));
+  // The window becomes the active one again, as a window manager's click on it does.
+  QApplication::setActiveWindow(nullptr);
+  QApplication::setActiveWindow(&window);
+  QCoreApplication::processEvents();
+  chooser->tableView()->setFocus(Qt::ActiveWindowFocusReason);
+  QTest::keyClick(chooser->tableView(), Qt::Key_Down);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(chooser->selectedContacts.isEmpty()) << names(chooser->selectedContacts).join(',').toStdString();
+  // A click still ticks its row (group 11, below where the keys moved).
+  clickRow(*chooser, 2);
+  EXPECT_EQ(names(chooser->selectedContacts), (QStringList{"g11"}));
 }
 
 TEST_F(ChooseContactViewControllerTest, HeadersCollapseTheirSectionPerModeAndKeepTheirCount) {
