@@ -45,7 +45,10 @@ TEST_F(GroupNotice, NoticesGoOutAsGivenWithoutReadToDelete) {
     EXPECT_EQ(e.value("read_to_delete_millisecond").toDouble(-1), 0);
     EXPECT_EQ(decrypt(e, tableKey(80)), expected[i].second);
   }
-  EXPECT_EQ(GroupInfo::readByGroupID(80)->lastReceiveMessageId, rows[1]->chatId());
+  // The group's last message is written by the publishing step, which may finish after the
+  // envelopes reached the service.
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] { return GroupInfo::readByGroupID(80)->lastReceiveMessageId == rows[1]->chatId(); }, 10000));
 }
 
 }  // namespace
