@@ -1,5 +1,7 @@
 #include "ui/chat/BaseMessagePreview.h"
 
+#include "ui/foundation/PinToParent.h"
+
 #include <QEvent>
 #include <QWidget>
 
@@ -55,24 +57,6 @@ QUrl firstLink(const QString& text) {
   }
   return {};
 }
-
-// Keeps the panel on the chat view's whole area while the view changes size.
-class ResizeWatcher : public QObject {
- public:
-  ResizeWatcher(QWidget* view, std::function<void()> resized) : view_(view), resized_(std::move(resized)) {
-    view->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == view_ && event->type() == QEvent::Resize) resized_();
-    return false;
-  }
-
- private:
-  QWidget* view_;
-  std::function<void()> resized_;
-};
 
 }  // namespace
 
@@ -190,14 +174,9 @@ void BaseMessagePreview::showMessageInfo(const std::shared_ptr<MessageProtocol>&
   if (!panel) return;
   messageInfoView_ = panel;
   if (panel->parentWidget() != &view_) panel->setParent(&view_);
-  if (!resizeWatcher_) resizeWatcher_ = std::make_unique<ResizeWatcher>(&view_, [this] { placeMessageInfo(); });
-  placeMessageInfo();
+  foundation::pinToParent(panel);
   panel->show();
   panel->raise();
-}
-
-void BaseMessagePreview::placeMessageInfo() {
-  if (messageInfoView_ && messageInfoView_->parentWidget() == &view_) messageInfoView_->setGeometry(view_.rect());
 }
 
 void BaseMessagePreview::messageInfoDidPressCloseButton() {

@@ -84,7 +84,6 @@ class BaseMessagePreview {
  private:
   // The preview goes to every row of the text still waiting; the table reloads.
   void attach(const QString& text, const LinkPreviewInfoPtr& info);
-  void placeMessageInfo();
 
   BaseMessageViewController& view_;
   // Text -> its first link (empty: the text has none), once examined.
@@ -92,5 +91,4 @@ class BaseMessagePreview {
   // Texts whose lookup runs, with the rows waiting for it.
   QHash<QString, QList<std::weak_ptr<IMMessageUIModel>>> inFlight_;
   QPointer<QWidget> messageInfoView_;
-  std::unique_ptr<QObject> resizeWatcher_;
 };

@@ -18,6 +18,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
 #include "ui/cells/IMFeedbackSelectView.h"
+#include "ui/foundation/PinToParent.h"
 #include "ui/im/IMViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -27,21 +28,6 @@ imreactions::Services& servicesSlot() {
   static imreactions::Services services;
   return services;
 }
-
-// Keeps the picker pinned to the four edges of the view it covers.
-class PinToEdges : public QObject {
- public:
-  PinToEdges(QWidget* pinned, QWidget* host) : QObject(pinned), pinned_(pinned) { host->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) pinned_->setGeometry(static_cast<QWidget*>(watched)->rect());
-    return false;
-  }
-
- private:
-  QWidget* pinned_;
-};
 
 const QString kReactionNotSentKey = QStringLiteral("reaction_not_sent");
 const QString kEmojiUnavailableKey = QStringLiteral("reaction_emoji_unavailable");
@@ -67,7 +53,7 @@ IMFeedbackSelectView* IMViewReactions::feedbackSelectView() {
   if (!feedbackSelectView_) {
     auto* picker = new IMFeedbackSelectView(&view_);
     picker->setGeometry(view_.rect());
-    new PinToEdges(picker, &view_);
+    foundation::pinToParent(picker);
     connect(picker, &IMFeedbackSelectView::imFeedbackSelectViewButtonTap, this,
             &IMViewReactions::imFeedbackSelectViewButtonTap);
     connect(picker, &IMFeedbackSelectView::imFeedbackSelectViewBGTap, this,

@@ -1,6 +1,7 @@
 #include "ui/readinfo/MessageInfoPresenter.h"
 
 #include "core/database/records/MessageProtocol.h"
+#include "ui/foundation/PinToParent.h"
 #include "ui/readinfo/MessageInfoViewController.h"
 
 namespace readinfo {
@@ -16,12 +17,11 @@ MessageInfoViewController* showMessageInfo(QWidget* chatView, const std::shared_
   MessageInfoViewController* panel = messageInfoPanelOf(chatView);
   if (!panel) {
     panel = new MessageInfoViewController(chatView);
-    chatView->installEventFilter(panel);
     QObject::connect(panel, &MessageInfoViewController::messageInfoDidPressCloseButton, panel,
                      [](MessageInfoViewController* shown) { shown->hide(); });
   }
   panel->hide();
-  panel->setGeometry(chatView->rect());
+  foundation::pinToParent(panel);
   panel->raise();
   panel->show();
   panel->setFocus(Qt::OtherFocusReason);

@@ -250,12 +250,6 @@ void MessageInfoViewController::resizeEvent(QResizeEvent* event) {
   layoutCard();
 }
 
-bool MessageInfoViewController::eventFilter(QObject* watched, QEvent* event) {
-  // Pinned to the four edges of the view it is laid over.
-  if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-  return QWidget::eventFilter(watched, event);
-}
-
 void MessageInfoViewController::layoutCard() {
   maskButton_->setGeometry(rect());
   maskButton_->lower();

@@ -73,7 +73,6 @@ class MessageInfoViewController : public QWidget, public MessageInfoTableDataSou
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class FeedbackSummaryWriter;
