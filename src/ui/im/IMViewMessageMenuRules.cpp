@@ -8,6 +8,7 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NetworkClock.h"
 #include "ui/chat/BaseMessageLinks.h"
+#include "ui/chat/BaseMessagePreview.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewMessageMenu.h"
 
@@ -239,8 +240,8 @@ bool IMViewMessageMenu::checkModelCanCopyPhotoCaption(const MenuModel& model) {
 bool IMViewMessageMenu::canInfoMessage(const MenuModel& model) {
   const auto record = model.record();
   if (!record || record->notDecoded()) return false;
-  const int kind = model.kind();
-  return oneOf(kind, {0, 2, 3, 6, 7, 8, 33, 34, 907, 908}) || between(kind, 700, 702) || between(kind, 900, 902);
+  // The chat base's list of kinds that carry read information.
+  return BaseMessagePreview::hasReadInfo(model.kind());
 }
 
 bool IMViewMessageMenu::canRemindOther() {
