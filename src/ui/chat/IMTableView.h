@@ -193,6 +193,7 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   int lastVisible_ = -1;
   bool inLayout_ = false;
   bool hoverRefreshQueued_ = false;
+  QPointF lastPointerPos_{-1.0, -1.0};  // in the viewport, from the last pointer move
   bool layoutAgain_ = false;
   bool adjustingScroll_ = false;
 

@@ -121,6 +121,7 @@ void IMTableView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void IMTableView::hoverTo(const QPointF& viewportPos, const QMouseEvent* source) {
+  lastPointerPos_ = viewportPos;
   const int row = rowAtPoint(viewportPos + QPointF(0.0, scrollY()));
   IMTableCellView* cell = row >= 0 ? viewAtRow(row, false) : nullptr;
   if (cell != hoveredCell_) {
@@ -169,12 +170,13 @@ void IMTableView::scheduleHoverRefresh() {
 void IMTableView::refreshHover() {
   // A drag keeps its cell.
   if (pressedCell_) return;
-  const QPoint pos = viewport()->mapFromGlobal(QCursor::pos());
-  if (!viewport()->underMouse() || !viewport()->rect().contains(pos)) {
+  // The pointer stands where it last moved: asking the window system for it on every layout
+  // pass would be a round trip per scrolled frame.
+  if (!viewport()->underMouse() || !viewport()->rect().contains(lastPointerPos_.toPoint())) {
     leaveHovered();
     return;
   }
-  hoverTo(QPointF(pos), nullptr);
+  hoverTo(lastPointerPos_, nullptr);
 }
 
 bool IMTableView::viewportEvent(QEvent* event) {
