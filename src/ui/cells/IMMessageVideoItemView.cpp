@@ -152,12 +152,13 @@ cells::CellLabel whiteLabel(int pixelSize) {
   return label;
 }
 
-// The size a one-line label needs for its text, measured with the font it is painted with.
-QSizeF fittingSize(const cells::CellLabel& label) {
+// The size a one-line label needs for its text, measured with the font it is painted with, with
+// the field's margin on the given number of sides.
+QSizeF fittingSize(const cells::CellLabel& label, int margins = 2) {
   const QFont font = DefaultStyle::withEmojiFallback(label.font);
   const QFontMetricsF metrics(font);
   const double width = label.text.isEmpty() ? 0 : std::ceil(metrics.horizontalAdvance(label.text));
-  return {width + 2 * kLabelMargin, StyleUtil::fontLineHeight(font)};
+  return {width + margins * kLabelMargin, StyleUtil::fontLineHeight(font)};
 }
 
 QRectF centred(const QSizeF& container, double side) {
@@ -215,7 +216,9 @@ void IMMessageVideoItem::buildParts() {
   parts->playIconImageView.setNamedImage(kDownloadImageName, cells::cellImageNamed(kDownloadImageName));
   parts->timeLabel = whiteLabel(14);
   parts->fileSizeLabel = whiteLabel(10);
+  parts->fileSizeLabel.alignment = Qt::AlignLeft | Qt::AlignVCenter;
   parts->progressLabel = whiteLabel(10);
+  parts->progressLabel.alignment = Qt::AlignRight | Qt::AlignVCenter;
   if (fileSize > 0) parts->fileSizeLabel.setText(getfileSizeString(fileSize));
   if (videoDuration > 0) parts->timeLabel.setText(getDurationString(videoDuration));
   parts_ = std::move(parts);
@@ -228,11 +231,12 @@ void IMMessageVideoItem::layoutLabels() {
   const QSizeF time = fittingSize(p.timeLabel);
   p.timeLabel.frame = QRectF((p.size.width() - time.width()) / 2, p.playIconImageView.frame.bottom() + kTimeLabelGap,
                              time.width(), time.height());
-  const QSizeF sizeText = fittingSize(p.fileSizeLabel);
+  // The percentage and the size meet without margins, so they read as one text ("42%/12.50 MB").
+  const QSizeF sizeText = fittingSize(p.fileSizeLabel, 1);
   p.fileSizeLabel.frame =
       QRectF(p.size.width() - kSizeLabelRight - sizeText.width(),
              p.size.height() - kSizeLabelBottom - sizeText.height(), sizeText.width(), sizeText.height());
-  const QSizeF progress = fittingSize(p.progressLabel);
+  const QSizeF progress = fittingSize(p.progressLabel, 1);
   p.progressLabel.frame = QRectF(p.fileSizeLabel.frame.left() - progress.width(), p.fileSizeLabel.frame.top(),
                                  progress.width(), progress.height());
   p.fileSizeLabelBGView = QRectF(

@@ -1,5 +1,6 @@
 #include "ui/cells/IMMessageVoiceRecordItem.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTimer>
 #include <cmath>
@@ -60,7 +61,12 @@ IMMessageVoiceRecordItem::~IMMessageVoiceRecordItem() {
 }
 
 QSizeF IMMessageVoiceRecordItem::mediaViewDisplaySize() {
-  return {kWidth, forwardDisplayString ? kForwardedHeight : kHeight};
+  // A length of 100 minutes or more does not fit the time label: the bubble grows by what is
+  // missing rather than cutting the text (the countdown is never longer than the length).
+  const double labelWidth = kWidth - (kIconLeft + kIconSide + kLabelGap) - kLabelRight;
+  const QFontMetricsF metrics(DefaultStyle::withEmojiFallback(DefaultStyle::systemFont(14)));
+  const double needed = std::ceil(metrics.horizontalAdvance(timeText(duration)));
+  return {kWidth + std::max(0.0, needed - labelWidth), forwardDisplayString ? kForwardedHeight : kHeight};
 }
 
 QColor IMMessageVoiceRecordItem::tintColor() const {

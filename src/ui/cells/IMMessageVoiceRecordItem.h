@@ -50,7 +50,8 @@ class IMMessageVoiceRecordItem : public IMMessageItem {
 
   // Null without a file; otherwise the bubble, built on the first call.
   MessageItemView* mediaView() override;
-  // 88 x 36, or 88 x 60 with a forwarded-from line.
+  // 88 x 36, or 88 x 60 with a forwarded-from line; wider only for a length whose time text
+  // does not fit.
   QSizeF mediaViewDisplaySize() override;
 
   // The pause icon; starts the 0.5-s animation timer unless it runs (a second call only sets the

@@ -69,6 +69,19 @@ TEST_F(VoiceItemTest, LaysOutTheBandWithAndWithoutAForwardedLine) {
   EXPECT_EQ(f->durationLabel.frame.center().y(), 42);
 }
 
+TEST_F(VoiceItemTest, ALengthOfAHundredMinutesWidensTheBubbleInsteadOfCuttingTheText) {
+  IMMessageVoiceRecordItem hour(kVoiceFile, 59 * 60 + 59);
+  EXPECT_EQ(hour.mediaViewDisplaySize(), QSizeF(88, 36));
+  IMMessageVoiceRecordItem item(kVoiceFile, 6000);
+  item.mediaView();
+  const QSizeF size = item.mediaViewDisplaySize();
+  EXPECT_GT(size.width(), 88);
+  const auto& label = item.parts()->durationLabel;
+  const QFontMetricsF metrics(DefaultStyle::withEmojiFallback(label.font));
+  EXPECT_GE(label.frame.width(), metrics.horizontalAdvance(QStringLiteral("100:00")));
+  EXPECT_DOUBLE_EQ(label.frame.right(), size.width() - 8);
+}
+
 TEST_F(VoiceItemTest, TimeTextIsWholeMinutesAndSeconds) {
   const struct {
     double seconds;
