@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/database/records/MessageProtocol.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -158,4 +159,25 @@ void IMMessageVoiceRecordItem::setProgess(double progress, double total) {
   if (text == parts_->durationLabel.text) return;
   parts_->durationLabel.setText(text);
   Q_EMIT needsDisplay();
+}
+
+void IMMessageVoiceRecordItem::showPlayerProgress(const QList<IMMessageUIModelPtr>& rows, qint64 messageID,
+                                                  double currentTime, double duration) {
+  for (const IMMessageUIModelPtr& row : rows) {
+    if (!row || !row->tag || row->tag->chatId() != messageID) continue;
+    auto* voice = dynamic_cast<IMMessageVoiceRecordItem*>(row->item.get());
+    if (!voice) continue;
+    voice->startAnimated();
+    // Before the file is loaded the player knows no length: count down from the message's.
+    voice->setProgess(currentTime, duration > 0 ? duration : voice->duration);
+  }
+}
+
+void IMMessageVoiceRecordItem::showPlayerStopped(const QList<IMMessageUIModelPtr>& rows) {
+  for (const IMMessageUIModelPtr& row : rows) {
+    auto* voice = row ? dynamic_cast<IMMessageVoiceRecordItem*>(row->item.get()) : nullptr;
+    if (!voice) continue;
+    voice->endAnimated();
+    voice->setProgess(0, 0);
+  }
 }

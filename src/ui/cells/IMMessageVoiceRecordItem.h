@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "ui/cells/IMMessageItem.h"
+#include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/IMTableCellViewParts.h"
 #include "ui/cells/RichText.h"
 
@@ -65,6 +66,15 @@ class IMMessageVoiceRecordItem : public IMMessageItem {
   // then ignored).
   void setProgess(double progress, double total);
   bool isPlaying() const { return animatedTimer_ != nullptr; }
+
+  // What a chat view does with its player's reports (BaseMessageViewController's
+  // voicePlayerProgress and voicePlayerStopped) over the rows it holds. A tick goes to the voice
+  // row whose record has the playing message's id: startAnimated(), then the progress (a length
+  // the player does not know yet counts as the item's own). A stop goes to every voice row:
+  // endAnimated(), then (0, 0).
+  static void showPlayerProgress(const QList<IMMessageUIModelPtr>& rows, qint64 messageID, double currentTime,
+                                 double duration);
+  static void showPlayerStopped(const QList<IMMessageUIModelPtr>& rows);
 
   // The built bubble's parts; null before the first mediaView().
   const Parts* parts() const { return parts_.get(); }

@@ -158,4 +158,39 @@ TEST_F(VoiceItemTest, ALaterTextColourReachesOnlyTheIconsSetAfterIt) {
   EXPECT_FALSE(item.parts()->soundImageView.image.isNull());
 }
 
+TEST_F(VoiceItemTest, PlayerReportsReachTheRowOfThePlayingMessageAndStopsReachEveryVoiceRow) {
+  auto voiceRow = [](qint64 id, double duration) {
+    auto chat = celltest::record<Chat>(Chat::kTypeVoice, QStringLiteral("ann"));
+    chat->setID(id);
+    auto row = celltest::model(chat);
+    auto item = std::make_shared<IMMessageVoiceRecordItem>(kVoiceFile, duration);
+    item->mediaView();
+    row->item = item;
+    return row;
+  };
+  auto voice = [](const IMMessageUIModelPtr& row) { return static_cast<IMMessageVoiceRecordItem*>(row->item.get()); };
+  const auto first = voiceRow(5, 20);
+  const auto second = voiceRow(6, 30);
+  // A row of another kind with the same id is left alone.
+  auto textChat = celltest::record<Chat>(Chat::kTypeText, QStringLiteral("ann"));
+  textChat->setID(5);
+  auto text = celltest::model(textChat);
+  text->item = std::make_shared<celltest::TestBubbleItem>(QSizeF(10, 10));
+  const QList<IMMessageUIModelPtr> rows{first, text, second, nullptr};
+
+  // The player does not know the length yet: the message's own counts down.
+  IMMessageVoiceRecordItem::showPlayerProgress(rows, 5, 0.2, 0);
+  EXPECT_TRUE(voice(first)->isPlaying());
+  EXPECT_EQ(voice(first)->parts()->durationLabel.text, QStringLiteral("00:19"));
+  IMMessageVoiceRecordItem::showPlayerProgress(rows, 5, 3.5, 20.4);
+  EXPECT_EQ(voice(first)->parts()->durationLabel.text, QStringLiteral("00:16"));
+  EXPECT_FALSE(voice(second)->isPlaying());
+  EXPECT_EQ(voice(second)->parts()->durationLabel.text, QStringLiteral("00:30"));
+
+  IMMessageVoiceRecordItem::showPlayerStopped(rows);
+  EXPECT_FALSE(voice(first)->isPlaying());
+  EXPECT_EQ(voice(first)->parts()->durationLabel.text, QStringLiteral("00:20"));
+  EXPECT_EQ(voice(first)->parts()->soundImageView.imageName, IMMessageVoiceRecordItem::kPlayImageName);
+}
+
 }  // namespace
