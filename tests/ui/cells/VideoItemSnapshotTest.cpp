@@ -38,8 +38,9 @@ class VideoItemSnapshotTest : public VideoItemTest {
 TEST_F(VideoItemSnapshotTest, TransferStates) {
   FetchRecorder fetch;
   mediarows::RowStrip strip;
-  // Incoming: the thumbnail still loading, then shown with duration and size.
+  // The thumbnail still loading, then shown with duration and size.
   add(strip, row(video(false), false, std::nullopt));
+  add(strip, row(video(true, 4), false, std::nullopt));
   add(strip, row(video(false), true));
   // Outgoing: the upload steps.
   for (int status : {0, 2, 3}) add(strip, row(video(true, status), true));
@@ -73,6 +74,12 @@ TEST_F(VideoItemSnapshotTest, ExpiredAndForwarded) {
     Row expired = row(video(out), false);
     expired.item->messageDate = now() - 40 * 86400.0;
     add(strip, expired);
+    // An own upload that has been sending for too long.
+    if (out) {
+      Video stuck = video(true, 2);
+      stuck.chat->time = now() - 600;
+      add(strip, row(stuck, true));
+    }
     // A local thumbnail of an expired message.
     Video marked = video(out);
     marked.payload.insert(QStringLiteral("expired"), 1);
@@ -84,7 +91,7 @@ TEST_F(VideoItemSnapshotTest, ExpiredAndForwarded) {
     RichText line;
     RichTextRun run;
     run.text = out ? QStringLiteral("Forwarded from Maximilian Alexander von Hohenberg-Strelitz")
-                   : QStringLiteral("Forwarded from دانا 李小龍");
+                   : QStringLiteral("Forwarded from دانا 李小龍 🎉");
     line.runs.append(run);
     forwarded.item->forwardDisplayString = line;
     add(strip, forwarded);

@@ -48,6 +48,8 @@ TEST_F(VoiceItemSnapshotTest, EveryStateInBothDirections) {
     strip.add(host, delegate, kind, voiceRow(out, 95, QStringLiteral("Forwarded from Ann")), room);
     strip.add(host, delegate, kind,
               voiceRow(out, 19, QStringLiteral("Forwarded from Maximilian Alexander von Hohenberg")), room);
+    strip.add(host, delegate, kind, voiceRow(out, 3, QStringLiteral("הועבר מדנה")), room);
+    strip.add(host, delegate, kind, voiceRow(out, 3, QStringLiteral("🎉🎉")), room);
     strip.add(host, delegate, kind, voiceRow(out, 59 * 60 + 59), room);
     strip.add(host, delegate, kind, voiceRow(out, 6000), room);
   }
