@@ -21,6 +21,7 @@
 #include "app/ForwardWiring.h"
 #include "app/LaunchOnLogin.h"
 #include "app/LinksWiring.h"
+#include "app/MessageItemsWiring.h"
 #include "app/LogArchiveScanSecrets.h"
 #include "app/PreviewWiring.h"
 #include "app/ReadInfoWiring.h"
@@ -297,6 +298,7 @@ void AppDelegate::startApplication() {
   app::installForwardServices();
   app::warmEmojiCatalogue();
   app::installReadInfoServices();
+  app::installMessageItems();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(
       {[](DNMRIMRetainMessageServicer& servicer) { servicer.remoteControl_fetchPersonalRemoteControl(); }, {}});

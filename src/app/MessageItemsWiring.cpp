@@ -1,0 +1,7 @@
+#include "app/MessageItemsWiring.h"
+
+namespace app {
+
+void installMessageItems() {}
+
+}  // namespace app
