@@ -70,6 +70,25 @@ inline void addRow(RowStrip& strip, celltest::TestHost& host, celltest::Recordin
   strip.rows.push_back({std::move(cell), height});
 }
 
+// A click in the middle of each row's card goes through the cell to the chat view, once per
+// click: the items take no clicks of their own.
+inline void expectClicksReachTheChatView(RowStrip& strip, celltest::RecordingDelegate& delegate) {
+  for (auto& r : strip.rows) {
+    ASSERT_TRUE(r.cell->customView);
+    delegate.calls.clear();
+    const QPointF middle = r.cell->customView->frame.center();
+    CellMouseEvent press;
+    press.type = CellMouseEvent::Type::Press;
+    press.pos = middle;
+    CellMouseEvent release;
+    release.type = CellMouseEvent::Type::Release;
+    release.pos = middle;
+    r.cell->mouseEvent(press);
+    r.cell->mouseEvent(release);
+    EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("clickCustom")});
+  }
+}
+
 // Paints a hosted item view alone at the origin on white.
 inline QImage render(MessageItemView& view, QSizeF size) {
   QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
