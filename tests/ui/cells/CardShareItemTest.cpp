@@ -147,6 +147,13 @@ TEST_F(CardShareItemTest, WidthCountsOnlyTheAvatarsDrawn) {
   }
   EXPECT_LT(cardItem(906, cardEvent(QStringLiteral("A"), 10, nowMs()))->mediaViewDisplaySize().width(), 279)
       << "ten assignees are not counted when six are drawn";
+
+  // A list event shows no time line: its avatars sit under the title, inside the counted height.
+  auto list = cardItem(907, cardEvent(QStringLiteral("A"), 2, nowMs()));
+  ASSERT_TRUE(list->mediaView());
+  const auto& parts = list->parts();
+  EXPECT_EQ(parts->scrollView.top(), parts->titleLabel.frame.bottom() + 4);
+  EXPECT_LE(parts->scrollView.bottom() + 8, parts->cardView.bottom());
 }
 
 TEST_F(CardShareItemTest, TextsAreMeasuredInTheirDrawnFontsAndBounds) {

@@ -8,7 +8,9 @@
 #include <QThread>
 #include <thread>
 
+#include "EngineTestSupport.h"
 #include "KanbanItemsTestSupport.h"
+#include "core/filetransfer/DNMRIMDownloadFileServicer.h"
 #include "ui/cells/IMMessageNoteAlbumAddItem.h"
 #include "ui/cells/NoteMessageFields.h"
 #include "ui/foundation/DefaultStyle.h"
@@ -263,6 +265,29 @@ TEST_F(NoteAlbumItemTest, RowsWithCoverLoadingWithoutCoverAndLongNames) {
               outgoing);
   }
   EXPECT_FALSE(strip.save(QStringLiteral("note-album-rows")).isEmpty());
+}
+
+// The cover through the signed-in account's real download servicer and the emulator's post file
+// store: the checked ids make the path, and the picture reaches the bubble.
+class NoteAlbumCoverDownloadTest : public enginetest::EngineTest {};
+
+TEST_F(NoteAlbumCoverDownloadTest, TheCoverComesFromThePostFileStore) {
+  filetransfer::DNMRIMDownloadFileServicer::install();
+  DNMRIMSystem::defaultIMSystem().startWithAccountName(QStringLiteral("alice"));
+  ASSERT_TRUE(DNMRIMSystem::defaultIMSystem().getDownloadFileServicerWithAccountName(QStringLiteral("alice")));
+  // A plain-text picture format, as the emulator's scripted replies carry text.
+  const QString picture = QStringLiteral("P3\n2 2\n255\n255 0 0  0 255 0\n0 0 255  255 255 255\n");
+  emulator->respond({{QStringLiteral("method"), QStringLiteral("GET")},
+                     {QStringLiteral("path"), QStringLiteral("/42/cover_01-A")},
+                     {QStringLiteral("status"), 200},
+                     {QStringLiteral("body"), picture}});
+  QJsonObject event = albumEvent(QStringLiteral("x"));
+  event.remove(QStringLiteral("payload"));  // no password: the bytes are the picture itself
+  auto item = albumItem(event, false);
+  ASSERT_TRUE(item->mediaView());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !item->coverImage().isNull(); }, 20000));
+  EXPECT_EQ(item->coverImage().size(), QSize(2, 2));
+  EXPECT_EQ(emulator->requests(QStringLiteral("/42/")).size(), 1);
 }
 
 }  // namespace
