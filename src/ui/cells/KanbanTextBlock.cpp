@@ -86,12 +86,15 @@ void KanbanTextBlock::paint(QPainter& painter, const QPointF& origin) const {
   const QFont shownFont = DefaultStyle::withEmojiFallback(font);
   const QRectF box = frame.translated(origin);
   const std::vector<ShownLine> lines = layoutLines(text, shownFont, box.width(), maxLines);
-  painter.save();
-  painter.setClipRect(box, Qt::IntersectClip);
-  painter.setFont(shownFont);
-  painter.setPen(color.isValid() ? color : QColor(Qt::black));
   double total = 0;
   for (const ShownLine& line : lines) total = line.y + line.height;
+  painter.save();
+  // Cut at the sides only: the line limit bounds the height, and a frame a little lower than the
+  // font's line keeps its descenders.
+  painter.setClipRect(QRectF(box.left(), box.top() - 4, box.width(), std::max(box.height(), total) + 8),
+                      Qt::IntersectClip);
+  painter.setFont(shownFont);
+  painter.setPen(color.isValid() ? color : QColor(Qt::black));
   double top = box.top();
   if (alignment & Qt::AlignVCenter) top += (box.height() - total) / 2;
   for (const ShownLine& line : lines) {

@@ -25,7 +25,7 @@ struct KanbanTextBlock {
   // The used size of the text laid out at the width: the widest shown line and the height of the
   // shown lines; zero for an empty text. Painting shows exactly these lines.
   static QSizeF measure(const QString& text, const QFont& font, double width, int maxLines);
-  // Paints into the frame moved by `origin`, clipped to it.
+  // Paints into the frame moved by `origin`, cut at its sides.
   void paint(QPainter& painter, const QPointF& origin) const;
 };
 
