@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 
+#include "EngineTestSupport.h"
 #include "KanbanItemsTestSupport.h"
+#include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "ui/cells/IMMessageCardShareItem.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/StyleUtil.h"
@@ -265,6 +267,42 @@ TEST_F(CardShareItemTest, RowsOfMembersKindsAndLongTitles) {
   strip.add(906, cardItem(906, mixed), false);
   strip.add(906, cardItem(906, cardEvent(QStringLiteral("🚀🚀🚀"), 6, now), true), true);
   EXPECT_FALSE(strip.save(QStringLiteral("card-share-rows")).isEmpty());
+}
+
+// Assignee names through the signed-in account's running retained-message servicer: a known
+// contact's name replaces the payload's nickname in the initials; an unknown account keeps it.
+class CardShareNamesTest : public enginetest::EngineTest {
+ protected:
+  void TearDown() override {
+    DNMRIMRetainMessageServicer::setLaterAreas({});
+    EngineTest::TearDown();
+  }
+};
+
+TEST_F(CardShareNamesTest, KnownContactsNameTheirAvatars) {
+  DNMRIMRetainMessageServicer::setLaterAreas({});
+  auto contact = std::make_shared<Contact>();
+  contact->accountName = QStringLiteral("user0");
+  contact->displayName = QStringLiteral("Zed Known");
+  contact->isFriend = true;
+  DataBaseManager::instance()
+      .getDBQueueWithAccountName(QStringLiteral("alice"))
+      ->inDatabase([&](database::Connection& db) { ASSERT_TRUE(contact->createWithDB(db)); });
+  DNMRIMRetainMessageServicer::install();
+  DNMRIMSystem::defaultIMSystem().startWithAccountName(QStringLiteral("alice"));
+  ASSERT_TRUE(DNMRIMRetainMessageServicer::forAccount(QStringLiteral("alice")));
+
+  auto item = cardItem(906, cardEvent(QStringLiteral("t"), 2, nowMs()));
+  int repaints = 0;
+  QObject::connect(item.get(), &IMMessageItem::needsDisplay, [&] { ++repaints; });
+  ASSERT_TRUE(item->mediaView());
+  const QImage before = item->parts()->listMember.at(0).placeholder;
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return item->parts()->listMember.at(0).displayName == QStringLiteral("Zed Known"); }));
+  EXPECT_NE(item->parts()->listMember.at(0).placeholder, before) << "new initials";
+  EXPECT_EQ(repaints, 1);
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(item->parts()->listMember.at(1).displayName, QStringLiteral("Bob")) << "no known name: the nickname";
 }
 
 }  // namespace
