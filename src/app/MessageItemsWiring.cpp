@@ -1,7 +1,11 @@
 #include "app/MessageItemsWiring.h"
 
+#include "ui/cells/IMMessageAddCalendarItem.h"
+#include "ui/cells/IMMessageCardShareItem.h"
 #include "ui/cells/IMMessageConferenceCallItem.h"
 #include "ui/cells/IMMessageContactItem.h"
+#include "ui/cells/IMMessageKanbanItem.h"
+#include "ui/cells/IMMessageNoteAlbumAddItem.h"
 #include "ui/cells/IMMessagePostShareItem.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
@@ -42,6 +46,41 @@ void installSpecialItems() {
     item->isAddPost = v.isAddPost;
     item->appliesMediaViewMaskAsOutgoing = v.appliesMediaViewMaskAsOutgoing;
     item->maskColor = v.maskColor;
+    return item;
+  };
+  services.noteAlbumItem = [](const chatspecial::NoteAlbumItemValues& v) -> std::shared_ptr<IMMessageItem> {
+    auto item = std::make_shared<IMMessageNoteAlbumAddItem>();
+    item->setNoteMessageInfo(v.noteMessageInfo);
+    item->topText = v.topText;
+    item->setTextColor(v.textColor);
+    item->maskColor = v.maskColor;
+    item->appliesMediaViewMaskAsOutgoing = v.appliesMediaViewMaskAsOutgoing;
+    return item;
+  };
+  services.kanbanItem = [](const chatspecial::KanbanItemValues& v) -> std::shared_ptr<IMMessageItem> {
+    auto item = std::make_shared<IMMessageKanbanItem>();
+    item->setKanbanMessage(v.kanbanMessage);
+    item->type = v.type;
+    item->messageDate = v.messageDate;
+    return item;
+  };
+  services.cardShareItem = [](const chatspecial::CardShareItemValues& v) -> std::shared_ptr<IMMessageItem> {
+    auto item = std::make_shared<IMMessageCardShareItem>();
+    item->type = v.type;
+    item->parentScrollView = v.parentScrollView;
+    item->setKanbanMessage(v.kanbanMessage);
+    item->maskColor = v.maskColor;
+    item->messageDate = v.messageDate;
+    item->setTextColor(v.textColor);
+    item->appliesMediaViewMaskAsOutgoing = v.appliesMediaViewMaskAsOutgoing;
+    return item;
+  };
+  services.addCalendarItem = [](const chatspecial::AddCalendarItemValues& v) -> std::shared_ptr<IMMessageItem> {
+    auto item = std::make_shared<IMMessageAddCalendarItem>();
+    item->setKanbanMessage(v.kanbanMessage);
+    item->setTextColor(v.textColor);
+    item->appliesMediaViewMaskAsOutgoing = v.appliesMediaViewMaskAsOutgoing;
+    item->addCalendarAction = v.addCalendarAction;
     return item;
   };
   BaseMessageViewController::setSpecialRowServices(std::move(services));
