@@ -19,6 +19,8 @@ apt_packages=(
   libsqlcipher-dev libssl-dev libspdlog-dev libzip-dev libsecret-1-dev
   # QR codes of the sign-in window
   libqrencode-dev
+  # Lottie stickers
+  librlottie-dev
   # video thumbnails, durations and MP4 conversion (H.264 from x264, AAC and H.264 decoding from
   # libav, parsers from bad, MP4 mux and demux from good)
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "platform/AppFolders.h"
 #include "ui/foundation/DisableDropDragImageView.h"
@@ -14,72 +15,9 @@
 
 using foundation::ImageView;
 
+using testpictures::makeGif;
+
 namespace {
-
-// A GIF89a of equal-sized frames, each one colour, looping for ever. Qt reads GIFs but cannot
-// write them, so the bytes are put together here. Its LZW data sends a clear code before every
-// second pixel, so codes stay 3 bits wide.
-QByteArray makeGif(int width, int height, const QList<QColor>& frameColors, int delayCentiseconds) {
-  QByteArray gif("GIF89a");
-  auto put16 = [&gif](int v) {
-    gif.append(char(v & 0xff));
-    gif.append(char((v >> 8) & 0xff));
-  };
-  put16(width);
-  put16(height);
-  gif.append(char(0x81));  // global colour table of 4 entries
-  gif.append(char(0));     // background index
-  gif.append(char(0));     // aspect
-  QList<QColor> table = frameColors.mid(0, 4);
-  while (table.size() < 4) table.append(Qt::black);
-  for (const QColor& c : table) {
-    gif.append(char(c.red()));
-    gif.append(char(c.green()));
-    gif.append(char(c.blue()));
-  }
-  gif.append(QByteArray("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19));  // loop for ever
-
-  for (int f = 0; f < frameColors.size(); ++f) {
-    gif.append(QByteArray("\x21\xf9\x04\x04", 4));  // graphic control: leave the frame in place
-    put16(delayCentiseconds);
-    gif.append(char(0));
-    gif.append(char(0));
-    gif.append(char(0x2c));  // image descriptor
-    put16(0);
-    put16(0);
-    put16(width);
-    put16(height);
-    gif.append(char(0));
-    gif.append(char(2));  // LZW minimum code size
-
-    QByteArray data;
-    quint32 bits = 0;
-    int bitCount = 0;
-    auto emitCode = [&](int code) {
-      bits |= quint32(code) << bitCount;
-      bitCount += 3;
-      while (bitCount >= 8) {
-        data.append(char(bits & 0xff));
-        bits >>= 8;
-        bitCount -= 8;
-      }
-    };
-    for (int p = 0; p < width * height; ++p) {
-      if (p % 2 == 0) emitCode(4);  // clear
-      emitCode(f % 4);
-    }
-    emitCode(5);  // end of information
-    if (bitCount > 0) data.append(char(bits & 0xff));
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-      const QByteArray block = data.mid(at, 255);
-      gif.append(char(block.size()));
-      gif.append(block);
-    }
-    gif.append(char(0));
-  }
-  gif.append(char(0x3b));
-  return gif;
-}
 
 QString emojiFolder() {
   return platform::AppFolders::bundleSupport() + QStringLiteral("/Emoji");
