@@ -8,7 +8,6 @@
 #include "core/foundation/NotificationNames.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMMessageVideoItemView.h"
-#include "ui/foundation/FrameClock.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -131,7 +130,7 @@ void IMMessageVideoItem::refreshSharedFileKey() {
 
 void IMMessageVideoItem::showTransferring() {
   parts_->inProgressImageView.hidden = false;
-  parts_->inProgressStartMs = foundation::FrameClock::instance().nowMs();
+  if (parts_->inProgressAnimation) parts_->inProgressAnimation->restart();
   parts_->playIconImageView.hidden = true;
 }
 

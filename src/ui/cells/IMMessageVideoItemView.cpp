@@ -3,10 +3,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <cmath>
 
-#include "ui/foundation/AnimatedImage.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/FrameClock.h"
 #include "ui/foundation/StyleUtil.h"
@@ -85,8 +85,9 @@ class VideoContentView : public MessageItemView {
     if (parts.forwardLabel) cells::paintLabel(painter, *parts.forwardLabel);
     if (!parts.inProgressImageView.hidden) {
       cells::paintImage(painter, parts.inProgressImageView);
-      const qint64 elapsed = foundation::FrameClock::instance().nowMs() - parts.inProgressStartMs;
-      const QImage frame = inProgressFrame(elapsed);
+      const QImage frame = parts.inProgressAnimation
+                               ? parts.inProgressAnimation->frameAt(foundation::FrameClock::instance().nowMs())
+                               : QImage();
       if (!frame.isNull()) {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -111,19 +112,13 @@ std::unique_ptr<MessageItemView> makeContentView(IMMessageVideoItem& item) {
   return std::make_unique<VideoContentView>(item);
 }
 
-QImage inProgressFrame(qint64 elapsedMs) {
-  static const foundation::AnimatedImagePtr animation = foundation::AnimatedImage::fromFile(
-      QStringLiteral(":/images/%1.gif").arg(IMMessageVideoItem::kInProgressImageName));
-  if (!animation || animation->isEmpty()) return {};
-  qint64 total = 0;
-  for (int delay : animation->delays) total += std::max(delay, 10);
-  if (total <= 0 || animation->frames.size() == 1) return animation->firstFrame();
-  qint64 t = std::max<qint64>(elapsedMs, 0) % total;
-  for (int i = 0; i < animation->frames.size(); ++i) {
-    t -= std::max(animation->delays.value(i), 10);
-    if (t < 0) return animation->frames.at(i);
-  }
-  return animation->frames.last();
+foundation::AnimatedPicturePtr makeInProgressAnimation() {
+  // Read once; every item plays its own copy from its own start.
+  static const QByteArray bytes = [] {
+    QFile file(QStringLiteral(":/images/%1.gif").arg(IMMessageVideoItem::kInProgressImageName));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  return foundation::AnimatedPicture::fromData(bytes);
 }
 
 }  // namespace videoitem
@@ -212,6 +207,7 @@ void IMMessageVideoItem::buildParts() {
   parts->inProgressImageView.cornerRadius = kIconSide / 2;
   // Until the cell's reloadView() picks the transfer state, the idle look.
   parts->inProgressImageView.hidden = true;
+  parts->inProgressAnimation = videoitem::makeInProgressAnimation();
   parts->playIconImageView.frame = centred(size, kIconSide);
   parts->playIconImageView.setNamedImage(kDownloadImageName, cells::cellImageNamed(kDownloadImageName));
   parts->timeLabel = whiteLabel(14);

@@ -9,6 +9,7 @@
 
 #include "ui/cells/IMMessageVideoItem.h"
 #include "ui/cells/IMTableCellViewParts.h"
+#include "ui/foundation/AnimatedPicture.h"
 
 struct IMMessageVideoItem::Parts {
   QSizeF size;          // the container (cacheView)
@@ -24,7 +25,7 @@ struct IMMessageVideoItem::Parts {
   std::optional<cells::CellImage> forwardIcon;
   std::optional<cells::CellLabel> forwardLabel;
   cells::CellImage inProgressImageView;
-  qint64 inProgressStartMs = 0;  // frame-clock time the animation (re)started
+  foundation::AnimatedPicturePtr inProgressAnimation;  // "icon_mark_video_cancel_80", played by the frame clock
   cells::CellImage playIconImageView;
   cells::CellLabel timeLabel;
   QRectF fileSizeLabelBGView;
@@ -38,8 +39,7 @@ namespace videoitem {
 // The content view of the item; it reads the item's parts when painted.
 std::unique_ptr<MessageItemView> makeContentView(IMMessageVideoItem& item);
 
-// The in-progress animation's frame at `elapsedMs` after it started; a null image when the
-// animation cannot be read.
-QImage inProgressFrame(qint64 elapsedMs);
+// A new player of the in-progress animation; null when the picture cannot be read.
+foundation::AnimatedPicturePtr makeInProgressAnimation();
 
 }  // namespace videoitem

@@ -81,6 +81,17 @@ TEST_F(VideoItemTest, OwnUploadShowsItsStepFailureOrIdleState) {
   }
 }
 
+TEST_F(VideoItemTest, TheInProgressAnimationMovesWithTheClock) {
+  FetchRecorder fetch;
+  auto item = makeItem(video(true, 1));
+  item->mediaView();
+  item->reloadView();
+  const auto& animation = item->parts()->inProgressAnimation;
+  ASSERT_TRUE(animation && animation->isAnimated());
+  const QImage first = animation->frameAt(1000);
+  EXPECT_NE(animation->frameAt(1250), first);
+}
+
 TEST_F(VideoItemTest, ReceivedVideoShowsTheDownloadWhileTheHubRunsIt) {
   FetchRecorder fetch;
   auto item = makeItem(video(false));
