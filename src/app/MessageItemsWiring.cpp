@@ -7,6 +7,8 @@
 #include "ui/cells/IMMessageKanbanItem.h"
 #include "ui/cells/IMMessageNoteAlbumAddItem.h"
 #include "ui/cells/IMMessagePostShareItem.h"
+#include "ui/cells/IMMessageVideoItem.h"
+#include "ui/cells/IMMessageVoiceRecordItem.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
 #include "ui/im/IMViewController.h"
@@ -33,6 +35,29 @@ void installOneToOneItems() {
     item->callDescription = v.callDescription;
     item->isNormalCallSuccess = v.isNormalCallSuccess;
     item->setTextColor(v.textColor);
+    return item;
+  };
+  services.videoItem = [](const imrowitems::VideoItemValues& v) -> std::shared_ptr<IMMessageItem> {
+    auto item = std::make_shared<IMMessageVideoItem>();
+    item->mediaInfo = v.mediaInfo;
+    item->messageData = v.messageData;
+    item->messageDate = v.messageDate;
+    item->videoDuration = v.videoDuration;
+    item->fileSize = v.fileSize;
+    item->imageSize = v.imageSize;
+    item->fileURL = v.fileURL;
+    item->senderId = v.senderId;
+    item->appliesMediaViewMaskAsOutgoing = v.appliesMediaViewMaskAsOutgoing;
+    item->forwardDisplayString = v.forwardDisplayString;
+    item->imageLoadDone = v.imageLoadDone;
+    return item;
+  };
+  services.voiceRecordItem = [](const imrowitems::VoiceRecordItemValues& v) -> std::shared_ptr<IMMessageItem> {
+    auto item = std::make_shared<IMMessageVoiceRecordItem>(v.url, v.duration);
+    item->setTextColor(v.textColor);
+    item->forwardDisplayString = v.forwardDisplayString;
+    item->appliesMediaViewMaskAsOutgoing = v.appliesMediaViewMaskAsOutgoing;
+    item->maskColor = v.maskColor;
     return item;
   };
   IMViewController::setRowItemServices(std::move(services));
