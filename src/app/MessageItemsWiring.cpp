@@ -11,6 +11,8 @@
 #include "ui/cells/IMMessageVoiceRecordItem.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
+#include "ui/im/IMViewCellClicks.h"
+#include "ui/im/IMViewCellClicksServices.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewRowItems.h"
 
@@ -111,11 +113,36 @@ void installSpecialItems() {
   BaseMessageViewController::setSpecialRowServices(std::move(services));
 }
 
+// What the one-to-one view's clicks read of a row's item.
+imcellclicks::ItemValues itemValues(IMViewController&, const IMMessageUIModel& row) {
+  imcellclicks::ItemValues values;
+  IMMessageItem* item = row.item.get();
+  if (auto* card = dynamic_cast<IMMessageContactItem*>(item)) values.contact = card->contact();
+  if (auto* voice = dynamic_cast<IMMessageVoiceRecordItem*>(item)) values.voiceFileUrl = voice->fileUrl();
+  if (auto* video = dynamic_cast<IMMessageVideoItem*>(item)) values.videoIsDownloading = video->isDownloading();
+  if (auto* post = dynamic_cast<IMMessagePostShareItem*>(item); post && post->postMessageInfo) {
+    if (post->postMessageInfo->noteID) values.postNoteID = QString::number(*post->postMessageInfo->noteID);
+  }
+  if (auto* note = dynamic_cast<IMMessageNoteAlbumAddItem*>(item); note && note->noteMessageInfo) {
+    if (note->noteMessageInfo->noteID) values.postNoteID = QString::number(*note->noteMessageInfo->noteID);
+  }
+  if (auto* shared = dynamic_cast<IMMessageCardShareItem*>(item); shared && shared->kanbanMessage)
+    values.sharedKanbanCard = shared->kanbanMessage->payload;
+  return values;
+}
+
+void installClickValues() {
+  imcellclicks::Services services = IMViewCellClicks::services();
+  services.itemValues = itemValues;
+  IMViewCellClicks::setServices(std::move(services));
+}
+
 }  // namespace
 
 void installMessageItems() {
   installOneToOneItems();
   installSpecialItems();
+  installClickValues();
 }
 
 }  // namespace app
