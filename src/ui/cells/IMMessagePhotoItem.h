@@ -107,7 +107,7 @@ class IMMessagePhotoItem : public IMMessageItem {
 
   QImage image_;
   foundation::AnimatedPicturePtr gifImage_;
-  QSizeF imageSize_;
+  QSizeF imageSize_{0, 0};
   LoadState thumbLoad_ = LoadState::Idle;
   LoadState gifLoad_ = LoadState::Idle;
   std::unique_ptr<photoview::IMMessagePhotoItemView> cachedMediaView_;
