@@ -78,9 +78,12 @@ QList<QRectF> IMMessageAlbumItem::tileFrames(qsizetype count, const QSizeF& grid
   const double height =
       std::max(0.0, (gridSize.height() - spacing * static_cast<double>(rows - 1)) / static_cast<double>(rows));
   for (qsizetype i = 0; i < count; ++i) {
-    const double column = static_cast<double>(i % 2);
-    const double row = static_cast<double>(i / 2);
-    frames.append(QRectF(column * (width + spacing), row * (height + spacing), width, height));
+    const qsizetype row = i / 2;
+    // The right column and the last row end exactly on the grid's edges.
+    const double x = i % 2 == 0 ? 0 : gridSize.width() - width;
+    const double y = static_cast<double>(row) * (height + spacing);
+    const double h = row == rows - 1 ? std::max(0.0, gridSize.height() - y) : height;
+    frames.append(QRectF(x, std::min(y, gridSize.height()), width, h));
   }
   // The last of an odd count is alone in its row: as wide as the grid.
   if (count % 2 == 1) frames.last().setWidth(gridSize.width());
