@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "core/foundation/BundleEx.h"
+#include "ui/cells/IMFeedbackEmoji.h"
 #include "ui/cells/IMTableCellFeedbackView.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/FrameClock.h"
@@ -66,6 +67,9 @@ AlbumMediaView::AlbumMediaView() : feedbackView_(std::make_unique<IMTableCellFee
   moreButton.hidden = true;
   moreButton.image = cells::cellImageNamed(QStringLiteral("icon_navigation_more_ios"), DefaultStyle::mainColor());
 
+  // The pill's pictures come from the shared picture cache, which the reaction picker may not
+  // have filled yet.
+  cells::registerReactionEmojiImages();
   IMTableCellFeedbackView* bar = feedbackView_.get();
   bar->setAppliesViewAsOutgoing(false);
   bar->isSmallStyle = true;
