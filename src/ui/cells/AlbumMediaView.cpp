@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "core/foundation/BundleEx.h"
 #include "ui/cells/IMFeedbackEmoji.h"
@@ -128,7 +129,7 @@ void AlbumMediaView::setGifImage(const foundation::AnimatedPicturePtr& gif) {
 }
 
 void AlbumMediaView::reloadInprogressView() {
-  inProgressImageView.startMs = -1;
+  inProgressImageView.startMs = foundation::FrameClock::instance().nowMs();
 }
 
 void AlbumMediaView::setSelected(bool selected, bool isCountingMode, int serialNumber) {
@@ -185,13 +186,12 @@ void AlbumMediaView::paint(QPainter& painter) const {
       painter.restore();
     }
     // The ring turns once a second from the latest restart.
-    const qint64 now = foundation::FrameClock::instance().nowMs();
-    auto& progress = const_cast<InProgressView&>(inProgressImageView);
-    if (progress.startMs < 0) progress.startMs = now;
-    const double turn = static_cast<double>((now - progress.startMs) % static_cast<qint64>(kTurnMs)) / kTurnMs;
+    const qint64 elapsed =
+        std::max<qint64>(0, foundation::FrameClock::instance().nowMs() - inProgressImageView.startMs);
+    const double turn = static_cast<double>(elapsed % static_cast<qint64>(kTurnMs)) / kTurnMs;
     painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);
-    const QRectF ring = f.adjusted(6, 6, -6, -6);
+    const QRectF ring = f.adjusted(6.5, 6.5, -6.5, -6.5);
     painter.drawArc(ring, static_cast<int>((90 - turn * 360) * 16), -90 * 16);
   }
   if (!selectedImageView.hidden) {

@@ -55,7 +55,7 @@ class AlbumMediaView : public QObject {
     bool hidden = true;
     QRectF frame;
     QColor background;
-    qint64 startMs = -1;  // set by the first paint after reloadInprogressView()
+    qint64 startMs = 0;  // frame-clock time of the latest reloadInprogressView()
   };
 
   AlbumMediaView();

@@ -140,7 +140,10 @@ void IMMessagePhotoItem::buildView() {
       view->forward = photoview::makeForwardBand(inside, *forwardDisplayString);
   } else {
     const QSizeF picture = defaultImageSize();
-    const double ph = picture.width() > 0 ? picture.height() * (picture.width() - 4) / picture.width() : 0;
+    double ph = picture.width() > 0 ? picture.height() * (picture.width() - 4) / picture.width() : 0;
+    // Without a caption the backdrop reaches the inner area's foot, so a tall picture leaves no
+    // sliver of the bubble colour under it.
+    if (caption.isEmpty()) ph = std::max(ph, inside.height());
     view->layout = photoview::IMMessagePhotoItemView::Layout::Normal;
     view->innerFrame = inside;
     BubbleBackground& bubble = bubbleGradientView();

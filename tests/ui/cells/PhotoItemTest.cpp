@@ -53,6 +53,9 @@ TEST_F(PhotoItemTest, PictureSizesFollowTheDisplayRuleFromThePayloadOrThePicture
     loaded.setImageSize(QSizeF(1, 1));
     loaded.setImage(picture(c.source.toSize(), Qt::red));
     EXPECT_EQ(loaded.mediaViewDisplaySize(), c.shown) << c.source.width() << "x" << c.source.height();
+    // No sliver of the bubble colour under the picture, whatever its shape.
+    loaded.mediaView();
+    EXPECT_GE(loaded.builtView()->backdropFrame.bottom(), loaded.builtView()->innerFrame.bottom());
   }
   IMMessagePhotoItem unknown;
   EXPECT_EQ(unknown.mediaViewDisplaySize(), QSizeF(200, 200));
