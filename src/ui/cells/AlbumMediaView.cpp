@@ -3,10 +3,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <algorithm>
 
 #include "core/foundation/BundleEx.h"
 #include "ui/cells/IMFeedbackEmoji.h"
+#include "ui/cells/IMMessageVideoItemView.h"
 #include "ui/cells/IMTableCellFeedbackView.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/FrameClock.h"
@@ -17,7 +17,6 @@ namespace {
 constexpr double kEdge = 4;
 constexpr double kSelectInset = 8;
 constexpr double kShadeHeight = 44;
-constexpr double kTurnMs = 1000;
 
 // Aspect fill: the picture covers the frame, centred, its overflow clipped.
 void paintFilled(QPainter& painter, const QRectF& frame, const QImage& image) {
@@ -129,7 +128,8 @@ void AlbumMediaView::setGifImage(const foundation::AnimatedPicturePtr& gif) {
 }
 
 void AlbumMediaView::reloadInprogressView() {
-  inProgressImageView.startMs = foundation::FrameClock::instance().nowMs();
+  if (!inProgressImageView.animation) inProgressImageView.animation = videoitem::makeInProgressAnimation();
+  if (inProgressImageView.animation) inProgressImageView.animation->restart();
 }
 
 void AlbumMediaView::setSelected(bool selected, bool isCountingMode, int serialNumber) {
@@ -178,21 +178,13 @@ void AlbumMediaView::paint(QPainter& painter) const {
     painter.setPen(Qt::NoPen);
     painter.setBrush(inProgressImageView.background);
     painter.drawEllipse(f);
-    const QImage& cancel = cells::cellImageNamed(QStringLiteral("icon_mark_video_cancel_80"));
-    if (!cancel.isNull()) {
+    if (inProgressImageView.animation) {
+      const QImage frame = inProgressImageView.animation->frameAt(foundation::FrameClock::instance().nowMs());
       painter.save();
       painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      painter.drawImage(f, cancel);
+      painter.drawImage(f, frame);
       painter.restore();
     }
-    // The ring turns once a second from the latest restart.
-    const qint64 elapsed =
-        std::max<qint64>(0, foundation::FrameClock::instance().nowMs() - inProgressImageView.startMs);
-    const double turn = static_cast<double>(elapsed % static_cast<qint64>(kTurnMs)) / kTurnMs;
-    painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
-    painter.setBrush(Qt::NoBrush);
-    const QRectF ring = f.adjusted(6.5, 6.5, -6.5, -6.5);
-    painter.drawArc(ring, static_cast<int>((90 - turn * 360) * 16), -90 * 16);
   }
   if (!selectedImageView.hidden) {
     paintNamed(painter, selectedImageView);

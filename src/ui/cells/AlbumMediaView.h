@@ -50,12 +50,13 @@ class AlbumMediaView : public QObject {
     QColor background;
     cells::CellLabel adminDeleteLabel;
   };
-  // The round dark in-progress view with its turning cancel mark.
+  // The round dark in-progress view with its animated cancel mark ("icon_mark_video_cancel_80",
+  // played by the frame clock from the latest reloadInprogressView()).
   struct InProgressView {
     bool hidden = true;
     QRectF frame;
     QColor background;
-    qint64 startMs = 0;  // frame-clock time of the latest reloadInprogressView()
+    foundation::AnimatedPicturePtr animation;
   };
 
   AlbumMediaView();

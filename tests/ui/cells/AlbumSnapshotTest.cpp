@@ -1,6 +1,7 @@
 // Renderings of album rows in the real custom cells, both directions: 1, 2, 3, 4, 5, 7 and 9
 // photos; a photo removed by an administrator, photos still sending and failed, the selection
 // marks, reaction pills and the forwarded strip.
+#include "MediaRowStrip.h"
 #include "PhotoItemFixture.h"
 #include "core/rooms/AlbumMedia.h"
 #include "ui/cells/IMMessageAlbumItem.h"
@@ -27,7 +28,7 @@ class AlbumSnapshotTest : public PhotoTest {
     m->show = 1;
     return m;
   }
-  IMMessageAlbumItem* add(CellStrip& strip, bool outgoing, const QList<std::shared_ptr<AlbumMedia>>& medias,
+  IMMessageAlbumItem* add(mediarows::RowStrip& strip, bool outgoing, const QList<std::shared_ptr<AlbumMedia>>& medias,
                           const QString& forwardedFrom = {}) {
     const QString sender = outgoing ? celltest::kLogin : QStringLiteral("ann.lee");
     auto m = celltest::model(celltest::record<GroupChat>(9, sender), QStringLiteral("Ann Lee"));
@@ -43,19 +44,10 @@ class AlbumSnapshotTest : public PhotoTest {
       item->forwardDisplayString = line;
     }
     m->item = item;
-    const CellKind kind = outgoing ? CellKind::CustomOutgoing : CellKind::CustomIncoming;
-    auto cell = cells::makeCell(kind);
-    cell->setHost(&host);
-    cell->setDelegate(&delegate);
-    const auto row = static_cast<qint64>(strip.rows.size());
-    cell->setData(m, row, {});
+    strip.add(host, delegate, outgoing ? CellKind::CustomOutgoing : CellKind::CustomIncoming, m);
+    // The chat view refreshes the tiles each time it hands the row to a cell.
     item->reloadMediaView({});
-    strip.rows.push_back({std::move(cell), cells::rowHeight(kind, *m, row, {})});
     return item.get();
-  }
-  static QString save(CellStrip& strip, const QString& name) {
-    strip.layoutRows(640);
-    return testsupport::saveSnapshot(&strip, name);
   }
   QList<std::shared_ptr<AlbumMedia>> photos(int count, int first = 1) {
     QList<std::shared_ptr<AlbumMedia>> list;
@@ -67,23 +59,23 @@ class AlbumSnapshotTest : public PhotoTest {
 TEST_F(AlbumSnapshotTest, AlbumsOfEveryCountBothDirections) {
   for (bool outgoing : {false, true}) {
     const QString dir = outgoing ? QStringLiteral("outgoing") : QStringLiteral("incoming");
-    CellStrip small;
+    mediarows::RowStrip small;
     add(small, outgoing, {photo(1, QSize(4000, 3000))});
     add(small, outgoing, photos(2, 2));
     add(small, outgoing, photos(3, 4));
     add(small, outgoing, photos(4, 7));
-    EXPECT_FALSE(save(small, QStringLiteral("Album_1_to_4_") + dir).isNull());
-    CellStrip large;
+    EXPECT_FALSE(small.save(QStringLiteral("Album_1_to_4_") + dir).isNull());
+    mediarows::RowStrip large;
     add(large, outgoing, photos(5, 1));
     add(large, outgoing, photos(7, 1));
     add(large, outgoing, photos(9, 1));
-    EXPECT_FALSE(save(large, QStringLiteral("Album_5_7_9_") + dir).isNull());
+    EXPECT_FALSE(large.save(QStringLiteral("Album_5_7_9_") + dir).isNull());
   }
 }
 
 TEST_F(AlbumSnapshotTest, RemovedSendingSelectedAndReactionsBothDirections) {
   for (bool outgoing : {false, true}) {
-    CellStrip strip;
+    mediarows::RowStrip strip;
     // A removed photo and reactions.
     auto withRemoved = photos(4, 1);
     withRemoved[1]->messageType = 400;
@@ -112,7 +104,7 @@ TEST_F(AlbumSnapshotTest, RemovedSendingSelectedAndReactionsBothDirections) {
     sendingItem->reloadMediaView({sending[2]});
     testsupport::spinFor(0);
     EXPECT_FALSE(
-        save(strip, outgoing ? QStringLiteral("Album_states_outgoing") : QStringLiteral("Album_states_incoming"))
+        strip.save(outgoing ? QStringLiteral("Album_states_outgoing") : QStringLiteral("Album_states_incoming"))
             .isNull());
   }
 }

@@ -1,16 +1,13 @@
 #pragma once
 // What the photo and album item tests share: the signed-in account of the cell tests, recorded
 // fetches in place of the download servicer (each kept with its completion, answered by the
-// test), pictures and files in the account's media folder, and a strip of real cells to render
-// rows into a PNG.
+// test), and pictures and files in the account's media folder.
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
 #include <QPainter>
-#include <QWidget>
-#include <cmath>
 
 #include "CellTestSupport.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -79,39 +76,6 @@ class PhotoTest : public celltest::CellTest {
 
   QList<Fetch> thumbs;
   QList<Fetch> gifs;
-};
-
-// Real cells painted one under the other on the chat's wallpaper, as the list paints them.
-class CellStrip : public QWidget {
- public:
-  struct Row {
-    std::unique_ptr<IMTableCellView> cell;
-    double height = 0;
-  };
-  std::vector<Row> rows;
-  void layoutRows(int width) {
-    double total = 0;
-    for (auto& r : rows) {
-      r.cell->setFrameSize(QSizeF(width, r.height));
-      total += r.height;
-    }
-    resize(width, static_cast<int>(std::ceil(total)));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), StyleUtil::colorWithHex(QStringLiteral("C9D4E2")));
-    double y = 0;
-    for (const auto& r : rows) {
-      painter.save();
-      painter.translate(0, y);
-      painter.setClipRect(QRectF(0, 0, width(), r.height));
-      r.cell->paint(painter);
-      painter.restore();
-      y += r.height;
-    }
-  }
 };
 
 }  // namespace phototest

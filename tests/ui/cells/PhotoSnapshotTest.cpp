@@ -1,6 +1,7 @@
 // Renderings of photo rows in the real custom cells, both directions: no picture yet, pictures of
 // every shape, a GIF frame, captions (short, long, right-to-left, emoji), the forwarded band and
 // the three expired states.
+#include "MediaRowStrip.h"
 #include "PhotoItemFixture.h"
 #include "TestPictures.h"
 #include "ui/cells/IMMessagePhotoItem.h"
@@ -21,7 +22,7 @@ class PhotoSnapshotTest : public PhotoTest {
     foundation::AnimatedPicturePtr gif;
   };
 
-  void add(CellStrip& strip, bool outgoing, const Row& r) {
+  void add(mediarows::RowStrip& strip, bool outgoing, const Row& r) {
     const QString sender = outgoing ? celltest::kLogin : QStringLiteral("ann.lee");
     auto m = celltest::model(celltest::record<GroupChat>(2, sender), QStringLiteral("Ann Lee"));
     auto photo = std::make_shared<IMMessagePhotoItem>();
@@ -39,19 +40,9 @@ class PhotoSnapshotTest : public PhotoTest {
     }
     photo->maskType = r.maskType;
     m->item = photo;
-    const CellKind kind = outgoing ? CellKind::CustomOutgoing : CellKind::CustomIncoming;
-    auto cell = cells::makeCell(kind);
-    cell->setHost(&host);
-    cell->setDelegate(&delegate);
-    cell->setData(m, static_cast<qint64>(strip.rows.size()), {});
+    strip.add(host, delegate, outgoing ? CellKind::CustomOutgoing : CellKind::CustomIncoming, m);
     // The chat view colours the caption after binding.
     photo->setTextColor(outgoing ? QColor(Qt::white) : StyleUtil::colorWithHex(QStringLiteral("03071A")));
-    const double height = cells::rowHeight(kind, *m, static_cast<qint64>(strip.rows.size()), {});
-    strip.rows.push_back({std::move(cell), height});
-  }
-  static QString save(CellStrip& strip, const QString& name) {
-    strip.layoutRows(640);
-    return testsupport::saveSnapshot(&strip, name);
   }
 };
 
@@ -68,10 +59,10 @@ TEST_F(PhotoSnapshotTest, PicturesOfEveryShapeBothDirections) {
       {QImage(), QSizeF(160, 120), {}, {}, 0, gif},
   };
   for (bool outgoing : {false, true}) {
-    CellStrip strip;
+    mediarows::RowStrip strip;
     for (const Row& r : rows) add(strip, outgoing, r);
     EXPECT_FALSE(
-        save(strip, outgoing ? QStringLiteral("Photo_pictures_outgoing") : QStringLiteral("Photo_pictures_incoming"))
+        strip.save(outgoing ? QStringLiteral("Photo_pictures_outgoing") : QStringLiteral("Photo_pictures_incoming"))
             .isNull());
   }
 }
@@ -94,10 +85,10 @@ TEST_F(PhotoSnapshotTest, CaptionsAndForwardedBandBothDirections) {
       {land, {}, QStringLiteral("Tokyo 東京 with ราตรี and שלום"), QStringLiteral("Forwarded from 李小龍"), 0, nullptr},
   };
   for (bool outgoing : {false, true}) {
-    CellStrip strip;
+    mediarows::RowStrip strip;
     for (const Row& r : rows) add(strip, outgoing, r);
     EXPECT_FALSE(
-        save(strip, outgoing ? QStringLiteral("Photo_captions_outgoing") : QStringLiteral("Photo_captions_incoming"))
+        strip.save(outgoing ? QStringLiteral("Photo_captions_outgoing") : QStringLiteral("Photo_captions_incoming"))
             .isNull());
   }
 }
@@ -111,10 +102,10 @@ TEST_F(PhotoSnapshotTest, ExpiredStatesBothDirections) {
        nullptr},
   };
   for (bool outgoing : {false, true}) {
-    CellStrip strip;
+    mediarows::RowStrip strip;
     for (const Row& r : rows) add(strip, outgoing, r);
     EXPECT_FALSE(
-        save(strip, outgoing ? QStringLiteral("Photo_expired_outgoing") : QStringLiteral("Photo_expired_incoming"))
+        strip.save(outgoing ? QStringLiteral("Photo_expired_outgoing") : QStringLiteral("Photo_expired_incoming"))
             .isNull());
   }
 }
