@@ -1,6 +1,8 @@
 // The photo bubble item: sizes by the display rule and the caption, the expired states, where a
 // picture comes from (memory, the media folder, the download servicer), that one load runs at a
 // time and an ended one is not repeated, GIFs that play on the frame clock, and the colours.
+#include <QDir>
+#include <QFileInfo>
 #include <QTextLayout>
 
 #include "PhotoItemFixture.h"
@@ -380,6 +382,26 @@ TEST_F(PhotoItemTest, HighlightTextColourAndDirectionChanges) {
   photo.setAppliesMediaViewMaskAsOutgoing(false);
   EXPECT_FALSE(photo.builtView());
   EXPECT_FALSE(photo.appliesMediaViewMaskAsOutgoing);
+}
+
+TEST_F(PhotoItemTest, PayloadNamesThatAreNoBareFileNameAreNeverRead) {
+  // A picture one folder above the media folder, named by a payload that climbs out of it.
+  const QString inside = DNMRMediaFileManager::getFilePathByFileName(QStringLiteral("probe.png"));
+  ASSERT_FALSE(inside.isEmpty());
+  const QString outside = QFileInfo(inside).dir().absoluteFilePath(QStringLiteral("../escape.png"));
+  QFile file(outside);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(png(picture(QSize(40, 40), Qt::red)));
+  file.close();
+  for (const QString& name : {QStringLiteral("../escape.png"), QStringLiteral("/etc/hostname")}) {
+    auto photo = item(payload(name));
+    photo->mediaView();
+    testsupport::drain();
+    EXPECT_TRUE(photo->image().isNull()) << name.toStdString();
+  }
+  // Taken as missing: fetched again instead of read.
+  EXPECT_EQ(thumbs.size(), 2);
+  QFile::remove(outside);
 }
 
 TEST_F(PhotoItemTest, AnnouncementPictureWithoutPayloadLoadsNothing) {
