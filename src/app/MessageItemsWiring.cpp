@@ -1,19 +1,23 @@
 #include "app/MessageItemsWiring.h"
 
 #include "ui/cells/IMMessageAddCalendarItem.h"
+#include "ui/cells/IMMessageAlbumItem.h"
 #include "ui/cells/IMMessageCardShareItem.h"
 #include "ui/cells/IMMessageConferenceCallItem.h"
 #include "ui/cells/IMMessageContactItem.h"
 #include "ui/cells/IMMessageKanbanItem.h"
 #include "ui/cells/IMMessageNoteAlbumAddItem.h"
+#include "ui/cells/IMMessagePhotoItem.h"
 #include "ui/cells/IMMessagePostShareItem.h"
 #include "ui/cells/IMMessageVideoItem.h"
 #include "ui/cells/IMMessageVoiceRecordItem.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
+#include "ui/chat/IMSelectMessageView.h"
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewCellClicksServices.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewForward.h"
 #include "ui/im/IMViewRowItems.h"
 
 namespace app {
@@ -37,6 +41,21 @@ void installOneToOneItems() {
     item->callDescription = v.callDescription;
     item->isNormalCallSuccess = v.isNormalCallSuccess;
     item->setTextColor(v.textColor);
+    return item;
+  };
+  services.photoItem = [](const imrowitems::PhotoItemValues& v) -> std::shared_ptr<IMMessageItem> {
+    auto item = std::make_shared<IMMessagePhotoItem>();
+    item->mediaInfo = v.mediaInfo;
+    item->messageData = v.messageData;
+    item->messageDate = v.messageDate;
+    if (v.imageSize) item->setImageSize(*v.imageSize);
+    item->setAppliesMediaViewMaskAsOutgoing(v.appliesMediaViewMaskAsOutgoing);
+    item->maskColor = v.maskColor;
+    item->forwardDisplayString = v.forwardDisplayString;
+    item->caption = v.caption;
+    if (!v.image.isNull()) item->setImage(v.image);
+    item->maskType = v.maskType;
+    item->imageLoadDone = v.imageLoadDone;
     return item;
   };
   services.videoItem = [](const imrowitems::VideoItemValues& v) -> std::shared_ptr<IMMessageItem> {
@@ -67,6 +86,14 @@ void installOneToOneItems() {
 
 void installSpecialItems() {
   chatspecial::Services services = BaseMessageViewController::specialRowServices();
+  services.albumItem = [](const chatspecial::AlbumItemValues& v) -> std::shared_ptr<IMMessageItem> {
+    auto item = std::make_shared<IMMessageAlbumItem>();
+    item->chat = v.chat;
+    item->medias = v.medias;
+    item->forwardDisplayString = v.forwardDisplayString;
+    if (v.delegate) item->setDelegate(v.delegate->albumItemDelegate(), v.delegate);
+    return item;
+  };
   services.postShareItem = [](const chatspecial::PostShareItemValues& v) -> std::shared_ptr<IMMessageItem> {
     auto item = std::make_shared<IMMessagePostShareItem>(v.postMessageInfo);
     item->contact = v.contact;
@@ -120,6 +147,7 @@ imcellclicks::ItemValues itemValues(IMViewController&, const IMMessageUIModel& r
   if (auto* card = dynamic_cast<IMMessageContactItem*>(item)) values.contact = card->contact();
   if (auto* voice = dynamic_cast<IMMessageVoiceRecordItem*>(item)) values.voiceFileUrl = voice->fileUrl();
   if (auto* video = dynamic_cast<IMMessageVideoItem*>(item)) values.videoIsDownloading = video->isDownloading();
+  if (auto* photo = dynamic_cast<IMMessagePhotoItem*>(item)) values.imageLoaded = !photo->image().isNull();
   if (auto* post = dynamic_cast<IMMessagePostShareItem*>(item); post && post->postMessageInfo) {
     if (post->postMessageInfo->noteID) values.postNoteID = QString::number(*post->postMessageInfo->noteID);
   }
@@ -137,12 +165,28 @@ void installClickValues() {
   IMViewCellClicks::setServices(std::move(services));
 }
 
+// The quote and select bar and forwarding read the photo item's picture.
+void installPhotoReaders() {
+  IMSelectMessageView::setPhotoItemImage([](const IMMessageItem& item) -> std::optional<QImage> {
+    const auto* photo = dynamic_cast<const IMMessagePhotoItem*>(&item);
+    if (!photo) return std::nullopt;
+    return photo->image();
+  });
+  imforward::Services forward = IMViewForward::services();
+  forward.isPhotoWithoutImage = [](const IMMessageItem& item) {
+    const auto* photo = dynamic_cast<const IMMessagePhotoItem*>(&item);
+    return photo && photo->image().isNull();
+  };
+  IMViewForward::setServices(std::move(forward));
+}
+
 }  // namespace
 
 void installMessageItems() {
   installOneToOneItems();
   installSpecialItems();
   installClickValues();
+  installPhotoReaders();
 }
 
 }  // namespace app

@@ -51,6 +51,7 @@ class GroupInfo;
 struct LinkPreviewInfo;
 class MessageInfoViewController;
 class MessageProtocol;
+class IMMessageAlbumItemDelegate;
 class NoteMessageInfo;
 class QLabel;
 class QLocale;
@@ -443,6 +444,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   BaseMessagePreview& preview() { return *preview_; }
   // Each chat view reloads its message table; nothing here.
   virtual void reloadMessageTable() {}
+  // What an album row's photos report their clicks to; none here.
+  virtual IMMessageAlbumItemDelegate* albumItemDelegate() { return nullptr; }
   // The contact card, the choosers and forwarding (BaseMessageForward.h).
   BaseMessageForward& baseForward();
   void showContactInfo(const std::shared_ptr<Contact>& contact, qint64 reason, const std::shared_ptr<GroupInfo>& group);

@@ -19,13 +19,14 @@
 
 #include "core/database/records/Chat.h"
 #include "core/rooms/AlbumMedia.h"
+#include "ui/cells/IMMessageAlbumItem.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/im/IMViewCellClicksServices.h"
 
 class IMTableCellView;
 class IMViewController;
 
-class IMViewCellClicks : public QObject {
+class IMViewCellClicks : public QObject, public IMMessageAlbumItemDelegate {
   Q_OBJECT
 
  public:
@@ -54,6 +55,12 @@ class IMViewCellClicks : public QObject {
   // at once), any other opens the gallery at it. In select mode a sent photo is ticked or
   // unticked.
   void mediaViewLeftClickMedia(const AlbumMediaPtr& media);
+  // The album row's photos report here: a left click as above, a right click opens the photo's
+  // message menu, the reaction button and summary go to the view's reactions. No tooltip.
+  void mediaViewLeftClickMedia(const AlbumMediaPtr& media, IMMessageAlbumItem* item) override;
+  void mediaViewRightClickMedia(const AlbumMediaPtr& media, IMMessageAlbumItem* item, int mediaIndex) override;
+  void mediaViewFeedbackButtonClickMedia(const AlbumMediaPtr& media, IMMessageAlbumItem* item) override;
+  void mediaViewFeedbackResultClickMedia(const AlbumMediaPtr& media, IMMessageAlbumItem* item) override;
 
   // Jumps to the shown message with the global id; `fromText` also looks for an album photo.
   void jumpToQuotedMessage(const ChatPtr& from, qint64 globalId, bool fromText);

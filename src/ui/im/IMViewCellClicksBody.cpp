@@ -505,3 +505,25 @@ void IMViewController::tableViewDidClickQuickUnsendButtonByCell(IMTableCellView*
 void IMViewController::tableViewDidClickSelectButton(IMTableCellView* cell) {
   cellClicks_->tableViewDidClickSelectButton(cell);
 }
+
+// ---- The album row's photos ----
+
+void IMViewCellClicks::mediaViewLeftClickMedia(const AlbumMediaPtr& media, IMMessageAlbumItem*) {
+  if (media) mediaViewLeftClickMedia(media);
+}
+
+void IMViewCellClicks::mediaViewRightClickMedia(const AlbumMediaPtr& media, IMMessageAlbumItem*, int) {
+  if (media) vc_.messageMenu().createMenuAndShowByUImodel(immenu::MenuModel{nullptr, media}, QString());
+}
+
+void IMViewCellClicks::mediaViewFeedbackButtonClickMedia(const AlbumMediaPtr& media, IMMessageAlbumItem* item) {
+  vc_.reactions().mediaViewFeedbackButtonClickMedia(media, item);
+}
+
+void IMViewCellClicks::mediaViewFeedbackResultClickMedia(const AlbumMediaPtr& media, IMMessageAlbumItem* item) {
+  vc_.reactions().mediaViewFeedbackResultClickMedia(media, item);
+}
+
+IMMessageAlbumItemDelegate* IMViewController::albumItemDelegate() {
+  return &cellClicks();
+}

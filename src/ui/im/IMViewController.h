@@ -21,9 +21,9 @@
 //   IMViewControllerDraft.cpp       the input's draft: saved, synchronised, restored
 //   IMViewControllerSend*.cpp       sending what was typed, the input's height, the sticker window
 //   IMViewControllerHeadActions*.cpp the header's actions, the settings menu and its actions
-//   IMView<Action>*.{h,cpp}         the message actions, an object each: MessageMenu (the menu, its
-//                                   rules), Delete (also resend, quick unsend), QuoteEdit, Save (and
-//                                   copy), CellClicks, Pins, Reactions
+//   IMView<Action>*.{h,cpp}         the message actions, an object each: MessageMenu (and its rules),
+//                                   Delete (resend, quick unsend), QuoteEdit, Save (copy), CellClicks
+//                                   (album photos: AlbumClicks), Pins, Reactions
 //
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
 // thread and report back holding the controller weakly; only the newest request's answer is used.
@@ -622,8 +622,8 @@ class IMViewController : public BaseMessageViewController,
   IMViewCellClicks& cellClicks() const { return *cellClicks_; }
   IMViewPins& pins() const { return *pins_; }
   IMViewReactions& reactions();
-  // Right-clicks (also in a text item) open the message menu; the other clicks go to cellClicks().
-  using IMMessageTextItemDelegate::messageTextItem;
+  IMMessageAlbumItemDelegate* albumItemDelegate() override;
+  using IMMessageTextItemDelegate::messageTextItem;  // right-clicks open the menu, others cellClicks()
   void messageTextItem(IMMessageTextItem* item, const QString& selected) override;
   void tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) override;
   void tableViewDidRightClickImageByCell(IMTableCellView* cell) override;
