@@ -408,9 +408,10 @@ bool runMediaCase(const bench::MediaConversation& media, const std::vector<bench
   std::printf("list/bare: first screen %.2f, frame median %.2f, p99 %.2f\n",
               bare->firstScreen > 0 ? list->firstScreen / bare->firstScreen : 0.0,
               bareMedian > 0 ? percentile(list->frames, 0.5) / bareMedian : 0.0, bareP99 > 0 ? listP99 / bareP99 : 0.0);
-  std::printf("aims: p99 frame under 8 ms %s, within 1.5x of bare %s, list memory from %d rows to the end %+.1f MiB\n",
-              listP99 < 0.008 ? "met" : "missed", bareP99 > 0 && listP99 <= 1.5 * bareP99 ? "met" : "missed", mark,
-              list->rss - list->rssAtMark);
+  std::printf(
+      "aims: p99 frame under 8 ms %s, p99 within 1.5x of bare %s, list memory from %d rows to the end %+.1f MiB\n",
+      listP99 < 0.008 ? "met" : "missed", bareP99 > 0 && listP99 <= 1.5 * bareP99 ? "met" : "missed", mark,
+      list->rss - list->rssAtMark);
   return true;
 }
 
