@@ -6,6 +6,7 @@
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
 #include "core/transfer/DNMRMediaFileManager.h"
+#include "ui/cells/IMMessageVideoItem.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewControllerLive.h"
@@ -96,12 +97,19 @@ void patchVideoRowFields(IMMessageUIModel& row, const ChatPtr& chat) {
   } else if (const QString original = nonEmptyText(payload, QStringLiteral("oriPath")); !original.isNull()) {
     location = QUrl::fromLocalFile(original);
   }
-  // Kept only while the file is there; the video item, once built, takes the location as it is,
-  // with the sizes, the record as its messageData and the payload as its mediaInfo.
+  // Kept only while the file is there; the video item takes the location as it is, with the
+  // sizes, the record as its messageData and the payload as its mediaInfo.
   if (!location.isEmpty()) row.setFileURL(location);
   row.fileSize = foundation::integerExistForKey(payload, QStringLiteral("video_size")).value_or(0);
   row.videoDuration =
       static_cast<int>(foundation::integerExistForKey(payload, QStringLiteral("video_duration")).value_or(0));
+  if (auto item = std::dynamic_pointer_cast<IMMessageVideoItem>(row.item)) {
+    item->fileURL = location;
+    item->fileSize = row.fileSize;
+    item->videoDuration = row.videoDuration;
+    item->messageData = chat;
+    item->mediaInfo = payload;
+  }
 }
 
 void patchFileRow(IMViewController& vc, const ChatPtr& chat) {

@@ -6,6 +6,7 @@
 
 #include "LiveTestSupport.h"
 #include "core/transfer/DNMRMediaFileManager.h"
+#include "ui/cells/IMMessageVideoItem.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -140,6 +141,8 @@ TEST_F(LivePatch, VideoRowsTakeTheirFileSizesAndThumbnail) {
   const QString original = testsupport::writeFreshFile(QStringLiteral("orig"), QStringLiteral("orig.mov"), "mov");
   QDir().mkpath(DNMRMediaFileManager::getFilePathByFileName(QStringLiteral("clip-thumb.png")));
   const IMMessageUIModelPtr row = mediaRow(1, Chat::kTypeVideo, {});
+  auto item = std::make_shared<IMMessageVideoItem>();
+  row->item = item;
   postImmediate(1, asPosted(changed(row, {{"video_path", "clip.mp4"},
                                           {"video_size", 123456},
                                           {"video_duration", 42},
@@ -149,6 +152,12 @@ TEST_F(LivePatch, VideoRowsTakeTheirFileSizesAndThumbnail) {
   EXPECT_EQ(row->videoDuration, 42);
   EXPECT_EQ(row->thumbImage, StyleUtil::getImageByName(QStringLiteral("image_expired_alert_message")));
   EXPECT_EQ(row->maskType, 1);
+  // The item shows the stored video from now on (play, no longer download).
+  EXPECT_EQ(item->fileURL.toLocalFile(), video);
+  EXPECT_EQ(item->fileSize, 123456);
+  EXPECT_EQ(item->videoDuration, 42);
+  EXPECT_EQ(item->messageData, row->tag);
+  EXPECT_EQ(item->mediaInfo.value(QStringLiteral("video_path")).toString(), QStringLiteral("clip.mp4"));
 
   // Without a stored video the original is used; an expired row with a thumbnail gets the mask.
   const IMMessageUIModelPtr second = mediaRow(2, Chat::kTypeVideo, {});

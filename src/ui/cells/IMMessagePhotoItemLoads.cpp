@@ -1,0 +1,157 @@
+#include "ui/cells/IMMessagePhotoItemLoads.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QList>
+#include <QPair>
+
+#include "core/database/records/MessageProtocol.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/filetransfer/DNMRIMDownloadFileServicer.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/session/LoginManager.h"
+#include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/DispatchQueue.h"
+
+namespace photoloads {
+namespace {
+
+struct Fetches {
+  MediaFetch thumb;
+  MediaFetch gif;
+};
+
+Fetches& testFetches() {
+  static Fetches fetches;
+  return fetches;
+}
+
+std::shared_ptr<filetransfer::DNMRIMDownloadFileServicer> accountServicer() {
+  return std::dynamic_pointer_cast<filetransfer::DNMRIMDownloadFileServicer>(
+      DNMRIMSystem::defaultIMSystem().getDownloadFileServicerWithAccountName(
+          LoginManager::instance().loginAccountName()));
+}
+
+// The servicer answers on its own queue; the items touch their state on the GUI thread only.
+MediaCompletion onMain(MediaCompletion completion) {
+  return [completion = std::move(completion)](const std::optional<QByteArray>& data, int state, const QString& text) {
+    platform::DispatchQueue::main()->async([completion, data, state, text] { completion(data, state, text); });
+  };
+}
+
+void fetch(bool gif, const std::shared_ptr<MessageProtocol>& row, MediaCompletion completion) {
+  MediaCompletion done = onMain(std::move(completion));
+  const MediaFetch& replaced = gif ? testFetches().gif : testFetches().thumb;
+  if (replaced) {
+    replaced(row, std::move(done));
+    return;
+  }
+  const auto servicer = accountServicer();
+  if (!servicer) {
+    DLogDebug("%s no download servicer", gif ? "downLoadGIFPhotoByMessageModel" : "downLoadThumbPhotoByMessageModel");
+    done(std::nullopt, 0, QStringLiteral("no download servicer"));
+    return;
+  }
+  if (gif)
+    servicer->downLoadGIFPhotoByMessageModel(row, nullptr, std::move(done));
+  else
+    servicer->downLoadThumbPhotoByMessageModel(row, std::move(done));
+}
+
+// Oldest first; GUI thread only.
+QList<QPair<QString, QByteArray>>& gifCache() {
+  static QList<QPair<QString, QByteArray>> cache;
+  return cache;
+}
+
+}  // namespace
+
+void setFetchesForTesting(MediaFetch thumb, MediaFetch gif) {
+  testFetches() = Fetches{std::move(thumb), std::move(gif)};
+}
+
+void downloadThumb(const std::shared_ptr<MessageProtocol>& row, MediaCompletion completion) {
+  fetch(false, row, std::move(completion));
+}
+
+void downloadGif(const std::shared_ptr<MessageProtocol>& row, MediaCompletion completion) {
+  fetch(true, row, std::move(completion));
+}
+
+QString existingMediaFile(const QString& fileName) {
+  if (fileName.isEmpty()) return {};
+  const QString path = DNMRMediaFileManager::getFilePathByFileName(fileName);
+  if (path.isEmpty() || !DNMRMediaFileManager::checkFileExistByPath(path)) return {};
+  return path;
+}
+
+void readFile(const QString& path,
+              std::function<void(const std::optional<QByteArray>& data, const QString& error)> done) {
+  DNMRMediaFileManager::instance().getDatabyPath(
+      path, false,
+      [done = std::move(done)](const std::optional<QByteArray>& data, const std::optional<platform::Error>& error) {
+        if (error || !data)
+          done(std::nullopt, error ? error->message : QStringLiteral("no data"));
+        else
+          done(data, QString());
+      });
+}
+
+bool markedExpired(const QJsonObject& payload) {
+  const QJsonValue value = payload.value(QStringLiteral("expired"));
+  return value.isDouble() && value.toDouble() == 1;
+}
+
+bool mayFetch(const QJsonObject& payload, std::optional<double> messageDate) {
+  if (markedExpired(payload)) return false;
+  if (!messageDate) return true;
+  const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+  return MiscUtil::daysBetweenDate(*messageDate, now) < kAliveDays + 1;
+}
+
+std::optional<QJsonObject> parseObject(const QString& text) {
+  if (text.isEmpty()) return std::nullopt;
+  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+  if (!doc.isObject()) return std::nullopt;
+  return doc.object();
+}
+
+QByteArray cachedGif(const QString& key) {
+  if (key.isEmpty()) return {};
+  auto& cache = gifCache();
+  for (qsizetype i = 0; i < cache.size(); ++i) {
+    if (cache[i].first != key) continue;
+    auto entry = cache.takeAt(i);
+    cache.append(entry);
+    return entry.second;
+  }
+  return {};
+}
+
+void storeGif(const QString& key, const QByteArray& data) {
+  if (key.isEmpty() || data.isEmpty()) return;
+  auto& cache = gifCache();
+  cache.removeIf([&](const auto& entry) { return entry.first == key; });
+  cache.append({key, data});
+  while (cache.size() > kGifCacheLimit) cache.removeFirst();
+}
+
+foundation::AnimatedPicturePtr gifFromData(const QByteArray& data, const QString& cacheKey) {
+  auto picture = foundation::AnimatedPicture::fromData(data);
+  if (!picture) return nullptr;
+  if (!cacheKey.isEmpty()) {
+    storeGif(cacheKey, data);
+    DNMRMediaFileManager::instance().storeImage(picture->firstFrame(), cacheKey);
+  }
+  return picture;
+}
+
+foundation::AnimatedPicturePtr gifFromCache(const QString& key) {
+  const QByteArray data = cachedGif(key);
+  if (data.isEmpty()) return nullptr;
+  return foundation::AnimatedPicture::fromData(data);
+}
+
+}  // namespace photoloads
