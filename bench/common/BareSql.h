@@ -1,5 +1,5 @@
 #pragma once
-// The two bare SQLite calls the benchmarks' account writers share.
+// The bare SQLite calls the benchmarks' account writers share.
 #include <sqlite3.h>
 
 #include <QByteArray>
@@ -24,6 +24,21 @@ inline qint64 sqlScalar(sqlite3* db, const char* sql) {
     n = sqlite3_column_int64(s, 0);
   sqlite3_finalize(s);
   return n;
+}
+
+inline void sqlBindText(sqlite3_stmt* s, int index, const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  sqlite3_bind_text(s, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+// Steps a prepared statement to its end and makes it ready for the next values; on failure
+// `error` holds SQLite's message.
+inline bool sqlStepOnce(sqlite3* db, sqlite3_stmt* s, QString& error) {
+  const bool done = sqlite3_step(s) == SQLITE_DONE;
+  if (!done) error = QString::fromUtf8(sqlite3_errmsg(db));
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  return done;
 }
 
 // Opens an encrypted file for writing with its pass phrase, as the program's connections do;

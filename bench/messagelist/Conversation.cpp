@@ -14,19 +14,6 @@ namespace {
 
 constexpr double kBaseTime = 1766000000.0;
 
-void bindText(sqlite3_stmt* s, int index, const QString& text) {
-  const QByteArray bytes = text.toUtf8();
-  sqlite3_bind_text(s, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-}
-
-bool step(sqlite3* db, sqlite3_stmt* s, QString& error) {
-  const bool done = sqlite3_step(s) == SQLITE_DONE;
-  if (!done) error = QString::fromUtf8(sqlite3_errmsg(db));
-  sqlite3_reset(s);
-  sqlite3_clear_bindings(s);
-  return done;
-}
-
 }  // namespace
 
 QString conversationText(int i) {
@@ -52,13 +39,15 @@ QString conversationText(int i) {
   }
 }
 
-bool writeConversation(const QString& path, const QByteArray& passPhrase, const QString& account, int messages,
-                       Conversation& conversation, QString& error) {
+bool writeRoom(const QString& path, const QByteArray& passPhrase, const RoomToWrite& spec, qint64& contactId,
+               qint64& roomId, QString& error) {
   sqlite3* db = sqlOpenKeyed(path, passPhrase, error);
   if (!db) return false;
-  const qint64 contactId = std::max<qint64>(sqlScalar(db, "SELECT IFNULL(MAX(id), 0) FROM Contact"), 0) + 1;
-  const qint64 roomId = std::max<qint64>(sqlScalar(db, "SELECT IFNULL(MAX(id), 0) FROM ChatRoom"), 0) + 1;
-  conversation = {contactId, roomId, QStringLiteral("longtalk"), messages};
+  contactId = std::max<qint64>(sqlScalar(db, "SELECT IFNULL(MAX(id), 0) FROM Contact"), 0) + 1;
+  roomId = std::max<qint64>(sqlScalar(db, "SELECT IFNULL(MAX(id), 0) FROM ChatRoom"), 0) + 1;
+  const qint64 firstGlobalId =
+      spec.firstGlobalId > 0 ? spec.firstGlobalId
+                             : std::max<qint64>(sqlScalar(db, "SELECT IFNULL(MAX(global_id), 0) FROM Message"), 0) + 1;
 
   sqlite3_stmt* contact = nullptr;
   sqlite3_stmt* message = nullptr;
@@ -67,12 +56,12 @@ bool writeConversation(const QString& path, const QByteArray& passPhrase, const 
   ok = ok &&
        sqlite3_prepare_v2(db,
                           "INSERT INTO Contact (id, account_name, display_name, favorite, friend, block) "
-                          "VALUES(?, ?, 'Long Talk', 0, 1, 0)",
+                          "VALUES(?, ?, ?, 0, 1, 0)",
                           -1, &contact, nullptr) == SQLITE_OK &&
        sqlite3_prepare_v2(db,
                           "INSERT INTO Message (status, read_count, msg, owner, chat_room_id, time, msg_type, show, "
                           "server_time, global_id, from_device, hash_type, unique_id, send_time) "
-                          "VALUES(?, 1, ?, ?, ?, ?, 0, 1, ?, ?, ?, 1, ?, ?)",
+                          "VALUES(?, 1, ?, ?, ?, ?, ?, 1, ?, ?, ?, 1, ?, ?)",
                           -1, &message, nullptr) == SQLITE_OK &&
        sqlite3_prepare_v2(db,
                           "INSERT INTO ChatRoom (id, last_update_time, input_text, last_msg_id, type, contact_id, "
@@ -82,34 +71,37 @@ bool writeConversation(const QString& path, const QByteArray& passPhrase, const 
   ok = ok && sqlExec(db, "BEGIN", error);
   if (ok) {
     sqlite3_bind_int64(contact, 1, contactId);
-    bindText(contact, 2, conversation.peer);
-    ok = step(db, contact, error);
+    sqlBindText(contact, 2, spec.peer);
+    sqlBindText(contact, 3, spec.displayName);
+    ok = sqlStepOnce(db, contact, error);
   }
-  const qint64 firstGlobalId = 50000000;
-  for (int i = 0; ok && i < messages; ++i) {
-    const bool own = i % 3 == 1;
-    const double time = kBaseTime + i * 30.0;
-    sqlite3_bind_int64(message, 1, own ? 2 : 0);
-    bindText(
-        message, 2,
-        QString::fromUtf8(
-            QJsonDocument(QJsonObject{{QStringLiteral("msg"), conversationText(i)}}).toJson(QJsonDocument::Compact)));
-    bindText(message, 3, own ? account : conversation.peer);
+  for (int i = 0; ok && i < spec.messages; ++i) {
+    const RoomMessage m = spec.message(i);
+    if (m.payload.isEmpty()) {
+      error = QStringLiteral("no payload for message %1").arg(i);
+      ok = false;
+      break;
+    }
+    const double time = spec.baseTime + i * spec.secondsApart;
+    sqlite3_bind_int64(message, 1, m.status);
+    sqlBindText(message, 2, QString::fromUtf8(QJsonDocument(m.payload).toJson(QJsonDocument::Compact)));
+    sqlBindText(message, 3, m.own ? spec.account : spec.peer);
     sqlite3_bind_int64(message, 4, roomId);
     sqlite3_bind_double(message, 5, time);
-    sqlite3_bind_double(message, 6, time + 0.25);
-    sqlite3_bind_int64(message, 7, firstGlobalId + i);
-    sqlite3_bind_int64(message, 8, own ? 1 : 0);
-    bindText(message, 9, QStringLiteral("talk-%1").arg(i));
-    sqlite3_bind_double(message, 10, time - 0.5);
-    ok = step(db, message, error);
+    sqlite3_bind_int64(message, 6, m.type);
+    sqlite3_bind_double(message, 7, time + 0.25);
+    sqlite3_bind_int64(message, 8, firstGlobalId + i);
+    sqlite3_bind_int64(message, 9, m.own ? 1 : 0);
+    sqlBindText(message, 10, m.uniqueId);
+    sqlite3_bind_double(message, 11, time - 0.5);
+    ok = sqlStepOnce(db, message, error);
   }
   if (ok) {
     sqlite3_bind_int64(room, 1, roomId);
-    sqlite3_bind_double(room, 2, kBaseTime + messages * 30.0);
+    sqlite3_bind_double(room, 2, spec.baseTime + spec.messages * spec.secondsApart);
     sqlite3_bind_int64(room, 3, sqlite3_last_insert_rowid(db));
     sqlite3_bind_int64(room, 4, contactId);
-    ok = step(db, room, error);
+    ok = sqlStepOnce(db, room, error);
   }
   ok = ok && sqlExec(db, "COMMIT", error);
   if (!ok) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -118,6 +110,25 @@ bool writeConversation(const QString& path, const QByteArray& passPhrase, const 
   sqlite3_finalize(room);
   sqlite3_close_v2(db);
   return ok;
+}
+
+bool writeConversation(const QString& path, const QByteArray& passPhrase, const QString& account, int messages,
+                       Conversation& conversation, QString& error) {
+  conversation = {0, 0, QStringLiteral("longtalk"), messages};
+  RoomToWrite spec;
+  spec.account = account;
+  spec.peer = conversation.peer;
+  spec.displayName = QStringLiteral("Long Talk");
+  spec.messages = messages;
+  spec.baseTime = kBaseTime;
+  spec.secondsApart = 30.0;
+  spec.firstGlobalId = 50000000;
+  spec.message = [](int i) {
+    const bool own = i % 3 == 1;
+    return RoomMessage{own ? 2 : 0, QJsonObject{{QStringLiteral("msg"), conversationText(i)}}, own, 0,
+                       QStringLiteral("talk-%1").arg(i)};
+  };
+  return writeRoom(path, passPhrase, spec, conversation.contactId, conversation.roomId, error);
 }
 
 }  // namespace bench

@@ -15,6 +15,11 @@
 // has painted its first screen, five times on a fresh view, each open followed by the bare side's
 // first screen on a fresh reader; printed with the median, the worst and their ratios.
 //
+// Between the two, the media case (bench/messagelist/MediaScroll.h, BareMediaList.h): a second
+// room of photos, GIFs and stickers opened in a real one-to-one chat view and scrolled to its
+// oldest message by small steps at the frame clock's rate, against the same pictures decoded once
+// and painted bare.
+//
 // Short form by default (a few thousand messages); "--full" or DNMR_BENCH_FULL=1 for the full one.
 // "--keep DIR" (or DNMR_BENCH_KEEP=DIR) writes the account into DIR once and reuses it on later
 // runs of the same form.
@@ -34,11 +39,15 @@
 
 #include "../chatlist/AccountData.h"
 #include "../common/BenchSupport.h"
+#include "BareMediaList.h"
 #include "BareMessageList.h"
 #include "Conversation.h"
 #include "ListRows.h"
+#include "MediaConversation.h"
+#include "MediaScroll.h"
 #include "OpenChat.h"
 #include "SendFromInput.h"
+#include "app/MessageItemsWiring.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"
 #include "core/engine/IMManager.h"
@@ -59,6 +68,8 @@ constexpr int kMemoryMark = 1000;
 constexpr int kOpens = 5;
 // Texts sent from the open chat's input.
 constexpr int kSends = 10;
+// The media case scrolls by small steps, so moving pictures stay on screen across frames.
+constexpr double kMediaStep = 120;
 
 const QString kAccount = QStringLiteral("benchlist");
 
@@ -66,6 +77,8 @@ struct Sizes {
   bench::ListSizes account;
   int conversation = 0;
   int rowsToScroll = 0;
+  int media = 0;  // messages of the media conversation
+  int mediaMark = 0;
 };
 
 Sizes sizesFor(bool full) {
@@ -78,6 +91,8 @@ Sizes sizesFor(bool full) {
     s.account.messages -= s.conversation;
   }
   s.rowsToScroll = full ? 5000 : 1000;
+  s.media = full ? 2000 : 300;
+  s.mediaMark = full ? 500 : 100;
   return s;
 }
 
@@ -348,6 +363,58 @@ void printSide(const char* name, const SideResult& r) {
       r.scrolledPast, kMemoryMark, r.rssAtMark, r.rss);
 }
 
+// The media case: the media room scrolled in a real chat view, then the bare side over the same
+// frames. False, with `problem`, when a step failed.
+bool runMediaCase(const bench::MediaConversation& media, const std::vector<bench::MediaAsset>& assets, int mark,
+                  QString& problem) {
+  const ChatRoomPtr room = ChatRoom::readByContactID(media.contactId, 0);
+  if (!room) {
+    problem = QStringLiteral("the media room did not read");
+    return false;
+  }
+  bench::MediaScroll scroll(kAccount, kWidth, kHeight, kMediaStep, mark);
+  const std::optional<bench::MediaRun> list = scroll.run(room, media, assets);
+  if (!list) {
+    problem = scroll.error();
+    return false;
+  }
+  saveScreen(list->firstScreenImage, "media-list");
+  const std::optional<bench::MediaRun> bare =
+      bench::runBareMedia(assets, media, *list, kWidth, kHeight, kMediaStep, mark, problem);
+  if (!bare) return false;
+  saveScreen(bare->firstScreenImage, "media-bare");
+  const int drawn = static_cast<int>(
+      std::count_if(list->drawnSizes.begin(), list->drawnSizes.end(), [](const QSizeF& s) { return !s.isEmpty(); }));
+  std::printf(
+      "\nmedia: %d photos, GIFs and stickers, %zu frames of %.0f points at the frame clock's rate; %d pages read, "
+      "%d frames held at the top for one, the clock running in %d frames; %d rows drawn at the list's sizes; "
+      "the table shows %d points of rows\n",
+      media.messages, list->frames.size(), kMediaStep, list->pagesApplied, list->framesAtTop, list->framesAnimated,
+      drawn, list->visibleHeight);
+  const auto print = [mark](const char* name, const bench::MediaRun& r) {
+    const QString atMark = r.rssAtMark > 0 ? QString::number(r.rssAtMark, 'f', 1) + QStringLiteral(" MiB")
+                                           : QStringLiteral("(not reached)");
+    std::printf(
+        "%-6s first screen %8.2f ms   frame median %6.3f ms   p99 %6.3f ms   rows %6d (%d past)   RSS after %d rows "
+        "%s, at the end %7.1f MiB\n",
+        name, r.firstScreen * 1e3, percentile(r.frames, 0.5) * 1e3, percentile(r.frames, 0.99) * 1e3, r.rows,
+        r.scrolledPast, mark, qPrintable(atMark), r.rss);
+  };
+  print("list", *list);
+  print("bare", *bare);
+  const double listP99 = percentile(list->frames, 0.99);
+  const double bareP99 = percentile(bare->frames, 0.99);
+  const double bareMedian = percentile(bare->frames, 0.5);
+  std::printf("list/bare: first screen %.2f, frame median %.2f, p99 %.2f\n",
+              bare->firstScreen > 0 ? list->firstScreen / bare->firstScreen : 0.0,
+              bareMedian > 0 ? percentile(list->frames, 0.5) / bareMedian : 0.0, bareP99 > 0 ? listP99 / bareP99 : 0.0);
+  std::printf(
+      "aims: p99 frame under 8 ms %s, p99 within 1.5x of bare %s, list memory from %d rows to the end %+.1f MiB\n",
+      listP99 < 0.008 ? "met" : "missed", bareP99 > 0 && listP99 <= 1.5 * bareP99 ? "met" : "missed", mark,
+      list->rss - list->rssAtMark);
+  return true;
+}
+
 // The folder an account is kept in between runs ("--keep DIR" or DNMR_BENCH_KEEP); empty: none.
 QString keepFolderAsked(int& argc, char** argv) {
   QString folder = qEnvironmentVariable("DNMR_BENCH_KEEP");
@@ -366,7 +433,8 @@ QString keepFolderAsked(int& argc, char** argv) {
 // What a kept account holds, written once its data is in.
 const QString kPreparedFile = QStringLiteral("prepared.json");
 
-bool readPrepared(const QString& folder, qint64& messages, bench::Conversation& conversation) {
+bool readPrepared(const QString& folder, qint64& messages, bench::Conversation& conversation,
+                  bench::MediaConversation& media) {
   QFile file(folder + QLatin1Char('/') + kPreparedFile);
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
@@ -375,18 +443,28 @@ bool readPrepared(const QString& folder, qint64& messages, bench::Conversation& 
   conversation.roomId = o.value(QStringLiteral("roomId")).toInteger();
   conversation.messages = o.value(QStringLiteral("conversation")).toInt();
   conversation.peer = o.value(QStringLiteral("peer")).toString();
-  return messages >= 0 && conversation.contactId > 0 && conversation.roomId > 0;
+  const QJsonObject m = o.value(QStringLiteral("media")).toObject();
+  media = {m.value(QStringLiteral("contactId")).toInteger(), m.value(QStringLiteral("roomId")).toInteger(),
+           m.value(QStringLiteral("peer")).toString(), m.value(QStringLiteral("messages")).toInt()};
+  return messages >= 0 && conversation.contactId > 0 && conversation.roomId > 0 && media.contactId > 0 &&
+         media.roomId > 0;
 }
 
-void writePrepared(const QString& folder, qint64 messages, const bench::Conversation& conversation) {
+void writePrepared(const QString& folder, qint64 messages, const bench::Conversation& conversation,
+                   const bench::MediaConversation& media) {
   QFile file(folder + QLatin1Char('/') + kPreparedFile);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  file.write(QJsonDocument(QJsonObject{{QStringLiteral("messages"), messages},
-                                       {QStringLiteral("contactId"), conversation.contactId},
-                                       {QStringLiteral("roomId"), conversation.roomId},
-                                       {QStringLiteral("conversation"), conversation.messages},
-                                       {QStringLiteral("peer"), conversation.peer}})
-                 .toJson());
+  file.write(
+      QJsonDocument(QJsonObject{{QStringLiteral("messages"), messages},
+                                {QStringLiteral("contactId"), conversation.contactId},
+                                {QStringLiteral("roomId"), conversation.roomId},
+                                {QStringLiteral("conversation"), conversation.messages},
+                                {QStringLiteral("peer"), conversation.peer},
+                                {QStringLiteral("media"), QJsonObject{{QStringLiteral("contactId"), media.contactId},
+                                                                      {QStringLiteral("roomId"), media.roomId},
+                                                                      {QStringLiteral("peer"), media.peer},
+                                                                      {QStringLiteral("messages"), media.messages}}}})
+          .toJson());
 }
 
 }  // namespace
@@ -406,6 +484,8 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const auto logger = benchsupport::silenceLogs();
+  // The bubble items, registered with the chat views as the program does at start.
+  app::installMessageItems();
 
   // The account, its schema made by the program's own open, then its data written bare.
   LoginManager::instance().setLoginAccountName(kAccount);
@@ -418,25 +498,35 @@ int main(int argc, char** argv) {
   QString error;
   bench::AccountData data;
   bench::Conversation conversation;
+  bench::MediaConversation media;
   if (!manager.getDBQueueWithAccountName(kAccount)) {
     std::fprintf(stderr, "the account database did not open\n");
     return 1;
   }
   manager.resetForTesting();
-  const bool reused =
-      !keep.isEmpty() && readPrepared(root, data.messages, conversation) && conversation.messages == sizes.conversation;
+  const bool reused = !keep.isEmpty() && readPrepared(root, data.messages, conversation, media) &&
+                      conversation.messages == sizes.conversation && media.messages == sizes.media;
+  // The pictures are drawn again on every run (a moment), under the same names.
+  const std::vector<bench::MediaAsset> assets = bench::writeMediaFiles(kAccount, error);
+  if (assets.empty()) {
+    std::fprintf(stderr, "writing the media files failed: %s\n", qPrintable(error));
+    return 1;
+  }
+  bench::MediaScroll::installStickerLookUp(assets);
   if (!reused) {
     if (!bench::writeAccountData(path, passPhrase, kAccount, sizes.account, data, error) ||
-        !bench::writeConversation(path, passPhrase, kAccount, sizes.conversation, conversation, error)) {
+        !bench::writeConversation(path, passPhrase, kAccount, sizes.conversation, conversation, error) ||
+        !bench::writeMediaConversation(path, passPhrase, kAccount, sizes.media, assets, media, error)) {
       std::fprintf(stderr, "writing the account's data failed: %s\n", qPrintable(error));
       return 1;
     }
-    if (!keep.isEmpty()) writePrepared(root, data.messages, conversation);
+    if (!keep.isEmpty()) writePrepared(root, data.messages, conversation, media);
   }
   malloc_trim(0);
-  std::printf("Account %s in %.1f s: %d rooms, %lld messages, the conversation %d of them\n",
-              reused ? "reused" : "prepared", prepared.nsecsElapsed() / 1e9, sizes.account.rooms + 1,
-              static_cast<long long>(data.messages + sizes.conversation), sizes.conversation);
+  std::printf("Account %s in %.1f s: %d rooms, %lld messages, the conversation %d of them, the media one %d\n",
+              reused ? "reused" : "prepared", prepared.nsecsElapsed() / 1e9, sizes.account.rooms + 2,
+              static_cast<long long>(data.messages + sizes.conversation + sizes.media), sizes.conversation,
+              sizes.media);
   std::fflush(stdout);
 
   // The rest runs with the account open; it is closed on every way out.
@@ -479,6 +569,10 @@ int main(int argc, char** argv) {
                 bareMedian > 0 ? percentile(list.frames, 0.5) / bareMedian : 0.0,
                 bareP99 > 0 ? listP99 / bareP99 : 0.0);
     QString problem;
+    if (!runMediaCase(media, assets, sizes.mediaMark, problem)) {
+      std::fprintf(stderr, "media: %s\n", qPrintable(problem));
+      return 1;
+    }
     const std::optional<OpenFigures> opens = runOpens(path, passPhrase, conversation.roomId, withUndecrypted, problem);
     if (!opens) {
       std::fprintf(stderr, "%s\n", qPrintable(problem));

@@ -50,6 +50,10 @@ class OpenChat {
   // Waits until no task of any dispatch queue runs and two rounds of the GUI thread's events, a
   // moment apart, queue nothing new.
   static bool settle(int timeoutMs);
+  // Runs the GUI thread's events, waking for each one (and at least every millisecond), until
+  // `done` answers true; false after the timeout. The longest time between two calls of `done`
+  // goes into `longestStep` when given.
+  static bool spinUntil(const std::function<bool()>& done, int timeoutMs, double* longestStep = nullptr);
   // The chat view in the right pane (null without one).
   IMViewController* shownChatView() const { return shownChat(); }
   // The shown chat view as painted last (an empty image without one).
@@ -57,10 +61,6 @@ class OpenChat {
   const QString& error() const { return error_; }
 
  private:
-  // Runs the GUI thread's events, waking for each one (and at least every millisecond), until
-  // `done` answers true; false after the timeout. The longest time between two calls of `done`
-  // goes into `longestStep` when given.
-  static bool spinUntil(const std::function<bool()>& done, int timeoutMs, double* longestStep = nullptr);
   IMViewController* shownChat() const;
   bool scrollRowIntoView();
   void click();

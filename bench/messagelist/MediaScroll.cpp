@@ -1,0 +1,208 @@
+#include "MediaScroll.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <map>
+#include <memory>
+
+#include "../common/BenchSupport.h"
+#include "OpenChat.h"
+#include "ui/cells/IMMessageItem.h"
+#include "ui/cells/IMMessageUIModel.h"
+#include "ui/chat/IMTableView.h"
+#include "ui/foundation/FrameClock.h"
+#include "ui/im/IMViewController.h"
+#include "ui/im/IMViewRowItems.h"
+
+namespace bench {
+
+namespace {
+
+constexpr int kOpenTimeoutMs = 60000;
+constexpr int kSettleTimeoutMs = 60000;
+// An older page not in after this many frames (about five seconds) has gone wrong.
+constexpr int kPageWaitFrames = 300;
+
+bool pageApplied(IMViewController& view) {
+  return view.configedForTesting() && !view.pageReadPending() && !view.messages.isEmpty() &&
+         view.tableView()->dataSource() == &view;
+}
+
+// The view's rows are the conversation's newest messages in order (all of them when `whole`),
+// each a media row of the kind its message was stored as, with what its kind shows.
+bool checkRows(const IMViewController& view, const MediaConversation& conversation,
+               const std::vector<MediaAsset>& assets, bool whole, QString& problem) {
+  const imrowitems::Services& services = IMViewController::rowItemServices();
+  const int rows = static_cast<int>(view.messages.size());
+  const int first = conversation.messages - rows;
+  if (rows == 0 || first < 0 || (whole && first != 0)) {
+    problem =
+        QStringLiteral("the chat view holds %1 rows of the conversation's %2").arg(rows).arg(conversation.messages);
+    return false;
+  }
+  for (int r = 0; r < rows; ++r) {
+    const IMMessageUIModelPtr& row = view.messages[r];
+    const ChatPtr record = row ? std::dynamic_pointer_cast<Chat>(row->tag) : nullptr;
+    if (!record || record->chatroomId != conversation.roomId) {
+      problem = QStringLiteral("row %1 of the chat view is no stored message of the media room").arg(r);
+      return false;
+    }
+    const int index = mediaIndexOfUniqueId(record->unique_id);
+    if (index != first + r) {
+      problem = QStringLiteral("row %1 of the chat view is message \"%2\", message %3 belongs there")
+                    .arg(r)
+                    .arg(record->unique_id)
+                    .arg(first + r);
+      return false;
+    }
+    const MediaAsset& asset = assets[static_cast<size_t>(mediaAssetOf(index, assets))];
+    const int type = storedMessageType(asset.kind);
+    bool shows = row->msgType == type && record->messageType == type;
+    if (type == 7) shows = shows && !row->gifUrl.isEmpty();
+    if (type == 33) shows = shows && !row->stickerFileUrl.isEmpty() && (!services.stickerItem || row->item);
+    if (type == 2) shows = shows && (!services.photoItem || row->item);
+    if (!shows) {
+      problem = QStringLiteral("row %1 (message %2, kind %3) is not the media row it was stored as (row kind %4%5)")
+                    .arg(r)
+                    .arg(index)
+                    .arg(type)
+                    .arg(row->msgType)
+                    .arg(row->item ? QStringLiteral(", with an item") : QStringLiteral(", no item"));
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+MediaScroll::MediaScroll(QString account, int width, int height, double step, int memoryMark)
+    : account_(std::move(account)), width_(width), height_(height), step_(step), memoryMark_(memoryMark) {}
+
+void MediaScroll::installStickerLookUp(const std::vector<MediaAsset>& assets) {
+  imrowitems::Services services = IMViewController::rowItemServices();
+  if (services.getStickerByStickerSetID) return;
+  std::map<std::pair<QString, QString>, imrowitems::RowSticker> stickers;
+  for (const MediaAsset& a : assets) {
+    if (a.kind != MediaKind::Sticker && a.kind != MediaKind::LottieSticker) continue;
+    const QUrl file = QUrl::fromLocalFile(a.path);
+    stickers[{QString::number(a.stickerSetId), a.stickerId}] =
+        imrowitems::RowSticker{QStringLiteral("bench"), a.stickerSetId, a.stickerId, file, file};
+  }
+  services.getStickerByStickerSetID = [stickers](const QString& set,
+                                                 const QString& id) -> std::optional<imrowitems::RowSticker> {
+    const auto it = stickers.find({set, id});
+    if (it == stickers.end()) return std::nullopt;
+    return it->second;
+  };
+  IMViewController::setRowItemServices(std::move(services));
+}
+
+std::optional<MediaRun> MediaScroll::run(const ChatRoomPtr& room, const MediaConversation& conversation,
+                                         const std::vector<MediaAsset>& assets) {
+  MediaRun result;
+  QElapsedTimer timer;
+  timer.start();
+  // Made as the main view makes it for a room, shown on its own at the screen's size.
+  std::unique_ptr<IMViewController> view(new IMViewController);
+  view->roomInfo = room;
+  view->loadViewIfNeeded();
+  view->resize(width_, height_);
+  view->show();
+  const bool opened = OpenChat::spinUntil([&] { return pageApplied(*view); }, kOpenTimeoutMs);
+  if (opened) {
+    QCoreApplication::sendPostedEvents();
+    view->repaint();
+    QCoreApplication::sendPostedEvents();
+  }
+  result.firstScreen = timer.nsecsElapsed() / 1e9;
+  const auto closeView = [&view] {
+    view->hide();
+    view.reset();
+    OpenChat::settle(kSettleTimeoutMs);
+  };
+  if (!opened) {
+    error_ = QStringLiteral("the media chat view's newest page did not come within %1 s").arg(kOpenTimeoutMs / 1000);
+    closeView();
+    return std::nullopt;
+  }
+  if (!qEnvironmentVariableIsEmpty("DNMR_BENCH_SCREENS")) result.firstScreenImage = view->grab().toImage();
+  if (!checkRows(*view, conversation, assets, false, error_)) {
+    error_ = QStringLiteral("newest page: %1").arg(error_);
+    closeView();
+    return std::nullopt;
+  }
+
+  IMTableView* table = view->tableView();
+  result.visibleHeight = table->viewport()->height();
+  foundation::FrameClock& clock = foundation::FrameClock::instance();
+  const qint64 intervalNs = qint64(clock.intervalMs()) * 1000000;
+  QElapsedTimer pace;
+  pace.start();
+  qint64 frameStart = -intervalNs;
+  int waiting = 0;
+  bool failed = false;
+  while (true) {
+    // One frame per tick of the clock: the wait until then is not the list's work.
+    const qint64 due = frameStart + intervalNs;
+    const qint64 now = pace.nsecsElapsed();
+    if (now < due) QThread::usleep(static_cast<unsigned long>((due - now) / 1000));
+    frameStart = pace.nsecsElapsed();
+
+    timer.restart();
+    const int rowsBefore = table->numberOfRows();
+    if (table->visibleRect().top() <= 0) ++result.framesAtTop;
+    table->scrollToPoint(table->visibleRect().top() - step_);
+    // Page answers, the clock's tick and the view's timers that are due, then the paint.
+    QCoreApplication::processEvents();
+    table->repaint();
+    QCoreApplication::sendPostedEvents();
+    result.frames.push_back(timer.nsecsElapsed() / 1e9);
+    result.clockMs.push_back(clock.nowMs());
+    if (clock.isRunning()) ++result.framesAnimated;
+    if (table->numberOfRows() > rowsBefore) ++result.pagesApplied;
+
+    const int top = table->topVisibleRow();
+    const int past = top < 0 ? 0 : table->numberOfRows() - top;
+    if (result.scrolledPast < memoryMark_ && past >= memoryMark_) result.rssAtMark = benchsupport::residentMegabytes();
+    result.scrolledPast = past;
+    if (table->visibleRect().top() > 0) {
+      waiting = 0;
+      continue;
+    }
+    if (!view->haveMoreOldMessage && !view->loadingMore) break;  // the oldest message is on screen
+    if (++waiting > kPageWaitFrames) {
+      error_ = QStringLiteral("an older page did not come within %1 frames at the top (the view held %2 of %3 rows)")
+                   .arg(kPageWaitFrames)
+                   .arg(table->numberOfRows())
+                   .arg(conversation.messages);
+      failed = true;
+      break;
+    }
+  }
+  result.rows = table->numberOfRows();
+  result.rss = benchsupport::residentMegabytes();
+  if (!failed && !checkRows(*view, conversation, assets, true, error_)) {
+    error_ = QStringLiteral("at the oldest message: %1").arg(error_);
+    failed = true;
+  }
+  if (!failed) {
+    result.drawnSizes.assign(static_cast<size_t>(conversation.messages), QSizeF());
+    for (const IMMessageUIModelPtr& row : view->messages) {
+      const ChatPtr record = std::dynamic_pointer_cast<Chat>(row->tag);
+      const int index = record ? mediaIndexOfUniqueId(record->unique_id) : -1;
+      if (index < 0 || index >= conversation.messages) continue;
+      if (row->item) {
+        result.drawnSizes[static_cast<size_t>(index)] = row->item->mediaViewDisplaySize();
+      } else if (!row->gifUrl.isEmpty()) {
+        result.drawnSizes[static_cast<size_t>(index)] = row->getGIFDisplaySize();
+      }
+    }
+  }
+  closeView();
+  if (failed) return std::nullopt;
+  return result;
+}
+
+}  // namespace bench
