@@ -397,8 +397,11 @@ void IMTableCellView::reloadMediaView(const IMMessageUIModel& model) {
   if (customViewHeightConstraint) *customViewHeightConstraint = size.height();
   // 4.
   hostedItem_ = item;
-  hostedItemConnection_ =
-      QObject::connect(item.get(), &IMMessageItem::needsDisplay, this, [this] { setNeedsDisplay(); });
+  hostedItemConnection_ = QObject::connect(item.get(), &IMMessageItem::needsDisplay, this, [this] {
+    // A picture that arrived may move (a GIF, a sticker): it asks for frames from now on.
+    if (host_ && needsFrames()) host_->cellNeedsFrames(this);
+    setNeedsDisplay();
+  });
   item->reloadView();
   layoutDirty_ = true;
 }

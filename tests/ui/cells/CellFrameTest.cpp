@@ -87,6 +87,24 @@ TEST_F(CellFrameTest, TransferViewsFollowTheDownloadingFlag) {
   EXPECT_FALSE(cell->isDownloading());
 }
 
+TEST_F(CellFrameTest, ContentThatStartsMovingAfterBindingAsksForFrames) {
+  auto cell = makeCell(CellKind::CustomIncoming);
+  auto item = std::make_shared<TestBubbleItem>(QSizeF(120, 80));
+  auto row = model(record<Chat>(2, QStringLiteral("peer")));
+  row->item = item;
+  cell->setData(row, 1, {});
+  const int before = host.frameRequests;
+  EXPECT_FALSE(cell->needsFrames());
+  // A still picture arrives: a repaint, no frames.
+  item->changed();
+  EXPECT_EQ(host.frameRequests, before);
+  // An animated one arrives later: the list is asked for frames.
+  item->view().animating = true;
+  item->changed();
+  EXPECT_GT(host.frameRequests, before);
+  EXPECT_TRUE(cell->needsFrames());
+}
+
 TEST_F(CellFrameTest, TheHighlightFlashCompletesOnceAsItFadesOut) {
   auto cell = makeCell(CellKind::CustomIncoming);
   int completions = 0;

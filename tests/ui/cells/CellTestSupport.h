@@ -98,6 +98,8 @@ class TestBubbleView : public MessageItemView {
   QColor textColor = Qt::white;
   int presses = 0;
   bool takesPresses = false;
+  bool animating = false;
+  bool isAnimating() const override { return animating; }
   void paint(QPainter& painter, const QRectF& rect) const override {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
