@@ -44,6 +44,7 @@ IMTableCellView::~IMTableCellView() {
   if (downloadToken_) center.removeObserver(downloadToken_);
   if (uploadToken_) center.removeObserver(uploadToken_);
   unhostMediaView();
+  dealloc_GIF();
   if (thumbImageView) thumbImageView->delegate = nullptr;
   if (fileCellBubbleImageView) fileCellBubbleImageView->delegate = nullptr;
   if (customView) customView->delegate = nullptr;
@@ -309,6 +310,8 @@ void IMTableCellView::prepareForReuse() {
     if (*image) (*image)->hidden = true;
   // 5.
   prepareForReuse_GIF();
+  matches.clear();
+  ++linkSearchGeneration_;
   // 6.
   unhostMediaView();
   // 7.
@@ -397,8 +400,11 @@ void IMTableCellView::reloadMediaView(const IMMessageUIModel& model) {
   if (customViewHeightConstraint) *customViewHeightConstraint = size.height();
   // 4.
   hostedItem_ = item;
-  hostedItemConnection_ =
-      QObject::connect(item.get(), &IMMessageItem::needsDisplay, this, [this] { setNeedsDisplay(); });
+  hostedItemConnection_ = QObject::connect(item.get(), &IMMessageItem::needsDisplay, this, [this] {
+    setNeedsDisplay();
+    // Content that starts moving once its picture arrived asks for frames.
+    if (host_ && needsFrames()) host_->cellNeedsFrames(this);
+  });
   item->reloadView();
   layoutDirty_ = true;
 }
