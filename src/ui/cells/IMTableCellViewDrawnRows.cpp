@@ -124,6 +124,8 @@ void IMTableCellView::setupFileInfoViewUI(const IMMessageUIModel& model) {
     if (forwardFromNameLabel) {
       RichText line = *model.forwardFrom;
       line.color = tint;
+      // White on the own gradient, black on the grey bubble, whatever the line was made with.
+      for (RichTextRun& run : line.runs) run.color = tint;
       forwardFromNameLabel->setText(line.plainText());
       forwardFromNameLabel->attributed = line;
       forwardFromNameLabel->textColor = tint;
