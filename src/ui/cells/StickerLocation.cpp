@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "core/api/ApiUrl.h"
 #include "core/api/DomainConfig.h"
 #include "platform/AppFolders.h"
 
@@ -74,9 +75,9 @@ std::optional<StickerLocation> StickerLocation::make(qint64 stickerSetID, const 
   if (!isInsideStickerFolder(file)) return std::nullopt;
   made.fileURL = QUrl::fromLocalFile(file);
   auto remote = [&](const char* extension) {
-    return QUrl(
-        QStringLiteral("https://%1/StickerProduct/%2/%3.%4").arg(host, set, stickerID, QLatin1String(extension)),
-        QUrl::StrictMode);
+    // The deployment's service port, as every other address of the service.
+    const QString path = QStringLiteral("/StickerProduct/%1/%2.%3").arg(set, stickerID, QLatin1String(extension));
+    return QUrl(api::url::httpsUrl(host, path), QUrl::StrictMode);
   };
   made.URL = remote("png");
   if (made.stickerType == 2) made.lottieURL = remote("json");

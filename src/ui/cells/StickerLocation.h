@@ -17,7 +17,7 @@ struct StickerLocation {
   // 2 when the sticker id begins "st2_" (an animation), 3 for "st3_" (a GIF), else 1 (a still).
   int stickerType = 1;
   QUrl fileURL;       // the local still image
-  QUrl URL;           // "https://<host>/StickerProduct/<set>/<id>.png"
+  QUrl URL;           // "https://<host>/StickerProduct/<set>/<id>.png" (the deployment's port)
   QUrl lottieURL;     // the same with ".json", type 2 only
   QUrl customGifURL;  // the same with ".gif", type 3 only
 
