@@ -40,6 +40,8 @@ void AnimatedPictureCache::clear() {
 namespace rowpictures {
 namespace {
 
+constexpr int kTransferTimeoutMs = 60'000;
+
 RemoteFetch& remoteFetchOverride() {
   static RemoteFetch fetch;
   return fetch;
@@ -53,6 +55,8 @@ void fetchRemote(const QUrl& url, const AddressRule& redirectRule, BytesDone don
   api::UrlSession::shared().perform([url, redirectRule, done](QNetworkAccessManager& manager) {
     QNetworkRequest request = api::UrlSession::makeRequest(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // A stalled picture ends as a failure instead of holding its row's load for ever.
+    request.setTransferTimeout(kTransferTimeoutMs);
     QNetworkReply* reply = manager.get(request);
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, redirectRule](const QUrl& to) {
       if (redirectRule && redirectRule(to)) {

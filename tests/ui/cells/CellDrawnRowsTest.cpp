@@ -276,9 +276,11 @@ TEST_F(CellDrawnRowsTest, BracketedTagIsBoldUpToTheFirstClosingBracket) {
 
 TEST_F(CellDrawnRowsTest, RendersFileRowsInTheirStates) {
   rowstrip::CellStrip strip;
+  const CellRoomInfo peer = roomWith(contact(3, QStringLiteral("ann"), QStringLiteral("Ann Lee")));
   auto addFile = [&](const IMMessageUIModelPtr& m, qint64 row) {
     const bool own = m->tag->sender == kLogin;
-    IMTableCellView* cell = strip.add(host, delegate, own ? CellKind::FileOutgoing : CellKind::FileIncoming, m, row);
+    IMTableCellView* cell = strip.add(host, delegate, own ? CellKind::FileOutgoing : CellKind::FileIncoming, m, row,
+                                      own ? CellRoomInfo{} : peer);
     cell->setTextColor(own ? QColor(Qt::white) : StyleUtil::colorWithHex(QStringLiteral("03071A")));
     return cell;
   };
@@ -333,10 +335,12 @@ TEST_F(CellDrawnRowsTest, RendersTextKinds) {
       {507, "[Unsupported] Update the app to see this message 🙂", false, true},
       {507, "مرحبا [رسالة] غير مدعومة", false, false},
   };
+  const CellRoomInfo peer = roomWith(contact(3, QStringLiteral("ann"), QStringLiteral("Ann Lee")));
   qint64 index = 0;
   for (const Row& r : rows) {
     auto m = textRow(r.kind, QString::fromUtf8(r.text), r.edited, r.own ? kLogin : QStringLiteral("ann"));
-    strip.add(host, delegate, r.own ? CellKind::Outgoing : CellKind::Incoming, m, index++);
+    strip.add(host, delegate, r.own ? CellKind::Outgoing : CellKind::Incoming, m, index++,
+              r.own ? CellRoomInfo{} : peer);
   }
   testsupport::drain();
   EXPECT_FALSE(strip.save(QStringLiteral("DrawnRows_texts")).isNull());

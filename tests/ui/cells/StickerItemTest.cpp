@@ -338,7 +338,8 @@ TEST_F(StickerItemTest, RendersStickerRows) {
                  testpictures::makeLottie(160, 160, 30, 30, QColor(0xE0, 0x40, 0x60)));
   replies.insert(QStringLiteral("/StickerProduct/12/st3_wave.gif"),
                  testpictures::makeGif(60, 60, {QColor(0x4C, 0x7D, 0xF0), QColor(0x50, 0xC9, 0x64)}, 10));
-  rowstrip::CellStrip strip;
+  rowstrip::CellStrip strips[2];
+  const CellRoomInfo peer = roomWith(contact(3, QStringLiteral("ann"), QStringLiteral("Ann Lee")));
   qint64 row = 0;
   auto addRow = [&](bool own, const QString& id, std::optional<qint64> quote, std::shared_ptr<Chat> quotedChat,
                     const QString& quotedName) {
@@ -350,7 +351,8 @@ TEST_F(StickerItemTest, RendersStickerRows) {
     sticker->quoteChat = quotedChat;
     sticker->quoteDisplayName = quotedName;
     m->item = sticker;
-    strip.add(host, delegate, own ? CellKind::CustomOutgoing : CellKind::CustomIncoming, m, row++);
+    strips[own ? 1 : 0].add(host, delegate, own ? CellKind::CustomOutgoing : CellKind::CustomIncoming, m, row++,
+                            own ? CellRoomInfo{} : peer);
     // As the chat views do after every binding.
     sticker->setTextColor(own ? QColor(Qt::white) : StyleUtil::colorWithHex(QStringLiteral("03071A")));
   };
@@ -362,10 +364,13 @@ TEST_F(StickerItemTest, RendersStickerRows) {
            record<Chat>(0, QStringLiteral("ann"), QStringLiteral("A rather long quoted message that will not fit")),
            own ? QStringLiteral("Ann Lee") : QStringLiteral("مريم"));
     addRow(own, QStringLiteral("smile"), 6, nullptr, {});
+    auto voice = record<Chat>(3, QStringLiteral("ann"), json({{QStringLiteral("voice_duration"), 75.9}}));
+    addRow(own, QStringLiteral("st3_wave"), 7, voice, QStringLiteral("🎉🎉"));
     addRow(own, QStringLiteral("gone_sticker"), {}, nullptr, {});
   }
   testsupport::drain();
-  EXPECT_FALSE(strip.save(QStringLiteral("StickerItem_rows")).isNull());
+  EXPECT_FALSE(strips[0].save(QStringLiteral("StickerItem_incoming")).isNull());
+  EXPECT_FALSE(strips[1].save(QStringLiteral("StickerItem_outgoing")).isNull());
 }
 
 }  // namespace
