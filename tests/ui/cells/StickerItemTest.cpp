@@ -262,6 +262,29 @@ TEST_F(StickerItemTest, StillIsFetchedOnceSavedIntoTheStickerFolderAndCached) {
   EXPECT_FALSE(DNMRMediaFileManager::instance().imageFromCacheForKey(third->sticker->fileURL.toString()).isNull());
 }
 
+TEST_F(StickerItemTest, AWebPStillIsShownAndItsLocalCopyIsAPng) {
+  QImage picture(48, 48, QImage::Format_ARGB32);
+  picture.fill(QColor(0x50, 0xC9, 0x64));
+  QByteArray webp;
+  QBuffer buffer(&webp);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(picture.save(&buffer, "WEBP"));
+  replies.insert(QStringLiteral("/StickerProduct/31/leaf.png"), webp);
+  auto sticker = item(31, QStringLiteral("leaf"));
+  sticker->mediaView();
+  testsupport::drain();
+  const QImage shown = sticker->cachedMediaView()->stickImageView.image;
+  ASSERT_FALSE(shown.isNull());
+  // WebP is lossy: near the colour it was made of.
+  const QColor centre = shown.pixelColor(24, 24);
+  EXPECT_NEAR(centre.red(), 0x50, 8);
+  EXPECT_NEAR(centre.green(), 0xC9, 8);
+  EXPECT_NEAR(centre.blue(), 0x64, 8);
+  QFile saved(sticker->sticker->fileURL.toLocalFile());
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(saved.read(8).startsWith("\x89PNG"));
+}
+
 TEST_F(StickerItemTest, NothingIsWrittenOutsideTheFolderOrAfterTheItemWent) {
   replies.insert(QStringLiteral("/StickerProduct/12/smile.png"), png(Qt::blue));
   // A location whose file was moved out of the sticker folder: shown, never written there.
@@ -330,6 +353,26 @@ TEST_F(StickerItemTest, MovingStickersPlayAndLoopWhileShown) {
   auto again = item(12, QStringLiteral("st2_dance"));
   again->mediaView();
   EXPECT_EQ(again->cachedMediaView()->lottieImageView.animation, l->lottieImageView.animation);
+}
+
+TEST_F(StickerItemTest, AStickerThatStartsMovingAsksItsCellForFrames) {
+  replies.insert(QStringLiteral("/StickerProduct/12/st2_dance.json"), testpictures::makeLottie(120, 120, 30, 30));
+  auto chat = record<Chat>(33, QStringLiteral("ann"));
+  auto m = model(chat, QStringLiteral("Ann"));
+  auto sticker = item(12, QStringLiteral("st2_dance"));
+  m->item = sticker;
+  auto cell = makeCell(CellKind::CustomIncoming);
+  cell->setData(m, 1, {});
+  EXPECT_FALSE(cell->needsFrames());
+  const int before = host.frameRequests;
+  testsupport::drain();
+  EXPECT_TRUE(cell->needsFrames());
+  EXPECT_GT(host.frameRequests, before);
+  // It plays: two clock times a quarter second apart paint different frames.
+  foundation::AnimatedPicture& animation = *sticker->cachedMediaView()->lottieImageView.animation;
+  const QImage a = animation.frameAt(1000, QSize(180, 180));
+  const QImage b = animation.frameAt(1250, QSize(180, 180));
+  EXPECT_NE(a, b);
 }
 
 TEST_F(StickerItemTest, RendersStickerRows) {
