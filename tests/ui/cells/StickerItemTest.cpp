@@ -318,8 +318,23 @@ TEST_F(StickerItemTest, NothingIsWrittenOutsideTheFolderOrAfterTheItemWent) {
 
 TEST_F(StickerItemTest, MovingStickersPlayAndLoopWhileShown) {
   replies.insert(QStringLiteral("/StickerProduct/12/st2_dance.json"), testpictures::makeLottie(120, 120, 30, 30));
-  replies.insert(QStringLiteral("/StickerProduct/12/st3_wave.gif"),
-                 testpictures::makeGif(40, 40, {Qt::red, Qt::green, Qt::blue}, 10));
+  // A GIF that asks to be played twice, then rest.
+  QByteArray twice = testpictures::makeGif(40, 40, {Qt::red, Qt::green, Qt::blue}, 10);
+  const QByteArray forever("NETSCAPE2.0\x03\x01\x00\x00", 16);
+  ASSERT_TRUE(twice.contains(forever));
+  twice.replace(forever, QByteArray("NETSCAPE2.0\x03\x01\x01\x00", 16));
+  {
+    // As the file asks: it comes to rest.
+    auto plain = foundation::AnimatedPicture::fromData(twice);
+    ASSERT_TRUE(plain);
+    QSet<QRgb> late;
+    for (qint64 t = 0; t <= 3000; t += 25) {
+      const QImage frame = plain->frameAt(10'000 + t);
+      if (t >= 2000) late.insert(frame.pixel(20, 20));
+    }
+    ASSERT_EQ(late.size(), 1);
+  }
+  replies.insert(QStringLiteral("/StickerProduct/12/st3_wave.gif"), twice);
   auto lottie = item(12, QStringLiteral("st2_dance"));
   auto gif = item(12, QStringLiteral("st3_wave"));
   lottie->mediaView();
@@ -343,9 +358,9 @@ TEST_F(StickerItemTest, MovingStickersPlayAndLoopWhileShown) {
   foundation::AnimatedPicture& picture = *g->gifStickImageView.animation;
   picture.restart();
   QSet<QRgb> late;
-  for (qint64 t = 0; t <= 2000; t += 25) {
+  for (qint64 t = 0; t <= 3000; t += 25) {
     const QImage frame = picture.frameAt(10'000 + t);
-    if (t >= 1000) late.insert(frame.pixel(20, 20));
+    if (t >= 2000) late.insert(frame.pixel(20, 20));
   }
   EXPECT_EQ(late.size(), 3);
 
