@@ -8,8 +8,9 @@
 #   scripts/demo-send.sh --as carol --to-group "Weekend trip" "See you there" --photo picture.png
 #   scripts/demo-send.sh --as alice --new-group "Book club" --members bob,carol "Welcome!"
 #   scripts/demo-send.sh --as bob --to alice --album one.png,two.png
+#   scripts/demo-send.sh --as bob --to alice --gif moving.gif --file notes.pdf --video clip.mp4 --contact carol
 #
-# Each text, --photo or --album goes to the last --to, --to-group or --new-group before it. DNMR_BUILD_DIR
+# Each text, --photo, --album, --gif, --file, --video or --contact goes to the last --to, --to-group or --new-group before it. DNMR_BUILD_DIR
 # names the build folder (default build).
 set -euo pipefail
 

@@ -22,6 +22,7 @@
 #include "app/LaunchOnLogin.h"
 #include "app/LinksWiring.h"
 #include "app/LogArchiveScanSecrets.h"
+#include "app/MessageItemsWiring.h"
 #include "app/PreviewWiring.h"
 #include "app/ReadInfoWiring.h"
 #include "app/UpcaseContactRepair.h"
@@ -297,6 +298,7 @@ void AppDelegate::startApplication() {
   app::installForwardServices();
   app::warmEmojiCatalogue();
   app::installReadInfoServices();
+  app::installMessageItems();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(
       {[](DNMRIMRetainMessageServicer& servicer) { servicer.remoteControl_fetchPersonalRemoteControl(); }, {}});

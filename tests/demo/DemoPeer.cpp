@@ -5,7 +5,9 @@
 // each, and ends. scripts/demo-send.sh runs it; see tests/service/emulator/README.md.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -246,6 +248,35 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
       GroupIMManager::instance().sendPhoto(image, group->groupId, QString());
     else
       PersistentIMManager::instance().sendPhoto(image, step.to, QString());
+  } else if (step.kind == demopeer::Step::Gif) {
+    QFile file(step.value);
+    const QByteArray gif = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QImage still = QImage::fromData(gif);
+    if (still.isNull()) {
+      say(QStringLiteral("no GIF in %1").arg(step.value));
+      return false;
+    }
+    if (step.toGroup)
+      GroupIMManager::instance().sendGIFPhoto(still, gif, QString(), group->groupId);
+    else
+      PersistentIMManager::instance().sendGIFPhoto(still, gif, QString(), step.to);
+  } else if (step.kind == demopeer::Step::File || step.kind == demopeer::Step::Video) {
+    if (!QFileInfo(step.value).isFile()) {
+      say(QStringLiteral("no file %1").arg(step.value));
+      return false;
+    }
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(step.value).absoluteFilePath());
+    const bool video = step.kind == demopeer::Step::Video;
+    if (step.toGroup && video)
+      GroupIMManager::instance().sendVideo(url, group->groupId);
+    else if (step.toGroup)
+      GroupIMManager::instance().sendFile(url, group->groupId);
+    else if (video)
+      PersistentIMManager::instance().sendVideo(url, step.to);
+    else
+      PersistentIMManager::instance().sendFile(url, step.to);
+  } else if (step.kind == demopeer::Step::ContactCard) {
+    PersistentIMManager::instance().sendContactInfoWithContactAccountName(step.value, step.to);
   } else if (step.toGroup) {
     GroupIMManager::instance().sendMessage(step.value, group->groupId);
   } else {
@@ -257,9 +288,13 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
         return now.taken >= before + photos && !now.sending;
       },
       kSendMs);
-  const QString what = step.kind == demopeer::Step::Photo   ? QStringLiteral("a photo")
-                       : step.kind == demopeer::Step::Album ? QStringLiteral("an album")
-                                                            : QStringLiteral("a text");
+  static const QHash<int, QString> names = {{demopeer::Step::Photo, QStringLiteral("a photo")},
+                                            {demopeer::Step::Album, QStringLiteral("an album")},
+                                            {demopeer::Step::Gif, QStringLiteral("a GIF")},
+                                            {demopeer::Step::File, QStringLiteral("a file")},
+                                            {demopeer::Step::Video, QStringLiteral("a video")},
+                                            {demopeer::Step::ContactCard, QStringLiteral("a contact card")}};
+  const QString what = names.value(step.kind, QStringLiteral("a text"));
   say(QStringLiteral("%1 %2 %3 to %4")
           .arg(account, taken ? QStringLiteral("sent") : QStringLiteral("could not send"), what, step.to));
   return taken;

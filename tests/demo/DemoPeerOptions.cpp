@@ -22,6 +22,18 @@ QString readPassword(const QString& path, QString* problem) {
   return QString::fromUtf8(file.readAll()).trimmed();
 }
 
+// The message an argument sends; nullopt for an argument that sends none.
+std::optional<Step::Kind> messageKind(const QString& arg, bool takesValue) {
+  if (!takesValue) return Step::Text;
+  static const QList<std::pair<QString, Step::Kind>> kinds = {
+      {QStringLiteral("--photo"), Step::Photo}, {QStringLiteral("--album"), Step::Album},
+      {QStringLiteral("--gif"), Step::Gif},     {QStringLiteral("--file"), Step::File},
+      {QStringLiteral("--video"), Step::Video}, {QStringLiteral("--contact"), Step::ContactCard}};
+  for (const auto& [name, kind] : kinds)
+    if (arg == name) return kind;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Options> parse(int argc, char** argv, QString* problem) {
@@ -72,19 +84,21 @@ std::optional<Options> parse(int argc, char** argv, QString* problem) {
         return std::nullopt;
       }
       options.steps.last().members = given->toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
-    } else if (arg == QLatin1String("--photo") || arg == QLatin1String("--album") || !takesValue) {
+    } else if (const std::optional<Step::Kind> kind = messageKind(arg, takesValue)) {
       if (to.isEmpty()) {
         *problem = QStringLiteral("say whom it goes to first (--to, --to-group or --new-group)");
         return std::nullopt;
       }
-      const Step::Kind kind = arg == QLatin1String("--photo")   ? Step::Photo
-                              : arg == QLatin1String("--album") ? Step::Album
-                                                                : Step::Text;
-      if (kind == Step::Album && given->split(QLatin1Char(','), Qt::SkipEmptyParts).size() < 2) {
+      if (*kind == Step::Album && given->split(QLatin1Char(','), Qt::SkipEmptyParts).size() < 2) {
         *problem = QStringLiteral("--album needs two or more files, separated by commas");
         return std::nullopt;
       }
-      options.steps << Step{kind, kind == Step::Text ? arg : *given, to, toGroup, {}};
+      if (*kind == Step::ContactCard && toGroup) {
+        *problem = QStringLiteral("--contact goes to a person (--to)");
+        return std::nullopt;
+      }
+      const QString value = *kind == Step::Text ? arg : *kind == Step::ContactCard ? given->toLower() : *given;
+      options.steps << Step{*kind, value, to, toGroup, {}};
     } else {
       *problem = QStringLiteral("unknown option ") + arg;
       return std::nullopt;

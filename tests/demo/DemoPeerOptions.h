@@ -11,15 +11,19 @@ namespace demopeer {
 inline constexpr char kUsage[] =
     "usage: demo_peer --as NAME [--password TEXT | --password-file FILE] [--code CODE] [--home DIR]\n"
     "                 [--to NAME | --to-group TITLE | --new-group TITLE --members A,B]\n"
-    "                 [TEXT | --photo FILE | --album FILE,FILE[,...]] ...\n"
+    "                 [TEXT | --photo FILE | --album FILE,FILE[,...] | --gif FILE | --file FILE |\n"
+    "                  --video FILE | --contact NAME] ...\n"
     "  NAME is a demo account (alice, bob, carol) or its e-mail. The password is read from\n"
     "  ~/.cache/dunmar-emulator/demo-password unless given; the code is the demo phone's.\n"
-    "  Each TEXT, photo or album goes to the last --to, --to-group or --new-group before it.\n";
+    "  Each TEXT, photo, album, GIF, file, video or contact card goes to the last --to, --to-group\n"
+    "  or --new-group before it (contact cards only to a person).\n";
 
 struct Step {
-  enum Kind { Text, Photo, Album, NewGroup } kind = Text;
-  QString value;  // the text, the photo's file, the album's files (comma-separated) or the new group's title
-  QString to;     // the person or the group's title
+  enum Kind { Text, Photo, Album, Gif, File, Video, ContactCard, NewGroup } kind = Text;
+  // The text, the file sent (photo, GIF, file, video), the album's files (comma-separated), the
+  // shared contact's account or the new group's title.
+  QString value;
+  QString to;  // the person or the group's title
   bool toGroup = false;
   QStringList members;  // of a new group, besides the signed-in account
 };

@@ -414,6 +414,11 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
  Q_SIGNALS:
   // An album's items arrived after its row was asked for; build the row again.
   void albumMediasDidLoad(const std::shared_ptr<MessageProtocol>& album);
+  // A voice message plays: at the start and on every player tick, the message id given to
+  // playVoiceURL and the player's time and length in seconds (length 0 while not known yet).
+  void voicePlayerProgress(qint64 messageID, double currentTime, double duration);
+  // The player stopped: end of the file, a second press, another message, or a failure.
+  void voicePlayerStopped();
 
  private:
   QHash<QString, QList<CachedChatCompletion>> pendingChatLookups_;

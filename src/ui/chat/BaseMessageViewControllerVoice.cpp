@@ -43,14 +43,24 @@ void BaseMessageViewController::playVoiceURL(const QUrl& url, qint64 messageID) 
     player->setSource(url);
     player->play();
   }
+  // The rows' voice items show the playing state from these reports.
+  auto report = [this] {
+    if (voicePlayer && playingVoiceMessageID)
+      Q_EMIT voicePlayerProgress(*playingVoiceMessageID, voicePlayer->position() / 1000.0,
+                                 voicePlayer->duration() / 1000.0);
+  };
   if (!playerTimer) {
     auto* timer = new QTimer(this);
     timer->setInterval(kPlayerTimerInterval);
-    connect(timer, &QTimer::timeout, this, [this] { playerUpdateTime(); });
+    connect(timer, &QTimer::timeout, this, [this, report] {
+      playerUpdateTime();
+      report();
+    });
     timer->start();
     playerTimer = timer;
   }
   playerUpdateTime();
+  report();
 }
 
 void BaseMessageViewController::playerUpdateTime() {}
@@ -68,6 +78,7 @@ void BaseMessageViewController::stopVoicePlayer() {
 }
 
 void BaseMessageViewController::dropVoicePlayer() {
+  const bool wasPlaying = voicePlayer || playerTimer;
   if (QMediaPlayer* player = voicePlayer) {
     voicePlayer = nullptr;
     player->disconnect(this);
@@ -80,6 +91,7 @@ void BaseMessageViewController::dropVoicePlayer() {
     timer->stop();
     timer->deleteLater();
   }
+  if (wasPlaying) Q_EMIT voicePlayerStopped();
 }
 
 void BaseMessageViewController::audioPlayerDidFinishPlaying(QMediaPlayer* player, bool /*successfully*/) {

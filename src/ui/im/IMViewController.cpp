@@ -7,6 +7,7 @@
 
 #include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
+#include "ui/cells/IMMessageVoiceRecordItem.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/im/IMViewCellClicks.h"
@@ -37,6 +38,12 @@ IMViewController::IMViewController(QWidget* parent) : BaseMessageViewController(
   cellClicks_ = std::make_unique<IMViewCellClicks>(*this);
   pins_ = std::make_unique<IMViewPins>(*this);
   buildViews();
+  // The voice row being played shows its countdown and moving sound mark.
+  connect(this, &BaseMessageViewController::voicePlayerProgress, this, [this](qint64 id, double at, double length) {
+    IMMessageVoiceRecordItem::showPlayerProgress(messages, id, at, length);
+  });
+  connect(this, &BaseMessageViewController::voicePlayerStopped, this,
+          [this] { IMMessageVoiceRecordItem::showPlayerStopped(messages); });
 }
 
 IMViewController::~IMViewController() {

@@ -6,6 +6,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
 #include "platform/NotificationCenter.h"
+#include "ui/cells/IMMessageConferenceCallItem.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewControllerLive.h"
@@ -21,6 +22,8 @@ const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
 const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
 constexpr int kRemovedKind = 400;
 constexpr int kExpiredKind = 401;
+// A one-to-one call the callee took.
+constexpr int kCallConnectedStatus = 4;
 
 // The plain row of an expired, undecrypted or removed record: a text and no item.
 IMMessageUIModelPtr plainRow(IMViewController& vc, const ChatPtr& chat) {
@@ -129,8 +132,13 @@ void refreshRowOfRecord(Rows& rows, const ChatPtr& chat, BatchFlags& flags) {
       patchVideoRowFields(row, chat);
       break;
     case Chat::kTypeCall:
-      // The call item, once built, takes isNormalCallSuccess (status 4) and getCallDescription and
-      // redraws its label.
+      if (auto call = std::dynamic_pointer_cast<IMMessageConferenceCallItem>(row.item)) {
+        if (chat->sendStatus.value_or(0) == kCallConnectedStatus) call->isNormalCallSuccess = true;
+        call->callDescription = chat->getCallDescription();
+        call->reloadLable();
+        // The description may now take another line.
+        flags.heightsChanged = true;
+      }
       break;
     default:
       break;

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "CellTestSupport.h"
-#include "RowStripSupport.h"
+#include "MediaRowStrip.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
@@ -275,47 +275,45 @@ TEST_F(CellDrawnRowsTest, BracketedTagIsBoldUpToTheFirstClosingBracket) {
 }
 
 TEST_F(CellDrawnRowsTest, RendersFileRowsInTheirStates) {
-  rowstrip::CellStrip strip;
+  mediarows::RowStrip strip;
   const CellRoomInfo peer = roomWith(contact(3, QStringLiteral("ann"), QStringLiteral("Ann Lee")));
-  auto addFile = [&](const IMMessageUIModelPtr& m, qint64 row) {
+  auto addFile = [&](const IMMessageUIModelPtr& m) {
     const bool own = m->tag->sender == kLogin;
-    IMTableCellView* cell = strip.add(host, delegate, own ? CellKind::FileOutgoing : CellKind::FileIncoming, m, row,
+    IMTableCellView* cell = strip.add(host, delegate, own ? CellKind::FileOutgoing : CellKind::FileIncoming, m,
                                       own ? CellRoomInfo{} : peer);
     cell->setTextColor(own ? QColor(Qt::white) : StyleUtil::colorWithHex(QStringLiteral("03071A")));
     return cell;
   };
   cells::setFileDownloadCheckForTesting([](const QString& key) { return key == QStringLiteral("downloading"); });
-  addFile(fileRow(kLogin, QStringLiteral("Budget 2027.xlsx"), 48'211, {}, 0), 0)->updateProgressViewProgress(0.4);
-  addFile(fileRow(kLogin, QStringLiteral("slides.pptx"), 3'500'000, {}, 2), 1);
-  addFile(fileRow(kLogin, QStringLiteral("movie.mp4"), 1'200'000'000, {}, 404), 2);
+  addFile(fileRow(kLogin, QStringLiteral("Budget 2027.xlsx"), 48'211, {}, 0))->updateProgressViewProgress(0.4);
+  addFile(fileRow(kLogin, QStringLiteral("slides.pptx"), 3'500'000, {}, 2));
+  addFile(fileRow(kLogin, QStringLiteral("movie.mp4"), 1'200'000'000, {}, 404));
   addFile(fileRow(QStringLiteral("ann"), QStringLiteral("contract.pdf"), 812'000,
-                  QJsonObject{{QStringLiteral("file_key"), QStringLiteral("downloading")}}),
-          3)
+                  QJsonObject{{QStringLiteral("file_key"), QStringLiteral("downloading")}}))
       ->updateProgressViewProgress(0.7);
   auto expired = fileRow(QStringLiteral("ann"), QStringLiteral("old-archive.zip"), 77'000);
   expired->maskType = 1;
-  addFile(expired, 4);
+  addFile(expired);
   RichText from;
   RichTextRun run;
   run.text = QStringLiteral("Forwarded from Ann Lee");
   from.runs.append(run);
   auto forwardedOwn = fileRow(kLogin, QStringLiteral("notes.txt"), 1536);
   forwardedOwn->forwardFrom = from;
-  addFile(forwardedOwn, 5);
+  addFile(forwardedOwn);
   auto forwardedIn = fileRow(QStringLiteral("ann"), QStringLiteral("notes.txt"), 1536);
   forwardedIn->forwardFrom = from;
-  addFile(forwardedIn, 6);
+  addFile(forwardedIn);
   addFile(fileRow(QStringLiteral("ann"),
-                  QStringLiteral("A very long file name that goes on and on past the bubble — final (3).docx"), 1024),
-          7);
-  addFile(fileRow(kLogin, QStringLiteral("تقرير الربع الثالث النهائي.pdf"), 99), 8);
-  addFile(fileRow(QStringLiteral("ann"), QStringLiteral("🎉🎂.png"), 5'000), 9);
+                  QStringLiteral("A very long file name that goes on and on past the bubble — final (3).docx"), 1024));
+  addFile(fileRow(kLogin, QStringLiteral("تقرير الربع الثالث النهائي.pdf"), 99));
+  addFile(fileRow(QStringLiteral("ann"), QStringLiteral("🎉🎂.png"), 5'000));
   testsupport::drain();
   EXPECT_FALSE(strip.save(QStringLiteral("DrawnRows_files")).isNull());
 }
 
 TEST_F(CellDrawnRowsTest, RendersTextKinds) {
-  rowstrip::CellStrip strip;
+  mediarows::RowStrip strip;
   struct Row {
     int kind;
     const char* text;
@@ -336,11 +334,9 @@ TEST_F(CellDrawnRowsTest, RendersTextKinds) {
       {507, "مرحبا [رسالة] غير مدعومة", false, false},
   };
   const CellRoomInfo peer = roomWith(contact(3, QStringLiteral("ann"), QStringLiteral("Ann Lee")));
-  qint64 index = 0;
   for (const Row& r : rows) {
     auto m = textRow(r.kind, QString::fromUtf8(r.text), r.edited, r.own ? kLogin : QStringLiteral("ann"));
-    strip.add(host, delegate, r.own ? CellKind::Outgoing : CellKind::Incoming, m, index++,
-              r.own ? CellRoomInfo{} : peer);
+    strip.add(host, delegate, r.own ? CellKind::Outgoing : CellKind::Incoming, m, r.own ? CellRoomInfo{} : peer);
   }
   testsupport::drain();
   EXPECT_FALSE(strip.save(QStringLiteral("DrawnRows_texts")).isNull());

@@ -2,7 +2,7 @@
 // cache when it is there, a late picture shows only while the cell still shows its address, and
 // a shown GIF asks for frames; with renderings.
 #include "CellTestSupport.h"
-#include "RowStripSupport.h"
+#include "MediaRowStrip.h"
 #include "TestPictures.h"
 #include "ui/cells/GifAddress.h"
 #include "ui/cells/RowPictures.h"
@@ -188,17 +188,17 @@ TEST_F(CellGifRowTest, TheCacheStaysWithinItsBudget) {
 }
 
 TEST_F(CellGifRowTest, RendersGifRows) {
-  rowstrip::CellStrip strip;
+  mediarows::RowStrip strip;
   const QUrl loaded(QStringLiteral("https://media.giphy.com/media/loaded/200.gif"));
   const CellRoomInfo peer = roomWith(contact(3, QStringLiteral("ann"), QStringLiteral("Ann Lee")));
   for (bool own : {false, true}) {
     const QString sender = own ? kLogin : QStringLiteral("ann");
     const CellKind kind = own ? CellKind::ImageOutgoing : CellKind::ImageIncoming;
     const CellRoomInfo room = own ? CellRoomInfo{} : peer;
-    strip.add(host, delegate, kind, gifRow(sender, loaded, QSizeF(240, 160)), own ? 3 : 0, room);
+    strip.add(host, delegate, kind, gifRow(sender, loaded, QSizeF(240, 160)), room);
     strip.add(host, delegate, kind,
-              gifRow(sender, QUrl(QStringLiteral("https://media.giphy.com/media/loading/200.gif"))), own ? 4 : 1, room);
-    strip.add(host, delegate, kind, gifRow(sender, QUrl()), own ? 5 : 2, room);
+              gifRow(sender, QUrl(QStringLiteral("https://media.giphy.com/media/loading/200.gif"))), room);
+    strip.add(host, delegate, kind, gifRow(sender, QUrl()), room);
   }
   for (int i = 0; i < fetches.pending.size(); ++i)
     if (fetches.pending[i].url == loaded)

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "CellTestSupport.h"
-#include "RowStripSupport.h"
 #include "ui/foundation/StyleUtil.h"
 
 using namespace celltest;
@@ -13,7 +12,38 @@ using cells::CellKind;
 
 namespace {
 
-using rowstrip::CellStrip;
+// Paints cells one under the other on the chat's wallpaper, as the list does.
+class CellStrip : public QWidget {
+ public:
+  struct Row {
+    std::unique_ptr<IMTableCellView> cell;
+    double height = 0;
+  };
+  std::vector<Row> rows;
+  void layoutRows(int width) {
+    double total = 0;
+    for (auto& r : rows) {
+      r.cell->setFrameSize(QSizeF(width, r.height));
+      total += r.height;
+    }
+    resize(width, static_cast<int>(std::ceil(total)));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), StyleUtil::colorWithHex(QStringLiteral("C9D4E2")));
+    double y = 0;
+    for (const auto& r : rows) {
+      painter.save();
+      painter.translate(0, y);
+      painter.setClipRect(QRectF(0, 0, width(), r.height));
+      r.cell->paint(painter);
+      painter.restore();
+      y += r.height;
+    }
+  }
+};
 
 class CellSnapshotTest : public CellTest {
  protected:

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 
 #include "CellTestSupport.h"
-#include "RowStripSupport.h"
+#include "MediaRowStrip.h"
 #include "TestPictures.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/cells/IMMessageStickerItem.h"
@@ -396,9 +396,8 @@ TEST_F(StickerItemTest, RendersStickerRows) {
                  testpictures::makeLottie(160, 160, 30, 30, QColor(0xE0, 0x40, 0x60)));
   replies.insert(QStringLiteral("/StickerProduct/12/st3_wave.gif"),
                  testpictures::makeGif(60, 60, {QColor(0x4C, 0x7D, 0xF0), QColor(0x50, 0xC9, 0x64)}, 10));
-  rowstrip::CellStrip strips[2];
+  mediarows::RowStrip strips[2];
   const CellRoomInfo peer = roomWith(contact(3, QStringLiteral("ann"), QStringLiteral("Ann Lee")));
-  qint64 row = 0;
   auto addRow = [&](bool own, const QString& id, std::optional<qint64> quote, std::shared_ptr<Chat> quotedChat,
                     const QString& quotedName) {
     auto chat = record<Chat>(33, own ? kLogin : QStringLiteral("ann"));
@@ -409,7 +408,7 @@ TEST_F(StickerItemTest, RendersStickerRows) {
     sticker->quoteChat = quotedChat;
     sticker->quoteDisplayName = quotedName;
     m->item = sticker;
-    strips[own ? 1 : 0].add(host, delegate, own ? CellKind::CustomOutgoing : CellKind::CustomIncoming, m, row++,
+    strips[own ? 1 : 0].add(host, delegate, own ? CellKind::CustomOutgoing : CellKind::CustomIncoming, m,
                             own ? CellRoomInfo{} : peer);
     // As the chat views do after every binding.
     sticker->setTextColor(own ? QColor(Qt::white) : StyleUtil::colorWithHex(QStringLiteral("03071A")));

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
 #include <QtEndian>
@@ -102,6 +103,26 @@ TEST_F(BaseVoiceTest, PlaysToTheEndAndReturnsToIdle) {
   EXPECT_EQ(view->stops, 1);
   EXPECT_TRUE(openAlerts().isEmpty());
   EXPECT_EQ(view->timers(), 0);
+}
+
+TEST_F(BaseVoiceTest, ReportsTheProgressOfThePlayingMessageAndItsStop) {
+  QSignalSpy progress(view.get(), &BaseMessageViewController::voicePlayerProgress);
+  QSignalSpy stopped(view.get(), &BaseMessageViewController::voicePlayerStopped);
+  view->playVoiceURL(voiceFile("report.wav", wavBytes(1.6)), 9);
+  ASSERT_EQ(progress.count(), 1);  // at once
+  EXPECT_EQ(progress[0][0].toLongLong(), 9);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return progress.count() >= 2; }, 3000));
+  EXPECT_EQ(progress.last()[0].toLongLong(), 9);
+  EXPECT_GT(progress.last()[1].toDouble(), 0);
+  EXPECT_NEAR(progress.last()[2].toDouble(), 1.6, 0.1);
+  EXPECT_EQ(stopped.count(), 0);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return stopped.count() == 1; }, 10000));
+  // A second press stops as well; a stop with nothing playing reports nothing.
+  view->playVoiceURL(voiceFile("report2.wav", wavBytes(3)), 4);
+  view->playVoiceURL(voiceFile("report2.wav", wavBytes(3)), 4);
+  EXPECT_EQ(stopped.count(), 2);
+  view->stopVoicePlayer();
+  EXPECT_EQ(stopped.count(), 2);
 }
 
 TEST_F(BaseVoiceTest, TicksEverySecondWhilePlaying) {

@@ -3,6 +3,7 @@
 #include "LiveTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/cells/IMMessageBoardAnnounceItem.h"
+#include "ui/cells/IMMessageConferenceCallItem.h"
 #include "ui/cells/IMMessageTextItem.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -146,6 +147,39 @@ TEST_F(LiveBatch, OnlyReactionsChangedKeepsTheRowsAndMeasuresThemAgain) {
   postChanges({readAgain});
   EXPECT_EQ(vc().tableView()->rectOfRow(1).height(), withReactions);
   EXPECT_EQ(vc().messages[1]->tag, readAgain);
+}
+
+TEST_F(LiveBatch, ACallRecordTakesItsOutcomeWhenTheCallHistoryArrives) {
+  imrowitems::Services items;
+  items.conferenceCallItem = [](const imrowitems::ConferenceCallItemValues& v) -> std::shared_ptr<IMMessageItem> {
+    auto item = std::make_shared<IMMessageConferenceCallItem>();
+    item->isNormalCall = v.isNormalCall;
+    item->isSelf = v.isSelf;
+    item->callDescription = v.callDescription;
+    item->isNormalCallSuccess = v.isNormalCallSuccess;
+    return item;
+  };
+  IMViewController::setRowItemServices(items);
+  // A call the peer placed, not answered yet: the missed-call text.
+  ChatPtr call = record(7, Chat::kTypeCall, QStringLiteral("peer"), 1700000000, 1700000000, QString());
+  call->sendStatus = 1;
+  showRows({call});
+  auto item = std::dynamic_pointer_cast<IMMessageConferenceCallItem>(vc().messages[0]->item);
+  ASSERT_TRUE(item);
+  EXPECT_FALSE(item->isNormalCallSuccess);
+  EXPECT_EQ(item->callDescription, foundation::localized(QStringLiteral("call_history_missed")));
+  ASSERT_TRUE(item->mediaView());
+
+  // The history says the call was taken and lasted 42 seconds.
+  ChatPtr taken = call->copy();
+  taken->sendStatus = 4;
+  taken->setText(QStringLiteral("00:42"));
+  postChanges({taken});
+  EXPECT_EQ(vc().messages[0]->item, item);
+  EXPECT_TRUE(item->isNormalCallSuccess);
+  EXPECT_EQ(item->callDescription, QStringLiteral("00:42"));
+  EXPECT_EQ(item->label.text, QStringLiteral("00:42"));
+  IMViewController::setRowItemServices({});
 }
 
 TEST_F(LiveBatch, PinsRefreshThePinnedListAndOtherRoomsAreIgnored) {

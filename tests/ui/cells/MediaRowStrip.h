@@ -1,6 +1,6 @@
 #pragma once
-// Whole message rows painted one under the other on the chat's wallpaper, as the list paints
-// them, for the PNG renderings of the cell-drawn rows and the sticker item.
+// Renders whole message rows of bubble items in the real cell kinds, one under the other on the
+// chat's wallpaper, as the list paints them; saved as a PNG by the snapshot tests.
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
@@ -9,37 +9,35 @@
 #include "CellTestSupport.h"
 #include "ui/foundation/StyleUtil.h"
 
-namespace rowstrip {
+namespace mediarows {
 
-class CellStrip : public QWidget {
+class RowStrip : public QWidget {
  public:
   struct Row {
     std::unique_ptr<IMTableCellView> cell;
     double height = 0;
   };
-  std::vector<Row> rows;
 
-  void layoutRows(int width) {
+  // Binds a row of the kind and sizes it by the kind's rule.
+  IMTableCellView* add(celltest::TestHost& host, celltest::RecordingDelegate& delegate, cells::CellKind kind,
+                       const IMMessageUIModelPtr& model, const CellRoomInfo& room = {}) {
+    auto cell = cells::makeCell(kind);
+    cell->setHost(&host);
+    cell->setDelegate(&delegate);
+    const qint64 row = static_cast<qint64>(rows_.size());
+    cell->setData(model, row, room);
+    const double height = cells::rowHeight(kind, *model, row, room);
+    rows_.push_back({std::move(cell), height});
+    return rows_.back().cell.get();
+  }
+
+  QString save(const QString& name, int width = 640) {
     double total = 0;
-    for (auto& r : rows) {
+    for (auto& r : rows_) {
       r.cell->setFrameSize(QSizeF(width, r.height));
       total += r.height;
     }
     resize(width, static_cast<int>(std::ceil(total)));
-  }
-  // A bound row of the kind; its height by the kind's rule.
-  IMTableCellView* add(celltest::TestHost& host, celltest::RecordingDelegate& delegate, cells::CellKind kind,
-                       const IMMessageUIModelPtr& model, qint64 row, const CellRoomInfo& room = {}) {
-    auto cell = cells::makeCell(kind);
-    cell->setHost(&host);
-    cell->setDelegate(&delegate);
-    cell->setData(model, row, room);
-    const double height = cells::rowHeight(kind, *model, row, room);
-    rows.push_back({std::move(cell), height});
-    return rows.back().cell.get();
-  }
-  QString save(const QString& name, int width = 640) {
-    layoutRows(width);
     return testsupport::saveSnapshot(this, name);
   }
 
@@ -48,7 +46,7 @@ class CellStrip : public QWidget {
     QPainter painter(this);
     painter.fillRect(rect(), StyleUtil::colorWithHex(QStringLiteral("C9D4E2")));
     double y = 0;
-    for (const auto& r : rows) {
+    for (const auto& r : rows_) {
       painter.save();
       painter.translate(0, y);
       painter.setClipRect(QRectF(0, 0, width(), r.height));
@@ -57,6 +55,9 @@ class CellStrip : public QWidget {
       y += r.height;
     }
   }
+
+ private:
+  std::vector<Row> rows_;
 };
 
-}  // namespace rowstrip
+}  // namespace mediarows

@@ -1,0 +1,174 @@
+#include "ui/cells/IMMessageNoteAlbumAddItem.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <cmath>
+
+#include "core/engine/DNMRIMSystem.h"
+#include "core/filetransfer/DNMRIMDownloadFileServicer.h"
+#include "core/foundation/Log.h"
+#include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
+#include "ui/cells/KanbanItemBubble.h"
+#include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/StyleUtil.h"
+
+namespace {
+
+constexpr double kCornerRadius = 16;
+
+QFont headingFont() {
+  return DefaultStyle::systemFont(14);
+}
+QFont nameFont() {
+  return DefaultStyle::systemFont(14, true);
+}
+
+IMMessageNoteAlbumAddItem::CoverDownload& testDownload() {
+  static IMMessageNoteAlbumAddItem::CoverDownload download;
+  return download;
+}
+
+void downloadCover(const cells::NoteMessageFields::CoverRequest& request, IMMessageNoteAlbumAddItem::CoverDone done) {
+  if (testDownload()) {
+    testDownload()(request, std::move(done));
+    return;
+  }
+  const QString login = LoginManager::instance().loginAccountName();
+  auto servicer = std::dynamic_pointer_cast<filetransfer::DNMRIMDownloadFileServicer>(
+      DNMRIMSystem::defaultIMSystem().getDownloadFileServicerWithAccountName(login));
+  if (!servicer) {
+    DLogWarn("no download servicer for the signed-in account; the album cover is not fetched");
+    done(std::nullopt);
+    return;
+  }
+  servicer->downloadNoteMessageImage(request.creatorId, request.objectId, request.zipPassword, std::move(done));
+}
+
+class NoteAlbumView : public MessageItemView {
+ public:
+  NoteAlbumView(IMMessageNoteAlbumAddItem& item, QSizeF size) : item_(item), size_(size) {}
+
+  void paint(QPainter& painter, const QRectF& rect) const override {
+    const auto& parts = item_.parts();
+    if (!parts) return;
+    const QPointF o = rect.topLeft();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath root;
+    root.addRoundedRect(QRectF(o, size_), kCornerRadius, kCornerRadius);
+    painter.setClipPath(root, Qt::IntersectClip);
+    item_.bubbleGradientView().paint(painter, o);
+    const QImage& cover = item_.coverImage();
+    if (!cover.isNull()) {
+      // Aspect fill: the cover covers its whole area, centred, cut at the sides.
+      const QRectF area = parts->coverImageView.translated(o);
+      const QSizeF filled = QSizeF(cover.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+      painter.save();
+      painter.setClipRect(area, Qt::IntersectClip);
+      painter.drawImage(QRectF(area.center() - QPointF(filled.width() / 2, filled.height() / 2), filled), cover);
+      painter.restore();
+    }
+    parts->topLabel.paint(painter, o);
+    parts->subLabel.paint(painter, o);
+    painter.restore();
+  }
+
+ private:
+  IMMessageNoteAlbumAddItem& item_;
+  QSizeF size_;
+};
+
+}  // namespace
+
+IMMessageNoteAlbumAddItem::IMMessageNoteAlbumAddItem() = default;
+IMMessageNoteAlbumAddItem::~IMMessageNoteAlbumAddItem() = default;
+
+void IMMessageNoteAlbumAddItem::setCoverDownloadForTesting(CoverDownload download) {
+  testDownload() = std::move(download);
+}
+
+QString IMMessageNoteAlbumAddItem::getPayloadContent() const {
+  if (!noteMessageInfo) return QStringLiteral("");
+  const QString name = noteMessageInfo->getPayloadContent();
+  return name.isNull() ? QStringLiteral("") : name;
+}
+
+QRectF IMMessageNoteAlbumAddItem::getPayloadContentRect() const {
+  const QString name = getPayloadContent();
+  if (name.isEmpty()) return {};
+  // Measured in the bold font the name is drawn in, at most two lines.
+  const QSizeF used = cells::KanbanTextBlock::measure(name, nameFont(), kNameMaxWidth, 2);
+  return QRectF(0, 0, std::ceil(used.width()), std::ceil(used.height()));
+}
+
+QSizeF IMMessageNoteAlbumAddItem::mediaViewDisplaySize() {
+  return {kWidth, getPayloadContentRect().height() + 49 + kCoverHeight};
+}
+
+MessageItemView* IMMessageNoteAlbumAddItem::mediaView() {
+  if (!noteMessageInfo) return nullptr;
+  if (!cachedView_) {
+    const QSizeF size = mediaViewDisplaySize();
+    cells::placeKanbanBubble(*this, size);
+
+    Parts p;
+    const double inner = kWidth - 2 * kTextInset;
+    p.topLabel.text = getTopText();
+    p.topLabel.font = headingFont();
+    p.topLabel.color = textColor();
+    p.topLabel.frame = QRectF(kTextInset, kTextInset, inner, kHeadingHeight);
+    p.subLabel.text = getPayloadContent();
+    p.subLabel.font = nameFont();
+    p.subLabel.color = textColor();
+    p.subLabel.maxLines = 2;
+    p.subLabel.frame = QRectF(kTextInset, p.topLabel.frame.bottom() + 8, inner, getPayloadContentRect().height());
+    p.coverImageView = QRectF(0, p.subLabel.frame.bottom() + 8, kWidth, kCoverHeight);
+    parts_ = std::move(p);
+    cachedView_ = std::make_unique<NoteAlbumView>(*this, size);
+
+    // The choice between a ready cover and a download is made once, here.
+    if (!noteMessageInfo->coverImage.isNull())
+      coverImage_ = noteMessageInfo->coverImage;
+    else
+      startCoverDownload();
+  }
+  return cachedView_.get();
+}
+
+void IMMessageNoteAlbumAddItem::startCoverDownload() {
+  const std::optional<cells::NoteMessageFields::CoverRequest> request = noteMessageInfo->coverRequest();
+  if (!request) {
+    if (noteMessageInfo->file) DLogWarn("album cover ids are missing or malformed; the cover is not fetched");
+    return;
+  }
+  loadingCover_ = true;
+  QPointer<IMMessageNoteAlbumAddItem> weakSelf(this);
+  downloadCover(*request, [weakSelf](const std::optional<QByteArray>& data) {
+    // Decoded where the bytes arrived, applied on the GUI thread while the item exists.
+    QImage image;
+    if (data && !data->isEmpty()) image = QImage::fromData(*data);
+    platform::DispatchQueue::main()->async([weakSelf, image] {
+      if (!weakSelf) return;
+      weakSelf->loadingCover_ = false;
+      if (image.isNull()) return;
+      weakSelf->coverImage_ = image;
+      Q_EMIT weakSelf->needsDisplay();
+    });
+  });
+}
+
+void IMMessageNoteAlbumAddItem::setHightLight(bool value) {
+  IMMessageItem::setHightLight(value);
+  if (!cachedView_) return;
+  bubbleGradientView().colorArray = cells::kanbanBubbleColors(*this);
+}
+
+void IMMessageNoteAlbumAddItem::setTextColor(const QColor& color) {
+  IMMessageItem::setTextColor(color);
+  if (!parts_) return;
+  parts_->topLabel.color = color;
+  parts_->subLabel.color = color;
+}

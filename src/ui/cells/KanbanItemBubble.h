@@ -1,0 +1,22 @@
+#pragma once
+// The gradient bubble of the kanban and album bubble items: placed over the whole content when
+// the content is built, in the highlight colour while the row is highlighted, else in the item's
+// normal colours.
+#include <QList>
+#include <QSizeF>
+
+#include "ui/cells/IMMessageItem.h"
+
+namespace cells {
+
+inline QList<QColor> kanbanBubbleColors(const IMMessageItem& item) {
+  return item.hightLight() ? QList<QColor>{item.getHightLightBubbleColor()} : item.getBubbleColorArray();
+}
+
+inline void placeKanbanBubble(IMMessageItem& item, QSizeF size) {
+  BubbleBackground& bubble = item.bubbleGradientView();
+  bubble.frame = QRectF(QPointF(0, 0), size);
+  bubble.colorArray = kanbanBubbleColors(item);
+}
+
+}  // namespace cells

@@ -1,0 +1,108 @@
+#include "ui/cells/NoteMessageFields.h"
+
+#include "core/foundation/Log.h"
+
+namespace cells {
+namespace {
+
+NoteMessageFields::PayloadDecrypter& decrypter() {
+  static NoteMessageFields::PayloadDecrypter d;
+  return d;
+}
+
+QString textOf(const QJsonObject& object, const char* key) {
+  const QJsonValue value = object.value(QLatin1String(key));
+  return value.isString() ? value.toString() : QString();
+}
+
+// A whole number given as a JSON number or as a text of digits.
+std::optional<qint64> integerOf(const QJsonObject& object, const char* key) {
+  const QJsonValue value = object.value(QLatin1String(key));
+  if (value.isDouble()) {
+    const double d = value.toDouble();
+    if (d != static_cast<double>(static_cast<qint64>(d))) return std::nullopt;
+    return static_cast<qint64>(d);
+  }
+  if (value.isString()) {
+    const QString text = value.toString();
+    if (text.isEmpty() || text.size() > 18) return std::nullopt;
+    for (QChar c : text)
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    return text.toLongLong();
+  }
+  return std::nullopt;
+}
+
+std::optional<QJsonObject> decrypted(const QString& payload, const QString& roomId) {
+  if (payload.isEmpty()) return std::nullopt;
+  if (!decrypter()) {
+    static bool logged = false;
+    if (!logged) DLogInfo("album payloads cannot be decrypted yet; album names show empty");
+    logged = true;
+    return std::nullopt;
+  }
+  return decrypter()(payload, roomId);
+}
+
+}  // namespace
+
+bool NoteMessageFields::isObjectId(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (QChar c : text) {
+    const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                    (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                    (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-');
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::optional<NoteMessageFields> NoteMessageFields::fromJSON(const QJsonObject& event) {
+  if (event.isEmpty()) return std::nullopt;
+  NoteMessageFields f;
+  f.noteID = integerOf(event, "noteId");
+  f.roomId = textOf(event, "roomId");
+  f.creatorName = textOf(event, "creatorName");
+  f.payload = textOf(event, "payload");
+  f.oldPayload = textOf(event, "oldPayload");
+  f.currentPayload = textOf(event, "newPayload");
+  const std::optional<QJsonObject> content = decrypted(f.payload, f.roomId);
+  if (content) {
+    const QJsonValue name = content->value(QLatin1String("msg"));
+    if (name.isString()) f.albumName_ = name.toString();
+  }
+  const QJsonValue albumFile = event.value(QLatin1String("file"));
+  const QJsonValue publicFile = event.value(QLatin1String("public_file"));
+  if (albumFile.isObject()) {
+    const QJsonObject o = albumFile.toObject();
+    NoteFile file;
+    file.objectID = textOf(o, "objectId");
+    file.thumbObjectID = textOf(o, "thumbObjId");
+    file.fileName = textOf(o, "filename");
+    file.creatorID = integerOf(o, "creatorId");
+    file.size = integerOf(o, "size");
+    if (content) file.zipPassword = textOf(*content, "zip_password");
+    f.file = file;
+  } else if (albumFile.isUndefined() && publicFile.isObject()) {
+    const QJsonObject o = publicFile.toObject();
+    NoteFile file;
+    file.objectID = textOf(o, "object_id");
+    file.fileName = textOf(o, "file_name");
+    file.creatorID = integerOf(o, "creator_id");
+    file.size = integerOf(o, "size");
+    file.zipPassword = textOf(o, "zip_password");
+    f.file = file;
+  }
+  return f;
+}
+
+std::optional<NoteMessageFields::CoverRequest> NoteMessageFields::coverRequest() const {
+  if (!file || !file->creatorID || *file->creatorID <= 0 || !isObjectId(file->objectID)) return std::nullopt;
+  return CoverRequest{QString::number(*file->creatorID), file->objectID, file->zipPassword};
+}
+
+void NoteMessageFields::setPayloadDecrypter(PayloadDecrypter d) {
+  decrypter() = std::move(d);
+}
+
+}  // namespace cells
