@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/foundation/FrameClock.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace cells {
@@ -48,8 +49,13 @@ void IMTableCellImageView::paint(QPainter& painter) const {
     clip.addRoundedRect(frame, cornerRadius, cornerRadius);
     painter.setClipPath(clip, Qt::IntersectClip);
   }
-  if (!image.isNull()) {
-    painter.drawImage(frame, image);
+  QImage shown = image;
+  if (animates && animation) {
+    const QImage now = animation->frameAt(foundation::FrameClock::instance().nowMs(), frame.size().toSize());
+    if (!now.isNull()) shown = now;
+  }
+  if (!shown.isNull()) {
+    painter.drawImage(frame, shown);
   } else if (!placeholderImage.isNull()) {
     // The placeholder keeps its own size, centred on a light ground.
     painter.fillRect(frame, StyleUtil::colorWithHex(QStringLiteral("EEF0F5")));

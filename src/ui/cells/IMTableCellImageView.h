@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "ui/cells/MessageItemView.h"
+#include "ui/foundation/AnimatedPicture.h"
 
 class QPainter;
 
@@ -45,7 +46,13 @@ struct IMTableCellImageView {
   QImage image;
   QImage placeholderImage;  // shown while there is no image
   bool animates = false;
+  // A moving picture (a GIF): while `animates` is on, painting shows its frame at the frame
+  // clock's time instead of `image`.
+  foundation::AnimatedPicturePtr animation;
   double cornerRadius = 0;
+
+  // True while the view shows a picture that moves.
+  bool isAnimating() const { return !hidden && animates && animation && animation->isAnimated(); }
 
   // A press (left or right) inside the view: reports it; true when the view took it (always:
   // the platform's own handling does not run).

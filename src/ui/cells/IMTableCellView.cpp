@@ -44,6 +44,7 @@ IMTableCellView::~IMTableCellView() {
   if (downloadToken_) center.removeObserver(downloadToken_);
   if (uploadToken_) center.removeObserver(uploadToken_);
   unhostMediaView();
+  dealloc_GIF();
   if (thumbImageView) thumbImageView->delegate = nullptr;
   if (fileCellBubbleImageView) fileCellBubbleImageView->delegate = nullptr;
   if (customView) customView->delegate = nullptr;
@@ -309,6 +310,8 @@ void IMTableCellView::prepareForReuse() {
     if (*image) (*image)->hidden = true;
   // 5.
   prepareForReuse_GIF();
+  matches.clear();
+  ++linkSearchGeneration_;
   // 6.
   unhostMediaView();
   // 7.

@@ -27,6 +27,7 @@
 #include "ui/cells/IMTableCellImageView.h"
 #include "ui/cells/IMTableCellTextView.h"
 #include "ui/cells/IMTableCellViewParts.h"
+#include "ui/cells/LinkRule.h"
 #include "ui/cells/MessageItemView.h"
 
 class ChatRoom;
@@ -272,6 +273,12 @@ class IMTableCellView : public QObject,
   bool doAnimated() const { return doAnimated_; }
   bool quickButtonPressing() const { return quickButtonPressing_; }
   QColor textColor;  // never set by the cell
+  // The row's text colour for the file labels and the text label; the cell does not keep it.
+  void setTextColor(const QColor& color);
+  // "%4.2f %@" of the byte count in bytes, KB, MB, ... YB (a unit up while above 1,024).
+  static QString getfileSizeString(qint64 bytes);
+  // The links found in the text view's current text (kinds 5, 101, 103).
+  QList<links::LinkMatch> matches;
   const cells::StatusLine& statusLine() const { return statusLine_; }
   // True while the cell observes the refresh tick.
   bool observesRefreshTick() const { return refreshToken_ != 0; }
@@ -337,13 +344,16 @@ class IMTableCellView : public QObject,
   virtual void paintBubble(QPainter& /*painter*/) const {}
   // Steps of the cell-drawn rows and the reaction bar's reset, run by binding and reuse at their
   // places; the cell itself does nothing in them.
-  virtual void setupTextViewUIByData(const IMMessageUIModel& /*model*/) {}
-  virtual void setupPhotoAndVoiceHideTextViewUIByData(const IMMessageUIModel& /*model*/) {}
-  virtual void setupFileInfoViewUI(const IMMessageUIModel& /*model*/) {}
-  virtual void setupGIFImageViewUI(const IMMessageUIModel& /*model*/) {}
-  virtual void awakeFromNib_GIF() { gifReloadKey = QStringLiteral(""); }
-  virtual void prepareForReuse_GIF() { gifReloadKey = QStringLiteral(""); }
   virtual void clearFeedbackSubView() {}
+  // Cell-drawn rows (IMTableCellViewDrawnRows.cpp): kinds 5, 101, 103; 501 to 504 and 507; 8.
+  void setupTextViewUIByData(const IMMessageUIModel& model);
+  void setupPhotoAndVoiceHideTextViewUIByData(const IMMessageUIModel& model);
+  void setupFileInfoViewUI(const IMMessageUIModel& model);
+  // The GIF row, kind 7, and its life-cycle hooks (IMTableCellViewGIF.cpp).
+  void setupGIFImageViewUI(const IMMessageUIModel& model);
+  void awakeFromNib_GIF();
+  void prepareForReuse_GIF();
+  void dealloc_GIF();
 
   // The first present of customView, thumbImageView, fileCellBubbleImageView, bubbleImageView.
   std::optional<QRectF> contentAnchorFrame() const;
@@ -405,6 +415,8 @@ class IMTableCellView : public QObject,
   // The part a press landed on: moves and the release go there.
   cells::CellPart pressedPart_ = cells::CellPart::None;
   bool hovered_ = false;
+  // Counts text bindings, so a link search that ends after the text changed is dropped.
+  quint64 linkSearchGeneration_ = 0;
   // Alive while the cell is: late avatars hold it weakly.
   std::shared_ptr<IMTableCellView*> self_;
 };

@@ -65,6 +65,7 @@ bool IMTableCellView::needsFrames() const {
   if (overlayAnimation_) return true;
   if (imageHolderProgress && !imageHolderProgress->hidden && imageHolderProgress->spinning) return true;
   if (inprogressImageView && !statusLine_.inprogressHidden) return true;
+  if (thumbImageView && thumbImageView->isAnimating()) return true;
   if (auto item = hostedItem_.lock()) {
     if (MessageItemView* view = item->mediaView(); view && view->isAnimating()) return true;
   }

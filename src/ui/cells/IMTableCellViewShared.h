@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <mutex>
 
 #include "ui/cells/IMTableCellView.h"
@@ -51,4 +52,11 @@ bool sameStatusLine(const StatusLine& a, const StatusLine& b);
 // The first user-perceived character of a text (never half a surrogate pair or a cut emoji).
 QString firstGrapheme(const QString& text);
 
+}  // namespace cells
+
+namespace cells {
+// Whether the transfer hub is downloading the key now; the hub's answer unless a test set one.
+using FileDownloadCheck = std::function<bool(const QString& fileKey)>;
+void setFileDownloadCheckForTesting(FileDownloadCheck check);
+bool fileIsDownloading(const QString& fileKey);
 }  // namespace cells

@@ -63,6 +63,7 @@ struct AnimatedPicture::Movie {
   qint64 startMs = -1;
   qint64 frameEndMs = 0;
   bool done = false;
+  bool loopsForever = false;
 };
 
 struct AnimatedPicture::Lottie {
@@ -214,6 +215,10 @@ QImage AnimatedPicture::frameAt(qint64 clockMs, QSize drawSize) {
   if (clockMs - m.frameEndMs > kMaxCatchUpMs) m.frameEndMs = clockMs;
   while (clockMs >= m.frameEndMs) {
     if (!m.movie->jumpToNextFrame()) {
+      if (m.loopsForever && m.movie->jumpToFrame(0)) {
+        m.frameEndMs += frameDelay(m.movie->nextFrameDelay());
+        continue;
+      }
       m.done = true;  // played as often as the file asks: rests on the last frame
       break;
     }
@@ -230,6 +235,10 @@ void AnimatedPicture::restart() {
   movie_->startMs = -1;
   movie_->movie->jumpToFrame(0);
   movie_->current = movie_->movie->currentImage();
+}
+
+void AnimatedPicture::setLoopsForever(bool value) {
+  if (movie_) movie_->loopsForever = value;
 }
 
 qint64 AnimatedPicture::heldBytes() const {

@@ -45,6 +45,8 @@ class AnimatedPicture {
   QImage frameAt(qint64 clockMs, QSize drawSize = {});
   // Starts again from the first frame at the next frameAt.
   void restart();
+  // Loops without end whatever the file asks (a sticker GIF with a set number of plays).
+  void setLoopsForever(bool value);
 
   // Bytes held by rendered frames (Lottie) and the current frame; for tests and benchmarks.
   qint64 heldBytes() const;

@@ -1,6 +1,5 @@
 #include "ui/im/IMViewCellClicks.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMenu>
@@ -23,6 +22,7 @@
 #include "ui/cells/MessageLinks.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewFileLaunch.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
@@ -54,10 +54,7 @@ void fillDefaultTransfers(imcellclicks::Transfers& t) {
       hub->downLoadVideoByMessageModel(r, std::move(progress), false, std::move(failed));
     };
   if (!t.freeDiskSpace) t.freeDiskSpace = [] { return MiscUtil::getFreeDiskspace(); };
-  if (!t.openFile)
-    t.openFile = [](const QString& path) {
-      if (!path.isEmpty() && QFileInfo(path).isFile()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
+  if (!t.openFile) t.openFile = [](const QString& path) { imfilelaunch::openOrReveal(path); };
 }
 
 imcellclicks::Services& registry() {

@@ -65,7 +65,8 @@ struct Transfers {
                      std::function<void(qint64 received, qint64 total)> progress, std::function<void()> failed)>
       downLoadVideo;
   std::function<quint64()> freeDiskSpace;
-  // Opens a local file with its default application.
+  // Opens a local file with its default application; a file that would run a program is shown in
+  // its folder instead (default: imfilelaunch::openOrReveal).
   std::function<void(const QString& path)> openFile;
 };
 

@@ -66,7 +66,7 @@ IMTableCellView* IMViewController::tableViewViewForRow(IMTableView* tableView, i
   }
   if (model->item) model->item->setTextColor(color);
   model->textColor = color;
-  cell->textColor = color;
+  cell->setTextColor(color);
 
   // Only the lowest row that may be unsent quickly shows the button, and only while the newest
   // message is shown.

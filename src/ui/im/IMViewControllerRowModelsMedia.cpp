@@ -5,6 +5,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
+#include "ui/cells/GifAddress.h"
 #include "ui/cells/IMMessageItem.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewControllerRowModelsSupport.h"
@@ -130,8 +131,11 @@ IMMessageUIModelPtr IMViewController::createGIFUIModel(const ChatPtr& chat, bool
   if (!chat) return nullptr;
   const QJsonObject payload = payloadOf(*chat);
   IMMessageUIModelPtr row = createKindRowModel(chat);
-  if (payload.contains(QStringLiteral("gif_url"))) {
-    row->gifUrl = QUrl(payload.value(QStringLiteral("gif_url")).toString());
+  // Only an address on the GIF provider's media hosts is taken from the payload; any other is
+  // looked up by the GIF's key instead.
+  const QUrl announced(payload.value(QStringLiteral("gif_url")).toString(), QUrl::StrictMode);
+  if (payload.contains(QStringLiteral("gif_url")) && cells::isAllowedGifAddress(announced)) {
+    row->gifUrl = announced;
     row->gifSize = QSizeF(number(payload, QStringLiteral("gif_width")), number(payload, QStringLiteral("gif_height")));
   } else {
     lookUpGIF(row, chat, checkScrollToBottomByMessage);
@@ -144,7 +148,7 @@ void IMViewController::lookUpGIF(const IMMessageUIModelPtr& row, const ChatPtr& 
   if (key.isEmpty() || !rowItemServices().gifForID) return;
   QPointer<IMViewController> weakSelf(this);
   rowItemServices().gifForID(key, [weakSelf, row, chat, newMessage](const std::optional<imrowitems::GiphyGIF>& gif) {
-    if (!gif || gif->url.isEmpty()) return;
+    if (!gif || !cells::isAllowedGifAddress(gif->url)) return;
     platform::DispatchQueue::main()->async([weakSelf, row, chat, newMessage, found = *gif] {
       if (weakSelf) weakSelf->applyGIF(row, chat, newMessage, found);
     });

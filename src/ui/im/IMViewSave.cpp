@@ -228,6 +228,10 @@ void postExpiredAlert() {
 
 }  // namespace
 
+void imsave::revealFile(const QUrl& file) {
+  reveal(file);
+}
+
 IMViewSave::IMViewSave(IMViewController& view) : view_(view) {}
 
 IMViewSave::~IMViewSave() = default;

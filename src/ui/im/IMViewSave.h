@@ -45,6 +45,9 @@ struct Services {
 void setServices(Services services);
 const Services& services();
 
+// Shows the file selected in the file manager (services().revealFile, or the default named there).
+void revealFile(const QUrl& file);
+
 // Downloads a photo through services().downloadPhoto or, unset, the message hub's data handler.
 void downloadPhoto(const Record& photo, std::function<void(const QString& path)> done);
 

@@ -150,7 +150,7 @@ TEST_F(LoadRows, EachKindGoesToItsBuilder) {
       {6, {{"thumb_path", "t.jpg"}}},
       {8, {{"file_name", "report.pdf"}}},
       {33, {{"productId", 7}, {"stickerId", "s1"}}},
-      {7, {{"gif_url", "https://media.example/a.gif"}, {"gif_width", 80}, {"gif_height", 60}}},
+      {7, {{"gif_url", "https://media.giphy.com/a.gif"}, {"gif_width", 80}, {"gif_height", 60}}},
       {34, {{"user_name", accountName}}},
       {3, {{"voice_path", "v.m4a"}}},
       {1, {{"msg", "call"}}}};
@@ -162,7 +162,7 @@ TEST_F(LoadRows, EachKindGoesToItsBuilder) {
   EXPECT_EQ(items.made, (QStringList{"photo", "video", "sticker", "contact", "voice", "call"}));
   EXPECT_EQ(rows[2]->text, QStringLiteral("report.pdf"));
   EXPECT_FALSE(rows[2]->item);
-  EXPECT_EQ(rows[4]->gifUrl, QUrl(QStringLiteral("https://media.example/a.gif")));
+  EXPECT_EQ(rows[4]->gifUrl, QUrl(QStringLiteral("https://media.giphy.com/a.gif")));
   EXPECT_FALSE(rows[4]->item);
 
   // The kinds the chat views share go to the base's rows, none of them to the view's builders.

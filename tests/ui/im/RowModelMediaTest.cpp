@@ -224,11 +224,11 @@ TEST_F(RowModelsMedia, ALateThumbnailSizeScrollsByWhoseNewRowItIs) {
 
 TEST_F(RowModelsMedia, GIFRowsWithTheirAddress) {
   IMMessageUIModelPtr row = vc->createGIFUIModel(
-      message(7, true, {{"gif_url", "https://media.example/cat.gif"}, {"gif_width", 600.0}, {"gif_height", 150.5}}),
+      message(7, true, {{"gif_url", "https://media.giphy.com/cat.gif"}, {"gif_width", 600.0}, {"gif_height", 150.5}}),
       false);
   ASSERT_TRUE(row);
   EXPECT_FALSE(row->item);
-  EXPECT_EQ(row->gifUrl, QUrl(QStringLiteral("https://media.example/cat.gif")));
+  EXPECT_EQ(row->gifUrl, QUrl(QStringLiteral("https://media.giphy.com/cat.gif")));
   EXPECT_EQ(row->gifSize, QSizeF(600, 150.5));
   EXPECT_EQ(row->getGIFDisplaySize(), QSizeF(300, 75.25));
   EXPECT_EQ(row->senderDisplayName, accountName);
@@ -237,6 +237,37 @@ TEST_F(RowModelsMedia, GIFRowsWithTheirAddress) {
   ASSERT_TRUE(waiting);
   EXPECT_TRUE(waiting->gifUrl.isEmpty());
   EXPECT_EQ(waiting->getGIFDisplaySize(), QSizeF(100, 100));
+}
+
+TEST_F(RowModelsMedia, AGIFAddressOffTheProvidersHostsIsLookedUpByItsKeyInstead) {
+  imrowitems::Services s = items.services();
+  QStringList asked;
+  QUrl answer;
+  s.gifForID = [&](const QString& id, std::function<void(const std::optional<imrowitems::GiphyGIF>&)> done) {
+    asked << id;
+    done(imrowitems::GiphyGIF{answer, 200, 100});
+  };
+  IMViewController::setRowItemServices(s);
+  for (const char* address : {"https://tracker.example/pixel.gif", "http://media.giphy.com/a.gif",
+                              "https://media.giphy.com@evil.example/a.gif", "file:///home/me/.ssh/id_rsa", ""}) {
+    asked.clear();
+    // The look-up answers with an address that fails the rule too: the row stays empty.
+    answer = QUrl(QStringLiteral("https://cdn.example/found.gif"));
+    ChatPtr chat = stored(7, {{"gif_url", address}, {"gif_key", "k1"}}, 1700000800);
+    IMMessageUIModelPtr row = vc->createGIFUIModel(chat, false);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->gifUrl.isEmpty()) << address;
+    EXPECT_EQ(asked, QStringList{"k1"}) << address;
+    testsupport::drain();
+    EXPECT_TRUE(row->gifUrl.isEmpty()) << address;
+    EXPECT_EQ(storedPayload(chat).value("gif_url").toString(), QString::fromLatin1(address));
+  }
+  // A good answer fills the row.
+  answer = QUrl(QStringLiteral("https://i.giphy.com/found.gif"));
+  IMMessageUIModelPtr row =
+      vc->createGIFUIModel(stored(7, {{"gif_url", "https://x.example/a.gif"}, {"gif_key", "k2"}}, 1700000900), false);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !row->gifUrl.isEmpty(); }));
+  EXPECT_EQ(row->gifUrl, answer);
 }
 
 TEST_F(RowModelsMedia, AGIFLookUpFillsTheRowAndMergesIntoThePayload) {
@@ -251,7 +282,7 @@ TEST_F(RowModelsMedia, AGIFLookUpFillsTheRowAndMergesIntoThePayload) {
       if (failing) {
         done(std::nullopt);
       } else {
-        done(imrowitems::GiphyGIF{QUrl(QStringLiteral("https://media.example/found.gif")), 200, 112.5});
+        done(imrowitems::GiphyGIF{QUrl(QStringLiteral("https://media.giphy.com/found.gif")), 200, 112.5});
       }
     });
   };
@@ -267,12 +298,12 @@ TEST_F(RowModelsMedia, AGIFLookUpFillsTheRowAndMergesIntoThePayload) {
   EXPECT_EQ(asked, QStringList{"xyz"});
   EXPECT_EQ(row->getGIFDisplaySize(), QSizeF(100, 100));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !row->gifUrl.isEmpty(); }));
-  EXPECT_EQ(row->gifUrl, QUrl(QStringLiteral("https://media.example/found.gif")));
+  EXPECT_EQ(row->gifUrl, QUrl(QStringLiteral("https://media.giphy.com/found.gif")));
   EXPECT_EQ(row->gifSize, QSizeF(200, 112.5));
   // A received row: scrolls only when the table was at the bottom.
   EXPECT_EQ(scrolls, QList<bool>{true});
   QJsonObject expected = payload;
-  expected.insert(QStringLiteral("gif_url"), QStringLiteral("https://media.example/found.gif"));
+  expected.insert(QStringLiteral("gif_url"), QStringLiteral("https://media.giphy.com/found.gif"));
   expected.insert(QStringLiteral("gif_width"), 200);
   expected.insert(QStringLiteral("gif_height"), 112.5);
   EXPECT_EQ(*chat->txtDict(), expected);

@@ -16,7 +16,7 @@ TEST_F(RowModelRender, GIFAndFileRowsRender) {
   };
   const Line lines[] = {
       {7, false, {{"gif_key", "abc"}}},
-      {7, true, {{"gif_url", "https://media.example/cat.gif"}, {"gif_width", 200}, {"gif_height", 120}}},
+      {7, true, {{"gif_url", "https://media.giphy.com/cat.gif"}, {"gif_width", 200}, {"gif_height", 120}}},
       {8, false, {{"file_name", "Quarterly report.pdf"}, {"file_size", 482133}, {"forward_from", "*"}}},
       {8,
        true,
