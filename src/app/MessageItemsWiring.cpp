@@ -9,8 +9,10 @@
 #include "ui/cells/IMMessageNoteAlbumAddItem.h"
 #include "ui/cells/IMMessagePhotoItem.h"
 #include "ui/cells/IMMessagePostShareItem.h"
+#include "ui/cells/IMMessageStickerItem.h"
 #include "ui/cells/IMMessageVideoItem.h"
 #include "ui/cells/IMMessageVoiceRecordItem.h"
+#include "ui/cells/StickerLocation.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
 #include "ui/chat/IMSelectMessageView.h"
@@ -81,6 +83,27 @@ void installOneToOneItems() {
     item->maskColor = v.maskColor;
     return item;
   };
+  services.stickerItem = [](const imrowitems::StickerItemValues& v) -> std::shared_ptr<IMMessageItem> {
+    auto item = std::make_shared<IMMessageStickerItem>();
+    item->setSticker(v.sticker.stickerSetID, v.sticker.stickerID);
+    item->maskColor = v.maskColor;
+    item->appliesMediaViewMaskAsOutgoing = v.appliesMediaViewMaskAsOutgoing;
+    item->quoteGlobalId = v.quoteGlobalId;
+    item->quoteChat = v.quoteChat;
+    item->quoteDisplayName = v.quoteDisplayName;
+    item->setTextColor(v.textColor);
+    return item;
+  };
+  // A sticker of a set the user lacks: its checked places in the sticker folder and on the
+  // sticker host; ids that fail the check give a sticker without picture.
+  services.newSticker = [](const QString& name, qint64 stickerSetID, const QString& stickerID) {
+    imrowitems::RowSticker sticker{name, stickerSetID, stickerID, {}, {}};
+    if (const std::optional<cells::StickerLocation> location = cells::StickerLocation::make(stickerSetID, stickerID)) {
+      sticker.URL = location->URL;
+      sticker.fileURL = location->fileURL;
+    }
+    return sticker;
+  };
   IMViewController::setRowItemServices(std::move(services));
 }
 
@@ -148,6 +171,7 @@ imcellclicks::ItemValues itemValues(IMViewController&, const IMMessageUIModel& r
   if (auto* voice = dynamic_cast<IMMessageVoiceRecordItem*>(item)) values.voiceFileUrl = voice->fileUrl();
   if (auto* video = dynamic_cast<IMMessageVideoItem*>(item)) values.videoIsDownloading = video->isDownloading();
   if (auto* photo = dynamic_cast<IMMessagePhotoItem*>(item)) values.imageLoaded = !photo->image().isNull();
+  if (auto* sticker = dynamic_cast<IMMessageStickerItem*>(item)) values.stickerQuoteGlobalId = sticker->quoteGlobalId;
   if (auto* post = dynamic_cast<IMMessagePostShareItem*>(item); post && post->postMessageInfo) {
     if (post->postMessageInfo->noteID) values.postNoteID = QString::number(*post->postMessageInfo->noteID);
   }
