@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
 #include <QLinearGradient>
@@ -130,9 +131,9 @@ QJsonObject payloadOf(int i, const MediaAsset& asset) {
       return payload;
     }
     case MediaKind::Gif:
-      // The GIF look-up's answer stored with the row: its address (here the local file) and size.
+      // The GIF look-up's answer stored with the row: its address and size.
       return {{QStringLiteral("gif_key"), QStringLiteral("bench-giphy-%1").arg(asset.fileName)},
-              {QStringLiteral("gif_url"), QUrl::fromLocalFile(asset.path).toString()},
+              {QStringLiteral("gif_url"), gifAddress(asset).toString()},
               {QStringLiteral("gif_width"), asset.size.width()},
               {QStringLiteral("gif_height"), asset.size.height()}};
     case MediaKind::Sticker:
@@ -149,6 +150,11 @@ int statusOf(MediaKind kind, bool own) {
 }
 
 }  // namespace
+
+QUrl gifAddress(const MediaAsset& asset) {
+  return QUrl(
+      QStringLiteral("https://media.giphy.com/media/bench-%1/giphy.gif").arg(QFileInfo(asset.fileName).baseName()));
+}
 
 int storedMessageType(MediaKind kind) {
   switch (kind) {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+#include <QUrl>
 #include <vector>
 
 #include "Conversation.h"
@@ -29,6 +30,10 @@ struct MediaAsset {
 
 // Its contact, room, peer and number of messages, as the text conversation's.
 using MediaConversation = Conversation;
+
+// The address a GIF row's payload carries for a GIF asset: on the GIF provider's media host, as
+// the look-up answers it; the benchmark serves it from the asset's file.
+QUrl gifAddress(const MediaAsset& asset);
 
 // The message kind stored for an asset: 2 image, 7 GIF, 33 sticker.
 int storedMessageType(MediaKind kind);

@@ -2,14 +2,18 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <map>
 #include <memory>
 
 #include "../common/BenchSupport.h"
 #include "OpenChat.h"
+#include "platform/DispatchQueue.h"
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMMessageUIModel.h"
+#include "ui/cells/RowPictures.h"
+#include "ui/cells/StickerLocation.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/FrameClock.h"
 #include "ui/im/IMViewController.h"
@@ -81,6 +85,25 @@ MediaScroll::MediaScroll(QString account, int width, int height, double step, in
     : account_(std::move(account)), width_(width), height_(height), step_(step), memoryMark_(memoryMark) {}
 
 void MediaScroll::installStickerLookUp(const std::vector<MediaAsset>& assets) {
+  // The pictures rows fetch by address (GIF rows from the GIF host, stickers from the sticker
+  // host) are served from the assets' files, read off the GUI thread: nothing goes to the network.
+  std::map<QUrl, QString> files;
+  for (const MediaAsset& a : assets) {
+    if (a.kind == MediaKind::Gif) files[gifAddress(a)] = a.path;
+    if (a.kind != MediaKind::Sticker && a.kind != MediaKind::LottieSticker) continue;
+    if (const auto location = cells::StickerLocation::make(a.stickerSetId, a.stickerId)) {
+      files[location->URL] = a.path;
+      if (!a.lottiePath.isEmpty() && !location->lottieURL.isEmpty()) files[location->lottieURL] = a.lottiePath;
+    }
+  }
+  cells::rowpictures::setRemoteFetchForTesting([files](const QUrl& url, cells::rowpictures::BytesDone done) {
+    const auto it = files.find(url);
+    const QString path = it == files.end() ? QString() : it->second;
+    platform::DispatchQueue::global()->async([path, done] {
+      QFile file(path);
+      done(!path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    });
+  });
   imrowitems::Services services = IMViewController::rowItemServices();
   if (services.getStickerByStickerSetID) return;
   std::map<std::pair<QString, QString>, imrowitems::RowSticker> stickers;

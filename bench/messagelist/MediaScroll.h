@@ -40,7 +40,8 @@ class MediaScroll {
   MediaScroll(QString account, int width, int height, double step, int memoryMark);
 
   // The sticker look-up answers the conversation's stickers from their files when nothing else
-  // registered one (the user's downloaded sets).
+  // registered one (the user's downloaded sets); the addresses GIF and sticker rows fetch are
+  // served from the assets' files.
   static void installStickerLookUp(const std::vector<MediaAsset>& assets);
 
   // Nullopt, with error(), when the view did not load, a page did not come, or its rows are not
