@@ -170,7 +170,7 @@ imcellclicks::ItemValues itemValues(IMViewController&, const IMMessageUIModel& r
   if (auto* card = dynamic_cast<IMMessageContactItem*>(item)) values.contact = card->contact();
   if (auto* voice = dynamic_cast<IMMessageVoiceRecordItem*>(item)) values.voiceFileUrl = voice->fileUrl();
   if (auto* video = dynamic_cast<IMMessageVideoItem*>(item)) values.videoIsDownloading = video->isDownloading();
-  if (auto* photo = dynamic_cast<IMMessagePhotoItem*>(item)) values.imageLoaded = !photo->image().isNull();
+  if (auto* photo = dynamic_cast<IMMessagePhotoItem*>(item)) values.imageLoaded = photo->hasPicture();
   if (auto* sticker = dynamic_cast<IMMessageStickerItem*>(item)) values.stickerQuoteGlobalId = sticker->quoteGlobalId;
   if (auto* post = dynamic_cast<IMMessagePostShareItem*>(item); post && post->postMessageInfo) {
     if (post->postMessageInfo->noteID) values.postNoteID = QString::number(*post->postMessageInfo->noteID);
@@ -199,7 +199,7 @@ void installPhotoReaders() {
   imforward::Services forward = IMViewForward::services();
   forward.isPhotoWithoutImage = [](const IMMessageItem& item) {
     const auto* photo = dynamic_cast<const IMMessagePhotoItem*>(&item);
-    return photo && photo->image().isNull();
+    return photo && !photo->hasPicture();
   };
   IMViewForward::setServices(std::move(forward));
 }

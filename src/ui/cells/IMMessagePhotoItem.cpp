@@ -48,18 +48,49 @@ QString IMMessagePhotoItem::payloadText(const char* key) const {
 
 void IMMessagePhotoItem::setImage(const QImage& image) {
   image_ = image;
+  imageFromFile_ = false;
+  if (!image_.isNull()) released_ = false;
   if (!image_.isNull() && !gifImage_ && tempImageView_) {
     tempImageView_->image = image_;
     Q_EMIT needsDisplay();
   }
+  cells::PictureBudget::shared().touch(this);
 }
 
 void IMMessagePhotoItem::setGifImage(const foundation::AnimatedPicturePtr& gif) {
   gifImage_ = gif;
+  gifFromFile_ = false;
   if (tempImageView_) {
     tempImageView_->gif = gifImage_;
     Q_EMIT needsDisplay();
   }
+  cells::PictureBudget::shared().touch(this);
+}
+
+qint64 IMMessagePhotoItem::heldPictureBytes() const {
+  return image_.sizeInBytes() + (gifImage_ ? gifImage_->heldBytes() : 0);
+}
+
+bool IMMessagePhotoItem::releasePictures() {
+  bool released = false;
+  if (imageFromFile_ && !image_.isNull() && maskType == kMaskNormal && thumbLoad_ == LoadState::Done) {
+    // Shown again at the size it had, so its row keeps its height.
+    releasedSize_ = image_.deviceIndependentSize();
+    image_ = QImage();
+    imageFromFile_ = false;
+    thumbLoad_ = LoadState::Idle;
+    released_ = true;
+    if (tempImageView_) tempImageView_->image = QImage();
+    released = true;
+  }
+  if (gifFromFile_ && gifImage_ && gifLoad_ == LoadState::Done) {
+    gifImage_ = nullptr;
+    gifFromFile_ = false;
+    gifLoad_ = LoadState::Idle;
+    if (tempImageView_) tempImageView_->gif = nullptr;
+    released = true;
+  }
+  return released;
 }
 
 void IMMessagePhotoItem::setAppliesMediaViewMaskAsOutgoing(bool outgoing) {
@@ -77,6 +108,7 @@ void IMMessagePhotoItem::showExpired() {
 
 QSizeF IMMessagePhotoItem::defaultImageSize() const {
   if (!image_.isNull()) return StyleUtil::caculateThumbImageNeedSize(image_);
+  if (released_) return StyleUtil::caculateDisplayNeedSize(releasedSize_);
   if (imageSize_.width() == 0 && imageSize_.height() == 0) return {kPlaceholderSide, kPlaceholderSide};
   return StyleUtil::caculateDisplayNeedSize(imageSize_);
 }
@@ -114,6 +146,7 @@ MessageItemView* IMMessagePhotoItem::mediaView() {
   if (image_.isNull()) doLoadImage();
   if (!gifImage_) doLoadGif();
   if (!cachedMediaView_) buildView();
+  cells::PictureBudget::shared().touch(this);
   return cachedMediaView_.get();
 }
 
@@ -185,6 +218,12 @@ void IMMessagePhotoItem::setTextColor(const QColor& color) {
 // ---- loading ----
 
 void IMMessagePhotoItem::finishImageLoad() {
+  if (released_) {
+    // A picture let go to the budget and read again: same picture, same size, nobody to tell.
+    released_ = false;
+    Q_EMIT needsDisplay();
+    return;
+  }
   const bool sizeChanged = QSizeF(image_.size()) != imageSize_;
   if (imageLoadDone) {
     if (image_.isNull() && hasCharacters(forwardDisplayString)) maskType = kMaskForwardExpired;
@@ -206,18 +245,23 @@ void IMMessagePhotoItem::doLoadImage() {
   if (const QImage hit =
           thumbPath.isEmpty() ? QImage() : DNMRMediaFileManager::instance().imageFromCacheForKey(thumbPath);
       !hit.isNull()) {
+    const bool reload = released_;
     thumbLoad_ = LoadState::Done;
     setImage(hit);
+    released_ = reload;
+    imageFromFile_ = true;
     finishImageLoad();
     return;
   }
   QPointer<IMMessagePhotoItem> self(this);
   if (const QString path = photoloads::existingMediaFile(thumbPath); !path.isEmpty()) {
     thumbLoad_ = LoadState::Running;
-    photoloads::readFile(path, [self, thumbPath](const std::optional<QByteArray>& data, const QString& error) {
+    const bool reload = released_;
+    photoloads::readFile(path, [self, thumbPath, reload](const std::optional<QByteArray>& data, const QString& error) {
       if (!self) return;
       if (!data) {
         DLogDebug("IMMessagePhotoItem read thumbnail error:%@", error);
+        self->released_ = false;
         self->thumbLoad_ = LoadState::Failed;
         self->showExpired();
         Q_EMIT self->needsDisplay();
@@ -230,6 +274,8 @@ void IMMessagePhotoItem::doLoadImage() {
       }
       self->thumbLoad_ = LoadState::Done;
       self->setImage(picture);
+      self->released_ = reload;
+      self->imageFromFile_ = true;
       if (self->mediaInfo && photoloads::markedExpired(*self->mediaInfo)) self->maskType = kMaskExpiredMessage;
       DNMRMediaFileManager::instance().storeImage(picture, thumbPath);
       self->finishImageLoad();
@@ -238,30 +284,38 @@ void IMMessagePhotoItem::doLoadImage() {
   }
   if (photoloads::mayFetch(*mediaInfo, messageDate)) {
     thumbLoad_ = LoadState::Running;
-    photoloads::downloadThumb(messageData, [self](const std::optional<QByteArray>& data, int state,
-                                                  const QString& text) {
-      if (!self) return;
-      if (state == photoloads::kStateExpired) {
-        self->thumbLoad_ = LoadState::Failed;
-        self->showExpired();
-        Q_EMIT self->needsDisplay();
-        return;
-      }
-      if (state == photoloads::kStateSuccess) {
-        const QImage picture = data ? QImage::fromData(*data) : QImage();
-        self->thumbLoad_ = picture.isNull() ? LoadState::Failed : LoadState::Done;
-        self->setImage(picture);
-        if (const auto payload = photoloads::parseObject(text); payload && !picture.isNull())
-          DNMRMediaFileManager::instance().storeImage(picture, payload->value(QLatin1String(kThumbPath)).toString());
-        self->finishImageLoad();
-        return;
-      }
-      self->thumbLoad_ = LoadState::Failed;
-      if (self->forwardDisplayString && self->imageLoadDone) {
-        if (self->image_.isNull() && hasCharacters(self->forwardDisplayString)) self->maskType = kMaskForwardExpired;
-        self->imageLoadDone(self->image_, false);
-      }
-    });
+    photoloads::downloadThumb(
+        messageData, [self](const std::optional<QByteArray>& data, int state, const QString& text) {
+          if (!self) return;
+          if (state == photoloads::kStateExpired) {
+            self->thumbLoad_ = LoadState::Failed;
+            self->showExpired();
+            Q_EMIT self->needsDisplay();
+            return;
+          }
+          if (state == photoloads::kStateSuccess) {
+            const QImage picture = data ? QImage::fromData(*data) : QImage();
+            self->thumbLoad_ = picture.isNull() ? LoadState::Failed : LoadState::Done;
+            self->setImage(picture);
+            if (const auto payload = photoloads::parseObject(text); payload && !picture.isNull()) {
+              const QString stored = payload->value(QLatin1String(kThumbPath)).toString();
+              DNMRMediaFileManager::instance().storeImage(picture, stored);
+              // Stored under that name now: a picture let go later is read from there.
+              if (!stored.isEmpty() && self->mediaInfo) {
+                self->mediaInfo->insert(QLatin1String(kThumbPath), stored);
+                self->imageFromFile_ = true;
+              }
+            }
+            self->finishImageLoad();
+            return;
+          }
+          self->thumbLoad_ = LoadState::Failed;
+          if (self->forwardDisplayString && self->imageLoadDone) {
+            if (self->image_.isNull() && hasCharacters(self->forwardDisplayString))
+              self->maskType = kMaskForwardExpired;
+            self->imageLoadDone(self->image_, false);
+          }
+        });
     return;
   }
   thumbLoad_ = LoadState::Failed;
@@ -276,6 +330,7 @@ void IMMessagePhotoItem::doLoadGif() {
   if (auto hit = photoloads::gifFromCache(gifPath)) {
     gifLoad_ = LoadState::Done;
     setGifImage(hit);
+    gifFromFile_ = true;
     return;
   }
   QPointer<IMMessagePhotoItem> self(this);
@@ -291,6 +346,7 @@ void IMMessagePhotoItem::doLoadGif() {
       auto gif = photoloads::gifFromData(*data, gifPath);
       self->gifLoad_ = gif ? LoadState::Done : LoadState::Failed;
       if (gif) self->setGifImage(gif);
+      self->gifFromFile_ = gif != nullptr;
     });
     return;
   }
@@ -303,10 +359,14 @@ void IMMessagePhotoItem::doLoadGif() {
         return;
       }
       const auto payload = photoloads::parseObject(text);
-      auto gif =
-          photoloads::gifFromData(*data, payload ? payload->value(QLatin1String(kGifPath)).toString() : QString());
+      const QString stored = payload ? payload->value(QLatin1String(kGifPath)).toString() : QString();
+      auto gif = photoloads::gifFromData(*data, stored);
       self->gifLoad_ = gif ? LoadState::Done : LoadState::Failed;
       if (gif) self->setGifImage(gif);
+      if (gif && !stored.isEmpty() && self->mediaInfo) {
+        self->mediaInfo->insert(QLatin1String(kGifPath), stored);
+        self->gifFromFile_ = true;
+      }
     });
     return;
   }

@@ -22,12 +22,13 @@
 
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMMessagePhotoItemView.h"
+#include "ui/cells/PictureBudget.h"
 #include "ui/cells/RichText.h"
 #include "ui/foundation/AnimatedPicture.h"
 
 class MessageProtocol;
 
-class IMMessagePhotoItem : public IMMessageItem {
+class IMMessagePhotoItem : public IMMessageItem, public cells::PictureBudget::Holder {
   Q_OBJECT
 
  public:
@@ -60,6 +61,8 @@ class IMMessagePhotoItem : public IMMessageItem {
   // The still picture shown: the thumbnail, or the expired artwork once the item gave up. Read by
   // the quote and edit bar and by forwarding.
   const QImage& image() const { return image_; }
+  // The item has its picture: shown, or let go to the picture budget and read again when shown.
+  bool hasPicture() const { return !image_.isNull() || released_; }
   // Keeps the picture; the built bubble shows it at once unless it shows a GIF.
   void setImage(const QImage& image);
   const foundation::AnimatedPicturePtr& gifImage() const { return gifImage_; }
@@ -92,6 +95,11 @@ class IMMessagePhotoItem : public IMMessageItem {
   // until the chat view colours it again when it binds the row.
   void setTextColor(const QColor& color) override;
 
+  // The picture budget's side: the thumbnail and GIF read from media files are let go and read
+  // again from them (without a new layout) when the row shows next.
+  qint64 heldPictureBytes() const override;
+  bool releasePictures() override;
+
   // The built bubble, for tests and the cell; null before the first mediaView().
   const photoview::IMMessagePhotoItemView* builtView() const { return cachedMediaView_.get(); }
 
@@ -110,6 +118,11 @@ class IMMessagePhotoItem : public IMMessageItem {
   QSizeF imageSize_{0, 0};
   LoadState thumbLoad_ = LoadState::Idle;
   LoadState gifLoad_ = LoadState::Idle;
+  // Pictures that came from media files (or were stored into them): they may be let go.
+  bool imageFromFile_ = false;
+  bool gifFromFile_ = false;
+  bool released_ = false;
+  QSizeF releasedSize_;
   std::unique_ptr<photoview::IMMessagePhotoItemView> cachedMediaView_;
   // The picture part of the built bubble (tempImageView); null without one.
   photoview::PictureView* tempImageView_ = nullptr;
