@@ -28,6 +28,9 @@ using mainview::hooks;
 
 namespace {
 
+// Album messages (their photos are rows of their own).
+constexpr int kAlbumKind = 9;
+
 // Read-update type of the message hub: read state changed.
 constexpr int kUpdateTypeReadState = 3;
 
@@ -56,8 +59,12 @@ QList<ReadMessage> markPeerRowsRead(const QList<std::shared_ptr<MessageProtocol>
     } else if (auto groupChat = std::dynamic_pointer_cast<GroupChat>(row)) {
       readToDelete = &groupChat->readToDeleteTime;
       burnTime = &groupChat->burnTime;
+    } else if (auto photo = std::dynamic_pointer_cast<AlbumMedia>(row)) {
+      photo->readCount = 1;
+      read.append(ReadMessage{row, false});
+      continue;
     } else {
-      continue;  // only messages of the two tables are read here
+      continue;
     }
     row->readCount = 1;
     ReadMessage message{row, false};
@@ -197,12 +204,18 @@ void MainViewController::markRead(const ChatListRow& room, const QList<std::shar
     if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account)) {
       queue->inTransaction([&](database::Connection& db, bool&) {
         for (const ReadMessage& message : read) {
+          // An album's photos count as unread on their own: they are read with their album.
+          const bool album = message.row->messageType.value_or(0) == kAlbumKind;
           if (auto chat = std::dynamic_pointer_cast<Chat>(message.row)) {
             chat->updateReadCountWithDB(db);
             if (message.burnTimeSet) chat->updateDuedateAndBurnTimeWithDB(db);
+            if (album) AlbumMedia::readMessage(false, chat->chatroomId.value_or(0), db);
           } else if (auto groupChat = std::dynamic_pointer_cast<GroupChat>(message.row)) {
             groupChat->updateReadCountWithDB(db);
             if (message.burnTimeSet) groupChat->updateDuedateAndBurnTimeWithDB(db);
+            if (album) AlbumMedia::readMessage(true, groupChat->groupID().value_or(0), db);
+          } else if (auto photo = std::dynamic_pointer_cast<AlbumMedia>(message.row)) {
+            photo->updateReadCountWithDB(db);
           }
         }
       });

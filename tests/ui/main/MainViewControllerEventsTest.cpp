@@ -11,6 +11,7 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
+#include "core/rooms/AlbumMedia.h"
 #include "core/rooms/Tag.h"
 #include "platform/Bundle.h"
 #include "platform/NetworkClock.h"
@@ -242,6 +243,47 @@ TEST_F(MainViewIncomingTest, BatchForTheShownChatIsReadWithReadToDeleteTimers) {
   ASSERT_EQ(hub->posts.size(), 1u);
   EXPECT_EQ(hub->posts.at(0).record, own);
   EXPECT_EQ(hub->posts.at(0).type, 3);
+}
+
+TEST_F(MainViewIncomingTest, AlbumPhotosArrivingInTheShownChatAreReadToo) {
+  openWindow();
+  const ChatRoomPtr room = makeRoom(QStringLiteral("peer"));
+  view->setRightViewController(new TestChatView(ChatListRow(room)));
+  const int roomId = static_cast<int>(*room->chatRoomId());
+  // The hub hands over the album's row; its photos are rows of their own.
+  const ChatPtr album = messagerows::chat(roomId)
+                            .sender(QStringLiteral("peer"))
+                            .kind(Chat::kTypeAlbum)
+                            .readCount(0)
+                            .time(1700000001)
+                            .trTime(1700000001)
+                            .text(QStringLiteral("{}"))
+                            .store();
+  QList<AlbumMediaPtr> photos;
+  for (int i = 0; i < 3; ++i) {
+    AlbumMediaPtr photo =
+        AlbumMedia::createMedia(QJsonObject{{QStringLiteral("thumb_path"), QStringLiteral("t.jpg")}}, 2, roomId,
+                                QStringLiteral("peer"), 2, QStringLiteral("album-1"), i, false);
+    photo->readCount = 0;
+    inDB([&](database::Connection& db) { ASSERT_TRUE(photo->createWithDB(db)); });
+    photos << photo;
+  }
+  // Another room's album photo stays unread.
+  AlbumMediaPtr other = AlbumMedia::createMedia(QJsonObject(), 2, roomId + 1, QStringLiteral("peer"), 2,
+                                                QStringLiteral("album-2"), 0, false);
+  other->readCount = 0;
+  inDB([&](database::Connection& db) { ASSERT_TRUE(other->createWithDB(db)); });
+  postBatch(QVariant::fromValue(room), {album});
+  EXPECT_EQ(reread(album)->readCount, 1);
+  for (const AlbumMediaPtr& photo : photos) {
+    const AlbumMediaPtr stored = AlbumMedia::read(photo->albumMediaId.value_or(-1));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->readCount.value_or(0), 1);
+  }
+  int unread = -1;
+  inDB([&](database::Connection& db) { unread = AlbumMedia::unreadMessagesCount(false, roomId, db); });
+  EXPECT_EQ(unread, 0);
+  EXPECT_EQ(AlbumMedia::read(other->albumMediaId.value_or(-1))->readCount.value_or(0), 0);
 }
 
 TEST_F(MainViewIncomingTest, WhileInactiveOnlyTheBadgesChange) {
