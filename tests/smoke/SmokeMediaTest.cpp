@@ -1,0 +1,225 @@
+// Media sent from one computer shows and plays in the other's open chat, in the real program.
+// alice's client (started with the README's run.sh, signed in by typed input) has bob's
+// conversation open; bob sends from his own computer, through the client's libraries
+// (scripts/demo-send.sh), a photo, an animated GIF, a file, a video, a contact card and an album of
+// three. alice reads them by scrolling her chat with the wheel: the rows fetch their own pictures,
+// the GIF moves (and nothing moved before it came), and a click on the video downloads it. Once
+// her client has quit, her database holds every kind, their pictures in her media folder.
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "SmokeFixture.h"
+#include "TestClips.h"
+#include "TestPictures.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabaseQueue.h"
+#include "core/database/records/Chat.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/Keychain.h"
+
+namespace {
+
+constexpr int kPhoto = 2;
+constexpr int kVideo = 6;
+constexpr int kFile = 8;
+constexpr int kAlbum = 9;
+constexpr int kContactCard = 34;
+
+class SmokeMedia : public smoke::SmokeTest {
+ protected:
+  // The message list's part of alice's window: below the header, above the input.
+  QRect listArea(const QString& window) {
+    const QRect frame = desktop.geometry(window);
+    return QRect(frame.left() + smoke::kChatPaneLeft, frame.top() + 90, frame.width() - smoke::kChatPaneLeft - 30,
+                 frame.height() - 220);
+  }
+  // Whether anything in the area changes between photographs a third of a second apart.
+  bool somethingMoves(const QRect& area, const QString& name) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      const QImage first = screenshot(name + QStringLiteral("-a.png")).copy(area);
+      testsupport::spinFor(340);
+      const QImage second = screenshot(name + QStringLiteral("-b.png")).copy(area);
+      if (!first.isNull() && first != second) return true;
+    }
+    return false;
+  }
+  // The centre of the first run of the video's yellow colour bar in the area; null when none.
+  static QPoint yellowBar(const QImage& screen, const QRect& area) {
+    for (int y = area.top(); y < area.bottom(); y += 4)
+      for (int x = area.left(); x < area.right(); x += 4) {
+        const QColor c = screen.pixelColor(x, y);
+        if (c.red() > 150 && c.green() > 150 && c.blue() < 60 && std::abs(c.red() - c.green()) < 30)
+          return QPoint(x + 6, y + 6);
+      }
+    return {};
+  }
+  QString write(const QString& name, const QByteArray& bytes) {
+    const QString path = root + QStringLiteral("/media/") + name;
+    QDir().mkpath(root + QStringLiteral("/media"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+  }
+  QString solidPng(const QString& name, QSize size, QColor color) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    const QString path = root + QStringLiteral("/media/") + name;
+    QDir().mkpath(root + QStringLiteral("/media"));
+    EXPECT_TRUE(image.save(path));
+    return path;
+  }
+
+  // Runs scripts/demo-send.sh on this test's machine; its exit code.
+  int demoSend(const QStringList& arguments, QString* output) {
+    QProcess send;
+    send.setProcessEnvironment(environment());
+    send.setProcessChannelMode(QProcess::MergedChannels);
+    send.setWorkingDirectory(smoke::kSource);
+    send.start(smoke::kSource + QStringLiteral("/scripts/demo-send.sh"), arguments);
+    if (!send.waitForStarted(10000)) return -1;
+    testsupport::spinUntil([&] { return send.state() == QProcess::NotRunning; }, 240000);
+    *output = QString::fromUtf8(send.readAll());
+    return send.state() == QProcess::NotRunning && send.exitStatus() == QProcess::NormalExit ? send.exitCode() : -1;
+  }
+
+  struct Stored {
+    QHash<int, int> byKind;
+    QStringList missingFiles;  // payload names of pictures that are not in the media folder
+    bool videoStored = false;
+  };
+  // What alice's database holds from bob, once her client has quit.
+  Stored readStored() {
+    Stored stored;
+    for (const char* sub : {"CONFIG", "DATA", "CACHE"})
+      qputenv(QByteArray("XDG_").append(sub).append("_HOME").constData(),
+              (root + QLatin1Char('/') + QString::fromLatin1(sub).toLower()).toUtf8());
+    platform::Keychain::useFileStoreForTesting(alice.keychain);
+    const QString path = DataBaseManager::databasePathForAccount(QStringLiteral("alice"));
+    const QString passPhrase = DataBaseManager::getSecureUUID();
+    platform::Keychain::resetForTesting();
+    EXPECT_FALSE(passPhrase.isEmpty());
+    const auto queue = database::DatabaseQueue::open(
+        path, [passPhrase] { return passPhrase.toUtf8(); }, database::Connection::kOpenReadOnly);
+    EXPECT_TRUE(queue) << qPrintable(path);
+    if (!queue) return stored;
+    const auto stored_in_media = [&](const QJsonObject& payload, const char* key) {
+      const QString name = payload.value(QString::fromLatin1(key)).toString();
+      if (name.isEmpty() || !QFile::exists(DNMRMediaFileManager::getFilePathByFileName(name, QStringLiteral("alice"))))
+        stored.missingFiles << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(key), name);
+    };
+    queue->inDatabase([&](database::Connection& db) {
+      auto rs = db.executeQuery(QStringLiteral("SELECT id FROM Message WHERE owner = ?"), {QStringLiteral("bob")});
+      while (rs.next()) {
+        const ChatPtr row = Chat::read(rs.longLongIntForColumn(QStringLiteral("id")), db);
+        if (!row) continue;
+        const int kind = row->messageType.value_or(-1);
+        ++stored.byKind[kind];
+        const QJsonObject payload = row->txtDict().value_or(QJsonObject());
+        if (kind == kPhoto) stored_in_media(payload, "thumb_path");
+        if (kind == kPhoto && payload.contains(QStringLiteral("gif_key"))) stored_in_media(payload, "gif_path");
+        if (kind == kVideo) {
+          stored_in_media(payload, "thumb_path");
+          const QString video = payload.value(QStringLiteral("video_path")).toString();
+          stored.videoStored = !video.isEmpty() && QFile::exists(DNMRMediaFileManager::getFilePathByFileName(
+                                                       video, QStringLiteral("alice")));
+        }
+      }
+      rs.close();
+      auto photos =
+          db.executeQuery(QStringLiteral("SELECT album_msg FROM AlbumMedia WHERE owner = ?"), {QStringLiteral("bob")});
+      while (photos.next())
+        stored_in_media(QJsonDocument::fromJson(photos.stringForColumn(QStringLiteral("album_msg")).toUtf8()).object(),
+                        "thumb_path");
+    });
+    queue->close();
+    return stored;
+  }
+};
+
+TEST_F(SmokeMedia, EveryKindSentFromOneComputerShowsAndPlaysInTheOthersOpenChat) {
+  QString password, code;
+  startFirstClient(password, code);
+  ASSERT_FALSE(HasFatalFailure());
+  const QString aliceMain = signedInClient(alice, QStringLiteral("alice"), password, code);
+  ASSERT_FALSE(aliceMain.isEmpty());
+  // The demo history arrives first; then its conversation is the list's first row.
+  ASSERT_GT(settledUnreadCount(alice, QStringLiteral("alice")), 0) << qPrintable(alice.output());
+  openChat(alice, QStringLiteral("alice"), aliceMain);
+  ASSERT_FALSE(HasFatalFailure());
+  const QRect area = listArea(aliceMain);
+  // The history is texts and a still photo: nothing moves.
+  EXPECT_FALSE(somethingMoves(area, QStringLiteral("smoke-media-before")));
+
+  const QString gif = write(QStringLiteral("moving.gif"),
+                            testpictures::makeGif(160, 120, {QColor(230, 30, 30), QColor(30, 200, 30)}, 25));
+  const QString notes = write(QStringLiteral("notes.txt"), QByteArray("what to bring on Saturday\n"));
+  testclips::Clip clip;
+  clip.seconds = 2;
+  clip.withAudio = false;
+  const QString video = root + QStringLiteral("/media/jetty.mp4");
+  ASSERT_TRUE(testclips::writeClip(video, clip));
+  const QString red = solidPng(QStringLiteral("red.png"), QSize(300, 400), QColor(200, 60, 60));
+  const QString blue = solidPng(QStringLiteral("blue.png"), QSize(400, 300), QColor(60, 60, 200));
+  const QString lake = smoke::kSource + QStringLiteral("/tests/demo/lake.png");
+
+  QString output;
+  const int sent =
+      demoSend({QStringLiteral("--as"), QStringLiteral("bob"), QStringLiteral("--to"), QStringLiteral("alice"),
+                QStringLiteral("--photo"), lake, QStringLiteral("--gif"), gif, QStringLiteral("--file"), notes,
+                QStringLiteral("--video"), video, QStringLiteral("--contact"), QStringLiteral("carol"),
+                QStringLiteral("--album"), QStringList{lake, red, blue}.join(QLatin1Char(','))},
+               &output);
+  ASSERT_EQ(sent, 0) << qPrintable(output);
+  testsupport::spinFor(3000);
+  screenshot(QStringLiteral("smoke-media-arrived.png"));
+
+  // alice reads up through what came and back down: each row fetches its pictures on screen, and
+  // on the way the GIF moves.
+  ASSERT_TRUE(desktop.pointTo(area.center()));
+  bool moved = false;
+  for (int step = 0; step < 12; ++step) {
+    ASSERT_TRUE(desktop.xdotool({QStringLiteral("click"), QStringLiteral("4")}));
+    testsupport::spinFor(600);
+    if (!moved && step % 2 == 1) moved = somethingMoves(area, QStringLiteral("smoke-media-gif"));
+  }
+  EXPECT_TRUE(moved) << "the GIF did not move";
+  screenshot(QStringLiteral("smoke-media-read-up.png"));
+  QPoint bar;
+  for (int step = 0; step < 16; ++step) {
+    if (bar.isNull()) bar = yellowBar(screenshot(QStringLiteral("smoke-media-reading.png")), area);
+    if (!bar.isNull()) break;
+    ASSERT_TRUE(desktop.xdotool({QStringLiteral("click"), QStringLiteral("5")}));
+    testsupport::spinFor(600);
+  }
+  ASSERT_FALSE(bar.isNull()) << "the video's thumbnail never showed in alice's chat";
+  // A click on the video downloads it.
+  ASSERT_TRUE(desktop.click(bar));
+  testsupport::spinFor(4000);
+  for (int step = 0; step < 12; ++step) {
+    ASSERT_TRUE(desktop.xdotool({QStringLiteral("click"), QStringLiteral("5")}));
+    testsupport::spinFor(300);
+  }
+  testsupport::spinFor(1500);
+  screenshot(QStringLiteral("smoke-media-read.png"));
+  // Her open chat in the active window read all of it, the album's photos included.
+  EXPECT_EQ(settledUnreadCount(alice, QStringLiteral("alice")), 0) << qPrintable(alice.output());
+
+  ASSERT_TRUE(desktop.focus(aliceMain));
+  ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return alice.run.state() == QProcess::NotRunning; }, 30000))
+      << qPrintable(alice.output());
+  const Stored stored = readStored();
+  // The demo history's photo, then this test's photo and GIF.
+  EXPECT_GE(stored.byKind.value(kPhoto), 3);
+  EXPECT_EQ(stored.byKind.value(kFile), 1);
+  EXPECT_EQ(stored.byKind.value(kVideo), 1);
+  EXPECT_EQ(stored.byKind.value(kContactCard), 1);
+  EXPECT_EQ(stored.byKind.value(kAlbum), 1);
+  EXPECT_TRUE(stored.missingFiles.isEmpty()) << qPrintable(stored.missingFiles.join(QStringLiteral(", ")));
+  EXPECT_TRUE(stored.videoStored) << "the clicked video was not downloaded";
+}
+
+}  // namespace
