@@ -7,7 +7,7 @@ PictureBudget::Holder::~Holder() {
 }
 
 PictureBudget& PictureBudget::shared() {
-  static PictureBudget budget(64LL * 1024 * 1024);
+  static PictureBudget budget(24LL * 1024 * 1024);
   return budget;
 }
 

@@ -26,7 +26,7 @@ class PictureBudget {
   };
 
   explicit PictureBudget(qint64 limitBytes) : limit_(limitBytes) {}
-  // The budget of the message list's rows (64 MiB).
+  // The budget of the message list's rows (24 MiB: a few screens of photos).
   static PictureBudget& shared();
 
   // The holder was just shown (or its pictures changed): it becomes the most recent, its bytes are
