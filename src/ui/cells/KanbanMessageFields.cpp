@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include "core/foundation/Log.h"
+#include "ui/cells/PayloadFields.h"
 
 namespace cells {
 namespace {
@@ -12,10 +13,7 @@ KanbanMessageFields::ContentSource& contentSource() {
   return source;
 }
 
-QString textOf(const QJsonObject& object, const char* key) {
-  const QJsonValue value = object.value(QLatin1String(key));
-  return value.isString() ? value.toString() : QString();
-}
+using payloadfields::textOf;
 
 std::optional<qint64> millisecondsOf(const QJsonObject& object, const char* key) {
   const QJsonValue value = object.value(QLatin1String(key));

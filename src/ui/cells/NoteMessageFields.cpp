@@ -1,6 +1,7 @@
 #include "ui/cells/NoteMessageFields.h"
 
 #include "core/foundation/Log.h"
+#include "ui/cells/PayloadFields.h"
 
 namespace cells {
 namespace {
@@ -10,28 +11,8 @@ NoteMessageFields::PayloadDecrypter& decrypter() {
   return d;
 }
 
-QString textOf(const QJsonObject& object, const char* key) {
-  const QJsonValue value = object.value(QLatin1String(key));
-  return value.isString() ? value.toString() : QString();
-}
-
-// A whole number given as a JSON number or as a text of digits.
-std::optional<qint64> integerOf(const QJsonObject& object, const char* key) {
-  const QJsonValue value = object.value(QLatin1String(key));
-  if (value.isDouble()) {
-    const double d = value.toDouble();
-    if (d != static_cast<double>(static_cast<qint64>(d))) return std::nullopt;
-    return static_cast<qint64>(d);
-  }
-  if (value.isString()) {
-    const QString text = value.toString();
-    if (text.isEmpty() || text.size() > 18) return std::nullopt;
-    for (QChar c : text)
-      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-    return text.toLongLong();
-  }
-  return std::nullopt;
-}
+using payloadfields::integerOf;
+using payloadfields::textOf;
 
 std::optional<QJsonObject> decrypted(const QString& payload, const QString& roomId) {
   if (payload.isEmpty()) return std::nullopt;
@@ -47,14 +28,7 @@ std::optional<QJsonObject> decrypted(const QString& payload, const QString& room
 }  // namespace
 
 bool NoteMessageFields::isObjectId(const QString& text) {
-  if (text.isEmpty()) return false;
-  for (QChar c : text) {
-    const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-                    (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-                    (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-');
-    if (!ok) return false;
-  }
-  return true;
+  return payloadfields::isObjectId(text);
 }
 
 std::optional<NoteMessageFields> NoteMessageFields::fromJSON(const QJsonObject& event) {

@@ -7,8 +7,9 @@ PictureBudget::Holder::~Holder() {
 }
 
 PictureBudget& PictureBudget::shared() {
-  static PictureBudget budget(24LL * 1024 * 1024);
-  return budget;
+  // Never destroyed: items kept by other statics may leave after it at exit.
+  static PictureBudget* budget = new PictureBudget(24LL * 1024 * 1024);
+  return *budget;
 }
 
 void PictureBudget::touch(Holder* holder) {

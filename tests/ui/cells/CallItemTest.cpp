@@ -196,7 +196,7 @@ TEST_F(CallItemTest, RowsInBothDirections) {
   }
   EXPECT_FALSE(strip.save(QStringLiteral("call-item-rows")).isEmpty());
   cardtest::expectClicksReachTheChatView(strip, delegate);
-  for (const auto& r : strip.rows) {
+  for (const auto& r : strip.rows()) {
     auto* item = static_cast<IMMessageConferenceCallItem*>(r.cell->model()->item.get());
     EXPECT_EQ(r.cell->customView->frame.size(), item->mediaViewDisplaySize());
   }

@@ -10,44 +10,17 @@
 #include <vector>
 
 #include "CellTestSupport.h"
+#include "MediaRowStrip.h"
 #include "ui/cells/BubbleColors.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace cardtest {
 
 // Rows painted on the chat's wallpaper, as the list paints them.
-class RowStrip : public QWidget {
+// The rows, painted as the list paints them, 560 points wide.
+class RowStrip : public mediarows::RowStrip {
  public:
-  struct Row {
-    std::unique_ptr<IMTableCellView> cell;
-    double height = 0;
-  };
-  std::vector<Row> rows;
-
-  QString save(const QString& name, int width = 560) {
-    double total = 0;
-    for (auto& r : rows) {
-      r.cell->setFrameSize(QSizeF(width, r.height));
-      total += r.height;
-    }
-    resize(width, static_cast<int>(std::ceil(total)));
-    return testsupport::saveSnapshot(this, name);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), StyleUtil::colorWithHex(QStringLiteral("C9D4E2")));
-    double y = 0;
-    for (const auto& r : rows) {
-      painter.save();
-      painter.translate(0, y);
-      painter.setClipRect(QRectF(0, 0, width(), r.height));
-      r.cell->paint(painter);
-      painter.restore();
-      y += r.height;
-    }
-  }
+  QString save(const QString& name) { return mediarows::RowStrip::save(name, 560); }
 };
 
 // A custom-kind row of the one-to-one view showing the item, in the direction of `outgoing`; the
@@ -67,13 +40,13 @@ inline void addRow(RowStrip& strip, celltest::TestHost& host, celltest::Recordin
   cell->setData(m, row, room);
   item->setTextColor(outgoing ? cells::outgoingTextColor() : StyleUtil::colorWithHex(QStringLiteral("03071A")));
   const double height = cells::rowHeight(kindOfCell, *m, row, room);
-  strip.rows.push_back({std::move(cell), height});
+  strip.append(std::move(cell), height);
 }
 
 // A click in the middle of each row's card goes through the cell to the chat view, once per
 // click: the items take no clicks of their own.
 inline void expectClicksReachTheChatView(RowStrip& strip, celltest::RecordingDelegate& delegate) {
-  for (auto& r : strip.rows) {
+  for (const auto& r : strip.rows()) {
     ASSERT_TRUE(r.cell->customView);
     delegate.calls.clear();
     const QPointF middle = r.cell->customView->frame.center();

@@ -1,10 +1,9 @@
 // Renderings of message rows: every kind in both directions, separators, notices, a selected and
 // a highlighted row, with long, short, emoji-only, right-to-left and mixed-script names and texts.
-#include <QPainter>
-#include <QWidget>
 #include <cmath>
 
 #include "CellTestSupport.h"
+#include "MediaRowStrip.h"
 #include "ui/foundation/StyleUtil.h"
 
 using namespace celltest;
@@ -12,38 +11,7 @@ using cells::CellKind;
 
 namespace {
 
-// Paints cells one under the other on the chat's wallpaper, as the list does.
-class CellStrip : public QWidget {
- public:
-  struct Row {
-    std::unique_ptr<IMTableCellView> cell;
-    double height = 0;
-  };
-  std::vector<Row> rows;
-  void layoutRows(int width) {
-    double total = 0;
-    for (auto& r : rows) {
-      r.cell->setFrameSize(QSizeF(width, r.height));
-      total += r.height;
-    }
-    resize(width, static_cast<int>(std::ceil(total)));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), StyleUtil::colorWithHex(QStringLiteral("C9D4E2")));
-    double y = 0;
-    for (const auto& r : rows) {
-      painter.save();
-      painter.translate(0, y);
-      painter.setClipRect(QRectF(0, 0, width(), r.height));
-      r.cell->paint(painter);
-      painter.restore();
-      y += r.height;
-    }
-  }
-};
+using CellStrip = mediarows::RowStrip;
 
 class CellSnapshotTest : public CellTest {
  protected:
@@ -55,8 +23,7 @@ class CellSnapshotTest : public CellTest {
     cell->setDelegate(&delegate);
     cell->setData(m, row, room);
     const double height = cells::rowHeight(kind, *m, row, room);
-    strip.rows.push_back({std::move(cell), height});
-    return strip.rows.back().cell.get();
+    return strip.append(std::move(cell), height);
   }
   // What the text step does for a plain text: the text, its colour and its measured box.
   static void fillText(IMTableCellView& cell, const IMMessageUIModel& m) {
@@ -80,10 +47,7 @@ class CellSnapshotTest : public CellTest {
     static_cast<TestBubbleItem*>(m->item.get())->view().textColor = outgoing ? Qt::white : QColor(0x03, 0x07, 0x1A);
     return m;
   }
-  static QString save(CellStrip& strip, const QString& name) {
-    strip.layoutRows(640);
-    return testsupport::saveSnapshot(&strip, name);
-  }
+  static QString save(CellStrip& strip, const QString& name) { return strip.save(name, 640); }
 };
 
 TEST_F(CellSnapshotTest, EveryKindInBothDirections) {

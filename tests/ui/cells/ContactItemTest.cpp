@@ -228,7 +228,7 @@ TEST_F(ContactItemTest, RowsInBothDirections) {
   EXPECT_FALSE(strip.save(QStringLiteral("contact-item-rows")).isEmpty());
   cardtest::expectClicksReachTheChatView(strip, delegate);
   // Each row hosts its card at the card's size.
-  for (const auto& r : strip.rows) {
+  for (const auto& r : strip.rows()) {
     ASSERT_TRUE(r.cell->customView);
     EXPECT_EQ(r.cell->customView->frame.size(), QSizeF(200, 58));
   }

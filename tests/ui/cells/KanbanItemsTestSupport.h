@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CellTestSupport.h"
+#include "MediaRowStrip.h"
 #include "ui/cells/KanbanMessageFields.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -69,7 +70,7 @@ inline QJsonArray assignees(int count) {
 
 // Message rows, one under the other on the chat's wallpaper, each in the cell kind the
 // one-to-one view picks for it.
-class RowStrip : public QWidget {
+class RowStrip : public mediarows::RowStrip {
  public:
   explicit RowStrip(celltest::TestHost& host, celltest::RecordingDelegate& delegate)
       : host_(host), delegate_(delegate) {}
@@ -84,47 +85,21 @@ class RowStrip : public QWidget {
     auto cell = cells::makeCell(rowKind.cell);
     cell->setHost(&host_);
     cell->setDelegate(&delegate_);
-    const auto row = static_cast<qint64>(rows_.size()) + 1;
+    const auto row = static_cast<qint64>(size()) + 1;
     cell->setData(m, row, {});
     const double height = cells::rowHeight(rowKind.height, *m, row, {});
     cell->setFrameSize(QSizeF(kWidth, height));
     models_.push_back(m);
-    rows_.push_back({std::move(cell), height});
-    return rows_.back().cell.get();
+    return append(std::move(cell), height);
   }
-  QString save(const QString& name) {
-    double total = 0;
-    for (const auto& r : rows_) total += r.height;
-    resize(static_cast<int>(kWidth), static_cast<int>(std::ceil(total)));
-    return testsupport::saveSnapshot(this, name);
-  }
+  QString save(const QString& name) { return mediarows::RowStrip::save(name, static_cast<int>(kWidth)); }
 
   static constexpr double kWidth = 720;
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), StyleUtil::colorWithHex(QStringLiteral("C9D4E2")));
-    double y = 0;
-    for (const auto& r : rows_) {
-      painter.save();
-      painter.translate(0, y);
-      painter.setClipRect(QRectF(0, 0, width(), r.height));
-      r.cell->paint(painter);
-      painter.restore();
-      y += r.height;
-    }
-  }
-
  private:
-  struct Row {
-    std::unique_ptr<IMTableCellView> cell;
-    double height = 0;
-  };
   celltest::TestHost& host_;
   celltest::RecordingDelegate& delegate_;
   std::vector<IMMessageUIModelPtr> models_;
-  std::vector<Row> rows_;
 };
 
 }  // namespace kanbantest

@@ -31,6 +31,14 @@ class RowStrip : public QWidget {
     return rows_.back().cell.get();
   }
 
+  // A row bound elsewhere, with its height.
+  IMTableCellView* append(std::unique_ptr<IMTableCellView> cell, double height) {
+    rows_.push_back({std::move(cell), height});
+    return rows_.back().cell.get();
+  }
+  const std::vector<Row>& rows() const { return rows_; }
+  size_t size() const { return rows_.size(); }
+
   QString save(const QString& name, int width = 640) {
     double total = 0;
     for (auto& r : rows_) {

@@ -407,7 +407,7 @@ TEST_F(PostShareItemTest, RowsInBothDirections) {
   }
   EXPECT_FALSE(strip.save(QStringLiteral("post-share-item-rows")).isEmpty());
   cardtest::expectClicksReachTheChatView(strip, delegate);
-  for (const auto& r : strip.rows) {
+  for (const auto& r : strip.rows()) {
     auto* i = static_cast<IMMessagePostShareItem*>(r.cell->model()->item.get());
     EXPECT_EQ(r.cell->customView->frame.size(), i->mediaViewDisplaySize());
   }
