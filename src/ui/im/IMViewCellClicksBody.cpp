@@ -392,6 +392,12 @@ void IMViewCellClicks::setupSelectState(IMTableCellView* cell, const IMMessageUI
   const bool selecting = vc_.messageSelecting();
   bool selected = false;
   if (row.msgType == Chat::kTypeAlbum) {
+    // The album's photos show their own marks: ticked, numbered in the counting modes.
+    if (auto album = std::dynamic_pointer_cast<IMMessageAlbumItem>(row.item)) {
+      album->selectMode = selecting;
+      album->isCountingMode = vc_.messageSelectMode == 3 || vc_.messageSelectMode == 4;
+      album->reloadMediaView(vc_.selectObjects);
+    }
     cell->enableSmallSelectView(true);
     selected = true;
     if (const ChatPtr chat = std::dynamic_pointer_cast<Chat>(row.tag))

@@ -8,6 +8,7 @@
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/Contact.h"
 #include "platform/NotificationCenter.h"
+#include "ui/cells/IMMessageAlbumItem.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/cells/MessageLinks.h"
 
@@ -513,6 +514,35 @@ TEST_F(CellClicks, TickingInPostModeStopsAtTenAndOldFilesAreRefused) {
   // Every photo selected: the album row counts as selected; ticking again unticks them all.
   vc.tableViewDidClickSelectButton(cell(11));
   EXPECT_TRUE(vc.selectObjects.isEmpty());
+}
+
+TEST_F(CellClicks, AnAlbumRowsPhotosShowTheSelectModeTheyAreBoundIn) {
+  const double now = double(QDateTime::currentSecsSinceEpoch());
+  ChatPtr album = record(20, Chat::kTypeAlbum, "peer", now - 100, now - 100);
+  auto photo = std::make_shared<AlbumMedia>();
+  photo->albumMediaId = 300;
+  photo->messageType = Chat::kTypeImage;
+  photo->time = now - 100;
+  album->medias << photo;
+  IMMessageUIModelPtr row = rowOf(album);
+  auto item = std::make_shared<IMMessageAlbumItem>();
+  item->chat = album;
+  item->medias = album->medias;
+  row->item = item;
+  IMViewController& vc = showRecords({row});
+  ASSERT_TRUE(cell(0));
+  EXPECT_FALSE(item->selectMode);
+
+  // Ticking for a post numbers the photos; the rows are bound again.
+  vc.selectConfirmView = new QWidget(&vc);
+  vc.selectConfirmView->show();
+  ASSERT_TRUE(vc.messageSelecting());
+  vc.messageSelectMode = 4;
+  vc.selectObjects << photo;
+  vc.tableView()->reloadData();
+  ASSERT_TRUE(cell(0));
+  EXPECT_TRUE(item->selectMode);
+  EXPECT_TRUE(item->isCountingMode);
 }
 
 TEST_F(CellClicks, AnUploadingAlbumPhotoOffersCancelOrDeleteAndNeverDeletesAtOnce) {
