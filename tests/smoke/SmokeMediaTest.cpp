@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include "SmokeFixture.h"
+#include "SmokeSend.h"
 #include "TestClips.h"
 #include "TestPictures.h"
 #include "core/database/DataBaseManager.h"
@@ -63,28 +64,6 @@ class SmokeMedia : public smoke::SmokeTest {
     file.write(bytes);
     return path;
   }
-  QString solidPng(const QString& name, QSize size, QColor color) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    const QString path = root + QStringLiteral("/media/") + name;
-    QDir().mkpath(root + QStringLiteral("/media"));
-    EXPECT_TRUE(image.save(path));
-    return path;
-  }
-
-  // Runs scripts/demo-send.sh on this test's machine; its exit code.
-  int demoSend(const QStringList& arguments, QString* output) {
-    QProcess send;
-    send.setProcessEnvironment(environment());
-    send.setProcessChannelMode(QProcess::MergedChannels);
-    send.setWorkingDirectory(smoke::kSource);
-    send.start(smoke::kSource + QStringLiteral("/scripts/demo-send.sh"), arguments);
-    if (!send.waitForStarted(10000)) return -1;
-    testsupport::spinUntil([&] { return send.state() == QProcess::NotRunning; }, 240000);
-    *output = QString::fromUtf8(send.readAll());
-    return send.state() == QProcess::NotRunning && send.exitStatus() == QProcess::NormalExit ? send.exitCode() : -1;
-  }
-
   struct Stored {
     QHash<int, int> byKind;
     QStringList missingFiles;  // payload names of pictures that are not in the media folder
@@ -161,17 +140,19 @@ TEST_F(SmokeMedia, EveryKindSentFromOneComputerShowsAndPlaysInTheOthersOpenChat)
   clip.withAudio = false;
   const QString video = root + QStringLiteral("/media/jetty.mp4");
   ASSERT_TRUE(testclips::writeClip(video, clip));
-  const QString red = solidPng(QStringLiteral("red.png"), QSize(300, 400), QColor(200, 60, 60));
-  const QString blue = solidPng(QStringLiteral("blue.png"), QSize(400, 300), QColor(60, 60, 200));
+  const QString folder = root + QStringLiteral("/media");
+  const QString red = smoke::solidPng(folder, QStringLiteral("red.png"), QSize(300, 400), QColor(200, 60, 60));
+  const QString blue = smoke::solidPng(folder, QStringLiteral("blue.png"), QSize(400, 300), QColor(60, 60, 200));
   const QString lake = smoke::kSource + QStringLiteral("/tests/demo/lake.png");
 
   QString output;
   const int sent =
-      demoSend({QStringLiteral("--as"), QStringLiteral("bob"), QStringLiteral("--to"), QStringLiteral("alice"),
-                QStringLiteral("--photo"), lake, QStringLiteral("--gif"), gif, QStringLiteral("--file"), notes,
-                QStringLiteral("--video"), video, QStringLiteral("--contact"), QStringLiteral("carol"),
-                QStringLiteral("--album"), QStringList{lake, red, blue}.join(QLatin1Char(','))},
-               &output);
+      smoke::demoSend(environment(),
+                      {QStringLiteral("--as"), QStringLiteral("bob"), QStringLiteral("--to"), QStringLiteral("alice"),
+                       QStringLiteral("--photo"), lake, QStringLiteral("--gif"), gif, QStringLiteral("--file"), notes,
+                       QStringLiteral("--video"), video, QStringLiteral("--contact"), QStringLiteral("carol"),
+                       QStringLiteral("--album"), QStringList{lake, red, blue}.join(QLatin1Char(','))},
+                      &output);
   ASSERT_EQ(sent, 0) << qPrintable(output);
   testsupport::spinFor(3000);
   screenshot(QStringLiteral("smoke-media-arrived.png"));

@@ -1,0 +1,76 @@
+#pragma once
+// What the smoke tests send from another computer, and the pictures they send: scripts/demo-send.sh
+// run on the test's own machine (its home folder, the emulator it started), and plain pictures
+// of one colour.
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "SmokeFixture.h"
+#include "TestSupport.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabaseQueue.h"
+#include "platform/Keychain.h"
+
+namespace smoke {
+
+// Runs scripts/demo-send.sh with the arguments in the environment; its exit code, -1 when it did
+// not start or end; `output` gets what it printed.
+inline int demoSend(const QProcessEnvironment& environment, const QStringList& arguments, QString* output) {
+  QProcess send;
+  send.setProcessEnvironment(environment);
+  send.setProcessChannelMode(QProcess::MergedChannels);
+  send.setWorkingDirectory(kSource);
+  send.start(kSource + QStringLiteral("/scripts/demo-send.sh"), arguments);
+  if (!send.waitForStarted(10000)) return -1;
+  testsupport::spinUntil([&] { return send.state() == QProcess::NotRunning; }, 240000);
+  *output = QString::fromUtf8(send.readAll());
+  return send.state() == QProcess::NotRunning && send.exitStatus() == QProcess::NormalExit ? send.exitCode() : -1;
+}
+
+// A picture of one colour saved as a PNG in the folder; its path.
+inline QString solidPng(const QString& folder, const QString& name, QSize size, QColor color) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(color);
+  QDir().mkpath(folder);
+  const QString path = folder + QLatin1Char('/') + name;
+  return image.save(path) ? path : QString();
+}
+
+// The first point of the area, on a grid of 4, whose colour is within `tolerance` of `color` in
+// each channel; a null point when there is none.
+inline QPoint findColour(const QImage& screen, const QRect& area, QColor color, int tolerance = 24) {
+  for (int y = area.top(); y < area.bottom(); y += 4)
+    for (int x = area.left(); x < area.right(); x += 4) {
+      const QColor c = screen.pixelColor(x, y);
+      if (std::abs(c.red() - color.red()) <= tolerance && std::abs(c.green() - color.green()) <= tolerance &&
+          std::abs(c.blue() - color.blue()) <= tolerance)
+        return QPoint(x, y);
+    }
+  return {};
+}
+
+// Reads the account's database of the test's machine (its folders under `root`, its keychain
+// file) once its client has quit; false when it could not be opened.
+inline bool readAccountDatabase(const QString& root, const QString& keychain, const QString& account,
+                                const std::function<void(database::Connection&)>& read) {
+  for (const char* sub : {"CONFIG", "DATA", "CACHE"})
+    qputenv(QByteArray("XDG_").append(sub).append("_HOME").constData(),
+            (root + QLatin1Char('/') + QString::fromLatin1(sub).toLower()).toUtf8());
+  platform::Keychain::useFileStoreForTesting(keychain);
+  const QString path = DataBaseManager::databasePathForAccount(account);
+  const QString passPhrase = DataBaseManager::getSecureUUID();
+  platform::Keychain::resetForTesting();
+  if (passPhrase.isEmpty()) return false;
+  const auto queue = database::DatabaseQueue::open(
+      path, [passPhrase] { return passPhrase.toUtf8(); }, database::Connection::kOpenReadOnly);
+  if (!queue) return false;
+  queue->inDatabase(read);
+  queue->close();
+  return true;
+}
+
+}  // namespace smoke
