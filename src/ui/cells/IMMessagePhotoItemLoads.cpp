@@ -2,9 +2,11 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QList>
 #include <QPair>
+#include <typeinfo>
 
 #include "core/database/records/MessageProtocol.h"
 #include "core/engine/DNMRIMSystem.h"
@@ -41,7 +43,41 @@ MediaCompletion onMain(MediaCompletion completion) {
   };
 }
 
+// Fetches in flight by message: the rows of a message may be built again while its picture is
+// on its way (an album growing photo by photo, a page read again), and every item of it waits for
+// the one download instead of starting another and storing another file. GUI thread only.
+QHash<QString, QList<MediaCompletion>>& inFlight() {
+  static QHash<QString, QList<MediaCompletion>> waiting;
+  return waiting;
+}
+
+QString flightKey(bool gif, const MessageProtocol& row) {
+  const std::optional<qint64> id = row.chatId();
+  if (!id) return {};
+  return QStringLiteral("%1/%2/%3")
+      .arg(gif ? QLatin1Char('g') : QLatin1Char('t'))
+      .arg(QLatin1String(typeid(row).name()))
+      .arg(*id);
+}
+
+void startFetch(bool gif, const std::shared_ptr<MessageProtocol>& row, MediaCompletion completion);
+
 void fetch(bool gif, const std::shared_ptr<MessageProtocol>& row, MediaCompletion completion) {
+  const QString key = row ? flightKey(gif, *row) : QString();
+  if (key.isEmpty()) return startFetch(gif, row, std::move(completion));
+  QHash<QString, QList<MediaCompletion>>& waiting = inFlight();
+  if (const auto it = waiting.find(key); it != waiting.end()) {
+    it->append(std::move(completion));
+    return;
+  }
+  waiting.insert(key, {std::move(completion)});
+  startFetch(gif, row, [key](const std::optional<QByteArray>& data, int state, const QString& text) {
+    const QList<MediaCompletion> all = inFlight().take(key);
+    for (const MediaCompletion& done : all) done(data, state, text);
+  });
+}
+
+void startFetch(bool gif, const std::shared_ptr<MessageProtocol>& row, MediaCompletion completion) {
   MediaCompletion done = onMain(std::move(completion));
   const MediaFetch& replaced = gif ? testFetches().gif : testFetches().thumb;
   if (replaced) {
@@ -70,6 +106,8 @@ QList<QPair<QString, QByteArray>>& gifCache() {
 
 void setFetchesForTesting(MediaFetch thumb, MediaFetch gif) {
   testFetches() = Fetches{std::move(thumb), std::move(gif)};
+  // A test's fetches that never answered are not waited for by the next one.
+  inFlight().clear();
 }
 
 void downloadThumb(const std::shared_ptr<MessageProtocol>& row, MediaCompletion completion) {

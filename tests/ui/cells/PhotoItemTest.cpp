@@ -417,3 +417,33 @@ TEST_F(PhotoItemTest, AnnouncementPictureWithoutPayloadLoadsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhotoItemTest, ItemsOfOneMessageShareItsDownload) {
+  // The row of a stored message built twice (a page read again) while its picture is on its way.
+  auto record = celltest::record<Chat>(2, QStringLiteral("peer.one"), json(payload()));
+  record->setID(42);
+  auto first = item(payload());
+  first->messageData = record;
+  auto second = item(payload());
+  second->messageData = record->copy();
+  first->mediaView();
+  second->mediaView();
+  ASSERT_EQ(thumbs.size(), 1);
+  // Another message downloads on its own.
+  auto other = item(payload());
+  auto otherRecord = celltest::record<Chat>(2, QStringLiteral("peer.one"), json(payload()));
+  otherRecord->setID(43);
+  other->messageData = otherRecord;
+  other->mediaView();
+  ASSERT_EQ(thumbs.size(), 2);
+
+  const QByteArray bytes = png(picture(QSize(120, 80), Qt::darkCyan));
+  thumbs[0].completion(bytes, 1, json(QJsonObject{{"thumb_path", "shared_thumb.png"}}));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !first->image().isNull() && !second->image().isNull(); }));
+  EXPECT_EQ(second->image().size(), QSize(120, 80));
+  EXPECT_TRUE(other->image().isNull());
+}
+
+}  // namespace
