@@ -36,13 +36,16 @@ class SmokeMedia : public smoke::SmokeTest {
     return QRect(frame.left() + smoke::kChatPaneLeft, frame.top() + 90, frame.width() - smoke::kChatPaneLeft - 30,
                  frame.height() - 220);
   }
-  // Whether anything in the area changes between photographs a third of a second apart.
+  // Whether anything in the area changes over a few photographs taken one after the other (each
+  // takes its own time, so they do not all fall on one frame of an animation).
   bool somethingMoves(const QRect& area, const QString& name) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
       const QImage first = screenshot(name + QStringLiteral("-a.png")).copy(area);
-      testsupport::spinFor(340);
-      const QImage second = screenshot(name + QStringLiteral("-b.png")).copy(area);
-      if (!first.isNull() && first != second) return true;
+      if (first.isNull()) continue;
+      for (int shot = 0; shot < 3; ++shot) {
+        testsupport::spinFor(120 + 110 * shot);
+        if (screenshot(name + QStringLiteral("-b.png")).copy(area) != first) return true;
+      }
     }
     return false;
   }
@@ -132,8 +135,9 @@ TEST_F(SmokeMedia, EveryKindSentFromOneComputerShowsAndPlaysInTheOthersOpenChat)
   // The history is texts and a still photo: nothing moves.
   EXPECT_FALSE(somethingMoves(area, QStringLiteral("smoke-media-before")));
 
-  const QString gif = write(QStringLiteral("moving.gif"),
-                            testpictures::makeGif(160, 120, {QColor(230, 30, 30), QColor(30, 200, 30)}, 25));
+  const QString gif =
+      write(QStringLiteral("moving.gif"),
+            testpictures::makeGif(160, 120, {QColor(230, 30, 30), QColor(30, 200, 30), QColor(240, 200, 20)}, 20));
   const QString notes = write(QStringLiteral("notes.txt"), QByteArray("what to bring on Saturday\n"));
   testclips::Clip clip;
   clip.seconds = 2;
@@ -164,7 +168,7 @@ TEST_F(SmokeMedia, EveryKindSentFromOneComputerShowsAndPlaysInTheOthersOpenChat)
   for (int step = 0; step < 12; ++step) {
     ASSERT_TRUE(desktop.xdotool({QStringLiteral("click"), QStringLiteral("4")}));
     testsupport::spinFor(600);
-    if (!moved && step % 2 == 1) moved = somethingMoves(area, QStringLiteral("smoke-media-gif"));
+    if (!moved) moved = somethingMoves(area, QStringLiteral("smoke-media-gif"));
   }
   EXPECT_TRUE(moved) << "the GIF did not move";
   screenshot(QStringLiteral("smoke-media-read-up.png"));
