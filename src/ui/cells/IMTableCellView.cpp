@@ -273,6 +273,7 @@ void IMTableCellView::awakeFromNib() {
 void IMTableCellView::prepareForReuse() {
   // 1.
   model_.reset();
+  contentHovered_ = false;
   if (thumbMaskView) thumbMaskView->hidden = true;
   if (thumbImageView) {
     thumbImageView->image = QImage();

@@ -382,6 +382,8 @@ class IMTableCellView : public QObject,
   void highlightFadeOut();
   void routeToPart(cells::CellPart part, const CellMouseEvent& event);
   bool mediaViewTakes(const CellMouseEvent& event);
+  // Hands a hover move (or the leave once the pointer is off it) to the hosted content.
+  void hoverHostedContent(const CellMouseEvent& event, bool over);
 
   IMTableCellHost* host_ = nullptr;
   QSizeF frameSize_;
@@ -415,6 +417,7 @@ class IMTableCellView : public QObject,
   // The part a press landed on: moves and the release go there.
   cells::CellPart pressedPart_ = cells::CellPart::None;
   bool hovered_ = false;
+  bool contentHovered_ = false;  // the hosted content was handed the pointer's last move
   // Counts text bindings, so a link search that ends after the text changed is dropped.
   quint64 linkSearchGeneration_ = 0;
   // Alive while the cell is: late avatars hold it weakly.

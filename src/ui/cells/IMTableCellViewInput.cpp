@@ -50,6 +50,14 @@ bool IMTableCellView::mediaViewTakes(const CellMouseEvent& event) {
   return view->mouseEvent(local);
 }
 
+void IMTableCellView::hoverHostedContent(const CellMouseEvent& event, bool over) {
+  if (!over && !contentHovered_) return;
+  CellMouseEvent hover = event;
+  hover.type = over ? CellMouseEvent::Type::Move : CellMouseEvent::Type::Leave;
+  contentHovered_ = over;
+  mediaViewTakes(hover);
+}
+
 void IMTableCellView::mouseEvent(const CellMouseEvent& event) {
   using Type = CellMouseEvent::Type;
   switch (event.type) {
@@ -59,6 +67,7 @@ void IMTableCellView::mouseEvent(const CellMouseEvent& event) {
     case Type::Leave:
       mouseExited();
       if (pressedPart_ != CellPart::QuickUnsendButton) quickUnsendMouseExited();
+      hoverHostedContent(event, false);
       return;
     case Type::Press:
     case Type::RightPress: {
@@ -68,7 +77,10 @@ void IMTableCellView::mouseEvent(const CellMouseEvent& event) {
       return;
     }
     case Type::Move: {
-      if (pressedPart_ == CellPart::CustomView) {
+      if (pressedPart_ == CellPart::None) {
+        // The hosted content follows the pointer too (an album photo's reaction shade).
+        hoverHostedContent(event, customView && !customView->hidden && customView->frame.contains(event.pos));
+      } else if (pressedPart_ == CellPart::CustomView) {
         mediaViewTakes(event);
       } else if (pressedPart_ == CellPart::TextView && textView) {
         textView->mouseEvent(event);

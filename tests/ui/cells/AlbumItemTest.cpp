@@ -348,12 +348,19 @@ TEST_F(AlbumItemTest, ClicksOnTilesReachTheChatViewWithTheirPhoto) {
   const QPointF pill = bar.frame.topLeft() + bar.cacheContentView()->frame.center();
   chatView.calls.clear();
   click(*cell, at(0, pill));
-  // The cell hands hosted content drags only, so the hover is given to the album's content here.
+  // The pointer resting on the pill, through the cell, shows the tile's reaction shade; off the
+  // album it goes again.
   CellMouseEvent move;
   move.type = CellMouseEvent::Type::Move;
-  move.pos = at(0, pill) - cell->customView->frame.topLeft();
-  item->mediaView()->mouseEvent(move);
+  move.pos = at(0, pill);
+  cell->mouseEvent(move);
   EXPECT_TRUE(first.feedbackOverlayShown);
+  CellMouseEvent away = move;
+  away.pos = QPointF(2, 2);
+  cell->mouseEvent(away);
+  EXPECT_FALSE(first.feedbackOverlayShown);
+  cell->mouseEvent(move);
+  ASSERT_TRUE(first.feedbackOverlayShown);
   auto& button = const_cast<IMTableCellFeedbackView&>(bar).feedbackButton();
   ASSERT_FALSE(button.hidden);
   click(*cell, at(0, bar.frame.topLeft() + button.frame.center()));
