@@ -222,17 +222,21 @@ void IMMessageStickerItem::loadStillImage(const std::weak_ptr<IMMessageStickerIt
       return;
     }
     if (remote.isEmpty()) return;
-    cells::rowpictures::fetchBytes(
-        remote, sameHost(remote), [weakItem, filePath, remoteKey, show](const QByteArray& bytes) {
-          if (bytes.isEmpty()) return;
-          platform::DispatchQueue::global()->async([weakItem, filePath, remoteKey, show, bytes] {
-            const QImage image = QImage::fromData(bytes);
-            if (image.isNull()) return;
-            // The one write of the message list: the downloaded still's local copy.
-            if (weakItem.lock() && !writeStickerFile(image, filePath)) DLogWarn("write sticker image to file fail");
-            platform::DispatchQueue::main()->async([show, image, remoteKey] { show(image, remoteKey); });
+    // Fetches start on the GUI thread, and only for an item that is still there.
+    platform::DispatchQueue::main()->async([weakItem, filePath, remote, remoteKey, show] {
+      if (!weakItem.lock()) return;
+      cells::rowpictures::fetchBytes(
+          remote, sameHost(remote), [weakItem, filePath, remoteKey, show](const QByteArray& bytes) {
+            if (bytes.isEmpty()) return;
+            platform::DispatchQueue::global()->async([weakItem, filePath, remoteKey, show, bytes] {
+              const QImage image = QImage::fromData(bytes);
+              if (image.isNull()) return;
+              // The one write of the message list: the downloaded still's local copy.
+              if (weakItem.lock() && !writeStickerFile(image, filePath)) DLogWarn("write sticker image to file fail");
+              platform::DispatchQueue::main()->async([show, image, remoteKey] { show(image, remoteKey); });
+            });
           });
-        });
+    });
   });
 }
 
