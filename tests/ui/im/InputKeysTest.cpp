@@ -137,7 +137,9 @@ TEST_F(InputKeys, AStripNarrowerThanOneStickerMovesOneStickerARow) {
 
 TEST_F(InputKeys, UpOnAnEmptyInputEditsTheLastOwnMessageOfToday) {
   const double now = QDateTime::currentSecsSinceEpoch();
-  const qint64 own = addText(accountName, QStringLiteral("see you at 5"), now - 60, 501);
+  // A minute ago, but never yesterday: only a message of today is edited.
+  const double today = QDateTime(QDate::currentDate(), QTime(0, 0)).toSecsSinceEpoch();
+  const qint64 own = addText(accountName, QStringLiteral("see you at 5"), std::max(now - 60, today + 1), 501);
   IMViewController& input = shownInput();
   ASSERT_TRUE(testsupport::spinUntil([&] { return input.messages.size() == 1; }));
   input.scheduleMode = true;
