@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QList>
-#include <QPair>
 #include <typeinfo>
 
 #include "core/database/records/MessageProtocol.h"
@@ -16,6 +15,7 @@
 #include "core/session/LoginManager.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/cells/RowPictures.h"
 
 namespace photoloads {
 namespace {
@@ -96,12 +96,6 @@ void startFetch(bool gif, const std::shared_ptr<MessageProtocol>& row, MediaComp
     servicer->downLoadThumbPhotoByMessageModel(row, std::move(done));
 }
 
-// Oldest first; GUI thread only.
-QList<QPair<QString, QByteArray>>& gifCache() {
-  static QList<QPair<QString, QByteArray>> cache;
-  return cache;
-}
-
 }  // namespace
 
 void setFetchesForTesting(MediaFetch thumb, MediaFetch gif) {
@@ -156,40 +150,19 @@ std::optional<QJsonObject> parseObject(const QString& text) {
   return doc.object();
 }
 
-QByteArray cachedGif(const QString& key) {
-  if (key.isEmpty()) return {};
-  auto& cache = gifCache();
-  for (qsizetype i = 0; i < cache.size(); ++i) {
-    if (cache[i].first != key) continue;
-    auto entry = cache.takeAt(i);
-    cache.append(entry);
-    return entry.second;
-  }
-  return {};
-}
-
-void storeGif(const QString& key, const QByteArray& data) {
-  if (key.isEmpty() || data.isEmpty()) return;
-  auto& cache = gifCache();
-  cache.removeIf([&](const auto& entry) { return entry.first == key; });
-  cache.append({key, data});
-  while (cache.size() > kGifCacheLimit) cache.removeFirst();
-}
-
 foundation::AnimatedPicturePtr gifFromData(const QByteArray& data, const QString& cacheKey) {
   auto picture = foundation::AnimatedPicture::fromData(data);
   if (!picture) return nullptr;
   if (!cacheKey.isEmpty()) {
-    storeGif(cacheKey, data);
+    cells::AnimatedPictureCache::shared().setObject(picture, cacheKey, data.size());
     DNMRMediaFileManager::instance().storeImage(picture->firstFrame(), cacheKey);
   }
   return picture;
 }
 
 foundation::AnimatedPicturePtr gifFromCache(const QString& key) {
-  const QByteArray data = cachedGif(key);
-  if (data.isEmpty()) return nullptr;
-  return foundation::AnimatedPicture::fromData(data);
+  if (key.isEmpty()) return nullptr;
+  return cells::AnimatedPictureCache::shared().objectForKey(key);
 }
 
 }  // namespace photoloads

@@ -26,7 +26,6 @@ inline constexpr int kStateSuccess = 1;
 inline constexpr int kStateExpired = 3;
 // Media count as available for this many calendar days after the message's time.
 inline constexpr int kAliveDays = 30;
-inline constexpr int kGifCacheLimit = 10;
 
 // Tests put their own fetches in place of the signed-in account's download servicer; empty
 // functions restore it.
@@ -52,14 +51,10 @@ bool mayFetch(const QJsonObject& payload, std::optional<double> messageDate);
 // A payload text parsed as a JSON object; none when it is not one.
 std::optional<QJsonObject> parseObject(const QString& text);
 
-// The GIF bytes kept under a key, and keeping them (at most kGifCacheLimit entries, oldest
-// first out). GUI thread.
-QByteArray cachedGif(const QString& key);
-void storeGif(const QString& key, const QByteArray& data);
-// An animated picture of GIF bytes, with its first frame kept in the media file manager's cache
-// under the key as well; null when the bytes make no picture.
+// An animated picture of GIF bytes, kept under the key in the rows' shared picture cache and
+// its first frame in the media file manager's cache; null when the bytes make no picture.
 foundation::AnimatedPicturePtr gifFromData(const QByteArray& data, const QString& cacheKey);
-// The kept GIF of a key as a new animated picture, or null.
+// The kept GIF of a key, or null.
 foundation::AnimatedPicturePtr gifFromCache(const QString& key);
 
 }  // namespace photoloads

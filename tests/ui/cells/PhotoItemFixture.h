@@ -12,6 +12,7 @@
 #include "CellTestSupport.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/cells/IMMessagePhotoItemLoads.h"
+#include "ui/cells/RowPictures.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace phototest {
@@ -51,6 +52,7 @@ class PhotoTest : public celltest::CellTest {
   void SetUp() override {
     celltest::CellTest::SetUp();
     DNMRMediaFileManager::instance().clearCache();
+    cells::AnimatedPictureCache::shared().clear();
     photoloads::setFetchesForTesting(
         [this](const std::shared_ptr<MessageProtocol>& row, photoloads::MediaCompletion done) {
           thumbs.append({row, std::move(done)});
@@ -62,6 +64,7 @@ class PhotoTest : public celltest::CellTest {
   void TearDown() override {
     photoloads::setFetchesForTesting({}, {});
     DNMRMediaFileManager::instance().clearCache();
+    cells::AnimatedPictureCache::shared().clear();
     celltest::CellTest::TearDown();
   }
 
