@@ -278,6 +278,22 @@ class SmokeTest : public ::testing::Test {
     openChat(alice, QStringLiteral("alice"), aliceMain);
   }
 
+  // alice's client started by run.sh and signed in, with the demo history in and bob's chat (the
+  // list's first row) open; her main window.
+  QString startAliceWithBobsChatOpen() {
+    QString password, code;
+    startFirstClient(password, code);
+    if (HasFatalFailure()) return {};
+    const QString main = signedInClient(alice, QStringLiteral("alice"), password, code);
+    if (main.isEmpty()) return {};
+    // The demo history arrives first; then its conversation is the list's first row.
+    const int unread = settledUnreadCount(alice, QStringLiteral("alice"));
+    EXPECT_GT(unread, 0) << qPrintable(alice.output());
+    if (unread <= 0) return {};
+    openChat(alice, QStringLiteral("alice"), main);
+    return HasFatalFailure() ? QString() : main;
+  }
+
   // A photograph of the whole screen, taken by a child of this test on the virtual display.
   QImage screenshot(const QString& name) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -19,11 +19,6 @@ const QColor kBlue(60, 60, 200);
 
 class SmokeForward : public smoke::SmokeTest {
  protected:
-  QRect listArea(const QString& window) {
-    const QRect frame = desktop.geometry(window);
-    return QRect(frame.left() + smoke::kChatPaneLeft, frame.top() + 90, frame.width() - smoke::kChatPaneLeft - 30,
-                 frame.height() - 220);
-  }
   // The block of the colour that holds `at`: from there right and down to where the colour ends,
   // and left to where it begins.
   static QRect blockOfColour(const QImage& screen, QPoint at, QColor color) {
@@ -43,14 +38,8 @@ class SmokeForward : public smoke::SmokeTest {
 };
 
 TEST_F(SmokeForward, AnAlbumForwardedToAPersonAndAGroupArrivesWholeInBoth) {
-  QString password, code;
-  startFirstClient(password, code);
-  ASSERT_FALSE(HasFatalFailure());
-  const QString aliceMain = signedInClient(alice, QStringLiteral("alice"), password, code);
+  const QString aliceMain = startAliceWithBobsChatOpen();
   ASSERT_FALSE(aliceMain.isEmpty());
-  ASSERT_GT(settledUnreadCount(alice, QStringLiteral("alice")), 0) << qPrintable(alice.output());
-  openChat(alice, QStringLiteral("alice"), aliceMain);
-  ASSERT_FALSE(HasFatalFailure());
 
   const QString folder = root + QStringLiteral("/media");
   const QString lake = smoke::kSource + QStringLiteral("/tests/demo/lake.png");
@@ -64,7 +53,7 @@ TEST_F(SmokeForward, AnAlbumForwardedToAPersonAndAGroupArrivesWholeInBoth) {
                       &output),
       0)
       << qPrintable(output);
-  const QRect area = listArea(aliceMain);
+  const QRect area = smoke::messageArea(desktop, aliceMain);
   // The album of three: the lake and the red photo side by side, the blue one under them.
   QRect blueTile, redTile;
   ASSERT_TRUE(testsupport::spinUntil(

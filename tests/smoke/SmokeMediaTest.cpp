@@ -13,12 +13,9 @@
 #include "SmokeSend.h"
 #include "TestClips.h"
 #include "TestPictures.h"
-#include "core/database/DataBaseManager.h"
-#include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/transfer/DNMRMediaFileManager.h"
-#include "platform/Keychain.h"
 
 namespace {
 
@@ -30,12 +27,6 @@ constexpr int kContactCard = 34;
 
 class SmokeMedia : public smoke::SmokeTest {
  protected:
-  // The message list's part of alice's window: below the header, above the input.
-  QRect listArea(const QString& window) {
-    const QRect frame = desktop.geometry(window);
-    return QRect(frame.left() + smoke::kChatPaneLeft, frame.top() + 90, frame.width() - smoke::kChatPaneLeft - 30,
-                 frame.height() - 220);
-  }
   // Whether anything in the area changes over a few photographs taken one after the other (each
   // takes its own time, so they do not all fall on one frame of an animation).
   bool somethingMoves(const QRect& area, const QString& name) {
@@ -75,63 +66,46 @@ class SmokeMedia : public smoke::SmokeTest {
   // What alice's database holds from bob, once her client has quit.
   Stored readStored() {
     Stored stored;
-    for (const char* sub : {"CONFIG", "DATA", "CACHE"})
-      qputenv(QByteArray("XDG_").append(sub).append("_HOME").constData(),
-              (root + QLatin1Char('/') + QString::fromLatin1(sub).toLower()).toUtf8());
-    platform::Keychain::useFileStoreForTesting(alice.keychain);
-    const QString path = DataBaseManager::databasePathForAccount(QStringLiteral("alice"));
-    const QString passPhrase = DataBaseManager::getSecureUUID();
-    platform::Keychain::resetForTesting();
-    EXPECT_FALSE(passPhrase.isEmpty());
-    const auto queue = database::DatabaseQueue::open(
-        path, [passPhrase] { return passPhrase.toUtf8(); }, database::Connection::kOpenReadOnly);
-    EXPECT_TRUE(queue) << qPrintable(path);
-    if (!queue) return stored;
     const auto stored_in_media = [&](const QJsonObject& payload, const char* key) {
       const QString name = payload.value(QString::fromLatin1(key)).toString();
       if (name.isEmpty() || !QFile::exists(DNMRMediaFileManager::getFilePathByFileName(name, QStringLiteral("alice"))))
         stored.missingFiles << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(key), name);
     };
-    queue->inDatabase([&](database::Connection& db) {
-      auto rs = db.executeQuery(QStringLiteral("SELECT id FROM Message WHERE owner = ?"), {QStringLiteral("bob")});
-      while (rs.next()) {
-        const ChatPtr row = Chat::read(rs.longLongIntForColumn(QStringLiteral("id")), db);
-        if (!row) continue;
-        const int kind = row->messageType.value_or(-1);
-        ++stored.byKind[kind];
-        const QJsonObject payload = row->txtDict().value_or(QJsonObject());
-        if (kind == kPhoto) stored_in_media(payload, "thumb_path");
-        if (kind == kPhoto && payload.contains(QStringLiteral("gif_key"))) stored_in_media(payload, "gif_path");
-        if (kind == kVideo) {
-          stored_in_media(payload, "thumb_path");
-          const QString video = payload.value(QStringLiteral("video_path")).toString();
-          stored.videoStored = !video.isEmpty() && QFile::exists(DNMRMediaFileManager::getFilePathByFileName(
-                                                       video, QStringLiteral("alice")));
-        }
-      }
-      rs.close();
-      auto photos =
-          db.executeQuery(QStringLiteral("SELECT album_msg FROM AlbumMedia WHERE owner = ?"), {QStringLiteral("bob")});
-      while (photos.next())
-        stored_in_media(QJsonDocument::fromJson(photos.stringForColumn(QStringLiteral("album_msg")).toUtf8()).object(),
-                        "thumb_path");
-    });
-    queue->close();
+    const bool opened =
+        smoke::readAccountDatabase(root, alice.keychain, QStringLiteral("alice"), [&](database::Connection& db) {
+          auto rs = db.executeQuery(QStringLiteral("SELECT id FROM Message WHERE owner = ?"), {QStringLiteral("bob")});
+          while (rs.next()) {
+            const ChatPtr row = Chat::read(rs.longLongIntForColumn(QStringLiteral("id")), db);
+            if (!row) continue;
+            const int kind = row->messageType.value_or(-1);
+            ++stored.byKind[kind];
+            const QJsonObject payload = row->txtDict().value_or(QJsonObject());
+            if (kind == kPhoto) stored_in_media(payload, "thumb_path");
+            if (kind == kPhoto && payload.contains(QStringLiteral("gif_key"))) stored_in_media(payload, "gif_path");
+            if (kind == kVideo) {
+              stored_in_media(payload, "thumb_path");
+              const QString video = payload.value(QStringLiteral("video_path")).toString();
+              stored.videoStored = !video.isEmpty() && QFile::exists(DNMRMediaFileManager::getFilePathByFileName(
+                                                           video, QStringLiteral("alice")));
+            }
+          }
+          rs.close();
+          auto photos = db.executeQuery(QStringLiteral("SELECT album_msg FROM AlbumMedia WHERE owner = ?"),
+                                        {QStringLiteral("bob")});
+          while (photos.next())
+            stored_in_media(
+                QJsonDocument::fromJson(photos.stringForColumn(QStringLiteral("album_msg")).toUtf8()).object(),
+                "thumb_path");
+        });
+    EXPECT_TRUE(opened) << "alice's database could not be read";
     return stored;
   }
 };
 
 TEST_F(SmokeMedia, EveryKindSentFromOneComputerShowsAndPlaysInTheOthersOpenChat) {
-  QString password, code;
-  startFirstClient(password, code);
-  ASSERT_FALSE(HasFatalFailure());
-  const QString aliceMain = signedInClient(alice, QStringLiteral("alice"), password, code);
+  const QString aliceMain = startAliceWithBobsChatOpen();
   ASSERT_FALSE(aliceMain.isEmpty());
-  // The demo history arrives first; then its conversation is the list's first row.
-  ASSERT_GT(settledUnreadCount(alice, QStringLiteral("alice")), 0) << qPrintable(alice.output());
-  openChat(alice, QStringLiteral("alice"), aliceMain);
-  ASSERT_FALSE(HasFatalFailure());
-  const QRect area = listArea(aliceMain);
+  const QRect area = smoke::messageArea(desktop, aliceMain);
   // The history is texts and a still photo: nothing moves.
   EXPECT_FALSE(somethingMoves(area, QStringLiteral("smoke-media-before")));
 

@@ -53,6 +53,13 @@ inline QPoint findColour(const QImage& screen, const QRect& area, QColor color, 
   return {};
 }
 
+// The message list's part of a main window: below the chat header, above the input.
+inline QRect messageArea(const Desktop& desktop, const QString& window) {
+  const QRect frame = desktop.geometry(window);
+  return QRect(frame.left() + kChatPaneLeft, frame.top() + 90, frame.width() - kChatPaneLeft - 30,
+               frame.height() - 220);
+}
+
 // Reads the account's database of the test's machine (its folders under `root`, its keychain
 // file) once its client has quit; false when it could not be opened.
 inline bool readAccountDatabase(const QString& root, const QString& keychain, const QString& account,
