@@ -1,8 +1,8 @@
 #pragma once
 // What the photo and album items share to find a picture: the signed-in account's media folder,
 // the media file manager's memory cache, the download servicer's thumbnail and GIF fetches (moved
-// to the GUI thread), the 30-day rule and a small cache of GIF bytes (the media file manager keeps
-// still images only, and a GIF must keep its frames to play).
+// to the GUI thread, one per message), the 30-day rule and the GIFs kept in the rows' shared
+// animated-picture cache (the media file manager keeps still images only).
 #include <QByteArray>
 #include <QImage>
 #include <QJsonObject>
