@@ -32,6 +32,12 @@ void PictureBudget::touch(Holder* holder) {
     total_ -= oldest->counted_;
     oldest->counted_ = oldest->heldPictureBytes();
     total_ += oldest->counted_;
+    if (oldest->counted_ == 0) {
+      // Holding nothing now, it leaves the order until it is shown again, so later passes do not
+      // walk over it.
+      it = order_.erase(it);
+      oldest->listed_ = false;
+    }
   }
 }
 
