@@ -7,84 +7,29 @@
 
 #include <QDir>
 #include <QImage>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 #include <optional>
 
 #include "DesktopNotificationsTestSupport.h"
+#include "ScreenshotPortalMock.h"
 #include "common/TestSupport.h"
 
 using dbusmocktest::kStartTimeoutMs;
 using dbusmocktest::PrivateBus;
 using platform::ScreenshotPortal;
+using screenshotportalmock::bareBusConfig;
 
 namespace {
-
-// Answers each Screenshot call with the configured response on the request object named after the
-// caller (given as "sender") and the token, before the call's own reply goes out, so that only a
-// client that subscribed before calling hears it; or fails the call with "error".
-const QByteArray kPortalTemplate = R"PY(
-import dbus
-import dbusmock.mockobject
-
-BUS_NAME = 'org.freedesktop.portal.Desktop'
-MAIN_OBJ = '/org/freedesktop/portal/desktop'
-MAIN_IFACE = 'org.freedesktop.portal.Screenshot'
-SYSTEM_BUS = False
-
-def emit(request, response, results):
-    request.EmitSignal('org.freedesktop.portal.Request', 'Response', 'ua{sv}',
-                       [dbus.UInt32(response), dbus.Dictionary(results, signature='sv')])
-    return False
-
-def screenshot(self, parent_window, options):
-    p = self.portal_parameters
-    if p.get('error'):
-        raise dbus.exceptions.DBusException(p['error'], name='org.freedesktop.portal.Error.Failed')
-    sender = p['sender'].lstrip(':').replace('.', '_')
-    path = '/org/freedesktop/portal/desktop/request/%s/%s' % (sender, options['handle_token'])
-    self.AddObject(path, 'org.freedesktop.portal.Request', {}, [])
-    results = {}
-    if 'uri' in p:
-        results['uri'] = dbus.String(p['uri'], variant_level=1)
-    emit(dbusmock.mockobject.objects[path], int(p['response']), results)
-    return dbus.ObjectPath(path)
-
-def load(mock, parameters):
-    mock.portal_parameters = parameters
-    mock.AddProperty(MAIN_IFACE, 'version', dbus.UInt32(2))
-    mock.AddMethod(MAIN_IFACE, 'Screenshot', 'sa{sv}', 'o', screenshot)
-)PY";
-
-// A bus that knows no activatable services, so that no portal of the machine starts on it.
-QString bareBusConfig() {
-  return testsupport::writeFreshFile(
-      QStringLiteral("bus"), QStringLiteral("bus.conf"),
-      "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-      " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-      "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>\n"
-      "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-      "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-}
 
 class ScreenshotPortalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(config.isNull());
     ASSERT_TRUE(bus.isUp()) << "dbus-daemon did not start";
-    templatePath =
-        testsupport::writeFreshFile(QStringLiteral("portal"), QStringLiteral("screenshot_portal.py"), kPortalTemplate);
-    ASSERT_FALSE(templatePath.isNull());
   }
 
-  // The mock portal with its parameters; the caller's unique name is added.
-  bool startPortal(QJsonObject parameters) {
-    parameters.insert(QStringLiteral("sender"), bus.connection().baseService());
-    return bus.startMock(templatePath, QLatin1String(ScreenshotPortal::kService),
-                         QLatin1String(ScreenshotPortal::kPath), QLatin1String(ScreenshotPortal::kInterface), false,
-                         QString::fromUtf8(QJsonDocument(parameters).toJson(QJsonDocument::Compact)));
-  }
+  bool startPortal(const QJsonObject& parameters) { return screenshotportalmock::startPortal(bus, parameters); }
 
   std::optional<ScreenshotPortal::Result> take(ScreenshotPortal& portal) {
     std::optional<ScreenshotPortal::Result> result;
@@ -102,7 +47,6 @@ class ScreenshotPortalTest : public ::testing::Test {
 
   QString config = bareBusConfig();
   PrivateBus bus{config};
-  QString templatePath;
 };
 
 TEST_F(ScreenshotPortalTest, SuccessAnswersThePicturesPathAndTheCallAsksForAnInteractiveModalShot) {
@@ -148,11 +92,7 @@ TEST_F(ScreenshotPortalTest, CancelRefusalErrorAndMissingFileAreToldApart) {
     const QString caseConfig = bareBusConfig();
     PrivateBus caseBus(caseConfig);
     ASSERT_TRUE(caseBus.isUp());
-    QJsonObject parameters = c.parameters;
-    parameters.insert(QStringLiteral("sender"), caseBus.connection().baseService());
-    ASSERT_TRUE(caseBus.startMock(templatePath, QLatin1String(ScreenshotPortal::kService),
-                                  QLatin1String(ScreenshotPortal::kPath), QLatin1String(ScreenshotPortal::kInterface),
-                                  false, QString::fromUtf8(QJsonDocument(parameters).toJson(QJsonDocument::Compact))));
+    ASSERT_TRUE(screenshotportalmock::startPortal(caseBus, c.parameters));
     ScreenshotPortal portal(caseBus.connection());
     const auto result = take(portal);
     ASSERT_TRUE(result);
