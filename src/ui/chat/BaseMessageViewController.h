@@ -27,6 +27,7 @@
 #include <optional>
 
 #include "platform/NotificationCenter.h"
+#include "ui/capture/ScreenCaptureEditViewController.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/RichText.h"
 #include "ui/chat/BaseMessageForward.h"
@@ -86,7 +87,7 @@ class BaseMessageViewControllerDelegate {
   virtual QObject* delegateObject() = 0;
 };
 
-class BaseMessageViewController : public DNMRAlertBaseViewController {
+class BaseMessageViewController : public DNMRAlertBaseViewController, public ScreenCaptureEditViewControllerDelegate {
   Q_OBJECT
 
  public:
@@ -139,7 +140,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   void runModalForWindow(CustomTittleWindowController* windowController, QWidget* viewController, bool hidden);
 
   // --- Windows opened from the chat ---
-  // Closes the alert, the contact card, the contact chooser and the forward chooser.
+  // Closes the alert, the contact card, the contact chooser, the forward chooser and the capture
+  // editor.
   virtual void closeAllSubWindow();
   // Forgets the contact card, forward chooser, contact chooser or screen-capture window that
   // closed (the first that matches); the base's own windows are forgotten by the base.
@@ -218,10 +220,42 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   std::function<void()> goBackReplyBlock;
   QPointer<ChatRoomSearchViewController> chatroomSearchViewController;
 
-  // --- Screen capture ---
+  // --- Screen capture (BaseMessageViewControllerCapture.cpp) ---
   QPointer<ScreenCaptureEditViewController> screenEditVC;
   QPointer<ResizableCustomTittleWindowController> screenEditWindowController;
   std::function<void(const QImage&)> captionScreenBlock;
+  static constexpr char kScreenShotHideWindowKey[] = "ScreenShotHideWindow";
+  static constexpr char kCaptureRegionFileName[] = "captureRegion.jpg";
+  static constexpr char kOpenScreenshotBySpaceNotification[] = "D_NOTIFICATION_OPEN_SCREENSHOT_BY_SPACE";
+  // How long the minimised window is given to leave the screen before the grab.
+  static constexpr int kCaptureHideDelayMs = 300;
+  // Always true here: this platform has no screen-recording permission to ask about.
+  bool haveScreenRecordingPermission() const;
+  // The confirm that asks for the permission; nothing to open here (the portal asks by itself).
+  void showPermissionWarningMessage();
+  // Minimises the window (when screenShotHideWindow), deletes the capture file, keeps the
+  // callback, captures a region, writes it to the capture file, restores the window, reads the
+  // file back and opens the editor with it. Asynchronous: returns at once. A cancel restores the
+  // window and opens nothing; a failure also says so.
+  void captureRegionWithCallBack(std::function<void(const QImage&)> callback);
+  // The editor window, made once and reused, with the new picture; shown on the next turn.
+  void showCpatureEditVC(const QImage& image);
+  // The user default (application-wide); true when absent.
+  bool screenShotHideWindow() const;
+  // Stores the opposite of screenShotHideWindow() as 1 or 0.
+  void onScreenShotHideWindowItem();
+  void onScreenCaptureOkButtonWithImage(const QImage& image) override;
+  void onScreenCaptureForwardButtonWithImage(const QImage& image) override;
+  // The editor window's keys (each only while it exists): Space (when the editor allows) cancels
+  // and asks for a new capture; Ctrl+Z, Ctrl+Shift+Z, Ctrl+C, Ctrl+S undo, redo, copy, save;
+  // Shift (when the editor allows) the rectangle tool.
+  void didPressedSpace();
+  void didPressedCmdZ();
+  void didPressedCmdShiftZ();
+  void didPressedCmdC();
+  void didPressedCmdS();
+  void didPressedShift();
+  bool isCapturingScreen() const { return capturingScreen_; }
 
   // --- Windows and sheets opened from the chat ---
   QPointer<QWidget> editContactWindowController;
@@ -476,4 +510,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   std::unique_ptr<QCache<QString, qint64>> bubbleTextColorCache_;
   platform::NotificationCenter::ObserverToken bubbleColorToken_ = 0;
   std::unique_ptr<BaseMessagePreview> preview_;
+  bool capturingScreen_ = false;
+  void finishCapture(bool minimised, const std::optional<QImage>& image, const QString& failure);
 };

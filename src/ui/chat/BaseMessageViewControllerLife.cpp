@@ -156,6 +156,7 @@ void BaseMessageViewController::closeAllSubWindow() {
   if (editContactWindowController) editContactWindowController->close();
   if (chooseContactWindowController) chooseContactWindowController->closeWindow();
   if (CustomTittleWindowController* forward = chooseForwardWindowController()) forward->closeWindow();
+  if (screenEditWindowController) screenEditWindowController->closeWindow();
 }
 
 void BaseMessageViewController::didCloseWindow(CustomTittleWindowController* windowController) {

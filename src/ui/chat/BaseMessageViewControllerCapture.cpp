@@ -1,0 +1,259 @@
+// The chat base's screen capture: the hide-window preference, the capture run (asynchronous: the
+// GUI thread never waits for the user's selection or for the capture file), the editor window and
+// its keys, and the editor's two results.
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QtDebug>
+
+#include "core/foundation/BundleEx.h"
+#include "core/groups/GroupInfo.h"
+#include "core/groupsending/GroupIMManager.h"
+#include "core/rooms/Contact.h"
+#include "core/sending/PersistentIMManager.h"
+#include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/DispatchQueue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "ui/capture/ScreenCaptureEditViewController.h"
+#include "ui/capture/ScreenRegionCapture.h"
+#include "ui/chat/BaseMessageViewController.h"
+#include "ui/shell/ResizableCustomTittleWindowController.h"
+
+namespace {
+
+const QString kPermissionMessageKey =
+    QStringLiteral("Please grant permission to use the screen recording function first.");
+
+// Delivers the editor window's keys to the chat view, whichever of the window's widgets has the
+// focus. Lives as a child of that window.
+class CaptureEditKeys : public QObject {
+ public:
+  CaptureEditKeys(QWidget* window, BaseMessageViewController* view) : QObject(window), window_(window), view_(view) {
+    qApp->installEventFilter(this);
+  }
+  ~CaptureEditKeys() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !view_ || !window_) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != window_) return false;
+    // A key climbs the parents until taken: act on it once.
+    if (event == lastEvent_) return false;
+    lastEvent_ = event;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers =
+        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key->key() == Qt::Key_Shift) {
+      view_->didPressedShift();
+      return false;  // a modifier: the rest of the window sees it too
+    }
+    if (key->key() == Qt::Key_Space && modifiers == Qt::NoModifier) {
+      if (!view_->screenEditVC || !view_->screenEditVC->canSpace()) return false;  // typed into a text box
+      view_->didPressedSpace();
+      return true;
+    }
+    if (modifiers == Qt::ControlModifier) {
+      switch (key->key()) {
+        case Qt::Key_Z:
+          view_->didPressedCmdZ();
+          return true;
+        case Qt::Key_C:
+          view_->didPressedCmdC();
+          return true;
+        case Qt::Key_S:
+          view_->didPressedCmdS();
+          return true;
+        default:
+          return false;
+      }
+    }
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && key->key() == Qt::Key_Z) {
+      view_->didPressedCmdShiftZ();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  QPointer<BaseMessageViewController> view_;
+  QEvent* lastEvent_ = nullptr;
+};
+
+// The window the chat view lives in: the one minimised during a capture.
+QWidget* hostWindow(BaseMessageViewController& view) {
+  return view.window();
+}
+
+void restoreWindow(QWidget* window) {
+  if (!window) return;
+  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+}  // namespace
+
+bool BaseMessageViewController::haveScreenRecordingPermission() const {
+  // Linux has no per-application screen-recording permission to test: the desktop portal asks
+  // the user itself when it is used, and X11 needs none.
+  return true;
+}
+
+void BaseMessageViewController::showPermissionWarningMessage() {
+  showConfirm(foundation::localized(kPermissionMessageKey), foundation::localized(QStringLiteral("btn_ok")),
+              foundation::localized(QStringLiteral("btn_cancel")), [](PopupAlertViewController*, qint32 index) {
+                // There are no privacy settings to open here; the portal asks on its own.
+                if (index == 0) qInfo("screen capture: no system privacy settings to open on this platform");
+              });
+}
+
+bool BaseMessageViewController::screenShotHideWindow() const {
+  const QVariant value = platform::UserDefaults::standard().objectForKey(QLatin1String(kScreenShotHideWindowKey));
+  if (!value.isValid()) return true;
+  return platform::UserDefaults::standard().boolForKey(QLatin1String(kScreenShotHideWindowKey));
+}
+
+void BaseMessageViewController::onScreenShotHideWindowItem() {
+  platform::UserDefaults::standard().setInteger(screenShotHideWindow() ? 0 : 1,
+                                                QLatin1String(kScreenShotHideWindowKey));
+}
+
+void BaseMessageViewController::captureRegionWithCallBack(std::function<void(const QImage&)> callback) {
+  if (capturingScreen_) {
+    qInfo("screen capture: already capturing");
+    return;
+  }
+  capturingScreen_ = true;
+  QWidget* window = hostWindow(*this);
+  // Only a window on screen is minimised (and later restored).
+  const bool hide = screenShotHideWindow() && window && window->isVisible() && !window->isMinimized();
+  if (hide) window->showMinimized();
+  // A file from an earlier capture must never reach the editor.
+  const QString path = DNMRMediaFileManager::getFilePathByFileName(QLatin1String(kCaptureRegionFileName));
+  if (!path.isNull()) QFile::remove(path);
+  captionScreenBlock = std::move(callback);
+
+  QPointer<BaseMessageViewController> self(this);
+  // Restores what was minimised, whatever the preference says by then.
+  const auto capture = [self, hide, path] {
+    if (!self) return;
+    ScreenRegionCapture::shared().captureRegion([self, hide, path](const std::optional<QImage>& image,
+                                                                   const QString& failure) {
+      if (!self) return;
+      if (!image || path.isNull()) {
+        if (image) qWarning("screen capture: no media folder for the capture file");
+        self->finishCapture(hide, std::nullopt,
+                            image ? foundation::localized(QLatin1String(ScreenRegionCapture::kFailedKey)) : failure);
+        return;
+      }
+      const QImage picture = *image;
+      platform::DispatchQueue::global()->async([self, hide, path, picture] {
+        // Lossless: the text of a screenshot stays sharp; readers go by the content.
+        const bool written = picture.save(path, "PNG");
+        if (!written) qWarning("screen capture: the capture file could not be written");
+        platform::DispatchQueue::main()->async([self, hide, path] {
+          if (!self) return;
+          restoreWindow(hide ? hostWindow(*self) : nullptr);
+          platform::DispatchQueue::global()->async([self, path] {
+            const QImage read(path);
+            platform::DispatchQueue::main()->async([self, read] {
+              if (!self) return;
+              if (read.isNull()) {
+                self->finishCapture(false, std::nullopt,
+                                    foundation::localized(QLatin1String(ScreenRegionCapture::kFailedKey)));
+                return;
+              }
+              self->finishCapture(false, read, QString());
+            });
+          });
+        });
+      });
+    });
+  };
+  if (hide)
+    QTimer::singleShot(kCaptureHideDelayMs, this, capture);
+  else
+    capture();
+}
+
+void BaseMessageViewController::finishCapture(bool minimised, const std::optional<QImage>& image,
+                                              const QString& failure) {
+  capturingScreen_ = false;
+  if (minimised) restoreWindow(hostWindow(*this));
+  if (!failure.isEmpty()) showAlert(failure);
+  if (image) showCpatureEditVC(*image);
+}
+
+void BaseMessageViewController::showCpatureEditVC(const QImage& image) {
+  if (!screenEditWindowController) {
+    auto* window = new ResizableCustomTittleWindowController(QString(), this);
+    window->setTitleStr(QString());
+    auto* editor = new ScreenCaptureEditViewController;
+    window->setContentViewController(editor);
+    connect(window, &CustomTittleWindowController::didCloseWindow, this, &BaseMessageViewController::didCloseWindow);
+    connect(window, &CustomTittleWindowController::didCloseWindow, window, &QObject::deleteLater);
+    new CaptureEditKeys(window, this);
+    screenEditWindowController = window;
+    screenEditVC = editor;
+  }
+  if (screenEditVC) {
+    screenEditVC->setDelegate(this);
+    screenEditVC->setupImageWithImage(image);
+  }
+  QPointer<BaseMessageViewController> self(this);
+  platform::DispatchQueue::main()->async([self] {
+    if (!self || !self->screenEditWindowController) return;
+    self->screenEditWindowController->show();
+    self->screenEditWindowController->raise();
+    self->screenEditWindowController->activateWindow();
+  });
+}
+
+void BaseMessageViewController::onScreenCaptureOkButtonWithImage(const QImage& image) {
+  if (captionScreenBlock) captionScreenBlock(image);
+}
+
+void BaseMessageViewController::onScreenCaptureForwardButtonWithImage(const QImage& image) {
+  if (image.isNull()) return;
+  showForwardChooseViewControllerWithSBContact(true, false, [image](const QList<choose::Entry>& targets, bool) {
+    for (const choose::Entry& target : targets) {
+      if (const choose::GroupEntry group = choose::groupOf(target)) {
+        GroupIMManager::instance().sendPhoto(image, group->groupId, QString());
+      } else if (const choose::ContactEntry contact = choose::contactOf(target)) {
+        PersistentIMManager::instance().sendPhoto(image, contact->accountName, QString());
+      }
+    }
+  });
+}
+
+void BaseMessageViewController::didPressedSpace() {
+  if (!screenEditWindowController || !screenEditVC || !screenEditVC->canSpace()) return;
+  screenEditVC->onCancelButton();
+  platform::NotificationCenter::defaultCenter().post(QLatin1String(kOpenScreenshotBySpaceNotification));
+}
+
+void BaseMessageViewController::didPressedCmdZ() {
+  if (screenEditWindowController && screenEditVC) screenEditVC->onUndoButton();
+}
+
+void BaseMessageViewController::didPressedCmdShiftZ() {
+  if (screenEditWindowController && screenEditVC) screenEditVC->onRedoButton();
+}
+
+void BaseMessageViewController::didPressedCmdC() {
+  if (screenEditWindowController && screenEditVC) screenEditVC->onCopyButton();
+}
+
+void BaseMessageViewController::didPressedCmdS() {
+  if (screenEditWindowController && screenEditVC) screenEditVC->onDownloadButton();
+}
+
+void BaseMessageViewController::didPressedShift() {
+  if (screenEditWindowController && screenEditVC && screenEditVC->canSpace()) screenEditVC->onRectangleButton();
+}
