@@ -450,6 +450,13 @@ class IMViewController : public BaseMessageViewController,
   // What the main window's and the view's own keys reach.
   void openSendFileByHotKey();
   void openScreenShotByHotKey();
+  // ---- Screen capture (IMViewControllerCapture.cpp) ----
+  // The capture button: a capture when the screen may be recorded, else the permission warning.
+  void onCaptureButton();
+  // A region capture through the editor; its OK sends the picture to the peer as a photo.
+  void startCaptureScreen();
+  // The "more" menu at the mouse: the hide-window item, ticked while the preference is on.
+  void onCaptureMoreButton();
   void openStickerByHotKey();
   void openSettingByHotKey();
   void openChatroomSearchByHotKey();

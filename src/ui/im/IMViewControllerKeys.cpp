@@ -29,7 +29,7 @@ void IMViewController::openSendFileByHotKey() {
   run(later().fileBtnAction, *this);
 }
 void IMViewController::openScreenShotByHotKey() {
-  run(later().onCaptureButton, *this);
+  onCaptureButton();
 }
 void IMViewController::openStickerByHotKey() {
   onStickerButton();

@@ -110,7 +110,8 @@ void IMViewController::customUI() {
   connect(fileButton, &CursorButton::clicked, this, [this] { runStep(later().fileBtnAction, *this); });
   connect(burnUnreadButton, &CursorButton::clicked, this, [this] { onBurnTimeSetButton(burnUnreadButton); });
   connect(stickerButton, &CursorButton::clicked, this, [this] { onStickerButton(); });
-  connect(captureButton, &CursorButton::clicked, this, [this] { runStep(later().onCaptureButton, *this); });
+  connect(captureButton, &CursorButton::clicked, this, [this] { onCaptureButton(); });
+  connect(captureMoreButton, &CursorButton::clicked, this, [this] { onCaptureMoreButton(); });
   connect(contactInfoButton, &CursorButton::clicked, this, [this] { onContactInfoButton(contactInfoButton); });
 
   updateInputPlaceHolder();

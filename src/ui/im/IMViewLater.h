@@ -56,10 +56,9 @@ struct Later {
   // Observed while the view is shown.
   Handler wallPaperChangeNotif;
   Handler reloadAppearanceSetting;
-  // Hot-key operations of later work: the file picker, screen capture; the in-chat search
-  // (showMember true: on members).
+  // Hot-key operations of later work: the file picker; the in-chat search (showMember true: on
+  // members).
   Step fileBtnAction;
-  Step onCaptureButton;
   std::function<void(IMViewController&, bool showMember)> showSearchView;
   // Esc: each closes its layer when it shows and answers true when it did. The base's layers
   // (message information, selection bar, in-chat search) are asked first.

@@ -7,6 +7,8 @@
 #include "IMViewTestSupport.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "ui/capture/ScreenRegionCapture.h"
 #include "ui/im/IMViewQuoteEdit.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -21,7 +23,6 @@ class IMViewKeys : public IMViewTest {
     IMViewController::Later l;
     auto step = [this](const char* name) { return [this, name](IMViewController&) { log << name; }; };
     l.fileBtnAction = step("file");
-    l.onCaptureButton = step("capture");
     l.showSearchView = [this](IMViewController&, bool member) { log << (member ? "searchMember" : "search"); };
     l.closeBaseLayersByESC = [this](IMViewController&) { return std::exchange(searchOpen, false); };
     l.hideStickerSuggestViewIfShown = [this](IMViewController&) { return std::exchange(suggestionsOpen, false); };
@@ -67,6 +68,9 @@ class IMViewKeys : public IMViewTest {
   }
   void TearDown() override {
     window.reset();
+    ScreenRegionCapture::setRegionCaptureForTesting({});
+    platform::UserDefaults::standard().removeObjectForKey(
+        QLatin1String(BaseMessageViewController::kScreenShotHideWindowKey));
     IMViewController::setInputServices({});
     IMViewTest::TearDown();
   }
@@ -85,6 +89,12 @@ class IMViewKeys : public IMViewTest {
 
 TEST_F(IMViewKeys, CommandKeysInTheConversationsOwnWindow) {
   IMViewController::setLater(keyHooks());
+  // Ctrl+P starts the view's capture, which asks the capture source at once with the window kept.
+  platform::UserDefaults::standard().setInteger(0, QLatin1String(BaseMessageViewController::kScreenShotHideWindowKey));
+  ScreenRegionCapture::setRegionCaptureForTesting([this](ScreenRegionCapture::Completion done) {
+    log << QStringLiteral("capture");
+    done(std::nullopt, QString());
+  });
   addOwnText();
   makeView();
   ownWindow();
