@@ -69,7 +69,12 @@ ScreenCaptureEditViewController::ScreenCaptureEditViewController(QWidget* parent
   updateUndoRedoButtons();
 }
 
-ScreenCaptureEditViewController::~ScreenCaptureEditViewController() = default;
+ScreenCaptureEditViewController::~ScreenCaptureEditViewController() {
+  // Items off the picture (erased or undone) belong to nobody but the lists.
+  for (const QList<EditActionPtr>* list : {&undoActions_, &redoActions_})
+    for (const EditActionPtr& action : *list)
+      if (action->view && !action->view->parent()) delete action->view;
+}
 
 void ScreenCaptureEditViewController::setDelegate(ScreenCaptureEditViewControllerDelegate* delegate) {
   delegate_ = delegate;
@@ -102,6 +107,7 @@ void ScreenCaptureEditViewController::setupUi() {
   layout->addWidget(scrollView_, 1);
 
   imageView_ = new ScreenCaptorImageView();
+  scrollView_->setDocumentView(imageView_);  // the view's scene owns it from here
   connect(imageView_, &ScreenCaptorImageView::onMouseMoved, this, &ScreenCaptureEditViewController::onMouseMoved);
 
   toolbarContentView_ = new QWidget(this);

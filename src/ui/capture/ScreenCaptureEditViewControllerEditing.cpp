@@ -53,7 +53,6 @@ PaintableViewMode canvasModeFor(std::optional<ScreenCaptureEditMode> mode) {
 void ScreenCaptureEditViewController::setupImageWithImage(const QImage& image) {
   imageView_->setImage(image);
   imageView_->setGeometry(QRect(QPoint(0, 0), image.deviceIndependentSize().toSize()));
-  if (scrollView_->documentView() != imageView_) scrollView_->setDocumentView(imageView_);
   imageView_->resetTrackingArea();
 
   for (const EditActionPtr& action : undoActions_) takeOut(action->view);
