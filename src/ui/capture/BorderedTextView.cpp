@@ -59,7 +59,7 @@ void BorderedTextView::fitToText() {
   const qreal maxHeight = maxSize_.height() > 0 ? maxSize_.height() : 1e6;
   // Unwrapped first; wrapped at the maximum width only when a line would not fit.
   doc->setTextWidth(-1);
-  qreal width = doc->idealWidth() + 1;
+  qreal width = doc->idealWidth() + 4;  // room for the caret after the last character
   if (width > maxWidth) {
     doc->setTextWidth(maxWidth);
     width = maxWidth;

@@ -3,6 +3,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -123,4 +124,16 @@ void MagnifyingScrollView::wheelEvent(QWheelEvent* event) {
   else if (deltaY > 0 && maxMagnification_ > magnification_)
     setMagnification(magnification_ * 1.1, point);
   event->accept();
+}
+
+bool MagnifyingScrollView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::NativeGesture) return QGraphicsView::viewportEvent(event);
+  auto* gesture = static_cast<QNativeGestureEvent*>(event);
+  if (gesture->gestureType() != Qt::ZoomNativeGesture) return QGraphicsView::viewportEvent(event);
+  if (allowsMagnification_)
+    setMagnification(magnification_ * (1 + gesture->value()), gesture->position());
+  else
+    Q_EMIT boundsDidChange();  // told after a pinch either way
+  event->accept();
+  return true;
 }

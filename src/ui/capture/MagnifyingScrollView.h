@@ -2,7 +2,7 @@
 // A scroll view whose document can be magnified: the wheel zooms in steps of 10% around the
 // pointer between the owner's limits, a drag pans while magnified (where the document does not
 // take the press itself), a right click returns to the natural size. Magnification is off until
-// the owner allows it. The document is a widget shown at the magnification.
+// the owner allows it; a touchpad pinch zooms too. The document is a widget shown at the magnification.
 #include <QGraphicsView>
 #include <QPointF>
 #include <QPointer>
@@ -47,6 +47,8 @@ class MagnifyingScrollView : public QGraphicsView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  // A touchpad pinch zooms around the fingers.
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void updateSceneRect();

@@ -146,6 +146,8 @@ class ScreenCaptureEditViewController : public QWidget {
   void addLineItem(const QList<QPointF>& points);
   void addRectangleItem(const QPointF& start, const QPointF& end);
   void placeItem(QWidget* item);
+  // Undo (from the undo list to the redo list) or redo (the other way) of the newest action.
+  void moveLastAction(QList<EditActionPtr>& from, QList<EditActionPtr>& to, bool undo);
   void takeOut(QWidget* view);
   void putOnTop(QWidget* view);
   void sendImageToDelegate(bool forward);

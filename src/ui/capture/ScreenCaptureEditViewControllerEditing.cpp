@@ -227,25 +227,22 @@ void ScreenCaptureEditViewController::onImageSubViewWithSender(QWidget* view) {
 }
 
 void ScreenCaptureEditViewController::onUndoButton() {
-  if (!undoActions_.isEmpty()) {
-    EditActionPtr action = undoActions_.takeLast();
-    if (action->isDelete)
-      putOnTop(action->view);
-    else
-      takeOut(action->view);
-    redoActions_.append(action);
-  }
-  updateUndoRedoButtons();
+  moveLastAction(undoActions_, redoActions_, true);
 }
 
 void ScreenCaptureEditViewController::onRedoButton() {
-  if (!redoActions_.isEmpty()) {
-    EditActionPtr action = redoActions_.takeLast();
-    if (action->isDelete)
-      takeOut(action->view);
-    else
+  moveLastAction(redoActions_, undoActions_, false);
+}
+
+void ScreenCaptureEditViewController::moveLastAction(QList<EditActionPtr>& from, QList<EditActionPtr>& to, bool undo) {
+  if (!from.isEmpty()) {
+    EditActionPtr action = from.takeLast();
+    // Undoing an erase, or redoing an addition, puts the item back; the other two take it away.
+    if (action->isDelete == undo)
       putOnTop(action->view);
-    undoActions_.append(action);
+    else
+      takeOut(action->view);
+    to.append(action);
   }
   updateUndoRedoButtons();
 }

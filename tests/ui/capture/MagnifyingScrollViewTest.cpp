@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QWheelEvent>
@@ -49,6 +51,24 @@ TEST(MagnifyingScrollViewTest, WheelZoomsInStepsWithinTheLimits) {
   capturetest::send(f.view.viewport(), QEvent::MouseButtonRelease, QPointF(20, 20), Qt::RightButton, Qt::NoButton);
   EXPECT_DOUBLE_EQ(f.view.magnification(), 1);
   EXPECT_EQ(f.view.viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(MagnifyingScrollViewTest, APinchZoomsWhenAllowedAndReportsTheBoundsEitherWay) {
+  Fixture f;
+  QSignalSpy bounds(&f.view, &MagnifyingScrollView::boundsDidChange);
+  auto pinch = [&](qreal value) {
+    const QPointF at(60, 40);
+    QNativeGestureEvent event(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                              f.view.viewport()->mapToGlobal(at), value, QPointF());
+    QApplication::sendEvent(f.view.viewport(), &event);
+  };
+  pinch(0.5);
+  EXPECT_DOUBLE_EQ(f.view.magnification(), 1.5);
+  EXPECT_EQ(bounds.count(), 1);
+  f.view.setAllowsMagnification(false);
+  pinch(0.5);
+  EXPECT_DOUBLE_EQ(f.view.magnification(), 1.5);
+  EXPECT_EQ(bounds.count(), 2);
 }
 
 TEST(MagnifyingScrollViewTest, ZoomKeepsThePointUnderThePointer) {

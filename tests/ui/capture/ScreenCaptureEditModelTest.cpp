@@ -205,6 +205,7 @@ TEST(ScreenCaptureEditModelTest, TextBoxesBecomeItemsWhenLeftWithText) {
   EXPECT_EQ(item->boarderColor().alpha(), 0);
   EXPECT_TRUE(item->isReadOnly());
   EXPECT_EQ(item->textInteractionFlags(), Qt::NoTextInteraction);
+  EXPECT_FALSE(item->viewport()->testAttribute(Qt::WA_SetCursor));  // the eraser's pointer shows over it
   EXPECT_EQ(canvas->textView()->pos(), QPoint(300, 200));
 
   // Choosing the text tool again commits the open box that holds text.

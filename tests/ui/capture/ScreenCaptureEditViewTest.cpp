@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTest>
 
 #include "CaptureTestSupport.h"
 #include "ui/capture/BorderedTextView.h"
@@ -145,6 +146,16 @@ TEST(ScreenCaptureEditViewTest, StrokesAndClicksGoThroughTheZoomingViewToThePict
   testsupport::spinFor(0);
   EXPECT_TRUE(item->isHidden());
   EXPECT_TRUE(host.editor->undoActions().last()->isDelete);
+
+  // A text box opened through the view takes the keys typed there.
+  host.window->activateWindow();
+  QApplication::setActiveWindow(host.window.get());
+  host.editor->onAddTextButton();
+  host.editor->onClearMaskView();
+  capturetest::drag(scroll->viewport(), {at({100, 100})});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return host.canvas()->textView()->hasFocus(); }));
+  QTest::keyClicks(scroll->viewport(), QStringLiteral("Hi"));
+  EXPECT_EQ(host.canvas()->textView()->toPlainText(), QStringLiteral("Hi"));
 }
 
 TEST(ScreenCaptureEditViewTest, TheEditorAsksForThePictureAndToolbarWithinTheScreen) {
@@ -182,6 +193,13 @@ TEST(ScreenCaptureEditViewTest, Renderings) {
   shown.setPixmap(QPixmap::fromImage(result));
   shown.resize(result.size());
   testsupport::saveSnapshot(&shown, QStringLiteral("capture_editor_result"));
+
+  // A box being typed in, with its red outline.
+  host.editor->onAddTextButton();
+  host.editor->onClearMaskView();
+  drag(host.canvas(), {{60, 60}});
+  host.canvas()->textView()->insertPlainText(QStringLiteral("Typing a note\nover two lines"));
+  testsupport::saveSnapshot(host.window.get(), QStringLiteral("capture_editor_text_box"));
 }
 
 }  // namespace
