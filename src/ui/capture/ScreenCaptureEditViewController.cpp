@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "ui/capture/MagnifyingScrollView.h"
 #include "ui/capture/PaintableView.h"

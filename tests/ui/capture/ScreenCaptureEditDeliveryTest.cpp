@@ -11,6 +11,7 @@
 
 #include "CaptureTestSupport.h"
 #include "ui/capture/BorderedTextView.h"
+#include "ui/shell/ResizableCustomTittleWindowController.h"
 
 using capturetest::drag;
 using capturetest::hasColorNear;
@@ -188,6 +189,26 @@ TEST(ScreenCaptureEditDeliveryTest, AFailedWriteIsReportedAndKeepsTheEditorOpen)
   // The drawing is still there for another try.
   EXPECT_EQ(host.editor->undoActions().size(), 1);
   failure->close();
+}
+
+TEST(ScreenCaptureEditDeliveryTest, ClosingClosesTheOwnersTitledWindow) {
+  ResizableCustomTittleWindowController window(QString{});
+  auto* editor = new ScreenCaptureEditViewController();
+  window.setContentViewController(editor);
+  RecordingDelegate delegate;
+  editor->setDelegate(&delegate);
+  editor->setupImageWithImage(capturetest::picture());
+  window.show();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return window.isVisible(); }));
+  EXPECT_EQ(editor->window(), &window);
+  editor->onOkButton();
+  EXPECT_EQ(delegate.sent.size(), 1);
+  EXPECT_FALSE(window.isVisible());
+  // Reused for the next picture.
+  editor->setupImageWithImage(capturetest::picture(100, 80));
+  window.show();
+  editor->onCancelButton();
+  EXPECT_FALSE(window.isVisible());
 }
 
 TEST(ScreenCaptureEditDeliveryTest, CancellingTheSaveDialogKeepsTheEditorOpenAndCancelCloses) {
