@@ -27,7 +27,6 @@
 #include <optional>
 
 #include "platform/NotificationCenter.h"
-#include "ui/capture/ScreenCaptureEditViewController.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/RichText.h"
 #include "ui/chat/BaseMessageForward.h"
@@ -64,6 +63,7 @@ class QTimer;
 class ReminderSelectionViewController;
 class ResizableCustomTittleWindowController;
 class ScreenCaptureEditViewController;
+class ScreenCaptureEditViewControllerDelegate;
 
 // What a chat view asks of the main window. Every operation is optional: the defaults are what a
 // main window that does not answer gives (nothing happens).
@@ -87,7 +87,7 @@ class BaseMessageViewControllerDelegate {
   virtual QObject* delegateObject() = 0;
 };
 
-class BaseMessageViewController : public DNMRAlertBaseViewController, public ScreenCaptureEditViewControllerDelegate {
+class BaseMessageViewController : public DNMRAlertBaseViewController {
   Q_OBJECT
 
  public:
@@ -244,8 +244,11 @@ class BaseMessageViewController : public DNMRAlertBaseViewController, public Scr
   bool screenShotHideWindow() const;
   // Stores the opposite of screenShotHideWindow() as 1 or 0.
   void onScreenShotHideWindowItem();
-  void onScreenCaptureOkButtonWithImage(const QImage& image) override;
-  void onScreenCaptureForwardButtonWithImage(const QImage& image) override;
+  // The editor's two results (the editor reports them to screenCaptureDelegate(), which passes
+  // them on here).
+  void onScreenCaptureOkButtonWithImage(const QImage& image);
+  void onScreenCaptureForwardButtonWithImage(const QImage& image);
+  ScreenCaptureEditViewControllerDelegate* screenCaptureDelegate();
   // The editor window's keys (each only while it exists): Space (when the editor allows) cancels
   // and asks for a new capture; Ctrl+Z, Ctrl+Shift+Z, Ctrl+C, Ctrl+S undo, redo, copy, save;
   // Shift (when the editor allows) the rectangle tool.
@@ -511,5 +514,6 @@ class BaseMessageViewController : public DNMRAlertBaseViewController, public Scr
   platform::NotificationCenter::ObserverToken bubbleColorToken_ = 0;
   std::unique_ptr<BaseMessagePreview> preview_;
   bool capturingScreen_ = false;
+  std::shared_ptr<ScreenCaptureEditViewControllerDelegate> screenCaptureDelegate_;
   void finishCapture(bool minimised, const std::optional<QImage>& image, const QString& failure);
 };

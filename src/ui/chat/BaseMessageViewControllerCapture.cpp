@@ -17,6 +17,8 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+// The editor's header reads its canvas pointer inline: the canvas type must be complete.
+#include "ui/capture/PaintableView.h"
 #include "ui/capture/ScreenCaptureEditViewController.h"
 #include "ui/capture/ScreenRegionCapture.h"
 #include "ui/chat/BaseMessageViewController.h"
@@ -41,18 +43,19 @@ class CaptureEditKeys : public QObject {
     if (event->type() != QEvent::KeyPress || !view_ || !window_) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != window_) return false;
-    // A key climbs the parents until taken: act on it once.
-    if (event == lastEvent_) return false;
-    lastEvent_ = event;
+    // A key climbs the parents until taken: every key acted on is taken here, so it is seen
+    // once; the others go on to the window's widgets.
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers =
         key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool editorKeys = view_->screenEditVC && view_->screenEditVC->canSpace();
     if (key->key() == Qt::Key_Shift) {
+      if (!editorKeys) return false;  // typing into a text box
       view_->didPressedShift();
-      return false;  // a modifier: the rest of the window sees it too
+      return true;
     }
     if (key->key() == Qt::Key_Space && modifiers == Qt::NoModifier) {
-      if (!view_->screenEditVC || !view_->screenEditVC->canSpace()) return false;  // typed into a text box
+      if (!editorKeys) return false;
       view_->didPressedSpace();
       return true;
     }
@@ -81,7 +84,21 @@ class CaptureEditKeys : public QObject {
  private:
   QPointer<QWidget> window_;
   QPointer<BaseMessageViewController> view_;
-  QEvent* lastEvent_ = nullptr;
+};
+
+// Passes the editor's results to the chat view while it lives.
+class ScreenCaptureResults : public ScreenCaptureEditViewControllerDelegate {
+ public:
+  explicit ScreenCaptureResults(BaseMessageViewController* view) : view_(view) {}
+  void onScreenCaptureForwardButtonWithImage(const QImage& image) override {
+    if (view_) view_->onScreenCaptureForwardButtonWithImage(image);
+  }
+  void onScreenCaptureOkButtonWithImage(const QImage& image) override {
+    if (view_) view_->onScreenCaptureOkButtonWithImage(image);
+  }
+
+ private:
+  QPointer<BaseMessageViewController> view_;
 };
 
 // The window the chat view lives in: the one minimised during a capture.
@@ -98,6 +115,11 @@ void restoreWindow(QWidget* window) {
 }
 
 }  // namespace
+
+ScreenCaptureEditViewControllerDelegate* BaseMessageViewController::screenCaptureDelegate() {
+  if (!screenCaptureDelegate_) screenCaptureDelegate_ = std::make_shared<ScreenCaptureResults>(this);
+  return screenCaptureDelegate_.get();
+}
 
 bool BaseMessageViewController::haveScreenRecordingPermission() const {
   // Linux has no per-application screen-recording permission to test: the desktop portal asks
@@ -203,7 +225,7 @@ void BaseMessageViewController::showCpatureEditVC(const QImage& image) {
     screenEditVC = editor;
   }
   if (screenEditVC) {
-    screenEditVC->setDelegate(this);
+    screenEditVC->setDelegate(screenCaptureDelegate());
     screenEditVC->setupImageWithImage(image);
   }
   QPointer<BaseMessageViewController> self(this);

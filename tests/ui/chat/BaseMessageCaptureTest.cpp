@@ -4,8 +4,10 @@
 // to contacts and a group, and the editor window's Space key.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -17,6 +19,8 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "ui/capture/PaintableView.h"
+#include "ui/capture/ScreenCaptureEditViewController.h"
 #include "ui/capture/ScreenRegionCapture.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/forward/ChooseContactViewController.h"
@@ -98,7 +102,7 @@ TEST_F(BaseMessageCaptureTest, ByDefaultTheWindowIsMinimisedDuringTheCaptureAndT
   EXPECT_EQ(editorWindow()->titleStr(), QString());
   ASSERT_TRUE(view->screenEditVC);
   EXPECT_EQ(editorWindow()->contentViewController(), view->screenEditVC.data());
-  EXPECT_EQ(view->screenEditVC->delegate(), static_cast<ScreenCaptureEditViewControllerDelegate*>(view.get()));
+  EXPECT_EQ(view->screenEditVC->delegate(), view->screenCaptureDelegate());
 
   // OK hands the edited picture to this capture's callback.
   view->onScreenCaptureOkButtonWithImage(picture(Qt::magenta));
@@ -222,7 +226,8 @@ TEST_F(BaseMessageCaptureTest, ForwardingToTwoContactsAndAGroupSendsThreePhotos)
   EXPECT_EQ(groups, (QList<qint64>{31}));
 }
 
-TEST_F(BaseMessageCaptureTest, SpaceInTheEditorWindowAsksForANewCapture) {
+// The editor window's keys reach the editor from whichever of its widgets has the focus.
+TEST_F(BaseMessageCaptureTest, TheEditorWindowsKeysDriveTheEditor) {
   int posted = 0;
   const auto token = platform::NotificationCenter::defaultCenter().addObserver(
       QLatin1String(BaseMessageViewController::kOpenScreenshotBySpaceNotification), {}, nullptr,
@@ -234,12 +239,62 @@ TEST_F(BaseMessageCaptureTest, SpaceInTheEditorWindowAsksForANewCapture) {
   capture();
   ASSERT_TRUE(editorWindow());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(editorWindow()));
-  QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == editorWindow()
-                        ? QApplication::focusWidget()
-                        : static_cast<QWidget*>(view->screenEditVC.data());
-  QTest::keyClick(target, Qt::Key_Space);
+  ScreenCaptureEditViewController* editor = view->screenEditVC;
+  ASSERT_TRUE(editor);
+  QWidget* canvas = editor->paintableView();
+  ASSERT_TRUE(canvas);
+  const auto send = [&](QEvent::Type type, const QPointF& at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, canvas->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &event);
+  };
+  // One line drawn with the line tool.
+  send(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, QPointF(20, 15), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, QPointF(30, 25), Qt::LeftButton, Qt::NoButton);
+  ASSERT_EQ(editor->undoActions().size(), 1);
+  // Keys go where the window's focus is, as the user's do.
+  QWidget* focused = QApplication::focusWidget();
+  QWidget* keys = focused && focused->window() == editorWindow() ? focused : static_cast<QWidget*>(editor);
+
+  QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(editor->undoActions().size(), 0);
+  EXPECT_EQ(editor->redoActions().size(), 1);
+  QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(editor->undoActions().size(), 1);
+  EXPECT_EQ(editor->redoActions().size(), 0);
+
+  QTest::keyPress(keys, Qt::Key_Shift);
+  QTest::keyRelease(keys, Qt::Key_Shift);
+  EXPECT_EQ(editor->editMode(), ScreenCaptureEditMode::RectAngle);
+
+  // With the text tool the keys belong to the text box: no new capture, no tool change.
+  editor->onAddTextButton();
+  ASSERT_FALSE(editor->canSpace());
+  QTest::keyClick(keys, Qt::Key_Space);
+  QTest::keyPress(keys, Qt::Key_Shift);
+  EXPECT_EQ(posted, 0);
+  EXPECT_EQ(editor->editMode(), ScreenCaptureEditMode::Text);
+
+  // Space otherwise cancels the edit and asks for a new capture.
+  editor->onAddLineButton();
+  QPointer<ResizableCustomTittleWindowController> window = editorWindow();
+  QTest::keyClick(keys, Qt::Key_Space);
   EXPECT_TRUE(testsupport::spinUntil([&] { return posted == 1; }));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return window.isNull(); })) << "cancel closes the editor window";
+  EXPECT_FALSE(editorWindow());
   platform::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+// Ctrl+C copies the picture (and the editor closes); the key arrives from the window itself too.
+TEST_F(BaseMessageCaptureTest, CtrlCInTheEditorWindowCopiesThePicture) {
+  capture();
+  ASSERT_TRUE(editorWindow());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(editorWindow()));
+  QApplication::clipboard()->clear();
+  QTest::keyClick(editorWindow(), Qt::Key_C, Qt::ControlModifier);
+  const QImage copied = QApplication::clipboard()->image();
+  ASSERT_FALSE(copied.isNull());
+  EXPECT_EQ(copied.pixelColor(copied.width() / 2, copied.height() / 2), QColor(Qt::darkCyan));
 }
 
 }  // namespace
