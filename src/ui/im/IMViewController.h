@@ -28,7 +28,7 @@
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
 // thread and report back holding the controller weakly; only the newest request's answer is used.
 //
-// Later work (schedules, posts, stickers, wallpaper, capture, ...) is called through
+// Later work (schedules, posts, stickers, wallpaper, ...) is called through
 // `IMViewController::Later` at the view's moments; an unset hook does nothing.
 #include <QPointer>
 #include <QTimer>
