@@ -46,6 +46,7 @@ class BaseMessageCaptureTest : public roomtest::ChatRoomTest {
     ScreenRegionCapture::setRegionCaptureForTesting([this](ScreenRegionCapture::Completion done) {
       ++captures;
       minimisedWhileCapturing = view->window()->isMinimized();
+      if (duringCapture) duringCapture();
       // The user takes a moment, as users do.
       QTimer::singleShot(20, [this, done] { done(answer, failure); });
     });
@@ -81,6 +82,7 @@ class BaseMessageCaptureTest : public roomtest::ChatRoomTest {
   QString failure;
   int captures = 0;
   bool minimisedWhileCapturing = false;
+  std::function<void()> duringCapture;
   QList<QImage> sent;
 };
 
@@ -124,6 +126,20 @@ TEST_F(BaseMessageCaptureTest, TheMenuItemStoresZeroAndTheWindowStaysThenOneAgai
   view->onScreenShotHideWindowItem();
   EXPECT_EQ(platform::UserDefaults::standard().objectForKey(kHideKey), QVariant(qint64(1)));
   EXPECT_TRUE(view->screenShotHideWindow());
+}
+
+// The window comes back even when the preference was switched off while it was minimised.
+TEST_F(BaseMessageCaptureTest, AWindowMinimisedForTheCaptureComesBackWhateverThePreferenceSaysByThen) {
+  duringCapture = [this] { view->onScreenShotHideWindowItem(); };
+  for (const bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled);
+    platform::UserDefaults::standard().removeObjectForKey(kHideKey);
+    if (cancelled) answer.reset();
+    capture();
+    EXPECT_TRUE(minimisedWhileCapturing);
+    EXPECT_FALSE(view->screenShotHideWindow());
+    EXPECT_FALSE(view->window()->isMinimized());
+  }
 }
 
 // A cancel after an earlier capture: the old file is gone, no editor opens, nothing is said, and
