@@ -91,6 +91,17 @@ bool Desktop::rightClick(const QPoint& at) const {
                   QStringLiteral("click"), QStringLiteral("3")});
 }
 
+bool Desktop::drag(const QPoint& from, const QPoint& to) const {
+  // In steps, so the program sees the button held while the pointer moves.
+  const QPoint middle = (from + to) / 2;
+  return xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                  QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.2"),
+                  QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()),
+                  QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove"), QString::number(to.x()),
+                  QString::number(to.y()), QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mouseup"),
+                  QStringLiteral("1")});
+}
+
 bool Desktop::pointTo(const QPoint& at) const {
   return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
 }

@@ -35,6 +35,8 @@ class Desktop {
   bool key(const QString& name) const;
   bool click(const QPoint& at) const;
   bool rightClick(const QPoint& at) const;
+  // Presses the left button at `from`, moves to `to` and releases it there.
+  bool drag(const QPoint& from, const QPoint& to) const;
   // Moves the pointer without a click (hovering).
   bool pointTo(const QPoint& at) const;
 

@@ -83,7 +83,7 @@ class ScreenCaptureEditViewController : public QWidget {
   const QList<EditActionPtr>& undoActions() const { return undoActions_; }
   const QList<EditActionPtr>& redoActions() const { return redoActions_; }
   // The current canvas (null before the first picture).
-  PaintableView* paintableView() const { return paintableView_; }
+  PaintableView* paintableView() const;
   ScreenCaptorImageView* imageView() const { return imageView_; }
   MagnifyingScrollView* scrollView() const { return scrollView_; }
 

@@ -276,3 +276,7 @@ void ScreenCaptureEditViewController::onMouseMoved(const QPointF& point) {
   }
   imageView_->setCursor(Qt::ArrowCursor);
 }
+
+PaintableView* ScreenCaptureEditViewController::paintableView() const {
+  return paintableView_;
+}

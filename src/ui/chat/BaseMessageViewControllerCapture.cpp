@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QtDebug>
 
@@ -23,6 +24,7 @@
 #include "ui/capture/ScreenRegionCapture.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
+#include "ui/shell/WindowChrome.h"
 
 namespace {
 
@@ -227,6 +229,14 @@ void BaseMessageViewController::showCpatureEditVC(const QImage& image) {
   if (screenEditVC) {
     screenEditVC->setDelegate(screenCaptureDelegate());
     screenEditVC->setupImageWithImage(image);
+    // Each picture gets a window of its size (within the screen), centred where the chat is.
+    const QSize editorSize = screenEditVC->sizeHint();
+    screenEditWindowController->resize(editorSize.width(), editorSize.height() + shell::kTitleBarHeight);
+    if (const QScreen* screen = this->screen()) {
+      QRect frame = screenEditWindowController->geometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      screenEditWindowController->move(frame.topLeft());
+    }
   }
   QPointer<BaseMessageViewController> self(this);
   platform::DispatchQueue::main()->async([self] {
