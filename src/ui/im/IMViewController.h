@@ -23,13 +23,12 @@
 //   IMViewControllerHeadActions*.cpp the header's actions, the settings menu and its actions
 //   IMView<Action>*.{h,cpp}         the message actions, an object each: MessageMenu (and its rules),
 //                                   Delete (resend, quick unsend), QuoteEdit, Save (copy), CellClicks
-//                                   (album photos: AlbumClicks), Pins, Reactions
+//                                   (album photos: AlbumClicks), Pins, Reactions, Files
 //
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
 // thread and report back holding the controller weakly; only the newest request's answer is used.
 //
-// Later work (schedules, posts, stickers, wallpaper, capture, ...) is called through
-// `IMViewController::Later` at the view's moments; an unset hook does nothing.
+// Later work is called through `IMViewController::Later` at the view's moments (unset: nothing).
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
@@ -622,6 +621,11 @@ class IMViewController : public BaseMessageViewController,
   IMViewCellClicks& cellClicks() const { return *cellClicks_; }
   IMViewPins& pins() const { return *pins_; }
   IMViewReactions& reactions();
+  class IMViewFiles& files() const {
+    return *files_;
+  }                                   // files and pictures into the chat, the wallpaper
+  void onGlobalDragStart() override;  // the drop overlay shows (files())
+  void onGlobalDragEnd() override;
   IMMessageAlbumItemDelegate* albumItemDelegate() override;
   using IMMessageTextItemDelegate::messageTextItem;  // right-clicks open the menu, others cellClicks()
   void messageTextItem(IMMessageTextItem* item, const QString& selected) override;
@@ -653,6 +657,7 @@ class IMViewController : public BaseMessageViewController,
   std::unique_ptr<IMViewCellClicks> cellClicks_;
   std::unique_ptr<IMViewPins> pins_;
   std::unique_ptr<IMViewReactions> reactions_;
+  std::unique_ptr<class IMViewFiles> files_;
 
  public:
   // ---- Work built later, called at the view's moments (ui/im/IMViewLater.h) ----
@@ -663,17 +668,14 @@ class IMViewController : public BaseMessageViewController,
   static const Later& later();
   // ---- Forwarding, links and message info ----
   IMViewForward& forward();
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- public:
-  // ---- Forwarding, links and message info ----
   class IMViewBotActions& botActions();  // bot actions (onBotAction), made on first use
   void messageTextItemDidClickURLFromTextView(IMMessageTextItem* item, const QString& link) override;  // to the base
   void messageTextItem(IMMessageTextItem* item, const LinkPreviewInfoPtr& info) override;              // to the base
   void messageTextItem(IMMessageTextItem* item, const QJsonObject& action) override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::shared_ptr<IMViewBotActions> botActions_;

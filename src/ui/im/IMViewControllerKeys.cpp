@@ -6,6 +6,7 @@
 #include "ui/cells/IMMessageItem.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewFiles.h"
 #include "ui/im/IMViewQuoteEdit.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -26,7 +27,7 @@ bool run(const IMViewController::Step& step, IMViewController& vc) {
 }  // namespace
 
 void IMViewController::openSendFileByHotKey() {
-  run(later().fileBtnAction, *this);
+  files_->fileBtnAction();
 }
 void IMViewController::openScreenShotByHotKey() {
   run(later().onCaptureButton, *this);

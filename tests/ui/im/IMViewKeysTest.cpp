@@ -20,7 +20,6 @@ class IMViewKeys : public IMViewTest {
   IMViewController::Later keyHooks() {
     IMViewController::Later l;
     auto step = [this](const char* name) { return [this, name](IMViewController&) { log << name; }; };
-    l.fileBtnAction = step("file");
     l.onCaptureButton = step("capture");
     l.showSearchView = [this](IMViewController&, bool member) { log << (member ? "searchMember" : "search"); };
     l.closeBaseLayersByESC = [this](IMViewController&) { return std::exchange(searchOpen, false); };
