@@ -220,10 +220,8 @@ class IMViewController : public BaseMessageViewController,
   double imMessageItemGetMaxWidth(IMMessageItem* item) override;
   // The height the row's cell kind gives the row model at `row`.
   double getIMCellViewNeedHeight(const IMMessageUIModel& model, int row);
-  // A double click on a cell outside its controls quotes its message.
-  void doubleClickEntireCellView(IMTableCellView* cell) override;
-  // The object whose lifetime bounds the cells' and items' delegate: this view.
-  QObject* delegateObject() override { return this; }
+  void doubleClickEntireCellView(IMTableCellView* cell) override;  // outside its controls: quotes it
+  QObject* delegateObject() override { return this; }              // bounds the cells' and items' delegate
 
   // ---- Live updates ----
   // The three message-notification observers; each is registered only while its token is empty.
@@ -621,9 +619,7 @@ class IMViewController : public BaseMessageViewController,
   IMViewCellClicks& cellClicks() const { return *cellClicks_; }
   IMViewPins& pins() const { return *pins_; }
   IMViewReactions& reactions();
-  class IMViewFiles& files() const {
-    return *files_;
-  }                                   // files and pictures into the chat, the wallpaper
+  class IMViewFiles& files() const;   // files and pictures into the chat, the wallpaper
   void onGlobalDragStart() override;  // the drop overlay shows (files())
   void onGlobalDragEnd() override;
   IMMessageAlbumItemDelegate* albumItemDelegate() override;
@@ -672,6 +668,8 @@ class IMViewController : public BaseMessageViewController,
   void messageTextItemDidClickURLFromTextView(IMMessageTextItem* item, const QString& link) override;  // to the base
   void messageTextItem(IMMessageTextItem* item, const LinkPreviewInfoPtr& info) override;              // to the base
   void messageTextItem(IMMessageTextItem* item, const QJsonObject& action) override;
+  std::shared_ptr<MessageProtocol> getCacheChatByDelegate(qint64 globalId) override;  // quotes of text rows
+  QString getDisplayNameByDelegate(const QString& accountName) override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -101,6 +101,10 @@ void IMViewFiles::layoutViews() {
   dragView_->setGeometry(0, 0, std::max(0, vc_.width() - postWidth), vc_.height());
 }
 
+IMViewFiles& IMViewController::files() const {
+  return *files_;
+}
+
 void IMViewController::onGlobalDragStart() {
   files_->onGlobalDragStart();
 }
