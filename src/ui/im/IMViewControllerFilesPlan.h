@@ -2,7 +2,7 @@
 // What a chat does with files and pictures dropped, picked or pasted into it, decided off the GUI
 // thread: each local file's kind (by its content and name), the limits (free space, a video's
 // length, a file's size) and the pictures read from their files. The chat view then carries the
-// plan out on the GUI thread (IMViewController::checkFileTypeAndSendURLs).
+// plan out on the GUI thread (IMViewFiles::checkFileTypeAndSendURLs).
 #include <QByteArray>
 #include <QImage>
 #include <QList>

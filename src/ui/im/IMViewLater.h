@@ -51,7 +51,7 @@ struct Later {
   Handler onBadgeUpdateNotification;
   Handler onNotificationReloadPosts;
   Handler handleUserTypeingMsgNotify;
-  // Observed while the view is shown (it may call the view's updateBGImageView).
+  // Observed while the view is shown (it may call files().updateBGImageView()).
   Handler reloadAppearanceSetting;
   // Hot-key operations of later work: screen capture; the in-chat search (showMember true: on
   // members).

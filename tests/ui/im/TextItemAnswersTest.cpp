@@ -23,7 +23,8 @@ TEST_F(TextItemAnswers, TheQuotedRecordAndItsSendersName) {
   EXPECT_EQ(vc.getCacheChatByDelegate(900)->getMessageString(), QStringLiteral("the question"));
   EXPECT_EQ(vc.getCacheChatByDelegate(901), nullptr);
 
-  EXPECT_EQ(vc.getDisplayNameByDelegate(QStringLiteral("peer")), vc.getDisplayNameFromAccountName(QStringLiteral("peer")));
+  EXPECT_EQ(vc.getDisplayNameByDelegate(QStringLiteral("peer")),
+            vc.getDisplayNameFromAccountName(QStringLiteral("peer")));
   EXPECT_FALSE(vc.getDisplayNameByDelegate(QStringLiteral("peer")).isEmpty());
 }
 
