@@ -59,6 +59,7 @@ class QPlainTextEdit;
 class QTextEdit;
 class QAbstractScrollArea;
 class QMediaPlayer;
+class QMimeData;
 class QTimer;
 class ReminderSelectionViewController;
 class ResizableCustomTittleWindowController;
@@ -114,10 +115,10 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   void loadViewIfNeeded();
   bool isViewLoaded() const { return viewLoaded_; }
   // Wires the view model's error and busy callbacks to showAlert and hudShow, makes the contact
-  // cache, builds the login account's contact, notes the drag pasteboard's change count, empties
-  // the link-preview cache and the selection, and builds the selection bar.
+  // cache, builds the login account's contact, clears the drag state, empties the link-preview
+  // cache and the selection, and builds the selection bar.
   virtual void viewDidLoad();
-  // Installs the global drag monitors; viewWillDisappear removes them.
+  // Starts watching drags over the view; viewWillDisappear stops it.
   virtual void viewWillAppear();
   virtual void viewDidAppear();
   virtual void viewWillDisappear();
@@ -284,11 +285,17 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   std::optional<qint64> feedbackMsgGlobalID;
   std::optional<qint64> quickUnSendCount;  // empty before the first use
 
-  // --- Drag and drop ---
-  qint64 dragPboardLastChangeCount = 0;
+  // --- Drag and drop (BaseMessageViewControllerDrag.cpp) ---
+  // No desktop here tells of drags elsewhere on the screen: while the view is shown, a drag that
+  // carries files or a picture entering the view or any view inside it starts a drag
+  // (onGlobalDragStart); leaving the view or dropping ends it (onGlobalDragEnd).
   bool globalDragging = false;
-  QVariant globalDragHandlerObj;
-  QVariant globalUpHandlerObj;
+  virtual void onGlobalDragStart() {}
+  virtual void onGlobalDragEnd() {}
+  // Local files or image data.
+  static bool dragCarriesFilesOrPicture(const QMimeData* mime);
+  // Something was dropped on the view or its overlay: the drag ends at once.
+  void dragDroppedOnView();
 
   // --- Caches (made on first use, kept for the life of the view) ---
   QCache<QString, std::shared_ptr<Contact>>& contactCache();
@@ -351,19 +358,11 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   static void setNoteAnnounceSource(NoteAnnounceSource source);
   static void setNoteMessageInfoFactory(NoteMessageInfoFactory factory);
 
-  // What other work supplies to every chat view. The drag monitor: the drag pasteboard's change
-  // count and the installing and removing of the global drag monitors (until set: count 0, no
-  // monitors, so drags from other applications are not noticed). The forwarding and scheduling
-  // models (until set: none).
-  struct GlobalDragMonitor {
-    std::function<qint64()> changeCount;
-    std::function<void(BaseMessageViewController&)> install;
-    std::function<void(BaseMessageViewController&)> remove;
-  };
+  // What other work supplies to every chat view: the forwarding and scheduling models (until set:
+  // none).
   using ForwardModelFactory = std::function<std::shared_ptr<ForwardModel>()>;
   using ScheduleModelFactory =
       std::function<std::shared_ptr<BVScheduleModel>(std::function<void(const QString& message)> errorAlert)>;
-  static void setGlobalDragMonitor(GlobalDragMonitor monitor);
   static void setForwardModelFactory(ForwardModelFactory factory);
   static void setScheduleModelFactory(ScheduleModelFactory factory);
 
@@ -516,4 +515,14 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   bool capturingScreen_ = false;
   std::shared_ptr<ScreenCaptureEditViewControllerDelegate> screenCaptureDelegate_;
   void finishCapture(bool minimised, const std::optional<QImage>& image, const QString& failure);
+  friend class BaseDragWatch;
+  QObject* dragWatch_ = nullptr;
+  void watchDrags(bool on);
+  void dragEnteredView(const QMimeData* mime);
+  void dragLeftView();
+  quint64 dragLeaveGeneration_ = 0;
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
 };

@@ -15,11 +15,6 @@
 
 namespace {
 
-BaseMessageViewController::GlobalDragMonitor& dragMonitor() {
-  static BaseMessageViewController::GlobalDragMonitor monitor;
-  return monitor;
-}
-
 BaseMessageViewController::ForwardModelFactory& forwardModelFactory() {
   static BaseMessageViewController::ForwardModelFactory factory;
   return factory;
@@ -31,10 +26,6 @@ BaseMessageViewController::ScheduleModelFactory& scheduleModelFactory() {
 }
 
 }  // namespace
-
-void BaseMessageViewController::setGlobalDragMonitor(GlobalDragMonitor monitor) {
-  dragMonitor() = std::move(monitor);
-}
 
 void BaseMessageViewController::setForwardModelFactory(ForwardModelFactory factory) {
   forwardModelFactory() = std::move(factory);
@@ -86,7 +77,6 @@ void BaseMessageViewController::viewDidLoad() {
   });
   contactCache().clear();
   createLoginAccountContactObj();
-  dragPboardLastChangeCount = dragMonitor().changeCount ? dragMonitor().changeCount() : 0;
   globalDragging = false;
   linkObjectCache.clear();
   selectObjects.clear();
@@ -94,13 +84,13 @@ void BaseMessageViewController::viewDidLoad() {
 }
 
 void BaseMessageViewController::viewWillAppear() {
-  if (dragMonitor().install) dragMonitor().install(*this);
+  watchDrags(true);
 }
 
 void BaseMessageViewController::viewDidAppear() {}
 
 void BaseMessageViewController::viewWillDisappear() {
-  if (dragMonitor().remove) dragMonitor().remove(*this);
+  watchDrags(false);
 }
 
 void BaseMessageViewController::viewDidDisappear() {}

@@ -11,6 +11,7 @@
 #include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/im/IMViewCellClicks.h"
+#include "ui/im/IMViewFiles.h"
 #include "ui/im/IMViewMessageMenu.h"
 #include "ui/im/IMViewPins.h"
 #include "ui/im/IMViewQuoteEdit.h"
@@ -73,6 +74,7 @@ void IMViewController::buildViews() {
   dateTipView_->hide();
   buildInputViews();
   buildLayoutViews();
+  files_ = std::make_unique<IMViewFiles>(*this);
 }
 
 void IMViewController::resizeEvent(QResizeEvent* event) {

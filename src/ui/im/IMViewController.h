@@ -23,13 +23,12 @@
 //   IMViewControllerHeadActions*.cpp the header's actions, the settings menu and its actions
 //   IMView<Action>*.{h,cpp}         the message actions, an object each: MessageMenu (and its rules),
 //                                   Delete (resend, quick unsend), QuoteEdit, Save (copy), CellClicks
-//                                   (album photos: AlbumClicks), Pins, Reactions
+//                                   (album photos: AlbumClicks), Pins, Reactions, Files
 //
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
 // thread and report back holding the controller weakly; only the newest request's answer is used.
 //
-// Later work (schedules, posts, stickers, wallpaper, ...) is called through
-// `IMViewController::Later` at the view's moments; an unset hook does nothing.
+// Later work is called through `IMViewController::Later` at the view's moments (unset: nothing).
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
@@ -221,10 +220,8 @@ class IMViewController : public BaseMessageViewController,
   double imMessageItemGetMaxWidth(IMMessageItem* item) override;
   // The height the row's cell kind gives the row model at `row`.
   double getIMCellViewNeedHeight(const IMMessageUIModel& model, int row);
-  // A double click on a cell outside its controls quotes its message.
-  void doubleClickEntireCellView(IMTableCellView* cell) override;
-  // The object whose lifetime bounds the cells' and items' delegate: this view.
-  QObject* delegateObject() override { return this; }
+  void doubleClickEntireCellView(IMTableCellView* cell) override;  // outside its controls: quotes it
+  QObject* delegateObject() override { return this; }              // bounds the cells' and items' delegate
 
   // ---- Live updates ----
   // The three message-notification observers; each is registered only while its token is empty.
@@ -450,13 +447,6 @@ class IMViewController : public BaseMessageViewController,
   // What the main window's and the view's own keys reach.
   void openSendFileByHotKey();
   void openScreenShotByHotKey();
-  // ---- Screen capture (IMViewControllerCapture.cpp) ----
-  // The capture button: a capture when the screen may be recorded, else the permission warning.
-  void onCaptureButton();
-  // A region capture through the editor; its OK sends the picture to the peer as a photo.
-  void startCaptureScreen();
-  // The "more" menu at the mouse: the hide-window item, ticked while the preference is on.
-  void onCaptureMoreButton();
   void openStickerByHotKey();
   void openSettingByHotKey();
   void openChatroomSearchByHotKey();
@@ -615,13 +605,6 @@ class IMViewController : public BaseMessageViewController,
   void editingModeChanged();
   QObject* sendMsgButtonDelegateObject() override { return this; }
 
- private:
-  void buildLayoutViews();
-  void layoutChatViews();
-  // A toolbar button with its normal and hover images.
-  BoardCursorButton* makeToolbarButton(const QString& image, const QString& hoverImage);
-
- public:
   // ---- Message actions: each an object of its own that the view owns ----
   IMViewMessageMenu& messageMenu();
   IMViewQuoteEdit& quoteEdit();
@@ -629,6 +612,13 @@ class IMViewController : public BaseMessageViewController,
   IMViewCellClicks& cellClicks() const { return *cellClicks_; }
   IMViewPins& pins() const { return *pins_; }
   IMViewReactions& reactions();
+  // Capture (IMViewControllerCapture.cpp): OK sends to the peer; "more" flips hiding the window.
+  void onCaptureButton();
+  void startCaptureScreen();
+  void onCaptureMoreButton();
+  class IMViewFiles& files() const;   // files and pictures into the chat, the wallpaper
+  void onGlobalDragStart() override;  // the drop overlay shows (files())
+  void onGlobalDragEnd() override;
   IMMessageAlbumItemDelegate* albumItemDelegate() override;
   using IMMessageTextItemDelegate::messageTextItem;  // right-clicks open the menu, others cellClicks()
   void messageTextItem(IMMessageTextItem* item, const QString& selected) override;
@@ -660,6 +650,7 @@ class IMViewController : public BaseMessageViewController,
   std::unique_ptr<IMViewCellClicks> cellClicks_;
   std::unique_ptr<IMViewPins> pins_;
   std::unique_ptr<IMViewReactions> reactions_;
+  std::unique_ptr<class IMViewFiles> files_;
 
  public:
   // ---- Work built later, called at the view's moments (ui/im/IMViewLater.h) ----
@@ -668,22 +659,24 @@ class IMViewController : public BaseMessageViewController,
   using Later = imlater::Later;
   static void setLater(Later later);
   static const Later& later();
-  // ---- Forwarding, links and message info ----
-  IMViewForward& forward();
+  IMViewForward& forward();              // forwarding, links and message info
+  class IMViewBotActions& botActions();  // bot actions (onBotAction), made on first use
+  void messageTextItemDidClickURLFromTextView(IMMessageTextItem* item, const QString& link) override;  // to the base
+  void messageTextItem(IMMessageTextItem* item, const LinkPreviewInfoPtr& info) override;              // to the base
+  void messageTextItem(IMMessageTextItem* item, const QJsonObject& action) override;
+  std::shared_ptr<MessageProtocol> getCacheChatByDelegate(qint64 globalId) override;  // quotes of text rows
+  QString getDisplayNameByDelegate(const QString& accountName) override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
- public:
-  // ---- Forwarding, links and message info ----
-  class IMViewBotActions& botActions();  // bot actions (onBotAction), made on first use
-  void messageTextItemDidClickURLFromTextView(IMMessageTextItem* item, const QString& link) override;  // to the base
-  void messageTextItem(IMMessageTextItem* item, const LinkPreviewInfoPtr& info) override;              // to the base
-  void messageTextItem(IMMessageTextItem* item, const QJsonObject& action) override;
-
  private:
   std::shared_ptr<IMViewBotActions> botActions_;
+  void buildLayoutViews();
+  void layoutChatViews();
+  // A toolbar button with its normal and hover images.
+  BoardCursorButton* makeToolbarButton(const QString& image, const QString& hoverImage);
   void buildViews();
   void registerLoadObservers();
   void registerAppearObservers();

@@ -18,6 +18,7 @@
 #include "ui/foundation/MiscUtilPasteboard.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewFiles.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
@@ -131,11 +132,7 @@ void confirmPastedFile(IMViewController& vc, const QUrl& fileURL) {
   QPointer<IMViewController> weakSelf(&vc);
   showPasteConfirm(vc, makePreview(foundation::localized(QStringLiteral("msg_send_pasted_file")), shown),
                    [weakSelf, fileURL] {
-                     if (!weakSelf) return;
-                     if (IMViewController::inputServices().checkFileTypeAndSendURLs)
-                       IMViewController::inputServices().checkFileTypeAndSendURLs(*weakSelf, {fileURL}, {});
-                     else
-                       DLogWarn("%s sending files is not available", "imTextViewCanPaste");
+                     if (weakSelf) weakSelf->files().checkFileTypeAndSendURLs({fileURL}, {});
                    });
 }
 

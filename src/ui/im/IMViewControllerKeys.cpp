@@ -6,6 +6,7 @@
 #include "ui/cells/IMMessageItem.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewFiles.h"
 #include "ui/im/IMViewQuoteEdit.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -17,16 +18,10 @@ QWidget* contentOfWindow(QWidget* window) {
   return window;
 }
 
-bool run(const IMViewController::Step& step, IMViewController& vc) {
-  if (!step) return false;
-  step(vc);
-  return true;
-}
-
 }  // namespace
 
 void IMViewController::openSendFileByHotKey() {
-  run(later().fileBtnAction, *this);
+  files_->fileBtnAction();
 }
 void IMViewController::openScreenShotByHotKey() {
   onCaptureButton();

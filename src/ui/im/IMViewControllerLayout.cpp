@@ -16,6 +16,7 @@
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewFiles.h"
 #include "ui/im/IMViewPins.h"
 
 namespace {
@@ -107,7 +108,7 @@ void IMViewController::customUI() {
   captureMoreButton->resize(12, kToolbarButtonSize);
   captureButton->show();
   captureMoreButton->show();
-  connect(fileButton, &CursorButton::clicked, this, [this] { runStep(later().fileBtnAction, *this); });
+  connect(fileButton, &CursorButton::clicked, this, [this] { files_->fileBtnAction(); });
   connect(burnUnreadButton, &CursorButton::clicked, this, [this] { onBurnTimeSetButton(burnUnreadButton); });
   connect(stickerButton, &CursorButton::clicked, this, [this] { onStickerButton(); });
   connect(captureButton, &CursorButton::clicked, this, [this] { onCaptureButton(); });
@@ -306,6 +307,7 @@ void IMViewController::layoutChatViews() {
   isTypingLabel->setGeometry(16, bottom - 19, std::max(0, chatWidth / 2), 16);
   isTypingDotLabel->setGeometry(16 + isTypingLabel->sizeHint().width(), bottom - 19, 24, 16);
   tableView_->setGeometry(0, top, chatWidth, std::max(0, bottom - 1 - top));
+  if (files_) files_->layoutViews();
 }
 
 void IMViewController::configUnBlockButton() {

@@ -15,6 +15,7 @@
 #include "platform/NetworkClock.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewFiles.h"
 #include "ui/im/IMViewPins.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
@@ -43,7 +44,7 @@ void IMViewController::viewDidLoad() {
   haveMoreOldMessage = true;
   dateTipView_->hide();
   customUI();
-  runLater(later().updateBGImageView, *this);
+  files_->updateBGImageView();
   runLater(later().loadSchedules, *this);
   senderId = LoginManager::instance().loginAccountName();
   setupMessageNotification();
@@ -152,9 +153,8 @@ void IMViewController::registerAppearObservers() {
       foundation::kShortcutPressedNotification, {}, nullptr, [weakSelf](const platform::Notification& n) {
         if (weakSelf && QThread::currentThread() == weakSelf->thread()) weakSelf->onShortCutPressed(n);
       });
-  appearTokens_ << observe(kWallpaperChange, {}, [this](const platform::Notification& n) {
-    if (later().wallPaperChangeNotif) later().wallPaperChangeNotif(*this, n);
-  });
+  appearTokens_ << observe(kWallpaperChange, {},
+                           [this](const platform::Notification& n) { files_->wallPaperChangeNotif(n); });
 }
 
 void IMViewController::removeAppearObservers() {

@@ -5,10 +5,12 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "ui/chat/IMDragView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
+#include "ui/im/IMViewFiles.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
 namespace {
@@ -18,10 +20,6 @@ constexpr int kGapAbove = 19;
 // Distance kept from the scroller.
 constexpr int kGapFromScroller = 9;
 constexpr int kUpdateDelayMs = 500;
-
-QRect frameOr(const std::function<QRect(IMViewController&)>& hook, IMViewController& vc, const QRect& fallback) {
-  return hook ? hook(vc) : fallback;
-}
 
 }  // namespace
 
@@ -57,9 +55,8 @@ void IMViewController::updateGoDownButtonHidden() {
 
 void IMViewController::updateGoDownButtonPosition() {
   if (!goDownButton_) return;
-  const Later& l = later();
   const int offset = tableView_->verticalScrollBar()->width() + kGapFromScroller;
-  const QRect drag = frameOr(l.dragViewFrame, *this, rect());
+  const QRect drag = files_ ? files_->dragView()->geometry() : rect();
   const QRect input = inputBarFrame();
   const QRect quoteBar = quoteEdit().selectMessageViewFrame();
   // Heights count from the view's bottom edge.

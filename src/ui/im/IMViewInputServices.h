@@ -1,9 +1,10 @@
 #pragma once
 // What the one-to-one chat view's input asks of later work: the message menu's edit rule, the
-// quote and edit bar, scheduled sending and its mode, unblocking, sending dropped files, the
-// sticker suggestions and the sticker picker's page. Registered once at start on the GUI thread
+// quote and edit bar, scheduled sending and its mode, scheduling dropped files, the sticker
+// suggestions and the sticker picker's page. Registered once at start on the GUI thread
 // with IMViewController::setInputServices; every service left unset does nothing (and logs where
 // the user asked for something), answering "no".
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -26,9 +27,11 @@ struct Services {
   // with its side effects (unset: the flag alone).
   std::function<void(IMViewController&, const QString& text)> sendScheduleTextMessage;
   std::function<void(IMViewController&, bool on)> setScheduleMode;
-  // Files and pictures sent by their kinds, as dropped ones are.
-  std::function<void(IMViewController&, const QList<QUrl>& fileURLs, const QList<QImage>& images)>
-      checkFileTypeAndSendURLs;
+  // Dropped, picked and pasted items in schedule mode, one scheduled message each: a video by its
+  // file, a picture (a GIF with its data, others with none), a file with its original name.
+  std::function<void(IMViewController&, const QUrl& url)> sendScheduleVideoMessage;
+  std::function<void(IMViewController&, const QImage& image, const QByteArray& gifData)> sendSchedulePhotoMessage;
+  std::function<void(IMViewController&, const QUrl& url, const QString& oriFileName)> sendScheduleFileMessage;
   // The sticker suggestions: the whole input text to search; the strip's stickers per row; its
   // highlight changed (index or select mode); a suggestion picked (none: the strip just closes).
   std::function<void(IMViewController&, const QString& text)> updateTextToStickerSuggest;

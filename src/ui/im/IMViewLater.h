@@ -37,8 +37,6 @@ using Step = std::function<void(IMViewController&)>;
 using Handler = std::function<void(IMViewController&, const platform::Notification&)>;
 
 struct Later {
-  // Loading: the wallpaper behind the rows.
-  Step updateBGImageView;
   // Loading: the header's schedule entry, the scheduled messages (not shown yet) and whether
   // the header shows them.
   Step loadSchedules;
@@ -53,12 +51,9 @@ struct Later {
   Handler onBadgeUpdateNotification;
   Handler onNotificationReloadPosts;
   Handler handleUserTypeingMsgNotify;
-  // Observed while the view is shown.
-  Handler wallPaperChangeNotif;
+  // Observed while the view is shown (it may call files().updateBGImageView()).
   Handler reloadAppearanceSetting;
-  // Hot-key operations of later work: the file picker; the in-chat search (showMember true: on
-  // members).
-  Step fileBtnAction;
+  // Hot-key operation of later work: the in-chat search (showMember true: on members).
   std::function<void(IMViewController&, bool showMember)> showSearchView;
   // Esc: each closes its layer when it shows and answers true when it did. The base's layers
   // (message information, selection bar, in-chat search) are asked first.
@@ -74,9 +69,6 @@ struct Later {
   std::function<void(IMViewController&, bool on)> setBurnMode;
   // Text rows: a cached link preview is attached or one is fetched.
   std::function<void(IMViewController&, const IMMessageUIModelPtr&)> checkMessageLinkPreview;
-  // The go-down button's place: the frame in the view's coordinates of the drag view. Unset: the
-  // drag view is the whole view.
-  std::function<QRect(IMViewController&)> dragViewFrame;
   // The go-down button closes the go-back-to-reply bar.
   Step hideGoBackReplyView;
   // Received messages end the peer's typing indication (its counter goes to 0).

@@ -76,16 +76,11 @@ TEST(BaseLife, MomentsRunInOrderAndLoadOnce) {
 }
 
 TEST(BaseLife, LoadingWiresTheModelAndTheSeams) {
-  int installs = 0, removes = 0;
-  BaseMessageViewController::setGlobalDragMonitor({[] { return qint64{42}; },
-                                                   [&](BaseMessageViewController&) { ++installs; },
-                                                   [&](BaseMessageViewController&) { ++removes; }});
   {
     BaseMessageViewController view;
     view.globalDragging = true;
     view.selectObjects.append(nullptr);
     view.loadViewIfNeeded();
-    EXPECT_EQ(view.dragPboardLastChangeCount, 42);
     EXPECT_FALSE(view.globalDragging);
     EXPECT_TRUE(view.selectObjects.isEmpty());
     // The selection bar is made with the view, hidden.
@@ -95,11 +90,6 @@ TEST(BaseLife, LoadingWiresTheModelAndTheSeams) {
     ASSERT_NE(view.loginAccountContactObj, nullptr);
     EXPECT_TRUE(view.loginAccountContactObj->isFriend);
     EXPECT_EQ(view.loginAccountContactObj->searchKey(), view.loginAccountContactObj->displayName);
-
-    view.show();
-    EXPECT_EQ(installs, 1);
-    view.hide();
-    EXPECT_EQ(removes, 1);
 
     // The model's busy state and errors reach the mask and the alert.
     view.model().notifyDataLoading(true);
@@ -111,13 +101,11 @@ TEST(BaseLife, LoadingWiresTheModelAndTheSeams) {
     EXPECT_EQ(openAlerts().first()->contentViewController()->alertMsg(), QStringLiteral("server said no"));
     closeAlerts();
   }
-  BaseMessageViewController::setGlobalDragMonitor({});
 
-  // Until the seams are filled: nothing noticed, no models.
+  // Until the seams are filled: no models.
   BaseMessageViewController bare;
   bare.loadViewIfNeeded();
   bare.show();
-  EXPECT_EQ(bare.dragPboardLastChangeCount, 0);
   EXPECT_FALSE(bare.messageSelecting());
   EXPECT_EQ(bare.forwardModel(), nullptr);
   EXPECT_EQ(bare.scheduleModel(), nullptr);

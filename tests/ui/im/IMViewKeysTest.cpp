@@ -21,8 +21,6 @@ class IMViewKeys : public IMViewTest {
   // Every operation logs its name; the layers report whether they were open and close.
   IMViewController::Later keyHooks() {
     IMViewController::Later l;
-    auto step = [this](const char* name) { return [this, name](IMViewController&) { log << name; }; };
-    l.fileBtnAction = step("file");
     l.showSearchView = [this](IMViewController&, bool member) { log << (member ? "searchMember" : "search"); };
     l.closeBaseLayersByESC = [this](IMViewController&) { return std::exchange(searchOpen, false); };
     l.hideStickerSuggestViewIfShown = [this](IMViewController&) { return std::exchange(suggestionsOpen, false); };

@@ -20,12 +20,10 @@ class IMViewLife : public IMViewTest {
     auto handler = [this](const char* name) {
       return [this, name](IMViewController&, const platform::Notification& n) { log << (name + (":" + n.name)); };
     };
-    l.updateBGImageView = step("updateBGImageView");
     l.loadSchedules = step("loadSchedules");
     l.loadPostData = step("loadPostData");
     l.onBadgeUpdate = step("onBadgeUpdate");
     l.onNotificationReloadPosts = handler("reloadPosts");
-    l.wallPaperChangeNotif = handler("wallpaper");
     l.reloadAppearanceSetting = handler("appearance");
     return l;
   }
@@ -37,7 +35,7 @@ TEST_F(IMViewLife, LoadingShowingAndHidingCallLaterWorkInOrder) {
   IMViewController& vc = makeView();
   vc.loadViewIfNeeded();
   // The pinned messages are the view's own (its pin list reads them), between these two.
-  EXPECT_EQ(log, (QStringList{"updateBGImageView", "loadSchedules", "loadPostData"}));
+  EXPECT_EQ(log, (QStringList{"loadSchedules", "loadPostData"}));
   EXPECT_EQ(vc.senderId, accountName);
 
   log.clear();
@@ -47,13 +45,12 @@ TEST_F(IMViewLife, LoadingShowingAndHidingCallLaterWorkInOrder) {
   // Shown: the appearance observers hear their notifications, exactly once each.
   auto& center = platform::NotificationCenter::defaultCenter();
   log.clear();
-  center.post(QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE"));
   center.post(QStringLiteral("D_Reload_Chat_Appearance"));
   center.post(foundation::kCreatingNoteCompleteNotification);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return log.size() >= 3; }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return log.size() >= 2; }));
   testsupport::spinFor(50);
-  EXPECT_EQ(log, (QStringList{"wallpaper:D_NOTIFICATION_WALLPAPER_CHANGE", "appearance:D_Reload_Chat_Appearance",
-                              "reloadPosts:NOTIFICATION_CREATINGNOTE_COMPLETE"}));
+  EXPECT_EQ(log,
+            (QStringList{"appearance:D_Reload_Chat_Appearance", "reloadPosts:NOTIFICATION_CREATINGNOTE_COMPLETE"}));
 
   // Hidden: the draft is saved; the appearance and note observers are gone.
   vc.textView->setPlainText(QStringLiteral("half a thought"));
@@ -63,7 +60,7 @@ TEST_F(IMViewLife, LoadingShowingAndHidingCallLaterWorkInOrder) {
     const ChatRoomPtr stored = ChatRoom::readByID(roomId);
     return stored && stored->getInputTextString() == QStringLiteral("half a thought");
   }));
-  center.post(QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE"));
+  center.post(QStringLiteral("D_Reload_Chat_Appearance"));
   center.post(foundation::kCreatingNoteCompleteNotification);
   testsupport::spinFor(50);
   EXPECT_TRUE(log.isEmpty());

@@ -74,8 +74,11 @@ TEST_F(InputPaste, ACopiedFileIsConfirmedWithItsNameAndSizeAndSentOnlyOnSend) {
     QPointer<CustomTittleWindowController> shown = confirm();
     press(answer);
     EXPECT_TRUE(testsupport::spinUntil([&] { return !shown; })) << "the confirmation goes";
-    EXPECT_EQ(calls, std::string(answer) == "pasteSendButton" ? QStringList{QStringLiteral("sendFile report.pdf")}
-                                                              : QStringList{});
+    const QStringList expected =
+        std::string(answer) == "pasteSendButton" ? QStringList{QStringLiteral("sendFile report.pdf")} : QStringList{};
+    // The file's kind and size are read off the GUI thread before it is sent.
+    ASSERT_TRUE(testsupport::drain());
+    EXPECT_TRUE(testsupport::spinUntil([&] { return calls == expected; })) << calls.join(", ").toStdString();
   }
 }
 

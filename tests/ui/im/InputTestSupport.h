@@ -12,8 +12,10 @@
 #include "core/database/MessageHooks.h"
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/IMManager.h"
+#include "core/filetransfer/MediaUploadObject.h"
 #include "core/settings/InAppSettingManager.h"
 #include "platform/UserDefaults.h"
+#include "ui/im/IMViewControllerFilesPlan.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace inputtest {
@@ -27,10 +29,23 @@ class InputTest : public imtest::IMViewTest {
     roomId = addRoom(peerId, ChatRoom::kTypePerson, -1, QVariant(), 1);
     platform::UserDefaults::standard().removeObjectForKey(QString::fromLatin1(InAppSettingManager::kEnterToSend));
     IMViewController::setInputServices(recordingServices());
+    // Files reach the sending manager's file entry; recorded here.
+    imfiles::Sender files;
+    files.sendFile = [this](const QUrl& url, const QString&) {
+      calls << QStringLiteral("sendFile %1").arg(url.fileName());
+    };
+    files.sendVideo = [this](const QUrl& url, const QString&) {
+      calls << QStringLiteral("sendVideo %1").arg(url.fileName());
+    };
+    files.sendMediaObjects = [this](const QList<filetransfer::MediaUploadObjectPtr>& objects, const QString&, bool) {
+      calls << QStringLiteral("media %1").arg(objects.size());
+    };
+    imfiles::setSenderForTesting(files);
   }
   void TearDown() override {
     window.reset();
     IMViewController::setInputServices({});
+    imfiles::setSenderForTesting(std::nullopt);
     DNMRIMWebServicer::setDraftSyncEnabledForTesting(std::nullopt);
     platform::UserDefaults::standard().removeObjectForKey(QString::fromLatin1(InAppSettingManager::kEnterToSend));
     imtest::IMViewTest::TearDown();
@@ -45,10 +60,6 @@ class InputTest : public imtest::IMViewTest {
     s.setScheduleMode = [this](IMViewController& vc, bool on) {
       calls << QStringLiteral("scheduleMode %1").arg(on);
       vc.scheduleMode = on;
-    };
-    s.checkFileTypeAndSendURLs = [this](IMViewController&, const QList<QUrl>& urls, const QList<QImage>& images) {
-      for (const QUrl& url : urls) calls << QStringLiteral("sendFile %1").arg(url.fileName());
-      if (!images.isEmpty()) calls << QStringLiteral("images %1").arg(images.size());
     };
     s.stickerRecommendItemNumPerRow = [this](IMViewController&) { return perRow; };
     s.selectSticker = [this](IMViewController&, const std::optional<imrowitems::RowSticker>& sticker) {

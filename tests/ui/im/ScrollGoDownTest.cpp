@@ -78,24 +78,25 @@ TEST_F(ScrollGoDown, TheButtonSitsAboveTheInputOrTheQuoteBarOrTheGoBackBar) {
   const int quoteTop = input - IMSelectMessageView::kHeight;
   struct Case {
     const char* name;
-    std::optional<QRect> drag;
+    int postList;  // the posts side list's width: the drop overlay takes the rest
     bool quoting;
     bool goBackShown;
     int right;   // the button's right edge
     int bottom;  // the button's bottom edge
   };
   const Case cases[] = {
-      {"above the input bar", {}, false, false, w - offset, input - offset - 19},
-      {"in a narrower drag view", QRect(0, 0, 600, h), false, false, 600 - offset, input - offset - 19},
-      {"above the go-back bar", {}, false, true, w - offset, input - 34 - offset - 19},
-      {"above the quote bar", {}, true, true, w - offset, quoteTop - offset - 19},
-      {"closed quote bar", {}, false, false, w - offset, input - offset - 19},
+      {"above the input bar", 0, false, false, w - offset, input - offset - 19},
+      {"beside the posts list", w - 600, false, false, 600 - offset, input - offset - 19},
+      {"above the go-back bar", 0, false, true, w - offset, input - 34 - offset - 19},
+      {"above the quote bar", 0, true, true, w - offset, quoteTop - offset - 19},
+      {"closed quote bar", 0, false, false, w - offset, input - offset - 19},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     IMViewController::Later l;
-    if (c.drag) l.dragViewFrame = [r = *c.drag](IMViewController&) { return r; };
+    if (c.postList) l.postListWidth = [w = c.postList](IMViewController&) { return double(w); };
     IMViewController::setLater(l);
+    vc.viewDidLayout();
     goBack->setVisible(c.goBackShown);
     if (c.quoting) {
       vc.quoteEdit().quoteMessageByObject(vc.messages.last());

@@ -39,11 +39,18 @@ TEST_F(VoiceRow, TheRowOfThePlayingMessageCountsDownAndAllRestWhenThePlayerStops
   auto first = itemAt(0);
   auto second = itemAt(1);
   ASSERT_TRUE(first && second);
+  // The bubbles as drawn: each shows its whole length at rest.
+  first->mediaView();
+  second->mediaView();
+  ASSERT_TRUE(first->parts() && second->parts());
   Q_EMIT view->voicePlayerProgress(2, 12, 42);
   EXPECT_FALSE(first->isPlaying());
   EXPECT_TRUE(second->isPlaying());
+  EXPECT_EQ(first->parts()->durationLabel.text, QStringLiteral("00:42"));
+  EXPECT_EQ(second->parts()->durationLabel.text, QStringLiteral("00:30")) << "42 s less the 12 played";
   Q_EMIT view->voicePlayerStopped();
   EXPECT_FALSE(second->isPlaying());
+  EXPECT_EQ(second->parts()->durationLabel.text, QStringLiteral("00:42"));
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+// The drop overlay and the wallpaper view: the overlay keeps its dashed frame until it shows at a
+// new size, reads one object per dragged thing, always takes the drop and reports only what it
+// could read; the wallpaper fills the view keeping its proportions and is cut at the edges.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "TestSupport.h"
+#include "core/foundation/BundleEx.h"
+#include "ui/chat/IMBackgroundView.h"
+#include "ui/chat/IMDragView.h"
+
+namespace {
+
+TEST(DragView, TheFrameIsKeptUntilTheOverlayShowsAtANewSize) {
+  QWidget parent;
+  parent.resize(600, 400);
+  auto* overlay = new IMDragView(&parent);
+  overlay->hide();
+  overlay->setGeometry(0, 0, 600, 400);
+  parent.show();
+  overlay->show();
+  EXPECT_EQ(overlay->frameBuildCountForTesting(), 1);
+  EXPECT_EQ(overlay->frameRectForTesting(), QRectF(10, 10, 580, 380));
+
+  overlay->hide();
+  overlay->show();
+  EXPECT_EQ(overlay->frameBuildCountForTesting(), 1) << "same size: the frame is kept";
+
+  overlay->hide();
+  overlay->setGeometry(0, 0, 500, 300);
+  overlay->show();
+  EXPECT_EQ(overlay->frameBuildCountForTesting(), 2);
+  EXPECT_EQ(overlay->frameRectForTesting(), QRectF(10, 10, 480, 280));
+
+  // Icon and title centred together, 10 pt apart, the icon 30 x 30.
+  const QRect icon = overlay->iconRect();
+  const QRect title = overlay->titleRect();
+  EXPECT_EQ(icon.size(), QSize(30, 30));
+  EXPECT_EQ(title.left() - icon.right() - 1, 10);
+  EXPECT_NEAR((icon.left() + title.right()) / 2.0, 250, 1);
+  EXPECT_NEAR(icon.center().y(), title.center().y(), 1);
+  testsupport::saveSnapshot(overlay, QStringLiteral("chat_drag_view"));
+}
+
+TEST(DragView, TitleAndTheKanbanWording) {
+  IMDragView overlay;
+  EXPECT_EQ(overlay.title(), foundation::localized(QStringLiteral("Drag files here to send")));
+  overlay.setupTitle(QString());
+  EXPECT_EQ(overlay.title(), foundation::localized(QStringLiteral("Drag files here to send")));
+  overlay.setupTitle(IMDragView::addFilesTitle());
+  EXPECT_EQ(overlay.title(), foundation::localized(QStringLiteral("Drag files here to add")));
+}
+
+TEST(DragView, ADropReportsOneObjectPerThingAndIsAlwaysTaken) {
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  const QUrl a = QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf"));
+  const QUrl b = QUrl::fromLocalFile(QStringLiteral("/tmp/b.png"));
+  struct Case {
+    const char* name;
+    std::function<void(QMimeData&)> fill;
+    QVariantList expected;
+  };
+  const Case cases[] = {
+      {"two files",
+       [&](QMimeData& m) {
+         m.setUrls({a, b});
+       },
+       {QVariant(a), QVariant(b)}},
+      {"files win over the picture that comes with them",
+       [&](QMimeData& m) {
+         m.setUrls({a});
+         m.setImageData(picture);
+       },
+       {QVariant(a)}},
+      {"a picture", [&](QMimeData& m) { m.setImageData(picture); }, {QVariant::fromValue(picture)}},
+      {"text", [](QMimeData& m) { m.setText(QStringLiteral("hello")); }, {QVariant(QStringLiteral("hello"))}},
+      {"a web link",
+       [](QMimeData& m) { m.setUrls({QUrl(QStringLiteral("https://example.org/x"))}); },
+       {QVariant(QStringLiteral("https://example.org/x"))}},
+      {"nothing readable", [](QMimeData& m) { m.setData(QStringLiteral("application/x-thing"), "x"); }, {}},
+  };
+  IMDragView overlay;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QMimeData mime;
+    c.fill(mime);
+    QSignalSpy spy(&overlay, &IMDragView::dragView);
+    EXPECT_TRUE(overlay.performDragOperation(&mime));
+    if (c.expected.isEmpty()) {
+      EXPECT_EQ(spy.count(), 0);
+      continue;
+    }
+    ASSERT_EQ(spy.count(), 1);
+    const QVariantList got = spy.first().at(1).toList();
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (qsizetype i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].metaType(), c.expected[i].metaType());
+      if (got[i].metaType() == QMetaType::fromType<QImage>())
+        EXPECT_EQ(qvariant_cast<QImage>(got[i]).size(), picture.size());
+      else
+        EXPECT_EQ(got[i], c.expected[i]);
+    }
+  }
+}
+
+TEST(BackgroundView, AWidePictureFillsATallViewAndIsCutAtTheSides) {
+  // Left third red, middle green, right third blue.
+  QImage wide(300, 100, QImage::Format_RGB32);
+  for (int x = 0; x < 300; ++x)
+    for (int y = 0; y < 100; ++y)
+      wide.setPixel(x, y, x < 100 ? qRgb(255, 0, 0) : x < 200 ? qRgb(0, 255, 0) : qRgb(0, 0, 255));
+  EXPECT_EQ(IMBackgroundView::aspectFillRect(wide.size(), QRectF(0, 0, 200, 400)), QRectF(-500, 0, 1200, 400));
+  EXPECT_EQ(IMBackgroundView::aspectFillRect(QSizeF(), QRectF(0, 0, 200, 400)), QRectF());
+
+  IMBackgroundView view;
+  view.resize(200, 400);
+  view.setImage(wide);
+  const QImage shown = view.grab().toImage();
+  // The middle third covers the whole view: both edges are green, top to bottom.
+  for (const QPoint p : {QPoint(1, 1), QPoint(198, 1), QPoint(1, 398), QPoint(198, 398), QPoint(100, 200)})
+    EXPECT_EQ(QColor(shown.pixel(p)), QColor(0, 255, 0)) << p.x() << "," << p.y();
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The chat's wallpaper: which key shows what (the room's, else the account's, the plain choice,
+// the built-in ones, pictures saved in the documents folder), the keys refused (the default shows
+// then), the table over it, and a wallpaper saved for this chat's contact only redrawing this chat.
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+
+#include "IMViewTestSupport.h"
+#include "core/groups/GroupInfo.h"
+#include "core/settings/AccountPreferenceManager.h"
+#include "platform/AppFolders.h"
+#include "ui/chat/IMBackgroundView.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/im/IMViewControllerWallpaperKeys.h"
+#include "ui/im/IMViewFiles.h"
+
+namespace {
+
+using imtest::IMViewTest;
+
+QImage solid(QColor color, QSize size = QSize(64, 48)) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(color);
+  return image;
+}
+
+class Wallpaper : public IMViewTest {
+ protected:
+  void SetUp() override {
+    IMViewTest::SetUp();
+    if (HasFatalFailure()) return;
+    documents = platform::AppFolders::documents();
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_TRUE(solid(QColor(0xf2, 0xd9, 0xc4)).save(QDir(documents).filePath(QStringLiteral("mine.png"))));
+  }
+  void TearDown() override {
+    AccountPreferenceManager::instance().setGlobalChatroomBackgroundFileName(QString(), accountName);
+    IMViewTest::TearDown();
+  }
+  void setRoomKey(const QString& key) {
+    inDB([&](database::Connection& db) {
+      ASSERT_TRUE(db.executeUpdate(QStringLiteral("UPDATE ChatRoom SET background_file_name = ? WHERE id = ?"),
+                                   {key.isNull() ? QVariant() : QVariant(key), roomId}));
+    });
+  }
+  // Two texts for the renderings: the bubbles over the wallpaper.
+  void addConversation() {
+    const struct {
+      const char* owner;
+      const char* text;
+    } texts[] = {{"peer", "Did the photos arrive?"}, {nullptr, "Yes, all of them. The beach one is lovely!"}};
+    double time = 1700000000;
+    for (const auto& t : texts) {
+      roomtest::Msg m;
+      m.room = roomId;
+      m.owner = t.owner ? QString::fromLatin1(t.owner) : accountName;
+      m.time = m.serverTime = (time += 60);
+      m.globalId = static_cast<qint64>(time);
+      m.text = QStringLiteral("{\"msg\":\"%1\"}").arg(QString::fromLatin1(t.text));
+      addMessage(m);
+    }
+  }
+  // The view shown with the wallpaper drawn.
+  IMViewController& shown() {
+    makeView();
+    showView();
+    EXPECT_TRUE(testsupport::drain());
+    testsupport::spinFor(20);
+    return *view;
+  }
+  QString documents;
+};
+
+TEST_F(Wallpaper, WhatEachKeyShows) {
+  const QImage fallback = StyleUtil::getImageByName(imwallpaper::kDefaultWallpaperKey);
+  ASSERT_FALSE(fallback.isNull());
+  // Outside the documents folder, reachable by a path or through a link inside it.
+  const QString outside = testsupport::freshDir(QStringLiteral("outside"));
+  const QString outsidePicture = QDir(outside).filePath(QStringLiteral("x.png"));
+  ASSERT_TRUE(solid(Qt::magenta).save(outsidePicture));
+  ASSERT_TRUE(QFile::link(outsidePicture, QDir(documents).filePath(QStringLiteral("link.png"))));
+  ASSERT_TRUE(QDir(documents).mkpath(QStringLiteral("sub")));
+  ASSERT_TRUE(solid(Qt::cyan).save(QDir(documents).filePath(QStringLiteral("sub/in.png"))));
+  ASSERT_TRUE(solid(Qt::cyan).save(QDir(documents).filePath(QStringLiteral(".hidden.png"))));
+  QFile words(QDir(documents).filePath(QStringLiteral("words.png")));
+  ASSERT_TRUE(words.open(QIODevice::WriteOnly));
+  words.write("not a picture");
+  words.close();
+
+  enum Shows { White, Default, Named, Custom };
+  const struct {
+    const char* name;
+    QString room;
+    QString global;
+    Shows shows;
+  } cases[] = {
+      {"no key at all", {}, {}, Default},
+      {"the plain choice", QStringLiteral("wallpaper_default"), {}, White},
+      {"the account's plain choice", {}, QStringLiteral("wallpaper_default"), White},
+      {"a built-in one", QStringLiteral("wallpaper_07"), {}, Named},
+      {"the account's built-in one", {}, QStringLiteral("wallpaper_07"), Named},
+      {"the room's key comes first", QStringLiteral("wallpaper_07"), QStringLiteral("wallpaper_default"), Named},
+      {"a saved picture", QStringLiteral("mine.png"), {}, Custom},
+      {"refused: a path", QStringLiteral("sub/in.png"), {}, Default},
+      {"refused: a parent path", QStringLiteral("../x.png"), {}, Default},
+      {"refused: an absolute path", outsidePicture, {}, Default},
+      {"refused: a leading dot", QStringLiteral(".hidden.png"), {}, Default},
+      {"refused: dot dot", QStringLiteral(".."), {}, Default},
+      {"refused: a link leading outside", QStringLiteral("link.png"), {}, Default},
+      {"refused: a missing file", QStringLiteral("gone.png"), {}, Default},
+      {"refused: not a picture", QStringLiteral("words.png"), {}, Default},
+      {"refused: an application image that is no wallpaper", QStringLiteral("icon_chat_file"), {}, Default},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const imwallpaper::Choice choice = imwallpaper::resolve(c.room, c.global);
+    EXPECT_EQ(choice.white, c.shows == White);
+    switch (c.shows) {
+      case White:
+        EXPECT_TRUE(choice.image.isNull());
+        break;
+      case Default:
+        EXPECT_EQ(choice.image, fallback);
+        break;
+      case Named:
+        EXPECT_EQ(choice.image, StyleUtil::getImageByName(QStringLiteral("wallpaper_07")));
+        EXPECT_NE(choice.image, fallback);
+        break;
+      case Custom:
+        ASSERT_FALSE(choice.image.isNull());
+        EXPECT_EQ(QColor(choice.image.pixel(3, 3)), QColor(0xf2, 0xd9, 0xc4));
+        break;
+    }
+  }
+}
+
+TEST_F(Wallpaper, TheTableIsGreyWithoutAWallpaperAndClearOverOne) {
+  addConversation();
+  setRoomKey(QStringLiteral("wallpaper_default"));
+  IMViewController& plain = shown();
+  EXPECT_EQ(plain.tableView()->backgroundColor(), QColor(0xED, 0xED, 0xED));
+  EXPECT_TRUE(plain.files().backgroundView()->isHidden());
+  testsupport::saveSnapshot(&plain, QStringLiteral("im_wallpaper_plain"));
+  view.reset();
+
+  setRoomKey(QString());
+  IMViewController& byDefault = shown();
+  EXPECT_EQ(byDefault.tableView()->backgroundColor().alpha(), 0);
+  EXPECT_TRUE(byDefault.files().backgroundView()->isVisible());
+  EXPECT_EQ(byDefault.files().backgroundView()->geometry(), byDefault.tableView()->geometry());
+  EXPECT_EQ(byDefault.files().backgroundView()->image(), StyleUtil::getImageByName(QStringLiteral("wallpaper_00")));
+  testsupport::saveSnapshot(&byDefault, QStringLiteral("im_wallpaper_default"));
+  view.reset();
+
+  setRoomKey(QStringLiteral("mine.png"));
+  IMViewController& custom = shown();
+  EXPECT_TRUE(custom.files().backgroundView()->isVisible());
+  EXPECT_EQ(QColor(custom.files().backgroundView()->image().pixel(1, 1)), QColor(0xf2, 0xd9, 0xc4));
+  testsupport::saveSnapshot(&custom, QStringLiteral("im_wallpaper_custom"));
+}
+
+TEST_F(Wallpaper, OnlyAChangeForThisChatsContactRedrawsIt) {
+  IMViewController& vc = shown();
+  ASSERT_EQ(vc.files().backgroundView()->image(), StyleUtil::getImageByName(QStringLiteral("wallpaper_00")));
+  setRoomKey(QStringLiteral("wallpaper_03"));
+  auto& center = platform::NotificationCenter::defaultCenter();
+  const QString change = QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE");
+  auto group = std::make_shared<GroupInfo>();
+  auto other = std::make_shared<Contact>();
+  other->setID(peerId + 1000);
+  for (const QVariant& object : {QVariant::fromValue(group), QVariant::fromValue(other), QVariant()}) {
+    center.post(change, object);
+    ASSERT_TRUE(testsupport::drain());
+    testsupport::spinFor(20);
+    EXPECT_EQ(vc.files().backgroundView()->image(), StyleUtil::getImageByName(QStringLiteral("wallpaper_00")));
+  }
+  center.post(change, QVariant::fromValue(vc.peerContact()));
+  EXPECT_TRUE(testsupport::spinUntil([&] {
+    return vc.files().backgroundView()->image() == StyleUtil::getImageByName(QStringLiteral("wallpaper_03"));
+  }));
+  EXPECT_EQ(vc.roomInfo->bgFileName, QStringLiteral("wallpaper_03"));
+}
+
+TEST(Wallpapers, TwentyBuiltInWallpapers) {
+  QWidget sheet;
+  auto* grid = new QGridLayout(&sheet);
+  for (int i = 0; i < 20; ++i) {
+    const QString key = QStringLiteral("wallpaper_%1").arg(i, 2, 10, QLatin1Char('0'));
+    SCOPED_TRACE(key.toStdString());
+    EXPECT_TRUE(imwallpaper::isBuiltInWallpaperKey(key));
+    const QImage image = StyleUtil::getImageByName(key);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(800, 600));
+    EXPECT_LT(QFileInfo(QStringLiteral(":/images/%1.svg").arg(key)).size(), 12 * 1024);
+    auto* cell = new QLabel;
+    cell->setPixmap(QPixmap::fromImage(image.scaled(200, 150, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    auto* name = new QLabel(key);
+    grid->addWidget(cell, (i / 5) * 2, i % 5);
+    grid->addWidget(name, (i / 5) * 2 + 1, i % 5);
+  }
+  sheet.adjustSize();
+  testsupport::saveSnapshot(&sheet, QStringLiteral("im_wallpapers"));
+}
+
+}  // namespace
