@@ -22,11 +22,27 @@ QRectF IMBackgroundView::aspectFillRect(const QSizeF& imageSize, const QRectF& b
                 size.height());
 }
 
-void IMBackgroundView::paintEvent(QPaintEvent* /*event*/) {
+void IMBackgroundView::paintEvent(QPaintEvent* event) {
   if (image_.isNull()) return;
+  // The rows scroll over the wallpaper, so it repaints often: it is scaled once per size and
+  // picture, and each paint only copies the exposed part.
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (scaled_.size() != pixels || scaledFrom_.cacheKey() != image_.cacheKey()) {
+    scaled_ = QPixmap(pixels);
+    scaled_.fill(Qt::transparent);
+    QPainter scale(&scaled_);
+    scale.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF logical = QSizeF(image_.size()) / image_.devicePixelRatio();
+    scale.scale(ratio, ratio);
+    scale.drawImage(aspectFillRect(logical, QRectF(rect())), image_);
+    scale.end();
+    scaled_.setDevicePixelRatio(ratio);
+    scaledFrom_ = image_;
+  }
   QPainter painter(this);
-  painter.setClipRect(rect());
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QSizeF logical = QSizeF(image_.size()) / image_.devicePixelRatio();
-  painter.drawImage(aspectFillRect(logical, QRectF(rect())), image_);
+  const QRect exposed = event->rect();
+  painter.drawPixmap(
+      exposed, scaled_,
+      QRectF(exposed.x() * ratio, exposed.y() * ratio, exposed.width() * ratio, exposed.height() * ratio));
 }

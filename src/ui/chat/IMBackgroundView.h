@@ -2,6 +2,7 @@
 // The wallpaper behind a chat view's message table: one picture scaled to fill the view while
 // keeping its proportions, centred, whatever overflows cut off at the view's edges.
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 class IMBackgroundView : public QWidget {
@@ -23,4 +24,7 @@ class IMBackgroundView : public QWidget {
 
  private:
   QImage image_;
+  // The picture at the view's size, and the picture it was made from.
+  QPixmap scaled_;
+  QImage scaledFrom_;
 };

@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <algorithm>
 
 #include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
+#include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/AppFolders.h"
 #include "platform/DispatchQueue.h"
@@ -23,6 +25,10 @@
 #include "ui/im/IMViewFiles.h"
 
 namespace imwallpaper {
+
+namespace {
+constexpr int kLargestWallpaperSide = 3840;
+}  // namespace
 
 std::optional<QString> customWallpaperPath(const QString& key) {
   if (key.isEmpty() || key.startsWith(QLatin1Char('.')) || key.contains(QLatin1Char('/')) ||
@@ -51,6 +57,10 @@ Choice resolve(const QString& roomKey, const QString& globalKey) {
   if (const std::optional<QString> path = customWallpaperPath(key)) {
     QImageReader reader(*path);
     reader.setAutoTransform(true);
+    // A camera photo decodes to hundreds of megabytes; behind a chat a screen's size is enough.
+    const QSize size = reader.size();
+    if (size.isValid() && std::max(size.width(), size.height()) > kLargestWallpaperSide)
+      reader.setScaledSize(size.scaled(kLargestWallpaperSide, kLargestWallpaperSide, Qt::KeepAspectRatio));
     const QImage image = reader.read();
     if (!image.isNull()) return Choice{false, image};
   }
@@ -67,7 +77,8 @@ void IMViewFiles::updateBGImageView() {
     return;
   }
   const QString roomKey = vc_.roomInfo ? vc_.roomInfo->bgFileName : QString();
-  const QString account = vc_.senderId;
+  // The view's own account name is set after the wallpaper is first asked for.
+  const QString account = LoginManager::instance().loginAccountName();
   QPointer<IMViewController> weakSelf(&vc_);
   platform::DispatchQueue::global()->async([weakSelf, generation, roomKey, account] {
     const QString globalKey = roomKey.isEmpty()
@@ -87,6 +98,9 @@ void IMViewFiles::applyWallpaper(const QImage& image) {
   IMTableView* table = vc_.tableView();
   table->setBackgroundColor(shown ? QColor(Qt::transparent) : StyleUtil::colorWithHex(QStringLiteral("EDEDED")));
   table->viewport()->setAutoFillBackground(!shown);
+  // An opaque viewport would leave the old pixels under its transparent fill.
+  table->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, !shown);
+  table->viewport()->update();
   backgroundView_->setImage(image);
   backgroundView_->setVisible(shown);
   backgroundView_->lower();

@@ -125,6 +125,17 @@ TEST(BackgroundView, AWidePictureFillsATallViewAndIsCutAtTheSides) {
   // The middle third covers the whole view: both edges are green, top to bottom.
   for (const QPoint p : {QPoint(1, 1), QPoint(198, 1), QPoint(1, 398), QPoint(198, 398), QPoint(100, 200)})
     EXPECT_EQ(QColor(shown.pixel(p)), QColor(0, 255, 0)) << p.x() << "," << p.y();
+
+  // A new size fills again: wide enough for all three thirds, edge to edge.
+  view.resize(400, 100);
+  const QImage widened = view.grab().toImage();
+  EXPECT_EQ(QColor(widened.pixel(2, 50)), QColor(255, 0, 0));
+  EXPECT_EQ(QColor(widened.pixel(397, 50)), QColor(0, 0, 255));
+  // A new picture replaces the old one at the same size.
+  QImage grey(10, 10, QImage::Format_RGB32);
+  grey.fill(qRgb(90, 90, 90));
+  view.setImage(grey);
+  EXPECT_EQ(QColor(view.grab().toImage().pixel(200, 50)), QColor(90, 90, 90));
 }
 
 }  // namespace

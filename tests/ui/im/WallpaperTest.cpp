@@ -141,12 +141,15 @@ TEST_F(Wallpaper, TheTableIsGreyWithoutAWallpaperAndClearOverOne) {
   IMViewController& plain = shown();
   EXPECT_EQ(plain.tableView()->backgroundColor(), QColor(0xED, 0xED, 0xED));
   EXPECT_TRUE(plain.files().backgroundView()->isHidden());
+  EXPECT_TRUE(plain.tableView()->viewport()->testAttribute(Qt::WA_OpaquePaintEvent));
   testsupport::saveSnapshot(&plain, QStringLiteral("im_wallpaper_plain"));
   view.reset();
 
   setRoomKey(QString());
   IMViewController& byDefault = shown();
   EXPECT_EQ(byDefault.tableView()->backgroundColor().alpha(), 0);
+  // A viewport that claims to paint itself whole would show stale pixels, not the wallpaper.
+  EXPECT_FALSE(byDefault.tableView()->viewport()->testAttribute(Qt::WA_OpaquePaintEvent));
   EXPECT_TRUE(byDefault.files().backgroundView()->isVisible());
   EXPECT_EQ(byDefault.files().backgroundView()->geometry(), byDefault.tableView()->geometry());
   EXPECT_EQ(byDefault.files().backgroundView()->image(), StyleUtil::getImageByName(QStringLiteral("wallpaper_00")));
