@@ -1,6 +1,8 @@
 // Files into the chat: the drop overlay shown while files are dragged over the view, the file
 // button's open panel, and sending what was dropped, picked or pasted by its kind.
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "core/filetransfer/MediaUploadObject.h"
 #include "core/foundation/BundleEx.h"
@@ -188,12 +190,16 @@ void IMViewFiles::fileBtnAction() {
   panel->setFileMode(QFileDialog::ExistingFiles);
   panel->setAcceptMode(QFileDialog::AcceptOpen);
   panel->setLabelText(QFileDialog::Accept, foundation::localized(QStringLiteral("btn_send")));
+  // The folder of the last files sent, else the home folder (not wherever the program started).
+  static QString lastFolder;
+  panel->setDirectory(lastFolder.isEmpty() ? QDir::homePath() : lastFolder);
   openPanel_ = panel;
   QPointer<IMViewController> weakSelf(&vc_);
   // Qt's own dialog tells the chosen files by path (urlsSelected comes only from native ones).
   QObject::connect(panel, &QFileDialog::filesSelected, &vc_, [weakSelf](const QStringList& files) {
     QList<QUrl> urls;
     for (const QString& file : files) urls << QUrl::fromLocalFile(file);
+    if (!files.isEmpty()) lastFolder = QFileInfo(files.first()).absolutePath();
     if (weakSelf) weakSelf->files().checkFileTypeAndSendURLs(urls, {});
   });
   panel->open();

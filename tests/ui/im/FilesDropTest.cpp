@@ -134,6 +134,12 @@ TEST_F(FilesDrop, TheFileButtonOpensThePanelAndSendsAllChosenFilesAtOnce) {
   EXPECT_EQ(calls, (QStringList{QStringLiteral("sendFile a.txt"), QStringLiteral("sendFile b.txt"),
                                 QStringLiteral("sendFile c.txt")}));
   EXPECT_TRUE(testsupport::spinUntil([&] { return vc.files().openPanelForTesting() == nullptr; }));
+  // The next panel opens where those files came from.
+  QTest::mouseClick(vc.fileButton, Qt::LeftButton);
+  ASSERT_TRUE(vc.files().openPanelForTesting());
+  EXPECT_EQ(vc.files().openPanelForTesting()->directory().absolutePath(), QDir(dir).absolutePath());
+  vc.files().openPanelForTesting()->reject();
+  EXPECT_TRUE(testsupport::spinUntil([&] { return vc.files().openPanelForTesting() == nullptr; }));
 
   // Blocked: the unblock request instead of the panel; the hot key does the same.
   calls.clear();
