@@ -137,7 +137,7 @@ class GroupRowsTest : public roomtest::ChatRoomTest {
     Rec& at(double t) { return time = t, *this; }
     Rec& atServer(std::optional<double> t) { return serverTime = t, *this; }
     Rec& status_(int s) { return status = s, *this; }
-    Rec& sending() { return fromDevice = 1, status = 0, *this; }
+    Rec& sending() { return fromDevice = 1, status = 1, *this; }  // a text still being sent
     Rec& global(qint64 id) { return globalId = id, *this; }
     Rec& raw(const QString& t) { return rawText = t, *this; }
   };
