@@ -159,6 +159,7 @@ class GroupRowsTest : public roomtest::ChatRoomTest {
     c->fromDevice = r.fromDevice;
     c->global_id = r.globalId;
     c->readCount = 1;
+    c->show = 1;
     EXPECT_TRUE(c->create());
     return c;
   }
