@@ -2,6 +2,7 @@
 // anonymous group, for the user's own records and for other members'.
 #include "GroupRowsTestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "core/rooms/Contact.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "ui/cells/IMMessageBoardAnnounceItem.h"
 #include "ui/foundation/StyleUtil.h"
@@ -182,6 +183,17 @@ TEST_F(GroupRowsTest, TextRowsMadeHere) {
     EXPECT_EQ(row->text, c.text);
     EXPECT_EQ(row->sender, QStringLiteral("peer"));
   }
+  // Inserted live, such a row is named by the sender's loaded contact, else by the sender itself.
+  addContact(QStringLiteral("peer"));
+  const auto known = add(kind(5).raw(stored));
+  known->ownContact = Contact::readByAccountName(QStringLiteral("peer"));
+  ASSERT_NE(known->ownContact, nullptr);
+  const auto unknown = add(kind(101).by(QStringLiteral("stranger")).raw(stored));
+  ASSERT_EQ(rows->addDataSourceByNewChat(known), 0);
+  ASSERT_EQ(rows->addDataSourceByNewChat(unknown), 1);
+  EXPECT_EQ(context->rows[0]->senderDisplayName, known->ownContact->searchKey());
+  EXPECT_EQ(context->rows[1]->senderDisplayName, QStringLiteral("stranger"));
+
   // Not decoded: the grey text colour of a not-decoded record.
   const auto failed = add(kind(402).with({{"msg", "x"}}));
   EXPECT_EQ(rows->createUIModelByChat(failed)->textColor, StyleUtil::colorWithHex(QStringLiteral("8D92A6")));
