@@ -79,6 +79,18 @@ TEST_F(GroupRowsTest, ExpiredSendsSortBelowEverything) {
     EXPECT_EQ(result[3]->sender, me());
     EXPECT_EQ(result[3]->textColor, view->getTextColorByMessage(*failed));
     EXPECT_NE(result[3]->textColor, view->getTextColorByMessage(*newest)) << "own text colour, not a member's";
+
+    // A picture that never finished uploading is the user's own too, named as the user speaks here.
+    Rec photo = kind(2).by(me()).with({{"thumb_path", "t.jpg"}}).at(now - 400).sending();
+    photo.status = 0;
+    const auto stuck = add(photo);
+    ASSERT_TRUE(stuck->checkChatIsExpired());
+    const IMMessageUIModelPtr stuckRow = rows->createUIModelByChat(stuck);
+    ASSERT_NE(stuckRow, nullptr);
+    EXPECT_TRUE(stuckRow->isOutgoing);
+    EXPECT_EQ(stuckRow->sender, me());
+    EXPECT_EQ(stuckRow->senderDisplayName, me());
+    EXPECT_TRUE(photos.back().appliesMediaViewMaskAsOutgoing);
   }
 }
 
