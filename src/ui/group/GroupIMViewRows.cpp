@@ -15,7 +15,6 @@
 namespace {
 
 const QString kReloadGallery = QStringLiteral("D_NOTIFICATION_RELOAD_GALLERY");
-const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
 const QString kLoadingKey = QStringLiteral("msg_loading");
 const QString kUnknownAnnounceFileKey = QStringLiteral("msg_unknow_announce_file");
 constexpr int kAnnounceFileLoading = -1;

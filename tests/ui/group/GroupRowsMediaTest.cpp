@@ -211,3 +211,28 @@ TEST_F(GroupRowsTest, AnnouncementPhotoIsReadOffTheGUIThread) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GroupRowsTest, StickerQuotingAGroupMessageGetsItOnceRead) {
+  const auto quoted = add(kind(0).by(QStringLiteral("quoter")).with({{"msg", "the original"}}).global(9001));
+  const auto sticker =
+      add(kind(33).with({{"productId", 5}, {"stickerId", "s1"}, {"quote", QJsonObject{{"qoute_global_id", 9001}}}}));
+  const IMMessageUIModelPtr row = rows->addDataSourceByNewChat(sticker) == 0 ? context->rows[0] : nullptr;
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(stickers.size(), 1u);
+  EXPECT_EQ(stickers[0].quoteGlobalId, 9001);
+  EXPECT_EQ(stickers[0].quoteChat, nullptr) << "read off the GUI thread";
+  ASSERT_TRUE(testsupport::spinUntil([&] { return stickers.size() == 2; }));
+  ASSERT_NE(stickers[1].quoteChat, nullptr);
+  EXPECT_EQ(stickers[1].quoteChat->chatId(), quoted->chatId());
+  EXPECT_EQ(stickers[1].quoteDisplayName, view->getDisplayNameFromAccountName(QStringLiteral("quoter")));
+  EXPECT_EQ(view->reloads, 1) << "the shown row is drawn again with its quote";
+
+  // Known now: the next row has it at once.
+  rows->createUIModelByChat(sticker);
+  ASSERT_EQ(stickers.size(), 3u);
+  EXPECT_NE(stickers[2].quoteChat, nullptr);
+}
+
+}  // namespace
