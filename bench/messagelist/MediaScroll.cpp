@@ -17,7 +17,7 @@
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/FrameClock.h"
 #include "ui/im/IMViewController.h"
-#include "ui/im/IMViewRowItems.h"
+#include "ui/chat/ChatRowItems.h"
 
 namespace bench {
 
