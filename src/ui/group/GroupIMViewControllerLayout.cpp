@@ -126,6 +126,8 @@ void GroupIMViewController::customUI(bool invited) {
     font.setPointSizeF(14);
     textView->setFont(font);
     textView->setFrameShape(QFrame::NoFrame);
+    // The input's scroller is an invisible overlay: the text scrolls by wheel and keys only.
+    textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   }
 
   if (!fileButton) {

@@ -198,10 +198,23 @@ void GroupIMViewController::applyOlderPage(const GroupChatPtr& anchor, PageRecor
     if (!previousFirst.tag || !previousFirst.tag->checkIsSending())
       previousFirst.showDateLabel = MiscUtil::daysBetweenDate(dayKey(*added.last()), dayKey(previousFirst)) > 0;
   }
+  const bool hadRows = !rows.isEmpty();
+  const int count = static_cast<int>(added.size());
   rows = added + rows;
-  reloadMessageTable();
-  // The row that was first stays where the user had it.
-  tableView_->scrollRowToVisible(static_cast<int>(added.size()));
+  if (tableView_->dataSource() != this || tableView_->numberOfRows() + count != rows.size()) {
+    reloadMessageTable();
+    tableView_->scrollRowToVisible(count);
+    return;
+  }
+  // Inserted above the rows on screen, the new rows leave the visible content where it is: the
+  // row that was first stays where the user had it, not merely somewhere in view.
+  std::vector<int> inserted(count);
+  for (int i = 0; i < count; ++i) inserted[i] = i;
+  tableView_->insertRowsAtIndexes(inserted);
+  if (hadRows) {
+    tableView_->noteHeightOfRowsWithIndexesChanged({count});
+    tableView_->reloadDataForRowIndexes({count});
+  }
 }
 
 void GroupIMViewController::applyNewerPage(const GroupChatPtr& anchor, PageRecords& page) {
