@@ -5,11 +5,17 @@
 #include <QResizeEvent>
 
 #include "core/foundation/Log.h"
+#include "core/rooms/AlbumMedia.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/IMTextView.h"
 
 namespace {
+
+constexpr double kReactionBarHeight = 30;
+constexpr double kEditedMarkHeight = 30;
+// The introductory end-to-end tip row, never selectable.
+constexpr int kIntroductionTipKind = 302;
 
 GroupIMViewController::Later& laterHooks() {
   static GroupIMViewController::Later hooks;
@@ -97,7 +103,64 @@ double GroupIMViewController::getIMCellViewNeedHeight(const IMMessageUIModel& mo
 
 double GroupIMViewController::tableViewHeightOfRow(IMTableView* tableView, int row) {
   if (tableView != tableView_ || row < 0 || row >= rows.size()) return 0;
-  return getIMCellViewNeedHeight(*rows[row], row);
+  const IMMessageUIModel& model = *rows[row];
+  double height = getIMCellViewNeedHeight(model, row);
+  const auto* record = dynamic_cast<const GroupChat*>(model.tag.get());
+  if (record && record->feedbackHaveValue()) height += kReactionBarHeight;
+  if (record && model.msgType == MessageProtocol::kTypeText && record->edited.value_or(0) != 0)
+    height += kEditedMarkHeight;
+  return height;
+}
+
+bool GroupIMViewController::rowRule(const Later::RowRule& rule, const IMMessageUIModel& model) {
+  return rule && rule(*this, model);
+}
+
+void GroupIMViewController::setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model, bool unsendable) {
+  bool selected = false;
+  const bool album = model->msgType == MessageProtocol::kTypeAlbum;
+  if (album) {
+    // Selected when every photo is (an album without photos counts as selected).
+    selected = true;
+    if (const auto* record = dynamic_cast<const GroupChat*>(model->tag.get())) {
+      for (const auto& photo : record->medias) {
+        const bool in =
+            std::any_of(selectObjects.begin(), selectObjects.end(), [&](const std::shared_ptr<MessageProtocol>& o) {
+              return o.get() == static_cast<const MessageProtocol*>(photo.get());
+            });
+        if (!in) selected = false;
+      }
+    }
+  } else {
+    selected = std::any_of(selectObjects.begin(), selectObjects.end(),
+                           [&](const std::shared_ptr<MessageProtocol>& o) { return o && o == model->tag; });
+  }
+  cell->enableSmallSelectView(album);
+  if (!messageSelecting()) {
+    cell->showSelectMode(false, false, false);
+    cell->quickUnsendButton.hidden = !unsendable;
+    return;
+  }
+  cell->quickUnsendButton.hidden = true;
+  const qsizetype at = selectObjects.indexOf(model->tag);
+  const qint64 index = at < 0 ? -1 : at + 1;
+  switch (messageSelectMode) {
+    case 0:
+      cell->showSelectMode(true, selected, rowRule(later().checkModelCanForward, *model));
+      break;
+    case 2:
+      cell->showSelectMode(true, selected, model->msgType == MessageProtocol::kTypeText);
+      break;
+    case 3:
+      cell->showSelectCountMode(true, selected, rowRule(later().canAddToKanban, *model), index);
+      break;
+    case 4:
+      cell->showSelectCountMode(true, selected, rowRule(later().canPostMessage, *model), index);
+      break;
+    default:
+      cell->showSelectMode(true, selected, model->msgType != kIntroductionTipKind);
+      break;
+  }
 }
 
 IMTableCellView* GroupIMViewController::tableViewViewForRow(IMTableView* tableView, int row) {
@@ -109,6 +172,7 @@ IMTableCellView* GroupIMViewController::tableViewViewForRow(IMTableView* tableVi
   cell->setDelegate(this);
   const std::optional<qint64> flashId = yellowBGChat ? yellowBGChat->global_id : std::nullopt;
   const bool flash = flashId && model->tag && model->tag->global_id == flashId;
+  if (model->item) model->item->setHightLight(false);
   const QColor color = model->tag ? getTextColorByMessage(*model->tag) : model->textColor;
   cell->setData(model, row, CellRoomInfo{nullptr, roomInfo_});
   if (flash) {
@@ -120,14 +184,29 @@ IMTableCellView* GroupIMViewController::tableViewViewForRow(IMTableView* tableVi
         weakSelf->yellowBGChat.reset();
     });
   }
+  cell->setTextColor(color);
+  if (const auto* record = dynamic_cast<const GroupChat*>(model->tag.get()); record && roomInfo_)
+    model->senderDisplayName = roomInfo_->getMemberDisplayName(record->sender);
   if (model->item) model->item->setTextColor(color);
   model->textColor = color;
-  cell->setTextColor(color);
+
+  // Only the lowest row that may be unsent quickly shows the button, and only while the newest
+  // message is shown.
+  bool unsendable = !haveMoreNewMessage && rowRule(later().canQuickUnsend, *model);
+  for (qsizetype below = row + 1; unsendable && below < rows.size(); ++below)
+    unsendable = !rowRule(later().canQuickUnsend, *rows[below]);
+  setupSelectState(cell, model, unsendable);
   return cell;
 }
 
 double GroupIMViewController::imMessageItemGetMaxWidth(IMMessageItem* /*item*/) {
-  return width() - 160;
+  double width = this->width() - 160;
+  if (later().postListWidth) width -= later().postListWidth(*this);
+  return width;
+}
+
+QAbstractScrollArea* GroupIMViewController::getMainScrollView() {
+  return tableView_;
 }
 
 void GroupIMViewController::reloadMessageTable() {

@@ -214,6 +214,7 @@ class GroupIMViewController : public BaseMessageViewController,
   QObject* delegateObject() override { return this; }
   QObject* headViewDelegateObject() override { return this; }
   void reloadMessageTable() override;
+  QAbstractScrollArea* getMainScrollView() override;
   // Every bubble drops its cached views and the table reloads for the current width.
   void resizeMessage();
 
@@ -244,6 +245,9 @@ class GroupIMViewController : public BaseMessageViewController,
   void applyOlderPage(const GroupChatPtr& anchor, PageRecords& page);
   void applyNewerPage(const GroupChatPtr& anchor, PageRecords& page);
   void scrollToRecord(const GroupChatPtr& target, bool animated);
+  bool rowRule(const Later::RowRule& rule, const IMMessageUIModel& model);
+  // The cell's select box for the selection mode, or its quick-unsend button outside it.
+  void setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model, bool unsendable);
   void layoutDateTipView();
   void buildViews();
   void buildLayoutViews();

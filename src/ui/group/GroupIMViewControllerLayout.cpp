@@ -123,7 +123,7 @@ void GroupIMViewController::customUI(bool invited) {
     text.setColor(QPalette::Text, hex("03071A"));
     textView->setPalette(text);
     QFont font = textView->font();
-    font.setPointSizeF(14);
+    font.setPixelSize(14);
     textView->setFont(font);
     textView->setFrameShape(QFrame::NoFrame);
     // The input's scroller is an invisible overlay: the text scrolls by wheel and keys only.
@@ -166,7 +166,7 @@ void GroupIMViewController::customUI(bool invited) {
       typing.setColor(QPalette::WindowText, hex("8A000000"));
       label->setPalette(typing);
       QFont font = label->font();
-      font.setPointSizeF(11);
+      font.setPixelSize(11);
       label->setFont(font);
       label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
       label->hide();

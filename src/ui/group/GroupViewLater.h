@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/NotificationCenter.h"
+#include "ui/cells/IMMessageUIModel.h"
 
 class GroupIMViewController;
 
@@ -57,6 +58,14 @@ struct Later {
   // The join bar of an invited account, covering the view; it gets the invitation text and the
   // group's member list text. Null: no bar.
   std::function<QWidget*(GroupIMViewController&, const QString& inviteText, const QString& memberList)> makeJoinView;
+  // Capability rules of the message menu, asked while a row's cell is filled; unset: NO.
+  using RowRule = std::function<bool(GroupIMViewController&, const IMMessageUIModel&)>;
+  RowRule canQuickUnsend;
+  RowRule checkModelCanForward;
+  RowRule canAddToKanban;
+  RowRule canPostMessage;
+  // Width of the posts side list while it shows; unset: 0.
+  std::function<double(GroupIMViewController&)> postListWidth;
   // The share link of the group: `done` gets the invitation text, or the empty text.
   std::function<void(GroupIMViewController&, std::function<void(const QString&)> done)> getGroupLink;
 };
