@@ -15,12 +15,12 @@
 #include "ui/cells/StickerLocation.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
+#include "ui/chat/ChatRowItems.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewCellClicksServices.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewForward.h"
-#include "ui/im/IMViewRowItems.h"
 
 namespace app {
 

@@ -343,6 +343,10 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   // group (null in one-to-one chats).
   IMMessageUIModelPtr createNoticeUIModel(const std::shared_ptr<MessageProtocol>& record,
                                           const std::shared_ptr<GroupInfo>& group);
+  // The group chat view's form of the same rows: the "HH:mm" time line above the notice text, and
+  // the group system notice (4) in the name the user speaks as.
+  IMMessageUIModelPtr createGroupNoticeUIModel(const std::shared_ptr<MessageProtocol>& record,
+                                               const std::shared_ptr<GroupInfo>& group);
   // The introduction row of the personal hideout room, dated `date`.
   IMMessageUIModelPtr createHideoutIntroductionUIModel(double date);
 
@@ -491,6 +495,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   friend class BaseMessageForward;
 
  private:
+  IMMessageUIModelPtr noticeUIModel(const std::shared_ptr<MessageProtocol>& record,
+                                    const std::shared_ptr<GroupInfo>& group, bool groupView);
   std::shared_ptr<BaseMessageLinks> messageLinks_;
   std::unique_ptr<BaseMessageForward> baseForward_;
 

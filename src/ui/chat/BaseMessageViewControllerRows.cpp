@@ -53,10 +53,6 @@ bool isLoneEmoji(const QString& text) {
 }
 
 // A line break and the message time, when the record has one.
-QString timeLine(const MessageProtocol& record) {
-  if (!record.time) return QString();
-  return QStringLiteral("\n") + StyleUtil::announceDateString(record.time);
-}
 
 QJsonObject payloadOf(const MessageProtocol& record) {
   return record.txtDict().value_or(QJsonObject());
@@ -149,7 +145,22 @@ IMMessageUIModelPtr BaseMessageViewController::createAnnounceUIModel(const std::
 
 IMMessageUIModelPtr BaseMessageViewController::createNoticeUIModel(const std::shared_ptr<MessageProtocol>& record,
                                                                    const std::shared_ptr<GroupInfo>& group) {
+  return noticeUIModel(record, group, false);
+}
+
+IMMessageUIModelPtr BaseMessageViewController::createGroupNoticeUIModel(const std::shared_ptr<MessageProtocol>& record,
+                                                                        const std::shared_ptr<GroupInfo>& group) {
+  return noticeUIModel(record, group, true);
+}
+
+IMMessageUIModelPtr BaseMessageViewController::noticeUIModel(const std::shared_ptr<MessageProtocol>& record,
+                                                             const std::shared_ptr<GroupInfo>& group, bool groupView) {
   if (!record) return nullptr;
+  auto withTime = [&](const QString& text) {
+    if (!record->time) return text;
+    const QString time = StyleUtil::announceDateString(record->time);
+    return groupView ? QStringLiteral("%1\n%2").arg(time, text) : text + QStringLiteral("\n") + time;
+  };
   const int kind = record->messageType.value_or(-1);
   const QString login = LoginManager::instance().loginAccountName();
   switch (kind) {
@@ -160,28 +171,28 @@ IMMessageUIModelPtr BaseMessageViewController::createNoticeUIModel(const std::sh
       const QJsonObject payload = payloadOf(*record);
       const QString text = noteSource() ? noteSource()(kind, payload, login) : record->getMessageString();
       const std::shared_ptr<NoteMessageInfo> note = noteFactory() ? noteFactory()(payload) : nullptr;
-      return createAnnounceUIModel(text + timeLine(*record), senderId, record->time, kNoticeKind, record, white(),
-                                   false, dimBackground(), note);
+      return createAnnounceUIModel(withTime(text), senderId, record->time, kNoticeKind, record, white(), false,
+                                   dimBackground(), note);
     }
     case 903:
     case 904: {
       const QString text =
           kanbanSource() ? kanbanSource()(kind, payloadOf(*record), QStringLiteral("")) : record->getMessageString();
-      return createAnnounceUIModel(text + timeLine(*record), record->sender, record->time, kind, record, white(), false,
+      return createAnnounceUIModel(withTime(text), record->sender, record->time, kind, record, white(), false,
                                    StyleUtil::colorWithHex(QStringLiteral("D91616"), 0.5), nullptr);
     }
     case kRemovedKind: {
       const auto* groupRecord = dynamic_cast<const GroupChat*>(record.get());
       const bool byAdmin = group && groupRecord && groupRecord->isAdminDelete();
       const QString text = foundation::localized(byAdmin ? kRemovedByAdminKey : kRemovedKey);
-      return createAnnounceUIModel(text + timeLine(*record), record->sender, record->time, kRemovedKind, record,
-                                   white(), false, dimBackground(), nullptr);
+      return createAnnounceUIModel(withTime(text), record->sender, record->time, kRemovedKind, record, white(), false,
+                                   dimBackground(), nullptr);
     }
     case kNoticeKind: {
       const QString text =
           Announce::getGroupAnnounceString(record->text(), record->sendStatus.value_or(0), login, group);
-      return createAnnounceUIModel(text, record->sender, record->time, kNoticeKind, record, white(), false,
-                                   dimBackground(), nullptr);
+      return createAnnounceUIModel(text, groupView ? senderId : record->sender, record->time, kNoticeKind, record,
+                                   white(), false, dimBackground(), nullptr);
     }
     default:
       return nullptr;

@@ -24,6 +24,7 @@
 #include "core/groups/GroupInfo.h"
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageItem.h"
+#include "ui/cells/IMMessageTextItem.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessageViewController.h"
@@ -47,6 +48,7 @@ class GroupIMViewController : public BaseMessageViewController,
                               public IMTableViewDataSource,
                               public IMTableCellViewDelegate,
                               public IMMessageItemDelegate,
+                              public IMMessageTextItemDelegate,
                               public IMHeadViewDelegate {
   Q_OBJECT
 
@@ -99,7 +101,7 @@ class GroupIMViewController : public BaseMessageViewController,
   bool currentIsbottom();
   double getLastCellHeight();
   void tableViewScrollToBottom();
-  void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom);
+  void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) override;
   void myBoundsChangeNotificationHandler();
   // Marks the first unread row (an album: any unread photo) and clears the rows above it.
   std::optional<int> setShowUnreadLabel();
@@ -204,6 +206,8 @@ class GroupIMViewController : public BaseMessageViewController,
   std::shared_ptr<GroupInfo> roomInfo() const override { return roomInfo_; }
   QList<IMMessageUIModelPtr>& messages() override { return rows; }
   bool showBubbleColor() const override;
+  IMMessageItemDelegate* itemDelegate() override { return this; }
+  IMMessageTextItemDelegate* textItemDelegate() override { return this; }
 
   // ---- Message table ----
   int numberOfRowsInTableView(IMTableView* tableView) override;

@@ -7,10 +7,14 @@
 #include <memory>
 
 #include "ui/cells/IMMessageUIModel.h"
+#include "ui/chat/ChatRowItems.h"
+#include "ui/chat/ChatRowOrder.h"
 
 class BaseMessageViewController;
 class GroupChat;
 class GroupInfo;
+class IMMessageItemDelegate;
+class IMMessageTextItemDelegate;
 
 // What the rows read of the group chat view.
 class GroupRowContext {
@@ -26,6 +30,12 @@ class GroupRowContext {
   virtual QList<IMMessageUIModelPtr>& messages() = 0;
   // Whether bubbles take their sender's colour (not in anonymous groups).
   virtual bool showBubbleColor() const = 0;
+  // After a picture of a row arrived later: true scrolls to the last row only when the view is
+  // already at the bottom, false scrolls there unconditionally.
+  virtual void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) = 0;
+  // Who answers the bubble items' questions and clicks (the view itself).
+  virtual IMMessageItemDelegate* itemDelegate() = 0;
+  virtual IMMessageTextItemDelegate* textItemDelegate() = 0;
 };
 
 class GroupIMViewRows {
@@ -42,6 +52,43 @@ class GroupIMViewRows {
   // The row of one record by its kind; null when the kind shows no row.
   IMMessageUIModelPtr createUIModelByChat(const std::shared_ptr<GroupChat>& record);
 
+  // The one row order and date-label rule (shared with the other chat views).
+  static chatrows::Comparator getComparator();
+  static void checkNewAndDownMessageNeedShowDateLabel(const QList<IMMessageUIModelPtr>& list,
+                                                      IMMessageUIModel& newMessage, qsizetype index);
+
+  // The builders by kind; null where the record lacks what the row needs. `live` is true for a
+  // row built for a live insertion: the user's own picture then scrolls into view once loaded.
+  IMMessageUIModelPtr createTextInfoUIModel(const std::shared_ptr<GroupChat>& record);
+  IMMessageUIModelPtr createVoiceUIModel(const std::shared_ptr<GroupChat>& record);
+  IMMessageUIModelPtr createContactInfoUIModel(const std::shared_ptr<GroupChat>& record);
+  IMMessageUIModelPtr createGIFUIModel(const std::shared_ptr<GroupChat>& record, bool live);
+  IMMessageUIModelPtr createStickerUIModel(const std::shared_ptr<GroupChat>& record);
+  IMMessageUIModelPtr createPhotoUIModel(const std::shared_ptr<GroupChat>& record, bool live);
+  IMMessageUIModelPtr createAnnouncePhotoUIModel(const std::shared_ptr<GroupChat>& record, bool live);
+  IMMessageUIModelPtr createVideoUIModel(const std::shared_ptr<GroupChat>& record, bool live);
+  IMMessageUIModelPtr createConferenceCallInfoUIModel(const std::shared_ptr<GroupChat>& record);
+  IMMessageUIModelPtr createFileUIModel(const std::shared_ptr<GroupChat>& record);
+
+  // Whether the record is the user's own: its sender is the identity the user speaks as here.
+  bool isOwn(const GroupChat& record) const;
+  // A conference-call record telling that a member left ("conference_call_attendance" 2).
+  static bool groupChatIsConferenceCallAttendanceLeave(const GroupChat& record);
+
  private:
+  IMMessageUIModelPtr rowByKind(const std::shared_ptr<GroupChat>& record, bool live);
+  // Rows of kinds 5, 101 and 103: the record's sender, no item.
+  IMMessageUIModelPtr createPlainTextRow(const std::shared_ptr<GroupChat>& record, const QString& text, bool live);
+  // The header of every builder; `ownAware` names an own row by the identity the user speaks as.
+  IMMessageUIModelPtr headerRow(const std::shared_ptr<GroupChat>& record, bool ownAware, const QString& text = {});
+  QColor bubbleColor(const GroupChat& record);
+  std::optional<RichText> forwardLine(const GroupChat& record);
+  imrowitems::ImageLoadDone pictureArrived(const std::shared_ptr<GroupChat>& record, bool live);
+  void lookUpGIF(const IMMessageUIModelPtr& row, const std::shared_ptr<GroupChat>& record, bool live);
+  void readAnnouncePhoto(const IMMessageUIModelPtr& row, const std::shared_ptr<GroupChat>& record,
+                         imrowitems::PhotoItemValues values, const QString& path, bool live);
+
   GroupRowContext& context_;
+  // Stands for this object in deferred work: expired once the rows are gone.
+  std::shared_ptr<GroupIMViewRows*> alive_;
 };

@@ -45,6 +45,7 @@
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatRowItems.h"
 #include "ui/chat/IMHeadView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/chat/SendMsgButton.h"
@@ -53,7 +54,6 @@
 #include "ui/im/IMViewInputServices.h"
 #include "ui/im/IMViewLater.h"
 #include "ui/im/IMViewRecords.h"
-#include "ui/im/IMViewRowItems.h"
 
 class BoardCursorButton;
 class CursorButton;

@@ -8,6 +8,7 @@
 #include "core/rooms/Contact.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/ChatRowOrder.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 
@@ -16,31 +17,6 @@ namespace {
 const QString kReloadGallery = QStringLiteral("D_NOTIFICATION_RELOAD_GALLERY");
 constexpr int kNeverShownKind = 300;
 
-// The server time when the record has one, else the row's date.
-double orderKey(const IMMessageUIModel& row) {
-  if (row.tag && row.tag->server_time) return *row.tag->server_time;
-  return row.date.value_or(0);
-}
-
-bool expired(const IMMessageUIModel& row) {
-  return row.tag && row.tag->checkChatIsExpired();
-}
-
-int threeWay(double a, double b) {
-  if (a < b) return -1;
-  if (a > b) return 1;
-  return 0;
-}
-
-// The index after every row that does not come after `row`.
-qsizetype insertionIndex(const QList<IMMessageUIModelPtr>& list, const IMMessageUIModel& row) {
-  static const IMViewController::Comparator compare = IMViewController::getComparator();
-  const auto at = std::upper_bound(
-      list.begin(), list.end(), row,
-      [](const IMMessageUIModel& value, const IMMessageUIModelPtr& element) { return compare(value, *element) < 0; });
-  return at - list.begin();
-}
-
 bool sameRecord(const MessageProtocol& a, const MessageProtocol& b) {
   return a.chatId() == b.chatId();
 }
@@ -48,23 +24,12 @@ bool sameRecord(const MessageProtocol& a, const MessageProtocol& b) {
 }  // namespace
 
 IMViewController::Comparator IMViewController::getComparator() {
-  return [](const IMMessageUIModel& a, const IMMessageUIModel& b) {
-    const bool expiredA = expired(a);
-    const bool expiredB = expired(b);
-    if (expiredA != expiredB) return expiredA ? 1 : -1;
-    if (const int byKey = threeWay(orderKey(a), orderKey(b))) return byKey;
-    return threeWay(a.date.value_or(0), b.date.value_or(0));
-  };
+  return chatrows::getComparator();
 }
 
 void IMViewController::checkNewAndDownMessageNeedShowDateLabel(const QList<IMMessageUIModelPtr>& list,
                                                                IMMessageUIModel& newMessage, qsizetype index) {
-  if (index > 0 && index <= list.size() && !expired(newMessage)) {
-    newMessage.showDateLabel = MiscUtil::daysBetweenDate(orderKey(*list[index - 1]), orderKey(newMessage)) > 0;
-  }
-  if (index >= 0 && index < list.size() && !expired(*list[index])) {
-    list[index]->showDateLabel = MiscUtil::daysBetweenDate(orderKey(newMessage), orderKey(*list[index])) > 0;
-  }
+  chatrows::checkNewAndDownMessageNeedShowDateLabel(list, newMessage, index);
 }
 
 QList<IMMessageUIModelPtr> IMViewController::chatModelsToIMMessageUIModel(const QList<ChatPtr>& chats) {
@@ -80,7 +45,7 @@ QList<IMMessageUIModelPtr> IMViewController::chatModelsToIMMessageUIModel(const 
     const IMMessageUIModelPtr row = rowForRecord(chat, false);
     if (!row) continue;
     if (row->item) row->item->setTextColor(getTextColorByMessage(*chat));
-    const qsizetype index = insertionIndex(result, *row);
+    const qsizetype index = chatrows::insertionIndex(result, *row);
     checkNewAndDownMessageNeedShowDateLabel(result, *row, index);
     result.insert(index, row);
   }
@@ -100,7 +65,7 @@ void IMViewController::addDataSourceByNewChat(const ChatPtr& chat) {
       break;
     }
   }
-  const qsizetype index = insertionIndex(messages, *row);
+  const qsizetype index = chatrows::insertionIndex(messages, *row);
   checkNewAndDownMessageNeedShowDateLabel(messages, *row, index);
   messages.insert(index, row);
 }

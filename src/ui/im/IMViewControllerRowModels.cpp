@@ -5,20 +5,15 @@
 #include "core/rooms/Contact.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "ui/cells/IMMessageItem.h"
+#include "ui/chat/ChatRowPayload.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
-#include "ui/im/IMViewControllerRowModelsSupport.h"
 
 using namespace imrowmodels;
 
 namespace {
 
 constexpr int kCallConnectedStatus = 4;
-
-imrowitems::Services& services() {
-  static imrowitems::Services instance;
-  return instance;
-}
 
 QJsonObject payloadOf(const Chat& chat) {
   return chat.txtDict().value_or(QJsonObject());
@@ -34,11 +29,11 @@ QString idText(const QJsonValue& value) {
 }  // namespace
 
 void IMViewController::setRowItemServices(imrowitems::Services s) {
-  services() = std::move(s);
+  imrowitems::setServices(std::move(s));
 }
 
 const imrowitems::Services& IMViewController::rowItemServices() {
-  return services();
+  return imrowitems::services();
 }
 
 IMMessageUIModelPtr IMViewController::createKindRowModel(const ChatPtr& chat) {
@@ -82,7 +77,7 @@ IMMessageUIModelPtr IMViewController::createVoiceUIModel(const ChatPtr& chat) {
   values.forwardDisplayString = rowForwardLine(payload);
   values.appliesMediaViewMaskAsOutgoing = own;
   values.maskColor = rowBubbleColor(own);
-  if (services().voiceRecordItem) row->item = services().voiceRecordItem(values);
+  if (imrowitems::services().voiceRecordItem) row->item = imrowitems::services().voiceRecordItem(values);
   return row;
 }
 
@@ -106,7 +101,7 @@ IMMessageUIModelPtr IMViewController::createContactInfoUIModel(const ChatPtr& ch
   values.contact = contact;
   values.appliesMediaViewMaskAsOutgoing = row->isOutgoing;
   values.maskColor = rowBubbleColor(row->isOutgoing);
-  if (services().contactItem) row->item = services().contactItem(values);
+  if (imrowitems::services().contactItem) row->item = imrowitems::services().contactItem(values);
   return row;
 }
 
@@ -120,11 +115,12 @@ IMMessageUIModelPtr IMViewController::createStickerUIModel(const ChatPtr& chat) 
   const bool own = row->isOutgoing;
 
   std::optional<imrowitems::RowSticker> sticker;
-  if (services().getStickerByStickerSetID) sticker = services().getStickerByStickerSetID(setId, stickerId);
+  if (imrowitems::services().getStickerByStickerSetID)
+    sticker = imrowitems::services().getStickerByStickerSetID(setId, stickerId);
   if (!sticker) {
     const QString name = QStringLiteral("temp");
-    sticker = services().newSticker ? services().newSticker(name, setId.toLongLong(), stickerId)
-                                    : imrowitems::RowSticker{name, setId.toLongLong(), stickerId, {}, {}};
+    sticker = imrowitems::services().newSticker ? imrowitems::services().newSticker(name, setId.toLongLong(), stickerId)
+                                                : imrowitems::RowSticker{name, setId.toLongLong(), stickerId, {}, {}};
   }
   row->stickerUrl = sticker->URL;
   row->stickerFileUrl = sticker->fileURL;
@@ -140,7 +136,7 @@ IMMessageUIModelPtr IMViewController::createStickerUIModel(const ChatPtr& chat) 
       v.quoteChat = quoted;
       v.quoteDisplayName = getDisplayNameFromAccountName(quoted->sender);
     }
-    return services().stickerItem ? services().stickerItem(v) : nullptr;
+    return imrowitems::services().stickerItem ? imrowitems::services().stickerItem(v) : nullptr;
   };
   if (!values.quoteGlobalId) {
     row->item = makeItem(values, nullptr);
@@ -179,7 +175,7 @@ IMMessageUIModelPtr IMViewController::createCallInfoUIModel(const ChatPtr& chat)
   values.isNormalCall = true;
   values.callDescription = chat->getCallDescription();
   values.isNormalCallSuccess = chat->sendStatus.value_or(0) == kCallConnectedStatus;
-  if (services().conferenceCallItem) row->item = services().conferenceCallItem(values);
+  if (imrowitems::services().conferenceCallItem) row->item = imrowitems::services().conferenceCallItem(values);
   return row;
 }
 

@@ -7,8 +7,8 @@
 #include "platform/NetworkClock.h"
 #include "ui/cells/GifAddress.h"
 #include "ui/cells/IMMessageItem.h"
+#include "ui/chat/ChatRowPayload.h"
 #include "ui/im/IMViewController.h"
-#include "ui/im/IMViewControllerRowModelsSupport.h"
 
 using namespace imrowmodels;
 

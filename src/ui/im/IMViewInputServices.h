@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "ui/im/IMViewRowItems.h"
+#include "ui/chat/ChatRowItems.h"
 
 class IMMessageUIModel;
 class IMViewController;

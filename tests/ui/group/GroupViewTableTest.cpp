@@ -57,7 +57,7 @@ TEST_F(GroupViewTableTest, SelectBoxesFollowTheSelectionMode) {
   GroupChatPtr contact = messagerows::group<GroupChat>(static_cast<int>(kGroupId))
                              .sender(QStringLiteral("bob"))
                              .kind(MessageProtocol::kTypeContactCard)
-                             .text(QStringLiteral(R"({"account_name":"carol"})"))
+                             .text(QStringLiteral(R"({"user_name":"%1"})").arg(accountName))
                              .readCount(1)
                              .time(kFirstTime + 120)
                              .serverTime(kFirstTime + 120)

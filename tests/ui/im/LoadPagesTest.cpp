@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "RowsTestSupport.h"
-#include "ui/im/IMViewRowItems.h"
+#include "ui/chat/ChatRowItems.h"
 
 namespace {
 

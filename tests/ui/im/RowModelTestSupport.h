@@ -6,7 +6,7 @@
 
 #include "RowsTestSupport.h"
 #include "ui/cells/IMMessageItem.h"
-#include "ui/im/IMViewRowItems.h"
+#include "ui/chat/ChatRowItems.h"
 
 namespace imtest {
 

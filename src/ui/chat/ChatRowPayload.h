@@ -1,5 +1,5 @@
 #pragma once
-// Payload readings shared by the row builders of the one-to-one chat view.
+// Payload readings shared by the row builders of the chat views.
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
-// What the one-to-one chat view hands to the bubble items of voice, contact-card, sticker, photo,
-// video and call rows, and the sticker and GIF look-ups its rows need. Later work (the items, the
-// sticker servicer, the GIF service) registers its side with IMViewController::setRowItemServices.
-// Plain values, made on the GUI thread.
+// What the chat views hand to the bubble items of voice, contact-card, sticker, photo, video and
+// call rows, and the sticker and GIF look-ups their rows need. Later work (the items, the sticker
+// servicer, the GIF service) registers its side once with imrowitems::setServices (the one-to-one
+// view's IMViewController::setRowItemServices does the same). Plain values, made on the GUI thread.
 #include <QColor>
 #include <QImage>
 #include <QJsonObject>
@@ -130,5 +130,9 @@ struct Services {
   // set: no look-up, the row stays at its placeholder size without a picture).
   std::function<void(const QString& gifID, std::function<void(const std::optional<GiphyGIF>&)> completion)> gifForID;
 };
+
+// The registered services, shared by every chat view; set once at start-up.
+void setServices(Services services);
+const Services& services();
 
 }  // namespace imrowitems

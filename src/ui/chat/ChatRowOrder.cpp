@@ -1,0 +1,57 @@
+// The row order and date labels of the chat views' message lists.
+#include "ui/chat/ChatRowOrder.h"
+
+#include <algorithm>
+
+#include "core/foundation/MiscUtil.h"
+
+namespace chatrows {
+
+namespace {
+
+bool expired(const IMMessageUIModel& row) {
+  return row.tag && row.tag->checkChatIsExpired();
+}
+
+int threeWay(double a, double b) {
+  if (a < b) return -1;
+  if (a > b) return 1;
+  return 0;
+}
+
+}  // namespace
+
+double timeKey(const IMMessageUIModel& row) {
+  if (row.tag && row.tag->server_time) return *row.tag->server_time;
+  return row.date.value_or(0);
+}
+
+Comparator getComparator() {
+  return [](const IMMessageUIModel& a, const IMMessageUIModel& b) {
+    const bool expiredA = expired(a);
+    const bool expiredB = expired(b);
+    if (expiredA != expiredB) return expiredA ? 1 : -1;
+    if (const int byKey = threeWay(timeKey(a), timeKey(b))) return byKey;
+    return threeWay(a.date.value_or(0), b.date.value_or(0));
+  };
+}
+
+qsizetype insertionIndex(const QList<IMMessageUIModelPtr>& list, const IMMessageUIModel& row) {
+  static const Comparator compare = getComparator();
+  const auto at = std::upper_bound(
+      list.begin(), list.end(), row,
+      [](const IMMessageUIModel& value, const IMMessageUIModelPtr& element) { return compare(value, *element) < 0; });
+  return at - list.begin();
+}
+
+void checkNewAndDownMessageNeedShowDateLabel(const QList<IMMessageUIModelPtr>& list, IMMessageUIModel& newMessage,
+                                             qsizetype index) {
+  if (index > 0 && index <= list.size() && !expired(newMessage)) {
+    newMessage.showDateLabel = MiscUtil::daysBetweenDate(timeKey(*list[index - 1]), timeKey(newMessage)) > 0;
+  }
+  if (index >= 0 && index < list.size() && !expired(*list[index])) {
+    list[index]->showDateLabel = MiscUtil::daysBetweenDate(timeKey(newMessage), timeKey(*list[index])) > 0;
+  }
+}
+
+}  // namespace chatrows

@@ -1,0 +1,234 @@
+// The group rows with pictures: photo, announcement photo, video and GIF, and the late arrival of
+// their pictures, which re-lays the table and may bring the user's own new picture into view.
+#include <QDateTime>
+#include <QJsonObject>
+#include <QPointer>
+
+#include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/groups/GroupChat.h"
+#include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/DispatchQueue.h"
+#include "ui/cells/GifAddress.h"
+#include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatRowPayload.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/group/GroupIMViewRows.h"
+
+using namespace imrowmodels;
+
+namespace {
+
+// Calendar days after which a photo's expiry mark stands (30 days still count as alive).
+constexpr qint64 kExpiredAfterDays = 31;
+const QString kExpiredPicture = QStringLiteral("image_expired_alert_message");
+
+QJsonObject payloadOf(const GroupChat& record) {
+  return record.txtDict().value_or(QJsonObject());
+}
+
+std::optional<double> shownDate(const GroupChat& record) {
+  return record.server_time ? record.server_time : record.time;
+}
+
+std::optional<QSizeF> announcedSize(const QJsonObject& payload) {
+  const QJsonValue w = payload.value(QStringLiteral("image_width"));
+  const QJsonValue h = payload.value(QStringLiteral("image_height"));
+  if (!w.isDouble() || !h.isDouble()) return std::nullopt;
+  return QSizeF(w.toDouble(), h.toDouble());
+}
+
+bool markedExpired(const QJsonObject& payload) {
+  const QJsonValue expired = payload.value(QStringLiteral("expired"));
+  return expired.isDouble() && expired.toDouble() == 1;
+}
+
+// The record's text stored off the GUI thread, from a copy so later changes do not race it.
+void saveText(const std::shared_ptr<GroupChat>& record) {
+  std::shared_ptr<GroupChat> copy = record->copy();
+  platform::DispatchQueue::global()->async([copy] { copy->updateText(); });
+}
+
+}  // namespace
+
+imrowitems::ImageLoadDone GroupIMViewRows::pictureArrived(const std::shared_ptr<GroupChat>& record, bool live) {
+  QPointer<BaseMessageViewController> view(&context_.baseView());
+  std::weak_ptr<GroupIMViewRows*> alive = alive_;
+  // The user's own new picture is always brought into view; others only keep the bottom.
+  const bool onlyWhenAtBottom = !(live && isOwn(*record));
+  return [view, alive, onlyWhenAtBottom](const QImage&, bool sizeChanged) {
+    const std::shared_ptr<GroupIMViewRows*> rows = alive.lock();
+    if (!view || !rows || !sizeChanged) return;
+    view->reloadMessageTable();
+    (*rows)->context_.checkIsBottomAndScrollToBottom(onlyWhenAtBottom);
+  };
+}
+
+IMMessageUIModelPtr GroupIMViewRows::createPhotoUIModel(const std::shared_ptr<GroupChat>& record, bool live) {
+  if (!record) return nullptr;
+  QJsonObject payload = payloadOf(*record);
+  if (!payload.contains(QStringLiteral("thumb_path"))) return nullptr;
+  IMMessageUIModelPtr row = headerRow(record, true);
+  row->setFileURL(mediaLocation(nonEmptyText(payload, QStringLiteral("image_path"))));
+
+  imrowitems::PhotoItemValues values;
+  values.mediaInfo = payload;
+  values.messageData = record;
+  values.messageDate = shownDate(*record);
+  values.imageSize = announcedSize(payload);
+  values.appliesMediaViewMaskAsOutgoing = row->isOutgoing;
+  values.maskColor = bubbleColor(*record);
+  values.forwardDisplayString = forwardLine(*record);
+  values.caption = nonEmptyText(payload, QStringLiteral("msg"));
+  values.imageLoadDone = pictureArrived(record, live);
+
+  const QString thumbKey = payload.value(QStringLiteral("thumb_path")).toString();
+  if (!thumbKey.isEmpty()) values.image = DNMRMediaFileManager::instance().imageFromCacheForKey(thumbKey);
+  if (values.image.isNull() && markedExpired(payload)) {
+    const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+    const qint64 days = MiscUtil::daysBetweenDate(values.messageDate.value_or(now), now);
+    if (days < kExpiredAfterDays) {
+      // Marked too early: the stored record loses the mark; this row's item keeps what it got.
+      QJsonObject cleared = payload;
+      cleared.insert(QStringLiteral("expired"), 0);
+      record->setText(MiscUtil::dictionaryToString(cleared));
+      saveText(record);
+    } else {
+      values.maskType = values.forwardDisplayString && !values.forwardDisplayString->isEmpty() ? 3 : 2;
+    }
+  }
+  if (imrowitems::services().photoItem) row->item = imrowitems::services().photoItem(values);
+  return row;
+}
+
+IMMessageUIModelPtr GroupIMViewRows::createAnnouncePhotoUIModel(const std::shared_ptr<GroupChat>& record, bool live) {
+  if (!record) return nullptr;
+  const QJsonObject payload = payloadOf(*record);
+  if (!payload.contains(QStringLiteral("image_path"))) return nullptr;
+  IMMessageUIModelPtr row = headerRow(record, true);
+  const QUrl location = mediaLocation(nonEmptyText(payload, QStringLiteral("image_path")));
+  row->setFileURL(location);
+
+  imrowitems::PhotoItemValues values;
+  values.appliesMediaViewMaskAsOutgoing = row->isOutgoing;
+  values.forwardDisplayString = forwardLine(*record);
+  values.caption = nonEmptyText(payload, QStringLiteral("msg"));
+  const bool expired = markedExpired(payload);
+  const QString path = location.toLocalFile();
+  const QImage cached = path.isEmpty() ? QImage() : DNMRMediaFileManager::instance().imageFromCacheForKey(path);
+  bool readLater = false;
+  if (!cached.isNull()) {
+    values.image = cached;
+    if (expired) values.maskType = 2;
+  } else if (!path.isEmpty() && DNMRMediaFileManager::checkFileExistByPath(path)) {
+    readLater = true;
+  } else if (expired) {
+    values.image = StyleUtil::getImageByName(kExpiredPicture);
+    values.maskType = 1;
+  }
+  if (imrowitems::services().photoItem) row->item = imrowitems::services().photoItem(values);
+  if (readLater) readAnnouncePhoto(row, record, values, path, live);
+  return row;
+}
+
+void GroupIMViewRows::readAnnouncePhoto(const IMMessageUIModelPtr& row, const std::shared_ptr<GroupChat>& record,
+                                        imrowitems::PhotoItemValues values, const QString& path, bool live) {
+  QPointer<BaseMessageViewController> view(&context_.baseView());
+  std::weak_ptr<GroupIMViewRows*> alive = alive_;
+  std::weak_ptr<IMMessageUIModel> weakRow = row;
+  const bool expired = markedExpired(payloadOf(*record));
+  const bool onlyWhenAtBottom = !(live && isOwn(*record));
+  DNMRMediaFileManager::instance().getDatabyPath(
+      path, false,
+      [view, alive, weakRow, values, path, expired, onlyWhenAtBottom](
+          const std::optional<QByteArray>& data, const std::optional<platform::Error>& error) mutable {
+        const std::shared_ptr<GroupIMViewRows*> rows = alive.lock();
+        const IMMessageUIModelPtr shown = weakRow.lock();
+        if (!view || !rows || !shown) return;
+        if (error || !data) {
+          DLogError("%@", error ? error->message : QStringLiteral("no data"));
+          values.image = StyleUtil::getImageByName(kExpiredPicture);
+          values.maskType = 1;
+        } else {
+          values.image = QImage::fromData(*data);
+          if (!values.image.isNull()) DNMRMediaFileManager::instance().storeImage(values.image, path);
+          if (expired) values.maskType = 2;
+        }
+        if (imrowitems::services().photoItem) shown->item = imrowitems::services().photoItem(values);
+        view->reloadMessageTable();
+        (*rows)->context_.checkIsBottomAndScrollToBottom(onlyWhenAtBottom);
+      },
+      platform::DispatchQueue::main());
+}
+
+IMMessageUIModelPtr GroupIMViewRows::createVideoUIModel(const std::shared_ptr<GroupChat>& record, bool live) {
+  if (!record) return nullptr;
+  const QJsonObject payload = payloadOf(*record);
+  if (!payload.contains(QStringLiteral("thumb_path"))) return nullptr;
+  IMMessageUIModelPtr row = headerRow(record, true);
+  // Only the stored name inside the media folder is played; the sender's "oriPath" is a path on
+  // the machine that sent it and is never opened here.
+  row->setFileURL(mediaLocation(nonEmptyText(payload, QStringLiteral("video_path"))));
+  row->videoDuration = static_cast<int>(number(payload, QStringLiteral("video_duration")));
+  row->fileSize = static_cast<qint64>(number(payload, QStringLiteral("video_size")));
+  if (const std::optional<QSizeF> size = announcedSize(payload)) row->imageSize = *size;
+
+  imrowitems::VideoItemValues values;
+  values.mediaInfo = payload;
+  values.messageData = record;
+  values.messageDate = shownDate(*record);
+  values.videoDuration = row->videoDuration;
+  values.fileSize = row->fileSize;
+  values.imageSize = row->imageSize;
+  values.fileURL = row->fileURL();
+  values.senderId = context_.senderId();
+  values.appliesMediaViewMaskAsOutgoing = row->isOutgoing;
+  values.forwardDisplayString = forwardLine(*record);
+  values.imageLoadDone = pictureArrived(record, live);
+  if (imrowitems::services().videoItem) row->item = imrowitems::services().videoItem(values);
+  return row;
+}
+
+IMMessageUIModelPtr GroupIMViewRows::createGIFUIModel(const std::shared_ptr<GroupChat>& record, bool live) {
+  if (!record) return nullptr;
+  const QJsonObject payload = payloadOf(*record);
+  IMMessageUIModelPtr row = headerRow(record, false);
+  // Only an address on the GIF provider's media hosts is taken from the payload; any other is
+  // looked up by the GIF's key instead.
+  const QUrl announced(payload.value(QStringLiteral("gif_url")).toString(), QUrl::StrictMode);
+  if (payload.contains(QStringLiteral("gif_url")) && cells::isAllowedGifAddress(announced)) {
+    row->gifUrl = announced;
+    row->gifSize = QSizeF(number(payload, QStringLiteral("gif_width")), number(payload, QStringLiteral("gif_height")));
+  } else {
+    lookUpGIF(row, record, live);
+  }
+  return row;
+}
+
+void GroupIMViewRows::lookUpGIF(const IMMessageUIModelPtr& row, const std::shared_ptr<GroupChat>& record, bool live) {
+  const QString key = nonEmptyText(payloadOf(*record), QStringLiteral("gif_key"));
+  if (key.isEmpty() || !imrowitems::services().gifForID) return;
+  QPointer<BaseMessageViewController> view(&context_.baseView());
+  std::weak_ptr<GroupIMViewRows*> alive = alive_;
+  const bool onlyWhenAtBottom = !(live && isOwn(*record));
+  imrowitems::services().gifForID(
+      key, [view, alive, row, record, key, onlyWhenAtBottom](const std::optional<imrowitems::GiphyGIF>& gif) {
+        if (!gif || !cells::isAllowedGifAddress(gif->url)) return;
+        platform::DispatchQueue::main()->async([view, alive, row, record, key, onlyWhenAtBottom, found = *gif] {
+          const std::shared_ptr<GroupIMViewRows*> rows = alive.lock();
+          if (!view || !rows) return;
+          row->gifUrl = found.url;
+          row->gifSize = QSizeF(found.width, found.height);
+          view->reloadMessageTable();
+          (*rows)->context_.checkIsBottomAndScrollToBottom(onlyWhenAtBottom);
+          // Exactly the four GIF keys are stored, so the next load needs no look-up.
+          QJsonObject stored;
+          stored.insert(QStringLiteral("gif_key"), key);
+          stored.insert(QStringLiteral("gif_url"), found.url.toString());
+          stored.insert(QStringLiteral("gif_width"), found.width);
+          stored.insert(QStringLiteral("gif_height"), found.height);
+          record->setText(MiscUtil::dictionaryToString(stored));
+          saveText(record);
+        });
+      });
+}

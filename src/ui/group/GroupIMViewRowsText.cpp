@@ -1,0 +1,131 @@
+// The steps every group row builder shares (header, bubble colour, forwarded-from line) and the
+// rows without a picture: text, file and conference call.
+#include <QJsonObject>
+
+#include "core/foundation/BundleEx.h"
+#include "core/groups/GroupChat.h"
+#include "core/groups/GroupInfo.h"
+#include "ui/cells/HtmlText.h"
+#include "ui/cells/IMMessageItem.h"
+#include "ui/cells/IMMessageTextItem.h"
+#include "ui/chat/BaseMessagePreview.h"
+#include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatRowPayload.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/group/GroupIMViewRows.h"
+
+using namespace imrowmodels;
+
+namespace {
+
+const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
+const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
+constexpr int kRemovedKind = 400;
+constexpr int kAttendanceLeave = 2;
+
+QJsonObject payloadOf(const GroupChat& record) {
+  return record.txtDict().value_or(QJsonObject());
+}
+
+// The forwarded-from line in the row's text colour over its whole length.
+std::optional<RichText> coloured(std::optional<RichText> line, const QColor& color) {
+  if (!line || line->isEmpty()) return std::nullopt;
+  line->color = color;
+  for (RichTextRun& run : line->runs) run.color = color;
+  return line;
+}
+
+}  // namespace
+
+IMMessageUIModelPtr GroupIMViewRows::headerRow(const std::shared_ptr<GroupChat>& record, bool ownAware,
+                                               const QString& text) {
+  const bool own = isOwn(*record);
+  QString sender = record->sender;
+  QString displayName;
+  if (ownAware && own) {
+    sender = context_.senderId();
+    displayName = sender;
+  } else {
+    displayName = context_.baseView().getDisplayNameFromAccountName(record->sender);
+  }
+  auto row = std::make_shared<IMMessageUIModel>(sender, displayName, record->time, text);
+  row->msgType = record->messageType.value_or(0);
+  row->tag = record;
+  row->isOutgoing = own;
+  return row;
+}
+
+QColor GroupIMViewRows::bubbleColor(const GroupChat& record) {
+  // Anonymous groups show no member's colour.
+  if (!context_.showBubbleColor()) return QColor();
+  return StyleUtil::getBubbleColorByNumber(context_.baseView().getBubbleColorFromAccountName(record.sender));
+}
+
+std::optional<RichText> GroupIMViewRows::forwardLine(const GroupChat& record) {
+  const QJsonValue from = payloadOf(record).value(QStringLiteral("forward_from"));
+  return context_.baseView().createForwardDisplayAttrString(from.isString() ? from.toString() : QString());
+}
+
+IMMessageUIModelPtr GroupIMViewRows::createTextInfoUIModel(const std::shared_ptr<GroupChat>& record) {
+  if (!record || record->text().isNull()) return nullptr;
+  BaseMessageViewController& base = context_.baseView();
+  QString text = record->getMessageString();
+  if (record->notDecoded()) {
+    text = foundation::localized(kDecodeFailKey);
+  } else if (record->messageType.value_or(0) == kRemovedKind) {
+    text = foundation::localized(kRemovedKey);
+  }
+  IMMessageUIModelPtr row = headerRow(record, false, text);
+  row->textColor = base.getTextColorByMessage(*record);
+  // HTML only from bots and official accounts; from anyone else the text stays plain.
+  row->isHTMLString = record->getParseMode() == 1 && htmltext::isHtmlAllowed(*record, record->ownContact.get());
+  BaseMessageViewController::applyTextRowFont(*row, *record);
+
+  auto item = std::make_shared<IMMessageTextItem>(*row);
+  item->setTextColor(row->textColor);
+  item->setBaseDelegate(context_.itemDelegate(), &base);
+  item->setDelegate(context_.textItemDelegate());
+  item->forwardDisplayString = coloured(forwardLine(*record), row->textColor);
+  item->maskColor = bubbleColor(*record);
+  const QJsonValue location = record->getLocationInfo();
+  if (location.isObject()) item->locationInfo = location.toObject();
+  item->appliesMediaViewMaskAsOutgoing = row->isOutgoing;
+  row->item = item;
+
+  base.preview().checkMessageLinkPreview(row);
+  return row;
+}
+
+IMMessageUIModelPtr GroupIMViewRows::createFileUIModel(const std::shared_ptr<GroupChat>& record) {
+  if (!record) return nullptr;
+  IMMessageUIModelPtr row = headerRow(record, true);
+  const QJsonObject payload = payloadOf(*record);
+  row->maskColor = bubbleColor(*record);
+  // Only the stored name inside the media folder is ever opened. The sender's own "ori_path" is a
+  // path on the machine that sent it and is not trusted as a local path here.
+  row->setFileURL(mediaLocation(nonEmptyText(payload, QStringLiteral("file_path"))));
+  row->fileSize = static_cast<qint64>(number(payload, QStringLiteral("file_size")));
+  const QJsonValue expired = payload.value(QStringLiteral("expired"));
+  row->maskType = expired.isDouble() && expired.toDouble() == 1 ? 1 : 0;
+  row->text = payload.value(QStringLiteral("file_name")).toString();
+  row->forwardFrom = forwardLine(*record);
+  return row;
+}
+
+bool GroupIMViewRows::groupChatIsConferenceCallAttendanceLeave(const GroupChat& record) {
+  const QJsonValue attendance = payloadOf(record).value(QStringLiteral("conference_call_attendance"));
+  return attendance.isDouble() && attendance.toDouble() == kAttendanceLeave;
+}
+
+IMMessageUIModelPtr GroupIMViewRows::createConferenceCallInfoUIModel(const std::shared_ptr<GroupChat>& record) {
+  if (!record) return nullptr;
+  if (groupChatIsConferenceCallAttendanceLeave(*record)) return createTextInfoUIModel(record);
+  IMMessageUIModelPtr row = headerRow(record, false);
+  const bool own = row->isOutgoing;
+  imrowitems::ConferenceCallItemValues values;
+  values.appliesMediaViewMaskAsOutgoing = own;
+  values.isSelf = own;
+  values.textColor = context_.baseView().getTextColorByMessage(*record);
+  if (imrowitems::services().conferenceCallItem) row->item = imrowitems::services().conferenceCallItem(values);
+  return row;
+}
