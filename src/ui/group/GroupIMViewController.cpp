@@ -174,6 +174,9 @@ IMTableCellView* GroupIMViewController::tableViewViewForRow(IMTableView* tableVi
   const bool flash = flashId && model->tag && model->tag->global_id == flashId;
   if (model->item) model->item->setHightLight(false);
   const QColor color = model->tag ? getTextColorByMessage(*model->tag) : model->textColor;
+  // The member's name in this group, before the cell takes the row's values.
+  if (const auto* record = dynamic_cast<const GroupChat*>(model->tag.get()); record && roomInfo_)
+    model->senderDisplayName = roomInfo_->getMemberDisplayName(record->sender);
   cell->setData(model, row, CellRoomInfo{nullptr, roomInfo_});
   if (flash) {
     QPointer<GroupIMViewController> weakSelf(this);
@@ -185,8 +188,6 @@ IMTableCellView* GroupIMViewController::tableViewViewForRow(IMTableView* tableVi
     });
   }
   cell->setTextColor(color);
-  if (const auto* record = dynamic_cast<const GroupChat*>(model->tag.get()); record && roomInfo_)
-    model->senderDisplayName = roomInfo_->getMemberDisplayName(record->sender);
   if (model->item) model->item->setTextColor(color);
   model->textColor = color;
 

@@ -162,6 +162,9 @@ TEST_F(GroupViewLayoutTest, RendersOrdinaryAndAnonymousChatsWithSeveralMembers) 
     showView();
     ASSERT_EQ(view->rows.size(), 5u);
     testsupport::spinFor(100);
+    // Members show under their names in the group.
+    EXPECT_EQ(view->rows[0]->senderDisplayName, QStringLiteral("Alice"));
+    EXPECT_EQ(view->rows[1]->senderDisplayName, QStringLiteral("Bob"));
     testsupport::saveSnapshot(view.get(),
                               type ? QStringLiteral("group-view-anonymous") : QStringLiteral("group-view-ordinary"));
   }
