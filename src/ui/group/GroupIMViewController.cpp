@@ -220,3 +220,32 @@ void GroupIMViewController::resizeMessage() {
     if (row && row->item) row->item->clearCachedMediaViews();
   if (tableView_) tableView_->reloadData();
 }
+
+void GroupIMViewController::doubleClickEntireCellView(IMTableCellView* cell) {
+  const int row = tableView_->rowForView(cell);
+  if (row < 0 || row >= rows.size() || messageSelecting()) return;
+  const IMMessageUIModelPtr model = rows[row];
+  if (rowRule(later().checkModelCanQuote, *model) && later().quoteMessageByObject)
+    later().quoteMessageByObject(*this, model);
+}
+
+bool GroupIMViewController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ && event->type() == QEvent::Resize) onWindowResize();
+  return BaseMessageViewController::eventFilter(watched, event);
+}
+
+void GroupIMViewController::onWindowResize() {
+  if (!inputText().isEmpty()) measureInput();
+  resizeMessage();
+}
+
+void GroupIMViewController::measureInput() {
+  const QString text = inputText();
+  const QFontMetricsF metrics(textView->font());
+  const double width = std::max(1.0, static_cast<double>(textView->width()));
+  const double height = text.isEmpty()
+                            ? kTextLineHeight
+                            : metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
+  textContentViewHeightConstraint = std::min(296.0, std::max(kTextLineHeight, height) + 26);
+  layoutViews();
+}

@@ -221,6 +221,10 @@ class GroupIMViewController : public BaseMessageViewController,
   QAbstractScrollArea* getMainScrollView() override;
   // Every bubble drops its cached views and the table reloads for the current width.
   void resizeMessage();
+  // Twice clicked outside its controls: the row's message is quoted (not while selecting).
+  void doubleClickEntireCellView(IMTableCellView* cell) override;
+  // The view's own window was resized: the input is measured again and the bubbles laid out.
+  void onWindowResize();
 
   // ---- Later work ----
   using Later = grouplater::Later;
@@ -231,6 +235,7 @@ class GroupIMViewController : public BaseMessageViewController,
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct PageRecords {
@@ -285,6 +290,9 @@ class GroupIMViewController : public BaseMessageViewController,
   QPointer<QTimer> goDownTimer_;
   QPointer<QTimer> refreshTimer_;
   QPointer<QWidget> groupjoinview_;
+  QPointer<QWidget> watchedWindow_;
+  // The input's height for its text at the text view's width.
+  void measureInput();
   QList<Token> loadTokens_;
   QList<Token> appearTokens_;
   Token noteCompleteToken_ = 0;

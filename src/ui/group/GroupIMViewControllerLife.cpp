@@ -141,6 +141,12 @@ bool GroupIMViewController::event(QEvent* event) {
 
 void GroupIMViewController::viewWillAppear() {
   BaseMessageViewController::viewWillAppear();
+  // Only the resizes of the window the view is in now count (the pane or a window of its own).
+  if (watchedWindow_ != window()) {
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = window();
+    if (watchedWindow_ != this) watchedWindow_->installEventFilter(this);
+  }
   if (automaticallyScrollsToRow != -1) {
     tableView_->scrollRowToVisible(automaticallyScrollsToRow);
     QPointer<GroupIMViewController> weakSelf(this);

@@ -220,11 +220,7 @@ void GroupIMViewController::checkInputTextToSetupUI() {
       const QString draft = group->getInputTextString();
       if (draft.isEmpty()) return;
       vc->textView->setPlainText(draft);
-      const QFontMetricsF metrics(vc->textView->font());
-      const double width = std::max(1.0, static_cast<double>(vc->textView->width()));
-      const double height = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, draft).height();
-      vc->textContentViewHeightConstraint = std::min(296.0, std::max(kTextLineHeight, height) + 26);
-      vc->layoutViews();
+      vc->measureInput();
     });
   });
 }

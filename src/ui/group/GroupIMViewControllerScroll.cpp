@@ -10,6 +10,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/LayerView.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupIMViewController.h"
 
@@ -171,8 +172,11 @@ void GroupIMViewController::updateGoDownButtonHidden() {
 void GroupIMViewController::updateGoDownButtonPosition() {
   if (!goDownButton_) return;
   const int offset = tableView_->verticalScrollBar()->width() + kGapFromScroller;
-  const QRect input = textContentView->isVisible() ? textContentView->geometry() : QRect(0, height(), width(), 0);
-  int above = height() - input.top() + kGapAbove;
+  // Above the whole input bar: the toolbar sits on top of the text area here.
+  int barTop = height();
+  for (const QWidget* part : {static_cast<QWidget*>(toolbarTopLineView), static_cast<QWidget*>(textContentView)})
+    if (part && !part->isHidden()) barTop = std::min(barTop, part->geometry().top());
+  int above = height() - barTop + kGapAbove;
   if (goBackReplyContentView && isAncestorOf(goBackReplyContentView) && !goBackReplyContentView->isHidden())
     above += goBackReplyContentView->height();
   const int right = width() - offset;

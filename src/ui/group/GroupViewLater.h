@@ -64,6 +64,9 @@ struct Later {
   RowRule checkModelCanForward;
   RowRule canAddToKanban;
   RowRule canPostMessage;
+  RowRule checkModelCanQuote;
+  // Quotes the row's message in the input.
+  std::function<void(GroupIMViewController&, const IMMessageUIModelPtr&)> quoteMessageByObject;
   // Width of the posts side list while it shows; unset: 0.
   std::function<double(GroupIMViewController&)> postListWidth;
   // The share link of the group: `done` gets the invitation text, or the empty text.

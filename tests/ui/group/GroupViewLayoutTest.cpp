@@ -165,8 +165,12 @@ TEST_F(GroupViewLayoutTest, RendersOrdinaryAndAnonymousChatsWithSeveralMembers) 
     // Members show under their names in the group.
     EXPECT_EQ(view->rows[0]->senderDisplayName, QStringLiteral("Alice"));
     EXPECT_EQ(view->rows[1]->senderDisplayName, QStringLiteral("Bob"));
-    testsupport::saveSnapshot(view.get(),
-                              type ? QStringLiteral("group-view-anonymous") : QStringLiteral("group-view-ordinary"));
+    const QString name = type ? QStringLiteral("group-view-anonymous") : QStringLiteral("group-view-ordinary");
+    testsupport::saveSnapshot(view.get(), name);
+    // The narrow pane of a small main window.
+    view->resize(460, 420);
+    testsupport::spinFor(100);
+    testsupport::saveSnapshot(view.get(), name + QStringLiteral("-narrow"));
   }
 }
 

@@ -3,6 +3,7 @@
 #include "GroupViewTestSupport.h"
 #include "core/foundation/MiscUtil.h"
 #include "ui/chat/IMDateTipView.h"
+#include "ui/foundation/LayerView.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace grouptest {
@@ -43,7 +44,7 @@ TEST_F(GroupViewScrollTest, TheGoDownButtonShowsAwayFromTheBottomAndBringsTheNew
   EXPECT_TRUE(view->goDownButton()->isHidden());
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view->goDownButton()->isHidden(); }, 2000));
   EXPECT_TRUE(view->rect().contains(view->goDownButton()->geometry()));
-  EXPECT_LT(view->goDownButton()->geometry().bottom(), view->textContentView->geometry().top());
+  EXPECT_LT(view->goDownButton()->geometry().bottom(), view->toolbarContentView->geometry().top());
   view->goDownButton()->click();
   EXPECT_TRUE(view->currentIsbottom());
   EXPECT_TRUE(view->goDownButton()->isHidden());

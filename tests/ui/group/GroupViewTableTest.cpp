@@ -2,6 +2,7 @@
 // unsendable row, select boxes by selection mode, and the width bubbles may use.
 #include "GroupViewTestSupport.h"
 #include "ui/cells/IMTableCellView.h"
+#include "ui/foundation/IMTextView.h"
 
 namespace grouptest {
 namespace {
@@ -93,6 +94,53 @@ TEST_F(GroupViewTableTest, BubblesMayUseTheViewWidthLessTheMarginAndThePostList)
   later.postListWidth = [](GroupIMViewController&) { return 200.0; };
   GroupIMViewController::setLater(later);
   EXPECT_DOUBLE_EQ(view->imMessageItemGetMaxWidth(nullptr), 440);
+}
+
+TEST_F(GroupViewTableTest, ADoubleClickQuotesTheRowUnlessSelecting) {
+  addGroup();
+  addMessage(QStringLiteral("alice"), 0);
+  addMessage(QStringLiteral("bob"), 1);
+  QList<qint64> quoted;
+  GroupIMViewController::Later later;
+  later.checkModelCanQuote = [](GroupIMViewController&, const IMMessageUIModel& m) {
+    return m.sender == QStringLiteral("bob");
+  };
+  later.quoteMessageByObject = [&](GroupIMViewController&, const IMMessageUIModelPtr& m) {
+    quoted << m->tag->global_id.value_or(0);
+  };
+  GroupIMViewController::setLater(later);
+  makeView();
+  showView();
+  ASSERT_EQ(view->rows.size(), 2u);
+  view->doubleClickEntireCellView(view->tableView()->viewAtRow(0, true));
+  view->doubleClickEntireCellView(view->tableView()->viewAtRow(1, true));
+  EXPECT_EQ(quoted, QList<qint64>{1001});
+  view->showSelectConfirmView([] {}, [] {}, 0);
+  view->doubleClickEntireCellView(view->tableView()->viewAtRow(1, true));
+  EXPECT_EQ(quoted.size(), 1);
+}
+
+TEST_F(GroupViewTableTest, OnlyTheOwnWindowsResizeLaysTheBubblesOutAgain) {
+  addGroup();
+  addMessage(QStringLiteral("alice"), 0);
+  QWidget window;
+  window.resize(700, 600);
+  makeView();
+  view->setParent(&window);
+  window.show();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view->configedForTesting() && !view->pageReadPending(); }));
+  QWidget other;
+  other.resize(300, 300);
+  other.show();
+  view->textView->setPlainText(QString(400, QLatin1Char('w')));
+  const double before = view->textContentViewHeightConstraint;
+  other.resize(500, 500);
+  testsupport::spinFor(30);
+  EXPECT_EQ(view->textContentViewHeightConstraint, before);
+  window.resize(720, 600);
+  testsupport::spinFor(30);
+  EXPECT_GT(view->textContentViewHeightConstraint, before);
+  view->setParent(nullptr);
 }
 
 }  // namespace
