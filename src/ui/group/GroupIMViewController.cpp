@@ -1,0 +1,251 @@
+// Construction, the views of the group chat view, the message table's rows and heights, the
+// hooks of later work and release.
+#include "ui/group/GroupIMViewController.h"
+
+#include <QResizeEvent>
+
+#include "core/foundation/Log.h"
+#include "core/rooms/AlbumMedia.h"
+#include "ui/cells/IMTableCellViewRowKind.h"
+#include "ui/chat/IMDateTipView.h"
+#include "ui/foundation/IMTextView.h"
+
+namespace {
+
+constexpr double kReactionBarHeight = 30;
+constexpr double kEditedMarkHeight = 30;
+// The introductory end-to-end tip row, never selectable.
+constexpr int kIntroductionTipKind = 302;
+
+GroupIMViewController::Later& laterHooks() {
+  static GroupIMViewController::Later hooks;
+  return hooks;
+}
+
+}  // namespace
+
+void GroupIMViewController::setLater(Later later) {
+  laterHooks() = std::move(later);
+}
+
+const GroupIMViewController::Later& GroupIMViewController::later() {
+  return laterHooks();
+}
+
+GroupIMViewController::GroupIMViewController(QWidget* parent) : BaseMessageViewController(parent), rowBuilder_(*this) {
+  buildViews();
+}
+
+GroupIMViewController::~GroupIMViewController() {
+  DLogDebug("group name: %@ imviewcontroller dealloc", roomInfo_ ? roomInfo_->groupName : QString());
+  if (later().removeStickerObserver) later().removeStickerObserver(*this);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (const Token token : loadTokens_ + appearTokens_) center.removeObserver(token);
+  for (Token* token : {&noteCompleteToken_, &deleteTimeToken_, &shortcutToken_, &imMessageUpdateNotificationObject,
+                       &imMessageMutiUpdateNotificationObject, &imMessageIncomingNotificationObject})
+    if (*token) center.removeObserver(std::exchange(*token, 0));
+  loadTokens_.clear();
+  appearTokens_.clear();
+  if (tableView_) tableView_->setDataSource(nullptr);
+  rows.clear();
+  if (textView) textView->document()->clearUndoRedoStacks();
+  roomInfo_.reset();
+}
+
+void GroupIMViewController::buildViews() {
+  tableView_ = new IMTableView(this);
+  dateTipView_ = new IMDateTipView(this);
+  dateTipView_->hide();
+  buildLayoutViews();
+}
+
+void GroupIMViewController::configTableView() {
+  // Heights come from the rows; the cells of every kind the group rows use are made on demand.
+  for (int k = 0; k <= static_cast<int>(cells::CellKind::GroupAnnounce); ++k) {
+    const auto kind = static_cast<cells::CellKind>(k);
+    tableView_->registerCellFactory(cells::reuseIdentifier(kind), [kind] { return cells::makeCell(kind); });
+  }
+}
+
+void GroupIMViewController::resizeEvent(QResizeEvent* event) {
+  BaseMessageViewController::resizeEvent(event);
+  viewDidLayout();
+}
+
+bool GroupIMViewController::showBubbleColor() const {
+  return !roomInfo_ || roomInfo_->type.value_or(0) != 1;
+}
+
+bool GroupIMViewController::isAdmin() {
+  return roomInfo_ && roomInfo_->isAdmin(senderId());
+}
+
+void GroupIMViewController::setIsBannedSpeaking(bool banned) {
+  isBannedSpeaking_ = banned;
+  // The placeholder follows on the next turn, once every field of the change is set.
+  QPointer<GroupIMViewController> weakSelf(this);
+  platform::DispatchQueue::main()->async([weakSelf] {
+    if (weakSelf && later().updateInputPlaceHolder) later().updateInputPlaceHolder(*weakSelf);
+  });
+}
+
+// ---- The message table ----
+
+int GroupIMViewController::numberOfRowsInTableView(IMTableView* tableView) {
+  if (tableView != tableView_) return 0;
+  return static_cast<int>(rows.size());
+}
+
+double GroupIMViewController::getIMCellViewNeedHeight(const IMMessageUIModel& model, int row) {
+  const cells::RowKind kind = cells::chooseRowKind(cells::ChatViewKind::Group, model, senderId());
+  return cells::rowHeight(kind.height, model, row, CellRoomInfo{nullptr, roomInfo_});
+}
+
+double GroupIMViewController::tableViewHeightOfRow(IMTableView* tableView, int row) {
+  if (tableView != tableView_ || row < 0 || row >= rows.size()) return 0;
+  const IMMessageUIModel& model = *rows[row];
+  double height = getIMCellViewNeedHeight(model, row);
+  const auto* record = dynamic_cast<const GroupChat*>(model.tag.get());
+  if (record && record->feedbackHaveValue()) height += kReactionBarHeight;
+  if (record && model.msgType == MessageProtocol::kTypeText && record->edited.value_or(0) != 0)
+    height += kEditedMarkHeight;
+  return height;
+}
+
+bool GroupIMViewController::rowRule(const Later::RowRule& rule, const IMMessageUIModel& model) {
+  return rule && rule(*this, model);
+}
+
+void GroupIMViewController::setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model, bool unsendable) {
+  bool selected = false;
+  const bool album = model->msgType == MessageProtocol::kTypeAlbum;
+  if (album) {
+    // Selected when every photo is (an album without photos counts as selected).
+    selected = true;
+    if (const auto* record = dynamic_cast<const GroupChat*>(model->tag.get())) {
+      for (const auto& photo : record->medias) {
+        const bool in =
+            std::any_of(selectObjects.begin(), selectObjects.end(), [&](const std::shared_ptr<MessageProtocol>& o) {
+              return o.get() == static_cast<const MessageProtocol*>(photo.get());
+            });
+        if (!in) selected = false;
+      }
+    }
+  } else {
+    selected = std::any_of(selectObjects.begin(), selectObjects.end(),
+                           [&](const std::shared_ptr<MessageProtocol>& o) { return o && o == model->tag; });
+  }
+  cell->enableSmallSelectView(album);
+  if (!messageSelecting()) {
+    cell->showSelectMode(false, false, false);
+    cell->quickUnsendButton.hidden = !unsendable;
+    return;
+  }
+  cell->quickUnsendButton.hidden = true;
+  const qsizetype at = selectObjects.indexOf(model->tag);
+  const qint64 index = at < 0 ? -1 : at + 1;
+  switch (messageSelectMode) {
+    case 0:
+      cell->showSelectMode(true, selected, rowRule(later().checkModelCanForward, *model));
+      break;
+    case 2:
+      cell->showSelectMode(true, selected, model->msgType == MessageProtocol::kTypeText);
+      break;
+    case 3:
+      cell->showSelectCountMode(true, selected, rowRule(later().canAddToKanban, *model), index);
+      break;
+    case 4:
+      cell->showSelectCountMode(true, selected, rowRule(later().canPostMessage, *model), index);
+      break;
+    default:
+      cell->showSelectMode(true, selected, model->msgType != kIntroductionTipKind);
+      break;
+  }
+}
+
+IMTableCellView* GroupIMViewController::tableViewViewForRow(IMTableView* tableView, int row) {
+  if (tableView != tableView_ || row < 0 || row >= rows.size()) return nullptr;
+  const IMMessageUIModelPtr& model = rows[row];
+  const cells::RowKind kind = cells::chooseRowKind(cells::ChatViewKind::Group, *model, senderId());
+  IMTableCellView* cell = tableView->makeViewWithIdentifier(cells::reuseIdentifier(kind.cell));
+  if (!cell) return nullptr;
+  cell->setDelegate(this);
+  const std::optional<qint64> flashId = yellowBGChat ? yellowBGChat->global_id : std::nullopt;
+  const bool flash = flashId && model->tag && model->tag->global_id == flashId;
+  if (model->item) model->item->setHightLight(false);
+  const QColor color = model->tag ? getTextColorByMessage(*model->tag) : model->textColor;
+  // The member's name in this group, before the cell takes the row's values.
+  if (const auto* record = dynamic_cast<const GroupChat*>(model->tag.get()); record && roomInfo_)
+    model->senderDisplayName = roomInfo_->getMemberDisplayName(record->sender);
+  cell->setData(model, row, CellRoomInfo{nullptr, roomInfo_});
+  if (flash) {
+    QPointer<GroupIMViewController> weakSelf(this);
+    const qint64 flashed = *flashId;
+    cell->showHilgihtAnimatedWithCompletion([weakSelf, flashed](bool) {
+      // Played once: a row scrolled out and back does not flash again.
+      if (weakSelf && weakSelf->yellowBGChat && weakSelf->yellowBGChat->global_id == flashed)
+        weakSelf->yellowBGChat.reset();
+    });
+  }
+  cell->setTextColor(color);
+  if (model->item) model->item->setTextColor(color);
+  model->textColor = color;
+
+  // Only the lowest row that may be unsent quickly shows the button, and only while the newest
+  // message is shown.
+  bool unsendable = !haveMoreNewMessage && rowRule(later().canQuickUnsend, *model);
+  for (qsizetype below = row + 1; unsendable && below < rows.size(); ++below)
+    unsendable = !rowRule(later().canQuickUnsend, *rows[below]);
+  setupSelectState(cell, model, unsendable);
+  return cell;
+}
+
+double GroupIMViewController::imMessageItemGetMaxWidth(IMMessageItem* /*item*/) {
+  double width = this->width() - 160;
+  if (later().postListWidth) width -= later().postListWidth(*this);
+  return width;
+}
+
+QAbstractScrollArea* GroupIMViewController::getMainScrollView() {
+  return tableView_;
+}
+
+void GroupIMViewController::reloadMessageTable() {
+  // Setting the source reloads the table.
+  tableView_->setDataSource(this);
+}
+
+void GroupIMViewController::resizeMessage() {
+  for (const IMMessageUIModelPtr& row : rows)
+    if (row && row->item) row->item->clearCachedMediaViews();
+  if (tableView_) tableView_->reloadData();
+}
+
+void GroupIMViewController::doubleClickEntireCellView(IMTableCellView* cell) {
+  const int row = tableView_->rowForView(cell);
+  if (row < 0 || row >= rows.size() || messageSelecting()) return;
+  const IMMessageUIModelPtr model = rows[row];
+  if (rowRule(later().checkModelCanQuote, *model) && later().quoteMessageByObject)
+    later().quoteMessageByObject(*this, model);
+}
+
+bool GroupIMViewController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ && event->type() == QEvent::Resize) onWindowResize();
+  return BaseMessageViewController::eventFilter(watched, event);
+}
+
+void GroupIMViewController::onWindowResize() {
+  if (!inputText().isEmpty()) measureInput();
+  resizeMessage();
+}
+
+void GroupIMViewController::measureInput() {
+  const QString text = inputText();
+  const QFontMetricsF metrics(textView->font());
+  const double width = std::max(1.0, static_cast<double>(textView->width()));
+  const double height = text.isEmpty()
+                            ? kTextLineHeight
+                            : metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
+  textContentViewHeightConstraint = std::min(296.0, std::max(kTextLineHeight, height) + 26);
+  layoutViews();
+}

@@ -1,0 +1,304 @@
+#pragma once
+// The chat view of one group or anonymous group. Shown in the main window's right-hand pane or
+// alone in a separate chat window; the opener makes it, re-reads the group row, gives it the
+// group (and, for a search result, the message to open at), sets the delegate and places it.
+//
+// Where the code lives:
+//   GroupIMViewController.cpp            construction, the views, the data source, release
+//   GroupIMViewControllerLayout.cpp      dressing of the views, the header, the input bar
+//   GroupIMViewControllerLife.cpp        loading, showing, hiding, layout; the observers by moment
+//   GroupIMViewControllerRead.cpp        read marking, the draft, the share link
+//   GroupIMViewControllerLoad.cpp        the newest page, the window around a message, paging
+//   GroupIMViewControllerScroll.cpp      scrolling, unread mark, date tip, jumps, go-down button
+//
+// GUI thread only. Database reads run off the GUI thread and report back holding the controller
+// weakly; only the newest read's answer is applied. Later work goes through
+// `GroupIMViewController::Later` (ui/group/GroupViewLater.h).
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/groups/GroupChat.h"
+#include "core/groups/GroupInfo.h"
+#include "platform/NotificationCenter.h"
+#include "ui/cells/IMMessageItem.h"
+#include "ui/cells/IMMessageTextItem.h"
+#include "ui/cells/IMMessageUIModel.h"
+#include "ui/cells/IMTableCellView.h"
+#include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/IMHeadView.h"
+#include "ui/chat/IMTableView.h"
+#include "ui/foundation/CursorButton.h"
+#include "ui/group/GroupIMViewRows.h"
+#include "ui/group/GroupViewLater.h"
+
+class BoardCursorButton;
+class IMDateTipView;
+class IMTextView;
+class QLabel;
+class SendMsgButton;
+namespace foundation {
+class LayerView;
+}
+
+class GroupIMViewController : public BaseMessageViewController,
+                              public GroupRowContext,
+                              public IMTableViewDataSource,
+                              public IMTableCellViewDelegate,
+                              public IMMessageItemDelegate,
+                              public IMMessageTextItemDelegate,
+                              public IMHeadViewDelegate {
+  Q_OBJECT
+
+ public:
+  explicit GroupIMViewController(QWidget* parent = nullptr);
+  ~GroupIMViewController() override;
+
+  // ---- Group, identity and creation ----
+  // The group shown; set by the opener before the view loads.
+  GroupInfoPtr roomInfo_;
+  // The view lives in a separate chat window; setting it hides the posts side list.
+  bool seperatedInWindow() const { return seperatedInWindow_; }
+  void setSeperatedInWindow(bool separated);
+  // The acting identity is an administrator of the group.
+  bool isAdmin();
+  // The invitation text with the short share link, or empty.
+  QString shareGroupLink;
+  // The speaker is banned from speaking in this group (set at load from the group's ban time).
+  bool isBannedSpeaking() const { return isBannedSpeaking_; }
+  void setIsBannedSpeaking(bool banned);
+
+  // ---- Rows and paging ----
+  static constexpr int kPageSize = 25;
+  static constexpr int kNewerPage = 0;
+  static constexpr int kOlderPage = 1;
+  QList<IMMessageUIModelPtr> rows;
+  bool haveMoreOldMessage = true;
+  bool haveMoreNewMessage = true;
+  bool loadingMore = false;
+  GroupChatPtr firstNormalChat;
+  GroupChatPtr lastNormalChat;
+  GroupChatPtr firstUnreadChat;
+  GroupChatPtr firstLoadTargetChat;
+  GroupChatPtr yellowBGChat;
+  // Row to bring into view on the next appearance; -1 none.
+  int automaticallyScrollsToRow = -1;
+
+  // The newest page (the unread count plus a page), or only the first unread record: showing
+  // the view then jumps there.
+  void loadData();
+  // Up to a page either side of `target` (own unfinished messages at the bottom when the window
+  // reaches the newest); `then` runs once the rows are in (the caller reloads and scrolls).
+  void loadDataFromChat(const GroupChatPtr& target, std::function<void(GroupIMViewController&)> then = {});
+  // The page beyond the oldest (kOlderPage) or newest (kNewerPage) loaded record.
+  void loadMoreData(int direction);
+  // A read started and its answer is not applied yet.
+  bool pageReadPending() const { return appliedGeneration_ != loadGeneration_; }
+
+  // ---- Scrolling ----
+  bool currentIsbottom();
+  double getLastCellHeight();
+  void tableViewScrollToBottom();
+  void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) override;
+  void myBoundsChangeNotificationHandler();
+  // Marks the first unread row (an album: any unread photo) and clears the rows above it.
+  std::optional<int> setShowUnreadLabel();
+  void showDateTipViewByFirstRow(int row);
+  // Brings the record's row to the middle, loading the window around it when it is not loaded;
+  // an album photo stands for its album message. With `animated` the row is highlighted.
+  void scrollToChat(const std::shared_ptr<MessageProtocol>& target, bool animated);
+  static constexpr int kGoDownButtonSize = 40;
+  CursorButton* goDownButton() const { return goDownButton_; }
+  void initializeGoDownButton();
+  void setGoDownButtonHidden(bool hidden);
+  void updateGoDownButtonHidden();
+  void updateGoDownButtonPosition();
+  void updateGoDownButton();
+  void updateGoDownButtonAfterDelay();
+  void onGoDownButton();
+
+  // ---- Life cycle ----
+  void viewDidLoad() override;
+  void viewWillAppear() override;
+  void viewDidAppear() override;
+  void viewWillDisappear() override;
+  void viewDidDisappear() override;
+  void viewDidLayout();
+  QTimer* refreshTimerForTesting() const { return refreshTimer_; }
+  bool configedForTesting() const { return configed_; }
+  QWidget* groupJoinView() const { return groupjoinview_; }
+  // Posts the engine's live updates go to the later work.
+  void setupMessageNotification();
+  void setupMessageMutiUpdateNotification();
+  void setupMessageIncomingNotification();
+
+  // ---- Read marking, draft and share link ----
+  // The chat's window became main: the group is marked read and the read time sent.
+  void selectedToRead();
+  void becomeMainWindow(QWidget* window);
+  // Once, on the first appearance, off the GUI thread.
+  void markGroupReadOnFirstAppearance();
+  void checkInputTextToSetupUI();
+  void storeInputText();
+  void checkShareLink();
+  static QString draftTopic(qint64 groupId);
+  // What read marking asks of the engine, each off the GUI thread; tests record them.
+  struct ReadCalls {
+    std::function<void(const GroupInfoPtr& group)> sendReadTimeToGroup;
+    std::function<void(qint64 groupId, bool anonymous)> checkGroupRead;
+    std::function<void(const GroupInfoPtr& group)> getChatRoomInfoAndUpdate;
+    std::function<void(const GroupInfoPtr& group)> getChatRoomMemberListAndUpdate;
+    std::function<void(const QString& topic, const QString& text, qint64 groupId)> syncDraft;
+  };
+  static void setReadCallsForTesting(ReadCalls calls);
+  static ReadCalls readCalls();
+
+  // ---- Layout and header ----
+  static constexpr int kToolbarHeight = 40;
+  static constexpr double kTextLineHeight = 18;
+  IMHeadView* headView = nullptr;
+  foundation::LayerView* topLineView = nullptr;
+  foundation::LayerView* toolbarTopLineView = nullptr;
+  foundation::LayerView* toolbarContentView = nullptr;
+  QWidget* textContentView = nullptr;
+  IMTextView* textView = nullptr;
+  double textContentViewHeightConstraint = kTextLineHeight + 26;
+  CursorButton* sendButton = nullptr;
+  SendMsgButton* dragSendMsgButton = nullptr;
+  BoardCursorButton* fileButton = nullptr;
+  BoardCursorButton* burnUnreadButton = nullptr;
+  BoardCursorButton* stickerButton = nullptr;
+  BoardCursorButton* scheduleButton = nullptr;
+  BoardCursorButton* contactInfoButton = nullptr;
+  foundation::LayerView* captureContentView = nullptr;
+  BoardCursorButton* captureButton = nullptr;
+  BoardCursorButton* captureMoreButton = nullptr;
+  foundation::LayerView* stickerRedDotView = nullptr;
+  QLabel* isTypingLabel = nullptr;
+  QLabel* isTypingDotLabel = nullptr;
+  QString postListType;
+  std::optional<qint64> selectedBurnTime;
+  // Whether the post list shows in this view (the application preference is never rewritten).
+  bool postListShown() const { return postListShown_; }
+  // Dressing of the views; `invited` while the account has not joined yet.
+  void customUI(bool invited);
+  void updateHeadView();
+  void showInputToolbar(bool show);
+  void configTableView();
+  // The switches of the group the layout reads.
+  bool disableBoard();
+  bool disablePost();
+  bool disableContactShare();
+  bool disableSchedule();
+  // Header texts: the auto-delete time (seconds; 1261440000 = never) and its tool tip key.
+  static constexpr qint64 kKeptForever = 1'261'440'000;
+  qint64 autoDeleteSeconds() const;
+  static QString disbandDateText(qint64 disbandTimestampMs);
+  QString inputText() const;
+  IMTableView* tableView() const { return tableView_; }
+  IMDateTipView* dateTipView() const { return dateTipView_; }
+
+  // ---- GroupRowContext ----
+  BaseMessageViewController& baseView() override { return *this; }
+  QString senderId() const override { return BaseMessageViewController::senderId; }
+  std::shared_ptr<GroupInfo> roomInfo() const override { return roomInfo_; }
+  QList<IMMessageUIModelPtr>& messages() override { return rows; }
+  bool showBubbleColor() const override;
+  IMMessageItemDelegate* itemDelegate() override { return this; }
+  IMMessageTextItemDelegate* textItemDelegate() override { return this; }
+
+  // ---- Message table ----
+  int numberOfRowsInTableView(IMTableView* tableView) override;
+  double tableViewHeightOfRow(IMTableView* tableView, int row) override;
+  IMTableCellView* tableViewViewForRow(IMTableView* tableView, int row) override;
+  double getIMCellViewNeedHeight(const IMMessageUIModel& model, int row);
+  double imMessageItemGetMaxWidth(IMMessageItem* item) override;
+  QObject* delegateObject() override { return this; }
+  QObject* headViewDelegateObject() override { return this; }
+  void reloadMessageTable() override;
+  QAbstractScrollArea* getMainScrollView() override;
+  // Every bubble drops its cached views and the table reloads for the current width.
+  void resizeMessage();
+  // Twice clicked outside its controls: the row's message is quoted (not while selecting).
+  void doubleClickEntireCellView(IMTableCellView* cell) override;
+  // The view's own window was resized: the input is measured again and the bubbles laid out.
+  void onWindowResize();
+
+  // ---- Later work ----
+  using Later = grouplater::Later;
+  static void setLater(Later later);
+  static const Later& later();
+  GroupIMViewRows& rowBuilder() { return rowBuilder_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct PageRecords {
+    GroupChatPtr firstUnread;
+    qint64 requested = 0;
+    QList<GroupChatPtr> older;
+    QList<GroupChatPtr> newer;
+    QList<GroupChatPtr> pending;
+  };
+  using PageReader = std::function<PageRecords(const GroupInfo& group, const QString& sender, const QString& account)>;
+  using PageApplier = std::function<void(GroupIMViewController&, PageRecords&)>;
+  void readRecordsOffThread(PageReader read, PageApplier apply);
+  void applyNewestPage(PageRecords& page);
+  void applyPageAround(const GroupChatPtr& target, PageRecords& page,
+                       const std::function<void(GroupIMViewController&)>& then);
+  void applyOlderPage(const GroupChatPtr& anchor, PageRecords& page);
+  void applyNewerPage(const GroupChatPtr& anchor, PageRecords& page);
+  void scrollToRecord(const GroupChatPtr& target, bool animated);
+  bool rowRule(const Later::RowRule& rule, const IMMessageUIModel& model);
+  // The cell's select box for the selection mode, or its quick-unsend button outside it.
+  void setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model, bool unsendable);
+  void layoutDateTipView();
+  void buildViews();
+  void buildLayoutViews();
+  void layoutViews();
+  BoardCursorButton* makeToolbarButton(const QString& image, const QString& hoverImage);
+  void removeToolbarButton(BoardCursorButton*& button);
+  void showJoinView();
+  void registerLoadObservers();
+  void registerAppearObservers();
+  void removeAppearObservers();
+  using Token = platform::NotificationCenter::ObserverToken;
+  Token observe(const QString& name, std::function<void(const platform::Notification&)> f);
+  Token observeLater(const QString& name, grouplater::Handler Later::*hook);
+
+  GroupIMViewRows rowBuilder_;
+  bool seperatedInWindow_ = false;
+  bool isBannedSpeaking_ = false;
+  bool configed_ = false;
+  bool invited_ = false;
+  bool postListShown_ = false;
+  bool firstReadDone_ = false;
+  // The first showing's read marking waits for the page being read (it must see what is unread).
+  bool firstReadAfterPage_ = false;
+  quint64 loadGeneration_ = 0;
+  quint64 appliedGeneration_ = 0;
+  quint64 jumpGeneration_ = 0;
+  quint64 linkGeneration_ = 0;
+  IMTableView* tableView_ = nullptr;
+  IMDateTipView* dateTipView_ = nullptr;
+  QPointer<CursorButton> goDownButton_;
+  QPointer<QTimer> goDownTimer_;
+  QPointer<QTimer> refreshTimer_;
+  QPointer<QWidget> groupjoinview_;
+  QPointer<QWidget> watchedWindow_;
+  // The input's height for its text at the text view's width.
+  void measureInput();
+  QList<Token> loadTokens_;
+  QList<Token> appearTokens_;
+  Token noteCompleteToken_ = 0;
+  Token deleteTimeToken_ = 0;
+  Token shortcutToken_ = 0;
+  Token imMessageUpdateNotificationObject = 0;
+  Token imMessageMutiUpdateNotificationObject = 0;
+  Token imMessageIncomingNotificationObject = 0;
+};

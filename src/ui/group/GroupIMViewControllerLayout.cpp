@@ -1,0 +1,302 @@
+// What the group chat view looks like: the header, the message table, the typing labels and the
+// input bar, where each sits, which controls the group's kind and membership leave, and the
+// header's texts.
+#include <QDateTime>
+#include <QLabel>
+#include <QScrollBar>
+
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/settings/InAppSettingManager.h"
+#include "core/shell/FeatureControl.h"
+#include "ui/chat/IMDateTipView.h"
+#include "ui/chat/SendMsgButton.h"
+#include "ui/foundation/BoardCursorButton.h"
+#include "ui/foundation/ClickableTextField.h"
+#include "ui/foundation/CursorButton.h"
+#include "ui/foundation/IMTextView.h"
+#include "ui/foundation/LayerView.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/group/GroupIMViewController.h"
+
+namespace {
+
+constexpr int kToolbarButtonSize = 32;
+constexpr int kSendButtonWidth = 36;
+constexpr int kTypingHeight = 18;
+// Names longer than this wrap in a narrow header instead of pushing its buttons away.
+constexpr int kLongNameLength = 16;
+constexpr int kNarrowHeaderWidth = 800;
+constexpr int kWrappedNameWidth = 400;
+// Bits of chatroom_function_control.
+constexpr qint64 kFunctionKanbanBarred = 1 << 1;
+
+QColor hex(const char* value) {
+  return StyleUtil::colorWithHex(QString::fromLatin1(value));
+}
+
+foundation::LayerView* lineView(QWidget* parent) {
+  auto* line = new foundation::LayerView(parent);
+  line->setLayerBackgroundColor(hex("EBEBEB"));
+  return line;
+}
+
+bool isAnonymous(const GroupInfo& group) {
+  return group.type.value_or(0) == 1;
+}
+
+bool isSubGroup(const GroupInfo& group) {
+  return group.mainGroupId.value_or(0) > 0;
+}
+
+}  // namespace
+
+BoardCursorButton* GroupIMViewController::makeToolbarButton(const QString& image, const QString& hoverImage) {
+  auto* button = new BoardCursorButton(toolbarContentView);
+  button->setUnHoverImage(StyleUtil::getImageByName(image));
+  button->setHoverImage(StyleUtil::getImageByName(hoverImage));
+  button->setCursor(Qt::PointingHandCursor);
+  button->resize(kToolbarButtonSize, kToolbarButtonSize);
+  button->initialize();
+  button->show();
+  return button;
+}
+
+void GroupIMViewController::removeToolbarButton(BoardCursorButton*& button) {
+  if (!button) return;
+  button->hide();
+  button->deleteLater();
+  button = nullptr;
+}
+
+void GroupIMViewController::buildLayoutViews() {
+  headView = new IMHeadView(this);
+  topLineView = lineView(this);
+  toolbarTopLineView = lineView(this);
+  toolbarContentView = new foundation::LayerView(this);
+  captureContentView = new foundation::LayerView(toolbarContentView);
+  textContentView = new QWidget(this);
+  textView = new IMTextView(textContentView);
+  sendButton = new CursorButton(this);
+  sendButton->setFlat(true);
+  sendButton->setTitle(QString());
+  sendButton->setIcon(QIcon(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("chatbar-send")))));
+  sendButton->hide();
+  dragSendMsgButton = new SendMsgButton(this);
+  isTypingLabel = new QLabel(this);
+  isTypingDotLabel = new QLabel(this);
+}
+
+bool GroupIMViewController::disableBoard() {
+  if (FeatureControl::instance().disableBoard()) return true;
+  if (!roomInfo_) return true;
+  return isAnonymous(*roomInfo_) || isSubGroup(*roomInfo_) ||
+         (roomInfo_->chatroom_function_control.value_or(0) & kFunctionKanbanBarred) != 0;
+}
+
+bool GroupIMViewController::disablePost() {
+  return !roomInfo_ || isAnonymous(*roomInfo_) || isSubGroup(*roomInfo_);
+}
+
+bool GroupIMViewController::disableContactShare() {
+  return !roomInfo_ || isAnonymous(*roomInfo_);
+}
+
+bool GroupIMViewController::disableSchedule() {
+  return !roomInfo_ || isAnonymous(*roomInfo_);
+}
+
+void GroupIMViewController::customUI(bool invited) {
+  invited_ = invited;
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, hex("fafafa"));
+  setPalette(palette);
+  topLineView->setLayerBackgroundColor(hex("EBEBEB"));
+  toolbarTopLineView->setLayerBackgroundColor(hex("EBEBEB"));
+  toolbarContentView->setLayerBackgroundColor(hex("fafafa"));
+  textContentView->setAutoFillBackground(true);
+  textContentView->setPalette(palette);
+  {
+    QPalette text = textView->palette();
+    text.setColor(QPalette::Base, hex("fafafa"));
+    text.setColor(QPalette::Text, hex("03071A"));
+    textView->setPalette(text);
+    QFont font = textView->font();
+    font.setPixelSize(14);
+    textView->setFont(font);
+    textView->setFrameShape(QFrame::NoFrame);
+    // The input's scroller is an invisible overlay: the text scrolls by wheel and keys only.
+    textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
+
+  if (!fileButton) {
+    fileButton = makeToolbarButton(QStringLiteral("icon_chat_file"), QStringLiteral("icon_chat_file_hover"));
+    fileButton->setToolTip(foundation::localized(QStringLiteral("tooltip_file_btn")));
+    burnUnreadButton = makeToolbarButton(QStringLiteral("chatbar-fire"), QStringLiteral("icon_chat_burn_hover"));
+    stickerButton = makeToolbarButton(QStringLiteral("chatbar-sticker"), QStringLiteral("icon_chat_sticker_hover"));
+    scheduleButton =
+        makeToolbarButton(QStringLiteral("icon_chat_schedule"), QStringLiteral("icon_chat_schedule_hover"));
+    contactInfoButton =
+        makeToolbarButton(QStringLiteral("icon_chat_sharecontact"), QStringLiteral("icon_chat_sharecontact_hover"));
+    captureButton = makeToolbarButton(QStringLiteral("icon_chatroom_screenshoot"),
+                                      QStringLiteral("icon_chatroom_screenshoot_hover"));
+    captureButton->setParent(captureContentView);
+    captureMoreButton = makeToolbarButton(QStringLiteral("icon_chat_screenshoothidewindowsarrow"),
+                                          QStringLiteral("icon_chat_screenshoothidewindowsarrow_on"));
+    captureMoreButton->setParent(captureContentView);
+    captureMoreButton->setHoverImage(captureMoreButton->hoverImage().scaled(12, 12));
+    captureMoreButton->resize(12, kToolbarButtonSize);
+    captureButton->show();
+    captureMoreButton->show();
+    captureContentView->setLayerBackgroundColor(Qt::transparent);
+    stickerRedDotView = new foundation::LayerView(stickerButton);
+    stickerRedDotView->setGeometry(stickerButton->width() - 6, 3, 6, 6);
+    stickerRedDotView->setLayerBackgroundColor(hex("ff0000"));
+    stickerRedDotView->setLayerCornerRadius(3);
+    stickerRedDotView->hide();
+    if (later().updateInputPlaceHolder) later().updateInputPlaceHolder(*this);
+    selectedBurnTime = roomInfo_ ? roomInfo_->readToDeleteTime : std::nullopt;
+
+    headView->setDelegate(this);
+    headView->removeElement(headView->callButton());
+    if (disableBoard()) headView->removeElement(headView->kanbanContentView());
+    for (QLabel* label : {isTypingLabel, isTypingDotLabel}) {
+      QPalette typing = label->palette();
+      typing.setColor(QPalette::WindowText, hex("8A000000"));
+      label->setPalette(typing);
+      QFont font = label->font();
+      font.setPixelSize(11);
+      label->setFont(font);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      label->hide();
+    }
+    postListType = QStringLiteral("all");
+    postListShown_ = InAppSettingManager::showPostList() && !disablePost();
+    const auto& postHook = postListShown_ ? later().showPostListView : later().hidePostListView;
+    if (postHook) postHook(*this);
+    if (disablePost()) headView->removeElement(headView->postContentView());
+    if (disableContactShare()) removeToolbarButton(contactInfoButton);
+    if (disableSchedule()) removeToolbarButton(scheduleButton);
+    if (FeatureControl::instance().disableReadToDelete()) removeToolbarButton(burnUnreadButton);
+  }
+
+  // The tool buttons act only for a member; their handlers are later work.
+  for (BoardCursorButton* button : {stickerButton, burnUnreadButton, scheduleButton, contactInfoButton, fileButton,
+                                    captureButton, captureMoreButton})
+    if (button) button->setEnabled(!invited);
+  if (invited) {
+    headView->postButton()->hide();
+    textView->setReadOnly(true);
+    // Hidden for this view only: the application's preference stays as the user set it.
+    postListShown_ = false;
+    if (later().hidePostListView) later().hidePostListView(*this);
+    headView->kanbanContentView()->hide();
+    headView->showKanbanRedDot(false);
+  } else {
+    textView->setReadOnly(false);
+    if (!disablePost()) headView->postButton()->show();
+  }
+  layoutViews();
+}
+
+void GroupIMViewController::showInputToolbar(bool show) {
+  for (QWidget* view :
+       std::initializer_list<QWidget*>{toolbarTopLineView, toolbarContentView, textContentView, dragSendMsgButton})
+    view->setVisible(show);
+  layoutViews();
+}
+
+qint64 GroupIMViewController::autoDeleteSeconds() const {
+  qint64 seconds = InAppSettingManager::getDefaultDeleteMsgCountTime();
+  if (!roomInfo_) return seconds;
+  const qint64 group = roomInfo_->sendToDeleteTime.value_or(0);
+  if (group != 0 && group != kKeptForever) seconds = std::min(seconds, group);
+  const qint64 own = roomInfo_->msgDeleteTime.value_or(0);
+  if (own != 0) seconds = std::min(seconds, own);
+  return seconds;
+}
+
+QString GroupIMViewController::disbandDateText(qint64 disbandTimestampMs) {
+  return QDateTime::fromSecsSinceEpoch(disbandTimestampMs / 1000).toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+void GroupIMViewController::updateHeadView() {
+  if (!roomInfo_) return;
+  ClickableTextField* name = headView->nameLabel();
+  name->setText(QStringLiteral("%1 (%2)").arg(roomInfo_->groupName).arg(roomInfo_->getMemberCount()));
+  if (roomInfo_->groupName.size() > kLongNameLength && headView->width() < kNarrowHeaderWidth) {
+    name->setWordWrap(true);
+    name->setMaximumWidth(kWrappedNameWidth);
+  }
+  headView->muteImageView()->setVisible(roomInfo_->mute);
+  const bool official = roomInfo_->official_group.value_or(0) == 1;
+  headView->officialIconImageView()->setVisible(official);
+  headView->setNameLabeLeadingConstraints(official ? 20 : 0);
+
+  const qint64 seconds = autoDeleteSeconds();
+  const QString duration = seconds == kKeptForever ? QString() : MiscUtil::convertTimerStringByTimeInterval(seconds);
+  if (duration.isEmpty()) {
+    headView->setupHistoryString(QString());
+    headView->setupHistoryViewToolTip(QString());
+    headView->showHistoryView(false);
+  } else {
+    const bool groupTime = seconds == roomInfo_->sendToDeleteTime.value_or(0);
+    const QString key =
+        groupTime ? QStringLiteral("chat_history_keep_for") : QStringLiteral("chat_history_keep_for_you");
+    headView->setupHistoryString(duration);
+    headView->showHistoryView(true);
+    headView->setupHistoryViewToolTip(foundation::localized(key).replace(QStringLiteral("%@"), duration));
+  }
+  const qint64 disband = roomInfo_->disbandTimestamp.value_or(0);
+  if (disband > 0) {
+    const QString date = disbandDateText(disband);
+    headView->showDisbandTimeView(true);
+    headView->setupDisbandTimeViewString(
+        foundation::localized(QStringLiteral("Disband at %@")).replace(QStringLiteral("%@"), date));
+    headView->setupDisbandTimeViewToolTip(
+        foundation::localized(QStringLiteral("The group will automatically disband at %@, including unread messages."))
+            .replace(QStringLiteral("%@"), date));
+  }
+}
+
+void GroupIMViewController::layoutViews() {
+  if (!headView) return;
+  const int w = width();
+  const int h = height();
+  int top = 0;
+  headView->setGeometry(0, top, w, IMHeadView::kHeight + headView->bottomStackViewHeight());
+  top += headView->height();
+  topLineView->setGeometry(0, top, w, 1);
+  top += 1;
+  int bottom = h;
+  if (textContentView->isVisible() || toolbarContentView->isVisible()) {
+    const int inputHeight = static_cast<int>(textContentViewHeightConstraint);
+    textContentView->setGeometry(0, bottom - inputHeight, w - kSendButtonWidth - 12, inputHeight);
+    textView->setGeometry(10, 8, std::max(0, textContentView->width() - 20), std::max(0, inputHeight - 16));
+    dragSendMsgButton->setGeometry(w - kSendButtonWidth - 8, bottom - inputHeight + (inputHeight - 36) / 2,
+                                   kSendButtonWidth, 36);
+    bottom -= inputHeight;
+    toolbarContentView->setGeometry(0, bottom - kToolbarHeight, w, kToolbarHeight);
+    bottom -= kToolbarHeight;
+    toolbarTopLineView->setGeometry(0, bottom - 1, w, 1);
+    bottom -= 1;
+    int x = 8;
+    for (BoardCursorButton* button : {fileButton, burnUnreadButton, stickerButton, scheduleButton, contactInfoButton}) {
+      if (!button) continue;
+      button->move(x, (kToolbarHeight - kToolbarButtonSize) / 2);
+      x += kToolbarButtonSize + 6;
+    }
+    if (captureButton) {
+      captureContentView->setGeometry(x, (kToolbarHeight - kToolbarButtonSize) / 2, kToolbarButtonSize + 14,
+                                      kToolbarButtonSize);
+      captureButton->move(0, 0);
+      captureMoreButton->move(kToolbarButtonSize + 2, 0);
+    }
+  }
+  isTypingLabel->setGeometry(12, bottom - kTypingHeight, w / 2, kTypingHeight);
+  isTypingDotLabel->setGeometry(12 + w / 2, bottom - kTypingHeight, 40, kTypingHeight);
+  tableView_->setGeometry(0, top, w, std::max(0, bottom - top - kTypingHeight));
+  if (groupjoinview_) groupjoinview_->setGeometry(rect());
+  if (dateTipView_->isVisible()) layoutDateTipView();
+}

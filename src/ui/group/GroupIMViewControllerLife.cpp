@@ -1,0 +1,273 @@
+// The group chat view's life: what loading, showing, hiding and layout do, in their order, and
+// the observers each moment registers and removes.
+#include <QApplication>
+#include <QEvent>
+#include <QThread>
+#include <QTimer>
+
+#include "core/database/DataBaseManager.h"
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
+#include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
+#include "platform/NetworkClock.h"
+#include "ui/chat/IMDateTipView.h"
+#include "ui/foundation/IMTextView.h"
+#include "ui/group/GroupIMViewController.h"
+
+namespace {
+
+const QString kPostCreateOrUpdate = QStringLiteral("D_NOTIFICATION_POST_CREATE_OR_UPDATE");
+const QString kUpdateDeleteTime = QStringLiteral("D_NOTIFICATION_UPDATE_DELETE_TIME");
+const QString kWallpaperChange = QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE");
+const QString kReloadAppearance = QStringLiteral("D_Reload_Chat_Appearance");
+const QString kScreenshotBySpace = QStringLiteral("D_NOTIFICATION_OPEN_SCREENSHOT_BY_SPACE");
+constexpr int kRefreshIntervalMs = 500;
+
+void runLater(const char* name, const grouplater::Step& step, GroupIMViewController& vc) {
+  if (step) {
+    step(vc);
+  } else {
+    DLogDebug("group view: %@ is not available", QString::fromLatin1(name));
+  }
+}
+
+}  // namespace
+
+void GroupIMViewController::setSeperatedInWindow(bool separated) {
+  seperatedInWindow_ = separated;
+  if (separated) {
+    postListShown_ = false;
+    runLater("hidePostListView", later().hidePostListView, *this);
+  }
+}
+
+GroupIMViewController::Token GroupIMViewController::observe(const QString& name,
+                                                            std::function<void(const platform::Notification&)> f) {
+  QPointer<GroupIMViewController> weakSelf(this);
+  return platform::NotificationCenter::defaultCenter().addObserver(
+      name, {}, platform::DispatchQueue::main(), [weakSelf, f = std::move(f)](const platform::Notification& n) {
+        if (weakSelf) f(n);
+      });
+}
+
+GroupIMViewController::Token GroupIMViewController::observeLater(const QString& name,
+                                                                 grouplater::Handler Later::*hook) {
+  return observe(name, [this, hook](const platform::Notification& n) {
+    if (const auto& handler = later().*hook) handler(*this, n);
+  });
+}
+
+void GroupIMViewController::setupMessageNotification() {
+  if (!imMessageUpdateNotificationObject)
+    imMessageUpdateNotificationObject =
+        observeLater(foundation::kMessageUpdatedImmediateNotification, &Later::messageUpdated);
+}
+
+void GroupIMViewController::setupMessageMutiUpdateNotification() {
+  if (!imMessageMutiUpdateNotificationObject)
+    imMessageMutiUpdateNotificationObject =
+        observeLater(foundation::kMessageUpdatedMultiNotification, &Later::messagesUpdatedMulti);
+}
+
+void GroupIMViewController::setupMessageIncomingNotification() {
+  if (!imMessageIncomingNotificationObject)
+    imMessageIncomingNotificationObject =
+        observeLater(foundation::kMessageIncomingMultiNotification, &Later::messagesIncoming);
+}
+
+void GroupIMViewController::viewDidLoad() {
+  BaseMessageViewController::viewDidLoad();
+  haveMoreNewMessage = true;
+  haveMoreOldMessage = true;
+  dateTipView_->hide();
+  const bool invited = roomInfo_ && roomInfo_->relation == 0;
+  customUI(invited);
+  setIsBannedSpeaking(roomInfo_ && roomInfo_->ban_expired_time.value_or(0) > 0);
+  configTableView();
+  runLater("updateBGImageView", later().updateBGImageView, *this);
+  runLater("loadScheduleMessages", later().loadScheduleMessages, *this);
+  const QString account = LoginManager::instance().loginAccountName();
+  BaseMessageViewController::senderId =
+      roomInfo_ && roomInfo_->type.value_or(0) == 1 ? roomInfo_->anonymous_name : account;
+  setupMessageNotification();
+  setupMessageMutiUpdateNotification();
+  setupMessageIncomingNotification();
+  automaticallyScrollsToRow = -1;
+  // Only a member's view reads its messages; an invited one loads them on joining.
+  if (!firstLoadTargetChat && roomInfo_ && roomInfo_->relation == 1) loadData();
+  runLater("loadGroupRead", later().loadGroupRead, *this);
+  runLater("loadPinMessage", later().loadPinMessage, *this);
+  registerLoadObservers();
+  checkInputTextToSetupUI();
+
+  if (roomInfo_) {
+    const GroupInfoPtr group = roomInfo_;
+    const bool anonymous = group->type.value_or(0) == 1;
+    const bool noMembers = group->memberList.isEmpty();
+    const ReadCalls calls = readCalls();
+    // Each may reach the network or the database: they run off the GUI thread.
+    platform::DispatchQueue::global()->async([calls, group, anonymous, noMembers] {
+      calls.checkGroupRead(group->groupId.value_or(0), anonymous);
+      calls.getChatRoomInfoAndUpdate(group);
+      if (noMembers) calls.getChatRoomMemberListAndUpdate(group);
+    });
+  }
+  runLater("addStickerObserver", later().addStickerObserver, *this);
+  runLater("loadPostData", later().loadPostData, *this);
+}
+
+void GroupIMViewController::registerLoadObservers() {
+  connect(tableView_, &IMTableView::boundsChanged, this, [this] { myBoundsChangeNotificationHandler(); });
+  loadTokens_ << observeLater(foundation::kContactDataUpdateNotification, &Later::contactDataReload);
+  // Resizes of the view's own window reach it as its own resize (resizeEvent).
+  loadTokens_ << observeLater(foundation::kGroupReadUpdateNotification, &Later::groupReadUpdate);
+  loadTokens_ << observe(foundation::kUpdateTabbarAppIconBadgeNotification, [this](const platform::Notification&) {
+    runLater("onBadgeUpdate", later().onBadgeUpdate, *this);
+  });
+  loadTokens_ << observeLater(foundation::kGroupTypingNotification, &Later::groupTypingMsg);
+  noteCompleteToken_ = observeLater(foundation::kCreatingNoteCompleteNotification, &Later::reloadPosts);
+  loadTokens_ << observeLater(kPostCreateOrUpdate, &Later::postCreateOrEdit);
+  loadTokens_ << observe(foundation::kApplicationWillResignActiveNotification,
+                         [this](const platform::Notification&) { storeInputText(); });
+  // A window becoming main arrives as the activation change of this view's window (event()).
+}
+
+bool GroupIMViewController::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) becomeMainWindow(window());
+  return BaseMessageViewController::event(event);
+}
+
+void GroupIMViewController::viewWillAppear() {
+  BaseMessageViewController::viewWillAppear();
+  // Only the resizes of the window the view is in now count (the pane or a window of its own).
+  if (watchedWindow_ != window()) {
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = window();
+    if (watchedWindow_ != this) watchedWindow_->installEventFilter(this);
+  }
+  if (automaticallyScrollsToRow != -1) {
+    tableView_->scrollRowToVisible(automaticallyScrollsToRow);
+    QPointer<GroupIMViewController> weakSelf(this);
+    platform::DispatchQueue::main()->async([weakSelf] {
+      if (!weakSelf) return;
+      weakSelf->tableView_->scrollRowToVisible(weakSelf->automaticallyScrollsToRow);
+      if (weakSelf->textView) weakSelf->textView->setFocus();
+      weakSelf->automaticallyScrollsToRow = -1;
+    });
+  }
+  if (!refreshTimer_) {
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setInterval(kRefreshIntervalMs);
+    connect(refreshTimer_, &QTimer::timeout, this, [this] {
+      if (later().refreshTimer) later().refreshTimer(*this);
+    });
+    refreshTimer_->start();
+  }
+  if (firstUnreadChat) {
+    scrollToChat(std::exchange(firstUnreadChat, nullptr), false);
+  } else if (firstLoadTargetChat) {
+    scrollToChat(std::exchange(firstLoadTargetChat, nullptr), true);
+  } else {
+    QPointer<GroupIMViewController> weakSelf(this);
+    platform::DispatchQueue::main()->async([weakSelf] {
+      if (weakSelf && !weakSelf->rows.isEmpty()) weakSelf->tableView_->scrollRowToVisible(weakSelf->rows.size() - 1);
+    });
+  }
+  runLater("onBadgeUpdate", later().onBadgeUpdate, *this);
+  runLater("groupSuspendUpdateUI", later().groupSuspendUpdateUI, *this);
+  if (roomInfo_ && roomInfo_->relation == 0 && !groupjoinview_) showJoinView();
+  runLater("updateInputPlaceHolder", later().updateInputPlaceHolder, *this);
+  checkShareLink();
+  runLater("checkAndSetupLimitSpeakingTimer", later().checkAndSetupLimitSpeakingTimer, *this);
+  registerAppearObservers();
+}
+
+void GroupIMViewController::showJoinView() {
+  const QString inviter =
+      roomInfo_->inviter.isEmpty() ? QString() : roomInfo_->getMemberDisplayName(roomInfo_->inviter);
+  QString text =
+      foundation::localized(QStringLiteral("%@ has invited you to the group. Join the group and start chatting!"))
+          .replace(QStringLiteral("%@"), inviter);
+  if (text.startsWith(QLatin1Char(' '))) text.remove(0, 1);
+  if (later().makeJoinView) {
+    if (QWidget* join = later().makeJoinView(*this, text, roomInfo_->memberList)) {
+      join->setParent(this);
+      join->setGeometry(rect());
+      join->show();
+      join->raise();
+      groupjoinview_ = join;
+    }
+  } else {
+    DLogDebug("group view: the join bar is not available");
+  }
+  showInputToolbar(false);
+}
+
+void GroupIMViewController::registerAppearObservers() {
+  removeAppearObservers();
+  appearTokens_ << observeLater(kReloadAppearance, &Later::reloadAppearanceSetting);
+  if (!deleteTimeToken_) deleteTimeToken_ = observeLater(kUpdateDeleteTime, &Later::updateRoomDeleteTimer);
+  appearTokens_ << observeLater(kWallpaperChange, &Later::wallPaperChange);
+  appearTokens_ << observeLater(kScreenshotBySpace, &Later::openScreenShotByHotKey);
+}
+
+void GroupIMViewController::removeAppearObservers() {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (const Token token : std::exchange(appearTokens_, {})) center.removeObserver(token);
+}
+
+void GroupIMViewController::viewDidAppear() {
+  BaseMessageViewController::viewDidAppear();
+  updateHeadView();
+  if (!configed_) markGroupReadOnFirstAppearance();
+  initializeGoDownButton();
+  configed_ = true;
+  resizeMessage();
+  if (roomInfo_ && !roomInfo_->showInChatroomList) {
+    roomInfo_->showInChatroomList = true;
+    roomInfo_->lastUpdateTime = platform::NetworkClock::sharedNetworkClock().now();
+    const auto row = std::make_shared<GroupInfo>(*roomInfo_);
+    const QString account = LoginManager::instance().loginAccountName();
+    // Written off the GUI thread; the chat list hears of it once it is stored.
+    platform::DispatchQueue::global()->async([row, account] {
+      const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
+      if (!queue) return;
+      queue->inDatabase([&](database::Connection& db) { row->updateShowInChatroomListAndLastUpdateTime(db); });
+      platform::NotificationCenter::defaultCenter().post(foundation::kChatlistDataUpdateNotification);
+    });
+  }
+  // The key event lives only while the key monitor posts it: heard there, on its thread.
+  if (!shortcutToken_) {
+    QPointer<GroupIMViewController> weakSelf(this);
+    shortcutToken_ = platform::NotificationCenter::defaultCenter().addObserver(
+        foundation::kShortcutPressedNotification, {}, nullptr, [weakSelf](const platform::Notification& n) {
+          if (weakSelf && QThread::currentThread() == weakSelf->thread() && later().shortCutPressed)
+            later().shortCutPressed(*weakSelf, n);
+        });
+  }
+}
+
+void GroupIMViewController::viewWillDisappear() {
+  BaseMessageViewController::viewWillDisappear();
+  removeAppearObservers();
+  // Finished notes reload the post list only until the view is first hidden.
+  if (noteCompleteToken_)
+    platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(noteCompleteToken_, 0));
+}
+
+void GroupIMViewController::viewDidDisappear() {
+  BaseMessageViewController::viewDidDisappear();
+  storeInputText();
+  if (refreshTimer_) {
+    refreshTimer_->stop();
+    delete refreshTimer_.data();
+  }
+  if (shortcutToken_) platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(shortcutToken_, 0));
+}
+
+void GroupIMViewController::viewDidLayout() {
+  layoutViews();
+  updateGoDownButton();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Work of the group chat view built elsewhere: the view calls each hook at its moment; an unset
+// hook is logged once per call and does nothing. Registered once at start on the GUI thread.
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "platform/NotificationCenter.h"
+#include "ui/cells/IMMessageUIModel.h"
+
+class GroupIMViewController;
+
+namespace grouplater {
+
+using Step = std::function<void(GroupIMViewController&)>;
+using Handler = std::function<void(GroupIMViewController&, const platform::Notification&)>;
+
+struct Later {
+  // View load: members' read times, pinned messages, the posts side list, the wallpaper, the
+  // scheduled messages and the sticker observers.
+  Step loadGroupRead;
+  Step loadPinMessage;
+  Step loadPostData;
+  Step updateBGImageView;
+  Step loadScheduleMessages;
+  Step addStickerObserver;
+  Step removeStickerObserver;
+  // The posts side list shown or hidden for this view only.
+  Step showPostListView;
+  Step hidePostListView;
+  // Appearance: the kanban dot, the suspended-group notice, the input placeholder, the speaking
+  // limit timer.
+  Step onBadgeUpdate;
+  Step groupSuspendUpdateUI;
+  Step updateInputPlaceHolder;
+  Step checkAndSetupLimitSpeakingTimer;
+  // The 0.5 s tick while shown.
+  Step refreshTimer;
+  // Live updates of the message engine, on the GUI thread.
+  Handler messageUpdated;
+  Handler messagesUpdatedMulti;
+  Handler messagesIncoming;
+  // Observers of the view's life, each handled by its own part.
+  Handler contactDataReload;
+  Handler groupReadUpdate;
+  Handler groupTypingMsg;
+  Handler reloadPosts;
+  Handler postCreateOrEdit;
+  Handler reloadAppearanceSetting;
+  Handler updateRoomDeleteTimer;
+  Handler wallPaperChange;
+  Handler openScreenShotByHotKey;
+  Handler shortCutPressed;
+  // Read marking: visible received read-to-delete rows start their countdowns.
+  Step setUIModelToRead;
+  // The go-back-to-reply bar closes.
+  Step hideGoBackReplyView;
+  // The join bar of an invited account, covering the view; it gets the invitation text and the
+  // group's member list text. Null: no bar.
+  std::function<QWidget*(GroupIMViewController&, const QString& inviteText, const QString& memberList)> makeJoinView;
+  // Capability rules of the message menu, asked while a row's cell is filled; unset: NO.
+  using RowRule = std::function<bool(GroupIMViewController&, const IMMessageUIModel&)>;
+  RowRule canQuickUnsend;
+  RowRule checkModelCanForward;
+  RowRule canAddToKanban;
+  RowRule canPostMessage;
+  RowRule checkModelCanQuote;
+  // Quotes the row's message in the input.
+  std::function<void(GroupIMViewController&, const IMMessageUIModelPtr&)> quoteMessageByObject;
+  // Width of the posts side list while it shows; unset: 0.
+  std::function<double(GroupIMViewController&)> postListWidth;
+  // The share link of the group: `done` gets the invitation text, or the empty text.
+  std::function<void(GroupIMViewController&, std::function<void(const QString&)> done)> getGroupLink;
+};
+
+}  // namespace grouplater

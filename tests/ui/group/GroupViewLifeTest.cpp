@@ -1,0 +1,276 @@
+// The group chat view's life: what loading and each showing and hiding do, the draft, the read
+// marking of the first showing, and the view of a group the account was only invited to.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <atomic>
+#include <mutex>
+
+#include "GroupViewTestSupport.h"
+#include "core/foundation/NotificationNames.h"
+#include "core/settings/InAppSettingManager.h"
+#include "ui/foundation/BoardCursorButton.h"
+#include "ui/foundation/IMTextView.h"
+#include "ui/foundation/LayerView.h"
+
+namespace grouptest {
+namespace {
+
+// What the view asked of the engine, from any thread.
+struct Recorded {
+  std::mutex mutex;
+  int readTimes = 0;
+  QList<std::pair<qint64, bool>> groupReads;
+  int memberLists = 0;
+  QStringList draftTopics;
+};
+
+class GroupViewLifeTest : public GroupViewTest {
+ protected:
+  void SetUp() override {
+    GroupViewTest::SetUp();
+    GroupIMViewController::ReadCalls calls;
+    calls.sendReadTimeToGroup = [this](const GroupInfoPtr&) {
+      std::lock_guard lock(recorded.mutex);
+      ++recorded.readTimes;
+    };
+    calls.checkGroupRead = [this](qint64 id, bool anonymous) {
+      std::lock_guard lock(recorded.mutex);
+      recorded.groupReads.append({id, anonymous});
+    };
+    calls.getChatRoomInfoAndUpdate = [](const GroupInfoPtr&) {};
+    calls.getChatRoomMemberListAndUpdate = [this](const GroupInfoPtr&) {
+      std::lock_guard lock(recorded.mutex);
+      ++recorded.memberLists;
+    };
+    calls.syncDraft = [this](const QString& topic, const QString&, qint64) {
+      std::lock_guard lock(recorded.mutex);
+      recorded.draftTopics << topic;
+    };
+    GroupIMViewController::setReadCallsForTesting(calls);
+  }
+  int readTimes() {
+    std::lock_guard lock(recorded.mutex);
+    return recorded.readTimes;
+  }
+  QString storedInputText() {
+    return value(QStringLiteral("SELECT input_text FROM GroupInfo WHERE id = ?"), {kGroupId}).toString();
+  }
+  QVariant value(const QString& sql, const QVariantList& args) {
+    QVariant result;
+    inDB([&](database::Connection& db) {
+      database::ResultSet rs = db.executeQuery(sql, args);
+      if (rs.next()) result = rs.objectForColumn(0);
+      rs.close();
+    });
+    return result;
+  }
+  Recorded recorded;
+};
+
+TEST_F(GroupViewLifeTest, TheRefreshTimerAndObserversFollowShowingAndHiding) {
+  addGroup();
+  addMessages(3);
+  int ticks = 0;
+  int notes = 0;
+  int wallpapers = 0;
+  GroupIMViewController::Later later;
+  later.refreshTimer = [&](GroupIMViewController&) { ++ticks; };
+  later.reloadPosts = [&](GroupIMViewController&, const platform::Notification&) { ++notes; };
+  later.wallPaperChange = [&](GroupIMViewController&, const platform::Notification&) { ++wallpapers; };
+  GroupIMViewController::setLater(later);
+  makeView();
+  showView();
+  QTimer* timer = view->refreshTimerForTesting();
+  ASSERT_TRUE(timer && timer->isActive());
+  EXPECT_EQ(timer->interval(), 500);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return ticks > 0; }));
+  auto& center = platform::NotificationCenter::defaultCenter();
+  const auto postAndSpin = [&](const QString& name) {
+    center.post(name);
+    testsupport::spinFor(30);
+  };
+  postAndSpin(foundation::kCreatingNoteCompleteNotification);
+  postAndSpin(QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE"));
+  EXPECT_EQ(notes, 1);
+  EXPECT_EQ(wallpapers, 1);
+
+  view->hide();
+  EXPECT_FALSE(view->refreshTimerForTesting());
+  postAndSpin(foundation::kCreatingNoteCompleteNotification);
+  postAndSpin(QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE"));
+  EXPECT_EQ(notes, 1);
+  EXPECT_EQ(wallpapers, 1);
+
+  // Shown again: one timer, the wallpaper heard again, finished notes no longer.
+  view->show();
+  testsupport::spinFor(30);
+  ASSERT_TRUE(view->refreshTimerForTesting());
+  EXPECT_EQ(view->findChildren<QTimer*>().count(view->refreshTimerForTesting()), 1);
+  postAndSpin(foundation::kCreatingNoteCompleteNotification);
+  postAndSpin(QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE"));
+  EXPECT_EQ(notes, 1);
+  EXPECT_EQ(wallpapers, 2);
+}
+
+TEST_F(GroupViewLifeTest, LoadingAsksForTheGroupReadStateWithTheAnonymousFlagAndMissingMembers) {
+  addGroup(1);
+  inDB([](database::Connection& db) {
+    EXPECT_TRUE(db.executeUpdate(QStringLiteral("UPDATE GroupInfo SET member_list = '' WHERE id = ?"), {kGroupId}));
+  });
+  makeView();
+  loadView();
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    std::lock_guard lock(recorded.mutex);
+    return !recorded.groupReads.isEmpty() && recorded.memberLists == 1;
+  }));
+  std::lock_guard lock(recorded.mutex);
+  EXPECT_EQ(recorded.groupReads.first(), std::make_pair(kGroupId, true));
+}
+
+TEST_F(GroupViewLifeTest, TheFirstShowingMarksUnreadMessagesReadOnce) {
+  addGroup();
+  addMessages(5);
+  addMessage(QStringLiteral("bob"), 9, QStringLiteral("unread"), 0);
+  // Read-state changes (type 3) posted through the message hub.
+  const auto readState = [&] {
+    std::lock_guard lock(hub->mutex);
+    return std::count_if(hub->posts.begin(), hub->posts.end(), [](const auto& p) { return p.type == 3; });
+  };
+  makeView();
+  showView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return readTimes() == 1 && readState() == 1; }))
+      << readTimes() << " " << readState();
+  EXPECT_EQ(GroupChat::unreadMessagesByGroup(static_cast<int>(kGroupId)), 0);
+  view->hide();
+  view->show();
+  testsupport::spinFor(100);
+  EXPECT_EQ(readTimes(), 1);
+  // Each activation of the chat's own window sends the read time again, even with nothing unread.
+  view->selectedToRead();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return readTimes() == 2; }));
+}
+
+TEST_F(GroupViewLifeTest, TheDraftIsStoredOnlyWhenChangedAndRestoredInTheInput) {
+  addGroup();
+  int listUpdates = 0;
+  auto& center = platform::NotificationCenter::defaultCenter();
+  const auto token =
+      center.addObserver(foundation::kChatlistDataUpdateNotification, {}, platform::DispatchQueue::main(),
+                         [&](const platform::Notification&) { ++listUpdates; });
+  makeView();
+  showView();
+  view->textView->setPlainText(QStringLiteral("see you at nine"));
+  const double before = platform::NetworkClock::sharedNetworkClock().now();
+  view->hide();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !storedInputText().isEmpty(); }));
+  const QJsonObject stored = QJsonDocument::fromJson(storedInputText().toUtf8()).object();
+  EXPECT_EQ(stored.value(QStringLiteral("type")).toInt(-1), 0);
+  EXPECT_EQ(stored.value(QStringLiteral("text")).toString(), QStringLiteral("see you at nine"));
+  const double savedAt =
+      value(QStringLiteral("SELECT draft_server_time FROM GroupInfo WHERE id = ?"), {kGroupId}).toDouble();
+  EXPECT_GE(savedAt, before - 1);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return listUpdates >= 1; }));
+  {
+    std::lock_guard lock(recorded.mutex);
+    EXPECT_EQ(recorded.draftTopics, QStringList{QStringLiteral("chatroom/11/MessageBox")});
+  }
+
+  // Unchanged: nothing written, nothing posted.
+  const int updates = listUpdates;
+  view->show();
+  view->hide();
+  testsupport::spinFor(100);
+  EXPECT_EQ(listUpdates, updates);
+
+  // A new view of the group restores the text, with the input grown to it.
+  view.reset();
+  makeView();
+  showView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view->inputText() == QStringLiteral("see you at nine"); }));
+
+  // Emptied: the empty text is stored, so the chat list drops the draft.
+  view->textView->setPlainText(QString());
+  view->hide();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return storedInputText().isEmpty(); }));
+  center.removeObserver(token);
+}
+
+TEST_F(GroupViewLifeTest, AnUnreadableStoredDraftCountsAsEmptyAndIsOverwritten) {
+  addGroup();
+  inDB([](database::Connection& db) {
+    EXPECT_TRUE(
+        db.executeUpdate(QStringLiteral("UPDATE GroupInfo SET input_text = 'not json' WHERE id = ?"), {kGroupId}));
+  });
+  makeView();
+  showView();
+  testsupport::spinFor(50);
+  EXPECT_TRUE(view->inputText().isEmpty());
+  view->textView->setPlainText(QStringLiteral("fresh"));
+  view->hide();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return storedInputText() != QStringLiteral("not json"); }));
+  EXPECT_EQ(QJsonDocument::fromJson(storedInputText().toUtf8()).object().value(QStringLiteral("text")).toString(),
+            QStringLiteral("fresh"));
+}
+
+TEST_F(GroupViewLifeTest, AnInvitedAccountGetsOneJoinBarAndNoInputWithoutChangingThePostListPreference) {
+  InAppSettingManager::setShowPostList(true);
+  addGroup(0, 0);
+  addMessages(4);
+  QStringList invitations;
+  int hides = 0;
+  GroupIMViewController::Later later;
+  later.makeJoinView = [&](GroupIMViewController&, const QString& text, const QString& memberList) -> QWidget* {
+    invitations << text;
+    EXPECT_TRUE(memberList.contains(QStringLiteral("alice")));
+    auto* bar = new QLabel(text);
+    bar->setAlignment(Qt::AlignCenter);
+    return bar;
+  };
+  later.hidePostListView = [&](GroupIMViewController&) { ++hides; };
+  GroupIMViewController::setLater(later);
+  makeView();
+  showView();
+  ASSERT_EQ(invitations.size(), 1);
+  EXPECT_EQ(invitations.first(),
+            QStringLiteral("Alice has invited you to the group. Join the group and start chatting!"));
+  ASSERT_TRUE(view->groupJoinView());
+  EXPECT_EQ(view->groupJoinView()->geometry(), view->rect());
+  EXPECT_FALSE(view->textContentView->isVisible());
+  EXPECT_FALSE(view->toolbarContentView->isVisible());
+  EXPECT_TRUE(view->textView->isReadOnly());
+  EXPECT_FALSE(view->fileButton->isEnabled());
+  // No messages are read for an invited account.
+  EXPECT_TRUE(view->rows.isEmpty());
+  EXPECT_FALSE(view->postListShown());
+  EXPECT_GE(hides, 1);
+  EXPECT_TRUE(InAppSettingManager::showPostList());
+  testsupport::saveSnapshot(view.get(), QStringLiteral("group-view-invited"));
+
+  view->hide();
+  view->show();
+  testsupport::spinFor(30);
+  EXPECT_EQ(invitations.size(), 1);
+  EXPECT_EQ(view->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).count(view->groupJoinView()), 1);
+}
+
+TEST_F(GroupViewLifeTest, ASearchTargetIsOpenedOnceWithItsRowHighlighted) {
+  addGroup();
+  addMessages(80);
+  makeView();
+  view->firstLoadTargetChat = GroupChat::readByGlobalID(1040, 1);
+  ASSERT_TRUE(view->firstLoadTargetChat);
+  showView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->rows.isEmpty(); }));
+  EXPECT_FALSE(view->firstLoadTargetChat);
+  ASSERT_TRUE(view->yellowBGChat);
+  EXPECT_EQ(view->yellowBGChat->global_id, 1040);
+  EXPECT_TRUE(view->haveMoreOldMessage);
+  EXPECT_TRUE(view->haveMoreNewMessage);
+  const int middle = view->tableView()->rowAtPoint(view->tableView()->visibleRect().center());
+  ASSERT_GE(middle, 0);
+  EXPECT_NEAR(static_cast<double>(rowIds()[middle]), 1040.0, 1.0);
+}
+
+}  // namespace
+}  // namespace grouptest

@@ -1,0 +1,101 @@
+// Scrolling the group chat: pages fetched at the very ends once shown, the go-down button, the
+// date tip over the first visible row and jumps to loaded and unloaded messages.
+#include "GroupViewTestSupport.h"
+#include "core/foundation/MiscUtil.h"
+#include "ui/chat/IMDateTipView.h"
+#include "ui/foundation/LayerView.h"
+#include "ui/foundation/StyleUtil.h"
+
+namespace grouptest {
+namespace {
+
+class GroupViewScrollTest : public GroupViewTest {};
+
+TEST_F(GroupViewScrollTest, ReachingTheTopLoadsAnOlderPageAndKeepsTheReadingPlace) {
+  addGroup();
+  addMessages(100);
+  makeView();
+  showView();
+  ASSERT_EQ(view->rows.size(), 25u);
+  const qint64 previousFirst = rowIds().front();
+  view->tableView()->scrollToBeginningOfDocument();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view->rows.size() == 49u && !view->loadingMore; }));
+  // The page's own scrolling started no further page.
+  testsupport::spinFor(100);
+  EXPECT_EQ(view->rows.size(), 49u);
+  const int shown = view->tableView()->rowAtPoint(view->tableView()->visibleRect().topLeft());
+  ASSERT_GE(shown, 0);
+  EXPECT_LE(std::abs(rowIds()[shown] - previousFirst), 1);
+}
+
+TEST_F(GroupViewScrollTest, TheGoDownButtonShowsAwayFromTheBottomAndBringsTheNewestBack) {
+  addGroup();
+  addMessages(40);
+  makeView();
+  showView();
+  ASSERT_TRUE(view->goDownButton());
+  view->tableViewScrollToBottom();
+  testsupport::spinFor(50);
+  EXPECT_TRUE(view->currentIsbottom());
+  view->updateGoDownButton();
+  EXPECT_TRUE(view->goDownButton()->isHidden());
+  view->tableView()->scrollToPoint(view->tableView()->documentHeight() / 3);
+  // Shown only after scrolling stopped for half a second.
+  EXPECT_TRUE(view->goDownButton()->isHidden());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->goDownButton()->isHidden(); }, 2000));
+  EXPECT_TRUE(view->rect().contains(view->goDownButton()->geometry()));
+  EXPECT_LT(view->goDownButton()->geometry().bottom(), view->toolbarContentView->geometry().top());
+  view->goDownButton()->click();
+  EXPECT_TRUE(view->currentIsbottom());
+  EXPECT_TRUE(view->goDownButton()->isHidden());
+}
+
+TEST_F(GroupViewScrollTest, GoingDownFromAnOldWindowReplacesItWithTheNewestPage) {
+  addGroup();
+  addMessages(100);
+  makeView();
+  showView();
+  view->scrollToChat(GroupChat::readByGlobalID(1005, 1), true);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->pageReadPending() && view->haveMoreNewMessage; }));
+  EXPECT_EQ(view->rows.size(), 6u + 24u);
+  view->onGoDownButton();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->pageReadPending() && !view->haveMoreNewMessage; }));
+  EXPECT_EQ(view->rows.size(), 25u);
+  EXPECT_EQ(rowIds().back(), 1099);
+}
+
+TEST_F(GroupViewScrollTest, JumpingToALoadedRowOnlyHighlightsAndCentresIt) {
+  addGroup();
+  addMessages(30);
+  makeView();
+  showView();
+  const std::vector<qint64> before = rowIds();
+  view->scrollToChat(GroupChat::readByGlobalID(1012, 1), true);
+  EXPECT_FALSE(view->pageReadPending());
+  EXPECT_EQ(rowIds(), before);
+  ASSERT_TRUE(view->yellowBGChat);
+  EXPECT_EQ(view->yellowBGChat->global_id, 1012);
+  const int middle = view->tableView()->rowAtPoint(view->tableView()->visibleRect().center());
+  ASSERT_GE(middle, 0);
+  EXPECT_LE(std::abs(rowIds()[middle] - 1012), 1);
+}
+
+TEST_F(GroupViewScrollTest, TheDateTipShowsTheDateOfTheTopRow) {
+  addGroup();
+  addMessages(30);
+  makeView();
+  showView();
+  view->tableView()->scrollToBeginningOfDocument();
+  testsupport::spinFor(50);
+  ASSERT_FALSE(view->dateTipView()->isHidden());
+  EXPECT_EQ(view->dateTipView()->text(), StyleUtil::normalrizeDateString(view->rows.front()->date));
+  // Without rows the tip is left as it is.
+  view->rows.clear();
+  view->showDateTipViewByFirstRow(0);
+  EXPECT_FALSE(view->dateTipView()->isHidden());
+  EXPECT_EQ(view->getLastCellHeight(), 0);
+  EXPECT_FALSE(view->setShowUnreadLabel());
+}
+
+}  // namespace
+}  // namespace grouptest
