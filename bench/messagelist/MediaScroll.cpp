@@ -14,10 +14,10 @@
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/RowPictures.h"
 #include "ui/cells/StickerLocation.h"
+#include "ui/chat/ChatRowItems.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/FrameClock.h"
 #include "ui/im/IMViewController.h"
-#include "ui/chat/ChatRowItems.h"
 
 namespace bench {
 

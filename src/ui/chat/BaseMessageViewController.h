@@ -133,6 +133,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   void showConfirm(const QString& message, ConfirmCallback callback);
   // Yes and no with a styled message. Its texts are shown as text, never read as markup.
   void showConfirmUseAttributedString(const RichText& message, ConfirmCallback callback);
+  // A short notice in the middle of the view that fades by itself; a new one replaces it.
+  void showToast(const QString& text, const QString& iconType);
   // The markup the attributed confirm shows: runs escaped, with their weight, slant, lines,
   // colour (translucent ones with their alpha), pixel size and paragraph breaks; pictures left out.
   static QString attributedMessageHtml(const RichText& message);

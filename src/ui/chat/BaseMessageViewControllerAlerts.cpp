@@ -1,7 +1,11 @@
 // The chat view base's confirms beyond the alert base's, and the modal windows the chat views
 // open and close (scheduled-message list, date pickers, history export).
+#include <QFontMetrics>
+#include <algorithm>
+
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/ToastTipView.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 void BaseMessageViewController::showConfirm(const QString& message, ConfirmCallback callback) {
@@ -70,4 +74,23 @@ void BaseMessageViewController::runModalForWindow(CustomTittleWindowController* 
   windowController->show();
   windowController->raise();
   windowController->activateWindow();
+}
+
+void BaseMessageViewController::showToast(const QString& text, const QString& iconType) {
+  constexpr int kToastWidth = 205;
+  constexpr int kToastHeight = 48;
+  // One toast at a time: a new one replaces the one still showing.
+  for (ToastTipView* old : findChildren<ToastTipView*>(Qt::FindDirectChildrenOnly)) {
+    old->hide();
+    old->deleteLater();
+  }
+  auto* toast = new ToastTipView(QRect(0, 0, kToastWidth, kToastHeight), this);
+  toast->setupUI(text, iconType);
+  // Wide enough for the text on one line where the view allows it; longer texts wrap.
+  const int textWidth = QFontMetrics(toast->notifyLabel()->font()).horizontalAdvance(text);
+  const int wanted = toast->labelLeading() + textWidth + 2 * ToastTipView::labelLeadingNoIcon() + 8;
+  toast->resize(std::clamp(wanted, kToastWidth, std::max(kToastWidth, width() - 40)), kToastHeight);
+  toast->move((width() - toast->width()) / 2, (height() - toast->height()) / 2);
+  toast->show();
+  toast->raise();
 }

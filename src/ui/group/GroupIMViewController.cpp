@@ -9,6 +9,7 @@
 #include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/IMTextView.h"
+#include "ui/group/GroupFeatureSwitches.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ const GroupIMViewController::Later& GroupIMViewController::later() {
   return laterHooks();
 }
 
-GroupIMViewController::GroupIMViewController(QWidget* parent) : BaseMessageViewController(parent), rowBuilder_(*this) {
+GroupIMViewController::GroupIMViewController(QWidget* parent)
+    : BaseMessageViewController(parent), rowBuilder_(*this), speakLimits_(std::make_unique<GroupSpeakLimits>(*this)) {
   buildViews();
 }
 
@@ -73,20 +75,11 @@ void GroupIMViewController::resizeEvent(QResizeEvent* event) {
 }
 
 bool GroupIMViewController::showBubbleColor() const {
-  return !roomInfo_ || roomInfo_->type.value_or(0) != 1;
+  return !roomInfo_ || groupfeatures::switchesFor(*roomInfo_).showBubbleColor;
 }
 
-bool GroupIMViewController::isAdmin() {
+bool GroupIMViewController::isAdmin() const {
   return roomInfo_ && roomInfo_->isAdmin(senderId());
-}
-
-void GroupIMViewController::setIsBannedSpeaking(bool banned) {
-  isBannedSpeaking_ = banned;
-  // The placeholder follows on the next turn, once every field of the change is set.
-  QPointer<GroupIMViewController> weakSelf(this);
-  platform::DispatchQueue::main()->async([weakSelf] {
-    if (weakSelf && later().updateInputPlaceHolder) later().updateInputPlaceHolder(*weakSelf);
-  });
 }
 
 // ---- The message table ----

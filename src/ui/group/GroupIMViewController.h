@@ -32,6 +32,7 @@
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/group/GroupIMViewRows.h"
+#include "ui/group/GroupSpeakLimits.h"
 #include "ui/group/GroupViewLater.h"
 
 class BoardCursorButton;
@@ -43,8 +44,11 @@ namespace foundation {
 class LayerView;
 }
 
+class GroupSuspendTipView;
+
 class GroupIMViewController : public BaseMessageViewController,
                               public GroupRowContext,
+                              public GroupSpeakContext,
                               public IMTableViewDataSource,
                               public IMTableCellViewDelegate,
                               public IMMessageItemDelegate,
@@ -63,12 +67,19 @@ class GroupIMViewController : public BaseMessageViewController,
   bool seperatedInWindow() const { return seperatedInWindow_; }
   void setSeperatedInWindow(bool separated);
   // The acting identity is an administrator of the group.
-  bool isAdmin();
+  bool isAdmin() const override;
   // The invitation text with the short share link, or empty.
   QString shareGroupLink;
   // The speaker is banned from speaking in this group (set at load from the group's ban time).
-  bool isBannedSpeaking() const { return isBannedSpeaking_; }
-  void setIsBannedSpeaking(bool banned);
+  bool isBannedSpeaking() const { return speakLimits_->isBannedSpeaking(); }
+  void setIsBannedSpeaking(bool banned) { speakLimits_->setIsBannedSpeaking(banned); }
+  // Speaking limits, the input's placeholder and the suspended group (GroupIMViewControllerSpeak.cpp).
+  GroupSpeakLimits& speakLimits() const { return *speakLimits_; }
+  void showToast(const QString& text, const QString& iconType) override;
+  void updateInputPlaceHolder() override;
+  // A suspended group shows its notice in place of the input and toolbar.
+  void groupSuspendUpdateUI();
+  GroupSuspendTipView* groupSuspendTipView();
 
   // ---- Rows and paging ----
   static constexpr int kPageSize = 25;
@@ -273,7 +284,8 @@ class GroupIMViewController : public BaseMessageViewController,
 
   GroupIMViewRows rowBuilder_;
   bool seperatedInWindow_ = false;
-  bool isBannedSpeaking_ = false;
+  std::unique_ptr<GroupSpeakLimits> speakLimits_;
+  QPointer<GroupSuspendTipView> groupSuspendTipView_;
   bool configed_ = false;
   bool invited_ = false;
   bool postListShown_ = false;

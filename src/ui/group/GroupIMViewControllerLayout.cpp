@@ -17,7 +17,9 @@
 #include "ui/foundation/IMTextView.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/group/GroupFeatureSwitches.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupSuspendTipView.h"
 
 namespace {
 
@@ -28,8 +30,6 @@ constexpr int kTypingHeight = 18;
 constexpr int kLongNameLength = 16;
 constexpr int kNarrowHeaderWidth = 800;
 constexpr int kWrappedNameWidth = 400;
-// Bits of chatroom_function_control.
-constexpr qint64 kFunctionKanbanBarred = 1 << 1;
 
 QColor hex(const char* value) {
   return StyleUtil::colorWithHex(QString::fromLatin1(value));
@@ -39,14 +39,6 @@ foundation::LayerView* lineView(QWidget* parent) {
   auto* line = new foundation::LayerView(parent);
   line->setLayerBackgroundColor(hex("EBEBEB"));
   return line;
-}
-
-bool isAnonymous(const GroupInfo& group) {
-  return group.type.value_or(0) == 1;
-}
-
-bool isSubGroup(const GroupInfo& group) {
-  return group.mainGroupId.value_or(0) > 0;
 }
 
 }  // namespace
@@ -87,23 +79,21 @@ void GroupIMViewController::buildLayoutViews() {
   isTypingDotLabel = new QLabel(this);
 }
 
+// Without a group every feature is withheld.
 bool GroupIMViewController::disableBoard() {
-  if (FeatureControl::instance().disableBoard()) return true;
-  if (!roomInfo_) return true;
-  return isAnonymous(*roomInfo_) || isSubGroup(*roomInfo_) ||
-         (roomInfo_->chatroom_function_control.value_or(0) & kFunctionKanbanBarred) != 0;
+  return !roomInfo_ || groupfeatures::switchesFor(*roomInfo_).disableBoard;
 }
 
 bool GroupIMViewController::disablePost() {
-  return !roomInfo_ || isAnonymous(*roomInfo_) || isSubGroup(*roomInfo_);
+  return !roomInfo_ || groupfeatures::switchesFor(*roomInfo_).disablePost;
 }
 
 bool GroupIMViewController::disableContactShare() {
-  return !roomInfo_ || isAnonymous(*roomInfo_);
+  return !roomInfo_ || groupfeatures::switchesFor(*roomInfo_).disableContactShare;
 }
 
 bool GroupIMViewController::disableSchedule() {
-  return !roomInfo_ || isAnonymous(*roomInfo_);
+  return !roomInfo_ || groupfeatures::switchesFor(*roomInfo_).disableSchedule;
 }
 
 void GroupIMViewController::customUI(bool invited) {
@@ -155,7 +145,7 @@ void GroupIMViewController::customUI(bool invited) {
     stickerRedDotView->setLayerBackgroundColor(hex("ff0000"));
     stickerRedDotView->setLayerCornerRadius(3);
     stickerRedDotView->hide();
-    if (later().updateInputPlaceHolder) later().updateInputPlaceHolder(*this);
+    updateInputPlaceHolder();
     selectedBurnTime = roomInfo_ ? roomInfo_->readToDeleteTime : std::nullopt;
 
     headView->setDelegate(this);
@@ -293,6 +283,13 @@ void GroupIMViewController::layoutViews() {
       captureButton->move(0, 0);
       captureMoreButton->move(kToolbarButtonSize + 2, 0);
     }
+  }
+  if (groupSuspendTipView_ && !groupSuspendTipView_->isHidden()) {
+    // Across the bottom, up to the posts side list.
+    const int postWidth = later().postListWidth ? static_cast<int>(later().postListWidth(*this)) : 0;
+    groupSuspendTipView_->setGeometry(0, bottom - GroupSuspendTipView::kHeight, std::max(0, w - postWidth),
+                                      GroupSuspendTipView::kHeight);
+    bottom -= GroupSuspendTipView::kHeight;
   }
   isTypingLabel->setGeometry(12, bottom - kTypingHeight, w / 2, kTypingHeight);
   isTypingDotLabel->setGeometry(12 + w / 2, bottom - kTypingHeight, 40, kTypingHeight);

@@ -176,11 +176,11 @@ void GroupIMViewController::viewWillAppear() {
     });
   }
   runLater("onBadgeUpdate", later().onBadgeUpdate, *this);
-  runLater("groupSuspendUpdateUI", later().groupSuspendUpdateUI, *this);
+  groupSuspendUpdateUI();
   if (roomInfo_ && roomInfo_->relation == 0 && !groupjoinview_) showJoinView();
-  runLater("updateInputPlaceHolder", later().updateInputPlaceHolder, *this);
+  updateInputPlaceHolder();
   checkShareLink();
-  runLater("checkAndSetupLimitSpeakingTimer", later().checkAndSetupLimitSpeakingTimer, *this);
+  speakLimits_->checkAndSetupLimitSpeakingTimer();
   registerAppearObservers();
 }
 

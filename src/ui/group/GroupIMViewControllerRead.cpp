@@ -119,7 +119,7 @@ void GroupIMViewController::becomeMainWindow(QWidget* window) {
   if (const auto* titled = qobject_cast<CustomTittleWindowController*>(window))
     content = titled->contentViewController();
   if (content == this) selectedToRead();
-  if (later().checkAndSetupLimitSpeakingTimer) later().checkAndSetupLimitSpeakingTimer(*this);
+  speakLimits_->checkAndSetupLimitSpeakingTimer();
 }
 
 void GroupIMViewController::selectedToRead() {

@@ -28,12 +28,8 @@ struct Later {
   // The posts side list shown or hidden for this view only.
   Step showPostListView;
   Step hidePostListView;
-  // Appearance: the kanban dot, the suspended-group notice, the input placeholder, the speaking
-  // limit timer.
+  // Appearance: the kanban dot.
   Step onBadgeUpdate;
-  Step groupSuspendUpdateUI;
-  Step updateInputPlaceHolder;
-  Step checkAndSetupLimitSpeakingTimer;
   // The 0.5 s tick while shown.
   Step refreshTimer;
   // Live updates of the message engine, on the GUI thread.

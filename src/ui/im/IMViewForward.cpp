@@ -2,10 +2,8 @@
 
 #include <QClipboard>
 #include <QDateTime>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPointer>
-#include <algorithm>
 #include <cmath>
 
 #include "core/foundation/BundleEx.h"
@@ -24,8 +22,6 @@
 namespace {
 
 const QString kCopiedKey = QStringLiteral("Copied to Clipboard");
-constexpr int kToastWidth = 205;
-constexpr int kToastHeight = 48;
 
 imforward::Services& servicesSlot() {
   static imforward::Services services;
@@ -177,18 +173,5 @@ QString IMViewForward::copiedText(const QList<std::shared_ptr<MessageProtocol>>&
 }
 
 void IMViewForward::showToast(const QString& text, const QString& iconType) {
-  // One toast at a time: a new one replaces the one still showing.
-  for (ToastTipView* old : vc_.findChildren<ToastTipView*>(Qt::FindDirectChildrenOnly)) {
-    old->hide();
-    old->deleteLater();
-  }
-  auto* toast = new ToastTipView(QRect(0, 0, kToastWidth, kToastHeight), &vc_);
-  toast->setupUI(text, iconType);
-  // Wide enough for the text on one line where the view allows it; longer texts wrap.
-  const int textWidth = QFontMetrics(toast->notifyLabel()->font()).horizontalAdvance(text);
-  const int wanted = toast->labelLeading() + textWidth + 2 * ToastTipView::labelLeadingNoIcon() + 8;
-  toast->resize(std::clamp(wanted, kToastWidth, std::max(kToastWidth, vc_.width() - 40)), kToastHeight);
-  toast->move((vc_.width() - toast->width()) / 2, (vc_.height() - toast->height()) / 2);
-  toast->show();
-  toast->raise();
+  vc_.showToast(text, iconType);
 }

@@ -41,6 +41,8 @@ class GroupViewTest : public roomtest::ChatRoomTest {
     group->type = type;
     group->relation = relation;
     group->showInChatroomList = true;
+    // As the service sends it for an ordinary group: every member may chat.
+    group->switchChat = true;
     if (type == 1) group->anonymous_name = QStringLiteral("me-anon");
     const QString me = type == 1 ? group->anonymous_name : accountName;
     const auto member = [](const QString& user, int id, const QString& display) {
