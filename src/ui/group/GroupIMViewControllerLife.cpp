@@ -14,6 +14,7 @@
 #include "platform/NetworkClock.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/IMTextView.h"
+#include "ui/group/GroupFeatureSwitches.h"
 #include "ui/group/GroupIMViewController.h"
 
 namespace {
@@ -185,12 +186,7 @@ void GroupIMViewController::viewWillAppear() {
 }
 
 void GroupIMViewController::showJoinView() {
-  const QString inviter =
-      roomInfo_->inviter.isEmpty() ? QString() : roomInfo_->getMemberDisplayName(roomInfo_->inviter);
-  QString text =
-      foundation::localized(QStringLiteral("%@ has invited you to the group. Join the group and start chatting!"))
-          .replace(QStringLiteral("%@"), inviter);
-  if (text.startsWith(QLatin1Char(' '))) text.remove(0, 1);
+  const QString text = groupfeatures::inviteJoinGroupMessage(*roomInfo_);
   if (later().makeJoinView) {
     if (QWidget* join = later().makeJoinView(*this, text, roomInfo_->memberList)) {
       join->setParent(this);
