@@ -2,12 +2,41 @@
 // Payload readings shared by the row builders of the chat views.
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSizeF>
 #include <QString>
 #include <QUrl>
+#include <optional>
 
+#include "core/database/records/MessageProtocol.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 
 namespace imrowmodels {
+
+// Calendar days after which a photo's expiry mark stands (30 days still count as alive).
+inline constexpr qint64 kExpiredAfterDays = 31;
+
+// The record's payload; empty when its text is no JSON object.
+inline QJsonObject payloadOf(const MessageProtocol& record) {
+  return record.txtDict().value_or(QJsonObject());
+}
+
+// The time a row is dated by: the service's, else the local one.
+inline std::optional<double> shownDate(const MessageProtocol& record) {
+  return record.server_time ? record.server_time : record.time;
+}
+
+// Width and height when both are numbers.
+inline std::optional<QSizeF> announcedSize(const QJsonObject& payload) {
+  const QJsonValue w = payload.value(QStringLiteral("image_width"));
+  const QJsonValue h = payload.value(QStringLiteral("image_height"));
+  if (!w.isDouble() || !h.isDouble()) return std::nullopt;
+  return QSizeF(w.toDouble(), h.toDouble());
+}
+
+inline bool markedExpired(const QJsonObject& payload) {
+  const QJsonValue expired = payload.value(QStringLiteral("expired"));
+  return expired.isDouble() && expired.toDouble() == 1;
+}
 
 // The key's text when it is a non-empty text, else a null text.
 inline QString nonEmptyText(const QJsonObject& payload, const QString& key) {

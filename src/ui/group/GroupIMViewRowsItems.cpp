@@ -15,10 +15,6 @@ using namespace imrowmodels;
 
 namespace {
 
-QJsonObject payloadOf(const GroupChat& record) {
-  return record.txtDict().value_or(QJsonObject());
-}
-
 // The id text of a payload value (ids come as numbers or as texts).
 QString idText(const QJsonValue& value) {
   if (value.isString()) return value.toString();

@@ -19,29 +19,7 @@ using namespace imrowmodels;
 
 namespace {
 
-// Calendar days after which a photo's expiry mark stands (30 days still count as alive).
-constexpr qint64 kExpiredAfterDays = 31;
 const QString kExpiredPicture = QStringLiteral("image_expired_alert_message");
-
-QJsonObject payloadOf(const GroupChat& record) {
-  return record.txtDict().value_or(QJsonObject());
-}
-
-std::optional<double> shownDate(const GroupChat& record) {
-  return record.server_time ? record.server_time : record.time;
-}
-
-std::optional<QSizeF> announcedSize(const QJsonObject& payload) {
-  const QJsonValue w = payload.value(QStringLiteral("image_width"));
-  const QJsonValue h = payload.value(QStringLiteral("image_height"));
-  if (!w.isDouble() || !h.isDouble()) return std::nullopt;
-  return QSizeF(w.toDouble(), h.toDouble());
-}
-
-bool markedExpired(const QJsonObject& payload) {
-  const QJsonValue expired = payload.value(QStringLiteral("expired"));
-  return expired.isDouble() && expired.toDouble() == 1;
-}
 
 // The record's text stored off the GUI thread, from a copy so later changes do not race it.
 void saveText(const std::shared_ptr<GroupChat>& record) {

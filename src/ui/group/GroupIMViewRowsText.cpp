@@ -23,10 +23,6 @@ const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
 constexpr int kRemovedKind = 400;
 constexpr int kAttendanceLeave = 2;
 
-QJsonObject payloadOf(const GroupChat& record) {
-  return record.txtDict().value_or(QJsonObject());
-}
-
 // The forwarded-from line in the row's text colour over its whole length.
 std::optional<RichText> coloured(std::optional<RichText> line, const QColor& color) {
   if (!line || line->isEmpty()) return std::nullopt;

@@ -15,10 +15,6 @@ namespace {
 
 constexpr int kCallConnectedStatus = 4;
 
-QJsonObject payloadOf(const Chat& chat) {
-  return chat.txtDict().value_or(QJsonObject());
-}
-
 // The id text of a payload value (ids come as numbers or as texts).
 QString idText(const QJsonValue& value) {
   if (value.isString()) return value.toString();

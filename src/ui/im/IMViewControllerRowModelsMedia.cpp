@@ -12,33 +12,7 @@
 
 using namespace imrowmodels;
 
-namespace {
-
-// Days after which a photo's expiry mark stands.
-constexpr qint64 kExpiredAfterDays = 31;
-
-QJsonObject payloadOf(const Chat& chat) {
-  return chat.txtDict().value_or(QJsonObject());
-}
-
-std::optional<double> shownDate(const Chat& chat) {
-  return chat.server_time ? chat.server_time : chat.time;
-}
-
-// Width and height when both are numbers.
-std::optional<QSizeF> announcedSize(const QJsonObject& payload) {
-  const QJsonValue w = payload.value(QStringLiteral("image_width"));
-  const QJsonValue h = payload.value(QStringLiteral("image_height"));
-  if (!w.isDouble() || !h.isDouble()) return std::nullopt;
-  return QSizeF(w.toDouble(), h.toDouble());
-}
-
-bool markedExpired(const QJsonObject& payload) {
-  const QJsonValue expired = payload.value(QStringLiteral("expired"));
-  return expired.isDouble() && expired.toDouble() == 1;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void IMViewController::saveRecordText(const ChatPtr& chat) {
   // A copy goes to the write queue, so the GUI thread's later changes do not race the save.
