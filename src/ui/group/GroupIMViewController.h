@@ -237,6 +237,14 @@ class GroupIMViewController : public BaseMessageViewController,
   // The view's own window was resized: the input is measured again and the bubbles laid out.
   void onWindowResize();
 
+  // ---- Live updates (GroupIMViewControllerLive*.cpp) ----
+
+  // ---- Input, mentions, typing and the refresh tick (GroupIMViewControllerInput*.cpp) ----
+
+  // ---- Sending from the input (GroupIMViewControllerSend*.cpp) ----
+
+  // ---- Self-destruct mode, join bar, favourite, appearance (GroupIMViewControllerBurn.cpp, ...Join.cpp) ----
+
   // ---- Later work ----
   using Later = grouplater::Later;
   static void setLater(Later later);
@@ -313,4 +321,12 @@ class GroupIMViewController : public BaseMessageViewController,
   Token imMessageUpdateNotificationObject = 0;
   Token imMessageMutiUpdateNotificationObject = 0;
   Token imMessageIncomingNotificationObject = 0;
+
+  // Live updates' own state.
+
+  // Input's own state.
+
+  // Sending's own state.
+
+  // Self-destruct and join bar's own state.
 };
