@@ -4,10 +4,12 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageUIModel.h"
 
+class GroupChat;
 class GroupIMViewController;
 
 namespace grouplater {
@@ -32,23 +34,19 @@ struct Later {
   Step onBadgeUpdate;
   // The 0.5 s tick while shown.
   Step refreshTimer;
-  // Live updates of the message engine, on the GUI thread.
-  Handler messageUpdated;
-  Handler messagesUpdatedMulti;
-  Handler messagesIncoming;
+  // Pinned messages: a new pin record joins the pinned list; the pinned list reloads (true: on
+  // the main queue after the current work).
+  std::function<void(GroupIMViewController&, const std::shared_ptr<GroupChat>& pin)> addPinChat;
+  std::function<void(GroupIMViewController&, bool dispatchToMainQueue)> pinTableViewReload;
   // Observers of the view's life, each handled by its own part.
-  Handler contactDataReload;
   Handler groupReadUpdate;
   Handler groupTypingMsg;
   Handler reloadPosts;
   Handler postCreateOrEdit;
   Handler reloadAppearanceSetting;
-  Handler updateRoomDeleteTimer;
   Handler wallPaperChange;
   Handler openScreenShotByHotKey;
   Handler shortCutPressed;
-  // Read marking: visible received read-to-delete rows start their countdowns.
-  Step setUIModelToRead;
   // The go-back-to-reply bar closes.
   Step hideGoBackReplyView;
   // The join bar of an invited account, covering the view; it gets the invitation text and the
