@@ -134,9 +134,26 @@ TEST_F(GroupLiveImmediate, ARemovedMessageLosesItsRowAndATextChangeOnlyReloads) 
   EXPECT_EQ(view->rows.size(), count - 1);
   EXPECT_TRUE(wholeTableReloaded());
 
-  // A message no row shows: nothing happens.
+  // A message no row shows: nothing is removed; a change of a media kind still reloads, one of
+  // any other kind does not.
   postImmediate(2, asPosted(newMessage(QStringLiteral("bob"), 70)));
   EXPECT_EQ(view->rows.size(), count - 1);
+  const struct {
+    int kind;
+    bool reloads;
+  } kinds[] = {{foundation::kTypeImage, true},
+               {foundation::kTypeVideo, true},
+               {foundation::kTypeFile, true},
+               {foundation::kTypeAnnouncementFile, true},
+               {foundation::kTypeSticker, false}};
+  int n = 71;
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    addUnannouncedRow();
+    postImmediate(1, asPosted(newMessage(QStringLiteral("bob"), n++, k.kind, {{"thumb_path", "x.jpg"}})));
+    EXPECT_EQ(wholeTableReloaded(), k.reloads);
+    view->reloadMessageTable();
+  }
 }
 
 TEST_F(GroupLiveImmediate, FileAndVideoChangesOnlyEverPointIntoTheMediaFolder) {
