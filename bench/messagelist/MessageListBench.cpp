@@ -15,12 +15,12 @@
 // has painted its first screen, five times on a fresh view, each open followed by the bare side's
 // first screen on a fresh reader; printed with the median, the worst and their ratios.
 //
-// Between the two, the media case (bench/messagelist/MediaScroll.h, BareMediaList.h): a second
-// room of photos, GIFs and stickers opened in a real one-to-one chat view and scrolled to its
-// oldest message by small steps at the frame clock's rate, against the same pictures decoded once
-// and painted bare; then the group case (bench/messagelist/GroupCase.h): a group of 500 members
-// (100 in the short form) with 100,000 messages (2,000) opened in a real group chat view and
-// scrolled a screen a frame, against the same reads and plain painting.
+// Between the two, the group case (bench/messagelist/GroupCase.h): a group of 500 members (100 in
+// the short form) with 100,000 messages (2,000) opened in a real group chat view and scrolled a
+// screen a frame, against the same reads and plain painting; then the media case
+// (bench/messagelist/MediaScroll.h, BareMediaList.h): a second room of photos, GIFs and stickers
+// opened in a real one-to-one chat view and scrolled to its oldest message by small steps at the
+// frame clock's rate, against the same pictures decoded once and painted bare.
 //
 // Short form by default (a few thousand messages); "--full" or DNMR_BENCH_FULL=1 for the full one.
 // "--keep DIR" (or DNMR_BENCH_KEEP=DIR) writes the account into DIR once and reuses it on later
@@ -569,16 +569,18 @@ int main(int argc, char** argv) {
                 plain->firstScreen > 0 ? list.firstScreen / plain->firstScreen : 0.0,
                 bareMedian > 0 ? percentile(list.frames, 0.5) / bareMedian : 0.0,
                 bareP99 > 0 ? listP99 / bareP99 : 0.0);
+    std::fflush(stdout);
     QString problem;
-    if (!runMediaCase(media, assets, sizes.mediaMark, problem)) {
-      std::fprintf(stderr, "media: %s\n", qPrintable(problem));
-      return 1;
-    }
     if (!bench::runGroupCase(path, passPhrase, kAccount, group, assets, sizes.group, withUndecrypted, kWidth, kHeight,
                              problem)) {
       std::fprintf(stderr, "%s\n", qPrintable(problem));
       return 1;
     }
+    if (!runMediaCase(media, assets, sizes.mediaMark, problem)) {
+      std::fprintf(stderr, "media: %s\n", qPrintable(problem));
+      return 1;
+    }
+    std::fflush(stdout);
     const std::optional<OpenFigures> opens = runOpens(path, passPhrase, conversation.roomId, withUndecrypted, problem);
     if (!opens) {
       std::fprintf(stderr, "%s\n", qPrintable(problem));
