@@ -118,10 +118,11 @@ void GroupJoinView::setupUI(const QString& memberList) {
     // Photos are used from the fourth view down.
     QLabel* imageView = memberImage[kMemberPhotoCount - 1 - filled_];
     ++filled_;
+    // Asked larger than shown: sharper, and initials in the proportion of the rows'.
     QPointer<QLabel> weakView(imageView);
     QPointer<GroupJoinView> weakSelf(this);
     const QImage now = filetransfer::AvatarLoader::instance().getUserAvatarImage(
-        contact.accountName, contact.photoKey, QSize(kMemberPhotoSize, kMemberPhotoSize), contact.searchKey(),
+        contact.accountName, contact.photoKey, QSize(kMemberPhotoSize, kMemberPhotoSize) * 3 / 2, contact.searchKey(),
         [weakSelf, weakView](const QImage& photo) {
           if (weakSelf && weakView && !photo.isNull()) weakSelf->setMemberImage(weakView, photo);
         });
@@ -161,34 +162,39 @@ void GroupJoinView::resizeEvent(QResizeEvent* event) {
 
 void GroupJoinView::layoutContent() {
   // The banner and its content follow the host in width and height; the panel keeps to the
-  // bottom, where the input would be.
+  // bottom, where the input would be, and grows with a wrapped invitation line.
   view->setGeometry(rect());
   const int w = width();
-  const int panelHeight = std::min(kPanelHeight, height());
+  const int maxText = std::max(0, w - 2 * kTextMargin);
+  const QFontMetrics metrics(inviteJoinGroupMessage->font());
+  const int textWidth = std::min(maxText, metrics.horizontalAdvance(inviteJoinGroupMessage->text()) + 2 * 12 + 4);
+  const int textHeight = std::max(28, inviteJoinGroupMessage->heightForWidth(textWidth));
+  constexpr int kBannerTop = 18;
+  constexpr int kGap = 12;
+  constexpr int kBottom = 20;
+  const int textTop = kBannerTop + kMemberPhotoSize + 4 + kGap;
+  const int buttonsTop = textTop + textHeight + kGap + 4;
+  const int panelHeight = std::min(std::max(kPanelHeight, buttonsTop + kButtonHeight + kBottom), height());
   headView->setGeometry(0, height() - panelHeight, w, panelHeight);
   if (auto* line = headView->findChild<QWidget*>(QStringLiteral("topLine"))) line->setGeometry(0, 0, w, 1);
+  // Extra height of the panel is shared above and below the content.
+  const int slack = std::max(0, (panelHeight - (buttonsTop + kButtonHeight + kBottom)) / 2);
 
   // The filled photos, from the fourth view down, side by side and centred.
   const int photos = std::max(filled_, 1);
   const int bannerWidth = photos * kMemberPhotoSize + (photos - 1) * kPhotoSpacing + 8;
-  memberBannerView->setGeometry((w - bannerWidth) / 2, 18, bannerWidth, kMemberPhotoSize + 4);
+  memberBannerView->setGeometry((w - bannerWidth) / 2, slack + kBannerTop, bannerWidth, kMemberPhotoSize + 4);
   for (int i = 0; i < kMemberPhotoCount; ++i) {
     const int place = kMemberPhotoCount - 1 - i;
     memberImage[i]->setVisible(place < filled_);
     memberImage[i]->move(4 + place * (kMemberPhotoSize + kPhotoSpacing), 2);
   }
-
-  const int maxText = std::max(0, w - 2 * kTextMargin);
-  const QFontMetrics metrics(inviteJoinGroupMessage->font());
-  const int textWidth = std::min(maxText, metrics.horizontalAdvance(inviteJoinGroupMessage->text()) + 2 * 12 + 4);
-  const int textHeight = std::max(28, inviteJoinGroupMessage->heightForWidth(textWidth));
-  inviteJoinGroupMessage->setGeometry((w - textWidth) / 2, 68, textWidth, textHeight);
+  inviteJoinGroupMessage->setGeometry((w - textWidth) / 2, slack + textTop, textWidth, textHeight);
 
   const int rowWidth = 3 * kButtonWidth + 2 * kButtonSpacing;
   int x = (w - rowWidth) / 2;
-  const int y = panelHeight - kButtonHeight - 20;
   for (CursorButton* button : {acceptBtn, refuseBtn, blockBtn}) {
-    button->move(x, y);
+    button->move(x, slack + buttonsTop);
     x += kButtonWidth + kButtonSpacing;
   }
 }

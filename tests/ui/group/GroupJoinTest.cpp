@@ -105,6 +105,23 @@ TEST_F(GroupJoinViewTest, TheBannerShowsTheOtherMembersPhotosFromTheFourthViewDo
     EXPECT_EQ(button->attributedTitle()->foregroundColor, StyleUtil::colorWithHex(QStringLiteral("03071A")));
     EXPECT_EQ(button->attributedTitle()->font->pixelSize(), 14);
   }
+
+  // The longest texts of the languages, in a narrow pane: the line wraps inside its frame.
+  BundleEx::setLanguage(QStringLiteral("my"));
+  GroupJoinView narrow(QRect(0, 0, 420, 400));
+  narrow.setupUI(memberJSON(QJsonArray{member(QStringLiteral("alice"), QStringLiteral("Alice")),
+                                       member(QStringLiteral("bob"), QStringLiteral("Bob")),
+                                       member(QStringLiteral("carol"), QStringLiteral("Carol"))}));
+  narrow.inviteJoinGroupMessage->setText(
+      foundation::localized(QStringLiteral("%@ has invited you to the group. Join the group and start chatting!"))
+          .replace(QStringLiteral("%@"), QStringLiteral("Alice")));
+  narrow.layoutContent();
+  const QRect line = narrow.inviteJoinGroupMessage->geometry();
+  EXPECT_GE(line.left(), 0);
+  EXPECT_LE(line.right(), narrow.width());
+  EXPECT_LT(line.bottom(), narrow.acceptBtn->geometry().top()) << "both in the panel";
+  testsupport::saveSnapshot(&narrow, QStringLiteral("group_join_bar_my"));
+  BundleEx::setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(GroupJoinViewTest, EachPartOfTheBannerSendsItsEventAndNothingWithoutADelegate) {
