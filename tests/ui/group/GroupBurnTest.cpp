@@ -7,6 +7,7 @@
 
 #include "GroupJoinTestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
 #include "ui/cells/IMMessageBoardAnnounceItem.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/IMTextView.h"
@@ -114,6 +115,15 @@ TEST_F(GroupBurnTest, TheFlameMenuOffersTheFourteenLifetimesAndFiveSecondsStarts
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view->findChild<QMenu*>(QStringLiteral("burnTimeSetMenu")); }))
       << "a closed menu goes";
 
+  std::mutex incomingMutex;
+  QList<qint64> incoming;
+  const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      foundation::kMessageIncomingMultiNotification, {}, nullptr, [&](const platform::Notification& n) {
+        std::lock_guard lock(incomingMutex);
+        for (const QVariant& chat : n.userInfo.value(QStringLiteral("chats")).toList())
+          if (const auto record = chat.value<std::shared_ptr<MessageProtocol>>())
+            incoming << record->chatId().value_or(0);
+      });
   const double before = platform::NetworkClock::sharedNetworkClock().now();
   choose(5);
   settle();
@@ -126,7 +136,7 @@ TEST_F(GroupBurnTest, TheFlameMenuOffersTheFourteenLifetimesAndFiveSecondsStarts
   inDB([&](database::Connection& db) {
     const GroupInfoPtr cached = servicer->getGroupInfoFromCacheOrDB(kGroupId, db);
     ASSERT_TRUE(cached);
-    EXPECT_NE(cached, cachedBefore);
+    EXPECT_NE(cached.get(), cachedBefore.get());
     EXPECT_EQ(cached->readToDeleteTime, 5);
   });
 
@@ -147,6 +157,14 @@ TEST_F(GroupBurnTest, TheFlameMenuOffersTheFourteenLifetimesAndFiveSecondsStarts
     ASSERT_EQ(hub->duedated.size(), 1u) << "handed to the expiry list";
     EXPECT_EQ(hub->duedated.front()->chatId(), notice.id);
   }
+  // Queued like a received message: the hub's next batch brings it to the view.
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] {
+        std::lock_guard lock(incomingMutex);
+        return incoming.contains(notice.id);
+      },
+      3000));
+  platform::NotificationCenter::defaultCenter().removeObserver(token);
   const QString changed =
       foundation::localized(QStringLiteral("msg_you_changed_your_disappearing_messages_to"))
           .replace(QStringLiteral("%@"), GroupIMViewController::convertTimerStringByTimeInterval(5));
