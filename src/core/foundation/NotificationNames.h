@@ -97,6 +97,8 @@ inline const QString kPopupCreateAnonymousGroupNotification = QStringLiteral("Ma
 inline const QString kPopupAnonymousGroupAdminSettingNotification =
     QStringLiteral("MainVCPopupAnonymousGroupAdminSettingVC");
 inline const QString kPopupCreateTagNotification = QStringLiteral("MainVCPopupCreateTagVC");
+// {"group": the group record}: the group's editor opens.
+inline const QString kPopupEditGroupNotification = QStringLiteral("MainVCPopupEditGroupVC");
 // Observed by the tab bar: {"index": number}.
 inline const QString kChangeTabbarIndexNotification = QStringLiteral("D_CHANGE_TABBAR_INDEX");
 

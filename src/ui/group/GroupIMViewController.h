@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -263,6 +264,54 @@ class GroupIMViewController : public BaseMessageViewController,
   // ---- Sending from the input (GroupIMViewControllerSend*.cpp) ----
 
   // ---- Self-destruct mode, join bar, favourite, appearance (GroupIMViewControllerBurn.cpp, ...Join.cpp) ----
+  // Self-destruct ("burn") mode: how long after being read the user's next messages go, for this
+  // group on this device. Lifetimes of the flame button's menu in seconds, in order; 0 is off.
+  static const QList<qint64>& burnTimeChoices();
+  // The notice row of a changed lifetime: its notice type and how long it stays.
+  static constexpr int kBurnNoticeType = 500;
+  static constexpr double kBurnNoticeLifeSeconds = 10;
+  bool burnMode() const { return burnMode_; }
+  void onBurnTimeSetButton();
+  // Pops the lifetime menu up at the mouse; it closes itself after a choice.
+  void createBurnTimeSetMenu();
+  void menuBurnTimeSet(class QAction* item);
+  // Applies `selectedBurnTime`: on for a non-zero lifetime, off for 0 or none.
+  void updateBurnTimeButton();
+  // Off from anywhere (schedule mode, editing) also stores lifetime 0 and adds the off notice
+  // when the group had a lifetime; on switches schedule mode off.
+  void setBurnMode(bool on);
+  // The local notice row of a lifetime change, stored and shown for 10 s; nothing for none.
+  void createAnnounceChat(std::optional<qint64> seconds);
+  // The header's auto-delete item: a lifetime set by the group's admins tells a non-admin why it
+  // cannot be changed here.
+  void onHeadViewDeleteTimeButton() override;
+
+  // Join bar of an invited account (GroupJoinView events 0 accept, 1 decline, 2 block, 3 members).
+  void groupJoinViewEvent(int event, QObject* para1, QObject* para2);
+  // The favourite flag of a contact or group sent to the service, off the GUI thread. An object
+  // of neither kind sends nothing and never calls `completion`; otherwise `completion` runs on
+  // the GUI thread (while the view exists) with true only when the service accepted.
+  using FavoriteObject = std::variant<std::monostate, std::shared_ptr<class Contact>, GroupInfoPtr>;
+  void updateFavoriteToServer(bool isFavorite, const FavoriteObject& object, std::function<void(bool)> completion);
+  // Every row rebuilt from its record (fonts, colours, bubble colours), and the wallpaper.
+  void reloadAppearanceSetting();
+  // The application stops being active: the draft is stored.
+  void willResignActiveNotification();
+  // The service calls of the join bar and the favourite; tests record them. Membership
+  // completions get the result code (1 success).
+  struct JoinCalls {
+    using Membership = std::function<void(const GroupInfoPtr& group, std::function<void(qint64 code)> done)>;
+    Membership acceptGroup;
+    Membership selfLeaveGroup;
+    Membership blockGroup;
+    // (targets, flag, user id, token, done(error, reply)); done on any thread.
+    std::function<void(const QList<QVariantMap>& targets, bool isFavorite, std::optional<qint64> userId,
+                       const QString& token,
+                       std::function<void(const std::optional<platform::Error>& error, const QJsonValue& reply)> done)>
+        changeFavoriteContacts;
+  };
+  static void setJoinCallsForTesting(JoinCalls calls);
+  static JoinCalls joinCalls();
 
   // ---- Later work ----
   using Later = grouplater::Later;
@@ -353,4 +402,6 @@ class GroupIMViewController : public BaseMessageViewController,
   // Sending's own state.
 
   // Self-destruct and join bar's own state.
+  bool burnMode_ = false;
+  std::shared_ptr<class GroupJoinViewDelegate> joinDelegate_;
 };

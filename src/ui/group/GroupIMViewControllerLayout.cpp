@@ -124,6 +124,7 @@ void GroupIMViewController::customUI(bool invited) {
     fileButton = makeToolbarButton(QStringLiteral("icon_chat_file"), QStringLiteral("icon_chat_file_hover"));
     fileButton->setToolTip(foundation::localized(QStringLiteral("tooltip_file_btn")));
     burnUnreadButton = makeToolbarButton(QStringLiteral("chatbar-fire"), QStringLiteral("icon_chat_burn_hover"));
+    connect(burnUnreadButton, &QPushButton::clicked, this, [this] { onBurnTimeSetButton(); });
     stickerButton = makeToolbarButton(QStringLiteral("chatbar-sticker"), QStringLiteral("icon_chat_sticker_hover"));
     scheduleButton =
         makeToolbarButton(QStringLiteral("icon_chat_schedule"), QStringLiteral("icon_chat_schedule_hover"));
@@ -147,6 +148,7 @@ void GroupIMViewController::customUI(bool invited) {
     stickerRedDotView->hide();
     updateInputPlaceHolder();
     selectedBurnTime = roomInfo_ ? roomInfo_->readToDeleteTime : std::nullopt;
+    updateBurnTimeButton();
 
     headView->setDelegate(this);
     headView->removeElement(headView->callButton());

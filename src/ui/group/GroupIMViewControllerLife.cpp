@@ -14,7 +14,6 @@
 #include "platform/NetworkClock.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/IMTextView.h"
-#include "ui/group/GroupFeatureSwitches.h"
 #include "ui/group/GroupIMViewController.h"
 
 namespace {
@@ -114,7 +113,7 @@ void GroupIMViewController::registerLoadObservers() {
   noteCompleteToken_ = observeLater(foundation::kCreatingNoteCompleteNotification, &Later::reloadPosts);
   loadTokens_ << observeLater(kPostCreateOrUpdate, &Later::postCreateOrEdit);
   loadTokens_ << observe(foundation::kApplicationWillResignActiveNotification,
-                         [this](const platform::Notification&) { storeInputText(); });
+                         [this](const platform::Notification&) { willResignActiveNotification(); });
   // A window becoming main arrives as the activation change of this view's window (event()).
 }
 
@@ -168,25 +167,9 @@ void GroupIMViewController::viewWillAppear() {
   registerAppearObservers();
 }
 
-void GroupIMViewController::showJoinView() {
-  const QString text = groupfeatures::inviteJoinGroupMessage(*roomInfo_);
-  if (later().makeJoinView) {
-    if (QWidget* join = later().makeJoinView(*this, text, roomInfo_->memberList)) {
-      join->setParent(this);
-      join->setGeometry(rect());
-      join->show();
-      join->raise();
-      groupjoinview_ = join;
-    }
-  } else {
-    DLogDebug("group view: the join bar is not available");
-  }
-  showInputToolbar(false);
-}
-
 void GroupIMViewController::registerAppearObservers() {
   removeAppearObservers();
-  appearTokens_ << observeLater(kReloadAppearance, &Later::reloadAppearanceSetting);
+  appearTokens_ << observe(kReloadAppearance, [this](const platform::Notification&) { reloadAppearanceSetting(); });
   if (!deleteTimeToken_)
     deleteTimeToken_ =
         observe(kUpdateDeleteTime, [this](const platform::Notification& n) { updateRoomDeleteTimerFromNotif(n); });

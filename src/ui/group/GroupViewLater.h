@@ -43,15 +43,13 @@ struct Later {
   Handler groupTypingMsg;
   Handler reloadPosts;
   Handler postCreateOrEdit;
-  Handler reloadAppearanceSetting;
   Handler wallPaperChange;
   Handler openScreenShotByHotKey;
   Handler shortCutPressed;
   // The go-back-to-reply bar closes.
   Step hideGoBackReplyView;
-  // The join bar of an invited account, covering the view; it gets the invitation text and the
-  // group's member list text. Null: no bar.
-  std::function<QWidget*(GroupIMViewController&, const QString& inviteText, const QString& memberList)> makeJoinView;
+  // Schedule mode switched (self-destruct mode turning on switches it off).
+  std::function<void(GroupIMViewController&, bool on)> setScheduleMode;
   // Capability rules of the message menu, asked while a row's cell is filled; unset: NO.
   using RowRule = std::function<bool(GroupIMViewController&, const IMMessageUIModel&)>;
   RowRule canQuickUnsend;

@@ -1,9 +1,7 @@
 // The chat view's clocks and burn times: the 0.5 s tick, burnt rows leaving the list, the
 // burn-time menu of the input, the notice row of a changed burn time and the input's placeholder.
 #include <QAction>
-#include <QCursor>
 #include <QJsonObject>
-#include <QMenu>
 
 #include "core/database/MessageHooks.h"
 #include "core/engine/IMManager.h"
@@ -16,6 +14,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/BurnTimeMenu.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewPins.h"
 #include "ui/im/IMViewReactions.h"
@@ -74,8 +73,7 @@ void IMViewController::hideBurntRows() {
 // ---- burn times ----
 
 const QList<qint64>& IMViewController::burnTimeChoices() {
-  static const QList<qint64> choices{0, 5, 10, 30, 60, 300, 600, 1800, 3600, 21600, 86400, 604800, 1296000, 2592000};
-  return choices;
+  return chatburn::burnTimeChoices();
 }
 
 void IMViewController::setupBurnTime() {
@@ -89,19 +87,7 @@ void IMViewController::onBurnTimeSetButton(QWidget* /*button*/) {
 }
 
 void IMViewController::createBurnTimeSetMenu() {
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("burnTimeSetMenu"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (const qint64 seconds : burnTimeChoices()) {
-    const QString title = seconds == 0 ? foundation::localized(QStringLiteral("msg_off"))
-                                       : convertTimerStringByTimeInterval(static_cast<double>(seconds));
-    QAction* item = menu->addAction(title);
-    item->setData(seconds);
-    item->setShortcut(QKeySequence());
-    connect(item, &QAction::triggered, this, [this, item] { menuBurnTimeSet(item); });
-  }
-  // No item is placed under the pointer.
-  menu->popup(QCursor::pos());
+  chatburn::popUpBurnTimeMenu(this, [this](QAction* item) { menuBurnTimeSet(item); });
 }
 
 void IMViewController::menuBurnTimeSet(QAction* item) {

@@ -12,6 +12,7 @@
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/group/GroupJoinView.h"
 
 namespace grouptest {
 namespace {
@@ -217,24 +218,16 @@ TEST_F(GroupViewLifeTest, AnInvitedAccountGetsOneJoinBarAndNoInputWithoutChangin
   InAppSettingManager::setShowPostList(true);
   addGroup(0, 0);
   addMessages(4);
-  QStringList invitations;
   int hides = 0;
   GroupIMViewController::Later later;
-  later.makeJoinView = [&](GroupIMViewController&, const QString& text, const QString& memberList) -> QWidget* {
-    invitations << text;
-    EXPECT_TRUE(memberList.contains(QStringLiteral("alice")));
-    auto* bar = new QLabel(text);
-    bar->setAlignment(Qt::AlignCenter);
-    return bar;
-  };
   later.hidePostListView = [&](GroupIMViewController&) { ++hides; };
   GroupIMViewController::setLater(later);
   makeView();
   showView();
-  ASSERT_EQ(invitations.size(), 1);
-  EXPECT_EQ(invitations.first(),
+  auto* bar = qobject_cast<GroupJoinView*>(view->groupJoinView());
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->inviteJoinGroupMessage->text(),
             QStringLiteral("Alice has invited you to the group. Join the group and start chatting!"));
-  ASSERT_TRUE(view->groupJoinView());
   EXPECT_EQ(view->groupJoinView()->geometry(), view->rect());
   EXPECT_FALSE(view->textContentView->isVisible());
   EXPECT_FALSE(view->toolbarContentView->isVisible());
@@ -250,8 +243,8 @@ TEST_F(GroupViewLifeTest, AnInvitedAccountGetsOneJoinBarAndNoInputWithoutChangin
   view->hide();
   view->show();
   testsupport::spinFor(30);
-  EXPECT_EQ(invitations.size(), 1);
-  EXPECT_EQ(view->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).count(view->groupJoinView()), 1);
+  EXPECT_EQ(view->groupJoinView(), bar);
+  EXPECT_EQ(view->findChildren<GroupJoinView*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 TEST_F(GroupViewLifeTest, ASearchTargetIsOpenedOnceWithItsRowHighlighted) {
