@@ -4,6 +4,8 @@
 #include "PhotoItemFixture.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/cells/IMMessagePhotoItem.h"
+#include "ui/cells/IMTableCellView.h"
+#include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/cells/PictureBudget.h"
 
 namespace {
@@ -113,6 +115,35 @@ TEST_F(PhotoBudgetTest, APhotoLetGoReadsItsPictureAgainAtTheSameSize) {
   expired->mediaView();
   first->mediaView();
   EXPECT_FALSE(expired->image().isNull());
+}
+
+// Asking a cell whether it moves plans frames; it must not read a let-go picture again. The
+// read would let the other shown photo's picture go and ask for frames, whose planning asked that
+// cell again: two photos on screen over the budget took turns without end.
+TEST_F(PhotoBudgetTest, AskingACellWhetherItMovesReadsNoPictureAgain) {
+  storeMediaFile(QStringLiteral("budget_c.png"), png(picture(QSize(300, 200), Qt::darkGreen)));
+  storeMediaFile(QStringLiteral("budget_d.png"), png(picture(QSize(300, 200), Qt::darkCyan)));
+  cells::PictureBudget::shared().setLimit(300 * 200 * 4 + 1000);
+  auto first = photo(QStringLiteral("budget_c.png"));
+  auto row = std::make_shared<IMMessageUIModel>(QStringLiteral("peer"), QStringLiteral("Peer"), 1'700'000'000.0);
+  row->msgType = 2;
+  row->tag = first->messageData;
+  row->item = first;
+  auto cell = makeCell(cells::CellKind::CustomIncoming);
+  cell->setData(row, 0, {});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !first->image().isNull(); }));
+  ASSERT_NE(first->builtMediaView(), nullptr);
+
+  auto second = photo(QStringLiteral("budget_d.png"));
+  second->mediaView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !second->image().isNull(); }));
+  ASSERT_TRUE(first->image().isNull());
+
+  DNMRMediaFileManager::instance().clearCache();
+  EXPECT_FALSE(cell->needsFrames());
+  testsupport::drain();
+  EXPECT_TRUE(first->image().isNull());
+  EXPECT_FALSE(second->image().isNull());
 }
 
 }  // namespace
