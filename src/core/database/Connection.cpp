@@ -131,6 +131,10 @@ bool Connection::executeUpdate(const QString& sql, const QVariantList& arguments
   return ok;
 }
 
+bool Connection::autocommit() const {
+  return !db_ || sqlite3_get_autocommit(db_) != 0;
+}
+
 bool Connection::executeStatements(const QString& sql) {
   if (!db_) return false;
   setCacheSizeOnce();

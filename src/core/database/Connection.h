@@ -77,6 +77,9 @@ class Connection {
   bool commit();
   bool rollback();
   bool inTransaction() const { return inTransaction_; }
+  // True while no transaction is open on the file, however one was begun: each write then
+  // stands on its own.
+  bool autocommit() const;
 
   sqlite3* handle() const { return db_; }
 

@@ -43,13 +43,18 @@ bool Connection::Statement::bind(const QVariantList& arguments) {
           rc = sqlite3_bind_double(handle, index, value.toDouble());
           break;
         case QMetaType::QByteArray: {
-          const QByteArray bytes = value.toByteArray();
-          rc = sqlite3_bind_blob(handle, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+          const QByteArray& bytes = bound_.emplace_back(value.toByteArray());
+          rc = sqlite3_bind_blob(handle, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+          break;
+        }
+        case QMetaType::QString: {
+          const QByteArray& text = bound_.emplace_back(static_cast<const QString*>(value.constData())->toUtf8());
+          rc = sqlite3_bind_text(handle, index, text.constData(), static_cast<int>(text.size()), SQLITE_STATIC);
           break;
         }
         default: {
-          const QByteArray text = value.toString().toUtf8();
-          rc = sqlite3_bind_text(handle, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+          const QByteArray& text = bound_.emplace_back(value.toString().toUtf8());
+          rc = sqlite3_bind_text(handle, index, text.constData(), static_cast<int>(text.size()), SQLITE_STATIC);
           break;
         }
       }
@@ -63,6 +68,7 @@ bool Connection::Statement::bind(const QVariantList& arguments) {
 void Connection::Statement::reset() {
   sqlite3_reset(handle);
   sqlite3_clear_bindings(handle);
+  bound_.clear();
 }
 
 int Connection::Statement::columnIndex(const QString& name) {

@@ -1,7 +1,9 @@
 #pragma once
 // Internals shared by the connection and its result sets: a prepared statement with its column
 // names, and the state of a result set.
+#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -20,6 +22,7 @@ struct Connection::Statement {
   Statement& operator=(const Statement&) = delete;
 
   bool bind(const QVariantList& arguments);
+  // Clears the bindings and the texts they point into.
   void reset();
   int columnIndex(const QString& name);  // -1 when there is no such column
 
@@ -27,6 +30,8 @@ struct Connection::Statement {
   bool inUse = false;
 
  private:
+  // The bound texts and blobs, kept until reset() so that the library need not copy them.
+  QList<QByteArray> bound_;
   QHash<QString, int> exact_;   // column name -> index, filled on first use
   QHash<QString, int> folded_;  // lower-cased name -> index
   bool columnsRead_ = false;

@@ -8,7 +8,6 @@
 #include "core/database/Connection.h"
 #include "core/database/ResultSet.h"
 #include "core/database/records/DeletedChatroom.h"
-#include "core/database/records/ProcessedSequenceId.h"
 #include "core/engine/GetMessageResult.h"
 #include "core/receiving/DNMRIMMessageReceiveServicer.h"
 #include "core/settings/AccountPreferenceManager.h"
@@ -76,9 +75,19 @@ bool PageChecks::recordProcessed(qint64 sequenceId, database::Connection& db) {
   ProcessedSequenceId row;
   row.sequence_id = sequenceId;
   row.create_time = QDateTime::currentMSecsSinceEpoch();
-  if (!row.createWithDB(db)) return false;
+  if (db.autocommit()) {
+    if (!row.createWithDB(db)) return false;
+  } else {
+    unwrittenProcessed_.append(row);
+  }
   processed_->insert(sequenceId);
   return true;
+}
+
+bool PageChecks::writeProcessed(database::Connection& db) {
+  const bool written = ProcessedSequenceId::createManyWithDB(unwrittenProcessed_, db);
+  unwrittenProcessed_.clear();
+  return written;
 }
 
 bool PageChecks::absent(IdSet& set, const char* table, const char* column, qint64 globalId, database::Connection& db,

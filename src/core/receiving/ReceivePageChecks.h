@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/database/records/ProcessedSequenceId.h"
 #include "core/engine/MessageBoxReceiver.h"
 
 class DNMRIMMessageReceiveServicer;
@@ -40,9 +41,13 @@ class PageChecks {
   qint64 earliestSequenceId();
 
   // Whether the sequence id is marked processed; marks it (false when the mark was missing and
-  // could not be stored).
+  // could not be stored). Inside a transaction the new marks wait for writeProcessed(), which
+  // stores them in a few statements: the transaction keeps them with their rows. Outside one
+  // each is stored at once, after its row, so that a page cut short keeps no row unmarked.
   bool isProcessed(qint64 sequenceId, database::Connection& db);
   bool recordProcessed(qint64 sequenceId, database::Connection& db);
+  // Stores the marks that wait; false when they could not be stored (the page is then not kept).
+  [[nodiscard]] bool writeProcessed(database::Connection& db);
 
   // True only when the page's sets show there is no such row; false: ask the database.
   bool noDeletionMark(std::optional<qint64> globalId, database::Connection& db);
@@ -88,6 +93,7 @@ class PageChecks {
   std::optional<qint64> autoDeleteTime_;
   std::optional<qint64> earliestSequenceId_;
   std::optional<QSet<qint64>> processed_;
+  QList<ProcessedSequenceId> unwrittenProcessed_;
   IdSet deletionMarks_;
   IdSet messages_;
   IdSet albumItems_;

@@ -325,13 +325,20 @@ Ahead aheadOfChat(Servicer& servicer, const ChatCipher& at, database::Connection
   if (code == 2 || code == 10) {
     receiving::PageChecks* const page = servicer.pageChecks();
     // The peer by its contact id (key table) or its name (post-quantum secrets), as each is read.
-    const QString name = QStringLiteral("%1 %2 %3 %4 %5")
-                             .arg(code)
-                             .arg(at.selfSent ? 1 : 0)
-                             .arg(at.keyId)
-                             .arg(at.contact->contactId().value_or(-1))
-                             .arg(at.contact->accountName);
-    ahead.key = page ? page->aheadKey(name, read) : read();
+    // Built by appending: it is made for every row of a page.
+    const auto name = [&] {
+      QString text;
+      text.reserve(48 + at.contact->accountName.size());
+      text += QString::number(code);
+      text += at.selfSent ? QLatin1String(" 1 ") : QLatin1String(" 0 ");
+      text += QString::number(at.keyId);
+      text += QLatin1Char(' ');
+      text += QString::number(at.contact->contactId().value_or(-1));
+      text += QLatin1Char(' ');
+      text += at.contact->accountName;
+      return text;
+    };
+    ahead.key = page ? page->aheadKey(name(), read) : read();
   }
   if (!ahead.key.isEmpty())
     ahead.plain = servicer.decryptMemo().peek(at.cipher, at.row->hashContentKey, ahead.key).value_or(QString());

@@ -235,12 +235,16 @@ QString acceptedSender(DNMRIMMessageReceiveServicer& servicer, const GetMessageR
     return {};
   }
   const QJsonObject& payload = record->payload;
-  const QStringList parts = DNMRIMMessageReceiveServicer::splitTopic(record->topic);
-  if (parts.size() < 2 || parts.at(1).isEmpty()) {
+  // The topic's second part, "user/<owner>/...", read in place.
+  const QString& topic = record->topic;
+  const qsizetype ownerStart = topic.indexOf(QLatin1Char('/')) + 1;
+  const qsizetype ownerEnd = ownerStart > 0 ? topic.indexOf(QLatin1Char('/'), ownerStart) : -1;
+  const QStringView topicOwner =
+      ownerStart > 0 ? QStringView(topic).mid(ownerStart, ownerEnd < 0 ? -1 : ownerEnd - ownerStart) : QStringView();
+  if (topicOwner.isEmpty()) {
     DLogInfo(kNoTopicUserLog);
     return {};
   }
-  const QString topicOwner = parts.at(1);
   if (payload.contains(QStringLiteral("group_id"))) {
     DLogInfo(kHaveGroupIdLog);
     return {};
@@ -342,6 +346,9 @@ bool DNMRIMMessageReceiveServicer::patchReceive_receiveMessageBox(const engine::
     if (!stored || !checks.recordProcessed(record->sequenceId, db))
       return receiving::pageNotStored(*this, topic, record->sequenceId);
   }
+  if (!checks.writeProcessed(db))
+    return receiving::pageNotStored(*this, topic,
+                                    page.isEmpty() || !page.constLast() ? 0 : page.constLast()->sequenceId);
 
   if (!readTimes.isEmpty()) {
     asyncOnInternalQueue([readTimes](DNMRIMMessageReceiveServicer& self) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QFile>
+#include <QStringList>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "TestSupport.h"
 #include "core/database/DatabasePool.h"
@@ -101,6 +104,35 @@ TEST(DatabaseAccess, ValuesAreBoundWithTheirTypesAndReadByName) {
     EXPECT_TRUE(db.tableExists(QStringLiteral("V")));
     EXPECT_TRUE(db.columnExists(QStringLiteral("r"), QStringLiteral("v")));
     EXPECT_FALSE(db.columnExists(QStringLiteral("x"), QStringLiteral("v")));
+  });
+}
+
+// A query reads its bound values at every step: texts and blobs made for the call stay valid
+// until its rows are read, and a statement used again reads its new values, not the old ones.
+TEST(DatabaseAccess, BoundTextsLastUntilTheRowsAreReadAndGiveWayToTheNextOnes) {
+  auto queue = openQueue(freshFile());
+  queue->inDatabase([](Connection& db) {
+    ASSERT_TRUE(db.executeUpdate(QStringLiteral("CREATE TABLE w (s TEXT, b BLOB, d TEXT)")));
+    const QStringList words{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma"),
+                            QStringLiteral("delta")};
+    for (const QString& word : words) {
+      ASSERT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO w VALUES (?, ?, ?)"),
+                                   {word, word.toUtf8(), QDate(2024, 1, int(word.size()))}));
+    }
+    const QString sql = QStringLiteral("SELECT s FROM w WHERE s > ? AND b <> ? AND d <> ? ORDER BY s");
+    const auto select = [&](const QString& after, const QString& notBlob, const QDate& notDate) {
+      QStringList found;
+      ResultSet rs = db.executeQuery(sql, {QString(after), notBlob.toUtf8(), notDate});
+      while (true) {
+        // Memory freed since the call would be written over here.
+        std::vector<QByteArray> churn(64, QByteArray(16, 'x'));
+        if (!rs.next()) break;
+        found.append(rs.stringForColumn(QStringLiteral("s")));
+      }
+      return found;
+    };
+    EXPECT_EQ(select(QStringLiteral("b"), QStringLiteral("gamma"), QDate(2024, 1, 5)), QStringList{"beta"});
+    EXPECT_EQ(select(QStringLiteral("a"), QStringLiteral("delta"), QDate(2024, 1, 4)), (QStringList{"alpha", "gamma"}));
   });
 }
 

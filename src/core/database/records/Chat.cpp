@@ -222,8 +222,10 @@ void Chat::setDataWithDBResult(const database::ResultSet& rs) {
 // --- Insert and whole-row update ---
 
 bool Chat::createWithDB(database::Connection& db) {
+  // Made once: a page of received messages inserts one row after another.
+  static const QString insertSql = QString::fromLatin1(kInsertSQL);
   const bool ok = db.executeUpdate(
-      QString::fromLatin1(kInsertSQL),
+      insertSql,
       {bindValue(sendStatus), bindValue(readCount),      bindValue(sender),         bindValue(text()),
        bindValue(chatroomId), bindValue(time),           bindValue(messageType),    bindValue(dueDate),
        bindValue(tr_id),      bindValue(show),           bindValue(tr_time),        bindValue(hash_type),

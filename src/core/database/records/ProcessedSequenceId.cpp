@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QtDebug>
+#include <algorithm>
 
 #include "core/foundation/DictionaryUtil.h"
 #include "platform/Format.h"
@@ -49,6 +50,25 @@ bool ProcessedSequenceId::isEqual(const DNMRModelProtocol& other) const {
 bool ProcessedSequenceId::createWithDB(database::Connection& db) {
   return db.executeUpdate(QString::fromLatin1(kInsertSQL),
                           {records::bindValue(sequence_id), records::bindValue(create_time)});
+}
+
+bool ProcessedSequenceId::createManyWithDB(const QList<ProcessedSequenceId>& rows, database::Connection& db) {
+  // Two values a row, below the library's limit of 999 bound values per statement.
+  constexpr qsizetype kRowsPerStatement = 400;
+  for (qsizetype first = 0; first < rows.size(); first += kRowsPerStatement) {
+    const qsizetype count = std::min(kRowsPerStatement, rows.size() - first);
+    QString sql = QStringLiteral("INSERT INTO ProcessedSequenceId (sequence_id, create_time) VALUES(?, ?)");
+    sql.reserve(sql.size() + count * 8);
+    for (qsizetype i = 1; i < count; ++i) sql.append(QLatin1String(", (?, ?)"));
+    QVariantList values;
+    values.reserve(count * 2);
+    for (qsizetype i = first; i < first + count; ++i) {
+      values.append(records::bindValue(rows.at(i).sequence_id));
+      values.append(records::bindValue(rows.at(i).create_time));
+    }
+    if (!db.executeUpdate(sql, values)) return false;
+  }
+  return true;
 }
 
 bool ProcessedSequenceId::updateWithDB(database::Connection& db) {

@@ -49,6 +49,9 @@ class ProcessedSequenceId : public DNMRModelProtocol {
   void update();
   bool deleteRecord();
 
+  // Inserts the rows in statements of many rows each; false when any of them failed (a caller in
+  // a transaction then rolls back: the rows written before stay only with it).
+  [[nodiscard]] static bool createManyWithDB(const QList<ProcessedSequenceId>& rows, database::Connection& db);
   // The row of the sequence id (a processed message), or nullptr.
   static ProcessedSequenceIdPtr readBySequenceId(qint64 sequenceId, database::Connection& db);
   static ProcessedSequenceIdPtr maxWithDB(database::Connection& db);
