@@ -31,9 +31,7 @@ GroupIMViewController::SendCalls defaultSendCalls() {
     GroupIMManager::instance().sendMessage(text, groupId, quote, mentions, style);
   };
   calls.sendEditMessage = [](const GroupChatPtr& edited, const GroupInfoPtr& group, const QString& text) {
-    // The manager waits for the service's confirmation: never on the GUI thread.
-    platform::DispatchQueue::global()->async(
-        [edited, group, text] { GroupIMManager::instance().sendEditMessage(edited, group, text); });
+    GroupIMManager::instance().sendEditMessage(edited, group, text);
   };
   calls.sendPhoto = [](const QImage& image, qint64 groupId) {
     GroupIMManager::instance().sendPhoto(image, groupId, QString());
