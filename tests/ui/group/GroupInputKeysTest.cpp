@@ -108,3 +108,45 @@ TEST_F(GroupInputKeys, TheInputGrowsWithItsLinesUpTo296) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GroupInputKeys, TheArrowsChooseASuggestedStickerAndReturnPicksIt) {
+  addGroup();
+  QStringList picked;
+  int highlights = 0;
+  GroupIMViewController::Later later;
+  later.stickerRecommendItemNumPerRow = [](GroupIMViewController&) { return 3; };
+  later.stickerRecommendHighlightChanged = [&](GroupIMViewController&) { ++highlights; };
+  later.selectSticker = [&](GroupIMViewController&, const std::optional<imrowitems::RowSticker>& sticker) {
+    picked << (sticker ? sticker->name : QStringLiteral("none"));
+  };
+  GroupIMViewController::setLater(later);
+  GroupIMViewController& input = shownInput();
+  type(QStringLiteral("cat"));
+  for (int i = 0; i < 5; ++i) {
+    imrowitems::RowSticker sticker;
+    sticker.name = QStringLiteral("s%1").arg(i);
+    input.stickerRecommendArr << sticker;
+  }
+  input.stickerRecommendCollectionHeight = 80;
+  key(Qt::Key_Up);
+  EXPECT_TRUE(input.stickerRecommendSelectMode);
+  key(Qt::Key_Right);
+  key(Qt::Key_Right);
+  key(Qt::Key_Down);
+  // Below the third of the first row is nothing: the first of the shorter last row.
+  EXPECT_EQ(input.stickerRecommendIndex, 3);
+  EXPECT_GT(highlights, 0);
+  key(Qt::Key_Return);
+  EXPECT_EQ(picked, QStringList{QStringLiteral("s3")});
+  EXPECT_TRUE(sent.isEmpty());
+  EXPECT_EQ(input.inputText(), QStringLiteral("cat"));
+  // Down on the last row leaves the strip; Return sends again.
+  key(Qt::Key_Down);
+  EXPECT_FALSE(input.stickerRecommendSelectMode);
+  key(Qt::Key_Return);
+  EXPECT_EQ(sentTexts(), QStringList{QStringLiteral("cat")});
+}
+
+}  // namespace
