@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTextLine>
 #include <algorithm>
+#include <cstring>
 
 #include "../database/Statements.h"
 #include "core/database/Connection.h"
@@ -21,17 +22,36 @@ constexpr double kRowSpacing = 12;
 constexpr double kRadius = 16;
 
 // The kinds the page query leaves out and the undecrypted ones it keeps (Chat's constants).
-constexpr int kTypePin = 30;
-constexpr int kTypeReaction = 200;
+constexpr int kTypePin = kBareTypePin;
+constexpr int kTypeReaction = kBareTypeReaction;
 constexpr int kTypeDecodeFailed = 402;
 constexpr int kTypeHidden = 400;
 constexpr int kStatusNotDecoded = -2;
 
 }  // namespace
 
+void bindPageValues(sqlite3_stmt* s, qint64 scope, int offset, int count, bool withUndecrypted) {
+  int i = 0;
+  sqlite3_bind_int64(s, ++i, scope);
+  for (const int type : {kTypePin, kTypeReaction, kTypeDecodeFailed}) sqlite3_bind_int(s, ++i, type);
+  if (withUndecrypted) {
+    for (const int v : {kStatusNotDecoded, kTypeDecodeFailed, kTypePin, kTypeReaction, kTypeHidden})
+      sqlite3_bind_int(s, ++i, v);
+  }
+  sqlite3_bind_int(s, ++i, count);
+  sqlite3_bind_int(s, ++i, offset);
+}
+
+int columnOf(sqlite3_stmt* s, const char* name) {
+  for (int c = 0; c < sqlite3_column_count(s); ++c)
+    if (!std::strcmp(sqlite3_column_name(s, c), name)) return c;
+  return -1;
+}
+
 BareMessageList::BareMessageList(int width, int height, QString account)
     : width_(width), height_(height), account_(std::move(account)) {
   font_.setPixelSize(17);
+  nameFont_.setPixelSize(12);
 }
 
 BareMessageList::~BareMessageList() {
@@ -54,22 +74,8 @@ bool BareMessageList::open(const QString& path, const QByteArray& passPhrase) {
 bool BareMessageList::readPage(qint64 roomId, int offset, int count, bool withUndecrypted,
                                std::vector<BarePageRow>& rows) {
   sqlite3_stmt* s = withUndecrypted ? pageWithUndecrypted_ : page_;
-  int i = 0;
-  sqlite3_bind_int64(s, ++i, roomId);
-  for (const int type : {kTypePin, kTypeReaction, kTypeDecodeFailed}) sqlite3_bind_int(s, ++i, type);
-  if (withUndecrypted) {
-    for (const int v : {kStatusNotDecoded, kTypeDecodeFailed, kTypePin, kTypeReaction, kTypeHidden})
-      sqlite3_bind_int(s, ++i, v);
-  }
-  sqlite3_bind_int(s, ++i, count);
-  sqlite3_bind_int(s, ++i, offset);
-  int idColumn = -1, ownerColumn = -1, msgColumn = -1;
-  for (int c = 0; c < sqlite3_column_count(s); ++c) {
-    const char* name = sqlite3_column_name(s, c);
-    if (!std::strcmp(name, "id")) idColumn = c;
-    if (!std::strcmp(name, "owner")) ownerColumn = c;
-    if (!std::strcmp(name, "msg")) msgColumn = c;
-  }
+  bindPageValues(s, roomId, offset, count, withUndecrypted);
+  const int idColumn = columnOf(s, "id"), ownerColumn = columnOf(s, "owner"), msgColumn = columnOf(s, "msg");
   rows.clear();
   int rc = SQLITE_ROW;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -94,21 +100,39 @@ BareMessageList::Row BareMessageList::layOut(const BarePageRow& page) const {
   Row row;
   row.id = page.id;
   row.own = page.owner == account_;
-  row.layout = std::make_unique<QTextLayout>(page.text, font_);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  row.layout->setTextOption(option);
-  const double maxText = width_ - kSideRoom - 2 * kInset;
-  double y = 0;
-  row.layout->beginLayout();
-  for (QTextLine line = row.layout->createLine(); line.isValid(); line = row.layout->createLine()) {
-    line.setLineWidth(maxText);
-    line.setPosition(QPointF(0, y));
-    y += line.height();
-    row.textWidth = std::max(row.textWidth, line.naturalTextWidth());
+  if (!page.name.isEmpty()) {
+    row.name = std::make_unique<QTextLayout>(page.name, nameFont_);
+    row.name->beginLayout();
+    QTextLine line = row.name->createLine();
+    line.setLineWidth(width_ - kSideRoom);
+    row.nameHeight = line.height() + kInset / 2;
+    row.name->endLayout();
   }
-  row.layout->endLayout();
-  row.height = y + 2 * kInset + kRowSpacing;
+  double y = 0;
+  if (!page.picture.isNull()) {
+    row.picture = page.picture;
+    row.pictureSize = page.pictureSize;
+    row.textWidth = page.pictureSize.width();
+    y = page.pictureSize.height();
+  } else {
+    // QTextLayout breaks lines only at the line separator, as a text edit's paragraphs do.
+    QString text = page.text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    row.layout = std::make_unique<QTextLayout>(text, font_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    row.layout->setTextOption(option);
+    const double maxText = width_ - kSideRoom - 2 * kInset;
+    row.layout->beginLayout();
+    for (QTextLine line = row.layout->createLine(); line.isValid(); line = row.layout->createLine()) {
+      line.setLineWidth(maxText);
+      line.setPosition(QPointF(0, y));
+      y += line.height();
+      row.textWidth = std::max(row.textWidth, line.naturalTextWidth());
+    }
+    row.layout->endLayout();
+  }
+  row.height = row.nameHeight + y + 2 * kInset + kRowSpacing;
   return row;
 }
 
@@ -164,12 +188,21 @@ void BareMessageList::paint(QImage& screen) const {
     const Row& row = rows_[i];
     const double bubbleWidth = row.textWidth + 2 * kInset;
     const double x = row.own ? width_ - 20 - bubbleWidth : 20;
-    const QRectF bubble(x, tops_[i] - top_ + kRowSpacing / 2, bubbleWidth, row.height - kRowSpacing);
+    const double rowTop = tops_[i] - top_ + kRowSpacing / 2;
+    if (row.name) {
+      painter.setPen(QColor(0x5A, 0x60, 0x73));
+      row.name->draw(&painter, QPointF(x, rowTop));
+    }
+    const QRectF bubble(x, rowTop + row.nameHeight, bubbleWidth, row.height - kRowSpacing - row.nameHeight);
     painter.setBrush(row.own ? outgoing : incoming);
     painter.setPen(Qt::NoPen);
     painter.drawRoundedRect(bubble, kRadius, kRadius);
-    painter.setPen(QColor(0x03, 0x07, 0x1A));
-    row.layout->draw(&painter, bubble.topLeft() + QPointF(kInset, kInset));
+    if (row.layout) {
+      painter.setPen(QColor(0x03, 0x07, 0x1A));
+      row.layout->draw(&painter, bubble.topLeft() + QPointF(kInset, kInset));
+    } else {
+      painter.drawImage(QRectF(bubble.topLeft() + QPointF(kInset, kInset), row.pictureSize), row.picture);
+    }
   }
 }
 

@@ -2,10 +2,12 @@
 // The bare side of the message list benchmark: the same page queries run with the sqlite3 C API
 // on a second connection keyed the same way, and the texts laid out once each with QTextLayout
 // and painted as plain rounded bubbles into an image the size of the screen. No models, items,
-// cells or list: the least work that puts the same messages on screen.
+// cells or list: the least work that puts the same messages on screen. The group case gives its
+// rows a sender's name and, for pictures, the decoded picture (bench/messagelist/BareGroupList.h).
 #include <sqlite3.h>
 
 #include <QImage>
+#include <QSizeF>
 #include <QString>
 #include <QTextLayout>
 #include <memory>
@@ -17,7 +19,22 @@ struct BarePageRow {
   qint64 id = 0;
   QString owner;
   QString text;  // the payload's "msg"
+  // A group's incoming row shows its sender's name above the bubble; empty: none.
+  QString name;
+  // A picture row's decoded picture, drawn scaled to `pictureSize` in place of the text.
+  QImage picture;
+  QSizeF pictureSize;
 };
+
+// The kinds the page queries leave out and the undecrypted ones they keep (Chat's constants).
+inline constexpr int kBareTypePin = 30;
+inline constexpr int kBareTypeReaction = 200;
+
+// Binds the values of the record's page query (ChatRoom's or GroupInfo's, with or without the
+// rows not decrypted yet): the room or group, the kinds, the count and the offset.
+void bindPageValues(sqlite3_stmt* s, qint64 scope, int offset, int count, bool withUndecrypted);
+// The index of the statement's column of that name; -1 without one.
+int columnOf(sqlite3_stmt* s, const char* name);
 
 class BareMessageList {
  public:
@@ -50,6 +67,10 @@ class BareMessageList {
     qint64 id = 0;
     bool own = false;
     std::unique_ptr<QTextLayout> layout;
+    std::unique_ptr<QTextLayout> name;
+    double nameHeight = 0;
+    QImage picture;
+    QSizeF pictureSize;
     double textWidth = 0;
     double height = 0;
   };
@@ -60,6 +81,7 @@ class BareMessageList {
   int height_;
   QString account_;
   QFont font_;
+  QFont nameFont_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* page_ = nullptr;
   sqlite3_stmt* pageWithUndecrypted_ = nullptr;

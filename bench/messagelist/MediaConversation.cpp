@@ -113,8 +113,9 @@ bool saveImage(const QImage& image, const QString& path, const char* format, QSt
   return true;
 }
 
-// The stored payload of message i, as the receive path leaves it once the row is finished.
-QJsonObject payloadOf(int i, const MediaAsset& asset) {
+}  // namespace
+
+QJsonObject mediaPayload(int i, const MediaAsset& asset) {
   switch (asset.kind) {
     case MediaKind::Photo:
     case MediaKind::AnimatedPhoto: {
@@ -143,13 +144,10 @@ QJsonObject payloadOf(int i, const MediaAsset& asset) {
   return {};
 }
 
-// The finished row's status: received photos 0, GIFs 0, stickers 1; own rows as sent.
-int statusOf(MediaKind kind, bool own) {
+int mediaStatus(MediaKind kind, bool own) {
   if (own) return kind == MediaKind::Photo || kind == MediaKind::AnimatedPhoto ? 3 : 2;
   return kind == MediaKind::Sticker || kind == MediaKind::LottieSticker ? 1 : 0;
 }
-
-}  // namespace
 
 QUrl gifAddress(const MediaAsset& asset) {
   return QUrl(
@@ -293,7 +291,7 @@ bool writeMediaConversation(const QString& path, const QByteArray& passPhrase, c
     if (a < 0) return RoomMessage{};
     const MediaAsset& asset = assets[static_cast<size_t>(a)];
     const bool own = mediaIsOwn(i);
-    return RoomMessage{statusOf(asset.kind, own), payloadOf(i, asset), own, storedMessageType(asset.kind),
+    return RoomMessage{mediaStatus(asset.kind, own), mediaPayload(i, asset), own, storedMessageType(asset.kind),
                        mediaUniqueId(i)};
   };
   return writeRoom(path, passPhrase, spec, conversation.contactId, conversation.roomId, error);

@@ -4,6 +4,7 @@
 // Lottie) stored as the receive path leaves them once their files are in, and the picture files
 // themselves in the account's media folder and the sticker folder, so nothing is downloaded.
 #include <QByteArray>
+#include <QJsonObject>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -34,6 +35,12 @@ using MediaConversation = Conversation;
 // The address a GIF row's payload carries for a GIF asset: on the GIF provider's media host, as
 // the look-up answers it; the benchmark serves it from the asset's file.
 QUrl gifAddress(const MediaAsset& asset);
+
+// The stored payload of a message showing the asset (i numbers its keys), as the receive path
+// leaves it once the row is finished, and the finished row's status (received photos and GIFs 0,
+// stickers 1; own rows as sent).
+QJsonObject mediaPayload(int i, const MediaAsset& asset);
+int mediaStatus(MediaKind kind, bool own);
 
 // The message kind stored for an asset: 2 image, 7 GIF, 33 sticker.
 int storedMessageType(MediaKind kind);

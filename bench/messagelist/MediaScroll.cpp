@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <map>
 #include <memory>
 
 #include "../common/BenchSupport.h"
 #include "OpenChat.h"
+#include "TableFrames.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMMessageUIModel.h"
@@ -25,8 +25,6 @@ namespace {
 
 constexpr int kOpenTimeoutMs = 60000;
 constexpr int kSettleTimeoutMs = 60000;
-// An older page not in after this many frames (about five seconds) has gone wrong.
-constexpr int kPageWaitFrames = 300;
 
 bool pageApplied(IMViewController& view) {
   return view.configedForTesting() && !view.pageReadPending() && !view.messages.isEmpty() &&
@@ -159,51 +157,29 @@ std::optional<MediaRun> MediaScroll::run(const ChatRoomPtr& room, const MediaCon
 
   IMTableView* table = view->tableView();
   result.visibleHeight = table->viewport()->height();
-  foundation::FrameClock& clock = foundation::FrameClock::instance();
-  const qint64 intervalNs = qint64(clock.intervalMs()) * 1000000;
-  QElapsedTimer pace;
-  pace.start();
-  qint64 frameStart = -intervalNs;
-  int waiting = 0;
+  const foundation::FrameClock& clock = foundation::FrameClock::instance();
+  TableFrames frames(*table, memoryMark_);
   bool failed = false;
   while (true) {
-    // One frame per tick of the clock: the wait until then is not the list's work.
-    const qint64 due = frameStart + intervalNs;
-    const qint64 now = pace.nsecsElapsed();
-    if (now < due) QThread::usleep(static_cast<unsigned long>((due - now) / 1000));
-    frameStart = pace.nsecsElapsed();
-
-    timer.restart();
-    const int rowsBefore = table->numberOfRows();
-    if (table->visibleRect().top() <= 0) ++result.framesAtTop;
-    table->scrollToPoint(table->visibleRect().top() - step_);
-    // Page answers, the clock's tick and the view's timers that are due, then the paint.
-    QCoreApplication::processEvents();
-    table->repaint();
-    QCoreApplication::sendPostedEvents();
-    result.frames.push_back(timer.nsecsElapsed() / 1e9);
+    const TableFrames::Next next =
+        frames.next(step_, [&view] { return view->haveMoreOldMessage || view->loadingMore; });
     result.clockMs.push_back(clock.nowMs());
     if (clock.isRunning()) ++result.framesAnimated;
-    if (table->numberOfRows() > rowsBefore) ++result.pagesApplied;
-
-    const int top = table->topVisibleRow();
-    const int past = top < 0 ? 0 : table->numberOfRows() - top;
-    if (result.scrolledPast < memoryMark_ && past >= memoryMark_) result.rssAtMark = benchsupport::residentMegabytes();
-    result.scrolledPast = past;
-    if (table->visibleRect().top() > 0) {
-      waiting = 0;
-      continue;
-    }
-    if (!view->haveMoreOldMessage && !view->loadingMore) break;  // the oldest message is on screen
-    if (++waiting > kPageWaitFrames) {
+    if (next == TableFrames::Next::Oldest) break;  // the oldest message is on screen
+    if (next == TableFrames::Next::PageLate) {
       error_ = QStringLiteral("an older page did not come within %1 frames at the top (the view held %2 of %3 rows)")
-                   .arg(kPageWaitFrames)
+                   .arg(TableFrames::kPageWaitFrames)
                    .arg(table->numberOfRows())
                    .arg(conversation.messages);
       failed = true;
       break;
     }
   }
+  result.frames = frames.frames;
+  result.framesAtTop = frames.framesAtTop;
+  result.pagesApplied = frames.pagesApplied;
+  result.scrolledPast = frames.scrolledPast;
+  result.rssAtMark = frames.rssAtMark;
   result.rows = table->numberOfRows();
   result.rss = benchsupport::residentMegabytes();
   if (!failed && !checkRows(*view, conversation, assets, true, error_)) {

@@ -15,10 +15,12 @@
 // has painted its first screen, five times on a fresh view, each open followed by the bare side's
 // first screen on a fresh reader; printed with the median, the worst and their ratios.
 //
-// Between the two, the media case (bench/messagelist/MediaScroll.h, BareMediaList.h): a second
-// room of photos, GIFs and stickers opened in a real one-to-one chat view and scrolled to its
-// oldest message by small steps at the frame clock's rate, against the same pictures decoded once
-// and painted bare.
+// Between the two, the group case (bench/messagelist/GroupCase.h): a group of 500 members (100 in
+// the short form) with 100,000 messages (2,000) opened in a real group chat view and scrolled a
+// screen a frame, against the same reads and plain painting; then the media case
+// (bench/messagelist/MediaScroll.h, BareMediaList.h): a second room of photos, GIFs and stickers
+// opened in a real one-to-one chat view and scrolled to its oldest message by small steps at the
+// frame clock's rate, against the same pictures decoded once and painted bare.
 //
 // Short form by default (a few thousand messages); "--full" or DNMR_BENCH_FULL=1 for the full one.
 // "--keep DIR" (or DNMR_BENCH_KEEP=DIR) writes the account into DIR once and reuses it on later
@@ -42,10 +44,14 @@
 #include "BareMediaList.h"
 #include "BareMessageList.h"
 #include "Conversation.h"
+#include "GroupCase.h"
+#include "GroupConversation.h"
+#include "ListFigures.h"
 #include "ListRows.h"
 #include "MediaConversation.h"
 #include "MediaScroll.h"
 #include "OpenChat.h"
+#include "PageChecks.h"
 #include "SendFromInput.h"
 #include "app/MessageItemsWiring.h"
 #include "core/database/DataBaseManager.h"
@@ -79,6 +85,9 @@ struct Sizes {
   int rowsToScroll = 0;
   int media = 0;  // messages of the media conversation
   int mediaMark = 0;
+  int groupMembers = 0;
+  int groupMessages = 0;
+  bench::GroupCaseSizes group;
 };
 
 Sizes sizesFor(bool full) {
@@ -93,6 +102,11 @@ Sizes sizesFor(bool full) {
   s.rowsToScroll = full ? 5000 : 1000;
   s.media = full ? 2000 : 300;
   s.mediaMark = full ? 500 : 100;
+  s.groupMembers = full ? 500 : 100;
+  s.groupMessages = full ? 100000 : 2000;
+  s.group.opens = full ? 5 : 3;
+  s.group.rowsToScroll = full ? 5000 : 300;
+  s.group.memoryMark = full ? kMemoryMark : 100;
   return s;
 }
 
@@ -105,12 +119,7 @@ struct SideResult {
   double rss = 0;
 };
 
-double percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t index = std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5));
-  return values[index];
-}
+using bench::percentile;
 
 // With DNMR_BENCH_SCREENS set to a folder, each side's first screen is saved there, untimed.
 void saveScreen(const QImage& screen, const char* side) {
@@ -238,28 +247,7 @@ bool pagesAgree(const ChatRoomPtr& room, bench::BareMessageList& bare, qint64 ro
     problem = QStringLiteral("bare: the page at %1 failed: %2").arg(offset).arg(bare.error());
     return false;
   }
-  if (program.size() != static_cast<qsizetype>(rows.size()) || rows.empty()) {
-    problem = QStringLiteral("the page at %1: the program read %2 rows, the bare side %3")
-                  .arg(offset)
-                  .arg(program.size())
-                  .arg(rows.size());
-    return false;
-  }
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const ChatPtr& chat = program[program.size() - 1 - static_cast<qsizetype>(i)];
-    const QString text = chat->txtDict() ? chat->txtDict()->value(QStringLiteral("msg")).toString() : QString();
-    if (!chat->chatId() || *chat->chatId() != rows[i].id || text != rows[i].text) {
-      problem = QStringLiteral("the page at %1 differs at row %2: program %3 \"%4\", bare %5 \"%6\"")
-                    .arg(offset)
-                    .arg(i)
-                    .arg(chat->chatId().value_or(-1))
-                    .arg(text)
-                    .arg(rows[i].id)
-                    .arg(rows[i].text);
-      return false;
-    }
-  }
-  return true;
+  return bench::pageAgrees(program, rows, offset, problem);
 }
 
 // The chat view opened from the chat list of the main window, taking turns with the bare side's
@@ -434,7 +422,7 @@ QString keepFolderAsked(int& argc, char** argv) {
 const QString kPreparedFile = QStringLiteral("prepared.json");
 
 bool readPrepared(const QString& folder, qint64& messages, bench::Conversation& conversation,
-                  bench::MediaConversation& media) {
+                  bench::MediaConversation& media, bench::GroupConversation& group) {
   QFile file(folder + QLatin1Char('/') + kPreparedFile);
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
@@ -446,12 +434,15 @@ bool readPrepared(const QString& folder, qint64& messages, bench::Conversation& 
   const QJsonObject m = o.value(QStringLiteral("media")).toObject();
   media = {m.value(QStringLiteral("contactId")).toInteger(), m.value(QStringLiteral("roomId")).toInteger(),
            m.value(QStringLiteral("peer")).toString(), m.value(QStringLiteral("messages")).toInt()};
-  return messages >= 0 && conversation.contactId > 0 && conversation.roomId > 0 && media.contactId > 0 &&
-         media.roomId > 0;
+  const QJsonObject g = o.value(QStringLiteral("group")).toObject();
+  group = {g.value(QStringLiteral("groupId")).toInteger(), g.value(QStringLiteral("name")).toString(),
+           g.value(QStringLiteral("members")).toInt(), g.value(QStringLiteral("messages")).toInt()};
+  return messages >= 0 && group.groupId > 0 && conversation.contactId > 0 && conversation.roomId > 0 &&
+         media.contactId > 0 && media.roomId > 0;
 }
 
 void writePrepared(const QString& folder, qint64 messages, const bench::Conversation& conversation,
-                   const bench::MediaConversation& media) {
+                   const bench::MediaConversation& media, const bench::GroupConversation& group) {
   QFile file(folder + QLatin1Char('/') + kPreparedFile);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
   file.write(
@@ -463,7 +454,11 @@ void writePrepared(const QString& folder, qint64 messages, const bench::Conversa
                                 {QStringLiteral("media"), QJsonObject{{QStringLiteral("contactId"), media.contactId},
                                                                       {QStringLiteral("roomId"), media.roomId},
                                                                       {QStringLiteral("peer"), media.peer},
-                                                                      {QStringLiteral("messages"), media.messages}}}})
+                                                                      {QStringLiteral("messages"), media.messages}}},
+                                {QStringLiteral("group"), QJsonObject{{QStringLiteral("groupId"), group.groupId},
+                                                                      {QStringLiteral("name"), group.name},
+                                                                      {QStringLiteral("members"), group.members},
+                                                                      {QStringLiteral("messages"), group.messages}}}})
           .toJson());
 }
 
@@ -499,13 +494,15 @@ int main(int argc, char** argv) {
   bench::AccountData data;
   bench::Conversation conversation;
   bench::MediaConversation media;
+  bench::GroupConversation group;
   if (!manager.getDBQueueWithAccountName(kAccount)) {
     std::fprintf(stderr, "the account database did not open\n");
     return 1;
   }
   manager.resetForTesting();
-  const bool reused = !keep.isEmpty() && readPrepared(root, data.messages, conversation, media) &&
-                      conversation.messages == sizes.conversation && media.messages == sizes.media;
+  const bool reused = !keep.isEmpty() && readPrepared(root, data.messages, conversation, media, group) &&
+                      conversation.messages == sizes.conversation && media.messages == sizes.media &&
+                      group.members == sizes.groupMembers && group.messages == sizes.groupMessages;
   // The pictures are drawn again on every run (a moment), under the same names.
   const std::vector<bench::MediaAsset> assets = bench::writeMediaFiles(kAccount, error);
   if (assets.empty()) {
@@ -516,17 +513,21 @@ int main(int argc, char** argv) {
   if (!reused) {
     if (!bench::writeAccountData(path, passPhrase, kAccount, sizes.account, data, error) ||
         !bench::writeConversation(path, passPhrase, kAccount, sizes.conversation, conversation, error) ||
-        !bench::writeMediaConversation(path, passPhrase, kAccount, sizes.media, assets, media, error)) {
+        !bench::writeMediaConversation(path, passPhrase, kAccount, sizes.media, assets, media, error) ||
+        !bench::writeGroupConversation(path, passPhrase, kAccount, sizes.groupMembers, sizes.groupMessages, assets,
+                                       group, error)) {
       std::fprintf(stderr, "writing the account's data failed: %s\n", qPrintable(error));
       return 1;
     }
-    if (!keep.isEmpty()) writePrepared(root, data.messages, conversation, media);
+    if (!keep.isEmpty()) writePrepared(root, data.messages, conversation, media, group);
   }
   malloc_trim(0);
-  std::printf("Account %s in %.1f s: %d rooms, %lld messages, the conversation %d of them, the media one %d\n",
-              reused ? "reused" : "prepared", prepared.nsecsElapsed() / 1e9, sizes.account.rooms + 2,
-              static_cast<long long>(data.messages + sizes.conversation + sizes.media), sizes.conversation,
-              sizes.media);
+  std::printf(
+      "Account %s in %.1f s: %d rooms, %lld messages, the conversation %d of them, the media one %d; a group of %d "
+      "members with %d messages\n",
+      reused ? "reused" : "prepared", prepared.nsecsElapsed() / 1e9, sizes.account.rooms + 2,
+      static_cast<long long>(data.messages + sizes.conversation + sizes.media), sizes.conversation, sizes.media,
+      sizes.groupMembers, sizes.groupMessages);
   std::fflush(stdout);
 
   // The rest runs with the account open; it is closed on every way out.
@@ -568,11 +569,18 @@ int main(int argc, char** argv) {
                 plain->firstScreen > 0 ? list.firstScreen / plain->firstScreen : 0.0,
                 bareMedian > 0 ? percentile(list.frames, 0.5) / bareMedian : 0.0,
                 bareP99 > 0 ? listP99 / bareP99 : 0.0);
+    std::fflush(stdout);
     QString problem;
+    if (!bench::runGroupCase(path, passPhrase, kAccount, group, assets, sizes.group, withUndecrypted, kWidth, kHeight,
+                             problem)) {
+      std::fprintf(stderr, "%s\n", qPrintable(problem));
+      return 1;
+    }
     if (!runMediaCase(media, assets, sizes.mediaMark, problem)) {
       std::fprintf(stderr, "media: %s\n", qPrintable(problem));
       return 1;
     }
+    std::fflush(stdout);
     const std::optional<OpenFigures> opens = runOpens(path, passPhrase, conversation.roomId, withUndecrypted, problem);
     if (!opens) {
       std::fprintf(stderr, "%s\n", qPrintable(problem));

@@ -158,7 +158,11 @@ std::optional<double> BareSend::sendOnce(const QString& text) {
     sqlite3_reset(insert_);
     sqlite3_clear_bindings(insert_);
     edit->clear();
-    list_.addNewest({sqlite3_last_insert_rowid(db_), account_, typed});
+    BarePageRow row;
+    row.id = sqlite3_last_insert_rowid(db_);
+    row.owner = account_;
+    row.text = typed;
+    list_.addNewest(row);
     list_.scrollToEnd();
     list_.paint(screen);
   };

@@ -85,6 +85,10 @@ QSizeF IMMessageAlbumItem::mediaViewDisplaySize() {
   return {2 * imageH(), static_cast<double>(rows) * imageH() + static_cast<double>(rows - 1) * imagePanding()};
 }
 
+const MessageItemView* IMMessageAlbumItem::builtMediaView() const {
+  return cacheView_.get();
+}
+
 MessageItemView* IMMessageAlbumItem::mediaView() {
   if (medias.isEmpty()) return nullptr;
   if (!cacheView_) buildView();

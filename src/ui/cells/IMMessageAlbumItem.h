@@ -96,6 +96,7 @@ class IMMessageAlbumItem : public IMMessageItem, public AlbumMediaViewDelegate {
   IMMessageAlbumItemDelegate* delegate() const;
 
   MessageItemView* mediaView() override;
+  const MessageItemView* builtMediaView() const override;
   QSizeF mediaViewDisplaySize() override;
   void clearCachedMediaViews() override;
   // Drops the grid and its tiles after the media list changed.

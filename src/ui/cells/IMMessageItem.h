@@ -45,6 +45,9 @@ class IMMessageItem : public QObject {
   // The item's content, built on the first call and kept until clearCachedMediaViews(); null
   // when the item has nothing to show.
   virtual MessageItemView* mediaView() = 0;
+  // The content if it is built, without building or loading anything: asked while frames are
+  // planned, where a load would report back into the planning.
+  virtual const MessageItemView* builtMediaView() const { return nullptr; }
   // The size the content needs (points).
   virtual QSizeF mediaViewDisplaySize() = 0;
   // Drops what was built and measured, so the next calls rebuild at the current width.

@@ -88,6 +88,7 @@ class IMMessagePhotoItem : public IMMessageItem, public cells::PictureBudget::Ho
   LoadState gifLoadState() const { return gifLoad_; }
 
   MessageItemView* mediaView() override;
+  const MessageItemView* builtMediaView() const override { return cachedMediaView_.get(); }
   QSizeF mediaViewDisplaySize() override;
   void clearCachedMediaViews() override;
   void setHightLight(bool value) override;

@@ -69,6 +69,10 @@ void IMMessageStickerItem::clearCachedMediaViews() {
   cachedMediaView_.reset();
 }
 
+const MessageItemView* IMMessageStickerItem::builtMediaView() const {
+  return cachedMediaView_.get();
+}
+
 MessageItemView* IMMessageStickerItem::mediaView() {
   // 1.
   if (!sticker) return nullptr;

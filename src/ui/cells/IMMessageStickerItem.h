@@ -38,6 +38,7 @@ class IMMessageStickerItem : public IMMessageItem {
 
   // Null without a sticker; built on the first call and kept until clearCachedMediaViews.
   MessageItemView* mediaView() override;
+  const MessageItemView* builtMediaView() const override;
   // 180 x 229 with a quote, else 180 x 180.
   QSizeF mediaViewDisplaySize() override;
   // Drops the container; the quote block stays and is reused by the next one.

@@ -84,6 +84,7 @@ class IMMessageVideoItem : public IMMessageItem {
   // None without messageData; otherwise the cached view, built when there is none. While the
   // thumbnail is still empty every call first starts doLoadImage().
   MessageItemView* mediaView() override;
+  const MessageItemView* builtMediaView() const override { return cacheView_.get(); }
   // 200 x 200 when masked, else defaultImageSize().
   QSizeF mediaViewDisplaySize() override;
   QSizeF defaultImageSize() const;

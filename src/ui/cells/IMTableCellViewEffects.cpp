@@ -67,7 +67,8 @@ bool IMTableCellView::needsFrames() const {
   if (inprogressImageView && !statusLine_.inprogressHidden) return true;
   if (thumbImageView && thumbImageView->isAnimating()) return true;
   if (auto item = hostedItem_.lock()) {
-    if (MessageItemView* view = item->mediaView(); view && view->isAnimating()) return true;
+    // Only what is built: building here would load pictures whose arrival asks for frames again.
+    if (const MessageItemView* view = item->builtMediaView(); view && view->isAnimating()) return true;
   }
   return false;
 }

@@ -54,4 +54,20 @@ void checkNewAndDownMessageNeedShowDateLabel(const QList<IMMessageUIModelPtr>& l
   }
 }
 
+qsizetype firstRowOf(const QList<IMMessageUIModelPtr>& rows, const MessageProtocol& record) {
+  const std::optional<qint64> id = record.chatId();
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    if (rows[i]->tag && rows[i]->tag->chatId() == id) return i;
+  }
+  return -1;
+}
+
+void moveToSortedPlace(QList<IMMessageUIModelPtr>& rows, qsizetype index) {
+  if (index < 0 || index >= rows.size()) return;
+  const IMMessageUIModelPtr row = rows.takeAt(index);
+  const qsizetype place = insertionIndex(rows, *row);
+  checkNewAndDownMessageNeedShowDateLabel(rows, *row, place);
+  rows.insert(place, row);
+}
+
 }  // namespace chatrows

@@ -24,4 +24,10 @@ qsizetype insertionIndex(const QList<IMMessageUIModelPtr>& list, const IMMessage
 void checkNewAndDownMessageNeedShowDateLabel(const QList<IMMessageUIModelPtr>& list, IMMessageUIModel& newMessage,
                                              qsizetype index);
 
+// The first row whose record has the record's row id; -1 when none.
+qsizetype firstRowOf(const QList<IMMessageUIModelPtr>& rows, const MessageProtocol& record);
+
+// The row at `index` is taken out and put back at its sorted place; date labels follow.
+void moveToSortedPlace(QList<IMMessageUIModelPtr>& rows, qsizetype index);
+
 }  // namespace chatrows

@@ -153,7 +153,7 @@ class GroupIMViewController : public BaseMessageViewController,
   QTimer* refreshTimerForTesting() const { return refreshTimer_; }
   bool configedForTesting() const { return configed_; }
   QWidget* groupJoinView() const { return groupjoinview_; }
-  // Posts the engine's live updates go to the later work.
+  // The engine's live updates of this group, each observed once (GroupIMViewControllerLive.cpp).
   void setupMessageNotification();
   void setupMessageMutiUpdateNotification();
   void setupMessageIncomingNotification();
@@ -251,6 +251,25 @@ class GroupIMViewController : public BaseMessageViewController,
   void onWindowResize();
 
   // ---- Live updates (GroupIMViewControllerLive*.cpp) ----
+  // The engine's notifications ("NOTIFICATION_MESSAGE_UPDATED_IMMEDIATE", "..._UPDATED_MUTLI",
+  // "..._INCOMMING_MUTLI"); anything not of this group is ignored.
+  void messageUpdated(const platform::Notification& notification);
+  void messagesUpdatedMulti(const platform::Notification& notification);
+  void messagesIncoming(const platform::Notification& notification);
+  // "kConatctDataUpdate": the table is drawn again for id -1 or a member's contact; the contact
+  // is read off the GUI thread.
+  void contactDataReloadNotify(const platform::Notification& notification);
+  // "D_NOTIFICATION_UPDATE_DELETE_TIME" for this group: the header is drawn again.
+  void updateRoomDeleteTimerFromNotif(const platform::Notification& notification);
+  // Every row's record counts as read; a received read-to-delete record starts its countdown on
+  // the network clock, once. The write and the deletion scheduling run off the GUI thread.
+  void setUIModelToRead();
+  // The first refresh rules of a changed image, video or file record (kinds 2, 6, 8), and the
+  // announcement placeholders (103) of a record of kind 102 or 103.
+  void refreshImageRow(const GroupChatPtr& chat);
+  void refreshVideoRow(const GroupChatPtr& chat);
+  void refreshFileRow(const GroupChatPtr& chat);
+  void refreshAnnounceRows(const GroupChatPtr& chat);
 
   // ---- Input, mentions, typing and the refresh tick (GroupIMViewControllerInput*.cpp) ----
   // The input's delegates: keys (the member list's first, then the shared table), the length
@@ -448,6 +467,11 @@ class GroupIMViewController : public BaseMessageViewController,
   Token imMessageIncomingNotificationObject = 0;
 
   // Live updates' own state.
+  void roomChanged();
+  void addPin(const GroupChatPtr& pin);
+  void reloadPins();
+  // Bumped by each re-read of the group row after a room change; only the newest is applied.
+  quint64 roomReadGeneration_ = 0;
 
   // Input's own state.
   void setupInputViews();

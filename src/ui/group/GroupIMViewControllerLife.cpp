@@ -60,24 +60,6 @@ GroupIMViewController::Token GroupIMViewController::observeLater(const QString& 
   });
 }
 
-void GroupIMViewController::setupMessageNotification() {
-  if (!imMessageUpdateNotificationObject)
-    imMessageUpdateNotificationObject =
-        observeLater(foundation::kMessageUpdatedImmediateNotification, &Later::messageUpdated);
-}
-
-void GroupIMViewController::setupMessageMutiUpdateNotification() {
-  if (!imMessageMutiUpdateNotificationObject)
-    imMessageMutiUpdateNotificationObject =
-        observeLater(foundation::kMessageUpdatedMultiNotification, &Later::messagesUpdatedMulti);
-}
-
-void GroupIMViewController::setupMessageIncomingNotification() {
-  if (!imMessageIncomingNotificationObject)
-    imMessageIncomingNotificationObject =
-        observeLater(foundation::kMessageIncomingMultiNotification, &Later::messagesIncoming);
-}
-
 void GroupIMViewController::viewDidLoad() {
   BaseMessageViewController::viewDidLoad();
   haveMoreNewMessage = true;
@@ -121,7 +103,8 @@ void GroupIMViewController::viewDidLoad() {
 
 void GroupIMViewController::registerLoadObservers() {
   connect(tableView_, &IMTableView::boundsChanged, this, [this] { myBoundsChangeNotificationHandler(); });
-  loadTokens_ << observeLater(foundation::kContactDataUpdateNotification, &Later::contactDataReload);
+  loadTokens_ << observe(foundation::kContactDataUpdateNotification,
+                         [this](const platform::Notification& n) { contactDataReloadNotify(n); });
   // Resizes of the view's own window reach it as its own resize (resizeEvent).
   loadTokens_ << observeLater(foundation::kGroupReadUpdateNotification, &Later::groupReadUpdate);
   loadTokens_ << observe(foundation::kUpdateTabbarAppIconBadgeNotification, [this](const platform::Notification&) {
@@ -203,7 +186,9 @@ void GroupIMViewController::showJoinView() {
 void GroupIMViewController::registerAppearObservers() {
   removeAppearObservers();
   appearTokens_ << observeLater(kReloadAppearance, &Later::reloadAppearanceSetting);
-  if (!deleteTimeToken_) deleteTimeToken_ = observeLater(kUpdateDeleteTime, &Later::updateRoomDeleteTimer);
+  if (!deleteTimeToken_)
+    deleteTimeToken_ =
+        observe(kUpdateDeleteTime, [this](const platform::Notification& n) { updateRoomDeleteTimerFromNotif(n); });
   appearTokens_ << observeLater(kWallpaperChange, &Later::wallPaperChange);
   appearTokens_ << observeLater(kScreenshotBySpace, &Later::openScreenShotByHotKey);
 }

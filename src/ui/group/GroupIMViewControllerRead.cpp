@@ -132,7 +132,7 @@ void GroupIMViewController::selectedToRead() {
     if (GroupChat::unreadMessagesByGroup(groupId) > 0) markGroupRowsRead(groupId);
     calls.sendReadTimeToGroup(group);
     platform::DispatchQueue::main()->async([weakSelf] {
-      if (weakSelf && later().setUIModelToRead) later().setUIModelToRead(*weakSelf);
+      if (weakSelf) weakSelf->setUIModelToRead();
     });
     calls.getChatRoomInfoAndUpdate(group);
     calls.checkGroupRead(group->groupId.value_or(0), group->type.value_or(0) == 1);
@@ -166,7 +166,7 @@ void GroupIMViewController::markGroupReadOnFirstAppearance() {
       }
     }
     platform::DispatchQueue::main()->async([weakSelf] {
-      if (weakSelf && later().setUIModelToRead) later().setUIModelToRead(*weakSelf);
+      if (weakSelf) weakSelf->setUIModelToRead();
     });
   });
 }

@@ -7,12 +7,14 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatRowItems.h"
 
+class GroupChat;
 class GroupIMViewController;
 
 namespace grouplater {
@@ -33,22 +35,18 @@ struct Later {
   Step hidePostListView;
   // Appearance: the kanban dot.
   Step onBadgeUpdate;
-  // Live updates of the message engine, on the GUI thread.
-  Handler messageUpdated;
-  Handler messagesUpdatedMulti;
-  Handler messagesIncoming;
+  // Pinned messages: a new pin record joins the pinned list; the pinned list reloads (true: on
+  // the main queue after the current work).
+  std::function<void(GroupIMViewController&, const std::shared_ptr<GroupChat>& pin)> addPinChat;
+  std::function<void(GroupIMViewController&, bool dispatchToMainQueue)> pinTableViewReload;
   // Observers of the view's life, each handled by its own part.
-  Handler contactDataReload;
   Handler groupReadUpdate;
   Handler reloadPosts;
   Handler postCreateOrEdit;
   Handler reloadAppearanceSetting;
-  Handler updateRoomDeleteTimer;
   Handler wallPaperChange;
   Handler openScreenShotByHotKey;
   Handler shortCutPressed;
-  // Read marking: visible received read-to-delete rows start their countdowns.
-  Step setUIModelToRead;
   // The go-back-to-reply bar closes.
   Step hideGoBackReplyView;
   // The join bar of an invited account, covering the view; it gets the invitation text and the

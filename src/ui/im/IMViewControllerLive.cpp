@@ -8,6 +8,8 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
 #include "platform/Numbers.h"
+#include "ui/chat/ChatLiveRecords.h"
+#include "ui/chat/ChatRowOrder.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewPins.h"
 
@@ -45,10 +47,7 @@ void reloadPins(IMViewController& vc) {
 namespace imlive {
 
 std::shared_ptr<MessageProtocol> recordOf(const QVariant& value) {
-  if (auto record = value.value<std::shared_ptr<MessageProtocol>>()) return record;
-  if (auto chat = value.value<ChatPtr>()) return chat;
-  if (auto photo = value.value<AlbumMediaPtr>()) return photo;
-  return nullptr;
+  return chatrows::recordOf(value);
 }
 
 ChatPtr chatOf(const QVariant& value) {
@@ -138,7 +137,7 @@ void IMViewController::setupMessageIncomingNotification() {
             pinSeen = true;
             continue;
           }
-          const qsizetype at = imlive::firstRowOf(messages, *chat);
+          const qsizetype at = chatrows::firstRowOf(messages, *chat);
           if (at >= 0 && messages[at]->msgType == Chat::kTypeAlbum) {
             // The album item, once built, takes the same photo list and redraws (resetView).
             if (const ChatPtr shown = std::dynamic_pointer_cast<Chat>(messages[at]->tag)) shown->medias = chat->medias;

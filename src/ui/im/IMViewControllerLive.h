@@ -24,10 +24,6 @@ ChatRoomPtr roomOf(const QVariant& value);
 
 // The room is the view's own (a view without a room or room id takes nothing).
 bool isViewRoom(const IMViewController& vc, const std::optional<qint64>& roomId);
-// The first row whose record has the record's row id; -1 when none.
-qsizetype firstRowOf(const Rows& rows, const MessageProtocol& record);
-// The row at `index` is taken out and put back at its sorted place; date labels follow.
-void moveToSortedPlace(Rows& rows, qsizetype index);
 
 // The payload's "expired" is the number 1.
 bool payloadExpired(const QJsonObject& payload);

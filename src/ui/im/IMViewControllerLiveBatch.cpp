@@ -7,6 +7,7 @@
 #include "core/rooms/Contact.h"
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageConferenceCallItem.h"
+#include "ui/chat/ChatRowOrder.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewControllerLive.h"
@@ -59,26 +60,6 @@ QString reactionsOf(const MessageProtocol& record) {
 
 namespace imlive {
 
-qsizetype firstRowOf(const Rows& rows, const MessageProtocol& record) {
-  const std::optional<qint64> id = record.chatId();
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    if (rows[i]->tag && rows[i]->tag->chatId() == id) return i;
-  }
-  return -1;
-}
-
-void moveToSortedPlace(Rows& rows, qsizetype index) {
-  if (index < 0 || index >= rows.size()) return;
-  const IMMessageUIModelPtr row = rows.takeAt(index);
-  static const IMViewController::Comparator compare = IMViewController::getComparator();
-  const auto at = std::upper_bound(
-      rows.begin(), rows.end(), *row,
-      [](const IMMessageUIModel& value, const IMMessageUIModelPtr& element) { return compare(value, *element) < 0; });
-  const qsizetype place = at - rows.begin();
-  IMViewController::checkNewAndDownMessageNeedShowDateLabel(rows, *row, place);
-  rows.insert(place, row);
-}
-
 bool payloadExpired(const QJsonObject& payload) {
   const QJsonValue value = payload.value(QStringLiteral("expired"));
   return value.isDouble() && value.toDouble() == 1;
@@ -117,7 +98,7 @@ void rebuildSpecialRows(IMViewController& vc, Rows& rows, const ChatPtr& chat) {
 }
 
 void refreshRowOfRecord(Rows& rows, const ChatPtr& chat, BatchFlags& flags) {
-  const qsizetype at = firstRowOf(rows, *chat);
+  const qsizetype at = chatrows::firstRowOf(rows, *chat);
   if (at < 0) return;
   IMMessageUIModel& row = *rows[at];
   const bool moves = row.tag && row.tag->checkIsSending() != chat->checkIsSending();
@@ -143,7 +124,7 @@ void refreshRowOfRecord(Rows& rows, const ChatPtr& chat, BatchFlags& flags) {
     default:
       break;
   }
-  if (moves) moveToSortedPlace(rows, at);
+  if (moves) chatrows::moveToSortedPlace(rows, at);
 }
 
 void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, BatchFlags& flags) {
@@ -157,7 +138,7 @@ void albumPhotoChanged(Rows& rows, const AlbumMediaPtr& photo, BatchFlags& flags
   }
   if (at < 0) return;
   const IMMessageUIModelPtr row = rows[at];
-  moveToSortedPlace(rows, at);
+  chatrows::moveToSortedPlace(rows, at);
   flags.changed = true;
 
   // The album item, once built, holds this list too and redraws from it (resetView).

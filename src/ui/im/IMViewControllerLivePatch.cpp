@@ -4,9 +4,10 @@
 #include <QPointer>
 
 #include "core/foundation/DictionaryUtil.h"
-#include "core/foundation/Log.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/cells/IMMessageVideoItem.h"
+#include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/ChatRowThumbnail.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewControllerLive.h"
@@ -36,41 +37,20 @@ QUrl mediaUrl(const QString& fileName) {
 
 // The row the change is for: the first of the record, and of the record's kind.
 IMMessageUIModelPtr rowToPatch(IMViewController& vc, const Chat& chat) {
-  const qsizetype at = imlive::firstRowOf(vc.messages, chat);
+  const qsizetype at = chatrows::firstRowOf(vc.messages, chat);
   if (at < 0) return nullptr;
   const IMMessageUIModelPtr& row = vc.messages[at];
   return row->msgType == chat.messageType.value_or(-1) ? row : nullptr;
 }
 
-// The thumbnail file of the payload when it is stored; a null text otherwise.
-QString storedThumbnail(const QJsonObject& payload) {
-  const QString name = nonEmptyText(payload, QStringLiteral("thumb_path"));
-  if (name.isNull()) return QString();
-  const QString path = DNMRMediaFileManager::getFilePathByFileName(name);
-  return !path.isEmpty() && DNMRMediaFileManager::checkFileExistByPath(path) ? path : QString();
-}
-
-// Reads the thumbnail on the media manager's queue; `apply` runs on the GUI thread with the
-// image (null after an error, which is logged) while the view lives, and the table reloads.
+// Reads the thumbnail off the GUI thread; `apply` gets the picture (null after an error) while
+// the view lives, and the table reloads.
 void readThumbnail(IMViewController& vc, const QString& path, std::function<void(const QImage&)> apply) {
   QPointer<IMViewController> weakView(&vc);
-  DNMRMediaFileManager::instance().getDatabyPath(
-      path, false,
-      [weakView, apply = std::move(apply)](const std::optional<QByteArray>& data,
-                                           const std::optional<platform::Error>& error) {
-        if (!weakView) return;
-        QImage image;
-        if (error) {
-          DLogError("%@", error->description());
-        } else if (data) {
-          image = QImage::fromData(*data);
-          if (image.isNull())
-            DLogError("%@", QStringLiteral("thumbnail is no image: ") + QString::number(data->size()));
-        }
-        apply(image);
-        weakView->tableView()->setDataSource(weakView.data());
-      },
-      platform::DispatchQueue::main());
+  chatrows::readThumbnail(&vc, path, [weakView, apply = std::move(apply)](const QImage& image) {
+    apply(image);
+    if (weakView) weakView->tableView()->setDataSource(weakView.data());
+  });
 }
 
 }  // namespace
@@ -129,7 +109,7 @@ void patchImageRow(IMViewController& vc, const ChatPtr& chat) {
     if (expired) row->maskType = kMaskOverThumbnail;
     return;
   }
-  if (const QString thumbnail = storedThumbnail(payload); !thumbnail.isNull()) {
+  if (const QString thumbnail = chatrows::storedThumbnail(payload); !thumbnail.isNull()) {
     const bool forwarded = payload.contains(QStringLiteral("forward_from_display_name"));
     readThumbnail(vc, thumbnail, [row, expired, forwarded](const QImage& read) {
       bool masked = false;
@@ -160,28 +140,10 @@ void patchVideoRow(IMViewController& vc, const ChatPtr& chat) {
   const IMMessageUIModelPtr row = rowToPatch(vc, *chat);
   if (!row) return;
   patchVideoRowFields(*row, chat);
-  const QJsonObject payload = payloadOf(*chat);
-  const bool expired = payloadExpired(payload);
-  if (!row->thumbImage.isNull()) {
-    if (expired) row->maskType = kMaskOverThumbnail;
-    return;
-  }
-  if (const QString thumbnail = storedThumbnail(payload); !thumbnail.isNull()) {
-    readThumbnail(vc, thumbnail, [row, expired](const QImage& read) {
-      if (read.isNull()) {
-        row->thumbImage = StyleUtil::getImageByName(kPlaceholderImage);
-        row->maskType = kMaskPlaceholder;
-      } else {
-        row->thumbImage = read;
-        if (expired) row->maskType = kMaskOverThumbnail;
-      }
-    });
-    return;
-  }
-  if (expired) {
-    row->thumbImage = StyleUtil::getImageByName(kPlaceholderImage);
-    row->maskType = kMaskPlaceholder;
-  }
+  QPointer<IMViewController> weakView(&vc);
+  chatrows::refreshVideoThumbnail(&vc, row, payloadOf(*chat), [weakView] {
+    if (weakView) weakView->tableView()->setDataSource(weakView.data());
+  });
 }
 
 }  // namespace imlive

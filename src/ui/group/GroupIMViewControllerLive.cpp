@@ -1,0 +1,266 @@
+// Live updates of the group chat view: the three message observers, the immediate change of one
+// message, the incoming batch, the contact and delete-time changes, and read marking with the
+// start of read-to-delete countdowns. The changed-records batch is in
+// GroupIMViewControllerLiveBatch.cpp, the media rows' refreshes in GroupIMViewControllerLivePatch.cpp.
+#include "ui/group/GroupIMViewControllerLive.h"
+
+#include "core/database/MessageHooks.h"
+#include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
+#include "core/foundation/NotificationNames.h"
+#include "core/rooms/Contact.h"
+#include "platform/DispatchQueue.h"
+#include "platform/NetworkClock.h"
+#include "platform/Numbers.h"
+#include "ui/cells/IMMessageAlbumItem.h"
+#include "ui/chat/ChatLiveRecords.h"
+#include "ui/chat/ChatRowOrder.h"
+#include "ui/group/GroupIMViewController.h"
+
+namespace {
+
+const QString kTypeKey = QStringLiteral("type");
+const QString kChatKey = QStringLiteral("chat");
+const QString kRoomKey = QStringLiteral("room");
+const QString kChatsKey = QStringLiteral("chats");
+const QString kUpdateIdKey = QStringLiteral("updateID");
+
+// MSG_UPDATE_TYPE
+constexpr int kUpdateNew = 0;
+constexpr int kUpdateChanged = 1;
+constexpr int kUpdateRemoved = 2;
+constexpr int kUpdateRoom = 4;
+constexpr qint64 kAnyContact = -1;
+
+// A number, or a text that is wholly a number; anything else is none.
+std::optional<double> numberOrNumericText(const QVariant& value) {
+  if (platform::isNumber(value)) return value.toDouble();
+  if (value.typeId() == QMetaType::QString) {
+    bool ok = false;
+    const double number = value.toString().trimmed().toDouble(&ok);
+    if (ok) return number;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+namespace grouplive {
+
+GroupChatPtr groupChatOf(const QVariant& value) {
+  return std::dynamic_pointer_cast<GroupChat>(chatrows::recordOf(value));
+}
+
+GroupInfoPtr groupOf(const QVariant& value) {
+  return value.value<GroupInfoPtr>();
+}
+
+bool isViewGroup(const GroupIMViewController& vc, const std::optional<qint64>& groupId) {
+  if (!vc.roomInfo_ || !vc.roomInfo_->groupId || !groupId) return false;
+  return *vc.roomInfo_->groupId == *groupId;
+}
+
+QVariantList batchOf(const GroupIMViewController& vc, const QVariantMap& userInfo) {
+  const GroupInfoPtr room = groupOf(userInfo.value(kRoomKey));
+  if (!room || !isViewGroup(vc, room->groupId)) return {};
+  return userInfo.value(kChatsKey).toList();
+}
+
+}  // namespace grouplive
+
+void GroupIMViewController::setupMessageNotification() {
+  if (!imMessageUpdateNotificationObject)
+    imMessageUpdateNotificationObject = observe(foundation::kMessageUpdatedImmediateNotification,
+                                                [this](const platform::Notification& n) { messageUpdated(n); });
+}
+
+void GroupIMViewController::setupMessageMutiUpdateNotification() {
+  if (!imMessageMutiUpdateNotificationObject)
+    imMessageMutiUpdateNotificationObject =
+        observe(foundation::kMessageUpdatedMultiNotification,
+                [this](const platform::Notification& n) { messagesUpdatedMulti(n); });
+}
+
+void GroupIMViewController::setupMessageIncomingNotification() {
+  if (!imMessageIncomingNotificationObject)
+    imMessageIncomingNotificationObject = observe(foundation::kMessageIncomingMultiNotification,
+                                                  [this](const platform::Notification& n) { messagesIncoming(n); });
+}
+
+void GroupIMViewController::addPin(const GroupChatPtr& pin) {
+  if (later().addPinChat)
+    later().addPinChat(*this, pin);
+  else
+    DLogDebug("group view: %@ is not available", QStringLiteral("addPinChat"));
+}
+
+void GroupIMViewController::reloadPins() {
+  if (later().pinTableViewReload)
+    later().pinTableViewReload(*this, true);
+  else
+    DLogDebug("group view: %@ is not available", QStringLiteral("pinTableViewReload"));
+}
+
+void GroupIMViewController::messageUpdated(const platform::Notification& notification) {
+  const QVariant typeValue = notification.userInfo.value(kTypeKey);
+  if (!platform::isNumber(typeValue)) return;
+  const int type = typeValue.toInt();
+  const QVariant subject = notification.userInfo.value(kChatKey);
+  if (type == kUpdateRoom) {
+    const GroupInfoPtr group = grouplive::groupOf(subject);
+    if (group && grouplive::isViewGroup(*this, group->groupId)) roomChanged();
+    return;
+  }
+  const GroupChatPtr chat = grouplive::groupChatOf(subject);
+  if (!chat || !chat->chatroomId || !grouplive::isViewGroup(*this, *chat->chatroomId)) return;
+
+  if (type == kUpdateNew) {
+    if (chat->messageType.value_or(0) == foundation::kTypePin) {
+      addPin(chat);
+      reloadPins();
+      return;
+    }
+    const bool wasAtBottom = currentIsbottom();
+    // While newer history is not loaded the new message belongs below the loaded window.
+    if (!haveMoreNewMessage) rowBuilder_.addDataSourceByNewChat(chat);
+    reloadMessageTable();
+    if (chat->sender == senderId() || wasAtBottom) tableViewScrollToBottom();
+  } else if (type == kUpdateChanged) {
+    switch (chat->messageType.value_or(-1)) {
+      case foundation::kTypeImage:
+        refreshImageRow(chat);
+        break;
+      case foundation::kTypeVideo:
+        refreshVideoRow(chat);
+        break;
+      case foundation::kTypeFile:
+        refreshFileRow(chat);
+        break;
+      case foundation::kTypeAnnouncementPhoto:
+      case foundation::kTypeAnnouncementFile:
+        refreshAnnounceRows(chat);
+        break;
+      case foundation::kTypeText:
+        break;
+      default:
+        return;
+    }
+    reloadMessageTable();
+  } else if (type == kUpdateRemoved) {
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+      if (rows[i]->tag && rows[i]->tag->chatId() == chat->chatId()) last = i;
+    if (last < 0) return;
+    const IMMessageUIModelPtr removed = rows[last];
+    rows.removeIf([&](const IMMessageUIModelPtr& row) { return row->isEqual(removed.get()); });
+    reloadMessageTable();
+  }
+}
+
+void GroupIMViewController::roomChanged() {
+  const GroupInfoPtr group = roomInfo_;
+  auto copy = std::make_shared<GroupInfo>(*group);
+  const quint64 generation = ++roomReadGeneration_;
+  QPointer<GroupIMViewController> weakSelf(this);
+  // The row is re-read into a copy off the GUI thread; the shown record changes in one step.
+  platform::DispatchQueue::global()->async([weakSelf, generation, group, copy] {
+    copy->updateNewPropertyFromDB();
+    platform::DispatchQueue::main()->async([weakSelf, generation, group, copy] {
+      GroupIMViewController* vc = weakSelf.data();
+      if (!vc || vc->roomReadGeneration_ != generation || vc->roomInfo_ != group) return;
+      *group = *copy;
+      vc->setIsBannedSpeaking(group->ban_expired_time.value_or(0) > 0);
+      vc->speakLimits_->checkAndSetupLimitSpeakingTimer();
+      vc->updateHeadView();
+      vc->reloadMessageTable();
+    });
+  });
+}
+
+void GroupIMViewController::messagesIncoming(const platform::Notification& notification) {
+  const QVariantList chats = grouplive::batchOf(*this, notification.userInfo);
+  if (chats.isEmpty()) return;
+  const bool wasAtBottom = currentIsbottom();
+  bool pinAdded = false;
+  for (const QVariant& value : chats) {
+    const GroupChatPtr chat = grouplive::groupChatOf(value);
+    if (!chat) continue;
+    if (chat->messageType.value_or(0) == foundation::kTypePin) {
+      addPin(chat);
+      pinAdded = true;
+      continue;
+    }
+    const qsizetype at = chatrows::firstRowOf(rows, *chat);
+    if (at >= 0 && rows[at]->msgType == foundation::kTypeAlbum) {
+      // The shown album takes the arriving photo list, on its item and its record.
+      if (const auto album = std::dynamic_pointer_cast<IMMessageAlbumItem>(rows[at]->item)) {
+        album->medias = QList<AlbumMediaPtr>(chat->medias);
+        album->resetView();
+      }
+      if (const auto shown = std::dynamic_pointer_cast<GroupChat>(rows[at]->tag))
+        shown->medias = QList<AlbumMediaPtr>(chat->medias);
+    }
+    rowBuilder_.addDataSourceByNewChat(chat);
+  }
+  reloadMessageTable();
+  updateGoDownButton();
+  if (wasAtBottom) tableViewScrollToBottom();
+  if (pinAdded) reloadPins();
+}
+
+void GroupIMViewController::contactDataReloadNotify(const platform::Notification& notification) {
+  const std::optional<qint64> updateId = foundation::integerExistForKey(notification.userInfo, kUpdateIdKey);
+  if (!updateId) return;
+  const QString memberList = roomInfo_ ? roomInfo_->memberList : QString();
+  auto group = std::make_shared<GroupInfo>();
+  group->memberList = memberList;
+  QPointer<GroupIMViewController> weakSelf(this);
+  const qint64 id = *updateId;
+  // The contact is read off the GUI thread; the reload runs later on it.
+  platform::DispatchQueue::global()->async([weakSelf, id, group] {
+    if (id != kAnyContact) {
+      const ContactPtr contact = Contact::readByContactDBId(id);
+      if (!contact || !group->checkUserIsInThisGroup(contact->accountName)) return;
+    }
+    platform::DispatchQueue::main()->async([weakSelf] {
+      if (weakSelf) weakSelf->reloadMessageTable();
+    });
+  });
+}
+
+void GroupIMViewController::updateRoomDeleteTimerFromNotif(const platform::Notification& notification) {
+  if (notification.object.typeId() != QMetaType::QVariantMap) return;
+  const QVariantMap values = notification.object.toMap();
+  const std::optional<double> id = numberOrNumericText(values.value(QStringLiteral("id")));
+  const std::optional<double> timer = numberOrNumericText(values.value(QStringLiteral("timer")));
+  if (!id || !timer || !roomInfo_ || !roomInfo_->groupId) return;
+  if (*id != static_cast<double>(*roomInfo_->groupId)) return;
+  updateHeadView();
+}
+
+void GroupIMViewController::setUIModelToRead() {
+  if (rows.isEmpty()) return;
+  const double now = platform::NetworkClock::sharedNetworkClock().now();
+  QList<GroupChatPtr> started;
+  // The count is read again on every turn.
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const auto chat = std::dynamic_pointer_cast<GroupChat>(rows.at(i)->tag);
+    if (!chat) continue;
+    chat->readCount = 1;
+    const qint64 lifetime = chat->readToDeleteTime.value_or(0);
+    if (chat->sender == senderId() || lifetime == 0 || chat->burnTime) continue;
+    const double burn = now + static_cast<double>(lifetime);
+    chat->burnTime = burn;
+    if (!chat->dueDate || burn < *chat->dueDate) chat->dueDate = burn;
+    started.append(chat->copy());
+  }
+  if (started.isEmpty()) return;
+  // Stored before the deletion is scheduled, so a client stopped now still deletes on time.
+  platform::DispatchQueue::global()->async([started] {
+    for (const GroupChatPtr& chat : started) {
+      chat->updateDuedateAndBurnTime();
+      MessageHooks::autoDelete_AddDuedateMessage(chat);
+    }
+  });
+}

@@ -1,0 +1,35 @@
+#pragma once
+// What the live updates of the group chat view share between their files: reading the
+// notifications' values, the room filter, and the parts of a media row's refresh that need no
+// thumbnail. GUI thread.
+#include <QList>
+#include <QVariant>
+#include <memory>
+
+#include "core/groups/GroupChat.h"
+#include "core/groups/GroupInfo.h"
+#include "core/rooms/AlbumMedia.h"
+#include "ui/cells/IMMessageUIModel.h"
+
+class GroupIMViewController;
+
+namespace grouplive {
+
+using Rows = QList<IMMessageUIModelPtr>;
+
+// The group record or group a notification carries (records of other kinds give none).
+GroupChatPtr groupChatOf(const QVariant& value);
+GroupInfoPtr groupOf(const QVariant& value);
+
+// The group id is the view's own (a view without a group or group id takes nothing).
+bool isViewGroup(const GroupIMViewController& vc, const std::optional<qint64>& groupId);
+// The records of a batch notification ("room" the view's group, "chats" not empty); empty
+// otherwise.
+QVariantList batchOf(const GroupIMViewController& vc, const QVariantMap& userInfo);
+
+// A changed file record on its row: record, stored file, suggested save-as name, expiry mask.
+void patchFileRow(IMMessageUIModel& row, const GroupChatPtr& chat);
+// A changed video record on its row and its video item: record, stored file, size, length.
+void patchVideoRowFields(IMMessageUIModel& row, const GroupChatPtr& chat);
+
+}  // namespace grouplive
