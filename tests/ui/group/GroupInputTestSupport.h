@@ -72,6 +72,7 @@ class GroupInputTest : public grouptest::GroupViewTest {
     g->memberList = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
     g->memberCount = static_cast<int>(list.size());
     g->updateMemberList();
+    inDB([&](database::Connection& db) { g->updateMemberCountWithDB(db); });
   }
 
   // The view shown, its input holding the keyboard.
