@@ -341,9 +341,6 @@ class GroupIMViewController : public BaseMessageViewController,
   void messageTextItem(IMMessageTextItem* item, const QString& selected) override;
   void messageTextItem(IMMessageTextItem* item, const LinkPreviewInfoPtr& info) override;
   void messageTextItemDidClickURLFromTextView(IMMessageTextItem* item, const QString& link) override;
-  // Voice rows follow the player.
-  void playerUpdateTime() override;
-  void stopVoicePlayer() override;
 
   // ---- Sending from the input (GroupIMViewControllerSend*.cpp) ----
   // Speaking limit, schedule mode, blank, edit, or a text with quote, mentions and size; then

@@ -14,6 +14,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMMessageTextItem.h"
+#include "ui/cells/IMMessageVoiceRecordItem.h"
 #include "ui/chat/SendMsgButton.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/group/GroupIMViewController.h"
@@ -180,6 +181,12 @@ void GroupIMViewController::setupInputViews() {
     if (!replacingInputText_) textDidChange();
   });
   connect(textView, &QPlainTextEdit::cursorPositionChanged, this, [this] { textViewDidChangeSelection(); });
+  // Voice rows follow the player's reports.
+  connect(this, &BaseMessageViewController::voicePlayerProgress, this, [this](qint64 id, double at, double length) {
+    IMMessageVoiceRecordItem::showPlayerProgress(rows, id, at, length);
+  });
+  connect(this, &BaseMessageViewController::voicePlayerStopped, this,
+          [this] { IMMessageVoiceRecordItem::showPlayerStopped(rows); });
 }
 
 void GroupIMViewController::replaceInputText(const QString& text) {

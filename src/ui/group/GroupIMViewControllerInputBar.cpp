@@ -1,16 +1,14 @@
 // Around the group chat view's input: the quote and edit bar above it, pasting (a copied file or
-// picture is sent, not pasted), typing notices of members, display names, clicks in message
-// texts and the voice rows following the player.
+// picture is sent, not pasted), typing notices of members, display names and clicks in message
+// texts.
 #include <QApplication>
 #include <QClipboard>
-#include <QMediaPlayer>
 
 #include "core/engine/GroupRead.h"
 #include "core/foundation/Log.h"
 #include "core/linkpreview/LinkPreviewInfo.h"
 #include "core/rooms/Contact.h"
 #include "platform/DispatchQueue.h"
-#include "ui/cells/IMMessageVoiceRecordItem.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/MiscUtilPasteboard.h"
@@ -192,29 +190,4 @@ void GroupIMViewController::messageTextItem(IMMessageTextItem* /*item*/, const L
 
 void GroupIMViewController::messageTextItemDidClickURLFromTextView(IMMessageTextItem* /*item*/, const QString& link) {
   if (!link.isNull()) openURLAndCheckBrisvaneDetect(QUrl(link));
-}
-
-// ---- voice rows ----
-
-void GroupIMViewController::playerUpdateTime() {
-  BaseMessageViewController::playerUpdateTime();
-  if (!playingVoiceMessageID || !voicePlayer) return;
-  const double current = voicePlayer->position() / 1000.0;
-  const double total = voicePlayer->duration() / 1000.0;
-  for (const IMMessageUIModelPtr& row : rows) {
-    auto* voice = row ? dynamic_cast<IMMessageVoiceRecordItem*>(row->item.get()) : nullptr;
-    if (!voice || !row->tag || row->tag->chatId() != playingVoiceMessageID) continue;
-    voice->startAnimated();
-    voice->setProgess(current, total);
-  }
-}
-
-void GroupIMViewController::stopVoicePlayer() {
-  BaseMessageViewController::stopVoicePlayer();
-  for (const IMMessageUIModelPtr& row : rows) {
-    auto* voice = row ? dynamic_cast<IMMessageVoiceRecordItem*>(row->item.get()) : nullptr;
-    if (!voice) continue;
-    voice->endAnimated();
-    voice->setProgess(0, 0);
-  }
 }

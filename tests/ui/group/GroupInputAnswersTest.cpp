@@ -1,10 +1,11 @@
 // What the group chat view answers around its input: the placeholder in schedule mode and under
-// a ban, members' names, a right click in a message's text, and links clicked in it.
+// a ban, members' names, a right click in a message's text, and voice rows following the player.
 #include <QTextDocumentFragment>
 
 #include "GroupInputTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/cells/IMMessageTextItem.h"
+#include "ui/cells/IMMessageVoiceRecordItem.h"
 
 namespace {
 
@@ -64,6 +65,25 @@ TEST_F(GroupInputAnswers, ARightClickInATextOpensThatRowsMenuWithTheSelection) {
   IMMessageTextItem stranger(*input.rows[1]);
   input.messageTextItem(&stranger, QStringLiteral("x"));
   EXPECT_EQ(menus, (QList<std::pair<qint64, QString>>{{1001, QStringLiteral("sec")}}));
+}
+
+TEST_F(GroupInputAnswers, VoiceRowsFollowThePlayer) {
+  addGroup();
+  addMessage(QStringLiteral("alice"), 0);
+  addMessage(QStringLiteral("bob"), 1);
+  GroupIMViewController& input = shownInput();
+  ASSERT_EQ(input.rows.size(), 2);
+  QList<std::shared_ptr<IMMessageVoiceRecordItem>> voices;
+  for (const IMMessageUIModelPtr& row : input.rows) {
+    voices << std::make_shared<IMMessageVoiceRecordItem>(QUrl::fromLocalFile(QStringLiteral("/tmp/v.m4a")), 3);
+    row->item = voices.last();
+  }
+  const qint64 playing = input.rows[1]->tag->chatId().value_or(0);
+  Q_EMIT input.voicePlayerProgress(playing, 1, 3);
+  EXPECT_FALSE(voices[0]->isPlaying());
+  EXPECT_TRUE(voices[1]->isPlaying());
+  Q_EMIT input.voicePlayerStopped();
+  EXPECT_FALSE(voices[1]->isPlaying());
 }
 
 }  // namespace
