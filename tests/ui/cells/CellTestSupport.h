@@ -131,6 +131,7 @@ class TestBubbleItem : public IMMessageItem {
     view_.text = std::move(text);
   }
   MessageItemView* mediaView() override { return &view_; }
+  const MessageItemView* builtMediaView() const override { return &view_; }
   QSizeF mediaViewDisplaySize() override { return size_; }
   void reloadView() override { ++reloads; }
   void changed() { Q_EMIT needsDisplay(); }
