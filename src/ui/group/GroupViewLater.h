@@ -48,8 +48,6 @@ struct Later {
   Handler shortCutPressed;
   // The go-back-to-reply bar closes.
   Step hideGoBackReplyView;
-  // Schedule mode switched (self-destruct mode turning on switches it off).
-  std::function<void(GroupIMViewController&, bool on)> setScheduleMode;
   // Capability rules of the message menu, asked while a row's cell is filled; unset: NO.
   using RowRule = std::function<bool(GroupIMViewController&, const IMMessageUIModel&)>;
   RowRule canQuickUnsend;
@@ -62,7 +60,8 @@ struct Later {
   // Dropped, picked and pasted files (no images from the file panel or a paste).
   std::function<void(GroupIMViewController&, const QList<QUrl>& urls, const QList<QImage>& images)>
       checkFileTypeAndSendURLs;
-  // Schedule mode: whether it is on, switching it, and the typed text (untrimmed) scheduled.
+  // Schedule mode: whether it is on, switching it (self-destruct mode turning on switches it off),
+  // and the typed text (untrimmed) scheduled.
   std::function<bool(GroupIMViewController&)> scheduleMode;
   std::function<void(GroupIMViewController&, bool on)> setScheduleMode;
   std::function<void(GroupIMViewController&, const QString& text)> sendScheduleTextMessage;
