@@ -10,6 +10,13 @@
 //   GroupIMViewControllerRead.cpp        read marking, the draft, the share link
 //   GroupIMViewControllerLoad.cpp        the newest page, the window around a message, paging
 //   GroupIMViewControllerScroll.cpp      scrolling, unread mark, date tip, jumps, go-down button
+//   GroupIMViewControllerSpeak.cpp       speaking limits, the placeholder, the suspended notice
+//   GroupIMViewControllerLive*.cpp       live updates: single changes, batches, arrivals, reads
+//   GroupIMViewControllerInput*.cpp      the input's keys and edits, mentions, typing, quote bar
+//   GroupIMViewControllerTick.cpp        the 0.5 s refresh tick
+//   GroupIMViewControllerSend*.cpp       sending, the send button's text size, the input buttons
+//   GroupIMViewControllerBurn.cpp        self-destruct mode, the header's auto-delete item
+//   GroupIMViewControllerJoin.cpp        the join bar's events, favourites, appearance reload
 //
 // GUI thread only. Database reads run off the GUI thread and report back holding the controller
 // weakly; only the newest read's answer is applied. Later work goes through
