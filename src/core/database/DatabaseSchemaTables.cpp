@@ -292,11 +292,13 @@ const QStringList& DatabaseSchema::indexTail() {
                      "time, show, msg_type, status)"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS group_message_page_idx ON GroupMessage(group_id, "
                      "IFNULL(server_time, time), time, show, msg_type, status)"),
-      // A conversation's first unread message, which opening it looks for before its first page:
-      // one room's unread rows in the look-up's order. Without it the page index, which gives
-      // the order but not the unread rows, walks every row of a room that has none.
+      // A conversation's or a group's first unread message, which opening it looks for before its
+      // first page: one room's unread rows in the look-up's order. Without it the page index, which
+      // gives the order but not the unread rows, walks every row of a room that has none.
       QStringLiteral("CREATE INDEX IF NOT EXISTS message_first_unread_idx ON Message(chat_room_id, show, read_count, "
                      "IFNULL(server_time, time), time DESC)"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS group_message_first_unread_idx ON GroupMessage(group_id, show, "
+                     "read_count, IFNULL(server_time, time), time DESC)"),
       // The only way AskKey.cold_down enters a file; fails harmlessly once it is there.
       QStringLiteral("ALTER TABLE AskKey ADD cold_down INTEGER DEFAULT 0"),
   };

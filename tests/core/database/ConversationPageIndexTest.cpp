@@ -285,4 +285,20 @@ TEST_F(ConversationPageIndexTest, TheFirstUnreadMessageIsFoundThroughTheRoomsUnr
   inDB([&](database::Connection& db) { EXPECT_FALSE(readRoom->getFirstUnreadMessageWithDB(db)); });
 }
 
+// A group with a long read history is opened as fast: its first unread row and the time of its
+// oldest unread row are looked up among its unread rows only.
+TEST_F(ConversationPageIndexTest, AGroupsUnreadRowsAreFoundThroughTheirOwnIndex) {
+  const QStringList statements = {
+      QStringLiteral("SELECT * FROM GroupMessage WHERE group_id = ? AND show = ? AND read_count = ? ORDER BY "
+                     "IFNULL(server_time, time) ASC, time DESC LIMIT 1"),
+      QStringLiteral("SELECT time FROM GroupMessage WHERE group_id = ? AND read_count = 0 AND show = 1 ORDER BY id "
+                     "ASC LIMIT 1"),
+  };
+  for (const QString& statement : statements) {
+    QString sql;
+    inDB([&](database::Connection& db) { sql = plan(db, statement).join(QLatin1Char('\n')); });
+    EXPECT_TRUE(sql.contains(QStringLiteral("group_message_first_unread_idx"))) << sql.toStdString();
+  }
+}
+
 }  // namespace
