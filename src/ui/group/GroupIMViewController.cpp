@@ -40,7 +40,7 @@ GroupIMViewController::GroupIMViewController(QWidget* parent)
 
 GroupIMViewController::~GroupIMViewController() {
   DLogDebug("group name: %@ imviewcontroller dealloc", roomInfo_ ? roomInfo_->groupName : QString());
-  if (later().removeStickerObserver) later().removeStickerObserver(*this);
+  removeStickerObserver();
   auto& center = platform::NotificationCenter::defaultCenter();
   for (const Token token : loadTokens_ + appearTokens_) center.removeObserver(token);
   for (Token* token : {&noteCompleteToken_, &deleteTimeToken_, &shortcutToken_, &imMessageUpdateNotificationObject,
@@ -218,8 +218,7 @@ void GroupIMViewController::doubleClickEntireCellView(IMTableCellView* cell) {
   const int row = tableView_->rowForView(cell);
   if (row < 0 || row >= rows.size() || messageSelecting()) return;
   const IMMessageUIModelPtr model = rows[row];
-  if (rowRule(later().checkModelCanQuote, *model) && later().quoteMessageByObject)
-    later().quoteMessageByObject(*this, model);
+  if (rowRule(later().checkModelCanQuote, *model)) quoteMessageByObject(model);
 }
 
 bool GroupIMViewController::eventFilter(QObject* watched, QEvent* event) {
@@ -230,15 +229,4 @@ bool GroupIMViewController::eventFilter(QObject* watched, QEvent* event) {
 void GroupIMViewController::onWindowResize() {
   if (!inputText().isEmpty()) measureInput();
   resizeMessage();
-}
-
-void GroupIMViewController::measureInput() {
-  const QString text = inputText();
-  const QFontMetricsF metrics(textView->font());
-  const double width = std::max(1.0, static_cast<double>(textView->width()));
-  const double height = text.isEmpty()
-                            ? kTextLineHeight
-                            : metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
-  textContentViewHeightConstraint = std::min(296.0, std::max(kTextLineHeight, height) + 26);
-  layoutViews();
 }

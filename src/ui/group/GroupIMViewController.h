@@ -14,6 +14,9 @@
 // GUI thread only. Database reads run off the GUI thread and report back holding the controller
 // weakly; only the newest read's answer is applied. Later work goes through
 // `GroupIMViewController::Later` (ui/group/GroupViewLater.h).
+#include <QFileDialog>
+#include <QJsonObject>
+#include <QMap>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
@@ -28,12 +31,19 @@
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatRowItems.h"
 #include "ui/chat/IMHeadView.h"
+#include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/IMTextView.h"
 #include "ui/group/GroupIMViewRows.h"
+#include "ui/group/GroupInputBridge.h"
+#include "ui/group/GroupMentionListView.h"
 #include "ui/group/GroupSpeakLimits.h"
+#include "ui/group/GroupTypingIndicator.h"
 #include "ui/group/GroupViewLater.h"
+#include "ui/shell/CustomTittleWindowController.h"
 
 class BoardCursorButton;
 class IMDateTipView;
@@ -45,6 +55,9 @@ class LayerView;
 }
 
 class GroupSuspendTipView;
+class IMSelectMessageView;
+class Contact;
+class GroupRead;
 
 class GroupIMViewController : public BaseMessageViewController,
                               public GroupRowContext,
@@ -240,8 +253,120 @@ class GroupIMViewController : public BaseMessageViewController,
   // ---- Live updates (GroupIMViewControllerLive*.cpp) ----
 
   // ---- Input, mentions, typing and the refresh tick (GroupIMViewControllerInput*.cpp) ----
+  // The input's delegates: keys (the member list's first, then the shared table), the length
+  // limit, the calculator, and pasted files and pictures sent instead of pasted.
+  using Command = IMTextViewEditDelegate::Command;
+  bool textViewDoCommand(IMTextView* view, Command command, const QKeyEvent& event);
+  bool textViewShouldChangeText(IMTextView* view, int position, int length, const QString& replacement);
+  bool imTextViewCanPaste(IMTextView* view);
+  // After each change of the text: height, typing notice (groups of at most 100), idle save armed.
+  void textDidChange();
+  // The caret moved: a mention being typed opens the member list, else sticker suggestions.
+  void textViewDidChangeSelection();
+  // The input area's height for a text height (one line 44, at most 296), and what follows it.
+  void updateTextContentViewLayout(double height);
+  // Replaces the whole text; what follows the user's typing does not run.
+  void replaceInputText(const QString& text);
+  double inputTextHeight(const QString& text) const;
+  // Time of the last edit leaving the input non-empty (local clock, seconds); none when empty.
+  std::optional<double> lastTextChangeDate;
+  bool alreadyCheckIdle = false;
+  // The sticker suggestions the arrows move through (height above 0: shown).
+  QList<imrowitems::RowSticker> stickerRecommendArr;
+  int stickerRecommendIndex = 0;
+  bool stickerRecommendSelectMode = false;
+  double stickerRecommendCollectionHeight = 0;
+  void setStickerRecommendIndex(int index);
+  void setStickerRecommendSelectMode(bool on);
+  // Mentions: detection on every caret move, the member list and picking from it.
+  bool checkMentioning();
+  bool mentioningSearching() const { return mentioningSearching_; }
+  void setMentioningSearching(bool searching);
+  void showMentioningViewWithSearchText(const QString& text);
+  void initMentioningTableView();
+  void showMentioningView();
+  void hideMentioningView();
+  void apendContactDisplayNameToTextView(const std::shared_ptr<Contact>& contact);
+  void mentioning_tableViewSelectionDidChange(int row);
+  int mentioningIndex() const { return mentioningIndex_; }
+  void setMentioningIndex(int index);
+  bool mentioningListShown() const;
+  GroupMentionListView* mentioningTableView() const { return mentioningTableView_; }
+  double mentioningTableViewHeightConstraint = 0;
+  QList<std::shared_ptr<Contact>> mentioningContactSearchResults;
+  // Every member picked from the list since the view loaded, in order, repeats kept.
+  QList<std::shared_ptr<Contact>> tempMentionContact;
+  // Typing: notices of members, and one step of the indicator per refresh tick.
+  void handleGroupTypeingMsgNotify(const platform::Notification& note);
+  void typingIndicatorStep();
+  const QMap<QString, int>& typingUser() const;
+  // The 0.5 s tick while shown: cells' timers, typing, the sticker dot, the idle save.
+  void refreshTimer();
+  // The quote and edit bar above the input. `editingMode` 3 while an own message is edited.
+  IMSelectMessageView* selectMessageView() const { return selectMessageView_; }
+  std::shared_ptr<MessageProtocol> selectChat;
+  int editingMode = 0;
+  void configSelectMessageView();
+  void updateSelectMessageViewPosistion();
+  void showSelectMessageView(const std::shared_ptr<MessageProtocol>& record,
+                             const IMSelectMessageView::MessageObject& messageModel);
+  void selectMessageViewOnCloseButton();
+  // Quoting a row: editing ends, schedule mode goes off, the bar opens on its record.
+  void quoteMessageByObject(const IMMessageUIModelPtr& model);
+  // Names: a member's name in this group, else the shared lookup, else the member list's.
+  QString getDisplayNameFromAccountName(const QString& accountName) override;
+  QString getDisplayNameFromGroupChat(const MessageProtocol& record);
+  QString getDisplayNameByDelegate(const QString& accountName) override;
+  std::shared_ptr<MessageProtocol> getCacheChatByDelegate(qint64 globalId) override;
+  // Text items: a right click opens the row's menu with the selection; links open.
+  void messageTextItem(IMMessageTextItem* item, const QString& selected) override;
+  void messageTextItem(IMMessageTextItem* item, const LinkPreviewInfoPtr& info) override;
+  void messageTextItemDidClickURLFromTextView(IMMessageTextItem* item, const QString& link) override;
+  // Voice rows follow the player.
+  void playerUpdateTime() override;
+  void stopVoicePlayer() override;
 
   // ---- Sending from the input (GroupIMViewControllerSend*.cpp) ----
+  // Speaking limit, schedule mode, blank, edit, or a text with quote, mentions and size; then
+  // the input empties and the bar closes.
+  void onSendButton();
+  void finishSendMessage();
+  // The mention list of a text: ["*"] for the all-members mention, else the account names of the
+  // picked members whose "@name " it holds.
+  QStringList mentionsForText(const QString& text) const;
+  // The send button: its track grows under the pointer, a drag chooses the size, release sends.
+  void sendMsgButtonMouseIN(SendMsgButton* button);
+  void sendMsgButtonMouseOut(SendMsgButton* button);
+  void sendMsgButtonMouseDrag(SendMsgButton* button, double dragOffset);
+  void sendMsgButtonMouseUp(SendMsgButton* button);
+  double dragSendMsgButtonHeightConstraint = 36;
+  const std::optional<QFont>& customStyleFont() const { return customStyleFont_; }
+  void setCustomStyleFont(const std::optional<QFont>& font);
+  // The other buttons of the bar.
+  void onStickerButton();
+  // Every chat view's sticker button shows whether a picker is open (observed from load to release).
+  void addStickerObserver();
+  void removeStickerObserver();
+  void onStickerSelectorShow();
+  void onStickerSelectorHide();
+  void fileBtnAction();
+  void onCaptureButton();
+  void startCaptureScreen();
+  void onCaptureMoreButton();
+  QPointer<CustomTittleWindowController> stickerGIFWindowController;
+  QPointer<QWidget> stickerSetPageViewController;
+  QPointer<QFileDialog> openPanel;
+  // What sending asks of the group sending manager; tests record the calls.
+  struct SendCalls {
+    std::function<void(const QString& text, qint64 groupId, const std::shared_ptr<MessageProtocol>& quote,
+                       const QStringList& mentions, const std::optional<QJsonObject>& style)>
+        sendMessage;
+    std::function<void(const GroupChatPtr& edited, const GroupInfoPtr& group, const QString& text)> sendEditMessage;
+    std::function<void(const QImage& image, qint64 groupId)> sendPhoto;
+    std::function<void(const GroupInfoPtr& group)> sendTypingMsgToGroup;
+  };
+  static void setSendCallsForTesting(SendCalls calls);
+  static SendCalls sendCalls();
 
   // ---- Self-destruct mode, join bar, favourite, appearance (GroupIMViewControllerBurn.cpp, ...Join.cpp) ----
 
@@ -325,8 +450,27 @@ class GroupIMViewController : public BaseMessageViewController,
   // Live updates' own state.
 
   // Input's own state.
+  void setupInputViews();
+  std::unique_ptr<GroupInputBridge> inputBridge_;
+  QPointer<GroupMentionListView> mentioningTableView_;
+  QPointer<foundation::LayerView> mentioningTopLineView_;
+  QPointer<IMSelectMessageView> selectMessageView_;
+  bool mentioningSearching_ = false;
+  int mentioningIndex_ = 0;
+  std::unique_ptr<GroupTypingIndicator> typing_;
+  bool replacingInputText_ = false;
+  // How far members have read, for the typing indicator while the view has no read record hook.
+  std::shared_ptr<GroupRead> typingGroupRead_;
+  void reloadTypingGroupRead();
+  void placeTypingDots();
+  // The member list and the quote bar above the input, placed with the other views.
+  void layoutInputOverlays();
 
   // Sending's own state.
+  std::optional<QFont> customStyleFont_;
+  QList<Token> stickerTokens_;
+  // The bar's buttons go to their actions once each (the buttons are made with the layout).
+  void connectInputBarButtons();
 
   // Self-destruct and join bar's own state.
 };

@@ -77,6 +77,7 @@ void GroupIMViewController::buildLayoutViews() {
   dragSendMsgButton = new SendMsgButton(this);
   isTypingLabel = new QLabel(this);
   isTypingDotLabel = new QLabel(this);
+  setupInputViews();
 }
 
 // Without a group every feature is withheld.
@@ -145,6 +146,7 @@ void GroupIMViewController::customUI(bool invited) {
     stickerRedDotView->setLayerBackgroundColor(hex("ff0000"));
     stickerRedDotView->setLayerCornerRadius(3);
     stickerRedDotView->hide();
+    connectInputBarButtons();
     updateInputPlaceHolder();
     selectedBurnTime = roomInfo_ ? roomInfo_->readToDeleteTime : std::nullopt;
 
@@ -264,8 +266,12 @@ void GroupIMViewController::layoutViews() {
     const int inputHeight = static_cast<int>(textContentViewHeightConstraint);
     textContentView->setGeometry(0, bottom - inputHeight, w - kSendButtonWidth - 12, inputHeight);
     textView->setGeometry(10, 8, std::max(0, textContentView->width() - 20), std::max(0, inputHeight - 16));
-    dragSendMsgButton->setGeometry(w - kSendButtonWidth - 8, bottom - inputHeight + (inputHeight - 36) / 2,
-                                   kSendButtonWidth, 36);
+    // The track grows upwards from its resting place while the pointer is over it.
+    const int trackHeight = static_cast<int>(dragSendMsgButtonHeightConstraint);
+    dragSendMsgButton->setGeometry(w - kSendButtonWidth - 8,
+                                   bottom - inputHeight + (inputHeight + 36) / 2 - trackHeight, kSendButtonWidth,
+                                   trackHeight);
+    dragSendMsgButton->raise();
     bottom -= inputHeight;
     toolbarContentView->setGeometry(0, bottom - kToolbarHeight, w, kToolbarHeight);
     bottom -= kToolbarHeight;
@@ -296,4 +302,5 @@ void GroupIMViewController::layoutViews() {
   tableView_->setGeometry(0, top, w, std::max(0, bottom - top - kTypingHeight));
   if (groupjoinview_) groupjoinview_->setGeometry(rect());
   if (dateTipView_->isVisible()) layoutDateTipView();
+  layoutInputOverlays();
 }

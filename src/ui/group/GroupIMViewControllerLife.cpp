@@ -115,7 +115,7 @@ void GroupIMViewController::viewDidLoad() {
       if (noMembers) calls.getChatRoomMemberListAndUpdate(group);
     });
   }
-  runLater("addStickerObserver", later().addStickerObserver, *this);
+  addStickerObserver();
   runLater("loadPostData", later().loadPostData, *this);
 }
 
@@ -127,7 +127,8 @@ void GroupIMViewController::registerLoadObservers() {
   loadTokens_ << observe(foundation::kUpdateTabbarAppIconBadgeNotification, [this](const platform::Notification&) {
     runLater("onBadgeUpdate", later().onBadgeUpdate, *this);
   });
-  loadTokens_ << observeLater(foundation::kGroupTypingNotification, &Later::groupTypingMsg);
+  loadTokens_ << observe(foundation::kGroupTypingNotification,
+                         [this](const platform::Notification& n) { handleGroupTypeingMsgNotify(n); });
   noteCompleteToken_ = observeLater(foundation::kCreatingNoteCompleteNotification, &Later::reloadPosts);
   loadTokens_ << observeLater(kPostCreateOrUpdate, &Later::postCreateOrEdit);
   loadTokens_ << observe(foundation::kApplicationWillResignActiveNotification,
@@ -161,9 +162,7 @@ void GroupIMViewController::viewWillAppear() {
   if (!refreshTimer_) {
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setInterval(kRefreshIntervalMs);
-    connect(refreshTimer_, &QTimer::timeout, this, [this] {
-      if (later().refreshTimer) later().refreshTimer(*this);
-    });
+    connect(refreshTimer_, &QTimer::timeout, this, [this] { refreshTimer(); });
     refreshTimer_->start();
   }
   if (firstUnreadChat) {

@@ -21,6 +21,8 @@ void GroupIMViewController::updateInputPlaceHolder() {
     text = *limited;
   } else if (roomInfo_ && roomInfo_->burnMsgSwitch && roomInfo_->readToDeleteTime.value_or(0) != 0) {
     text = foundation::localized(QStringLiteral("msg_type_message"));
+  } else if (later().scheduleMode && later().scheduleMode(*this)) {
+    text = foundation::localized(QStringLiteral("set_schedule_message"));
   } else if (roomInfo_ && roomInfo_->type.value_or(0) == 1) {
     // The user's own nickname in the anonymous group; none when the member list lacks it.
     const ContactPtr self = roomInfo_->memberContactDict().value(roomInfo_->anonymous_name);

@@ -1,12 +1,17 @@
 #pragma once
 // Work of the group chat view built elsewhere: the view calls each hook at its moment; an unset
 // hook is logged once per call and does nothing. Registered once at start on the GUI thread.
+#include <QImage>
+#include <QList>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageUIModel.h"
+#include "ui/chat/ChatRowItems.h"
 
 class GroupIMViewController;
 
@@ -16,22 +21,18 @@ using Step = std::function<void(GroupIMViewController&)>;
 using Handler = std::function<void(GroupIMViewController&, const platform::Notification&)>;
 
 struct Later {
-  // View load: members' read times, pinned messages, the posts side list, the wallpaper, the
-  // scheduled messages and the sticker observers.
+  // View load: members' read times, pinned messages, the posts side list, the wallpaper and the
+  // scheduled messages.
   Step loadGroupRead;
   Step loadPinMessage;
   Step loadPostData;
   Step updateBGImageView;
   Step loadScheduleMessages;
-  Step addStickerObserver;
-  Step removeStickerObserver;
   // The posts side list shown or hidden for this view only.
   Step showPostListView;
   Step hidePostListView;
   // Appearance: the kanban dot.
   Step onBadgeUpdate;
-  // The 0.5 s tick while shown.
-  Step refreshTimer;
   // Live updates of the message engine, on the GUI thread.
   Handler messageUpdated;
   Handler messagesUpdatedMulti;
@@ -39,7 +40,6 @@ struct Later {
   // Observers of the view's life, each handled by its own part.
   Handler contactDataReload;
   Handler groupReadUpdate;
-  Handler groupTypingMsg;
   Handler reloadPosts;
   Handler postCreateOrEdit;
   Handler reloadAppearanceSetting;
@@ -61,8 +61,34 @@ struct Later {
   RowRule canAddToKanban;
   RowRule canPostMessage;
   RowRule checkModelCanQuote;
-  // Quotes the row's message in the input.
-  std::function<void(GroupIMViewController&, const IMMessageUIModelPtr&)> quoteMessageByObject;
+  // The input. Up on an empty input: the last own message opens for editing.
+  Step editLastMessage;
+  // Dropped, picked and pasted files (no images from the file panel or a paste).
+  std::function<void(GroupIMViewController&, const QList<QUrl>& urls, const QList<QImage>& images)>
+      checkFileTypeAndSendURLs;
+  // Schedule mode: whether it is on, switching it, and the typed text (untrimmed) scheduled.
+  std::function<bool(GroupIMViewController&)> scheduleMode;
+  std::function<void(GroupIMViewController&, bool on)> setScheduleMode;
+  std::function<void(GroupIMViewController&, const QString& text)> sendScheduleTextMessage;
+  // Sticker suggestions: the whole input text to search, the strip's stickers per row, its
+  // highlight changed, a suggestion picked (none: the strip just closes).
+  std::function<void(GroupIMViewController&, const QString& text)> updateTextToStickerSuggest;
+  std::function<int(GroupIMViewController&)> stickerRecommendItemNumPerRow;
+  Step stickerRecommendHighlightChanged;
+  std::function<void(GroupIMViewController&, const std::optional<imrowitems::RowSticker>& sticker)> selectSticker;
+  // The sticker picker's page, 441 x 440, calling `onSelectSticker` with a chosen sticker (null:
+  // no picker opens), and a sticker sent to the group (clearText: the input finishes as sent).
+  std::function<QWidget*(GroupIMViewController&, std::function<void(const imrowitems::RowSticker&)> onSelectSticker)>
+      stickerSetPageViewController;
+  std::function<void(GroupIMViewController&, const imrowitems::RowSticker& sticker, bool clearText)> sendSticker;
+  // The sticker servicer has stickers the user has not seen; unset: NO.
+  std::function<bool(GroupIMViewController&)> haveNewSticker;
+  // Whether a member has read past a server time (the group's read record); unset: NO.
+  std::function<bool(GroupIMViewController&, const QString& accountName, std::optional<double> time)>
+      checkThisUserReadOverThisTime;
+  // The message menu of a row, with the text selected in it.
+  std::function<void(GroupIMViewController&, const IMMessageUIModelPtr& model, const QString& selectText)>
+      createMenuAndShowByUImodel;
   // Width of the posts side list while it shows; unset: 0.
   std::function<double(GroupIMViewController&)> postListWidth;
   // The share link of the group: `done` gets the invitation text, or the empty text.

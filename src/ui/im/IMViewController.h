@@ -45,6 +45,7 @@
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatInput.h"
 #include "ui/chat/ChatRowItems.h"
 #include "ui/chat/IMHeadView.h"
 #include "ui/chat/IMTableView.h"
@@ -78,7 +79,8 @@ class IMViewController : public BaseMessageViewController,
                          public IMHeadViewDelegate,
                          public SendMsgButtonDelegate,
                          public IMTextViewDelegate,
-                         public IMTextViewEditDelegate {
+                         public IMTextViewEditDelegate,
+                         public ChatInput {
   Q_OBJECT
 
  public:
@@ -341,14 +343,15 @@ class IMViewController : public BaseMessageViewController,
   IMTextView* textView = nullptr;
   QWidget* textContentView = nullptr;
   // The area's height: the text's height (at least one 18-point line) plus 26, at most 296.
-  static constexpr double kTextLineHeight = 18;
-  double textContentViewHeightConstraint = kTextLineHeight + 26;
+  static constexpr double kTextLineHeight = chatinput::kTextLineHeight;
+  double textContentViewHeightConstraint = kTextLineHeight + chatinput::kTextContentMargin;
   // At most this many UTF-16 units; longer texts are cut at a character boundary.
-  static constexpr int kInputTextLimit = 5000;
+  static constexpr int kInputTextLimit = chatinput::kInputTextLimit;
   QString inputText() const;
 
   // The text view's delegates: Return, arrows, Ctrl+Return, the limit, the calculator, and a
   // pasted file or picture confirmed and sent instead of pasted.
+  using Command = IMTextViewEditDelegate::Command;
   bool textViewDoCommand(IMTextView* view, Command command, const QKeyEvent& event) override;
   bool textViewShouldChangeText(IMTextView* view, int position, int length, const QString& replacement) override;
   bool imTextViewCanPaste(IMTextView* view) override;
@@ -424,6 +427,21 @@ class IMViewController : public BaseMessageViewController,
   std::optional<QFont> customStyleFont_;
   bool replacingInputText_ = false;
   QList<platform::NotificationCenter::ObserverToken> stickerTokens_;
+
+  // ChatInput: how this view sends, edits and suggests stickers.
+  QPlainTextEdit* chatInputView() const override;
+  void chatInputSend() override { onSendButton(); }
+  void chatInputEditLastMessage() override { editLastMessage(); }
+  void chatInputTextWasCut(const QString& text) override;
+  bool chatInputCalculator(const QString& text) override;
+  bool stickerSuggestionsShown() const override { return stickerRecommendCollectionHeight > 0; }
+  bool stickerSuggestionSelectMode() const override { return stickerRecommendSelectMode; }
+  void setStickerSuggestionSelectMode(bool on) override { setStickerRecommendSelectMode(on); }
+  int stickerSuggestionCount() const override { return static_cast<int>(stickerRecommendArr.size()); }
+  int stickerSuggestionIndex() const override { return stickerRecommendIndex; }
+  void setStickerSuggestionIndex(int index) override { setStickerRecommendIndex(index); }
+  int stickerSuggestionsPerRow() override { return stickerRecommendItemNumPerRow(); }
+  void pickStickerSuggestion(int index) override;
 
  protected:
   bool event(QEvent* event) override;
@@ -598,9 +616,9 @@ class IMViewController : public BaseMessageViewController,
   void sendMsgButtonMouseDrag(SendMsgButton* button, double dragOffset) override;
   void sendMsgButtonMouseUp(SendMsgButton* button) override;
   // The text size a drag offset (0..1) chooses: 10 at the bottom, 60 at the top, 12 to 58 between.
-  static constexpr int kSmallestCustomFontSize = 10;
-  static constexpr int kLargestCustomFontSize = 60;
-  static int customFontSizeForDragOffset(double offset);
+  static constexpr int kSmallestCustomFontSize = chatinput::kSmallestCustomFontSize;
+  static constexpr int kLargestCustomFontSize = chatinput::kLargestCustomFontSize;
+  static int customFontSizeForDragOffset(double offset) { return chatinput::customFontSizeForDragOffset(offset); }
   // The send button's drag follows the input mode: off while an own message is edited.
   void editingModeChanged();
   QObject* sendMsgButtonDelegateObject() override { return this; }

@@ -1,18 +1,10 @@
 // The one-to-one view's screen capture: the toolbar's capture button and its "more" menu; the
 // capture itself and its editor are the chat base's.
-#include <QAction>
-#include <QCursor>
-#include <QMenu>
 #include <QPointer>
 
-#include "core/foundation/BundleEx.h"
 #include "core/rooms/Contact.h"
 #include "core/sending/PersistentIMManager.h"
 #include "ui/im/IMViewController.h"
-
-namespace {
-const QString kHideWindowItemKey = QStringLiteral("Hide the window during screenshot.");
-}
 
 void IMViewController::onCaptureButton() {
   if (haveScreenRecordingPermission())
@@ -32,15 +24,5 @@ void IMViewController::startCaptureScreen() {
 }
 
 void IMViewController::onCaptureMoreButton() {
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("captureMoreMenu"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  QAction* item = menu->addAction(foundation::localized(kHideWindowItemKey));
-  item->setCheckable(true);
-  item->setChecked(screenShotHideWindow());
-  QPointer<IMViewController> weakSelf(this);
-  connect(item, &QAction::triggered, this, [weakSelf] {
-    if (weakSelf) weakSelf->onScreenShotHideWindowItem();
-  });
-  menu->popup(QCursor::pos());
+  chatinput::showCaptureMoreMenu(*this);
 }

@@ -12,6 +12,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/ChatInput.h"
 #include "ui/chat/IMBackgroundView.h"
 #include "ui/chat/IMDragView.h"
 #include "ui/chat/IMTableView.h"
@@ -181,28 +182,10 @@ void IMViewFiles::fileBtnAction() {
     vc_.onUnBlockButton();
     return;
   }
-  if (openPanel_) {
-    openPanel_->raise();
-    return;
-  }
-  auto* panel = new QFileDialog(&vc_);
-  panel->setAttribute(Qt::WA_DeleteOnClose);
-  panel->setFileMode(QFileDialog::ExistingFiles);
-  panel->setAcceptMode(QFileDialog::AcceptOpen);
-  panel->setLabelText(QFileDialog::Accept, foundation::localized(QStringLiteral("btn_send")));
-  // The folder of the last files sent, else the home folder (not wherever the program started).
-  static QString lastFolder;
-  panel->setDirectory(lastFolder.isEmpty() ? QDir::homePath() : lastFolder);
-  openPanel_ = panel;
   QPointer<IMViewController> weakSelf(&vc_);
-  // Qt's own dialog tells the chosen files by path (urlsSelected comes only from native ones).
-  QObject::connect(panel, &QFileDialog::filesSelected, &vc_, [weakSelf](const QStringList& files) {
-    QList<QUrl> urls;
-    for (const QString& file : files) urls << QUrl::fromLocalFile(file);
-    if (!files.isEmpty()) lastFolder = QFileInfo(files.first()).absolutePath();
+  chatinput::openFilePanel(&vc_, openPanel_, [weakSelf](const QList<QUrl>& urls) {
     if (weakSelf) weakSelf->files().checkFileTypeAndSendURLs(urls, {});
   });
-  panel->open();
 }
 
 QFileDialog* IMViewFiles::openPanelForTesting() const {

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QResizeEvent>
-#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
@@ -28,7 +27,6 @@
 
 namespace {
 
-constexpr int kNormalStyleFontSize = 14;
 // The text's place inside the input area: 13 above and below make the area's 26 (the text view's
 // own document margin is part of them).
 constexpr int kTextInsetVertical = 13;
@@ -55,73 +53,9 @@ class WidthWatcher : public QObject {
   std::function<void()> changed_;
 };
 
-using Command = IMTextViewEditDelegate::Command;
-
 iminput::Services& services() {
   static iminput::Services s;
   return s;
-}
-
-// The longest start of `text` of at most `limit` UTF-16 units that ends on a character
-// boundary, so no surrogate pair or combined emoji is split.
-QString cutAtCharacterBoundary(const QString& text, int limit) {
-  if (text.size() <= limit) return text;
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  finder.setPosition(limit);
-  if (!finder.isAtBoundary() && finder.toPreviousBoundary() < 0) return QString();
-  return text.left(finder.position());
-}
-
-// The keys while the arrows move through the shown suggestions.
-bool stickerRecommendCommand(IMViewController& vc, Command command, const QKeyEvent& event) {
-  const int count = static_cast<int>(vc.stickerRecommendArr.size());
-  // A strip narrower than one sticker reports 0 per row; it still lays them out one a row.
-  const int perRow = std::max(1, vc.stickerRecommendItemNumPerRow());
-  const int index = vc.stickerRecommendIndex;
-  switch (command) {
-    case Command::InsertNewline:
-      if (ShortcutKeyUtil::isPressingShift(&event) || ShortcutKeyUtil::isPressingCommand(&event)) return false;
-      if (index >= 0 && index < count) {
-        if (services().selectSticker)
-          services().selectSticker(vc, vc.stickerRecommendArr.at(index));
-        else
-          DLogWarn("%s sticker suggestions not available", "textViewDoCommand");
-      }
-      return true;
-    case Command::MoveUp:
-      if (index >= perRow) vc.setStickerRecommendIndex(index - perRow);
-      return true;
-    case Command::MoveDown: {
-      const int lastRowCount = count % perRow == 0 ? perRow : count % perRow;
-      if (index >= count - lastRowCount) {
-        vc.setStickerRecommendSelectMode(false);
-      } else {
-        int next = index + perRow;
-        if (next > count - 1) next = count - lastRowCount;
-        vc.setStickerRecommendIndex(next);
-      }
-      return true;
-    }
-    case Command::MoveLeft:
-      if (index > 0) vc.setStickerRecommendIndex(index - 1);
-      return true;
-    case Command::MoveRight:
-      if (index < count - 1) vc.setStickerRecommendIndex(index + 1);
-      return true;
-    case Command::Other:
-      return false;
-  }
-  return false;
-}
-
-void insertNewlineIntoInput(IMViewController& vc) {
-  QTextCursor cursor = vc.textView->textCursor();
-  const int position = cursor.selectionStart();
-  const int length = cursor.selectionEnd() - position;
-  // The newline passes the same length rule as typed text.
-  if (!vc.textViewShouldChangeText(vc.textView, position, length, QStringLiteral("\n"))) return;
-  cursor.insertText(QStringLiteral("\n"));
-  vc.textView->setTextCursor(cursor);
 }
 
 void sendTypingNotice(const IMViewController& vc) {
@@ -190,10 +124,7 @@ QString IMViewController::inputText() const {
 void IMViewController::replaceInputText(const QString& text) {
   if (!textView) return;
   replacingInputText_ = true;
-  QTextCursor cursor(textView->document());
-  cursor.select(QTextCursor::Document);
-  cursor.insertText(text);
-  textView->setTextCursor(cursor);
+  chatinput::replaceWholeText(textView, text);
   replacingInputText_ = false;
 }
 
@@ -201,29 +132,19 @@ void IMViewController::replaceInputText(const QString& text) {
 
 bool IMViewController::textViewDoCommand(IMTextView* view, Command command, const QKeyEvent& event) {
   if (view != textView) return false;
-  const bool stripShown = stickerRecommendCollectionHeight > 0;
-  if (stickerRecommendSelectMode && stripShown) return stickerRecommendCommand(*this, command, event);
+  return chatInputCommand(command, event);
+}
 
-  const bool shift = ShortcutKeyUtil::isPressingShift(&event);
-  const bool ctrl = ShortcutKeyUtil::isPressingCommand(&event);
-  const bool enterToSend = InAppSettingManager::getEnterToSend();
-  bool handled = false;
-  if (command == Command::MoveUp && stripShown) {
-    setStickerRecommendSelectMode(true);
-    handled = true;
-  }
-  if (command == Command::InsertNewline && !shift && !ctrl) {
-    if (enterToSend)
-      onSendButton();
-    else
-      insertNewlineIntoInput(*this);
-    handled = true;
-  } else if (!enterToSend && ctrl && event.key() == Qt::Key_Return) {
-    onSendButton();
-    handled = true;
-  }
-  if (command == Command::MoveUp && inputText().isEmpty()) editLastMessage();
-  return handled;
+QPlainTextEdit* IMViewController::chatInputView() const {
+  return textView;
+}
+
+void IMViewController::pickStickerSuggestion(int index) {
+  if (index < 0 || index >= stickerRecommendArr.size()) return;
+  if (services().selectSticker)
+    services().selectSticker(*this, stickerRecommendArr.at(index));
+  else
+    DLogWarn("%s sticker suggestions not available", "textViewDoCommand");
 }
 
 int IMViewController::stickerRecommendItemNumPerRow() {
@@ -248,18 +169,16 @@ void IMViewController::setStickerRecommendSelectMode(bool on) {
 bool IMViewController::textViewShouldChangeText(IMTextView* view, int position, int length,
                                                 const QString& replacement) {
   if (view != textView || replacingInputText_) return true;
-  QString next = inputText();
-  position = std::clamp(position, 0, static_cast<int>(next.size()));
-  length = std::clamp(length, 0, static_cast<int>(next.size()) - position);
-  next.replace(position, length, replacement);
-  if (next.size() > kInputTextLimit) {
-    // A long paste is cut, not dropped.
-    replaceInputText(cutAtCharacterBoundary(next, kInputTextLimit));
-    textDidChange();
-    return false;
-  }
-  if (replacement == QStringLiteral("=") || replacement == QStringLiteral("\uFF1D")) checkCaculator(next, textView);
-  return true;
+  return chatInputShouldChange(position, length, replacement);
+}
+
+void IMViewController::chatInputTextWasCut(const QString& text) {
+  replaceInputText(text);
+  textDidChange();
+}
+
+bool IMViewController::chatInputCalculator(const QString& text) {
+  return checkCaculator(text, textView);
 }
 
 void IMViewController::textDidChange() {
@@ -275,12 +194,7 @@ void IMViewController::textViewDidChangeSelection() {
 }
 
 double IMViewController::inputTextHeight(const QString& text) const {
-  if (!textView) return 0;
-  // Measured at the width the view wraps its text at: its text area less the document's margins.
-  const double margin = textView->document()->documentMargin();
-  const double width = std::max(0.0, textView->viewport()->width() - 2 * margin);
-  return IMMessageTextItem::sizeOfString(text, textView->font(), width, static_cast<const QPlainTextEdit*>(textView))
-      .height();
+  return chatinput::inputTextHeight(textView, text);
 }
 
 void IMViewController::remeasureInput() {
@@ -291,7 +205,7 @@ void IMViewController::remeasureInput() {
 void IMViewController::setCustomStyleFont(const std::optional<QFont>& font) {
   customStyleFont_ = font;
   if (font || !textView) return;
-  textView->setFont(DefaultStyle::systemFont(kNormalStyleFontSize));
+  textView->setFont(DefaultStyle::systemFont(chatinput::kNormalStyleFontSize));
   remeasureInput();
 }
 

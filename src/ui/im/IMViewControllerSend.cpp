@@ -11,18 +11,6 @@
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
-namespace {
-
-constexpr double kTextContentMargin = 26;
-constexpr double kTextContentMaxHeight = 296;
-
-// The text size a font stands for, in points (fonts here are sized in pixels, one per point).
-double pointSizeOf(const QFont& font) {
-  return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
-}
-
-}  // namespace
-
 void IMViewController::onSendButton() {
   const QString text = inputText();
   const iminput::Services& s = inputServices();
@@ -52,8 +40,7 @@ void IMViewController::onSendButton() {
   } else {
     std::optional<QJsonObject> style;
     if (customStyleFont_) {
-      style = QJsonObject{{QStringLiteral("parse_mode"), QStringLiteral("CUSTOM_STYLE")},
-                          {QStringLiteral("CUSTOM_STYLE_FONTSIZE"), pointSizeOf(*customStyleFont_)}};
+      style = chatinput::customStyleInfo(*customStyleFont_);
       setCustomStyleFont(std::nullopt);
     }
     PersistentIMManager::instance().sendMessage(text, peer->accountName, selectChat, style);
@@ -69,8 +56,7 @@ void IMViewController::finishSendMessage() {
 }
 
 void IMViewController::updateTextContentViewLayout(double height) {
-  textContentViewHeightConstraint =
-      std::min(std::max(height, IMViewController::kTextLineHeight) + kTextContentMargin, kTextContentMaxHeight);
+  textContentViewHeightConstraint = chatinput::inputAreaHeight(height);
   layoutChatViews();
   quoteEdit().updateSelectMessageViewPosistion();
   updateGoDownButton();

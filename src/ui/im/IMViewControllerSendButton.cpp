@@ -1,7 +1,5 @@
 // The send button of the input bar: its track grows while the pointer is over it, a drag up the
 // track chooses the text size of the message being typed, and a release sends it in that size.
-#include <cmath>
-
 #include "ui/chat/SendMsgButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/IMTextView.h"
@@ -17,14 +15,6 @@ void IMViewController::sendMsgButtonMouseOut(SendMsgButton* button) {
   if (button != dragSendMsgButton) return;
   dragSendMsgButtonHeightConstraint = SendMsgButton::getSmallHeight();
   layoutChatViews();
-}
-
-int IMViewController::customFontSizeForDragOffset(double offset) {
-  if (offset <= 0) return kSmallestCustomFontSize;
-  if (offset >= 1) return kLargestCustomFontSize;
-  // The product goes through single precision before it is cut, as the sizes were first chosen.
-  const float steps = static_cast<float>(offset * 24);
-  return 12 + 2 * static_cast<int>(std::trunc(steps));
 }
 
 void IMViewController::sendMsgButtonMouseDrag(SendMsgButton* /*button*/, double dragOffset) {

@@ -1,11 +1,9 @@
 // The sticker picker window the input bar's sticker button opens: one per chat view, placed by the
 // chat window, closed when another window is clicked; every chat view's sticker button shows
 // whether a picker is open.
-#include <QGuiApplication>
-#include <QScreen>
-
 #include "core/foundation/Log.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/ChatInput.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/im/IMViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -16,8 +14,6 @@ const QString kShowStickerSelector = QStringLiteral("D_SHOW_STICKER_SELECTOR");
 const QString kHideStickerSelector = QStringLiteral("D_HIDE_STICKER_SELECTOR");
 // The picker's lower-left corner lies this far right of and above the chat window's.
 constexpr int kStickerWindowOffset = 10;
-constexpr int kStickerPageWidth = 441;
-constexpr int kStickerPageHeight = 440;
 
 // Drops the window, closing it first unless it is closing already; dropped first, so its closing
 // is not taken for the closing of a window still held.
@@ -27,21 +23,6 @@ void forget(QPointer<CustomTittleWindowController>& window, bool close) {
     if (close) w->closeWindow();
     w->deleteLater();
   }
-}
-
-// The picker's lower-left corner goes 10 right of and above the chat window's.
-void placeStickerWindow(IMViewController& vc) {
-  CustomTittleWindowController* picker = vc.stickerGIFWindowController;
-  const QWidget* host = vc.window();
-  QPoint hostBottomLeft;
-  if (host && host != picker) {
-    const QRect frame = host->frameGeometry();
-    hostBottomLeft = QPoint(frame.left(), frame.bottom() + 1);
-  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    hostBottomLeft = QPoint(screen->geometry().left(), screen->geometry().bottom() + 1);
-  }
-  const int height = picker->frameGeometry().height();
-  picker->move(hostBottomLeft.x() + kStickerWindowOffset, hostBottomLeft.y() - kStickerWindowOffset - height);
 }
 
 // Drops the picker's pages and window (closing it unless it is closing) and tells every chat view.
@@ -70,18 +51,14 @@ void IMViewController::onStickerButton() {
         DLogWarn("%s sending stickers is not available", "onStickerButton");
     });
     if (!page) return;
-    auto* window = new CustomTittleWindowController(QString(), this);
-    window->setObjectName(QStringLiteral("stickerGIFWindow"));
-    window->setContentViewController(page);
-    // The window fits the page below its title band.
-    window->resize(kStickerPageWidth, shell::kTitleBarHeight + kStickerPageHeight);
+    CustomTittleWindowController* window = chatinput::makeStickerWindow(this, page);
     connect(window, &CustomTittleWindowController::didCloseWindow, this, &IMViewController::didCloseWindow);
     connect(window, &CustomTittleWindowController::windowControllerDidResignMain, this,
             &IMViewController::windowControllerDidResignMain);
     stickerSetPageViewController = page;
     stickerGIFWindowController = window;
   }
-  placeStickerWindow(*this);
+  chatinput::placeStickerWindow(window(), stickerGIFWindowController, kStickerWindowOffset);
   stickerGIFWindowController->show();
   stickerGIFWindowController->raise();
   stickerGIFWindowController->activateWindow();

@@ -1,6 +1,6 @@
 #include "ui/im/IMViewQuoteEdit.h"
 
-#include <QRegularExpression>
+#include "ui/chat/ChatInput.h"
 
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/AlbumMedia.h"
@@ -25,9 +25,7 @@ IMViewQuoteEdit& IMViewController::quoteEdit() {
 }
 
 QString IMViewQuoteEdit::oneLineText(const QString& text) {
-  static const QRegularExpression breaks(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}\\x{0085}]"));
-  QString line = text;
-  return line.replace(breaks, QStringLiteral(" "));
+  return chatinput::oneLineText(text);
 }
 
 // ---- editing and quoting ----
@@ -86,8 +84,7 @@ void IMViewQuoteEdit::showSelectMessageView(const std::shared_ptr<MessageProtoco
   updateSelectMessageViewPosistion();
   view_.selectChat = record;
   const QString title = view_.getDisplayNameFromAccountName(record->sender);
-  const QString subText = record->notDecoded() ? foundation::localized(QStringLiteral("msg_message_decode_fail"))
-                                               : oneLineText(record->getMessageString());
+  const QString subText = chatinput::quoteBarSubText(*record);
   selectMessageView_->setupTitleText(title, subText, messageModel);
   selectMessageView_->show();
   // Over the rows and the typing labels at their foot.
@@ -111,8 +108,7 @@ void IMViewQuoteEdit::updateSelectMessageViewPosistion() {
   const auto& postListWidth = IMViewController::later().postListWidth;
   const int postWidth = postListWidth ? static_cast<int>(postListWidth(view_)) : 0;
   const int inputTop = view_.inputBarFrame().top();
-  selectMessageView_->setGeometry(0, inputTop - IMSelectMessageView::kHeight, std::max(0, view_.width() - postWidth),
-                                  IMSelectMessageView::kHeight);
+  selectMessageView_->setGeometry(chatinput::selectMessageViewFrame(view_.width(), postWidth, inputTop));
 }
 
 void IMViewQuoteEdit::selectMessageViewOnCloseButton() {

@@ -75,10 +75,13 @@ TEST_F(GroupViewLifeTest, TheRefreshTimerAndObserversFollowShowingAndHiding) {
   int notes = 0;
   int wallpapers = 0;
   GroupIMViewController::Later later;
-  later.refreshTimer = [&](GroupIMViewController&) { ++ticks; };
   later.reloadPosts = [&](GroupIMViewController&, const platform::Notification&) { ++notes; };
   later.wallPaperChange = [&](GroupIMViewController&, const platform::Notification&) { ++wallpapers; };
   GroupIMViewController::setLater(later);
+  // Every tick tells the cells to redraw their timers.
+  const auto tickToken = platform::NotificationCenter::defaultCenter().addObserver(
+      QStringLiteral("D_REFRESH_TIMER_NOTIFY"), {}, platform::DispatchQueue::main(),
+      [&](const platform::Notification&) { ++ticks; });
   makeView();
   showView();
   QTimer* timer = view->refreshTimerForTesting();
@@ -111,6 +114,7 @@ TEST_F(GroupViewLifeTest, TheRefreshTimerAndObserversFollowShowingAndHiding) {
   postAndSpin(QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE"));
   EXPECT_EQ(notes, 1);
   EXPECT_EQ(wallpapers, 2);
+  platform::NotificationCenter::defaultCenter().removeObserver(tickToken);
 }
 
 TEST_F(GroupViewLifeTest, LoadingAsksForTheGroupReadStateWithTheAnonymousFlagAndMissingMembers) {

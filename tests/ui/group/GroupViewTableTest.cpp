@@ -100,24 +100,25 @@ TEST_F(GroupViewTableTest, ADoubleClickQuotesTheRowUnlessSelecting) {
   addGroup();
   addMessage(QStringLiteral("alice"), 0);
   addMessage(QStringLiteral("bob"), 1);
-  QList<qint64> quoted;
   GroupIMViewController::Later later;
   later.checkModelCanQuote = [](GroupIMViewController&, const IMMessageUIModel& m) {
     return m.sender == QStringLiteral("bob");
-  };
-  later.quoteMessageByObject = [&](GroupIMViewController&, const IMMessageUIModelPtr& m) {
-    quoted << m->tag->global_id.value_or(0);
   };
   GroupIMViewController::setLater(later);
   makeView();
   showView();
   ASSERT_EQ(view->rows.size(), 2u);
+  const auto quotedId = [&] { return view->selectChat ? view->selectChat->global_id.value_or(0) : 0; };
   view->doubleClickEntireCellView(view->tableView()->viewAtRow(0, true));
+  EXPECT_EQ(quotedId(), 0);
   view->doubleClickEntireCellView(view->tableView()->viewAtRow(1, true));
-  EXPECT_EQ(quoted, QList<qint64>{1001});
+  EXPECT_EQ(quotedId(), 1001);
+  ASSERT_TRUE(view->selectMessageView());
+  EXPECT_FALSE(view->selectMessageView()->isHidden());
+  view->selectMessageViewOnCloseButton();
   view->showSelectConfirmView([] {}, [] {}, 0);
   view->doubleClickEntireCellView(view->tableView()->viewAtRow(1, true));
-  EXPECT_EQ(quoted.size(), 1);
+  EXPECT_EQ(quotedId(), 0);
 }
 
 TEST_F(GroupViewTableTest, OnlyTheOwnWindowsResizeLaysTheBubblesOutAgain) {
@@ -132,7 +133,8 @@ TEST_F(GroupViewTableTest, OnlyTheOwnWindowsResizeLaysTheBubblesOutAgain) {
   QWidget other;
   other.resize(300, 300);
   other.show();
-  view->textView->setPlainText(QString(400, QLatin1Char('w')));
+  // Set without the measuring that follows typing.
+  view->replaceInputText(QString(400, QLatin1Char('w')));
   const double before = view->textContentViewHeightConstraint;
   other.resize(500, 500);
   testsupport::spinFor(30);

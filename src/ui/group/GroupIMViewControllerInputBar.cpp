@@ -1,0 +1,220 @@
+// Around the group chat view's input: the quote and edit bar above it, pasting (a copied file or
+// picture is sent, not pasted), typing notices of members, display names, clicks in message
+// texts and the voice rows following the player.
+#include <QApplication>
+#include <QClipboard>
+#include <QMediaPlayer>
+
+#include "core/engine/GroupRead.h"
+#include "core/foundation/Log.h"
+#include "core/linkpreview/LinkPreviewInfo.h"
+#include "core/rooms/Contact.h"
+#include "platform/DispatchQueue.h"
+#include "ui/cells/IMMessageVoiceRecordItem.h"
+#include "ui/chat/ChatInput.h"
+#include "ui/foundation/CursorButton.h"
+#include "ui/foundation/MiscUtilPasteboard.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/group/GroupIMViewController.h"
+
+// ---- the quote and edit bar ----
+
+void GroupIMViewController::configSelectMessageView() {
+  if (selectMessageView_) return;
+  auto* bar = new IMSelectMessageView(this);
+  bar->setObjectName(QStringLiteral("selectMessageView"));
+  bar->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  bar->hide();
+  connect(bar->closeButton, &CursorButton::clicked, this, [this] { selectMessageViewOnCloseButton(); });
+  selectMessageView_ = bar;
+  updateSelectMessageViewPosistion();
+}
+
+void GroupIMViewController::updateSelectMessageViewPosistion() {
+  if (!selectMessageView_ || !toolbarTopLineView) return;
+  const int postWidth = later().postListWidth ? static_cast<int>(later().postListWidth(*this)) : 0;
+  selectMessageView_->setGeometry(chatinput::selectMessageViewFrame(width(), postWidth, toolbarTopLineView->y()));
+}
+
+void GroupIMViewController::showSelectMessageView(const std::shared_ptr<MessageProtocol>& record,
+                                                  const IMSelectMessageView::MessageObject& messageModel) {
+  if (!record) return;
+  if (later().hideGoBackReplyView) later().hideGoBackReplyView(*this);
+  configSelectMessageView();
+  updateSelectMessageViewPosistion();
+  selectChat = record;
+  selectMessageView_->setupTitleText(getDisplayNameFromGroupChat(*record), chatinput::quoteBarSubText(*record),
+                                     messageModel);
+  selectMessageView_->show();
+  // Over the rows and the typing labels at their foot.
+  selectMessageView_->raise();
+  layoutInputOverlays();
+  updateGoDownButton();
+  if (textView) textView->setFocus(Qt::OtherFocusReason);
+}
+
+void GroupIMViewController::selectMessageViewOnCloseButton() {
+  if (selectMessageView_ && !selectMessageView_->isHidden()) {
+    selectMessageView_->hide();
+    layoutInputOverlays();
+    selectChat.reset();
+    if (editingMode == 3) {
+      // An abandoned edit leaves no text behind; height, typing and suggestions follow.
+      replaceInputText(QString());
+      textDidChange();
+    }
+    editingMode = 0;
+  }
+  updateGoDownButtonPosition();
+}
+
+void GroupIMViewController::quoteMessageByObject(const IMMessageUIModelPtr& model) {
+  if (!model || !model->tag) return;
+  editingMode = 0;
+  if (later().setScheduleMode) later().setScheduleMode(*this, false);
+  showSelectMessageView(model->tag, model);
+}
+
+// ---- pasting ----
+
+bool GroupIMViewController::imTextViewCanPaste(IMTextView* view) {
+  if (view != textView) return true;
+  const QMimeData* pasteboard = QApplication::clipboard()->mimeData();
+  const QUrl fileURL = MiscUtilPasteboard::getFileURLFromePasteboard(pasteboard);
+  if (!fileURL.isEmpty()) {
+    if (!speakLimits_->canSpeak())
+      speakLimits_->showlimitSpeakingToast();
+    else if (later().checkFileTypeAndSendURLs)
+      later().checkFileTypeAndSendURLs(*this, {fileURL}, {});
+    else
+      DLogWarn("%s sending files is not available", "imTextViewCanPaste");
+    return false;
+  }
+  const QImage image = MiscUtilPasteboard::getImageFromePasteboard(pasteboard);
+  if (!image.isNull()) {
+    if (!speakLimits_->canSpeak()) {
+      speakLimits_->showlimitSpeakingToast();
+    } else {
+      if (later().scheduleMode && later().scheduleMode(*this) && later().setScheduleMode)
+        later().setScheduleMode(*this, false);
+      if (roomInfo_ && roomInfo_->groupId) sendCalls().sendPhoto(image, *roomInfo_->groupId);
+    }
+    return false;
+  }
+  return true;
+}
+
+// ---- typing of members ----
+
+void GroupIMViewController::handleGroupTypeingMsgNotify(const platform::Notification& note) {
+  const QVariantMap info = note.userInfo;
+  QPointer<GroupIMViewController> weakSelf(this);
+  platform::DispatchQueue::main()->async([weakSelf, info] {
+    if (!weakSelf || !weakSelf->roomInfo_ || !weakSelf->typing_) return;
+    const QVariant group = info.value(QStringLiteral("groupID"));
+    if (!group.isValid() || group.toLongLong() != weakSelf->roomInfo_->groupId.value_or(-1)) return;
+    const QVariant user = info.value(QStringLiteral("K_USER_ID"));
+    if (!user.isValid()) return;
+    const QString account = weakSelf->roomInfo_->getMemberAccountName(user.toLongLong());
+    if (account.isEmpty() || account == weakSelf->senderId()) return;
+    weakSelf->typing_->memberTyping(account);
+    if (!GroupIMViewController::later().checkThisUserReadOverThisTime) weakSelf->reloadTypingGroupRead();
+  });
+}
+
+void GroupIMViewController::reloadTypingGroupRead() {
+  if (!roomInfo_ || !roomInfo_->groupId) return;
+  const qint64 groupId = *roomInfo_->groupId;
+  QPointer<GroupIMViewController> weakSelf(this);
+  // How far members have read is read off the GUI thread; the tick uses the newest answer.
+  platform::DispatchQueue::global()->async([weakSelf, groupId] {
+    GroupReadPtr read = GroupRead::readGroupID(groupId);
+    platform::DispatchQueue::main()->async([weakSelf, read] {
+      if (weakSelf) weakSelf->typingGroupRead_ = read;
+    });
+  });
+}
+
+const QMap<QString, int>& GroupIMViewController::typingUser() const {
+  static const QMap<QString, int> none;
+  return typing_ ? typing_->typingUser() : none;
+}
+
+// ---- names ----
+
+QString GroupIMViewController::getDisplayNameFromAccountName(const QString& accountName) {
+  if (roomInfo_) {
+    if (const ContactPtr member = roomInfo_->memberContactDict().value(accountName)) return member->searchKey();
+  }
+  const QString inherited = BaseMessageViewController::getDisplayNameFromAccountName(accountName);
+  if (inherited != accountName) return inherited;
+  return roomInfo_ ? roomInfo_->getMemberDisplayName(accountName) : accountName;
+}
+
+QString GroupIMViewController::getDisplayNameFromGroupChat(const MessageProtocol& record) {
+  return getDisplayNameFromAccountName(record.sender);
+}
+
+QString GroupIMViewController::getDisplayNameByDelegate(const QString& accountName) {
+  return getDisplayNameFromAccountName(accountName);
+}
+
+std::shared_ptr<MessageProtocol> GroupIMViewController::getCacheChatByDelegate(qint64 globalId) {
+  if (const auto cached = cachedChatByGlobalID(globalId)) return cached;
+  // Not read yet: read off the GUI thread; once cached, the rows quoting it are laid out again.
+  QPointer<GroupIMViewController> weakSelf(this);
+  const std::optional<qint64> groupId = roomInfo_ ? roomInfo_->groupId : std::nullopt;
+  getCacheChatByGlobalID(globalId, groupId, true, [weakSelf, globalId](const std::shared_ptr<MessageProtocol>& found) {
+    if (!weakSelf || !found) return;
+    for (const IMMessageUIModelPtr& row : weakSelf->rows)
+      if (row && row->tag && row->tag->getQuoteGlobalID() == globalId && row->item) row->item->clearCachedMediaViews();
+    weakSelf->reloadMessageTable();
+  });
+  return nullptr;
+}
+
+// ---- clicks in message texts ----
+
+void GroupIMViewController::messageTextItem(IMMessageTextItem* item, const QString& selected) {
+  for (const IMMessageUIModelPtr& row : rows) {
+    if (!row || row->item.get() != item) continue;
+    if (later().createMenuAndShowByUImodel)
+      later().createMenuAndShowByUImodel(*this, row, selected);
+    else
+      DLogWarn("%s the message menu is not available", "didRightClickTextView");
+    return;
+  }
+}
+
+void GroupIMViewController::messageTextItem(IMMessageTextItem* /*item*/, const LinkPreviewInfoPtr& info) {
+  if (info) openURLAndCheckBrisvaneDetect(info->finalUrl);
+}
+
+void GroupIMViewController::messageTextItemDidClickURLFromTextView(IMMessageTextItem* /*item*/, const QString& link) {
+  if (!link.isNull()) openURLAndCheckBrisvaneDetect(QUrl(link));
+}
+
+// ---- voice rows ----
+
+void GroupIMViewController::playerUpdateTime() {
+  BaseMessageViewController::playerUpdateTime();
+  if (!playingVoiceMessageID || !voicePlayer) return;
+  const double current = voicePlayer->position() / 1000.0;
+  const double total = voicePlayer->duration() / 1000.0;
+  for (const IMMessageUIModelPtr& row : rows) {
+    auto* voice = row ? dynamic_cast<IMMessageVoiceRecordItem*>(row->item.get()) : nullptr;
+    if (!voice || !row->tag || row->tag->chatId() != playingVoiceMessageID) continue;
+    voice->startAnimated();
+    voice->setProgess(current, total);
+  }
+}
+
+void GroupIMViewController::stopVoicePlayer() {
+  BaseMessageViewController::stopVoicePlayer();
+  for (const IMMessageUIModelPtr& row : rows) {
+    auto* voice = row ? dynamic_cast<IMMessageVoiceRecordItem*>(row->item.get()) : nullptr;
+    if (!voice) continue;
+    voice->endAnimated();
+    voice->setProgess(0, 0);
+  }
+}

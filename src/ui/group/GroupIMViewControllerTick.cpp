@@ -1,0 +1,57 @@
+// The group chat view's half-second tick while it shows: the cells redraw their timers, the
+// typing indicator steps, the sticker button's dot follows the new stickers, and an input left
+// alone for 10 s is kept once.
+#include <QDateTime>
+#include <QLabel>
+
+#include "core/engine/GroupRead.h"
+#include "core/foundation/NotificationNames.h"
+#include "ui/foundation/LayerView.h"
+#include "ui/group/GroupIMViewController.h"
+
+namespace {
+
+constexpr double kIdleSaveSeconds = 10;
+
+}  // namespace
+
+void GroupIMViewController::refreshTimer() {
+  platform::NotificationCenter::defaultCenter().post(foundation::kRefreshTimerNotification);
+  typingIndicatorStep();
+  if (stickerRedDotView) {
+    const bool fresh = later().haveNewSticker && later().haveNewSticker(*this);
+    if (!fresh) stickerRedDotView->hide();
+  }
+  if (lastTextChangeDate && !alreadyCheckIdle &&
+      QDateTime::currentMSecsSinceEpoch() / 1000.0 - *lastTextChangeDate > kIdleSaveSeconds) {
+    alreadyCheckIdle = true;
+    storeInputText();
+  }
+}
+
+void GroupIMViewController::typingIndicatorStep() {
+  if (!typing_ || !isTypingLabel || !isTypingDotLabel) return;
+  // Members count as typing only once they have read past the newest row.
+  std::optional<double> newest;
+  if (!rows.isEmpty() && rows.last() && rows.last()->tag) newest = rows.last()->tag->server_time;
+  const auto& readOver = later().checkThisUserReadOverThisTime;
+  const auto readPast = [&](const QString& account) {
+    if (!newest) return false;
+    if (readOver) return readOver(*this, account, newest);
+    return typingGroupRead_ && typingGroupRead_->checkThisUser(account, newest);
+  };
+  const GroupTypingIndicator::Shown shown =
+      typing_->refresh(readPast, [this](const QString& account) { return getDisplayNameFromAccountName(account); });
+  isTypingLabel->setVisible(shown.visible);
+  isTypingDotLabel->setVisible(shown.visible);
+  if (shown.visible) isTypingLabel->setText(shown.text);
+  isTypingDotLabel->setText(shown.dots);
+  placeTypingDots();
+}
+
+void GroupIMViewController::placeTypingDots() {
+  if (!isTypingLabel || !isTypingDotLabel) return;
+  // The dots follow the names.
+  const int textWidth = isTypingLabel->fontMetrics().horizontalAdvance(isTypingLabel->text());
+  isTypingDotLabel->move(isTypingLabel->x() + std::min(textWidth + 1, isTypingLabel->width()), isTypingLabel->y());
+}

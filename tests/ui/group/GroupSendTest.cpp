@@ -1,0 +1,216 @@
+// Sending from the group chat view's input: the order of the send action's branches (speaking
+// limit, schedule mode, blank, edit, text), the mention list of a text, the quote, and pasted
+// files and pictures.
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include "GroupInputTestSupport.h"
+#include "core/foundation/BundleEx.h"
+#include "core/rooms/Contact.h"
+#include "ui/chat/IMSelectMessageView.h"
+#include "ui/group/GroupMentionListView.h"
+
+namespace {
+
+using groupinputtest::GroupInputTest;
+
+class GroupSend : public GroupInputTest {
+ protected:
+  void SetUp() override {
+    GroupInputTest::SetUp();
+    if (HasFatalFailure()) return;
+    addGroupWithMembers(
+        {{QStringLiteral("ann"), QStringLiteral("Ann")}, {QStringLiteral("bob"), QStringLiteral("Bob")}});
+  }
+  // Types "@" + search and picks the first match from the list.
+  void mention(const QString& search) {
+    type(QStringLiteral("@") + search);
+    ASSERT_TRUE(view->mentioningListShown());
+    key(Qt::Key_Return);
+  }
+  // Every call of the later work, recorded.
+  GroupIMViewController::Later recordingLater() {
+    GroupIMViewController::Later later;
+    later.scheduleMode = [this](GroupIMViewController&) { return scheduleMode; };
+    later.setScheduleMode = [this](GroupIMViewController&, bool on) {
+      scheduleMode = on;
+      calls << QStringLiteral("scheduleMode %1").arg(on);
+    };
+    later.sendScheduleTextMessage = [this](GroupIMViewController&, const QString& text) {
+      calls << QStringLiteral("schedule [%1]").arg(text);
+    };
+    later.checkFileTypeAndSendURLs = [this](GroupIMViewController&, const QList<QUrl>& urls,
+                                            const QList<QImage>& images) {
+      calls << QStringLiteral("files %1 %2").arg(urls.value(0).fileName()).arg(images.size());
+    };
+    return later;
+  }
+  bool scheduleMode = false;
+  QStringList calls;
+};
+
+TEST_F(GroupSend, MentionsFollowWhatTheTextStillHolds) {
+  struct Case {
+    const char* name;
+    std::function<void()> compose;
+    QStringList mentions;
+  };
+  const Case cases[] = {
+      {"a picked member",
+       [this] {
+         type(QStringLiteral("hi "));
+         mention(QStringLiteral("an"));
+         type(QStringLiteral("there"));
+       },
+       {QStringLiteral("ann")}},
+      {"the all-members row wins",
+       [this] {
+         mention(QStringLiteral("an"));
+         mention(QStringLiteral("al"));
+       },
+       {QStringLiteral("*")}},
+      {"a deleted mention goes",
+       [this] {
+         mention(QStringLiteral("b"));
+         view->textView->selectAll();
+         type(QStringLiteral("just text"));
+       },
+       {}},
+      {"typed by hand, never picked", [this] { type(QStringLiteral("@Bob hello")); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Picked members count for the view's whole life: each case starts a new view.
+    view.reset();
+    shownInput();
+    sent.clear();
+    c.compose();
+    key(Qt::Key_Return);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].mentions, c.mentions);
+  }
+}
+
+TEST_F(GroupSend, AMemberPickedEarlierCountsEachTimeAndTheTextGoesUntrimmed) {
+  GroupIMViewController& input = shownInput();
+  mention("an");
+  key(Qt::Key_Return);
+  ASSERT_EQ(sent.size(), 1);
+  // Picked twice now; the list keeps both.
+  mention("an");
+  type(QStringLiteral(" and @Ann again "));
+  key(Qt::Key_Return);
+  ASSERT_EQ(sent.size(), 2);
+  EXPECT_EQ(sent[1].text, QStringLiteral("@Ann  and @Ann again "));
+  EXPECT_EQ(sent[1].mentions, (QStringList{QStringLiteral("ann"), QStringLiteral("ann")}));
+  EXPECT_EQ(input.tempMentionContact.size(), 2) << "sending keeps the picked members";
+}
+
+TEST_F(GroupSend, TheBranchesInOrder) {
+  GroupIMViewController::setLater(recordingLater());
+  GroupIMViewController& input = shownInput();
+  // Banned: the toast, and the text stays for later.
+  input.setIsBannedSpeaking(true);
+  type(QStringLiteral("hello"));
+  key(Qt::Key_Return);
+  EXPECT_TRUE(sent.isEmpty());
+  EXPECT_EQ(input.inputText(), QStringLiteral("hello"));
+  input.setIsBannedSpeaking(false);
+  // Schedule mode takes the text as typed, blanks too.
+  scheduleMode = true;
+  input.textView->setPlainText(QStringLiteral("  "));
+  key(Qt::Key_Return);
+  EXPECT_EQ(calls, QStringList{QStringLiteral("schedule [  ]")});
+  scheduleMode = false;
+  // A blank input stays and nothing goes.
+  key(Qt::Key_Return);
+  EXPECT_TRUE(sent.isEmpty());
+  EXPECT_EQ(input.inputText(), QStringLiteral("  "));
+}
+
+TEST_F(GroupSend, AnEditIsSentAsAnEditAndTheBarCloses) {
+  const GroupChatPtr own = addMessage(accountName, 0, QStringLiteral("see you at 9"));
+  GroupIMViewController& input = shownInput();
+  ASSERT_EQ(input.rows.size(), 1);
+  input.editingMode = 3;
+  input.showSelectMessageView(input.rows.first()->tag, std::monostate());
+  input.textView->setPlainText(QStringLiteral("see you at 10"));
+  key(Qt::Key_Return);
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0].kind, QStringLiteral("edit"));
+  EXPECT_EQ(sent[0].text, QStringLiteral("see you at 10"));
+  ASSERT_TRUE(sent[0].edited);
+  EXPECT_EQ(sent[0].edited->chatId(), own->chatId());
+  EXPECT_EQ(input.editingMode, 0);
+  EXPECT_TRUE(input.selectMessageView()->isHidden());
+  EXPECT_TRUE(input.inputText().isEmpty());
+
+  // Closing the bar mid-edit leaves no text behind.
+  input.editingMode = 3;
+  input.showSelectMessageView(input.rows.first()->tag, std::monostate());
+  input.textView->setPlainText(QStringLiteral("half typed"));
+  input.selectMessageViewOnCloseButton();
+  EXPECT_TRUE(input.inputText().isEmpty());
+  EXPECT_EQ(input.editingMode, 0);
+}
+
+TEST_F(GroupSend, AQuoteGoesWithOneMessage) {
+  addMessage(QStringLiteral("ann"), 0, QStringLiteral("lunch?"));
+  GroupIMViewController& input = shownInput();
+  ASSERT_EQ(input.rows.size(), 1);
+  input.quoteMessageByObject(input.rows.first());
+  EXPECT_EQ(input.selectMessageView()->findChildren<QWidget*>().isEmpty(), false);
+  type(QStringLiteral("yes"));
+  key(Qt::Key_Return);
+  type(QStringLiteral("see you"));
+  key(Qt::Key_Return);
+  ASSERT_EQ(sent.size(), 2);
+  ASSERT_TRUE(sent[0].quote);
+  EXPECT_EQ(sent[0].quote->global_id, input.rows.first()->tag->global_id);
+  EXPECT_FALSE(sent[1].quote);
+  EXPECT_FALSE(input.selectChat);
+}
+
+TEST_F(GroupSend, APastedFileOrPictureIsSentNotPasted) {
+  GroupIMViewController::setLater(recordingLater());
+  GroupIMViewController& input = shownInput();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("plan.pdf"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4");
+  }
+  auto* files = new QMimeData;
+  files->setUrls({QUrl::fromLocalFile(file)});
+  QApplication::clipboard()->setMimeData(files);
+  paste();
+  EXPECT_EQ(calls, QStringList{QStringLiteral("files plan.pdf 0")});
+  EXPECT_TRUE(input.inputText().isEmpty());
+
+  // A picture in schedule mode: the mode goes off and the picture goes at once.
+  calls.clear();
+  scheduleMode = true;
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  QApplication::clipboard()->setImage(picture);
+  paste();
+  EXPECT_EQ(calls, QStringList{QStringLiteral("scheduleMode 0")});
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0].kind, QStringLiteral("photo"));
+  EXPECT_EQ(sent[0].imageSize, QSize(40, 30));
+
+  // Banned: neither goes.
+  input.setIsBannedSpeaking(true);
+  paste();
+  QApplication::clipboard()->setMimeData(new QMimeData);
+  files = new QMimeData;
+  files->setUrls({QUrl::fromLocalFile(file)});
+  QApplication::clipboard()->setMimeData(files);
+  paste();
+  EXPECT_EQ(sent.size(), 1);
+  EXPECT_EQ(calls.size(), 1);
+  EXPECT_TRUE(input.inputText().isEmpty());
+}
+
+}  // namespace
