@@ -18,6 +18,8 @@
 namespace {
 
 const QString kGroup = QStringLiteral("Trip planning");
+// The chat list's rows, one under the other from smoke::kFirstRow.
+constexpr int kRowHeight = 64;
 const QString kGoodMorning = QStringLiteral("Good morning, everyone");
 const QString kFromAlice = QStringLiteral("Hello both, typed in the group view");
 const QString kFromBob = QStringLiteral("Bob here, answering the group");
@@ -64,14 +66,16 @@ class SmokeGroup : public smoke::SmokeTest {
     // The demo history arrives first; then alice, from a computer of her own, makes the group of
     // the three with the real group manager and greets it.
     EXPECT_GE(settledUnreadCount(alice, QStringLiteral("alice")), 0);
+    for (const auto& [client, account] : others) EXPECT_GE(settledUnreadCount(*client, account), 0);
+    aliceElsewhere({QStringLiteral("--new-group"), kGroup, QStringLiteral("--members"), QStringLiteral("bob,carol")});
+    if (HasFatalFailure()) return {};
+    // A computer keeps no group message dated before it stored the group: the greeting waits
+    // until the invitations have been taken.
+    testsupport::spinFor(8000);
     QList<std::tuple<smoke::Client*, QString, int>> counts;
-    for (const auto& [client, account] : others) {
-      counts << std::tuple{client, account, settledUnreadCount(*client, account)};
-      EXPECT_GE(std::get<2>(counts.last()), 0) << qPrintable(account);
-      std::get<2>(counts.last()) += 1;
-    }
-    aliceElsewhere({QStringLiteral("--new-group"), kGroup, QStringLiteral("--members"), QStringLiteral("bob,carol"),
-                    kGoodMorning});
+    for (const auto& [client, account] : others)
+      counts << std::tuple{client, account, unreadCount(*client, account) + 1};
+    aliceElsewhere({QStringLiteral("--to-group"), kGroup, kGoodMorning});
     if (HasFatalFailure()) return {};
     EXPECT_TRUE(countsReach(counts)) << "the group's new text did not reach every member";
     for (int i = 0; i < windows.size(); ++i) {
@@ -83,12 +87,21 @@ class SmokeGroup : public smoke::SmokeTest {
   }
 
   // Opens the chat list's newest conversation, the group just written to; its window is the
-  // active one afterwards. (The group's maker's other computers list it under a placeholder name
-  // until its record is read again, which the group view does as it loads.)
-  void openNewestChat(const QString& window) {
+  // active one afterwards. The group's maker's other computers list it as an invitation under a
+  // placeholder name until its record is read again, which the group view does as it loads: for
+  // them (`again`) the view is opened a second time, from the refreshed record, after a visit to
+  // the next row.
+  void openNewestChat(const QString& window, bool again = false) {
+    const QPoint first = desktop.geometry(window).topLeft() + smoke::kFirstRow;
     ASSERT_TRUE(desktop.focus(window));
-    ASSERT_TRUE(desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow));
-    testsupport::spinFor(2000);
+    ASSERT_TRUE(desktop.click(first));
+    testsupport::spinFor(3000);
+    if (again) {
+      ASSERT_TRUE(desktop.click(first + QPoint(0, kRowHeight)));
+      testsupport::spinFor(1500);
+      ASSERT_TRUE(desktop.click(first));
+      testsupport::spinFor(2000);
+    }
   }
 
   // Sends demo-send.sh steps as alice from a computer of her own; fails the test when it fails.
@@ -167,7 +180,7 @@ TEST_F(SmokeGroup, ThreeMembersTalkTypeAndMentionInTheirOpenGroupViews) {
   ASSERT_EQ(windows.size(), 3);
   const QString aliceMain = windows[0], bobMain = windows[1], carolMain = windows[2];
   for (const QString& window : {carolMain, bobMain, aliceMain}) {
-    openNewestChat(window);
+    openNewestChat(window, window == aliceMain);
     ASSERT_FALSE(HasFatalFailure());
   }
   screenshot(QStringLiteral("smoke-group-alice-open.png"));
@@ -227,6 +240,8 @@ TEST_F(SmokeGroup, ThreeMembersTalkTypeAndMentionInTheirOpenGroupViews) {
   ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
   EXPECT_TRUE(countsReach({{&carol, QStringLiteral("carol"), carolUnread + 3}}))
       << "alice's mention did not reach carol";
+  // Her window comes to the top without the keyboard, so the mention stays unread.
+  ASSERT_TRUE(desktop.xdotool({QStringLiteral("windowraise"), carolMain}));
   testsupport::spinFor(1500);
   screenshot(QStringLiteral("smoke-group-carol-mentioned.png"));
 
@@ -255,7 +270,7 @@ TEST_F(SmokeGroup, AHeldMemberIsToldToWaitAndALaterMemberGetsOnlyLaterTexts) {
   // their texts; carol's view reads the group again as it opens.
   aliceElsewhere({QStringLiteral("--to-group"), kGroup, QStringLiteral("--speaking-frequency"), QStringLiteral("600")});
   ASSERT_FALSE(HasFatalFailure());
-  openNewestChat(aliceMain);
+  openNewestChat(aliceMain, true);
   ASSERT_FALSE(HasFatalFailure());
   openNewestChat(carolMain);
   ASSERT_FALSE(HasFatalFailure());
@@ -275,11 +290,14 @@ TEST_F(SmokeGroup, AHeldMemberIsToldToWaitAndALaterMemberGetsOnlyLaterTexts) {
   EXPECT_EQ(unreadCount(alice, QStringLiteral("alice")), aliceUnread + 1) << "a text sent too soon went out";
 
   // From her other computer alice makes a group with bob, writes, adds carol, writes again.
+  const int carolUnread = unreadCount(carol, QStringLiteral("carol"));
   aliceElsewhere({QStringLiteral("--new-group"), QStringLiteral("Book club"), QStringLiteral("--members"),
                   QStringLiteral("bob"), kBeforeCarol, QStringLiteral("--invite"), QStringLiteral("carol"),
                   kAfterCarol});
   ASSERT_FALSE(HasFatalFailure());
-  openNewestChat(carolMain);
+  // The invitation and the text reach her client; what she got is read from her database below.
+  testsupport::spinUntil([&] { return unreadCount(carol, QStringLiteral("carol")) > carolUnread; }, 30000);
+  openNewestChat(carolMain, true);
   ASSERT_FALSE(HasFatalFailure());
   testsupport::spinFor(2000);
   screenshot(QStringLiteral("smoke-group-carol-joined-later.png"));
