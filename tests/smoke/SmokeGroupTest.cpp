@@ -67,17 +67,26 @@ class SmokeGroup : public smoke::SmokeTest {
     // the three with the real group manager and greets it.
     EXPECT_GE(settledUnreadCount(alice, QStringLiteral("alice")), 0);
     for (const auto& [client, account] : others) EXPECT_GE(settledUnreadCount(*client, account), 0);
-    aliceElsewhere({QStringLiteral("--new-group"), kGroup, QStringLiteral("--members"), QStringLiteral("bob,carol")});
+    // carol's list gets a second row as well (openNewestChat visits it).
+    aliceElsewhere({QStringLiteral("--to"), QStringLiteral("carol"), QStringLiteral("Hi Carol, a group is coming"),
+                    QStringLiteral("--new-group"), kGroup, QStringLiteral("--members"), QStringLiteral("bob,carol")});
     if (HasFatalFailure()) return {};
     // A computer keeps no group message dated before it stored the group: the greeting waits
     // until the invitations have been taken.
-    testsupport::spinFor(8000);
-    QList<std::tuple<smoke::Client*, QString, int>> counts;
-    for (const auto& [client, account] : others)
-      counts << std::tuple{client, account, unreadCount(*client, account) + 1};
+    testsupport::spinFor(15000);
+    QList<int> before;
+    for (const auto& [client, account] : others) before << unreadCount(*client, account);
     aliceElsewhere({QStringLiteral("--to-group"), kGroup, kGoodMorning});
     if (HasFatalFailure()) return {};
-    EXPECT_TRUE(countsReach(counts)) << "the group's new text did not reach every member";
+    // Counted once it is in (a late line of the history may come with it).
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] {
+          for (int i = 0; i < others.size(); ++i)
+            if (unreadCount(*others[i].first, others[i].second) <= before[i]) return false;
+          return true;
+        },
+        60000))
+        << "the group's new text did not reach every member";
     for (int i = 0; i < windows.size(); ++i) {
       EXPECT_TRUE(desktop.focus(windows.at(i)));
       screenshot(
@@ -87,21 +96,18 @@ class SmokeGroup : public smoke::SmokeTest {
   }
 
   // Opens the chat list's newest conversation, the group just written to; its window is the
-  // active one afterwards. The group's maker's other computers list it as an invitation under a
-  // placeholder name until its record is read again, which the group view does as it loads: for
-  // them (`again`) the view is opened a second time, from the refreshed record, after a visit to
-  // the next row.
-  void openNewestChat(const QString& window, bool again = false) {
+  // active one afterwards. A client may list a new group as an invitation under a placeholder
+  // name until its record is read again, which the group view does as it loads: the view is then
+  // opened a second time, from the refreshed record, after a visit to the next row.
+  void openNewestChat(const QString& window) {
     const QPoint first = desktop.geometry(window).topLeft() + smoke::kFirstRow;
     ASSERT_TRUE(desktop.focus(window));
     ASSERT_TRUE(desktop.click(first));
     testsupport::spinFor(3000);
-    if (again) {
-      ASSERT_TRUE(desktop.click(first + QPoint(0, kRowHeight)));
-      testsupport::spinFor(1500);
-      ASSERT_TRUE(desktop.click(first));
-      testsupport::spinFor(2000);
-    }
+    ASSERT_TRUE(desktop.click(first + QPoint(0, kRowHeight)));
+    testsupport::spinFor(1500);
+    ASSERT_TRUE(desktop.click(first));
+    testsupport::spinFor(2000);
   }
 
   // Sends demo-send.sh steps as alice from a computer of her own; fails the test when it fails.
@@ -180,7 +186,7 @@ TEST_F(SmokeGroup, ThreeMembersTalkTypeAndMentionInTheirOpenGroupViews) {
   ASSERT_EQ(windows.size(), 3);
   const QString aliceMain = windows[0], bobMain = windows[1], carolMain = windows[2];
   for (const QString& window : {carolMain, bobMain, aliceMain}) {
-    openNewestChat(window, window == aliceMain);
+    openNewestChat(window);
     ASSERT_FALSE(HasFatalFailure());
   }
   screenshot(QStringLiteral("smoke-group-alice-open.png"));
@@ -216,14 +222,17 @@ TEST_F(SmokeGroup, ThreeMembersTalkTypeAndMentionInTheirOpenGroupViews) {
   ASSERT_TRUE(desktop.xdotool({QStringLiteral("windowraise"), aliceMain}));
   testsupport::spinFor(500);
   const QImage quiet = typingArea(QStringLiteral("smoke-group-alice-quiet.png"), aliceMain);
-  ASSERT_TRUE(desktop.type(QStringLiteral("thinking about it")));
-  QImage typing;
-  const bool shown = testsupport::spinUntil(
-      [&] {
-        typing = typingArea(QStringLiteral("smoke-group-alice-sees-typing.png"), aliceMain);
-        return !typing.isNull() && typing != quiet;
-      },
-      20000);
+  // He keeps typing: a typing notice goes out at most every few seconds.
+  bool shown = false;
+  for (int word = 0; word < 8 && !shown; ++word) {
+    ASSERT_TRUE(desktop.type(QStringLiteral(" thinking")));
+    shown = testsupport::spinUntil(
+        [&] {
+          const QImage typing = typingArea(QStringLiteral("smoke-group-alice-sees-typing.png"), aliceMain);
+          return !typing.isNull() && typing != quiet;
+        },
+        2500);
+  }
   EXPECT_TRUE(shown) << "alice's open view did not show bob typing";
   ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+a")));
   ASSERT_TRUE(desktop.key(QStringLiteral("BackSpace")));
@@ -258,7 +267,7 @@ TEST_F(SmokeGroup, ThreeMembersTalkTypeAndMentionInTheirOpenGroupViews) {
   const QStringList alices = groupTexts(alice, QStringLiteral("alice"), kGroup);
   EXPECT_EQ(alices.count(kFromAlice), 1);
   EXPECT_EQ(alices.count(kFromBob), 1);
-  EXPECT_FALSE(alices.contains(QStringLiteral("thinking about it")));
+  EXPECT_FALSE(alices.join(QLatin1Char('\n')).contains(QStringLiteral("thinking")));
 }
 
 TEST_F(SmokeGroup, AHeldMemberIsToldToWaitAndALaterMemberGetsOnlyLaterTexts) {
@@ -270,7 +279,7 @@ TEST_F(SmokeGroup, AHeldMemberIsToldToWaitAndALaterMemberGetsOnlyLaterTexts) {
   // their texts; carol's view reads the group again as it opens.
   aliceElsewhere({QStringLiteral("--to-group"), kGroup, QStringLiteral("--speaking-frequency"), QStringLiteral("600")});
   ASSERT_FALSE(HasFatalFailure());
-  openNewestChat(aliceMain, true);
+  openNewestChat(aliceMain);
   ASSERT_FALSE(HasFatalFailure());
   openNewestChat(carolMain);
   ASSERT_FALSE(HasFatalFailure());
@@ -297,7 +306,7 @@ TEST_F(SmokeGroup, AHeldMemberIsToldToWaitAndALaterMemberGetsOnlyLaterTexts) {
   ASSERT_FALSE(HasFatalFailure());
   // The invitation and the text reach her client; what she got is read from her database below.
   testsupport::spinUntil([&] { return unreadCount(carol, QStringLiteral("carol")) > carolUnread; }, 30000);
-  openNewestChat(carolMain, true);
+  openNewestChat(carolMain);
   ASSERT_FALSE(HasFatalFailure());
   testsupport::spinFor(2000);
   screenshot(QStringLiteral("smoke-group-carol-joined-later.png"));
