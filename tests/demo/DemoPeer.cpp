@@ -18,6 +18,7 @@
 
 #include "DemoPeerOptions.h"
 #include "TestSupport.h"
+#include "core/api/calls/GroupCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
@@ -206,6 +207,35 @@ GroupInfoPtr createGroup(const QString& account, const QString& title, const QSt
   return keyedGroup(account, title);
 }
 
+// A member added to the group (with its key, as the group manager invites), or the wait between
+// a member's messages set; true once the service took it.
+bool changeGroup(const QString& account, const demopeer::Step& step, const GroupInfoPtr& group) {
+  auto result = std::make_shared<std::atomic<qint64>>(0);
+  const auto answered = [result](qint64 code) { *result = code == 1 ? 1 : -1; };
+  if (step.kind == demopeer::Step::Invite) {
+    auto contact = std::make_shared<Contact>();
+    contact->accountName = step.value;
+    GroupIMManager::instance().inviteUser({contact}, group,
+                                          [answered](qint64 code, const QJsonValue&) { answered(code); });
+  } else {
+    const LoginManager& login = LoginManager::instance();
+    api::GroupCalls::instance().setGroupSpeakFrequencyWithUserName(
+        account, login.token(), *group->groupId, step.value.toFloat(), group->type == 1,
+        [answered](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
+          answered(error ? 0 : api::replyStatus(data.json));
+        });
+  }
+  const bool done = testsupport::spinUntil([&] { return result->load() != 0; }, kSendMs) && result->load() == 1;
+  say(QStringLiteral("%1 %2 in \"%3\"")
+          .arg(account,
+               step.kind == demopeer::Step::Invite
+                   ? (done ? QStringLiteral("added %1") : QStringLiteral("could not add %1")).arg(step.value)
+                   : (done ? QStringLiteral("set a wait of %1 s") : QStringLiteral("could not set a wait of %1 s"))
+                         .arg(step.value),
+               step.to));
+  return done;
+}
+
 // Runs one step; false when it failed.
 bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group) {
   if (step.kind == demopeer::Step::NewGroup) {
@@ -220,6 +250,8 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
       return false;
     }
   }
+  if (step.kind == demopeer::Step::Invite || step.kind == demopeer::Step::SpeakingFrequency)
+    return changeGroup(account, step, group);
   const bool album = step.kind == demopeer::Step::Album;
   const auto progress = [&] { return album ? albumPhotos(account) : sentRows(account); };
   const int before = progress().taken;

@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
+#include "platform/Bundle.h"
 #include "platform/Keychain.h"
 
 namespace smoke {
@@ -61,16 +62,23 @@ inline QRect messageArea(const Desktop& desktop, const QString& window) {
 }
 
 // Reads the account's database of the test's machine (its folders under `root`, its keychain
-// file) once its client has quit; false when it could not be opened.
+// file) once its client has quit; false when it could not be opened. With a `profile` (run.sh
+// --profile) the profile's folders and bundle identifier, which names its keychain items.
 inline bool readAccountDatabase(const QString& root, const QString& keychain, const QString& account,
-                                const std::function<void(database::Connection&)>& read) {
+                                const std::function<void(database::Connection&)>& read,
+                                const QString& profile = QString()) {
+  const QString folders =
+      profile.isEmpty() ? root : root + QStringLiteral("/home/.local/share/dunmar-profiles/") + profile;
   for (const char* sub : {"CONFIG", "DATA", "CACHE"})
     qputenv(QByteArray("XDG_").append(sub).append("_HOME").constData(),
-            (root + QLatin1Char('/') + QString::fromLatin1(sub).toLower()).toUtf8());
+            (folders + QLatin1Char('/') + QString::fromLatin1(sub).toLower()).toUtf8());
+  if (!profile.isEmpty() && !platform::Bundle::overrideConfigurationFile(folders + QStringLiteral("/bundle.json")))
+    return false;
   platform::Keychain::useFileStoreForTesting(keychain);
   const QString path = DataBaseManager::databasePathForAccount(account);
   const QString passPhrase = DataBaseManager::getSecureUUID();
   platform::Keychain::resetForTesting();
+  if (!profile.isEmpty()) platform::Bundle::overrideConfigurationFile(QString());
   if (passPhrase.isEmpty()) return false;
   const auto queue = database::DatabaseQueue::open(
       path, [passPhrase] { return passPhrase.toUtf8(); }, database::Connection::kOpenReadOnly);
