@@ -278,6 +278,10 @@ class GroupIMViewController : public BaseMessageViewController,
   void refreshVideoRow(const GroupChatPtr& chat);
   void refreshFileRow(const GroupChatPtr& chat);
   void refreshAnnounceRows(const GroupChatPtr& chat);
+  // The group's latest message is now at `seconds` (whole seconds since 1970; an earlier time
+  // changes nothing): the shown group record follows, as the stored one does, so the speaking
+  // frequency's wait counts from it at once.
+  void noteGroupLastMessageTime(qint64 seconds);
 
   // ---- Input, mentions, typing and the refresh tick (GroupIMViewControllerInput*.cpp) ----
   // The input's delegates: keys (the member list's first, then the shared table), the length

@@ -121,6 +121,7 @@ void GroupIMViewController::messageUpdated(const platform::Notification& notific
       reloadPins();
       return;
     }
+    noteGroupLastMessageTime(static_cast<qint64>(chat->time.value_or(0)));
     const bool wasAtBottom = currentIsbottom();
     // While newer history is not loaded the new message belongs below the loaded window.
     if (!haveMoreNewMessage) rowBuilder_.addDataSourceByNewChat(chat);
@@ -191,6 +192,7 @@ void GroupIMViewController::messagesIncoming(const platform::Notification& notif
       pinAdded = true;
       continue;
     }
+    noteGroupLastMessageTime(static_cast<qint64>(chat->time.value_or(0)));
     const qsizetype at = chatrows::firstRowOf(rows, *chat);
     if (at >= 0 && rows[at]->msgType == foundation::kTypeAlbum) {
       // The shown album takes the arriving photo list, on its item and its record.
@@ -207,6 +209,13 @@ void GroupIMViewController::messagesIncoming(const platform::Notification& notif
   updateGoDownButton();
   if (wasAtBottom) tableViewScrollToBottom();
   if (pinAdded) reloadPins();
+}
+
+void GroupIMViewController::noteGroupLastMessageTime(qint64 seconds) {
+  if (!roomInfo_ || seconds <= roomInfo_->last_send_msg_time.value_or(0)) return;
+  roomInfo_->last_send_msg_time = seconds;
+  speakLimits_->checkAndSetupLimitSpeakingTimer();
+  updateInputPlaceHolder();
 }
 
 void GroupIMViewController::contactDataReloadNotify(const platform::Notification& notification) {

@@ -2,8 +2,11 @@
 // an edit of an own message, or a new text with its quote, mentions and custom size. The sending
 // manager returns at once; the new row arrives through the message notifications. Also the send
 // button's drag that chooses the size of the next message.
+#include <cmath>
+
 #include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
+#include "platform/NetworkClock.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/chat/SendMsgButton.h"
 #include "ui/foundation/DefaultStyle.h"
@@ -39,6 +42,9 @@ void GroupIMViewController::onSendButton() {
       setCustomStyleFont(std::nullopt);
     }
     sendCalls().sendMessage(text, *roomInfo_->groupId, selectChat, mentionsForText(text), style);
+    // The text is the group's latest message from now: a second one is held at once, not only
+    // once the stored record reports back.
+    noteGroupLastMessageTime(static_cast<qint64>(std::floor(platform::NetworkClock::sharedNetworkClock().now())));
   }
   finishSendMessage();
   selectMessageViewOnCloseButton();

@@ -33,10 +33,16 @@ void GroupIMViewController::typingIndicatorStep() {
   if (!typing_ || !isTypingLabel || !isTypingDotLabel) return;
   // Members count as typing only once they have read past the newest row.
   std::optional<double> newest;
-  if (!rows.isEmpty() && rows.last() && rows.last()->tag) newest = rows.last()->tag->server_time;
+  QString newestSender;
+  if (!rows.isEmpty() && rows.last() && rows.last()->tag) {
+    newest = rows.last()->tag->server_time;
+    newestSender = rows.last()->tag->sender;
+  }
   const auto& readOver = later().checkThisUserReadOverThisTime;
   const auto readPast = [&](const QString& account) {
     if (!newest) return false;
+    // Whoever wrote the newest row has read it: their read time need not pass their own message.
+    if (account == newestSender) return true;
     if (readOver) return readOver(*this, account, newest);
     return typingGroupRead_ && typingGroupRead_->checkThisUser(account, newest);
   };

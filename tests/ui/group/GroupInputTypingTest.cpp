@@ -98,7 +98,7 @@ TEST_F(GroupInputTyping, AMemberBehindTheNewestRowIsNotShownAndNobodyInAnEmptyCh
   EXPECT_EQ(empty.typingUser().value(QStringLiteral("alice")), 10);
 
   view.reset();
-  addMessage(QStringLiteral("bob"), 0);
+  addMessage(QStringLiteral("carol"), 0);
   GroupIMViewController& input = shownInput();
   input.refreshTimerForTesting()->stop();
   typingNotice(2);
@@ -107,6 +107,22 @@ TEST_F(GroupInputTyping, AMemberBehindTheNewestRowIsNotShownAndNobodyInAnEmptyCh
   tick();
   EXPECT_EQ(input.isTypingLabel->text(), typingText(QStringLiteral("Alice")));
   EXPECT_EQ(input.typingUser().value(QStringLiteral("bob")), 10) << "not counted down until read";
+}
+
+// Whoever wrote the newest row has read it, whatever their read time says: the member who just
+// spoke and goes on typing shows as typing.
+TEST_F(GroupInputTyping, TheWriterOfTheNewestRowShowsAsTyping) {
+  readPastNewestRowOnly({});
+  addMessage(QStringLiteral("bob"), 0);
+  GroupIMViewController& input = shownInput();
+  input.refreshTimerForTesting()->stop();
+  typingNotice(3);
+  typingNotice(4);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return input.typingUser().size() == 2; }));
+  tick();
+  EXPECT_FALSE(input.isTypingLabel->isHidden());
+  EXPECT_EQ(input.isTypingLabel->text(), typingText(QStringLiteral("Bob")));
+  EXPECT_EQ(input.typingUser().value(QStringLiteral("carol")), 10);
 }
 
 TEST_F(GroupInputTyping, TheStoredReadTimesDecideWithoutAReadRecordHook) {

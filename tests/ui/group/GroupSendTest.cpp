@@ -6,7 +6,10 @@
 
 #include "GroupInputTestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/NotificationNames.h"
+#include "core/groups/GroupChat.h"
 #include "core/rooms/Contact.h"
+#include "platform/NetworkClock.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/group/GroupMentionListView.h"
 
@@ -126,6 +129,38 @@ TEST_F(GroupSend, TheBranchesInOrder) {
   key(Qt::Key_Return);
   EXPECT_TRUE(sent.isEmpty());
   EXPECT_EQ(input.inputText(), QStringLiteral("  "));
+}
+
+// The speaking frequency counts from the group's latest message: the text just sent holds the
+// next one at once, before the stored record reports back, and so does another member's text
+// arriving live.
+TEST_F(GroupSend, TheSpeakingFrequencyHoldsTheNextTextFromTheLatestMessageOn) {
+  GroupIMViewController& input = shownInput();
+  input.roomInfo_->speaking_frequency = 600;
+  input.roomInfo_->last_send_msg_time = 0;
+  type(QStringLiteral("one"));
+  key(Qt::Key_Return);
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_FALSE(input.speakLimits().canSpeak());
+  type(QStringLiteral("two"));
+  key(Qt::Key_Return);
+  EXPECT_EQ(sent.size(), 1) << "the second text went out";
+  EXPECT_EQ(input.inputText(), QStringLiteral("two"));
+
+  input.roomInfo_->last_send_msg_time = 0;
+  ASSERT_TRUE(input.speakLimits().canSpeak());
+  auto arrived = std::make_shared<GroupChat>();
+  arrived->chatroomId = grouptest::kGroupId;
+  arrived->sender = QStringLiteral("bob");
+  arrived->messageType = 0;
+  arrived->show = 1;
+  arrived->time = platform::NetworkClock::sharedNetworkClock().now();
+  arrived->server_time = arrived->time;
+  arrived->setText(QStringLiteral("{\"msg\":\"from bob\"}"));
+  platform::NotificationCenter::defaultCenter().post(
+      foundation::kMessageUpdatedImmediateNotification, {},
+      {{QStringLiteral("type"), 0}, {QStringLiteral("chat"), QVariant::fromValue(arrived)}});
+  EXPECT_TRUE(testsupport::spinUntil([&] { return !input.speakLimits().canSpeak(); }));
 }
 
 TEST_F(GroupSend, AnEditIsSentAsAnEditAndTheBarCloses) {
