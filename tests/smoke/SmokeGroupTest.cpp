@@ -233,7 +233,7 @@ TEST_F(SmokeGroup, ThreeMembersTalkTypeAndMentionInTheirOpenGroupViews) {
         },
         2500);
   }
-  EXPECT_TRUE(shown) << "alice's open view did not show bob typing";
+  EXPECT_TRUE(shown) << "alice's open view did not show bob typing" << qPrintable(alice.output());
   ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+a")));
   ASSERT_TRUE(desktop.key(QStringLiteral("BackSpace")));
 

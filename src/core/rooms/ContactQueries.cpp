@@ -483,6 +483,9 @@ QList<ContactPtr> Contact::listContactswithJSON(const QString& memberJson,
       }
       if (!member->displayName.isNull()) found->displayName = member->displayName;
       if (!member->photoKey.isNull()) found->photoKey = member->photoKey;
+      // A friend stored before the service told their user id still answers to it as a member
+      // (typing notices and mentions name members by it).
+      if (found->userId.value_or(0) <= 0 && member->userId.value_or(0) > 0) found->userId = member->userId;
       members.append(found);
     }
   }

@@ -303,4 +303,16 @@ TEST_F(ContactQueriesTest, GroupMembersReuseFriendRecords) {
   EXPECT_EQ(Contact::readByAccountName(QStringLiteral("tom"))->photoKey, QStringLiteral("oldpk"));  // nothing written
   EXPECT_TRUE(Contact::listContactswithJSON(QStringLiteral("not json"), std::nullopt).isEmpty());
   EXPECT_TRUE(Contact::listContactswithJSON(QString(), QHash<QString, ContactPtr>{}).isEmpty());
+
+  // A friend stored without a user id takes the member's, so a group finds them by it; a stored
+  // id is kept.
+  inDB([](Connection& db) {
+    add(db, Row{QStringLiteral("vic"), true, true, false, QStringLiteral("Vic")});
+    ASSERT_TRUE(db.executeUpdate(QStringLiteral("UPDATE Contact SET user_id = 41 WHERE account_name = 'tom'")));
+  });
+  const QList<ContactPtr> ids = Contact::listContactswithJSON(
+      QStringLiteral(R"([{"userName":"vic","userId":7},{"userName":"tom","userId":9}])"), std::nullopt);
+  ASSERT_EQ(ids.size(), 2);
+  EXPECT_EQ(ids[0]->userId, 7);
+  EXPECT_EQ(ids[1]->userId, 41);
 }
