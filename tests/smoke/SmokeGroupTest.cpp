@@ -71,6 +71,15 @@ class SmokeGroup : public smoke::SmokeTest {
     aliceElsewhere({QStringLiteral("--to"), QStringLiteral("carol"), QStringLiteral("Hi Carol, a group is coming"),
                     QStringLiteral("--new-group"), kGroup, QStringLiteral("--members"), QStringLiteral("bob,carol")});
     if (HasFatalFailure()) return {};
+    // A client may list the new group as an invitation under a placeholder until its record is
+    // read again, which the group view does as it loads: each member opens it once, then leaves
+    // the keyboard to alice's window so that what arrives next stays unread in theirs.
+    testsupport::spinFor(5000);
+    for (int i = 1; i < windows.size(); ++i) {
+      openNewestChat(windows.at(i));
+      if (HasFatalFailure()) return {};
+    }
+    EXPECT_TRUE(desktop.focus(windows.first()));
     // A computer keeps no group message dated before it stored the group: the greeting waits
     // until the invitations have been taken.
     testsupport::spinFor(15000);
