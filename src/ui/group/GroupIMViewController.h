@@ -17,6 +17,7 @@
 //   GroupIMViewControllerSend*.cpp       sending, the send button's text size, the input buttons
 //   GroupIMViewControllerBurn.cpp        self-destruct mode, the header's auto-delete item
 //   GroupIMViewControllerJoin.cpp        the join bar's events, favourites, appearance reload
+//   GroupIMViewControllerKeys.cpp        hot keys, Esc, the editing mode, a window of its own
 //
 // GUI thread only. Database reads run off the GUI thread and report back holding the controller
 // weakly; only the newest read's answer is applied. Later work goes through
@@ -395,6 +396,28 @@ class GroupIMViewController : public BaseMessageViewController,
   };
   static void setSendCallsForTesting(SendCalls calls);
   static SendCalls sendCalls();
+
+  // ---- Hot keys and window (GroupIMViewControllerKeys.cpp) ----
+  void openSendFileByHotKey();
+  void openScreenShotByHotKey();
+  void openStickerByHotKey();
+  void openSettingByHotKey();
+  void openChatroomSearchByHotKey();
+  void openChatroomSearchMemberByHotKey();
+  void openKanbanByHotKey();
+  // Only an empty input edits the last own message.
+  void openEditLastTextHotKey();
+  // Esc: the base's layers first (a press they take is final), then the member list, the quote
+  // or edit bar and the sticker suggestions, all in one press; true only when none was open.
+  bool checkShouldCloseChatRoomByESC();
+  // "D_NOTIFICATION_SHORTCUT_PRESSED" while the view is its own window's content.
+  void onShortCutPressed(const platform::Notification& notification);
+  // The send button's drag sets the text size except while an own message is edited (3).
+  void setEditingMode(int mode);
+  // The group menu's "Open in seperate window": the main window moves the chat to its own.
+  void openInWindow();
+  // The in-chat search chose a message: a group message is brought into view.
+  void onChatroomSearchViewSelectMessageWithChatObject(const std::shared_ptr<MessageProtocol>& object);
 
   // ---- Self-destruct mode, join bar, favourite, appearance (GroupIMViewControllerBurn.cpp, ...Join.cpp) ----
   // Self-destruct ("burn") mode: how long after being read the user's next messages go, for this

@@ -61,14 +61,14 @@ void GroupIMViewController::selectMessageViewOnCloseButton() {
       replaceInputText(QString());
       textDidChange();
     }
-    editingMode = 0;
+    setEditingMode(0);
   }
   updateGoDownButtonPosition();
 }
 
 void GroupIMViewController::quoteMessageByObject(const IMMessageUIModelPtr& model) {
   if (!model || !model->tag) return;
-  editingMode = 0;
+  setEditingMode(0);
   if (later().setScheduleMode) later().setScheduleMode(*this, false);
   showSelectMessageView(model->tag, model);
 }

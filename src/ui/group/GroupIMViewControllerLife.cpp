@@ -173,7 +173,7 @@ void GroupIMViewController::registerAppearObservers() {
     deleteTimeToken_ =
         observe(kUpdateDeleteTime, [this](const platform::Notification& n) { updateRoomDeleteTimerFromNotif(n); });
   appearTokens_ << observeLater(kWallpaperChange, &Later::wallPaperChange);
-  appearTokens_ << observeLater(kScreenshotBySpace, &Later::openScreenShotByHotKey);
+  appearTokens_ << observe(kScreenshotBySpace, [this](const platform::Notification&) { openScreenShotByHotKey(); });
 }
 
 void GroupIMViewController::removeAppearObservers() {
@@ -206,8 +206,7 @@ void GroupIMViewController::viewDidAppear() {
     QPointer<GroupIMViewController> weakSelf(this);
     shortcutToken_ = platform::NotificationCenter::defaultCenter().addObserver(
         foundation::kShortcutPressedNotification, {}, nullptr, [weakSelf](const platform::Notification& n) {
-          if (weakSelf && QThread::currentThread() == weakSelf->thread() && later().shortCutPressed)
-            later().shortCutPressed(*weakSelf, n);
+          if (weakSelf && QThread::currentThread() == weakSelf->thread()) weakSelf->onShortCutPressed(n);
         });
   }
 }

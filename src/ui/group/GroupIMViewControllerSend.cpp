@@ -29,7 +29,7 @@ void GroupIMViewController::onSendButton() {
   if (text.trimmed().isEmpty() || !roomInfo_ || !roomInfo_->groupId) return;
 
   if (editingMode == 3) {
-    editingMode = 0;
+    setEditingMode(0);
     const GroupChatPtr edited = std::dynamic_pointer_cast<GroupChat>(selectChat);
     if (edited)
       sendCalls().sendEditMessage(edited, roomInfo_, text);

@@ -44,8 +44,6 @@ struct Later {
   Handler reloadPosts;
   Handler postCreateOrEdit;
   Handler wallPaperChange;
-  Handler openScreenShotByHotKey;
-  Handler shortCutPressed;
   // The go-back-to-reply bar closes.
   Step hideGoBackReplyView;
   // Capability rules of the message menu, asked while a row's cell is filled; unset: NO.
@@ -84,6 +82,15 @@ struct Later {
   // The message menu of a row, with the text selected in it.
   std::function<void(GroupIMViewController&, const IMMessageUIModelPtr& model, const QString& selectText)>
       createMenuAndShowByUImodel;
+  // Hot keys' later work: the group settings, the in-chat search (true: among members), the
+  // chat's kanban; Esc first asks the base's layers (message information, selection bar, in-chat
+  // search: false when one of them took the press) and then the sticker suggestions (true when
+  // they were shown and now hide).
+  Step onMenuGroupAdminButton;
+  std::function<void(GroupIMViewController&, bool showMember)> showSearchView;
+  Step onHeadViewKanbanButton;
+  std::function<bool(GroupIMViewController&)> closeBaseLayersByESC;
+  std::function<bool(GroupIMViewController&)> hideStickerSuggestView;
   // Width of the posts side list while it shows; unset: 0.
   std::function<double(GroupIMViewController&)> postListWidth;
   // The share link of the group: `done` gets the invitation text, or the empty text.
