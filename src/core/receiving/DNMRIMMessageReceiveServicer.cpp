@@ -312,8 +312,15 @@ bool DNMRIMMessageReceiveServicer::autoAddGroupID(std::optional<qint64> groupId,
   if (needUIUpdate()) MessageHooks::postMessageReadUpdate();
 
   if (const auto retained = retainedRequests(userName())) {
-    retained->getChatRoomInfoAndUpdateByObject(group);
-    retained->getChatRoomMemberListAndUpdateByObject(group);
+    // The servicer applies the service's answer to the stored row, which it reads from the read
+    // pool: the row must be committed first. The handle's write is still open here (a page's
+    // transaction), so the requests wait for the write queue's current work.
+    const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(userName());
+    platform::DispatchQueue::global()->async([retained, group, queue] {
+      if (queue) queue->inDatabase([](database::Connection&) {});
+      retained->getChatRoomInfoAndUpdateByObject(group);
+      retained->getChatRoomMemberListAndUpdateByObject(group);
+    });
   } else {
     DLogDebug("%s no retained-message servicer for %@", "autoAddGroupID", userName());
   }

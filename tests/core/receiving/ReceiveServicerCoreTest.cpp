@@ -172,6 +172,10 @@ TEST_F(ReceiveServicerCoreTest, UnknownGroupIsCreatedOnceWithDefaultsAndReloaded
     EXPECT_TRUE(servicer->autoAddGroupID(std::nullopt, 0, db));
     EXPECT_TRUE(servicer->autoAddGroupID(9001, 1, db));
     EXPECT_TRUE(servicer->autoAddGroupID(9001, 1, db));
+    // The service is asked only once the row is committed: the servicer reads it to apply the
+    // answer, and an answer for a row it cannot see yet was dropped.
+    testsupport::spinFor(100);
+    EXPECT_TRUE(retained->requests().isEmpty());
   });
   GroupInfoPtr group;
   inDB([&](Connection& db) { group = GroupInfo::readByGroupID(9001, db); });
@@ -185,6 +189,7 @@ TEST_F(ReceiveServicerCoreTest, UnknownGroupIsCreatedOnceWithDefaultsAndReloaded
   ASSERT_TRUE(group->lastUpdateTime);
   EXPECT_GT(*group->lastUpdateTime, 1.6e9);
   EXPECT_EQ(rowsOf("SELECT id FROM GroupInfo WHERE id = ?", {9001}), 1);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return retained->requests().size() >= 2; }));
   EXPECT_EQ(retained->requests(), (QStringList{QStringLiteral("info 9001"), QStringLiteral("members 9001")}));
   EXPECT_EQ(hub->readUpdates, readUpdatesBefore + 1);
 }
