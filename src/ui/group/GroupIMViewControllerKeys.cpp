@@ -1,26 +1,16 @@
 // Hot keys of a group chat, Esc closing one layer at a time, the editing mode, moving the chat to a
 // window of its own, and the in-chat search's choice.
-#include <QApplication>
-#include <QKeyEvent>
-
 #include "core/foundation/Log.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/ChatShortcuts.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/SendMsgButton.h"
-#include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/group/GroupIMViewController.h"
-#include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
 
 const QString kSeperatedWindowNotification = QStringLiteral("D_NOTIFICATION_SEPERATED_WINDOW");
 constexpr int kEditingOwnMessage = 3;
-
-// What a window shows: a titled window's content, else the window itself.
-QWidget* contentOfWindow(QWidget* window) {
-  if (auto* titled = qobject_cast<CustomTittleWindowController*>(window)) return titled->contentViewController();
-  return window;
-}
 
 void runLater(const char* name, const grouplater::Step& step, GroupIMViewController& vc) {
   if (step)
@@ -76,29 +66,10 @@ bool GroupIMViewController::checkShouldCloseChatRoomByESC() {
 }
 
 void GroupIMViewController::onShortCutPressed(const platform::Notification& notification) {
-  auto* event = dynamic_cast<QKeyEvent*>(notification.object.value<QEvent*>());
-  if (!event) return;
-  QWidget* keyWindow = QApplication::activeWindow();
-  if (!keyWindow || contentOfWindow(keyWindow) != this) return;
-  const bool command = ShortcutKeyUtil::isPressingCommand(event);
-  const bool shift = ShortcutKeyUtil::isPressingShift(event);
-  if (command && !shift) {
-    if (ShortcutKeyUtil::isKeyF(event))
-      openChatroomSearchByHotKey();
-    else if (ShortcutKeyUtil::isKeyK(event))
-      openKanbanByHotKey();
-    else if (ShortcutKeyUtil::isKeyP(event))
-      openScreenShotByHotKey();
-    else if (ShortcutKeyUtil::isKey2(event))
-      openChatroomSearchMemberByHotKey();
-  } else if (!command) {
-    if (ShortcutKeyUtil::isKeyUp(event)) {
-      openEditLastTextHotKey();
-    } else if (ShortcutKeyUtil::isKeyEsc(event)) {
-      if (checkShouldCloseChatRoomByESC()) keyWindow->close();
-    }
-  }
-  // Command+Shift+F asks for a search field the chat's own window does not have.
+  chatshortcuts::handle(this, notification,
+                        {[this] { openChatroomSearchByHotKey(); }, [this] { openChatroomSearchMemberByHotKey(); },
+                         [this] { openKanbanByHotKey(); }, [this] { openScreenShotByHotKey(); },
+                         [this] { openEditLastTextHotKey(); }, [this] { return checkShouldCloseChatRoomByESC(); }});
 }
 
 void GroupIMViewController::setEditingMode(int mode) {

@@ -1,24 +1,10 @@
 // Hot keys of the conversation, Esc closing one layer at a time, and the bubbles following the
 // view's width.
-#include <QApplication>
-#include <QKeyEvent>
-
 #include "ui/cells/IMMessageItem.h"
-#include "ui/foundation/ShortcutKeyUtil.h"
+#include "ui/chat/ChatShortcuts.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewFiles.h"
 #include "ui/im/IMViewQuoteEdit.h"
-#include "ui/shell/CustomTittleWindowController.h"
-
-namespace {
-
-// What a window shows: a titled window's content, else the window itself.
-QWidget* contentOfWindow(QWidget* window) {
-  if (auto* titled = qobject_cast<CustomTittleWindowController*>(window)) return titled->contentViewController();
-  return window;
-}
-
-}  // namespace
 
 void IMViewController::openSendFileByHotKey() {
   files_->fileBtnAction();
@@ -60,29 +46,10 @@ bool IMViewController::checkShouldCloseChatRoomByESC() {
 }
 
 void IMViewController::onShortCutPressed(const platform::Notification& notification) {
-  auto* event = dynamic_cast<QKeyEvent*>(notification.object.value<QEvent*>());
-  if (!event) return;
-  QWidget* keyWindow = QApplication::activeWindow();
-  if (!keyWindow || contentOfWindow(keyWindow) != this) return;
-  const bool command = ShortcutKeyUtil::isPressingCommand(event);
-  const bool shift = ShortcutKeyUtil::isPressingShift(event);
-  if (command && !shift) {
-    if (ShortcutKeyUtil::isKeyF(event))
-      openChatroomSearchByHotKey();
-    else if (ShortcutKeyUtil::isKeyK(event))
-      openKanbanByHotKey();
-    else if (ShortcutKeyUtil::isKeyP(event))
-      openScreenShotByHotKey();
-    else if (ShortcutKeyUtil::isKey2(event))
-      openChatroomSearchMemberByHotKey();
-  } else if (!command) {
-    if (ShortcutKeyUtil::isKeyUp(event)) {
-      openEditLastTextHotKey();
-    } else if (ShortcutKeyUtil::isKeyEsc(event)) {
-      if (checkShouldCloseChatRoomByESC()) keyWindow->close();
-    }
-  }
-  // Command+Shift+F asks for a search field the conversation's own window does not have.
+  chatshortcuts::handle(this, notification,
+                        {[this] { openChatroomSearchByHotKey(); }, [this] { openChatroomSearchMemberByHotKey(); },
+                         [this] { openKanbanByHotKey(); }, [this] { openScreenShotByHotKey(); },
+                         [this] { openEditLastTextHotKey(); }, [this] { return checkShouldCloseChatRoomByESC(); }});
 }
 
 void IMViewController::onWindowResize() {
