@@ -64,6 +64,13 @@ class LayerView;
 }
 
 class GroupSuspendTipView;
+class GroupCellEvents;
+class GroupReactions;
+class GroupMessageMenu;
+class GroupMessageOps;
+class GroupPins;
+class GroupAdminActions;
+class GroupHeadMenu;
 class IMSelectMessageView;
 class Contact;
 class GroupRead;
@@ -469,6 +476,23 @@ class GroupIMViewController : public BaseMessageViewController,
   static void setJoinCallsForTesting(JoinCalls calls);
   static JoinCalls joinCalls();
 
+  // ---- Message actions: each part owned by the view, made on first use ----
+  GroupCellEvents& cellEvents();
+  GroupReactions& reactions();
+  GroupMessageMenu& messageMenu();
+  GroupMessageOps& messageOps();
+  GroupPins& pins();
+  GroupAdminActions& adminActions();
+  GroupHeadMenu& headMenu();
+
+  // ---- Cell events and reactions (GroupCellEvents*.cpp, GroupReactions*.cpp) ----
+
+  // ---- Message menu, rules and operations (GroupMessageMenu*.cpp, GroupMessageOps*.cpp) ----
+
+  // ---- Pins and admin actions (GroupPins*.cpp, GroupAdminActions*.cpp) ----
+
+  // ---- Group menu, wallpaper, dropped files (GroupHeadMenu*.cpp, GroupWallpaper*.cpp, GroupDroppedFiles*.cpp) ----
+
   // ---- Later work ----
   using Later = grouplater::Later;
   static void setLater(Later later);
@@ -575,6 +599,24 @@ class GroupIMViewController : public BaseMessageViewController,
   QList<Token> stickerTokens_;
   // The bar's buttons go to their actions once each (the buttons are made with the layout).
   void connectInputBarButtons();
+
+  // The message action parts (shared: their types stay incomplete here).
+  std::shared_ptr<GroupCellEvents> cellEvents_;
+  std::shared_ptr<GroupReactions> reactions_;
+  std::shared_ptr<GroupMessageMenu> messageMenu_;
+  std::shared_ptr<GroupMessageOps> messageOps_;
+  std::shared_ptr<GroupPins> pins_;
+  std::shared_ptr<GroupAdminActions> adminActions_;
+  std::shared_ptr<GroupHeadMenu> headMenu_;
+
+  // ---- Private state of the message action parts, one block per part ----
+  // Cell events and reactions:
+
+  // Message menu, rules and operations:
+
+  // Pins and admin actions:
+
+  // Group menu, wallpaper, dropped files:
 
   // Self-destruct and join bar's own state.
   bool burnMode_ = false;

@@ -15,8 +15,9 @@ class IMMessageItem;
 class MessageProtocol;
 class Contact;
 
+struct ChatMessageSubject;
 namespace immenu {
-struct MenuModel;
+using MenuModel = ChatMessageSubject;
 }
 
 namespace imforward {

@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/rooms/AlbumMedia.h"
 #include "ui/cells/IMMessageUIModel.h"
+#include "ui/chat/ChatMessageSubject.h"
 #include "ui/im/IMViewMessageMenuServices.h"
 
 class IMTableCellView;
@@ -21,21 +21,8 @@ class QAction;
 class QMenu;
 
 namespace immenu {
-
-// The message a menu works on: a row model, or one album photo (then `row` is null).
-struct MenuModel {
-  IMMessageUIModelPtr row;
-  AlbumMediaPtr photo;
-  // The row's record, or the photo.
-  std::shared_ptr<MessageProtocol> record() const;
-  // The row's kind, or the photo's.
-  int kind() const;
-  bool isEmpty() const { return !row && !photo; }
-};
-
+using MenuModel = ChatMessageSubject;
 }  // namespace immenu
-
-Q_DECLARE_METATYPE(immenu::MenuModel)
 
 class IMViewMessageMenu {
  public:

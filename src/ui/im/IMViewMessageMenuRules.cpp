@@ -38,16 +38,6 @@ const Kinds kNotDeletableForAll = {1, 4, 130, 300, 400, 700, 701, 702, 900, 901,
 
 }  // namespace
 
-std::shared_ptr<MessageProtocol> immenu::MenuModel::record() const {
-  if (row) return row->tag;
-  return photo;
-}
-
-int immenu::MenuModel::kind() const {
-  if (row) return row->msgType;
-  return photo ? photo->messageType.value_or(-1) : -1;
-}
-
 bool IMViewMessageMenu::botPeer() const {
   const auto peer = vc_.peerContact();
   return peer && peer->isBotAccount();

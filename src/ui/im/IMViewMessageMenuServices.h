@@ -13,9 +13,11 @@ class IMViewController;
 class MessageProtocol;
 class ChatRoom;
 
+struct ChatMessageSubject;
+
 namespace immenu {
 
-struct MenuModel;
+using MenuModel = ChatMessageSubject;
 
 using Rule = std::function<bool(IMViewController&, const MenuModel&)>;
 using Action = std::function<void(IMViewController&, const MenuModel&)>;
