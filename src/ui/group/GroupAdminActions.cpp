@@ -118,6 +118,13 @@ QJsonObject takeEntry(QJsonArray& members, Match matches) {
   return QJsonObject();
 }
 
+// Member-list writes of the view, one at a time so that the last change is the one stored.
+const platform::DispatchQueue::Ptr& memberListQueue() {
+  static const platform::DispatchQueue::Ptr queue =
+      platform::DispatchQueue::create(QStringLiteral("DNMR.GroupView.memberList"));
+  return queue;
+}
+
 QString errorTextOf(const std::optional<platform::Error>& error) {
   return chatlist::ChatRoomActions::requestFailureText(error, QJsonValue());
 }
@@ -256,7 +263,7 @@ void GroupAdminActions::storeMemberList(QJsonArray members) {
   group.memberListDict.reset();
   group.memberContactArray.reset();
   const auto row = std::make_shared<GroupInfo>(group);
-  platform::DispatchQueue::global()->async([row] { row->updateMemberList(); });
+  memberListQueue()->async([row] { row->updateMemberList(); });
 }
 
 // ---- Roles and removal ----
