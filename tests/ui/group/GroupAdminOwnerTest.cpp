@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QTest>
 
 #include "GroupAdminTestSupport.h"
 #include "core/rooms/Contact.h"
@@ -16,16 +16,6 @@
 namespace {
 
 using grouptest::GroupAdminTest;
-
-void click(QWidget* widget) {
-  const QPointF at = QRectF(widget->rect()).center();
-  QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QCoreApplication::sendEvent(widget, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QCoreApplication::sendEvent(widget, &release);
-}
 
 class GroupOwnerTest : public GroupAdminTest {
  protected:
@@ -42,7 +32,7 @@ class GroupOwnerTest : public GroupAdminTest {
     EXPECT_NE(alert, nullptr);
     if (!alert) return {};
     const QString shown = alert->alertLabel()->text();
-    click(index == 0 ? alert->yesButton() : alert->noButton());
+    QTest::mouseClick(index == 0 ? alert->yesButton() : alert->noButton(), Qt::LeftButton);
     testsupport::spinFor(0);
     return shown;
   }

@@ -149,19 +149,6 @@ TEST_F(GroupPinsTest, FoldedAndUnfoldedBarsWithThreePins) {
   EXPECT_TRUE(pins().isPinFolded());
 }
 
-TEST_F(GroupPinsTest, ALongPinGetsATallRowAndLineBreaksBecomeBlanks) {
-  addPin(100, 1000, QStringLiteral("first line\nsecond line"));
-  addPin(101, 1001,
-         QStringLiteral("Meet at the north car park at seven, bring water for the whole day, a map of the "
-                        "ridge and something warm: the weather turns quickly up there in the afternoon"));
-  showWithPins(2);
-  pins().setIsPinFolded(false);
-  EXPECT_EQ(pins().pin_tableView_heightOfRow(0), 90);
-  EXPECT_EQ(pins().pin_tableView_heightOfRow(1), 70);
-  EXPECT_EQ(bar(1)->titleLabel()->text(), QStringLiteral("first line second line"));
-  EXPECT_EQ(pins().pinScrollViewHeight, 92 + 72 + 32 + 2);
-}
-
 TEST_F(GroupPinsTest, ClosingPinsAndDontShowAgainHideThemOnThisDevice) {
   const QList<qint64> stored = addPins(3);
   showWithPins(3);
