@@ -2,6 +2,7 @@
 // speaking bans from a message or the member card, positions, removing a member, and the local
 // member list following only what the service confirmed.
 #include "GroupAdminTestSupport.h"
+#include "core/database/records/UnFinishedControl.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/Contact.h"
 
@@ -112,6 +113,36 @@ TEST_F(GroupAdminTest, RemovingForEveryoneNamesEveryMessageAndLeavesRemovedNotic
   // The shown records are not written from another thread.
   EXPECT_EQ(view->rows.at(0)->tag->messageType, 0);
   EXPECT_TRUE(shown.alerts.isEmpty());
+}
+
+TEST_F(GroupAdminTest, TheStoredDeleteJobNamesOtherMembersMessagesAsAnAdminDelete) {
+  // The group sender itself, unlike a member's delete, which names only the member's own.
+  addGroupWithPositions(9);
+  const GroupChatPtr alices = addMessage(QStringLiteral("alice"), 1);
+  const GroupChatPtr bobs = addMessage(QStringLiteral("bob"), 2);
+  shownView();
+  admin().doAdminDelete({view->rows.at(0)->tag, view->rows.at(1)->tag});
+  QList<QJsonObject> jobs;
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    jobs.clear();
+    inDB([&](database::Connection& db) {
+      database::ResultSet rs =
+          db.executeQuery(QStringLiteral("SELECT payload FROM UnFinishedControl WHERE control_type = ?"),
+                          {UnFinishedControl::kDeleteForEveryone});
+      while (rs.next()) jobs << QJsonDocument::fromJson(rs.objectForColumn(0).toString().toUtf8()).object();
+      rs.close();
+    });
+    return !jobs.isEmpty();
+  }));
+  ASSERT_EQ(jobs.size(), 1);
+  const QJsonObject envelope = jobs[0].value("sendDict").toObject();
+  EXPECT_EQ(envelope.value("isAdminDelete").toInt(), 1);
+  QList<qint64> named;
+  for (const QJsonValue& item : QJsonDocument::fromJson(envelope.value("delete_msgs").toString().toUtf8()).array())
+    named << item.toObject().value("global_id").toInteger();
+  EXPECT_EQ(named, (QList<qint64>{*alices->global_id, *bobs->global_id}));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return GroupChat::readEvenHide(bobs->chatId())->messageType == GroupChat::kTypeHidden; }));
 }
 
 TEST_F(GroupAdminTest, ARemovalThatCannotBeHandedOverChangesNothingAndSaysSo) {
@@ -262,7 +293,7 @@ TEST_F(GroupAdminTest, ARefusedBanLeavesTheListAndTellsWhy) {
   }
 }
 
-TEST_F(GroupAdminTest, InAnAnonymousGroupTheBanTargetsTheSendersAnonymousName) {
+TEST_F(GroupAdminTest, InAnAnonymousGroupTheRequestsTargetTheAnonymousNameAndSaySo) {
   addGroupWithPositions(9, 1);
   recordCalls();
   addMessage(QStringLiteral("hidden-fox"), 1);
@@ -272,6 +303,10 @@ TEST_F(GroupAdminTest, InAnAnonymousGroupTheBanTargetsTheSendersAnonymousName) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return !recorded().empty(); }));
   EXPECT_EQ(recorded()[0].member, QStringLiteral("hidden-fox"));
   EXPECT_TRUE(recorded()[0].anonymous);
+  admin().memberInfoSetAdminStateForContact(memberContact(QStringLiteral("hidden-fox"), 4), true);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return recorded().size() == 2; }));
+  EXPECT_TRUE(recorded()[1].anonymous);
+  EXPECT_EQ(recorded()[1].userId, 4);
 }
 
 TEST_F(GroupAdminTest, PositionsFollowTheServicesAnswer) {
