@@ -33,8 +33,11 @@ void GroupAdminActions::showTransferRoot(const GroupInfoPtr& group) {
     window->setContentViewController(chooser);
     QObject::connect(window, &CustomTittleWindowController::didCloseWindow, window, &QObject::deleteLater);
     QPointer<GroupIMViewController> weakView(&vc_);
-    chooser->closeWindowCompletion = [weakView] {
-      if (weakView) weakView->setChooseForwardWindowController(nullptr);
+    QPointer<CustomTittleWindowController> weakWindow(window);
+    // Only while the view still holds this window (another chooser may have taken its place).
+    chooser->closeWindowCompletion = [weakView, weakWindow] {
+      if (weakView && weakWindow && weakView->chooseForwardWindowController() == weakWindow.data())
+        weakView->setChooseForwardWindowController(nullptr);
     };
     vc_.setChooseForwardWindowController(window);
     transferChooser_ = chooser;

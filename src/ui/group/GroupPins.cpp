@@ -47,7 +47,10 @@ void GroupPins::addPinChat(const GroupChatPtr& pin) {
 }
 
 void GroupPins::relayoutView() {
+  // The bar grows over the conversation's top: a reader at the newest message stays there.
+  const bool atBottom = vc_.currentIsbottom();
   vc_.viewDidLayout();
+  if (atBottom) vc_.tableViewScrollToBottom();
 }
 
 void GroupPins::scrollToPinned(const MessagePtr& message) {

@@ -85,9 +85,14 @@ TEST_F(GroupOwnerTest, TheOwnerIsAskedAndOnlyYesOpensTheChooser) {
   // Every member but the owner, in member-list order.
   EXPECT_EQ(candidateNames(), (QStringList{QStringLiteral("alice"), QStringLiteral("bob")}));
 
-  // Opened again, the same window is used.
+  // Opened again, the same window is used; once closed, the view lets it go.
   admin().showTransferRoot(view->roomInfo_);
   EXPECT_EQ(view->chooseForwardWindowController(), window);
+  chooser()->cancelBtnAction();
+  EXPECT_EQ(view->chooseForwardWindowController(), nullptr);
+  admin().showTransferRoot(view->roomInfo_);
+  ASSERT_TRUE(chooser());
+  EXPECT_EQ(candidateNames(), (QStringList{QStringLiteral("alice"), QStringLiteral("bob")}));
 }
 
 TEST_F(GroupOwnerTest, AnotherOwnerIsNeverOfferedAndAnEmptyChoiceDoesNothing) {

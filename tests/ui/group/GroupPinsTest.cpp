@@ -108,6 +108,7 @@ TEST_F(GroupPinsTest, ANewPinGoesFirstOncePushingTheOldestOut) {
 }
 
 TEST_F(GroupPinsTest, FoldedAndUnfoldedBarsWithThreePins) {
+  addMessages(6);
   addPins(3);
   showWithPins(3);
   ASSERT_TRUE(pins().isPinFolded());
@@ -132,6 +133,8 @@ TEST_F(GroupPinsTest, FoldedAndUnfoldedBarsWithThreePins) {
   EXPECT_EQ(pins().pin_tableView_heightOfRow(3), 32);
   EXPECT_EQ(pins().pinScrollViewHeight, 250);
   EXPECT_EQ(view->tableView()->geometry().top(), pins().pinScrollView()->geometry().top() + 250);
+  // The newest message stays in sight.
+  EXPECT_TRUE(view->currentIsbottom());
   EXPECT_EQ(bar(0)->type(), PinMsgView::kTypeExpanded);
   EXPECT_EQ(bar(3)->type(), PinMsgView::kTypeTip);
   EXPECT_EQ(bar(3)->titleLabel()->text(), foundation::localized(PinMsgView::kDontShowAgainTextKey));
