@@ -150,6 +150,19 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   // closed (the first that matches); the base's own windows are forgotten by the base.
   void didCloseWindow(CustomTittleWindowController* windowController) override;
 
+  // --- Hot keys ---
+  // What the main window's shortcuts do to the chat in its right pane (a chat in a window of its
+  // own reads its keys itself). Nothing in the base; Esc may close the base's chat.
+  virtual void openSendFileByHotKey() {}
+  virtual void openScreenShotByHotKey() {}
+  virtual void openStickerByHotKey() {}
+  virtual void openSettingByHotKey() {}
+  virtual void openChatroomSearchByHotKey() {}
+  virtual void openChatroomSearchMemberByHotKey() {}
+  virtual void openKanbanByHotKey() {}
+  virtual void openEditLastTextHotKey() {}
+  virtual bool checkShouldCloseChatRoomByESC() { return true; }
+
   // --- Voice playback ---
   // Plays the voice file of a message; the message that is playing stops instead. A file that
   // cannot be played stops the playback, clears the playing message and says so.

@@ -405,18 +405,18 @@ class GroupIMViewController : public BaseMessageViewController,
   static SendCalls sendCalls();
 
   // ---- Hot keys and window (GroupIMViewControllerKeys.cpp) ----
-  void openSendFileByHotKey();
-  void openScreenShotByHotKey();
-  void openStickerByHotKey();
-  void openSettingByHotKey();
-  void openChatroomSearchByHotKey();
-  void openChatroomSearchMemberByHotKey();
-  void openKanbanByHotKey();
+  void openSendFileByHotKey() override;
+  void openScreenShotByHotKey() override;
+  void openStickerByHotKey() override;
+  void openSettingByHotKey() override;
+  void openChatroomSearchByHotKey() override;
+  void openChatroomSearchMemberByHotKey() override;
+  void openKanbanByHotKey() override;
   // Only an empty input edits the last own message.
-  void openEditLastTextHotKey();
+  void openEditLastTextHotKey() override;
   // Esc: the base's layers first (a press they take is final), then the member list, the quote
   // or edit bar and the sticker suggestions, all in one press; true only when none was open.
-  bool checkShouldCloseChatRoomByESC();
+  bool checkShouldCloseChatRoomByESC() override;
   // "D_NOTIFICATION_SHORTCUT_PRESSED" while the view is its own window's content.
   void onShortCutPressed(const platform::Notification& notification);
   // The send button's drag sets the text size except while an own message is edited (3).

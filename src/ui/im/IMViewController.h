@@ -463,17 +463,17 @@ class IMViewController : public BaseMessageViewController,
  public:
   // ---- Hot keys, Esc and window size ----
   // What the main window's and the view's own keys reach.
-  void openSendFileByHotKey();
-  void openScreenShotByHotKey();
-  void openStickerByHotKey();
-  void openSettingByHotKey();
-  void openChatroomSearchByHotKey();
-  void openChatroomSearchMemberByHotKey();
-  void openKanbanByHotKey();
+  void openSendFileByHotKey() override;
+  void openScreenShotByHotKey() override;
+  void openStickerByHotKey() override;
+  void openSettingByHotKey() override;
+  void openChatroomSearchByHotKey() override;
+  void openChatroomSearchMemberByHotKey() override;
+  void openKanbanByHotKey() override;
   // With an empty input only: the last own message goes into editing.
-  void openEditLastTextHotKey();
+  void openEditLastTextHotKey() override;
   // YES when Esc may close the conversation; NO after closing one layer inside it.
-  bool checkShouldCloseChatRoomByESC();
+  bool checkShouldCloseChatRoomByESC() override;
   // Acts only while the view is the content of the application's key window.
   void onShortCutPressed(const platform::Notification& notification);
   // The view's own window was resized: the input is measured again and the bubbles laid out.

@@ -219,6 +219,7 @@ void MainViewController::registerObservers() {
           [](MainViewController* self, N n) { self->messageIncoming(n.userInfo); });
   observe(mainwindow::kSeperatedWindowNotification,
           [](MainViewController* self, N n) { self->seperatedWindowNotif(n); });
+  registerShortcutObserver();
   lastRoomInfo_.reset();
 }
 

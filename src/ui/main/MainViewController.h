@@ -54,6 +54,7 @@ class NameAvatarView;
 class SeperatedWindowTipViewController;
 class QLabel;
 class QGridLayout;
+class BaseMessageViewController;
 class WelcomeViewControler;
 
 namespace shell {
@@ -197,6 +198,19 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   // BaseMessageViewControllerDelegate.
   QObject* delegateObject() override { return this; }
 
+  // --- Shortcuts (MainViewControllerKeys.cpp), while the main window is the active one ---
+  // Ctrl+Shift+F the list's search field; Ctrl+F, Ctrl+2, Ctrl+K, Ctrl+P the right pane's chat:
+  // its search, its member search, its kanban, a screen capture; Esc below.
+  void onShortCutPressed(const platform::Notification& notification);
+  void onFocusSearch();
+  void onOpenChatroomSearch();
+  void onOpenChatroomSearchMember();
+  void onOpenChatroomKanban();
+  void onScreenShot();
+  // Ends a search of the lists; else, with nothing in the right pane, closes the main window;
+  // else the chat there closes (unless it closed a layer of its own) and the lists deselect.
+  void onESCKeyDown();
+
   // --- Separate chat windows (MainViewControllerChatsWindows.cpp) ---
   // Rooms with a window of their own and, at the same index, that window.
   const QList<chatlist::ChatListRow>& roomArray() const { return roomArray_; }
@@ -330,6 +344,9 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   void customUI();
   void initProfile();
   void registerObservers();
+  void registerShortcutObserver();
+  // The chat view in the right pane, or null.
+  BaseMessageViewController* rightChatView() const;
   void observe(const QString& name, std::function<void(MainViewController*, const platform::Notification&)> handler);
   void becomeMainWindow();
   void removeListView(QWidget* list);
