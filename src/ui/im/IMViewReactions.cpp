@@ -18,6 +18,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
 #include "ui/cells/IMFeedbackSelectView.h"
+#include "ui/chat/ChatCellClicks.h"
 #include "ui/foundation/PinToParent.h"
 #include "ui/im/IMViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -94,27 +95,15 @@ void IMViewReactions::openFeedbackSelectViewForMessage(const std::shared_ptr<Mes
   const std::optional<qint64> globalId = message->global_id;
   const QString me = view_.senderId;
   const quint64 request = ++lookupRequest_;
-  const auto pool =
-      DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(LoginManager::instance().loginAccountName());
+  const QString account = LoginManager::instance().loginAccountName();
   QPointer<IMViewReactions> self(this);
-  platform::DispatchQueue::global()->async([self, pool, globalId, me, request, pointInView] {
-    qint32 value = -1;
-    QString owner;
-    if (pool && globalId) {
-      pool->inDatabase([&](database::Connection& db) {
-        for (const FeedbackMessagePtr& row : FeedbackMessage::readWithDB(db, *globalId, false)) {
-          if (row && row->owner == me) {
-            value = row->feedback_value.value_or(-1);
-            owner = row->owner;
-            break;
-          }
-        }
-      });
-    }
-    platform::DispatchQueue::main()->async([self, value, owner, request, pointInView] {
+  platform::DispatchQueue::global()->async([self, account, globalId, me, request, pointInView] {
+    const chatcells::OwnReaction own =
+        globalId ? chatcells::readOwnReaction(account, *globalId, me, false) : chatcells::OwnReaction{};
+    platform::DispatchQueue::main()->async([self, own, request, pointInView] {
       if (!self || request != self->lookupRequest_ || !self->feedbackTempMessage) return;
-      if (!owner.isNull()) self->view_.feedbackMsgOwner = owner;
-      self->showFeedbackSelectView(value, pointInView);
+      if (!own.owner.isNull()) self->view_.feedbackMsgOwner = own.owner;
+      self->showFeedbackSelectView(own.value, pointInView);
     });
   });
 }
