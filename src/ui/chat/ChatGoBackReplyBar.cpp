@@ -89,7 +89,10 @@ QWidget* bar(BaseMessageViewController& view) {
 }
 
 Follower* follower(BaseMessageViewController& view) {
-  return view.goBackReplyContentView ? view.goBackReplyContentView->findChild<Follower*>() : nullptr;
+  if (!view.goBackReplyContentView) return nullptr;
+  for (QObject* child : view.goBackReplyContentView->children())
+    if (auto* f = dynamic_cast<Follower*>(child)) return f;
+  return nullptr;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 using grouptest::CellEventsTest;
 using grouptest::kFirstTime;
 using grouptest::kGroupId;
-using grouptest::Posted;
+using Posted = grouptest::PostedNotes;
 
 QJsonObject textPayload(const QString& text) {
   return QJsonObject{{QStringLiteral("msg"), text}};
@@ -25,7 +25,7 @@ class GroupCellEvents : public CellEventsTest {
   // The stored records loaded as the view builds them.
   void loadStored() {
     makeView();
-    view = std::make_unique<grouptest::RecordingGroupView>();
+    view = std::make_unique<grouptest::CellEventsView>();
     view->roomInfo_ = group();
     view->resize(700, 600);
     loadView();
@@ -130,6 +130,7 @@ TEST_F(GroupCellEvents, AQuotedAlbumPhotoShowsTheWayBackEvenWithTheQuoteBar) {
   const AlbumMediaPtr shot = AlbumMedia::createMedia(QJsonObject{{"img_key", "k"}}, 2, static_cast<int>(kGroupId),
                                                      "bob", 2, QStringLiteral("alb-1"), 0, true);
   shot->global_id = 5005;
+  shot->show = 1;
   bool stored = false;
   inDB([&](database::Connection& db) { stored = shot->createWithDB(db); });
   ASSERT_TRUE(stored);
@@ -153,11 +154,14 @@ TEST_F(GroupCellEvents, AVideoCancelsOpensRefusesOrDownloads) {
   own->fromDevice = 1;
   own->sendStatus = 1;
   own->global_id.reset();
+  // Sent a moment ago: still uploading.
+  own->time = platform::NetworkClock::sharedNetworkClock().now();
   const GroupChatPtr keyless = addRecord("alice", 3, 6, {{"video_key", ""}});
   showRows({received, own, keyless});
   const auto videoItem = [&](int row) {
     auto item = std::make_shared<IMMessageVideoItem>();
     item->messageData = view->rows[row]->tag;
+    item->senderId = accountName;
     item->mediaInfo = view->rows[row]->tag->txtDict().value_or(QJsonObject());
     view->rows[row]->item = item;
     return item;
@@ -286,7 +290,7 @@ TEST_F(GroupCellEvents, TheAvatarOpensTheMemberUnlessPrivateChatIsBarred) {
   // A stored friend (not in the member cache) opens, with the group.
   v.tableViewDidClickAvatarImageByCell(cell(1));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !cards.isEmpty(); }));
-  EXPECT_EQ(cards, QStringList{"carol 5 true"});
+  EXPECT_EQ(cards, QStringList{"carol 5 1"});
   EXPECT_TRUE(v.alerts.isEmpty());
   BaseMessageForward::setServices({});
 }

@@ -16,19 +16,21 @@
 namespace grouptest {
 
 // A group view whose alerts and toasts are recorded instead of shown.
-class RecordingGroupView : public GroupIMViewController {
+class CellEventsView : public GroupIMViewController {
  public:
   using GroupIMViewController::showAlert;
   void showAlert(const QString& message) override { alerts.append(message); }
-  void showToast(const QString& text, const QString& iconType) override { toasts.append(text + "|" + iconType); }
+  void showToast(const QString& text, const QString& iconType) override {
+    toasts.append(QStringLiteral("%1|%2").arg(text, iconType));
+  }
   QStringList alerts;
   QStringList toasts;
 };
 
 // Notifications of the names posted while it lives.
-class Posted {
+class PostedNotes {
  public:
-  explicit Posted(const QStringList& names) {
+  explicit PostedNotes(const QStringList& names) {
     for (const QString& name : names)
       tokens_ << platform::NotificationCenter::defaultCenter().addObserver(
           name, QVariant(), nullptr, [this, name](const platform::Notification& n) {
@@ -37,7 +39,7 @@ class Posted {
             msgs << n.userInfo.value(QStringLiteral("msg")).toString();
           });
   }
-  ~Posted() {
+  ~PostedNotes() {
     for (auto token : tokens_) platform::NotificationCenter::defaultCenter().removeObserver(token);
   }
   QStringList entries;
@@ -104,9 +106,9 @@ class CellEventsTest : public GroupViewTest {
   }
 
   // A loaded view of the group (anonymous for type 1) showing `records` as its rows.
-  RecordingGroupView& showRows(const QList<std::shared_ptr<MessageProtocol>>& records, int type = 0) {
+  CellEventsView& showRows(const QList<std::shared_ptr<MessageProtocol>>& records, int type = 0) {
     if (!GroupInfo::readByGroupID(kGroupId)) addGroup(type);
-    view = std::make_unique<RecordingGroupView>();
+    view = std::make_unique<CellEventsView>();
     view->roomInfo_ = group();
     view->resize(700, 600);
     loadView();
@@ -117,7 +119,7 @@ class CellEventsTest : public GroupViewTest {
     calls.clear();
     return recording();
   }
-  RecordingGroupView& recording() { return static_cast<RecordingGroupView&>(*view); }
+  CellEventsView& recording() { return static_cast<CellEventsView&>(*view); }
   static IMMessageUIModelPtr rowOf(const std::shared_ptr<MessageProtocol>& record) {
     auto m = std::make_shared<IMMessageUIModel>(record->sender, QString(), record->time);
     m->tag = record;

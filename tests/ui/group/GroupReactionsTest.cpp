@@ -11,7 +11,7 @@ namespace {
 
 using grouptest::CellEventsTest;
 using grouptest::kFirstTime;
-using grouptest::Posted;
+using Posted = grouptest::PostedNotes;
 
 class GroupReactionsTest : public CellEventsTest {
  protected:
