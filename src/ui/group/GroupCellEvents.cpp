@@ -268,7 +268,10 @@ void GroupCellEvents::showGoBackBar(const GroupChatPtr& from) {
                                   ? static_cast<int>(GroupIMViewController::later().postListWidth(
                                         const_cast<GroupIMViewController&>(group)))
                                   : 0;
-        return chatgoback::placeAbove(base, group.textContentView, base.width() - postWidth);
+        // Above the whole input area, so that its buttons stay reachable.
+        const QWidget* input =
+            group.toolbarTopLineView ? static_cast<const QWidget*>(group.toolbarTopLineView) : group.textContentView;
+        return chatgoback::placeAbove(base, input, base.width() - postWidth);
       },
       [view, from] {
         if (!view) return;

@@ -68,7 +68,8 @@ void GroupReactions::openFeedbackSelectViewForMessage(const std::shared_ptr<Mess
         globalId ? chatcells::readOwnReaction(account, *globalId, me, true) : chatcells::OwnReaction{};
     platform::DispatchQueue::main()->async([self, own, request, pointInView] {
       if (!self || request != self->lookupRequest_ || !self->feedbackTempMessage) return;
-      if (!own.owner.isNull()) self->view_.feedbackMsgOwner = own.owner;
+      // Without an earlier reaction no owner is kept (none from a message reacted to before).
+      self->view_.feedbackMsgOwner = own.owner;
       self->showFeedbackSelectView(own.value, pointInView);
     });
   });

@@ -7,6 +7,7 @@
 #include "ui/cells/IMMessageVideoItem.h"
 #include "ui/chat/BaseMessageForward.h"
 #include "ui/chat/ChatGoBackReplyBar.h"
+#include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/IMTextView.h"
 
 namespace {
@@ -102,15 +103,19 @@ TEST_F(GroupCellEvents, AQuoteJumpShowsTheWayBackOnlyWithoutTheQuoteBar) {
   reply.insert("quote", QJsonObject{{"qoute_global_id", 1001}});
   addRecord("alice", 2, 0, reply);
   loadStored();
+  showView();
   const int replyRow = rowOfGlobalId(1002);
   view->tableViewDidClickCustomViewByCell(cell(replyRow));
   ASSERT_TRUE(testsupport::spinUntil([&] { return chatgoback::goBackReplyViewShown(*view); }));
   ASSERT_TRUE(view->goBackReplyButton);
   EXPECT_EQ(view->goBackReplyLabel->text(), QStringLiteral("Go back to reply"));
-  // The bar sits right above the input area, across the view.
+  // The bar sits right above the input area and its buttons, across the view.
   const QRect bar = view->goBackReplyContentView->geometry();
   EXPECT_EQ(bar.height(), chatgoback::kBarHeight);
-  EXPECT_EQ(bar.bottom() + 1, view->textContentView->mapTo(view.get(), QPoint(0, 0)).y());
+  EXPECT_EQ(bar.width(), view->width());
+  EXPECT_EQ(bar.bottom() + 1, view->toolbarTopLineView->mapTo(view.get(), QPoint(0, 0)).y());
+  EXPECT_LE(bar.bottom(), view->fileButton->mapTo(view.get(), QPoint(0, 0)).y());
+  EXPECT_FALSE(testsupport::saveSnapshot(view.get(), "group-go-back-bar").isNull());
   // Its button goes back and removes the bar with its callback.
   view->goBackReplyButton->click();
   EXPECT_FALSE(chatgoback::goBackReplyViewShown(*view));

@@ -74,8 +74,9 @@ TEST_F(GroupReactionsTest, WithoutAGlobalIdOrByAClickOutsideNothingIsSentButTheP
 
 TEST_F(GroupReactionsTest, TheBarOpensAtThePointerKeptEightPointsInside) {
   addGroup();
-  showRows({});
-  view->resize(400, 600);
+  addRecord("alice", 1, 0, {{"msg", "Shall we start at nine?"}});
+  makeView(QSize(400, 600));
+  showView();
   GroupReactions& r = view->reactions();
   const struct {
     double x;
@@ -89,6 +90,8 @@ TEST_F(GroupReactionsTest, TheBarOpensAtThePointerKeptEightPointsInside) {
     EXPECT_EQ(bar.height(), 30);
     EXPECT_EQ(bar.bottom() + 1, 300);
   }
+  r.feedbackSelectView()->setupSelected(5);
+  EXPECT_FALSE(testsupport::saveSnapshot(view.get(), "group-reaction-picker").isNull());
 }
 
 TEST_F(GroupReactionsTest, MoreEmojiOpensTheWindowOnceTheCatalogueIsThere) {
