@@ -6,10 +6,14 @@
 
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabasePool.h"
+#include "core/database/MessageHooks.h"
+#include "core/database/records/Chat.h"
 #include "core/database/records/MessageProtocol.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/groups/GroupChat.h"
+#include "core/rooms/AlbumMedia.h"
 #include "core/rooms/FeedbackGroupMessge.h"
 #include "core/rooms/FeedbackMessage.h"
 #include "platform/DispatchQueue.h"
@@ -81,6 +85,28 @@ QString networkFailureText(qint64 code) {
   if (code == -599 || code == -999 || code == -1001 || code == -1005)
     return foundation::localized(QStringLiteral("msg_timeout"));
   return QStringLiteral("%1 (%2)").arg(foundation::localized(QStringLiteral("msg_unknown_error"))).arg(code);
+}
+
+void markPhotoExpired(const std::shared_ptr<MessageProtocol>& stored) {
+  if (!stored) return;
+  QJsonObject payload = stored->txtDict().value_or(QJsonObject());
+  payload.insert(QStringLiteral("expired"), 1);
+  stored->setText(MiscUtil::dictionaryToString(payload));
+  stored->updateText();
+  MessageHooks::postMessageUpdateNotification(stored, 1);
+}
+
+Quoted readQuoted(qint64 globalId, bool fromText, bool group, const QString& poolAccount) {
+  Quoted quoted;
+  if (group)
+    quoted.record = GroupChat::readByGlobalID(globalId, 1);
+  else
+    quoted.record = Chat::readByGlobalID(globalId, 1);
+  if (quoted.record || !fromText) return quoted;
+  if (auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(poolAccount))
+    pool->inDatabase([&](database::Connection& db) { quoted.record = AlbumMedia::readByGlobalId(globalId, 1, db); });
+  quoted.photo = quoted.record != nullptr;
+  return quoted;
 }
 
 bool clickVideo(const Transfers& t, const std::shared_ptr<MessageProtocol>& record, const QUrl& fileURL,

@@ -66,6 +66,19 @@ bool photoDefinitivelyExpired(qint64 state);
 // The alert text of a failed request: no network, a time-out, or the unknown error with its code.
 QString networkFailureText(qint64 code);
 
+// Marks a stored record's payload "expired" = 1, writes it and announces it as changed (type 1).
+// `stored` is the record read afresh (hidden ones too). Blocking: never on the GUI thread.
+void markPhotoExpired(const std::shared_ptr<MessageProtocol>& stored);
+
+// The message a click jumps to: the shown message with the global id (one-to-one or group
+// table), else, for a text, a shown album photo in the read-only pool of `poolAccount`.
+// Blocking: never on the GUI thread.
+struct Quoted {
+  std::shared_ptr<MessageProtocol> record;
+  bool photo = false;
+};
+Quoted readQuoted(qint64 globalId, bool fromText, bool group, const QString& poolAccount);
+
 // A click on a video: cancels its transfer, opens its file, or starts its download (after the
 // free-space check, with progress posted under its key and the expired-file alert on failure
 // while `guard` lives). True when a download started (the view shows the transfer on its rows).

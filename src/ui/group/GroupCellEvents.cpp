@@ -285,14 +285,8 @@ void GroupCellEvents::jumpToQuotedMessage(const GroupChatPtr& from, qint64 globa
   const quint64 generation = ++jumpGeneration_;
   const QString account = LoginManager::instance().loginAccountName();
   platform::DispatchQueue::global()->async([weakView, generation, from, globalId, fromText, account] {
-    std::shared_ptr<MessageProtocol> quoted = GroupChat::readByGlobalID(globalId, 1);
-    bool photo = false;
-    if (!quoted && fromText) {
-      if (auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(account))
-        pool->inDatabase([&](database::Connection& db) { quoted = AlbumMedia::readByGlobalId(globalId, 1, db); });
-      photo = quoted != nullptr;
-    }
-    platform::DispatchQueue::main()->async([weakView, generation, from, quoted, photo] {
+    const chatcells::Quoted found = chatcells::readQuoted(globalId, fromText, true, account);
+    platform::DispatchQueue::main()->async([weakView, generation, from, quoted = found.record, photo = found.photo] {
       if (!weakView || !quoted) return;
       GroupCellEvents& self = weakView->cellEvents();
       if (generation != self.jumpGeneration_) return;

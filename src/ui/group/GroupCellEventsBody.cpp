@@ -106,15 +106,7 @@ void GroupCellEvents::photoDownloaded(const QPointer<IMTableCellView>& cell, con
   DLogInfo("download fail");
   if (!chat || !chat->chatId()) return;
   const qint64 chatId = *chat->chatId();
-  platform::DispatchQueue::global()->async([chatId] {
-    const GroupChatPtr stored = GroupChat::readEvenHide(chatId);
-    if (!stored) return;
-    QJsonObject payload = stored->txtDict().value_or(QJsonObject());
-    payload.insert(QStringLiteral("expired"), 1);
-    stored->setText(MiscUtil::dictionaryToString(payload));
-    stored->updateText();
-    MessageHooks::postMessageUpdateNotification(stored, 1);
-  });
+  platform::DispatchQueue::global()->async([chatId] { chatcells::markPhotoExpired(GroupChat::readEvenHide(chatId)); });
 }
 
 // ---- Right clicks ----

@@ -9,7 +9,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/chat/ChatCellClicks.h"
-#include "ui/foundation/PinToParent.h"
+#include "ui/chat/ChatReactionPicker.h"
 #include "ui/group/GroupCellEvents.h"
 #include "ui/group/GroupIMViewController.h"
 
@@ -30,16 +30,12 @@ GroupReactions::~GroupReactions() {
 
 IMFeedbackSelectView* GroupReactions::feedbackSelectView() {
   if (!feedbackSelectView_) {
-    auto* picker = new IMFeedbackSelectView(&view_);
-    picker->setGeometry(view_.rect());
-    foundation::pinToParent(picker);
+    IMFeedbackSelectView* picker = chatpicker::makeFeedbackSelectView(&view_);
     connect(picker, &IMFeedbackSelectView::imFeedbackSelectViewButtonTap, this,
             &GroupReactions::imFeedbackSelectViewButtonTap);
     connect(picker, &IMFeedbackSelectView::imFeedbackSelectViewBGTap, this, &GroupReactions::imFeedbackSelectViewBGTap);
     connect(picker, &IMFeedbackSelectView::imFeedbackSelectViewMoreEmojiTap, this,
             &GroupReactions::imFeedbackSelectViewMoreEmojiTap);
-    picker->setHidden(true);
-    picker->view()->setHidden(true);
     feedbackSelectView_ = picker;
   }
   return feedbackSelectView_;
@@ -81,21 +77,11 @@ void GroupReactions::showFeedbackSelectView(qint32 value) {
 
 void GroupReactions::showFeedbackSelectView(qint32 value, const QPointF& pointInView) {
   view_.feedbackSelectedValue = value;
-  IMFeedbackSelectView* picker = feedbackSelectView();
-  picker->setGeometry(view_.rect());
-  picker->raise();
-  picker->setHidden(false);
-  picker->view()->setHidden(false);
-  picker->setupSelected(value);
-  // Centred on the pointer where there is room, 8 points inside either edge, its bottom at the
-  // pointer's height.
-  picker->view()->setGeometry(IMFeedbackSelectView::stripFrameForPointer(pointInView, view_.width()).toRect());
+  chatpicker::showFeedbackSelectView(feedbackSelectView(), &view_, value, pointInView);
 }
 
 void GroupReactions::hideFeedbackSelectView() {
-  if (!feedbackSelectView_) return;
-  feedbackSelectView_->setHidden(true);
-  feedbackSelectView_->view()->setHidden(true);
+  chatpicker::hideFeedbackSelectView(feedbackSelectView_);
 }
 
 void GroupReactions::imFeedbackSelectViewButtonTap(qint32 value) {

@@ -245,13 +245,10 @@ void IMViewCellClicks::jumpToQuotedMessage(const ChatPtr& from, qint64 globalId,
   QPointer<IMViewController> weakView(&vc_);
   const QString account = vc_.senderId;
   platform::DispatchQueue::global()->async([weakView, this, from, globalId, fromText, account] {
-    std::shared_ptr<MessageProtocol> quoted = Chat::readByGlobalID(globalId, 1);
-    bool photo = false;
-    if (!quoted && fromText) {
-      if (auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(account))
-        pool->inDatabase([&](database::Connection& db) { quoted = AlbumMedia::readByGlobalId(globalId, 1, db); });
-      photo = true;
-    }
+    const chatcells::Quoted found = chatcells::readQuoted(globalId, fromText, false, account);
+    const std::shared_ptr<MessageProtocol> quoted = found.record;
+    // Looked for among the photos (a text whose message is gone).
+    const bool photo = found.photo || (!quoted && fromText);
     platform::DispatchQueue::main()->async([weakView, this, from, quoted, photo] {
       if (!weakView) return;
       // From a sticker, a message no longer stored: nothing.

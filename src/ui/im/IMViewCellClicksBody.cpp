@@ -131,15 +131,7 @@ void IMViewCellClicks::photoDownloaded(const QPointer<IMTableCellView>& cell, co
   postNormalAlert(expiredFileAlertText().plainText());
   if (!chat || !chat->chatId()) return;
   const qint64 chatId = *chat->chatId();
-  platform::DispatchQueue::global()->async([chatId] {
-    const ChatPtr stored = Chat::readEvenHide(chatId);
-    if (!stored) return;
-    QJsonObject payload = stored->txtDict().value_or(QJsonObject());
-    payload.insert(QStringLiteral("expired"), 1);
-    stored->setText(MiscUtil::dictionaryToString(payload));
-    stored->updateText();
-    MessageHooks::postMessageUpdateNotification(stored, 1);
-  });
+  platform::DispatchQueue::global()->async([chatId] { chatcells::markPhotoExpired(Chat::readEvenHide(chatId)); });
 }
 
 // ---- The links under a file row ----

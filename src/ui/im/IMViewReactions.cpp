@@ -19,6 +19,7 @@
 #include "platform/NetworkClock.h"
 #include "ui/cells/IMFeedbackSelectView.h"
 #include "ui/chat/ChatCellClicks.h"
+#include "ui/chat/ChatReactionPicker.h"
 #include "ui/foundation/PinToParent.h"
 #include "ui/im/IMViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -52,17 +53,13 @@ const imreactions::Services& IMViewReactions::services() {
 
 IMFeedbackSelectView* IMViewReactions::feedbackSelectView() {
   if (!feedbackSelectView_) {
-    auto* picker = new IMFeedbackSelectView(&view_);
-    picker->setGeometry(view_.rect());
-    foundation::pinToParent(picker);
+    IMFeedbackSelectView* picker = chatpicker::makeFeedbackSelectView(&view_);
     connect(picker, &IMFeedbackSelectView::imFeedbackSelectViewButtonTap, this,
             &IMViewReactions::imFeedbackSelectViewButtonTap);
     connect(picker, &IMFeedbackSelectView::imFeedbackSelectViewBGTap, this,
             &IMViewReactions::imFeedbackSelectViewBGTap);
     connect(picker, &IMFeedbackSelectView::imFeedbackSelectViewMoreEmojiTap, this,
             &IMViewReactions::imFeedbackSelectViewMoreEmojiTap);
-    picker->setHidden(true);
-    picker->view()->setHidden(true);
     feedbackSelectView_ = picker;
   }
   return feedbackSelectView_;
@@ -78,13 +75,7 @@ void IMViewReactions::showFeedbackSelectView(qint32 value) {
 
 void IMViewReactions::showFeedbackSelectView(qint32 value, const QPointF& pointInView) {
   view_.feedbackSelectedValue = value;
-  IMFeedbackSelectView* picker = feedbackSelectView();
-  picker->setGeometry(view_.rect());
-  picker->raise();
-  picker->setHidden(false);
-  picker->view()->setHidden(false);
-  picker->setupSelected(value);
-  picker->view()->setGeometry(IMFeedbackSelectView::stripFrameForPointer(pointInView, view_.width()).toRect());
+  chatpicker::showFeedbackSelectView(feedbackSelectView(), &view_, value, pointInView);
 }
 
 void IMViewReactions::openFeedbackSelectViewForMessage(const std::shared_ptr<MessageProtocol>& message,
@@ -109,9 +100,7 @@ void IMViewReactions::openFeedbackSelectViewForMessage(const std::shared_ptr<Mes
 }
 
 void IMViewReactions::hideFeedbackSelectView() {
-  if (!feedbackSelectView_) return;
-  feedbackSelectView_->setHidden(true);
-  feedbackSelectView_->view()->setHidden(true);
+  chatpicker::hideFeedbackSelectView(feedbackSelectView_);
 }
 
 void IMViewReactions::imFeedbackSelectViewButtonTap(qint32 value) {

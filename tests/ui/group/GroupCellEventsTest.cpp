@@ -15,7 +15,7 @@ namespace {
 using grouptest::CellEventsTest;
 using grouptest::kFirstTime;
 using grouptest::kGroupId;
-using Posted = grouptest::PostedNotes;
+using Posted = testsupport::PostedNotifications;
 
 QJsonObject textPayload(const QString& text) {
   return QJsonObject{{QStringLiteral("msg"), text}};

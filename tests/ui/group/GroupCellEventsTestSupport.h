@@ -5,6 +5,7 @@
 #include <QJsonArray>
 
 #include "GroupViewTestSupport.h"
+#include "PostedNotifications.h"
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/FeedbackGroupMessge.h"
@@ -25,29 +26,6 @@ class CellEventsView : public GroupIMViewController {
   }
   QStringList alerts;
   QStringList toasts;
-};
-
-// Notifications of the names posted while it lives.
-class PostedNotes {
- public:
-  explicit PostedNotes(const QStringList& names) {
-    for (const QString& name : names)
-      tokens_ << platform::NotificationCenter::defaultCenter().addObserver(
-          name, QVariant(), nullptr, [this, name](const platform::Notification& n) {
-            entries << name;
-            objects << n.object;
-            msgs << n.userInfo.value(QStringLiteral("msg")).toString();
-          });
-  }
-  ~PostedNotes() {
-    for (auto token : tokens_) platform::NotificationCenter::defaultCenter().removeObserver(token);
-  }
-  QStringList entries;
-  QVariantList objects;
-  QStringList msgs;
-
- private:
-  QList<platform::NotificationCenter::ObserverToken> tokens_;
 };
 
 class CellEventsTest : public GroupViewTest {

@@ -11,7 +11,7 @@ namespace {
 
 using grouptest::CellEventsTest;
 using grouptest::kFirstTime;
-using Posted = grouptest::PostedNotes;
+using Posted = testsupport::PostedNotifications;
 
 class GroupReactionsTest : public CellEventsTest {
  protected:
