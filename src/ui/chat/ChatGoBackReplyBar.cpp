@@ -28,6 +28,12 @@ class Follower : public QObject {
     view.installEventFilter(this);
   }
   Place place;
+  void follow(QWidget* widget) {
+    if (followed_ == widget) return;
+    if (followed_) followed_->removeEventFilter(this);
+    followed_ = widget;
+    if (widget) widget->installEventFilter(this);
+  }
   void apply() {
     QWidget* bar = view_.goBackReplyContentView;
     if (!bar || !place) return;
@@ -45,12 +51,15 @@ class Follower : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &view_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) apply();
+    const QEvent::Type type = event->type();
+    if (watched == &view_ && (type == QEvent::Resize || type == QEvent::LayoutRequest)) apply();
+    if (watched == followed_ && (type == QEvent::Move || type == QEvent::Resize)) apply();
     return false;
   }
 
  private:
   BaseMessageViewController& view_;
+  QPointer<QWidget> followed_;
 };
 
 QWidget* bar(BaseMessageViewController& view) {
@@ -102,10 +111,12 @@ QRect placeAbove(const BaseMessageViewController& view, const QWidget* above, in
   return QRect(0, bottom - kBarHeight, std::max(0, rightEdge), kBarHeight);
 }
 
-void showGoBackReplyView(BaseMessageViewController& view, Place place, std::function<void()> callback) {
+void showGoBackReplyView(BaseMessageViewController& view, Place place, std::function<void()> callback,
+                         QWidget* follow) {
   QWidget* content = bar(view);
   if (Follower* f = follower(view)) {
     f->place = std::move(place);
+    f->follow(follow);
     f->apply();
   }
   view.goBackReplyBlock = std::move(callback);

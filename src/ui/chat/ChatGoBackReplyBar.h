@@ -19,8 +19,10 @@ using Place = std::function<QRect(const BaseMessageViewController& view)>;
 QRect placeAbove(const BaseMessageViewController& view, const QWidget* above, int rightEdge);
 
 // Shows the bar with the callback its click runs (a second showing keeps one bar and replaces the
-// callback).
-void showGoBackReplyView(BaseMessageViewController& view, Place place, std::function<void()> callback);
+// callback). It is placed again whenever the view or `follow` (the view it sits above) moves or
+// changes size.
+void showGoBackReplyView(BaseMessageViewController& view, Place place, std::function<void()> callback,
+                         QWidget* follow = nullptr);
 // Drops the callback and removes the bar.
 void hideGoBackReplyView(BaseMessageViewController& view);
 // Whether the bar shows.

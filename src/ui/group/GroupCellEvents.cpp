@@ -277,7 +277,8 @@ void GroupCellEvents::showGoBackBar(const GroupChatPtr& from) {
         if (!view) return;
         view->scrollToChat(from, false);
         chatgoback::hideGoBackReplyView(*view);
-      });
+      },
+      vc_.toolbarTopLineView ? static_cast<QWidget*>(vc_.toolbarTopLineView) : vc_.textContentView);
 }
 
 void GroupCellEvents::jumpToQuotedMessage(const GroupChatPtr& from, qint64 globalId, bool fromText) {

@@ -116,6 +116,14 @@ TEST_F(GroupCellEvents, AQuoteJumpShowsTheWayBackOnlyWithoutTheQuoteBar) {
   EXPECT_EQ(bar.bottom() + 1, view->toolbarTopLineView->mapTo(view.get(), QPoint(0, 0)).y());
   EXPECT_LE(bar.bottom(), view->fileButton->mapTo(view.get(), QPoint(0, 0)).y());
   EXPECT_FALSE(testsupport::saveSnapshot(view.get(), "group-go-back-bar").isNull());
+  // A taller input moves the bar with it.
+  view->replaceInputText(QStringLiteral("one\ntwo\nthree\nfour"));
+  view->textDidChange();
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    return view->goBackReplyContentView->geometry().bottom() + 1 ==
+               view->toolbarTopLineView->mapTo(view.get(), QPoint(0, 0)).y() &&
+           view->goBackReplyContentView->geometry() != bar;
+  }));
   // Its button goes back and removes the bar with its callback.
   view->goBackReplyButton->click();
   EXPECT_FALSE(chatgoback::goBackReplyViewShown(*view));
