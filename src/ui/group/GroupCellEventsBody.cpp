@@ -150,12 +150,6 @@ void GroupCellEvents::tableViewDidClickAvatarImageByCell(IMTableCellView* cell) 
   if (groupfeatures::switchesFor(*group).disableShowMemberCard) return;
   const bool blocked = (group->member_admin_level & groupcells::kPrivateChatBarredBit) != 0 && !vc_.isAdmin();
   const QString sender = row->sender;
-  ContactPtr contact;
-  for (const ContactPtr& member : group->getMemberUsers())
-    if (member && member->accountName == sender) {
-      contact = member;
-      break;
-    }
   const auto answer = [blocked, group](GroupIMViewController& view, const ContactPtr& found) {
     if (!found) {
       if (!blocked) view.showAlert(foundation::localized(groupcells::kUserNotFoundKey));
@@ -167,13 +161,25 @@ void GroupCellEvents::tableViewDidClickAvatarImageByCell(IMTableCellView* cell) 
     }
     view.showContactInfo(found, groupcells::kContactInfoReasonAvatar, group);
   };
-  if (contact) return answer(vc_, contact);
-  // Not in the member cache: the stored contact, read off the GUI thread.
+  const auto memberOf = [sender](const QList<ContactPtr>& members) {
+    for (const ContactPtr& member : members)
+      if (member && member->accountName == sender) return member;
+    return ContactPtr();
+  };
+  // The group's member cache when it is built; building it (or the stored contact) reads the
+  // database, off the GUI thread.
+  if (group->memberContactArray) {
+    if (const ContactPtr member = memberOf(*group->memberContactArray)) return answer(vc_, member);
+  }
+  const bool cached = group->memberContactArray.has_value();
+  const QString memberList = group->memberList;
   QPointer<GroupIMViewController> weakView(&vc_);
-  platform::DispatchQueue::global()->async([weakView, sender, answer] {
-    const ContactPtr stored = Contact::readByAccountName(sender);
-    platform::DispatchQueue::main()->async([weakView, stored, answer] {
-      if (weakView) answer(*weakView, stored);
+  platform::DispatchQueue::global()->async([weakView, sender, answer, memberOf, cached, memberList] {
+    ContactPtr found =
+        cached || memberList.isNull() ? nullptr : memberOf(Contact::listContactswithJSON(memberList, std::nullopt));
+    if (!found) found = Contact::readByAccountName(sender);
+    platform::DispatchQueue::main()->async([weakView, found, answer] {
+      if (weakView) answer(*weakView, found);
     });
   });
 }

@@ -294,6 +294,7 @@ TEST_F(GroupCellEvents, TheAvatarOpensTheMemberUnlessPrivateChatIsBarred) {
   v.alerts.clear();
   v.roomInfo_->member_admin_level = groupcells::kPrivateChatBarredBit;
   v.tableViewDidClickAvatarImageByCell(cell(0));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !v.alerts.isEmpty(); }));
   EXPECT_EQ(v.alerts, QStringList{"Admin has disabled private chat in this group"});
   // A stranger while barred: no alert at all.
   v.alerts.clear();
