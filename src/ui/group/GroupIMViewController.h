@@ -486,6 +486,27 @@ class GroupIMViewController : public BaseMessageViewController,
   GroupHeadMenu& headMenu();
 
   // ---- Cell events and reactions (GroupCellEvents*.cpp, GroupReactions*.cpp) ----
+  // The cells' reports and questions, handed to cellEvents(); album photos report to reactions().
+  void tableViewDidClickCustomViewByCell(IMTableCellView* cell) override;
+  void tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) override;
+  void tableViewDidClickImageByCell(IMTableCellView* cell) override;
+  void tableViewDidRightClickImageByCell(IMTableCellView* cell) override;
+  void tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected) override;
+  void tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) override;
+  void tableViewDidClickAvatarImageByCell(IMTableCellView* cell) override;
+  void tableViewDidClickNameLabelByCell(IMTableCellView* cell) override;
+  void tableViewDidClickFeedbackInfoView(IMTableCellView* cell) override;
+  std::optional<bool> needShowTableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) override;
+  void tableViewDidClickFeedbackButtonByCell(IMTableCellView* cell) override;
+  void tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell) override;
+  void tableViewDidClickSelectButton(IMTableCellView* cell) override;
+  std::optional<QString> getPhotoKey(const QString& accountName, IMTableCellView* cell) override;
+  std::optional<QString> getIMVCSenderIdByCell(IMTableCellView* cell) override;
+  std::shared_ptr<GroupRead> getGroupReadByCell(IMTableCellView* cell) override;
+  CellRoomInfo getRoomInfoByCell(IMTableCellView* cell) override;
+  std::optional<QVariantMap> tableViewGetFeedbackInfoByRow(int row) override;
+  QString tableViewGetFeedbackInfoTooltip(int row) override;
+  IMMessageAlbumItemDelegate* albumItemDelegate() override;
 
   // ---- Message menu, rules and operations (GroupMessageMenu*.cpp, GroupMessageOps*.cpp) ----
 

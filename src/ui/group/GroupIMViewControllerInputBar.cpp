@@ -9,6 +9,7 @@
 #include "core/linkpreview/LinkPreviewInfo.h"
 #include "core/rooms/Contact.h"
 #include "platform/DispatchQueue.h"
+#include "ui/chat/ChatGoBackReplyBar.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/MiscUtilPasteboard.h"
@@ -37,7 +38,7 @@ void GroupIMViewController::updateSelectMessageViewPosistion() {
 void GroupIMViewController::showSelectMessageView(const std::shared_ptr<MessageProtocol>& record,
                                                   const IMSelectMessageView::MessageObject& messageModel) {
   if (!record) return;
-  if (later().hideGoBackReplyView) later().hideGoBackReplyView(*this);
+  chatgoback::hideGoBackReplyView(*this);
   configSelectMessageView();
   updateSelectMessageViewPosistion();
   selectChat = record;

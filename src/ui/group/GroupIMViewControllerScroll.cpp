@@ -8,6 +8,7 @@
 #include "core/rooms/AlbumMedia.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/chat/ChatGoBackReplyBar.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
@@ -206,5 +207,5 @@ void GroupIMViewController::onGoDownButton() {
   } else {
     tableViewScrollToBottom();
   }
-  if (later().hideGoBackReplyView) later().hideGoBackReplyView(*this);
+  chatgoback::hideGoBackReplyView(*this);
 }

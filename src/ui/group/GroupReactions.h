@@ -1,12 +1,90 @@
 #pragma once
-// Reactions in the group chat view: the picker, sending a reaction, and the album photos' own
-// clicks. Owned by the view; GUI thread only.
-class GroupIMViewController;
+// Reactions in the group chat view: the picker over the view, the reaction sent to the group,
+// the emoji window for more emoji, and the album photos' own clicks (the album item's delegate).
+// Owned by the view; GUI thread only. The user's own reaction is read off the GUI thread before
+// the picker opens; only the newest opening shows.
+//
+// GroupReactions.cpp       the picker, sending, the emoji window
+// GroupReactionsAlbum.cpp  the album photos: clicks, right clicks, reaction button and summary,
+//                          tooltip, resend and delete of a failed photo
+#include <QMenu>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <memory>
+#include <optional>
 
-class GroupReactions {
+#include "ui/cells/IMFeedbackEmoji.h"
+#include "ui/cells/IMFeedbackSelectView.h"
+#include "ui/cells/IMMessageAlbumItem.h"
+#include "ui/shell/CustomTittleWindowController.h"
+
+class AlbumMedia;
+class GroupIMViewController;
+class MessageProtocol;
+class QAction;
+
+class GroupReactions : public QObject, public IMMessageAlbumItemDelegate {
+  Q_OBJECT
+
  public:
-  explicit GroupReactions(GroupIMViewController& view) : vc_(view) {}
+  // Quick buttons report these; 4 withdraws the reaction.
+  static constexpr int kWithdrawValue = 4;
+  static constexpr int kFeedbackType = 1;
+
+  explicit GroupReactions(GroupIMViewController& view);
+  ~GroupReactions() override;
+
+  // The picker, made on first use over the whole view (hidden).
+  IMFeedbackSelectView* feedbackSelectView();
+  bool feedbackSelectViewShown() const;
+  // The message (or album photo) the open picker reacts to; null while it is closed.
+  std::shared_ptr<MessageProtocol> feedbackTempMessage;
+
+  // Reads the user's newest reaction on the message, then shows the picker with it at the point.
+  void openFeedbackSelectViewForMessage(const std::shared_ptr<MessageProtocol>& message, const QPointF& pointInView);
+  // Shows the picker with `value` marked (-1: none), its bar at the pointer's place now, or at a
+  // point of the view's coordinates.
+  void showFeedbackSelectView(qint32 value);
+  void showFeedbackSelectView(qint32 value, const QPointF& pointInView);
+
+  // The picker's reports.
+  void imFeedbackSelectViewButtonTap(qint32 value);
+  void imFeedbackSelectViewBGTap();
+  void imFeedbackSelectViewMoreEmojiTap();
+
+  // Sends one reaction to the group: the global id, the owner (left out for a withdrawal or the
+  // user's own message), type 1, the value and an empty comment.
+  void sendInfo(qint32 value, std::optional<qint64> globalId, const QString& feedbackMsgOwner);
+
+  // The album item's delegate.
+  void mediaViewLeftClickMedia(const std::shared_ptr<AlbumMedia>& media, IMMessageAlbumItem* item) override;
+  void mediaViewRightClickMedia(const std::shared_ptr<AlbumMedia>& media, IMMessageAlbumItem* item,
+                                int mediaIndex) override;
+  void mediaViewFeedbackButtonClickMedia(const std::shared_ptr<AlbumMedia>& media, IMMessageAlbumItem* item) override;
+  void mediaViewFeedbackResultClickMedia(const std::shared_ptr<AlbumMedia>& media, IMMessageAlbumItem* item) override;
+  std::optional<QString> mediaViewGetFeedbackTooltipMedia(const std::shared_ptr<AlbumMedia>& media,
+                                                          IMMessageAlbumItem* item) override;
+  // The failed photo's menu actions; the item's data is the photo.
+  void resendMediaMessage(QAction* item);
+  void deleteMediaMessage(QAction* item);
+
+  // The emoji window and its content while they exist; the failed photo's menu while it shows.
+  CustomTittleWindowController* emojiCollectionWindowController() const { return emojiCollectionWindowController_; }
+  QWidget* emojiCollectionViewController() const { return emojiCollectionViewController_; }
+  QMenu* mediaMenu() const { return menu_; }
 
  private:
-  GroupIMViewController& vc_;
+  QPointF pointerInView() const;
+  void hideFeedbackSelectView();
+  void closeEmojiWindow();
+  void loadEmojiWindow();
+  void emojiCatalogueArrived(const std::optional<cells::CatalogueEmojiList>& list);
+
+  GroupIMViewController& view_;
+  QPointer<IMFeedbackSelectView> feedbackSelectView_;
+  QPointer<CustomTittleWindowController> emojiCollectionWindowController_;
+  QPointer<QWidget> emojiCollectionViewController_;
+  QPointer<QMenu> menu_;
+  quint64 lookupRequest_ = 0;
 };

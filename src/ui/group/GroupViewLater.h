@@ -12,9 +12,12 @@
 
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageUIModel.h"
+#include "ui/chat/ChatEmojiRequest.h"
 #include "ui/chat/ChatRowItems.h"
 
 class GroupChat;
+class MessageProtocol;
+class NoteMessageInfo;
 class GroupIMViewController;
 
 namespace grouplater {
@@ -39,8 +42,6 @@ struct Later {
   Handler reloadPosts;
   Handler postCreateOrEdit;
   Handler wallPaperChange;
-  // The go-back-to-reply bar closes.
-  Step hideGoBackReplyView;
   // Capability rules of the message menu, asked while a row's cell is filled; unset: NO.
   using RowRule = std::function<bool(GroupIMViewController&, const IMMessageUIModel&)>;
   RowRule canQuickUnsend;
@@ -90,6 +91,24 @@ struct Later {
   std::function<double(GroupIMViewController&)> postListWidth;
   // The share link of the group: `done` gets the invitation text, or the empty text.
   std::function<void(GroupIMViewController&, std::function<void(const QString&)> done)> getGroupLink;
+
+  // ---- Cell events and reactions ----
+  // A sticker message's tap; the group's conference room by its room id text; the detail of a
+  // post or note; the note id of a notice's note event (empty: none).
+  std::function<void(GroupIMViewController&, const std::shared_ptr<MessageProtocol>& record)> tapStickerMessage;
+  std::function<void(GroupIMViewController&, const QString& roomId)> loadConferenceCallRoom;
+  std::function<void(GroupIMViewController&, const QString& noteID)> openPostDetailVC;
+  std::function<QString(const NoteMessageInfo& info)> noteIDOfNoteMessageInfo;
+  // The reaction picker's emoji window: the cached catalogue (nullopt when none), its download
+  // (completion on any thread), the recent emoji (nullopt when none), the window's content for a
+  // request (null when none can be made) and reloading its recent emoji before it shows.
+  std::function<void(GroupIMViewController&, std::function<void(const std::optional<cells::CatalogueEmojiList>&)>)>
+      getEmojiJsonInfoWithCompletion;
+  std::function<void(GroupIMViewController&, std::function<void(bool)>)> downloadEmojiJsonInfoWithCompletion;
+  std::function<std::optional<cells::CatalogueEmojiList>(GroupIMViewController&)> getRecentUsedEmoji;
+  std::function<QWidget*(GroupIMViewController&, const chatemoji::EmojiCollectionRequest&)>
+      makeEmojiCollectionViewController;
+  std::function<void(GroupIMViewController&, QWidget* emojiCollectionViewController)> reloadRecentViewController;
 };
 
 }  // namespace grouplater

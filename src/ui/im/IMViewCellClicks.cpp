@@ -20,10 +20,11 @@
 #include "ui/cells/IMMessageTextItem.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/cells/MessageLinks.h"
+#include "ui/chat/ChatFileLaunch.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
-#include "ui/im/IMViewFileLaunch.h"
 #include "ui/im/IMViewQuoteEdit.h"
+#include "ui/im/IMViewSave.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ void fillDefaultTransfers(imcellclicks::Transfers& t) {
       if (!hub) return failed();
       hub->downLoadVideoByMessageModel(r, std::move(progress), false, std::move(failed));
     };
-  if (!t.freeDiskSpace) t.freeDiskSpace = [] { return MiscUtil::getFreeDiskspace(); };
-  if (!t.openFile) t.openFile = [](const QString& path) { imfilelaunch::openOrReveal(path); };
+  if (!t.openFile) t.openFile = [](const QString& path) { chatfilelaunch::openOrReveal(path, &imsave::revealFile); };
+  chatcells::fillCommonTransfers(t);
 }
 
 imcellclicks::Services& registry() {
@@ -68,13 +69,6 @@ imcellclicks::Services& registry() {
 
 void unavailable(const char* what) {
   DLogInfo("cell click: %s is not available", what);
-}
-
-QFont alertFont(bool bold) {
-  QFont font;
-  font.setPixelSize(15);
-  font.setBold(bold);
-  return font;
 }
 
 std::optional<qint64> idOf(const QJsonValue& value) {
@@ -123,8 +117,7 @@ bool IMViewCellClicks::ownFromThisDevice(const IMMessageUIModel& row) const {
 }
 
 void IMViewCellClicks::postNormalAlert(const QVariant& message) {
-  platform::NotificationCenter::defaultCenter().post(imcellclicks::kPopupNormalAlertNotification, {},
-                                                     QVariantMap{{QStringLiteral("msg"), message}});
+  chatcells::postNormalAlert(message);
 }
 
 void IMViewCellClicks::reloadMessageTable() {
@@ -132,19 +125,7 @@ void IMViewCellClicks::reloadMessageTable() {
 }
 
 RichText IMViewCellClicks::expiredFileAlertText() {
-  RichText text;
-  const QColor grey = StyleUtil::colorWithHex(QStringLiteral("5f5f5f"));
-  RichTextRun title;
-  title.text = foundation::localized(imcellclicks::kFileExpiredTitleKey);
-  title.font = alertFont(true);
-  title.bold = true;
-  title.color = grey;
-  RichTextRun subtitle;
-  subtitle.text = QStringLiteral("\n") + foundation::localized(imcellclicks::kFileExpiredSubtitleKey);
-  subtitle.font = alertFont(false);
-  subtitle.color = grey;
-  text.runs = {title, subtitle};
-  return text;
+  return chatcells::expiredFileAlertText();
 }
 
 // ---- The bubble item ----
@@ -264,13 +245,10 @@ void IMViewCellClicks::jumpToQuotedMessage(const ChatPtr& from, qint64 globalId,
   QPointer<IMViewController> weakView(&vc_);
   const QString account = vc_.senderId;
   platform::DispatchQueue::global()->async([weakView, this, from, globalId, fromText, account] {
-    std::shared_ptr<MessageProtocol> quoted = Chat::readByGlobalID(globalId, 1);
-    bool photo = false;
-    if (!quoted && fromText) {
-      if (auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(account))
-        pool->inDatabase([&](database::Connection& db) { quoted = AlbumMedia::readByGlobalId(globalId, 1, db); });
-      photo = true;
-    }
+    const chatcells::Quoted found = chatcells::readQuoted(globalId, fromText, false, account);
+    const std::shared_ptr<MessageProtocol> quoted = found.record;
+    // Looked for among the photos (a text whose message is gone).
+    const bool photo = found.photo || (!quoted && fromText);
     platform::DispatchQueue::main()->async([weakView, this, from, quoted, photo] {
       if (!weakView) return;
       // From a sticker, a message no longer stored: nothing.
@@ -296,43 +274,11 @@ void IMViewCellClicks::jumpToQuotedMessage(const ChatPtr& from, qint64 globalId,
 // ---- Videos ----
 
 void IMViewCellClicks::clickVideo(IMTableCellView* cell, const IMMessageUIModelPtr& row) {
-  const imcellclicks::Transfers& t = services().transfers;
   const imcellclicks::ItemValues values = itemValues(*row);
   const bool downloading = values.videoIsDownloading.value_or(cell && cell->isDownloading());
-  if (downloading) {
-    if (ownFromThisDevice(*row))
-      t.userCancelUploadChat(row->tag);
-    else
-      t.userCancelDownloadChat(row->tag);
+  if (!chatcells::clickVideo(services().transfers, row->tag, row->fileURL(), downloading, ownFromThisDevice(*row),
+                             &vc_))
     return;
-  }
-  if (!row->fileURL().isEmpty()) {
-    t.openFile(row->fileURL().toLocalFile());
-    return;
-  }
-  const std::optional<QJsonObject> media = row->tag ? row->tag->txtDict() : std::nullopt;
-  const QString key = media ? media->value(QStringLiteral("video_key")).toString() : QString();
-  if (key.isEmpty()) return;
-  const quint64 size =
-      static_cast<quint64>(std::max<qint64>(0, media->value(QStringLiteral("video_size")).toVariant().toLongLong()));
-  if (t.freeDiskSpace() < size + imcellclicks::kVideoDiskReserve) {
-    postNormalAlert(foundation::localized(imcellclicks::kStorageAlertKey));
-    return;
-  }
-  QPointer<IMViewController> weakView(&vc_);
-  t.downLoadVideo(
-      row->tag,
-      [key](qint64 received, qint64 total) {
-        if (total <= 0) return;
-        const QVariantMap progress{{QStringLiteral("progress"), static_cast<float>(double(received) / double(total))},
-                                   {QStringLiteral("download_key"), key}};
-        platform::NotificationCenter::defaultCenter().post(imcellclicks::kVideoDownloadProgressNotification, progress);
-      },
-      [this, weakView] {
-        platform::DispatchQueue::main()->async([this, weakView] {
-          if (weakView) postNormalAlert(expiredFileAlertText().plainText());
-        });
-      });
   // Every row, so the cell shows the transfer.
   std::vector<int> all(static_cast<size_t>(vc_.messages.size()));
   for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);

@@ -28,19 +28,6 @@
 
 namespace {
 
-// The service's definitive answers that a picture is gone for good.
-bool definitivelyExpired(qint64 state) {
-  return state == 3 || state == 5 || state == 403;
-}
-
-// The alert text of a failed request: no network, a time-out, or the unknown error with its code.
-QString networkFailureText(qint64 code) {
-  if (code == -1009) return foundation::localized(QStringLiteral("msg_no_network"));
-  if (code == -599 || code == -999 || code == -1001 || code == -1005)
-    return foundation::localized(QStringLiteral("msg_timeout"));
-  return QStringLiteral("%1 (%2)").arg(foundation::localized(QStringLiteral("msg_unknown_error"))).arg(code);
-}
-
 bool offersFeedbackButton(int kind) {
   switch (kind) {
     case Chat::kTypeText:
@@ -136,23 +123,15 @@ void IMViewCellClicks::photoDownloaded(const QPointer<IMTableCellView>& cell, co
     if (DNMRMediaFileManager::checkFileExistByPath(path)) services().transfers.openFile(path);
     return;
   }
-  if (!definitivelyExpired(state)) {
+  if (!chatcells::photoDefinitivelyExpired(state)) {
     // A lost or slow connection or a server error: the message stays as it was, to try again.
-    postNormalAlert(networkFailureText(state));
+    postNormalAlert(chatcells::networkFailureText(state));
     return;
   }
   postNormalAlert(expiredFileAlertText().plainText());
   if (!chat || !chat->chatId()) return;
   const qint64 chatId = *chat->chatId();
-  platform::DispatchQueue::global()->async([chatId] {
-    const ChatPtr stored = Chat::readEvenHide(chatId);
-    if (!stored) return;
-    QJsonObject payload = stored->txtDict().value_or(QJsonObject());
-    payload.insert(QStringLiteral("expired"), 1);
-    stored->setText(MiscUtil::dictionaryToString(payload));
-    stored->updateText();
-    MessageHooks::postMessageUpdateNotification(stored, 1);
-  });
+  platform::DispatchQueue::global()->async([chatId] { chatcells::markPhotoExpired(Chat::readEvenHide(chatId)); });
 }
 
 // ---- The links under a file row ----
@@ -223,23 +202,12 @@ void IMViewCellClicks::tableViewDidClickFeedbackButtonByCell(IMTableCellView* ce
   const QString me = vc_.senderId;
   QPointer<IMViewController> weakView(&vc_);
   platform::DispatchQueue::global()->async([weakView, globalId, me] {
-    int value = -1;
-    QString owner;
-    const auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(me);
-    if (pool && globalId) {
-      pool->inDatabase([&](database::Connection& db) {
-        for (const FeedbackMessagePtr& reaction : FeedbackMessage::readWithDB(db, *globalId, false)) {
-          if (reaction->owner != me) continue;
-          value = reaction->feedback_value.value_or(-1);
-          owner = reaction->owner;
-          break;
-        }
-      });
-    }
-    platform::DispatchQueue::main()->async([weakView, value, owner] {
+    const chatcells::OwnReaction own =
+        globalId ? chatcells::readOwnReaction(me, *globalId, me, false) : chatcells::OwnReaction{};
+    platform::DispatchQueue::main()->async([weakView, own] {
       if (!weakView) return;
-      if (!owner.isNull()) weakView->feedbackMsgOwner = owner;
-      imcellclicks::actions().showFeedbackSelectView(*weakView, value);
+      if (!own.owner.isNull()) weakView->feedbackMsgOwner = own.owner;
+      imcellclicks::actions().showFeedbackSelectView(*weakView, own.value);
     });
   });
 }
@@ -344,46 +312,27 @@ void IMViewCellClicks::tableViewDidClickSelectButton(IMTableCellView* cell) {
   QList<std::shared_ptr<MessageProtocol>> photos;
   if (album && chat)
     for (const AlbumMediaPtr& photo : chat->medias) photos.append(photo);
-  const bool tick = album ? std::any_of(photos.begin(), photos.end(), [&](const auto& p) { return !isSelected(p); })
-                          : !isSelected(row->tag);
-  if (!tick) {
-    if (album)
-      for (const auto& photo : photos) vc_.selectObjects.removeAll(photo);
-    else
-      vc_.selectObjects.removeAll(row->tag);
-    imcellclicks::actions().updateConfirmTitle(vc_);
-    reloadMessageTable();
-    return;
+  const bool imageLoaded =
+      row->msgType != Chat::kTypeImage || itemValues(*row).imageLoaded.value_or(!row->thumbImage.isNull());
+  switch (chatcells::tickRow(vc_.selectObjects, *row, album, photos, vc_.messageSelectMode, imageLoaded)) {
+    case chatcells::Tick::Refused:
+      if (services().showUnableToForwardToast)
+        services().showUnableToForwardToast(vc_);
+      else
+        DLogInfo("cell click: the retention toast is not available");
+      return;
+    case chatcells::Tick::OverLimit:
+      if (services().showToast)
+        services().showToast(vc_, foundation::localized(imcellclicks::kSelectLimitKey));
+      else
+        DLogInfo("cell click: the toast is not available");
+      return;
+    case chatcells::Tick::Removed:
+    case chatcells::Tick::Added:
+      imcellclicks::actions().updateConfirmTitle(vc_);
+      reloadMessageTable();
+      return;
   }
-  QList<std::shared_ptr<MessageProtocol>> added;
-  const auto refused = [&] {
-    if (services().showUnableToForwardToast)
-      services().showUnableToForwardToast(vc_);
-    else
-      DLogInfo("cell click: the retention toast is not available");
-  };
-  if (album) {
-    for (const auto& photo : photos)
-      if (!isSelected(photo)) added.append(photo);
-  } else if (row->tag && row->tag->checkFileAliveByDays(30)) {
-    const bool imageMissing =
-        row->msgType == Chat::kTypeImage && !itemValues(*row).imageLoaded.value_or(!row->thumbImage.isNull());
-    if (imageMissing) return refused();
-    added.append(row->tag);
-  } else {
-    return refused();
-  }
-  const bool limited = vc_.messageSelectMode == 3 || vc_.messageSelectMode == 4;
-  if (limited && vc_.selectObjects.size() + added.size() > imcellclicks::kMaxSelectForCardOrPost) {
-    if (services().showToast)
-      services().showToast(vc_, foundation::localized(imcellclicks::kSelectLimitKey));
-    else
-      DLogInfo("cell click: the toast is not available");
-    return;
-  }
-  vc_.selectObjects.append(added);
-  imcellclicks::actions().updateConfirmTitle(vc_);
-  reloadMessageTable();
 }
 
 void IMViewCellClicks::setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model) {

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+#include "ui/chat/ChatCellClicks.h"
+
 class Contact;
 class IMMessageUIModel;
 class IMViewController;
@@ -21,25 +23,22 @@ class MessageProtocol;
 
 namespace imcellclicks {
 
-// Interface-text keys of the clicks.
-inline const QString kFileExpiredTitleKey = QStringLiteral("msg_file_expired_title");
-inline const QString kFileExpiredSubtitleKey = QStringLiteral("msg_file_expired_subtitle");
-inline const QString kStorageAlertKey = QStringLiteral("msg_storage_alert_receive");
-inline const QString kSelectLimitKey = QStringLiteral("You can select up to 10 options");
+// Interface-text keys and notifications of the clicks (shared with the group view).
+using chatcells::kFileExpiredSubtitleKey;
+using chatcells::kFileExpiredTitleKey;
+using chatcells::kPopupNormalAlertNotification;
+using chatcells::kSelectGalleryItemNotification;
+using chatcells::kSelectLimitKey;
+using chatcells::kStorageAlertKey;
+using chatcells::kVideoDownloadProgressNotification;
 inline const QString kCancelUploadKey = QStringLiteral("item_msg_cancel_upload");
 inline const QString kDeleteKey = QStringLiteral("Delete");
 inline const QString kResendKey = QStringLiteral("item_msg_resend");
-// Notifications posted.
-inline const QString kSelectGalleryItemNotification = QStringLiteral("D_NOTIFICATION_SELECT_GALLERY_ITEM");
-inline const QString kPopupNormalAlertNotification = QStringLiteral("MainVCPopupNormalAlert");
-inline const QString kVideoDownloadProgressNotification = QStringLiteral("VIDEO_DOWNLOAD_PROGRESS_NOTIFICATION");
 // Reasons the contact card is opened with.
 inline constexpr int kContactInfoReasonCard = 4;
 inline constexpr int kContactInfoReasonAvatar = 8;
-// Free space a video download needs beyond its size.
-inline constexpr quint64 kVideoDiskReserve = 4096;
-// Most rows a kanban card or a post takes.
-inline constexpr int kMaxSelectForCardOrPost = 10;
+using chatcells::kMaxSelectForCardOrPost;
+using chatcells::kVideoDiskReserve;
 
 // The values a row's bubble item holds for its clicks.
 struct ItemValues {
@@ -53,22 +52,9 @@ struct ItemValues {
   std::optional<QJsonObject> sharedKanbanCard;  // 906: "cardId", "roomId", "kanbanId"
 };
 
-// Cancelling and starting transfers; the defaults are the sending manager's and the hub's.
-struct Transfers {
-  std::function<void(const std::shared_ptr<MessageProtocol>& record)> userCancelUploadChat;
-  std::function<void(const std::shared_ptr<MessageProtocol>& record)> userCancelDownloadChat;
-  // (path or empty, state, message); any thread.
-  using PhotoDone = std::function<void(const QString& path, qint64 state, const QString& message)>;
-  std::function<void(const std::shared_ptr<MessageProtocol>& record, PhotoDone done)> downLoadPhoto;
-  // progress (received, total) on the main queue; failed on any thread.
-  std::function<void(const std::shared_ptr<MessageProtocol>& record,
-                     std::function<void(qint64 received, qint64 total)> progress, std::function<void()> failed)>
-      downLoadVideo;
-  std::function<quint64()> freeDiskSpace;
-  // Opens a local file with its default application; a file that would run a program is shown in
-  // its folder instead (default: imfilelaunch::openOrReveal).
-  std::function<void(const QString& path)> openFile;
-};
+// Cancelling and starting transfers; the defaults are the sending manager's and the hub's (a
+// file that would run a program is shown in its folder, as imsave::revealFile does).
+using Transfers = chatcells::Transfers;
 
 struct Services {
   std::function<ItemValues(IMViewController& vc, const IMMessageUIModel& row)> itemValues;

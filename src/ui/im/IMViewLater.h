@@ -13,25 +13,14 @@
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMFeedbackEmoji.h"
 #include "ui/cells/IMMessageUIModel.h"
+#include "ui/chat/ChatEmojiRequest.h"
 
 class IMViewController;
 class QWidget;
 
 namespace imlater {
 
-// What the emoji window is opened with: the catalogue, the recently used emoji (absent when
-// none), the message reacted to (the user's current value, its global id, whether the chat is a
-// group, the room's id, the owner of the user's reaction) and what to do once an emoji was sent.
-struct EmojiCollectionRequest {
-  cells::CatalogueEmojiList emojiResource;
-  std::optional<cells::CatalogueEmojiList> recentUsedEmojiResource;
-  qint64 selectedEmojiIndex = -1;
-  std::optional<qint64> feedbackGlobalID;
-  bool isGroup = false;
-  std::optional<qint64> chatRoomID;
-  QString feedbackMsgOwner;
-  std::function<void()> emojiSentCompletion;
-};
+using EmojiCollectionRequest = chatemoji::EmojiCollectionRequest;
 
 using Step = std::function<void(IMViewController&)>;
 using Handler = std::function<void(IMViewController&, const platform::Notification&)>;

@@ -11,6 +11,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "ui/chat/ChatColoredMenu.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/StyleUtil.h"
@@ -24,23 +25,6 @@
 namespace {
 
 constexpr int kWelcomeTipKind = 302;
-const char kTitleColor[] = "titleColor";
-
-// Entries whose item carries a title colour draw their title in it.
-class MessageMenu : public QMenu {
- public:
-  using QMenu::QMenu;
-
- protected:
-  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
-    QMenu::initStyleOption(option, action);
-    const QVariant color = action ? action->property(kTitleColor) : QVariant();
-    if (!color.isValid()) return;
-    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-      option->palette.setColor(QPalette::Active, role, color.value<QColor>()),
-          option->palette.setColor(QPalette::Inactive, role, color.value<QColor>());
-  }
-};
 
 immenu::Services& storedServices() {
   static immenu::Services services;
@@ -73,7 +57,7 @@ QMenu* IMViewMessageMenu::menuForTesting() const {
 
 void IMViewMessageMenu::createMenuAndShowByUImodel(const MenuModel& model, const QString& selectText) {
   if (vc_.messageSelecting() || model.isEmpty()) return;
-  auto* menu = new MessageMenu(&vc_);
+  auto* menu = new ChatColoredMenu(&vc_);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   for (QAction* item : createMenuItems(model, selectText, menu)) menu->addAction(item);
   menu_ = menu;
@@ -119,7 +103,7 @@ QList<QAction*> IMViewMessageMenu::createMenuItems(const MenuModel& model, const
   if (canReminderMessage(model)) {
     if (canRemindOther()) {
       QAction* reminder = menuItem(QStringLiteral("reminder"), nullptr, model, owner);
-      auto* sub = new MessageMenu(qobject_cast<QWidget*>(owner) ? qobject_cast<QWidget*>(owner) : &vc_);
+      auto* sub = new ChatColoredMenu(qobject_cast<QWidget*>(owner) ? qobject_cast<QWidget*>(owner) : &vc_);
       sub->addAction(menuItem(QStringLiteral("Remind others"), &IMViewMessageMenu::remindOthers, model, sub));
       sub->addAction(menuItem(QStringLiteral("Remind me"), &IMViewMessageMenu::remindMe, model, sub));
       reminder->setMenu(sub);
@@ -139,7 +123,7 @@ QList<QAction*> IMViewMessageMenu::createMenuItems(const MenuModel& model, const
   add(canResendMessage(model), "item_msg_resend", &IMViewMessageMenu::resendMessage);
   add(canInfoMessage(model), "Read info", &IMViewMessageMenu::openMessageInfo);
   QAction* remove = menuItem(QStringLiteral("Delete"), &IMViewMessageMenu::deleteMessage, model, owner);
-  remove->setProperty(kTitleColor, StyleUtil::colorWithHex(QStringLiteral("ff0000")));
+  ChatColoredMenu::setTitleColor(remove, StyleUtil::colorWithHex(QStringLiteral("ff0000")));
   items.append(remove);
   return items;
 }

@@ -18,6 +18,8 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
 #include "ui/cells/IMFeedbackSelectView.h"
+#include "ui/chat/ChatCellClicks.h"
+#include "ui/chat/ChatReactionPicker.h"
 #include "ui/foundation/PinToParent.h"
 #include "ui/im/IMViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -51,17 +53,13 @@ const imreactions::Services& IMViewReactions::services() {
 
 IMFeedbackSelectView* IMViewReactions::feedbackSelectView() {
   if (!feedbackSelectView_) {
-    auto* picker = new IMFeedbackSelectView(&view_);
-    picker->setGeometry(view_.rect());
-    foundation::pinToParent(picker);
+    IMFeedbackSelectView* picker = chatpicker::makeFeedbackSelectView(&view_);
     connect(picker, &IMFeedbackSelectView::imFeedbackSelectViewButtonTap, this,
             &IMViewReactions::imFeedbackSelectViewButtonTap);
     connect(picker, &IMFeedbackSelectView::imFeedbackSelectViewBGTap, this,
             &IMViewReactions::imFeedbackSelectViewBGTap);
     connect(picker, &IMFeedbackSelectView::imFeedbackSelectViewMoreEmojiTap, this,
             &IMViewReactions::imFeedbackSelectViewMoreEmojiTap);
-    picker->setHidden(true);
-    picker->view()->setHidden(true);
     feedbackSelectView_ = picker;
   }
   return feedbackSelectView_;
@@ -77,13 +75,7 @@ void IMViewReactions::showFeedbackSelectView(qint32 value) {
 
 void IMViewReactions::showFeedbackSelectView(qint32 value, const QPointF& pointInView) {
   view_.feedbackSelectedValue = value;
-  IMFeedbackSelectView* picker = feedbackSelectView();
-  picker->setGeometry(view_.rect());
-  picker->raise();
-  picker->setHidden(false);
-  picker->view()->setHidden(false);
-  picker->setupSelected(value);
-  picker->view()->setGeometry(IMFeedbackSelectView::stripFrameForPointer(pointInView, view_.width()).toRect());
+  chatpicker::showFeedbackSelectView(feedbackSelectView(), &view_, value, pointInView);
 }
 
 void IMViewReactions::openFeedbackSelectViewForMessage(const std::shared_ptr<MessageProtocol>& message,
@@ -94,35 +86,21 @@ void IMViewReactions::openFeedbackSelectViewForMessage(const std::shared_ptr<Mes
   const std::optional<qint64> globalId = message->global_id;
   const QString me = view_.senderId;
   const quint64 request = ++lookupRequest_;
-  const auto pool =
-      DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(LoginManager::instance().loginAccountName());
+  const QString account = LoginManager::instance().loginAccountName();
   QPointer<IMViewReactions> self(this);
-  platform::DispatchQueue::global()->async([self, pool, globalId, me, request, pointInView] {
-    qint32 value = -1;
-    QString owner;
-    if (pool && globalId) {
-      pool->inDatabase([&](database::Connection& db) {
-        for (const FeedbackMessagePtr& row : FeedbackMessage::readWithDB(db, *globalId, false)) {
-          if (row && row->owner == me) {
-            value = row->feedback_value.value_or(-1);
-            owner = row->owner;
-            break;
-          }
-        }
-      });
-    }
-    platform::DispatchQueue::main()->async([self, value, owner, request, pointInView] {
+  platform::DispatchQueue::global()->async([self, account, globalId, me, request, pointInView] {
+    const chatcells::OwnReaction own =
+        globalId ? chatcells::readOwnReaction(account, *globalId, me, false) : chatcells::OwnReaction{};
+    platform::DispatchQueue::main()->async([self, own, request, pointInView] {
       if (!self || request != self->lookupRequest_ || !self->feedbackTempMessage) return;
-      if (!owner.isNull()) self->view_.feedbackMsgOwner = owner;
-      self->showFeedbackSelectView(value, pointInView);
+      if (!own.owner.isNull()) self->view_.feedbackMsgOwner = own.owner;
+      self->showFeedbackSelectView(own.value, pointInView);
     });
   });
 }
 
 void IMViewReactions::hideFeedbackSelectView() {
-  if (!feedbackSelectView_) return;
-  feedbackSelectView_->setHidden(true);
-  feedbackSelectView_->view()->setHidden(true);
+  chatpicker::hideFeedbackSelectView(feedbackSelectView_);
 }
 
 void IMViewReactions::imFeedbackSelectViewButtonTap(qint32 value) {

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "CellClicksTestSupport.h"
+#include "PostedNotifications.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/Contact.h"
 #include "platform/NotificationCenter.h"
@@ -18,28 +19,7 @@ using clickstest::ClicksTest;
 using Services = imcellclicks::Services;
 constexpr double kStart = 1700000000;
 
-// Notifications of the names posted while it lives: "name" and the userInfo's "msg" when there.
-class Posted {
- public:
-  explicit Posted(const QStringList& names) {
-    for (const QString& name : names)
-      tokens_ << platform::NotificationCenter::defaultCenter().addObserver(
-          name, QVariant(), nullptr, [this, name](const platform::Notification& n) {
-            entries << name;
-            objects << n.object;
-            msgs << n.userInfo.value(QStringLiteral("msg")).toString();
-          });
-  }
-  ~Posted() {
-    for (auto token : tokens_) platform::NotificationCenter::defaultCenter().removeObserver(token);
-  }
-  QStringList entries;
-  QVariantList objects;
-  QStringList msgs;
-
- private:
-  QList<platform::NotificationCenter::ObserverToken> tokens_;
-};
+using Posted = testsupport::PostedNotifications;
 
 class CellClicks : public ClicksTest {
  protected:

@@ -7,8 +7,8 @@
 #include <QUrl>
 
 #include "TestSupport.h"
+#include "ui/chat/ChatFileLaunch.h"
 #include "ui/im/IMViewCellClicks.h"
-#include "ui/im/IMViewFileLaunch.h"
 #include "ui/im/IMViewSave.h"
 
 namespace {
@@ -83,13 +83,13 @@ TEST_F(FileLaunchTest, WhatCountsAsRunningAProgram) {
   for (const Case& c : cases) {
     QFile::remove(dir + QLatin1Char('/') + QString::fromLatin1(c.name));
     const QString path = write(QString::fromLatin1(c.name), c.bytes, c.executable);
-    EXPECT_EQ(imfilelaunch::launchesProgram(path), c.runs) << c.name << (c.executable ? " +x" : "");
+    EXPECT_EQ(chatfilelaunch::launchesProgram(path), c.runs) << c.name << (c.executable ? " +x" : "");
   }
   // A link is judged by what it points at.
   const QString target = write(QStringLiteral("real.sh"), QByteArray("#!/bin/sh\n"));
   ASSERT_TRUE(QFile::link(target, dir + QStringLiteral("/harmless.txt")));
-  EXPECT_TRUE(imfilelaunch::launchesProgram(dir + QStringLiteral("/harmless.txt")));
-  EXPECT_FALSE(imfilelaunch::launchesProgram(dir + QStringLiteral("/missing.txt")));
+  EXPECT_TRUE(chatfilelaunch::launchesProgram(dir + QStringLiteral("/harmless.txt")));
+  EXPECT_FALSE(chatfilelaunch::launchesProgram(dir + QStringLiteral("/missing.txt")));
 }
 
 TEST_F(FileLaunchTest, TheViewsFileOpenRevealsProgramsAndOpensTheRest) {

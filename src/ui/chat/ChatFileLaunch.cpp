@@ -1,4 +1,4 @@
-#include "ui/im/IMViewFileLaunch.h"
+#include "ui/chat/ChatFileLaunch.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -8,9 +8,8 @@
 
 #include "core/foundation/Log.h"
 #include "platform/DispatchQueue.h"
-#include "ui/im/IMViewSave.h"
 
-namespace imfilelaunch {
+namespace chatfilelaunch {
 
 namespace {
 
@@ -62,16 +61,19 @@ bool launchesProgram(const QString& path) {
          runsByContent(target) || runsByMimeType(target);
 }
 
-void openOrReveal(const QString& path) {
+void openOrReveal(const QString& path, std::function<void(const QUrl& file)> reveal) {
   if (path.isEmpty()) return;
-  platform::DispatchQueue::global()->async([path] {
+  platform::DispatchQueue::global()->async([path, reveal = std::move(reveal)] {
     if (!QFileInfo(path).isFile()) return;
     const bool runs = launchesProgram(path);
-    platform::DispatchQueue::main()->async([path, runs] {
+    platform::DispatchQueue::main()->async([path, runs, reveal] {
       const QUrl file = QUrl::fromLocalFile(path);
       if (runs) {
         DLogInfo("a received file that would run a program is shown in its folder instead");
-        imsave::revealFile(file);
+        if (reveal)
+          reveal(file);
+        else
+          QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
         return;
       }
       QDesktopServices::openUrl(file);
@@ -79,4 +81,4 @@ void openOrReveal(const QString& path) {
   });
 }
 
-}  // namespace imfilelaunch
+}  // namespace chatfilelaunch

@@ -1,0 +1,202 @@
+// The image or file icon and photo downloads, the label under a file, right clicks, the avatar,
+// the sender's name and the reaction summary.
+#include <QJsonObject>
+
+#include "core/database/MessageHooks.h"
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/groups/GroupInfo.h"
+#include "core/rooms/Contact.h"
+#include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/DispatchQueue.h"
+#include "ui/cells/IMTableCellView.h"
+#include "ui/chat/BaseMessagePreview.h"
+#include "ui/foundation/IMTextView.h"
+#include "ui/group/GroupCellEvents.h"
+#include "ui/group/GroupFeatureSwitches.h"
+#include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupMessageMenu.h"
+#include "ui/group/GroupMessageOps.h"
+
+// ---- The image or file icon ----
+
+void GroupCellEvents::tableViewDidClickImageByCell(IMTableCellView* cell) {
+  const IMMessageUIModelPtr row = rowOf(cell);
+  // A mask (an expired picture) answers nothing.
+  if (!row || row->maskType != 0) return;
+  switch (row->msgType) {
+    case 8:
+      if (cell && cell->isDownloading()) {
+        cancelTransfer(row);
+        return;
+      }
+      openOrSaveFile(row);
+      return;
+    case 2:
+      clickImageBody(cell, row);
+      return;
+    case 102:
+      if (!row->fileURL().isEmpty()) groupcells::calls().transfers.openFile(row->fileURL().toLocalFile());
+      return;
+    case 33:
+      if (!GroupIMViewController::later().tapStickerMessage) {
+        DLogInfo("group cell click: the sticker is not available");
+        return;
+      }
+      GroupIMViewController::later().tapStickerMessage(vc_, row->tag);
+      return;
+    default:
+      return;
+  }
+}
+
+void GroupCellEvents::cancelTransfer(const IMMessageUIModelPtr& row) {
+  const chatcells::Transfers& t = groupcells::calls().transfers;
+  if (ownFromThisDevice(*row))
+    t.userCancelUploadChat(row->tag);
+  else
+    t.userCancelDownloadChat(row->tag);
+}
+
+void GroupCellEvents::openOrSaveFile(const IMMessageUIModelPtr& row) {
+  if (!row->saveAsFileURL().isEmpty())
+    vc_.messageOps().openFolderByObject(row);
+  else
+    vc_.messageOps().saveAsFileByObject(ChatMessageSubject{row, nullptr});
+}
+
+void GroupCellEvents::clickImageBody(IMTableCellView* cell, const IMMessageUIModelPtr& row) {
+  if (!row->fileURL().isEmpty()) {
+    groupcells::calls().transfers.openFile(row->fileURL().toLocalFile());
+    return;
+  }
+  const auto shown = std::dynamic_pointer_cast<GroupChat>(row->tag);
+  if (!shown || !shown->chatId()) return;
+  if (cell) cell->showProgressIndicator();
+  QPointer<IMTableCellView> weakCell(cell);
+  QPointer<GroupIMViewController> weakView(&vc_);
+  const qint64 chatId = *shown->chatId();
+  // The record is read afresh off the GUI thread, then downloaded.
+  platform::DispatchQueue::global()->async([weakView, weakCell, chatId] {
+    const GroupChatPtr fresh = GroupChat::read(chatId);
+    const auto done = [weakView, weakCell, fresh](const QString& path, qint64 state, const QString&) {
+      platform::DispatchQueue::main()->async([weakView, weakCell, fresh, path, state] {
+        if (weakView) weakView->cellEvents().photoDownloaded(weakCell, fresh, path, state);
+      });
+    };
+    if (!fresh) return done(QString(), 0, QStringLiteral("no record"));
+    groupcells::calls().transfers.downLoadPhoto(fresh, done);
+  });
+}
+
+void GroupCellEvents::photoDownloaded(const QPointer<IMTableCellView>& cell, const GroupChatPtr& chat,
+                                      const QString& path, qint64 state) {
+  if (cell) cell->hideProgressIndicator();
+  if (!path.isEmpty()) {
+    if (DNMRMediaFileManager::checkFileExistByPath(path)) groupcells::calls().transfers.openFile(path);
+    return;
+  }
+  if (!chatcells::photoDefinitivelyExpired(state)) {
+    // No network, a time-out or a server error: the message stays as it is, to try again.
+    chatcells::postNormalAlert(chatcells::networkFailureText(state));
+    return;
+  }
+  chatcells::postNormalAlert(chatcells::expiredFileAlertText().plainText());
+  DLogInfo("download fail");
+  if (!chat || !chat->chatId()) return;
+  const qint64 chatId = *chat->chatId();
+  platform::DispatchQueue::global()->async([chatId] { chatcells::markPhotoExpired(GroupChat::readEvenHide(chatId)); });
+}
+
+// ---- Right clicks ----
+
+void GroupCellEvents::tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) {
+  tableViewDidRightClickTextViewByCell(cell, QString());
+}
+
+void GroupCellEvents::tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected) {
+  if (const IMMessageUIModelPtr row = rowOf(cell))
+    vc_.messageMenu().createMenuAndShowByUImodel(ChatMessageSubject{row, nullptr}, selected);
+}
+
+// ---- The label under a file ----
+
+void GroupCellEvents::tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) {
+  int rowIndex = -1;
+  const IMMessageUIModelPtr row = rowOf(cell, &rowIndex);
+  if (!row || row->msgType != 8 || !row->tag) return;
+  if (!isOwn(*row)) {
+    if (index == 0) openOrSaveFile(row);
+    return;
+  }
+  const bool failed = row->tag->checkChatIsExpired() || row->tag->sendStatus.value_or(0) == 404;
+  if (failed) {
+    if (index == 0)
+      vc_.messageOps().resendMessageByObject(row);
+    else
+      vc_.messageOps().deleteMessageByRow(rowIndex, false);
+    return;
+  }
+  if (index == 1) openOrSaveFile(row);
+}
+
+// ---- The avatar and the sender's name ----
+
+void GroupCellEvents::tableViewDidClickAvatarImageByCell(IMTableCellView* cell) {
+  const IMMessageUIModelPtr row = rowOf(cell);
+  const GroupInfoPtr group = vc_.roomInfo_;
+  if (!row || !group) return;
+  if (groupfeatures::switchesFor(*group).disableShowMemberCard) return;
+  const bool blocked = (group->member_admin_level & groupcells::kPrivateChatBarredBit) != 0 && !vc_.isAdmin();
+  const QString sender = row->sender;
+  const auto answer = [blocked, group](GroupIMViewController& view, const ContactPtr& found) {
+    if (!found) {
+      if (!blocked) view.showAlert(foundation::localized(groupcells::kUserNotFoundKey));
+      return;
+    }
+    if (blocked && !found->isFriend) {
+      view.showAlert(foundation::localized(groupcells::kPrivateChatDisabledKey));
+      return;
+    }
+    view.showContactInfo(found, groupcells::kContactInfoReasonAvatar, group);
+  };
+  const auto memberOf = [sender](const QList<ContactPtr>& members) {
+    for (const ContactPtr& member : members)
+      if (member && member->accountName == sender) return member;
+    return ContactPtr();
+  };
+  // The group's member cache when it is built; building it (or the stored contact) reads the
+  // database, off the GUI thread.
+  if (group->memberContactArray) {
+    if (const ContactPtr member = memberOf(*group->memberContactArray)) return answer(vc_, member);
+  }
+  const bool cached = group->memberContactArray.has_value();
+  const QString memberList = group->memberList;
+  QPointer<GroupIMViewController> weakView(&vc_);
+  platform::DispatchQueue::global()->async([weakView, sender, answer, memberOf, cached, memberList] {
+    ContactPtr found =
+        cached || memberList.isNull() ? nullptr : memberOf(Contact::listContactswithJSON(memberList, std::nullopt));
+    if (!found) found = Contact::readByAccountName(sender);
+    platform::DispatchQueue::main()->async([weakView, found, answer] {
+      if (weakView) answer(*weakView, found);
+    });
+  });
+}
+
+void GroupCellEvents::tableViewDidClickNameLabelByCell(IMTableCellView* cell) {
+  const IMMessageUIModelPtr row = rowOf(cell);
+  const GroupInfoPtr group = vc_.roomInfo_;
+  if (!row || !group || isOwn(*row)) return;
+  if (!group->memberObjWithUserName(row->sender)) return;
+  const QString mention = QStringLiteral("@%1 ").arg(group->getMemberDisplayName(row->sender));
+  const QString old = vc_.inputText();
+  vc_.replaceInputText(old.isEmpty() ? mention : QStringLiteral("%1 %2").arg(old, mention));
+}
+
+void GroupCellEvents::tableViewDidClickFeedbackInfoView(IMTableCellView* cell) {
+  const IMMessageUIModelPtr row = rowOf(cell);
+  if (!row || !row->tag || !BaseMessagePreview::canInfoMessage(*row)) return;
+  vc_.preview().showMessageInfo(row->tag, row->tag->global_id, true,
+                                chatpreview::MessageInfoRoom{nullptr, vc_.roomInfo_});
+}
