@@ -2,7 +2,6 @@
 // being built at the same time. Each part deletes its own entries here as it defines them.
 #include "core/foundation/Log.h"
 #include "ui/group/GroupAdminActions.h"
-#include "ui/group/GroupHeadMenu.h"
 #include "ui/group/GroupMessageMenu.h"
 #include "ui/group/GroupMessageOps.h"
 #include "ui/group/GroupPins.h"
@@ -65,15 +64,4 @@ void GroupAdminActions::onUnBannedMember(const ChatMessageSubject&) {
 }
 void GroupAdminActions::showRootLeaveAlert(const GroupInfoPtr&) {
   PENDING("root leave");
-}
-
-// Group menu, wallpaper, dropped files.
-void GroupHeadMenu::onGalleryButton() {
-  PENDING("gallery");
-}
-void GroupHeadMenu::openKanbn() {
-  PENDING("kanban");
-}
-void GroupHeadMenu::closeAllSubWindow() {
-  PENDING("close sub-windows");
 }

@@ -10,7 +10,6 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
 #include "platform/DispatchQueue.h"
-#include "platform/Format.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/chat/IMBackgroundView.h"
@@ -21,11 +20,6 @@
 #include "ui/im/IMViewFiles.h"
 
 namespace {
-
-void popupAlert(const QString& text) {
-  platform::NotificationCenter::defaultCenter().post(foundation::kPopupNormalAlertNotification, QVariant(),
-                                                     QVariantMap{{QStringLiteral("msg"), text}});
-}
 
 // Schedule mode: each item becomes a scheduled message of its own.
 void scheduleItem(IMViewController& vc, const imfiles::Item& item) {
@@ -47,7 +41,7 @@ void scheduleItem(IMViewController& vc, const imfiles::Item& item) {
 
 void carryOut(IMViewController& vc, const imfiles::Plan& plan, bool scheduled, const QString& peer) {
   if (plan.storageFull) {
-    popupAlert(foundation::localized(QStringLiteral("msg_storage_alert")));
+    chatfiles::popupAlert(foundation::localized(chatfiles::kStorageAlertKey));
     return;
   }
   const imfiles::Sender& sender = imfiles::sender();
@@ -75,12 +69,7 @@ void carryOut(IMViewController& vc, const imfiles::Plan& plan, bool scheduled, c
     }
   }
   if (!pending.isEmpty()) sender.sendMediaObjects(pending, peer, false);
-  if (plan.refused == 1) {
-    popupAlert(foundation::localized(QStringLiteral("msg_not_support_file_tip_1")));
-  } else if (plan.refused > 1) {
-    popupAlert(
-        platform::stringWithFormat(foundation::localized(QStringLiteral("msg_not_support_file_tip_2")), plan.refused));
-  }
+  if (const QString notice = chatfiles::refusedNotice(plan.refused); !notice.isNull()) chatfiles::popupAlert(notice);
 }
 
 }  // namespace

@@ -1,0 +1,192 @@
+#include "ui/group/GroupDroppedFiles.h"
+
+#include <QEvent>
+#include <QPointer>
+
+#include "core/filetransfer/MediaUploadObject.h"
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/Log.h"
+#include "core/groupsending/GroupIMManager.h"
+#include "platform/DispatchQueue.h"
+#include "ui/chat/ChatFilesPlan.h"
+#include "ui/chat/IMDragView.h"
+#include "ui/group/GroupIMViewController.h"
+
+namespace groupfiles {
+
+namespace {
+
+std::optional<Sender>& testSender() {
+  static std::optional<Sender> s;
+  return s;
+}
+
+const Sender& sender() {
+  if (testSender()) return *testSender();
+  static const Sender manager{
+      // The manager reads the video from its file; its data need not be read into memory here.
+      [](const QUrl& url, qint64 groupId) { GroupIMManager::instance().sendVideo(url, groupId); },
+      [](const QUrl& url, qint64 groupId) { GroupIMManager::instance().sendFile(url, groupId); },
+      [](const QList<std::shared_ptr<filetransfer::MediaUploadObject>>& objects, qint64 groupId, bool unGroupSend) {
+        GroupIMManager::instance().sendMediaObjects(objects, groupId, unGroupSend);
+      }};
+  return manager;
+}
+
+// Schedule mode: each item becomes a scheduled message of its own. A GIF keeps its data, so the
+// scheduled message stays animated.
+void scheduleItem(GroupIMViewController& vc, const chatfiles::Item& item) {
+  const GroupIMViewController::Later& later = GroupIMViewController::later();
+  switch (item.kind) {
+    case chatfiles::Kind::Video:
+      if (later.sendScheduleVideoMessage) return later.sendScheduleVideoMessage(vc, item.url);
+      break;
+    case chatfiles::Kind::Photo:
+    case chatfiles::Kind::GIF:
+      if (later.sendSchedulePhotoMessage) return later.sendSchedulePhotoMessage(vc, item.image, item.gifData);
+      break;
+    case chatfiles::Kind::File:
+      if (later.sendScheduleFileMessage) return later.sendScheduleFileMessage(vc, item.url, item.oriFileName);
+      break;
+  }
+  DLogWarn("checkFileTypeAndSendURLs: scheduled sending is not available");
+}
+
+void carryOut(GroupIMViewController& vc, const chatfiles::Plan& plan, bool scheduled, qint64 groupId) {
+  if (plan.storageFull) {
+    chatfiles::popupAlert(foundation::localized(chatfiles::kStorageAlertKey));
+    return;
+  }
+  const Sender& send = sender();
+  QList<filetransfer::MediaUploadObjectPtr> media;
+  for (const chatfiles::Item& item : plan.items) {
+    if (scheduled) {
+      scheduleItem(vc, item);
+      continue;
+    }
+    switch (item.kind) {
+      case chatfiles::Kind::Video:
+        send.sendVideo(item.url, groupId);
+        break;
+      case chatfiles::Kind::File:
+        send.sendFile(item.url, groupId);
+        break;
+      case chatfiles::Kind::Photo:
+        media << filetransfer::MediaUploadObject::createPhotoObject(item.image, QString());
+        break;
+      case chatfiles::Kind::GIF:
+        media << (item.gifData.isEmpty()
+                      ? filetransfer::MediaUploadObject::createPhotoObject(item.image, QString())
+                      : filetransfer::MediaUploadObject::createGIFPhotoObject(item.image, item.gifData, QString()));
+        break;
+    }
+  }
+  if (!media.isEmpty()) send.sendMediaObjects(media, groupId, false);
+  if (const QString notice = chatfiles::refusedNotice(plan.refused); !notice.isNull()) chatfiles::popupAlert(notice);
+}
+
+}  // namespace
+
+void setSenderForTesting(std::optional<Sender> s) {
+  testSender() = std::move(s);
+}
+
+}  // namespace groupfiles
+
+GroupDroppedFiles& GroupIMViewController::droppedFiles() {
+  if (!droppedFiles_) droppedFiles_ = std::make_shared<GroupDroppedFiles>(*this);
+  return *droppedFiles_;
+}
+
+void GroupIMViewController::onGlobalDragStart() {
+  droppedFiles().onGlobalDragStart();
+}
+
+void GroupIMViewController::onGlobalDragEnd() {
+  droppedFiles().onGlobalDragEnd();
+}
+
+void GroupIMViewController::checkFileTypeAndSendURLs(const QList<QUrl>& fileURLs, const QList<QImage>& images) {
+  droppedFiles().checkFileTypeAndSendURLs(fileURLs, images);
+}
+
+GroupDroppedFiles::GroupDroppedFiles(GroupIMViewController& view) : vc_(view) {
+  dragView_ = new IMDragView(&vc_);
+  dragView_->hide();
+  QObject::connect(dragView_, &IMDragView::dragView, &vc_,
+                   [this](IMDragView* dropped, const QVariantList& objects) { dragViewFilePaths(dropped, objects); });
+  // The overlay follows the view's size.
+  vc_.installEventFilter(this);
+}
+
+GroupDroppedFiles::~GroupDroppedFiles() = default;
+
+bool GroupDroppedFiles::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &vc_ && event->type() == QEvent::Resize && !dragView_->isHidden()) layoutDragView();
+  return QObject::eventFilter(watched, event);
+}
+
+void GroupDroppedFiles::layoutDragView() {
+  const auto& postListWidth = GroupIMViewController::later().postListWidth;
+  const int postWidth = postListWidth ? static_cast<int>(postListWidth(vc_)) : 0;
+  dragView_->setGeometry(0, 0, std::max(0, vc_.width() - postWidth), vc_.height());
+}
+
+// ---- The drop overlay ----
+
+void GroupDroppedFiles::onGlobalDragStart() {
+  ++dragShowGeneration_;
+  layoutDragView();
+  dragView_->raise();
+  dragView_->show();
+}
+
+void GroupDroppedFiles::onGlobalDragEnd() {
+  const quint64 generation = dragShowGeneration_;
+  QPointer<GroupIMViewController> weakView(&vc_);
+  platform::DispatchQueue::main()->after(std::chrono::milliseconds(kDragViewHideDelayMs), [weakView, generation] {
+    if (!weakView) return;
+    GroupDroppedFiles& files = weakView->droppedFiles();
+    // A drag that began meanwhile keeps the overlay.
+    if (files.dragShowGeneration_ == generation && !weakView->globalDragging) files.dragView_->hide();
+  });
+}
+
+void GroupDroppedFiles::dragViewFilePaths(IMDragView* /*view*/, const QVariantList& filePaths) {
+  vc_.dragDroppedOnView();
+  dragView_->hide();
+  if (!vc_.speakLimits().canSpeak()) {
+    vc_.speakLimits().showlimitSpeakingToast();
+    return;
+  }
+  QList<QUrl> urls;
+  QList<QImage> images;
+  for (const QVariant& object : filePaths) {
+    if (object.metaType() == QMetaType::fromType<QUrl>())
+      urls << object.toUrl();
+    else if (object.metaType() == QMetaType::fromType<QImage>())
+      images << qvariant_cast<QImage>(object);
+  }
+  checkFileTypeAndSendURLs(urls, images);
+}
+
+// ---- Sending files and pictures ----
+
+void GroupDroppedFiles::checkFileTypeAndSendURLs(const QList<QUrl>& fileURLs, const QList<QImage>& images) {
+  if (fileURLs.isEmpty() && images.isEmpty()) {
+    DLogInfo("checkFileTypeAndSendURLs: - fileURLs.count <= 0");
+    return;
+  }
+  const GroupInfoPtr group = vc_.roomInfo_;
+  if (!group || !group->groupId) return;
+  const qint64 groupId = *group->groupId;
+  const auto& scheduleMode = GroupIMViewController::later().scheduleMode;
+  const bool scheduled = scheduleMode && scheduleMode(vc_);
+  QPointer<GroupIMViewController> weakView(&vc_);
+  platform::DispatchQueue::global()->async([weakView, fileURLs, images, scheduled, groupId] {
+    chatfiles::Plan plan = chatfiles::makePlan(fileURLs, images);
+    platform::DispatchQueue::main()->async([weakView, plan = std::move(plan), scheduled, groupId] {
+      if (weakView) groupfiles::carryOut(*weakView, plan, scheduled, groupId);
+    });
+  });
+}
