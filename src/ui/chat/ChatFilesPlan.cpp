@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 
+#include "core/filetransfer/MediaUploadObject.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
@@ -108,6 +109,58 @@ Plan makePlan(const QList<QUrl>& fileURLs, const QList<QImage>& images) {
     plan.items << item;
   }
   return plan;
+}
+
+namespace {
+
+void schedule(const Item& item, const Sends& sends) {
+  switch (item.kind) {
+    case Kind::Video:
+      if (sends.scheduleVideo) return sends.scheduleVideo(item.url);
+      break;
+    case Kind::Photo:
+    case Kind::GIF:
+      if (sends.schedulePhoto) return sends.schedulePhoto(item.image, item.gifData);
+      break;
+    case Kind::File:
+      if (sends.scheduleFile) return sends.scheduleFile(item.url, item.oriFileName);
+      break;
+  }
+  DLogWarn("checkFileTypeAndSendURLs: scheduled sending is not available");
+}
+
+}  // namespace
+
+void carryOut(const Plan& plan, bool scheduled, const Sends& sends) {
+  if (plan.storageFull) {
+    popupAlert(foundation::localized(kStorageAlertKey));
+    return;
+  }
+  QList<filetransfer::MediaUploadObjectPtr> media;
+  for (const Item& item : plan.items) {
+    if (scheduled) {
+      schedule(item, sends);
+      continue;
+    }
+    switch (item.kind) {
+      case Kind::Video:
+        sends.sendVideo(item.url);
+        break;
+      case Kind::File:
+        sends.sendFile(item.url);
+        break;
+      case Kind::Photo:
+        media << filetransfer::MediaUploadObject::createPhotoObject(item.image, QString());
+        break;
+      case Kind::GIF:
+        media << (item.gifData.isEmpty()
+                      ? filetransfer::MediaUploadObject::createPhotoObject(item.image, QString())
+                      : filetransfer::MediaUploadObject::createGIFPhotoObject(item.image, item.gifData, QString()));
+        break;
+    }
+  }
+  if (!media.isEmpty()) sends.sendMediaObjects(media);
+  if (const QString notice = refusedNotice(plan.refused); !notice.isNull()) popupAlert(notice);
 }
 
 QString refusedNotice(int refused) {

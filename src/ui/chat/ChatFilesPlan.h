@@ -9,7 +9,12 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace filetransfer {
+class MediaUploadObject;
+}
 
 namespace chatfiles {
 
@@ -53,6 +58,21 @@ struct Plan {
 
 // Reads the disk: never call it on the GUI thread.
 Plan makePlan(const QList<QUrl>& fileURLs, const QList<QImage>& images);
+
+// Where a plan's items go: the chat view's sending manager and its scheduled-message senders (an
+// unset scheduled sender is logged and its item left out).
+struct Sends {
+  std::function<void(const QUrl& url)> sendVideo;
+  std::function<void(const QUrl& url)> sendFile;
+  std::function<void(const QList<std::shared_ptr<filetransfer::MediaUploadObject>>& objects)> sendMediaObjects;
+  std::function<void(const QUrl& url)> scheduleVideo;
+  // A GIF's data comes along, so a scheduled GIF stays animated.
+  std::function<void(const QImage& image, const QByteArray& gifData)> schedulePhoto;
+  std::function<void(const QUrl& url, const QString& oriFileName)> scheduleFile;
+};
+// On the GUI thread: the storage alert alone; or each item scheduled; or videos and files sent in
+// order and the photos and GIFs together after them. The refusal notice comes last.
+void carryOut(const Plan& plan, bool scheduled, const Sends& sends);
 
 // The notice for the refused items: none for 0, "msg_not_support_file_tip_1" for one, else
 // "msg_not_support_file_tip_2" with the count.

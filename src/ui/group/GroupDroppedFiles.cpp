@@ -33,56 +33,25 @@ const Sender& sender() {
   return manager;
 }
 
-// Schedule mode: each item becomes a scheduled message of its own. A GIF keeps its data, so the
-// scheduled message stays animated.
-void scheduleItem(GroupIMViewController& vc, const chatfiles::Item& item) {
-  const GroupIMViewController::Later& later = GroupIMViewController::later();
-  switch (item.kind) {
-    case chatfiles::Kind::Video:
-      if (later.sendScheduleVideoMessage) return later.sendScheduleVideoMessage(vc, item.url);
-      break;
-    case chatfiles::Kind::Photo:
-    case chatfiles::Kind::GIF:
-      if (later.sendSchedulePhotoMessage) return later.sendSchedulePhotoMessage(vc, item.image, item.gifData);
-      break;
-    case chatfiles::Kind::File:
-      if (later.sendScheduleFileMessage) return later.sendScheduleFileMessage(vc, item.url, item.oriFileName);
-      break;
-  }
-  DLogWarn("checkFileTypeAndSendURLs: scheduled sending is not available");
-}
-
+// The group sending manager, or in schedule mode the scheduled-message senders.
 void carryOut(GroupIMViewController& vc, const chatfiles::Plan& plan, bool scheduled, qint64 groupId) {
-  if (plan.storageFull) {
-    chatfiles::popupAlert(foundation::localized(chatfiles::kStorageAlertKey));
-    return;
-  }
   const Sender& send = sender();
-  QList<filetransfer::MediaUploadObjectPtr> media;
-  for (const chatfiles::Item& item : plan.items) {
-    if (scheduled) {
-      scheduleItem(vc, item);
-      continue;
-    }
-    switch (item.kind) {
-      case chatfiles::Kind::Video:
-        send.sendVideo(item.url, groupId);
-        break;
-      case chatfiles::Kind::File:
-        send.sendFile(item.url, groupId);
-        break;
-      case chatfiles::Kind::Photo:
-        media << filetransfer::MediaUploadObject::createPhotoObject(item.image, QString());
-        break;
-      case chatfiles::Kind::GIF:
-        media << (item.gifData.isEmpty()
-                      ? filetransfer::MediaUploadObject::createPhotoObject(item.image, QString())
-                      : filetransfer::MediaUploadObject::createGIFPhotoObject(item.image, item.gifData, QString()));
-        break;
-    }
-  }
-  if (!media.isEmpty()) send.sendMediaObjects(media, groupId, false);
-  if (const QString notice = chatfiles::refusedNotice(plan.refused); !notice.isNull()) chatfiles::popupAlert(notice);
+  const GroupIMViewController::Later& later = GroupIMViewController::later();
+  chatfiles::Sends sends;
+  sends.sendVideo = [&](const QUrl& url) { send.sendVideo(url, groupId); };
+  sends.sendFile = [&](const QUrl& url) { send.sendFile(url, groupId); };
+  sends.sendMediaObjects = [&](const QList<filetransfer::MediaUploadObjectPtr>& objects) {
+    send.sendMediaObjects(objects, groupId, false);
+  };
+  if (later.sendScheduleVideoMessage)
+    sends.scheduleVideo = [&](const QUrl& url) { later.sendScheduleVideoMessage(vc, url); };
+  if (later.sendSchedulePhotoMessage)
+    sends.schedulePhoto = [&](const QImage& image, const QByteArray& gif) {
+      later.sendSchedulePhotoMessage(vc, image, gif);
+    };
+  if (later.sendScheduleFileMessage)
+    sends.scheduleFile = [&](const QUrl& url, const QString& name) { later.sendScheduleFileMessage(vc, url, name); };
+  chatfiles::carryOut(plan, scheduled, sends);
 }
 
 }  // namespace

@@ -11,17 +11,6 @@
 #include "ui/group/GroupIMViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
-namespace {
-
-void runLater(const char* name, const grouplater::Step& step, GroupIMViewController& vc) {
-  if (step)
-    step(vc);
-  else
-    DLogDebug("group view: %s is not available", name);
-}
-
-}  // namespace
-
 // ---- The view's entries ----
 
 void GroupIMViewController::onHeadViewSettingButton() {
@@ -92,9 +81,10 @@ void GroupHeadMenu::onContactInfoButton() {
 void GroupHeadMenu::closeAllSubWindow() {
   vc_.BaseMessageViewController::closeAllSubWindow();
   const GroupIMViewController::Later& later = GroupIMViewController::later();
-  runLater("closeScheduleListVC", later.closeScheduleListVC, vc_);
-  runLater("closeReminderVC", later.closeReminderVC, vc_);
-  runLater("closeDatePickVC", later.closeDatePickVC, vc_);
+  // Windows of features not built here have nothing to close.
+  for (const grouplater::Step* close : {&later.closeScheduleListVC, &later.closeReminderVC, &later.closeDatePickVC}) {
+    if (*close) (*close)(vc_);
+  }
   if (vc_.stickerGIFWindowController) vc_.stickerGIFWindowController->close();
 }
 

@@ -21,55 +21,24 @@
 
 namespace {
 
-// Schedule mode: each item becomes a scheduled message of its own.
-void scheduleItem(IMViewController& vc, const imfiles::Item& item) {
-  const iminput::Services& s = IMViewController::inputServices();
-  switch (item.kind) {
-    case imfiles::Kind::Video:
-      if (s.sendScheduleVideoMessage) return s.sendScheduleVideoMessage(vc, item.url);
-      break;
-    case imfiles::Kind::Photo:
-    case imfiles::Kind::GIF:
-      if (s.sendSchedulePhotoMessage) return s.sendSchedulePhotoMessage(vc, item.image, item.gifData);
-      break;
-    case imfiles::Kind::File:
-      if (s.sendScheduleFileMessage) return s.sendScheduleFileMessage(vc, item.url, item.oriFileName);
-      break;
-  }
-  DLogWarn("checkFileTypeAndSendURLs: scheduled sending is not available");
-}
-
+// The one-to-one sending manager, or in schedule mode the scheduled-message senders.
 void carryOut(IMViewController& vc, const imfiles::Plan& plan, bool scheduled, const QString& peer) {
-  if (plan.storageFull) {
-    chatfiles::popupAlert(foundation::localized(chatfiles::kStorageAlertKey));
-    return;
-  }
   const imfiles::Sender& sender = imfiles::sender();
-  QList<filetransfer::MediaUploadObjectPtr> pending;
-  for (const imfiles::Item& item : plan.items) {
-    if (scheduled) {
-      scheduleItem(vc, item);
-      continue;
-    }
-    switch (item.kind) {
-      case imfiles::Kind::Video:
-        sender.sendVideo(item.url, peer);
-        break;
-      case imfiles::Kind::File:
-        sender.sendFile(item.url, peer);
-        break;
-      case imfiles::Kind::Photo:
-        pending << filetransfer::MediaUploadObject::createPhotoObject(item.image, QString());
-        break;
-      case imfiles::Kind::GIF:
-        pending << (item.gifData.isEmpty()
-                        ? filetransfer::MediaUploadObject::createPhotoObject(item.image, QString())
-                        : filetransfer::MediaUploadObject::createGIFPhotoObject(item.image, item.gifData, QString()));
-        break;
-    }
-  }
-  if (!pending.isEmpty()) sender.sendMediaObjects(pending, peer, false);
-  if (const QString notice = chatfiles::refusedNotice(plan.refused); !notice.isNull()) chatfiles::popupAlert(notice);
+  const iminput::Services& s = IMViewController::inputServices();
+  chatfiles::Sends sends;
+  sends.sendVideo = [&](const QUrl& url) { sender.sendVideo(url, peer); };
+  sends.sendFile = [&](const QUrl& url) { sender.sendFile(url, peer); };
+  sends.sendMediaObjects = [&](const QList<filetransfer::MediaUploadObjectPtr>& objects) {
+    sender.sendMediaObjects(objects, peer, false);
+  };
+  if (s.sendScheduleVideoMessage) sends.scheduleVideo = [&](const QUrl& url) { s.sendScheduleVideoMessage(vc, url); };
+  if (s.sendSchedulePhotoMessage)
+    sends.schedulePhoto = [&](const QImage& image, const QByteArray& gif) {
+      s.sendSchedulePhotoMessage(vc, image, gif);
+    };
+  if (s.sendScheduleFileMessage)
+    sends.scheduleFile = [&](const QUrl& url, const QString& name) { s.sendScheduleFileMessage(vc, url, name); };
+  chatfiles::carryOut(plan, scheduled, sends);
 }
 
 }  // namespace
