@@ -8,6 +8,7 @@
 #include "core/foundation/Log.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/chat/ChatDropOverlay.h"
 #include "ui/chat/ChatFilesPlan.h"
 #include "ui/chat/IMDragView.h"
 #include "ui/group/GroupIMViewController.h"
@@ -79,8 +80,8 @@ void GroupIMViewController::checkFileTypeAndSendURLs(const QList<QUrl>& fileURLs
   droppedFiles().checkFileTypeAndSendURLs(fileURLs, images);
 }
 
-GroupDroppedFiles::GroupDroppedFiles(GroupIMViewController& view) : vc_(view) {
-  dragView_ = new IMDragView(&vc_);
+GroupDroppedFiles::GroupDroppedFiles(GroupIMViewController& view)
+    : vc_(view), dragView_(new IMDragView(&view)), overlay_(view, dragView_) {
   dragView_->hide();
   QObject::connect(dragView_, &IMDragView::dragView, &vc_,
                    [this](IMDragView* dropped, const QVariantList& objects) { dragViewFilePaths(dropped, objects); });
@@ -104,21 +105,12 @@ void GroupDroppedFiles::layoutDragView() {
 // ---- The drop overlay ----
 
 void GroupDroppedFiles::onGlobalDragStart() {
-  ++dragShowGeneration_;
   layoutDragView();
-  dragView_->raise();
-  dragView_->show();
+  overlay_.show();
 }
 
 void GroupDroppedFiles::onGlobalDragEnd() {
-  const quint64 generation = dragShowGeneration_;
-  QPointer<GroupIMViewController> weakView(&vc_);
-  platform::DispatchQueue::main()->after(std::chrono::milliseconds(kDragViewHideDelayMs), [weakView, generation] {
-    if (!weakView) return;
-    GroupDroppedFiles& files = weakView->droppedFiles();
-    // A drag that began meanwhile keeps the overlay.
-    if (files.dragShowGeneration_ == generation && !weakView->globalDragging) files.dragView_->hide();
-  });
+  overlay_.hideAfterDrag();
 }
 
 void GroupDroppedFiles::dragViewFilePaths(IMDragView* /*view*/, const QVariantList& filePaths) {
@@ -128,15 +120,8 @@ void GroupDroppedFiles::dragViewFilePaths(IMDragView* /*view*/, const QVariantLi
     vc_.speakLimits().showlimitSpeakingToast();
     return;
   }
-  QList<QUrl> urls;
-  QList<QImage> images;
-  for (const QVariant& object : filePaths) {
-    if (object.metaType() == QMetaType::fromType<QUrl>())
-      urls << object.toUrl();
-    else if (object.metaType() == QMetaType::fromType<QImage>())
-      images << qvariant_cast<QImage>(object);
-  }
-  checkFileTypeAndSendURLs(urls, images);
+  const ChatDropOverlay::Dropped dropped = ChatDropOverlay::split(filePaths);
+  checkFileTypeAndSendURLs(dropped.urls, dropped.images);
 }
 
 // ---- Sending files and pictures ----

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+#include "ui/chat/ChatDropOverlay.h"
+
 class GroupIMViewController;
 class IMDragView;
 
@@ -38,7 +40,7 @@ class GroupDroppedFiles : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kDragViewHideDelayMs = 200;
+  static constexpr int kDragViewHideDelayMs = ChatDropOverlay::kHideDelayMs;
 
   explicit GroupDroppedFiles(GroupIMViewController& view);
   ~GroupDroppedFiles() override;
@@ -63,5 +65,5 @@ class GroupDroppedFiles : public QObject {
 
   GroupIMViewController& vc_;
   IMDragView* dragView_ = nullptr;
-  quint64 dragShowGeneration_ = 0;
+  ChatDropOverlay overlay_;
 };

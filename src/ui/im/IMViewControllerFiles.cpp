@@ -11,6 +11,7 @@
 #include "core/rooms/Contact.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/ChatDropOverlay.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/chat/IMBackgroundView.h"
 #include "ui/chat/IMDragView.h"
@@ -43,11 +44,10 @@ void carryOut(IMViewController& vc, const imfiles::Plan& plan, bool scheduled, c
 
 }  // namespace
 
-IMViewFiles::IMViewFiles(IMViewController& vc) : vc_(vc) {
+IMViewFiles::IMViewFiles(IMViewController& vc) : vc_(vc), dragView_(new IMDragView(&vc)), overlay_(vc, dragView_) {
   backgroundView_ = new IMBackgroundView(&vc);
   backgroundView_->hide();
   backgroundView_->lower();
-  dragView_ = new IMDragView(&vc);
   dragView_->hide();
   QObject::connect(dragView_, &IMDragView::dragView, &vc,
                    [this](IMDragView* view, const QVariantList& objects) { dragViewFilePaths(view, objects); });
@@ -77,35 +77,19 @@ void IMViewController::onGlobalDragEnd() {
 // ---- The drop overlay ----
 
 void IMViewFiles::onGlobalDragStart() {
-  ++dragShowGeneration_;
   layoutViews();
-  dragView_->raise();
-  dragView_->show();
+  overlay_.show();
 }
 
 void IMViewFiles::onGlobalDragEnd() {
-  const quint64 generation = dragShowGeneration_;
-  QPointer<IMViewController> weakView(&vc_);
-  platform::DispatchQueue::main()->after(std::chrono::milliseconds(kDragViewHideDelayMs), [weakView, generation] {
-    if (!weakView) return;
-    IMViewFiles& files = weakView->files();
-    // A drag that began meanwhile keeps the overlay.
-    if (files.dragShowGeneration_ == generation && !weakView->globalDragging) files.dragView_->hide();
-  });
+  overlay_.hideAfterDrag();
 }
 
 void IMViewFiles::dragViewFilePaths(IMDragView* /*view*/, const QVariantList& filePaths) {
   vc_.dragDroppedOnView();
   dragView_->hide();
-  QList<QUrl> urls;
-  QList<QImage> images;
-  for (const QVariant& object : filePaths) {
-    if (object.metaType() == QMetaType::fromType<QUrl>())
-      urls << object.toUrl();
-    else if (object.metaType() == QMetaType::fromType<QImage>())
-      images << qvariant_cast<QImage>(object);
-  }
-  checkFileTypeAndSendURLs(urls, images);
+  const ChatDropOverlay::Dropped dropped = ChatDropOverlay::split(filePaths);
+  checkFileTypeAndSendURLs(dropped.urls, dropped.images);
 }
 
 // ---- Sending files and pictures ----
