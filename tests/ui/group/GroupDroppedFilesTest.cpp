@@ -2,11 +2,10 @@
 // call, the order of the sends, and schedule mode (a GIF keeps its animation).
 #include <QDir>
 #include <QFile>
-#include <QImageWriter>
 #include <mutex>
 
 #include "GroupViewTestSupport.h"
-#include "TestClips.h"
+#include "TestMediaFiles.h"
 #include "core/filetransfer/MediaUploadObject.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
@@ -94,53 +93,31 @@ class GroupDroppedFilesTest : public GroupViewTest {
     return takeCalls();
   }
 
-  QUrl picture(const QString& name, QSize size = QSize(40, 30)) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(0x44, 0x88, 0xcc));
-    const QString path = QDir(dir).filePath(name);
-    EXPECT_TRUE(QImageWriter(path, "png").write(image));
-    return QUrl::fromLocalFile(path);
+  QUrl picture(const QString& name) {
+    const QUrl url = testmediafiles::picture(dir, name, "png");
+    EXPECT_FALSE(url.isEmpty());
+    return url;
   }
-  // A one-pixel GIF (Qt writes no GIF).
   QUrl gif(const QString& name) {
-    static const unsigned char bytes[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
-                                          0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04,
-                                          0x00, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01,
-                                          0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
-    const QString path = QDir(dir).filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    gifSize = sizeof bytes;
-    return QUrl::fromLocalFile(path);
+    const QUrl url = testmediafiles::gif(dir, name);
+    EXPECT_FALSE(url.isEmpty());
+    return url;
   }
-  // A file of `size` bytes that takes no room on the disk.
   QUrl sparse(const QString& name, qint64 size) {
-    const QString path = QDir(dir).filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    EXPECT_TRUE(file.resize(size));
-    return QUrl::fromLocalFile(path);
+    const QUrl url = testmediafiles::sparse(dir, name, size);
+    EXPECT_FALSE(url.isEmpty());
+    return url;
   }
-  // A tiny silent MP4 of that many seconds, made once per length for the whole run.
   static QUrl video(double seconds) {
-    const QString path =
-        QDir(testsupport::processTempRoot()).filePath(QStringLiteral("group-clip-%1.mp4").arg(seconds, 0, 'f', 1));
-    if (!QFile::exists(path)) {
-      testclips::Clip clip;
-      clip.width = 64;
-      clip.height = 48;
-      clip.seconds = seconds;
-      clip.withAudio = false;
-      EXPECT_TRUE(testclips::writeClip(path, clip));
-    }
-    return QUrl::fromLocalFile(path);
+    const QUrl url = testmediafiles::video(seconds);
+    EXPECT_FALSE(url.isEmpty());
+    return url;
   }
+  static constexpr int kGifSize = sizeof testmediafiles::kGifBytes;
 
   QString dir;
   quint64 freeSpace = 1ull << 40;
   bool scheduled = false;
-  int gifSize = 0;
   std::mutex mutex;
   QStringList calls;
   platform::NotificationCenter::ObserverToken alertToken = 0;
@@ -213,7 +190,7 @@ TEST_F(GroupDroppedFilesTest, ScheduleModeSchedulesEachItemAndAGIFKeepsItsAnimat
   EXPECT_EQ(calls,
             (QStringList{
                 QStringLiteral("schedule video ") + clip.fileName(),
-                QStringLiteral("schedule photo 1x1 gif %1").arg(gifSize), QStringLiteral("schedule photo 40x30 gif 0"),
+                QStringLiteral("schedule photo 1x1 gif %1").arg(kGifSize), QStringLiteral("schedule photo 40x30 gif 0"),
                 QStringLiteral("schedule file plan.pdf as plan.pdf"), QStringLiteral("schedule photo 20x10 gif 0")}));
 }
 

@@ -4,17 +4,13 @@
 // menu's entries as the user reads them.
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
-#include <QTest>
 #include <mutex>
 
 #include "GroupJoinTestSupport.h"
+#include "OpenAlerts.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
-#include "ui/foundation/BVStyleButton.h"
 #include "ui/group/GroupHeadMenu.h"
-#include "ui/shell/PopupAlertViewController.h"
-#include "ui/shell/PopupAlertWindowController.h"
 
 namespace grouptest {
 
@@ -75,25 +71,10 @@ class GroupHeadMenuTest : public GroupJoinTest {
     return false;
   }
 
-  // The confirmation the view has up (null when none), its text, and pressing one of its buttons.
-  PopupAlertViewController* upAlert() const {
-    auto* window = view ? qobject_cast<PopupAlertWindowController*>(view->alertWindowController()) : nullptr;
-    return window && window->isVisible() ? window->contentViewController() : nullptr;
-  }
-  QString confirmText() const {
-    PopupAlertViewController* alert = upAlert();
-    return alert ? alert->alertLabel()->text() : QString();
-  }
-  void answer(int index) {
-    PopupAlertViewController* alert = upAlert();
-    ASSERT_NE(alert, nullptr);
-    QTest::mouseClick(index == 0 ? alert->yesButton() : alert->noButton(), Qt::LeftButton);
-  }
-  static void closeAlerts() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (qobject_cast<PopupAlertWindowController*>(widget) && widget->isVisible()) widget->close();
-    }
-  }
+  // The confirmation the view has up (none: an empty text), and pressing one of its buttons.
+  QString confirmText() const { return testsupport::confirmText(view.get()); }
+  void answer(int index) { ASSERT_TRUE(testsupport::answerConfirm(view.get(), index)); }
+  static void closeAlerts() { testsupport::closeAlerts(); }
 
   // The stored group row's column.
   QVariant groupColumn(const char* column) {
