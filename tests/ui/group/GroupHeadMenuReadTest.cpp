@@ -2,8 +2,12 @@
 // button under a speaking limit, and the secondary windows closed together.
 #include "GroupHeadMenuTestSupport.h"
 #include "core/engine/GroupRead.h"
+#include "core/groups/GroupChat.h"
+#include "core/rooms/Contact.h"
 #include "ui/chat/IMHeadView.h"
+#include "ui/forward/ChooseContactViewController.h"
 #include "ui/foundation/BoardCursorButton.h"
+#include "ui/foundation/IMTextView.h"
 
 namespace grouptest {
 namespace {
@@ -106,6 +110,30 @@ TEST_F(GroupHeadMenuRead, TheContactCardButtonUnderASpeakingLimitOnlyTellsWhy) {
   EXPECT_FALSE(vc.baseForward().chooseForwardViewController());
   for (QWidget* widget : QApplication::topLevelWidgets())
     EXPECT_FALSE(qobject_cast<CustomTittleWindowController*>(widget) && widget->isVisible());
+}
+
+TEST_F(GroupHeadMenuRead, ChosenContactsGoToTheGroupAsCardsAndTheInputFinishes) {
+  addGroup();
+  makeView();
+  showView();
+  view->textView->setPlainText(QStringLiteral("typed"));
+  view->contactInfoButton->click();
+  ChooseContactViewController* chooser = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* found = widget->findChild<ChooseContactViewController*>(); found && widget->isVisible()) chooser = found;
+  }
+  ASSERT_TRUE(chooser);
+  auto carol = std::make_shared<Contact>();
+  carol->accountName = QStringLiteral("carol");
+  chooser->selectedContactsAddObj(choose::Entry(carol));
+  chooser->okBtnAction();
+  EXPECT_TRUE(view->inputText().isEmpty());
+  const auto cards = [&] {
+    return value(QStringLiteral("SELECT COUNT(*) FROM GroupMessage WHERE group_id = ? AND msg_type = ?"),
+                 {kGroupId, GroupChat::kTypeContactCard})
+        .toInt();
+  };
+  ASSERT_TRUE(testsupport::spinUntil([&] { return cards() == 1; }));
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include "GroupHeadMenuTestSupport.h"
 #include "core/engine/IMManagerKeys.h"
+#include "core/rooms/Contact.h"
 #include "ui/cells/MessageLinks.h"
 #include "ui/chat/IMHeadView.h"
+#include "ui/forward/ChooseContactViewController.h"
 #include "ui/foundation/BoardCursorButton.h"
 
 namespace grouptest {
@@ -228,6 +230,39 @@ TEST_F(GroupHeadMenuItems, TheFavouriteChangesOnlyWhenTheServiceAgrees) {
   EXPECT_EQ(groupColumn("favorite").toInt(), 1);
   EXPECT_EQ(asked, (QList<bool>{true, true}));
   EXPECT_TRUE(menuTitles().contains(text(kRemoveFavoriteKey)));
+}
+
+TEST_F(GroupHeadMenuItems, TheInvitationGoesToTheChosenTargetsOnly) {
+  addGroup(1);
+  updateGroup(QStringLiteral("member_admin_level = ?"), {kMemberInviteBit});
+  QList<QList<choose::Entry>> sent;
+  GroupIMViewController::Later later;
+  later.sendGroupLinkToSelectedContacts = [&](GroupIMViewController&, const GroupInfoPtr& group,
+                                              const QList<choose::Entry>& targets) {
+    EXPECT_EQ(group, view->roomInfo_);
+    sent << targets;
+  };
+  GroupIMViewController::setLater(later);
+  makeView();
+  showView();
+  ASSERT_TRUE(trigger(kInviteFriendsKey));
+  ChooseContactViewController* chooser = view->baseForward().chooseForwardViewController();
+  ASSERT_TRUE(chooser);
+  auto friendContact = std::make_shared<Contact>();
+  friendContact->accountName = QStringLiteral("carol");
+  chooser->selectedContactsAddObj(choose::Entry(friendContact));
+  chooser->okBtnAction();
+  ASSERT_EQ(sent.size(), 1);
+  ASSERT_EQ(sent[0].size(), 1);
+  EXPECT_EQ(choose::contactOf(sent[0][0])->accountName, QStringLiteral("carol"));
+
+  // Closed without a choice: nothing is sent.
+  ASSERT_TRUE(trigger(kInviteFriendsKey));
+  chooser = view->baseForward().chooseForwardViewController();
+  ASSERT_TRUE(chooser);
+  chooser->cancelBtnAction();
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(sent.size(), 1);
 }
 
 }  // namespace
