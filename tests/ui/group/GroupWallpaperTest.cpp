@@ -12,6 +12,7 @@
 #include "ui/chat/IMBackgroundView.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupWallpaper.h"
+#include "ui/shell/CustomTittleWindowController.h"
 
 namespace grouptest {
 namespace {
@@ -227,6 +228,20 @@ TEST_F(GroupWallpaperTest, AChangeNoticeOfAnotherGroupChangesNothing) {
   ASSERT_TRUE(
       testsupport::spinUntil([&] { return shown() == StyleUtil::getImageByName(QStringLiteral("wallpaper_07")); }));
   EXPECT_EQ(view->roomInfo_->bgFileName, QStringLiteral("wallpaper_07"));
+}
+
+TEST_F(GroupWallpaperTest, ClosingTheHistoryExportClosesItsWindowAndForgetsItsContent) {
+  load();
+  view->closeExportChatHistoryVC();  // nothing open: nothing happens
+  auto* window = new CustomTittleWindowController(QStringLiteral("Export"), view.get());
+  auto* content = new QWidget;
+  view->runModalForWindow(window, content, false);
+  view->exportChatHistoryWindowViewController = window;
+  view->exportChatHistoryViewController = content;
+  ASSERT_TRUE(testsupport::spinUntil([&] { return window->isVisible(); }));
+  view->closeExportChatHistoryVC();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !window->isVisible(); }));
+  EXPECT_FALSE(view->exportChatHistoryViewController);
 }
 
 }  // namespace
