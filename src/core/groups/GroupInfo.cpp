@@ -163,6 +163,9 @@ void GroupInfo::setDataWithDBResult(const ResultSet& rs) {
   ban_expired_time = number(rs, "ban_expired_time");
   last_send_msg_time = number32(rs, "last_send_msg_time");
   disbandTimestamp = number(rs, "disband_timestamp");
+  // The wallpaper columns are read too: a row read and written back would otherwise lose them.
+  bgFileName = text(rs, "background_file_name");
+  backgroundKey = text(rs, "background_key");
   searchKey_ = groupName;
   // The photo comes from the media file manager's image cache, which this build does not keep.
   mainGroupId = number32(rs, "main_chatroom_id");

@@ -71,6 +71,8 @@ class GroupMessageOps;
 class GroupPins;
 class GroupAdminActions;
 class GroupHeadMenu;
+class GroupWallpaper;
+class GroupDroppedFiles;
 class IMSelectMessageView;
 class Contact;
 class GroupRead;
@@ -515,6 +517,32 @@ class GroupIMViewController : public BaseMessageViewController,
   friend class GroupAdminActions;
 
   // ---- Group menu, wallpaper, dropped files (GroupHeadMenu*.cpp, GroupWallpaper*.cpp, GroupDroppedFiles*.cpp) ----
+  GroupWallpaper& wallpaper();
+  GroupDroppedFiles& droppedFiles();
+  // The header's settings menu and kanban button, and the toolbar's contact-card button.
+  void onHeadViewSettingButton() override;
+  void onHeadViewKanbanButton() override;
+  void onContactInfoButton();
+  // The base's windows, then those of the view's own features.
+  void closeAllSubWindow() override;
+  // How far the members have read (null while none is stored): read when the view loads and again
+  // on each "NOTIFICATION_GROUP_READ_UPDATE" of this group; rows read it when drawn.
+  std::shared_ptr<GroupRead> groupRead;
+  // "D_NOTIFICATION_UPDATE_TABBAR_APPICON_BADGE" and each appearance: the header's kanban dot.
+  void onBadgeUpdate();
+  // The wallpaper: the group's own, the group's photo, else the account's.
+  void updateBGImageView();
+  // The history export windows, kept for the main window that runs the export.
+  QPointer<CustomTittleWindowController> exportChatHistoryWindowViewController;
+  QPointer<CustomTittleWindowController> exportChatHistoryProgressWindowViewController;
+  QPointer<QWidget> exportChatHistoryViewController;
+  QPointer<QWidget> exportChatHistoryProgressViewController;
+  void closeExportChatHistoryVC();
+  // File drags anywhere over the view show the drop overlay; what is dropped, picked or pasted is
+  // sent by its kind.
+  void onGlobalDragStart() override;
+  void onGlobalDragEnd() override;
+  void checkFileTypeAndSendURLs(const QList<QUrl>& fileURLs, const QList<QImage>& images);
 
   // ---- Later work ----
   using Later = grouplater::Later;
@@ -610,9 +638,6 @@ class GroupIMViewController : public BaseMessageViewController,
   int mentioningIndex_ = 0;
   std::unique_ptr<GroupTypingIndicator> typing_;
   bool replacingInputText_ = false;
-  // How far members have read, for the typing indicator while the view has no read record hook.
-  std::shared_ptr<GroupRead> typingGroupRead_;
-  void reloadTypingGroupRead();
   void placeTypingDots();
   // The member list and the quote bar above the input, placed with the other views.
   void layoutInputOverlays();
@@ -640,6 +665,8 @@ class GroupIMViewController : public BaseMessageViewController,
   // Pins and admin actions:
 
   // Group menu, wallpaper, dropped files:
+  std::shared_ptr<GroupWallpaper> wallpaper_;
+  std::shared_ptr<GroupDroppedFiles> droppedFiles_;
 
   // Self-destruct and join bar's own state.
   bool burnMode_ = false;

@@ -83,10 +83,8 @@ bool GroupIMViewController::imTextViewCanPaste(IMTextView* view) {
   if (!fileURL.isEmpty()) {
     if (!speakLimits_->canSpeak())
       speakLimits_->showlimitSpeakingToast();
-    else if (later().checkFileTypeAndSendURLs)
-      later().checkFileTypeAndSendURLs(*this, {fileURL}, {});
     else
-      DLogWarn("%s sending files is not available", "imTextViewCanPaste");
+      checkFileTypeAndSendURLs({fileURL}, {});
     return false;
   }
   const QImage image = MiscUtilPasteboard::getImageFromePasteboard(pasteboard);
@@ -117,20 +115,6 @@ void GroupIMViewController::handleGroupTypeingMsgNotify(const platform::Notifica
     const QString account = weakSelf->roomInfo_->getMemberAccountName(user.toLongLong());
     if (account.isEmpty() || account == weakSelf->senderId()) return;
     weakSelf->typing_->memberTyping(account);
-    if (!GroupIMViewController::later().checkThisUserReadOverThisTime) weakSelf->reloadTypingGroupRead();
-  });
-}
-
-void GroupIMViewController::reloadTypingGroupRead() {
-  if (!roomInfo_ || !roomInfo_->groupId) return;
-  const qint64 groupId = *roomInfo_->groupId;
-  QPointer<GroupIMViewController> weakSelf(this);
-  // How far members have read is read off the GUI thread; the tick uses the newest answer.
-  platform::DispatchQueue::global()->async([weakSelf, groupId] {
-    GroupReadPtr read = GroupRead::readGroupID(groupId);
-    platform::DispatchQueue::main()->async([weakSelf, read] {
-      if (weakSelf) weakSelf->typingGroupRead_ = read;
-    });
   });
 }
 

@@ -171,10 +171,7 @@ void GroupIMViewController::updateFavoriteToServer(bool isFavorite, const Favori
 }
 
 void GroupIMViewController::reloadAppearanceSetting() {
-  if (later().updateBGImageView)
-    later().updateBGImageView(*this);
-  else
-    DLogDebug("group view: updateBGImageView is not available");
+  updateBGImageView();
   QList<GroupChatPtr> records;
   for (const IMMessageUIModelPtr& row : rows)
     if (auto record = row ? std::dynamic_pointer_cast<GroupChat>(row->tag) : nullptr) records << record;

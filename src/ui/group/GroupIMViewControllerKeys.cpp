@@ -5,6 +5,7 @@
 #include "ui/chat/ChatShortcuts.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/SendMsgButton.h"
+#include "ui/group/GroupHeadMenu.h"
 #include "ui/group/GroupIMViewController.h"
 
 namespace {
@@ -31,7 +32,7 @@ void GroupIMViewController::openStickerByHotKey() {
   onStickerButton();
 }
 void GroupIMViewController::openSettingByHotKey() {
-  runLater("onMenuGroupAdminButton", later().onMenuGroupAdminButton, *this);
+  headMenu().onMenuGroupAdminButton();
 }
 void GroupIMViewController::openChatroomSearchByHotKey() {
   if (later().showSearchView) later().showSearchView(*this, false);
@@ -40,7 +41,7 @@ void GroupIMViewController::openChatroomSearchMemberByHotKey() {
   if (later().showSearchView) later().showSearchView(*this, true);
 }
 void GroupIMViewController::openKanbanByHotKey() {
-  runLater("onHeadViewKanbanButton", later().onHeadViewKanbanButton, *this);
+  onHeadViewKanbanButton();
 }
 void GroupIMViewController::openEditLastTextHotKey() {
   if (!inputText().isEmpty()) return;

@@ -14,8 +14,10 @@
 #include "platform/NetworkClock.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/IMTextView.h"
+#include "ui/group/GroupHeadMenu.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupPins.h"
+#include "ui/group/GroupWallpaper.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ void GroupIMViewController::viewDidLoad() {
   customUI(invited);
   setIsBannedSpeaking(roomInfo_ && roomInfo_->ban_expired_time.value_or(0) > 0);
   configTableView();
-  runLater("updateBGImageView", later().updateBGImageView, *this);
+  updateBGImageView();
   runLater("loadScheduleMessages", later().loadScheduleMessages, *this);
   const QString account = LoginManager::instance().loginAccountName();
   BaseMessageViewController::senderId =
@@ -80,7 +82,7 @@ void GroupIMViewController::viewDidLoad() {
   automaticallyScrollsToRow = -1;
   // Only a member's view reads its messages; an invited one loads them on joining.
   if (!firstLoadTargetChat && roomInfo_ && roomInfo_->relation == 1) loadData();
-  runLater("loadGroupRead", later().loadGroupRead, *this);
+  headMenu().loadGroupRead();
   pins().loadPinMessage();
   registerLoadObservers();
   checkInputTextToSetupUI();
@@ -106,10 +108,10 @@ void GroupIMViewController::registerLoadObservers() {
   loadTokens_ << observe(foundation::kContactDataUpdateNotification,
                          [this](const platform::Notification& n) { contactDataReloadNotify(n); });
   // Resizes of the view's own window reach it as its own resize (resizeEvent).
-  loadTokens_ << observeLater(foundation::kGroupReadUpdateNotification, &Later::groupReadUpdate);
-  loadTokens_ << observe(foundation::kUpdateTabbarAppIconBadgeNotification, [this](const platform::Notification&) {
-    runLater("onBadgeUpdate", later().onBadgeUpdate, *this);
-  });
+  loadTokens_ << observe(foundation::kGroupReadUpdateNotification,
+                         [this](const platform::Notification& n) { headMenu().handleGroupReadUpdate(n); });
+  loadTokens_ << observe(foundation::kUpdateTabbarAppIconBadgeNotification,
+                         [this](const platform::Notification&) { onBadgeUpdate(); });
   loadTokens_ << observe(foundation::kGroupTypingNotification,
                          [this](const platform::Notification& n) { handleGroupTypeingMsgNotify(n); });
   noteCompleteToken_ = observeLater(foundation::kCreatingNoteCompleteNotification, &Later::reloadPosts);
@@ -159,7 +161,7 @@ void GroupIMViewController::viewWillAppear() {
       if (weakSelf && !weakSelf->rows.isEmpty()) weakSelf->tableView_->scrollRowToVisible(weakSelf->rows.size() - 1);
     });
   }
-  runLater("onBadgeUpdate", later().onBadgeUpdate, *this);
+  onBadgeUpdate();
   groupSuspendUpdateUI();
   if (roomInfo_ && roomInfo_->relation == 0 && !groupjoinview_) showJoinView();
   updateInputPlaceHolder();
@@ -174,7 +176,8 @@ void GroupIMViewController::registerAppearObservers() {
   if (!deleteTimeToken_)
     deleteTimeToken_ =
         observe(kUpdateDeleteTime, [this](const platform::Notification& n) { updateRoomDeleteTimerFromNotif(n); });
-  appearTokens_ << observeLater(kWallpaperChange, &Later::wallPaperChange);
+  appearTokens_ << observe(kWallpaperChange,
+                           [this](const platform::Notification& n) { wallpaper().wallPaperChangeNotif(n); });
   appearTokens_ << observe(kScreenshotBySpace, [this](const platform::Notification&) { openScreenShotByHotKey(); });
 }
 

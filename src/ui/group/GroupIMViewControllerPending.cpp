@@ -1,7 +1,6 @@
 // SCAFFOLDING FOR PARALLEL WORK, NEVER LANDS: the entry points one part calls in another that is
 // being built at the same time. Each part deletes its own entries here as it defines them.
 #include "core/foundation/Log.h"
-#include "ui/group/GroupHeadMenu.h"
 #include "ui/group/GroupMessageMenu.h"
 #include "ui/group/GroupMessageOps.h"
 
@@ -39,13 +38,4 @@ void GroupMessageOps::editLastMessage() {
   PENDING("edit last");
 }
 
-// Group menu, wallpaper, dropped files.
-void GroupHeadMenu::onGalleryButton() {
-  PENDING("gallery");
-}
-void GroupHeadMenu::openKanbn() {
-  PENDING("kanban");
-}
-void GroupHeadMenu::closeAllSubWindow() {
-  PENDING("close sub-windows");
 }

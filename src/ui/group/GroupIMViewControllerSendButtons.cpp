@@ -35,6 +35,7 @@ void GroupIMViewController::connectInputBarButtons() {
   connectOnce(fileButton, &GroupIMViewController::fileBtnAction);
   connectOnce(captureButton, &GroupIMViewController::onCaptureButton);
   connectOnce(captureMoreButton, &GroupIMViewController::onCaptureMoreButton);
+  connectOnce(contactInfoButton, &GroupIMViewController::onContactInfoButton);
 }
 
 void GroupIMViewController::addStickerObserver() {
@@ -107,10 +108,7 @@ void GroupIMViewController::fileBtnAction() {
   QPointer<GroupIMViewController> weakSelf(this);
   chatinput::openFilePanel(this, openPanel, [weakSelf](const QList<QUrl>& urls) {
     if (!weakSelf || urls.isEmpty()) return;
-    if (later().checkFileTypeAndSendURLs)
-      later().checkFileTypeAndSendURLs(*weakSelf, urls, {});
-    else
-      DLogWarn("%s sending files is not available", "fileBtnAction");
+    weakSelf->checkFileTypeAndSendURLs(urls, {});
   });
 }
 

@@ -44,7 +44,7 @@ void GroupIMViewController::typingIndicatorStep() {
     // Whoever wrote the newest row has read it: their read time need not pass their own message.
     if (account == newestSender) return true;
     if (readOver) return readOver(*this, account, newest);
-    return typingGroupRead_ && typingGroupRead_->checkThisUser(account, newest);
+    return groupRead && groupRead->checkThisUser(account, newest);
   };
   const GroupTypingIndicator::Shown shown =
       typing_->refresh(readPast, [this](const QString& account) { return getDisplayNameFromAccountName(account); });

@@ -1,6 +1,7 @@
 #pragma once
 // Work of the group chat view built elsewhere: the view calls each hook at its moment; an unset
 // hook is logged once per call and does nothing. Registered once at start on the GUI thread.
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -14,8 +15,10 @@
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatEmojiRequest.h"
 #include "ui/chat/ChatRowItems.h"
+#include "ui/forward/ChooseContactData.h"
 
 class GroupChat;
+class GroupInfo;
 class MessageProtocol;
 class NoteMessageInfo;
 class GroupIMViewController;
@@ -26,22 +29,15 @@ using Step = std::function<void(GroupIMViewController&)>;
 using Handler = std::function<void(GroupIMViewController&, const platform::Notification&)>;
 
 struct Later {
-  // View load: members' read times, the posts side list, the wallpaper and the scheduled
-  // messages.
-  Step loadGroupRead;
+  // View load: the posts side list and the scheduled messages.
   Step loadPostData;
-  Step updateBGImageView;
   Step loadScheduleMessages;
   // The posts side list shown or hidden for this view only.
   Step showPostListView;
   Step hidePostListView;
-  // Appearance: the kanban dot.
-  Step onBadgeUpdate;
   // Observers of the view's life, each handled by its own part.
-  Handler groupReadUpdate;
   Handler reloadPosts;
   Handler postCreateOrEdit;
-  Handler wallPaperChange;
   // Capability rules of the message menu, asked while a row's cell is filled; unset: NO.
   using RowRule = std::function<bool(GroupIMViewController&, const IMMessageUIModel&)>;
   RowRule canQuickUnsend;
@@ -51,9 +47,6 @@ struct Later {
   RowRule checkModelCanQuote;
   // The input. Up on an empty input: the last own message opens for editing.
   Step editLastMessage;
-  // Dropped, picked and pasted files (no images from the file panel or a paste).
-  std::function<void(GroupIMViewController&, const QList<QUrl>& urls, const QList<QImage>& images)>
-      checkFileTypeAndSendURLs;
   // Schedule mode: whether it is on, switching it (self-destruct mode turning on switches it off),
   // and the typed text (untrimmed) scheduled.
   std::function<bool(GroupIMViewController&)> scheduleMode;
@@ -78,13 +71,10 @@ struct Later {
   // The message menu of a row, with the text selected in it.
   std::function<void(GroupIMViewController&, const IMMessageUIModelPtr& model, const QString& selectText)>
       createMenuAndShowByUImodel;
-  // Hot keys' later work: the group settings, the in-chat search (true: among members), the
-  // chat's kanban; Esc first asks the base's layers (message information, selection bar, in-chat
-  // search: false when one of them took the press) and then the sticker suggestions (true when
-  // they were shown and now hide).
-  Step onMenuGroupAdminButton;
+  // Hot keys' later work: the in-chat search (true: among members); Esc first asks the base's layers (message
+  // information, selection bar, in-chat search: false when one of them took the press) and then the sticker suggestions
+  // (true when they were shown and now hide).
   std::function<void(GroupIMViewController&, bool showMember)> showSearchView;
-  Step onHeadViewKanbanButton;
   std::function<bool(GroupIMViewController&)> closeBaseLayersByESC;
   std::function<bool(GroupIMViewController&)> hideStickerSuggestView;
   // Width of the posts side list while it shows; unset: 0.
@@ -109,6 +99,27 @@ struct Later {
   std::function<QWidget*(GroupIMViewController&, const chatemoji::EmojiCollectionRequest&)>
       makeEmojiCollectionViewController;
   std::function<void(GroupIMViewController&, QWidget* emojiCollectionViewController)> reloadRecentViewController;
+
+  // ---- Group menu, wallpaper, dropped files ----
+  // The anonymous group's invitation link sent to the targets the user chose.
+  std::function<void(GroupIMViewController&, const std::shared_ptr<GroupInfo>& group,
+                     const QList<choose::Entry>& targets)>
+      sendGroupLinkToSelectedContacts;
+  // The report window's content for a target (here the group: isGroup true, its id), made once
+  // per view; the window takes it over. Null: no window opens.
+  std::function<QWidget*(GroupIMViewController&, bool isGroup, qint64 targetID)> illegalReportViewController;
+  // Whether the room's kanban has activity the user has not seen; unset: NO.
+  std::function<bool(GroupIMViewController&, const QString& roomId)> haveNewActivityKanbanByRoomID;
+  // Schedule mode's senders of dropped, picked and pasted files: a video, a picture (with a GIF's
+  // data so it keeps its animation; empty for a still picture), a file with its original name.
+  std::function<void(GroupIMViewController&, const QUrl& url)> sendScheduleVideoMessage;
+  std::function<void(GroupIMViewController&, const QImage& image, const QByteArray& gifData)> sendSchedulePhotoMessage;
+  std::function<void(GroupIMViewController&, const QUrl& url, const QString& oriFileName)> sendScheduleFileMessage;
+  // Windows of later work closed with the view's others: the scheduled-message list, the date
+  // picker, the reminder window.
+  Step closeScheduleListVC;
+  Step closeDatePickVC;
+  Step closeReminderVC;
 };
 
 }  // namespace grouplater

@@ -10,8 +10,8 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
 #include "platform/DispatchQueue.h"
-#include "platform/Format.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/ChatDropOverlay.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/chat/IMBackgroundView.h"
 #include "ui/chat/IMDragView.h"
@@ -22,74 +22,32 @@
 
 namespace {
 
-void popupAlert(const QString& text) {
-  platform::NotificationCenter::defaultCenter().post(foundation::kPopupNormalAlertNotification, QVariant(),
-                                                     QVariantMap{{QStringLiteral("msg"), text}});
-}
-
-// Schedule mode: each item becomes a scheduled message of its own.
-void scheduleItem(IMViewController& vc, const imfiles::Item& item) {
-  const iminput::Services& s = IMViewController::inputServices();
-  switch (item.kind) {
-    case imfiles::Kind::Video:
-      if (s.sendScheduleVideoMessage) return s.sendScheduleVideoMessage(vc, item.url);
-      break;
-    case imfiles::Kind::Photo:
-    case imfiles::Kind::GIF:
-      if (s.sendSchedulePhotoMessage) return s.sendSchedulePhotoMessage(vc, item.image, item.gifData);
-      break;
-    case imfiles::Kind::File:
-      if (s.sendScheduleFileMessage) return s.sendScheduleFileMessage(vc, item.url, item.oriFileName);
-      break;
-  }
-  DLogWarn("checkFileTypeAndSendURLs: scheduled sending is not available");
-}
-
+// The one-to-one sending manager, or in schedule mode the scheduled-message senders.
 void carryOut(IMViewController& vc, const imfiles::Plan& plan, bool scheduled, const QString& peer) {
-  if (plan.storageFull) {
-    popupAlert(foundation::localized(QStringLiteral("msg_storage_alert")));
-    return;
-  }
   const imfiles::Sender& sender = imfiles::sender();
-  QList<filetransfer::MediaUploadObjectPtr> pending;
-  for (const imfiles::Item& item : plan.items) {
-    if (scheduled) {
-      scheduleItem(vc, item);
-      continue;
-    }
-    switch (item.kind) {
-      case imfiles::Kind::Video:
-        sender.sendVideo(item.url, peer);
-        break;
-      case imfiles::Kind::File:
-        sender.sendFile(item.url, peer);
-        break;
-      case imfiles::Kind::Photo:
-        pending << filetransfer::MediaUploadObject::createPhotoObject(item.image, QString());
-        break;
-      case imfiles::Kind::GIF:
-        pending << (item.gifData.isEmpty()
-                        ? filetransfer::MediaUploadObject::createPhotoObject(item.image, QString())
-                        : filetransfer::MediaUploadObject::createGIFPhotoObject(item.image, item.gifData, QString()));
-        break;
-    }
-  }
-  if (!pending.isEmpty()) sender.sendMediaObjects(pending, peer, false);
-  if (plan.refused == 1) {
-    popupAlert(foundation::localized(QStringLiteral("msg_not_support_file_tip_1")));
-  } else if (plan.refused > 1) {
-    popupAlert(
-        platform::stringWithFormat(foundation::localized(QStringLiteral("msg_not_support_file_tip_2")), plan.refused));
-  }
+  const iminput::Services& s = IMViewController::inputServices();
+  chatfiles::Sends sends;
+  sends.sendVideo = [&](const QUrl& url) { sender.sendVideo(url, peer); };
+  sends.sendFile = [&](const QUrl& url) { sender.sendFile(url, peer); };
+  sends.sendMediaObjects = [&](const QList<filetransfer::MediaUploadObjectPtr>& objects) {
+    sender.sendMediaObjects(objects, peer, false);
+  };
+  if (s.sendScheduleVideoMessage) sends.scheduleVideo = [&](const QUrl& url) { s.sendScheduleVideoMessage(vc, url); };
+  if (s.sendSchedulePhotoMessage)
+    sends.schedulePhoto = [&](const QImage& image, const QByteArray& gif) {
+      s.sendSchedulePhotoMessage(vc, image, gif);
+    };
+  if (s.sendScheduleFileMessage)
+    sends.scheduleFile = [&](const QUrl& url, const QString& name) { s.sendScheduleFileMessage(vc, url, name); };
+  chatfiles::carryOut(plan, scheduled, sends);
 }
 
 }  // namespace
 
-IMViewFiles::IMViewFiles(IMViewController& vc) : vc_(vc) {
+IMViewFiles::IMViewFiles(IMViewController& vc) : vc_(vc), dragView_(new IMDragView(&vc)), overlay_(vc, dragView_) {
   backgroundView_ = new IMBackgroundView(&vc);
   backgroundView_->hide();
   backgroundView_->lower();
-  dragView_ = new IMDragView(&vc);
   dragView_->hide();
   QObject::connect(dragView_, &IMDragView::dragView, &vc,
                    [this](IMDragView* view, const QVariantList& objects) { dragViewFilePaths(view, objects); });
@@ -119,35 +77,19 @@ void IMViewController::onGlobalDragEnd() {
 // ---- The drop overlay ----
 
 void IMViewFiles::onGlobalDragStart() {
-  ++dragShowGeneration_;
   layoutViews();
-  dragView_->raise();
-  dragView_->show();
+  overlay_.show();
 }
 
 void IMViewFiles::onGlobalDragEnd() {
-  const quint64 generation = dragShowGeneration_;
-  QPointer<IMViewController> weakView(&vc_);
-  platform::DispatchQueue::main()->after(std::chrono::milliseconds(kDragViewHideDelayMs), [weakView, generation] {
-    if (!weakView) return;
-    IMViewFiles& files = weakView->files();
-    // A drag that began meanwhile keeps the overlay.
-    if (files.dragShowGeneration_ == generation && !weakView->globalDragging) files.dragView_->hide();
-  });
+  overlay_.hideAfterDrag();
 }
 
 void IMViewFiles::dragViewFilePaths(IMDragView* /*view*/, const QVariantList& filePaths) {
   vc_.dragDroppedOnView();
   dragView_->hide();
-  QList<QUrl> urls;
-  QList<QImage> images;
-  for (const QVariant& object : filePaths) {
-    if (object.metaType() == QMetaType::fromType<QUrl>())
-      urls << object.toUrl();
-    else if (object.metaType() == QMetaType::fromType<QImage>())
-      images << qvariant_cast<QImage>(object);
-  }
-  checkFileTypeAndSendURLs(urls, images);
+  const ChatDropOverlay::Dropped dropped = ChatDropOverlay::split(filePaths);
+  checkFileTypeAndSendURLs(dropped.urls, dropped.images);
 }
 
 // ---- Sending files and pictures ----

@@ -20,6 +20,7 @@
 #include "platform/Format.h"
 #include "platform/NotificationCenter.h"
 #include "ui/cells/RichText.h"
+#include "ui/chat/ChatConfirmText.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
@@ -37,24 +38,7 @@ QString unknownError() {
   return foundation::localized(imhead::kUnknownErrorKey);
 }
 
-RichTextRun confirmRun(const QString& text, const QString& color, int pixelSize) {
-  RichTextRun run;
-  run.text = text;
-  run.color = StyleUtil::colorWithHex(color);
-  QFont font;
-  font.setPixelSize(pixelSize);
-  run.font = font;
-  return run;
-}
-
-// A heading and, a blank line below, its explanation.
-RichText twoLineConfirm(const QString& heading, const QString& explanation) {
-  RichText text;
-  text.runs.append(confirmRun(heading, imhead::kConfirmTitleColor, imhead::kConfirmTitleFontSize));
-  text.runs.append(confirmRun(platform::stringWithFormat("\n\n%@", explanation), imhead::kConfirmInfoColor,
-                              imhead::kConfirmInfoFontSize));
-  return text;
-}
+using chatconfirm::twoLineConfirm;
 
 void postContactUpdate(const std::optional<qint64>& contactId) {
   platform::NotificationCenter::defaultCenter().post(

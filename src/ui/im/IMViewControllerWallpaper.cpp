@@ -6,44 +6,18 @@
 // settings, so anything else (separators, a leading dot, a name that resolves outside the folder
 // through a link, a missing file, no picture) is refused and the default wallpaper shows. Files are
 // read off the GUI thread.
-#include <QDir>
-#include <QFileInfo>
-#include <QImageReader>
-#include <algorithm>
-
 #include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
-#include "platform/AppFolders.h"
 #include "platform/DispatchQueue.h"
-#include "ui/chat/IMBackgroundView.h"
-#include "ui/chat/IMTableView.h"
+#include "ui/chat/ChatWallpaper.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewControllerWallpaperKeys.h"
 #include "ui/im/IMViewFiles.h"
 
 namespace imwallpaper {
-
-namespace {
-constexpr int kLargestWallpaperSide = 3840;
-}  // namespace
-
-std::optional<QString> customWallpaperPath(const QString& key) {
-  if (key.isEmpty() || key.startsWith(QLatin1Char('.')) || key.contains(QLatin1Char('/')) ||
-      key.contains(QLatin1Char('\\')) || key.contains(QChar(0)) || QDir::isAbsolutePath(key))
-    return std::nullopt;
-  const QString path = StyleUtil::getImagePathWithWallPaperKey(key);
-  if (path.isEmpty()) return std::nullopt;
-  const QFileInfo info(path);
-  if (!info.isFile()) return std::nullopt;
-  // A link inside the folder may point anywhere: the file it resolves to must be inside too.
-  const QString folder = QFileInfo(platform::AppFolders::documents()).canonicalFilePath();
-  const QString resolved = info.canonicalFilePath();
-  if (folder.isEmpty() || !resolved.startsWith(folder + QLatin1Char('/'))) return std::nullopt;
-  return resolved;
-}
 
 bool isBuiltInWallpaperKey(const QString& key) {
   return key.startsWith(QLatin1String("wallpaper_")) && key != kWhiteColorWallpaperKey &&
@@ -55,13 +29,7 @@ Choice resolve(const QString& roomKey, const QString& globalKey) {
   if (key == kWhiteColorWallpaperKey) return Choice{true, {}};
   if (isBuiltInWallpaperKey(key)) return Choice{false, StyleUtil::getImageByName(key)};
   if (const std::optional<QString> path = customWallpaperPath(key)) {
-    QImageReader reader(*path);
-    reader.setAutoTransform(true);
-    // A camera photo decodes to hundreds of megabytes; behind a chat a screen's size is enough.
-    const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > kLargestWallpaperSide)
-      reader.setScaledSize(size.scaled(kLargestWallpaperSide, kLargestWallpaperSide, Qt::KeepAspectRatio));
-    const QImage image = reader.read();
+    const QImage image = chatwallpaper::readWallpaperImage(*path);
     if (!image.isNull()) return Choice{false, image};
   }
   DLogWarn("wallpaper: refused a key that names no wallpaper");
@@ -93,17 +61,7 @@ void IMViewFiles::updateBGImageView() {
 }
 
 void IMViewFiles::applyWallpaper(const QImage& image) {
-  const bool shown = !image.isNull();
-  // Without a wallpaper the table paints its own grey; over one it is transparent.
-  IMTableView* table = vc_.tableView();
-  table->setBackgroundColor(shown ? QColor(Qt::transparent) : StyleUtil::colorWithHex(QStringLiteral("EDEDED")));
-  table->viewport()->setAutoFillBackground(!shown);
-  // An opaque viewport would leave the old pixels under its transparent fill.
-  table->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, !shown);
-  table->viewport()->update();
-  backgroundView_->setImage(image);
-  backgroundView_->setVisible(shown);
-  backgroundView_->lower();
+  chatwallpaper::applyWallpaper(vc_.tableView(), backgroundView_, image);
 }
 
 void IMViewFiles::wallPaperChangeNotif(const platform::Notification& notification) {

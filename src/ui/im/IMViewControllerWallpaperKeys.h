@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "ui/chat/ChatWallpaper.h"
+
 namespace imwallpaper {
 
 // The plain choice: no picture, the table's own grey.
@@ -11,9 +13,7 @@ inline const QString kWhiteColorWallpaperKey = QStringLiteral("wallpaper_default
 // The built-in default wallpaper.
 inline const QString kDefaultWallpaperKey = QStringLiteral("wallpaper_00");
 
-// The file a custom key names: a plain file name of a file inside the documents folder (links
-// resolved); nullopt for any other key.
-std::optional<QString> customWallpaperPath(const QString& key);
+using chatwallpaper::customWallpaperPath;
 // A "wallpaper_..." image of the application (not the plain choice).
 bool isBuiltInWallpaperKey(const QString& key);
 

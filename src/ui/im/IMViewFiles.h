@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include "platform/NotificationCenter.h"
+#include "ui/chat/ChatDropOverlay.h"
 
 class IMBackgroundView;
 class IMDragView;
@@ -18,7 +19,7 @@ class QFileDialog;
 
 class IMViewFiles {
  public:
-  static constexpr int kDragViewHideDelayMs = 200;
+  static constexpr int kDragViewHideDelayMs = ChatDropOverlay::kHideDelayMs;
 
   explicit IMViewFiles(IMViewController& vc);
   ~IMViewFiles();
@@ -59,8 +60,8 @@ class IMViewFiles {
 
   IMViewController& vc_;
   IMDragView* dragView_ = nullptr;
+  ChatDropOverlay overlay_;
   IMBackgroundView* backgroundView_ = nullptr;
-  quint64 dragShowGeneration_ = 0;
   quint64 wallpaperGeneration_ = 0;
   QPointer<QFileDialog> openPanel_;
 };

@@ -62,12 +62,6 @@ inline const QString kDeleteAllInfoKey =
     QStringLiteral("Are you sure you want to delete this chat? This action cannot be restored.");
 inline const QString kUnknownErrorKey = QStringLiteral("msg_unknown_error");
 
-// Colours and sizes of the two-line confirmations: a heading and its explanation.
-inline const QString kConfirmTitleColor = QStringLiteral("DE000000");
-inline const QString kConfirmInfoColor = QStringLiteral("8A000000");
-inline constexpr int kConfirmTitleFontSize = 20;
-inline constexpr int kConfirmInfoFontSize = 14;
-
 // An account or business id, or none: rows read back give 0 for an id they do not have.
 inline std::optional<qint64> knownId(const std::optional<qint64>& id) {
   return id && *id > 0 ? id : std::nullopt;

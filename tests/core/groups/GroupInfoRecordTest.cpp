@@ -146,6 +146,21 @@ TEST_F(GroupInfoRecordTest, FullUpdateWritesItsColumnsAndLeavesTheOthers) {
   EXPECT_EQ(values.value("anonymous_name").toString(), QStringLiteral("me"));
 }
 
+TEST_F(GroupInfoRecordTest, TheWallpaperColumnsSurviveAReadAndAFullUpdate) {
+  GroupInfoPtr g = group(14);
+  g->bgFileName = QStringLiteral("wallpaper_05");
+  g->backgroundKey = QStringLiteral("photo-key");
+  store(g);
+  GroupInfoPtr read = GroupInfo::readByGroupID(14);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->bgFileName, QStringLiteral("wallpaper_05"));
+  EXPECT_EQ(read->backgroundKey, QStringLiteral("photo-key"));
+  // Written back whole, the user's wallpaper stays.
+  read->groupName = QStringLiteral("Renamed");
+  read->update();
+  EXPECT_EQ(groupRow(14).value("background_file_name").toString(), QStringLiteral("wallpaper_05"));
+}
+
 TEST_F(GroupInfoRecordTest, TextTypedCountColumnsReadAsNumbers) {
   store(group(12));
   // Columns added by a migration step carry TEXT affinity there.

@@ -9,12 +9,14 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
+#include "ui/chat/IMBackgroundView.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupJoinView.h"
+#include "ui/group/GroupWallpaper.h"
 
 namespace grouptest {
 namespace {
@@ -339,19 +341,19 @@ TEST_F(GroupJoinViewTest, TheFavouriteGoesToTheServiceOffTheGuiThreadAndItsFailu
 TEST_F(GroupJoinViewTest, NewAppearanceSettingsRebuildEveryRowWhileShownAndResigningKeepsTheDraft) {
   addGroup();
   addMessages(4);
-  int wallpapers = 0;
-  GroupIMViewController::Later later;
-  later.updateBGImageView = [&](GroupIMViewController&) { ++wallpapers; };
-  GroupIMViewController::setLater(later);
   makeView();
   showView();
   ASSERT_EQ(view->rows.size(), 4);
   const QList<IMMessageUIModelPtr> before = view->rows;
   const std::vector<qint64> ids = rowIds();
-  wallpapers = 0;
+  // The wallpaper is chosen again too.
+  const auto shownWallpaper = [&] { return view->wallpaper().backgroundView()->image(); };
+  const QImage chosen = StyleUtil::getImageByName(QStringLiteral("wallpaper_05"));
+  ASSERT_FALSE(chosen.isNull());
+  view->roomInfo_->bgFileName = QStringLiteral("wallpaper_05");
 
   platform::NotificationCenter::defaultCenter().post(QStringLiteral("D_Reload_Chat_Appearance"));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return wallpapers == 1; }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return shownWallpaper() == chosen; }));
   ASSERT_EQ(view->rows.size(), before.size());
   EXPECT_EQ(rowIds(), ids);
   for (int i = 0; i < before.size(); ++i) {
@@ -364,9 +366,10 @@ TEST_F(GroupJoinViewTest, NewAppearanceSettingsRebuildEveryRowWhileShownAndResig
   // Hidden, the view no longer listens.
   view->hide();
   const QList<IMMessageUIModelPtr> hidden = view->rows;
+  view->roomInfo_->bgFileName = QStringLiteral("wallpaper_07");
   platform::NotificationCenter::defaultCenter().post(QStringLiteral("D_Reload_Chat_Appearance"));
   ASSERT_TRUE(testsupport::drain());
-  EXPECT_EQ(wallpapers, 1);
+  EXPECT_EQ(shownWallpaper(), chosen);
   EXPECT_EQ(view->rows, hidden);
 
   // The application stops being active: the typed text is stored as the group's draft.

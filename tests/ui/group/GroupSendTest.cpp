@@ -11,6 +11,7 @@
 #include "core/rooms/Contact.h"
 #include "platform/NetworkClock.h"
 #include "ui/chat/IMSelectMessageView.h"
+#include "ui/group/GroupDroppedFiles.h"
 #include "ui/group/GroupMentionListView.h"
 
 namespace {
@@ -41,10 +42,6 @@ class GroupSend : public GroupInputTest {
     };
     later.sendScheduleTextMessage = [this](GroupIMViewController&, const QString& text) {
       calls << QStringLiteral("schedule [%1]").arg(text);
-    };
-    later.checkFileTypeAndSendURLs = [this](GroupIMViewController&, const QList<QUrl>& urls,
-                                            const QList<QImage>& images) {
-      calls << QStringLiteral("files %1 %2").arg(urls.value(0).fileName()).arg(images.size());
     };
     return later;
   }
@@ -208,6 +205,12 @@ TEST_F(GroupSend, AQuoteGoesWithOneMessage) {
 
 TEST_F(GroupSend, APastedFileOrPictureIsSentNotPasted) {
   GroupIMViewController::setLater(recordingLater());
+  groupfiles::Sender files;
+  files.sendFile = [this](const QUrl& url, qint64) { calls << QStringLiteral("files %1").arg(url.fileName()); };
+  groupfiles::setSenderForTesting(files);
+  struct Restore {
+    ~Restore() { groupfiles::setSenderForTesting(std::nullopt); }
+  } restore;
   GroupIMViewController& input = shownInput();
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("plan.pdf"));
@@ -216,11 +219,12 @@ TEST_F(GroupSend, APastedFileOrPictureIsSentNotPasted) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("%PDF-1.4");
   }
-  auto* files = new QMimeData;
-  files->setUrls({QUrl::fromLocalFile(file)});
-  QApplication::clipboard()->setMimeData(files);
+  auto* pasted = new QMimeData;
+  pasted->setUrls({QUrl::fromLocalFile(file)});
+  QApplication::clipboard()->setMimeData(pasted);
   paste();
-  EXPECT_EQ(calls, QStringList{QStringLiteral("files plan.pdf 0")});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !calls.isEmpty(); }));
+  EXPECT_EQ(calls, QStringList{QStringLiteral("files plan.pdf")});
   EXPECT_TRUE(input.inputText().isEmpty());
 
   // A picture in schedule mode: the mode goes off and the picture goes at once.
@@ -239,9 +243,9 @@ TEST_F(GroupSend, APastedFileOrPictureIsSentNotPasted) {
   input.setIsBannedSpeaking(true);
   paste();
   QApplication::clipboard()->setMimeData(new QMimeData);
-  files = new QMimeData;
-  files->setUrls({QUrl::fromLocalFile(file)});
-  QApplication::clipboard()->setMimeData(files);
+  pasted = new QMimeData;
+  pasted->setUrls({QUrl::fromLocalFile(file)});
+  QApplication::clipboard()->setMimeData(pasted);
   paste();
   EXPECT_EQ(sent.size(), 1);
   EXPECT_EQ(calls.size(), 1);

@@ -20,12 +20,20 @@ class GroupViewKeys : public GroupInputTest {
     if (HasFatalFailure()) return;
     addGroupWithMembers(
         {{QStringLiteral("ann"), QStringLiteral("Ann")}, {QStringLiteral("bob"), QStringLiteral("Bob")}});
+    // The kanban opens through the main window.
+    kanbanToken_ = platform::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("D_NOTIFICATION_SHOW_KANBAN"), {}, nullptr,
+        [this](const platform::Notification&) { log << QStringLiteral("kanban"); });
   }
+  void TearDown() override {
+    platform::NotificationCenter::defaultCenter().removeObserver(kanbanToken_);
+    GroupInputTest::TearDown();
+  }
+  platform::NotificationCenter::ObserverToken kanbanToken_ = 0;
   // Every later operation logs its name; the layers report whether they were open and close.
   GroupIMViewController::Later keyHooks() {
     GroupIMViewController::Later l;
     l.showSearchView = [this](GroupIMViewController&, bool member) { log << (member ? "searchMember" : "search"); };
-    l.onHeadViewKanbanButton = [this](GroupIMViewController&) { log << QStringLiteral("kanban"); };
     l.editLastMessage = [this](GroupIMViewController&) { log << QStringLiteral("editLast"); };
     l.closeBaseLayersByESC = [this](GroupIMViewController&) { return !std::exchange(searchOpen, false); };
     l.hideStickerSuggestView = [this](GroupIMViewController& vc) {

@@ -9,10 +9,13 @@
 #include "GroupViewTestSupport.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/settings/InAppSettingManager.h"
+#include "ui/chat/IMBackgroundView.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupJoinView.h"
+#include "ui/group/GroupWallpaper.h"
 
 namespace grouptest {
 namespace {
@@ -74,10 +77,8 @@ TEST_F(GroupViewLifeTest, TheRefreshTimerAndObserversFollowShowingAndHiding) {
   addMessages(3);
   int ticks = 0;
   int notes = 0;
-  int wallpapers = 0;
   GroupIMViewController::Later later;
   later.reloadPosts = [&](GroupIMViewController&, const platform::Notification&) { ++notes; };
-  later.wallPaperChange = [&](GroupIMViewController&, const platform::Notification&) { ++wallpapers; };
   GroupIMViewController::setLater(later);
   // Every tick tells the cells to redraw their timers.
   const auto tickToken = platform::NotificationCenter::defaultCenter().addObserver(
@@ -94,17 +95,29 @@ TEST_F(GroupViewLifeTest, TheRefreshTimerAndObserversFollowShowingAndHiding) {
     center.post(name);
     testsupport::spinFor(30);
   };
+  // A wallpaper saved for this group: the stored choice shows while the view is shown.
+  const auto wallpaperChange = [&](const QString& name) {
+    inDB([&](database::Connection& db) {
+      ASSERT_TRUE(db.executeUpdate(QStringLiteral("UPDATE GroupInfo SET background_file_name = ? WHERE id = ?"),
+                                   {name, kGroupId}));
+    });
+    center.post(QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE"), QVariant::fromValue(group()));
+  };
+  const auto wallpaperShows = [&](const QString& name) {
+    return view->wallpaper().backgroundView()->image() == StyleUtil::getImageByName(name);
+  };
   postAndSpin(foundation::kCreatingNoteCompleteNotification);
-  postAndSpin(QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE"));
+  wallpaperChange(QStringLiteral("wallpaper_05"));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return wallpaperShows(QStringLiteral("wallpaper_05")); }));
   EXPECT_EQ(notes, 1);
-  EXPECT_EQ(wallpapers, 1);
 
   view->hide();
   EXPECT_FALSE(view->refreshTimerForTesting());
   postAndSpin(foundation::kCreatingNoteCompleteNotification);
-  postAndSpin(QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE"));
+  wallpaperChange(QStringLiteral("wallpaper_07"));
+  testsupport::spinFor(150);
   EXPECT_EQ(notes, 1);
-  EXPECT_EQ(wallpapers, 1);
+  EXPECT_TRUE(wallpaperShows(QStringLiteral("wallpaper_05")));
 
   // Shown again: one timer, the wallpaper heard again, finished notes no longer.
   view->show();
@@ -112,9 +125,9 @@ TEST_F(GroupViewLifeTest, TheRefreshTimerAndObserversFollowShowingAndHiding) {
   ASSERT_TRUE(view->refreshTimerForTesting());
   EXPECT_EQ(view->findChildren<QTimer*>().count(view->refreshTimerForTesting()), 1);
   postAndSpin(foundation::kCreatingNoteCompleteNotification);
-  postAndSpin(QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE"));
+  wallpaperChange(QStringLiteral("wallpaper_09"));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return wallpaperShows(QStringLiteral("wallpaper_09")); }));
   EXPECT_EQ(notes, 1);
-  EXPECT_EQ(wallpapers, 2);
   platform::NotificationCenter::defaultCenter().removeObserver(tickToken);
 }
 

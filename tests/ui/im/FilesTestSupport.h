@@ -8,7 +8,7 @@
 #include <QImageWriter>
 
 #include "InputTestSupport.h"
-#include "TestClips.h"
+#include "TestMediaFiles.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/Format.h"
@@ -45,32 +45,19 @@ class FilesTest : public inputtest::InputTest {
   }
 
   QUrl picture(const QString& name, const char* format, QSize size = QSize(40, 30)) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(0x44, 0x88, 0xcc));
-    const QString path = QDir(dir).filePath(name);
-    QImageWriter writer(path, format);
-    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
-    return QUrl::fromLocalFile(path);
+    const QUrl url = testmediafiles::picture(dir, name, format, size);
+    EXPECT_FALSE(url.isEmpty()) << name.toStdString();
+    return url;
   }
-  // A one-pixel GIF (Qt writes no GIF).
   QUrl gif(const QString& name) {
-    static const unsigned char bytes[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
-                                          0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04,
-                                          0x00, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01,
-                                          0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
-    const QString path = QDir(dir).filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    return QUrl::fromLocalFile(path);
+    const QUrl url = testmediafiles::gif(dir, name);
+    EXPECT_FALSE(url.isEmpty());
+    return url;
   }
-  // A file of `size` bytes that takes no room on the disk.
   QUrl sparse(const QString& name, qint64 size) {
-    const QString path = QDir(dir).filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    EXPECT_TRUE(file.resize(size));
-    return QUrl::fromLocalFile(path);
+    const QUrl url = testmediafiles::sparse(dir, name, size);
+    EXPECT_FALSE(url.isEmpty());
+    return url;
   }
   QUrl text(const QString& name) {
     const QString path = QDir(dir).filePath(name);
@@ -79,19 +66,10 @@ class FilesTest : public inputtest::InputTest {
     file.write("some notes\n");
     return QUrl::fromLocalFile(path);
   }
-  // A tiny silent MP4 of that many seconds, made once per length for the whole run.
   static QUrl video(double seconds) {
-    const QString path =
-        QDir(testsupport::processTempRoot()).filePath(QStringLiteral("clip-%1.mp4").arg(seconds, 0, 'f', 1));
-    if (!QFile::exists(path)) {
-      testclips::Clip clip;
-      clip.width = 64;
-      clip.height = 48;
-      clip.seconds = seconds;
-      clip.withAudio = false;
-      EXPECT_TRUE(testclips::writeClip(path, clip));
-    }
-    return QUrl::fromLocalFile(path);
+    const QUrl url = testmediafiles::video(seconds);
+    EXPECT_FALSE(url.isEmpty());
+    return url;
   }
   QString tip(const char* key) { return QStringLiteral("alert ") + foundation::localized(QString::fromLatin1(key)); }
   // Waits until the sends of one call were carried out.

@@ -10,6 +10,7 @@
 
 #include "ChatRoomActionsTestSupport.h"
 #include "NetworkDrain.h"
+#include "OpenAlerts.h"
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/Contact.h"
 #include "platform/NotificationCenter.h"
@@ -162,24 +163,10 @@ class HeadActionsTest : public chatlisttest::ChatListActionsTest {
   }
 
   // The confirmation the view has up (null when none), its text, and pressing one of its buttons.
-  PopupAlertViewController* upAlert() const {
-    auto* window = view ? qobject_cast<PopupAlertWindowController*>(view->alertWindowController()) : nullptr;
-    return window ? window->contentViewController() : nullptr;
-  }
-  QString confirmText() const {
-    PopupAlertViewController* alert = upAlert();
-    return alert ? alert->alertLabel()->text() : QString();
-  }
-  void answer(int index) {
-    PopupAlertViewController* alert = upAlert();
-    ASSERT_NE(alert, nullptr);
-    QTest::mouseClick(index == 0 ? alert->yesButton() : alert->noButton(), Qt::LeftButton);
-  }
-  static void closeAlerts() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (qobject_cast<PopupAlertWindowController*>(widget) && widget->isVisible()) widget->close();
-    }
-  }
+  PopupAlertViewController* upAlert() const { return testsupport::upConfirm(view.get()); }
+  QString confirmText() const { return testsupport::confirmText(view.get()); }
+  void answer(int index) { ASSERT_TRUE(testsupport::answerConfirm(view.get(), index)); }
+  static void closeAlerts() { testsupport::closeAlerts(); }
 
   // The menu's entries as the user reads them ("-" for a separator).
   QStringList menuTitles() {

@@ -1,0 +1,167 @@
+// The group chat's settings menu: its items by the kind of group and the account's state, and
+// the actions that only change a flag or ask the main window for something.
+#include "ui/group/GroupHeadMenu.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+
+#include "core/chatlist/ChatRoomActions.h"
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+#include "ui/cells/LinkRule.h"
+#include "ui/cells/MessageLinks.h"
+#include "ui/group/GroupIMViewController.h"
+
+using chatlist::ChatRoomActions;
+
+namespace groupheadmenu {
+
+bool leaveStatusMeansLeft(qint64 status) {
+  return status == 1 || status == 2 || status == 51;
+}
+
+}  // namespace groupheadmenu
+
+namespace {
+
+using namespace groupheadmenu;
+
+void post(const QString& name, const QVariant& object, const QVariantMap& userInfo = {}) {
+  platform::NotificationCenter::defaultCenter().post(name, object, userInfo);
+}
+
+bool isAnonymous(const GroupInfo& group) {
+  return group.type.value_or(0) == 1;
+}
+
+// The invitation text comes from the service: it is copied only when it carries a link and every
+// link in it is one the checked link path would open.
+bool linkTextIsSafe(const QString& text) {
+  const QList<links::LinkMatch> found = links::findLinks(text);
+  if (found.isEmpty()) return false;
+  for (const links::LinkMatch& link : found) {
+    if (links::checkLink(QUrl(link.url)) != links::LinkVerdict::Open) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void GroupHeadMenu::onHeadViewSettingButton() {
+  const GroupInfoPtr group = vc_.roomInfo_;
+  if (!group || group->relation == 0) return;
+  auto* menu = new QMenu(&vc_);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (QAction* item : createMenuItems(menu)) menu->addAction(item);
+  settingMenu_ = menu;
+  menu->popup(QCursor::pos());
+}
+
+QList<QAction*> GroupHeadMenu::createMenuItems(QObject* owner) {
+  QList<QAction*> items;
+  const GroupInfoPtr group = vc_.roomInfo_;
+  if (!group) return items;
+  const auto item = [&](const QString& key, MenuAction action) {
+    items.append(createMenuItemWithTitle(foundation::localized(key), action, owner));
+  };
+  const auto separator = [&] {
+    auto* line = new QAction(owner);
+    line->setSeparator(true);
+    items.append(line);
+  };
+  const bool anonymous = isAnonymous(*group);
+  item(kOpenInWindowKey, nullptr);
+  separator();
+  if (anonymous && (group->member_admin_level & kMemberInviteBit))
+    item(kInviteFriendsKey, &GroupHeadMenu::onMenuInviteButton);
+  item(anonymous ? kSecretChatSettingsKey : kGroupSettingsKey, &GroupHeadMenu::onMenuGroupAdminButton);
+  item(group->favorite ? kRemoveFavoriteKey : kAddFavoriteKey, &GroupHeadMenu::onFavoriteButton);
+  item(group->mute ? kMuteOnKey : kMuteOffKey, &GroupHeadMenu::onMenuMuteButton);
+  if (!vc_.shareGroupLink.isEmpty()) item(kCopyLinkKey, &GroupHeadMenu::onMenuCopyLinkButton);
+  item(kPhotosKey, &GroupHeadMenu::onGalleryButton);
+  item(kDeleteAllChatsKey, &GroupHeadMenu::onMenuDeleteAllChatsButton);
+  separator();
+  item(kLeaveKey, &GroupHeadMenu::onMenuLeaveButton);
+  item(kReportKey, &GroupHeadMenu::onReportButton);
+  return items;
+}
+
+QAction* GroupHeadMenu::createMenuItemWithTitle(const QString& title, MenuAction action, QObject* owner) {
+  auto* item = new QAction(title, owner);
+  QPointer<GroupIMViewController> weakView(&vc_);
+  // The view is the context: an item of a menu that outlives the view does nothing.
+  QObject::connect(item, &QAction::triggered, &vc_, [weakView, action] {
+    if (!weakView) return;
+    if (action)
+      (weakView->headMenu().*action)();
+    else
+      weakView->openInWindow();
+  });
+  return item;
+}
+
+void GroupHeadMenu::onMenuMuteButton() {
+  if (const GroupInfoPtr group = vc_.roomInfo_) ChatRoomActions::muteGroup(group, {});
+}
+
+void GroupHeadMenu::onMenuInviteButton() {
+  const GroupInfoPtr group = vc_.roomInfo_;
+  if (!group) return;
+  QPointer<GroupIMViewController> weakView(&vc_);
+  vc_.showForwardChooseViewControllerWithSBContact(
+      false, false, [weakView, group](const QList<choose::Entry>& targets, bool) {
+        if (!weakView || targets.isEmpty()) return;
+        const auto& send = GroupIMViewController::later().sendGroupLinkToSelectedContacts;
+        if (!send) {
+          DLogWarn("group view: sending the invitation link is not available");
+          return;
+        }
+        send(*weakView, group, targets);
+      });
+}
+
+void GroupHeadMenu::onMenuCopyLinkButton() {
+  const QString text = vc_.shareGroupLink;
+  if (text.isEmpty()) return;
+  if (!linkTextIsSafe(text)) {
+    DLogWarn("group view: the share link was not copied: it holds no link that may be opened");
+    return;
+  }
+  QClipboard* pasteboard = QGuiApplication::clipboard();
+  pasteboard->clear();
+  pasteboard->setText(text);
+}
+
+void GroupHeadMenu::onMenuGroupAdminButton() {
+  const GroupInfoPtr group = vc_.roomInfo_;
+  if (!group) return;
+  post(kGroupSettingNotification, QVariant(),
+       {{QStringLiteral("roomInfo"), QVariant::fromValue(group)}, {QStringLiteral("preIndex"), kSettingsPreIndex}});
+}
+
+void GroupHeadMenu::onFavoriteButton() {
+  const GroupInfoPtr group = vc_.roomInfo_;
+  if (!group) return;
+  const bool isFavorite = !group->favorite;
+  QPointer<GroupIMViewController> weakView(&vc_);
+  vc_.updateFavoriteToServer(isFavorite, group, [weakView, group, isFavorite](bool ok) {
+    // A refusal was shown by the request; the flag stays.
+    if (!weakView || !ok) return;
+    ChatRoomActions::setFavorite(group, isFavorite, [] {
+      post(foundation::kContactDataUpdateNotification, QVariant());
+      post(foundation::kChatlistDataUpdateNotification, QVariant());
+    });
+  });
+}
+
+void GroupHeadMenu::onGalleryButton() {
+  const GroupInfoPtr group = vc_.roomInfo_;
+  if (!group) return;
+  post(kShowGalleryNotification,
+       QVariantList{QVariant::fromValue(group), QVariant::fromValue(static_cast<QObject*>(&vc_))});
+}
