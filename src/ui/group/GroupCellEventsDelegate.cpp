@@ -51,7 +51,7 @@ std::optional<QString> GroupIMViewController::getIMVCSenderIdByCell(IMTableCellV
 }
 std::shared_ptr<GroupRead> GroupIMViewController::getGroupReadByCell(IMTableCellView* /*cell*/) {
   // The members' read times the view keeps (also read by the typing indicator).
-  return typingGroupRead_;
+  return groupRead;
 }
 CellRoomInfo GroupIMViewController::getRoomInfoByCell(IMTableCellView* /*cell*/) {
   return CellRoomInfo{nullptr, roomInfo_};

@@ -103,6 +103,7 @@ void GroupHeadMenu::deleteAllChatsConfirmed() {
   vc_.haveMoreOldMessage = false;
   vc_.haveMoreNewMessage = false;
   vc_.reloadMessageTable();
+  vc_.pins().removeAllPinChats();
   vc_.pins().pinTableViewReloadDispatchToMainQueue(false);
   vc_.dateTipView()->hide();
 

@@ -37,5 +37,3 @@ void GroupMessageOps::editMessageByObject(const IMMessageUIModelPtr&) {
 void GroupMessageOps::editLastMessage() {
   PENDING("edit last");
 }
-
-}

@@ -7,6 +7,7 @@
 #include "core/database/records/UnFinishedControl.h"
 #include "core/session/LoginManager.h"
 #include "ui/chat/IMDateTipView.h"
+#include "ui/group/GroupPins.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace grouptest {
@@ -91,7 +92,7 @@ TEST_F(GroupHeadMenuLeave, NoAnswerNoLeaveAndALeftGroupGoesEvenWhenTheViewIsGone
   EXPECT_FALSE(groupStored());
 }
 
-TEST_F(GroupHeadMenuLeave, AnOwnerWithOthersInTheGroupIsNotAskedToLeave) {
+TEST_F(GroupHeadMenuLeave, AnOwnerWithOthersInTheGroupIsToldToAppointANewOwnerInstead) {
   struct Case {
     const char* name;
     int position;
@@ -113,7 +114,9 @@ TEST_F(GroupHeadMenuLeave, AnOwnerWithOthersInTheGroupIsNotAskedToLeave) {
     makeRecordingView();
     showView();
     ASSERT_TRUE(trigger(kLeaveKey));
-    EXPECT_EQ(confirmText(), c.asked ? text(kConfirmLeaveKey) : QString());
+    // An owner with others in the group is told to appoint a new owner instead.
+    EXPECT_EQ(confirmText(), c.asked ? text(kConfirmLeaveKey)
+                                     : text(QStringLiteral("You must appoint a new owner before you can leave")));
     closeAlerts();
     view.reset();
   }
@@ -128,6 +131,11 @@ TEST_F(GroupHeadMenuLeave, DeleteAllChatsEmptiesTheChatHereAndTellsTheOtherDevic
   showView();
   ASSERT_EQ(view->rows.size(), 3);
   view->dateTipView()->show();
+  auto pin = std::make_shared<GroupChat>();
+  pin->messageType = GroupChat::kTypePin;
+  pin->global_id = 777;
+  view->pins().addPinChat(pin);
+  ASSERT_TRUE(view->pins().canShowPinView());
 
   ASSERT_TRUE(trigger(kDeleteAllChatsKey));
   EXPECT_TRUE(confirmText().contains(text(kDeleteAllInfoKey)));
@@ -140,6 +148,7 @@ TEST_F(GroupHeadMenuLeave, DeleteAllChatsEmptiesTheChatHereAndTellsTheOtherDevic
   EXPECT_TRUE(view->rows.isEmpty());
   EXPECT_EQ(view->tableView()->numberOfRows(), 0);
   EXPECT_FALSE(view->dateTipView()->isVisible());
+  EXPECT_FALSE(view->pins().canShowPinView()) << "the pinned list empties too";
   EXPECT_FALSE(view->roomInfo_->showInChatroomList);
   EXPECT_EQ(view->roomInfo_->lastReceiveMessageId, -1);
 
