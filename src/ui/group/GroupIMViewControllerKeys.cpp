@@ -6,6 +6,7 @@
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/SendMsgButton.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupMessageOps.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void GroupIMViewController::openKanbanByHotKey() {
 }
 void GroupIMViewController::openEditLastTextHotKey() {
   if (!inputText().isEmpty()) return;
-  runLater("editLastMessage", later().editLastMessage, *this);
+  messageOps().editLastMessage();
 }
 
 bool GroupIMViewController::checkShouldCloseChatRoomByESC() {

@@ -3,43 +3,9 @@
 #include "core/foundation/Log.h"
 #include "ui/group/GroupAdminActions.h"
 #include "ui/group/GroupHeadMenu.h"
-#include "ui/group/GroupMessageMenu.h"
-#include "ui/group/GroupMessageOps.h"
 #include "ui/group/GroupPins.h"
 
 #define PENDING(name) DLogWarn("group view: %@ is being built", QStringLiteral(name))
-
-// Message menu, rules and operations.
-void GroupMessageMenu::createMenuAndShowByUImodel(const ChatMessageSubject&, const QString&) {
-  PENDING("menu");
-}
-bool GroupMessageMenu::canQuickUnsend(const IMMessageUIModel&) {
-  return false;
-}
-bool GroupMessageMenu::checkModelCanDeleteForAll(const ChatMessageSubject&) {
-  return false;
-}
-void GroupMessageOps::resendMessageByObject(const IMMessageUIModelPtr&) {
-  PENDING("resend");
-}
-void GroupMessageOps::deleteMessageByDatas(const Records&, bool) {
-  PENDING("delete");
-}
-void GroupMessageOps::deleteMessageByRow(int, bool) {
-  PENDING("delete row");
-}
-void GroupMessageOps::saveAsFileByObject(const ChatMessageSubject&) {
-  PENDING("save as");
-}
-void GroupMessageOps::openFolderByObject(const IMMessageUIModelPtr&) {
-  PENDING("open folder");
-}
-void GroupMessageOps::editMessageByObject(const IMMessageUIModelPtr&) {
-  PENDING("edit");
-}
-void GroupMessageOps::editLastMessage() {
-  PENDING("edit last");
-}
 
 // Pins and admin actions.
 void GroupPins::loadPinMessage() {

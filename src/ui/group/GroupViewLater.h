@@ -12,6 +12,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageUIModel.h"
+#include "ui/chat/ChatMessageSubject.h"
 #include "ui/chat/ChatRowItems.h"
 
 class GroupChat;
@@ -46,15 +47,6 @@ struct Later {
   Handler wallPaperChange;
   // The go-back-to-reply bar closes.
   Step hideGoBackReplyView;
-  // Capability rules of the message menu, asked while a row's cell is filled; unset: NO.
-  using RowRule = std::function<bool(GroupIMViewController&, const IMMessageUIModel&)>;
-  RowRule canQuickUnsend;
-  RowRule checkModelCanForward;
-  RowRule canAddToKanban;
-  RowRule canPostMessage;
-  RowRule checkModelCanQuote;
-  // The input. Up on an empty input: the last own message opens for editing.
-  Step editLastMessage;
   // Dropped, picked and pasted files (no images from the file panel or a paste).
   std::function<void(GroupIMViewController&, const QList<QUrl>& urls, const QList<QImage>& images)>
       checkFileTypeAndSendURLs;
@@ -79,9 +71,6 @@ struct Later {
   // Whether a member has read past a server time (the group's read record); unset: NO.
   std::function<bool(GroupIMViewController&, const QString& accountName, std::optional<double> time)>
       checkThisUserReadOverThisTime;
-  // The message menu of a row, with the text selected in it.
-  std::function<void(GroupIMViewController&, const IMMessageUIModelPtr& model, const QString& selectText)>
-      createMenuAndShowByUImodel;
   // Hot keys' later work: the group settings, the in-chat search (true: among members), the
   // chat's kanban; Esc first asks the base's layers (message information, selection bar, in-chat
   // search: false when one of them took the press) and then the sticker suggestions (true when
@@ -95,6 +84,22 @@ struct Later {
   std::function<double(GroupIMViewController&)> postListWidth;
   // The share link of the group: `done` gets the invitation text, or the empty text.
   std::function<void(GroupIMViewController&, std::function<void(const QString&)> done)> getGroupLink;
+
+  // ---- Message menu, rules and operations ----
+  // What the message menu hands to later work, given the message (a row, or an album photo):
+  // keeping it in the safe box, saving its sticker as the user's own, reminders about it, posts
+  // and albums made with it, and the kanban card's selection (select mode 3). A rule left unset
+  // answers NO (its item is not offered).
+  using SubjectRule = std::function<bool(GroupIMViewController&, const ChatMessageSubject&)>;
+  using SubjectAction = std::function<void(GroupIMViewController&, const ChatMessageSubject&)>;
+  SubjectRule canKeepMessage;
+  SubjectAction keepMessageByChat;
+  SubjectAction onSaveCustomStickerMenu;
+  SubjectAction remindOthers;
+  SubjectAction remindMe;
+  SubjectAction addChatToPost;
+  SubjectAction addChatToAlbum;
+  SubjectAction passMessageToKanban;
 };
 
 }  // namespace grouplater

@@ -8,7 +8,7 @@
 
 #include "core/foundation/Log.h"
 #include "platform/DispatchQueue.h"
-#include "ui/im/IMViewSave.h"
+#include "ui/chat/ChatMessageSave.h"
 
 namespace imfilelaunch {
 
@@ -71,7 +71,7 @@ void openOrReveal(const QString& path) {
       const QUrl file = QUrl::fromLocalFile(path);
       if (runs) {
         DLogInfo("a received file that would run a program is shown in its folder instead");
-        imsave::revealFile(file);
+        chatsave::revealFile(file);
         return;
       }
       QDesktopServices::openUrl(file);
