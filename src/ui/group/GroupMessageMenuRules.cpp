@@ -17,26 +17,17 @@
 #include "platform/Numbers.h"
 #include "ui/chat/BaseMessageLinks.h"
 #include "ui/chat/BaseMessagePreview.h"
+#include "ui/chat/ChatMessageRules.h"
 #include "ui/group/GroupFeatureSwitches.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupMessageMenu.h"
 
 namespace {
 
-using Kinds = std::initializer_list<int>;
-
-bool oneOf(int kind, Kinds kinds) {
-  return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
-}
-
-bool between(int kind, int low, int high) {
-  return kind >= low && kind <= high;
-}
-
-bool readToDelete(const MessageProtocol& record) {
-  // An album photo is never read-to-delete.
-  return dynamic_cast<const AlbumMedia*>(&record) == nullptr && record.isReadToDeleteMsg();
-}
+using chatrules::between;
+using chatrules::Kinds;
+using chatrules::oneOf;
+using chatrules::readToDelete;
 
 int messageKind(const MessageProtocol& record) {
   return record.messageType.value_or(-1);

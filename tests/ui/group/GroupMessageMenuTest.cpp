@@ -264,6 +264,51 @@ TEST_F(GroupMessageMenuTest, InAnAnonymousGroupQuickUnsendFollowsDeletingForEver
   EXPECT_FALSE(menu.canQuickUnsend(*rowOf(others)));
 }
 
+TEST_F(GroupMessageMenuTest, AnAlbumIsForwardedByAnyPhotoAndUnsentOnlyWhenEveryPhotoCanBe) {
+  addGroup();
+  makeView();
+  showView();
+  GroupMessageMenu& menu = view->messageMenu();
+  auto photo = [&](const QString& sender, qint64 globalId, double age) {
+    auto p = std::make_shared<AlbumMedia>();
+    p->sender = sender;
+    p->messageType = 2;
+    p->global_id = globalId;
+    p->sendStatus = AlbumMedia::kStatusFinished;
+    p->time = now() - age;
+    p->server_time = p->time;
+    p->setText(payload({{"image_path", "a.jpg"}}));
+    return p;
+  };
+  auto album = std::make_shared<GroupChat>();
+  album->sender = me();
+  album->messageType = 9;
+  album->global_id = 9001;
+  album->sendStatus = 2;
+  album->time = now() - 60;
+  auto row = std::make_shared<IMMessageUIModel>(me(), QString(), album->time);
+  row->tag = album;
+  row->msgType = 9;
+  // No photo loaded: nothing to forward or withdraw.
+  EXPECT_FALSE(menu.checkModelCanForward(subject(row)));
+  EXPECT_FALSE(menu.canQuickUnsend(*row));
+  // Past the retention period, the only photo cannot be forwarded; a recent one is enough.
+  album->medias = {photo(me(), 9101, 40 * 86400.0)};
+  EXPECT_FALSE(menu.checkModelCanForward(subject(row)));
+  album->medias.append(photo(me(), 9102, 60));
+  EXPECT_TRUE(menu.checkModelCanForward(subject(row)));
+  EXPECT_TRUE(menu.canQuickUnsend(*row));
+  // One photo of another member keeps the button away.
+  album->medias.append(photo(QStringLiteral("alice"), 9103, 60));
+  EXPECT_FALSE(menu.canQuickUnsend(*row));
+  // One photo alone: the rules of a photo.
+  const ChatMessageSubject alone{nullptr, album->medias.last()};
+  EXPECT_TRUE(menu.checkModelCanQuote(alone));
+  EXPECT_TRUE(menu.checkModelCanDownload(alone));
+  EXPECT_FALSE(menu.checkModelCanDeleteForAll(alone));
+  EXPECT_FALSE(menu.checkModelCanCopy(alone)) << "only rows are copied as text";
+}
+
 TEST_F(GroupMessageMenuTest, ARightClickInATextOpensItsMenuAndCopyTakesTheSelection) {
   addGroup();
   const GroupChatPtr chat = stored({.text = payload({{"msg", "the whole message"}})});

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "GroupInputTestSupport.h"
+#include "MenuEntryKeys.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/group/GroupMessageMenu.h"
 #include "ui/group/GroupMessageOps.h"
@@ -95,44 +96,7 @@ class GroupMenuTest : public groupinputtest::GroupInputTest {
   // The shown group's function control (4: suspended), as a refreshed group record brings it.
   void setFunctionControl(qint64 control) { view->roomInfo_->chatroom_function_control = control; }
 
-  // The items as their keys: "|" for a separator, a submenu's keys in brackets.
-  static QStringList entryKeys(const QList<QAction*>& items) {
-    static const QStringList keys = {"btn_reply",
-                                     "btn_edit",
-                                     "forward_btn",
-                                     "item_msg_copy",
-                                     "Copy Picture",
-                                     "Copy Caption",
-                                     "Multi options copying",
-                                     "Pin",
-                                     "reminder",
-                                     "Remind others",
-                                     "Remind me",
-                                     "Add to post",
-                                     "Add to album",
-                                     "Add to Kanban",
-                                     "Add to Safe Box",
-                                     "Save sticker",
-                                     "item_msg_download",
-                                     "item_msg_resend",
-                                     "Read info",
-                                     "Delete",
-                                     "Banned",
-                                     "Banned release"};
-    QStringList out;
-    for (QAction* item : items) {
-      if (item->isSeparator()) {
-        out << QStringLiteral("|");
-        continue;
-      }
-      QString key = QStringLiteral("?") + item->text();
-      for (const QString& k : keys)
-        if (foundation::localized(k) == item->text()) key = k;
-      if (item->menu()) key += QStringLiteral("[") + entryKeys(item->menu()->actions()).join(',') + QStringLiteral("]");
-      out << key;
-    }
-    return out;
-  }
+  static QStringList entryKeys(const QList<QAction*>& items) { return menutest::entryKeys(items); }
   QStringList entries(const ChatMessageSubject& s, const QString& selection = {}) {
     QObject owner;
     return entryKeys(view->messageMenu().createMenuItems(s, selection, &owner));

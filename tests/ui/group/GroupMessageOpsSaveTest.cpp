@@ -2,9 +2,15 @@
 // stood in for: the proposed names, the copy replacing the target and the place recorded on the
 // group record, a failed copy told with the target kept, a cancelled panel, a failed download,
 // a file without a key, and a video never downloaded.
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "GroupMessageMenuTestSupport.h"
 #include "OpenAlerts.h"
@@ -121,6 +127,32 @@ TEST_F(GroupMessageOpsSaveTest, AFailedCopyIsToldAndTheTargetAndRecordedPathStay
       testsupport::openAlerts().first()->contentViewController()->alertMsg().contains(QStringLiteral("notes.txt")));
   EXPECT_EQ(readAll(place(QStringLiteral("notes.txt"))), QByteArray("keep me"));
   EXPECT_EQ(storedPayload(chat).value("ori_path").toString(), QStringLiteral("/earlier/notes.txt"));
+}
+
+TEST_F(GroupMessageOpsSaveTest, TheCopyRunsOffTheGuiThread) {
+  const GroupChatPtr chat = addKind(8, {{"file_name", "big.bin"}, {"file_key", "k-big"}});
+  show();
+  choice = place(QStringLiteral("big"));
+  // The downloaded file is a pipe: reading it waits until the test writes into it.
+  const QString pipe = place(QStringLiteral("incoming"));
+  ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+  view->messageOps().saveAsFileByObject(subject(rowOf(chat)));
+  ASSERT_TRUE(fileSucceeded);
+  std::atomic<bool> returned{false};
+  // Writes once the call has returned, or after 3 s at the latest (a copy on the GUI thread
+  // would wait that long).
+  std::thread writer([&] {
+    for (int i = 0; i < 300 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QFile out(pipe);
+    if (out.open(QIODevice::WriteOnly)) out.write("streamed");
+  });
+  QElapsedTimer timer;
+  timer.start();
+  fileSucceeded(pipe);
+  returned = true;
+  EXPECT_LT(timer.elapsed(), 1000) << "the copy waited for the file on the GUI thread";
+  EXPECT_TRUE(testsupport::spinUntil([&] { return readAll(place(QStringLiteral("big.bin"))) == "streamed"; }));
+  writer.join();
 }
 
 TEST_F(GroupMessageOpsSaveTest, ACancelledPanelAFailedDownloadAndAFileWithoutKeySaveNothing) {
