@@ -39,6 +39,8 @@ GroupMessageOps::Resender& resenderSlot() {
 // What one deletion does off the GUI thread, in order.
 struct DeleteWork {
   QList<GroupChatPtr> messages;
+  // Every photo leaves the resend queue; only `photos` are hidden here.
+  QList<AlbumMediaPtr> allPhotos;
   QList<AlbumMediaPtr> photos;
   QList<qint64> forMeIds;
   GroupMessageOps::Records forEveryone;
@@ -116,6 +118,7 @@ void GroupMessageOps::deleteMessageByDatas(const Records& items, bool isNeedDele
   for (const std::shared_ptr<MessageProtocol>& item : items) {
     if (const auto photo = std::dynamic_pointer_cast<AlbumMedia>(item)) {
       if (!showRemoved && !isNeedDeleteForAll && photo->global_id) work.forMeIds.append(*photo->global_id);
+      work.allPhotos.append(photo);
       if (!showRemoved) work.photos.append(photo);
       reloadGallery = true;
     } else if (const auto chat = std::dynamic_pointer_cast<GroupChat>(item)) {
@@ -148,9 +151,10 @@ void GroupMessageOps::deleteMessageByDatas(const Records& items, bool isNeedDele
       if (web) web->message_removeResendById(QVariant::fromValue(chat->chatId().value_or(0)), true, false);
       hideMessage(chat, work.showRemoved);
     }
+    for (const AlbumMediaPtr& photo : work.allPhotos)
+      if (web) web->message_removeResendById(QVariant::fromValue(photo->chatId().value_or(0)), true, true);
     const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
     for (const AlbumMediaPtr& photo : work.photos) {
-      if (web) web->message_removeResendById(QVariant::fromValue(photo->chatId().value_or(0)), true, true);
       if (queue) {
         queue->inDatabase([&](database::Connection& db) {
           photo->hideNoNotifyWithDB(db);

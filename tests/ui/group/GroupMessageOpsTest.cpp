@@ -204,6 +204,52 @@ TEST_F(GroupMessageOpsTest, PicturesReloadTheGalleryOncePerCall) {
   ASSERT_TRUE(waitHidden({text, image, another, announcement}));
 }
 
+TEST_F(GroupMessageOpsTest, DeletingTheLastPhotoOfAnAlbumHidesTheAlbumToo) {
+  addGroup();
+  const GroupChatPtr album = stored({.kind = 9, .text = payload({})});
+  inDB([&](database::Connection& db) {
+    EXPECT_TRUE(db.executeUpdate(QStringLiteral("UPDATE GroupMessage SET unique_id = ? WHERE id = ?"),
+                                 {QStringLiteral("album-1"), *album->chatId()}));
+  });
+  QList<AlbumMediaPtr> photos;
+  for (int i = 0; i < 2; ++i) {
+    auto photo = AlbumMedia::createMedia({{"image_path", QStringLiteral("p%1.jpg").arg(i)}}, 2,
+                                         static_cast<int>(grouptest::kGroupId), QStringLiteral("alice"), 2,
+                                         QStringLiteral("album-1"), i, true);
+    photo->show = 1;
+    photo->global_id = 7600 + i;
+    inDB([&](database::Connection& db) { EXPECT_TRUE(photo->createWithDB(db)); });
+    photos << photo;
+  }
+  makeView();
+  showView();
+  QList<QVariant> galleryReloads;
+  const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      QStringLiteral("D_NOTIFICATION_RELOAD_GALLERY"), {}, nullptr,
+      [&](const platform::Notification& n) { galleryReloads << n.object; });
+  auto photoShown = [&](const AlbumMediaPtr& photo) {
+    QVariant value;
+    inDB([&](database::Connection& db) {
+      database::ResultSet rs =
+          db.executeQuery(QStringLiteral("SELECT show FROM AlbumMedia WHERE id = ?"), {*photo->chatId()});
+      if (rs.next()) value = rs.objectForColumn(0);
+      rs.close();
+    });
+    return value.toInt() == 1;
+  };
+  view->messageOps().deleteMessageByDatas({photos[0]}, false);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !photoShown(photos[0]); }));
+  testsupport::drain();
+  EXPECT_FALSE(hidden(album)) << "a photo is still left";
+  view->messageOps().deleteMessageByDatas({photos[1]}, false);
+  ASSERT_TRUE(waitHidden({album}));
+  EXPECT_EQ(galleryReloads.size(), 2) << "once per call";
+  platform::NotificationCenter::defaultCenter().removeObserver(token);
+  const QList<QJsonObject> forMe = jobs(UnFinishedControl::kDeleteForMe);
+  ASSERT_EQ(forMe.size(), 2);
+  EXPECT_EQ(ids(forMe.last().value("globalId").toArray()), QList<qint64>{7601});
+}
+
 TEST_F(GroupMessageOpsTest, AnAdministratorsDialogOffersAdminDeleteAndNotDeletingOthersForEveryone) {
   addGroup();
   setMember(me(), 9);
@@ -255,6 +301,15 @@ TEST_F(GroupMessageOpsTest, AMembersDialogOnMixedMessagesHasNoBoxAndDeletesForTh
   const GroupChatPtr others = stored({.age = 200, .globalId = 7302});
   makeView();
   showView();
+  // Another member's message alone: no box, no admin delete.
+  choose(subject(rowOf(others)), QStringLiteral("Delete"));
+  click(view->selectConfirmButton);
+  ASSERT_TRUE(dialog());
+  EXPECT_TRUE(dialog()->checkButton->isHidden());
+  EXPECT_FALSE(offered(dialog()->checkButton3));
+  click(dialog()->downButton);
+  view->onSelectCancelButton();
+
   choose(subject(rowOf(mine)), QStringLiteral("Delete"));
   view->selectObjects << others;
   click(view->selectConfirmButton);
