@@ -36,6 +36,17 @@ GroupMessageOps::Resender& resenderSlot() {
   return resender;
 }
 
+GroupMessageOps::DeleteForAllSender& deleteForAllSlot() {
+  static GroupMessageOps::DeleteForAllSender sender;
+  return sender;
+}
+
+void sendDeleteForAll(const GroupMessageOps::Records& records, const GroupInfoPtr& group,
+                      std::function<void(bool)> done) {
+  if (const auto& sender = deleteForAllSlot()) return sender(records, group, std::move(done));
+  GroupIMManager::instance().sendDeleteMessages(records, group, std::move(done));
+}
+
 // What one deletion does off the GUI thread, in order.
 struct DeleteWork {
   QList<GroupChatPtr> messages;
@@ -70,6 +81,10 @@ GroupMessageOps::~GroupMessageOps() = default;
 
 void GroupMessageOps::setResenderForTesting(Resender resender) {
   resenderSlot() = std::move(resender);
+}
+
+void GroupMessageOps::setDeleteForAllSenderForTesting(DeleteForAllSender sender) {
+  deleteForAllSlot() = std::move(sender);
 }
 
 // ---- Resend ----
@@ -174,7 +189,7 @@ void GroupMessageOps::deleteMessageByDatas(const Records& items, bool isNeedDele
     }
     if (work.forEveryone.isEmpty()) return;
     // The manager withdraws only the user's own messages; with none, nothing is sent.
-    GroupIMManager::instance().sendDeleteMessages(work.forEveryone, group, [ownForEveryone, weakView](bool stored) {
+    sendDeleteForAll(work.forEveryone, group, [ownForEveryone, weakView](bool stored) {
       if (stored || !ownForEveryone) return;
       platform::DispatchQueue::main()->async([weakView] {
         if (weakView) weakView->messageOps().deleteForAllFailed();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/groups/GroupInfo.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatMessageSubject.h"
 
@@ -73,6 +74,11 @@ class GroupMessageOps {
   // Tests: what sends a record again (unset: GroupIMManager::userResendChat). Any thread.
   using Resender = std::function<void(const std::shared_ptr<GroupChat>& fresh)>;
   static void setResenderForTesting(Resender resender);
+  // Tests: what hands a delete for everyone on, answering whether it was stored (unset:
+  // GroupIMManager::sendDeleteMessages). Any thread.
+  using DeleteForAllSender =
+      std::function<void(const Records& records, const GroupInfoPtr& group, std::function<void(bool stored)> done)>;
+  static void setDeleteForAllSenderForTesting(DeleteForAllSender sender);
 
  private:
   void removeRowOf(const std::shared_ptr<MessageProtocol>& record);

@@ -309,6 +309,36 @@ TEST_F(GroupMessageMenuTest, AnAlbumIsForwardedByAnyPhotoAndUnsentOnlyWhenEveryP
   EXPECT_FALSE(menu.checkModelCanCopy(alone)) << "only rows are copied as text";
 }
 
+TEST_F(GroupMessageMenuTest, ItemsOfLaterWorkHandTheirMessageToItsHook) {
+  addGroup();
+  const GroupChatPtr chat = stored({});
+  QStringList calls;
+  GroupIMViewController::Later later;
+  auto record = [&](const char* name) {
+    return [&calls, name, chat](GroupIMViewController&, const ChatMessageSubject& s) {
+      const bool same = s.record() && s.record()->chatId() == chat->chatId();
+      calls << QString::fromLatin1(name) + (same ? QString() : QStringLiteral(" (another message)"));
+    };
+  };
+  later.canKeepMessage = [](GroupIMViewController&, const ChatMessageSubject&) { return true; };
+  later.keepMessageByChat = record("keep");
+  later.addChatToPost = record("post");
+  later.passMessageToKanban = record("kanban");
+  later.remindMe = record("remind me");
+  later.remindOthers = record("remind others");
+  GroupIMViewController::setLater(later);
+  makeView();
+  showView();
+  const ChatMessageSubject s = subject(rowOf(chat));
+  EXPECT_TRUE(entries(s).contains(QStringLiteral("Add to Safe Box")));
+  for (const char* key : {"Add to Safe Box", "Add to post", "Add to Kanban"}) choose(s, QString::fromLatin1(key));
+  QObject owner;
+  for (QAction* item : view->messageMenu().createMenuItems(s, {}, &owner))
+    if (item->menu())
+      for (QAction* sub : item->menu()->actions()) sub->trigger();
+  EXPECT_EQ(calls, (QStringList{"keep", "post", "kanban", "remind others", "remind me"}));
+}
+
 TEST_F(GroupMessageMenuTest, ARightClickInATextOpensItsMenuAndCopyTakesTheSelection) {
   addGroup();
   const GroupChatPtr chat = stored({.text = payload({{"msg", "the whole message"}})});

@@ -33,6 +33,7 @@ class GroupMenuTest : public groupinputtest::GroupInputTest {
  protected:
   void TearDown() override {
     GroupMessageOps::setResenderForTesting({});
+    GroupMessageOps::setDeleteForAllSenderForTesting({});
     groupinputtest::GroupInputTest::TearDown();
   }
   static double now() { return platform::NetworkClock::sharedNetworkClock().networkDate(); }

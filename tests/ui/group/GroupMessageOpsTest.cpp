@@ -13,6 +13,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
 
 namespace groupmenutest {
@@ -123,6 +124,48 @@ TEST_F(GroupMessageOpsTest, ForEveryoneOneEnvelopeNamesOnlyTheOwnMessages) {
   ASSERT_TRUE(waitHidden({another}));
   EXPECT_EQ(jobs(UnFinishedControl::kDeleteForEveryone).size(), 1);
   EXPECT_TRUE(testsupport::openAlerts().isEmpty());
+}
+
+TEST_F(GroupMessageOpsTest, AWithdrawalThatCannotBeStoredIsTold) {
+  addGroup();
+  const GroupChatPtr mine = stored({.sender = me(), .globalId = 7121});
+  const GroupChatPtr others = stored({.globalId = 7122});
+  QList<int> handed;
+  GroupMessageOps::setDeleteForAllSenderForTesting(
+      [&handed](const GroupMessageOps::Records& records, const GroupInfoPtr&, std::function<void(bool)> done) {
+        handed << static_cast<int>(records.size());
+        done(false);
+      });
+  makeView();
+  showView();
+  // Another member's message only: nothing of the user's to withdraw, nothing to tell.
+  view->messageOps().deleteMessageByDatas({others}, true);
+  ASSERT_TRUE(waitHidden({others}));
+  testsupport::spinFor(50);
+  EXPECT_TRUE(testsupport::openAlerts().isEmpty());
+  view->messageOps().deleteMessageByDatas({mine}, true);
+  ASSERT_TRUE(testsupport::spinUntil([] { return testsupport::openAlerts().size() == 1; }));
+  EXPECT_EQ(testsupport::openAlerts().first()->contentViewController()->alertMsg(),
+            foundation::localized(QStringLiteral("msg_delete_for_everyone_failed")));
+  EXPECT_EQ(handed, (QList<int>{1, 1}));
+}
+
+TEST_F(GroupMessageOpsTest, InASuspendedGroupEndingASelectionLeavesTheInputAway) {
+  addGroup();
+  inDB([](database::Connection& db) {
+    EXPECT_TRUE(db.executeUpdate(QStringLiteral("UPDATE GroupInfo SET chatroom_function_control = 4 WHERE id = ?"),
+                                 {grouptest::kGroupId}));
+  });
+  const GroupChatPtr chat = stored({});
+  makeView();
+  showView();
+  ASSERT_TRUE(view->textContentView->isHidden());
+  choose(subject(rowOf(chat)), QStringLiteral("Delete"));
+  ASSERT_TRUE(view->messageSelecting());
+  view->onSelectCancelButton();
+  EXPECT_FALSE(view->messageSelecting());
+  EXPECT_TRUE(view->textContentView->isHidden()) << "the suspended notice stays in its place";
+  EXPECT_TRUE(view->toolbarContentView->isHidden());
 }
 
 TEST_F(GroupMessageOpsTest, InAnAnonymousGroupTheEnvelopeGoesToItsBoxUnderTheAnonymousName) {
@@ -389,6 +432,7 @@ TEST_F(GroupMessageOpsTest, TheUpKeyEditsTheLastOwnTextOfTodayOnly) {
     SCOPED_TRACE(c.name);
     clearDatabase();
     scheduleModes.clear();
+    sent.clear();
     addGroup();
     Msg last = c.last;
     if (last.sender.isNull()) last.sender = me();
@@ -402,10 +446,21 @@ TEST_F(GroupMessageOpsTest, TheUpKeyEditsTheLastOwnTextOfTodayOnly) {
       EXPECT_FALSE(vc.selectMessageView()->isHidden());
       EXPECT_EQ(scheduleModes, QList<bool>{false});
       EXPECT_FALSE(vc.burnMode());
+      // Sending now sends the edit of that message.
+      vc.textView->clear();
+      type(QStringLiteral("typo here"));
+      key(Qt::Key_Return);
+      ASSERT_EQ(sent.size(), 1);
+      EXPECT_EQ(sent.first().kind, QStringLiteral("edit"));
+      EXPECT_EQ(sent.first().text, QStringLiteral("typo here"));
     } else {
       EXPECT_EQ(vc.editingMode, 0);
       EXPECT_TRUE(vc.inputText().isEmpty());
       EXPECT_TRUE(scheduleModes.isEmpty()) << "the modes stay as they were";
+      type(QStringLiteral("hi"));
+      key(Qt::Key_Return);
+      ASSERT_EQ(sent.size(), 1);
+      EXPECT_EQ(sent.first().kind, QStringLiteral("text")) << "the next send is an ordinary message";
     }
   }
 }
