@@ -19,6 +19,7 @@
 #include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatMessageSave.h"
+#include "ui/chat/ChatRowOrder.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupMessageMenu.h"
@@ -108,22 +109,6 @@ void GroupMessageOps::resendMessageByObject(const IMMessageUIModelPtr& model) {
 
 // ---- Delete ----
 
-void GroupMessageOps::removeRowOf(const std::shared_ptr<MessageProtocol>& record) {
-  QList<IMMessageUIModelPtr>& rows = vc_.rows;
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    const IMMessageUIModelPtr& row = rows[i];
-    if (!row->tag || !std::dynamic_pointer_cast<GroupChat>(row->tag) || row->tag->chatId() != record->chatId())
-      continue;
-    // The day's label moves to the next row, unless that one is still being sent.
-    if ((i == 0 || row->showDateLabel) && i + 1 < rows.size()) {
-      const IMMessageUIModelPtr& next = rows[i + 1];
-      if (!(next->tag && next->tag->checkIsSending())) next->showDateLabel = true;
-    }
-    rows.removeAt(i);
-    return;
-  }
-}
-
 void GroupMessageOps::deleteMessageByDatas(const Records& items, bool isNeedDeleteForAll) {
   const bool showRemoved = isNeedDeleteForAll && FeatureControl::instance().showDeleteMsg();
   DeleteWork work;
@@ -137,7 +122,7 @@ void GroupMessageOps::deleteMessageByDatas(const Records& items, bool isNeedDele
       if (!showRemoved) work.photos.append(photo);
       reloadGallery = true;
     } else if (const auto chat = std::dynamic_pointer_cast<GroupChat>(item)) {
-      removeRowOf(chat);
+      chatrows::removeRowOf(vc_.rows, *chat);
       const int kind = chat->messageType.value_or(-1);
       if (kind == MessageProtocol::kTypeImage || kind == kAnnouncementPhotoKind) reloadGallery = true;
       // Only what the server holds reaches the other devices, and never call records.

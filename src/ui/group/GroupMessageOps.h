@@ -81,7 +81,6 @@ class GroupMessageOps {
   static void setDeleteForAllSenderForTesting(DeleteForAllSender sender);
 
  private:
-  void removeRowOf(const std::shared_ptr<MessageProtocol>& record);
   void deleteForAllFailed();
   bool canTickForForward(const ChatMessageSubject& subject) const;
   void onForwardConfirm();
