@@ -172,7 +172,7 @@ TEST_F(GroupMessageMenuTest, TheBanItemFollowsTheSendersPositionAndBan) {
   struct BanCase {
     const char* name;
     std::optional<int> alicePosition;
-    std::optional<int> aliceBan;
+    std::optional<qint64> aliceBan;
     int expected;
   };
   const BanCase cases[] = {
@@ -182,6 +182,8 @@ TEST_F(GroupMessageMenuTest, TheBanItemFollowsTheSendersPositionAndBan) {
       {"owner", 11, std::nullopt, GroupMessageMenu::kNoBanItem},
       {"banned member", 0, 9999, GroupMessageMenu::kCanRelease},
       {"released member", 0, 0, GroupMessageMenu::kCanBan},
+      // Its low 32 bits read as a negative number: the whole number decides.
+      {"banned until a time in milliseconds", 0, 400 * 4294967296LL + 2147483648LL, GroupMessageMenu::kCanRelease},
   };
   for (const BanCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -77,7 +77,8 @@ class GroupMenuTest : public groupinputtest::GroupInputTest {
   static ChatMessageSubject subject(const IMMessageUIModelPtr& row) { return ChatMessageSubject{row, nullptr}; }
 
   // A member's position (9 administrator, 10 creator, 11 owner) and ban time in the stored group.
-  void setMember(const QString& name, std::optional<int> position, std::optional<int> banExpiredTime = std::nullopt) {
+  void setMember(const QString& name, std::optional<int> position,
+                 std::optional<qint64> banExpiredTime = std::nullopt) {
     GroupInfoPtr g = group();
     QJsonArray list = QJsonDocument::fromJson(g->memberList.toUtf8()).array();
     for (QJsonValueRef value : list) {
