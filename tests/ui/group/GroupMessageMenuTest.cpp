@@ -190,6 +190,7 @@ TEST_F(GroupMessageMenuTest, TheBanItemFollowsTheSendersPositionAndBan) {
     setMember(QStringLiteral("alice"), c.alicePosition.value_or(0), c.aliceBan);
     EXPECT_EQ(menu.canBeBannedOrUnBannned(subject(rowOf(alices))), c.expected);
   }
+  setMember(QStringLiteral("alice"), 0, 0);
   EXPECT_EQ(entries(subject(rowOf(alices))).last(), QStringLiteral("Banned"));
   setMember(QStringLiteral("alice"), 11);
   EXPECT_EQ(entries(subject(rowOf(alices))).last(), QStringLiteral("Delete")) << "no ban item on the owner";
