@@ -195,6 +195,17 @@ TEST_F(GroupMessageOpsSaveTest, VoiceVideoAndPhotoProposals) {
   testsupport::drain();
   EXPECT_FALSE(QFile::exists(place(QStringLiteral("saved.mp4")))) << "a video never downloaded is not saved";
 
+  // An announcement's photo stored here is saved like any photo.
+  writeFile(mediaPath(QStringLiteral("announce-photo.jpg")), "announced");
+  const GroupChatPtr announcement = addKind(102, {{"image_path", "announce-photo.jpg"}});
+  view->loadData();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return rowOf(announcement) != nullptr; }));
+  proposals.clear();
+  choice = place(QStringLiteral("notice"));
+  view->messageOps().saveAsFileByObject(subject(rowOf(announcement)));
+  EXPECT_EQ(proposals, QStringList{QStringLiteral("announce")});
+  EXPECT_TRUE(testsupport::spinUntil([&] { return readAll(place(QStringLiteral("notice.jpg"))) == "announced"; }));
+
   // An album photo not stored here: saved once downloaded, under its name's first 8 characters.
   auto photo = std::make_shared<AlbumMedia>();
   photo->messageType = 2;
