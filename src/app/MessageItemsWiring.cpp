@@ -55,7 +55,7 @@ void installOneToOneItems() {
     item->maskColor = v.maskColor;
     item->forwardDisplayString = v.forwardDisplayString;
     item->caption = v.caption;
-    if (!v.image.isNull()) item->setImage(v.image);
+    if (!v.image.isNull()) item->setCachedThumbnail(v.image);
     item->maskType = v.maskType;
     item->imageLoadDone = v.imageLoadDone;
     return item;

@@ -5,6 +5,7 @@
 // photographing the screen.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,6 +37,27 @@ inline const QRect kClearButton(290, 115, 20, 20);
 inline const QRect kListArea(76, 200, 320, 240);
 inline const QPoint kFirstRow(230, 225);
 inline constexpr int kChatPaneLeft = 400;
+
+// Colours the screen is read by: the user's own bubbles and buttons (blue), and red marks.
+inline bool ownBubbleColour(QRgb pixel) {
+  const QColor colour(pixel);
+  return colour.hsvSaturation() > 100 && colour.value() > 140 && colour.hsvHue() >= 140 && colour.hsvHue() <= 215;
+}
+
+inline bool redColour(QRgb pixel) {
+  const QColor colour(pixel);
+  return colour.hsvSaturation() > 150 && colour.value() > 150 && (colour.hsvHue() <= 8 || colour.hsvHue() >= 352);
+}
+
+// The bounds of the pixels in `area` of the shot that pass `wanted`; empty when none do.
+template <typename Wanted>
+QRect pixelsIn(const QImage& shot, const QRect& area, Wanted wanted) {
+  QRect found;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (wanted(shot.pixel(x, y))) found |= QRect(x, y, 1, 1);
+  return found;
+}
 
 // The first of the deployment's hosts on whose port something listens, or empty.
 inline QString takenHost() {
@@ -250,6 +272,22 @@ class SmokeTest : public ::testing::Test {
         },
         timeoutMs);
     return found;
+  }
+
+  // Right-clicks at the point and answers the message menu's window once it shows.
+  QString openMenuAt(Client& client, const QPoint& at) {
+    const QSet<QString> before = desktop.visibleWindows(client.app);
+    if (!desktop.rightClick(at)) return {};
+    const QString menu = newWindow(client, before, 10000);
+    testsupport::spinFor(300);
+    return menu;
+  }
+  // Chooses a menu entry with the arrow keys: `down` entries from the top, or `up` from the bottom.
+  void choose(int down, int up = 0) {
+    for (int i = 0; i < down; ++i) ASSERT_TRUE(desktop.key(QStringLiteral("Down")));
+    for (int i = 0; i < up; ++i) ASSERT_TRUE(desktop.key(QStringLiteral("Up")));
+    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
+    testsupport::spinFor(800);
   }
 
   // Opens the app menu of the main window (its one menu, at the left end of the menu bar); the

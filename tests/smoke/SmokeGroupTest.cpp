@@ -10,17 +10,12 @@
 // The windows are photographed; the databases are read once the clients have ended.
 #include <QFile>
 
-#include "SmokeFixture.h"
-#include "SmokeSend.h"
-#include "core/groups/GroupChat.h"
-#include "core/groups/GroupInfo.h"
+#include "SmokeGroupFixture.h"
 
 namespace {
 
-const QString kGroup = QStringLiteral("Trip planning");
-// The chat list's rows, one under the other from smoke::kFirstRow.
-constexpr int kRowHeight = 64;
-const QString kGoodMorning = QStringLiteral("Good morning, everyone");
+using smoke::kGroup;
+
 const QString kFromAlice = QStringLiteral("Hello both, typed in the group view");
 const QString kFromBob = QStringLiteral("Bob here, answering the group");
 const QString kMention = QStringLiteral("bring the map please");
@@ -29,151 +24,23 @@ const QString kAfterCarol = QStringLiteral("After Carol was added");
 const QString kFirstFromCarol = QStringLiteral("Carol speaks once");
 const QString kTooSoon = QStringLiteral("Carol speaks again too soon");
 
-class SmokeGroup : public smoke::SmokeTest {
+class SmokeGroup : public smoke::GroupTest {
  protected:
-  void SetUp() override {
-    smoke::SmokeTest::SetUp();
-    carol.keychain = root + QStringLiteral("/keychain-carol.json");
-  }
-  void TearDown() override {
-    end(carol);
-    smoke::SmokeTest::TearDown();
-  }
-
-  // Ends the client's run.sh (which ends its program) without touching its window.
-  static void end(smoke::Client& client) {
-    if (client.run.state() == QProcess::NotRunning) return;
-    client.run.terminate();
-    if (!client.run.waitForFinished(30000)) client.run.kill();
-    client.run.waitForFinished(5000);
-    if (client.app > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(client.app))) ::kill(client.app, SIGKILL);
-  }
-
-  // alice's client (which starts the emulator with the demo history) and the other clients
-  // named, each signed in; their main windows in the same order.
-  QStringList startClients(const QList<std::pair<smoke::Client*, QString>>& others) {
-    QString code;
-    startFirstClient(password, code);
-    if (HasFatalFailure()) return {};
-    QStringList windows{signedInClient(alice, QStringLiteral("alice"), password, code)};
-    if (windows.last().isEmpty()) return {};
-    for (const auto& [client, account] : others) {
-      start(*client, {QStringLiteral("--profile"), account});
-      if (HasFatalFailure()) return {};
-      windows << signedInClient(*client, account, password, code);
-      if (windows.last().isEmpty()) return {};
-    }
-    // The demo history arrives first; then alice, from a computer of her own, makes the group of
-    // the three with the real group manager and greets it.
-    EXPECT_GE(settledUnreadCount(alice, QStringLiteral("alice")), 0);
-    for (const auto& [client, account] : others) EXPECT_GE(settledUnreadCount(*client, account), 0);
-    // carol's list gets a second row as well (openNewestChat visits it).
-    aliceElsewhere({QStringLiteral("--to"), QStringLiteral("carol"), QStringLiteral("Hi Carol, a group is coming"),
-                    QStringLiteral("--new-group"), kGroup, QStringLiteral("--members"), QStringLiteral("bob,carol")});
-    if (HasFatalFailure()) return {};
-    // A client may list the new group as an invitation under a placeholder until its record is
-    // read again, which the group view does as it loads: each member opens it once, then leaves
-    // the keyboard to alice's window so that what arrives next stays unread in theirs.
-    testsupport::spinFor(5000);
-    for (int i = 1; i < windows.size(); ++i) {
-      openNewestChat(windows.at(i));
-      if (HasFatalFailure()) return {};
-    }
-    EXPECT_TRUE(desktop.focus(windows.first()));
-    // A computer keeps no group message dated before it stored the group: the greeting waits
-    // until the invitations have been taken.
-    testsupport::spinFor(15000);
-    QList<int> before;
-    for (const auto& [client, account] : others) before << unreadCount(*client, account);
-    aliceElsewhere({QStringLiteral("--to-group"), kGroup, kGoodMorning});
-    if (HasFatalFailure()) return {};
-    // Counted once it is in (a late line of the history may come with it).
-    EXPECT_TRUE(testsupport::spinUntil(
-        [&] {
-          for (int i = 0; i < others.size(); ++i)
-            if (unreadCount(*others[i].first, others[i].second) <= before[i]) return false;
-          return true;
-        },
-        60000))
-        << "the group's new text did not reach every member";
-    for (int i = 0; i < windows.size(); ++i) {
-      EXPECT_TRUE(desktop.focus(windows.at(i)));
-      screenshot(
-          QStringLiteral("smoke-group-list-%1.png").arg(i == 0 ? QStringLiteral("alice") : others.at(i - 1).second));
-    }
-    return windows;
-  }
-
-  // Opens the chat list's newest conversation, the group just written to; its window is the
-  // active one afterwards. A client may list a new group as an invitation under a placeholder
-  // name until its record is read again, which the group view does as it loads: the view is then
-  // opened a second time, from the refreshed record, after a visit to the next row.
-  void openNewestChat(const QString& window) {
-    const QPoint first = desktop.geometry(window).topLeft() + smoke::kFirstRow;
-    ASSERT_TRUE(desktop.focus(window));
-    ASSERT_TRUE(desktop.click(first));
-    testsupport::spinFor(3000);
-    ASSERT_TRUE(desktop.click(first + QPoint(0, kRowHeight)));
-    testsupport::spinFor(1500);
-    ASSERT_TRUE(desktop.click(first));
-    testsupport::spinFor(2000);
-  }
-
-  // Sends demo-send.sh steps as alice from a computer of her own; fails the test when it fails.
-  void aliceElsewhere(const QStringList& steps) {
-    QProcessEnvironment env = environment();
-    env.insert(QStringLiteral("DNMR_EMULATOR_DEMO_PASSWORD"), password);
-    QString output;
-    ASSERT_EQ(smoke::demoSend(env, QStringList{QStringLiteral("--as"), QStringLiteral("alice")} + steps, &output), 0)
-        << qPrintable(output) << qPrintable(emulatorLog());
-  }
-
-  // The client quits from its main window (ctrl+q), which ends its run.sh.
-  void quit(smoke::Client& client, const QString& window) {
-    ASSERT_TRUE(desktop.focus(window));
-    ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
-    ASSERT_TRUE(testsupport::spinUntil([&] { return client.run.state() == QProcess::NotRunning; }, 30000))
-        << qPrintable(client.output());
-  }
-
-  // Whether each client's main window counts its number of unread messages within a minute.
-  bool countsReach(const QList<std::tuple<smoke::Client*, QString, int>>& wanted) {
-    return testsupport::spinUntil(
-        [&] {
-          for (const auto& [client, account, count] : wanted)
-            if (unreadCount(*client, account) != count) return false;
-          return true;
-        },
-        60000);
-  }
-
   // The texts of the group named `title` in the account's database, once its client has ended;
   // `mentionedBy` gets who mentioned the account in an unread text, by the name the text uses.
   QStringList groupTexts(smoke::Client& client, const QString& account, const QString& title,
                          QString* mentionedBy = nullptr) {
     QStringList texts;
-    const QString profile = &client == &alice ? QString() : account;
-    const bool read = smoke::readAccountDatabase(
-        root, client.keychain, account,
-        [&](database::Connection& db) {
-          std::optional<qint64> id;
-          for (const GroupInfoPtr& group : GroupInfo::listGroupsWithDB(db))
-            if (group->groupName == title) id = group->groupId;
-          ASSERT_TRUE(id) << qPrintable(account) << " has no group " << qPrintable(title);
-          auto rs =
-              db.executeQuery(QStringLiteral("SELECT id FROM GroupMessage WHERE group_id = ? ORDER BY id"), {*id});
-          while (rs.next()) {
-            const GroupChatPtr row = GroupChat::read(rs.longLongIntForColumn(QStringLiteral("id")), db);
-            if (!row) continue;
-            const QString text = row->getMessageString();
-            texts << text;
-            if (mentionedBy && text.startsWith(QLatin1Char('@')) && text.endsWith(kMention)) {
-              const QString name = text.mid(1, text.indexOf(QLatin1Char(' ')) - 1);
-              *mentionedBy = GroupChat::getMentionUserName(static_cast<int>(*id), account, name, db);
-            }
-          }
-        },
-        profile);
+    const bool read = inGroupOf(client, account, title, [&](database::Connection& db, qint64 id) {
+      for (const GroupChatPtr& row : groupRows(db, id)) {
+        const QString text = row->getMessageString();
+        texts << text;
+        if (mentionedBy && text.startsWith(QLatin1Char('@')) && text.endsWith(kMention)) {
+          const QString name = text.mid(1, text.indexOf(QLatin1Char(' ')) - 1);
+          *mentionedBy = GroupChat::getMentionUserName(static_cast<int>(id), account, name, db);
+        }
+      }
+    });
     EXPECT_TRUE(read) << qPrintable(account) << "'s database could not be read";
     return texts;
   }
@@ -185,9 +52,6 @@ class SmokeGroup : public smoke::SmokeTest {
                      110);
     return screenshot(name).copy(area);
   }
-
-  QString password;
-  smoke::Client carol;
 };
 
 TEST_F(SmokeGroup, ThreeMembersTalkTypeAndMentionInTheirOpenGroupViews) {

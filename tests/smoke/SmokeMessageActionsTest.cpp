@@ -9,7 +9,6 @@
 // The screen is read where the program gives no other handle: alice's newest text is found by the
 // colour of her bubbles, the reaction button as what hovering shows beside it, a failed text by
 // its red mark.
-#include <QColor>
 #include <QFile>
 #include <QJsonObject>
 
@@ -33,15 +32,8 @@ constexpr int kMiddleReaction = 5;
 // Longer than the sending grace time, after which a text that never reached the service shows as failed.
 constexpr int kPastGraceSeconds = 400;
 
-bool ownBubbleColour(QRgb pixel) {
-  const QColor colour(pixel);
-  return colour.hsvSaturation() > 100 && colour.value() > 140 && colour.hsvHue() >= 140 && colour.hsvHue() <= 215;
-}
-
-bool redColour(QRgb pixel) {
-  const QColor colour(pixel);
-  return colour.hsvSaturation() > 150 && colour.value() > 150 && (colour.hsvHue() <= 8 || colour.hsvHue() >= 352);
-}
+using smoke::ownBubbleColour;
+using smoke::redColour;
 
 class SmokeMessageActions : public smoke::SmokeTest {
  protected:
@@ -76,10 +68,7 @@ class SmokeMessageActions : public smoke::SmokeTest {
   // The middle of the red marks in the list area, or nothing.
   static std::optional<QPoint> failedMark(const QImage& shot, const QRect& frame) {
     const QRect area = listArea(frame);
-    QRect marks;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-      for (int x = area.left(); x <= area.right(); ++x)
-        if (redColour(shot.pixel(x, y))) marks |= QRect(x, y, 1, 1);
+    const QRect marks = smoke::pixelsIn(shot, area, redColour);
     if (marks.isEmpty()) return std::nullopt;
     return marks.center();
   }
@@ -107,21 +96,6 @@ class SmokeMessageActions : public smoke::SmokeTest {
     return bubbles.last();
   }
 
-  // Right-clicks at the point and answers the message menu's window once it shows.
-  QString openMenuAt(smoke::Client& client, const QPoint& at) {
-    const QSet<QString> before = desktop.visibleWindows(client.app);
-    if (!desktop.rightClick(at)) return {};
-    const QString menu = newWindow(client, before, 10000);
-    testsupport::spinFor(300);
-    return menu;
-  }
-  // Chooses a menu entry with the arrow keys: `down` entries from the top, or `up` from the bottom.
-  void choose(int down, int up = 0) {
-    for (int i = 0; i < down; ++i) ASSERT_TRUE(desktop.key(QStringLiteral("Down")));
-    for (int i = 0; i < up; ++i) ASSERT_TRUE(desktop.key(QStringLiteral("Up")));
-    ASSERT_TRUE(desktop.key(QStringLiteral("Return")));
-    testsupport::spinFor(800);
-  }
   // Sends a text from alice's input and waits until bob's client counts it.
   void sendToBob(const QString& aliceMain, const QString& text) {
     const int before = unreadCount(bob, QStringLiteral("bob"));
@@ -329,11 +303,8 @@ TEST_F(SmokeMessageActions, ResendReactPinEditAndDeleteForEveryoneShowInThePeers
   choose(0, 1);
   ASSERT_FALSE(HasFatalFailure());
   const QImage selecting = screenshot(QStringLiteral("smoke-actions-select.png"));
-  QRect confirm;
   const QRect bar(frame.left() + smoke::kChatPaneLeft, frame.bottom() - 70, frame.width() - smoke::kChatPaneLeft, 70);
-  for (int y = bar.top(); y <= bar.bottom(); ++y)
-    for (int x = bar.left(); x <= bar.right(); ++x)
-      if (ownBubbleColour(selecting.pixel(x, y))) confirm |= QRect(x, y, 1, 1);
+  const QRect confirm = smoke::pixelsIn(selecting, bar, ownBubbleColour);
   ASSERT_FALSE(confirm.isEmpty()) << "no Delete button in the select bar";
   const QSet<QString> before = desktop.visibleWindows(alice.app);
   ASSERT_TRUE(desktop.click(confirm.center()));
@@ -342,10 +313,7 @@ TEST_F(SmokeMessageActions, ResendReactPinEditAndDeleteForEveryoneShowInThePeers
   testsupport::spinFor(800);
   const QImage asking = screenshot(QStringLiteral("smoke-actions-confirm.png"));
   const QRect box = desktop.geometry(dialog);
-  QRect red;
-  for (int y = box.top(); y <= box.bottom(); ++y)
-    for (int x = box.left(); x <= box.right(); ++x)
-      if (redColour(asking.pixel(x, y))) red |= QRect(x, y, 1, 1);
+  const QRect red = smoke::pixelsIn(asking, box, redColour);
   ASSERT_FALSE(red.isEmpty()) << "no red Delete in the confirmation";
   ASSERT_TRUE(desktop.click(red.center()));
   testsupport::spinFor(2500);

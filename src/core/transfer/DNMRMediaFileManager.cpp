@@ -237,13 +237,15 @@ void DNMRMediaFileManager::clearCache() {
 QImage DNMRMediaFileManager::imageFromCacheForKey(const QString& key) const {
   std::lock_guard lock(cacheMutex_);
   const QImage* image = imageCache_.object(key);
-  return image ? image->copy() : QImage();
+  // Shared, not copied: a QImage detaches on its first write, and rows that show the same
+  // picture then hold one decoded copy between them.
+  return image ? *image : QImage();
 }
 
 void DNMRMediaFileManager::storeImage(const QImage& image, const QString& key) {
   if (image.isNull()) return;
   std::lock_guard lock(cacheMutex_);
-  imageCache_.insert(key, new QImage(image.copy()));
+  imageCache_.insert(key, new QImage(image));
 }
 
 void DNMRMediaFileManager::removeImageForKey(const QString& key) {

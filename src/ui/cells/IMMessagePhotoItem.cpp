@@ -67,6 +67,13 @@ void IMMessagePhotoItem::setGifImage(const foundation::AnimatedPicturePtr& gif) 
   cells::PictureBudget::shared().touch(this);
 }
 
+void IMMessagePhotoItem::setCachedThumbnail(const QImage& image) {
+  setImage(image);
+  if (image.isNull()) return;
+  imageFromFile_ = true;
+  thumbLoad_ = LoadState::Done;
+}
+
 qint64 IMMessagePhotoItem::heldPictureBytes() const {
   return image_.sizeInBytes() + (gifImage_ ? gifImage_->heldBytes() : 0);
 }

@@ -65,6 +65,9 @@ class IMMessagePhotoItem : public IMMessageItem, public cells::PictureBudget::Ho
   bool hasPicture() const { return !image_.isNull() || released_; }
   // Keeps the picture; the built bubble shows it at once unless it shows a GIF.
   void setImage(const QImage& image);
+  // The thumbnail the media cache holds under the payload's "thumb_path": as one the item read
+  // itself, the picture budget may let it go and it is read again when shown.
+  void setCachedThumbnail(const QImage& image);
   const foundation::AnimatedPicturePtr& gifImage() const { return gifImage_; }
   // Keeps the GIF; the built bubble shows it at once (none too).
   void setGifImage(const foundation::AnimatedPicturePtr& gif);

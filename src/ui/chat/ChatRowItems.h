@@ -80,6 +80,7 @@ struct PhotoItemValues {
   QColor maskColor;
   std::optional<RichText> forwardDisplayString;
   QString caption;
+  // The thumbnail found in the media cache under the payload's "thumb_path" (it can be read again).
   QImage image;
   int maskType = 0;
   ImageLoadDone imageLoadDone;

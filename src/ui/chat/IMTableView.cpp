@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +33,33 @@ IMTableView::IMTableView(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   verticalScrollBar()->setSingleStep(kLineStep);
+  styleScroller();
+}
+
+void IMTableView::styleScroller() {
+  // A thin bar without arrows, its handle shown only while there is something to scroll: the
+  // default one, always on, drew an empty trough with arrows beside every short chat.
+  QScrollBar* bar = verticalScrollBar();
+  bar->setStyleSheet(
+      QStringLiteral(
+          "QScrollBar:vertical { width: %1px; background: transparent; margin: 0; border: none; }"
+          "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 56); border-radius: %2px; min-height: 32px; margin: "
+          "0 1px; }"
+          "QScrollBar::handle:vertical:hover { background: rgba(0, 0, 0, 100); }"
+          "QScrollBar[scrollable=\"false\"]::handle:vertical { background: transparent; }"
+          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; background: none; }"
+          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+          .arg(kScrollerWidth)
+          .arg(kScrollerWidth / 2 - 1));
+  bar->setProperty("scrollable", false);
+  connect(bar, &QScrollBar::rangeChanged, this, [bar](int minimum, int maximum) {
+    const bool scrollable = maximum > minimum;
+    if (bar->property("scrollable").toBool() == scrollable) return;
+    bar->setProperty("scrollable", scrollable);
+    bar->style()->unpolish(bar);
+    bar->style()->polish(bar);
+    bar->update();
+  });
 }
 
 IMTableView::~IMTableView() {

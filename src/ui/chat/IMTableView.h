@@ -53,6 +53,8 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   static constexpr int kSpareCellsPerKind = 4;
   // Points scrolled by an arrow key.
   static constexpr int kLineStep = 20;
+  // Width of the vertical scroller, always there so that the rows' width never changes with it.
+  static constexpr int kScrollerWidth = 8;
 
   explicit IMTableView(QWidget* parent = nullptr);
   ~IMTableView() override;
@@ -145,6 +147,7 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void styleScroller();
   QColor backgroundColor_ = Qt::white;
   // Where the top of the visible rect stands relative to a row, kept across row changes.
   struct Anchor {

@@ -488,6 +488,8 @@ class GroupIMViewController : public BaseMessageViewController,
   // ---- Message menu, rules and operations (GroupMessageMenu*.cpp, GroupMessageOps*.cpp) ----
 
   // ---- Pins and admin actions (GroupPins*.cpp, GroupAdminActions*.cpp) ----
+  // The owner's chooser is held as the view's chooser window.
+  friend class GroupAdminActions;
 
   // ---- Group menu, wallpaper, dropped files (GroupHeadMenu*.cpp, GroupWallpaper*.cpp, GroupDroppedFiles*.cpp) ----
 

@@ -19,6 +19,7 @@
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupFeatureSwitches.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupPins.h"
 #include "ui/group/GroupSuspendTipView.h"
 
 namespace {
@@ -263,6 +264,7 @@ void GroupIMViewController::layoutViews() {
   top += headView->height();
   topLineView->setGeometry(0, top, w, 1);
   top += 1;
+  if (pins_) top = pins_->layoutPinArea(top, w);
   int bottom = h;
   if (textContentView->isVisible() || toolbarContentView->isVisible()) {
     const int inputHeight = static_cast<int>(textContentViewHeightConstraint);

@@ -15,6 +15,7 @@
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupPins.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void GroupIMViewController::viewDidLoad() {
   // Only a member's view reads its messages; an invited one loads them on joining.
   if (!firstLoadTargetChat && roomInfo_ && roomInfo_->relation == 1) loadData();
   runLater("loadGroupRead", later().loadGroupRead, *this);
-  runLater("loadPinMessage", later().loadPinMessage, *this);
+  pins().loadPinMessage();
   registerLoadObservers();
   checkInputTextToSetupUI();
 
@@ -125,6 +126,7 @@ bool GroupIMViewController::event(QEvent* event) {
 
 void GroupIMViewController::viewWillAppear() {
   BaseMessageViewController::viewWillAppear();
+  pins().setIsPinFolded(true);
   // Only the resizes of the window the view is in now count (the pane or a window of its own).
   if (watchedWindow_ != window()) {
     if (watchedWindow_) watchedWindow_->removeEventFilter(this);

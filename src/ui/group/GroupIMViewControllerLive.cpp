@@ -17,6 +17,7 @@
 #include "ui/chat/ChatLiveRecords.h"
 #include "ui/chat/ChatRowOrder.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupPins.h"
 
 namespace {
 
@@ -89,17 +90,11 @@ void GroupIMViewController::setupMessageIncomingNotification() {
 }
 
 void GroupIMViewController::addPin(const GroupChatPtr& pin) {
-  if (later().addPinChat)
-    later().addPinChat(*this, pin);
-  else
-    DLogDebug("group view: %@ is not available", QStringLiteral("addPinChat"));
+  pins().addPinChat(pin);
 }
 
 void GroupIMViewController::reloadPins() {
-  if (later().pinTableViewReload)
-    later().pinTableViewReload(*this, true);
-  else
-    DLogDebug("group view: %@ is not available", QStringLiteral("pinTableViewReload"));
+  pins().pinTableViewReloadDispatchToMainQueue(true);
 }
 
 void GroupIMViewController::messageUpdated(const platform::Notification& notification) {

@@ -24,10 +24,9 @@ using Step = std::function<void(GroupIMViewController&)>;
 using Handler = std::function<void(GroupIMViewController&, const platform::Notification&)>;
 
 struct Later {
-  // View load: members' read times, pinned messages, the posts side list, the wallpaper and the
-  // scheduled messages.
+  // View load: members' read times, the posts side list, the wallpaper and the scheduled
+  // messages.
   Step loadGroupRead;
-  Step loadPinMessage;
   Step loadPostData;
   Step updateBGImageView;
   Step loadScheduleMessages;
@@ -36,10 +35,6 @@ struct Later {
   Step hidePostListView;
   // Appearance: the kanban dot.
   Step onBadgeUpdate;
-  // Pinned messages: a new pin record joins the pinned list; the pinned list reloads (true: on
-  // the main queue after the current work).
-  std::function<void(GroupIMViewController&, const std::shared_ptr<GroupChat>& pin)> addPinChat;
-  std::function<void(GroupIMViewController&, bool dispatchToMainQueue)> pinTableViewReload;
   // Observers of the view's life, each handled by its own part.
   Handler groupReadUpdate;
   Handler reloadPosts;

@@ -117,6 +117,38 @@ TEST_F(PhotoBudgetTest, APhotoLetGoReadsItsPictureAgainAtTheSameSize) {
   EXPECT_FALSE(expired->image().isNull());
 }
 
+// Rows are made with the thumbnail the media cache already holds. That picture can be read again
+// like one the photo read itself, so the budget lets it go too: every row of a long chat of
+// photos kept its thumbnail for as long as the chat was open. The cache and the rows share one
+// decoded copy.
+TEST_F(PhotoBudgetTest, AThumbnailFromTheCacheIsLetGoAndReadAgain) {
+  storeMediaFile(QStringLiteral("budget_e.png"), png(picture(QSize(300, 200), Qt::darkMagenta)));
+  storeMediaFile(QStringLiteral("budget_f.png"), png(picture(QSize(300, 200), Qt::darkYellow)));
+  cells::PictureBudget::shared().setLimit(300 * 200 * 4 + 1000);
+  DNMRMediaFileManager& media = DNMRMediaFileManager::instance();
+  media.storeImage(picture(QSize(300, 200), Qt::darkMagenta), QStringLiteral("budget_e.png"));
+  const QImage cached = media.imageFromCacheForKey(QStringLiteral("budget_e.png"));
+  EXPECT_EQ(cached.constBits(), media.imageFromCacheForKey(QStringLiteral("budget_e.png")).constBits());
+
+  auto first = photo(QStringLiteral("budget_e.png"));
+  first->setCachedThumbnail(cached);
+  first->mediaView();
+  const QSizeF size = first->mediaViewDisplaySize();
+  EXPECT_EQ(first->image().constBits(), cached.constBits());
+
+  auto second = photo(QStringLiteral("budget_f.png"));
+  second->mediaView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !second->image().isNull(); }));
+  EXPECT_TRUE(first->image().isNull());
+  EXPECT_EQ(first->mediaViewDisplaySize(), size);
+
+  media.clearCache();
+  first->mediaView();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !first->image().isNull(); }));
+  EXPECT_EQ(first->image().pixelColor(10, 10), QColor(Qt::darkMagenta));
+  EXPECT_EQ(first->mediaViewDisplaySize(), size);
+}
+
 // Asking a cell whether it moves plans frames; it must not read a let-go picture again. The
 // read would let the other shown photo's picture go and ask for frames, whose planning asked that
 // cell again: two photos on screen over the budget took turns without end.

@@ -162,11 +162,11 @@ TEST_F(GroupLiveBatch, PinsInABatchRefreshThePinnedListOnce) {
   const GroupChatPtr first = newMessage(QStringLiteral("alice"), 40, foundation::kTypePin);
   const GroupChatPtr second = newMessage(QStringLiteral("bob"), 41, foundation::kTypePin);
   postChanges({first, second});
-  EXPECT_EQ(pins, (std::vector<qint64>{*first->chatId(), *second->chatId()}));
-  EXPECT_EQ(pinReloads, (std::vector<bool>{true}));
+  EXPECT_EQ(pinIds(), (std::vector<qint64>{*first->chatId(), *second->chatId()}));
+  EXPECT_EQ(shownPinCount(), QStringLiteral("2"));
   postArrivals({newMessage(QStringLiteral("alice"), 42, foundation::kTypePin)});
-  EXPECT_EQ(pins.size(), 3u);
-  EXPECT_EQ(pinReloads, (std::vector<bool>{true, true}));
+  EXPECT_EQ(pinIds().size(), 3u);
+  EXPECT_EQ(shownPinCount(), QStringLiteral("3"));
   EXPECT_EQ(view->rows.size(), 3u);
 }
 

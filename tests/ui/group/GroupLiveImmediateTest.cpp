@@ -76,7 +76,7 @@ TEST_F(GroupLiveImmediate, ANewMessageIsInsertedAndScrolledToByTheRules) {
     EXPECT_EQ(view->currentIsbottom(), c.atBottomAfter);
     EXPECT_EQ(view->tableView()->numberOfRows(), view->rows.size());
   }
-  EXPECT_TRUE(pins.empty());
+  EXPECT_TRUE(pinIds().empty());
 }
 
 TEST_F(GroupLiveImmediate, ANewPinRefreshesThePinnedListAndAddsNoRow) {
@@ -86,8 +86,8 @@ TEST_F(GroupLiveImmediate, ANewPinRefreshesThePinnedListAndAddsNoRow) {
   view->haveMoreNewMessage = false;
   postImmediate(0, asPosted(pin));
   EXPECT_EQ(rowIds(), before);
-  EXPECT_EQ(pins, (std::vector<qint64>{*pin->chatId()}));
-  EXPECT_EQ(pinReloads, (std::vector<bool>{true}));
+  EXPECT_EQ(pinIds(), (std::vector<qint64>{*pin->chatId()}));
+  EXPECT_EQ(shownPinCount(), QStringLiteral("1"));
 }
 
 TEST_F(GroupLiveImmediate, ChangesOfAnotherGroupLeaveTheViewAlone) {

@@ -1,6 +1,6 @@
 #pragma once
-// Fixture of the group view's live-update tests: a shown group view over stored messages, hooks
-// of the pins work that record their calls, the real photo and album items, an auto-delete list
+// Fixture of the group view's live-update tests: a shown group view over stored messages, its
+// pinned list read back, the real photo and album items, an auto-delete list
 // that keeps what it is given, and the engine's notifications posted the way the message hub
 // posts them (records as MessageProtocol, the room as GroupInfo, on the main queue).
 #include <QBuffer>
@@ -17,6 +17,10 @@
 #include "ui/cells/IMMessagePhotoItem.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
 #include "ui/chat/ChatRowItems.h"
+#include "ui/chat/PinMsgCell.h"
+#include "ui/chat/PinMsgLabel.h"
+#include "ui/chat/PinMsgView.h"
+#include "ui/group/GroupPins.h"
 
 namespace grouptest {
 
@@ -50,12 +54,7 @@ class GroupLiveTest : public GroupViewTest {
   void SetUp() override {
     GroupViewTest::SetUp();
     if (HasFatalFailure()) return;
-    GroupIMViewController::Later later;
-    later.addPinChat = [this](GroupIMViewController&, const GroupChatPtr& pin) {
-      pins.push_back(pin->chatId().value_or(-1));
-    };
-    later.pinTableViewReload = [this](GroupIMViewController&, bool dispatch) { pinReloads.push_back(dispatch); };
-    GroupIMViewController::setLater(later);
+    GroupIMViewController::setLater({});
 
     imrowitems::Services items;
     items.photoItem = [](const imrowitems::PhotoItemValues& v) -> std::shared_ptr<IMMessageItem> {
@@ -156,8 +155,18 @@ class GroupLiveTest : public GroupViewTest {
   }
 
   int unannounced = 900;
-  std::vector<qint64> pins;
-  std::vector<bool> pinReloads;
+  // The row ids of the listed pins in the order they arrived (the list is newest first).
+  std::vector<qint64> pinIds() const {
+    std::vector<qint64> ids;
+    for (const GroupChatPtr& pin : view->pins().pinChats) ids.insert(ids.begin(), pin->chatId().value_or(-1));
+    return ids;
+  }
+  // The pin count the folded bar shows once the main queue has run; empty without a bar.
+  QString shownPinCount() const {
+    testsupport::spinFor(0);
+    const QList<PinMsgCell*> cells = view->pins().visibleCellsForTesting();
+    return cells.isEmpty() ? QString() : cells.first()->pinMsgView()->countLabel()->text();
+  }
   std::shared_ptr<KeptDuedates> duedates;
   platform::NotificationCenter::ObserverToken galleryToken = 0;
   std::vector<GroupInfoPtr> galleryRooms;

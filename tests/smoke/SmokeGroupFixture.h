@@ -1,0 +1,171 @@
+#pragma once
+// Three people in a group, in the real program: alice, bob and carol sign in to clients started
+// with the README's commands (the demo accounts), and alice makes a group of them from a computer
+// of her own (the demo peer, through the group manager); each member opens it from the chat list.
+#include <QFile>
+#include <functional>
+
+#include "SmokeFixture.h"
+#include "SmokeSend.h"
+#include "core/groups/GroupChat.h"
+#include "core/groups/GroupInfo.h"
+
+namespace smoke {
+
+inline const QString kGroup = QStringLiteral("Trip planning");
+// alice's greeting once every member has the group.
+inline const QString kGoodMorning = QStringLiteral("Good morning, everyone");
+// The chat list's rows, one under the other from kFirstRow.
+inline constexpr int kRowHeight = 64;
+
+class GroupTest : public SmokeTest {
+ protected:
+  void SetUp() override {
+    SmokeTest::SetUp();
+    carol.keychain = root + QStringLiteral("/keychain-carol.json");
+  }
+  void TearDown() override {
+    end(carol);
+    SmokeTest::TearDown();
+  }
+
+  // Ends the client's run.sh (which ends its program) without touching its window.
+  static void end(Client& client) {
+    if (client.run.state() == QProcess::NotRunning) return;
+    client.run.terminate();
+    if (!client.run.waitForFinished(30000)) client.run.kill();
+    client.run.waitForFinished(5000);
+    if (client.app > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(client.app))) ::kill(client.app, SIGKILL);
+  }
+
+  // alice's client (which starts the emulator with the demo history) and the other clients
+  // named, each signed in; their main windows in the same order.
+  QStringList startClients(const QList<std::pair<Client*, QString>>& others) {
+    QString code;
+    startFirstClient(password, code);
+    if (HasFatalFailure()) return {};
+    QStringList windows{signedInClient(alice, QStringLiteral("alice"), password, code)};
+    if (windows.last().isEmpty()) return {};
+    for (const auto& [client, account] : others) {
+      start(*client, {QStringLiteral("--profile"), account});
+      if (HasFatalFailure()) return {};
+      windows << signedInClient(*client, account, password, code);
+      if (windows.last().isEmpty()) return {};
+    }
+    // The demo history arrives first; then alice, from a computer of her own, makes the group of
+    // the three with the real group manager and greets it.
+    EXPECT_GE(settledUnreadCount(alice, QStringLiteral("alice")), 0);
+    for (const auto& [client, account] : others) EXPECT_GE(settledUnreadCount(*client, account), 0);
+    // carol's list gets a second row as well (openNewestChat visits it).
+    aliceElsewhere({QStringLiteral("--to"), QStringLiteral("carol"), QStringLiteral("Hi Carol, a group is coming"),
+                    QStringLiteral("--new-group"), kGroup, QStringLiteral("--members"), QStringLiteral("bob,carol")});
+    if (HasFatalFailure()) return {};
+    // A client may list the new group as an invitation under a placeholder until its record is
+    // read again, which the group view does as it loads: each member opens it once, then leaves
+    // the keyboard to alice's window so that what arrives next stays unread in theirs.
+    testsupport::spinFor(5000);
+    for (int i = 1; i < windows.size(); ++i) {
+      openNewestChat(windows.at(i));
+      if (HasFatalFailure()) return {};
+    }
+    EXPECT_TRUE(desktop.focus(windows.first()));
+    // A computer keeps no group message dated before it stored the group: the greeting waits
+    // until the invitations have been taken.
+    testsupport::spinFor(15000);
+    QList<int> before;
+    for (const auto& [client, account] : others) before << unreadCount(*client, account);
+    aliceElsewhere({QStringLiteral("--to-group"), kGroup, kGoodMorning});
+    if (HasFatalFailure()) return {};
+    // Counted once it is in (a late line of the history may come with it).
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] {
+          for (int i = 0; i < others.size(); ++i)
+            if (unreadCount(*others[i].first, others[i].second) <= before[i]) return false;
+          return true;
+        },
+        60000))
+        << "the group's new text did not reach every member";
+    for (int i = 0; i < windows.size(); ++i) {
+      EXPECT_TRUE(desktop.focus(windows.at(i)));
+      screenshot(
+          QStringLiteral("smoke-group-list-%1.png").arg(i == 0 ? QStringLiteral("alice") : others.at(i - 1).second));
+    }
+    return windows;
+  }
+
+  // Opens the chat list's newest conversation, the group just written to; its window is the
+  // active one afterwards. A client may list a new group as an invitation under a placeholder
+  // name until its record is read again, which the group view does as it loads: the view is then
+  // opened a second time, from the refreshed record, after a visit to the next row.
+  void openNewestChat(const QString& window) {
+    const QPoint first = desktop.geometry(window).topLeft() + kFirstRow;
+    ASSERT_TRUE(desktop.focus(window));
+    ASSERT_TRUE(desktop.click(first));
+    testsupport::spinFor(3000);
+    ASSERT_TRUE(desktop.click(first + QPoint(0, kRowHeight)));
+    testsupport::spinFor(1500);
+    ASSERT_TRUE(desktop.click(first));
+    testsupport::spinFor(2000);
+  }
+
+  // Sends demo-send.sh steps as alice from a computer of her own; fails the test when it fails.
+  void aliceElsewhere(const QStringList& steps) {
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("DNMR_EMULATOR_DEMO_PASSWORD"), password);
+    QString output;
+    ASSERT_EQ(demoSend(env, QStringList{QStringLiteral("--as"), QStringLiteral("alice")} + steps, &output), 0)
+        << qPrintable(output) << qPrintable(emulatorLog());
+  }
+
+  // The client quits from its main window (ctrl+q), which ends its run.sh.
+  void quit(Client& client, const QString& window) {
+    ASSERT_TRUE(desktop.focus(window));
+    ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return client.run.state() == QProcess::NotRunning; }, 30000))
+        << qPrintable(client.output());
+  }
+
+  // Whether each client's main window counts its number of unread messages within a minute.
+  bool countsReach(const QList<std::tuple<Client*, QString, int>>& wanted) {
+    return testsupport::spinUntil(
+        [&] {
+          for (const auto& [client, account, count] : wanted)
+            if (unreadCount(*client, account) != count) return false;
+          return true;
+        },
+        60000);
+  }
+
+  // Runs `work` on the account's database with the id of its group named `title`, once its client
+  // has ended; false when the database could not be read.
+  bool inGroupOf(Client& client, const QString& account, const QString& title,
+                 const std::function<void(database::Connection& db, qint64 groupId)>& work) {
+    const QString profile = &client == &alice ? QString() : account;
+    return readAccountDatabase(
+        root, client.keychain, account,
+        [&](database::Connection& db) {
+          std::optional<qint64> id;
+          for (const GroupInfoPtr& group : GroupInfo::listGroupsWithDB(db))
+            if (group->groupName == title) id = group->groupId;
+          ASSERT_TRUE(id) << qPrintable(account) << " has no group " << qPrintable(title);
+          work(db, *id);
+        },
+        profile);
+  }
+  // The group's message records in the order stored.
+  static QList<GroupChatPtr> groupRows(database::Connection& db, qint64 groupId) {
+    QList<qint64> ids;
+    auto rs = db.executeQuery(QStringLiteral("SELECT id FROM GroupMessage WHERE group_id = ? ORDER BY id"), {groupId});
+    while (rs.next()) ids.append(rs.longLongIntForColumn(QStringLiteral("id")));
+    rs.close();
+    QList<GroupChatPtr> rows;
+    for (const qint64 id : ids)
+      if (const GroupChatPtr row = GroupChat::read(id, db)) rows.append(row);
+    return rows;
+  }
+
+  QString password;
+  Client carol;
+};
+
+}  // namespace smoke
