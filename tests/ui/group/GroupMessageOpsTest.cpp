@@ -12,6 +12,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/group/GroupAdminActions.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
@@ -336,6 +337,34 @@ TEST_F(GroupMessageOpsTest, AnAdministratorsDialogOffersAdminDeleteAndNotDeletin
   ASSERT_EQ(forMe.size(), 1);
   EXPECT_EQ(ids(forMe.first().value("globalId").toArray()), (QList<qint64>{7201, 7202}));
   EXPECT_TRUE(jobs(UnFinishedControl::kDeleteForEveryone).isEmpty());
+}
+
+TEST_F(GroupMessageOpsTest, TheAdminDeleteChoiceHandsTheTickedMessagesToTheAdminDelete) {
+  addGroup();
+  setMember(me(), 9);
+  const GroupChatPtr others = stored({.age = 200, .globalId = 7251});
+  const GroupChatPtr more = stored({.sender = QStringLiteral("bob"), .age = 100, .globalId = 7252});
+  QList<qint64> handed;
+  GroupAdminActions::Calls calls;
+  calls.sendAdminDelete = [&handed](const GroupAdminActions::Records& rows, const GroupInfoPtr&,
+                                    std::function<void(bool)> done) {
+    for (const auto& row : rows) handed << row->global_id.value_or(0);
+    done(false);
+  };
+  GroupAdminActions::setCallsForTesting(calls);
+  makeView();
+  showView();
+  choose(subject(rowOf(others)), QStringLiteral("Delete"));
+  view->selectObjects << more;
+  click(view->selectConfirmButton);
+  ASSERT_TRUE(dialog());
+  click(dialog()->checkButton3);
+  click(dialog()->upButton);
+  GroupAdminActions::setCallsForTesting({});
+  EXPECT_EQ(handed, (QList<qint64>{7251, 7252}));
+  EXPECT_FALSE(view->messageSelecting());
+  testsupport::drain();
+  EXPECT_TRUE(jobs(UnFinishedControl::kDeleteForMe).isEmpty()) << "not deleted for the user as well";
 }
 
 TEST_F(GroupMessageOpsTest, AMembersDialogOnMixedMessagesHasNoBoxAndDeletesForTheUserOnly) {
