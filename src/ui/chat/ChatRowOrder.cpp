@@ -1,7 +1,10 @@
 // The row order and date labels of the chat views' message lists.
 #include "ui/chat/ChatRowOrder.h"
 
+#include "core/rooms/AlbumMedia.h"
+
 #include <algorithm>
+#include <typeinfo>
 
 #include "core/foundation/MiscUtil.h"
 
@@ -68,6 +71,22 @@ void moveToSortedPlace(QList<IMMessageUIModelPtr>& rows, qsizetype index) {
   const qsizetype place = insertionIndex(rows, *row);
   checkNewAndDownMessageNeedShowDateLabel(rows, *row, place);
   rows.insert(place, row);
+}
+
+bool removeRowOf(QList<IMMessageUIModelPtr>& rows, const MessageProtocol& record) {
+  if (dynamic_cast<const AlbumMedia*>(&record)) return false;
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const IMMessageUIModelPtr& row = rows[i];
+    // Row ids are unique within one kind of record only.
+    if (!row->tag || typeid(*row->tag) != typeid(record) || row->tag->chatId() != record.chatId()) continue;
+    if ((i == 0 || row->showDateLabel) && i + 1 < rows.size()) {
+      const IMMessageUIModelPtr& next = rows[i + 1];
+      if (!(next->tag && next->tag->checkIsSending())) next->showDateLabel = true;
+    }
+    rows.removeAt(i);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace chatrows

@@ -27,6 +27,11 @@ void checkNewAndDownMessageNeedShowDateLabel(const QList<IMMessageUIModelPtr>& l
 // The first row whose record has the record's row id; -1 when none.
 qsizetype firstRowOf(const QList<IMMessageUIModelPtr>& rows, const MessageProtocol& record);
 
+// The record's row is taken out (an album photo has no row of its own); when it was the first
+// row or showed the date label, the next row takes the label unless that one is still being
+// sent. False when no row is the record's.
+bool removeRowOf(QList<IMMessageUIModelPtr>& rows, const MessageProtocol& record);
+
 // The row at `index` is taken out and put back at its sorted place; date labels follow.
 void moveToSortedPlace(QList<IMMessageUIModelPtr>& rows, qsizetype index);
 

@@ -10,6 +10,8 @@
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/group/GroupFeatureSwitches.h"
+#include "ui/group/GroupMessageMenu.h"
+#include "ui/group/GroupMessageOps.h"
 
 namespace {
 
@@ -105,10 +107,6 @@ double GroupIMViewController::tableViewHeightOfRow(IMTableView* tableView, int r
   return height;
 }
 
-bool GroupIMViewController::rowRule(const Later::RowRule& rule, const IMMessageUIModel& model) {
-  return rule && rule(*this, model);
-}
-
 void GroupIMViewController::setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model, bool unsendable) {
   bool selected = false;
   const bool album = model->msgType == MessageProtocol::kTypeAlbum;
@@ -139,16 +137,16 @@ void GroupIMViewController::setupSelectState(IMTableCellView* cell, const IMMess
   const qint64 index = at < 0 ? -1 : at + 1;
   switch (messageSelectMode) {
     case 0:
-      cell->showSelectMode(true, selected, rowRule(later().checkModelCanForward, *model));
+      cell->showSelectMode(true, selected, messageMenu().checkModelCanForward({model, nullptr}));
       break;
     case 2:
       cell->showSelectMode(true, selected, model->msgType == MessageProtocol::kTypeText);
       break;
     case 3:
-      cell->showSelectCountMode(true, selected, rowRule(later().canAddToKanban, *model), index);
+      cell->showSelectCountMode(true, selected, messageMenu().canAddToKanban({model, nullptr}), index);
       break;
     case 4:
-      cell->showSelectCountMode(true, selected, rowRule(later().canPostMessage, *model), index);
+      cell->showSelectCountMode(true, selected, messageMenu().canPostMessage({model, nullptr}), index);
       break;
     default:
       cell->showSelectMode(true, selected, model->msgType != kIntroductionTipKind);
@@ -186,9 +184,9 @@ IMTableCellView* GroupIMViewController::tableViewViewForRow(IMTableView* tableVi
 
   // Only the lowest row that may be unsent quickly shows the button, and only while the newest
   // message is shown.
-  bool unsendable = !haveMoreNewMessage && rowRule(later().canQuickUnsend, *model);
+  bool unsendable = !haveMoreNewMessage && messageMenu().canQuickUnsend(*model);
   for (qsizetype below = row + 1; unsendable && below < rows.size(); ++below)
-    unsendable = !rowRule(later().canQuickUnsend, *rows[below]);
+    unsendable = !messageMenu().canQuickUnsend(*rows[below]);
   setupSelectState(cell, model, unsendable);
   return cell;
 }
@@ -218,7 +216,7 @@ void GroupIMViewController::doubleClickEntireCellView(IMTableCellView* cell) {
   const int row = tableView_->rowForView(cell);
   if (row < 0 || row >= rows.size() || messageSelecting()) return;
   const IMMessageUIModelPtr model = rows[row];
-  if (rowRule(later().checkModelCanQuote, *model)) quoteMessageByObject(model);
+  if (messageMenu().checkModelCanQuote({model, nullptr})) messageOps().quoteMessageByObject({model, nullptr});
 }
 
 bool GroupIMViewController::eventFilter(QObject* watched, QEvent* event) {

@@ -352,8 +352,6 @@ class GroupIMViewController : public BaseMessageViewController,
   void showSelectMessageView(const std::shared_ptr<MessageProtocol>& record,
                              const IMSelectMessageView::MessageObject& messageModel);
   void selectMessageViewOnCloseButton();
-  // Quoting a row: editing ends, schedule mode goes off, the bar opens on its record.
-  void quoteMessageByObject(const IMMessageUIModelPtr& model);
   // Names: a member's name in this group, else the shared lookup, else the member list's.
   QString getDisplayNameFromAccountName(const QString& accountName) override;
   QString getDisplayNameFromGroupChat(const MessageProtocol& record);
@@ -572,7 +570,6 @@ class GroupIMViewController : public BaseMessageViewController,
   void applyOlderPage(const GroupChatPtr& anchor, PageRecords& page);
   void applyNewerPage(const GroupChatPtr& anchor, PageRecords& page);
   void scrollToRecord(const GroupChatPtr& target, bool animated);
-  bool rowRule(const Later::RowRule& rule, const IMMessageUIModel& model);
   // The cell's select box for the selection mode, or its quick-unsend button outside it.
   void setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model, bool unsendable);
   void layoutDateTipView();

@@ -19,6 +19,7 @@
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupMentionListView.h"
+#include "ui/group/GroupMessageOps.h"
 
 namespace {
 
@@ -104,10 +105,7 @@ void GroupInputBridge::chatInputSend() {
   view_.onSendButton();
 }
 void GroupInputBridge::chatInputEditLastMessage() {
-  if (GroupIMViewController::later().editLastMessage)
-    GroupIMViewController::later().editLastMessage(view_);
-  else
-    DLogInfo("%s editing the last message is not available", "textViewDoCommand");
+  view_.messageOps().editLastMessage();
 }
 
 std::optional<bool> GroupInputBridge::chatInputOwnCommand(Command command, const QKeyEvent& event) {

@@ -15,6 +15,7 @@
 #include "ui/foundation/MiscUtilPasteboard.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupMessageMenu.h"
 
 // ---- the quote and edit bar ----
 
@@ -65,13 +66,6 @@ void GroupIMViewController::selectMessageViewOnCloseButton() {
     setEditingMode(0);
   }
   updateGoDownButtonPosition();
-}
-
-void GroupIMViewController::quoteMessageByObject(const IMMessageUIModelPtr& model) {
-  if (!model || !model->tag) return;
-  setEditingMode(0);
-  if (later().setScheduleMode) later().setScheduleMode(*this, false);
-  showSelectMessageView(model->tag, model);
 }
 
 // ---- pasting ----
@@ -161,10 +155,7 @@ std::shared_ptr<MessageProtocol> GroupIMViewController::getCacheChatByDelegate(q
 void GroupIMViewController::messageTextItem(IMMessageTextItem* item, const QString& selected) {
   for (const IMMessageUIModelPtr& row : rows) {
     if (!row || row->item.get() != item) continue;
-    if (later().createMenuAndShowByUImodel)
-      later().createMenuAndShowByUImodel(*this, row, selected);
-    else
-      DLogWarn("%s the message menu is not available", "didRightClickTextView");
+    messageMenu().createMenuAndShowByUImodel({row, nullptr}, selected);
     return;
   }
 }

@@ -7,18 +7,12 @@
 #include "ui/chat/SendMsgButton.h"
 #include "ui/group/GroupHeadMenu.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupMessageOps.h"
 
 namespace {
 
 const QString kSeperatedWindowNotification = QStringLiteral("D_NOTIFICATION_SEPERATED_WINDOW");
 constexpr int kEditingOwnMessage = 3;
-
-void runLater(const char* name, const grouplater::Step& step, GroupIMViewController& vc) {
-  if (step)
-    step(vc);
-  else
-    DLogDebug("group view: %s is not available", name);
-}
 
 }  // namespace
 
@@ -45,7 +39,7 @@ void GroupIMViewController::openKanbanByHotKey() {
 }
 void GroupIMViewController::openEditLastTextHotKey() {
   if (!inputText().isEmpty()) return;
-  runLater("editLastMessage", later().editLastMessage, *this);
+  messageOps().editLastMessage();
 }
 
 bool GroupIMViewController::checkShouldCloseChatRoomByESC() {

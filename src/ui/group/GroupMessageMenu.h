@@ -2,24 +2,117 @@
 // The message menu of the group chat view: the context menu a right click opens on a message
 // (a row, or one photo of an album), with only the entries the message allows, and the rules
 // that decide them (the message table, double-click quoting, the Up key and the delete flow ask
-// the same rules). Owned by the view; GUI thread only.
+// the same rules). Owned by the view; GUI thread only. The rules read live state at every
+// question: the group record (type, members, function control), the edition, the network clock.
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <memory>
 
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatMessageSubject.h"
 
 class GroupIMViewController;
+class MessageProtocol;
+class QAction;
+class QMenu;
 
 class GroupMessageMenu {
  public:
+  using Subject = ChatMessageSubject;
+  // Answers of canBeBannedOrUnBannned.
+  static constexpr int kNoBanItem = 0;
+  static constexpr int kCanBan = 1;
+  static constexpr int kCanRelease = 2;
+  // The edit window in whole minutes, both times cut to the start of their minute.
+  static constexpr qint64 kEditWindowMinutes = 1440;
+  // Members' positions: above 0 holds a role; the owner cannot be banned.
+  static constexpr int kOwnerPosition = 11;
+
   explicit GroupMessageMenu(GroupIMViewController& view) : vc_(view) {}
 
-  // Builds the menu for the subject and pops it up at the mouse pointer.
+  // ---- The menu ----
+  // Builds the menu for the subject and pops it up at the mouse pointer (nothing while selecting).
   void createMenuAndShowByUImodel(const ChatMessageSubject& subject, const QString& selectText);
+  // The menu's items in order, separators included, owned by `owner`.
+  QList<QAction*> createMenuItems(const Subject& subject, const QString& selectText, QObject* owner);
+  // The menu shown last (null once it closed).
+  QMenu* menuForTesting() const;
+
+  // ---- Rules ----
+  bool checkModelCanQuote(const Subject& subject);
+  bool checkModelCanEdit(const Subject& subject);
+  bool checkModelCanForward(const Subject& subject);
+  bool checkModelCanCopy(const Subject& subject);
+  bool checkModelCanMultiCopy(const Subject& subject);
+  bool checkModelCanPin(const Subject& subject);
+  bool canReminderMessage(const Subject& subject);
+  bool canPostMessage(const Subject& subject);
+  bool canAddToAlbumMessage(const Subject& subject);
+  bool canAddToKanban(const Subject& subject);
+  bool checkModelCanDownload(const Subject& subject);
+  bool checkModelCanResend(const Subject& subject);
+  bool checkModelCanDeleteForAll(const ChatMessageSubject& subject);
+  bool canAdminDeleteMessage(const Subject& subject);
+  // kNoBanItem, kCanBan or kCanRelease for the subject's sender.
+  int canBeBannedOrUnBannned(const Subject& subject);
+  bool isBannedMember(const QString& accountName);
   // Whether the row offers the quick-unsend button.
   bool canQuickUnsend(const IMMessageUIModel& row);
-  bool checkModelCanDeleteForAll(const ChatMessageSubject& subject);
+  // The account may withdraw the record (a group message or an album photo) for everyone.
+  bool canDeleteForAll(const MessageProtocol& record);
+  // Rules of the chat base and of later work, as the menu asks them.
+  bool checkModelCanCopyPhoto(const Subject& subject);
+  bool checkModelCanCopyPhotoCaption(const Subject& subject);
+  bool canInfoMessage(const Subject& subject);
+  // A sticker of the user's own collection (product 9999).
+  bool canSaveCustomSticker(const Subject& subject);
+  // The subject of a ticked record: its row when shown, an album photo as itself.
+  Subject subjectForRecord(const std::shared_ptr<MessageProtocol>& record);
+
+  // ---- Item actions, each given the chosen item ----
+  void quoteMessage(QAction* item);
+  void editMessage(QAction* item);
+  void forwardMessage(QAction* item);
+  void copyMessage(QAction* item);
+  void copyPictureByChat(QAction* item);
+  void copyCaptionByChat(QAction* item);
+  void multiCopyMessage(QAction* item);
+  void pinMessage(QAction* item);
+  void remindOthers(QAction* item);
+  void remindMe(QAction* item);
+  void addChatToPost(QAction* item);
+  void addChatToAlbum(QAction* item);
+  void passMessageToKanban(QAction* item);
+  void keepMessageByChat(QAction* item);
+  void onSaveCustomStickerMenu(QAction* item);
+  void downloadMessage(QAction* item);
+  void resendMessage(QAction* item);
+  void openMessageInfo(QAction* item);
+  void onBannedMember(QAction* item);
+  void onUnBannedMember(QAction* item);
+  // "Delete": the delete selection opens with the message ticked.
+  void deleteMessage(QAction* item);
+  // The selection bar's confirm in delete mode: the question, then the deletion.
+  void confirmDeleteSelection();
+
+  // Select modes started from the menu and the operations: the bar shows, the mention list and
+  // the quote or edit bar close, the input area and the tool bar hide, the selection empties.
+  void beginSelectMode(qint64 mode, std::function<void()> confirm, std::function<void()> cancel);
+  // The input area and the tool bar come back (the selection emptied first when asked) and the
+  // rows reload.
+  void endSelectMode(bool emptySelection);
 
  private:
+  bool undecoded(const Subject& subject) const;
+  bool suspended() const;
+  bool isOwn(const QString& sender) const;
+  bool editWindowOpen(const IMMessageUIModel& row) const;
+  // Whether the payload's media file of `key` is stored here.
+  static bool localFile(const MessageProtocol& record, const QString& key);
+  // Whether the content of a message of `kind` can go into a post or a kanban card.
+  static bool usableFor(const MessageProtocol& record, int kind);
+
   GroupIMViewController& vc_;
+  QPointer<QMenu> menu_;
 };

@@ -1,30 +1,92 @@
 #pragma once
 // What the group chat view does with messages the user picked: resend, delete for the user or
-// for everyone, save a file, reveal a saved file, edit. Owned by the view; GUI thread only.
+// for everyone, save a file, reveal a saved file, edit (also the last message), quote, copy a
+// picture or a caption, forward, and copy several texts as one transcript. Owned by the view; GUI
+// thread only: records are read and written, files copied and jobs stored off it, and what comes
+// back holds the view weakly.
 #include <QList>
+#include <QString>
+#include <functional>
 #include <memory>
 
+#include "core/groups/GroupInfo.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatMessageSubject.h"
 
+class Chat;
+class ChatMessageSave;
+class GroupChat;
 class GroupIMViewController;
 class MessageProtocol;
 
 class GroupMessageOps {
  public:
   using Records = QList<std::shared_ptr<MessageProtocol>>;
+  static constexpr int kRetentionDays = 30;
 
-  explicit GroupMessageOps(GroupIMViewController& view) : vc_(view) {}
+  explicit GroupMessageOps(GroupIMViewController& view);
+  ~GroupMessageOps();
+  GroupMessageOps(const GroupMessageOps&) = delete;
+  GroupMessageOps& operator=(const GroupMessageOps&) = delete;
 
+  // ---- Resend and delete (GroupMessageOps.cpp) ----
+  // The row leaves the table and its message is sent again, read afresh; it comes back at the end
+  // through the live updates. A row no longer in the table (already resent) is not sent again.
   void resendMessageByObject(const IMMessageUIModelPtr& model);
-  // Row records and album photos; anything else is skipped.
+  // Row records and album photos; anything else is skipped. The rows leave the table at once and
+  // the records are hidden off the GUI thread. For the user alone: delivered messages (not call
+  // records, not unsent ones) are removed on the user's other devices. For everyone: the
+  // records are also handed to the group sending manager, which withdraws the user's own; when it
+  // cannot store the withdrawal, the user is told.
   void deleteMessageByDatas(const Records& items, bool isNeedDeleteForAll);
   void deleteMessageByRow(int row, bool isNeedDeleteForAll);
+
+  // ---- Editing and quoting (GroupMessageOps.cpp) ----
+  // Edit mode on the row's record: its text into the input, burn and schedule modes off.
+  void editMessageByObject(const IMMessageUIModelPtr& model);
+  // The last row, when it may be edited and was sent today by the network clock.
+  void editLastMessage();
+  // The quote bar on the row's record or on the album photo; editing ends, schedule mode goes off.
+  void quoteMessageByObject(const ChatMessageSubject& subject);
+
+  // ---- Files and the clipboard (GroupMessageOpsSave.cpp) ----
+  // Files and voice notes (their own name proposed, the extension kept), videos, photos and
+  // album photos saved where the user picks; a copy replaces the target atomically and a failure
+  // is told. A file not stored here is downloaded first (an expired one is told).
   void saveAsFileByObject(const ChatMessageSubject& subject);
   void openFolderByObject(const IMMessageUIModelPtr& model);
-  void editMessageByObject(const IMMessageUIModelPtr& model);
-  void editLastMessage();
+  void copyPictureByObject(const ChatMessageSubject& subject);
+  void copyPictureByObject(const std::shared_ptr<Chat>& chat);
+  void copyCaptionByObject(const IMMessageUIModelPtr& model);
+  ChatMessageSave& save();
+
+  // ---- Forward and multi-copy (GroupMessageOpsForward.cpp) ----
+  // Selection mode 0 with the message ticked, unless its files are past the retention period (or
+  // a photo row's picture is not loaded): then the toast, and nothing ticked.
+  void forwardMessageByObject(const ChatMessageSubject& subject);
+  // Selection mode 2 with the row ticked; confirming copies the ticked texts as a transcript.
+  void multiCopyMessageByObject(const IMMessageUIModelPtr& model);
+  // The transcript of the ticked objects (see chattranscript::copiedText), names from the group.
+  QString copiedText(const Records& objects) const;
+  // A sender's name in the group: its edited name, else its name; empty for a non-member.
+  QString senderName(const QString& sender) const;
+
+  // Tests: what sends a record again (unset: GroupIMManager::userResendChat). Any thread.
+  using Resender = std::function<void(const std::shared_ptr<GroupChat>& fresh)>;
+  static void setResenderForTesting(Resender resender);
+  // Tests: what hands a delete for everyone on, answering whether it was stored (unset:
+  // GroupIMManager::sendDeleteMessages). Any thread.
+  using DeleteForAllSender =
+      std::function<void(const Records& records, const GroupInfoPtr& group, std::function<void(bool stored)> done)>;
+  static void setDeleteForAllSenderForTesting(DeleteForAllSender sender);
 
  private:
+  void deleteForAllFailed();
+  bool canTickForForward(const ChatMessageSubject& subject) const;
+  void onForwardConfirm();
+  void onCopyConfirm();
+  void startEditing(const IMMessageUIModelPtr& model);
+
   GroupIMViewController& vc_;
+  std::unique_ptr<ChatMessageSave> save_;
 };

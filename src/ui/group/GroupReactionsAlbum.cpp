@@ -8,7 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/ChatCellClicks.h"
-#include "ui/chat/ChatColoredMenu.h"
+#include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupCellEvents.h"
 #include "ui/group/GroupHeadMenu.h"
@@ -47,7 +47,7 @@ void GroupReactions::mediaViewLeftClickMedia(const std::shared_ptr<AlbumMedia>& 
   if (failed || media->checkIsSending()) {
     // A photo still on its way is asked about, never deleted by the click that opens photos.
     delete menu_.data();
-    menu_ = new ChatColoredMenu(&view_);
+    menu_ = new chatmenu::PopupMenu(&view_);
     menu_->setAttribute(Qt::WA_DeleteOnClose);
     QAction* first = menu_->addAction(foundation::localized(failed ? kResendKey : kCancelUploadKey));
     first->setData(QVariant::fromValue(media));
@@ -58,7 +58,7 @@ void GroupReactions::mediaViewLeftClickMedia(const std::shared_ptr<AlbumMedia>& 
     }
     QAction* remove = menu_->addAction(foundation::localized(kDeleteKey));
     remove->setData(QVariant::fromValue(media));
-    ChatColoredMenu::setTitleColor(remove, StyleUtil::colorWithHex(QStringLiteral("ff0000")));
+    chatmenu::setTitleColor(remove, StyleUtil::colorWithHex(QStringLiteral("ff0000")));
     connect(remove, &QAction::triggered, this, [this, remove] { deleteMediaMessage(remove); });
     menu_->popup(QCursor::pos());
     return;

@@ -14,6 +14,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatEmojiRequest.h"
+#include "ui/chat/ChatMessageSubject.h"
 #include "ui/chat/ChatRowItems.h"
 #include "ui/forward/ChooseContactData.h"
 
@@ -38,15 +39,6 @@ struct Later {
   // Observers of the view's life, each handled by its own part.
   Handler reloadPosts;
   Handler postCreateOrEdit;
-  // Capability rules of the message menu, asked while a row's cell is filled; unset: NO.
-  using RowRule = std::function<bool(GroupIMViewController&, const IMMessageUIModel&)>;
-  RowRule canQuickUnsend;
-  RowRule checkModelCanForward;
-  RowRule canAddToKanban;
-  RowRule canPostMessage;
-  RowRule checkModelCanQuote;
-  // The input. Up on an empty input: the last own message opens for editing.
-  Step editLastMessage;
   // Schedule mode: whether it is on, switching it (self-destruct mode turning on switches it off),
   // and the typed text (untrimmed) scheduled.
   std::function<bool(GroupIMViewController&)> scheduleMode;
@@ -68,12 +60,9 @@ struct Later {
   // Whether a member has read past a server time (the group's read record); unset: NO.
   std::function<bool(GroupIMViewController&, const QString& accountName, std::optional<double> time)>
       checkThisUserReadOverThisTime;
-  // The message menu of a row, with the text selected in it.
-  std::function<void(GroupIMViewController&, const IMMessageUIModelPtr& model, const QString& selectText)>
-      createMenuAndShowByUImodel;
-  // Hot keys' later work: the in-chat search (true: among members); Esc first asks the base's layers (message
-  // information, selection bar, in-chat search: false when one of them took the press) and then the sticker suggestions
-  // (true when they were shown and now hide).
+  // Hot keys' later work: the in-chat search (true: among members); Esc first asks the base's
+  // layers (message information, selection bar, in-chat search: false when one of them took the
+  // press) and then the sticker suggestions (true when they were shown and now hide).
   std::function<void(GroupIMViewController&, bool showMember)> showSearchView;
   std::function<bool(GroupIMViewController&)> closeBaseLayersByESC;
   std::function<bool(GroupIMViewController&)> hideStickerSuggestView;
@@ -120,6 +109,22 @@ struct Later {
   Step closeScheduleListVC;
   Step closeDatePickVC;
   Step closeReminderVC;
+
+  // ---- Message menu, rules and operations ----
+  // What the message menu hands to later work, given the message (a row, or an album photo):
+  // keeping it in the safe box, saving its sticker as the user's own, reminders about it, posts
+  // and albums made with it, and the kanban card's selection (select mode 3). A rule left unset
+  // answers NO (its item is not offered).
+  using SubjectRule = std::function<bool(GroupIMViewController&, const ChatMessageSubject&)>;
+  using SubjectAction = std::function<void(GroupIMViewController&, const ChatMessageSubject&)>;
+  SubjectRule canKeepMessage;
+  SubjectAction keepMessageByChat;
+  SubjectAction onSaveCustomStickerMenu;
+  SubjectAction remindOthers;
+  SubjectAction remindMe;
+  SubjectAction addChatToPost;
+  SubjectAction addChatToAlbum;
+  SubjectAction passMessageToKanban;
 };
 
 }  // namespace grouplater

@@ -21,10 +21,10 @@
 #include "ui/cells/IMTableCellView.h"
 #include "ui/cells/MessageLinks.h"
 #include "ui/chat/ChatFileLaunch.h"
+#include "ui/chat/ChatMessageSave.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewQuoteEdit.h"
-#include "ui/im/IMViewSave.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ void fillDefaultTransfers(imcellclicks::Transfers& t) {
       if (!hub) return failed();
       hub->downLoadVideoByMessageModel(r, std::move(progress), false, std::move(failed));
     };
-  if (!t.openFile) t.openFile = [](const QString& path) { chatfilelaunch::openOrReveal(path, &imsave::revealFile); };
+  if (!t.openFile) t.openFile = [](const QString& path) { chatfilelaunch::openOrReveal(path, &chatsave::revealFile); };
   chatcells::fillCommonTransfers(t);
 }
 

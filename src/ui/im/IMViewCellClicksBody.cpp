@@ -18,13 +18,13 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMTableCellView.h"
+#include "ui/chat/ChatMessageSave.h"
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewDelete.h"
 #include "ui/im/IMViewMessageMenu.h"
 #include "ui/im/IMViewQuoteEdit.h"
 #include "ui/im/IMViewReactions.h"
-#include "ui/im/IMViewSave.h"
 
 namespace {
 

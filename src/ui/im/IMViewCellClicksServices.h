@@ -53,7 +53,7 @@ struct ItemValues {
 };
 
 // Cancelling and starting transfers; the defaults are the sending manager's and the hub's (a
-// file that would run a program is shown in its folder, as imsave::revealFile does).
+// file that would run a program is shown in its folder, as chatsave::revealFile does).
 using Transfers = chatcells::Transfers;
 
 struct Services {

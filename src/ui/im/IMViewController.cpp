@@ -9,6 +9,7 @@
 #include "core/rooms/Contact.h"
 #include "ui/cells/IMMessageVoiceRecordItem.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
+#include "ui/chat/ChatMessageSave.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewFiles.h"
@@ -16,7 +17,6 @@
 #include "ui/im/IMViewPins.h"
 #include "ui/im/IMViewQuoteEdit.h"
 #include "ui/im/IMViewReactions.h"
-#include "ui/im/IMViewSave.h"
 
 namespace {
 
@@ -89,4 +89,11 @@ IMViewController::Token IMViewController::observe(const QString& name, const QVa
       name, object, platform::DispatchQueue::main(), [weakSelf, f = std::move(f)](const platform::Notification& n) {
         if (weakSelf) f(n);
       });
+}
+
+ChatMessageSave& IMViewController::save() {
+  if (!save_)
+    save_ = std::make_unique<ChatMessageSave>(
+        *this, [](qint64 chatId) -> std::shared_ptr<MessageProtocol> { return Chat::read(chatId); });
+  return *save_;
 }

@@ -69,7 +69,7 @@ class IMViewMessageMenu;
 class IMViewCellClicks;
 class IMViewPins;
 class IMViewQuoteEdit;
-class IMViewSave;
+class ChatMessageSave;
 
 class IMViewController : public BaseMessageViewController,
                          public IMTableViewDataSource,
@@ -626,7 +626,7 @@ class IMViewController : public BaseMessageViewController,
   // ---- Message actions: each an object of its own that the view owns ----
   IMViewMessageMenu& messageMenu();
   IMViewQuoteEdit& quoteEdit();
-  IMViewSave& save();
+  ChatMessageSave& save();
   IMViewCellClicks& cellClicks() const { return *cellClicks_; }
   IMViewPins& pins() const { return *pins_; }
   IMViewReactions& reactions();
@@ -658,13 +658,12 @@ class IMViewController : public BaseMessageViewController,
   friend class IMViewMessageMenu;
   friend class IMViewDelete;
   friend class IMViewQuoteEdit;
-  friend class IMViewSave;
   friend class IMViewCellClicks;
   friend class IMViewPins;
   friend class IMViewReactions;
   std::unique_ptr<IMViewMessageMenu> messageMenu_;
   std::unique_ptr<IMViewQuoteEdit> quoteEdit_;
-  std::unique_ptr<IMViewSave> save_;
+  std::unique_ptr<ChatMessageSave> save_;
   std::unique_ptr<IMViewCellClicks> cellClicks_;
   std::unique_ptr<IMViewPins> pins_;
   std::unique_ptr<IMViewReactions> reactions_;

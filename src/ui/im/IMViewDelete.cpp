@@ -15,6 +15,7 @@
 #include "core/shell/FeatureControl.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/ChatRowOrder.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
@@ -120,18 +121,7 @@ void IMViewDelete::confirmSelection() {
 // ---- Deleting ----
 
 void IMViewDelete::removeRowOf(const std::shared_ptr<MessageProtocol>& record) {
-  QList<IMMessageUIModelPtr>& rows = vc_.messages;
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    const IMMessageUIModelPtr& row = rows[i];
-    if (!row->tag || !std::dynamic_pointer_cast<Chat>(row->tag) || row->tag->chatId() != record->chatId()) continue;
-    // The day's separator moves to the next row, unless that one is still being sent.
-    if ((i == 0 || row->showDateLabel) && i + 1 < rows.size()) {
-      const IMMessageUIModelPtr& next = rows[i + 1];
-      if (!(next->tag && next->tag->checkIsSending())) next->showDateLabel = true;
-    }
-    rows.removeAt(i);
-    return;
-  }
+  chatrows::removeRowOf(vc_.messages, *record);
 }
 
 void IMViewDelete::deleteMessageByDatas(const Records& items, bool isNeedDeleteForAll) {

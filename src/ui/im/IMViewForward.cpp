@@ -1,10 +1,8 @@
 #include "ui/im/IMViewForward.h"
 
 #include <QClipboard>
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QPointer>
-#include <cmath>
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
@@ -13,6 +11,7 @@
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
+#include "ui/chat/ChatTranscript.h"
 #include "ui/foundation/ToastTipView.h"
 #include "ui/im/IMViewCellClicks.h"
 #include "ui/im/IMViewController.h"
@@ -26,10 +25,6 @@ const QString kCopiedKey = QStringLiteral("Copied to Clipboard");
 imforward::Services& servicesSlot() {
   static imforward::Services services;
   return services;
-}
-
-QDateTime localTimeOf(double seconds) {
-  return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(seconds)) * 1000).toLocalTime();
 }
 
 }  // namespace
@@ -145,31 +140,7 @@ QString IMViewForward::senderName(const QString& sender) const {
 }
 
 QString IMViewForward::copiedText(const QList<std::shared_ptr<MessageProtocol>>& objects) const {
-  QList<std::shared_ptr<MessageProtocol>> records;
-  for (const auto& object : objects) {
-    if (!object || std::dynamic_pointer_cast<AlbumMedia>(object)) continue;
-    records.append(object);
-  }
-  auto second = [](const std::shared_ptr<MessageProtocol>& r) { return std::floor(r->server_time.value_or(0)); };
-  std::stable_sort(records.begin(), records.end(), [&](const auto& a, const auto& b) { return second(a) < second(b); });
-
-  QString text;
-  QString previousDay;
-  for (qsizetype i = 0; i < records.size(); ++i) {
-    const auto& record = records.at(i);
-    const QDateTime when = localTimeOf(record->server_time.value_or(0));
-    const QString day = when.toString(QStringLiteral("yyyy-MM-dd"));
-    if (i == 0)
-      text = day;
-    else if (day != previousDay)
-      text = text + QStringLiteral("\n") + day;
-    previousDay = day;
-    const QString message = MiscUtil::receiveJson(record->text()).object().value(QStringLiteral("msg")).toString();
-    const QString line = when.toString(QStringLiteral("HH:mm")) + QStringLiteral(" ") + senderName(record->sender) +
-                         QStringLiteral(" ") + message;
-    text = text + QStringLiteral("\n") + line;
-  }
-  return text;
+  return chattranscript::copiedText(objects, [this](const QString& sender) { return senderName(sender); });
 }
 
 void IMViewForward::showToast(const QString& text, const QString& iconType) {

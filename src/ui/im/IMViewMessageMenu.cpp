@@ -7,11 +7,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QStyleOptionMenuItem>
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
-#include "ui/chat/ChatColoredMenu.h"
+#include "ui/chat/ChatMessageMenuItems.h"
+#include "ui/chat/ChatMessageSave.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/StyleUtil.h"
@@ -20,7 +20,6 @@
 #include "ui/im/IMViewLater.h"
 #include "ui/im/IMViewPins.h"
 #include "ui/im/IMViewQuoteEdit.h"
-#include "ui/im/IMViewSave.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ QMenu* IMViewMessageMenu::menuForTesting() const {
 
 void IMViewMessageMenu::createMenuAndShowByUImodel(const MenuModel& model, const QString& selectText) {
   if (vc_.messageSelecting() || model.isEmpty()) return;
-  auto* menu = new ChatColoredMenu(&vc_);
+  auto* menu = new chatmenu::PopupMenu(&vc_);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   for (QAction* item : createMenuItems(model, selectText, menu)) menu->addAction(item);
   menu_ = menu;
@@ -65,13 +64,8 @@ void IMViewMessageMenu::createMenuAndShowByUImodel(const MenuModel& model, const
 }
 
 QAction* IMViewMessageMenu::menuItem(const QString& key, Action action, const MenuModel& model, QObject* owner) {
-  auto* item = new QAction(foundation::localized(key), owner);
-  item->setData(QVariant::fromValue(model));
-  if (action) {
-    // The view bounds the item's work: an item of a menu that outlives the view does nothing.
-    QObject::connect(item, &QAction::triggered, &vc_, [this, item, action] { (this->*action)(item); });
-  }
-  return item;
+  if (!action) return chatmenu::item(key, model, owner, &vc_, {});
+  return chatmenu::item(key, model, owner, &vc_, [this, action](QAction* chosen) { (this->*action)(chosen); });
 }
 
 QList<QAction*> IMViewMessageMenu::createMenuItems(const MenuModel& model, const QString& selectText, QObject* owner) {
@@ -79,11 +73,7 @@ QList<QAction*> IMViewMessageMenu::createMenuItems(const MenuModel& model, const
   auto add = [&](bool shown, const char* key, Action action) {
     if (shown) items.append(menuItem(QString::fromLatin1(key), action, model, owner));
   };
-  auto separator = [&] {
-    auto* line = new QAction(owner);
-    line->setSeparator(true);
-    items.append(line);
-  };
+  auto separator = [&] { items.append(chatmenu::separator(owner)); };
   const immenu::Services& s = services();
   auto asks = [&](const immenu::Rule& rule) { return rule && rule(vc_, model); };
 
@@ -103,7 +93,7 @@ QList<QAction*> IMViewMessageMenu::createMenuItems(const MenuModel& model, const
   if (canReminderMessage(model)) {
     if (canRemindOther()) {
       QAction* reminder = menuItem(QStringLiteral("reminder"), nullptr, model, owner);
-      auto* sub = new ChatColoredMenu(qobject_cast<QWidget*>(owner) ? qobject_cast<QWidget*>(owner) : &vc_);
+      auto* sub = new chatmenu::PopupMenu(qobject_cast<QWidget*>(owner) ? qobject_cast<QWidget*>(owner) : &vc_);
       sub->addAction(menuItem(QStringLiteral("Remind others"), &IMViewMessageMenu::remindOthers, model, sub));
       sub->addAction(menuItem(QStringLiteral("Remind me"), &IMViewMessageMenu::remindMe, model, sub));
       reminder->setMenu(sub);
@@ -123,7 +113,7 @@ QList<QAction*> IMViewMessageMenu::createMenuItems(const MenuModel& model, const
   add(canResendMessage(model), "item_msg_resend", &IMViewMessageMenu::resendMessage);
   add(canInfoMessage(model), "Read info", &IMViewMessageMenu::openMessageInfo);
   QAction* remove = menuItem(QStringLiteral("Delete"), &IMViewMessageMenu::deleteMessage, model, owner);
-  ChatColoredMenu::setTitleColor(remove, StyleUtil::colorWithHex(QStringLiteral("ff0000")));
+  chatmenu::setTitleColor(remove, StyleUtil::colorWithHex(QStringLiteral("ff0000")));
   items.append(remove);
   return items;
 }
@@ -158,7 +148,7 @@ void IMViewMessageMenu::rightClickTextItem(IMMessageTextItem* item, const QStrin
 }
 
 IMViewMessageMenu::MenuModel IMViewMessageMenu::modelOf(QAction* item) {
-  return item ? item->data().value<MenuModel>() : MenuModel{};
+  return chatmenu::subjectOf(item);
 }
 
 IMViewMessageMenu::MenuModel IMViewMessageMenu::modelForRecord(const std::shared_ptr<MessageProtocol>& record) {

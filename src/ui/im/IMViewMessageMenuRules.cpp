@@ -9,25 +9,16 @@
 #include "platform/NetworkClock.h"
 #include "ui/chat/BaseMessageLinks.h"
 #include "ui/chat/BaseMessagePreview.h"
+#include "ui/chat/ChatMessageRules.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewMessageMenu.h"
 
 namespace {
 
-using Kinds = std::initializer_list<int>;
-
-bool oneOf(int kind, Kinds kinds) {
-  return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
-}
-
-bool between(int kind, int low, int high) {
-  return kind >= low && kind <= high;
-}
-
-bool readToDelete(const MessageProtocol& record) {
-  // An album photo is never read-to-delete.
-  return dynamic_cast<const AlbumMedia*>(&record) == nullptr && record.isReadToDeleteMsg();
-}
+using chatrules::between;
+using chatrules::Kinds;
+using chatrules::oneOf;
+using chatrules::readToDelete;
 
 std::shared_ptr<Chat> asChat(const std::shared_ptr<MessageProtocol>& record) {
   return std::dynamic_pointer_cast<Chat>(record);

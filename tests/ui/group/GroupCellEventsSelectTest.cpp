@@ -48,9 +48,17 @@ TEST_F(GroupCellSelect, QuickUnsendPutsTheTextBackAndRestoresItsQuoteOnlyTheFirs
   EXPECT_TRUE(view->selectMessageView() && !view->selectMessageView()->isHidden());
   EXPECT_EQ(calls, QStringList{"schedule 0"});
 
-  // The second quick unsend of the view closes the quote bar instead.
+  // The first is deleted for everyone: its row went. The second quick unsend of the view closes
+  // the quote bar instead.
+  const auto rowOfRecord = [&](const GroupChatPtr& record) {
+    for (int i = 0; i < view->rows.size(); ++i)
+      if (view->rows[i]->tag == record) return i;
+    return -1;
+  };
+  EXPECT_EQ(rowOfRecord(first), -1);
+  ASSERT_GE(rowOfRecord(second), 0);
   calls.clear();
-  view->tableViewDidClickQuickUnsendButtonByCell(cell(2));
+  view->tableViewDidClickQuickUnsendButtonByCell(cell(rowOfRecord(second)));
   EXPECT_EQ(view->quickUnSendCount, 2);
   EXPECT_EQ(view->inputText(), QStringLiteral("my answer\n\nmy answer\n\ntyped"));
   EXPECT_TRUE(view->selectMessageView()->isHidden());

@@ -2,10 +2,13 @@
 // a ban, members' names, a right click in a message's text, and voice rows following the player.
 #include <QTextDocumentFragment>
 
+#include <QMenu>
+
 #include "GroupInputTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/cells/IMMessageTextItem.h"
 #include "ui/cells/IMMessageVoiceRecordItem.h"
+#include "ui/group/GroupMessageMenu.h"
 
 namespace {
 
@@ -49,22 +52,27 @@ TEST_F(GroupInputAnswers, ARightClickInATextOpensThatRowsMenuWithTheSelection) {
   addGroup();
   addMessage(QStringLiteral("alice"), 0, QStringLiteral("first"));
   addMessage(QStringLiteral("bob"), 1, QStringLiteral("second"));
-  QList<std::pair<qint64, QString>> menus;
-  GroupIMViewController::Later later;
-  later.createMenuAndShowByUImodel = [&](GroupIMViewController&, const IMMessageUIModelPtr& model,
-                                         const QString& selected) {
-    menus.append({model->tag->global_id.value_or(0), selected});
-  };
-  GroupIMViewController::setLater(later);
   GroupIMViewController& input = shownInput();
   ASSERT_EQ(input.rows.size(), 2);
-  auto* item = dynamic_cast<IMMessageTextItem*>(input.rows[1]->item.get());
-  ASSERT_TRUE(item);
-  input.messageTextItem(item, QStringLiteral("sec"));
   // An item of no row of this view opens nothing.
   IMMessageTextItem stranger(*input.rows[1]);
   input.messageTextItem(&stranger, QStringLiteral("x"));
-  EXPECT_EQ(menus, (QList<std::pair<qint64, QString>>{{1001, QStringLiteral("sec")}}));
+  EXPECT_FALSE(input.messageMenu().menuForTesting());
+  auto* item = dynamic_cast<IMMessageTextItem*>(input.rows[1]->item.get());
+  ASSERT_TRUE(item);
+  input.messageTextItem(item, QStringLiteral("sec"));
+  QMenu* menu = input.messageMenu().menuForTesting();
+  ASSERT_TRUE(menu);
+  // The copy item carries the selection, and the items the row's message.
+  QString copied;
+  for (QAction* action : menu->actions()) {
+    if (action->text() == foundation::localized(QStringLiteral("item_msg_copy"))) copied = action->data().toString();
+    if (action->text() == foundation::localized(QStringLiteral("Delete"))) {
+      EXPECT_EQ(action->data().value<ChatMessageSubject>().row, input.rows[1]);
+    }
+  }
+  EXPECT_EQ(copied, QStringLiteral("sec"));
+  menu->close();
 }
 
 TEST_F(GroupInputAnswers, VoiceRowsFollowThePlayer) {

@@ -45,20 +45,25 @@ TEST_F(GroupInputKeys, ReturnFollowsEnterToSend) {
 
 TEST_F(GroupInputKeys, UpOnAnEmptyInputEditsTheLastMessage) {
   addGroup();
-  int edits = 0;
-  GroupIMViewController::Later later;
-  later.editLastMessage = [&](GroupIMViewController&) { ++edits; };
-  GroupIMViewController::setLater(later);
+  // The account's own text of a minute ago.
+  const double sent = platform::NetworkClock::sharedNetworkClock().networkDate() - 60;
+  GroupChatPtr own = addMessage(accountName, 0, QStringLiteral("my last"));
+  own->time = sent;
+  own->server_time = sent;
+  own->fromDevice = 1;
+  own->update();
   GroupIMViewController& input = shownInput();
-  key(Qt::Key_Up);
-  EXPECT_EQ(edits, 1);
   InAppSettingManager::setEnterToSend(false);
   type(QStringLiteral("one"));
   key(Qt::Key_Return);
   type(QStringLiteral("two"));
   key(Qt::Key_Up);
-  EXPECT_EQ(edits, 1) << "a non-empty input only moves the caret";
+  EXPECT_EQ(input.editingMode, 0) << "a non-empty input only moves the caret";
   EXPECT_LT(caret(), input.inputText().size());
+  input.textView->clear();
+  key(Qt::Key_Up);
+  EXPECT_EQ(input.editingMode, 3);
+  EXPECT_EQ(input.inputText(), QStringLiteral("my last"));
 }
 
 TEST_F(GroupInputKeys, AnOverlongPasteIsCutTo5000) {

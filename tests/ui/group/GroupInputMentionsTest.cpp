@@ -8,6 +8,7 @@
 #include "core/rooms/Contact.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/group/GroupMentionListView.h"
+#include "ui/group/GroupMessageOps.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST_F(GroupInputMentions, TheListOpensOverTheInputAndAQuoteBar) {
   addMessage(QStringLiteral("alice"), 0, QStringLiteral("Who brings the map\nand the compass?"));
   GroupIMViewController& input = shownInput();
   ASSERT_EQ(input.rows.size(), 1);
-  input.quoteMessageByObject(input.rows.first());
+  input.messageOps().quoteMessageByObject({input.rows.first(), nullptr});
   ASSERT_TRUE(input.selectMessageView());
   EXPECT_FALSE(input.selectMessageView()->isHidden());
   EXPECT_EQ(input.selectMessageView()->geometry().bottom() + 1, input.toolbarTopLineView->y());

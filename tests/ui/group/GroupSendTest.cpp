@@ -13,6 +13,7 @@
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/group/GroupDroppedFiles.h"
 #include "ui/group/GroupMentionListView.h"
+#include "ui/group/GroupMessageOps.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST_F(GroupSend, AQuoteGoesWithOneMessage) {
   addMessage(QStringLiteral("ann"), 0, QStringLiteral("lunch?"));
   GroupIMViewController& input = shownInput();
   ASSERT_EQ(input.rows.size(), 1);
-  input.quoteMessageByObject(input.rows.first());
+  input.messageOps().quoteMessageByObject({input.rows.first(), nullptr});
   EXPECT_EQ(input.selectMessageView()->findChildren<QWidget*>().isEmpty(), false);
   type(QStringLiteral("yes"));
   key(Qt::Key_Return);

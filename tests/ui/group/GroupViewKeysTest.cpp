@@ -34,7 +34,6 @@ class GroupViewKeys : public GroupInputTest {
   GroupIMViewController::Later keyHooks() {
     GroupIMViewController::Later l;
     l.showSearchView = [this](GroupIMViewController&, bool member) { log << (member ? "searchMember" : "search"); };
-    l.editLastMessage = [this](GroupIMViewController&) { log << QStringLiteral("editLast"); };
     l.closeBaseLayersByESC = [this](GroupIMViewController&) { return !std::exchange(searchOpen, false); };
     l.hideStickerSuggestView = [this](GroupIMViewController& vc) {
       vc.stickerRecommendCollectionHeight = 0;
@@ -75,6 +74,12 @@ TEST_F(GroupViewKeys, EscClosesTheOpenLayersInOnePressAndTheChatOnlyWhenNoneWasO
 
 TEST_F(GroupViewKeys, ShortcutsReachTheChatOnlyWhenItsWindowIsTheActiveOne) {
   GroupIMViewController::setLater(keyHooks());
+  const double sent = platform::NetworkClock::sharedNetworkClock().networkDate() - 60;
+  GroupChatPtr own = addMessage(accountName, 0, QStringLiteral("mine"));
+  own->time = sent;
+  own->server_time = sent;
+  own->fromDevice = 1;
+  own->update();
   GroupIMViewController& vc = shownInput();
   QApplication::setActiveWindow(&vc);
   ASSERT_TRUE(testsupport::spinUntil([&] { return QApplication::activeWindow() == &vc; }));
@@ -82,11 +87,15 @@ TEST_F(GroupViewKeys, ShortcutsReachTheChatOnlyWhenItsWindowIsTheActiveOne) {
   press(Qt::Key_2, Qt::ControlModifier);
   press(Qt::Key_K, Qt::ControlModifier);
   press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-  press(Qt::Key_Up);
+  EXPECT_EQ(log, (QStringList{QStringLiteral("search"), QStringLiteral("searchMember"), QStringLiteral("kanban")}));
+  // The edit key works on an empty input only: here it takes the last own text.
   type(QStringLiteral("x"));
   press(Qt::Key_Up);
-  EXPECT_EQ(log, (QStringList{QStringLiteral("search"), QStringLiteral("searchMember"), QStringLiteral("kanban"),
-                              QStringLiteral("editLast")}));
+  EXPECT_EQ(vc.editingMode, 0);
+  vc.textView->clear();
+  press(Qt::Key_Up);
+  EXPECT_EQ(vc.editingMode, 3);
+  EXPECT_EQ(vc.inputText(), QStringLiteral("mine"));
   // Another window in front: nothing.
   QWidget other;
   other.show();

@@ -39,9 +39,6 @@ TEST_F(GroupViewTableTest, OnlyTheLowestUnsendableRowShowsQuickUnsendWhileTheNew
   addMessage(accountName, 0);
   addMessage(accountName, 1);
   addMessage(QStringLiteral("alice"), 2);
-  GroupIMViewController::Later later;
-  later.canQuickUnsend = [this](GroupIMViewController&, const IMMessageUIModel& m) { return m.sender == accountName; };
-  GroupIMViewController::setLater(later);
   makeView();
   showView();
   ASSERT_EQ(view->rows.size(), 3u);
@@ -75,7 +72,8 @@ TEST_F(GroupViewTableTest, SelectBoxesFollowTheSelectionMode) {
     bool textSelectable;
     bool cardSelectable;
   };
-  for (const Case c : {Case{2, true, false}, Case{1, true, true}, Case{0, false, false}}) {
+  // Forwarding takes both kinds; copying texts only.
+  for (const Case c : {Case{2, true, false}, Case{1, true, true}, Case{0, true, true}}) {
     SCOPED_TRACE(c.mode);
     view->messageSelectMode = c.mode;
     IMTableCellView* text = cellAt(0);
@@ -98,13 +96,11 @@ TEST_F(GroupViewTableTest, BubblesMayUseTheViewWidthLessTheMarginAndThePostList)
 
 TEST_F(GroupViewTableTest, ADoubleClickQuotesTheRowUnlessSelecting) {
   addGroup();
-  addMessage(QStringLiteral("alice"), 0);
+  // A call record is never quoted; a text is.
+  GroupChatPtr call = addMessage(QStringLiteral("alice"), 0);
+  call->messageType = 1;
+  call->update();
   addMessage(QStringLiteral("bob"), 1);
-  GroupIMViewController::Later later;
-  later.checkModelCanQuote = [](GroupIMViewController&, const IMMessageUIModel& m) {
-    return m.sender == QStringLiteral("bob");
-  };
-  GroupIMViewController::setLater(later);
   makeView();
   showView();
   ASSERT_EQ(view->rows.size(), 2u);

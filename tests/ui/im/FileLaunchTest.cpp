@@ -8,8 +8,8 @@
 
 #include "TestSupport.h"
 #include "ui/chat/ChatFileLaunch.h"
+#include "ui/chat/ChatMessageSave.h"
 #include "ui/im/IMViewCellClicks.h"
-#include "ui/im/IMViewSave.h"
 
 namespace {
 
@@ -26,15 +26,15 @@ class FileLaunchTest : public ::testing::Test {
   void SetUp() override {
     dir = testsupport::freshDir(QStringLiteral("received"));
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
-    imsave::Services s;
+    chatsave::Services s;
     s.revealFile = [this](const QUrl& file) { revealed << file; };
-    imsave::setServices(s);
+    chatsave::setServices(s);
     // The view's default file open, as the application has it.
     IMViewCellClicks::setServices({});
   }
   void TearDown() override {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    imsave::setServices({});
+    chatsave::setServices({});
   }
   QString write(const QString& name, const QByteArray& bytes, bool executable = false) {
     const QString path = dir + QLatin1Char('/') + name;

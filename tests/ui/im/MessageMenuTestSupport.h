@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "MenuEntryKeys.h"
 #include "RowsTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/im/IMViewDelete.h"
@@ -44,42 +45,7 @@ class MessageMenuTest : public IMRowsTest {
   }
   static immenu::MenuModel modelOf(const IMMessageUIModelPtr& row) { return immenu::MenuModel{row, nullptr}; }
 
-  // The entries as their keys: "|" for a separator, a submenu's keys in brackets.
-  static QStringList entryKeys(const QList<QAction*>& items) {
-    static const QStringList keys = {"btn_reply",
-                                     "btn_edit",
-                                     "forward_btn",
-                                     "item_msg_copy",
-                                     "Copy Picture",
-                                     "Copy Caption",
-                                     "Multi options copying",
-                                     "Pin",
-                                     "reminder",
-                                     "Remind others",
-                                     "Remind me",
-                                     "Add to post",
-                                     "Add to album",
-                                     "Add to Kanban",
-                                     "Add to Safe Box",
-                                     "Save sticker",
-                                     "item_msg_download",
-                                     "item_msg_resend",
-                                     "Read info",
-                                     "Delete"};
-    QStringList out;
-    for (QAction* item : items) {
-      if (item->isSeparator()) {
-        out << QStringLiteral("|");
-        continue;
-      }
-      QString key = QStringLiteral("?") + item->text();
-      for (const QString& k : keys)
-        if (foundation::localized(k) == item->text()) key = k;
-      if (item->menu()) key += QStringLiteral("[") + entryKeys(item->menu()->actions()).join(',') + QStringLiteral("]");
-      out << key;
-    }
-    return out;
-  }
+  static QStringList entryKeys(const QList<QAction*>& items) { return menutest::entryKeys(items); }
   QStringList entries(IMViewController& vc, const immenu::MenuModel& model, const QString& selection = {}) {
     QObject owner;
     return entryKeys(vc.messageMenu().createMenuItems(model, selection, &owner));

@@ -18,7 +18,7 @@
 #include "core/rooms/AlbumMedia.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NotificationCenter.h"
-#include "ui/im/IMViewSave.h"
+#include "ui/chat/ChatMessageSave.h"
 
 namespace {
 
@@ -43,27 +43,27 @@ class Save : public imtest::IMViewTest {
     imtest::IMViewTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(places.isValid());
-    imsave::Services s;
+    chatsave::Services s;
     s.savePanel = [this](QWidget*, const QString& proposed, std::function<void(const QString&)> chosen) {
       proposals << proposed;
       if (!choice.isEmpty()) chosen(choice);
     };
     s.revealFile = [this](const QUrl& file) { revealed << file; };
-    s.downloadPhoto = [this](const imsave::Record& photo, std::function<void(const QString&)> done) {
+    s.downloadPhoto = [this](const chatsave::Record& photo, std::function<void(const QString&)> done) {
       photoDownloads << photo;
       photoDone = std::move(done);
     };
-    s.downloadFile = [this](const imsave::Record& message, std::function<void(qint64, qint64)> progress,
+    s.downloadFile = [this](const chatsave::Record& message, std::function<void(qint64, qint64)> progress,
                             std::function<void()> failed, std::function<void(const QString&)> succeeded) {
       fileDownloads << message;
       fileProgress = std::move(progress);
       fileFailed = std::move(failed);
       fileSucceeded = std::move(succeeded);
     };
-    imsave::setServices(s);
+    chatsave::setServices(s);
   }
   void TearDown() override {
-    imsave::setServices({});
+    chatsave::setServices({});
     imtest::IMViewTest::TearDown();
   }
 
@@ -100,7 +100,7 @@ class Save : public imtest::IMViewTest {
   QString choice;
   QStringList proposals;
   QList<QUrl> revealed;
-  QList<imsave::Record> photoDownloads, fileDownloads;
+  QList<chatsave::Record> photoDownloads, fileDownloads;
   std::function<void(const QString&)> photoDone;
   std::function<void(qint64, qint64)> fileProgress;
   std::function<void()> fileFailed;
@@ -308,18 +308,18 @@ TEST(SaveNames, ExtensionsAreSplitAtTheLastDotAndPutBack) {
   for (const Case& c : {Case{"report.pdf", "report", "pdf"}, Case{"archive.tar.gz", "archive.tar", "gz"},
                         Case{"README", "README", ""}, Case{".bashrc", ".bashrc", ""}, Case{"odd.", "odd.", ""}}) {
     SCOPED_TRACE(c.file.toStdString());
-    const imsave::ProposedName p = imsave::splitExtension(c.file);
+    const chatsave::ProposedName p = chatsave::splitExtension(c.file);
     EXPECT_EQ(p.name, c.name);
     EXPECT_EQ(p.extension, c.extension);
   }
-  EXPECT_EQ(imsave::pathWithExtension("/x/mine", "pdf"), QStringLiteral("/x/mine.pdf"));
-  EXPECT_EQ(imsave::pathWithExtension("/x/mine", ""), QStringLiteral("/x/mine"));
+  EXPECT_EQ(chatsave::pathWithExtension("/x/mine", "pdf"), QStringLiteral("/x/mine.pdf"));
+  EXPECT_EQ(chatsave::pathWithExtension("/x/mine", ""), QStringLiteral("/x/mine"));
   // Typed with the extension, the name does not get it twice; a name that is only the
   // extension, or another extension, still gets it.
-  EXPECT_EQ(imsave::pathWithExtension("/x/mine.pdf", "pdf"), QStringLiteral("/x/mine.pdf"));
-  EXPECT_EQ(imsave::pathWithExtension("/x/mine.PDF", "pdf"), QStringLiteral("/x/mine.PDF"));
-  EXPECT_EQ(imsave::pathWithExtension("/x/.pdf", "pdf"), QStringLiteral("/x/.pdf.pdf"));
-  EXPECT_EQ(imsave::pathWithExtension("/x/mine.txt", "pdf"), QStringLiteral("/x/mine.txt.pdf"));
+  EXPECT_EQ(chatsave::pathWithExtension("/x/mine.pdf", "pdf"), QStringLiteral("/x/mine.pdf"));
+  EXPECT_EQ(chatsave::pathWithExtension("/x/mine.PDF", "pdf"), QStringLiteral("/x/mine.PDF"));
+  EXPECT_EQ(chatsave::pathWithExtension("/x/.pdf", "pdf"), QStringLiteral("/x/.pdf.pdf"));
+  EXPECT_EQ(chatsave::pathWithExtension("/x/mine.txt", "pdf"), QStringLiteral("/x/mine.txt.pdf"));
 }
 
 TEST(SaveCopy, ACopyReplacesTheTargetOnlyWhenItSucceeds) {
@@ -330,14 +330,14 @@ TEST(SaveCopy, ACopyReplacesTheTargetOnlyWhenItSucceeds) {
   for (qsizetype i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31);
   writeFile(source, big);
   writeFile(target, "old");
-  EXPECT_TRUE(imsave::copyFileReplacing(source, target).isEmpty());
+  EXPECT_TRUE(chatsave::copyFileReplacing(source, target).isEmpty());
   EXPECT_EQ(readAll(target), big);
   // A missing source or a folder at the target: told, the target as it was.
   writeFile(target, "old");
-  EXPECT_FALSE(imsave::copyFileReplacing(dir.filePath("none"), target).isEmpty());
+  EXPECT_FALSE(chatsave::copyFileReplacing(dir.filePath("none"), target).isEmpty());
   EXPECT_EQ(readAll(target), QByteArray("old"));
   ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
-  EXPECT_FALSE(imsave::copyFileReplacing(source, dir.filePath("folder")).isEmpty());
+  EXPECT_FALSE(chatsave::copyFileReplacing(source, dir.filePath("folder")).isEmpty());
   EXPECT_TRUE(QFileInfo(dir.filePath("folder")).isDir());
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"source.bin", "target.bin"}));
 }

@@ -12,14 +12,14 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/cells/IMMessageUIModel.h"
-#include "ui/im/IMViewController.h"
-#include "ui/im/IMViewSave.h"
+#include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatMessageSave.h"
 
 namespace {
 
-using imsave::Record;
+using chatsave::Record;
 
-void putImage(const QPointer<IMViewController>& weakView, const QString& path) {
+void putImage(const QPointer<BaseMessageViewController>& weakView, const QString& path) {
   platform::DispatchQueue::global()->async([weakView, path] {
     const QImage image(path);
     if (image.isNull()) return;
@@ -34,34 +34,34 @@ void putImage(const QPointer<IMViewController>& weakView, const QString& path) {
 
 }  // namespace
 
-void IMViewSave::copyPictureByObject(const std::shared_ptr<IMMessageUIModel>& model) {
+void ChatMessageSave::copyPictureByObject(const std::shared_ptr<IMMessageUIModel>& model) {
   if (model) copyPicture(model->tag);
 }
 
-void IMViewSave::copyPictureByObject(const std::shared_ptr<AlbumMedia>& photo) {
+void ChatMessageSave::copyPictureByObject(const std::shared_ptr<AlbumMedia>& photo) {
   copyPicture(photo);
 }
 
-void IMViewSave::copyPictureByObject(const std::shared_ptr<Chat>& chat) {
+void ChatMessageSave::copyPictureByObject(const std::shared_ptr<Chat>& chat) {
   copyPicture(chat);
 }
 
-void IMViewSave::copyPicture(const Record& record) {
+void ChatMessageSave::copyPicture(const Record& record) {
   if (!record) return;
   const QString name = record->txtDict().value_or(QJsonObject()).value(QStringLiteral("image_path")).toString();
   const QString path = name.isEmpty() ? QString() : DNMRMediaFileManager::getFilePathByFileName(name);
-  QPointer<IMViewController> weakView(&view_);
+  QPointer<BaseMessageViewController> weakView(&view_);
   if (!path.isEmpty() && QFileInfo(path).isFile()) {
     putImage(weakView, path);
     return;
   }
   // A failed download leaves the clipboard as it was.
-  imsave::downloadPhoto(record, [weakView](const QString& stored) {
+  chatsave::downloadPhoto(record, [weakView](const QString& stored) {
     if (!stored.isEmpty()) putImage(weakView, stored);
   });
 }
 
-void IMViewSave::copyCaptionByObject(const std::shared_ptr<IMMessageUIModel>& model) {
+void ChatMessageSave::copyCaptionByObject(const std::shared_ptr<IMMessageUIModel>& model) {
   if (!model || !model->tag) return;
   const QJsonObject payload = model->tag->txtDict().value_or(QJsonObject());
   const auto caption = payload.constFind(QStringLiteral("msg"));

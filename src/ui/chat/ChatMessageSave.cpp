@@ -1,6 +1,6 @@
 // Saving a message's file, photo, video or voice recording where the user chooses, and revealing
 // a saved file. The panel never blocks the GUI thread; copies and record writes run off it.
-#include "ui/im/IMViewSave.h"
+#include "ui/chat/ChatMessageSave.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -14,11 +14,11 @@
 #include <QPointer>
 #include <QSaveFile>
 
-#include "core/database/records/Chat.h"
 #include "core/engine/IMManager.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/AlbumMedia.h"
@@ -27,9 +27,9 @@
 #include "platform/Format.h"
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageUIModel.h"
-#include "ui/im/IMViewController.h"
+#include "ui/chat/BaseMessageViewController.h"
 
-namespace imsave {
+namespace chatsave {
 
 namespace {
 
@@ -87,8 +87,8 @@ QString pathWithExtension(const QString& path, const QString& extension) {
 }
 
 void downloadPhoto(const Record& photo, std::function<void(const QString&)> done) {
-  if (imsave::services().downloadPhoto) {
-    imsave::services().downloadPhoto(photo, std::move(done));
+  if (chatsave::services().downloadPhoto) {
+    chatsave::services().downloadPhoto(photo, std::move(done));
     return;
   }
   const auto hub = filetransfer::DataTransferHandler::hubHandler();
@@ -100,11 +100,11 @@ void downloadPhoto(const Record& photo, std::function<void(const QString&)> done
       photo, {}, [done](const QString& path, qint64 state, const QString&) { done(state == 1 ? path : QString()); });
 }
 
-}  // namespace imsave
+}  // namespace chatsave
 
 namespace {
 
-using imsave::Record;
+using chatsave::Record;
 
 const QString kFileName = QStringLiteral("file_name");
 const QString kVoicePath = QStringLiteral("voice_path");
@@ -130,8 +130,8 @@ QString existingMediaFile(const QString& fileName) {
 }
 
 void openPanel(QWidget* parent, const QString& proposedName, std::function<void(const QString&)> chosen) {
-  if (imsave::services().savePanel) {
-    imsave::services().savePanel(parent, proposedName, std::move(chosen));
+  if (chatsave::services().savePanel) {
+    chatsave::services().savePanel(parent, proposedName, std::move(chosen));
     return;
   }
   auto* dialog = new QFileDialog(parent);
@@ -146,8 +146,8 @@ void openPanel(QWidget* parent, const QString& proposedName, std::function<void(
 }
 
 void reveal(const QUrl& file) {
-  if (imsave::services().revealFile) {
-    imsave::services().revealFile(file);
+  if (chatsave::services().revealFile) {
+    chatsave::services().revealFile(file);
     return;
   }
   QDBusMessage call = QDBusMessage::createMethodCall(
@@ -164,8 +164,8 @@ void reveal(const QUrl& file) {
 
 void downloadFile(const Record& message, std::function<void(qint64, qint64)> progress, std::function<void()> failed,
                   std::function<void(const QString&)> succeeded) {
-  if (imsave::services().downloadFile) {
-    imsave::services().downloadFile(message, std::move(progress), std::move(failed), std::move(succeeded));
+  if (chatsave::services().downloadFile) {
+    chatsave::services().downloadFile(message, std::move(progress), std::move(failed), std::move(succeeded));
     return;
   }
   const auto hub = filetransfer::DataTransferHandler::hubHandler();
@@ -178,9 +178,9 @@ void downloadFile(const Record& message, std::function<void(qint64, qint64)> pro
 }
 
 // The place a file was saved to goes into the message's payload, and its row hears of it.
-void recordSavedPlace(const Record& record, const QString& target) {
-  if (!record || !record->chatId()) return;
-  const ChatPtr stored = Chat::read(*record->chatId());
+void recordSavedPlace(const chatsave::RecordReader& read, const Record& record, const QString& target) {
+  if (!record || !record->chatId() || !read) return;
+  const Record stored = read(*record->chatId());
   if (!stored) return;
   QJsonObject payload = payloadOf(*stored);
   payload.insert(kOriPath, target);
@@ -189,14 +189,23 @@ void recordSavedPlace(const Record& record, const QString& target) {
   IMManager::instance().postMessageUpdateNotification(stored, 1);
 }
 
-// Off the GUI thread: the copy, then the place recorded on `recordPlace` (when given); a failure
-// is told by the view while it lives.
-void copyInBackground(const QPointer<IMViewController>& weakView, const QString& source, const QString& target,
-                      const Record& recordPlace) {
-  platform::DispatchQueue::global()->async([weakView, source, target, recordPlace] {
-    const QString error = imsave::copyFileReplacing(source, target);
+// Off the GUI thread: the copy, then the place recorded on `recordPlace` (when given) and on the
+// saved row, which can then reveal it; a failure is told by the view while it lives.
+void copyInBackground(const QPointer<BaseMessageViewController>& weakView, const chatsave::RecordReader& read,
+                      const QString& source, const QString& target, const Record& recordPlace,
+                      const std::weak_ptr<IMMessageUIModel>& savedRow = {}) {
+  platform::DispatchQueue::global()->async([weakView, read, source, target, recordPlace, savedRow] {
+    const QString error = chatsave::copyFileReplacing(source, target);
     if (error.isEmpty()) {
-      recordSavedPlace(recordPlace, target);
+      recordSavedPlace(read, recordPlace, target);
+      // The chosen place is this machine's own: the row may reveal it whatever the record's
+      // payload is trusted for.
+      platform::DispatchQueue::main()->async([weakView, savedRow, target] {
+        const std::shared_ptr<IMMessageUIModel> row = savedRow.lock();
+        if (!weakView || !row) return;
+        row->setSaveAsFileURL(QUrl::fromLocalFile(target));
+        weakView->reloadMessageTable();
+      });
       return;
     }
     DLogWarn("save file failed: %@", error);
@@ -209,11 +218,13 @@ void copyInBackground(const QPointer<IMViewController>& weakView, const QString&
 }
 
 // The panel is offered for the downloaded photo, on the GUI thread while the view lives.
-void savePhotoOnceDownloaded(const QPointer<IMViewController>& weakView, const Record& photo) {
-  imsave::downloadPhoto(photo, [weakView](const QString& path) {
+// The saver lives as long as its view, so a living view means a living saver.
+void savePhotoOnceDownloaded(const QPointer<BaseMessageViewController>& weakView, ChatMessageSave* saver,
+                             const Record& photo) {
+  chatsave::downloadPhoto(photo, [weakView, saver](const QString& path) {
     if (path.isEmpty()) return;
-    platform::DispatchQueue::main()->async([weakView, path] {
-      if (weakView) weakView->save().savePhoto(path);
+    platform::DispatchQueue::main()->async([weakView, saver, path] {
+      if (weakView) saver->savePhoto(path);
     });
   });
 }
@@ -228,30 +239,29 @@ void postExpiredAlert() {
 
 }  // namespace
 
-void imsave::revealFile(const QUrl& file) {
+void chatsave::revealFile(const QUrl& file) {
   reveal(file);
 }
 
-IMViewSave::IMViewSave(IMViewController& view) : view_(view) {}
+ChatMessageSave::ChatMessageSave(BaseMessageViewController& view, chatsave::RecordReader readRecord)
+    : view_(view), readRecord_(std::move(readRecord)) {}
 
-IMViewSave::~IMViewSave() = default;
-
-IMViewSave& IMViewController::save() {
-  if (!save_) save_ = std::make_unique<IMViewSave>(*this);
-  return *save_;
-}
+ChatMessageSave::~ChatMessageSave() = default;
 
 // ---- saving ----
 
-void IMViewSave::offerPanel(const imsave::ProposedName& proposed, const QString& source, const Record& recordPlace) {
-  QPointer<IMViewController> weakView(&view_);
-  openPanel(&view_, proposed.name, [weakView, proposed, source, recordPlace](const QString& chosen) {
+void ChatMessageSave::offerPanel(const chatsave::ProposedName& proposed, const QString& source,
+                                 const Record& recordPlace, const std::weak_ptr<IMMessageUIModel>& savedRow) {
+  QPointer<BaseMessageViewController> weakView(&view_);
+  const chatsave::RecordReader read = readRecord_;
+  openPanel(&view_, proposed.name, [weakView, read, proposed, source, recordPlace, savedRow](const QString& chosen) {
     if (chosen.isEmpty() || source.isEmpty()) return;
-    copyInBackground(weakView, source, imsave::pathWithExtension(chosen, proposed.extension), recordPlace);
+    copyInBackground(weakView, read, source, chatsave::pathWithExtension(chosen, proposed.extension), recordPlace,
+                     savedRow);
   });
 }
 
-void IMViewSave::saveAsFileByObject(const std::shared_ptr<IMMessageUIModel>& model) {
+void ChatMessageSave::saveAsFileByObject(const std::shared_ptr<IMMessageUIModel>& model) {
   if (!model || !model->tag) return;
   const Record record = model->tag;
   const QJsonObject payload = payloadOf(*record);
@@ -269,18 +279,20 @@ void IMViewSave::saveAsFileByObject(const std::shared_ptr<IMMessageUIModel>& mod
       offerPanel({payload.value(kVideoPath).toString().left(kProposedPrefix), QStringLiteral("mp4")},
                  existingLocalFile(model->fileURL()), nullptr);
       break;
-    case MessageProtocol::kTypeImage: {
+    case MessageProtocol::kTypeImage:
+    case foundation::kTypeAnnouncementPhoto: {
       const QString local = existingLocalFile(model->fileURL());
       if (!local.isEmpty()) {
         savePhoto(local);
         break;
       }
       // The stored record, so the download sees what is known of the photo now.
-      QPointer<IMViewController> weakView(&view_);
+      QPointer<BaseMessageViewController> weakView(&view_);
       const std::optional<qint64> chatId = record->chatId();
-      platform::DispatchQueue::global()->async([weakView, chatId, record] {
-        const Record fresh = chatId ? Record(Chat::read(*chatId)) : nullptr;
-        savePhotoOnceDownloaded(weakView, fresh ? fresh : record);
+      const chatsave::RecordReader read = readRecord_;
+      platform::DispatchQueue::global()->async([weakView, saver = this, read, chatId, record] {
+        const Record fresh = chatId && read ? read(*chatId) : nullptr;
+        savePhotoOnceDownloaded(weakView, saver, fresh ? fresh : record);
       });
       break;
     }
@@ -289,40 +301,42 @@ void IMViewSave::saveAsFileByObject(const std::shared_ptr<IMMessageUIModel>& mod
   }
 }
 
-void IMViewSave::saveAsFileByObject(const std::shared_ptr<AlbumMedia>& photo) {
+void ChatMessageSave::saveAsFileByObject(const std::shared_ptr<AlbumMedia>& photo) {
   if (!photo) return;
   const QString local = existingMediaFile(payloadOf(*photo).value(kImagePath).toString());
   if (!local.isEmpty()) {
     savePhoto(local);
     return;
   }
-  savePhotoOnceDownloaded(QPointer<IMViewController>(&view_), photo);
+  savePhotoOnceDownloaded(QPointer<BaseMessageViewController>(&view_), this, photo);
 }
 
-void IMViewSave::savePhoto(const QString& localPath) {
+void ChatMessageSave::savePhoto(const QString& localPath) {
   offerPanel({QFileInfo(localPath).fileName().left(kProposedPrefix), QStringLiteral("jpg")}, localPath, nullptr);
 }
 
-void IMViewSave::saveFileOrVoice(const std::shared_ptr<IMMessageUIModel>& model, const QString& storedName,
-                                 const QString& localPath) {
-  const imsave::ProposedName proposed = imsave::splitExtension(storedName);
+void ChatMessageSave::saveFileOrVoice(const std::shared_ptr<IMMessageUIModel>& model, const QString& storedName,
+                                      const QString& localPath) {
+  const chatsave::ProposedName proposed = chatsave::splitExtension(storedName);
   if (!localPath.isEmpty()) {
-    offerPanel(proposed, localPath, model->tag);
+    offerPanel(proposed, localPath, model->tag, model);
     return;
   }
-  downloadThenSave(model->tag, proposed);
+  downloadThenSave(model->tag, proposed, model);
 }
 
-void IMViewSave::downloadThenSave(const Record& record, const imsave::ProposedName& proposed) {
-  QPointer<IMViewController> weakView(&view_);
-  openPanel(&view_, proposed.name, [weakView, record, proposed](const QString& chosen) {
+void ChatMessageSave::downloadThenSave(const Record& record, const chatsave::ProposedName& proposed,
+                                       const std::weak_ptr<IMMessageUIModel>& savedRow) {
+  QPointer<BaseMessageViewController> weakView(&view_);
+  const chatsave::RecordReader read = readRecord_;
+  openPanel(&view_, proposed.name, [weakView, read, record, proposed, savedRow](const QString& chosen) {
     if (!weakView || chosen.isEmpty()) return;
     const QString fileKey = payloadOf(*record).value(kFileKey).toString();
     if (fileKey.isEmpty()) {
       DLogInfo("file not find");
       return;
     }
-    const QString target = imsave::pathWithExtension(chosen, proposed.extension);
+    const QString target = chatsave::pathWithExtension(chosen, proposed.extension);
     downloadFile(
         record,
         [fileKey](qint64 received, qint64 total) {
@@ -333,7 +347,9 @@ void IMViewSave::downloadThenSave(const Record& record, const imsave::ProposedNa
                                    {QStringLiteral("download_key"), fileKey}}));
         },
         [] { platform::DispatchQueue::main()->async([] { postExpiredAlert(); }); },
-        [weakView, record, target](const QString& path) { copyInBackground(weakView, path, target, record); });
+        [weakView, read, record, target, savedRow](const QString& path) {
+          copyInBackground(weakView, read, path, target, record, savedRow);
+        });
     // The row shows the download's progress.
     weakView->reloadMessageTable();
   });
@@ -341,7 +357,7 @@ void IMViewSave::downloadThenSave(const Record& record, const imsave::ProposedNa
 
 // ---- revealing ----
 
-void IMViewSave::openFolderByObject(const std::shared_ptr<IMMessageUIModel>& model) {
+void ChatMessageSave::openFolderByObject(const std::shared_ptr<IMMessageUIModel>& model) {
   if (!model || !model->tag || model->tag->messageType != MessageProtocol::kTypeFile) return;
   const QUrl saved = model->saveAsFileURL();
   if (saved.isEmpty()) return;

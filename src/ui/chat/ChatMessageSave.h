@@ -1,5 +1,5 @@
 #pragma once
-// What the one-to-one chat view does with one message's file or picture: saving the file, photo,
+// What a chat view does with one message's file or picture: saving the file, photo,
 // video or voice recording to a place the user picks, revealing a saved file in the file manager,
 // copying a picture or a caption to the clipboard. The view owns one. GUI thread only; files are
 // copied and records written off it, and results come back holding the view weakly.
@@ -15,13 +15,14 @@
 class AlbumMedia;
 class Chat;
 class IMMessageUIModel;
-class IMViewController;
+class BaseMessageViewController;
 class MessageProtocol;
 class QWidget;
 
-namespace imsave {
+namespace chatsave {
 
 using Record = std::shared_ptr<MessageProtocol>;
+using RecordReader = std::function<Record(qint64 chatId)>;
 
 // The platform and transfer services a save uses; process-wide, set once at start or by tests.
 // Each unset service is the default named.
@@ -65,14 +66,15 @@ ProposedName splitExtension(const QString& fileName);
 // The chosen path with ".<extension>" appended (unchanged without an extension).
 QString pathWithExtension(const QString& path, const QString& extension);
 
-}  // namespace imsave
+}  // namespace chatsave
 
-class IMViewSave {
+class ChatMessageSave {
  public:
-  explicit IMViewSave(IMViewController& view);
-  ~IMViewSave();
-  IMViewSave(const IMViewSave&) = delete;
-  IMViewSave& operator=(const IMViewSave&) = delete;
+  // `readRecord` reads a message afresh by its local id (the view's own record kind); any thread.
+  ChatMessageSave(BaseMessageViewController& view, chatsave::RecordReader readRecord);
+  ~ChatMessageSave();
+  ChatMessageSave(const ChatMessageSave&) = delete;
+  ChatMessageSave& operator=(const ChatMessageSave&) = delete;
 
   // Files (8) and voice (3): a local file is copied to the chosen place and the place recorded
   // on the message; a missing one is downloaded first, its progress posted under its file key
@@ -96,10 +98,13 @@ class IMViewSave {
  private:
   // Offers the panel and copies `source` to the chosen place, off the GUI thread; `recordPlace`
   // writes "ori_path" on the message afterwards.
-  void offerPanel(const imsave::ProposedName& proposed, const QString& source, const imsave::Record& recordPlace);
+  void offerPanel(const chatsave::ProposedName& proposed, const QString& source, const chatsave::Record& recordPlace,
+                  const std::weak_ptr<IMMessageUIModel>& savedRow = {});
   void saveFileOrVoice(const std::shared_ptr<IMMessageUIModel>& model, const QString& storedName,
                        const QString& localPath);
-  void downloadThenSave(const imsave::Record& record, const imsave::ProposedName& proposed);
-  void copyPicture(const imsave::Record& record);
-  IMViewController& view_;
+  void downloadThenSave(const chatsave::Record& record, const chatsave::ProposedName& proposed,
+                        const std::weak_ptr<IMMessageUIModel>& savedRow);
+  void copyPicture(const chatsave::Record& record);
+  BaseMessageViewController& view_;
+  chatsave::RecordReader readRecord_;
 };

@@ -1,0 +1,235 @@
+// Resending, deleting, editing and quoting in the group chat view. The rows change on the GUI
+// thread; records, the web servicer's queues and the sending manager run on the shared
+// background queue, one task per call so that the steps keep their order.
+#include "ui/group/GroupMessageOps.h"
+
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabaseQueue.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/engine/DNMRIMWebServicer.h"
+#include "core/engine/IMManager.h"
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/MiscUtil.h"
+#include "core/groups/GroupChat.h"
+#include "core/groupsending/GroupIMManager.h"
+#include "core/rooms/AlbumMedia.h"
+#include "core/session/LoginManager.h"
+#include "core/shell/FeatureControl.h"
+#include "platform/DispatchQueue.h"
+#include "platform/NetworkClock.h"
+#include "platform/NotificationCenter.h"
+#include "ui/chat/ChatMessageSave.h"
+#include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/IMTableView.h"
+#include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupMessageMenu.h"
+
+namespace {
+
+const QString kReloadGallery = QStringLiteral("D_NOTIFICATION_RELOAD_GALLERY");
+const QString kDeleteForAllFailedKey = QStringLiteral("msg_delete_for_everyone_failed");
+constexpr int kCallKind = 1;
+constexpr int kConferenceKind = 130;
+constexpr int kAnnouncementPhotoKind = 102;
+
+GroupMessageOps::Resender& resenderSlot() {
+  static GroupMessageOps::Resender resender;
+  return resender;
+}
+
+GroupMessageOps::DeleteForAllSender& deleteForAllSlot() {
+  static GroupMessageOps::DeleteForAllSender sender;
+  return sender;
+}
+
+void sendDeleteForAll(const GroupMessageOps::Records& records, const GroupInfoPtr& group,
+                      std::function<void(bool)> done) {
+  if (const auto& sender = deleteForAllSlot()) return sender(records, group, std::move(done));
+  GroupIMManager::instance().sendDeleteMessages(records, group, std::move(done));
+}
+
+// What one deletion does off the GUI thread, in order.
+struct DeleteWork {
+  QList<GroupChatPtr> messages;
+  // Every photo leaves the resend queue; only `photos` are hidden here.
+  QList<AlbumMediaPtr> allPhotos;
+  QList<AlbumMediaPtr> photos;
+  QList<qint64> forMeIds;
+  GroupMessageOps::Records forEveryone;
+  bool showRemoved = false;
+  QString groupIdText;
+};
+
+void hideMessage(const GroupChatPtr& chat, bool showRemoved) {
+  if (!showRemoved) {
+    chat->hide();
+    return;
+  }
+  // The edition shows a removed message as a notice that stays visible.
+  chat->show = 1;
+  chat->clear();
+  chat->messageType = MessageProtocol::kTypeHidden;
+  chat->updateMsgTypeAndTextAndShow();
+  chat->updateGroupLastMessageid();
+  IMManager::instance().pushMessageIncommingInQueue(std::static_pointer_cast<MessageProtocol>(chat));
+}
+
+}  // namespace
+
+GroupMessageOps::GroupMessageOps(GroupIMViewController& view) : vc_(view) {}
+
+GroupMessageOps::~GroupMessageOps() = default;
+
+void GroupMessageOps::setResenderForTesting(Resender resender) {
+  resenderSlot() = std::move(resender);
+}
+
+void GroupMessageOps::setDeleteForAllSenderForTesting(DeleteForAllSender sender) {
+  deleteForAllSlot() = std::move(sender);
+}
+
+// ---- Resend ----
+
+void GroupMessageOps::resendMessageByObject(const IMMessageUIModelPtr& model) {
+  if (!model || !model->tag || !model->tag->chatId()) return;
+  const qsizetype index = vc_.rows.indexOf(model);
+  // A row that already left the table is being sent again: a second choice sends nothing more.
+  if (index < 0) return;
+  vc_.rows.removeAt(index);
+  if (vc_.tableView()) vc_.tableView()->removeRowsAtIndexes({static_cast<int>(index)});
+  const qint64 chatId = *model->tag->chatId();
+  platform::DispatchQueue::global()->async([chatId] {
+    // A record that can no longer be read is not sent.
+    const GroupChatPtr fresh = GroupChat::read(chatId);
+    if (!fresh) return;
+    if (const Resender& resend = resenderSlot()) return resend(fresh);
+    GroupIMManager::instance().userResendChat(fresh);
+  });
+}
+
+// ---- Delete ----
+
+void GroupMessageOps::deleteMessageByDatas(const Records& items, bool isNeedDeleteForAll) {
+  const bool showRemoved = isNeedDeleteForAll && FeatureControl::instance().showDeleteMsg();
+  DeleteWork work;
+  work.showRemoved = showRemoved;
+  bool reloadGallery = false;
+  bool ownForEveryone = false;
+  for (const std::shared_ptr<MessageProtocol>& item : items) {
+    if (const auto photo = std::dynamic_pointer_cast<AlbumMedia>(item)) {
+      if (!showRemoved && !isNeedDeleteForAll && photo->global_id) work.forMeIds.append(*photo->global_id);
+      work.allPhotos.append(photo);
+      if (!showRemoved) work.photos.append(photo);
+      reloadGallery = true;
+    } else if (const auto chat = std::dynamic_pointer_cast<GroupChat>(item)) {
+      chatrows::removeRowOf(vc_.rows, *chat);
+      const int kind = chat->messageType.value_or(-1);
+      if (kind == MessageProtocol::kTypeImage || kind == kAnnouncementPhotoKind) reloadGallery = true;
+      // Only what the server holds reaches the other devices, and never call records.
+      if (!showRemoved && !isNeedDeleteForAll && !chat->checkChatIsExpired() && !chat->checkIsSending() &&
+          chat->global_id && kind != kCallKind && kind != kConferenceKind)
+        work.forMeIds.append(*chat->global_id);
+      work.messages.append(chat);
+    } else {
+      continue;
+    }
+    if (isNeedDeleteForAll) {
+      work.forEveryone.append(item);
+      if (item->sender == vc_.senderId()) ownForEveryone = true;
+    }
+  }
+  if (reloadGallery)
+    platform::NotificationCenter::defaultCenter().post(kReloadGallery, QVariant::fromValue(vc_.roomInfo_));
+
+  const GroupInfoPtr group = vc_.roomInfo_;
+  if (group && group->groupId) work.groupIdText = QString::number(*group->groupId);
+  const QString account = LoginManager::instance().loginAccountName();
+  QPointer<GroupIMViewController> weakView(&vc_);
+  platform::DispatchQueue::global()->async([work, group, account, ownForEveryone, weakView] {
+    const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account);
+    for (const GroupChatPtr& chat : work.messages) {
+      if (web) web->message_removeResendById(QVariant::fromValue(chat->chatId().value_or(0)), true, false);
+      hideMessage(chat, work.showRemoved);
+    }
+    for (const AlbumMediaPtr& photo : work.allPhotos)
+      if (web) web->message_removeResendById(QVariant::fromValue(photo->chatId().value_or(0)), true, true);
+    const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
+    for (const AlbumMediaPtr& photo : work.photos) {
+      if (queue) {
+        queue->inDatabase([&](database::Connection& db) {
+          photo->hideNoNotifyWithDB(db);
+          // The album message goes too once none of its photos is left.
+          photo->checkAllMediaIsAllDelete(db);
+        });
+      }
+      IMManager::instance().pushMessageNeedUpdateInQueue(photo);
+    }
+    if (!work.forMeIds.isEmpty() && !work.groupIdText.isEmpty()) {
+      if (web) {
+        web->syncDelete_addSetJobWithChatroomName(work.groupIdText, true, work.forMeIds);
+      } else {
+        // Stored for the next run of the delete sync.
+        DNMRIMWebServicer::syncDelete_createJobFromChatroomName(work.groupIdText, true, work.forMeIds, account);
+      }
+    }
+    if (work.forEveryone.isEmpty()) return;
+    // The manager withdraws only the user's own messages; with none, nothing is sent.
+    sendDeleteForAll(work.forEveryone, group, [ownForEveryone, weakView](bool stored) {
+      if (stored || !ownForEveryone) return;
+      platform::DispatchQueue::main()->async([weakView] {
+        if (weakView) weakView->messageOps().deleteForAllFailed();
+      });
+    });
+  });
+  vc_.reloadMessageTable();
+  vc_.updateGoDownButtonAfterDelay();
+}
+
+void GroupMessageOps::deleteForAllFailed() {
+  // Hidden here, but the other members still have them: said, not passed over.
+  vc_.showAlert(foundation::localized(kDeleteForAllFailedKey));
+}
+
+void GroupMessageOps::deleteMessageByRow(int row, bool isNeedDeleteForAll) {
+  if (row < 0 || row >= vc_.rows.size() || !vc_.rows[row]->tag) return;
+  deleteMessageByDatas({vc_.rows[row]->tag}, isNeedDeleteForAll);
+}
+
+// ---- Edit and quote ----
+
+void GroupMessageOps::startEditing(const IMMessageUIModelPtr& model) {
+  const std::shared_ptr<MessageProtocol> record = model ? model->tag : nullptr;
+  if (!record) return;
+  vc_.setEditingMode(3);
+  if (vc_.burnMode()) vc_.setBurnMode(false);
+  if (const auto& schedule = GroupIMViewController::later().setScheduleMode) schedule(vc_, false);
+  vc_.replaceInputText(record->getMessageString());
+  // Height, typing notice and suggestions follow the new text.
+  vc_.textDidChange();
+  vc_.showSelectMessageView(record, std::monostate());
+}
+
+void GroupMessageOps::editMessageByObject(const IMMessageUIModelPtr& model) {
+  startEditing(model);
+}
+
+void GroupMessageOps::editLastMessage() {
+  if (vc_.rows.isEmpty()) return;
+  const IMMessageUIModelPtr last = vc_.rows.last();
+  if (!last || !vc_.messageMenu().checkModelCanEdit({last, nullptr})) return;
+  const double now = platform::NetworkClock::sharedNetworkClock().networkDate();
+  if (!last->date || MiscUtil::daysBetweenDate(*last->date, now) != 0) return;
+  startEditing(last);
+}
+
+void GroupMessageOps::quoteMessageByObject(const ChatMessageSubject& subject) {
+  const std::shared_ptr<MessageProtocol> record = subject.record();
+  if (!record) return;
+  // Burn mode stays as it is.
+  vc_.setEditingMode(0);
+  if (const auto& schedule = GroupIMViewController::later().setScheduleMode) schedule(vc_, false);
+  if (subject.row)
+    vc_.showSelectMessageView(record, subject.row);
+  else
+    vc_.showSelectMessageView(record, subject.photo);
+}
