@@ -157,16 +157,18 @@ TEST_F(GroupViewLifeTest, TheFirstShowingMarksUnreadMessagesReadOnce) {
   };
   makeView();
   showView();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return readTimes() == 1 && readState() == 1; }))
+  // The window may also become the active one as it shows, which sends the read time once more.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return readTimes() >= 1 && readState() == 1; }))
       << readTimes() << " " << readState();
   EXPECT_EQ(GroupChat::unreadMessagesByGroup(static_cast<int>(kGroupId)), 0);
   view->hide();
   view->show();
   testsupport::spinFor(100);
-  EXPECT_EQ(readTimes(), 1);
+  EXPECT_EQ(readState(), 1) << "showing again marked the messages read again";
   // Each activation of the chat's own window sends the read time again, even with nothing unread.
+  const auto sent = readTimes();
   view->selectedToRead();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return readTimes() == 2; }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return readTimes() == sent + 1; }));
 }
 
 TEST_F(GroupViewLifeTest, TheDraftIsStoredOnlyWhenChangedAndRestoredInTheInput) {
