@@ -52,7 +52,8 @@ class SmokeMessageActions : public smoke::SmokeTest {
   // alice's bubbles, top to bottom, read down a column inside their right end.
   static QList<Bubble> ownBubbles(const QImage& shot, const QRect& frame) {
     const QRect area = listArea(frame);
-    const int x = frame.right() - 45;
+    // Inside the bubbles' right padding, right of their texts.
+    const int x = frame.right() - 36;
     QList<Bubble> found;
     int start = -1;
     for (int y = area.top(); y <= area.bottom() + 1; ++y) {
