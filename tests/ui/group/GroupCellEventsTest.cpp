@@ -9,6 +9,7 @@
 #include "ui/chat/ChatGoBackReplyBar.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/IMTextView.h"
+#include "ui/group/GroupMessageOps.h"
 
 namespace {
 
@@ -332,6 +333,46 @@ TEST_F(GroupCellEvents, TheSendersNameIsMentionedInTheInput) {
   view->tableViewDidClickNameLabelByCell(cell(1));
   view->tableViewDidClickNameLabelByCell(cell(2));
   EXPECT_EQ(view->inputText(), QStringLiteral("@Alice  @Alice "));
+}
+
+// The label under an own file whose upload failed: its first part sends the file again, the
+// other deletes it for the user only; under a file that was sent those parts do neither.
+TEST_F(GroupCellEvents, TheLabelUnderAFailedOwnFileResendsOrDeletesIt) {
+  addGroup();
+  QList<qint64> resent;
+  GroupMessageOps::setResenderForTesting([&](const std::shared_ptr<GroupChat>& fresh) {
+    if (fresh && fresh->chatId()) resent.append(*fresh->chatId());
+  });
+  const QJsonObject file{{"file_name", "report.pdf"}, {"file_key", "k"}};
+  const GroupChatPtr failedA = addRecord(accountName, 1, 8, file);
+  const GroupChatPtr failedB = addRecord(accountName, 2, 8, file);
+  const GroupChatPtr sent = addRecord(accountName, 3, 8, file);
+  for (const GroupChatPtr& chat : {failedA, failedB}) {
+    chat->global_id.reset();
+    chat->fromDevice = 1;
+    chat->sendStatus = 404;
+    chat->update();
+  }
+  showRows({failedA, failedB, sent});
+
+  view->tableViewDidClickBottomLabelByCell(cell(2), 0);
+  view->tableViewDidClickBottomLabelByCell(cell(2), 2);
+  EXPECT_EQ(view->rows.size(), 3) << "a sent file's label neither resends nor deletes";
+
+  view->tableViewDidClickBottomLabelByCell(cell(0), 0);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return resent.size() == 1; }));
+  EXPECT_EQ(resent.first(), *failedA->chatId());
+  ASSERT_EQ(view->rows.size(), 2);
+
+  view->tableViewDidClickBottomLabelByCell(cell(0), 1);
+  ASSERT_EQ(view->rows.size(), 1);
+  EXPECT_EQ(view->rows.first()->tag, sent);
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    const GroupChatPtr stored = GroupChat::readEvenHide(*failedB->chatId());
+    return stored && stored->show == 0;
+  }));
+  EXPECT_EQ(resent.size(), 1);
+  GroupMessageOps::setResenderForTesting({});
 }
 
 }  // namespace
