@@ -299,6 +299,13 @@ const QStringList& DatabaseSchema::indexTail() {
                      "IFNULL(server_time, time), time DESC)"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS group_message_first_unread_idx ON GroupMessage(group_id, show, "
                      "read_count, IFNULL(server_time, time), time DESC)"),
+      // A conversation's or a group's pins, read as it opens: the room's rows of the pin kind,
+      // newest first. The room and kind indexes alone leave the planner walking every row of a
+      // long history for the few pins.
+      QStringLiteral("CREATE INDEX IF NOT EXISTS message_pins_idx ON Message(chat_room_id, msg_type, show, "
+                     "server_time)"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS group_message_pins_idx ON GroupMessage(group_id, msg_type, show, "
+                     "server_time)"),
       // The only way AskKey.cold_down enters a file; fails harmlessly once it is there.
       QStringLiteral("ALTER TABLE AskKey ADD cold_down INTEGER DEFAULT 0"),
   };

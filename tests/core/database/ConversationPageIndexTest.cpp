@@ -301,4 +301,22 @@ TEST_F(ConversationPageIndexTest, AGroupsUnreadRowsAreFoundThroughTheirOwnIndex)
   }
 }
 
+// Opening a chat reads its pins: through an index of the room's rows of the pin kind, in the
+// pins' order, whatever the length of the history.
+TEST_F(ConversationPageIndexTest, PinsAreReadThroughTheRoomsPinIndex) {
+  const std::pair<QString, QString> statements[] = {
+      {QStringLiteral("SELECT * FROM Message WHERE chat_room_id=? AND msg_type=? AND show=1 ORDER BY server_time DESC"),
+       QStringLiteral("message_pins_idx")},
+      {QStringLiteral(
+           "SELECT * FROM GroupMessage WHERE group_id=? AND msg_type=? AND show=1 ORDER BY server_time DESC"),
+       QStringLiteral("group_message_pins_idx")},
+  };
+  for (const auto& [statement, index] : statements) {
+    QString sql;
+    inDB([&](database::Connection& db) { sql = plan(db, statement).join(QLatin1Char('\n')); });
+    EXPECT_TRUE(sql.contains(index)) << sql.toStdString();
+    EXPECT_FALSE(sql.contains(QStringLiteral("TEMP B-TREE"))) << sql.toStdString();
+  }
+}
+
 }  // namespace
