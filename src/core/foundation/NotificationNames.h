@@ -90,6 +90,12 @@ inline const QString kUpdateAlbumNotification = QStringLiteral("D_NOTIFICATION_U
 inline const QString kPopupLogoutNotification = QStringLiteral("MainVCPopupLogoutVC");
 // {"msg": text}; without one the open pop-up only closes.
 inline const QString kPopupNormalAlertNotification = QStringLiteral("MainVCPopupNormalAlert");
+// Object: [the room, the chat view]; the main window opens the chat's photo gallery.
+inline const QString kShowGalleryNotification = QStringLiteral("D_NOTIFICATION_SHOW_GALLERY");
+// Object: the photo the open gallery selects.
+inline const QString kSelectGalleryItemNotification = QStringLiteral("D_NOTIFICATION_SELECT_GALLERY_ITEM");
+// Object: the room whose photos changed; its open gallery reads them again.
+inline const QString kReloadGalleryNotification = QStringLiteral("D_NOTIFICATION_RELOAD_GALLERY");
 inline const QString kPopupAddContactNotification = QStringLiteral("MainVCPopupAddContactVC");
 // {"type": "normal" or "temp", ...}.
 inline const QString kPopupCreateGroupNotification = QStringLiteral("MainVCPopupCreateGroupVC");

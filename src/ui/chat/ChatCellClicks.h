@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/foundation/NotificationNames.h"
 #include "ui/cells/RichText.h"
 
 class IMMessageUIModel;
@@ -25,9 +26,9 @@ inline const QString kSelectLimitKey = QStringLiteral("You can select up to 10 o
 inline const QString kUnableToForwardKey =
     QStringLiteral("The retention period has expired, and forwarding is not possible.");
 // Notifications posted.
-inline const QString kSelectGalleryItemNotification = QStringLiteral("D_NOTIFICATION_SELECT_GALLERY_ITEM");
-inline const QString kPopupNormalAlertNotification = QStringLiteral("MainVCPopupNormalAlert");
-inline const QString kVideoDownloadProgressNotification = QStringLiteral("VIDEO_DOWNLOAD_PROGRESS_NOTIFICATION");
+using foundation::kPopupNormalAlertNotification;
+using foundation::kSelectGalleryItemNotification;
+using foundation::kVideoDownloadProgressNotification;
 // Free space a video download needs beyond its size.
 inline constexpr quint64 kVideoDiskReserve = 4096;
 // Most items a kanban card or a post takes.

@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QString>
 
+#include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chat/BaseMessageViewControllerSpecialItems.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 class GroupIMViewController;
@@ -37,10 +39,10 @@ inline const QString kDeleteAllInfoKey =
 inline const QString kLeaveRefusedKey = QStringLiteral("msg_leave_group_no_permission");
 
 // Notifications to the main window.
-inline const QString kShowKanbanNotification = QStringLiteral("D_NOTIFICATION_SHOW_KANBAN");
-inline const QString kShowKanbanRoomIdKey = QStringLiteral("D_SHOW_KANBAN_ROOM_ID");
-inline const QString kGroupSettingNotification = QStringLiteral("MainVCPopupAnonymousGroupAdminSettingVC");
-inline const QString kShowGalleryNotification = QStringLiteral("D_NOTIFICATION_SHOW_GALLERY");
+inline const QString kShowKanbanNotification = QString::fromLatin1(chatspecial::kShowKanbanNotification);
+inline const QString kShowKanbanRoomIdKey = QString::fromLatin1(chatspecial::kShowKanbanRoomIdKey);
+inline const QString& kGroupSettingNotification = foundation::kPopupAnonymousGroupAdminSettingNotification;
+using foundation::kShowGalleryNotification;
 
 // The group's "member_admin_level" bit that lets members of an anonymous group invite by link.
 inline constexpr qint64 kMemberInviteBit = 0x10;

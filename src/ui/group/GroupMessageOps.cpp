@@ -10,6 +10,7 @@
 #include "core/engine/IMManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/rooms/AlbumMedia.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-const QString kReloadGallery = QStringLiteral("D_NOTIFICATION_RELOAD_GALLERY");
 const QString kDeleteForAllFailedKey = QStringLiteral("msg_delete_for_everyone_failed");
 constexpr int kCallKind = 1;
 constexpr int kConferenceKind = 130;
@@ -139,7 +139,8 @@ void GroupMessageOps::deleteMessageByDatas(const Records& items, bool isNeedDele
     }
   }
   if (reloadGallery)
-    platform::NotificationCenter::defaultCenter().post(kReloadGallery, QVariant::fromValue(vc_.roomInfo_));
+    platform::NotificationCenter::defaultCenter().post(foundation::kReloadGalleryNotification,
+                                                       QVariant::fromValue(vc_.roomInfo_));
 
   const GroupInfoPtr group = vc_.roomInfo_;
   if (group && group->groupId) work.groupIdText = QString::number(*group->groupId);

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/foundation/NotificationNames.h"
+
 class ChatRoom;
 class Contact;
 class IMHeadView;
@@ -30,8 +32,7 @@ inline constexpr int kCallTypeVideo = 1;
 // The contact's status once unfriended.
 inline constexpr qint64 kUnfriendedStatus = 3;
 
-// Object: [the room, the chat view]; the main window opens the chat's photo gallery.
-inline const QString kShowGalleryNotification = QStringLiteral("D_NOTIFICATION_SHOW_GALLERY");
+using foundation::kShowGalleryNotification;
 // userInfo keys of the main window's pop-up requests.
 inline const QString kRoomInfoKey = QStringLiteral("roomInfo");
 inline const QString kPreIndexKey = QStringLiteral("preIndex");
