@@ -17,6 +17,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
+#include "ui/chat/ChatReadQueue.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -127,15 +128,17 @@ void GroupIMViewController::selectedToRead() {
   const GroupInfoPtr group = roomInfo_;
   const ReadCalls calls = readCalls();
   QPointer<GroupIMViewController> weakSelf(this);
-  platform::DispatchQueue::global()->async([weakSelf, group, calls] {
+  chatread::queue()->async([weakSelf, group, calls] {
     const int groupId = static_cast<int>(group->groupId.value_or(0));
     if (GroupChat::unreadMessagesByGroup(groupId) > 0) markGroupRowsRead(groupId);
-    calls.sendReadTimeToGroup(group);
     platform::DispatchQueue::main()->async([weakSelf] {
       if (weakSelf) weakSelf->setUIModelToRead();
     });
-    calls.getChatRoomInfoAndUpdate(group);
-    calls.checkGroupRead(group->groupId.value_or(0), group->type.value_or(0) == 1);
+    platform::DispatchQueue::global()->async([group, calls] {
+      calls.sendReadTimeToGroup(group);
+      calls.getChatRoomInfoAndUpdate(group);
+      calls.checkGroupRead(group->groupId.value_or(0), group->type.value_or(0) == 1);
+    });
   });
 }
 
@@ -151,7 +154,7 @@ void GroupIMViewController::markGroupReadOnFirstAppearance() {
   const ReadCalls calls = readCalls();
   const QString reminderKey = QStringLiteral("chatroom/%1/reminder").arg(group->groupId.value_or(0));
   QPointer<GroupIMViewController> weakSelf(this);
-  platform::DispatchQueue::global()->async([weakSelf, group, calls, reminderKey] {
+  chatread::queue()->async([weakSelf, group, calls, reminderKey] {
     const auto servicer = std::dynamic_pointer_cast<DNMRIMMessageReceiveServicer>(
         DNMRIMSystem::defaultIMSystem().getMessageReceiveServicerWithAccountName(loginAccount()));
     if (group->getLastUnreadMessageRowNum() != 0) {

@@ -17,6 +17,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
+#include "ui/chat/ChatReadQueue.h"
 #include "ui/im/IMViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -139,7 +140,7 @@ void IMViewController::markRoomReadOnFirstAppearance() {
   const QString reminderKey = getReminderKey();
   const auto alive = readAlive_.alive;
   QPointer<IMViewController> weakSelf(this);
-  platform::DispatchQueue::global()->async([=] {
+  chatread::queue()->async([=] {
     if (!*alive) return;
     const ReadCalls calls = readCalls();
     if (room->getLastUnreadMessageRowNum() != 0) {
@@ -173,16 +174,18 @@ void IMViewController::selectedToRead() {
   const auto alive = readAlive_.alive;
   QPointer<IMViewController> weakSelf(this);
   // The unread rows are read and written off the GUI thread.
-  platform::DispatchQueue::global()->async([=] {
+  chatread::queue()->async([=] {
     if (!*alive) return;
     const ReadCalls calls = readCalls();
     if (!Chat::listUnReadMessagesByChatRoonID(roomId).isEmpty()) markRoomRowsRead(roomId, account);
-    calls.sendReadTimeToSender(peerName);
     platform::DispatchQueue::main()->async([weakSelf] {
       if (weakSelf) weakSelf->setUIModelToRead();
     });
-    calls.checkUserRead(peerName);
-    calls.updateUserProfileRetainTopicMessage(peerName);
+    platform::DispatchQueue::global()->async([calls, peerName] {
+      calls.sendReadTimeToSender(peerName);
+      calls.checkUserRead(peerName);
+      calls.updateUserProfileRetainTopicMessage(peerName);
+    });
   });
 }
 
