@@ -1,0 +1,254 @@
+#pragma once
+// The chat view of one broadcast list (a contact tag): the user's own messages to the list, each
+// sent once to every member. Shown in the main window's right-hand pane or alone in a separate
+// chat window; the opener makes it, gives it the tag, sets the delegate and places it.
+//
+// Where the code lives:
+//   BroadcastIMViewController.cpp          construction, the views, the message table, release
+//   BroadcastIMViewControllerLayout.cpp    dressing of the views, the header, the wallpaper, layout
+//   BroadcastIMViewControllerLife.cpp      loading, showing, hiding; the observers
+//   BroadcastIMViewControllerLoad.cpp      the list's page, row order, live updates
+//   BroadcastIMViewControllerScroll.cpp    scrolling, the date tip, the go-down button
+//   BroadcastIMViewRows*.cpp               records into rows, kind by kind
+//   BroadcastSend*.cpp                     sending and the buttons that start it
+//   BroadcastInputTools*.cpp               the input's keys, suggestions, sticker window, contact
+//                                          cards, the send button's drag, Esc
+//   BroadcastActions*.cpp                  cell clicks, the message menu, copy, delete, resend,
+//                                          save, the refresh tick
+//   BroadcastListMenu*.cpp                 the header's setting menu: edit, clear, delete the list
+//
+// GUI thread only. Database reads and writes run off the GUI thread and report back holding the
+// controller weakly. Later work goes through `BroadcastIMViewController::Later`
+// (ui/broadcast/BroadcastViewLater.h).
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/groups/BroadcastChat.h"
+#include "core/rooms/Tag.h"
+#include "platform/NotificationCenter.h"
+#include "ui/broadcast/BroadcastIMViewRows.h"
+#include "ui/broadcast/BroadcastViewLater.h"
+#include "ui/cells/IMMessageItem.h"
+#include "ui/cells/IMMessageTextItem.h"
+#include "ui/cells/IMMessageUIModel.h"
+#include "ui/cells/IMTableCellView.h"
+#include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/IMHeadView.h"
+#include "ui/chat/IMTableView.h"
+#include "ui/foundation/CursorButton.h"
+
+class BoardCursorButton;
+class DNMRIMWebServicer;
+class IMBackgroundView;
+class IMDateTipView;
+class IMDragView;
+class IMTextView;
+class SendMsgButton;
+namespace foundation {
+class LayerView;
+}
+
+class BroadcastSend;
+class BroadcastInputTools;
+class BroadcastActions;
+class BroadcastListMenu;
+
+class BroadcastIMViewController : public BaseMessageViewController,
+                                  public BroadcastRowContext,
+                                  public IMTableViewDataSource,
+                                  public IMTableCellViewDelegate,
+                                  public IMMessageItemDelegate,
+                                  public IMMessageTextItemDelegate,
+                                  public IMHeadViewDelegate {
+  Q_OBJECT
+
+ public:
+  explicit BroadcastIMViewController(QWidget* parent = nullptr);
+  ~BroadcastIMViewController() override;
+
+  // ---- List, identity and state ----
+  // The broadcast list shown; set by the opener before the view loads.
+  TagPtr roomInfo_;
+  // Set by the main window when the view lives in a window of its own.
+  bool seperatedInWindow = false;
+  // The display rows in display order; the table's data source.
+  QList<IMMessageUIModelPtr> messages;
+  // Row brought into view each time the view is about to be shown; -1 none.
+  int automaticallyScrollsToRow = -1;
+  // The account's web servicer, fetched on first use and kept; null while the account has none.
+  std::shared_ptr<DNMRIMWebServicer> IMWebServicer();
+
+  // ---- Views ----
+  static constexpr int kToolbarHeight = 40;
+  IMHeadView* headView = nullptr;
+  foundation::LayerView* topLineView = nullptr;
+  foundation::LayerView* toolbarTopLineView = nullptr;
+  foundation::LayerView* toolbarContentView = nullptr;
+  QWidget* textContentView = nullptr;
+  IMTextView* textView = nullptr;
+  // The input area's height: one line of 22 plus 28.
+  double textContentViewHeightConstraint = 50;
+  CursorButton* sendButton = nullptr;
+  SendMsgButton* dragSendMsgButton = nullptr;
+  double dragSendMsgButtonHeightConstraint = 36;
+  BoardCursorButton* fileButton = nullptr;
+  BoardCursorButton* stickerButton = nullptr;
+  BoardCursorButton* contactInfoButton = nullptr;
+  foundation::LayerView* captureContentView = nullptr;
+  BoardCursorButton* captureButton = nullptr;
+  BoardCursorButton* captureMoreButton = nullptr;
+  foundation::LayerView* stickerRedDotView = nullptr;
+  IMBackgroundView* backgroundView = nullptr;
+  IMDragView* dragView = nullptr;
+  // Catches clicks outside the open sticker picker; hidden while none is open.
+  QWidget* stickerBackView = nullptr;
+  // The sticker suggestion strip above the input (its items are later work); height 0 hidden.
+  QWidget* stickerRecommendCollectionView = nullptr;
+  double stickerRecommendCollectionHeight = 0;
+  IMTableView* tableView() const { return tableView_; }
+  IMDateTipView* dateTipView() const { return dateTipView_; }
+  void customUI();
+  void updateHeadView();
+  void configTableView();
+  void configStickerRecommendCollectionView();
+  // The list's wallpaper, "wallpaper_broadcast", behind a clear table.
+  void updateBGImageView();
+  void layoutViews();
+
+  // ---- Life cycle ----
+  void viewDidLoad() override;
+  void viewWillAppear() override;
+  void viewDidAppear() override;
+  void viewDidDisappear() override;
+  void viewDidLayout();
+  QTimer* refreshTimerForTesting() const { return refreshTimer_; }
+  void setupMessageMutiUpdateNotification();
+
+  // ---- Loading, order and live updates ----
+  static constexpr int kPageSize = 15;
+  // (Re)builds the rows from the store: the newest page and the user's unfinished messages, read
+  // off the GUI thread; the newest read's answer is applied and the table reloads.
+  void loadData();
+  bool loadPending() const { return appliedGeneration_ != loadGeneration_; }
+  // The rows of the records (in the order given), each put at its sorted place.
+  QList<IMMessageUIModelPtr> chatModelsToIMMessageUIModel(const QList<BroadcastChatPtr>& records);
+  // One new record's row put at its sorted place without reloading the table; its index, or -1
+  // (logged) when the record makes no row.
+  int addDataSourceByNewChat(const BroadcastChatPtr& record);
+  // "NOTIFICATION_MESSAGE_UPDATED_MUTLI" of this list: rows take their new records in place; a
+  // row whose sending state changed moves to its sorted place.
+  void messagesUpdatedMulti(const platform::Notification& notification);
+
+  // ---- Scrolling, date tip, go-down button ----
+  static constexpr int kGoDownButtonSize = 40;
+  void tableViewScrollToBottom();
+  bool currentIsbottom();
+  // false scrolls to the end at once; true only when the end already shows.
+  void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) override;
+  void myBoundsChangeNotificationHandler();
+  void showDateTipViewByFirstRow(int row);
+  CursorButton* goDownButton() const { return goDownButton_; }
+  void initializeGoDownButton();
+  void setGoDownButtonHidden(bool hidden);
+  void updateGoDownButton();
+  void updateGoDownButtonAfterDelay();
+  void updateGoDownButtonPosition();
+  void updateGoDownButtonHidden();
+  void onGoDownButton();
+
+  // ---- BroadcastRowContext ----
+  BaseMessageViewController& baseView() override { return *this; }
+  QString accountName() const override { return senderId; }
+  IMMessageItemDelegate* itemDelegate() override { return this; }
+  IMMessageTextItemDelegate* textItemDelegate() override { return this; }
+  BroadcastIMViewRows& rowBuilder() { return rowBuilder_; }
+
+  // ---- Message table ----
+  int numberOfRowsInTableView(IMTableView* tableView) override;
+  double tableViewHeightOfRow(IMTableView* tableView, int row) override;
+  IMTableCellView* tableViewViewForRow(IMTableView* tableView, int row) override;
+  double imMessageItemGetMaxWidth(IMMessageItem* item) override;
+  QObject* delegateObject() override { return this; }
+  QObject* headViewDelegateObject() override { return this; }
+  QAbstractScrollArea* getMainScrollView() override;
+  // The base's part, then the whole table again.
+  void reloadMessageTable() override;
+  // The row of a cell shown by the table; -1 when it shows none.
+  int rowOfCell(IMTableCellView* cell) const;
+
+  // ---- The parts, each made on first use ----
+  BroadcastSend& sending();
+  BroadcastInputTools& inputTools();
+  BroadcastActions& actions();
+  BroadcastListMenu& listMenu();
+
+  // ---- Cell, item and header reports, handed to the parts ----
+  void tableViewDidClickCustomViewByCell(IMTableCellView* cell) override;
+  void tableViewDidRightClickCustomViewByCell(IMTableCellView* cell) override;
+  void tableViewDidClickImageByCell(IMTableCellView* cell) override;
+  void tableViewDidRightClickImageByCell(IMTableCellView* cell) override;
+  void tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected) override;
+  void tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) override;
+  void messageTextItem(IMMessageTextItem* item, const QString& selected) override;
+  void messageTextItemDidLeftClickTextViewWithSelectString(IMMessageTextItem* item, const QString& selected) override;
+  void messageTextItem(IMMessageTextItem* item, const LinkPreviewInfoPtr& info) override;
+  void onHeadViewSettingButton() override;
+  void onHeadViewAvatarImgOrLabel() override;
+  bool checkShouldCloseChatRoomByESC() override;
+  void didCloseWindow(CustomTittleWindowController* windowController) override;
+  void closeAllSubWindow() override;
+  // Hot keys of the main window: the file panel, the screen capture, the sticker picker.
+  void openSendFileByHotKey() override;
+  void openScreenShotByHotKey() override;
+  void openStickerByHotKey() override;
+  void onGlobalDragStart() override;
+  void onGlobalDragEnd() override;
+
+  // ---- Later work ----
+  using Later = broadcastlater::Later;
+  static void setLater(Later later);
+  static const Later& later();
+
+  // ---- What the view asks of the account's web servicer; tests record the calls ----
+  struct SendCalls {
+    // Hands a stored record and its list to the web servicer, which sends it by its kind.
+    std::function<void(const BroadcastChatPtr& record, const TagPtr& tag)> sendMessageWithChat;
+  };
+  static void setSendCallsForTesting(SendCalls calls);
+  static SendCalls sendCalls();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  struct PageRecords {
+    QList<BroadcastChatPtr> page;
+    QList<BroadcastChatPtr> unfinished;
+  };
+  void applyPage(PageRecords& records);
+  void buildViews();
+  void buildLayoutViews();
+  BoardCursorButton* makeToolbarButton(const QString& image, const QString& hoverImage);
+  void layoutDateTipView();
+  using Token = platform::NotificationCenter::ObserverToken;
+
+  BroadcastIMViewRows rowBuilder_;
+  IMTableView* tableView_ = nullptr;
+  IMDateTipView* dateTipView_ = nullptr;
+  QPointer<CursorButton> goDownButton_;
+  QPointer<QTimer> goDownTimer_;
+  QPointer<QTimer> refreshTimer_;
+  std::shared_ptr<DNMRIMWebServicer> webServicer_;
+  quint64 loadGeneration_ = 0;
+  quint64 appliedGeneration_ = 0;
+  Token imMessageMutiUpdateNotificationObject = 0;
+  bool boundsObserved_ = false;
+
+  std::shared_ptr<BroadcastSend> sending_;
+  std::shared_ptr<BroadcastInputTools> inputTools_;
+  std::shared_ptr<BroadcastActions> actions_;
+  std::shared_ptr<BroadcastListMenu> listMenu_;
+};

@@ -1,0 +1,83 @@
+// The broadcast chat view's life: what loading, showing, hiding and layout do, in their order,
+// and the live-update observer.
+#include <QTimer>
+
+#include "core/foundation/NotificationNames.h"
+#include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
+#include "ui/broadcast/BroadcastActions.h"
+#include "ui/broadcast/BroadcastIMViewController.h"
+#include "ui/broadcast/BroadcastInputTools.h"
+#include "ui/broadcast/BroadcastSend.h"
+#include "ui/chat/IMDateTipView.h"
+#include "ui/chat/IMDragView.h"
+#include "ui/foundation/IMTextView.h"
+
+namespace {
+
+constexpr int kRefreshIntervalMs = 500;
+
+}  // namespace
+
+void BroadcastIMViewController::viewDidLoad() {
+  BaseMessageViewController::viewDidLoad();
+  dateTipView_->hide();
+  customUI();
+  configTableView();
+  configStickerRecommendCollectionView();
+  updateBGImageView();
+  senderId = LoginManager::instance().loginAccountName();
+  inputTools().install();
+  loadData();
+  if (!boundsObserved_) {
+    boundsObserved_ = true;
+    connect(tableView_, &IMTableView::boundsChanged, this, [this] { myBoundsChangeNotificationHandler(); });
+  }
+  sending().install();
+  setupMessageMutiUpdateNotification();
+}
+
+void BroadcastIMViewController::setupMessageMutiUpdateNotification() {
+  if (imMessageMutiUpdateNotificationObject) return;
+  QPointer<BroadcastIMViewController> weakSelf(this);
+  imMessageMutiUpdateNotificationObject = platform::NotificationCenter::defaultCenter().addObserver(
+      foundation::kMessageUpdatedMultiNotification, {}, platform::DispatchQueue::main(),
+      [weakSelf](const platform::Notification& n) {
+        if (weakSelf) weakSelf->messagesUpdatedMulti(n);
+      });
+}
+
+void BroadcastIMViewController::viewWillAppear() {
+  BaseMessageViewController::viewWillAppear();
+  tableView_->scrollRowToVisible(automaticallyScrollsToRow);
+  QPointer<BroadcastIMViewController> weakSelf(this);
+  platform::DispatchQueue::main()->async([weakSelf] {
+    if (!weakSelf) return;
+    weakSelf->tableView_->scrollRowToVisible(weakSelf->automaticallyScrollsToRow);
+    if (weakSelf->textView) weakSelf->textView->setFocus();
+  });
+  if (!refreshTimer_) {
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setInterval(kRefreshIntervalMs);
+    connect(refreshTimer_, &QTimer::timeout, this, [this] { actions().refreshTimer(); });
+    refreshTimer_->start();
+  }
+}
+
+void BroadcastIMViewController::viewDidAppear() {
+  BaseMessageViewController::viewDidAppear();
+  initializeGoDownButton();
+}
+
+void BroadcastIMViewController::viewDidDisappear() {
+  BaseMessageViewController::viewDidDisappear();
+  if (refreshTimer_) {
+    refreshTimer_->stop();
+    delete refreshTimer_.data();
+  }
+}
+
+void BroadcastIMViewController::viewDidLayout() {
+  layoutViews();
+  updateGoDownButton();
+}

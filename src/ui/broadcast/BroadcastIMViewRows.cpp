@@ -1,0 +1,230 @@
+// Broadcast records into rows: the builder of each kind and the rows without a picture (text,
+// file, voice, contact card, sticker). Every row is the signed-in account's own.
+#include "ui/broadcast/BroadcastIMViewRows.h"
+
+#include <QDir>
+#include <QJsonObject>
+
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
+#include "core/rooms/Contact.h"
+#include "core/shell/FeatureControl.h"
+#include "ui/cells/HtmlText.h"
+#include "ui/cells/IMMessageTextItem.h"
+#include "ui/chat/BaseMessagePreview.h"
+#include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatRowPayload.h"
+#include "ui/foundation/StyleUtil.h"
+
+using namespace imrowmodels;
+
+namespace {
+
+const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
+constexpr int kFromThisDevice = 1;
+
+QColor maskColor() {
+  return StyleUtil::colorWithHex(QString::fromLatin1(BroadcastIMViewRows::kMaskColor));
+}
+
+// The id text of a payload value (ids come as numbers or as texts).
+QString idText(const QJsonValue& value) {
+  if (value.isString()) return value.toString();
+  if (value.isDouble()) return QString::number(value.toInteger());
+  return QString();
+}
+
+// The forwarded-from line in the row's text colour over its whole length; none when empty.
+std::optional<RichText> coloured(std::optional<RichText> line, const QColor& color) {
+  if (!line || line->isEmpty()) return std::nullopt;
+  line->color = color;
+  for (RichTextRun& run : line->runs) run.color = color;
+  return line;
+}
+
+}  // namespace
+
+BroadcastIMViewRows::BroadcastIMViewRows(BroadcastRowContext& context)
+    : context_(context), alive_(std::make_shared<BroadcastIMViewRows*>(this)) {}
+
+BroadcastIMViewRows::~BroadcastIMViewRows() = default;
+
+QUrl BroadcastIMViewRows::ownPathLocation(const BroadcastChat& record, const QString& key) {
+  const QString path = nonEmptyText(payloadOf(record), key);
+  if (path.isNull()) return {};
+  if (record.fromDevice.value_or(0) == kFromThisDevice && QDir::isAbsolutePath(path)) return QUrl::fromLocalFile(path);
+  return mediaLocation(path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1));
+}
+
+QUrl BroadcastIMViewRows::fileURLOf(const BroadcastChat& record) {
+  return mediaLocation(nonEmptyText(payloadOf(record), QStringLiteral("file_path")));
+}
+
+QUrl BroadcastIMViewRows::saveAsFileURLOf(const BroadcastChat& record) {
+  return ownPathLocation(record, QStringLiteral("ori_path"));
+}
+
+QUrl BroadcastIMViewRows::videoURLOf(const BroadcastChat& record) {
+  const QJsonValue video = payloadOf(record).value(QStringLiteral("video_path"));
+  if (video.isString() && video.toString().isEmpty()) return ownPathLocation(record, QStringLiteral("oriPath"));
+  return mediaLocation(video.toString());
+}
+
+IMMessageUIModelPtr BroadcastIMViewRows::headerRow(const BroadcastChatPtr& record, const QString& sender,
+                                                   const QString& text) {
+  auto row = std::make_shared<IMMessageUIModel>(sender, context_.accountName(), record->time, text);
+  row->msgType = record->messageType.value_or(0);
+  row->tag = record;
+  row->isOutgoing = true;
+  return row;
+}
+
+IMMessageUIModelPtr BroadcastIMViewRows::createUIModelByChat(const BroadcastChatPtr& record, bool live) {
+  if (!record) return nullptr;
+  BaseMessageViewController& base = context_.baseView();
+  if (record->notDecoded()) {
+    if (live) return createTextInfoUIModel(record);
+    if (FeatureControl::instance().showNeedDecodeMsg()) {
+      const QString me = context_.accountName();
+      auto row = std::make_shared<IMMessageUIModel>(me, me, record->time, foundation::localized(kDecodeFailKey));
+      row->msgType = record->messageType.value_or(0);
+      row->tag = record;
+      row->isOutgoing = true;
+      return row;
+    }
+  }
+  IMMessageUIModelPtr row;
+  switch (record->messageType.value_or(0)) {
+    case foundation::kTypeImage:
+      row = createPhotoUIModel(record, live);
+      break;
+    case foundation::kTypeVideo:
+      row = createVideoUIModel(record, live);
+      break;
+    case foundation::kTypeFile:
+      row = createFileUIModel(record, live);
+      break;
+    case foundation::kTypeSticker:
+      row = createStickerUIModel(record);
+      break;
+    case foundation::kTypeGif:
+      row = createGIFUIModel(record, live);
+      break;
+    case foundation::kTypeContactCard:
+      row = createContactInfoUIModel(record);
+      break;
+    case foundation::kTypeVoice:
+      row = createVoiceUIModel(record);
+      break;
+    default:
+      row = createTextInfoUIModel(record);
+      break;
+  }
+  // Loaded rows give their item the row's text colour; rows added later keep the item's own.
+  if (row && !live && row->item) row->item->setTextColor(base.getTextColorByMessage(*record));
+  return row;
+}
+
+IMMessageUIModelPtr BroadcastIMViewRows::createTextInfoUIModel(const BroadcastChatPtr& record) {
+  if (!record || record->text().isNull()) return nullptr;
+  BaseMessageViewController& base = context_.baseView();
+  IMMessageUIModelPtr row = headerRow(record, record->sender, record->getMessageString());
+  row->textColor = base.getTextColorByMessage(*record);
+  row->isHTMLString = record->getParseMode() == 1 && htmltext::isHtmlAllowed(*record, nullptr);
+  BaseMessageViewController::applyTextRowFont(*row, *record);
+
+  auto item = std::make_shared<IMMessageTextItem>(*row);
+  item->setBaseDelegate(context_.itemDelegate(), &base);
+  item->setDelegate(context_.textItemDelegate());
+  const QJsonValue from = payloadOf(*record).value(QStringLiteral("forward_from"));
+  item->forwardDisplayString =
+      coloured(base.createForwardDisplayAttrString(from.isString() ? from.toString() : QString()), row->textColor);
+  item->maskColor = maskColor();
+  const QJsonValue location = record->getLocationInfo();
+  if (location.isObject()) item->locationInfo = location.toObject();
+  item->appliesMediaViewMaskAsOutgoing = record->sender == context_.accountName();
+  row->item = item;
+  base.preview().checkMessageLinkPreview(row);
+  return row;
+}
+
+IMMessageUIModelPtr BroadcastIMViewRows::createFileUIModel(const BroadcastChatPtr& record, bool live) {
+  if (!record) return nullptr;
+  const QJsonObject payload = payloadOf(*record);
+  IMMessageUIModelPtr row = headerRow(record, live ? record->sender : context_.accountName());
+  row->setFileURL(fileURLOf(*record));
+  // A loaded file row without its stored copy is left out; a new one stays.
+  if (!live && row->fileURL().isEmpty()) return nullptr;
+  row->setSaveAsFileURL(saveAsFileURLOf(*record));
+  row->fileSize = static_cast<qint64>(number(payload, QStringLiteral("file_size")));
+  row->maskType = markedExpired(payload) ? 1 : 0;
+  row->text = payload.value(QStringLiteral("file_name")).toString();
+  row->maskColor = maskColor();
+  return row;
+}
+
+IMMessageUIModelPtr BroadcastIMViewRows::createVoiceUIModel(const BroadcastChatPtr& record) {
+  if (!record) return nullptr;
+  const QJsonObject payload = payloadOf(*record);
+  if (!payload.contains(QStringLiteral("voice_path"))) return nullptr;
+  IMMessageUIModelPtr row = headerRow(record, record->sender);
+  imrowitems::VoiceRecordItemValues values;
+  values.url = mediaLocation(nonEmptyText(payload, QStringLiteral("voice_path")));
+  values.duration = number(payload, QStringLiteral("voice_duration"));
+  values.textColor = context_.baseView().getTextColorByMessage(*record);
+  values.maskColor = maskColor();
+  values.appliesMediaViewMaskAsOutgoing = record->sender == context_.accountName();
+  if (imrowitems::services().voiceRecordItem) row->item = imrowitems::services().voiceRecordItem(values);
+  return row;
+}
+
+IMMessageUIModelPtr BroadcastIMViewRows::createContactInfoUIModel(const BroadcastChatPtr& record) {
+  if (!record) return nullptr;
+  const QJsonValue name = payloadOf(*record).value(QStringLiteral("user_name"));
+  if (!name.isString()) return nullptr;
+  BaseMessageViewController& base = context_.baseView();
+  std::shared_ptr<Contact> contact;
+  if (name.toString() == context_.accountName()) {
+    contact = base.loginAccountContactObj;
+  } else if (std::shared_ptr<Contact>* cached = base.contactCache().object(name.toString())) {
+    contact = *cached;
+  } else {
+    contact = Contact::readByAccountName(name.toString());
+    if (contact) base.contactCache().insert(name.toString(), new std::shared_ptr<Contact>(contact));
+  }
+  if (!contact) return nullptr;
+  IMMessageUIModelPtr row = headerRow(record, record->sender);
+  imrowitems::ContactItemValues values;
+  values.contact = contact;
+  values.maskColor = maskColor();
+  values.appliesMediaViewMaskAsOutgoing = record->sender == context_.accountName();
+  if (imrowitems::services().contactItem) row->item = imrowitems::services().contactItem(values);
+  return row;
+}
+
+IMMessageUIModelPtr BroadcastIMViewRows::createStickerUIModel(const BroadcastChatPtr& record) {
+  if (!record) return nullptr;
+  const QJsonObject payload = payloadOf(*record);
+  if (!payload.contains(QStringLiteral("productId")) || !payload.contains(QStringLiteral("stickerId"))) return nullptr;
+  const QString setId = idText(payload.value(QStringLiteral("productId")));
+  const QString stickerId = idText(payload.value(QStringLiteral("stickerId")));
+  IMMessageUIModelPtr row = headerRow(record, context_.accountName());
+  const imrowitems::Services& services = imrowitems::services();
+  std::optional<imrowitems::RowSticker> sticker;
+  if (services.getStickerByStickerSetID) sticker = services.getStickerByStickerSetID(setId, stickerId);
+  if (!sticker) {
+    // A set the user lacks still gets its row, under a placeholder name.
+    const QString name = QStringLiteral("temp");
+    sticker = services.newSticker ? services.newSticker(name, setId.toLongLong(), stickerId)
+                                  : imrowitems::RowSticker{name, setId.toLongLong(), stickerId, {}, {}};
+  }
+  row->stickerUrl = sticker->URL;
+  row->stickerFileUrl = sticker->fileURL;
+  imrowitems::StickerItemValues values;
+  values.sticker = *sticker;
+  values.appliesMediaViewMaskAsOutgoing = true;
+  values.textColor = context_.baseView().getTextColorByMessage(*record);
+  if (services.stickerItem) row->item = services.stickerItem(values);
+  return row;
+}

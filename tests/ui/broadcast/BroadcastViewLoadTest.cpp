@@ -1,0 +1,32 @@
+// The broadcast view's list: the page it loads, the order of its rows and their date lines.
+#include "BroadcastViewTestSupport.h"
+
+using namespace broadcasttest;
+
+class BroadcastViewLoadTest : public BroadcastViewTest {};
+
+TEST_F(BroadcastViewLoadTest, AnEmptyListHasNoRowsAndNoScrollTarget) {
+  addTag();
+  makeView();
+  loadView();
+  EXPECT_TRUE(view->messages.isEmpty());
+  EXPECT_EQ(view->automaticallyScrollsToRow, -1);
+}
+
+TEST_F(BroadcastViewLoadTest, TheNewestPageLoadsOldestFirstAndAFailedSendStaysBelowLaterOnes) {
+  addTag();
+  std::vector<qint64> sent;
+  for (int n = 0; n < 20; ++n) sent.push_back(*addMessage(n)->chatId());
+  // This device's text still at status 1, not in the send cache: it failed; it shows in the page
+  // and sorts below the others.
+  const qint64 failed = *addMessage(10, 0, {}, 1, -1)->chatId();
+  makeView();
+  loadView();
+  const std::vector<qint64> expected = [&] {
+    std::vector<qint64> ids(sent.end() - (BroadcastIMViewController::kPageSize - 1), sent.end());
+    ids.push_back(failed);
+    return ids;
+  }();
+  EXPECT_EQ(rowIds(), expected);
+  EXPECT_EQ(view->automaticallyScrollsToRow, BroadcastIMViewController::kPageSize - 1);
+}
