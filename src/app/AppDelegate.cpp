@@ -19,7 +19,7 @@
 #include "app/ChooserWiring.h"
 #include "app/EmojiWiring.h"
 #include "app/ForwardWiring.h"
-#include "app/GroupChatWiring.h"
+#include "app/ChatViewsWiring.h"
 #include "app/LaunchOnLogin.h"
 #include "app/LinksWiring.h"
 #include "app/LogArchiveScanSecrets.h"
@@ -300,7 +300,7 @@ void AppDelegate::startApplication() {
   app::warmEmojiCatalogue();
   app::installReadInfoServices();
   app::installMessageItems();
-  app::installGroupChatViews();
+  app::installChatViews();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(
       {[](DNMRIMRetainMessageServicer& servicer) { servicer.remoteControl_fetchPersonalRemoteControl(); }, {}});

@@ -1,8 +1,8 @@
-// The main window with the application's group chat views: a chosen group, ordinary or
-// anonymous, fills the right pane with its GroupIMViewController (the group read again from its
-// row, the main view as delegate); a search result opens the group at its message and jumps in
-// the view already shown; a window of its own gets a view of its own; the window becoming the
-// active one marks the group read; broadcast lists are left alone.
+// The main window with the application's group and broadcast chat views: a chosen group,
+// ordinary or anonymous, fills the right pane with its GroupIMViewController (the group read again
+// from its row, the main view as delegate); a search result opens the group at its message and
+// jumps in the view already shown; a window of its own gets a view of its own; the window becoming
+// the active one marks the group read; a chosen broadcast list gets its BroadcastIMViewController.
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
@@ -12,10 +12,11 @@
 #include "MessageRows.h"
 #include "RecordTestSupport.h"
 #include "TestSupport.h"
-#include "app/GroupChatWiring.h"
+#include "app/ChatViewsWiring.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Tag.h"
+#include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/main/MainViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -29,12 +30,12 @@ using chatlist::ChatListRow;
 constexpr qint64 kGroupId = 31;
 constexpr qint64 kAnonymousId = 32;
 
-class GroupChatWiringTest : public recordtest::SignedInTest {
+class ChatViewsWiringTest : public recordtest::SignedInTest {
  protected:
   void SetUp() override {
     recordtest::SignedInTest::SetUp();
     MainViewController::resetHooksForTesting();
-    app::installGroupChatViews();
+    app::installChatViews();
     GroupIMViewController::setReadCallsForTesting(
         {[this](const GroupInfoPtr& group) { readTimesSent.push_back(group->groupId.value_or(-1)); }, {}, {}, {}, {}});
     addGroup(kGroupId, 0, QStringLiteral("Builders"));
@@ -105,7 +106,7 @@ class GroupChatWiringTest : public recordtest::SignedInTest {
   QPointer<MainWindowController> window;
 };
 
-TEST_F(GroupChatWiringTest, AChosenGroupFillsThePaneWithItsReloadedViewAndTheViewNamesItsGroup) {
+TEST_F(ChatViewsWiringTest, AChosenGroupFillsThePaneWithItsReloadedViewAndTheViewNamesItsGroup) {
   struct Case {
     qint64 id;
     QString senderId;
@@ -132,7 +133,7 @@ TEST_F(GroupChatWiringTest, AChosenGroupFillsThePaneWithItsReloadedViewAndTheVie
     ASSERT_TRUE(shown);
     EXPECT_EQ(chatlist::rowGroup(*shown), group);
   }
-  testsupport::saveSnapshot(window, QStringLiteral("GroupChatWiring-pane-with-group"));
+  testsupport::saveSnapshot(window, QStringLiteral("ChatViewsWiring-pane-with-group"));
 
   // The same group again keeps its view; a one-to-one pane widget is no group view.
   QPointer<GroupIMViewController> anonymous = shownGroup();
@@ -142,7 +143,7 @@ TEST_F(GroupChatWiringTest, AChosenGroupFillsThePaneWithItsReloadedViewAndTheVie
   EXPECT_FALSE(content->roomOfChatView(content->rightContainerView()));
 }
 
-TEST_F(GroupChatWiringTest, ASearchResultOpensTheGroupAtItsMessageAndJumpsInTheShownView) {
+TEST_F(ChatViewsWiringTest, ASearchResultOpensTheGroupAtItsMessageAndJumpsInTheShownView) {
   for (int n = 0; n < 60; ++n) addMessage(kGroupId, n, true);
   const GroupChatPtr early = GroupChat::readByGlobalID(kGroupId * 1000 + 5, 1);
   ASSERT_TRUE(early);
@@ -164,7 +165,7 @@ TEST_F(GroupChatWiringTest, ASearchResultOpensTheGroupAtItsMessageAndJumpsInTheS
   EXPECT_EQ(shownGroup(), chat);
 }
 
-TEST_F(GroupChatWiringTest, AWindowOfItsOwnGetsAViewOfItsOwn) {
+TEST_F(ChatViewsWiringTest, AWindowOfItsOwnGetsAViewOfItsOwn) {
   content->openInNewWindow(ChatListRow(record(kGroupId)), false);
   ASSERT_EQ(content->windowsArray().size(), 1);
   auto* chat = qobject_cast<GroupIMViewController*>(content->windowsArray().at(0)->contentViewController());
@@ -176,7 +177,7 @@ TEST_F(GroupChatWiringTest, AWindowOfItsOwnGetsAViewOfItsOwn) {
   EXPECT_EQ(content->windowsArray().at(0)->windowTitle(), QStringLiteral("Builders"));
 }
 
-TEST_F(GroupChatWiringTest, TheActiveMainWindowMarksTheShownGroupRead) {
+TEST_F(ChatViewsWiringTest, TheActiveMainWindowMarksTheShownGroupRead) {
   addMessage(kGroupId, 1, true);
   content->chatroomOrGroupDidSelect(ChatListRow(record(kGroupId)));
   ASSERT_TRUE(waitShown(kGroupId));
@@ -193,17 +194,27 @@ TEST_F(GroupChatWiringTest, TheActiveMainWindowMarksTheShownGroupRead) {
   EXPECT_EQ(readTimesSent.front(), kGroupId);
 }
 
-TEST_F(GroupChatWiringTest, ABroadcastListGetsNoViewAndOtherWidgetsAreNoGroupViews) {
+TEST_F(ChatViewsWiringTest, ABroadcastListFillsThePaneWithItsViewAndOtherRoomsGetNoneHere) {
   QWidget* before = content->rightViewController();
   ASSERT_TRUE(qobject_cast<WelcomeViewControler*>(before));
   auto list = std::make_shared<Tag>();
   list->tag_id = 7;
   list->tag_name = QStringLiteral("Announcements");
+  list->member_count = 3;
   content->chatroomOrGroupDidSelect(ChatListRow(list));
   settle();
-  EXPECT_EQ(content->rightViewController(), before);
-  EXPECT_FALSE(app::makeGroupChatView(content, ChatListRow(list), false, nullptr));
-  EXPECT_FALSE(app::makeGroupChatView(content, ChatListRow(std::make_shared<ChatRoom>()), false, nullptr));
+  auto* shown = qobject_cast<BroadcastIMViewController*>(content->rightViewController());
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->roomInfo_, list);
+  EXPECT_EQ(shown->delegate(), content.data());
+  const std::optional<ChatListRow> named = content->roomOfChatView(shown);
+  ASSERT_TRUE(named);
+  EXPECT_EQ(chatlist::rowTag(*named), list);
+  // Choosing the same list again keeps the view.
+  content->chatroomOrGroupDidSelect(ChatListRow(list));
+  settle();
+  EXPECT_EQ(content->rightViewController(), shown);
+  EXPECT_FALSE(app::makeChatView(content, ChatListRow(std::make_shared<ChatRoom>()), false, nullptr));
   EXPECT_FALSE(content->roomOfChatView(before));
 }
 
