@@ -13,6 +13,7 @@
 #include "ChatRoomTestSupport.h"
 #include "MessageRows.h"
 #include "TestSupport.h"
+#include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/groups/BroadcastChat.h"
 #include "core/rooms/Tag.h"
@@ -49,11 +50,14 @@ class BroadcastViewTest : public roomtest::ChatRoomTest {
       sends->sends.emplace_back(record, tag);
     };
     BroadcastIMViewController::setSendCallsForTesting(calls);
+    // The send cache of a started account.
+    DNMRIMSystem::defaultIMSystem().setBroadcastCache(DNMRIMSystem::BroadcastCache());
   }
   void TearDown() override {
     view.reset();
     BroadcastIMViewController::setLater({});
     BroadcastIMViewController::setSendCallsForTesting({});
+    DNMRIMSystem::defaultIMSystem().setBroadcastCache(std::nullopt);
     roomtest::ChatRoomTest::TearDown();
   }
 
