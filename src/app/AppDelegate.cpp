@@ -16,10 +16,10 @@
 #include <QWidget>
 #include <mutex>
 
+#include "app/ChatViewsWiring.h"
 #include "app/ChooserWiring.h"
 #include "app/EmojiWiring.h"
 #include "app/ForwardWiring.h"
-#include "app/ChatViewsWiring.h"
 #include "app/LaunchOnLogin.h"
 #include "app/LinksWiring.h"
 #include "app/LogArchiveScanSecrets.h"

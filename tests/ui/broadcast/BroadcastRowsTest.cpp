@@ -96,7 +96,8 @@ TEST_F(BroadcastRowsTest, AFileWithoutItsStoredCopyIsLeftOutOnLoadingButANewOneS
 }
 
 TEST_F(BroadcastRowsTest, PathsThisDeviceRecordedAreUsedAndAnotherDevicesStayInTheMediaFolder) {
-  const QString picked = QDir(testsupport::freshDir(QStringLiteral("picked"))).filePath(QStringLiteral("picked-clip.mov"));
+  const QString picked =
+      QDir(testsupport::freshDir(QStringLiteral("picked"))).filePath(QStringLiteral("picked-clip.mov"));
   {
     QFile file(picked);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -19,8 +19,9 @@ constexpr double kDay = 86400;
 void postUpdate(const QVariant& room, const QList<std::shared_ptr<MessageProtocol>>& records) {
   QVariantList chats;
   for (const auto& record : records) chats << QVariant::fromValue(record);
-  platform::NotificationCenter::defaultCenter().post(foundation::kMessageUpdatedMultiNotification, QVariant(),
-                                                     {{QStringLiteral("room"), room}, {QStringLiteral("chats"), chats}});
+  platform::NotificationCenter::defaultCenter().post(
+      foundation::kMessageUpdatedMultiNotification, QVariant(),
+      {{QStringLiteral("room"), room}, {QStringLiteral("chats"), chats}});
 }
 
 }  // namespace
