@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cmath>
 
 #include "core/api/calls/SyncCalls.h"
 #include "core/crypto/Digest.h"
@@ -34,6 +35,17 @@
 using namespace engine::broadcast;
 
 namespace {
+
+// A duration the payload stores in seconds: a number, or a text that is one.
+std::optional<double> durationSeconds(const QJsonValue& value) {
+  if (value.isDouble()) return value.toDouble();
+  if (value.isString()) {
+    bool ok = false;
+    const double seconds = value.toString().trimmed().toDouble(&ok);
+    if (ok) return seconds;
+  }
+  return std::nullopt;
+}
 
 std::mutex& transferMutex() {
   static std::mutex mutex;
@@ -214,8 +226,10 @@ QString DNMRIMWebServicer::createHashContentByChat(const BroadcastChatPtr& row, 
       for (const char* key : {"voice_duration", "video_duration"}) {
         const QString name = QString::fromLatin1(key);
         if (!content.contains(name)) continue;
-        const std::optional<qint64> seconds = platform::checkedInt64(content.value(name));
-        if (seconds) content.insert(name, *seconds * 1000);
+        // Rounded after scaling: 2.5 s goes out as 2500 ms, not 2000.
+        if (const std::optional<double> seconds = durationSeconds(content.value(name)))
+          if (const std::optional<qint64> ms = platform::checkedInt64(std::round(*seconds * 1000.0)))
+            content.insert(name, *ms);
       }
       content.remove(QStringLiteral("oriPath"));
       content.remove(QStringLiteral("video_path"));

@@ -80,7 +80,8 @@ void publishMember(Manager& manager, Member member, qint64 chatId) {
 // ---- forward builders (rows built now, published as a batch) ----
 
 // The status a built row starts at: the step at which its kind is published with the keys it
-// carries (text, voice and file 1, image 2, video 3), else 0.
+// carries (text, voice and file 1, image 2, video 3); pins and call notices 1, the only status
+// that counts as sending for them; else 0.
 int builtStatus(int kind);
 // The source's media info with the caller's extras: the forward marks come from the extras only,
 // so a source that was itself a forward does not show its earlier origin.

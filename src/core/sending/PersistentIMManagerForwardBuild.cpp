@@ -81,6 +81,9 @@ int builtStatus(int kind) {
     case kTypeText:
     case kTypeVoice:
     case kTypeFile:
+    // Pins and call notices count as sending only at 1: at 0 the batch would never finish them.
+    case MessageProtocol::kTypePin:
+    case MessageProtocol::kTypeConference:
       return 1;
     case kTypeImage:
       return 2;

@@ -208,6 +208,29 @@ TEST_F(BroadcastTest, TextRowsNeedTextAndMembers) {
   EXPECT_EQ(row->upload_key(), QStringLiteral("%1-BroadcastChat#%2").arg(*row->chatId()).arg(kTagId));
 }
 
+TEST_F(BroadcastTest, DurationsGoOutInWholeMillisecondsRoundedAfterScaling) {
+  struct Case {
+    int kind;
+    const char* key;
+    QJsonValue seconds;
+    qint64 ms;
+  };
+  const std::vector<Case> cases = {
+      {3, "voice_duration", 2.5, 2500},   {3, "voice_duration", 0.9996, 1000}, {6, "video_duration", 61.25, 61250},
+      {6, "video_duration", "7.5", 7500}, {3, "voice_duration", 4, 4000},
+  };
+  for (const Case& c : cases) {
+    const auto row = DNMRIMWebServicer::createChatWithInfo(
+        QJsonObject{{QString::fromLatin1(c.key), c.seconds}, {"voice_path", "v.m4a"}}, 2, c.kind, tag_, "alice");
+    ASSERT_TRUE(row);
+    const QString payload = DNMRIMWebServicer::createPayloadByChat(row, "alice");
+    ASSERT_FALSE(payload.isEmpty());
+    const QJsonObject content = clearContent(QJsonDocument::fromJson(payload.toUtf8()).object());
+    EXPECT_EQ(content.value(QString::fromLatin1(c.key)).toInteger(-1), c.ms)
+        << c.key << " " << c.seconds.toVariant().toString().toStdString();
+  }
+}
+
 TEST_F(BroadcastTest, TextReachesEveryMemberInOneRequestAndFinishesTheRow) {
   const auto row = DNMRIMWebServicer::createChatByText("hello all", std::nullopt, tag_, "alice");
   ASSERT_TRUE(row);

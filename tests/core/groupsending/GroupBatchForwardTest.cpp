@@ -168,6 +168,31 @@ TEST_F(GroupForward, AForwardedStickerFinishesAtOne) {
   EXPECT_EQ(reread(card)->sendStatus, 1);
 }
 
+// Forwarded pins and call notices are pending at 1, the only status that counts as sending for
+// their kinds: the batch finishes them and gives them their due date (a call at most 10 minutes).
+TEST_F(GroupForward, AForwardedPinAndCallNoticeFinishWithTheirDueDates) {
+  storeGroup({.id = 64});
+  const GroupChatPtr pin =
+      groups().createMessage(QString(), 64, GroupChat::kTypePin, QJsonObject{{"pin_global_id", 12}}, std::nullopt, 0);
+  const GroupChatPtr call = groups().createMessage(QString(), 64, GroupChat::kTypeConference,
+                                                   QJsonObject{{"conference_call_attendance", 1}}, std::nullopt, 0);
+  ASSERT_TRUE(pin && call);
+  EXPECT_EQ(pin->sendStatus, 1);
+  EXPECT_EQ(call->sendStatus, 1);
+  EXPECT_TRUE(pin->checkIsSending());
+  EXPECT_TRUE(call->checkIsSending());
+
+  const double before = now();
+  publish({pin, call}, 1);
+  waitForEnvelopes(topicOf(64), 2);
+  testsupport::spinUntil([&] { return reread(pin)->dueDate && reread(call)->dueDate; }, 20000);
+  ASSERT_TRUE(reread(pin)->dueDate) << "the batch skipped the pin";
+  ASSERT_TRUE(reread(call)->dueDate) << "the batch skipped the call notice";
+  EXPECT_FALSE(reread(pin)->checkIsSending());
+  EXPECT_FALSE(reread(call)->checkIsSending());
+  EXPECT_LE(*reread(call)->dueDate, before + 600 + 5);
+}
+
 TEST_F(GroupForward, EveryBatchFailureReachesTheCompletion) {
   testlog::LogCapture log;
   EXPECT_EQ(publish({}, 1), (QList<std::pair<bool, QString>>{{false, "send groupChats empty"}}));

@@ -496,6 +496,13 @@ TEST_F(ForwardTest, BuiltTextsAndMediaRowsHaveTheirStatusesCopiesAndMarks) {
   ASSERT_TRUE(reaction);
   EXPECT_EQ(reaction->sendStatus, 0);
   EXPECT_EQ(bobRoomNow()->lastReceiveMessageId, file->chatId().value_or(-2));
+  // Pins and call notices are pending only at 1: built there, the batch finishes them.
+  for (const int kind : {30, 130}) {
+    const ChatPtr notice = manager().createMessage(QString(), "bob", kind, QJsonObject{{"x", 1}}, marks, 0);
+    ASSERT_TRUE(notice) << kind;
+    EXPECT_EQ(notice->sendStatus, 1) << kind;
+    EXPECT_TRUE(notice->checkIsSending()) << kind;
+  }
   // Kinds the forwarding passes no media info for make nothing.
   EXPECT_FALSE(manager().createMessage(QString(), "bob", 33, std::nullopt, marks, 0));
 
