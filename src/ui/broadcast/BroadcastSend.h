@@ -3,47 +3,139 @@
 // list, shown at once as a pending row and handed to the account's web servicer, which sends it
 // to every member. Text (with the custom text size), stickers, images, videos and files, and the
 // buttons that start them (file panel, capture, sticker picker). GUI thread only; records are
-// made and files written off the GUI thread.
+// made and files read and written off the GUI thread, on one serial queue, so records are made in
+// the order the user sent them.
+//
+// Where the code lives:
+//   BroadcastSend.cpp         text, stickers, the record and show-and-send steps, the text size
+//   BroadcastSendMedia.cpp    images, videos and files: their files written, then their records
+//   BroadcastSendButtons.cpp  the bar's buttons, the file panel's and a drop's per-file rules,
+//                             the capture, the sticker picker's window
+#include <QFileDialog>
 #include <QFont>
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QUrl>
+#include <memory>
 #include <optional>
 
 #include "core/groups/BroadcastChat.h"
+#include "platform/NotificationCenter.h"
+#include "ui/chat/ChatDropOverlay.h"
+#include "ui/chat/ChatRowItems.h"
 
 class BroadcastIMViewController;
+
+namespace broadcastsend {
+
+// Interface-text key of the notice shown when a picture or video cannot be prepared for sending.
+inline const QString kMediaNotPreparedKey = QStringLiteral("msg_broadcast_media_not_prepared");
+inline const QString kShowStickerSelector = QStringLiteral("D_SHOW_STICKER_SELECTOR");
+inline const QString kHideStickerSelector = QStringLiteral("D_HIDE_STICKER_SELECTOR");
+// Picked videos shorter than this many whole seconds are sent; others are unsupported.
+inline constexpr qint64 kVideoSecondsLimit = 301;
+// Picked files smaller than this many bytes (at most 300 MiB) are sent; others are unsupported.
+inline constexpr quint64 kFileSizeLimit = 314'572'801;
+// The picker keeps this far inside the chat view's right edge.
+inline constexpr int kStickerPickerMargin = 16;
+
+// A sticker's payload {"productId", "stickerId", "name"}, each as present; nullopt when it lacks
+// the set or the sticker id (no row could show it).
+std::optional<QJsonObject> stickerInfo(const imrowitems::RowSticker& sticker);
+
+// The picker's x in the chat view: at the sticker button's x, moved left as far as needed to keep
+// it kStickerPickerMargin inside the view's width.
+int stickerPickerX(int buttonX, int pageWidth, int viewWidth);
+
+// What the file panel or a drop brought, sorted by the per-file rules (reads the disk: never on
+// the GUI thread): videos below the length limit, readable JPEG, PNG, BMP and TIFF pictures, and
+// other files (GIFs among them) below the size limit, in the given order; the rest is counted.
+struct FileItem {
+  enum class Kind { Video, Image, File };
+  Kind kind = Kind::File;
+  QUrl url;
+  QImage image;
+};
+struct FilePlan {
+  QList<FileItem> items;
+  int unsupported = 0;
+};
+FilePlan planFiles(const QList<QUrl>& urls);
+
+}  // namespace broadcastsend
 
 class BroadcastSend {
  public:
   explicit BroadcastSend(BroadcastIMViewController& view);
   ~BroadcastSend();
 
-  // At view load: the bar's buttons go to their actions, the sticker picker's state is observed.
+  // At view load: the bar's buttons go to their actions, the sticker picker's state is observed,
+  // drops on the overlay are taken.
   void install();
+  void addStickerObserver();
   // At release.
   void removeStickerObserver();
+  void onStickerSelectorShow();
+  void onStickerSelectorHide();
 
-  // The input's text with the custom style, then the input empties.
+  // The input's text, with the text size when the user chose one, then the input empties.
   void didPressSendButton();
+  // A blank text or a list without members makes no record.
+  void sendTextMessageWithText(const QString& text, const std::optional<QJsonObject>& customStyleInfo);
+  void sendStickerMessageWithInfo(const QJsonObject& info);
+  // Pictures and videos whose files cannot be written (or read) stop with a notice; no record.
+  void sendImageMessageWithImage(const QImage& image);
+  void sendVideoMessageWithData(const QUrl& url);
+  void sendFileMessageWithURL(const QUrl& url);
+  // Empties the input and sets it to one line.
   void finishSendMessage();
+
+  // How the show-and-send steps go for a kind.
+  struct ShowStep {
+    bool scrollOnlyAtBottom = false;
+    // The go-down button is updated before the scroll step (stickers, files).
+    bool updateGoDownFirst = false;
+    // Images: the list's gallery reloads and so does the table.
+    bool reloadGallery = false;
+  };
+  // The record made off the GUI thread from the payload, then the show-and-send steps; nothing
+  // when no record could be stored.
+  void sendRecordWithInfo(const QJsonObject& info, int sendStatus, int messageType, ShowStep step);
   // The show-and-send steps every kind ends with: into the send cache, its row at its sorted
   // place, the scroll step, handed to the web servicer.
   void showAndSend(const BroadcastChatPtr& record, bool scrollOnlyAtBottom);
+  void showAndSend(const BroadcastChatPtr& record, ShowStep step);
 
   void fileBtnAction();
   void onCaptureButton();
+  void onCaptureMoreButton();
   void onStickerButton();
   // Files dragged over the view show the drop overlay; dropped ones go the way of the file
-  // panel's.
+  // panel's, dropped pictures as images.
   void onGlobalDragStart();
   void onGlobalDragEnd();
   void sendFileURLs(const QList<QUrl>& urls);
 
-  std::optional<QFont> customStyleFont() const;
+  // The text size the user chose by dragging the send button; none otherwise. Setting one gives
+  // the input that font; setting none gives it the 14-point system font and lays it out again.
+  std::optional<QFont> customStyleFont() const { return customStyleFont_; }
   void setCustomStyleFont(const std::optional<QFont>& font);
 
+  QFileDialog* openPanelForTesting() const { return openPanel_; }
+
  private:
+  // The record work of `make` off the GUI thread, in order, then `done` on the GUI thread while
+  // the view exists.
+  void runOffMain(std::function<BroadcastChatPtr()> make, std::function<void(const BroadcastChatPtr&)> done);
+  void carryOut(const broadcastsend::FilePlan& plan);
+  void dragViewFilePaths(const QVariantList& objects);
+
   BroadcastIMViewController& view_;
+  std::optional<QFont> customStyleFont_;
+  QPointer<QFileDialog> openPanel_;
+  std::unique_ptr<ChatDropOverlay> overlay_;
+  QList<platform::NotificationCenter::ObserverToken> stickerTokens_;
+  bool installed_ = false;
 };

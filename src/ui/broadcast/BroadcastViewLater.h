@@ -19,6 +19,31 @@ namespace broadcastlater {
 
 struct Later {
   // ---- Sending and input tools ----
+  // The sticker window's pages, each 441 x 440 and made once (null: the page does not open). The
+  // picker calls `onSelectSticker` with the chosen sticker; its add and GIF buttons call the
+  // view's inputTools().showStoreVCUsingDelegate() and switchGIFVCUsingDelegate(). The store's
+  // back button calls inputTools().backStickerSetPageDelegate(). The GIF page puts a picked GIF
+  // into the GIF history and calls inputTools().didTapGiphyKey(id); its sticker button
+  // switchStickerVCUsingDelegate(false).
+  std::function<QWidget*(BroadcastIMViewController&,
+                         std::function<void(const imrowitems::RowSticker&)> onSelectSticker)>
+      stickerSetPageViewController;
+  std::function<void(BroadcastIMViewController&, QWidget* page, bool customMode)> useCustomStickerMode;
+  std::function<QWidget*(BroadcastIMViewController&)> stickerStoreViewController;
+  std::function<void(BroadcastIMViewController&, QWidget* store, const QString& setId)> showStickerInfoViewBySetID;
+  std::function<QWidget*(BroadcastIMViewController&)> giphySetViewController;
+  // Sticker suggestions: the whole input text for the suggestion model, which answers on the GUI
+  // thread with inputTools().updateSuggestStickers(list, or none to hide); the strip's items
+  // (in view.stickerRecommendCollectionView) made again from inputTools().stickerRecommendArr();
+  // one item highlighted (and scrolled to the strip's vertical centre) or not; every item
+  // unhighlighted.
+  std::function<void(BroadcastIMViewController&, const QString& text)> updateTextToStickerSuggest;
+  std::function<void(BroadcastIMViewController&)> reloadStickerRecommendCollectionView;
+  std::function<void(BroadcastIMViewController&, int index, bool selected)> setStickerRecommendItemSelected;
+  std::function<void(BroadcastIMViewController&)> clearStickerRecommendCollectionSelection;
+  // A sticker sent from the suggestions moves to the front of the sticker history.
+  std::function<void(BroadcastIMViewController&, const imrowitems::RowSticker& sticker)>
+      checkAndUpdateHistoryWithSticker;
 
   // ---- Message actions and list editing ----
 };

@@ -1,0 +1,188 @@
+// The broadcast input bar's buttons that start a send: the file panel and its per-file rules
+// (shared with files dropped on the view), the screen capture and its "more" menu, and the sticker
+// picker's window.
+#include <QImageReader>
+
+#include "core/foundation/Log.h"
+#include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/DispatchQueue.h"
+#include "ui/broadcast/BroadcastIMViewController.h"
+#include "ui/broadcast/BroadcastInputTools.h"
+#include "ui/broadcast/BroadcastSend.h"
+#include "ui/chat/ChatFilesPlan.h"
+#include "ui/chat/ChatInput.h"
+#include "ui/chat/IMDragView.h"
+#include "ui/foundation/BoardCursorButton.h"
+#include "ui/foundation/IMTextView.h"
+#include "ui/shell/CustomTittleWindowController.h"
+
+namespace broadcastsend {
+
+FilePlan planFiles(const QList<QUrl>& urls) {
+  FilePlan plan;
+  for (const QUrl& url : urls) {
+    const std::optional<int> type = DNMRMediaFileManager::fileTypeWithURL(url);
+    if (!type) {
+      ++plan.unsupported;
+      continue;
+    }
+    if (*type == GroupChat::kTypeVideo) {
+      if (DNMRMediaFileManager::durationFromURL(url) < kVideoSecondsLimit)
+        plan.items.append({FileItem::Kind::Video, url, {}});
+      else
+        ++plan.unsupported;
+    } else if (*type == GroupChat::kTypeImage) {
+      QImageReader reader(url.toLocalFile());
+      reader.setAutoTransform(true);
+      const QImage image = reader.read();
+      // A picture that cannot be read could never be sent: it is told with the unsupported ones.
+      if (image.isNull())
+        ++plan.unsupported;
+      else
+        plan.items.append({FileItem::Kind::Image, url, image});
+    } else if (DNMRMediaFileManager::fileSizrFromPath(url.toLocalFile()) < kFileSizeLimit) {
+      plan.items.append({FileItem::Kind::File, url, {}});
+    } else {
+      ++plan.unsupported;
+    }
+  }
+  return plan;
+}
+
+}  // namespace broadcastsend
+
+void BroadcastSend::install() {
+  if (installed_) return;
+  installed_ = true;
+  const auto connectButton = [this](CursorButton* button, void (BroadcastSend::*action)()) {
+    if (!button) return;
+    QObject::connect(button, &CursorButton::clicked, &view_, [this, action] { (this->*action)(); });
+  };
+  connectButton(view_.fileButton, &BroadcastSend::fileBtnAction);
+  connectButton(view_.stickerButton, &BroadcastSend::onStickerButton);
+  connectButton(view_.captureButton, &BroadcastSend::onCaptureButton);
+  connectButton(view_.captureMoreButton, &BroadcastSend::onCaptureMoreButton);
+  if (view_.sendButton) {
+    QObject::connect(view_.sendButton, &CursorButton::clicked, &view_, [this] {
+      if (view_.textView && !view_.textView->toPlainText().isEmpty()) didPressSendButton();
+    });
+  }
+  if (view_.dragView) {
+    overlay_ = std::make_unique<ChatDropOverlay>(view_, view_.dragView);
+    QObject::connect(view_.dragView, &IMDragView::dragView, &view_,
+                     [this](IMDragView*, const QVariantList& objects) { dragViewFilePaths(objects); });
+  }
+  addStickerObserver();
+}
+
+// ---- Files ----
+
+void BroadcastSend::fileBtnAction() {
+  QPointer<BroadcastIMViewController> weakView(&view_);
+  chatinput::openFilePanel(&view_, openPanel_, [weakView](const QList<QUrl>& urls) {
+    if (weakView && !urls.isEmpty()) weakView->sending().sendFileURLs(urls);
+  });
+}
+
+void BroadcastSend::sendFileURLs(const QList<QUrl>& urls) {
+  if (urls.isEmpty()) return;
+  QPointer<BroadcastIMViewController> weakView(&view_);
+  // Types, lengths and sizes are read from the disk.
+  platform::DispatchQueue::global()->async([weakView, urls] {
+    broadcastsend::FilePlan plan = broadcastsend::planFiles(urls);
+    platform::DispatchQueue::main()->async([weakView, plan = std::move(plan)] {
+      if (weakView) weakView->sending().carryOut(plan);
+    });
+  });
+}
+
+void BroadcastSend::carryOut(const broadcastsend::FilePlan& plan) {
+  using Kind = broadcastsend::FileItem::Kind;
+  for (const broadcastsend::FileItem& item : plan.items) {
+    switch (item.kind) {
+      case Kind::Video:
+        sendVideoMessageWithData(item.url);
+        break;
+      case Kind::Image:
+        sendImageMessageWithImage(item.image);
+        break;
+      case Kind::File:
+        sendFileMessageWithURL(item.url);
+        break;
+    }
+  }
+  // The supported ones are sent all the same.
+  if (const QString notice = chatfiles::refusedNotice(plan.unsupported); !notice.isNull())
+    chatfiles::popupAlert(notice);
+}
+
+// ---- Drops ----
+
+void BroadcastSend::onGlobalDragStart() {
+  if (!overlay_ || !view_.dragView) return;
+  view_.dragView->setGeometry(view_.rect());
+  overlay_->show();
+}
+
+void BroadcastSend::onGlobalDragEnd() {
+  if (overlay_) overlay_->hideAfterDrag();
+}
+
+void BroadcastSend::dragViewFilePaths(const QVariantList& objects) {
+  view_.dragDroppedOnView();
+  if (view_.dragView) view_.dragView->hide();
+  const ChatDropOverlay::Dropped dropped = ChatDropOverlay::split(objects);
+  if (dropped.urls.isEmpty()) {
+    for (const QImage& image : dropped.images) sendImageMessageWithImage(image);
+    return;
+  }
+  // Dropped pictures follow the dropped files, in the order of the drop.
+  QPointer<BroadcastIMViewController> weakView(&view_);
+  platform::DispatchQueue::global()->async([weakView, dropped] {
+    broadcastsend::FilePlan plan = broadcastsend::planFiles(dropped.urls);
+    for (const QImage& image : dropped.images) plan.items.append({broadcastsend::FileItem::Kind::Image, {}, image});
+    platform::DispatchQueue::main()->async([weakView, plan = std::move(plan)] {
+      if (weakView) weakView->sending().carryOut(plan);
+    });
+  });
+}
+
+// ---- Screen capture ----
+
+void BroadcastSend::onCaptureButton() {
+  QPointer<BroadcastIMViewController> weakView(&view_);
+  view_.captureRegionWithCallBack([weakView](const QImage& image) {
+    if (weakView && !image.isNull()) weakView->sending().sendImageMessageWithImage(image);
+  });
+}
+
+void BroadcastSend::onCaptureMoreButton() {
+  chatinput::showCaptureMoreMenu(view_);
+}
+
+// ---- The sticker picker ----
+
+void BroadcastSend::onStickerButton() {
+  BroadcastInputTools& tools = view_.inputTools();
+  CustomTittleWindowController* picker = tools.stickerGIFWindowController();
+  if (!picker) {
+    QWidget* page = tools.stickerSetPageViewController();
+    if (!page) return;
+    picker = tools.makeStickerWindow(page);
+  }
+  // The picker's lower-left corner on the chat window's, then as far right as the sticker button
+  // while it fits.
+  chatinput::placeStickerWindow(view_.window(), picker, 0);
+  const int buttonX = view_.stickerButton ? view_.stickerButton->mapTo(&view_, QPoint(0, 0)).x() : 0;
+  const int x = broadcastsend::stickerPickerX(buttonX, chatinput::kStickerPageWidth, view_.width());
+  picker->move(view_.mapToGlobal(QPoint(x, 0)).x(), picker->y());
+  picker->show();
+  picker->raise();
+  picker->activateWindow();
+  if (view_.stickerBackView) {
+    view_.stickerBackView->setGeometry(view_.rect());
+    view_.stickerBackView->show();
+    view_.stickerBackView->raise();
+  }
+  platform::NotificationCenter::defaultCenter().post(broadcastsend::kShowStickerSelector);
+}
