@@ -17,6 +17,7 @@
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/ChatMessageSave.h"
+#include "ui/chat/ChatRowOrder.h"
 #include "ui/chat/IMTableView.h"
 
 namespace {
@@ -86,14 +87,13 @@ void BroadcastActions::resendMessageByRow(int index) {
     DLogInfo("%s -- no indexPath", "resendMessageByRow");
     return;
   }
-  const IMMessageUIModelPtr old = view_.messages.at(index);
-  const qint64 chatId = *old->tag->chatId();
+  const qint64 chatId = *view_.messages.at(index)->tag->chatId();
   // Chosen again before the first resend showed: one send is enough.
   if (resending_.contains(chatId)) return;
   resending_.insert(chatId);
   const TagPtr tag = view_.roomInfo_;
   QPointer<BroadcastIMViewController> weakView(&view_);
-  platform::DispatchQueue::global()->async([weakView, chatId, tag, weakOld = std::weak_ptr<IMMessageUIModel>(old)] {
+  platform::DispatchQueue::global()->async([weakView, chatId, tag] {
     const BroadcastChatPtr fresh = BroadcastChat::read(chatId);
     if (fresh) {
       fresh->time = platform::NetworkClock::sharedNetworkClock().networkDate();
@@ -101,21 +101,26 @@ void BroadcastActions::resendMessageByRow(int index) {
       // In the send cache it no longer counts as failed.
       DNMRIMWebServicer::broadcastCacheAdd(fresh);
     }
-    platform::DispatchQueue::main()->async([weakView, chatId, tag, weakOld, fresh] {
-      if (weakView) {
-        BroadcastIMViewController& view = *weakView;
-        view.actions().resending_.remove(chatId);
-        const int at = view.actions().indexOf(weakOld.lock());
-        if (fresh && at >= 0) {
-          view.messages.removeAt(at);
-          view.tableView()->removeRowsAtIndexes({at});
-          const int added = view.addDataSourceByNewChat(fresh);
-          if (added >= 0) view.tableView()->insertRowsAtIndexes({added});
-        }
-      }
+    platform::DispatchQueue::main()->async([weakView, chatId, tag, fresh] {
+      if (weakView) weakView->actions().resending_.remove(chatId);
       if (!fresh) {
         DLogInfo("resend: message %@ is gone", chatId);
         return;
+      }
+      if (weakView) {
+        BroadcastIMViewController& view = *weakView;
+        // Its row, found by record: the list may have been built again meanwhile.
+        const qsizetype at = chatrows::firstRowOf(view.messages, *fresh);
+        if (at < 0) {
+          // Deleted or cleared meanwhile: the user no longer wants it sent.
+          DNMRIMWebServicer::broadcastCacheRemove(fresh);
+          DLogInfo("resend: message %@ left the list", chatId);
+          return;
+        }
+        view.messages.removeAt(at);
+        view.tableView()->removeRowsAtIndexes({static_cast<int>(at)});
+        const int added = view.addDataSourceByNewChat(fresh);
+        if (added >= 0) view.tableView()->insertRowsAtIndexes({added});
       }
       // The record is in the send cache now: it is sent even when the view has gone.
       BroadcastIMViewController::sendCalls().sendMessageWithChat(fresh, tag);

@@ -89,6 +89,19 @@ TEST_F(BroadcastActionsOpsTest, AResendWithoutItsRowOnlyLogs) {
   EXPECT_EQ(recorded->count(), 0u);
 }
 
+TEST_F(BroadcastActionsOpsTest, ARowDeletedWhileItsResendStartsIsNotSent) {
+  addTag();
+  const BroadcastChatPtr chat = addMessage(1, 0, {}, 1, -1);
+  show();
+  view->actions().resendMessageByRow(0);
+  view->actions().deleteMessageByRow(0);
+  ASSERT_TRUE(testsupport::drain());
+  testsupport::spinFor(50);
+  EXPECT_EQ(recorded->count(), 0u);
+  EXPECT_TRUE(view->messages.isEmpty());
+  EXPECT_FALSE(DNMRIMWebServicer::broadcastCacheCheck(chat));
+}
+
 TEST_F(BroadcastActionsOpsTest, SavingAFileNotDownloadedWritesTheCopyAndItsPlaceThenTheLabelRevealsIt) {
   QTemporaryDir places;
   ASSERT_TRUE(places.isValid());

@@ -115,11 +115,14 @@ TEST_F(BroadcastListMenuTest, DeleteAllChatsEmptiesTheViewAndKeepsTheListAndItsM
     if (keyOf(item) == broadcastlist::kDeleteAllChatsKey) item->trigger();
   EXPECT_TRUE(view->messages.isEmpty()) << "at once";
   EXPECT_FALSE(testsupport::upConfirm(view.get())) << "nothing is asked";
-  ASSERT_TRUE(testsupport::spinUntil(
-      [&] { return value(QStringLiteral("SELECT COUNT(*) FROM BroadcastMessage WHERE show = 1"), {}).toInt() == 0; }));
+  // A row put in by hand meanwhile goes when the list loads again.
+  view->messages.append(std::make_shared<IMMessageUIModel>(accountName, accountName, kFirstTime, QStringLiteral("x")));
+  // The flag is the clearing's last step; the list loads again after it.
+  ASSERT_TRUE(testsupport::spinUntil([] { return DataBaseManager::instance().chatRoomDataUpdate(); }));
+  ASSERT_TRUE(testsupport::drain());
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view->loadPending(); }));
+  EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM BroadcastMessage WHERE show = 1"), {}).toInt(), 0);
   EXPECT_TRUE(view->messages.isEmpty()) << "the list loads again, empty";
-  EXPECT_TRUE(DataBaseManager::instance().chatRoomDataUpdate());
   EXPECT_EQ(requestCount(), 0u);
   EXPECT_EQ(rowsOf(QStringLiteral("Tag")), 1);
   EXPECT_EQ(rowsOf(QStringLiteral("TagContact")), 2);
