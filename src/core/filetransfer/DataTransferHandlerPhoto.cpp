@@ -280,12 +280,10 @@ void recordImagePath(const RowPtr& row, const QString& fileName) {
       queue->inDatabase([&](database::Connection& db) { album->updateTextWithDB(db); });
     return;
   }
+  // Read from the row's own table: a broadcast message is a group message kept elsewhere.
   RowPtr stored;
-  if (std::dynamic_pointer_cast<GroupChat>(row)) {
-    stored = GroupChat::readEvenHide(row->chatId());
-  } else if (std::dynamic_pointer_cast<Chat>(row)) {
-    stored = Chat::readEvenHide(row->chatId());
-  }
+  if (std::dynamic_pointer_cast<GroupChat>(row) || std::dynamic_pointer_cast<Chat>(row))
+    stored = row->readEvenHideByProtocol();
   if (stored) {
     withImagePath(stored);
     stored->updateText();

@@ -212,9 +212,8 @@ void BroadcastIMViewController::tableViewDidClickBottomLabelByCell(IMTableCellVi
 void BroadcastIMViewController::messageTextItem(IMMessageTextItem* item, const QString& selected) {
   actions().messageTextItemRightClicked(item, selected);
 }
-void BroadcastIMViewController::messageTextItemDidLeftClickTextViewWithSelectString(IMMessageTextItem* item,
-                                                                                    const QString& selected) {
-  actions().messageTextItemDidClickURL(item, selected);
+void BroadcastIMViewController::messageTextItemDidClickURLFromTextView(IMMessageTextItem* item, const QString& link) {
+  actions().messageTextItemDidClickURL(item, link);
 }
 void BroadcastIMViewController::messageTextItem(IMMessageTextItem* item, const LinkPreviewInfoPtr& info) {
   if (info) actions().messageTextItemDidClickURLPreviewInfo(item, info->finalUrl);

@@ -193,7 +193,7 @@ class BroadcastIMViewController : public BaseMessageViewController,
   void tableViewDidRightClickTextViewByCell(IMTableCellView* cell, const QString& selected) override;
   void tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) override;
   void messageTextItem(IMMessageTextItem* item, const QString& selected) override;
-  void messageTextItemDidLeftClickTextViewWithSelectString(IMMessageTextItem* item, const QString& selected) override;
+  void messageTextItemDidClickURLFromTextView(IMMessageTextItem* item, const QString& link) override;
   void messageTextItem(IMMessageTextItem* item, const LinkPreviewInfoPtr& info) override;
   void onHeadViewSettingButton() override;
   void onHeadViewAvatarImgOrLabel() override;

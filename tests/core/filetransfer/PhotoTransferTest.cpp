@@ -19,6 +19,7 @@
 #include "core/filetransfer/ArchiveCaps.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/filetransfer/ZipPacking.h"
+#include "core/groups/BroadcastChat.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
@@ -601,6 +602,36 @@ TEST_F(PhotoTransferTest, AnAlbumPhotoGetsItsFullImageWrittenInItsTable) {
   EXPECT_EQ(std::get<1>(done.at(0)), 1);
   const QString name = storedPayload(row).value("image_path").toString();
   EXPECT_EQ(readMedia(name), "plain image bytes");  // no password: saved as it came
+}
+
+// A broadcast message is a group message of its own table: its full image is written there,
+// and the group message that happens to have the same row id keeps its payload.
+TEST_F(PhotoTransferTest, ABroadcastPhotoGetsItsFullImageWrittenInItsOwnTable) {
+  putObject("file/broadcast-image", "broadcast image bytes");
+  const QJsonObject groupPayload{{"thumb_path", "g.jpg"}, {"image_key", "g@v2"}};
+  const GroupChatPtr group = photo<GroupChat>(kGroupId, groupPayload, 3, now()).build();
+  const BroadcastChatPtr broadcast =
+      photo<BroadcastChat>(21, {{"thumb_path", "b.jpg"}, {"image_key", "broadcast-image@v2"}}, 3, now()).build();
+  db()->inDatabase([&](database::Connection& c) {
+    EXPECT_TRUE(group->createWithDB(c));
+    EXPECT_TRUE(broadcast->createWithDB(c));
+  });
+  // The first row of either table.
+  ASSERT_EQ(group->chatId(), broadcast->chatId());
+  PhotoRecorder done;
+  hub->downLoadPhotoByMessageModel(broadcast, nullptr, done.callback());
+  ASSERT_TRUE(done.waitFor());
+  ASSERT_EQ(std::get<1>(done.at(0)), 1);
+  BroadcastChatPtr storedBroadcast;
+  GroupChatPtr storedGroup;
+  db()->inDatabase([&](database::Connection& c) {
+    storedBroadcast = BroadcastChat::readEvenHide(broadcast->chatId(), c);
+    storedGroup = GroupChat::readEvenHide(group->chatId(), c);
+  });
+  ASSERT_TRUE(storedBroadcast && storedGroup);
+  const QString name = storedBroadcast->txtDict().value_or(QJsonObject()).value("image_path").toString();
+  EXPECT_EQ(readMedia(name), "broadcast image bytes");
+  EXPECT_EQ(storedGroup->txtDict().value_or(QJsonObject()), groupPayload);
 }
 
 // Fetches that cannot give an image answer once with their state and message.

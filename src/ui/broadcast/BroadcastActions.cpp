@@ -1,0 +1,292 @@
+// Clicks on the broadcast view's cells and texts, the label under a file, tapping a sticker and
+// the refresh tick; and the transfers they start.
+#include "ui/broadcast/BroadcastActions.h"
+
+#include <QJsonObject>
+
+#include "core/filetransfer/DataTransferHandler.h"
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
+#include "platform/NotificationCenter.h"
+#include "ui/broadcast/BroadcastIMViewController.h"
+#include "ui/broadcast/BroadcastInputTools.h"
+#include "ui/broadcast/BroadcastSend.h"
+#include "ui/cells/IMMessageContactItem.h"
+#include "ui/cells/IMMessageTextItem.h"
+#include "ui/cells/IMMessageVideoItem.h"
+#include "ui/cells/IMMessageVoiceRecordItem.h"
+#include "ui/cells/IMTableCellView.h"
+#include "ui/chat/ChatMessageSave.h"
+#include "ui/chat/ChatRowItems.h"
+#include "ui/foundation/LayerView.h"
+
+namespace broadcastactions {
+
+namespace {
+
+Calls defaultCalls() {
+  Calls c;
+  c.transfers.downLoadPhoto = [](const std::shared_ptr<MessageProtocol>& r, chatcells::Transfers::PhotoDone done) {
+    const auto hub = filetransfer::DataTransferHandler::hubHandler();
+    if (!hub) return done(QString(), 0, QStringLiteral("no transfer hub"));
+    hub->downLoadPhotoByMessageModel(
+        r,
+        [](qint64 written, qint64 expected) { DLogDebug("%f / 100", expected > 0 ? 100.0 * written / expected : 0.0); },
+        std::move(done));
+  };
+  c.transfers.downLoadVideo = [](const std::shared_ptr<MessageProtocol>& r,
+                                 std::function<void(qint64, qint64)> progress, std::function<void()> failed) {
+    const auto hub = filetransfer::DataTransferHandler::hubHandler();
+    if (!hub) return failed();
+    hub->downLoadVideoByMessageModel(r, std::move(progress), false, std::move(failed));
+  };
+  chatcells::fillCommonTransfers(c.transfers);
+  c.checkChatIsConverting = [](const BroadcastChatPtr& record) {
+    const auto hub = filetransfer::DataTransferHandler::hubHandler();
+    return hub && hub->checkChatIsConverting(record);
+  };
+  return c;
+}
+
+Calls& store() {
+  static Calls calls = defaultCalls();
+  return calls;
+}
+
+template <typename F>
+void take(F& field, F& given) {
+  if (given) field = std::move(given);
+}
+
+}  // namespace
+
+void setCallsForTesting(Calls given) {
+  Calls c = defaultCalls();
+  take(c.transfers.downLoadPhoto, given.transfers.downLoadPhoto);
+  take(c.transfers.downLoadVideo, given.transfers.downLoadVideo);
+  take(c.transfers.freeDiskSpace, given.transfers.freeDiskSpace);
+  take(c.transfers.openFile, given.transfers.openFile);
+  take(c.checkChatIsConverting, given.checkChatIsConverting);
+  store() = std::move(c);
+}
+
+const Calls& calls() {
+  return store();
+}
+
+}  // namespace broadcastactions
+
+namespace {
+
+void unset(const char* hook) {
+  DLogDebug("broadcast view: %s is not available", hook);
+}
+
+qint64 setIdOf(const QJsonValue& value) {
+  return value.isString() ? value.toString().toLongLong() : value.toInteger();
+}
+
+QString idText(const QJsonValue& value) {
+  if (value.isString()) return value.toString();
+  if (value.isDouble()) return QString::number(value.toInteger());
+  return QString();
+}
+
+}  // namespace
+
+BroadcastActions::BroadcastActions(BroadcastIMViewController& view) : view_(view) {}
+
+BroadcastActions::~BroadcastActions() = default;
+
+IMMessageUIModelPtr BroadcastActions::rowOf(IMTableCellView* cell, int* index) const {
+  const int row = view_.rowOfCell(cell);
+  if (index) *index = row;
+  return row >= 0 ? view_.messages.at(row) : nullptr;
+}
+
+int BroadcastActions::indexOf(const IMMessageUIModelPtr& row) const {
+  return row ? static_cast<int>(view_.messages.indexOf(row)) : -1;
+}
+
+void BroadcastActions::reloadAllRows() {
+  std::vector<int> all(static_cast<size_t>(view_.messages.size()));
+  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+  view_.tableView()->reloadDataForRowIndexes(all);
+}
+
+// ---- The bubble ----
+
+void BroadcastActions::tableViewDidClickCustomViewByCell(IMTableCellView* cell) {
+  const IMMessageUIModelPtr row = rowOf(cell);
+  if (!row) return;
+  const auto record = std::dynamic_pointer_cast<BroadcastChat>(row->tag);
+  IMMessageItem* item = row->item.get();
+  const chatcells::Transfers& transfers = broadcastactions::calls().transfers;
+  switch (row->msgType) {
+    case 34:
+      if (auto* card = dynamic_cast<IMMessageContactItem*>(item); card && card->contact())
+        view_.showContactInfo(card->contact(), broadcastactions::kContactInfoReasonCard, nullptr);
+      return;
+    case 3:
+      if (auto* voice = dynamic_cast<IMMessageVoiceRecordItem*>(item); voice && !voice->fileUrl().isEmpty() && record)
+        view_.playVoiceURL(voice->fileUrl(), record->chatId().value_or(0));
+      return;
+    case 6: {
+      auto* video = dynamic_cast<IMMessageVideoItem*>(item);
+      const QUrl file = video && !video->fileURL.isEmpty() ? video->fileURL : row->fileURL();
+      // Every row reloads, so the cell shows the transfer.
+      if (chatcells::clickVideo(transfers, row->tag, file, false, true, &view_)) reloadAllRows();
+      return;
+    }
+    case 2:
+      onGalleryButton();
+      platform::NotificationCenter::defaultCenter().post(foundation::kSelectGalleryItemNotification,
+                                                         QVariant::fromValue(row->tag));
+      return;
+    case 33:
+      tapStickerMessage(record);
+      return;
+    default:
+      return;
+  }
+}
+
+void BroadcastActions::onGalleryButton() {
+  platform::NotificationCenter::defaultCenter().post(
+      foundation::kShowGalleryNotification,
+      QVariantList{QVariant::fromValue(view_.roomInfo_), QVariant::fromValue(static_cast<QObject*>(&view_))});
+}
+
+// ---- The image or file icon ----
+
+void BroadcastActions::tableViewDidClickImageByCell(IMTableCellView* cell) {
+  const IMMessageUIModelPtr row = rowOf(cell);
+  // An expired file or picture answers nothing.
+  if (!row || row->maskType != 0) return;
+  const chatcells::Transfers& transfers = broadcastactions::calls().transfers;
+  switch (row->msgType) {
+    case 6:
+      if (chatcells::clickVideo(transfers, row->tag, row->fileURL(), false, true, &view_) && cell) {
+        cell->updateProgressViewProgress(0);
+        cell->setIsDownloading(true);
+      }
+      return;
+    case 8:
+      if (!row->saveAsFileURL().isEmpty()) openFolderByRow(indexOf(row));
+      return;
+    case 2:
+      clickPhoto(cell, row);
+      return;
+    case 33:
+      tapStickerMessage(std::dynamic_pointer_cast<BroadcastChat>(row->tag));
+      return;
+    default:
+      return;
+  }
+}
+
+void BroadcastActions::clickPhoto(IMTableCellView* cell, const IMMessageUIModelPtr& row) {
+  if (!row->fileURL().isEmpty()) {
+    broadcastactions::calls().transfers.openFile(row->fileURL().toLocalFile());
+    return;
+  }
+  downloadOriImage(row, cell, {});
+}
+
+// ---- Right clicks and texts ----
+
+void BroadcastActions::showMenuForCell(IMTableCellView* cell, const QString& selected) {
+  if (const IMMessageUIModelPtr row = rowOf(cell)) createMenuAndShowByUImodel(row, cell, selected);
+}
+
+void BroadcastActions::messageTextItemRightClicked(IMMessageTextItem* item, const QString& selected) {
+  if (!item) return;
+  for (const IMMessageUIModelPtr& row : view_.messages) {
+    if (row && (row->item.get() == item || row == item->messageUIModel())) {
+      createMenuAndShowByUImodel(row, nullptr, selected);
+      return;
+    }
+  }
+}
+
+void BroadcastActions::messageTextItemDidClickURLPreviewInfo(IMMessageTextItem*, const QUrl& finalUrl) {
+  if (!finalUrl.isEmpty()) view_.openURLAndCheckBrisvaneDetect(finalUrl);
+}
+
+void BroadcastActions::messageTextItemDidClickURL(IMMessageTextItem*, const QString& link) {
+  if (!link.isEmpty()) view_.openURLAndCheckBrisvaneDetect(QUrl(link));
+}
+
+// ---- The label under a file ----
+
+void BroadcastActions::tableViewDidClickBottomLabelByCell(IMTableCellView* cell, qint64 index) {
+  int rowIndex = -1;
+  const IMMessageUIModelPtr row = rowOf(cell, &rowIndex);
+  if (!row || row->msgType != 8 || !row->tag) return;
+  const bool failed =
+      row->tag->checkChatIsExpired() || row->tag->sendStatus.value_or(0) == broadcastactions::kFailedStatus;
+  if (failed) {
+    if (index == 0)
+      resendMessageByRow(rowIndex);
+    else
+      deleteMessageByRow(rowIndex);
+    return;
+  }
+  if (index == 1 && !row->saveAsFileURL().isEmpty()) openFolderByRow(rowIndex);
+}
+
+// ---- Stickers ----
+
+void BroadcastActions::tapStickerMessage(const BroadcastChatPtr& record) {
+  if (!record) return;
+  const QJsonObject payload = record->txtDict().value_or(QJsonObject());
+  const QString setText = idText(payload.value(QStringLiteral("productId")));
+  const QString stickerId = idText(payload.value(QStringLiteral("stickerId")));
+  const qint64 setId = setIdOf(payload.value(QStringLiteral("productId")));
+  std::optional<imrowitems::RowSticker> sticker;
+  if (const auto& find = imrowitems::services().getStickerByStickerSetID) sticker = find(setText, stickerId);
+  if (!sticker) sticker = imrowitems::RowSticker{QStringLiteral("temp"), setId, stickerId, {}, {}};
+  // The user's own stickers belong to no set to show.
+  if (sticker->stickerID.startsWith(QLatin1String("st3_"))) return;
+
+  const BroadcastIMViewController::Later& later = BroadcastIMViewController::later();
+  int downloaded = -1;
+  if (later.indexInDownloadedStickerSets)
+    downloaded = later.indexInDownloadedStickerSets(view_, sticker->stickerSetID);
+  else
+    unset("indexInDownloadedStickerSets");
+  if (downloaded >= 0) {
+    view_.sending().onStickerButton();
+    // Tab 0 comes before the downloaded sets.
+    if (later.setStickerPickerTab)
+      later.setStickerPickerTab(view_, downloaded + 1);
+    else
+      unset("setStickerPickerTab");
+    return;
+  }
+  int inStore = -1;
+  if (later.indexInStickerStore)
+    inStore = later.indexInStickerStore(view_, sticker->stickerSetID);
+  else
+    unset("indexInStickerStore");
+  if (inStore >= 0) {
+    view_.inputTools().showStickerSetInStore(QString::number(sticker->stickerSetID));
+    return;
+  }
+  chatcells::postNormalAlert(foundation::localized(broadcastactions::kStickerNotFoundKey));
+}
+
+// ---- The tick ----
+
+void BroadcastActions::refreshTimer() {
+  platform::NotificationCenter::defaultCenter().post(foundation::kRefreshTimerNotification);
+  if (!view_.stickerRedDotView) return;
+  const auto& haveNew = BroadcastIMViewController::later().haveNewSticker;
+  if (!haveNew) {
+    // Asked twice a second: said once.
+    static bool told = false;
+    if (!std::exchange(told, true)) unset("haveNewSticker");
+  }
+  view_.stickerRedDotView->setVisible(haveNew && haveNew(view_));
+}
