@@ -5,6 +5,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/broadcast/BroadcastIMViewController.h"
+#include "ui/chat/ChatBarParts.h"
 #include "ui/chat/ChatWallpaper.h"
 #include "ui/chat/IMBackgroundView.h"
 #include "ui/chat/IMDateTipView.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kToolbarButtonSize = 32;
+constexpr int kToolbarButtonSize = chatbar::kToolbarButtonSize;
 constexpr int kSendButtonWidth = 36;
 constexpr int kRedDotSize = 6;
 
@@ -27,29 +28,16 @@ QColor hex(const char* value) {
   return StyleUtil::colorWithHex(QString::fromLatin1(value));
 }
 
-foundation::LayerView* lineView(QWidget* parent) {
-  auto* line = new foundation::LayerView(parent);
-  line->setLayerBackgroundColor(hex("EBEBEB"));
-  return line;
-}
-
 }  // namespace
 
 BoardCursorButton* BroadcastIMViewController::makeToolbarButton(const QString& image, const QString& hoverImage) {
-  auto* button = new BoardCursorButton(toolbarContentView);
-  button->setUnHoverImage(StyleUtil::getImageByName(image));
-  button->setHoverImage(StyleUtil::getImageByName(hoverImage));
-  button->setCursor(Qt::PointingHandCursor);
-  button->resize(kToolbarButtonSize, kToolbarButtonSize);
-  button->initialize();
-  button->show();
-  return button;
+  return chatbar::makeToolbarButton(toolbarContentView, image, hoverImage);
 }
 
 void BroadcastIMViewController::buildLayoutViews() {
   headView = new IMHeadView(this);
-  topLineView = lineView(this);
-  toolbarTopLineView = lineView(this);
+  topLineView = chatbar::makeLine(this);
+  toolbarTopLineView = chatbar::makeLine(this);
   toolbarContentView = new foundation::LayerView(this);
   captureContentView = new foundation::LayerView(toolbarContentView);
   textContentView = new QWidget(this);

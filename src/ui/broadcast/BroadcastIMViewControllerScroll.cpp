@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include "ui/broadcast/BroadcastIMViewController.h"
+#include "ui/chat/ChatBarParts.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
@@ -59,16 +60,7 @@ void BroadcastIMViewController::layoutDateTipView() {
 
 void BroadcastIMViewController::initializeGoDownButton() {
   if (goDownButton_) return;
-  goDownButton_ = new CursorButton(this);
-  goDownButton_->setObjectName(QStringLiteral("goDownButton"));
-  goDownButton_->setFixedSize(kGoDownButtonSize, kGoDownButtonSize);
-  goDownButton_->setFlat(true);
-  goDownButton_->setTitle(QString());
-  goDownButton_->setLayerBackgroundColor(Qt::transparent);
-  const QImage image = StyleUtil::getImageByName(QStringLiteral("icon_sign_gotobelow"));
-  goDownButton_->setIcon(QIcon(QPixmap::fromImage(image)));
-  goDownButton_->setIconSize(QSize(kGoDownButtonSize, kGoDownButtonSize));
-  connect(goDownButton_, &QPushButton::clicked, this, [this] { onGoDownButton(); });
+  goDownButton_ = chatbar::makeGoDownButton(this, [this] { onGoDownButton(); });
   updateGoDownButtonPosition();
   setGoDownButtonHidden(true);
   goDownButton_->raise();

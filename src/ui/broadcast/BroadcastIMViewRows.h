@@ -67,7 +67,6 @@ class BroadcastIMViewRows {
  private:
   IMMessageUIModelPtr headerRow(const BroadcastChatPtr& record, const QString& sender, const QString& text = {});
   imrowitems::ImageLoadDone pictureArrived(const BroadcastChatPtr& record, bool live);
-  void lookUpGIF(const IMMessageUIModelPtr& row, const BroadcastChatPtr& record, bool live);
 
   BroadcastRowContext& context_;
   // Stands for this object in deferred work: expired once the rows are gone.

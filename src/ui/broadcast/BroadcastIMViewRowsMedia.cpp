@@ -3,10 +3,8 @@
 #include <QJsonObject>
 #include <QPointer>
 
-#include "core/foundation/MiscUtil.h"
 #include "platform/DispatchQueue.h"
 #include "ui/broadcast/BroadcastIMViewRows.h"
-#include "ui/cells/GifAddress.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ChatRowPayload.h"
 #include "ui/foundation/StyleUtil.h"
@@ -88,45 +86,18 @@ IMMessageUIModelPtr BroadcastIMViewRows::createVideoUIModel(const BroadcastChatP
 
 IMMessageUIModelPtr BroadcastIMViewRows::createGIFUIModel(const BroadcastChatPtr& record, bool live) {
   if (!record) return nullptr;
-  const QJsonObject payload = payloadOf(*record);
   IMMessageUIModelPtr row = headerRow(record, record->sender);
-  // Only an address on the GIF provider's media hosts is taken from the payload; any other is
-  // looked up by the GIF's key instead.
-  const QUrl announced(payload.value(QStringLiteral("gif_url")).toString(), QUrl::StrictMode);
-  if (payload.contains(QStringLiteral("gif_url")) && cells::isAllowedGifAddress(announced)) {
-    row->gifUrl = announced;
-    row->gifSize = QSizeF(number(payload, QStringLiteral("gif_width")), number(payload, QStringLiteral("gif_height")));
-  } else {
-    lookUpGIF(row, record, live);
-  }
-  return row;
-}
-
-void BroadcastIMViewRows::lookUpGIF(const IMMessageUIModelPtr& row, const BroadcastChatPtr& record, bool live) {
-  const QString key = nonEmptyText(payloadOf(*record), QStringLiteral("gif_key"));
-  if (key.isEmpty() || !imrowitems::services().gifForID) return;
   QPointer<BaseMessageViewController> view(&context_.baseView());
   std::weak_ptr<BroadcastIMViewRows*> alive = alive_;
   const bool onlyWhenAtBottom = !(live && record->sender == context_.accountName());
-  imrowitems::services().gifForID(
-      key, [view, alive, row, record, key, onlyWhenAtBottom](const std::optional<imrowitems::GiphyGIF>& gif) {
-        if (!gif || !cells::isAllowedGifAddress(gif->url)) return;
-        platform::DispatchQueue::main()->async([view, alive, row, record, key, onlyWhenAtBottom, found = *gif] {
-          const std::shared_ptr<BroadcastIMViewRows*> rows = alive.lock();
-          if (!view || !rows) return;
-          row->gifUrl = found.url;
-          row->gifSize = QSizeF(found.width, found.height);
-          (*rows)->context_.reloadMessageTable();
-          (*rows)->context_.checkIsBottomAndScrollToBottom(onlyWhenAtBottom);
-          // Exactly the four GIF keys are stored, so the next load needs no look-up.
-          QJsonObject stored;
-          stored.insert(QStringLiteral("gif_key"), key);
-          stored.insert(QStringLiteral("gif_url"), found.url.toString());
-          stored.insert(QStringLiteral("gif_width"), found.width);
-          stored.insert(QStringLiteral("gif_height"), found.height);
-          record->setText(MiscUtil::dictionaryToString(stored));
-          const BroadcastChatPtr copy = record->copy();
-          platform::DispatchQueue::global()->async([copy] { copy->updateText(); });
-        });
-      });
+  imrowitems::applyGif(row, payloadOf(*record), [view, alive, record, onlyWhenAtBottom](const QString& repaired) {
+    const std::shared_ptr<BroadcastIMViewRows*> rows = alive.lock();
+    if (!view || !rows) return;
+    (*rows)->context_.reloadMessageTable();
+    (*rows)->context_.checkIsBottomAndScrollToBottom(onlyWhenAtBottom);
+    record->setText(repaired);
+    const BroadcastChatPtr copy = record->copy();
+    platform::DispatchQueue::global()->async([copy] { copy->updateText(); });
+  });
+  return row;
 }

@@ -17,6 +17,7 @@
 
 class Contact;
 class IMMessageItem;
+class IMMessageUIModel;
 class MessageProtocol;
 
 namespace imrowitems {
@@ -135,5 +136,12 @@ struct Services {
 // The registered services, shared by every chat view; set once at start-up.
 void setServices(Services services);
 const Services& services();
+
+// A GIF row's address and size. The payload's "gif_url" counts only on the provider's media
+// hosts; otherwise the GIF is looked up by its "gif_key". A found one gives the row its address
+// and size on the GUI thread, then `found` runs there with the record's new text: exactly the
+// four GIF keys, so that a later load needs no look-up.
+void applyGif(const std::shared_ptr<IMMessageUIModel>& row, const QJsonObject& payload,
+              std::function<void(const QString& repairedText)> found);
 
 }  // namespace imrowitems

@@ -9,6 +9,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/settings/InAppSettingManager.h"
 #include "core/shell/FeatureControl.h"
+#include "ui/chat/ChatBarParts.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/chat/SendMsgButton.h"
 #include "ui/foundation/BoardCursorButton.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int kToolbarButtonSize = 32;
+constexpr int kToolbarButtonSize = chatbar::kToolbarButtonSize;
 constexpr int kSendButtonWidth = 36;
 constexpr int kTypingHeight = 18;
 // Names longer than this wrap in a narrow header instead of pushing its buttons away.
@@ -36,23 +37,10 @@ QColor hex(const char* value) {
   return StyleUtil::colorWithHex(QString::fromLatin1(value));
 }
 
-foundation::LayerView* lineView(QWidget* parent) {
-  auto* line = new foundation::LayerView(parent);
-  line->setLayerBackgroundColor(hex("EBEBEB"));
-  return line;
-}
-
 }  // namespace
 
 BoardCursorButton* GroupIMViewController::makeToolbarButton(const QString& image, const QString& hoverImage) {
-  auto* button = new BoardCursorButton(toolbarContentView);
-  button->setUnHoverImage(StyleUtil::getImageByName(image));
-  button->setHoverImage(StyleUtil::getImageByName(hoverImage));
-  button->setCursor(Qt::PointingHandCursor);
-  button->resize(kToolbarButtonSize, kToolbarButtonSize);
-  button->initialize();
-  button->show();
-  return button;
+  return chatbar::makeToolbarButton(toolbarContentView, image, hoverImage);
 }
 
 void GroupIMViewController::removeToolbarButton(BoardCursorButton*& button) {
@@ -64,8 +52,8 @@ void GroupIMViewController::removeToolbarButton(BoardCursorButton*& button) {
 
 void GroupIMViewController::buildLayoutViews() {
   headView = new IMHeadView(this);
-  topLineView = lineView(this);
-  toolbarTopLineView = lineView(this);
+  topLineView = chatbar::makeLine(this);
+  toolbarTopLineView = chatbar::makeLine(this);
   toolbarContentView = new foundation::LayerView(this);
   captureContentView = new foundation::LayerView(toolbarContentView);
   textContentView = new QWidget(this);

@@ -8,6 +8,7 @@
 #include "core/rooms/AlbumMedia.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/chat/ChatBarParts.h"
 #include "ui/chat/ChatGoBackReplyBar.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/CursorButton.h"
@@ -147,16 +148,7 @@ void GroupIMViewController::scrollToRecord(const GroupChatPtr& target, bool anim
 
 void GroupIMViewController::initializeGoDownButton() {
   if (goDownButton_) return;
-  goDownButton_ = new CursorButton(this);
-  goDownButton_->setObjectName(QStringLiteral("goDownButton"));
-  goDownButton_->setFixedSize(kGoDownButtonSize, kGoDownButtonSize);
-  goDownButton_->setFlat(true);
-  goDownButton_->setTitle(QString());
-  goDownButton_->setLayerBackgroundColor(Qt::transparent);
-  const QImage image = StyleUtil::getImageByName(QStringLiteral("icon_sign_gotobelow"));
-  goDownButton_->setIcon(QIcon(QPixmap::fromImage(image)));
-  goDownButton_->setIconSize(QSize(kGoDownButtonSize, kGoDownButtonSize));
-  connect(goDownButton_, &QPushButton::clicked, this, [this] { onGoDownButton(); });
+  goDownButton_ = chatbar::makeGoDownButton(this, [this] { onGoDownButton(); });
   updateGoDownButton();
   setGoDownButtonHidden(true);
   goDownButton_->raise();

@@ -84,7 +84,6 @@ class GroupIMViewRows {
   QColor bubbleColor(const GroupChat& record);
   std::optional<RichText> forwardLine(const GroupChat& record);
   imrowitems::ImageLoadDone pictureArrived(const std::shared_ptr<GroupChat>& record, bool live);
-  void lookUpGIF(const IMMessageUIModelPtr& row, const std::shared_ptr<GroupChat>& record, bool live);
   void readAnnouncePhoto(const IMMessageUIModelPtr& row, const std::shared_ptr<GroupChat>& record,
                          imrowitems::PhotoItemValues values, const QString& path, bool live);
 

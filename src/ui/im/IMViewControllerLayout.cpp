@@ -6,6 +6,7 @@
 #include "core/rooms/Contact.h"
 #include "core/settings/InAppSettingManager.h"
 #include "core/shell/FeatureControl.h"
+#include "ui/chat/ChatBarParts.h"
 #include "ui/chat/IMAddContactView.h"
 #include "ui/chat/IMHeadView.h"
 #include "ui/chat/SendMsgButton.h"
@@ -23,17 +24,11 @@ namespace {
 
 // Kept forever: 40 years of 365 days.
 constexpr qint64 kKeptForever = 1'261'440'000;
-constexpr int kToolbarButtonSize = 32;
+constexpr int kToolbarButtonSize = chatbar::kToolbarButtonSize;
 constexpr int kSendButtonWidth = 36;
 
 QColor hex(const char* value) {
   return StyleUtil::colorWithHex(QString::fromLatin1(value));
-}
-
-foundation::LayerView* lineView(QWidget* parent) {
-  auto* line = new foundation::LayerView(parent);
-  line->setLayerBackgroundColor(hex("EBEBEB"));
-  return line;
 }
 
 void setShown(QWidget* widget, bool shown) {
@@ -47,23 +42,15 @@ void runStep(const IMViewController::Step& step, IMViewController& vc) {
 }  // namespace
 
 BoardCursorButton* IMViewController::makeToolbarButton(const QString& image, const QString& hoverImage) {
-  auto* button = new BoardCursorButton(toolbarContentView);
-  button->setUnHoverImage(StyleUtil::getImageByName(image));
-  button->setHoverImage(StyleUtil::getImageByName(hoverImage));
-  button->setCursor(Qt::PointingHandCursor);
-  button->resize(kToolbarButtonSize, kToolbarButtonSize);
-  button->initialize();
-  // Made when the view loads, which may be after it was first shown.
-  button->show();
-  return button;
+  return chatbar::makeToolbarButton(toolbarContentView, image, hoverImage);
 }
 
 void IMViewController::buildLayoutViews() {
   headView = new IMHeadView(this);
-  topLineView = lineView(this);
+  topLineView = chatbar::makeLine(this);
   addContactView = new IMAddContactView(this);
   addContactView->hide();
-  toolbarTopLineView = lineView(this);
+  toolbarTopLineView = chatbar::makeLine(this);
   toolbarContentView = new foundation::LayerView(this);
   captureContentView = new foundation::LayerView(toolbarContentView);
   isTypingLabel = new QLabel(this);

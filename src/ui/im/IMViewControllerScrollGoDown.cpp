@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "ui/chat/ChatBarParts.h"
 #include "ui/chat/IMDragView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/CursorButton.h"
@@ -29,16 +30,7 @@ CursorButton* IMViewController::goDownButton() const {
 
 void IMViewController::initializeGoDownButton() {
   if (!goDownButton_) {
-    goDownButton_ = new CursorButton(this);
-    goDownButton_->setObjectName(QStringLiteral("goDownButton"));
-    goDownButton_->setFixedSize(kGoDownButtonSize, kGoDownButtonSize);
-    goDownButton_->setFlat(true);
-    goDownButton_->setTitle(QString());
-    goDownButton_->setLayerBackgroundColor(Qt::transparent);
-    const QImage image = StyleUtil::getImageByName(QStringLiteral("icon_sign_gotobelow"));
-    goDownButton_->setIcon(QIcon(QPixmap::fromImage(image)));
-    goDownButton_->setIconSize(QSize(kGoDownButtonSize, kGoDownButtonSize));
-    connect(goDownButton_, &QPushButton::clicked, this, [this] { onGoDownButton(); });
+    goDownButton_ = chatbar::makeGoDownButton(this, [this] { onGoDownButton(); });
   }
   updateGoDownButton();
   setGoDownButtonHidden(true);
