@@ -3,11 +3,11 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <mutex>
 
 #include "core/api/calls/AccountCalls.h"
 #include "core/api/calls/ContactCalls.h"
 #include "core/api/calls/ProfileCalls.h"
+#include "core/contacts/HCaptcha.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DictionaryUtil.h"
@@ -35,16 +35,6 @@ constexpr double kKeptForever = 1'261'440'000;
 
 QString L(const char* key) {
   return foundation::localized(QString::fromUtf8(key));
-}
-
-std::mutex& runnerMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-AddContactModel::HCaptchaRunner& runnerSlot() {
-  static AddContactModel::HCaptchaRunner runner;
-  return runner;
 }
 
 // "%@ (%d)" of a text and a number.
@@ -86,11 +76,6 @@ std::pair<QString, QImage> captchaOf(const QJsonObject& reply) {
 
 AddContactModel::AddContactModel(QObject* parent) : DNMRBaseModel(parent) {}
 AddContactModel::~AddContactModel() = default;
-
-void AddContactModel::setHCaptchaRunner(HCaptchaRunner runner) {
-  std::lock_guard lock(runnerMutex());
-  runnerSlot() = std::move(runner);
-}
 
 QString AddContactModel::networkText(qint64 code) {
   if (code == -1009) return L("msg_no_network");
@@ -340,18 +325,9 @@ void AddContactModel::addContactWithResultInfo(const QVariantMap& record, qint64
         self.addSucceeded(accountName);
         if (completion) completion(true, QString());
       } else if (*status == kStatusHCaptcha) {
-        HCaptchaRunner runner;
-        {
-          std::lock_guard lock(runnerMutex());
-          runner = runnerSlot();
-        }
-        if (runner) {
-          runner([weakSelf, record, reason, completion](const QString& token) {
-            if (weakSelf) weakSelf->addContactWithResultInfo(record, reason, QString(), QString(), token, completion);
-          });
-        } else {
-          DLogDebug("the hCaptcha page is not available");
-        }
+        contacthcaptcha::run([weakSelf, record, reason, completion](const QString& token) {
+          if (weakSelf) weakSelf->addContactWithResultInfo(record, reason, QString(), QString(), token, completion);
+        });
         // The window stops waiting; the repeated add reports to the same completion later.
         if (completion) completion(false, QString());
       } else if (*status == kStatusCaptcha) {

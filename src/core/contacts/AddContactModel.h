@@ -49,10 +49,7 @@ class AddContactModel : public DNMRBaseModel {
   std::function<void(const QImage& image, const QVariantMap& record, qint64 reason, const QString& captchaId)>
       showAddContactVerifyCaptch;
 
-  // The hCaptcha page: opens it and calls `solved` with the token once the user has solved it.
-  // Registered by the captcha windows; until then a status 16 ends the add without a retry.
-  using HCaptchaRunner = std::function<void(std::function<void(const QString& token)> solved)>;
-  static void setHCaptchaRunner(HCaptchaRunner runner);
+  // A status 16 runs the hCaptcha challenge (core/contacts/HCaptcha.h) and retries with its token.
 
   // A business account by its name ("@" first).
   void searchBusinessAccount(const QString& name, SearchCompletion completion);

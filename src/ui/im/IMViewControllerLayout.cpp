@@ -16,6 +16,7 @@
 #include "ui/foundation/IMTextView.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/im/IMViewAddContact.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewFiles.h"
 #include "ui/im/IMViewPins.h"
@@ -142,9 +143,9 @@ void IMViewController::customUI() {
   else
     runStep(later().hidePostListView, *this);
   connect(addContactView->blockButton(), &CursorButton::clicked, this,
-          [this] { runStep(later().onAddContactBlockButton, *this); });
+          [this] { imaddcontact::onAddContactBlockButton(*this); });
   for (CursorButton* add : {addContactView->addButton(), addContactView->centerAddButton()})
-    connect(add, &CursorButton::clicked, this, [this] { runStep(later().onAddContactAddButton, *this); });
+    connect(add, &CursorButton::clicked, this, [this] { imaddcontact::onAddContactAddButton(*this); });
   if (FeatureControl::instance().disableReadToDelete() && burnUnreadButton) {
     burnUnreadButton->hide();
     burnUnreadButton->deleteLater();

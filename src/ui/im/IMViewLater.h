@@ -67,9 +67,6 @@ struct Later {
   Step showPostListView;
   Step hidePostListView;
   Step configStickerRecommendCollectionView;
-  // The add-contact bar's block button, and its add buttons.
-  Step onAddContactBlockButton;
-  Step onAddContactAddButton;
   // The emoji window of the reaction picker: the catalogue, its download, the recent emoji and
   // the window's content, registered by the application.
   // The cached emoji catalogue: the completion gets the list, or nullopt when none is cached.

@@ -7,6 +7,7 @@
 #include "EngineTestSupport.h"
 #include "TestSupport.h"
 #include "core/contacts/AddContactModel.h"
+#include "core/contacts/HCaptcha.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/Contact.h"
@@ -35,7 +36,7 @@ struct AddOutcome {
 class AddContactModelTest : public enginetest::EngineTest {
  protected:
   void TearDown() override {
-    AddContactModel::setHCaptchaRunner({});
+    contacthcaptcha::setRunner({});
     model.reset();
     enginetest::EngineTest::TearDown();
   }
@@ -212,7 +213,7 @@ TEST_F(AddContactModelTest, AStrangerGetsARowAndARecordWithoutANameSendsNothing)
 
 TEST_F(AddContactModelTest, AnHCaptchaAnswerEndsTheWaitAtOnceAndTheSolvedPageAddsAgain) {
   std::function<void(const QString&)> solve;
-  AddContactModel::setHCaptchaRunner([&](std::function<void(const QString&)> solved) { solve = std::move(solved); });
+  contacthcaptcha::setRunner([&](contacthcaptcha::Solved solved) { solve = std::move(solved); });
   emulator->respond(
       {{"method", "POST"}, {"path", kInvitePath}, {"status", 200}, {"json", QJsonObject{{"status", 16}}}});
   AddOutcome outcome;
