@@ -1,13 +1,12 @@
 // Finding accounts and adding them: the searches, the captcha protocol, the add and its effects.
 #include "core/contacts/AddContactModel.h"
 
-#include <QByteArray>
 #include <QDateTime>
 
 #include "core/api/calls/AccountCalls.h"
 #include "core/api/calls/ContactCalls.h"
 #include "core/api/calls/ProfileCalls.h"
-#include "core/contacts/HCaptcha.h"
+#include "core/contacts/ContactChecks.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DictionaryUtil.h"
@@ -59,28 +58,13 @@ QString messageOr(const QJsonObject& reply, const QString& fallback) {
   return message.isString() ? message.toString() : fallback;
 }
 
-// The captcha's id and picture, at the reply's top level or inside its "data"; a picture may come
-// as a data address ("data:image/png;base64,...").
-std::pair<QString, QImage> captchaOf(const QJsonObject& reply) {
-  QJsonObject body = reply;
-  if (!body.value(QStringLiteral("captchaId")).isString() && reply.value(QStringLiteral("data")).isObject())
-    body = reply.value(QStringLiteral("data")).toObject();
-  QString image = body.value(QStringLiteral("image")).toString();
-  if (const qsizetype comma = image.indexOf(QLatin1Char(',')); image.startsWith(QStringLiteral("data:")) && comma > 0)
-    image = image.mid(comma + 1);
-  return {body.value(QStringLiteral("captchaId")).toString(),
-          QImage::fromData(QByteArray::fromBase64(image.toLatin1()))};
-}
-
 }  // namespace
 
 AddContactModel::AddContactModel(QObject* parent) : DNMRBaseModel(parent) {}
 AddContactModel::~AddContactModel() = default;
 
 QString AddContactModel::networkText(qint64 code) {
-  if (code == -1009) return L("msg_no_network");
-  if (code == -599 || code == -1001 || code == -1005) return L("msg_timeout");
-  return QString();
+  return contactchecks::networkText(code);
 }
 
 QString AddContactModel::convertTimerStringByTimeInterval(double t) {
@@ -248,34 +232,9 @@ void AddContactModel::reCaptchDoneSearch(const QString& key, int searchType, con
 
 // ---- Captcha ----
 
-void AddContactModel::fetchCaptcha(std::function<void(const QImage& image, const QString& captchaId)> show) {
-  notifyDataLoading(true);
-  QPointer<AddContactModel> weakSelf(this);
-  api::ProfileCalls::instance().getCaptchaInfoCompletion([weakSelf, show](const api::ReplyData& data,
-                                                                          const api::HttpResponse&,
-                                                                          const std::optional<platform::Error>& error) {
-    const QJsonObject reply = data.object();
-    platform::DispatchQueue::main()->async([weakSelf, show, reply, error] {
-      if (!weakSelf) return;
-      weakSelf->notifyDataLoading(false);
-      if (error) {
-        // The kept completion stays: the next search or add replaces it.
-        const std::optional<qint64> status = statusOf(reply);
-        weakSelf->showError(status ? withCode(L("msg_unknown_error"), *status)
-                                   : failureText(*error, L("msg_unknown_error")));
-        return;
-      }
-      const auto [captchaId, image] = captchaOf(reply);
-      platform::DispatchQueue::main()->async([weakSelf, show, captchaId, image] {
-        if (weakSelf) show(image, captchaId);
-      });
-    });
-  });
-}
-
 void AddContactModel::doSearchCaptchaCheck(const QString& key, int searchType) {
   QPointer<AddContactModel> weakSelf(this);
-  fetchCaptcha([weakSelf, key, searchType](const QImage& image, const QString& captchaId) {
+  contactchecks::fetchCaptcha(*this, [weakSelf, key, searchType](const QImage& image, const QString& captchaId) {
     if (weakSelf && weakSelf->showSearchVerifyCaptch)
       weakSelf->showSearchVerifyCaptch(image, key, searchType, captchaId);
   });
@@ -283,7 +242,7 @@ void AddContactModel::doSearchCaptchaCheck(const QString& key, int searchType) {
 
 void AddContactModel::doAddContatCaptchaCheckWithResultInfo(const QVariantMap& record, qint64 reason) {
   QPointer<AddContactModel> weakSelf(this);
-  fetchCaptcha([weakSelf, record, reason](const QImage& image, const QString& captchaId) {
+  contactchecks::fetchCaptcha(*this, [weakSelf, record, reason](const QImage& image, const QString& captchaId) {
     if (weakSelf && weakSelf->showAddContactVerifyCaptch)
       weakSelf->showAddContactVerifyCaptch(image, record, reason, captchaId);
   });

@@ -49,7 +49,7 @@ class AddContactModel : public DNMRBaseModel {
   std::function<void(const QImage& image, const QVariantMap& record, qint64 reason, const QString& captchaId)>
       showAddContactVerifyCaptch;
 
-  // A status 16 runs the hCaptcha challenge (core/contacts/HCaptcha.h) and retries with its token.
+  // A status 16 runs the hCaptcha challenge (core/contacts/ContactChecks.h) and retries with its token.
 
   // A business account by its name ("@" first).
   void searchBusinessAccount(const QString& name, SearchCompletion completion);
@@ -87,8 +87,6 @@ class AddContactModel : public DNMRBaseModel {
  private:
   void doSearchCaptchaCheck(const QString& key, int searchType);
   void doAddContatCaptchaCheckWithResultInfo(const QVariantMap& record, qint64 reason);
-  // Fetches a captcha and hands its picture and id to `show` on a later main-queue turn.
-  void fetchCaptcha(std::function<void(const QImage& image, const QString& captchaId)> show);
   void addSucceeded(const QString& accountName);
 
   SearchCompletion searchCallBack_;

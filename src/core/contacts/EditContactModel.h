@@ -11,6 +11,7 @@
 // background queue; every report and completion runs on the main queue. A reply that comes after
 // the model is gone still calls the success completion and posts the notice; its loading and
 // error reports reach nobody.
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -36,4 +37,25 @@ class EditContactModel : public DNMRBaseModel {
   // (the service call would send nothing and never answer).
   void changeFavoriteContacts(const QList<ContactTarget>& targets, std::optional<bool> isFavorite,
                               SuccessCompletion successCompletion);
+
+  // --- Adding from the profile (EditContactModelAdd.cpp) ---
+  // Set once by the profile window: the add needs the answer to a captcha image.
+  std::function<void(const QImage& image, const QString& targetName, qint64 reason, int targetType,
+                     const QString& captchaId)>
+      showAddContactVerifyCaptch;
+  // Target type 0 adds a bot as a friend at once; any other sends an invitation with the reason
+  // and the check values given (each null unless the service asked for it). The success
+  // completion runs only on success, then "D_NOTIFICATION_RELOAD_PROFILE" is posted; a status 21
+  // keeps it while the captcha is answered, a status 16 retries with the hCaptcha's token. No
+  // contact row is written here. The request holds the model until its reply was handled.
+  void addContact(const QString& targetName, int targetType, qint64 reason, const QString& captchaId,
+                  const QString& captchaCode, const QString& hCaptchaToken, SuccessCompletion successCompletion);
+  // The captcha sheet's answer: the add again with the kept completion.
+  void reAddContactWithTargetName(const QString& targetName, int targetType, qint64 reason, const QString& captchaId,
+                                  const QString& captchaCode, const QString& hCaptchaToken);
+  bool waitingForAddCaptcha() const { return static_cast<bool>(addContactCallBack_); }
+
+ private:
+  void doAddContatCaptchaCheckWithTargetName(const QString& targetName, int targetType, qint64 reason);
+  SuccessCompletion addContactCallBack_;
 };

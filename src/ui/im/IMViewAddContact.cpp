@@ -1,6 +1,5 @@
 #include "ui/im/IMViewAddContact.h"
 
-#include <QByteArray>
 #include <QDateTime>
 #include <QImage>
 #include <QJsonObject>
@@ -8,7 +7,7 @@
 
 #include "core/api/calls/ContactCalls.h"
 #include "core/api/calls/ProfileCalls.h"
-#include "core/contacts/HCaptcha.h"
+#include "core/contacts/ContactChecks.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
@@ -36,28 +35,9 @@ QString L(const char* key) {
   return foundation::localized(QString::fromUtf8(key));
 }
 
-QString networkText(qint64 code) {
-  if (code == -1009) return L("msg_no_network");
-  if (code == -599 || code == -1001 || code == -1005) return L("msg_timeout");
-  return QString();
-}
-
 QString messageOr(const QJsonObject& reply) {
   const QJsonValue message = reply.value(QStringLiteral("message"));
   return message.isString() ? message.toString() : L("msg_unknown_error");
-}
-
-// The captcha's id and picture, at the reply's top level or inside its "data"; a picture may come
-// as a data address ("data:image/png;base64,...").
-std::pair<QString, QImage> captchaOf(const QJsonObject& reply) {
-  QJsonObject body = reply;
-  if (!body.value(QStringLiteral("captchaId")).isString() && reply.value(QStringLiteral("data")).isObject())
-    body = reply.value(QStringLiteral("data")).toObject();
-  QString image = body.value(QStringLiteral("image")).toString();
-  if (const qsizetype comma = image.indexOf(QLatin1Char(',')); image.startsWith(QStringLiteral("data:")) && comma > 0)
-    image = image.mid(comma + 1);
-  return {body.value(QStringLiteral("captchaId")).toString(),
-          QImage::fromData(QByteArray::fromBase64(image.toLatin1()))};
 }
 
 // The peer is a friend now: the row, the lists' reload marks, the badge, the views, and an entry
@@ -105,14 +85,14 @@ void doCaptchaCheck(IMViewController& view) {
           weakView->hudShow(false);
           if (error) {
             const QJsonValue status = reply.value(QStringLiteral("status"));
-            const QString network = networkText(error->code);
+            const QString network = contactchecks::networkText(error->code);
             weakView->showAlert(
                 status.isDouble()  ? QStringLiteral("%1 (%2)").arg(L("msg_unknown_error")).arg(status.toInteger())
                 : network.isNull() ? QStringLiteral("%1 (%2)").arg(L("msg_unknown_error")).arg(error->code)
                                    : network);
             return;
           }
-          const auto [captchaId, image] = captchaOf(reply);
+          const auto [captchaId, image] = contactchecks::captchaOf(reply);
           weakView->showCaptchaImageVC(image, [weakView, captchaId](const QString& typed) {
             if (weakView) onAddContactCaptchaId(*weakView, captchaId, typed, QString());
           });
@@ -167,7 +147,7 @@ void onAddContactCaptchaId(IMViewController& view, const QString& captchaId, con
         return;
       }
       if (error) {
-        const QString network = networkText(error->code);
+        const QString network = contactchecks::networkText(error->code);
         weakView->showAlert(network.isNull() ? QStringLiteral("%1 (%2)").arg(messageOr(reply)).arg(error->code)
                                              : network);
       }

@@ -7,7 +7,7 @@
 #include "EngineTestSupport.h"
 #include "TestSupport.h"
 #include "core/contacts/AddContactModel.h"
-#include "core/contacts/HCaptcha.h"
+#include "core/contacts/ContactChecks.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/Contact.h"

@@ -5,7 +5,7 @@
 #include <QJsonObject>
 
 #include "HeadActionsTestSupport.h"
-#include "core/contacts/HCaptcha.h"
+#include "core/contacts/ContactChecks.h"
 #include "ui/chat/IMAddContactView.h"
 #include "ui/foundation/CaptchaVerifyViewController.h"
 #include "ui/foundation/CursorButton.h"
