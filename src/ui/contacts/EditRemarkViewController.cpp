@@ -2,8 +2,6 @@
 
 #include <QLabel>
 #include <QResizeEvent>
-#include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 
 #include "core/foundation/BundleEx.h"
@@ -114,7 +112,7 @@ void EditRemarkViewController::showMaxToast() {
   toast->raise();
 }
 
-bool EditRemarkViewController::textViewShouldChangeText(IMTextView* view, int position, int /*length*/,
+bool EditRemarkViewController::textViewShouldChangeText(IMTextView* view, int position, int length,
                                                         const QString& replacement) {
   if (view != textView) return true;
   pendingEdit_.reset();
@@ -123,7 +121,7 @@ bool EditRemarkViewController::textViewShouldChangeText(IMTextView* view, int po
     showMaxToast();
     return false;
   }
-  pendingEdit_ = PendingEdit{position, static_cast<int>(replacement.size())};
+  pendingEdit_ = PendingEdit{position, length};
   return true;
 }
 
@@ -132,33 +130,26 @@ void EditRemarkViewController::textDidChange() {
   const std::optional<PendingEdit> edit = pendingEdit_;
   pendingEdit_.reset();
   const QString text = textView->toPlainText();
-  const int limit = maxLimitCount();
   int length = static_cast<int>(text.size());
-  // Only what this change added may go: a text already past the limit is kept whole.
-  const int allowed = std::max(limit, previousLength_);
-  if (length > allowed && length > previousLength_) {
-    const int excess = length - allowed;
-    // Take the excess off the end of the inserted text; without a known insertion (undo, redo),
-    // off the end of the text.
-    int insertedEnd = length;
-    int insertedLength = length - previousLength_;
-    if (edit && edit->position + edit->replacementLength <= length) {
-      insertedEnd = edit->position + edit->replacementLength;
-      insertedLength = edit->replacementLength;
+  // Only the insertion the guard let through may be shortened; any other change (undo, redo)
+  // brings back text the user had, which stays whole, and so does a text already past the limit.
+  if (edit && length > maxLimitCount()) {
+    const int inserted = length - (previousLength_ - edit->replacedLength);
+    const int excess = length - std::max(maxLimitCount(), previousLength_ - edit->replacedLength);
+    if (inserted > 0 && excess > 0 && edit->position + inserted <= length) {
+      const int keep = safeCut(text.mid(edit->position, inserted), std::max(0, inserted - excess));
+      trimming_ = true;
+      QTextCursor cursor(textView->document());
+      cursor.setPosition(edit->position + keep);
+      cursor.setPosition(edit->position + inserted, QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+      trimming_ = false;
+      QTextCursor caret = textView->textCursor();
+      caret.setPosition(edit->position + keep);
+      textView->setTextCursor(caret);
+      length = static_cast<int>(textView->toPlainText().size());
+      showMaxToast();
     }
-    const int keep = safeCut(text.mid(insertedEnd - insertedLength, insertedLength), insertedLength - excess);
-    const int removeFrom = insertedEnd - insertedLength + keep;
-    trimming_ = true;
-    QTextCursor cursor(textView->document());
-    cursor.setPosition(removeFrom);
-    cursor.setPosition(insertedEnd, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    trimming_ = false;
-    QTextCursor caret = textView->textCursor();
-    caret.setPosition(removeFrom);
-    textView->setTextCursor(caret);
-    length = static_cast<int>(textView->toPlainText().size());
-    showMaxToast();
   }
   previousLength_ = length;
   updateWordCount(length);

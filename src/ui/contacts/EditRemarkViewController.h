@@ -87,7 +87,7 @@ class EditRemarkViewController : public QWidget, public IMTextViewEditDelegate {
   // An edit the guard let through, applied by the text area right after it was asked.
   struct PendingEdit {
     int position = 0;
-    int replacementLength = 0;
+    int replacedLength = 0;
   };
 
   void customUI();
