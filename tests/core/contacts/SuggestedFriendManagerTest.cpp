@@ -31,6 +31,15 @@ QJsonObject person(const QString& name, qint64 id, const QString& nickname = QSt
 
 class SuggestedFriendManagerTest : public enginetest::EngineTest {
  protected:
+  void SetUp() override {
+    enginetest::EngineTest::SetUp();
+    if (HasFatalFailure()) return;
+    // The preference store outlives a test in this process.
+    for (const QString& account : {kAlice, QStringLiteral("bob")}) {
+      ASSERT_TRUE(AccountPreferenceManager::instance().setPhoneRecommendContacts(std::nullopt, account));
+      ASSERT_TRUE(AccountPreferenceManager::instance().setPhoneRecommendContactsUpdateTime(std::nullopt, account));
+    }
+  }
   void recommend(const QJsonArray& list) {
     emulator->control("profile.setRecommended", {{"friends", QJsonObject{{kAlice, list}}}});
   }
@@ -154,6 +163,11 @@ TEST_F(SuggestedFriendManagerTest, RefusedOrMalformedRepliesKeepTheStoredList) {
     EXPECT_EQ(stored(), QStringList{"kept"});
     EXPECT_FALSE(Contact::readByAccountName(QStringLiteral("x")));
   }
+  // The same wait is long enough for a good reply to replace the list.
+  recommend({person("y", 2)});
+  const auto manager = SuggestedFriendManager::create();
+  waitForRequest(++requests);
+  EXPECT_EQ(stored(), QStringList{"y"});
 }
 
 TEST_F(SuggestedFriendManagerTest, SignedOutSendsNoRequest) {
