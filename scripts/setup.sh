@@ -18,7 +18,7 @@ apt_packages=(
   # storage, crypto, logging, archives, keychain
   libsqlcipher-dev libssl-dev libspdlog-dev libzip-dev libsecret-1-dev
   # QR codes of the sign-in window
-  libqrencode-dev
+  libqrencode-dev libicu-dev
   # Lottie stickers
   librlottie-dev
   # video thumbnails, durations and MP4 conversion (H.264 from x264, AAC and H.264 decoding from
