@@ -17,7 +17,7 @@ apt_packages=(
   fontconfig fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   # storage, crypto, logging, archives, keychain
   libsqlcipher-dev libssl-dev libspdlog-dev libzip-dev libsecret-1-dev
-  # QR codes of the sign-in window
+  # QR codes (sign-in window, invitations); country names in the user's language
   libqrencode-dev libicu-dev
   # Lottie stickers
   librlottie-dev
