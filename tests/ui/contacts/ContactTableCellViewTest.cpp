@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
@@ -214,6 +215,46 @@ TEST_F(ContactCell, TheBadgeComesFromTheServiceFlagNeverFromTheDisplayName) {
   cell.prepareForReuse();
   cell.setData(ContactTableCellView::Record(pretender));
   EXPECT_TRUE(cell.officialIconHidden());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContactCell, RenderingOfTheRowKinds) {
+  const int width = 320;
+  QImage image(width, 64 * 4, QImage::Format_ARGB32);
+  image.fill(QColor(0xfa, 0xfa, 0xfa));
+  QPainter painter(&image);
+  auto noted = person(QStringLiteral("noted"), 1);
+  noted->remark = QStringLiteral("Met at the book fair");
+  noted->official = 1;
+  auto status = person(QStringLiteral("status"), 2);
+  status->status_message = QStringLiteral("Out hiking");
+  auto tagged = person(QStringLiteral("tagged"), 3);
+  tagged->tagNames = {QStringLiteral("Family"), QStringLiteral("Work")};
+  auto g = std::make_shared<GroupInfo>();
+  g->groupId = 9;
+  g->groupName = QStringLiteral("Hikers");
+  g->memberCount = 12;
+  g->relation = 1;
+  int y = 0;
+  for (int i = 0; i < 4; ++i) {
+    ContactTableCellView row;
+    if (i == 2) row.setSearchText(QStringLiteral("fam"));
+    if (i == 0) row.setData(ContactTableCellView::Record(noted));
+    if (i == 1) row.setData(ContactTableCellView::Record(status));
+    if (i == 2) row.setData(ContactTableCellView::Record(tagged));
+    if (i == 3) row.setData(ContactTableCellView::Record(g));
+    row.paint(&painter, QRect(0, y, width, 64));
+    y += 64;
+  }
+  painter.end();
+  // The letters of the plain status row sit on their avatar colour.
+  ContactTableCellView probe;
+  probe.setData(ContactTableCellView::Record(status));
+  EXPECT_EQ(image.pixelColor(ContactTableCellView::kAvatarLeading + 3, 64 + 32).name(), probe.initialsColor().name());
+  image.save(QStringLiteral(DNMR_SNAPSHOT_DIR "/contact_table_cells.png"));
 }
 
 }  // namespace
