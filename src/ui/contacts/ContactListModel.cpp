@@ -10,9 +10,8 @@ int ContactListModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : 1;
 }
 
-QVariant ContactListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rows_.size()) return {};
-  if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole) return {};
+// The delegate paints from rows(): the items carry no data of their own.
+QVariant ContactListModel::data(const QModelIndex&, int) const {
   return {};
 }
 

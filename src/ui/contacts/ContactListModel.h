@@ -1,6 +1,6 @@
 #pragma once
 // The contact list's rows as an item model for its table, painted by ContactListItemDelegate:
-// one column; kRowRole gives the row index into the owner's layout. Main thread only.
+// one column, one row per layout row (rows()). Main thread only.
 #include <QAbstractTableModel>
 #include <QList>
 

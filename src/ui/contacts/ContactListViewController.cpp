@@ -169,6 +169,8 @@ void ContactListViewController::setupUi() {
   tableView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   tableView_->setMouseTracking(true);
   tableView_->viewport()->setAttribute(Qt::WA_Hover);
+  // Headers and rows show the pointing hand.
+  tableView_->viewport()->setCursor(Qt::PointingHandCursor);
   tableView_->setRightClickDelegate(this);
 
   auto* layout = new QVBoxLayout(this);

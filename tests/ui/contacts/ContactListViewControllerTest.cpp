@@ -194,8 +194,6 @@ TEST_F(ContactListViewTest, ReloadTriggers) {
   platform::NotificationCenter::defaultCenter().post(foundation::kContactDataUpdateNotification);
   testsupport::spinUntil([] { return false; }, 300);
   EXPECT_EQ(list->appliedLoadGeneration(), last);
-  list->setProperty("probe", 1);
-  const QSet<int> before = list->collapsedSections();
   DataBaseManager::instance().setNewFriendUpdate(true);
   DataBaseManager::instance().setContactDataUpdate(false);
   list->show();
