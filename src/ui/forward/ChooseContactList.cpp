@@ -62,7 +62,7 @@ void ChooseContactListDelegate::paint(QPainter* painter, const QStyleOptionViewI
     if (option.rect.height() < 1) return;
     ContactNSTableRowView rowView;
     rowView.isHeader = true;
-    rowView.drawBackground(painter, option.rect);
+    rowView.drawBackgroundInRect(painter, option.rect);
     GroupTableHeadView head;
     head.headerLabel = controller_->headerText(layoutRow.section);
     const QSet<int>& collapsed =

@@ -14,8 +14,3 @@ void ContactChooseTableRowView::drawBackground(QPainter* painter, const QRect& r
   painter->fillRect(rect, backgroundColor);
   if (mouseInside_) painter->fillRect(rect, StyleUtil::colorWithHex(QString::fromLatin1(kHoverColor)));
 }
-
-void ContactNSTableRowView::drawBackground(QPainter* painter, const QRect& rect) const {
-  // Headers sit on the list's own background; a highlighted row gets the hover wash.
-  if (!isHeader && highlight) painter->fillRect(rect, StyleUtil::colorWithHex(QStringLiteral("0D000000")));
-}

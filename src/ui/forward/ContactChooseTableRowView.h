@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QRect>
 
+#include "ui/foundation/ContactNSTableRowView.h"
+
 class QPainter;
 
 class ContactChooseTableRowView {
@@ -26,12 +28,4 @@ class ContactChooseTableRowView {
  private:
   bool contactIsSelected_ = false;
   bool mouseInside_ = false;
-};
-
-// The background of a section header row in the full chooser (isHeader on, never highlighted).
-class ContactNSTableRowView {
- public:
-  bool isHeader = false;
-  bool highlight = false;
-  void drawBackground(QPainter* painter, const QRect& rect) const;
 };

@@ -1,0 +1,188 @@
+#include "ui/contacts/BlockTableCellView.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBoundaryFinder>
+
+#include "core/foundation/BundleEx.h"
+#include "ui/foundation/StyleUtil.h"
+
+namespace {
+
+BlockTableCellView::AvatarImageProvider& avatarProvider() {
+  static BlockTableCellView::AvatarImageProvider provider;
+  return provider;
+}
+
+QString leadingCharacters(const QString& text, int n) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  int end = 0;
+  for (int i = 0; i < n; ++i) {
+    const qsizetype next = finder.toNextBoundary();
+    if (next < 0) break;
+    end = static_cast<int>(next);
+  }
+  return text.left(end);
+}
+
+QFont systemFont(int size, bool bold = false) {
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(size);
+  font.setBold(bold);
+  return font;
+}
+
+constexpr int kAvatarLeading = 16;
+constexpr int kEditWidth = 64;
+constexpr int kEditHeight = 32;
+constexpr int kTrailing = 16;
+
+}  // namespace
+
+BlockTableCellView::BlockTableCellView() : self_(std::make_shared<BlockTableCellView*>(this)) {}
+
+void BlockTableCellView::setAvatarImageProvider(AvatarImageProvider provider) {
+  avatarProvider() = std::move(provider);
+}
+
+QString BlockTableCellView::editTitle() const {
+  return BundleEx::localizedStringForKey(QStringLiteral("btn_edit"));
+}
+
+void BlockTableCellView::setData(const Record& record) {
+  cellData_ = record;
+  groupBadgeHidden_ = true;
+  if (const auto* contact = std::get_if<ContactPtr>(&record); contact && *contact) {
+    setContactData(*contact);
+  } else if (const auto* group = std::get_if<GroupInfoPtr>(&record); group && *group) {
+    setGroupData(*group);
+  }
+}
+
+void BlockTableCellView::setContactData(const ContactPtr& contact) {
+  const QString name = contact->searchKey();
+  // Without a name the row keeps what it showed.
+  if (name.isEmpty()) return;
+  name_ = name;
+  key_ = contact->contactId() ? QString::number(*contact->contactId()) : QString();
+  const QImage atHand = requestAvatar(contact->photoKey, key_);
+  if (!atHand.isNull()) {
+    initialsHidden_ = true;
+    showPicture(atHand, QString());
+  } else if (!avatarImageSetup_) {
+    if (contact->isBotAccount() || contact->isTempCsdAccount()) {
+      showPicture(StyleUtil::getImageByName(kOfficialImage), kOfficialImage);
+      initialsHidden_ = true;
+      avatarImageSetup_ = true;
+    } else {
+      showPicture(QImage(), QString());
+      showInitials(leadingCharacters(name, 1), StyleUtil::getAvatarBGColorByAccountName(contact->accountName));
+    }
+  }
+  toolTip_ = name;
+}
+
+void BlockTableCellView::setGroupData(const GroupInfoPtr& group) {
+  if (group->groupName.isEmpty()) return;
+  name_ = QStringLiteral("%1(%2)").arg(group->groupName).arg(group->memberCount.value_or(0));
+  key_ = QStringLiteral("chatroom#%1").arg(group->groupId.value_or(0));
+  groupBadgeHidden_ = false;
+  const QImage atHand = requestAvatar(group->photoKey, key_);
+  if (!atHand.isNull()) {
+    initialsHidden_ = true;
+    showPicture(atHand, QString());
+  } else if (!avatarImageSetup_) {
+    const QString searchKey = group->searchKey();
+    QString letters = QStringLiteral("U");
+    if (!searchKey.isEmpty()) letters = leadingCharacters(searchKey, 2);
+    showPicture(QImage(), QString());
+    showInitials(letters, StyleUtil::getAvatarBGColor(group->groupId.value_or(0)));
+  }
+}
+
+void BlockTableCellView::onSettingButton() {
+  if (delegate) delegate->onBlockTableCellEditButton(this);
+}
+
+void BlockTableCellView::showPicture(const QImage& image, const QString& name) {
+  avatarImage_ = image;
+  avatarImageName_ = name;
+}
+
+void BlockTableCellView::showInitials(const QString& text, const QColor& color) {
+  initialsHidden_ = false;
+  initialsText_ = text;
+  initialsColor_ = color;
+}
+
+QImage BlockTableCellView::requestAvatar(const QString& photoKey, const QString& expectedKey) {
+  const AvatarImageProvider& provider = avatarProvider();
+  if (!provider || photoKey.isEmpty() || photoKey == QLatin1String(Contact::kNeedCheckPhoto) ||
+      photoKey == QLatin1String(GroupInfo::kNoPhoto))
+    return QImage();
+  std::weak_ptr<BlockTableCellView*> cell = self_;
+  return provider(photoKey, [cell, expectedKey](const QImage& image) {
+    if (const std::shared_ptr<BlockTableCellView*> alive = cell.lock()) (*alive)->lateAvatarArrived(expectedKey, image);
+  });
+}
+
+void BlockTableCellView::lateAvatarArrived(const QString& expectedKey, const QImage& image) {
+  if (image.isNull()) return;
+  // The cell may show another record by now.
+  const bool applied = key_ == expectedKey;
+  if (applied) {
+    showPicture(image, QString());
+    avatarImageSetup_ = false;
+    initialsHidden_ = true;
+  }
+  if (avatarArrived) avatarArrived(expectedKey, applied);
+}
+
+QRect BlockTableCellView::editButtonRect(const QRect& rect) {
+  return QRect(rect.right() - kTrailing - kEditWidth + 1, rect.top() + (rect.height() - kEditHeight) / 2, kEditWidth,
+               kEditHeight);
+}
+
+void BlockTableCellView::paint(QPainter* painter, const QRect& rect) const {
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setRenderHint(QPainter::SmoothPixmapTransform);
+  const QRectF avatar(rect.left() + kAvatarLeading, rect.top() + (rect.height() - kAvatarSize) / 2.0, kAvatarSize,
+                      kAvatarSize);
+  QPainterPath circle;
+  circle.addEllipse(avatar);
+  if (!avatarImage_.isNull()) {
+    painter->save();
+    painter->setClipPath(circle);
+    painter->drawImage(avatar, avatarImage_);
+    painter->restore();
+  } else if (!initialsHidden_) {
+    painter->fillPath(circle, initialsColor_);
+    painter->setPen(Qt::white);
+    painter->setFont(systemFont(16, true));
+    painter->drawText(avatar, Qt::AlignCenter, initialsText_);
+  }
+  if (!groupBadgeHidden_) {
+    const QImage badge = StyleUtil::getImageByName(kGroupBadgeImage);
+    if (!badge.isNull())
+      painter->drawImage(QRectF(avatar.right() - kBadgeSize, avatar.top(), kBadgeSize, kBadgeSize), badge);
+  }
+  const QRect edit = editButtonRect(rect);
+  QPainterPath button;
+  button.addRoundedRect(QRectF(edit), 8, 8);
+  painter->fillPath(button, StyleUtil::colorWithHex(kEditBackground));
+  painter->setFont(systemFont(16));
+  painter->setPen(StyleUtil::colorWithHex(kEditTitleColor));
+  painter->drawText(edit, Qt::AlignCenter, editTitle());
+
+  const QFont nameFont = systemFont(17);
+  const qreal x = avatar.right() + 12;
+  const QRectF nameBox(x, rect.top(), edit.left() - 12 - x, rect.height());
+  painter->setFont(nameFont);
+  painter->setPen(StyleUtil::colorWithHex(kNameColor));
+  painter->drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetricsF(nameFont).elidedText(name_, Qt::ElideRight, nameBox.width()));
+  painter->restore();
+}

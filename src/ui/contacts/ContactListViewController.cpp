@@ -1,0 +1,503 @@
+#include "ui/contacts/ContactListViewController.h"
+
+#include <QCursor>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/NotificationNames.h"
+#include "core/shell/FeatureControl.h"
+#include "ui/contacts/ContactListItemDelegate.h"
+#include "ui/contacts/ContactListLater.h"
+#include "ui/contacts/ContactListLoader.h"
+#include "ui/contacts/ContactListModel.h"
+#include "ui/foundation/BVGradientView.h"
+#include "ui/foundation/CursorButton.h"
+#include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/DisableDropDragImageView.h"
+#include "ui/foundation/LayerView.h"
+#include "ui/foundation/ShortcutKeyUtil.h"
+#include "ui/foundation/StyleUtil.h"
+
+namespace {
+
+constexpr int kSearchBarHeight = 60;
+constexpr int kTabBarHeight = 40;
+constexpr int kSecretBaseHeight = 64;
+
+QColor hex(const char* text) {
+  return StyleUtil::colorWithHex(QString::fromLatin1(text));
+}
+
+void setBackground(QWidget* widget, const QColor& color) {
+  widget->setAutoFillBackground(true);
+  QPalette pal = widget->palette();
+  pal.setColor(QPalette::Window, color);
+  pal.setColor(QPalette::Base, color);
+  widget->setPalette(pal);
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+  QPalette pal = widget->palette();
+  pal.setColor(QPalette::WindowText, color);
+  pal.setColor(QPalette::ButtonText, color);
+  pal.setColor(QPalette::Text, color);
+  widget->setPalette(pal);
+}
+
+void setButtonImage(QPushButton* button, const QString& name, const QColor& tint = QColor()) {
+  const QImage image = StyleUtil::getImageByName(name, tint);
+  if (image.isNull()) return;
+  button->setIcon(QIcon(QPixmap::fromImage(image)));
+  button->setIconSize(image.size());
+}
+
+void addCardShadow(QWidget* widget) {
+  auto* shadow = new QGraphicsDropShadowEffect(widget);
+  shadow->setBlurRadius(4);
+  shadow->setColor(StyleUtil::colorWithHex(QStringLiteral("5060DB"), 0.25));
+  // One point below the box (the offset's y points up in the system's coordinates).
+  shadow->setOffset(0, 1);
+  widget->setGraphicsEffect(shadow);
+}
+
+// The picture scaled to a square and clipped to a circle (corner radius half the side).
+QImage circleClipped(const QImage& image, int side) {
+  if (image.isNull()) return image;
+  QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  QPainter painter(&out);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  QPainterPath circle;
+  circle.addEllipse(QRectF(0, 0, side, side));
+  painter.setClipPath(circle);
+  painter.drawImage(QRectF(0, 0, side, side), image);
+  return out;
+}
+
+}  // namespace
+
+// The search field: Esc cancels the search, Return does nothing; other keys edit the field.
+class ContactListSearchField : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  std::function<void()> cancelOperation;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      event->accept();
+    } else if (key == Qt::Key_Escape) {
+      event->accept();
+      if (cancelOperation) cancelOperation();
+    } else {
+      QLineEdit::keyPressEvent(event);
+    }
+  }
+};
+
+ContactListViewController::ContactListViewController(QWidget* parent)
+    : DNMRAlertBaseViewController(parent),
+      disableSB_(FeatureControl::instance().disableSB()),
+      loader_(std::make_unique<contactlist::ContactListLoader>()) {
+  setupUi();
+  customUI();
+  QPointer<ContactListViewController> weakSelf(this);
+  groupInfoUpdateToken_ = platform::NotificationCenter::defaultCenter().addObserver(
+      foundation::kMessageUpdatedImmediateNotification, {}, platform::DispatchQueue::main(),
+      [weakSelf](const platform::Notification& notification) {
+        if (weakSelf) weakSelf->groupInfoUpdate(notification);
+      });
+}
+
+ContactListViewController::~ContactListViewController() {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (auto* token : {&groupInfoUpdateToken_, &contactDataUpdateToken_}) {
+    if (*token != 0) center.removeObserver(*token);
+    *token = 0;
+  }
+  tableView_->setRightClickDelegate(nullptr);
+  DLogDebug("contact list dealloc");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+// ---------------------------------------------------------------------------------------------
+
+void ContactListViewController::setupUi() {
+  setObjectName(QStringLiteral("ContactListViewController"));
+  topLineView_ = new QWidget(this);
+  topLineView_->setObjectName(QStringLiteral("topLineView"));
+  topLineView_->setFixedHeight(1);
+
+  QWidget* search = setupSearchBar();
+  QWidget* tabs = setupContactTagContainView();
+  QWidget* secretBase = setupSecretBaseView();
+
+  tableView_ = new RightClickEventTableView(this);
+  tableView_->setObjectName(QStringLiteral("tableView"));
+  model_ = new ContactListModel(this);
+  itemDelegate_ = new ContactListItemDelegate(
+      model_, [this](int row) { return headerTextForRow(row); },
+      [this](int key) { return collapsedSections_.contains(key); }, this);
+  itemDelegate_->setView(tableView_);
+  tableView_->setModel(model_);
+  tableView_->setItemDelegate(itemDelegate_);
+  tableView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tableView_->setSelectionMode(QAbstractItemView::SingleSelection);
+  tableView_->setShowGrid(false);
+  tableView_->setFrameShape(QFrame::NoFrame);
+  tableView_->horizontalHeader()->hide();
+  tableView_->verticalHeader()->hide();
+  // Only the first column resizes with the table.
+  tableView_->horizontalHeader()->setStretchLastSection(true);
+  tableView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  tableView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tableView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  tableView_->setMouseTracking(true);
+  tableView_->viewport()->setAttribute(Qt::WA_Hover);
+  // Headers and rows show the pointing hand.
+  tableView_->viewport()->setCursor(Qt::PointingHandCursor);
+  tableView_->setRightClickDelegate(this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(topLineView_);
+  layout->addWidget(search);
+  layout->addWidget(tabs);
+  layout->addWidget(secretBase);
+  layout->addWidget(tableView_, 1);
+
+  connect(tableView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { tableViewSelectionDidChange(); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    // The selection model is kept across resets; its signal connection with it.
+    for (int row = 0; row < rows_.size(); ++row)
+      tableView_->setRowHeight(row, rows_.at(row).header ? kHeaderRowHeight : kItemRowHeight);
+  });
+}
+
+QWidget* ContactListViewController::setupSearchBar() {
+  auto* header = new QWidget(this);
+  header->setFixedHeight(kSearchBarHeight);
+  searchContentView_ = new foundation::LayerView(header);
+  searchContentView_->setObjectName(QStringLiteral("searchContentView"));
+  searchContentView_->setFixedHeight(36);
+  searchImgView_ = new DisableDropDragImageView(searchContentView_);
+  searchImgView_->setObjectName(QStringLiteral("searchImgView"));
+  searchImgView_->setFixedSize(16, 16);
+  auto* field = new ContactListSearchField(searchContentView_);
+  field->cancelOperation = [this] { cancelSearchAction(); };
+  field->setProperty(ShortcutKeyUtil::kFieldTakesEscProperty, true);
+  searchTextField_ = field;
+  searchTextField_->setObjectName(QStringLiteral("searchTextField"));
+  searchTextField_->setFrame(false);
+  cancelSearchBtn_ = new CursorButton(searchContentView_);
+  cancelSearchBtn_->setObjectName(QStringLiteral("cancelSearchBtn"));
+  cancelSearchBtn_->setFixedSize(16, 16);
+  cancelSearchBtn_->setFlat(true);
+  auto* searchLayout = new QHBoxLayout(searchContentView_);
+  searchLayout->setContentsMargins(12, 0, 8, 0);
+  searchLayout->setSpacing(8);
+  searchLayout->addWidget(searchImgView_);
+  searchLayout->addWidget(searchTextField_, 1);
+  searchLayout->addWidget(cancelSearchBtn_);
+
+  addBtn_ = new CursorButton(header);
+  addBtn_->setObjectName(QStringLiteral("addBtn"));
+  addBtn_->setFixedSize(28, 28);
+  addBtn_->setFlat(true);
+  auto* headerLayout = new QHBoxLayout(header);
+  headerLayout->setContentsMargins(16, 12, 12, 12);
+  headerLayout->setSpacing(8);
+  headerLayout->addWidget(searchContentView_, 1);
+  headerLayout->addWidget(addBtn_);
+
+  connect(searchTextField_, &QLineEdit::textEdited, this, [this](const QString& text) { controlTextDidChange(text); });
+  connect(cancelSearchBtn_, &QPushButton::clicked, this, [this] { cancelSearchAction(); });
+  connect(addBtn_, &QPushButton::clicked, this, [this] { plusButtonAction(); });
+  return header;
+}
+
+QWidget* ContactListViewController::setupContactTagContainView() {
+  contactTagContainView_ = new QWidget(this);
+  contactTagContainView_->setObjectName(QStringLiteral("contactTagContainView"));
+  contactTagContainView_->setFixedHeight(kTabBarHeight);
+  const auto makeTab = [this](const char* name, QWidget*& line, bool gradient) {
+    auto* column = new QWidget(contactTagContainView_);
+    auto* button = new CursorButton(column);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFlat(true);
+    button->setFixedHeight(kTabBarHeight - 4);
+    if (gradient) {
+      auto* view = new BVGradientView(column);
+      line = view;
+    } else {
+      line = new QWidget(column);
+    }
+    line->setFixedHeight(4);
+    auto* v = new QVBoxLayout(column);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(button);
+    v->addWidget(line);
+    return std::pair<QWidget*, CursorButton*>(column, button);
+  };
+  QWidget* contactLine = nullptr;
+  auto [contactColumn, contactButton] = makeTab("contactButton", contactLine, true);
+  contactButton_ = contactButton;
+  contactLine_ = static_cast<BVGradientView*>(contactLine);
+  contactLine_->setObjectName(QStringLiteral("contactLine"));
+  auto [tagColumn, tagButton] = makeTab("tagButton", tagLine_, false);
+  tagButton_ = tagButton;
+  tagLine_->setObjectName(QStringLiteral("tagLine"));
+  auto* row = new QHBoxLayout(contactTagContainView_);
+  row->setContentsMargins(16, 0, 16, 0);
+  row->setSpacing(16);
+  row->addWidget(contactColumn, 1);
+  row->addWidget(tagColumn, 1);
+  connect(contactButton_, &QPushButton::clicked, this, [this] { onContactButton(); });
+  connect(tagButton_, &QPushButton::clicked, this, [this] { onTagButton(); });
+  return contactTagContainView_;
+}
+
+QWidget* ContactListViewController::setupSecretBaseView() {
+  auto* holder = new QWidget(this);
+  holder->setFixedHeight(kSecretBaseHeight + 16);
+  secretBaseView_ = new foundation::LayerView(holder);
+  secretBaseView_->setObjectName(QStringLiteral("secretBaseView"));
+  sbImageView_ = new DisableDropDragImageView(secretBaseView_);
+  sbImageView_->setObjectName(QStringLiteral("sbImageView"));
+  sbImageView_->setFixedSize(40, 40);
+  sbLabel_ = new QLabel(secretBaseView_);
+  sbLabel_->setObjectName(QStringLiteral("sbLabel"));
+  sbButton_ = new CursorButton(secretBaseView_);
+  sbButton_->setObjectName(QStringLiteral("sbButton"));
+  sbButton_->setFlat(true);
+  auto* inner = new QHBoxLayout(secretBaseView_);
+  inner->setContentsMargins(12, 0, 12, 0);
+  inner->setSpacing(12);
+  inner->addWidget(sbImageView_);
+  inner->addWidget(sbLabel_, 1);
+  auto* outer = new QVBoxLayout(holder);
+  outer->setContentsMargins(16, 8, 16, 8);
+  outer->addWidget(secretBaseView_);
+  connect(sbButton_, &QPushButton::clicked, this, [this] { onSbButton(); });
+  return holder;
+}
+
+void ContactListViewController::customUI() {
+  const QColor window = hex("fafafa");
+  setBackground(this, window);
+  setBackground(topLineView_, hex("EBEBEB"));
+  setBackground(tableView_, window);
+  setBackground(tableView_->viewport(), window);
+
+  searchContentView_->setLayerBackgroundColor(window);
+  searchContentView_->setLayerCornerRadius(12);
+  addCardShadow(searchContentView_);
+  searchTextField_->setFont(DefaultStyle::systemFont(16));
+  QPalette fieldPalette = searchTextField_->palette();
+  fieldPalette.setColor(QPalette::Text, hex("03071A"));
+  fieldPalette.setColor(QPalette::PlaceholderText, hex("8D92A6"));
+  fieldPalette.setColor(QPalette::Base, Qt::transparent);
+  searchTextField_->setPalette(fieldPalette);
+  searchTextField_->setPlaceholderText(foundation::localized(QStringLiteral("btn_search")));
+  searchImgView_->setImage(StyleUtil::getImageByName(QStringLiteral("icon_chatlist_search"), hex("8D92A6")));
+  setButtonImage(cancelSearchBtn_, QStringLiteral("icon_sign_close"), hex("8D92A6"));
+  cancelSearchBtn_->setHidden(true);
+  setButtonImage(addBtn_, QStringLiteral("icon_nav_create_user_group_light"), hex("03071A"));
+
+  // Tab buttons and their lines.
+  for (CursorButton* button : {contactButton_, tagButton_}) {
+    button->setFont(DefaultStyle::systemFont(15));
+    setTextColor(button, hex("03071A"));
+    button->setLayerBackgroundColor(window);
+  }
+  contactButton_->setText(foundation::localized(QStringLiteral("title_contact")));
+  tagButton_->setText(foundation::localized(QStringLiteral("Tag")));
+  contactLine_->setColorArray(StyleUtil::getGradientColorArray());
+  contactLine_->setHeightRatio(1);
+  contactLine_->setLayerCornerRadius(4);
+  contactLine_->setupView();
+  setBackground(tagLine_, window);
+
+  // The hideout entry.
+  secretBaseView_->setLayerBackgroundColor(window);
+  secretBaseView_->setLayerCornerRadius(12);
+  addCardShadow(secretBaseView_);
+  sbImageView_->setImage(circleClipped(StyleUtil::getImageByName(QStringLiteral("icon_contacts_personal")), 40));
+  sbLabel_->setText(foundation::localized(QString::fromLatin1(Contact::kPersonalHideoutTextKey)));
+  sbLabel_->setFont(DefaultStyle::systemFont(15, true));
+  setTextColor(sbLabel_, hex("03071A"));
+}
+
+void ContactListViewController::resizeEvent(QResizeEvent* event) {
+  DNMRAlertBaseViewController::resizeEvent(event);
+  // The hideout's button covers the whole entry.
+  sbButton_->setGeometry(secretBaseView_->rect());
+  sbButton_->raise();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows and selection
+// ---------------------------------------------------------------------------------------------
+
+QString ContactListViewController::headerTextForRow(int row) const {
+  if (row < 0 || row >= rows_.size() || !rows_.at(row).header) return QString();
+  const contactlist::Section* section = contactlist::sectionByKey(rows_.at(row).sectionKey);
+  if (!section) return QString();
+  return contactlist::headerText(*section, static_cast<int>(lists_.itemsOf(section->key).size()));
+}
+
+void ContactListViewController::reloadTable() {
+  rows_ = contactlist::layoutRows(lists_, collapsedSections_);
+  clearingSelection_ = true;
+  model_->setRows(rows_);
+  clearingSelection_ = false;
+}
+
+void ContactListViewController::tableViewSelectionDidChange() {
+  if (clearingSelection_) return;
+  const QModelIndexList selected = tableView_->selectionModel()->selectedRows();
+  const int row = selected.isEmpty() ? -1 : selected.first().row();
+  if (row < 0) {
+    // Also the list's own clearing below: a click always reaches the delegate.
+    setSelectOjbect(contactlist::Item());
+    return;
+  }
+  // The table never keeps a selected row.
+  tableView_->selectionModel()->clearSelection();
+  if (row >= rows_.size()) return;
+  const contactlist::Row picked = rows_.at(row);
+  tableView_->viewport()->update(tableView_->visualRect(model_->index(row, 0)));
+  if (picked.header) {
+    if (!collapsedSections_.remove(picked.sectionKey)) collapsedSections_.insert(picked.sectionKey);
+    reloadTable();
+    return;
+  }
+  setSelectOjbect(picked.item);
+}
+
+void ContactListViewController::setSelectOjbect(const contactlist::Item& item) {
+  if (contactlist::itemIsNull(item)) {
+    selectOjbect_ = contactlist::Item();
+    return;
+  }
+  if (contactlist::sameItem(selectOjbect_, item)) {
+    selectOjbect_ = item;
+    return;
+  }
+  Q_EMIT objectDidSelect(item);
+  selectOjbect_ = item;
+}
+
+void ContactListViewController::deselectAllItem() {
+  if (contactlist::itemIsNull(selectOjbect_)) return;
+  clearingSelection_ = true;
+  tableView_->selectionModel()->clearSelection();
+  clearingSelection_ = false;
+  selectOjbect_ = contactlist::Item();
+}
+
+void ContactListViewController::onSbButton() {
+  if (lists_.secretBaseContact) Q_EMIT objectDidSelect(contactlist::Item(lists_.secretBaseContact));
+  clearingSelection_ = true;
+  tableView_->selectionModel()->clearSelection();
+  clearingSelection_ = false;
+}
+
+void ContactListViewController::hideTableViewForToolTip(bool hide) {
+  tableView_->setHidden(hide);
+}
+
+void ContactListViewController::tableViewRightClick(QMouseEvent* event) {
+  const int row = tableView_->rowAt(event->position().toPoint().y());
+  const auto hook = contactlistlater::later().tableViewRightClick;
+  if (!hook) {
+    DLogDebug("contact list: no row menu registered");
+    return;
+  }
+  hook(*this, row, event->globalPosition().toPoint());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search, plus menu, tabs
+// ---------------------------------------------------------------------------------------------
+
+void ContactListViewController::focusSearchBar() {
+  searchTextField_->setFocus(Qt::OtherFocusReason);
+}
+
+void ContactListViewController::controlTextDidChange(const QString& text) {
+  cancelSearchBtn_->setHidden(text.isEmpty());
+  // The list never filters its own rows: the main window's global search takes the text.
+  Q_EMIT onContactListSearchTextChange(text);
+}
+
+void ContactListViewController::cancelSearchAction() {
+  reloadTable();
+  searchTextField_->clear();
+  cancelSearchBtn_->setHidden(true);
+  Q_EMIT onContactListSearchCancelButton();
+}
+
+QMenu* ContactListViewController::createPlusMenu(QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  menu->setObjectName(QStringLiteral("plusMenu"));
+  menu->addAction(foundation::localized(QStringLiteral("title_add_contact")), this, [this] { onAddContact(); });
+  menu->addAction(foundation::localized(QStringLiteral("title_create_group")), this, [this] { onCreateGroup(); });
+  if (!disableSB_) {
+    menu->addAction(foundation::localized(QStringLiteral("Create Secret Chat")), this,
+                    [this] { onCreateAnonymousGroup(); });
+  }
+  menu->addAction(foundation::localized(QStringLiteral("Create temporary group")), this,
+                  [this] { onCreateTemporaryGroup(); });
+  return menu;
+}
+
+void ContactListViewController::plusButtonAction() {
+  QMenu* menu = createPlusMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(QCursor::pos());
+}
+
+void ContactListViewController::onAddContact() {
+  platform::NotificationCenter::defaultCenter().post(foundation::kPopupAddContactNotification);
+}
+
+void ContactListViewController::onCreateGroup() {
+  platform::NotificationCenter::defaultCenter().post(foundation::kPopupCreateGroupNotification, {},
+                                                     {{QStringLiteral("type"), QStringLiteral("normal")}});
+}
+
+void ContactListViewController::onCreateAnonymousGroup() {
+  platform::NotificationCenter::defaultCenter().post(foundation::kPopupCreateAnonymousGroupNotification);
+}
+
+void ContactListViewController::onCreateTemporaryGroup() {
+  platform::NotificationCenter::defaultCenter().post(foundation::kPopupCreateGroupNotification, {},
+                                                     {{QStringLiteral("type"), QStringLiteral("temp")}});
+}
+
+void ContactListViewController::onContactButton() {
+  Q_EMIT onContactButtonPressed(this, contactButton_);
+}
+
+void ContactListViewController::onTagButton() {
+  Q_EMIT onTagButtonPressed(this, tagButton_);
+}
