@@ -18,6 +18,7 @@
 
 #include "app/ChatViewsWiring.h"
 #include "app/ChooserWiring.h"
+#include "app/ContactsWiring.h"
 #include "app/EmojiWiring.h"
 #include "app/ForwardWiring.h"
 #include "app/LaunchOnLogin.h"
@@ -301,6 +302,7 @@ void AppDelegate::startApplication() {
   app::installReadInfoServices();
   app::installMessageItems();
   app::installChatViews();
+  app::installContacts();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(
       {[](DNMRIMRetainMessageServicer& servicer) { servicer.remoteControl_fetchPersonalRemoteControl(); }, {}});

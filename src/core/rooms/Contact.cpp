@@ -11,6 +11,7 @@
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/foundation/NotificationNames.h"
+#include "platform/Deployment.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 
@@ -117,8 +118,12 @@ QString Contact::searchKey() {
 }
 
 bool Contact::isBrisvaneOfficial() {
-  if (!brisvaneOfficial && !displayName.isNull())
-    brisvaneOfficial = displayName.contains(QStringLiteral("brisvane"), Qt::CaseInsensitive) ? 1 : 0;
+  // The deployment names the product's official account; a display name anyone can choose never
+  // makes one.
+  if (!brisvaneOfficial && !accountName.isEmpty()) {
+    const QString official = platform::Deployment::stringForKey(QStringLiteral("officialAccountName"));
+    brisvaneOfficial = !official.isEmpty() && accountName.compare(official, Qt::CaseInsensitive) == 0 ? 1 : 0;
+  }
   return brisvaneOfficial && *brisvaneOfficial == 1;
 }
 

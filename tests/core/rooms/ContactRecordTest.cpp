@@ -2,6 +2,7 @@
 // hiding, removal and the chat-key clearing, on a real keyed account database.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonObject>
 #include <QSet>
 #include <atomic>
@@ -11,6 +12,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
+#include "platform/Deployment.h"
 #include "platform/NotificationCenter.h"
 
 using database::Connection;
@@ -206,9 +208,25 @@ TEST_F(ContactRecordTest, DerivedAnswers) {
   EXPECT_EQ(person.searchKey(), QStringLiteral("THE BRISVANE TEAM"));
   person.editDisplayName = QStringLiteral("Carol");
   EXPECT_EQ(person.searchKey(), QStringLiteral("THE BRISVANE TEAM"));  // remembered
-  EXPECT_TRUE(person.isBrisvaneOfficial());
-  person.displayName = QStringLiteral("plain");
-  EXPECT_TRUE(person.isBrisvaneOfficial());  // never recomputed
+  // A display name claiming to be the product's never makes an official account.
+  EXPECT_FALSE(person.isBrisvaneOfficial());
+  EXPECT_FALSE(person.shouldShowOfficialIcon());
+  // The deployment's official account is one, whatever its display name.
+  const QString settings = testsupport::freshDir(QStringLiteral("deployment")) + QStringLiteral("/deployment.json");
+  {
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"officialAccountName": "Team"})");
+  }
+  ASSERT_TRUE(platform::Deployment::overrideConfigurationFile(settings));
+  Contact team;
+  team.accountName = QStringLiteral("team");
+  team.displayName = QStringLiteral("plain");
+  const bool official = team.isBrisvaneOfficial();
+  platform::Deployment::overrideConfigurationFile(QString());
+  EXPECT_TRUE(official);
+  team.accountName = QStringLiteral("other");
+  EXPECT_TRUE(team.isBrisvaneOfficial());  // remembered
 
   Contact unnamed;
   EXPECT_FALSE(unnamed.isBrisvaneOfficial());

@@ -1,0 +1,30 @@
+#include "app/ContactsWiring.h"
+
+#include "core/contacts/SuggestedFriendManager.h"
+#include "core/filetransfer/AvatarLoader.h"
+#include "ui/contacts/BlockTableCellView.h"
+#include "ui/contacts/ContactListLater.h"
+#include "ui/contacts/ContactListViewController.h"
+#include "ui/contacts/ContactTableCellView.h"
+#include "ui/main/MainViewController.h"
+
+namespace app {
+
+void installContacts() {
+  MainViewController::setContactListFactory(
+      [](MainViewController* host) -> QWidget* { return ContactListViewController::makeForHost(host); });
+  contactlistlater::Later later = contactlistlater::later();
+  // Read on the list's loader queue: the manager's list blocks on the database.
+  later.getSuggestedFriendList = [] { return SuggestedFriendManager::instance().getSuggestedFriendList(); };
+  contactlistlater::setLater(std::move(later));
+  // Rows ask the file transfer's avatar loader, as the chat list's rows do.
+  ContactTableCellView::setAvatarImageProvider(
+      [](const QString& photoKey, ContactTableCellView::AvatarArrived arrived) {
+        return filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, std::move(arrived));
+      });
+  BlockTableCellView::setAvatarImageProvider([](const QString& photoKey, BlockTableCellView::AvatarArrived arrived) {
+    return filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, std::move(arrived));
+  });
+}
+
+}  // namespace app
