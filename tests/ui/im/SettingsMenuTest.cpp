@@ -39,10 +39,14 @@ TEST_F(SettingsMenuTest, EntriesFollowTheKindOfPeer) {
        head + QStringList{"Remove From Favorite", "Photos", "Delete all chats"}},
       {"the official account", "brisvane", "Brisvane Team", true, false, false,
        head + QStringList{"Add To Favorite"} + middle},
+      {"a display name claiming to be the team", "mallory", "Brisvane Team", true, false, false,
+       head + QStringList{"Add To Favorite"} + middle + QStringList{"Unfriend", "block", "Report"}},
       {"a muted favourite", "erin", "Erin", true, true, true,
        head + QStringList{"Remove From Favorite", "item_create_a_group", "item_mute_turn_on", "Photos",
                           "Delete all chats", "-", "Unfriend", "block", "Report"}},
   };
+  // The deployment names the product's official account.
+  emulator->setDeployment({{"officialAccountName", "brisvane"}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const qint64 contact = addPeer(c.name, c.displayName, 9000, c.isFriend);
