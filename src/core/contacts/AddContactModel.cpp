@@ -7,13 +7,13 @@
 #include "core/api/calls/ContactCalls.h"
 #include "core/api/calls/ProfileCalls.h"
 #include "core/contacts/ContactChecks.h"
+#include "core/contacts/NewFriend.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupInfo.h"
-#include "core/receiving/ReceiveNotifications.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
@@ -28,8 +28,6 @@ constexpr qint64 kStatusNotFound = 30;
 constexpr qint64 kStatusPhoneFormat = 701;
 constexpr qint64 kStatusTooOften = 411;
 constexpr qint64 kStatusLimit = 406;
-// The in-app notification list's entry of a new friend.
-constexpr int kNotificationNewFriend = 4;
 constexpr double kKeptForever = 1'261'440'000;
 
 QString L(const char* key) {
@@ -334,22 +332,8 @@ void AddContactModel::addSucceeded(const QString& accountName) {
       contact->confirmDate = static_cast<double>(QDateTime::currentSecsSinceEpoch());
       contact->updateFirendAndNewFriendAndConfirmDateAndStatusAndBlock();
     }
-    DataBaseManager::instance().setNewFriendUpdate(true);
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.post(foundation::kUpdateTabbarAppIconBadgeNotification);
-    center.post(foundation::kContactDataUpdateNotification);
-    if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(me)) {
-      queue->inDatabase([&](database::Connection& db) {
-        receiving::NotificationListEntry entry;
-        entry.type = kNotificationNewFriend;
-        entry.sender = accountName;
-        entry.globalId = 0;
-        entry.groupId = 0;
-        entry.time = static_cast<double>(QDateTime::currentSecsSinceEpoch());
-        entry.dbAccountName = me;
-        receiving::ReceiveNotifications::createNotificaionMessage(entry, db);
-      });
-    }
+    contactadds::noteNewFriend(accountName, me);
+    platform::NotificationCenter::defaultCenter().post(foundation::kContactDataUpdateNotification);
   });
 }
 

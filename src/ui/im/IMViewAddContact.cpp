@@ -1,6 +1,5 @@
 #include "ui/im/IMViewAddContact.h"
 
-#include <QDateTime>
 #include <QImage>
 #include <QJsonObject>
 #include <QPointer>
@@ -8,10 +7,10 @@
 #include "core/api/calls/ContactCalls.h"
 #include "core/api/calls/ProfileCalls.h"
 #include "core/contacts/ContactChecks.h"
+#include "core/contacts/NewFriend.h"
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/NotificationNames.h"
-#include "core/receiving/ReceiveNotifications.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
@@ -29,7 +28,6 @@ constexpr qint64 kStatusOk = 1;
 constexpr qint64 kStatusHCaptcha = 16;
 constexpr qint64 kStatusCaptcha = 21;
 constexpr qint64 kStatusTooManyFriends = 802;
-constexpr int kNotificationNewFriend = 4;
 
 QString L(const char* key) {
   return foundation::localized(QString::fromUtf8(key));
@@ -53,24 +51,11 @@ void storeNewContact(const std::shared_ptr<Contact>& peer) {
     peer->confirmDate = now;
     peer->updateFirendAndNewFriendAndConfirmDateAndStatusAndBlock();
     DataBaseManager::instance().setContactDataUpdate(true);
-    DataBaseManager::instance().setNewFriendUpdate(true);
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.post(foundation::kUpdateTabbarAppIconBadgeNotification);
     peer->updateBlock();
-    center.post(foundation::kContactDataUpdateNotification, QVariant(),
-                {{QStringLiteral("updateID"), QVariant::fromValue(peer->contactId().value_or(-1))}});
-    if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(me)) {
-      queue->inDatabase([&](database::Connection& db) {
-        receiving::NotificationListEntry entry;
-        entry.type = kNotificationNewFriend;
-        entry.sender = peer->accountName;
-        entry.globalId = 0;
-        entry.groupId = 0;
-        entry.time = static_cast<double>(QDateTime::currentSecsSinceEpoch());
-        entry.dbAccountName = me;
-        receiving::ReceiveNotifications::createNotificaionMessage(entry, db);
-      });
-    }
+    platform::NotificationCenter::defaultCenter().post(
+        foundation::kContactDataUpdateNotification, QVariant(),
+        {{QStringLiteral("updateID"), QVariant::fromValue(peer->contactId().value_or(-1))}});
+    contactadds::noteNewFriend(peer->accountName, me);
   });
 }
 
