@@ -56,8 +56,9 @@ TEST_F(SmokeCapture, ARegionAnnotatedInTheEditorArrivesAsAPhoto) {
   const QPoint regionBottomRight(frame.right() - 40, frame.top() + 420);
   ASSERT_TRUE(desktop.drag(regionTopLeft, regionBottomRight));
 
-  // The editor opens with the region; a stroke across its middle.
-  const QString editor = newWindow(alice, desktop.visibleWindows(alice.app) - QSet<QString>{picker});
+  // The editor opens with the region; a stroke across its middle. The main window was minimised
+  // for the grab and comes back on its own, so it must not count as the new window.
+  const QString editor = newWindow(alice, beforePicker + QSet<QString>{picker, aliceMain});
   ASSERT_FALSE(editor.isEmpty()) << "the capture editor did not open\n" << qPrintable(alice.output());
   testsupport::spinFor(1500);
   const QRect box = desktop.geometry(editor);
