@@ -13,6 +13,8 @@ apt_packages=(
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-multimedia-dev
   qt6-image-formats-plugins qt6-l10n-tools
+  # the hCaptcha challenge page
+  qt6-webengine-dev qt6-webchannel-dev
   # fonts for rendering interface texts (offscreen tests included)
   fontconfig fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   # storage, crypto, logging, archives, keychain

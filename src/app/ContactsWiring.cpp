@@ -1,11 +1,13 @@
 #include "app/ContactsWiring.h"
 
+#include "core/contacts/ContactChecks.h"
 #include "core/contacts/SuggestedFriendManager.h"
 #include "core/filetransfer/AvatarLoader.h"
 #include "ui/contacts/BlockTableCellView.h"
 #include "ui/contacts/ContactListLater.h"
 #include "ui/contacts/ContactListViewController.h"
 #include "ui/contacts/ContactTableCellView.h"
+#include "ui/hcaptcha/HCaptchaWindowController.h"
 #include "ui/main/MainViewController.h"
 
 namespace app {
@@ -25,6 +27,9 @@ void installContacts() {
   BlockTableCellView::setAvatarImageProvider([](const QString& photoKey, BlockTableCellView::AvatarArrived arrived) {
     return filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, std::move(arrived));
   });
+  // Searches and adds that meet the hCaptcha challenge solve it in its window.
+  contacthcaptcha::setRunner(
+      [](contacthcaptcha::Solved solved) { HCaptchaWindowController::doHcaptchaOnSuccess(std::move(solved)); });
 }
 
 }  // namespace app

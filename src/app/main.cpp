@@ -17,11 +17,13 @@
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/hcaptcha/HCaptchaWindowController.h"
 
 namespace {
 
 int run(int argc, char** argv) {
   app::StartupTrace trace;
+  HCaptchaWindowController::prepareProcess();
   QApplication application(argc, argv);
   if (qEnvironmentVariable("DNMR_STARTUP_TRACE") == QLatin1String("1")) application.installEventFilter(&trace);
   QApplication::setApplicationName(platform::Bundle::identifier());

@@ -18,6 +18,7 @@ function areaState(app) {
       addressBooks: new Map(), // account -> contacts as sent
       notRecommended: new Map(), // account -> flag
       captcha: null, // {id, code}: search and invitation ask for it while set
+      hcaptcha: null, // {token}: invitations ask for the hCaptcha challenge while set
     };
   }
   return app.state.contacts;
@@ -122,6 +123,20 @@ export function register(app) {
     return s().bots.get(name);
   });
   app.control('contacts.setCaptcha', (captcha) => { s().captcha = captcha && captcha.id ? captcha : null; return true; });
+  // {token}: the token the challenge page hands out, which an invitation must bring back.
+  app.control('contacts.setHCaptcha', (args) => { s().hcaptcha = args && args.token ? { token: String(args.token) } : null; return true; });
+
+  // The challenge page: a button that solves it and hands its token to the page's onResponse.
+  app.route('GET', '/hcaptcha/verify.html', () => {
+    const token = s().hcaptcha ? s().hcaptcha.token : '';
+    const attribute = token.replace(/[^A-Za-z0-9._-]/g, '');
+    return {
+      status: 200, contentType: 'text/html; charset=utf-8',
+      body: '<!doctype html><html><head><title>verify</title></head><body>' +
+        `<button id="solve" data-token="${attribute}" onclick="onResponse(this.dataset.token)">I am human</button>` +
+        '</body></html>',
+    };
+  });
   app.control('contacts.state', () => {
     const st = s();
     const plain = (map) => Object.fromEntries([...map].map(([k, v]) => [k, v instanceof Map ? Object.fromEntries(v) : v]));
@@ -202,6 +217,7 @@ export function register(app) {
     if (!isText(body.targetName) || !body.targetName) return app.ok({ status: 0, message: 'targetName missing' });
     const demand = captchaRefusal(s(), body.captchaId, body.captchaCode);
     if (demand) return app.ok(demand);
+    if (s().hcaptcha && body.hCaptchaResponse !== s().hcaptcha.token) return app.ok({ status: 16, message: 'hcaptcha required' });
     s().invitations.push({ account: account.name, ...body });
     return app.ok({ status: 1, message: 'ok' });
   });

@@ -1,0 +1,130 @@
+#include "ui/hcaptcha/HCaptchaWindowController.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineView>
+
+#include "core/api/ApiUrl.h"
+#include "core/api/DomainConfig.h"
+#include "core/foundation/Log.h"
+#include "ui/hcaptcha/HCaptchaPage.h"
+
+namespace {
+
+constexpr int kWidth = 500;
+constexpr int kHeight = 700;
+constexpr int kLoadTimeoutMs = 60 * 1000;
+
+const char kResponseScript[] =
+    "function onResponse(token) {\n    window.webkit.messageHandlers.nativeApp.postMessage(token);\n}";
+
+}  // namespace
+
+void HCaptchaWindowController::prepareProcess() {
+  // The engine shares its GL contexts with the widgets; it must be told before the application.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The engine's renderer sandbox refuses to start for the superuser; without this the page
+  // would never load there.
+  if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+HCaptchaWindowController* HCaptchaWindowController::doHcaptchaOnSuccess(Success onSuccess) {
+  auto* controller = new HCaptchaWindowController;
+  controller->showWindow();
+  controller->successCallBack = [onSuccess = std::move(onSuccess)](const QString& token) {
+    if (onSuccess) onSuccess(token);
+  };
+  return controller;
+}
+
+HCaptchaWindowController::HCaptchaWindowController(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  resize(kWidth, kHeight);
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  setPalette(palette);
+
+  const QString domain = api::DomainConfig::instance().awsS3ServerPeristenceDomain();
+  if (!domain.isEmpty()) {
+    urlString_ = api::url::httpsUrl(domain, QStringLiteral("/hcaptcha/verify.html"));
+  } else {
+    DLogDebug("hcaptcha not loaded because domain not configured");
+  }
+  const QUrl url(urlString_, QUrl::StrictMode);
+  if (url.isValid() && !url.host().isEmpty()) origin_ = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery);
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = geometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  webView_ = new QWebEngineView(this);
+  QPointer<HCaptchaWindowController> self(this);
+  page_ = new HCaptchaPage(
+      origin_,
+      [self](const QVariant& body) {
+        if (self) self->didReceiveScriptMessage(body);
+      },
+      webView_);
+  webView_->setPage(page_);
+  webView_->setContextMenuPolicy(Qt::NoContextMenu);
+  layout->addWidget(webView_);
+
+  connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+      QTextStream(stdout) << "WebView failed to load: " << info.errorString() << Qt::endl;
+    }
+  });
+  connect(page_, &QWebEnginePage::loadFinished, this, &HCaptchaWindowController::didFinishNavigation);
+}
+
+HCaptchaWindowController::~HCaptchaWindowController() = default;
+
+void HCaptchaWindowController::showWindow() {
+  show();
+  raise();
+  activateWindow();
+  if (origin_.isValid()) {
+    webView_->load(QUrl(urlString_));
+    QPointer<HCaptchaWindowController> self(this);
+    QTimer::singleShot(kLoadTimeoutMs, this, [self] {
+      if (self && !self->pageLoaded_) self->webView_->stop();
+    });
+  }
+}
+
+void HCaptchaWindowController::didFinishNavigation(bool ok) {
+  if (ok) {
+    page_->runJavaScript(QString::fromLatin1(kResponseScript));
+    if (!pageLoaded_) {
+      pageLoaded_ = true;
+      // The challenge holds the application until it is solved or closed; a window's modality
+      // takes effect when it is shown again.
+      hide();
+      setWindowModality(Qt::ApplicationModal);
+      show();
+      raise();
+      activateWindow();
+    }
+  }
+  Q_EMIT pageFinishedLoading(ok);
+}
+
+void HCaptchaWindowController::didReceiveScriptMessage(const QVariant& body) {
+  if (body.typeId() != QMetaType::QString) return;
+  const QString token = body.toString();
+  if (!token.isEmpty() && successCallBack) successCallBack(token);
+  close();
+}
