@@ -217,6 +217,12 @@ void MainViewController::registerObservers() {
           [](MainViewController* self, N n) { self->localNotificationProcess(n.userInfo); });
   observe(foundation::kMessageIncomingMultiNotification,
           [](MainViewController* self, N n) { self->messageIncoming(n.userInfo); });
+  observe(foundation::kPopupAddContactNotification, [](MainViewController* self, N n) {
+    if (const auto show = hooks().features.showAddContact)
+      show(self, n.userInfo);
+    else
+      qInfo("main window: no add-contact window is registered");
+  });
   observe(mainwindow::kSeperatedWindowNotification,
           [](MainViewController* self, N n) { self->seperatedWindowNotif(n); });
   registerShortcutObserver();

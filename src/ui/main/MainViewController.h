@@ -120,6 +120,9 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
     std::function<void(MainViewController*, bool haveNewVersion)> showSetting;
     std::function<void(MainViewController*)> closeSettingWindow;
     std::function<void(MainViewController*)> showNotificationList;
+    // The add-contact window, on "MainVCPopupAddContactVC" (userInfo "searchText": a text for its
+    // ID field).
+    std::function<void(MainViewController*, const QVariantMap& userInfo)> showAddContact;
     // Every feature window closes (Me, add-contact, posts, password, gallery, stickers, kanban
     // overview, kanban and card windows, notification list, moments, safe box, group and tag
     // windows, album chooser), each window's own close handling forgetting it.

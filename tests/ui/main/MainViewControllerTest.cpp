@@ -249,6 +249,19 @@ TEST_F(MainViewTest, ActionTabsOpenFeatureWindowsAndTheMeTabKeepsThePane) {
   EXPECT_EQ(view->leftListViewController(), view->chatListViewController());
 }
 
+TEST_F(MainViewTest, TheAddContactRequestOpensTheRegisteredWindowWithItsSearchText) {
+  QList<QVariantMap> requests;
+  MainViewController::FeatureWindows windows;
+  windows.showAddContact = [&](MainViewController*, const QVariantMap& userInfo) { requests << userInfo; };
+  MainViewController::setFeatureWindows(windows);
+  openWindow();
+  post(foundation::kPopupAddContactNotification, {});
+  post(foundation::kPopupAddContactNotification, {{QStringLiteral("searchText"), QStringLiteral("bob")}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return requests.size() == 2; }));
+  EXPECT_TRUE(requests.first().isEmpty());
+  EXPECT_EQ(requests.last().value(QStringLiteral("searchText")).toString(), QStringLiteral("bob"));
+}
+
 TEST_F(MainViewTest, ListChoicesAndSearchTextsGoToTheirSubsystems) {
   std::vector<QString> calls;
   MainViewController::GlobalSearch search;
