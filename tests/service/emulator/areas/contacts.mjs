@@ -219,6 +219,15 @@ export function register(app) {
     if (demand) return app.ok(demand);
     if (s().hcaptcha && body.hCaptchaResponse !== s().hcaptcha.token) return app.ok({ status: 16, message: 'hcaptcha required' });
     s().invitations.push({ account: account.name, ...body });
+    // The invited account becomes a contact of the one who invited; it learns of the invitation
+    // only when it is written to, and accepts by adding back.
+    const target = app.account(lower(body.targetName));
+    if (target && target.name !== account.name) {
+      const list = listOf(s(), account.name);
+      const existing = list.contacts.find((c) => c.name === target.name);
+      if (existing) existing.status = 1;
+      else list.contacts.push({ name: target.name, status: 1, block: false, createTime: Date.now() });
+    }
     return app.ok({ status: 1, message: 'ok' });
   });
 
