@@ -284,6 +284,35 @@ TEST_F(AddContactWindowTest, AnAddAskedForACaptchaTakesTheTypedAnswerAndShowsThe
   }));
 }
 
+TEST_F(AddContactWindowTest, ACancelledSheetLeavesTheWindowAsItWasAndAFailedCaptchaFetchIsAnAlert) {
+  AddContactViewController* view = open();
+  enter(view->emailTextField(), QStringLiteral("bob"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view->addButton()->isVisible(); }));
+  emulator->control("contacts.setCaptcha", {{"id", "cap-9"}, {"code", "1111"}});
+
+  view->addButton()->click();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view->alertWindowController() != nullptr; }));
+  auto* sheet = view->alertWindowController()->findChild<CaptchaVerifyViewController*>();
+  ASSERT_TRUE(sheet);
+  const qsizetype invitations = emulator->requests(kInvitePath).size();
+  sheet->cancelButton()->click();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view->alertWindowController() == nullptr; }));
+  testsupport::spinUntil([] { return false; }, 200);
+  EXPECT_EQ(emulator->requests(kInvitePath).size(), invitations) << "no answer, no new request";
+  EXPECT_TRUE(view->addButton()->isVisible());
+  EXPECT_FALSE(view->notFoundLabel()->isVisible());
+  EXPECT_FALSE(view->progressMaskView()->isVisible());
+
+  // The search now needs a captcha too, and its picture cannot be had: an alert tells why.
+  emulator->respond(
+      {{"method", "GET"}, {"path", "/api/v4/captcha"}, {"status", 500}, {"json", QJsonObject{{"status", 0}}}});
+  enter(view->emailTextField(), QStringLiteral("bob"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view->alertWindowController() != nullptr; }));
+  EXPECT_FALSE(view->alertWindowController()->findChild<CaptchaVerifyViewController*>()) << "an alert, no sheet";
+  EXPECT_FALSE(view->progressMaskView()->isVisible());
+  view->alertWindowController()->close();
+}
+
 TEST_F(AddContactWindowTest, ARefusedAddShowsItsTextAndAnHCaptchaKeepsThePanelUntilSolved) {
   AddContactViewController* view = open();
   enter(view->emailTextField(), QStringLiteral("bob"));
