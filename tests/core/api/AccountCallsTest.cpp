@@ -279,7 +279,7 @@ TEST_F(AccountCallsTest, PhoneFormatCheckSendsThePhoneOnlyWhenItIsAText) {
   EXPECT_EQ(seen.value("json").toObject(), QJsonObject({{"phone", "+15550100"}}));
 
   result = run([&](auto c) { api_.checkPhoneFormate(15550100, c); });
-  EXPECT_EQ(result.data.object().value("status").toInt(), 0);
+  EXPECT_EQ(result.data.object().value("status").toInt(), 701);
   seen = emulator->lastRequest("/AccountSystem/dunmar/user_service/phone/valid");
   EXPECT_TRUE(seen.value("json").toObject().isEmpty());
   EXPECT_FALSE(seen.value("body").toString().contains("1555"));

@@ -129,7 +129,8 @@ export function register(app) {
 
   app.route('POST', `${userService}/phone/valid`, (req) => {
     const { phone } = bodyOf(req);
-    return app.ok(typeof phone === 'string' && PHONE.test(phone) ? { status: 1 } : { status: 0, message: 'invalid phone' });
+    // A valid number comes back as the number to search with.
+    return app.ok(typeof phone === 'string' && PHONE.test(phone) ? { status: 1, message: phone } : { status: 701, message: 'invalid phone' });
   });
 
   // --- Probes (the version path belongs to the maintenance area's version table) ---

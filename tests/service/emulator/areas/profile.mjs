@@ -318,12 +318,12 @@ export function register(app) {
   app.route('GET', '/brisvane/recommend/business', (req) => {
     const { refused } = ownerByName(app, req, req.headers['user_name']);
     if (refused) return refused;
-    return app.ok({ status: 1, message: 'ok', data: s().recommended.business });
+    return app.ok({ status: 1, message: 'ok', list: s().recommended.business });
   });
   app.route('GET', '/brisvane/recommend/chatroom', (req) => {
     const { refused } = ownerByName(app, req, req.headers['user_name']);
     if (refused) return refused;
-    return app.ok({ status: 1, message: 'ok', data: s().recommended.chatrooms });
+    return app.ok({ status: 1, message: 'ok', list: s().recommended.chatrooms });
   });
 
   app.route('GET', '/api/v4/contact/common/chatroom', (req) => {
