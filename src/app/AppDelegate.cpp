@@ -109,8 +109,9 @@ QPointer<MainViewController>& notificationListOwner() {
   return owner;
 }
 
-// The bell opens the notification list; its picks open the chat at the message, or the post.
-void registerNotificationListWindow() {
+// The bell opens the notification list; its picks open the chat at the message, or the post. The
+// add-contact request opens the add-contact window.
+void registerFeatureWindows() {
   MainViewController::FeatureWindows features;
   features.showNotificationList = [](MainViewController* main) {
     notificationListOwner() = main;
@@ -133,6 +134,7 @@ void registerNotificationListWindow() {
     });
   };
   features.closeFeatureWindows = [](MainViewController*) { notificationlist::closeNotificationList(); };
+  app::addContactWindows(features);
   MainViewController::setFeatureWindows(features);
 }
 
@@ -352,7 +354,7 @@ void AppDelegate::startApplication() {
       [](const QString& photoKey, NotificationListCell::AvatarArrived arrived) {
         return filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, std::move(arrived));
       });
-  registerNotificationListWindow();
+  registerFeatureWindows();
   imhead::Services head = IMViewController::headServices();
   head.illegalReportViewController = [](bool isGroup, qint64 targetID) -> QWidget* {
     auto* report = new IllegalReportViewController;

@@ -7,10 +7,22 @@
 #include "ui/contacts/ContactListLater.h"
 #include "ui/contacts/ContactListViewController.h"
 #include "ui/contacts/ContactTableCellView.h"
+#include "ui/contacts/add/AddContactViewController.h"
+#include "ui/contacts/add/AddContactWindow.h"
 #include "ui/hcaptcha/HCaptchaWindowController.h"
 #include "ui/main/MainViewController.h"
 
 namespace app {
+
+namespace {
+
+// One for the program's life: its windows go when the main window closes its pop-ups.
+AddContactWindow& addContactWindow() {
+  static auto* window = new AddContactWindow;
+  return *window;
+}
+
+}  // namespace
 
 void installContacts() {
   MainViewController::setContactListFactory(
@@ -30,6 +42,16 @@ void installContacts() {
   // Searches and adds that meet the hCaptcha challenge solve it in its window.
   contacthcaptcha::setRunner(
       [](contacthcaptcha::Solved solved) { HCaptchaWindowController::doHcaptchaOnSuccess(std::move(solved)); });
+}
+
+void addContactWindows(MainViewController::FeatureWindows& features) {
+  features.showAddContact = [](MainViewController* main, const QVariantMap& userInfo) {
+    addContactWindow().open(userInfo, main ? main->window() : nullptr);
+  };
+  features.closeFeatureWindows = [before = features.closeFeatureWindows](MainViewController* main) {
+    if (before) before(main);
+    addContactWindow().closeAll();
+  };
 }
 
 }  // namespace app

@@ -15,14 +15,15 @@
 #include "core/foundation/NotificationNames.h"
 #include "core/session/LoginManager.h"
 #include "platform/NotificationCenter.h"
+#include "ui/contacts/add/AddContactViewController.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/shell/MainWindowController.h"
 #include "ui/signin/LoginWindowController.h"
 #include "ui/signin/WebLoginViewController.h"
 
-// A content view of one of the classes that handle Esc themselves, which also answers the
-// version prompt and one menu operation.
-class AddContactViewController : public QWidget {
+// A content view of one of the classes that handle Esc themselves (the add-contact window's),
+// which also answers the version prompt and one menu operation.
+class EscHandlingContent : public AddContactViewController {
   Q_OBJECT
 
  public:
@@ -87,7 +88,7 @@ TEST_F(AppDelegateTest, CommandWAndEscCloseAPlainWindow) {
 
 TEST_F(AppDelegateTest, EscInAViewThatHandlesItIsPostedAndKeepsTheWindow) {
   ShortcutRecorder recorder;
-  auto* content = new AddContactViewController;
+  auto* content = new EscHandlingContent;
   MainWindowController window(content);
   window.show();
   QTest::keyClick(content, Qt::Key_Escape);
@@ -108,7 +109,7 @@ TEST_F(AppDelegateTest, EscGoesToAFieldThatTakesIt) {
     }
   };
   ShortcutRecorder recorder;
-  auto* content = new AddContactViewController;
+  auto* content = new EscHandlingContent;
   MainWindowController main(content);
   main.show();
   PlainWindow plain;
@@ -146,7 +147,7 @@ TEST_F(AppDelegateTest, MenusFollowTheCurrentWindow) {
   delegate.changeMainWindowController(nullptr);  // ignored
   EXPECT_EQ(delegate.currentWindowController(), login);
 
-  auto* content = new AddContactViewController;
+  auto* content = new EscHandlingContent;
   MainWindowController main(content);
   delegate.changeMainWindowController(&main);
   EXPECT_TRUE(delegate.logoutMenu()->isEnabled());
@@ -179,7 +180,7 @@ TEST_F(AppDelegateTest, ActivationChecksRunFirstAndAfterMoreThanAnHourAway) {
 }
 
 TEST_F(AppDelegateTest, VersionResultsPromptOnceUntilDismissed) {
-  auto* content = new AddContactViewController;
+  auto* content = new EscHandlingContent;
   MainWindowController main(content);
   delegate.changeMainWindowController(&main);
 
@@ -233,7 +234,7 @@ TEST_F(AppDelegateTest, ALogoutForARefusedTokenSaysSoInTheLoginWindow) {
   QList<QWidget*> logins;
   for (const QString& shown : {message, QString()}) {
     // The main window is the delegate's to close once the login window replaces it.
-    delegate.changeMainWindowController(new MainWindowController(new AddContactViewController));
+    delegate.changeMainWindowController(new MainWindowController(new EscHandlingContent));
     delegate.logout(shown);
     auto* login = qobject_cast<LoginWindowController*>(delegate.currentWindowController());
     ASSERT_TRUE(login);
@@ -245,7 +246,7 @@ TEST_F(AppDelegateTest, ALogoutForARefusedTokenSaysSoInTheLoginWindow) {
     }
   }
   // The menu bar leaves the login windows before they go.
-  MainWindowController last(new AddContactViewController);
+  MainWindowController last(new EscHandlingContent);
   delegate.changeMainWindowController(&last);
   qDeleteAll(logins);
 }
