@@ -9,6 +9,7 @@
 #include "ui/contacts/ContactListActions.h"
 #include "ui/contacts/ContactListViewController.h"
 #include "ui/forward/ChooseContactViewController.h"
+#include "ui/forward/OwnerChooserSetup.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 using chatlist::ChatRoomActions;
@@ -75,18 +76,7 @@ void ContactListActions::showTransferRoot(const GroupInfoPtr& group) {
   }
   window->setTitleStr(title);
   ChooseContactViewController* chooser = transferChooser_;
-  chooser->chooseType = choose::kChooseTypeAll;
-  chooser->hideBot = true;
-  chooser->hideGroup = true;
-  chooser->hideRecent = true;
-  chooser->showSBcontact = false;
-  chooser->hideFavorite = true;
-  chooser->setConfirmButtonStr(foundation::localized(kOkKey));
-  QList<choose::Entry> candidates;
-  for (const ContactPtr& member : ChatRoomActions::ownerCandidates(group))
-    if (member) candidates.append(member);
-  chooser->contacts = candidates;
-  chooser->reloadDataSource();
+  choose::setupOwnerChooser(*chooser, ChatRoomActions::ownerCandidates(group), foundation::localized(kOkKey));
   QPointer<ContactListViewController> weakList(&list_);
   chooser->onSendButton = [weakList, group](const QList<choose::Entry>& selected) {
     if (!weakList || selected.isEmpty()) return;
