@@ -7,6 +7,7 @@
 #include "ui/chatlist/EditChatListViewController.h"
 #include "ui/forward/ChooseContactViewController.h"
 #include "ui/forward/ContactChooseCellView.h"
+#include "ui/forward/OwnerChooserSetup.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewHeadServices.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -20,19 +21,7 @@ void showOwnerChooser(QWidget* parent, const QString& title, const QString& conf
   auto* chooser = new ChooseContactViewController;
   window->setContentViewController(chooser);
   QObject::connect(window, &CustomTittleWindowController::didCloseWindow, window, &QObject::deleteLater);
-  chooser->chooseType = choose::kChooseTypeAll;
-  chooser->hideBot = true;
-  chooser->hideGroup = true;
-  chooser->hideRecent = true;
-  chooser->hideFavorite = true;
-  chooser->showSBcontact = false;
-  QList<choose::Entry> entries;
-  for (const auto& candidate : candidates) {
-    if (candidate) entries.append(candidate);
-  }
-  chooser->contacts = entries;
-  chooser->setConfirmButtonStr(confirmTitle);
-  chooser->reloadDataSource();
+  choose::setupOwnerChooser(*chooser, candidates, confirmTitle);
   chooser->onSendButton = [onChosen = std::move(onChosen)](const QList<choose::Entry>& selected) {
     QList<std::shared_ptr<Contact>> chosen;
     for (const choose::Entry& entry : selected) {

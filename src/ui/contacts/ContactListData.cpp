@@ -118,6 +118,14 @@ Lists loadContactListData(const QString& loginAccountName, const QList<ContactPt
     friends = Contact::listContactsEvenNewContactsWithDB(db);
     favoriteFriends = Contact::listFavoriteContactsWithAliveStautsWithDB(db);
     favoriteGroups = GroupInfo::listFavoriteGroupsWithDB(db);
+    // The summaries leave out a bot's business id, by which the row menu's requests name it.
+    for (const QList<ContactPtr>* list : {&friends, &favoriteFriends}) {
+      for (const ContactPtr& contact : *list) {
+        if (!contact->isBotAccount() || contact->serverBusinessAccountID) continue;
+        if (const ContactPtr stored = Contact::readByContactDBId(contact->contactId(), db))
+          contact->serverBusinessAccountID = stored->serverBusinessAccountID;
+      }
+    }
   });
 
   for (const GroupInfoPtr& group : joined) {

@@ -18,9 +18,11 @@
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/shell/FeatureControl.h"
+#include "ui/chat/BaseMessageViewController.h"
+#include "ui/contacts/ContactListActions.h"
 #include "ui/contacts/ContactListItemDelegate.h"
-#include "ui/contacts/ContactListLater.h"
 #include "ui/contacts/ContactListLoader.h"
+#include "ui/contacts/ContactListMenu.h"
 #include "ui/contacts/ContactListModel.h"
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/CursorButton.h"
@@ -112,7 +114,8 @@ class ContactListSearchField : public QLineEdit {
 ContactListViewController::ContactListViewController(QWidget* parent)
     : DNMRAlertBaseViewController(parent),
       disableSB_(FeatureControl::instance().disableSB()),
-      loader_(std::make_unique<contactlist::ContactListLoader>()) {
+      loader_(std::make_unique<contactlist::ContactListLoader>()),
+      actions_(std::make_unique<ContactListActions>(*this)) {
   setupUi();
   customUI();
   QPointer<ContactListViewController> weakSelf(this);
@@ -427,12 +430,36 @@ void ContactListViewController::hideTableViewForToolTip(bool hide) {
 
 void ContactListViewController::tableViewRightClick(QMouseEvent* event) {
   const int row = tableView_->rowAt(event->position().toPoint().y());
-  const auto hook = contactlistlater::later().tableViewRightClick;
-  if (!hook) {
-    DLogDebug("contact list: no row menu registered");
+  const std::optional<contactlist::Item> item = contactlistmenu::menuObjectAtRow(rows_, row);
+  if (!item) return;
+  QMenu* menu = contactlistmenu::createMenu(*this, *item, this);
+  if (!menu) return;
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPosition().toPoint());
+}
+
+void ContactListViewController::setEditContactWindowController(CustomTittleWindowController* window) {
+  if (editContactWindowController_ == window) return;
+  if (editContactWindowController_)
+    disconnect(editContactWindowController_, &CustomTittleWindowController::didCloseWindow, this,
+               &ContactListViewController::didCloseWindow);
+  editContactWindowController_ = window;
+  if (window)
+    connect(window, &CustomTittleWindowController::didCloseWindow, this, &ContactListViewController::didCloseWindow);
+}
+
+void ContactListViewController::didCloseWindow(CustomTittleWindowController* windowController) {
+  if (windowController && windowController == editContactWindowController_) {
+    disconnect(windowController, &CustomTittleWindowController::didCloseWindow, this,
+               &ContactListViewController::didCloseWindow);
+    editContactWindowController_ = nullptr;
     return;
   }
-  hook(*this, row, event->globalPosition().toPoint());
+  DNMRAlertBaseViewController::didCloseWindow(windowController);
+}
+
+void ContactListViewController::showConfirmUseAttributedString(const RichText& message, ConfirmCallback callback) {
+  showRichTextConfirm(BaseMessageViewController::attributedMessageHtml(message), std::move(callback));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -18,11 +18,14 @@
 
 #include "core/chatlist/ChatListRow.h"
 #include "platform/NotificationCenter.h"
+#include "ui/cells/RichText.h"
 #include "ui/contacts/ContactListData.h"
 #include "ui/foundation/RightClickEventTableView.h"
+#include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
 class BVGradientView;
+class ContactListActions;
 class ContactListItemDelegate;
 class ContactListModel;
 class CursorButton;
@@ -48,7 +51,7 @@ class ContactListViewController : public DNMRAlertBaseViewController, public Rig
   ~ContactListViewController() override;
 
   // A list for the main window (its host): the host's ContactListViewControllerDelegate slots
-  // (objectDidSelect, objectDidSelectContact, onContactListSearchTextChange,
+  // (objectDidSelect, objectDidSelectContact, openInNewWindow, onContactListSearchTextChange,
   // onContactListSearchCancelButton, contactListViewControllerOnContactButton and
   // ...OnTagButton) are connected by name. The host's factory hook answers it.
   static ContactListViewController* makeForHost(QWidget* host);
@@ -86,11 +89,27 @@ class ContactListViewController : public DNMRAlertBaseViewController, public Rig
   // The edition's switch for secret chats (FeatureControl's at first).
   void setDisableSB(bool disable) { disableSB_ = disable; }
 
-  // RightClickEventTableViewDelegate.
+  // RightClickEventTableViewDelegate: the menu of the row under the pointer (ContactListMenu).
   void tableViewRightClick(QMouseEvent* event) override;
   QObject* delegateObject() override { return this; }
+  // What the row menu's items do.
+  ContactListActions& actions() { return *actions_; }
+
+  // The list's own alerts, one at a time (a request while one is up is dropped). The yes/no
+  // question with styled text: button 0 "btn_yes", 1 "btn_no".
+  void showConfirmUseAttributedString(const RichText& message, ConfirmCallback callback);
+  // The one contact-edit window: made by the editContact hook on first use and kept here for
+  // reuse; forgotten when it closes (null when none).
+  CustomTittleWindowController* editContactWindowController() const { return editContactWindowController_; }
+  void setEditContactWindowController(CustomTittleWindowController* window);
+  // The owner chooser's window, held as the list's one chooser window.
+  void holdChooseForwardWindow(CustomTittleWindowController* window) { setChooseForwardWindowController(window); }
+  void forgetChooseForwardWindow() { setChooseForwardWindowController(nullptr); }
 
  public Q_SLOTS:
+  // CustomTittleWindowControllerDelegate: forgets the edit window when it closes.
+  void didCloseWindow(CustomTittleWindowController* windowController) override;
+
   // Called by the main window (also by name).
   void refreshContactList();
   void deselectAllItem();
@@ -118,6 +137,8 @@ class ContactListViewController : public DNMRAlertBaseViewController, public Rig
   void onContactListSearchCancelButton();
   void onContactButtonPressed(ContactListViewController* list, QWidget* button);
   void onTagButtonPressed(ContactListViewController* list, QWidget* button);
+  // The row's chat (a one-to-one room or a group) in a window of its own; checkOpenNew false.
+  void openInNewWindow(const chatlist::ChatListRow& row, bool checkOpenNew);
 
  protected:
   // viewWillAppear / viewWillDisappear and viewDidDisappear.
@@ -169,6 +190,8 @@ class ContactListViewController : public DNMRAlertBaseViewController, public Rig
   bool clearingSelection_ = false;
   quint64 appliedLoadGeneration_ = 0;
   std::unique_ptr<contactlist::ContactListLoader> loader_;
+  std::unique_ptr<ContactListActions> actions_;
+  QPointer<CustomTittleWindowController> editContactWindowController_;
 
   platform::NotificationCenter::ObserverToken groupInfoUpdateToken_ = 0;
   platform::NotificationCenter::ObserverToken contactDataUpdateToken_ = 0;

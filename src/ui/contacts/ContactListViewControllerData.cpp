@@ -95,6 +95,12 @@ ContactListViewController* ContactListViewController::makeForHost(QWidget* host)
                                 Q_ARG(chatlist::ChatListRow, chatlist::ChatListRow(*group)));
     }
   });
+  connect(list, &ContactListViewController::openInNewWindow, host,
+          [weakHost](const chatlist::ChatListRow& row, bool checkOpenNew) {
+            if (weakHost)
+              QMetaObject::invokeMethod(weakHost, "openInNewWindow", Qt::DirectConnection,
+                                        Q_ARG(chatlist::ChatListRow, row), Q_ARG(bool, checkOpenNew));
+          });
   connect(list, &ContactListViewController::onContactListSearchTextChange, host, [weakHost](const QString& text) {
     if (weakHost) QMetaObject::invokeMethod(weakHost, "onContactListSearchTextChange", Q_ARG(QString, text));
   });

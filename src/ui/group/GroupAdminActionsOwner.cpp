@@ -3,6 +3,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/rooms/Contact.h"
 #include "ui/forward/ChooseContactViewController.h"
+#include "ui/forward/OwnerChooserSetup.h"
 #include "ui/group/GroupAdminActions.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -44,18 +45,7 @@ void GroupAdminActions::showTransferRoot(const GroupInfoPtr& group) {
   }
   window->setTitleStr(title);
   ChooseContactViewController* chooser = transferChooser_;
-  chooser->chooseType = choose::kChooseTypeAll;
-  chooser->hideBot = true;
-  chooser->hideGroup = true;
-  chooser->hideRecent = true;
-  chooser->showSBcontact = false;
-  chooser->hideFavorite = true;
-  chooser->setConfirmButtonStr(foundation::localized(kOkKey));
-  QList<choose::Entry> candidates;
-  for (const ContactPtr& member : chatlist::ChatRoomActions::ownerCandidates(group))
-    if (member) candidates.append(member);
-  chooser->contacts = candidates;
-  chooser->reloadDataSource();
+  choose::setupOwnerChooser(*chooser, chatlist::ChatRoomActions::ownerCandidates(group), foundation::localized(kOkKey));
   QPointer<GroupIMViewController> weakView(&vc_);
   chooser->onSendButton = [weakView, group](const QList<choose::Entry>& selected) {
     if (!weakView || selected.isEmpty()) return;

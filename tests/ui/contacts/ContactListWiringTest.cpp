@@ -1,10 +1,12 @@
 // The contact list in the main window's contacts tab, made through the window's list hook: the
 // window creates it once, hides its table while the global search has text, lays the tag list
-// over it on the tag button and opens the chat of a contact chosen in it.
+// over it on the tag button, opens the chat of a contact chosen in it, and opens it in a window of
+// its own from the row menu.
 #include <QLineEdit>
 #include <QTest>
 
 #include "ContactListTestSupport.h"
+#include "ui/contacts/ContactListActions.h"
 #include "ui/contacts/ContactListViewController.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/main/MainViewController.h"
@@ -73,6 +75,10 @@ TEST_F(ContactListWiringTest, TheMainWindowMakesTheListOnceAndHearsItsReports) {
     const ChatRoomPtr room = ChatRoom::readByAccountName(QStringLiteral("wired"), 0);
     return room && host->isRightViewController(chatlist::ChatListRow(room));
   }));
+
+  // "Open in seperate window" from the row menu: the window opens the chat in a window of its own.
+  list->actions().openInWindow(contactlist::Item(wired));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return host->windowsArray().size() == 1; }));
 }
 
 }  // namespace

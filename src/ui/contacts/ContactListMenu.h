@@ -1,0 +1,40 @@
+#pragma once
+// The contact list's right-click menu: which rows get one and which items each kind of row shows.
+// A contact: open in a window, its room settings, the favourite item (friends only), edit, and
+// unless it is the product's official account unfriend and block. A group the account has a
+// relation to: open in a window, its settings, the favourite item and leave. Headers, rows
+// beyond the data and groups with relation 0 get none.
+//
+// Each item keeps its row's object and runs the list's action (ContactListActions) only while the
+// list is there. Main thread only.
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "ui/contacts/ContactListData.h"
+
+class ContactListViewController;
+class QMenu;
+class QWidget;
+
+namespace contactlistmenu {
+
+// Item texts (keys of the language tables).
+inline const QString kOpenInWindowKey = QStringLiteral("Open in seperate window");
+inline const QString kChatroomSettingsKey = QStringLiteral("Chatroom Settings");
+inline const QString kGroupSettingsKey = QStringLiteral("Group Settings");
+inline const QString kAddFavoriteKey = QStringLiteral("Add To Favorite");
+inline const QString kRemoveFavoriteKey = QStringLiteral("Remove From Favorite");
+inline const QString kEditContactKey = QStringLiteral("item_contact_edit");
+inline const QString kUnfriendKey = QStringLiteral("Unfriend");
+inline const QString kBlockKey = QStringLiteral("block");
+inline const QString kLeaveKey = QStringLiteral("Leave");
+
+// The object of table row `row` when that row gets a menu; nullopt for -1, a header, a row
+// beyond the data, a null record or a group whose relation is 0.
+std::optional<contactlist::Item> menuObjectAtRow(const QList<contactlist::Row>& rows, int row);
+
+// The menu of one row object (owned by the caller), or nullptr when it gets none.
+QMenu* createMenu(ContactListViewController& list, const contactlist::Item& item, QWidget* parent = nullptr);
+
+}  // namespace contactlistmenu
