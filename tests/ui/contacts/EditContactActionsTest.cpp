@@ -348,4 +348,39 @@ TEST_F(EditContactActionsTest, CommonGroupsListOnlyJoinedGroupsAndErrorsGoToTheM
             QStringLiteral("%1 (5)").arg(foundation::localized(editcontact::kUnknownErrorKey)));
 }
 
+TEST_F(EditContactActionsTest, AddingABotSendsTargetTypeZero) {
+  ContactPtr bot = person(QStringLiteral("@weather"), false, true);
+  show(bot);
+  profile->onAddFriendBtn();
+  // A bot is added by the account's user id.
+  ASSERT_TRUE(emulator->waitForRequests(QStringLiteral("/brisvane/user/"), 1));
+  const QJsonObject request = emulator->lastRequest(QStringLiteral("/brisvane/user/"));
+  EXPECT_TRUE(request.value("path").toString().endsWith(QStringLiteral("/friend")));
+  const QJsonObject body = request.value("json").toObject();
+  EXPECT_EQ(body.value("type").toInt(), 0);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bot->isFriend; }));
+  settle();
+  EXPECT_TRUE(profile->chatBtn->isVisible());
+}
+
+TEST_F(EditContactActionsTest, TheAvatarClickShowsThePictureAndABotsDoesNothing) {
+  QImage picture(16, 16, QImage::Format_ARGB32);
+  picture.fill(Qt::blue);
+  editcontactlater::Later later;
+  later.loadAvatarImage = [&](const QString&, editcontactlater::Later::AvatarArrived) { return picture; };
+  editcontactlater::setLater(later);
+  ContactPtr withPhoto = person(QStringLiteral("vic"));
+  withPhoto->photoKey = QStringLiteral("p1");
+  show(withPhoto);
+  QTest::mouseClick(profile->avatarImageView, Qt::LeftButton);
+  ASSERT_NE(profile->tempWindowController(), nullptr);
+  profile->tempWindowController()->closeWindow();
+  testsupport::spinFor(0);
+
+  show(person(QStringLiteral("@bot")));
+  QPointer<CustomTittleWindowController> before = profile->tempWindowController();
+  QTest::mouseClick(profile->avatarImageView, Qt::LeftButton);
+  EXPECT_EQ(profile->tempWindowController(), before.data());
+}
+
 }  // namespace

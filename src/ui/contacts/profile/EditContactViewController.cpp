@@ -391,11 +391,20 @@ void EditContactViewController::layoutContent() {
   editDisplayNameConfirmBtn->setGeometry(rowWidth - 8 - 88, 66, 88, 32);
 
   stackView->setGeometry(kMargin, kButtonsTop, w - 2 * kMargin, kButtonsHeight);
+  // The shown buttons share the row, none narrower than its width value.
+  QList<CursorButton*> shownButtons;
+  for (CursorButton* button : {chatBtn, phoneCallBtn, videoCallBtn, momentBtn})
+    if (!button->isHidden()) shownButtons.append(button);
+  const int count = static_cast<int>(shownButtons.size());
   int bx = 0;
-  for (auto [button, width] : {std::pair{chatBtn, chatBtnConstraint}, std::pair{phoneCallBtn, callBtnConstraint},
-                               std::pair{videoCallBtn, videoBtnConstraint}, std::pair{momentBtn, kButtonWidth}}) {
-    if (button->isHidden()) continue;
-    button->setGeometry(bx, 0, std::min(width, stackView->width() - bx), kButtonsHeight);
+  for (CursorButton* button : shownButtons) {
+    const int share = (stackView->width() - 8 * (count - 1)) / count;
+    const int least = button == chatBtn        ? chatBtnConstraint
+                      : button == phoneCallBtn ? callBtnConstraint
+                      : button == videoCallBtn ? videoBtnConstraint
+                                               : kButtonWidth;
+    const int width = std::max(0, std::min(stackView->width() - bx, std::max(share, least)));
+    button->setGeometry(bx, 0, width, kButtonsHeight);
     bx += width + 8;
   }
   addFriendBtn->setGeometry(kMargin, kButtonsTop + 6, w - 2 * kMargin, 36);
