@@ -175,7 +175,6 @@ void EditContactViewController::customUI() {
   formatter->setMaximumLength(kNameLimit);
   displayNameTextField->setValidator(formatter);
   connect(displayNameTextField, &QLineEdit::textEdited, this, [this] { onNameTextChanged(); });
-  connect(displayNameTextField, &QLineEdit::returnPressed, this, [this] { editDisplayNameConfirmAction(); });
   wordCountTipLabel = new QLabel(editDisplayNameView);
   wordCountTipLabel->setFont(DefaultStyle::systemFont(12));
   wordCountTipLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

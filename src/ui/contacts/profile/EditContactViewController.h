@@ -246,5 +246,4 @@ class EditContactViewController : public DNMRAlertBaseViewController,
   // Bumped by each refresh: a tag read that comes back late for an older contact is dropped.
   quint64 refreshGeneration_ = 0;
   int pendingWork_ = 0;
-  bool laidOutOnce_ = false;
 };
