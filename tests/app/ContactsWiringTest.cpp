@@ -1,16 +1,20 @@
 // The contact tab as the application wires it: a chat view's contact card is the contact
-// profile, opened on the card's contact with its reason.
+// profile, opened on the card's contact with its reason, and a group administrator's card of a
+// member has the group view carry out the member operations.
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
 #include "app/ContactsWiring.h"
+#include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
+#include "core/session/LoginManager.h"
 #include "ui/chat/BaseMessageForward.h"
 #include "ui/contacts/BlockTableCellView.h"
 #include "ui/contacts/ContactListLater.h"
 #include "ui/contacts/ContactTableCellView.h"
 #include "ui/contacts/profile/EditContactLater.h"
 #include "ui/contacts/profile/EditContactViewController.h"
+#include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewController.h"
 #include "ui/main/MainViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -50,6 +54,33 @@ TEST_F(ContactsWiringTest, AChatViewsContactCardOpensTheProfileOnTheContact) {
   EXPECT_FALSE(profile->viewAsGroupAdmin);
   EXPECT_TRUE(window->isVisible());
   window->closeWindow();
+  testsupport::drain();
+}
+
+TEST_F(ContactsWiringTest, AGroupAdministratorsCardOfAMemberHasTheGroupViewAsItsDelegate) {
+  const QString before = LoginManager::instance().loginAccountName();
+  LoginManager::instance().setLoginAccountName(QStringLiteral("alice"));
+  auto group = std::make_shared<GroupInfo>();
+  group->groupId = 77;
+  group->type = 0;
+  group->memberList = QStringLiteral(
+      R"([{"userName":"alice","userId":1,"position":9},{"userName":"bob","userId":2,"banExpiredTime":9999}])");
+  GroupIMViewController vc;
+  vc.roomInfo_ = group;
+  auto bob = std::make_shared<Contact>();
+  bob->accountName = QStringLiteral("bob");
+  bob->userId = 2;
+  vc.showContactInfo(bob, 5, group);
+  auto* window = qobject_cast<CustomTittleWindowController*>(vc.editContactWindowController.data());
+  ASSERT_TRUE(window);
+  auto* profile = qobject_cast<EditContactViewController*>(window->contentViewController());
+  ASSERT_TRUE(profile);
+  EXPECT_TRUE(profile->viewAsGroupAdmin);
+  EXPECT_TRUE(profile->selectContactIsBanned());
+  EXPECT_FALSE(profile->selectContactIsAdmin());
+  EXPECT_EQ(profile->groupDelegate(), static_cast<MemberInfoGroupDelegate*>(&vc));
+  window->closeWindow();
+  LoginManager::instance().setLoginAccountName(before);
   testsupport::drain();
 }
 
