@@ -3,13 +3,21 @@
 #include "core/contacts/ContactChecks.h"
 #include "core/contacts/SuggestedFriendManager.h"
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/Log.h"
+#include "ui/chat/BaseMessageForward.h"
 #include "ui/contacts/BlockTableCellView.h"
 #include "ui/contacts/ContactListLater.h"
 #include "ui/contacts/ContactListViewController.h"
 #include "ui/contacts/ContactTableCellView.h"
+#include "ui/contacts/add/AddContactLater.h"
 #include "ui/contacts/add/AddContactViewController.h"
 #include "ui/contacts/add/AddContactWindow.h"
+#include "ui/contacts/profile/ContactProfileOpener.h"
+#include "ui/contacts/profile/EditContactLater.h"
+#include "ui/contacts/profile/EditContactViewController.h"
 #include "ui/hcaptcha/HCaptchaWindowController.h"
+#include "ui/im/IMViewController.h"
+#include "ui/im/IMViewHeadServices.h"
 #include "ui/main/MainViewController.h"
 
 namespace app {
@@ -30,6 +38,10 @@ void installContacts() {
   contactlistlater::Later later = contactlistlater::later();
   // Read on the list's loader queue: the manager's list blocks on the database.
   later.getSuggestedFriendList = [] { return SuggestedFriendManager::instance().getSuggestedFriendList(); };
+  // The row menu's "edit" opens the profile, one window for the list.
+  later.editContact = [](ContactListViewController& owner, const ContactPtr& contact) {
+    contactprofile::open(&owner, contact, 0);
+  };
   contactlistlater::setLater(std::move(later));
   // Rows ask the file transfer's avatar loader, as the chat list's rows do.
   ContactTableCellView::setAvatarImageProvider(
@@ -39,6 +51,35 @@ void installContacts() {
   BlockTableCellView::setAvatarImageProvider([](const QString& photoKey, BlockTableCellView::AvatarArrived arrived) {
     return filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, std::move(arrived));
   });
+
+  // The chat views' contact card is the contact profile.
+  forwarding::Services forward = BaseMessageForward::services();
+  forward.editContactViewController = [](const forwarding::ContactCardRequest& request) -> QWidget* {
+    return contactprofile::makeForRequest(request);
+  };
+  BaseMessageForward::setServices(std::move(forward));
+  editcontactlater::Later profile = editcontactlater::later();
+  profile.loadAvatarImage = [](const QString& photoKey, editcontactlater::Later::AvatarArrived arrived) {
+    return filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, std::move(arrived));
+  };
+  // Calls go to the call manager the chat header uses, read when the call starts.
+  profile.callFreeCallWithAccountName = [](const QString& accountName, int callType) {
+    const auto call = IMViewController::headServices().callFreeCallWithAccountName;
+    if (call)
+      call(accountName, callType);
+    else
+      DLogDebug("contact profile: no call manager registered");
+  };
+  editcontactlater::setLater(std::move(profile));
+
+  // The add-contact window's recommended accounts open the profile.
+  addcontactlater::Later add = addcontactlater::later();
+  add.makeContactProfile = [](AddContactViewController&) -> QWidget* { return new EditContactViewController; };
+  add.setSelectContact = [](QWidget* content, const ContactPtr& contact) {
+    if (auto* profile = qobject_cast<EditContactViewController*>(content)) profile->setSelectContact(contact);
+  };
+  addcontactlater::setLater(std::move(add));
+
   // Searches and adds that meet the hCaptcha challenge solve it in its window.
   contacthcaptcha::setRunner(
       [](contacthcaptcha::Solved solved) { HCaptchaWindowController::doHcaptchaOnSuccess(std::move(solved)); });

@@ -1,49 +1,87 @@
-// The main window's add-contact request as the program wires it: the window opens with the
-// request's search text, is reused by the next request, and goes with the main window's other
-// feature windows.
-#include <QLineEdit>
-#include <QPointer>
+// The contact tab as the application wires it: a chat view's contact card is the contact
+// profile, opened on the card's contact with its reason, and a group administrator's card of a
+// member has the group view carry out the member operations.
+#include <gtest/gtest.h>
 
-#include "EngineTestSupport.h"
 #include "TestSupport.h"
 #include "app/ContactsWiring.h"
-#include "ui/contacts/add/AddContactViewController.h"
+#include "core/groups/GroupInfo.h"
+#include "core/rooms/Contact.h"
+#include "core/session/LoginManager.h"
+#include "ui/chat/BaseMessageForward.h"
+#include "ui/contacts/BlockTableCellView.h"
+#include "ui/contacts/ContactListLater.h"
+#include "ui/contacts/ContactTableCellView.h"
+#include "ui/contacts/profile/EditContactLater.h"
+#include "ui/contacts/profile/EditContactViewController.h"
+#include "ui/group/GroupIMViewController.h"
+#include "ui/im/IMViewController.h"
 #include "ui/main/MainViewController.h"
+#include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
 
-class ContactsWiringTest : public enginetest::EngineTest {
+class ContactsWiringTest : public ::testing::Test {
  protected:
-  static AddContactViewController* shown() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (!widget->isVisible()) continue;
-      if (auto* found = widget->findChild<AddContactViewController*>()) return found;
-    }
-    return nullptr;
+  void SetUp() override { app::installContacts(); }
+  void TearDown() override {
+    BaseMessageForward::setServices({});
+    editcontactlater::setLater({});
+    contactlistlater::setLater({});
+    ContactTableCellView::setAvatarImageProvider({});
+    BlockTableCellView::setAvatarImageProvider({});
+    MainViewController::resetHooksForTesting();
   }
 };
 
-TEST_F(ContactsWiringTest, TheAddContactRequestOpensOneWindowThatClosesWithTheOtherFeatureWindows) {
-  int closedBefore = 0;
-  MainViewController::FeatureWindows features;
-  features.closeFeatureWindows = [&](MainViewController*) { ++closedBefore; };
-  app::addContactWindows(features);
-  ASSERT_TRUE(features.showAddContact);
+TEST_F(ContactsWiringTest, AChatViewsContactCardOpensTheProfileOnTheContact) {
+  ASSERT_TRUE(BaseMessageForward::services().editContactViewController);
+  ASSERT_TRUE(editcontactlater::later().loadAvatarImage);
+  IMViewController vc;
+  vc.resize(600, 500);
+  vc.loadViewIfNeeded();
+  auto carol = std::make_shared<Contact>();
+  carol->accountName = QStringLiteral("carol");
+  carol->displayName = QStringLiteral("Carol");
+  carol->isFriend = true;
+  vc.showContactInfo(carol, 8, nullptr);
+  auto* window = qobject_cast<CustomTittleWindowController*>(vc.editContactWindowController.data());
+  ASSERT_TRUE(window);
+  auto* profile = qobject_cast<EditContactViewController*>(window->contentViewController());
+  ASSERT_TRUE(profile);
+  EXPECT_EQ(profile->selectContact(), carol);
+  EXPECT_EQ(profile->reason, 8);
+  EXPECT_FALSE(profile->viewAsGroupAdmin);
+  EXPECT_TRUE(window->isVisible());
+  window->closeWindow();
+  testsupport::drain();
+}
 
-  features.showAddContact(nullptr, {{QStringLiteral("searchText"), QStringLiteral("bob")}});
-  QPointer<AddContactViewController> first = shown();
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->emailTextField()->text(), QStringLiteral("bob"));
-  features.showAddContact(nullptr, {});
-  EXPECT_EQ(shown(), first.data()) << "a second request reuses the window";
-
-  features.closeFeatureWindows(nullptr);
-  EXPECT_EQ(closedBefore, 1) << "the windows closed before still close";
-  ASSERT_TRUE(testsupport::spinUntil([&] { return shown() == nullptr; }));
-  features.showAddContact(nullptr, {});
-  ASSERT_TRUE(shown());
-  EXPECT_NE(shown(), first.data()) << "after closing, a new window";
-  features.closeFeatureWindows(nullptr);
+TEST_F(ContactsWiringTest, AGroupAdministratorsCardOfAMemberHasTheGroupViewAsItsDelegate) {
+  const QString before = LoginManager::instance().loginAccountName();
+  LoginManager::instance().setLoginAccountName(QStringLiteral("alice"));
+  auto group = std::make_shared<GroupInfo>();
+  group->groupId = 77;
+  group->type = 0;
+  group->memberList = QStringLiteral(
+      R"([{"userName":"alice","userId":1,"position":9},{"userName":"bob","userId":2,"banExpiredTime":9999}])");
+  GroupIMViewController vc;
+  vc.roomInfo_ = group;
+  auto bob = std::make_shared<Contact>();
+  bob->accountName = QStringLiteral("bob");
+  bob->userId = 2;
+  vc.showContactInfo(bob, 5, group);
+  auto* window = qobject_cast<CustomTittleWindowController*>(vc.editContactWindowController.data());
+  ASSERT_TRUE(window);
+  auto* profile = qobject_cast<EditContactViewController*>(window->contentViewController());
+  ASSERT_TRUE(profile);
+  EXPECT_TRUE(profile->viewAsGroupAdmin);
+  EXPECT_TRUE(profile->selectContactIsBanned());
+  EXPECT_FALSE(profile->selectContactIsAdmin());
+  EXPECT_EQ(profile->groupDelegate(), static_cast<MemberInfoGroupDelegate*>(&vc));
+  window->closeWindow();
+  LoginManager::instance().setLoginAccountName(before);
+  testsupport::drain();
 }
 
 }  // namespace

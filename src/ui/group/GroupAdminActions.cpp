@@ -125,6 +125,10 @@ const platform::DispatchQueue::Ptr& memberListQueue() {
   return queue;
 }
 
+void report(const GroupAdminActions::Done& done, bool confirmed) {
+  if (done) done(confirmed);
+}
+
 QString errorTextOf(const std::optional<platform::Error>& error) {
   return chatlist::ChatRoomActions::requestFailureText(error, QJsonValue());
 }
@@ -205,30 +209,32 @@ void GroupAdminActions::banSenderOf(const ChatMessageSubject& subject, bool bann
   doUpdateMember(record->sender, banned, vc_.roomInfo_ && vc_.roomInfo_->type.value_or(0) == 1);
 }
 
-void GroupAdminActions::memberInfoSetBannedStateForContact(const ContactPtr& contact, bool setBanned) {
-  if (!contact || contact->accountName.isEmpty()) return;
-  doUpdateMember(contact->accountName, setBanned, vc_.roomInfo_ && vc_.roomInfo_->type.value_or(0) == 1);
+void GroupAdminActions::memberInfoSetBannedStateForContact(const ContactPtr& contact, bool setBanned, Done done) {
+  if (!contact || contact->accountName.isEmpty()) return report(done, false);
+  doUpdateMember(contact->accountName, setBanned, vc_.roomInfo_ && vc_.roomInfo_->type.value_or(0) == 1,
+                 std::move(done));
 }
 
-void GroupAdminActions::doUpdateMember(const QString& member, bool banned, bool isAnonymous) {
-  if (member.isEmpty() || !mayAct("doUpdateMember")) return;
+void GroupAdminActions::doUpdateMember(const QString& member, bool banned, bool isAnonymous, Done done) {
+  if (member.isEmpty() || !mayAct("doUpdateMember")) return report(done, false);
   QPointer<GroupIMViewController> weakView(&vc_);
-  calls().setMemberSpeak(member, *vc_.roomInfo_->groupId, banned, isAnonymous,
-                         [weakView, member, banned](const api::ReplyData& data, const api::HttpResponse&,
-                                                    const std::optional<platform::Error>& error) {
-                           const qint64 status = api::replyStatus(data.json);
-                           onView(weakView, [member, banned, error, status](GroupIMViewController& view) {
-                             if (error) {
-                               view.showAlert(errorTextOf(error));
-                             } else if (status == 1) {
-                               view.adminActions().updateLocaGroupInfoWithlUser(member,
-                                                                                banned ? kBannedTime : qint64(0));
-                             } else {
-                               // Refused: the member list stays as it was, and the user learns why.
-                               view.showAlert(LoginManager::getErrorMsgFromState(status));
-                             }
-                           });
-                         });
+  calls().setMemberSpeak(
+      member, *vc_.roomInfo_->groupId, banned, isAnonymous,
+      [weakView, member, banned, done = std::move(done)](const api::ReplyData& data, const api::HttpResponse&,
+                                                         const std::optional<platform::Error>& error) {
+        const qint64 status = api::replyStatus(data.json);
+        onView(weakView, [member, banned, error, status, done](GroupIMViewController& view) {
+          if (error) {
+            view.showAlert(errorTextOf(error));
+          } else if (status == 1) {
+            view.adminActions().updateLocaGroupInfoWithlUser(member, banned ? kBannedTime : qint64(0));
+          } else {
+            // Refused: the member list stays as it was, and the user learns why.
+            view.showAlert(LoginManager::getErrorMsgFromState(status));
+          }
+          report(done, !error && status == 1);
+        });
+      });
 }
 
 // ---- The local member list ----
@@ -268,46 +274,48 @@ void GroupAdminActions::storeMemberList(QJsonArray members) {
 
 // ---- Roles and removal ----
 
-void GroupAdminActions::memberInfoSetAdminStateForContact(const ContactPtr& contact, bool setAdmin) {
-  setMemberPosition(contact, setAdmin ? kPositionAdmin : kPositionMember);
+void GroupAdminActions::memberInfoSetAdminStateForContact(const ContactPtr& contact, bool setAdmin, Done done) {
+  setMemberPosition(contact, setAdmin ? kPositionAdmin : kPositionMember, std::move(done));
 }
 
-void GroupAdminActions::setMemberPosition(const ContactPtr& contact, int position) {
-  if (!contact || !contact->userId || !mayAct("setMemberPosition")) return;
+void GroupAdminActions::setMemberPosition(const ContactPtr& contact, int position, Done done) {
+  if (!contact || !contact->userId || !mayAct("setMemberPosition")) return report(done, false);
   vc_.hudShow(true);
   const qint64 userId = *contact->userId;
   QPointer<GroupIMViewController> weakView(&vc_);
-  calls().changeUserPosition(userId, position, *vc_.roomInfo_->groupId, vc_.roomInfo_->type.value_or(0) == 1,
-                             [weakView, userId, position](const api::ReplyData& data, const api::HttpResponse&,
-                                                          const std::optional<platform::Error>& error) {
-                               const qint64 status = api::replyStatus(data.json);
-                               onView(weakView, [userId, position, error, status](GroupIMViewController& view) {
-                                 view.hudShow(false);
-                                 if (status == kStatusTooManyAdmins) {
-                                   view.showAlert(foundation::localized(kTooManyAdminsKey));
-                                 } else if (status == kStatusNoPermission) {
-                                   view.showAlert(foundation::localized(kAdminOnlyKey),
-                                                  foundation::localized(kNoPermissionKey));
-                                 } else if (status == 1 && !error) {
-                                   view.adminActions().updateLocaGroupInfoWithlUser(userId, position);
-                                 } else {
-                                   view.showAlert(LoginManager::getErrorMsgFromState(status));
-                                 }
-                               });
-                             });
+  calls().changeUserPosition(
+      userId, position, *vc_.roomInfo_->groupId, vc_.roomInfo_->type.value_or(0) == 1,
+      [weakView, userId, position, done = std::move(done)](const api::ReplyData& data, const api::HttpResponse&,
+                                                           const std::optional<platform::Error>& error) {
+        const qint64 status = api::replyStatus(data.json);
+        onView(weakView, [userId, position, error, status, done](GroupIMViewController& view) {
+          view.hudShow(false);
+          if (status == kStatusTooManyAdmins) {
+            view.showAlert(foundation::localized(kTooManyAdminsKey));
+          } else if (status == kStatusNoPermission) {
+            view.showAlert(foundation::localized(kAdminOnlyKey), foundation::localized(kNoPermissionKey));
+          } else if (status == 1 && !error) {
+            view.adminActions().updateLocaGroupInfoWithlUser(userId, position);
+          } else {
+            view.showAlert(LoginManager::getErrorMsgFromState(status));
+          }
+          report(done, status == 1 && !error);
+        });
+      });
 }
 
-void GroupAdminActions::memberInfoKickMemberForContact(const ContactPtr& contact) {
-  if (!contact || !mayAct("memberInfoKickMemberForContact")) return;
+void GroupAdminActions::memberInfoKickMemberForContact(const ContactPtr& contact, Done done) {
+  if (!contact || !mayAct("memberInfoKickMemberForContact")) return report(done, false);
   vc_.hudShow(true);
   QPointer<GroupIMViewController> weakView(&vc_);
-  calls().kickUser(contact, vc_.roomInfo_, [weakView](qint64 status) {
-    onView(weakView, [status](GroupIMViewController& view) {
+  calls().kickUser(contact, vc_.roomInfo_, [weakView, done = std::move(done)](qint64 status) {
+    onView(weakView, [status, done](GroupIMViewController& view) {
       view.hudShow(false);
       if (status == 1)
         view.baseForward().closeContactInfoCard();
       else
         view.showAlert(LoginManager::getErrorMsgFromState(status));
+      report(done, status == 1);
     });
   });
 }

@@ -27,6 +27,7 @@ class GroupAdminActions {
  public:
   using Records = QList<std::shared_ptr<MessageProtocol>>;
   using ContactPtr = std::shared_ptr<Contact>;
+  using Done = std::function<void(bool confirmed)>;
 
   // Member positions sent and read here; a ban set here is recorded as kBannedTime.
   static constexpr int kPositionMember = 0;
@@ -49,19 +50,21 @@ class GroupAdminActions {
   void onUnBannedMember(const ChatMessageSubject& subject);
   // Sets or lifts the member's speaking ban on the service; the local member list follows a
   // confirmed change, a refused one is told.
-  void doUpdateMember(const QString& member, bool banned, bool isAnonymous);
+  void doUpdateMember(const QString& member, bool banned, bool isAnonymous, Done done = {});
   // The member's entry (matched by "userName", an empty one when absent) gets the ban time and
   // moves to the end of the member list, which is stored.
   void updateLocaGroupInfoWithlUser(const QString& member, qint64 banExpiredTime);
   // The same by "userId" with the position.
   void updateLocaGroupInfoWithlUser(qint64 userId, int position);
 
-  // The member card's actions on a member of this group.
-  void memberInfoSetAdminStateForContact(const ContactPtr& contact, bool setAdmin);
-  void memberInfoSetBannedStateForContact(const ContactPtr& contact, bool setBanned);
-  void memberInfoKickMemberForContact(const ContactPtr& contact);
+  // The member card's actions on a member of this group. `done` (optional) runs on the GUI thread
+  // with true once the service confirmed the change, false when it was refused, failed or not
+  // sent; it does not run when the view went away first.
+  void memberInfoSetAdminStateForContact(const ContactPtr& contact, bool setAdmin, Done done = {});
+  void memberInfoSetBannedStateForContact(const ContactPtr& contact, bool setBanned, Done done = {});
+  void memberInfoKickMemberForContact(const ContactPtr& contact, Done done = {});
   // Sets the member's position on the service; the local member list follows a confirmed change.
-  void setMemberPosition(const ContactPtr& contact, int position);
+  void setMemberPosition(const ContactPtr& contact, int position, Done done = {});
 
   // The owner must appoint a new owner before leaving: asks, then offers the chooser.
   void showRootLeaveAlert(const GroupInfoPtr& group);

@@ -44,6 +44,7 @@
 #include "ui/chat/IMHeadView.h"
 #include "ui/chat/IMSelectMessageView.h"
 #include "ui/chat/IMTableView.h"
+#include "ui/chat/MemberInfoGroupDelegate.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/group/GroupIMViewRows.h"
@@ -84,7 +85,8 @@ class GroupIMViewController : public BaseMessageViewController,
                               public IMTableCellViewDelegate,
                               public IMMessageItemDelegate,
                               public IMMessageTextItemDelegate,
-                              public IMHeadViewDelegate {
+                              public IMHeadViewDelegate,
+                              public MemberInfoGroupDelegate {
   Q_OBJECT
 
  public:
@@ -484,6 +486,11 @@ class GroupIMViewController : public BaseMessageViewController,
   GroupPins& pins();
   GroupAdminActions& adminActions();
   GroupHeadMenu& headMenu();
+
+  // MemberInfoGroupDelegate: a member profile's operations, carried out by adminActions().
+  void memberInfoSetAdminStateForContact(const std::shared_ptr<Contact>& contact, bool setAdmin, Done done) override;
+  void memberInfoSetBannedStateForContact(const std::shared_ptr<Contact>& contact, bool setBanned, Done done) override;
+  void memberInfoKickMemberForContact(const std::shared_ptr<Contact>& contact, Done done) override;
 
   // ---- Cell events and reactions (GroupCellEvents*.cpp, GroupReactions*.cpp) ----
   // The cells' reports and questions, handed to cellEvents(); album photos report to reactions().

@@ -36,6 +36,17 @@ GroupPins& GroupIMViewController::pins() {
 GroupAdminActions& GroupIMViewController::adminActions() {
   return made(adminActions_, *this);
 }
+void GroupIMViewController::memberInfoSetAdminStateForContact(const std::shared_ptr<Contact>& contact, bool setAdmin,
+                                                              Done done) {
+  adminActions().memberInfoSetAdminStateForContact(contact, setAdmin, std::move(done));
+}
+void GroupIMViewController::memberInfoSetBannedStateForContact(const std::shared_ptr<Contact>& contact, bool setBanned,
+                                                               Done done) {
+  adminActions().memberInfoSetBannedStateForContact(contact, setBanned, std::move(done));
+}
+void GroupIMViewController::memberInfoKickMemberForContact(const std::shared_ptr<Contact>& contact, Done done) {
+  adminActions().memberInfoKickMemberForContact(contact, std::move(done));
+}
 GroupHeadMenu& GroupIMViewController::headMenu() {
   return made(headMenu_, *this);
 }

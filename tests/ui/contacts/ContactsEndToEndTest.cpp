@@ -41,8 +41,8 @@ const QString kAnswer = QStringLiteral("Hi Alice, good to have you here");
 bool listsAccount(const ContactListViewController& list, const QString& accountName) {
   const contactlist::Lists& lists = list.lists();
   for (const contactlist::Item& item : lists.recentAddContacts)
-    if (const auto* contact = std::get_if<ContactPtr>(&item); contact && *contact &&
-                                                               (*contact)->accountName == accountName)
+    if (const auto* contact = std::get_if<ContactPtr>(&item);
+        contact && *contact && (*contact)->accountName == accountName)
       return true;
   for (const ContactPtr& contact : lists.contacts)
     if (contact && contact->accountName == accountName) return true;
@@ -75,8 +75,7 @@ std::unique_ptr<IMViewController> shownChat(const QString& peer) {
   view->resize(700, 600);
   view->show();
   view->activateWindow();
-  EXPECT_TRUE(
-      testsupport::spinUntil([&] { return view->configedForTesting() && !view->pageReadPending(); }, 15000));
+  EXPECT_TRUE(testsupport::spinUntil([&] { return view->configedForTesting() && !view->pageReadPending(); }, 15000));
   return view;
 }
 
@@ -135,8 +134,7 @@ class ContactsEndToEndTest : public apitest::EmulatorTest {
     ASSERT_TRUE(window);
     ASSERT_EQ(window->emailTextField()->text(), QStringLiteral("bob"));
     QTest::keyClick(window->emailTextField(), Qt::Key_Return);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return window->addButton()->isVisible(); }, 15000))
-        << "bob was not found";
+    ASSERT_TRUE(testsupport::spinUntil([&] { return window->addButton()->isVisible(); }, 15000)) << "bob was not found";
     emulator->respond({{"method", "GET"},
                        {"path", "/api/v4/captcha"},
                        {"status", 200},
@@ -176,7 +174,8 @@ TEST_F(ContactsEndToEndTest, AFoundAndAddedPersonAcceptsAndBothChat) {
   ASSERT_TRUE(peer);
   addBobThroughTheCaptcha();
   ASSERT_FALSE(HasFatalFailure());
-  const QJsonObject invitation = emulator->lastRequest(QStringLiteral("/api/v4/contact/invite")).value("json").toObject();
+  const QJsonObject invitation =
+      emulator->lastRequest(QStringLiteral("/api/v4/contact/invite")).value("json").toObject();
   EXPECT_EQ(invitation.value("targetName").toString(), QStringLiteral("bob"));
   EXPECT_EQ(invitation.value("captchaCode").toString(), QStringLiteral("8246"));
 

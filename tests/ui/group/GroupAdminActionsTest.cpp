@@ -5,6 +5,7 @@
 #include "core/database/records/UnFinishedControl.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/Contact.h"
+#include "ui/chat/MemberInfoGroupDelegate.h"
 
 namespace {
 
@@ -393,6 +394,50 @@ TEST_F(GroupAdminTest, AnswersArrivingAfterTheViewIsGoneAreDropped) {
   pending(data, api::HttpResponse(), std::nullopt);
   settle();
   EXPECT_FALSE(lastEntry(storedMembers()).contains("banExpiredTime"));
+}
+
+TEST_F(GroupAdminTest, AsAProfilesDelegateTheViewReportsWhetherTheServiceConfirmed) {
+  addGroupWithPositions(11);
+  recordCalls();
+  shownView();
+  setMembers(QJsonArray{QJsonObject{{"userName", accountName}, {"userId", 1}, {"position", 11}},
+                        QJsonObject{{"userName", "alice"}, {"userId", 2}}});
+  view->roomInfo_ = group();
+  // The profile finds the delegate on the chat view it was handed.
+  QObject* opener = view.get();
+  MemberInfoGroupDelegate* delegate = dynamic_cast<MemberInfoGroupDelegate*>(opener);
+  ASSERT_NE(delegate, nullptr);
+  QList<bool> answers;
+  const auto done = [&](bool confirmed) { answers.append(confirmed); };
+
+  replyStatus = 57;
+  delegate->memberInfoSetAdminStateForContact(memberContact(QStringLiteral("alice"), 2), true, done);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return answers.size() == 1; }));
+  EXPECT_FALSE(answers[0]) << "refused: the pill keeps its flag";
+  replyStatus = 1;
+  delegate->memberInfoSetAdminStateForContact(memberContact(QStringLiteral("alice"), 2), true, done);
+  delegate->memberInfoSetBannedStateForContact(memberContact(QStringLiteral("alice"), 2), true, done);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return answers.size() == 3; }));
+  EXPECT_TRUE(answers[1]);
+  EXPECT_TRUE(answers[2]);
+  errorCode = -1009;
+  delegate->memberInfoSetBannedStateForContact(memberContact(QStringLiteral("alice"), 2), false, done);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return answers.size() == 4; }));
+  EXPECT_FALSE(answers[3]);
+  settle();
+}
+
+TEST_F(GroupAdminTest, WithoutARoleTheProfilesOperationsAnswerNoAtOnce) {
+  addGroupWithPositions(0);
+  recordCalls();
+  shownView();
+  QList<bool> answers;
+  view->memberInfoSetAdminStateForContact(memberContact(QStringLiteral("alice"), 2), true,
+                                          [&](bool confirmed) { answers.append(confirmed); });
+  view->memberInfoKickMemberForContact(memberContact(QStringLiteral("alice"), 2),
+                                       [&](bool confirmed) { answers.append(confirmed); });
+  EXPECT_EQ(answers, (QList<bool>{false, false}));
+  EXPECT_TRUE(recorded().empty());
 }
 
 }  // namespace
