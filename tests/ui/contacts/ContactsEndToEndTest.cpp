@@ -13,16 +13,22 @@
 #include "PeerProcessTestSupport.h"
 #include "TestSupport.h"
 #include "core/contacts/ContactChecks.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabaseQueue.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/IMAddContactView.h"
 #include "ui/contacts/ContactListViewController.h"
 #include "ui/contacts/add/AddContactViewController.h"
 #include "ui/contacts/add/AddContactWindow.h"
+#include "ui/contacts/profile/ContactProfileOpener.h"
+#include "ui/contacts/profile/EditContactViewController.h"
+#include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CaptchaVerifyViewController.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/IMTextView.h"
@@ -158,6 +164,35 @@ class ContactsEndToEndTest : public apitest::EmulatorTest {
     ASSERT_TRUE(testsupport::spinUntil([&] { return window->chatButton()->isVisible(); }, 15000))
         << "the add did not go through";
     emulator->control("contacts.setCaptcha", {});
+  }
+
+  // The profile of the peer, opened over the contact tab, opens the chat with its chat button (the
+  // main window's "chat" request, answered here as the main window does: the room is read or made).
+  void chatFromTheProfile(const QString& peer) {
+    const ContactPtr contact = Contact::readByAccountName(peer);
+    ASSERT_TRUE(contact && contact->isFriend);
+    CustomTittleWindowController* window = contactprofile::open(list.get(), contact, 0);
+    ASSERT_TRUE(window);
+    auto* profile = qobject_cast<EditContactViewController*>(window->contentViewController());
+    ASSERT_TRUE(profile);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return profile->chatBtn->isVisible(); }));
+    testsupport::saveSnapshot(window, QStringLiteral("ContactsEndToEnd-alice-profile-of-bob"));
+    QVariantMap request;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        foundation::kLocalNotificationProcessNotification, QVariant(), platform::DispatchQueue::main(),
+        [&](const platform::Notification& n) { request = n.userInfo; });
+    QPointer<CustomTittleWindowController> shown(window);
+    profile->chatBtn->click();
+    const bool asked = testsupport::spinUntil([&] { return !request.isEmpty(); });
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    ASSERT_TRUE(asked) << "the profile's chat button asked for no chat";
+    EXPECT_EQ(request.value(QStringLiteral("chat")).toString(), peer);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !shown || !shown->isVisible(); })) << "the profile stayed open";
+    DataBaseManager::instance().getDBQueue()->inDatabase([&](database::Connection& db) {
+      if (!ChatRoom::readByAccountName(peer, ChatRoom::kTypePerson, db)) {
+        ASSERT_TRUE(ChatRoom::initWithAccount(peer, ChatRoom::kTypePerson, db));
+      }
+    });
   }
 
   Identity alice;
