@@ -33,8 +33,12 @@
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 
 namespace {
+
+using widgetcolors::setBackground;
+using widgetcolors::setTextColor;
 
 constexpr int kHeaderHeight = 60;
 constexpr int kTagBarHeight = 40;
@@ -43,21 +47,6 @@ constexpr int kBackButtonSize = 24;
 
 QColor hex(const char* text) {
   return StyleUtil::colorWithHex(QString::fromLatin1(text));
-}
-
-void setTextColor(QWidget* widget, const QColor& color) {
-  QPalette pal = widget->palette();
-  pal.setColor(QPalette::WindowText, color);
-  pal.setColor(QPalette::Text, color);
-  widget->setPalette(pal);
-}
-
-void setBackground(QWidget* widget, const QColor& color) {
-  widget->setAutoFillBackground(true);
-  QPalette pal = widget->palette();
-  pal.setColor(QPalette::Window, color);
-  pal.setColor(QPalette::Base, color);
-  widget->setPalette(pal);
 }
 
 // A named image as a button's icon at its own size (no scaling).

@@ -31,8 +31,12 @@
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 
 namespace {
+
+using widgetcolors::setBackground;
+using widgetcolors::setTextColor;
 
 constexpr int kSearchBarHeight = 60;
 constexpr int kTabBarHeight = 40;
@@ -40,22 +44,6 @@ constexpr int kSecretBaseHeight = 64;
 
 QColor hex(const char* text) {
   return StyleUtil::colorWithHex(QString::fromLatin1(text));
-}
-
-void setBackground(QWidget* widget, const QColor& color) {
-  widget->setAutoFillBackground(true);
-  QPalette pal = widget->palette();
-  pal.setColor(QPalette::Window, color);
-  pal.setColor(QPalette::Base, color);
-  widget->setPalette(pal);
-}
-
-void setTextColor(QWidget* widget, const QColor& color) {
-  QPalette pal = widget->palette();
-  pal.setColor(QPalette::WindowText, color);
-  pal.setColor(QPalette::ButtonText, color);
-  pal.setColor(QPalette::Text, color);
-  widget->setPalette(pal);
 }
 
 void setButtonImage(QPushButton* button, const QString& name, const QColor& tint = QColor()) {

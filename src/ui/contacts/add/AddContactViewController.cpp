@@ -24,9 +24,13 @@
 #include "ui/foundation/NameAvatarView.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
+
+using widgetcolors::setBackground;
+using widgetcolors::setTextColor;
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 540;
@@ -41,21 +45,6 @@ QColor hex(const char* text, double alpha = 1.0) {
 
 QString L(const char* key) {
   return foundation::localized(QString::fromUtf8(key));
-}
-
-void setBackground(QWidget* widget, const QColor& color) {
-  widget->setAutoFillBackground(true);
-  QPalette pal = widget->palette();
-  pal.setColor(QPalette::Window, color);
-  pal.setColor(QPalette::Base, color);
-  widget->setPalette(pal);
-}
-
-void setTextColor(QWidget* widget, const QColor& color) {
-  QPalette pal = widget->palette();
-  pal.setColor(QPalette::WindowText, color);
-  pal.setColor(QPalette::Text, color);
-  widget->setPalette(pal);
 }
 
 QFont systemFont(int size, bool bold = false) {
