@@ -105,6 +105,8 @@ inline const QString kPopupAnonymousGroupAdminSettingNotification =
 inline const QString kPopupCreateTagNotification = QStringLiteral("MainVCPopupCreateTagVC");
 // {"group": the group record}: the group's editor opens.
 inline const QString kPopupEditGroupNotification = QStringLiteral("MainVCPopupEditGroupVC");
+// {"group": the group record}: the group's banned members open.
+inline const QString kPopupGroupBanMemberNotification = QStringLiteral("MainVCPopupGroupBanMemberVC");
 // Observed by the tab bar: {"index": number}.
 inline const QString kChangeTabbarIndexNotification = QStringLiteral("D_CHANGE_TABBAR_INDEX");
 

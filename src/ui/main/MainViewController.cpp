@@ -217,12 +217,19 @@ void MainViewController::registerObservers() {
           [](MainViewController* self, N n) { self->localNotificationProcess(n.userInfo); });
   observe(foundation::kMessageIncomingMultiNotification,
           [](MainViewController* self, N n) { self->messageIncoming(n.userInfo); });
-  observe(foundation::kPopupAddContactNotification, [](MainViewController* self, N n) {
-    if (const auto show = hooks().features.showAddContact)
-      show(self, n.userInfo);
-    else
-      qInfo("main window: no add-contact window is registered");
-  });
+  using Popup = FeatureWindows::PopupWindow FeatureWindows::*;
+  for (const auto& [name, window] :
+       {std::pair<QString, Popup>{foundation::kPopupAddContactNotification, &FeatureWindows::showAddContact},
+        {foundation::kPopupCreateGroupNotification, &FeatureWindows::showCreateGroup},
+        {foundation::kPopupEditGroupNotification, &FeatureWindows::showEditGroup},
+        {foundation::kPopupGroupBanMemberNotification, &FeatureWindows::showGroupBanMember}}) {
+    observe(name, [name = name, window = window](MainViewController* self, N n) {
+      if (const FeatureWindows::PopupWindow show = hooks().features.*window)
+        show(self, n.userInfo);
+      else
+        qInfo("main window: no window is registered for %s", qPrintable(name));
+    });
+  }
   observe(mainwindow::kSeperatedWindowNotification,
           [](MainViewController* self, N n) { self->seperatedWindowNotif(n); });
   registerShortcutObserver();

@@ -120,9 +120,15 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
     std::function<void(MainViewController*, bool haveNewVersion)> showSetting;
     std::function<void(MainViewController*)> closeSettingWindow;
     std::function<void(MainViewController*)> showNotificationList;
-    // The add-contact window, on "MainVCPopupAddContactVC" (userInfo "searchText": a text for its
-    // ID field).
-    std::function<void(MainViewController*, const QVariantMap& userInfo)> showAddContact;
+    // The windows other parts ask for by notification, each given the notification's userInfo:
+    // add contact ("MainVCPopupAddContactVC", "searchText": a text for its ID field), create group
+    // ("MainVCPopupCreateGroupVC"), the group's members ("MainVCPopupEditGroupVC") and its banned
+    // members ("MainVCPopupGroupBanMemberVC").
+    using PopupWindow = std::function<void(MainViewController*, const QVariantMap& userInfo)>;
+    PopupWindow showAddContact;
+    PopupWindow showCreateGroup;
+    PopupWindow showEditGroup;
+    PopupWindow showGroupBanMember;
     // Every feature window closes (Me, add-contact, posts, password, gallery, stickers, kanban
     // overview, kanban and card windows, notification list, moments, safe box, group and tag
     // windows, album chooser), each window's own close handling forgetting it.

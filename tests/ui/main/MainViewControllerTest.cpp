@@ -249,17 +249,34 @@ TEST_F(MainViewTest, ActionTabsOpenFeatureWindowsAndTheMeTabKeepsThePane) {
   EXPECT_EQ(view->leftListViewController(), view->chatListViewController());
 }
 
-TEST_F(MainViewTest, TheAddContactRequestOpensTheRegisteredWindowWithItsSearchText) {
-  QList<QVariantMap> requests;
+TEST_F(MainViewTest, WindowRequestsByNotificationOpenTheirRegisteredWindowWithTheirUserInfo) {
+  std::vector<std::pair<QString, QVariantMap>> opened;
+  const auto record = [&](const char* which) {
+    return [&opened, which](MainViewController*, const QVariantMap& userInfo) {
+      opened.emplace_back(QString::fromLatin1(which), userInfo);
+    };
+  };
   MainViewController::FeatureWindows windows;
-  windows.showAddContact = [&](MainViewController*, const QVariantMap& userInfo) { requests << userInfo; };
+  windows.showAddContact = record("add contact");
+  windows.showCreateGroup = record("create group");
+  windows.showEditGroup = record("edit group");
+  windows.showGroupBanMember = record("banned members");
   MainViewController::setFeatureWindows(windows);
   openWindow();
+  const std::vector<std::pair<QString, QString>> requests = {
+      {foundation::kPopupAddContactNotification, QStringLiteral("add contact")},
+      {foundation::kPopupCreateGroupNotification, QStringLiteral("create group")},
+      {foundation::kPopupEditGroupNotification, QStringLiteral("edit group")},
+      {foundation::kPopupGroupBanMemberNotification, QStringLiteral("banned members")},
+  };
+  for (const auto& [name, which] : requests) post(name, {{QStringLiteral("mark"), which}});
   post(foundation::kPopupAddContactNotification, {});
-  post(foundation::kPopupAddContactNotification, {{QStringLiteral("searchText"), QStringLiteral("bob")}});
-  ASSERT_TRUE(testsupport::spinUntil([&] { return requests.size() == 2; }));
-  EXPECT_TRUE(requests.first().isEmpty());
-  EXPECT_EQ(requests.last().value(QStringLiteral("searchText")).toString(), QStringLiteral("bob"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return opened.size() == requests.size() + 1; }));
+  for (size_t i = 0; i < requests.size(); ++i) {
+    EXPECT_EQ(opened[i].first, requests[i].second);
+    EXPECT_EQ(opened[i].second.value(QStringLiteral("mark")).toString(), requests[i].second);
+  }
+  EXPECT_TRUE(opened.back().second.isEmpty());
 }
 
 TEST_F(MainViewTest, ListChoicesAndSearchTextsGoToTheirSubsystems) {
