@@ -18,6 +18,7 @@
 #include "ui/groupmanage/management/GroupManagementViewController.h"
 #include "ui/groupmanage/rows/CheckListItemView.h"
 #include "ui/groupmanage/rows/GroupManagementRows.h"
+#include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
 
@@ -354,6 +355,28 @@ TEST_F(GroupManagementWindowTest, TemporaryGroupShowsItsDisbandDateReadOnly) {
   EXPECT_EQ(vc->rowKind(1), Row::DeleteTimer) << "the delete timer keeps its own row";
   for (int row : {1, 7, 8}) EXPECT_TRUE(vc->rowView(row)->isVisible()) << row;
   testsupport::saveSnapshot(vc.get(), QStringLiteral("groupmanagement-owner-temporary"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GroupManagementWindowTest, CustomDeleteTimeOpensThePickerWithoutAskingFirst) {
+  const auto vc = creating();
+  vc->showTimerMenu(0);
+  const QList<QAction*> items = vc->timerMenu()->actions();
+  ASSERT_EQ(items.last()->data().toLongLong(), -1);
+  items.last()->trigger();
+  vc->timerMenu()->close();
+  EXPECT_NE(vc->selectOptionViewController(), nullptr);
+  EXPECT_EQ(vc->alertWindowController(), nullptr);
+  // The picker's confirmed time: the window takes it and tells the delegate, then closes the picker.
+  vc->confirmedToUpdateDeleteTimer(5400);
+  EXPECT_EQ(vc->currentDeleteTime, 5400);
+  EXPECT_EQ(choices.deleteTimes, QList<qint64>{5400});
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return !vc->selectionWindowViewController() || !vc->selectionWindowViewController()->isVisible(); }));
+  EXPECT_TRUE(emulator->requests("/brisvane/").isEmpty());
 }
 
 }  // namespace
