@@ -260,13 +260,21 @@ export function register(app) {
     }
     const main = mainGroupOf(req.query.chatroomId);
     if (!main || !main.members.has(account.name)) return status(NO_SUCH_GROUP, 'no such group');
-    // Private sub-groups are seen only by their members.
-    const subChatrooms = [...s().groups.values()]
-      .filter((g) => g.kind === 'sub' && g.mainChatroomId === main.id && (!g.isPrivate || g.members.has(account.name)))
-      .map((g) => ({
-        chatroomId: g.id, title: g.title, isPrivate: g.isPrivate, memberCount: g.members.size,
-        photo: g.photo, joined: g.members.has(account.name),
-      }));
+    // The sub-groups the caller joined, then the public and the private ones it has not; private
+    // sub-groups the caller is not in are seen only by the main group's owner.
+    const entry = (g) => ({
+      id: g.id, title: g.title, isPrivate: g.isPrivate, memberCount: g.members.size, photoKey: g.photo,
+      backgroundImg: g.backgroundImg, mainChatroomId: g.mainChatroomId, adminLevel: g.adminLevel,
+      messageSurvivalLimit: g.messageSurvivalLimit, position: g.root === account.name ? 11 : 0,
+    });
+    const subs = [...s().groups.values()].filter((g) => g.kind === 'sub' && g.mainChatroomId === main.id);
+    const joined = subs.filter((g) => g.members.has(account.name));
+    const others = subs.filter((g) => !g.members.has(account.name));
+    const subChatrooms = {
+      joined: joined.map(entry),
+      public: others.filter((g) => !g.isPrivate).map(entry),
+      private: others.filter((g) => g.isPrivate && main.root === account.name).map(entry),
+    };
     return app.ok({ status: OK, subChatrooms });
   });
 
