@@ -11,6 +11,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/groupmanage/GroupMemberBan.h"
 #include "core/groupmanage/GroupMemberInfoViewModel.h"
 #include "core/groupmanage/GroupMemberList.h"
 #include "core/groupsending/GroupIMManager.h"
@@ -42,13 +43,6 @@ void report(const MemberInfoGroupDelegate::Done& done, bool confirmed) {
 
 bool anonymousGroup(const GroupInfoPtr& group) {
   return group && group->type.value_or(0) == 1;
-}
-
-// The text of a failed request by its error code.
-QString requestErrorText(qint64 code, const char* unknownFormat) {
-  if (code == -1009) return foundation::localized(kNoNetworkKey);
-  if (code == -599 || code == -1001 || code == -1005) return foundation::localized(kTimeoutKey);
-  return platform::stringWithFormat(unknownFormat, foundation::localized(kUnknownErrorKey), code);
 }
 
 void alertNoPositionSent() {
@@ -225,7 +219,7 @@ void EditGroupViewController::removeFromBot_Kick(const ContactPtr& contact) {
         onView(weakSelf, [group, error, status](EditGroupViewController& view) {
           view.contactKicking_ = false;
           if (error) {
-            view.showAlert(requestErrorText(error->code, "%@ (%d)"));
+            view.showAlert(groupmembers::requestErrorText(error->code, "%@ (%d)"));
           } else if (status == groupmembers::kStatusOK) {
             groupmembers::reloadMemberList(group);
             DataBaseManager::instance().setContactDataUpdate(true);
@@ -262,27 +256,15 @@ void EditGroupViewController::memberInfoSetBannedStateForContact(const ContactPt
   doUpdateMember(contact->accountName, setBanned, anonymousGroup(selectGroup_), std::move(done));
 }
 
-void EditGroupViewController::doUpdateMember(const QString& accountName, bool banned, bool isAnonymous, Done done) {
+void EditGroupViewController::doUpdateMember(const QString& accountName, bool banned, bool /*isAnonymous*/, Done done) {
   if (accountName.isEmpty() || !selectGroup_ || !selectGroup_->groupId) return report(done, false);
-  LoginManager& login = LoginManager::instance();
   View weakSelf(this);
-  api::GroupCalls::instance().setMemberSpeakWithUserName(
-      login.loginAccountName(), login.token(), *selectGroup_->groupId, {accountName}, banned, isAnonymous,
-      [weakSelf, accountName, banned, done = std::move(done)](const api::ReplyData& data, const api::HttpResponse&,
-                                                              const std::optional<platform::Error>& error) {
-        const qint64 status = api::replyStatus(data.json);
-        onView(weakSelf, [accountName, banned, error, status, done](EditGroupViewController& view) {
-          if (error) {
-            view.showAlert(requestErrorText(error->code, "%@ (%ld)"));
-          } else if (status == groupmembers::kStatusOK) {
-            const GroupInfoPtr& group = view.selectGroup();
-            groupmembers::storeMemberList(
-                group, groupmembers::withBanExpiredTime(group->memberList, accountName,
-                                                        banned ? groupmembers::kBannedTime : qint64(0)));
-          }
-          report(done, !error && status == groupmembers::kStatusOK);
-        });
-      });
+  // The table is not reloaded: the next menu and card read the new state.
+  groupmembers::setMemberSpeak(selectGroup_, accountName, banned,
+                               [weakSelf, done = std::move(done)](const QString& errorText, qint64 status) {
+                                 if (weakSelf && !errorText.isNull()) weakSelf->showAlert(errorText);
+                                 report(done, errorText.isNull() && status == groupmembers::kStatusOK);
+                               });
 }
 
 // ---- Leaving and owner transfer ----
