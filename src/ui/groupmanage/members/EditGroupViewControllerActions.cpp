@@ -168,6 +168,7 @@ void EditGroupViewController::removeMember(int row) {
   const ContactPtr contact = contactAt(row);
   if (!contact || !selectGroup_) return;
   contactKicking_ = true;
+  QWidget* before = alertWindowController();
   View weakSelf(this);
   showConfirm(platform::stringWithFormat(foundation::localized(kConfirmKickKey), contact->searchKey()), false,
               [weakSelf, contact](PopupAlertViewController*, qint32 index) {
@@ -181,8 +182,8 @@ void EditGroupViewController::removeMember(int row) {
                 else
                   weakSelf->removeFromGroup_Kick(contact);
               });
-  // A confirmation that could not show (another alert is up) answers nothing.
-  if (!alertWindowController()) contactKicking_ = false;
+  // A confirmation that could not show (another alert is up) never answers.
+  if (alertWindowController() == before) contactKicking_ = false;
 }
 
 void EditGroupViewController::removeFromGroup_Kick(const ContactPtr& contact) {
