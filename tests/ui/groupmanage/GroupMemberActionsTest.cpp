@@ -19,6 +19,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/groupmanage/members/EditGroupViewController.h"
 #include "ui/groupmanage/members/GroupMemberTexts.h"
+#include "ui/groupmanage/members/GroupMembersLater.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
 
@@ -168,6 +169,49 @@ TEST_F(MemberActions, AConfirmedTransferTakesTheTransferItemAwayAtOnce) {
   GroupMemberCellView cell;
   view->tableView()->bindCell(cell, rowOf("bob"));
   EXPECT_EQ(cell.positionText(), foundation::localized(kOwnerKey));
+}
+
+}  // namespace
+
+namespace {
+
+using MemberPhoto = MemberActions;
+
+TEST_F(MemberPhoto, AChosenPictureGoesToTheCropHookAndTheCropIsUploadedAndStored) {
+  const qint64 me = LoginManager::instance().user_id();
+  addGroup(940, "Pictures", {entry("alice", 11, me)});
+  open(940);
+  QImage picture(120, 80, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  // Unset: nothing happens.
+  groupmemberslater::setLater({});
+  view->openCropImageWindow(picture);
+  QList<QSize> asked;
+  groupmemberslater::Later later;
+  later.openCropImageWindow = [&](EditGroupViewController& window, const QImage& image,
+                                  std::function<void(const QImage&)> cropped) {
+    EXPECT_EQ(&window, view.get());
+    asked << image.size();
+    cropped(image.copy(0, 0, 80, 80));
+  };
+  groupmemberslater::setLater(later);
+  int roomChanges = 0;
+  const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      foundation::kMessageUpdatedImmediateNotification, QVariant(), nullptr,
+      [&](const platform::Notification& n) { roomChanges += n.userInfo.value("type").toInt() == 4 ? 1 : 0; });
+  view->openCropImageWindow(picture);
+  groupmemberslater::setLater({});
+  EXPECT_EQ(asked, QList<QSize>{QSize(120, 80)});
+  EXPECT_FALSE(view->addBtn()->isEnabled());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return roomChanges > 0; }, 15000));
+  platform::NotificationCenter::defaultCenter().removeObserver(token);
+  EXPECT_TRUE(view->addBtn()->isEnabled());
+  EXPECT_EQ(alert(), nullptr) << (alert() ? alert()->alertLabel()->text().toStdString() : std::string());
+  EXPECT_TRUE(view->headerShowsPhoto());
+  EXPECT_TRUE(view->selectGroup()->photoKey.startsWith(QStringLiteral("group-photo-")));
+  EXPECT_EQ(roomChanges, 1);
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] { return GroupInfo::readByGroupID(940)->photoKey == view->selectGroup()->photoKey; }, 15000));
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ class EditGroupViewController : public DNMRAlertBaseViewController,
   void cancelSearchAction();
   void addBtnAction();
   void photoBtnAction();
+  // The crop sheet for a chosen picture (a later part's window, through its hook).
+  void openCropImageWindow(const QImage& image);
   void onAvatarImageView();
   // The cropped new photo; null is ignored.
   void uploadImageSuccess(const QImage& image);

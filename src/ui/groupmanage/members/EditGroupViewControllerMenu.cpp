@@ -7,6 +7,7 @@
 #include "core/api/ApiTypes.h"
 #include "core/database/MessageHooks.h"
 #include "core/engine/IMManagerKeys.h"
+#include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
@@ -186,8 +187,10 @@ void EditGroupViewController::onAvatarImageView() {
 void EditGroupViewController::photoBtnAction() {
   const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
                                                     QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.tif *.tiff)"));
-  if (path.isEmpty()) return;
-  const QImage image(path);
+  if (!path.isEmpty()) openCropImageWindow(QImage(path));
+}
+
+void EditGroupViewController::openCropImageWindow(const QImage& image) {
   if (image.isNull()) return;
   const auto& open = groupmemberslater::later().openCropImageWindow;
   if (!open) {
@@ -223,18 +226,26 @@ void EditGroupViewController::uploadImageSuccess(const QImage& image) {
           if (window && window->closeButton()) window->closeButton()->setEnabled(true);
           if (status == groupmembers::kStatusOK && !key.isEmpty()) {
             group->photoKey = key;
+            // The group's picture is the crop from now on, for every view that asks the cache.
+            DNMRMediaFileManager::instance().storeImage(
+                image, filetransfer::AvatarLoader::groupCacheKey(group->groupId.value_or(0)));
+            weakSelf->showHeaderPhoto(image);
+            // Announced once the row holds the new key: open views re-read it on the announcement.
             platform::DispatchQueue::global()->async([group, bytes, key] {
               group->saveProfilePhotoData(bytes, key);
               group->updatePhotoKey();
+              platform::DispatchQueue::main()->async([group] {
+                platform::NotificationCenter::defaultCenter().post(
+                    foundation::kMessageUpdatedImmediateNotification, QVariant(),
+                    {{engine::hub::kChatKey, QVariant::fromValue(group)}, {engine::hub::kTypeKey, 4}});
+              });
             });
-            weakSelf->showHeaderPhoto(image);
-            platform::NotificationCenter::defaultCenter().post(
-                foundation::kMessageUpdatedImmediateNotification, QVariant(),
-                {{engine::hub::kChatKey, QVariant::fromValue(group)}, {engine::hub::kTypeKey, 4}});
           } else if (status == groupmembers::kStatusNoPermission) {
+            DLogWarn("group photo upload refused: %@", status);
             weakSelf->showAlert(QStringLiteral("%1\n%2").arg(foundation::localized(kNoPermissionKey),
                                                              foundation::localized(kAdminOnlyKey)));
           } else {
+            DLogWarn("group photo upload failed: %@", status);
             weakSelf->showAlert(LoginManager::getErrorMsgFromState(status));
           }
         });
