@@ -16,6 +16,8 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/groupmanage/members/EditGroupViewController.h"
 #include "ui/groupmanage/members/GroupMemberTexts.h"
+#include "ui/shell/PopupAlertViewController.h"
+#include "ui/shell/PopupAlertWindowController.h"
 
 namespace {
 
@@ -203,6 +205,27 @@ TEST_F(MembersWindow, ASecondRemovalWhileTheFirstWaitsIsIgnored) {
   ASSERT_NE(first, nullptr);
   view->removeMember(2);
   EXPECT_EQ(view->alertWindowController(), first);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MembersWindow, WithPrivateChatOffAPlainMemberCannotOpenAStrangersCard) {
+  const qint64 me = LoginManager::instance().user_id();
+  addGroup(540, "Closed", {entry("alice", 0, me, "Alice"), entry("bob", 0, 9, "Bob")});
+  inDB([](database::Connection& db) {
+    db.executeUpdate(QStringLiteral("UPDATE GroupInfo SET member_admin_level = 32 WHERE id = 540"), {});
+  });
+  open(540);
+  ASSERT_EQ(view->selectGroup()->member_admin_level, 32);
+  GroupMemberCellView cell;
+  cell.row = 1;
+  view->groupMemberCellViewAction(&cell);
+  auto* window = qobject_cast<PopupAlertWindowController*>(view->alertWindowController());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->contentViewController()->alertLabel()->text(), foundation::localized(kPrivateChatDisabledKey));
+  window->close();
 }
 
 }  // namespace
