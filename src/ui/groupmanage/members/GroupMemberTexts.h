@@ -1,0 +1,53 @@
+#pragma once
+// Interface-text keys and colours of the group member windows.
+#include <QString>
+
+namespace groupmembertexts {
+
+inline const QString kAdminKey = QStringLiteral("Admin");
+inline const QString kOwnerKey = QStringLiteral("Owner");
+inline const QString kCreatorKey = QStringLiteral("Creator");
+inline const QString kMembersTipKey = QStringLiteral("msg_members_tip");
+inline const QString kSearchHolderKey = QStringLiteral("search_holder");
+inline const QString kAddKey = QStringLiteral("btn_add");
+inline const QString kCancelKey = QStringLiteral("btn_cancel");
+inline const QString kOkKey = QStringLiteral("btn_ok");
+inline const QString kSelectKey = QStringLiteral("btn_select");
+inline const QString kDismissAdminKey = QStringLiteral("Dismiss As Admin");
+inline const QString kMakeAdminKey = QStringLiteral("Make Group Admin");
+inline const QString kBannedReleaseKey = QStringLiteral("Banned release");
+inline const QString kBannedKey = QStringLiteral("Banned");
+inline const QString kLeaveKey = QStringLiteral("Leave");
+inline const QString kRemoveFromGroupKey = QStringLiteral("Remove From Group");
+inline const QString kTransferOwnerKey = QStringLiteral("Transfer owner permissions");
+inline const QString kTransferConfirmKey = QStringLiteral(
+    "After transferring the rights of the owner, you will become a general member. Do you want to transfer the "
+    "rights?");
+inline const QString kPrivateChatDisabledKey = QStringLiteral("Admin has disabled private chat in this group");
+inline const QString kConfirmKickKey = QStringLiteral("confirm_kick_group_member");
+inline const QString kConfirmLeaveKey = QStringLiteral("confirm_leave_group");
+inline const QString kAppointOwnerKey = QStringLiteral("You must appoint a new owner before you can leave");
+inline const QString kDesignateOwnerKey = QStringLiteral("Designate a owner");
+inline const QString kNoPermissionKey = QStringLiteral("No permission");
+inline const QString kAdminOnlyKey = QStringLiteral("Only group admin and creator have permissions");
+inline const QString kTooManyAdminsKey = QStringLiteral("The number of admins in this group has exceeded the limit.");
+inline const QString kTimeoutKey = QStringLiteral("msg_timeout");
+inline const QString kNoNetworkKey = QStringLiteral("msg_no_network");
+inline const QString kUnknownErrorKey = QStringLiteral("msg_unknown_error");
+inline const QString kEditGroupTitleKey = QStringLiteral("title_edit_group");
+inline const QString kInviteTitleKey = QStringLiteral("title_group_add_contact");
+inline const QString kBannedMemberTitleKey = QStringLiteral("Banned Member");
+inline const QString kCommonGroupsTitleKey = QStringLiteral("choose_contacts");
+
+inline const QString kBackgroundColor = QStringLiteral("fafafa");
+inline const QString kLineColor = QStringLiteral("EBEBEB");
+inline const QString kSearchTextColor = QStringLiteral("03071A");
+inline const QString kMemberTipColor = QStringLiteral("66000000");
+inline const QString kGroupNameColor = QStringLiteral("DE000000");
+
+// The private-chat permission bit of the member permission bits.
+constexpr qint64 kPrivateChatBit = 32;
+// Contact card reason: met in a group.
+constexpr qint64 kReasonMetInGroup = 5;
+
+}  // namespace groupmembertexts

@@ -1,0 +1,87 @@
+#include "ui/groupmanage/members/GroupMemberWindows.h"
+
+#include "core/foundation/BundleEx.h"
+#include "core/groupmanage/GroupMemberList.h"
+#include "core/groups/GroupInfo.h"
+#include "ui/groupmanage/members/EditGroupViewController.h"
+#include "ui/groupmanage/members/GroupBanMemberListViewController.h"
+#include "ui/groupmanage/members/GroupMemberTexts.h"
+#include "ui/shell/CustomTittleWindowController.h"
+
+namespace {
+
+GroupInfoPtr groupOf(const QVariantMap& userInfo) {
+  return userInfo.value(QStringLiteral("group")).value<GroupInfoPtr>();
+}
+
+void present(CustomTittleWindowController* window, QWidget* over) {
+  const QWidget* host = over ? over->window() : nullptr;
+  if (host && host != window && host->isVisible() && !window->isVisible())
+    window->move(host->geometry().center() - window->rect().center());
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void closeAndDrop(QPointer<CustomTittleWindowController>& window) {
+  if (CustomTittleWindowController* w = window) {
+    w->closeWindow();
+    w->deleteLater();
+  }
+  window = nullptr;
+}
+
+}  // namespace
+
+GroupMemberWindows::GroupMemberWindows() = default;
+
+GroupMemberWindows::~GroupMemberWindows() {
+  closeAll();
+}
+
+void GroupMemberWindows::openEditGroup(const QVariantMap& userInfo, QWidget* over) {
+  const GroupInfoPtr group = groupOf(userInfo);
+  if (!group) return;
+  if (group->memberList.isEmpty()) groupmembers::reloadMemberList(group);
+  if (!editGroupWindow_ || !editGroup_) {
+    closeAndDrop(editGroupWindow_);
+    auto* window = new CustomTittleWindowController(foundation::localized(groupmembertexts::kEditGroupTitleKey));
+    auto* content = new EditGroupViewController;
+    window->setContentViewController(content);
+    QPointer<CustomTittleWindowController> weakWindow(window);
+    content->closeWindowCompletion = [this, weakWindow] {
+      if (editGroupWindow_ == weakWindow.data()) closeAndDrop(editGroupWindow_);
+    };
+    editGroupWindow_ = window;
+    editGroup_ = content;
+  }
+  editGroup_->setSelectGroup(group);
+  present(editGroupWindow_, over);
+}
+
+void GroupMemberWindows::openBanMembers(const QVariantMap& userInfo, QWidget* over) {
+  const GroupInfoPtr group = groupOf(userInfo);
+  if (!group) return;
+  if (!banMembersWindow_ || !banMembers_) {
+    closeAndDrop(banMembersWindow_);
+    auto* window = new CustomTittleWindowController(foundation::localized(groupmembertexts::kBannedMemberTitleKey));
+    auto* content = new GroupBanMemberListViewController;
+    window->setContentViewController(content);
+    QPointer<CustomTittleWindowController> weakWindow(window);
+    content->closeWindowCompletion = [this, weakWindow] {
+      if (banMembersWindow_ == weakWindow.data()) closeAndDrop(banMembersWindow_);
+    };
+    banMembersWindow_ = window;
+    banMembers_ = content;
+  }
+  if (group->memberList.isEmpty()) groupmembers::reloadMemberList(group);
+  banMembers_->setSelectGroup(group);
+  present(banMembersWindow_, over);
+}
+
+void GroupMemberWindows::closeAll() {
+  closeAndDrop(editGroupWindow_);
+  closeAndDrop(banMembersWindow_);
+  editGroup_ = nullptr;
+  banMembers_ = nullptr;
+}
