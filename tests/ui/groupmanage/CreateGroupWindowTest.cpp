@@ -10,7 +10,10 @@
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "platform/NetworkClock.h"
+#include "ui/foundation/CursorButton.h"
 #include "ui/foundation/NameAvatarView.h"
+#include "ui/groupmanage/rows/CheckListItemView.h"
+#include "ui/groupmanage/rows/GroupManagementRows.h"
 
 namespace {
 
@@ -146,7 +149,6 @@ TEST_F(CreateGroupWindow, TheCalendarPaneAndCropSheetAreAskedAtTheirMoments) {
   struct Seen {
     QDateTime min, max;
     int calendar = 0;
-    QList<std::optional<bool>> panes;
     QImage cropped;
   } seen;
   std::function<void(std::optional<QDateTime>)> calendarDone;
@@ -158,7 +160,6 @@ TEST_F(CreateGroupWindow, TheCalendarPaneAndCropSheetAreAskedAtTheirMoments) {
     seen.max = max;
     calendarDone = done;
   };
-  later.showGroupManagement = [&](CreateGroupViewController&, std::optional<bool> isTemp) { seen.panes << isTemp; };
   later.cropGroupPhoto = [&](CreateGroupViewController&, const QImage& image, std::function<void(const QImage&)> done) {
     seen.cropped = image;
     QImage square(700, 700, QImage::Format_RGB32);
@@ -181,17 +182,30 @@ TEST_F(CreateGroupWindow, TheCalendarPaneAndCropSheetAreAskedAtTheirMoments) {
   EXPECT_EQ(w.selectedDisbandDate(), chosen);
   EXPECT_EQ(w.disbandTimeButton()->text(), "2027/03/09");
 
+  // The settings pane opens once in creating mode and reports its choices here.
+  emulator->clearRequests();
   QTest::mouseClick(w.groupManagementContentView(), Qt::LeftButton);
-  ASSERT_EQ(seen.panes.size(), 1);
-  EXPECT_EQ(seen.panes.first(), std::optional<bool>(true));
-  w.groupBanAllMemberChange(true);
-  w.adminLevelChange(16);
-  w.deleteTimeChange(86400);
-  w.speakFrequencyChange(30);
-  EXPECT_FALSE(w.switchChat());
-  EXPECT_EQ(w.adminLevel(), 16);
+  GroupManagementViewController* pane = w.groupManagementVC();
+  ASSERT_TRUE(pane);
+  EXPECT_TRUE(pane->isCreatingGroup);
+  EXPECT_TRUE(pane->isTempGroup);
+  EXPECT_TRUE(w.groupManagementWindowController()->isVisible());
+  EXPECT_EQ(w.groupManagementWindowController()->height(), 743);
+  testsupport::saveSnapshot(w.groupManagementWindowController(), QStringLiteral("create-group-management"));
+  w.groupManagementWindowController()->closeWindow();
+  QTest::mouseClick(w.groupManagementContentView(), Qt::LeftButton);
+  EXPECT_EQ(w.groupManagementVC(), pane);
+  EXPECT_TRUE(w.groupManagementWindowController()->isVisible());
+  pane->selectDeleteTimer(86400);
+  pane->selectFrequencyTimer(30);
+  auto* banAll = qobject_cast<GroupBanAllMemberTableCellView*>(pane->rowView(5));
+  ASSERT_TRUE(banAll);
+  QTest::mouseClick(banAll->bannAllMemberCheckItemView->fullBtn, Qt::LeftButton);
   EXPECT_EQ(w.messageDeleteTime(), 86400);
   EXPECT_EQ(w.speakFrequency(), 30);
+  EXPECT_FALSE(w.switchChat());
+  (void)testsupport::spinUntil([] { return false; }, 200);
+  EXPECT_EQ(emulator->requests("/").size(), 0) << "the pane sends nothing while creating";
 
   const QString file = testsupport::freshDir("create-photo") + "/photo.png";
   QImage picture(300, 200, QImage::Format_RGB32);
@@ -206,13 +220,13 @@ TEST_F(CreateGroupWindow, TheCalendarPaneAndCropSheetAreAskedAtTheirMoments) {
   EXPECT_FALSE(w.groupAvatarImageView()->pixmap().isNull());
 }
 
-TEST_F(CreateGroupWindow, UnsetHooksDoNothing) {
-  CreateGroupViewController& w = open(kTypeTemp);
-  const QDateTime before = w.selectedDisbandDate();
-  QTest::mouseClick(w.disbandTimeButton(), Qt::LeftButton);
+TEST_F(CreateGroupWindow, ClosingTheWindowClosesTheSettingsPane) {
+  CreateGroupViewController& w = open(kTypeSub, storeGroup(92, {"alice", "bob"}));
   QTest::mouseClick(w.groupManagementContentView(), Qt::LeftButton);
-  EXPECT_EQ(w.selectedDisbandDate(), before);
-  EXPECT_TRUE(w.isVisible());
+  ASSERT_TRUE(w.groupManagementWindowController());
+  EXPECT_FALSE(w.groupManagementVC()->isTempGroup);  // left at its default for a sub-group
+  w.closeAction();
+  EXPECT_FALSE(w.groupManagementWindowController()->isVisible());
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #pragma once
-// Work of the create-group window built elsewhere: the crop sheet for the group photo, the
-// one-date calendar for a temporary group's disband date and the group settings pane in its
-// creating mode. The window calls each hook at its moment; an unset hook is logged and does
-// nothing. Registered once at start on the GUI thread.
+// Work of the create-group window built elsewhere: the crop sheet for the group photo and the
+// one-date calendar for a temporary group's disband date. The window calls each hook at its moment; an unset hook is
+// logged and does nothing. Registered once at start on the GUI thread.
 #include <QDate>
 #include <QDateTime>
 #include <QImage>
@@ -24,13 +23,6 @@ struct Later {
   std::function<void(CreateGroupViewController& window, const QDateTime& minDate, const QDateTime& maxDate,
                      const QDateTime& shown, std::function<void(std::optional<QDateTime> date)> done)>
       pickDisbandDate;
-  // Shows (made once per window) the settings pane in creating mode; `isTempGroup` none for a
-  // sub-group. The pane reports its choices through the window's adminLevelChange(),
-  // speakFrequencyChange(), groupBanAllMemberChange(), groupWallpaperChange() and
-  // deleteTimeChange() and sends nothing itself.
-  std::function<void(CreateGroupViewController& window, std::optional<bool> isTempGroup)> showGroupManagement;
-  // Closes the pane's window when it is open.
-  std::function<void(CreateGroupViewController& window)> closeGroupManagement;
 };
 
 void setLater(Later later);

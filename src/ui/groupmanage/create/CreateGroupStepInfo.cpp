@@ -21,12 +21,14 @@
 #include "ui/foundation/StyleUtil.h"
 #include "ui/groupmanage/create/CreateGroupLater.h"
 #include "ui/groupmanage/create/CreateGroupViewController.h"
+#include "ui/shell/CustomTittleWindowController.h"
 
 using namespace creategroup;
 
 namespace {
 
 constexpr int kAvatarSide = 80;
+constexpr int kGroupManagementHeight = 743;
 
 QString hex(const QString& value) {
   return StyleUtil::colorWithHex(value).name(QColor::HexArgb);
@@ -259,14 +261,22 @@ void CreateGroupViewController::uploadImageSuccess(const QImage& image) {
 }
 
 void CreateGroupViewController::groupManagementAction() {
-  const auto& show = creategrouplater::later().showGroupManagement;
-  if (!show) {
-    DLogDebug("createGroup: no group management pane registered");
-    return;
+  if (!groupManagementWindowController_ || !groupManagementVC_) {
+    auto* window = new CustomTittleWindowController(L("Group Management"), this);
+    window->setWindowFlag(Qt::Window);
+    auto* pane = new GroupManagementViewController;
+    pane->isCreatingGroup = true;
+    if (createGroupType_ != kTypeSub) pane->isTempGroup = createGroupType_ == kTypeTemp;
+    pane->setDelegate(this, this);
+    window->setContentViewController(pane);
+    window->resize(window->width(), kGroupManagementHeight);
+    pane->reloadTable();
+    groupManagementWindowController_ = window;
+    groupManagementVC_ = pane;
   }
-  std::optional<bool> isTempGroup;
-  if (createGroupType_ != kTypeSub) isTempGroup = createGroupType_ == kTypeTemp;
-  show(*this, isTempGroup);
+  groupManagementWindowController_->show();
+  groupManagementWindowController_->raise();
+  groupManagementWindowController_->activateWindow();
 }
 
 void CreateGroupViewController::disbandTimeButtonAction() {

@@ -239,8 +239,7 @@ void CreateGroupViewController::createGroupSucceed(const GroupInfoPtr& group) {
 void CreateGroupViewController::closeAction() {
   if (closing_) return;
   closing_ = true;
-  const auto& closePane = creategrouplater::later().closeGroupManagement;
-  if (closePane) closePane(*this);
+  closeGroupManagement();
   if (auto* titled = qobject_cast<CustomTittleWindowController*>(window())) {
     titled->closeWindow();
   } else if (window() != this) {
@@ -257,8 +256,11 @@ void CreateGroupViewController::userLogout() {
   cancelBtnAction();
 }
 
+void CreateGroupViewController::closeGroupManagement() {
+  if (CustomTittleWindowController* window = groupManagementWindowController_) window->closeWindow();
+}
+
 void CreateGroupViewController::hideEvent(QHideEvent* event) {
-  const auto& closePane = creategrouplater::later().closeGroupManagement;
-  if (closePane && !event->spontaneous()) closePane(*this);
+  if (!event->spontaneous()) closeGroupManagement();
   DNMRAlertBaseViewController::hideEvent(event);
 }

@@ -13,6 +13,8 @@
 
 #include "core/groupmanage/CreateGroupRules.h"
 #include "platform/NotificationCenter.h"
+#include "ui/groupmanage/management/GroupManagementViewController.h"
+#include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
 class BVStyleButton;
@@ -24,7 +26,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 
-class CreateGroupViewController : public DNMRAlertBaseViewController {
+class CreateGroupViewController : public DNMRAlertBaseViewController, public GroupManagementViewControllerDelegate {
   Q_OBJECT
 
  public:
@@ -60,11 +62,11 @@ class CreateGroupViewController : public DNMRAlertBaseViewController {
 
   // Crop sheet and settings pane.
   void uploadImageSuccess(const QImage& image);
-  void adminLevelChange(qint64 level) { adminLevel_ = level; }
-  void speakFrequencyChange(qint64 seconds) { speakFrequency_ = seconds; }
-  void groupBanAllMemberChange(bool banAll) { switchChat_ = !banAll; }
-  void groupWallpaperChange(const QImage& image) { backgroundImage_ = image; }
-  void deleteTimeChange(qint64 seconds) { messageDeleteTime_ = seconds; }
+  void adminLevelChange(qint64 level) override { adminLevel_ = level; }
+  void speakFrequencyChange(qint64 seconds) override { speakFrequency_ = seconds; }
+  void groupBanAllMemberChange(bool banAll) override { switchChat_ = !banAll; }
+  void groupWallpaperChange(const QImage& image) override { backgroundImage_ = image; }
+  void deleteTimeChange(qint64 seconds) override { messageDeleteTime_ = seconds; }
 
   // Step-1 actions.
   void cameraButtonAction();
@@ -112,6 +114,9 @@ class CreateGroupViewController : public DNMRAlertBaseViewController {
   QLabel* subGroupIsPrivateSubLabel() const { return subGroupIsPrivateSubLabel_; }
   BVStyleButton* cancelBtn() const { return cancelBtn_; }
   BVStyleButton* createBtn() const { return createBtn_; }
+  // The settings pane in creating mode and its window, made by the first click on the settings row.
+  CustomTittleWindowController* groupManagementWindowController() const { return groupManagementWindowController_; }
+  GroupManagementViewController* groupManagementVC() const { return groupManagementVC_; }
   // The progress mask is up (uploads or the request running).
   bool loading() const { return loading_; }
 
@@ -135,6 +140,7 @@ class CreateGroupViewController : public DNMRAlertBaseViewController {
   void bindViewModel();
   void createGroupSucceed(const GroupInfoPtr& group);
   void userLogout();
+  void closeGroupManagement();
 
   int createGroupType_;
   GroupInfoPtr mainGroupinfo_;
@@ -169,4 +175,6 @@ class CreateGroupViewController : public DNMRAlertBaseViewController {
   QPushButton* subGroupIsPrivateButton_ = nullptr;
   BVStyleButton* cancelBtn_ = nullptr;
   BVStyleButton* createBtn_ = nullptr;
+  QPointer<CustomTittleWindowController> groupManagementWindowController_;
+  QPointer<GroupManagementViewController> groupManagementVC_;
 };
