@@ -7,9 +7,11 @@
 #include <QJsonArray>
 
 #include "CreateGroupTestSupport.h"
+#include "core/filetransfer/DataTransferHandler.h"
 #include "core/foundation/BundleEx.h"
 #include "core/groupmanage/CreateGroupRequest.h"
 #include "core/groupmanage/CreateGroupViewModel.h"
+#include "core/transfer/DNMRMediaFileManager.h"
 
 namespace {
 
@@ -164,14 +166,26 @@ TEST_F(CreateGroupModel, EveryFailureEndsLoadingAndShowsItsText) {
 }
 
 TEST_F(CreateGroupModel, AFailedImageUploadStillCreatesTheGroupWithoutIt) {
-  // No file store answers in this process: the images cannot be stored.
+  using Hub = filetransfer::DataTransferHandler;
+  Hub::registerWithHub();
+  const auto hub = Hub::hubHandler();
+  ASSERT_TRUE(hub);
+  hub->setRetryScheduler([](std::chrono::milliseconds, std::function<void()>) {});
+  ASSERT_TRUE(LoginManager::instance().setLoginUUID(uuidOf(QStringLiteral("alice"))));
+  // The file store refuses the upload forms.
+  emulator->respond(
+      {{"method", "GET"}, {"prefix", "/user_service/v3/file/presigned/"}, {"status", 500}, {"json", QJsonObject{}}});
   CreateGroupRequest r = request(kTypeNormal);
   r.avatarData = QByteArray("\xff\xd8\xff\xe0 jpeg", 9);
   QList<bool> uploading;
   createGroup(r, model.get(), [&](bool on) { uploading << on; });
   ASSERT_TRUE(finished());
+  hub->internalQueue()->sync([] {});
+  hub->setRetryScheduler(nullptr);
   EXPECT_EQ(uploading, (QList<bool>{true, false}));
+  EXPECT_TRUE(seen->errors.isEmpty());
   ASSERT_EQ(seen->succeeded, 1);
+  EXPECT_GE(countAt(QStringLiteral("/user_service/v3/file/presigned/%1").arg(LoginManager::instance().user_id())), 1);
   EXPECT_EQ(lastAt("/api/v4/chatroom").value("json").toObject().value("photo").toString("x"), "");
 }
 
@@ -190,6 +204,39 @@ TEST_F(CreateGroupModel, AnUnknownKindCreatesNothing) {
   (void)testsupport::spinUntil([] { return false; }, 300);
   EXPECT_TRUE(seen->loading.isEmpty());
   EXPECT_EQ(emulator->requests("/api/v4/chatroom").size(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With the app's file store answering: the stored images' ids go with the creation.
+TEST_F(CreateGroupModel, StoredImagesAreNamedByTheirObjectIds) {
+  using Hub = filetransfer::DataTransferHandler;
+  Hub::registerWithHub();
+  const auto hub = Hub::hubHandler();
+  ASSERT_TRUE(hub);
+  hub->setRetryScheduler([](std::chrono::milliseconds, std::function<void()>) {});
+  ASSERT_TRUE(LoginManager::instance().setLoginUUID(uuidOf(QStringLiteral("alice"))));
+  CreateGroupRequest r = request(kTypeNormal);
+  QImage photo(40, 40, QImage::Format_RGB32);
+  photo.fill(Qt::red);
+  r.avatarData = *DNMRMediaFileManager::compressAndResizeImage(photo, 2);
+  r.backgroundImage = photo;
+  QList<bool> uploading;
+  createGroup(r, model.get(), [&](bool on) { uploading << on; });
+  ASSERT_TRUE(finished());
+  hub->internalQueue()->sync([] {});
+  hub->setRetryScheduler(nullptr);
+  EXPECT_EQ(uploading, (QList<bool>{true, false}));
+  ASSERT_EQ(seen->succeeded, 1) << seen->errors.join(";").toStdString();
+  const QJsonObject body = lastAt("/api/v4/chatroom").value("json").toObject();
+  const QString photoId = body.value("photo").toString();
+  const QString backgroundId = body.value("backgroundImg").toString();
+  EXPECT_FALSE(photoId.isEmpty());
+  EXPECT_FALSE(backgroundId.isEmpty());
+  EXPECT_NE(photoId, backgroundId);
+  EXPECT_FALSE(photoId.contains('@'));
 }
 
 }  // namespace
