@@ -21,6 +21,7 @@
 #include "app/ContactsWiring.h"
 #include "app/EmojiWiring.h"
 #include "app/ForwardWiring.h"
+#include "app/GroupWindowsWiring.h"
 #include "app/LaunchOnLogin.h"
 #include "app/LinksWiring.h"
 #include "app/LogArchiveScanSecrets.h"
@@ -135,6 +136,7 @@ void registerFeatureWindows() {
   };
   features.closeFeatureWindows = [](MainViewController*) { notificationlist::closeNotificationList(); };
   app::addContactWindows(features);
+  app::groupWindows(features);
   MainViewController::setFeatureWindows(features);
 }
 
