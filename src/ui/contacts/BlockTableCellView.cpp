@@ -7,6 +7,7 @@
 #include <QTextBoundaryFinder>
 
 #include "core/foundation/BundleEx.h"
+#include "ui/foundation/RoundAvatarPaint.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -151,19 +152,8 @@ void BlockTableCellView::paint(QPainter* painter, const QRect& rect) const {
   painter->setRenderHint(QPainter::SmoothPixmapTransform);
   const QRectF avatar(rect.left() + kAvatarLeading, rect.top() + (rect.height() - kAvatarSize) / 2.0, kAvatarSize,
                       kAvatarSize);
-  QPainterPath circle;
-  circle.addEllipse(avatar);
-  if (!avatarImage_.isNull()) {
-    painter->save();
-    painter->setClipPath(circle);
-    painter->drawImage(avatar, avatarImage_);
-    painter->restore();
-  } else if (!initialsHidden_) {
-    painter->fillPath(circle, initialsColor_);
-    painter->setPen(Qt::white);
-    painter->setFont(systemFont(16, true));
-    painter->drawText(avatar, Qt::AlignCenter, initialsText_);
-  }
+  roundavatar::paint(painter, avatar, avatarImage_, initialsHidden_, initialsColor_, initialsText_,
+                     systemFont(16, true));
   if (!groupBadgeHidden_) {
     const QImage badge = StyleUtil::getImageByName(kGroupBadgeImage);
     if (!badge.isNull())

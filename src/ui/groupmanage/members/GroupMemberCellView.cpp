@@ -3,12 +3,12 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextBoundaryFinder>
 
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/foundation/RoundAvatarPaint.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -156,19 +156,8 @@ void GroupMemberCellView::paint(QPainter* painter, const QRect& rect) const {
   painter->setRenderHint(QPainter::Antialiasing);
   painter->setRenderHint(QPainter::SmoothPixmapTransform);
   const QRectF avatar(avatarRect(rect));
-  QPainterPath circle;
-  circle.addEllipse(avatar);
-  if (!avatarImage_.isNull()) {
-    painter->save();
-    painter->setClipPath(circle);
-    painter->drawImage(avatar, avatarImage_);
-    painter->restore();
-  } else if (!initialsHidden_) {
-    painter->fillPath(circle, initialsColor_);
-    painter->setPen(Qt::white);
-    painter->setFont(systemFont(16, true));
-    painter->drawText(avatar, Qt::AlignCenter, initialsText_);
-  }
+  roundavatar::paint(painter, avatar, avatarImage_, initialsHidden_, initialsColor_, initialsText_,
+                     systemFont(16, true));
   const QRect button = deleteBtnRect(rect);
   if (!deleteBtnHidden_) {
     const QImage image = StyleUtil::getImageByName(deleteBtnImage_);
