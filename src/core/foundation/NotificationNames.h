@@ -107,6 +107,9 @@ inline const QString kPopupCreateTagNotification = QStringLiteral("MainVCPopupCr
 inline const QString kPopupEditGroupNotification = QStringLiteral("MainVCPopupEditGroupVC");
 // {"group": the group record}: the group's banned members open.
 inline const QString kPopupGroupBanMemberNotification = QStringLiteral("MainVCPopupGroupBanMemberVC");
+// Object: {"room": the room, "chat": the message, optional}; the main window opens that room's
+// chat, at the message when one is given.
+inline const QString kGoToChatroomNotification = QStringLiteral("D_NOTIFICATION_GO_TO_CHATROOM");
 // Observed by the tab bar: {"index": number}.
 inline const QString kChangeTabbarIndexNotification = QStringLiteral("D_CHANGE_TABBAR_INDEX");
 

@@ -230,6 +230,7 @@ void MainViewController::registerObservers() {
         qInfo("main window: no window is registered for %s", qPrintable(name));
     });
   }
+  observe(foundation::kGoToChatroomNotification, [](MainViewController* self, N n) { self->goToChatroomNotify(n); });
   observe(mainwindow::kSeperatedWindowNotification,
           [](MainViewController* self, N n) { self->seperatedWindowNotif(n); });
   registerShortcutObserver();

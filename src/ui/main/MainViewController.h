@@ -336,6 +336,9 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
 
   // "D_NOTIFICATION_SEPERATED_WINDOW": the room (the object) into a window of its own.
   void seperatedWindowNotif(const platform::Notification& notification);
+  // "D_NOTIFICATION_GO_TO_CHATROOM": the chat of the room under "room" of the object (a
+  // dictionary); any other object is ignored.
+  void goToChatroomNotify(const platform::Notification& notification);
   // CustomTittleWindowControllerDelegate: one of this view's windows is closing.
   void didCloseWindow(CustomTittleWindowController* windowController);
   // SeperatedWindowTipViewControllerDelegate: "Show Here" and "Show Separate Window".

@@ -149,6 +149,13 @@ void MainViewController::localNotificationProcess(const QVariantMap& userInfo) {
   });
 }
 
+void MainViewController::goToChatroomNotify(const platform::Notification& notification) {
+  if (notification.object.metaType() != QMetaType::fromType<QVariantMap>()) return;
+  const QVariantMap object = notification.object.toMap();
+  if (const std::optional<ChatListRow> room = mainview::roomOfValue(object.value(QStringLiteral("room"))))
+    openRequested(*room);
+}
+
 void MainViewController::openRequested(const ChatListRow& row) {
   if (chatListViewController_) chatListViewController_->deselectAllItem();
   chatroomOrGroupDidSelect(row);

@@ -440,6 +440,25 @@ TEST_F(MainViewOpenTest, GroupsOnlyWhenKnownAndOtherRequestsIgnored) {
   EXPECT_EQ(chatlist::rowGroup(opened.at(0))->groupId, 808);
 }
 
+TEST_F(MainViewOpenTest, TheGoToChatroomRequestOpensTheRoomOfItsObject) {
+  openWindow();
+  auto group = std::make_shared<GroupInfo>();
+  group->groupId = 818;
+  group->groupName = QStringLiteral("Same members");
+  inDB([&](database::Connection& db) { ASSERT_TRUE(group->createWithDB(db)); });
+  const auto go = [&](const QVariant& object) {
+    platform::NotificationCenter::defaultCenter().post(foundation::kGoToChatroomNotification, object);
+    ASSERT_TRUE(testsupport::drain());
+  };
+  // Objects of other shapes are ignored.
+  go(QVariant::fromValue(group));
+  go(QVariantMap{{QStringLiteral("room"), QStringLiteral("not a room")}});
+  ASSERT_FALSE(shownRoom() && chatlist::rowGroup(*shownRoom()));
+  go(QVariantMap{{QStringLiteral("room"), QVariant::fromValue(group)}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return shownRoom() && chatlist::rowGroup(*shownRoom()); }));
+  EXPECT_EQ(chatlist::rowGroup(*shownRoom())->groupId, 818);
+}
+
 // ---- Removed rooms ----
 
 TEST_F(MainViewTest, DeletingTheShownChatBringsBackTheWelcome) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/foundation/NotificationNames.h"
 #include "core/groupmanage/CreateGroupRules.h"
 #include "platform/NotificationCenter.h"
 #include "ui/groupmanage/management/GroupManagementViewController.h"
@@ -34,7 +35,7 @@ class CreateGroupViewController : public DNMRAlertBaseViewController, public Gro
   using GroupInfoPtr = creategroup::GroupInfoPtr;
 
   // Notification names and the texts of this window.
-  static inline const QString kGoToChatroomNotification = QStringLiteral("D_NOTIFICATION_GO_TO_CHATROOM");
+  static inline const QString kGoToChatroomNotification = foundation::kGoToChatroomNotification;
   static inline const QString kDuplicateKey =
       QStringLiteral("A group \"%@\" with the same member already exists. Do you still want to create the group?");
 
