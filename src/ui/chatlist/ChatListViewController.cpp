@@ -34,6 +34,7 @@
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
+#include "ui/shell/NewConversationMenu.h"
 
 namespace {
 
@@ -564,17 +565,7 @@ void ChatListViewController::checkStartChatViewNeedShow() {
 // ---------------------------------------------------------------------------------------------
 
 QMenu* ChatListViewController::createAddMenu(QWidget* parent) {
-  auto* menu = new QMenu(parent);
-  menu->setObjectName(QStringLiteral("addMenu"));
-  menu->addAction(foundation::localized(QStringLiteral("title_add_contact")), this, [this] { onAddContact(); });
-  menu->addAction(foundation::localized(QStringLiteral("title_create_group")), this, [this] { onCreateGroup(); });
-  if (!options_.disableSB) {
-    menu->addAction(foundation::localized(QStringLiteral("Create Secret Chat")), this,
-                    [this] { onCreateAnonymousGroup(); });
-  }
-  menu->addAction(foundation::localized(QStringLiteral("Create temporary group")), this,
-                  [this] { onCreateTemporaryGroup(); });
-  return menu;
+  return newconversationmenu::make(parent, QStringLiteral("addMenu"), !options_.disableSB);
 }
 
 QMenu* ChatListViewController::createMoreMenu(QWidget* parent) {
@@ -612,24 +603,6 @@ void ChatListViewController::onMoreButton() {
 
 void ChatListViewController::onSelectTagButton() {
   setSelectTagMode(!selectTagMode_);
-}
-
-void ChatListViewController::onAddContact() {
-  platform::NotificationCenter::defaultCenter().post(foundation::kPopupAddContactNotification);
-}
-
-void ChatListViewController::onCreateGroup() {
-  platform::NotificationCenter::defaultCenter().post(foundation::kPopupCreateGroupNotification, {},
-                                                     {{QStringLiteral("type"), QStringLiteral("normal")}});
-}
-
-void ChatListViewController::onCreateAnonymousGroup() {
-  platform::NotificationCenter::defaultCenter().post(foundation::kPopupCreateAnonymousGroupNotification);
-}
-
-void ChatListViewController::onCreateTemporaryGroup() {
-  platform::NotificationCenter::defaultCenter().post(foundation::kPopupCreateGroupNotification, {},
-                                                     {{QStringLiteral("type"), QStringLiteral("temp")}});
 }
 
 void ChatListViewController::onEditChatList() {

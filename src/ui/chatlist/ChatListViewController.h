@@ -123,10 +123,6 @@ class ChatListViewController : public DNMRAlertBaseViewController, public ChatTa
   void plusButtonAction();
   void onMoreButton();
   void onSelectTagButton();
-  void onAddContact();
-  void onCreateGroup();
-  void onCreateAnonymousGroup();
-  void onCreateTemporaryGroup();
   void onEditChatList();
   void onReadChatList();
 

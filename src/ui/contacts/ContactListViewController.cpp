@@ -29,9 +29,11 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/DisableDropDragImageView.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/ListTableSetup.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
+#include "ui/shell/NewConversationMenu.h"
 
 namespace {
 
@@ -147,21 +149,7 @@ void ContactListViewController::setupUi() {
   itemDelegate_->setView(tableView_);
   tableView_->setModel(model_);
   tableView_->setItemDelegate(itemDelegate_);
-  tableView_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  tableView_->setSelectionMode(QAbstractItemView::SingleSelection);
-  tableView_->setShowGrid(false);
-  tableView_->setFrameShape(QFrame::NoFrame);
-  tableView_->horizontalHeader()->hide();
-  tableView_->verticalHeader()->hide();
-  // Only the first column resizes with the table.
-  tableView_->horizontalHeader()->setStretchLastSection(true);
-  tableView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  tableView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  tableView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  tableView_->setMouseTracking(true);
-  tableView_->viewport()->setAttribute(Qt::WA_Hover);
-  // Headers and rows show the pointing hand.
-  tableView_->viewport()->setCursor(Qt::PointingHandCursor);
+  listtable::setUp(tableView_);
   tableView_->setRightClickDelegate(this);
 
   auto* layout = new QVBoxLayout(this);
@@ -472,41 +460,13 @@ void ContactListViewController::cancelSearchAction() {
 }
 
 QMenu* ContactListViewController::createPlusMenu(QWidget* parent) {
-  auto* menu = new QMenu(parent);
-  menu->setObjectName(QStringLiteral("plusMenu"));
-  menu->addAction(foundation::localized(QStringLiteral("title_add_contact")), this, [this] { onAddContact(); });
-  menu->addAction(foundation::localized(QStringLiteral("title_create_group")), this, [this] { onCreateGroup(); });
-  if (!disableSB_) {
-    menu->addAction(foundation::localized(QStringLiteral("Create Secret Chat")), this,
-                    [this] { onCreateAnonymousGroup(); });
-  }
-  menu->addAction(foundation::localized(QStringLiteral("Create temporary group")), this,
-                  [this] { onCreateTemporaryGroup(); });
-  return menu;
+  return newconversationmenu::make(parent, QStringLiteral("plusMenu"), !disableSB_);
 }
 
 void ContactListViewController::plusButtonAction() {
   QMenu* menu = createPlusMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(QCursor::pos());
-}
-
-void ContactListViewController::onAddContact() {
-  platform::NotificationCenter::defaultCenter().post(foundation::kPopupAddContactNotification);
-}
-
-void ContactListViewController::onCreateGroup() {
-  platform::NotificationCenter::defaultCenter().post(foundation::kPopupCreateGroupNotification, {},
-                                                     {{QStringLiteral("type"), QStringLiteral("normal")}});
-}
-
-void ContactListViewController::onCreateAnonymousGroup() {
-  platform::NotificationCenter::defaultCenter().post(foundation::kPopupCreateAnonymousGroupNotification);
-}
-
-void ContactListViewController::onCreateTemporaryGroup() {
-  platform::NotificationCenter::defaultCenter().post(foundation::kPopupCreateGroupNotification, {},
-                                                     {{QStringLiteral("type"), QStringLiteral("temp")}});
 }
 
 void ContactListViewController::onContactButton() {

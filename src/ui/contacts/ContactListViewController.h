@@ -122,10 +122,6 @@ class ContactListViewController : public DNMRAlertBaseViewController, public Rig
 
   // The list's own controls.
   void plusButtonAction();
-  void onAddContact();
-  void onCreateGroup();
-  void onCreateAnonymousGroup();
-  void onCreateTemporaryGroup();
   void onContactButton();
   void onTagButton();
   void onSbButton();

@@ -19,6 +19,7 @@
 #include "ui/forward/ContactChooseCellView.h"
 #include "ui/foundation/ContactNSTableRowView.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/ListTableSetup.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -117,20 +118,7 @@ void AddContactViewController::setupRecommendList() {
   recommendDelegate_ = new AddContactRecommendDelegate(this, tableView_);
   tableView_->setModel(recommendModel_);
   tableView_->setItemDelegate(recommendDelegate_);
-  tableView_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  tableView_->setSelectionMode(QAbstractItemView::SingleSelection);
-  tableView_->setShowGrid(false);
-  tableView_->setFrameShape(QFrame::NoFrame);
-  tableView_->horizontalHeader()->hide();
-  tableView_->verticalHeader()->hide();
-  // Only the first column resizes with the table.
-  tableView_->horizontalHeader()->setStretchLastSection(true);
-  tableView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  tableView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  tableView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  tableView_->setMouseTracking(true);
-  tableView_->viewport()->setAttribute(Qt::WA_Hover);
-  tableView_->viewport()->setCursor(Qt::PointingHandCursor);
+  listtable::setUp(tableView_);
   tableView_->setAutoFillBackground(true);
   QPalette pal = tableView_->palette();
   pal.setColor(QPalette::Base, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
