@@ -235,12 +235,38 @@ std::optional<qint64> applyDisbandAndEncryption(const GroupInfoPtr& group, const
   return keyVer;
 }
 
+// What an open chat view shows of a group, absent and 0 alike: the steps above count a record
+// without "isOfficial" or "banExpiredTime" as a change every time, which must not reach the views.
+struct ViewState {
+  QString title, photoKey, anonymousName;
+  qint64 adminLevel = 0, official = 0, frequency = 0, banTime = 0, relation = 0, memberCount = 0, type = 0;
+  double joinDate = 0;
+  bool switchChat = false;
+  explicit ViewState(const GroupInfo& g)
+      : title(g.groupName),
+        photoKey(g.photoKey),
+        anonymousName(g.anonymous_name),
+        adminLevel(g.member_admin_level),
+        official(g.official_group.value_or(0)),
+        frequency(g.speaking_frequency.value_or(0)),
+        banTime(g.ban_expired_time.value_or(0)),
+        relation(g.relation),
+        memberCount(g.memberCount.value_or(0)),
+        type(g.type.value_or(0)),
+        joinDate(g.confirmDate.value_or(0)),
+        switchChat(g.switchChat) {}
+  bool operator==(const ViewState&) const = default;
+};
+
 }  // namespace
 
 struct DNMRIMRetainMessageServicer::GroupSyncRun {
   QString account;
   Done done;                  // when the list is applied (or the run failed)
   std::atomic<int> holds{1};  // the reply and each key hand-in still on its way
+  // Stored groups whose record changed what a chat shows, told to the open chat views once the
+  // list is applied: a chat left open would keep an old speaking frequency, ban or title.
+  std::vector<GroupInfoPtr> roomsChanged;
 };
 
 void DNMRIMRetainMessageServicer::groupTopic_syncGroup(Done done) {
@@ -323,6 +349,8 @@ void DNMRIMRetainMessageServicer::groupTopic_runSync(const GroupSyncRunPtr& run)
           if (anonymousRooms) self->applyChatrooms(*anonymousRooms, db, kAnonymousGroupType, run);
           db.executeUpdate(QString::fromLatin1(kSweepSQL), {kMarked});
         });
+        for (const GroupInfoPtr& group : run->roomsChanged) self->postRoomChanged(group);
+        run->roomsChanged.clear();
         if (self->needUIUpdate()) {
           platform::DispatchQueue::main()->async(
               [] { platform::NotificationCenter::defaultCenter().post(foundation::kContactDataUpdateNotification); });
@@ -357,6 +385,7 @@ void DNMRIMRetainMessageServicer::applyExistingGroup(const GroupInfoPtr& group, 
                                                      database::Connection& db, int type, const GroupSyncRunPtr& run) {
   const qint64 groupId = *group->groupId;
   bool changed = false;
+  const ViewState before(*group);
   db.executeUpdate(QString::fromLatin1(kListedSQL), {kListed, groupId});
 
   changed = applyPositions(group, record, db) || changed;
@@ -390,6 +419,7 @@ void DNMRIMRetainMessageServicer::applyExistingGroup(const GroupInfoPtr& group, 
     }
   }
   if (changed && receiver) receiver->removeGroupInfoCache(groupId);
+  if (changed && run && !(ViewState(*group) == before)) run->roomsChanged.push_back(group);
 }
 
 void DNMRIMRetainMessageServicer::applyNewGroup(const QJsonObject& record, database::Connection& db, int type) {

@@ -3,6 +3,8 @@
 
 #include "RetainedTestSupport.h"
 #include "core/database/ResultSet.h"
+#include "core/engine/IMManagerKeys.h"
+#include "core/foundation/NotificationNames.h"
 
 namespace retainedtest {
 namespace {
@@ -155,6 +157,35 @@ TEST_F(GroupSyncTest, ExistingGroupsFollowTheService) {
   // A newer member time fetches the member list; the refresh stores the time.
   ASSERT_TRUE(testsupport::spinUntil([&] { return stored(900)->memberModifyTime == 20; }, 15000));
   EXPECT_EQ(emulator->requests("/brisvane/chatroom/multi/member").size(), 1);
+}
+
+// Open chat views hear of a stored group whose record changed (a new speaking frequency here),
+// once, after the list is applied; a group the list leaves as it was is not told.
+TEST_F(GroupSyncTest, AChangedGroupIsToldToTheOpenChatViews) {
+  const QJsonArray steady{QJsonObject{{"chatroomId", 910}, {"title", "steady"}},
+                          QJsonObject{{"chatroomId", 911}, {"title", "steady"}}};
+  for (qint64 id : {910, 911}) storeGroup(id, 0, QStringLiteral("steady"));
+  scriptList({{"status", 1}, {"chatrooms", steady}, {"anonymousRooms", QJsonArray()}});
+  ASSERT_EQ(sync(), 1);
+  testsupport::drain();
+  QList<qint64> told;
+  const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      foundation::kMessageUpdatedImmediateNotification, {}, {}, [&](const platform::Notification& n) {
+        if (n.userInfo.value(engine::hub::kTypeKey).toInt() != DNMRIMRetainMessageServicer::kRoomChangedUpdateType)
+          return;
+        const GroupInfoPtr group = n.userInfo.value(engine::hub::kChatKey).value<GroupInfoPtr>();
+        if (group) told << group->groupId.value_or(0);
+      });
+  scriptList(
+      {{"status", 1},
+       {"chatrooms", QJsonArray{QJsonObject{{"chatroomId", 910}, {"title", "steady"}, {"speakingFrequency", 30000}},
+                                QJsonObject{{"chatroomId", 911}, {"title", "steady"}}}},
+       {"anonymousRooms", QJsonArray()}});
+  ASSERT_EQ(sync(), 1);
+  testsupport::drain();
+  platform::NotificationCenter::defaultCenter().removeObserver(token);
+  EXPECT_EQ(stored(910)->speaking_frequency, 30);
+  EXPECT_EQ(told, QList<qint64>{910});
 }
 
 TEST_F(GroupSyncTest, LaunchSyncsTheGroupsThenTheLaterAreas) {

@@ -11,6 +11,7 @@
 #include "EditContactTestSupport.h"
 #include "core/foundation/BundleEx.h"
 #include "core/groups/GroupInfo.h"
+#include "ui/contacts/profile/CommonGroupViewController.h"
 #include "ui/contacts/profile/EditContactTexts.h"
 #include "ui/forward/ChooseContactViewController.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -326,6 +327,7 @@ TEST_F(EditContactActionsTest, CommonGroupsListOnlyJoinedGroupsAndErrorsGoToTheM
   ASSERT_TRUE(testsupport::spinUntil([&] { return profile->chooseContactWindowController() != nullptr; }));
   ChooseContactViewController* chooser = profile->chooseContactViewController();
   ASSERT_TRUE(chooser && chooser->contacts);
+  EXPECT_NE(qobject_cast<CommonGroupViewController*>(chooser), nullptr) << "the groups list has no bottom bar";
   ASSERT_EQ(chooser->contacts->size(), 2);
   const GroupInfoPtr b = choose::groupOf(chooser->contacts->at(0));
   const GroupInfoPtr a = choose::groupOf(chooser->contacts->at(1));

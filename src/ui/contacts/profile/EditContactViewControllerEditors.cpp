@@ -14,6 +14,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/contacts/profile/CommonGroupViewController.h"
 #include "ui/contacts/profile/EditContactTexts.h"
 #include "ui/contacts/profile/EditContactViewController.h"
 #include "ui/forward/ChooseContactViewController.h"
@@ -296,8 +297,7 @@ void EditContactViewController::processCommonGroup(const QJsonArray& chatrooms) 
 void EditContactViewController::showCommonGroupChooseViewControllerAndCallback(const QList<GroupInfoPtr>& groups) {
   if (!chooseContactWindowController_) {
     auto* window = new CustomTittleWindowController(foundation::localized(kChooseContactsTitleKey), this);
-    auto* chooser = new ChooseContactViewController;
-    chooser->chooseType = choose::kChooseTypeSharedGroups;
+    auto* chooser = new CommonGroupViewController;
     QPointer<EditContactViewController> weakSelf(this);
     chooser->closeWindowCompletion = [weakSelf] {
       if (weakSelf) weakSelf->chooseContactWindowController_ = nullptr;

@@ -37,7 +37,6 @@ inline const QString kUnknownErrorKey = QStringLiteral("msg_unknown_error");
 inline const QString kEditGroupTitleKey = QStringLiteral("title_edit_group");
 inline const QString kInviteTitleKey = QStringLiteral("title_group_add_contact");
 inline const QString kBannedMemberTitleKey = QStringLiteral("Banned Member");
-inline const QString kCommonGroupsTitleKey = QStringLiteral("choose_contacts");
 
 inline const QString kBackgroundColor = QStringLiteral("fafafa");
 inline const QString kLineColor = QStringLiteral("EBEBEB");

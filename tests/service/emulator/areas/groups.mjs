@@ -156,6 +156,14 @@ export function register(app) {
     group.memberMtime = Date.now();
   }
 
+  // The other members' clients hear of a change to roles, bans or the group's settings through a
+  // group-list synchronisation request (remote control 51).
+  function announceChange(group, actor) {
+    for (const name of group.members.keys()) {
+      if (name !== actor) app.issueRemoteControl?.(name, { type: 51, chatroomId: group.id });
+    }
+  }
+
   // --- Test commands ---
   // {id, title, root, members: [names], anonymous?, adminLevel?, photoKey?, bots?, keyVer?, chatKey?}
   app.control('groups.create', (args) => {
@@ -223,11 +231,11 @@ export function register(app) {
     }
     return true;
   });
-  // A member's own values: {id, account, joinTime?, anonymousName?, position?}.
+  // A member's own values: {id, account, joinTime?, anonymousName?, position?, displayName?}.
   app.control('groups.member', (args) => {
     const member = s().groups.get(String(args.id))?.members.get(lower(args.account));
     if (!member) return false;
-    for (const k of ['joinTime', 'anonymousName', 'position']) if (args[k] !== undefined) member[k] = args[k];
+    for (const k of ['joinTime', 'anonymousName', 'position', 'displayName']) if (args[k] !== undefined) member[k] = args[k];
     return true;
   });
   // The member's next copies of the key do not unwrap, until it says so: {id, account}.
@@ -455,6 +463,7 @@ export function register(app) {
     }
     for (const m of targets) m.position = position;
     touchMembers(group);
+    announceChange(group, account.name);
     return app.ok({ status: OK });
   });
 
@@ -471,6 +480,7 @@ export function register(app) {
     if (!isInteger(adminLevel)) return app.fail(400, { status: 0, message: 'adminLevel missing' });
     if (!managerOf(group, account.name)) return status(NO_PERMISSION, 'no permission');
     group.adminLevel = adminLevel;
+    announceChange(group, account.name);
     return app.ok({ status: OK });
   });
 
@@ -498,6 +508,8 @@ export function register(app) {
     const targets = members.map((name) => found.group.members.get(lower(name)));
     if (targets.some((m) => !m)) return status(NO_SUCH_GROUP, 'not a member');
     for (const m of targets) m.banExpiredTime = req.params.action === 'ban' ? BANNED_FOREVER : 0;
+    touchMembers(found.group);
+    announceChange(found.group, account.name);
     return app.ok({ status: OK });
   });
 
@@ -512,6 +524,7 @@ export function register(app) {
     if (found.refused) return found.refused;
     if (!managerOf(found.group, account.name)) return status(NO_PERMISSION, 'no permission');
     found.group.speakingFrequency = frequency;
+    announceChange(found.group, account.name);
     return app.ok({ status: OK });
   });
 
@@ -547,10 +560,14 @@ export function register(app) {
       if (group.root !== account.name) return status(NO_PERMISSION, 'only the owner');
       const target = [...group.members.values()].find((m) => m.userId === targetId);
       if (!target || target.userName === account.name) return status(NO_SUCH_GROUP, 'not a member');
+      // The new owner takes the owner's position; the old one stays on as a plain member.
+      const previous = group.members.get(account.name);
+      if (previous) previous.position = 0;
       group.root = target.userName;
-      target.position = 0;
+      target.position = OWNER;
       if (leave) group.members.delete(account.name);
       touchMembers(group);
+      announceChange(group, account.name);
       return app.ok({ status: OK });
     };
   }

@@ -7,7 +7,7 @@
 #include "TestSupport.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
-#include "ui/groupmanage/members/CommonGroupViewController.h"
+#include "ui/contacts/profile/CommonGroupViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
@@ -15,19 +15,19 @@ namespace {
 class CommonGroups : public chatlisttest::ChatListActionsTest {};
 
 TEST_F(CommonGroups, AClickOnAGroupClosesTheWindowAndOpensItsChat) {
-  EXPECT_EQ(CommonGroupViewController::open(nullptr, {}), nullptr);
   addGroup(800, "Hikers", {member("alice", 0, 1), member("bob", 0, 2)});
   addGroup(801, "Readers", {member("alice", 0, 1), member("bob", 0, 2)});
   QList<qint64> opened;
   const auto token = platform::NotificationCenter::defaultCenter().addObserver(
       foundation::kLocalNotificationProcessNotification, QVariant(), nullptr,
       [&](const platform::Notification& n) { opened << n.userInfo.value("group").toLongLong(); });
-  QPointer<CustomTittleWindowController> window =
-      CommonGroupViewController::open(nullptr, {GroupInfo::readByGroupID(800), GroupInfo::readByGroupID(801)});
-  ASSERT_TRUE(window);
+  QPointer<CustomTittleWindowController> window = new CustomTittleWindowController(QStringLiteral("shared"));
+  auto* chooser = new CommonGroupViewController;
+  window->setContentViewController(chooser);
+  chooser->contacts = QList<choose::Entry>{GroupInfo::readByGroupID(800), GroupInfo::readByGroupID(801)};
+  chooser->reloadDataSource();
+  window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
-  auto* chooser = qobject_cast<CommonGroupViewController*>(window->contentViewController());
-  ASSERT_NE(chooser, nullptr);
   EXPECT_TRUE(chooser->bottomView()->isHidden());
   // Row 0 is the list's flat header.
   ASSERT_TRUE(testsupport::spinUntil([&] { return chooser->rows().size() == 3; }));
@@ -41,6 +41,7 @@ TEST_F(CommonGroups, AClickOnAGroupClosesTheWindowAndOpensItsChat) {
   platform::NotificationCenter::defaultCenter().removeObserver(token);
   EXPECT_EQ(opened, QList<qint64>{801});
   EXPECT_TRUE(!window || !window->isVisible());
+  delete window.data();
 }
 
 }  // namespace
