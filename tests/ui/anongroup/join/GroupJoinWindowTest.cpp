@@ -217,11 +217,10 @@ TEST_F(GroupJoinWindowTest, ACroppedPhotoIsCompressedAndShownButNotUploadedBefor
       QDir::temp().filePath(QStringLiteral("join-photo-%1.png").arg(QCoreApplication::applicationPid()));
   ASSERT_TRUE(picked.save(path));
   int crops = 0;
-  groupjoinlater::setLater(
-      {[&](GroupJoinViewController&, const QImage& image, std::function<void(const QImage&)> done) {
-        ++crops;
-        done(image.copy(0, 0, 80, 80));
-      }});
+  groupjoinlater::setLater({[&](QWidget&, const QImage& image, std::function<void(const QImage&)> done) {
+    ++crops;
+    done(image.copy(0, 0, 80, 80));
+  }});
   window.open(nullptr, code(5, QStringLiteral("Night owls")), QStringLiteral("code-1"), nullptr);
   view()->chooseImageFile = [path] { return path; };
   QTest::mouseClick(view()->addButton, Qt::LeftButton);
