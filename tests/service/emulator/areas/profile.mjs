@@ -139,6 +139,7 @@ export function register(app) {
       qrTokens: Object.fromEntries(st.qrTokens),
       rooms: Object.fromEntries([...st.rooms].map(([id, r]) => [id, {
         anonymous: r.anonymous, title: r.title, members: [...r.members], aliases: Object.fromEntries(r.aliases),
+        anonymousNames: Object.fromEntries(r.anonymousNames ?? []),
       }])),
       friends: st.friends,
       detect: Object.fromEntries(st.detect),
@@ -184,12 +185,24 @@ export function register(app) {
     }
     const room = s().rooms.get(entry.room);
     if (!room) return app.ok({ status: 5, message: 'no such chatroom' });
-    room.members.add(account.name);
     if (room.anonymous) {
-      const alias = { displayName: body.displayName ?? account.name };
+      // A nickname another member of the room goes by is refused (38).
+      const wanted = body.displayName ?? account.name;
+      const taken = [...room.aliases].some(([name, a]) => name !== account.name && a.displayName === wanted);
+      if (taken) return app.ok({ status: 38, message: 'nickname already taken' });
+      const alias = { displayName: wanted };
       if (body.photo !== undefined) alias.photo = body.photo;
       room.aliases.set(account.name, alias);
+      room.members.add(account.name);
+      // The per-group name the member acts under.
+      if (!room.anonymousNames) room.anonymousNames = new Map();
+      if (!room.anonymousNames.has(account.name)) {
+        room.anonymousNames.set(account.name, `anonymous_${randomBytes(4).toString('hex')}`);
+      }
+      const anonymousName = room.anonymousNames.get(account.name);
+      return app.ok({ status: 1, message: 'ok', data: { ...describe(entry), anonymousName } });
     }
+    room.members.add(account.name);
     return app.ok({ status: 1, message: 'ok', data: describe(entry) });
   });
 
@@ -266,7 +279,8 @@ export function register(app) {
       key = randomBytes(6).toString('base64url');
       s().detect.set(key, value);
     }
-    return app.ok({ status: 1, message: 'ok', data: { key } });
+    // The key at the top level, as clients read it; also under "data" for older readers.
+    return app.ok({ status: 1, message: 'ok', key, data: { key } });
   });
 
   app.route('GET', '/portal/detect/info', (req) => {
