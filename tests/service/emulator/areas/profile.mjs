@@ -266,7 +266,8 @@ export function register(app) {
       key = randomBytes(6).toString('base64url');
       s().detect.set(key, value);
     }
-    return app.ok({ status: 1, message: 'ok', data: { key } });
+    // The key at the top level, as clients read it; also under "data" for older readers.
+    return app.ok({ status: 1, message: 'ok', key, data: { key } });
   });
 
   app.route('GET', '/portal/detect/info', (req) => {
