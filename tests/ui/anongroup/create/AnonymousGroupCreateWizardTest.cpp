@@ -265,20 +265,54 @@ TEST_F(WizardTest, PaneChoicesGoWithTheCreationOrAfterItAsTheRequestAllows) {
   platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
-TEST_F(WizardTest, ARefusedCreationShowsItsTextAndLeavesThePageReadyAgain) {
-  emulator->respond(
-      {{"method", "POST"}, {"path", "/brisvane/anonymous-room/data"}, {"json", QJsonObject{{"status", 803}}}});
-  open();
-  fillBothPages();
-  click(vc->nextBtn());
-  ASSERT_TRUE(testsupport::spinUntil([&] { return alert() != nullptr; }, 20000));
-  EXPECT_EQ(alert()->alertLabel()->text(), foundation::localized("limit exceeded"));
-  EXPECT_EQ(closed, 0);
-  EXPECT_EQ(vc->pageIndex(), 1);
-  EXPECT_FALSE(vc->creating());
-  EXPECT_TRUE(vc->nextBtn()->isEnabled());
-  EXPECT_EQ(vc->groupNameInput()->text(), QStringLiteral("Night owls"));
-  EXPECT_EQ(vc->nickNameInput()->text(), QStringLiteral("Owl"));
+TEST_F(WizardTest, AFailedCreationShowsItsTextAndLeavesThePageReadyAgain) {
+  struct Case {
+    const char* what;
+    QJsonObject script;
+    bool withPhoto;
+    QString text;  // null: any text
+  };
+  const Case cases[] = {
+      {"create refused",
+       {{"method", "POST"}, {"path", "/brisvane/anonymous-room/data"}, {"json", QJsonObject{{"status", 803}}}},
+       false,
+       foundation::localized("limit exceeded")},
+      {"public key refused",
+       {{"method", "GET"}, {"path", "/api/v4/chatroom/public-key"}, {"json", QJsonObject{{"status", 5}}}},
+       false,
+       QString()},
+      {"photo not stored",
+       {{"method", "POST"}, {"path", "/"}, {"status", 403}, {"body", "denied"}},
+       true,
+       "Upload fail"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    emulator->clearRequests();
+    emulator->respond(c.script);
+    closed = 0;
+    open();
+    if (c.withPhoto) {
+      pickPictures(picture(Qt::red, 64, 64));
+      vc->onGroupAvatarBtn();
+    }
+    fillBothPages();
+    click(vc->nextBtn());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return alert() != nullptr; }, 20000));
+    if (!c.text.isNull()) {
+      EXPECT_EQ(alert()->alertLabel()->text(), c.text);
+    }
+    EXPECT_FALSE(alert()->alertLabel()->text().isEmpty());
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(vc->pageIndex(), 1);
+    EXPECT_FALSE(vc->creating());
+    EXPECT_TRUE(vc->nextBtn()->isEnabled());
+    EXPECT_EQ(vc->groupNameInput()->text(), QStringLiteral("Night owls"));
+    EXPECT_EQ(vc->nickNameInput()->text(), QStringLiteral("Owl"));
+    alert()->window()->close();
+    testsupport::spinFor(0);
+    vc.reset();
+  }
 }
 
 TEST_F(WizardTest, TheOpenerReplacesAWizardStillOpen) {
