@@ -276,4 +276,24 @@ TEST_F(AnonymousMemberPage, TheOwnerLeavesThroughTheSuccessorChooser) {
   EXPECT_EQ(closed, 0);
 }
 
+TEST_F(AnonymousMemberPage, TheGroupAnnouncedAsChangedIsReadAgain) {
+  const qint64 me = LoginManager::instance().user_id();
+  open(seed({entry("anon_zed", 0, 7), entry("anon_alice", 0, me)}));
+  EXPECT_EQ(rows().size(), 2);
+  // The member-list reload stored a new list and announces the group.
+  const QJsonArray now{entry("anon_zed", 0, 7), entry("anon_alice", 9, me), entry("anon_new", 0, 12)};
+  insert(QStringLiteral("UPDATE GroupInfo SET member_list = ? WHERE id = 800"),
+         {QString::fromUtf8(QJsonDocument(now).toJson(QJsonDocument::Compact))});
+  const GroupInfoPtr announced = GroupInfo::readByGroupID(800);
+  platform::NotificationCenter::defaultCenter().post(
+      foundation::kMessageUpdatedImmediateNotification, QVariant(),
+      {{QStringLiteral("chat"), QVariant::fromValue(announced)}, {QStringLiteral("type"), 4}});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return page->selfPosition() == 9; }, 5000));
+  EXPECT_TRUE(page->segmentContentView()->isVisible()) << "now a role holder";
+  EXPECT_EQ(page->sourceType(), anongroupmembers::kSourceAdmins);
+  EXPECT_EQ(rows(), QStringList{"anon_alice"});
+  page->onMemberButton();
+  EXPECT_EQ(rows(), (QStringList{"anon_zed", "anon_alice", "anon_new"}));
+}
+
 }  // namespace
