@@ -296,4 +296,32 @@ TEST_F(AnonymousMemberPage, TheGroupAnnouncedAsChangedIsReadAgain) {
   EXPECT_EQ(rows(), (QStringList{"anon_zed", "anon_alice", "anon_new"}));
 }
 
+TEST_F(AnonymousMemberPage, ABanGoesByTheAnonymousNameAndTheNextMenuOffersTheRelease) {
+  const qint64 me = LoginManager::instance().user_id();
+  const GroupInfoPtr group = seed({entry("anon_alice", 11, me), entry("anon_carol", 0, 9)}, 0, "alice");
+  emulator->control("groups.member", {{"id", 800}, {"account", "carol"}, {"anonymousName", "anon_carol"}});
+  open(group);
+  page->onMemberButton();
+  page->performMenuAction(Action::Ban, rowOf("anon_carol"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return groupmembers::isBannedMember(*group, "anon_carol"); }, 15000));
+  const QJsonObject request = emulator->lastRequest("/brisvane/chatroom/member/speak/ban");
+  EXPECT_EQ(request.value("headers").toObject().value("anonymous-chatroom").toString(), QStringLiteral("800"));
+  EXPECT_EQ(QJsonDocument::fromJson(request.value("body").toString().toUtf8()).object().value("members").toArray(),
+            QJsonArray{"anon_carol"});
+  EXPECT_EQ(emulator->control("groups.state", {{"id", 800}})
+                .toObject()
+                .value("members")
+                .toObject()
+                .value("carol")
+                .toObject()
+                .value("banExpiredTime")
+                .toInteger(),
+            9999);
+  EXPECT_TRUE(menuKeys(rowOf("anon_carol")).contains("Banned release"));
+
+  page->performMenuAction(Action::UnBan, rowOf("anon_carol"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !groupmembers::isBannedMember(*group, "anon_carol"); }, 15000));
+  EXPECT_TRUE(menuKeys(rowOf("anon_carol")).contains("Banned"));
+}
+
 }  // namespace
