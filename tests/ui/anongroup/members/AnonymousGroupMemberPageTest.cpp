@@ -324,4 +324,43 @@ TEST_F(AnonymousMemberPage, ABanGoesByTheAnonymousNameAndTheNextMenuOffersTheRel
   EXPECT_TRUE(menuKeys(rowOf("anon_carol")).contains("Banned"));
 }
 
+TEST_F(AnonymousMemberPage, AddedAdminsComeFromTheMembersWithoutARoleAndShowOnTheAdminsTab) {
+  const qint64 me = LoginManager::instance().user_id();
+  auto userIdOn = [&](const char* name) {
+    return emulator->control("groups.state", {{"id", 800}})
+        .toObject()
+        .value("members")
+        .toObject()
+        .value(name)
+        .toObject()
+        .value("userId")
+        .toInteger();
+  };
+  emulator->addAccount(QStringLiteral("bob"), QStringLiteral("bob-token"), 4202);
+  emulator->addAccount(QStringLiteral("carol"), QStringLiteral("carol-token"), 4203);
+  emulator->control("groups.create",
+                    {{"id", 800}, {"root", "alice"}, {"members", QJsonArray{"bob", "carol"}}, {"anonymous", true}});
+  const qint64 carol = userIdOn("carol");
+  ASSERT_EQ(carol, 4203);
+  const GroupInfoPtr group = seed(
+      {entry("anon_alice", 11, me), entry("anon_bob", 9, userIdOn("bob")), entry("anon_carol", 0, carol)}, 0, "alice");
+  open(group);
+  ASSERT_EQ(page->sourceType(), anongroupmembers::kSourceAdmins);
+  QTest::mouseClick(page->bottomButton(), Qt::LeftButton);
+  CustomTittleWindowController* window = page->chooseForwardWindowController();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->titleStr(), foundation::localized("Add Group Admins"));
+  auto* chooser = qobject_cast<ChooseContactViewController*>(window->contentViewController());
+  ASSERT_TRUE(chooser && chooser->contacts);
+  QStringList offered;
+  for (const auto& e : *chooser->contacts) offered << choose::contactOf(e)->accountName;
+  EXPECT_EQ(offered, QStringList{"anon_carol"});
+  EXPECT_EQ(chooser->confirmButtonStr(), foundation::localized("btn_add"));
+  ASSERT_TRUE(chooser->onSendButton);
+  chooser->onSendButton({chooser->contacts->first()});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return rows().contains("anon_carol"); }, 15000))
+      << rows().join(",").toStdString();
+  EXPECT_EQ(rows(), (QStringList{"anon_alice", "anon_bob", "anon_carol"}));
+}
+
 }  // namespace
