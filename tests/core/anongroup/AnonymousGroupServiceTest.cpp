@@ -4,7 +4,6 @@
 #include <QRegularExpression>
 
 #include "AnonymousGroupTestSupport.h"
-#include "core/contacts/QRCodeManager.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 
@@ -136,6 +135,135 @@ TEST_F(AnonymousGroupServiceTest, ARefusedPublicKeyEndsTheCreationWithAMessage) 
   EXPECT_TRUE(emulator->requests("/user_service/v3/").isEmpty()) << "nothing is uploaded without a key";
   EXPECT_TRUE(emulator->requests("/brisvane/anonymous-room/").isEmpty());
   EXPECT_TRUE(loading.isEmpty() || loading.last() == false) << "no loading state is left on";
+}
+
+// A code of an anonymous group on the service.
+void seedJoinCode(testsupport::ServiceEmulator& emulator, qint64 roomId) {
+  emulator.control("profile.addRoom", {{"room", roomId}, {"anonymous", true}, {"title", "Night owls"}});
+  emulator.control("profile.addQrToken", {{"token", "join+me/now"}, {"kind", "anonymous-chatroom"}, {"room", roomId}});
+}
+
+TEST_F(AnonymousGroupServiceTest, JoiningUploadsTheOwnPhotoStoresTheGroupListsItOnceAndOpensIt) {
+  seedJoinCode(*emulator, 7001);
+  OpenedGroups opened;
+  QList<bool> completions;
+  model->joinGroup(QStringLiteral("Night owls"), QStringLiteral("unused"), QStringLiteral("room-photo-key"),
+                   QStringLiteral("Owl"), kUserPhoto, QVariant(2), QVariant(7001), QStringLiteral("join+me/now"),
+                   [&](bool ok) { completions.append(ok); });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !completions.isEmpty() && !opened.isEmpty(); }, 15000))
+      << errors.join(QStringLiteral("; ")).toStdString();
+  EXPECT_EQ(completions, QList<bool>{true});
+  EXPECT_EQ(opened, QList<qint64>{7001});
+
+  const QJsonObject body = lastBody("/brisvane/qrcode/action");
+  EXPECT_EQ(body.value("token").toString(), QStringLiteral("join+me/now"));
+  EXPECT_EQ(body.value("displayName").toString(), QStringLiteral("Owl"));
+  const QString photo = body.value("photo").toString();
+  ASSERT_FALSE(photo.isEmpty());
+  EXPECT_EQ(QByteArray::fromBase64(storedObject(photo).value("base64").toString().toLatin1()), kUserPhoto);
+
+  const GroupInfoPtr group = GroupInfo::readByGroupID(7001);
+  ASSERT_TRUE(group);
+  EXPECT_EQ(group->groupName, QStringLiteral("Night owls"));
+  EXPECT_EQ(group->type, 1);
+  const QJsonObject aliases = emulator->control("profile.state")
+                                  .toObject()
+                                  .value("rooms")
+                                  .toObject()
+                                  .value("7001")
+                                  .toObject()
+                                  .value("aliases")
+                                  .toObject();
+  EXPECT_EQ(group->anonymous_name, aliases.value(accountName).toObject().value("anonymousName").toString());
+  EXPECT_FALSE(group->anonymous_name.isEmpty());
+  EXPECT_EQ(group->photoKey, QStringLiteral("room-photo-key"));
+  EXPECT_EQ(group->relation, 1);
+  EXPECT_EQ(group->memberCount, 1);
+  EXPECT_EQ(group->lastReceiveAnnounceId, -1);
+  EXPECT_EQ(group->member_admin_level, 0) << "a joined group's permission bits come with its data";
+  EXPECT_EQ(retained->requests(), QStringList{QStringLiteral("info 7001")});
+  const auto listed = entries();
+  ASSERT_EQ(listed.size(), 1);
+  EXPECT_EQ(listed.first().type, 6);
+  EXPECT_EQ(listed.first().sender, QStringLiteral("Night owls"));
+  EXPECT_EQ(listed.first().globalId, 0);
+  EXPECT_EQ(listed.first().groupId, 7001);
+  EXPECT_TRUE(listed.first().content.isNull());
+  EXPECT_EQ(loading.last(), false);
+}
+
+TEST_F(AnonymousGroupServiceTest, RefusedJoinsShowTheirTextAndStoreNothing) {
+  const QList<QPair<int, QString>> cases{{38, QStringLiteral("This nickname is already taken")},
+                                         {57, QStringLiteral("You cannot join this secret chat")},
+                                         {3, QStringLiteral("Unknown error (3)")}};
+  for (const auto& [status, text] : cases) {
+    SCOPED_TRACE(status);
+    errors.clear();
+    emulator->respond(
+        {{"path", "/brisvane/qrcode/action"}, {"status", 200}, {"json", QJsonObject{{"status", status}}}});
+    bool completed = false;
+    model->joinGroup(QStringLiteral("Night owls"), {}, {}, QStringLiteral("Owl"), {}, {}, {}, QStringLiteral("t"),
+                     [&](bool) { completed = true; });
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !errors.isEmpty(); }, 15000));
+    EXPECT_EQ(errors, QStringList{text});
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(lastBody("/brisvane/qrcode/action").contains("photo")) << "no photo, no photo key";
+  }
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_TRUE(entries().isEmpty());
+  EXPECT_TRUE(retained->requests().isEmpty());
+  EXPECT_EQ(loading.last(), false);
+}
+
+TEST_F(AnonymousGroupServiceTest, AJoinAnsweredAfterTheModelIsGoneStoresNothing) {
+  seedJoinCode(*emulator, 7002);
+  emulator->respond({{"path", "/brisvane/qrcode/action"}, {"delayMs", 500}});
+  model->joinGroup(QStringLiteral("Late"), {}, {}, QStringLiteral("Owl"), {}, {}, {}, QStringLiteral("join+me/now"),
+                   {});
+  ASSERT_TRUE(emulator->waitForRequests("/brisvane/qrcode/action", 1));
+  model.reset();
+  (void)testsupport::spinUntil([] { return false; }, 1500);  // the delayed reply arrives meanwhile
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_FALSE(GroupInfo::readByGroupID(7002));
+  EXPECT_TRUE(entries().isEmpty());
+}
+
+TEST_F(AnonymousGroupServiceTest, TheInvitationLinkIsTheTextACarriageReturnAndTheShortLink) {
+  const GroupInfoPtr group = storeGroup(7100, 16);
+  model->groupInfo = group;
+  QStringList links;
+  // No join token: an empty text and no request.
+  model->getGroupLinkWithCallback([&](const QString& link) { links.append(link); });
+  EXPECT_EQ(links, QStringList{QString()});
+  EXPECT_TRUE(emulator->requests("/web/detect/info").isEmpty());
+
+  group->qrCodeToken = QStringLiteral("tok/en+1");
+  links.clear();
+  model->getGroupLinkWithCallback([&](const QString& link) { links.append(link); });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !links.isEmpty(); }, 15000));
+  const QString value = lastBody("/web/detect/info").value("value").toString();
+  ASSERT_FALSE(value.isEmpty());
+  const QJsonObject detect = emulator->control("profile.state").toObject().value("detect").toObject();
+  ASSERT_EQ(detect.size(), 1);
+  const QString key = detect.begin().key();
+  const QStringList parts = links.first().split(QLatin1Char('\r'));
+  ASSERT_EQ(parts.size(), 2);
+  EXPECT_EQ(parts.first(), QStringLiteral("You are invited to join a Brisvane group"));
+  EXPECT_TRUE(parts.last().startsWith(QStringLiteral("https://"))) << parts.last().toStdString();
+  EXPECT_TRUE(parts.last().endsWith(QStringLiteral("?k=") + key)) << parts.last().toStdString();
+  EXPECT_FALSE(parts.last().contains(QStringLiteral("info=")));
+  const QJsonObject content = QJsonDocument::fromJson(QByteArray::fromBase64(value.toLatin1())).object();
+  EXPECT_EQ(content.value("type").toInt(), 1);
+  EXPECT_EQ(content.value("content").toObject().value("qrCodeToken").toString(), QStringLiteral("tok/en+1"));
+  EXPECT_EQ(content.value("content").toObject().value("addTittle").toString(),
+            QStringLiteral("Open Brisvane and join the group"));
+
+  // A refused short link gives an empty text, not the long link.
+  emulator->respond({{"path", "/web/detect/info"}, {"status", 200}, {"json", QJsonObject{{"status", 0}}}});
+  links.clear();
+  model->getGroupLinkWithCallback([&](const QString& link) { links.append(link); });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !links.isEmpty(); }, 15000));
+  EXPECT_EQ(links, QStringList{QString()});
 }
 
 }  // namespace
