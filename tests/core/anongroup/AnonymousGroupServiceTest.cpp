@@ -166,15 +166,15 @@ TEST_F(AnonymousGroupServiceTest, JoiningUploadsTheOwnPhotoStoresTheGroupListsIt
   ASSERT_TRUE(group);
   EXPECT_EQ(group->groupName, QStringLiteral("Night owls"));
   EXPECT_EQ(group->type, 1);
-  const QJsonObject aliases = emulator->control("profile.state")
-                                  .toObject()
-                                  .value("rooms")
-                                  .toObject()
-                                  .value("7001")
-                                  .toObject()
-                                  .value("aliases")
-                                  .toObject();
-  EXPECT_EQ(group->anonymous_name, aliases.value(accountName).toObject().value("anonymousName").toString());
+  const QJsonObject names = emulator->control("profile.state")
+                                .toObject()
+                                .value("rooms")
+                                .toObject()
+                                .value("7001")
+                                .toObject()
+                                .value("anonymousNames")
+                                .toObject();
+  EXPECT_EQ(group->anonymous_name, names.value(accountName).toString());
   EXPECT_FALSE(group->anonymous_name.isEmpty());
   EXPECT_EQ(group->photoKey, QStringLiteral("room-photo-key"));
   EXPECT_EQ(group->relation, 1);

@@ -139,6 +139,7 @@ export function register(app) {
       qrTokens: Object.fromEntries(st.qrTokens),
       rooms: Object.fromEntries([...st.rooms].map(([id, r]) => [id, {
         anonymous: r.anonymous, title: r.title, members: [...r.members], aliases: Object.fromEntries(r.aliases),
+        anonymousNames: Object.fromEntries(r.anonymousNames ?? []),
       }])),
       friends: st.friends,
       detect: Object.fromEntries(st.detect),
@@ -189,12 +190,17 @@ export function register(app) {
       const wanted = body.displayName ?? account.name;
       const taken = [...room.aliases].some(([name, a]) => name !== account.name && a.displayName === wanted);
       if (taken) return app.ok({ status: 38, message: 'nickname already taken' });
-      const alias = room.aliases.get(account.name) ?? { anonymousName: `anonymous_${randomBytes(4).toString('hex')}` };
-      alias.displayName = wanted;
+      const alias = { displayName: wanted };
       if (body.photo !== undefined) alias.photo = body.photo;
       room.aliases.set(account.name, alias);
       room.members.add(account.name);
-      return app.ok({ status: 1, message: 'ok', data: { ...describe(entry), anonymousName: alias.anonymousName } });
+      // The per-group name the member acts under.
+      if (!room.anonymousNames) room.anonymousNames = new Map();
+      if (!room.anonymousNames.has(account.name)) {
+        room.anonymousNames.set(account.name, `anonymous_${randomBytes(4).toString('hex')}`);
+      }
+      const anonymousName = room.anonymousNames.get(account.name);
+      return app.ok({ status: 1, message: 'ok', data: { ...describe(entry), anonymousName } });
     }
     room.members.add(account.name);
     return app.ok({ status: 1, message: 'ok', data: describe(entry) });

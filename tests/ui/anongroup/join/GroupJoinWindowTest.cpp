@@ -232,4 +232,28 @@ TEST_F(GroupJoinWindowTest, ACroppedPhotoIsCompressedAndShownButNotUploadedBefor
   QFile::remove(path);
 }
 
+TEST_F(GroupJoinWindowTest, JoiningAGroupStoredBeforeKeepsItsOtherFieldsAndListsAnAnonymousOneNowhere) {
+  seedCode(false);
+  const GroupInfoPtr before = storeGroup(kRoom, 0, 1);
+  before->relation = 0;
+  before->introduction = QStringLiteral("kept");
+  before->subTopicTime = 1234.0;
+  inDB([&](database::Connection& db) {
+    EXPECT_TRUE(before->updateWithDB(db));
+    before->updateIntroductionWithDB(db);
+  });
+  window.open(nullptr, code(1, QStringLiteral("Renamed")), QStringLiteral("code-1"), nullptr);
+  QTest::mouseClick(view()->addButton, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !windowOpen(); }, 15000));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !retained->requests().isEmpty(); }, 15000));
+  ASSERT_TRUE(testsupport::drain());
+  const GroupInfoPtr after = GroupInfo::readByGroupID(kRoom);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->groupName, QStringLiteral("Renamed"));
+  EXPECT_EQ(after->relation, 1);
+  EXPECT_EQ(after->introduction, QStringLiteral("kept"));
+  EXPECT_FALSE(after->subTopicTime.has_value());
+  EXPECT_TRUE(entries().isEmpty()) << "a group of type 1 gets no list entry";
+}
+
 }  // namespace

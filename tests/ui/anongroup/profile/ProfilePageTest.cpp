@@ -149,4 +149,22 @@ TEST_F(ProfilePageTest, AContactNameEqualToTheShownOneSendsNothingAndAnEmptyOneF
   testsupport::saveSnapshot(page.get(), QStringLiteral("anongroup-profile-contact"));
 }
 
+TEST_F(ProfilePageTest, AnOrdinaryGroupRenameWithoutTheRightShowsBothPermissionTexts) {
+  const GroupInfoPtr group = storeGroup(kRoom, 0, 0);
+  group->memberList = QStringLiteral(R"([{"userName":"%1","position":9}])").arg(accountName);
+  emulator->respond({{"path", "/AccountSystem/dunmar/chatroom_service/change_title"},
+                     {"status", 200},
+                     {"json", QJsonObject{{"status", 31}}}});
+  page->setRoomInfo(group, AnonymousGroupProfileViewController::kGroupProfileMode);
+  page->show();
+  EXPECT_TRUE(page->canEdit());
+  type(QStringLiteral("Renamed"));
+  QTest::mouseClick(page->saveButton, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !testsupport::confirmText(page.get()).isEmpty(); }, 15000));
+  EXPECT_EQ(testsupport::confirmText(page.get()),
+            foundation::localized(QStringLiteral("No permission")) + QLatin1Char('\n') +
+                foundation::localized(QStringLiteral("Only group admin and creator have permissions")));
+  EXPECT_FALSE(page->saveButton->isHidden()) << "the field stays in editing";
+}
+
 }  // namespace
