@@ -505,7 +505,10 @@ export function register(app) {
     const found = groupFor(req, roomId, account);
     if (found.refused) return found.refused;
     if (!managerOf(found.group, account.name)) return status(NO_PERMISSION, 'no permission');
-    const targets = members.map((name) => found.group.members.get(lower(name)));
+    // Members of an anonymous group are named by their anonymous names (account names still answer).
+    const byAnonymousName = (name) => [...found.group.members.values()].find((m) => m.anonymousName === name);
+    const targets = members.map((name) =>
+      (found.group.anonymous && byAnonymousName(name)) || found.group.members.get(lower(name)));
     if (targets.some((m) => !m)) return status(NO_SUCH_GROUP, 'not a member');
     for (const m of targets) m.banExpiredTime = req.params.action === 'ban' ? BANNED_FOREVER : 0;
     touchMembers(found.group);
