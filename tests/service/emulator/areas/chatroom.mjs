@@ -124,7 +124,9 @@ export function register(app) {
       members: new Map([[account.name, creator]]),
     };
     s().rooms.set(id, room);
-    return app.ok({ status: OK, roomId: id, anonymousName: creator.anonymousName });
+    // The room under "data", as the service answers; kept at the top level for older readers.
+    const made = { roomId: id, anonymousName: creator.anonymousName };
+    return app.ok({ status: OK, ...made, data: made });
   });
 
   app.route('POST', '/brisvane/anonymous-room/user/setting', (req) => {

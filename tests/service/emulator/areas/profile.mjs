@@ -184,12 +184,19 @@ export function register(app) {
     }
     const room = s().rooms.get(entry.room);
     if (!room) return app.ok({ status: 5, message: 'no such chatroom' });
-    room.members.add(account.name);
     if (room.anonymous) {
-      const alias = { displayName: body.displayName ?? account.name };
+      // A nickname another member of the room goes by is refused (38).
+      const wanted = body.displayName ?? account.name;
+      const taken = [...room.aliases].some(([name, a]) => name !== account.name && a.displayName === wanted);
+      if (taken) return app.ok({ status: 38, message: 'nickname already taken' });
+      const alias = room.aliases.get(account.name) ?? { anonymousName: `anonymous_${randomBytes(4).toString('hex')}` };
+      alias.displayName = wanted;
       if (body.photo !== undefined) alias.photo = body.photo;
       room.aliases.set(account.name, alias);
+      room.members.add(account.name);
+      return app.ok({ status: 1, message: 'ok', data: { ...describe(entry), anonymousName: alias.anonymousName } });
     }
+    room.members.add(account.name);
     return app.ok({ status: 1, message: 'ok', data: describe(entry) });
   });
 
@@ -266,7 +273,8 @@ export function register(app) {
       key = randomBytes(6).toString('base64url');
       s().detect.set(key, value);
     }
-    return app.ok({ status: 1, message: 'ok', data: { key } });
+    // The key at the top level, as clients read it; also under "data" for older readers.
+    return app.ok({ status: 1, message: 'ok', key, data: { key } });
   });
 
   app.route('GET', '/portal/detect/info', (req) => {
