@@ -153,7 +153,6 @@ TEST_F(GroupSettingsWindowTest, PagesBuiltElsewhereComeFromTheirMakers) {
             tags.append(room);
             return new QLabel(QStringLiteral("tags"));
           },
-      .descriptionPage = {},
   });
   const auto fox = anonymous(0);
   const auto vc = window(fox, 4);

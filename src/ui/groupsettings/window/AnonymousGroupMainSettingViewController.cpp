@@ -12,6 +12,7 @@
 #include "ui/groupmanage/members/EditGroupViewController.h"
 #include "ui/groupmanage/subgroups/SubGroupListViewController.h"
 #include "ui/groupsettings/chatroom/AnonymousChatroomSettingViewController.h"
+#include "ui/groupsettings/pages/AnonymousGroupDescViewController.h"
 #include "ui/groupsettings/window/GroupSettingsLater.h"
 #include "ui/groupsettings/window/SettingItemCellView.h"
 
@@ -135,9 +136,12 @@ void AnonymousGroupMainSettingViewController::changeAnonymousViewType(qint32 pag
     case 1:
       addLaterPage(hooks.profilePage ? hooks.profilePage(roomInfo_, 1) : nullptr, "profile");
       break;
-    case 2:
-      addLaterPage(hooks.descriptionPage ? hooks.descriptionPage(group) : nullptr, "description");
+    case 2: {
+      auto* description = new AnonymousGroupDescViewController;
+      description->setGroupInfo(group);
+      addNewVCToRight(description);
       break;
+    }
     case 3:
       addLaterPage(hooks.anonymousMembersPage ? hooks.anonymousMembersPage(group) : nullptr, "anonymous members");
       break;

@@ -1,9 +1,8 @@
 #pragma once
 // Pages of the settings window that are built elsewhere, each made anew for the conversation
 // shown: the name and photo page (mode 1) and the own nickname and photo page of an anonymous
-// group (mode 0), the members page of an anonymous group, the conversation's tags page and the
-// description page of an anonymous group. A maker that is unset, or that makes nothing, leaves
-// the pane empty (logged). Registered once at start on the GUI thread.
+// group (mode 0), the members page of an anonymous group and the conversation's tags page. A maker that is unset, or
+// that makes nothing, leaves the pane empty (logged). Registered once at start on the GUI thread.
 #include <QtGlobal>
 #include <functional>
 #include <memory>
@@ -22,8 +21,6 @@ struct Later {
   std::function<QWidget*(const std::shared_ptr<GroupInfo>& group)> anonymousMembersPage;
   // The page takes the conversation (setRoom).
   std::function<QWidget*(const ChatroomSettingRoom& room)> tagsPage;
-  // The page takes the anonymous group (setGroupInfo).
-  std::function<QWidget*(const std::shared_ptr<GroupInfo>& group)> descriptionPage;
 };
 
 void setLater(Later later);
