@@ -11,6 +11,7 @@
 #include "ui/groupmanage/members/EditGroupViewController.h"
 #include "ui/groupmanage/subgroups/SubGroupListViewController.h"
 #include "ui/groupsettings/chatroom/AnonymousChatroomSettingViewController.h"
+#include "ui/groupsettings/pages/AnonymousGroupDescViewController.h"
 #include "ui/groupsettings/window/AnonymousGroupMainSettingViewController.h"
 #include "ui/groupsettings/window/GroupSettingsLater.h"
 #include "ui/groupsettings/window/GroupSettingsWindow.h"
@@ -70,7 +71,7 @@ TEST_F(GroupSettingsWindowTest, EntriesFollowTheKindAndTheRole) {
   }
   inDB([](database::Connection& db) { db.executeUpdate(QStringLiteral("DELETE FROM GroupInfo"), {}); });
   {
-    const auto vc = window(anonymous(9), 0);
+    const auto vc = window(anonymous(9), 2);
     EXPECT_EQ(pages(*vc), (QList<qint32>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(vc->items()[2].title, managerMembers);
     testsupport::saveSnapshot(vc.get(), QStringLiteral("groupsettings-window-anonymous-manager"));
@@ -123,6 +124,22 @@ TEST_F(GroupSettingsWindowTest, EachEntryOpensItsPageForTheConversation) {
   EXPECT_EQ(subGroups->mainGroupInfo, owned);
   vc->reloadList();
   EXPECT_FALSE(highlights(*vc).contains(true));
+}
+
+TEST_F(GroupSettingsWindowTest, AnAnonymousGroupsPagesAreItsOwn) {
+  const auto fox = group(42, {member(QStringLiteral("Fox"), 10)}, 1, QStringLiteral("Fox"), 0, 1900000000000);
+  const auto vc = window(fox, 2);
+  auto* description = qobject_cast<AnonymousGroupDescViewController*>(vc->tempController());
+  ASSERT_NE(description, nullptr);
+  EXPECT_EQ(description->groupInfo(), fox);
+  vc->setCurrentIndex(5);
+  ASSERT_NE(qobject_cast<AnonymousChatroomSettingViewController*>(vc->tempController()), nullptr);
+  vc->setCurrentIndex(6);
+  auto* management = qobject_cast<GroupManagementViewController*>(vc->tempController());
+  ASSERT_NE(management, nullptr);
+  EXPECT_FALSE(management->isTempGroup) << "an anonymous group is never managed as temporary";
+  vc->setCurrentIndex(7);
+  ASSERT_NE(qobject_cast<SubGroupListViewController*>(vc->tempController()), nullptr);
 }
 
 TEST_F(GroupSettingsWindowTest, APageNumberWithoutPageKeepsThePane) {

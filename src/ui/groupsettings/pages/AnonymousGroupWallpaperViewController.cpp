@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/anongroup/AnonymousGroupAddModel.h"
 #include "core/foundation/BundleEx.h"
@@ -79,6 +80,11 @@ void AnonymousGroupWallpaperViewController::wallpaperChosen(const QString& path)
   static const QList<QByteArray> accepted{"jpeg", "png", "bmp", "tiff"};
   if (!accepted.contains(format)) return;
   QImageReader reader(path, format);
+  // A camera photo would decode to hundreds of megabytes; the upload is at most 2560 wide anyway.
+  constexpr int kLongestSide = 4096;
+  const QSize size = reader.size();
+  if (size.isValid() && std::max(size.width(), size.height()) > kLongestSide)
+    reader.setScaledSize(size.scaled(kLongestSide, kLongestSide, Qt::KeepAspectRatio));
   const QImage image = reader.read();
   if (image.isNull()) return;
   model_->updateGroupBG(image);
