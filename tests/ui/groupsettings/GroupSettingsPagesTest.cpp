@@ -16,6 +16,9 @@
 #include "ui/groupsettings/pages/AnonymousGroupDescViewController.h"
 #include "ui/groupsettings/pages/AnonymousGroupWallpaperViewController.h"
 #include "ui/groupsettings/pages/SettingInputTextView.h"
+#include "ui/groupsettings/window/AnonymousGroupMainSettingViewController.h"
+#include "ui/groupsettings/window/GroupSettingsWindow.h"
+#include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
 
@@ -247,6 +250,21 @@ TEST_F(GroupSettingsPagesTest, WallpaperTakesPicturesByTheirContentAndRemovesThe
   QTest::mouseClick(vc.bottomButton, Qt::LeftButton);
   ASSERT_TRUE(testsupport::spinUntil([&] { return changed == 2; }, 15000));
   EXPECT_EQ(room().value("backgroundImg").toString(QStringLiteral("absent")), QString());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GroupSettingsPagesTest, OpeningForAGroupWithoutMembersAsksForThemFirst) {
+  const GroupInfoPtr group = storeGroup(kRoom);
+  ASSERT_TRUE(group->memberList.isEmpty());
+  GroupSettingsWindow opener;
+  opener.open({{"roomInfo", QVariant::fromValue(group)}, {"preIndex", 2}}, nullptr);
+  EXPECT_TRUE(retained->requests().contains(QStringLiteral("members %1").arg(kRoom)));
+  ASSERT_NE(opener.viewController(), nullptr);
+  EXPECT_EQ(opener.viewController()->currentIndex(), 2);
+  opener.closeAll();
 }
 
 }  // namespace

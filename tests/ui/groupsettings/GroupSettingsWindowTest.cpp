@@ -198,7 +198,7 @@ TEST_F(GroupSettingsWindowTest, OneWindowIsReusedAndShowsWhatEachRequestAsks) {
   CustomTittleWindowController* first = opener.windowController();
   ASSERT_NE(first, nullptr);
   AnonymousGroupMainSettingViewController* vc = opener.viewController();
-  EXPECT_EQ(GroupSettingsWindow::titleFor(plain), text("Group Settings"));
+  EXPECT_EQ(first->titleStr(), text("Group Settings"));
   EXPECT_EQ(vc->currentIndex(), 3);
   QWidget* page = vc->tempController();
   ASSERT_NE(qobject_cast<AnonymousChatroomSettingViewController*>(page), nullptr);
@@ -214,6 +214,7 @@ TEST_F(GroupSettingsWindowTest, OneWindowIsReusedAndShowsWhatEachRequestAsks) {
   opener.open({{"roomInfo", QVariant::fromValue(peer)}, {"preIndex", 2}}, nullptr);
   EXPECT_EQ(opener.windowController(), first);
   EXPECT_EQ(opener.viewController(), vc);
+  EXPECT_EQ(first->titleStr(), peer->searchKey());
   EXPECT_EQ(vc->roomInfo().contact(), peer);
   EXPECT_EQ(vc->items().size(), 3);
   auto* settings = qobject_cast<AnonymousChatroomSettingViewController*>(vc->tempController());
@@ -225,7 +226,6 @@ TEST_F(GroupSettingsWindowTest, OneWindowIsReusedAndShowsWhatEachRequestAsks) {
   opener.closeAll();
   EXPECT_EQ(opener.windowController(), nullptr);
   EXPECT_EQ(GroupSettingsWindow::titleFor(anonymous(0)), text("Secret Chat Settings"));
-  EXPECT_EQ(GroupSettingsWindow::titleFor(peer), peer->searchKey());
 }
 
 }  // namespace
