@@ -14,7 +14,6 @@
 #include "core/engine/ReceivingSeams.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
-#include "core/groupmanage/GroupManagementLater.h"
 #include "core/groupmanage/GroupManagementNames.h"
 #include "core/groups/GroupInfo.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
@@ -77,7 +76,7 @@ bool isPlainFileName(const QString& name) {
 
 }  // namespace
 
-GroupManagementModel::GroupManagementModel(QObject* parent) : DNMRBaseModel(parent) {}
+GroupManagementModel::GroupManagementModel(QObject* parent) : AnonymousChatroomSettingModel(parent) {}
 GroupManagementModel::~GroupManagementModel() = default;
 
 QString GroupManagementModel::wallpaperCacheKey(qint64 groupId) {
@@ -85,15 +84,16 @@ QString GroupManagementModel::wallpaperCacheKey(qint64 groupId) {
 }
 
 std::optional<GroupManagementModel::Identity> GroupManagementModel::identity() const {
-  if (!room || !room->groupId || !room->type) return std::nullopt;
+  const GroupInfoPtr group = room.group();
+  if (!group || !group->groupId || !group->type) return std::nullopt;
   LoginManager& login = LoginManager::instance();
-  Identity who{login.loginAccountName(), login.user_id(), login.token(), *room->groupId};
+  Identity who{login.loginAccountName(), login.user_id(), login.token(), *group->groupId};
   if (who.account.isEmpty() || who.userId <= 0 || who.token.isEmpty()) return std::nullopt;
   return who;
 }
 
 bool GroupManagementModel::isAnonymous() const {
-  return room && room->type.value_or(0) == 1;
+  return room.group() && room.group()->type.value_or(0) == 1;
 }
 
 void GroupManagementModel::showRefusal(const std::optional<platform::Error>& error, const QJsonValue& status,
@@ -108,21 +108,22 @@ void GroupManagementModel::reloadGroupFromService() {
   const QString account = LoginManager::instance().loginAccountName();
   if (const auto requests = std::dynamic_pointer_cast<engine::RetainedMessageRequests>(
           DNMRIMSystem::defaultIMSystem().getRetainMessageServicerWithAccountName(account)))
-    requests->getChatRoomInfoAndUpdateByObject(room);
+    requests->getChatRoomInfoAndUpdateByObject(room.group());
 }
 
 // ---- Wallpaper ----
 
 void GroupManagementModel::loadWallpaper() {
-  if (!room || !room->groupId) return;
-  const QString key = wallpaperCacheKey(*room->groupId);
+  const GroupInfoPtr group = room.group();
+  if (!group || !group->groupId) return;
+  const QString key = wallpaperCacheKey(*group->groupId);
   const QImage cached = DNMRMediaFileManager::instance().imageFromCacheForKey(key);
   if (!cached.isNull()) {
     if (didLoadWallpaper) didLoadWallpaper(cached);
     return;
   }
-  if (!isPlainFileName(room->backgroundKey)) return;
-  const QString path = DNMRMediaFileManager::getFilePathByFileName(room->backgroundKey);
+  if (!isPlainFileName(group->backgroundKey)) return;
+  const QString path = DNMRMediaFileManager::getFilePathByFileName(group->backgroundKey);
   QPointer<GroupManagementModel> self(this);
   DNMRMediaFileManager::instance().getDatabyPath(
       path, false,
@@ -144,7 +145,7 @@ void GroupManagementModel::uploadWallpaper(const QImage& image) {
   buffer.open(QIODevice::WriteOnly);
   if (image.isNull() || !image.save(&buffer, "PNG") || png.isEmpty()) return;
   QPointer<GroupManagementModel> self(this);
-  const GroupInfoPtr group = room;
+  const GroupInfoPtr group = room.group();
   api::FileServerCalls::instance().uploadChatroomBackgroundPhoto(
       png, who->account, who->token, who->groupId,
       [self, group, image, who = *who](qint64 code, const std::optional<QJsonObject>&,
@@ -178,7 +179,7 @@ void GroupManagementModel::deleteWallpaper() {
   const auto who = identity();
   if (!who) return;
   QPointer<GroupManagementModel> self(this);
-  const GroupInfoPtr group = room;
+  const GroupInfoPtr group = room.group();
   api::FileServerCalls::instance().deleteChatroomBackgroundPhotoByUserName(
       who->account, who->token, who->groupId,
       [self, group, who = *who](const api::ReplyData& data, const api::HttpResponse&,
@@ -212,14 +213,14 @@ void GroupManagementModel::deleteWallpaper() {
 // ---- Delete timer ----
 
 void GroupManagementModel::updateDeleteTimer(qint64 seconds) {
-  if (!room) {
+  if (room.isNone()) {
     if (dataChangeDeleteTimer) dataChangeDeleteTimer(seconds);
     return;
   }
   const auto who = identity();
   if (!who) return;
   QPointer<GroupManagementModel> self(this);
-  const GroupInfoPtr group = room;
+  const GroupInfoPtr group = room.group();
   api::GroupCalls::instance().setMessageSurvivalTimeWithUserId(
       who->userId, who->groupId, seconds * 1000, who->token, isAnonymous(),
       [self, group, seconds, who = *who](const api::ReplyData& data, const api::HttpResponse&,
@@ -237,15 +238,12 @@ void GroupManagementModel::updateDeleteTimer(qint64 seconds) {
               group->sendToDeleteTime = seconds;
               group->updateSendToDeleteTimeWithDB(db);
             },
-            [who, seconds] {
+            [group, who, seconds] {
               if (const auto servicer = retainServicer(who.account))
                 servicer->groupTopic_updateGroupDBMessage(who.groupId, seconds);
+              updateGroupDeleteTime(group, seconds);
             },
-            [self, group, seconds, who] {
-              if (const auto& hook = groupmanagelater::later().updateGroupDeleteTime)
-                hook(group, seconds);
-              else
-                DLogDebug("group management: no chat-room settings to re-date group %lld", who.groupId);
+            [self, seconds, who] {
               platform::NotificationCenter::defaultCenter().post(
                   kUpdateDeleteTimeNotification,
                   QVariantMap{{QStringLiteral("id"), who.groupId}, {QStringLiteral("timer"), seconds}});
@@ -305,7 +303,7 @@ void GroupManagementModel::updateQRCodeToken() {
   const auto who = identity();
   if (!who) return;
   QPointer<GroupManagementModel> self(this);
-  const GroupInfoPtr group = room;
+  const GroupInfoPtr group = room.group();
   api::ProfileCalls::instance().updateJoinGroupQRCodeToken(
       QString::number(who->userId), who->token, who->groupId, isAnonymous(),
       [self, group, who = *who](const api::ReplyData& data, const api::HttpResponse&,
@@ -333,7 +331,7 @@ void GroupManagementModel::setSpeakFrequency(qint64 seconds) {
   const auto who = identity();
   if (!who) return;
   QPointer<GroupManagementModel> self(this);
-  const GroupInfoPtr group = room;
+  const GroupInfoPtr group = room.group();
   api::GroupCalls::instance().setGroupSpeakFrequencyWithUserName(
       who->account, who->token, who->groupId, static_cast<float>(seconds), isAnonymous(),
       [self, group, seconds, who = *who](const api::ReplyData& data, const api::HttpResponse&,
@@ -358,7 +356,7 @@ void GroupManagementModel::setBanAllMembers(bool banAll) {
   if (!who) return;
   notifyDataLoading(true);
   QPointer<GroupManagementModel> self(this);
-  const GroupInfoPtr group = room;
+  const GroupInfoPtr group = room.group();
   api::GroupCalls::instance().chatroom_setGroupBanAllMembersWithUserName(
       who->account, who->token, who->groupId, banAll, isAnonymous(),
       [self, group, banAll, who = *who](const api::ReplyData& data, const api::HttpResponse&,

@@ -3,7 +3,8 @@
 // (delete timer, speaking frequency, member permission bits, ban on all members, join token,
 // wallpaper) goes to the service, and only a reply with status 1 changes the stored group. Anonymous
 // groups take the anonymous form of each call. Without a group (a group being created) the
-// operations do nothing, except the delete timer, which is handed straight back.
+// operations do nothing, except the delete timer, which is handed straight back. A chat (a Contact
+// room) is ignored by every operation.
 //
 // GUI thread only. Database writes run on a background queue through the account's write queue;
 // callbacks hold the model weakly and run on the GUI thread.
@@ -13,26 +14,24 @@
 #include <memory>
 #include <optional>
 
-#include "core/foundation/DNMRBaseModel.h"
+#include "core/groupsettings/AnonymousChatroomSettingModel.h"
 
 class GroupInfo;
 
-class GroupManagementModel : public DNMRBaseModel {
+class GroupManagementModel : public AnonymousChatroomSettingModel {
   Q_OBJECT
 
  public:
   explicit GroupManagementModel(QObject* parent = nullptr);
   ~GroupManagementModel() override;
 
-  // The group managed, or null while a group is being created.
-  std::shared_ptr<GroupInfo> room;
+  // `room` (inherited) is the group managed, or none while a group is being created;
+  // `didLoadWallpaper` (inherited) gets the group's wallpaper, or a null image when it has none.
 
   std::function<void()> reloadTableView;
   std::function<void(qint32 adminLevel)> dataChangeAdminLevel;
   std::function<void(qint64 seconds)> dataChangeDeleteTimer;
   std::function<void(qint64 seconds)> dataChangeSpeakFrequency;
-  // The group's wallpaper, or a null image when it has none.
-  std::function<void(const QImage& image)> didLoadWallpaper;
 
   // The permission bits last read from the service (all of them, unknown bits included).
   qint64 adminLevel = 0;

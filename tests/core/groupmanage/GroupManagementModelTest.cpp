@@ -1,11 +1,11 @@
 // The group management model against the service emulator: what each setting sends, the local
 // record after status 1, the notifications and callbacks, refusals and replies it must ignore.
 #include <gtest/gtest.h>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "GroupManagementServiceFixture.h"
-#include "core/groupmanage/GroupManagementLater.h"
 #include "core/groupmanage/GroupManagementModel.h"
 #include "core/groupmanage/GroupManagementNames.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -37,9 +37,17 @@ class GroupManagementModelTest : public managetest::ServiceGroupTest {
     model.setErrorAlert([this](const QString& text) { errors.append(text); });
     model.setDataLoading([this](bool on) { loading.append(on); });
   }
-  void TearDown() override {
-    groupmanagelater::setLater({});
-    ServiceGroupTest::TearDown();
+  // The payloads of the stored chat-room clear jobs.
+  QList<QJsonObject> clearJobs() {
+    QList<QJsonObject> jobs;
+    inDB([&](database::Connection& db) {
+      database::ResultSet rs =
+          db.executeQuery(QStringLiteral("SELECT payload FROM UnFinishedControl WHERE control_type = 73"), {});
+      while (rs.next())
+        jobs.append(QJsonDocument::fromJson(rs.stringForColumn(QStringLiteral("payload")).toUtf8()).object());
+      rs.close();
+    });
+    return jobs;
   }
   QJsonObject lastBody(const QString& prefix) {
     return QJsonDocument::fromJson(emulator->lastRequest(prefix).value("body").toString().toUtf8()).object();
@@ -54,12 +62,6 @@ TEST_F(GroupManagementModelTest, DeleteTimerGoesInMillisecondsAndIsStoredAnnounc
   model.room = makeGroup(accountName);
   QList<qint64> reported;
   model.dataChangeDeleteTimer = [&](qint64 seconds) { reported.append(seconds); };
-  QList<qint64> hooked;
-  groupmanagelater::setLater({[&](const GroupInfoPtr& g, qint64 seconds) {
-    EXPECT_EQ(g, model.room);
-    EXPECT_EQ(stored()->sendToDeleteTime, seconds) << "the record is written before the settings model hears";
-    hooked.append(seconds);
-  }});
   Posted posted(groupmanage::kUpdateDeleteTimeNotification);
 
   model.updateDeleteTimer(groupmanage::kNeverDeleteSeconds);
@@ -70,7 +72,12 @@ TEST_F(GroupManagementModelTest, DeleteTimerGoesInMillisecondsAndIsStoredAnnounc
                 .arg(kGroup));
   EXPECT_EQ(serviceGroup().value("messageSurvivalLimit").toDouble(), 1261440000000.0);
   EXPECT_EQ(reported, QList<qint64>{groupmanage::kNeverDeleteSeconds});
-  EXPECT_EQ(hooked, QList<qint64>{groupmanage::kNeverDeleteSeconds});
+  // The stored messages were re-dated through the chat-room settings model, whose clear job
+  // names the group.
+  bool named = false;
+  for (const QJsonObject& job : clearJobs())
+    named = named || job.value("chatroomNames").toArray().contains(QStringLiteral("g-%1").arg(kGroup));
+  EXPECT_TRUE(named);
   EXPECT_EQ(stored()->sendToDeleteTime, groupmanage::kNeverDeleteSeconds);
   ASSERT_EQ(posted.seen.size(), 1);
   const QVariantMap object = posted.seen.first().object.toMap();
@@ -132,7 +139,7 @@ TEST_F(GroupManagementModelTest, BanAllSendsTheOppositeSwitchAndStoresIt) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return reloads == 1; }, 15000));
   EXPECT_EQ(lastBody("/api/v4/chatroom/permission/chat").value("switchChat"), QJsonValue(false));
   EXPECT_FALSE(serviceGroup().value("switchChat").toBool());
-  EXPECT_FALSE(model.room->switchChat);
+  EXPECT_FALSE(model.room.group()->switchChat);
   EXPECT_FALSE(stored()->switchChat);
   EXPECT_EQ(loading, (QList<bool>{true, false}));
 }
@@ -185,7 +192,7 @@ TEST_F(GroupManagementModelTest, NewJoinTokenIsStored) {
                     {{"room", kGroup}, {"anonymous", false}, {"title", "Team"}, {"members", QJsonArray{accountName}}});
   model.updateQRCodeToken();
   ASSERT_TRUE(testsupport::spinUntil([&] { return !stored()->qrCodeToken.isEmpty(); }, 15000));
-  EXPECT_EQ(stored()->qrCodeToken, model.room->qrCodeToken);
+  EXPECT_EQ(stored()->qrCodeToken, model.room.group()->qrCodeToken);
   EXPECT_EQ(lastBody("/brisvane/qrcode/chatroom").value("room").toInteger(), kGroup);
   EXPECT_EQ(lastBody("/brisvane/qrcode/chatroom").value("userId").toVariant().toLongLong(), managetest::kUserId);
 }
@@ -227,7 +234,7 @@ TEST_F(GroupManagementModelTest, WallpaperNameFromTheServiceIsNeverAPathElsewher
   bool shown = false;
   model.didLoadWallpaper = [&](const QImage&) { shown = true; };
   for (const char* name : {"../../outside.png", "/etc/passwd", "..", ""}) {
-    model.room->backgroundKey = QString::fromLatin1(name);
+    model.room.group()->backgroundKey = QString::fromLatin1(name);
     model.loadWallpaper();
   }
   ASSERT_TRUE(testsupport::drain());

@@ -1,6 +1,6 @@
-#include "core/groupmanage/GroupManagementLater.h"
+#include "ui/groupsettings/window/GroupSettingsLater.h"
 
-namespace groupmanagelater {
+namespace groupsettingslater {
 
 namespace {
 Later& current() {
@@ -17,4 +17,4 @@ const Later& later() {
   return current();
 }
 
-}  // namespace groupmanagelater
+}  // namespace groupsettingslater

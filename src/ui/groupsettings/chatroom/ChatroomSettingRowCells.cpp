@@ -1,0 +1,88 @@
+#include "ui/groupsettings/chatroom/ChatroomSettingRowCells.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "core/foundation/BundleEx.h"
+#include "core/groupsettings/GroupSettingsNames.h"
+#include "platform/NotificationCenter.h"
+#include "ui/foundation/CursorButton.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
+#include "ui/groupmanage/rows/CheckListItemView.h"
+
+namespace {
+
+QLabel* textLabel(QWidget* parent, int size, const char* hex) {
+  auto* label = new QLabel(parent);
+  QFont font = label->font();
+  font.setPixelSize(size);
+  label->setFont(font);
+  label->setWordWrap(true);
+  widgetcolors::setTextColor(label, StyleUtil::colorWithHex(QLatin1String(hex)));
+  return label;
+}
+
+}  // namespace
+
+ChatroomSettingSendReadCellView::ChatroomSettingSendReadCellView(QWidget* parent) : DefaultTableCellView(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(24, 8, 24, 0);
+  layout->setSpacing(2);
+  checkItem = new CheckListItemView(this);
+  layout->addWidget(checkItem);
+  descLabel = textLabel(this, 12, "8D92A6");
+  descLabel->setContentsMargins(28, 0, 0, 0);
+  layout->addWidget(descLabel);
+  setTitle(foundation::localized(QStringLiteral("item_send_read_receipts")));
+  setDescript(foundation::localized(QStringLiteral("desc_send_read_receipts")));
+  checkItem->fullBtnPressed = [this] {
+    if (switchDidChange) switchDidChange(type, checkItem->isChecked);
+  };
+}
+
+void ChatroomSettingSendReadCellView::setTitle(const QString& title) {
+  checkItem->titleLabel->setText(title);
+}
+
+void ChatroomSettingSendReadCellView::setDescript(const QString& descript) {
+  descLabel->setText(descript);
+}
+
+bool ChatroomSettingSendReadCellView::sendRead() const {
+  return checkItem->isChecked;
+}
+
+void ChatroomSettingSendReadCellView::setSendRead(bool on) {
+  checkItem->isChecked = on;
+  checkItem->updateCheckImage();
+}
+
+void ChatroomSettingSendReadCellView::setContentBottom(int points) {
+  QMargins margins = layout()->contentsMargins();
+  margins.setBottom(points);
+  layout()->setContentsMargins(margins);
+}
+
+ChatRoomExportChatHistoryCellView::ChatRoomExportChatHistoryCellView(QWidget* parent) : DefaultTableCellView(parent) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(24, 8, 24, 8);
+  titleLabel = textLabel(this, 14, "03071A");
+  titleLabel->setText(foundation::localized(QStringLiteral("Export chat history")));
+  layout->addWidget(titleLabel, 1);
+  exportBtn = new CursorButton(this);
+  exportBtn->setText(foundation::localized(QStringLiteral("btn_export_chat_history")));
+  exportBtn->setStyleSheet(
+      QStringLiteral("QPushButton { border: 1px solid #B4B8CC; border-radius: 8px; padding: 6px 10px;"
+                     " color: #03071A; background: transparent; }"));
+  layout->addWidget(exportBtn, 0, Qt::AlignVCenter);
+  connect(exportBtn, &QPushButton::clicked, this, [this] {
+    if (room_)
+      platform::NotificationCenter::defaultCenter().post(groupsettings::kShowExportChatHistoryNotification,
+                                                         room_.toVariant());
+  });
+}
+
+void ChatRoomExportChatHistoryCellView::setRoom(const ChatroomSettingRoom& room) {
+  room_ = room;
+}

@@ -1,0 +1,90 @@
+#include "ui/groupsettings/pages/AnonymousGroupDescViewController.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/anongroup/AnonymousGroupAddModel.h"
+#include "core/foundation/BundleEx.h"
+#include "core/groupsettings/ChatroomSettingRoom.h"
+#include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
+#include "ui/groupsettings/pages/SettingInputTextView.h"
+
+AnonymousGroupDescViewController::AnonymousGroupDescViewController(QWidget* parent)
+    : DNMRAlertBaseViewController(parent), model_(std::make_unique<AnonymousGroupAddModel>()) {
+  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 12, 16, 12);
+  layout->setSpacing(8);
+  inputTextView = new SettingInputTextView(this);
+  inputTextView->setTitle(foundation::localized(QStringLiteral("Secret Chat Description")), QString(), kLimit,
+                          foundation::localized(QStringLiteral("Enter description")));
+  inputTextView->setTextViewMaxHeight(255);
+  inputTextView->inputViewStartEditing = [this] { inputViewStartEditing(); };
+  inputTextView->inputViewEndEditing = [this] { inputViewEndEditing(); };
+  layout->addWidget(inputTextView);
+  auto* buttons = new QHBoxLayout();
+  buttons->setSpacing(12);
+  cancelButton = new BVStyleButton(this);
+  cancelButton->setupStyle(1, foundation::localized(QStringLiteral("btn_cancel")));
+  saveButton = new BVStyleButton(this);
+  saveButton->setupStyle(2, foundation::localized(QStringLiteral("btn_save")));
+  for (BVStyleButton* button : {cancelButton, saveButton}) {
+    button->setFixedHeight(30);
+    button->setMinimumWidth(68);
+    button->hide();
+    buttons->addWidget(button);
+  }
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
+  layout->addStretch(1);
+  connect(cancelButton, &QPushButton::clicked, this, &AnonymousGroupDescViewController::onCancelButton);
+  connect(saveButton, &QPushButton::clicked, this, &AnonymousGroupDescViewController::onSaveButton);
+
+  AnonymousGroupAddModel& m = *model_;
+  m.setErrorAlert([this](const QString& text) { showAlert(text); });
+  m.updateIntroductionSuccess = [this] { onCancelButton(); };
+}
+
+AnonymousGroupDescViewController::~AnonymousGroupDescViewController() = default;
+
+void AnonymousGroupDescViewController::setGroupInfo(const GroupInfoPtr& group) {
+  groupInfo_ = group;
+  model_->groupInfo = group;
+  getDesc();
+}
+
+void AnonymousGroupDescViewController::getDesc() {
+  if (!groupInfo_) return;
+  inputTextView->setContent(groupInfo_->introduction.isNull() ? QStringLiteral("") : groupInfo_->introduction);
+  const bool manager = ChatroomSettingRoom(groupInfo_).isManager();
+  inputTextView->setCanEdit(manager);
+  if (!manager) inputTextView->hidePlaceholder();
+}
+
+void AnonymousGroupDescViewController::onSaveButton() {
+  // Sent as typed, also unchanged or empty.
+  model_->updateGroupIntroduction(inputTextView->getContent());
+}
+
+void AnonymousGroupDescViewController::onCancelButton() {
+  inputTextView->endEditing();
+  getDesc();
+}
+
+void AnonymousGroupDescViewController::inputViewStartEditing() {
+  cancelButton->show();
+  saveButton->show();
+}
+
+void AnonymousGroupDescViewController::inputViewEndEditing() {
+  cancelButton->hide();
+  saveButton->hide();
+}
+
+void AnonymousGroupDescViewController::showEvent(QShowEvent* event) {
+  DNMRAlertBaseViewController::showEvent(event);
+  getDesc();
+}
