@@ -307,6 +307,7 @@ void AppDelegate::startApplication() {
   app::installMessageItems();
   app::installChatViews();
   app::installContacts();
+  app::installGroupPages();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(
       {[](DNMRIMRetainMessageServicer& servicer) { servicer.remoteControl_fetchPersonalRemoteControl(); }, {}});

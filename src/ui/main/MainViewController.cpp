@@ -22,6 +22,7 @@
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/UserDefaults.h"
+#include "ui/chat/BaseMessageLinks.h"
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/foundation/AlertTipView.h"
 #include "ui/foundation/CursorButton.h"
@@ -222,7 +223,10 @@ void MainViewController::registerObservers() {
        {std::pair<QString, Popup>{foundation::kPopupAddContactNotification, &FeatureWindows::showAddContact},
         {foundation::kPopupCreateGroupNotification, &FeatureWindows::showCreateGroup},
         {foundation::kPopupEditGroupNotification, &FeatureWindows::showEditGroup},
-        {foundation::kPopupGroupBanMemberNotification, &FeatureWindows::showGroupBanMember}}) {
+        {foundation::kPopupGroupBanMemberNotification, &FeatureWindows::showGroupBanMember},
+        {foundation::kPopupAnonymousGroupAdminSettingNotification, &FeatureWindows::showGroupSettings},
+        {chatlinks::kPopupJoinGroupNotification, &FeatureWindows::showJoinGroup},
+        {foundation::kPopupCreateAnonymousGroupNotification, &FeatureWindows::showCreateAnonymousGroup}}) {
     observe(name, [name = name, window = window](MainViewController* self, N n) {
       if (const FeatureWindows::PopupWindow show = hooks().features.*window)
         show(self, n.userInfo);

@@ -123,12 +123,17 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
     // The windows other parts ask for by notification, each given the notification's userInfo:
     // add contact ("MainVCPopupAddContactVC", "searchText": a text for its ID field), create group
     // ("MainVCPopupCreateGroupVC"), the group's members ("MainVCPopupEditGroupVC") and its banned
-    // members ("MainVCPopupGroupBanMemberVC").
+    // members ("MainVCPopupGroupBanMemberVC"), a conversation's settings
+    // ("MainVCPopupAnonymousGroupAdminSettingVC"), joining a group ("MainVCPopupJoinGroupVC") and
+    // the secret-chat wizard ("MainVCPopupCreateAnonymousGroupVC").
     using PopupWindow = std::function<void(MainViewController*, const QVariantMap& userInfo)>;
     PopupWindow showAddContact;
     PopupWindow showCreateGroup;
     PopupWindow showEditGroup;
     PopupWindow showGroupBanMember;
+    PopupWindow showGroupSettings;
+    PopupWindow showJoinGroup;
+    PopupWindow showCreateAnonymousGroup;
     // Every feature window closes (Me, add-contact, posts, password, gallery, stickers, kanban
     // overview, kanban and card windows, notification list, moments, safe box, group and tag
     // windows, album chooser), each window's own close handling forgetting it.
