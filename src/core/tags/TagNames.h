@@ -12,6 +12,12 @@ inline const QString kSyncFinishNotification = QStringLiteral("D_NOTIFICATION_TA
 // The service's "status" for a tag that no longer exists.
 constexpr qint64 kStatusTagNotFound = 800;
 
+// Interface texts shared by the tag views.
+inline const QString kTagNotFoundKey = QStringLiteral("This tag is no longer exist");
+inline const QString kCreateNewTagKey = QStringLiteral("Create New Tag");
+inline const QString kTagKey = QStringLiteral("Tag");
+inline const QString kTagsKey = QStringLiteral("Tags");
+
 namespace key {
 inline const QString kStatus = QStringLiteral("status");
 inline const QString kData = QStringLiteral("data");

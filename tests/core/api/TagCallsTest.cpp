@@ -425,7 +425,7 @@ TEST_F(TagCallsTest, TagCallsHandBackTheirStartedTask) {
   EXPECT_EQ(task->url().path(), "/brisvane/tag");
   EXPECT_EQ(task->url().query(), "user=7&tag=100");
   ASSERT_TRUE(capture.wait());
-  EXPECT_EQ(capture.result().data.object().value("status").toInt(), 4);
+  EXPECT_EQ(capture.result().data.object().value("status").toInt(), 800);
   for (const std::shared_ptr<api::DataTask>& started :
        {api_.addTagWithUserID(kUserId, kToken, "a", std::nullopt, {}),
         api_.renameTagWithUserID(kUserId, kToken, 1, "b", {}),
