@@ -1,0 +1,244 @@
+// The tag views on the offscreen platform with alice signed in and the service emulator: the tag
+// list's folds, empty state and delete; the contact tag selection and the conversation tags page
+// ticking through the service; the chip's width and the check row's reuse.
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include "EngineTestSupport.h"
+#include "core/api/calls/TagCalls.h"
+#include "core/database/ResultSet.h"
+#include "core/foundation/NotificationNames.h"
+#include "core/groups/GroupInfo.h"
+#include "core/rooms/Contact.h"
+#include "core/tags/TagNames.h"
+#include "ui/foundation/CursorButton.h"
+#include "ui/tags/ContactTagCollectionViewItem.h"
+#include "ui/tags/ContactTagSelectViewController.h"
+#include "ui/tags/GroupTagCellView.h"
+#include "ui/tags/TagCheckListView.h"
+#include "ui/tags/TagListViewController.h"
+#include "ui/tags/conversation/AnonymousGroupTagsViewController.h"
+
+namespace {
+
+const QString kAlice = QStringLiteral("alice");
+
+class TagViewsTest : public enginetest::EngineTest {
+ protected:
+  static void exec(const QString& sql, const QVariantList& args = {}) {
+    ASSERT_TRUE(DataBaseManager::instance().getDBQueueWithAccountName(kAlice)->inDatabase(
+        [&](database::Connection& db) { EXPECT_TRUE(db.executeUpdate(sql, args)) << sql.toStdString(); }));
+  }
+  static QVariant value(const QString& sql, const QVariantList& args = {}) {
+    QVariant out;
+    DataBaseManager::instance().getDBQueueWithAccountName(kAlice)->inDatabase([&](database::Connection& db) {
+      database::ResultSet rs = db.executeQuery(sql, args);
+      if (rs.next()) out = rs.objectForColumn(0);
+      rs.close();
+    });
+    return out;
+  }
+  static void storeTag(int id, const QString& name, int count) {
+    exec(QStringLiteral("INSERT INTO Tag (tag_id, tag_name, member_count, status) VALUES (?, ?, ?, 1)"),
+         {id, name, count});
+  }
+  static void storeMember(int tag, int user, int type) {
+    exec(QStringLiteral("INSERT INTO TagContact (tag_id, user_name, user_id, contact_type, status) VALUES (?, 'm', ?, "
+                        "?, 1)"),
+         {tag, user, type});
+  }
+  static void storeContact(const QString& name, int userId) {
+    exec(QStringLiteral("INSERT INTO Contact (account_name, display_name, friend, user_id) VALUES (?, ?, 1, ?)"),
+         {name, name + QStringLiteral(" display"), userId});
+  }
+  int serviceTag(const QString& name) {
+    std::atomic<int> id{0};
+    api::TagCalls::instance().addTagWithUserID(
+        QString::number(AccountPreferenceManager::instance().getAccountID(kAlice)), tokenOf(kAlice), name,
+        QVariantList{},
+        [&](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>&) {
+          id = data.object().value("data").toInt();
+        });
+    EXPECT_TRUE(testsupport::spinUntil([&] { return id.load() != 0; }, 15000));
+    return id.load();
+  }
+  static void loadAndWait(TagListViewController& list) {
+    int loads = 0;
+    list.loadFinished = [&] { ++loads; };
+    list.loadData();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return loads > 0; }, 10000));
+  }
+  static QStringList headerTexts(TagListViewController& list) {
+    QStringList out;
+    for (int i = 0; i < list.tableView()->count(); ++i) {
+      auto* header =
+          qobject_cast<grouprows::GroupTableHeadView*>(list.tableView()->itemWidget(list.tableView()->item(i)));
+      out << (header ? header->headerLabel->text() + (header->isCollapsed() ? "+" : "-") : QStringLiteral("member"));
+    }
+    return out;
+  }
+  static void click(QListWidget* table, int row) {
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row)).center());
+  }
+};
+
+TEST_F(TagViewsTest, TheTagListShowsFoldedHeadersThatOpenInPlace) {
+  {
+    TagListViewController empty;
+    empty.resize(320, 520);
+    empty.show();
+    loadAndWait(empty);
+    EXPECT_FALSE(empty.noDataContainView()->isHidden());
+    EXPECT_TRUE(empty.addTagContainView()->isHidden());
+    testsupport::saveSnapshot(&empty, QStringLiteral("tag-list-empty"));
+    int asked = 0;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        foundation::kPopupCreateTagNotification, {}, {}, [&](const platform::Notification&) { ++asked; });
+    QTest::mouseClick(empty.noDataContainView(), Qt::LeftButton, {}, QPoint(20, 20));
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(asked, 1);
+  }
+
+  storeContact("carol", 31);
+  storeContact("dave", 32);
+  storeTag(1, "Family", 2);
+  storeTag(2, "work", 0);
+  storeMember(1, 31, 1);
+  storeMember(1, 32, 1);
+  storeMember(1, 99, 1);  // no local contact: no row, the count stays the stored one
+  TagListViewController list;
+  list.resize(320, 520);
+  DataBaseManager::instance().setTagDataUpdate(false);
+  list.show();
+  QList<QVariant> selected;
+  QObject::connect(&list, &TagListViewController::objectDidSelect, [&](const QVariant& v) { selected << v; });
+  loadAndWait(list);
+  EXPECT_TRUE(list.noDataContainView()->isHidden());
+  EXPECT_EQ(headerTexts(list), (QStringList{"Family(2)+", "work(0)+"}));
+  auto* second = qobject_cast<grouprows::GroupTableHeadView*>(list.tableView()->itemWidget(list.tableView()->item(1)));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->broadcastBtn->property("imageName").toString(), "icon_tag_announce_off");
+  testsupport::saveSnapshot(&list, QStringLiteral("tag-list-folded"));
+
+  click(list.tableView(), 0);
+  EXPECT_EQ(headerTexts(list), (QStringList{"Family(2)-", "member", "member", "work(0)+"}));
+  EXPECT_TRUE(selected.isEmpty());
+  testsupport::saveSnapshot(&list, QStringLiteral("tag-list-open"));
+  // A member's chat opens; a reload keeps the fold state.
+  click(list.tableView(), 2);
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected.at(0).value<ContactPtr>()->accountName, "dave");
+  platform::NotificationCenter::defaultCenter().post(foundation::kTagNameUpdateNotification);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return list.tableView()->count() == 4; }, 5000));
+  loadAndWait(list);
+  EXPECT_EQ(headerTexts(list), (QStringList{"Family(2)-", "member", "member", "work(0)+"}));
+}
+
+TEST_F(TagViewsTest, DeletingATagRemovesItWhenTheServiceHasItOrNotAnyMore) {
+  const int id = serviceTag("Family");
+  storeTag(id, "Family", 0);
+  storeTag(id + 50, "Gone", 0);  // unknown to the service: 800 counts as done
+  TagListViewController list;
+  list.resize(320, 400);
+  list.show();
+  loadAndWait(list);
+  ASSERT_EQ(list.tableView()->count(), 2);
+  int loads = 0;
+  list.loadFinished = [&] { ++loads; };
+  list.deleteTag(list.data().tags().at(0));
+  list.deleteTag(list.data().tags().at(1));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return value("SELECT COUNT(*) FROM Tag").toInt() == 0; }, 15000));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return list.tableView()->count() == 0; }, 10000));
+  EXPECT_FALSE(list.noDataContainView()->isHidden());
+  EXPECT_TRUE(emulator->control("tags.state").toObject().value("tags").toObject().value(kAlice).toArray().isEmpty());
+}
+
+TEST_F(TagViewsTest, TheContactTagSelectionTicksThroughTheService) {
+  const int id = serviceTag("Family");
+  storeTag(id, "Family", 0);
+  storeTag(id + 1, "Work", 1);
+  storeMember(id + 1, 42, 1);
+  auto carol = std::make_shared<Contact>();
+  carol->accountName = "carol";
+  carol->userId = 42;
+  ContactTagSelectViewController dialog;
+  dialog.setupContact(carol);
+  dialog.show();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return dialog.tableView()->rows().size() == 2; }, 10000));
+  EXPECT_FALSE(dialog.tableView()->rows().at(0).ticked);
+  EXPECT_TRUE(dialog.tableView()->rows().at(1).ticked);
+  testsupport::saveSnapshot(&dialog, QStringLiteral("tag-contact-selection"));
+  QTest::mouseClick(dialog.tableView()->viewport(), Qt::LeftButton, {},
+                    dialog.tableView()->visualRect(dialog.tableView()->model()->index(0, 0)).center());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return dialog.tableView()->rows().at(0).ticked; }, 15000));
+  EXPECT_EQ(value("SELECT member_count FROM Tag WHERE tag_id = ?", {id}).toInt(), 1);
+  // The create button asks the main window for the creation window with the contact chosen.
+  QVariantMap info;
+  const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      foundation::kPopupCreateTagNotification, {}, {}, [&](const platform::Notification& n) { info = n.userInfo; });
+  dialog.onCreateTagButton();
+  platform::NotificationCenter::defaultCenter().removeObserver(token);
+  EXPECT_EQ(info.value("contact").value<ContactPtr>(), carol);
+}
+
+TEST_F(TagViewsTest, TheConversationTagsPageFollowsTagChangesOnlyWhileShown) {
+  storeTag(1, "Family", 0);
+  storeTag(2, "Work", 1);
+  storeMember(2, 77, 2);
+  auto group = std::make_shared<GroupInfo>();
+  group->groupId = 77;
+  group->groupName = "Team";
+  AnonymousGroupTagsViewController page;
+  page.setRoom(group);
+  page.resize(360, 300);
+  EXPECT_FALSE(page.observesTagChanges());
+  page.show();
+  EXPECT_TRUE(page.observesTagChanges());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return page.tableView()->rows().size() == 2; }, 10000));
+  EXPECT_TRUE(page.tableView()->rows().at(1).ticked);
+  testsupport::saveSnapshot(&page, QStringLiteral("tag-conversation-page"));
+  page.hide();
+  EXPECT_FALSE(page.observesTagChanges());
+}
+
+TEST(TagChipTest, WidthFollowsTheNameWithinBounds) {
+  EXPECT_EQ(ContactTagCollectionViewItem::getCellWidth(QString()), 0);
+  EXPECT_EQ(ContactTagCollectionViewItem::getCellWidth(QStringLiteral("")), 0);
+  const double one = ContactTagCollectionViewItem::getCellWidth(QStringLiteral("W"));
+  EXPECT_GT(one, 36);
+  EXPECT_LT(one, 60);
+  EXPECT_EQ(one, std::ceil(one));
+  EXPECT_LE(ContactTagCollectionViewItem::getCellWidth(QString(300, QLatin1Char('m'))), 156);
+  QWidget row;
+  row.resize(400, 40);
+  int x = 0;
+  for (const QString& name : {QStringLiteral("Family"), QStringLiteral("W"), QStringLiteral("A long tag name here")}) {
+    auto* chip = new ContactTagCollectionViewItem(&row);
+    chip->setTagName(name);
+    chip->move(x, 4);
+    x += chip->width() + 8;
+  }
+  row.show();
+  testsupport::saveSnapshot(&row, QStringLiteral("tag-chips"));
+}
+
+TEST(TagCheckRowTest, AReusedRowStartsUnticked) {
+  GroupTagCellView cell;
+  cell.data = std::make_shared<Tag>();
+  cell.data->tag_name = QStringLiteral("Family");
+  cell.setupTagName();
+  cell.isSelectedTag = true;
+  cell.updateCheckImage();
+  EXPECT_EQ(cell.tagNameText(), "Family");
+  EXPECT_EQ(cell.checkImageName(), GroupTagCellView::kCheckOnImage);
+  cell.prepareForReuse();
+  EXPECT_EQ(cell.tagNameText(), "");
+  EXPECT_EQ(cell.checkImageName(), GroupTagCellView::kCheckOffImage);
+}
+
+}  // namespace
