@@ -50,6 +50,21 @@ class TagListViewController : public DNMRAlertBaseViewController, public groupro
 
   void onAddTagButton();
   void cancelSearchAction();
+
+  // ---- Row menu (TagListViewControllerMenu.cpp) ----
+  // The entries' text keys for a row object, in order: "Open in seperate window" for every row;
+  // a group adds its settings, the favourite entry (unless its relation is 0) and "Leave"; a
+  // contact its room settings, the favourite entry (friends only), "item_contact_edit" and,
+  // unless it is the official account, "block".
+  static QStringList menuEntryKeys(const tags::TagListRow& row);
+  // The menu of the table row (owned by the caller); null for no row.
+  QMenu* createRowMenu(int row);
+  void openInWindow(const tags::TagListRow& row);
+  void updateFavorite(const tags::TagListRow& row);
+  void leaveGroup(const tags::GroupRef& group);
+  void showTransferRoot(const tags::GroupRef& group);
+  void editContact(const tags::ContactRef& contact);
+  void blockContact(const tags::ContactRef& contact);
   // The add menu's entries, in order (titles are text keys).
   QMenu* makeAddMenu();
 
@@ -61,11 +76,15 @@ class TagListViewController : public DNMRAlertBaseViewController, public groupro
   void onContactListSearchCancelButton();
   void onContactButton();
   void onTagButton();
+  // The chat of a tag (its broadcast list), a group or a contact's one-to-one room in a window of
+  // its own; checkOpenNew is always false here.
+  void openInNewWindow(const QVariant& object, bool checkOpenNew);
 
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void setupUi();

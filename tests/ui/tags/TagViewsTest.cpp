@@ -14,6 +14,7 @@
 #include "core/database/ResultSet.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupInfo.h"
+#include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/tags/TagNames.h"
 #include "ui/foundation/CursorButton.h"
@@ -204,6 +205,95 @@ TEST_F(TagViewsTest, TheConversationTagsPageFollowsTagChangesOnlyWhileShown) {
   testsupport::saveSnapshot(&page, QStringLiteral("tag-conversation-page"));
   page.hide();
   EXPECT_FALSE(page.observesTagChanges());
+}
+
+// The search text goes to the main window's global search; Esc ends the search, Return does nothing.
+TEST_F(TagViewsTest, TheSearchFieldDrivesTheGlobalSearch) {
+  TagListViewController list;
+  list.show();
+  QStringList texts;
+  int cancels = 0;
+  QObject::connect(&list, &TagListViewController::onContactListSearchTextChange,
+                   [&](const QString& text) { texts << text; });
+  QObject::connect(&list, &TagListViewController::onContactListSearchCancelButton, [&] { ++cancels; });
+  list.searchTextField()->setFocus();
+  QTest::keyClicks(list.searchTextField(), "ca");
+  EXPECT_EQ(texts, (QStringList{"c", "ca"}));
+  QTest::keyClick(list.searchTextField(), Qt::Key_Return);
+  EXPECT_EQ(list.searchTextField()->text(), "ca");
+  EXPECT_EQ(cancels, 0);
+  QTest::keyClick(list.searchTextField(), Qt::Key_Escape);
+  EXPECT_EQ(list.searchTextField()->text(), "");
+  EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(texts.last(), "");
+}
+
+TEST_F(TagViewsTest, RowMenusOfferWhatEachKindOfRowAllows) {
+  const auto contact = [](bool isFriend, bool favorite, bool official) {
+    auto c = std::make_shared<Contact>();
+    c->accountName = "carol";
+    c->isFriend = isFriend;
+    c->favorite = favorite;
+    c->brisvaneOfficial = official ? 1 : 0;
+    return c;
+  };
+  const auto group = [](int relation, bool favorite) {
+    auto g = std::make_shared<GroupInfo>();
+    g->groupId = 5;
+    g->relation = relation;
+    g->favorite = favorite;
+    return g;
+  };
+  struct Case {
+    const char* name;
+    tags::TagListRow row;
+    QStringList keys;
+  };
+  const QString open = "Open in seperate window";
+  const Case cases[] = {
+      {"tag", std::make_shared<Tag>(), {open}},
+      {"group not joined", group(0, false), {open, "Group Settings", "Leave"}},
+      {"group relation -1", group(-1, false), {open, "Group Settings", "Add To Favorite", "Leave"}},
+      {"favourite group", group(1, true), {open, "Group Settings", "Remove From Favorite", "Leave"}},
+      {"stranger", contact(false, false, false), {open, "Chatroom Settings", "item_contact_edit", "block"}},
+      {"favourite friend",
+       contact(true, true, false),
+       {open, "Chatroom Settings", "Remove From Favorite", "item_contact_edit", "block"}},
+      {"official", contact(true, false, true), {open, "Chatroom Settings", "Add To Favorite", "item_contact_edit"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TagListViewController::menuEntryKeys(c.row), c.keys);
+  }
+}
+
+// A contact without a one-to-one room gets one when it is opened in a window of its own; a tag
+// opens its broadcast list.
+TEST_F(TagViewsTest, OpeningInAWindowMakesTheMissingRoom) {
+  storeContact("carol", 31);
+  const qint64 contactId = value("SELECT id FROM Contact WHERE account_name = 'carol'").toLongLong();
+  auto carol = std::make_shared<Contact>();
+  carol->setID(contactId);
+  carol->accountName = "carol";
+  TagListViewController list;
+  QList<QVariant> opened;
+  QObject::connect(&list, &TagListViewController::openInNewWindow, [&](const QVariant& object, bool checkOpenNew) {
+    EXPECT_FALSE(checkOpenNew);
+    opened << object;
+  });
+  auto tag = std::make_shared<Tag>();
+  tag->tag_id = 3;
+  list.openInWindow(tag);
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(opened.at(0).value<TagPtr>(), tag);
+  list.openInWindow(carol);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return opened.size() == 2; }, 10000));
+  const ChatRoomPtr room = opened.at(1).value<ChatRoomPtr>();
+  ASSERT_TRUE(room);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM ChatRoom WHERE contact_id = ? AND type = 0", {contactId}).toInt(), 1);
+  list.openInWindow(carol);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return opened.size() == 3; }, 10000));
+  EXPECT_EQ(value("SELECT COUNT(*) FROM ChatRoom WHERE contact_id = ? AND type = 0", {contactId}).toInt(), 1);
 }
 
 TEST(TagChipTest, WidthFollowsTheNameWithinBounds) {
