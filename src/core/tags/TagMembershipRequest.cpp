@@ -3,6 +3,7 @@
 #include "core/api/calls/TagCalls.h"
 #include "core/foundation/Log.h"
 #include "core/tags/TagLocalStore.h"
+#include "core/tags/TagNames.h"
 #include "core/tags/TagSession.h"
 #include "platform/DispatchQueue.h"
 
@@ -61,6 +62,42 @@ void change(bool adding, const TagPtr& tag, const QList<Member>& members, Member
 }
 
 }  // namespace
+
+void createTag(const QString& tagName, const QList<Member>& members, MembershipDone done) {
+  QList<MemberKey> keys;
+  for (const Member& member : members) {
+    if (const auto key = memberKey(member)) keys << *key;
+  }
+  platform::DispatchQueue::global()->async([tagName, keys, done] {
+    const TagSession session = TagSession::current();
+    if (!session.signedIn()) return finishOnMain(done, {});
+    QVariantList targets;
+    for (const MemberKey& key : keys) targets << targetItem(key);
+    api::TagCalls::instance().addTagWithUserID(
+        session.userIdText(), session.token, tagName, targets,
+        [tagName, keys, done, session](const api::ReplyData& data, const api::HttpResponse&,
+                                       const std::optional<platform::Error>& error) {
+          MembershipOutcome outcome;
+          outcome.sent = true;
+          outcome.replied = !error && data.isObject();
+          outcome.transportError = error.has_value();
+          outcome.status = error ? 0 : replyStatusOf(data);
+          if (!session.stillCurrent()) {
+            outcome.dropped = true;
+            return finishOnMain(done, outcome);
+          }
+          const auto tagId =
+              error ? std::nullopt : std::optional<qint64>(data.object().value(key::kData).toInteger(-1));
+          if (outcome.status == 1 && tagId && *tagId >= 0) {
+            outcome.stored = storeNewTag(session.account, static_cast<int>(*tagId), tagName, keys);
+            announceTagChange();
+          } else {
+            outcome.failureText = failureText(data, error);
+          }
+          finishOnMain(done, outcome);
+        });
+  });
+}
 
 void addMembers(const TagPtr& tag, const QList<Member>& members, MembershipDone done, bool withNames) {
   change(true, tag, members, std::move(done), withNames);

@@ -27,4 +27,8 @@ using MembershipDone = std::function<void(const MembershipOutcome&)>;
 void addMembers(const TagPtr& tag, const QList<Member>& members, MembershipDone done, bool withNames = false);
 void removeMembers(const TagPtr& tag, const QList<Member>& members, MembershipDone done, bool withNames = false);
 
+// Makes the tag with its members on the service; on "status" 1 stores it under the id the reply's
+// "data" holds.
+void createTag(const QString& tagName, const QList<Member>& members, MembershipDone done);
+
 }  // namespace tags

@@ -20,6 +20,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/tags/ContactTagCollectionViewItem.h"
 #include "ui/tags/ContactTagSelectViewController.h"
+#include "ui/tags/CreateTagViewController.h"
 #include "ui/tags/GroupTagCellView.h"
 #include "ui/tags/TagCheckListView.h"
 #include "ui/tags/TagListViewController.h"
@@ -54,7 +55,8 @@ class TagViewsTest : public enginetest::EngineTest {
          {tag, user, type});
   }
   static void storeContact(const QString& name, int userId) {
-    exec(QStringLiteral("INSERT INTO Contact (account_name, display_name, friend, user_id) VALUES (?, ?, 1, ?)"),
+    exec(QStringLiteral(
+             "INSERT INTO Contact (account_name, display_name, friend, user_id, block) VALUES (?, ?, 1, ?, 0)"),
          {name, name + QStringLiteral(" display"), userId});
   }
   int serviceTag(const QString& name) {
@@ -329,6 +331,83 @@ TEST(TagCheckRowTest, AReusedRowStartsUnticked) {
   cell.prepareForReuse();
   EXPECT_EQ(cell.tagNameText(), "");
   EXPECT_EQ(cell.checkImageName(), GroupTagCellView::kCheckOffImage);
+}
+
+}  // namespace
+
+namespace {
+
+class CreateTagTest : public TagViewsTest {
+ protected:
+  static void waitLoaded(CreateTagViewController& view) {
+    int loads = 0;
+    view.loaded = [&] { ++loads; };
+    ASSERT_TRUE(testsupport::spinUntil([&] { return loads > 0; }, 10000));
+  }
+  static QStringList rows(const CreateTagViewController& view) {
+    QStringList out;
+    for (int i = 0; i < view.contactListTableView()->count(); ++i) {
+      QListWidgetItem* item = view.contactListTableView()->item(i);
+      out << item->text() + (item->data(Qt::CheckStateRole).isValid()
+                                 ? (item->checkState() == Qt::Checked ? "[x]" : "[ ]")
+                                 : QString());
+    }
+    return out;
+  }
+};
+
+TEST_F(CreateTagTest, PicksMembersFoldsSectionsAndCreatesTheTag) {
+  storeContact("carol", 31);
+  storeContact("@shop", 33);  // bots are not offered
+  storeTag(1, "Old", 1);
+  storeMember(1, 31, 1);
+  CreateTagViewController view;
+  view.show();
+  waitLoaded(view);
+  EXPECT_EQ(rows(view), (QStringList{"Tag(1)  ▾", "Old", "Groups (0)  ▾", "Contacts (1)  ▾", "carol display[ ]"}));
+  // Folding the contacts takes them out of the list and out of the search.
+  view.tableViewDidClickRow(3);
+  EXPECT_EQ(rows(view).size(), 4);
+  view.searchTextField()->setText("car");
+  EXPECT_TRUE(rows(view).isEmpty());
+  view.searchTextField()->clear();
+  view.tableViewDidClickRow(3);
+  // Choosing a tag adds its members.
+  view.tableViewDidClickRow(1);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view.picker().selectContacts().size() == 1; }, 5000));
+  EXPECT_EQ(rows(view).last(), "carol display[x]");
+  testsupport::saveSnapshot(&view, QStringLiteral("tag-create-window"));
+
+  // Validation first, then the service, then the tables.
+  QTest::keyClicks(view.groupNameTextField(), QString(35, QLatin1Char('n')));
+  EXPECT_EQ(view.groupNameTextField()->text().size(), 30);
+  EXPECT_EQ(view.groupNameCountLabel()->text(), "30/30");
+  view.groupNameTextField()->setText("Friends");
+  int closed = 0;
+  view.closeWindowCompletion = [&] { ++closed; };
+  view.createBtnAction();
+  EXPECT_TRUE(view.createGrouping());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return closed == 1; }, 15000));
+  const int id = value("SELECT tag_id FROM Tag WHERE tag_name = 'Friends'").toInt();
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(value("SELECT member_count FROM Tag WHERE tag_id = ?", {id}).toInt(), 1);
+  EXPECT_EQ(value("SELECT user_name FROM TagContact WHERE tag_id = ? AND user_id = 31", {id}).toString(), "carol");
+}
+
+// A refused create leaves the window open and unlocked with the reply's text; nothing is stored.
+TEST_F(CreateTagTest, ARefusedCreateKeepsTheWindow) {
+  storeContact("carol", 31);
+  emulator->respond({{"method", "POST"}, {"path", "/brisvane/tag"}, {"json", QJsonObject{{"message", "no status"}}}});
+  CreateTagViewController view;
+  view.show();
+  waitLoaded(view);
+  view.tableViewDidClickRow(3);  // carol
+  ASSERT_EQ(view.picker().selectContacts().size(), 1);
+  view.groupNameTextField()->setText("Friends");
+  view.createBtnAction();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view.createGrouping(); }, 15000));
+  EXPECT_EQ(value("SELECT COUNT(*) FROM Tag").toInt(), 0);
+  EXPECT_EQ(view.picker().selectContacts().size(), 1);
 }
 
 }  // namespace
