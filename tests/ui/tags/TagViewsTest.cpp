@@ -17,10 +17,12 @@
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
 #include "core/tags/TagNames.h"
+#include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/tags/ContactTagCollectionViewItem.h"
 #include "ui/tags/ContactTagSelectViewController.h"
 #include "ui/tags/CreateTagViewController.h"
+#include "ui/tags/EditTagViewController.h"
 #include "ui/tags/GroupTagCellView.h"
 #include "ui/tags/TagCheckListView.h"
 #include "ui/tags/TagListViewController.h"
@@ -408,6 +410,91 @@ TEST_F(CreateTagTest, ARefusedCreateKeepsTheWindow) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view.createGrouping(); }, 15000));
   EXPECT_EQ(value("SELECT COUNT(*) FROM Tag").toInt(), 0);
   EXPECT_EQ(view.picker().selectContacts().size(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class EditTagTest : public TagViewsTest {};
+
+TEST_F(EditTagTest, RenamesSearchesAndRemovesThroughTheService) {
+  const int id = serviceTag("Family");
+  storeContact("carol", 31);
+  storeContact("dave", 32);
+  storeTag(id, "Family", 2);
+  storeMember(id, 31, 1);
+  storeMember(id, 32, 1);
+  exec(QStringLiteral("UPDATE Contact SET customId = 'c-77' WHERE account_name = 'carol'"));
+  auto tag = std::make_shared<Tag>();
+  tag->tag_id = id;
+  tag->tag_name = "Family";
+  tag->member_count = 2;
+  EditTagViewController view;
+  int loads = 0;
+  view.membersLoaded = [&] { ++loads; };
+  view.setSelectTag(tag);
+  view.show();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return loads > 0; }, 10000));
+  EXPECT_EQ(view.members().size(), 2);
+  testsupport::saveSnapshot(&view, QStringLiteral("tag-edit-window"));
+  // Search by display name, account name or custom ID.
+  for (const auto& [text, count] :
+       {std::pair{"dave", 1}, std::pair{"c-77", 1}, std::pair{"display", 2}, std::pair{"zzz", 0}}) {
+    view.searchTextField()->setText(text);
+    EXPECT_EQ(view.shownMembers().size(), count) << text;
+  }
+  view.searchTextField()->clear();
+
+  // An unchanged or empty name sends nothing.
+  view.editGroupNameBtnAction();
+  view.editGroupNameConfirmBtnAction();
+  view.editGroupNameBtnAction();
+  view.groupNameTextField()->setText("");
+  view.editGroupNameConfirmBtnAction();
+  const auto renames = [&] {
+    int n = 0;
+    for (const QJsonValue& r : emulator->requests("/brisvane/tag"))
+      n += r.toObject().value("method").toString() == "PUT";
+    return n;
+  };
+  testsupport::spinUntil([] { return false; }, 200);
+  EXPECT_EQ(renames(), 0);
+  view.editGroupNameBtnAction();
+  view.groupNameTextField()->setText("Kin");
+  view.editGroupNameConfirmBtnAction();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view.groupNameLabel()->text() == "Kin"; }, 15000));
+  ASSERT_TRUE(
+      testsupport::spinUntil([&] { return value("SELECT tag_name FROM Tag WHERE tag_id = ?", {id}) == "Kin"; }, 5000));
+  EXPECT_TRUE(view.chatBtn()->isEnabled());
+  EXPECT_EQ(renames(), 1);
+
+  // Removing a member: the service first, then the tables and the list.
+  view.removeTarget(view.members().at(0));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view.members().size() == 1; }, 15000));
+  EXPECT_EQ(value("SELECT member_count FROM Tag WHERE tag_id = ?", {id}).toInt(), 1);
+  EXPECT_FALSE(view.contactKicking());
+}
+
+TEST_F(EditTagTest, ATagGoneFromTheServiceAsksForASync) {
+  storeTag(9, "Gone", 0);
+  auto tag = std::make_shared<Tag>();
+  tag->tag_id = 9;
+  tag->tag_name = "Gone";
+  tag->member_count = 0;
+  EditTagViewController view;
+  view.setSelectTag(tag);
+  view.show();
+  int syncs = 0;
+  const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      tags::kRequestSyncNotification, {}, {}, [&](const platform::Notification&) { ++syncs; });
+  view.editGroupNameBtnAction();
+  view.groupNameTextField()->setText("New");
+  view.editGroupNameConfirmBtnAction();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return syncs == 1; }, 15000));
+  platform::NotificationCenter::defaultCenter().removeObserver(token);
+  EXPECT_EQ(view.groupNameLabel()->text(), "Gone");
+  EXPECT_EQ(value("SELECT tag_name FROM Tag WHERE tag_id = 9").toString(), "Gone");
 }
 
 }  // namespace
