@@ -19,10 +19,13 @@
 #include "core/tags/TagNames.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/shell/CustomTittleWindowController.h"
 #include "ui/tags/ContactTagCollectionViewItem.h"
 #include "ui/tags/ContactTagSelectViewController.h"
 #include "ui/tags/CreateTagViewController.h"
+#include "ui/tags/CreateTagWindow.h"
 #include "ui/tags/EditTagViewController.h"
+#include "ui/tags/EditTagWindow.h"
 #include "ui/tags/GroupTagCellView.h"
 #include "ui/tags/TagCheckListView.h"
 #include "ui/tags/TagListViewController.h"
@@ -495,6 +498,40 @@ TEST_F(EditTagTest, ATagGoneFromTheServiceAsksForASync) {
   platform::NotificationCenter::defaultCenter().removeObserver(token);
   EXPECT_EQ(view.groupNameLabel()->text(), "Gone");
   EXPECT_EQ(value("SELECT tag_name FROM Tag WHERE tag_id = 9").toString(), "Gone");
+}
+
+}  // namespace
+
+namespace {
+
+// One window per kind: a second request reuses it; the edit window takes the newest tag.
+TEST_F(TagViewsTest, TheOpenersKeepOneWindowEach) {
+  auto carol = std::make_shared<Contact>();
+  carol->accountName = "carol";
+  carol->userId = 31;
+  CreateTagWindow create;
+  create.open({{"contact", QVariant::fromValue(carol)}}, nullptr);
+  ASSERT_TRUE(create.viewController());
+  CustomTittleWindowController* first = create.windowController();
+  create.open({}, nullptr);
+  EXPECT_EQ(create.windowController(), first);
+  ASSERT_EQ(create.viewController()->picker().selectContacts().size(), 1);
+  create.closeAll();
+  EXPECT_FALSE(create.windowController());
+
+  auto one = std::make_shared<Tag>();
+  one->tag_id = 1;
+  one->tag_name = "One";
+  auto two = std::make_shared<Tag>();
+  two->tag_id = 2;
+  two->tag_name = "Two";
+  EditTagWindow edit;
+  edit.open({{"tag", QVariant::fromValue(one)}}, nullptr);
+  CustomTittleWindowController* editWindow = edit.windowController();
+  edit.open({{"tag", QVariant::fromValue(two)}}, nullptr);
+  EXPECT_EQ(edit.windowController(), editWindow);
+  EXPECT_EQ(edit.viewController()->selectTag(), two);
+  edit.closeAll();
 }
 
 }  // namespace
