@@ -46,7 +46,7 @@ class TagCallsTest : public apitest::EmulatorTest {
   qint64 makeTag(const QString& name) {
     const apitest::CallResult made =
         run([&](auto c) { api_.addTagWithUserID(kUserId, kToken, name, QVariantList{member(8, 1)}, c); });
-    return made.data.object().value("data").toObject().value("tagId").toInteger();
+    return made.data.object().value("data").toInteger();
   }
 
   api::AccountSysAPI& api_ = AccountSysAPI::instance();
@@ -285,14 +285,14 @@ TEST_F(TagCallsTest, ServiceErrorsReachTheCompletionUnchanged) {
       {"no setting", [&](auto c) { api_.setUserSetting("alice", kToken, std::nullopt, std::nullopt, std::nullopt, c); },
        0},
       {"tag name taken", [&](auto c) { api_.addTagWithUserID(kUserId, kToken, "Family", std::nullopt, c); }, 3},
-      {"rename unknown tag", [&](auto c) { api_.renameTagWithUserID(kUserId, kToken, tag + 50, "x", c); }, 4},
-      {"delete unknown tag", [&](auto c) { api_.deleteTagWithUserID(kUserId, kToken, tag + 50, c); }, 4},
+      {"rename unknown tag", [&](auto c) { api_.renameTagWithUserID(kUserId, kToken, tag + 50, "x", c); }, 800},
+      {"delete unknown tag", [&](auto c) { api_.deleteTagWithUserID(kUserId, kToken, tag + 50, c); }, 800},
       {"detail of unknown tag", [&](auto c) { api_.getTagDetailWithUserID(kUserId, kToken, tag + 50, QString(), c); },
-       4},
+       800},
       {"add to unknown tag",
-       [&](auto c) { api_.addTargetsWithUserID(kUserId, kToken, tag + 50, QVariantList{member(9, 1)}, c); }, 4},
+       [&](auto c) { api_.addTargetsWithUserID(kUserId, kToken, tag + 50, QVariantList{member(9, 1)}, c); }, 800},
       {"remove from unknown tag",
-       [&](auto c) { api_.removeTargetsWithUserID(kUserId, kToken, tag + 50, QVariantList{}, c); }, 4},
+       [&](auto c) { api_.removeTargetsWithUserID(kUserId, kToken, tag + 50, QVariantList{}, c); }, 800},
       {"unknown bot", [&](auto c) { api_.inviteBotToGroup(kUserId, kToken, "alice", "@nobody", kRoom, c); }, 7},
       {"unknown group", [&](auto c) { api_.inviteBotToGroup(kUserId, kToken, "alice", "@shop", 999, c); }, 5},
       {"bot not in group", [&](auto c) { api_.kickBotToGroup(kUserId, kToken, "alice", "@shop", kRoom, c); }, 8},
@@ -425,7 +425,7 @@ TEST_F(TagCallsTest, TagCallsHandBackTheirStartedTask) {
   EXPECT_EQ(task->url().path(), "/brisvane/tag");
   EXPECT_EQ(task->url().query(), "user=7&tag=100");
   ASSERT_TRUE(capture.wait());
-  EXPECT_EQ(capture.result().data.object().value("status").toInt(), 4);
+  EXPECT_EQ(capture.result().data.object().value("status").toInt(), 800);
   for (const std::shared_ptr<api::DataTask>& started :
        {api_.addTagWithUserID(kUserId, kToken, "a", std::nullopt, {}),
         api_.renameTagWithUserID(kUserId, kToken, 1, "b", {}),

@@ -64,6 +64,20 @@ function plainTag(tag) {
   return { tagId: tag.tagId, tagName: tag.tagName, memberCount: tag.targets.length, targets: tag.targets };
 }
 
+// A tag as the tag-contact list answers it: each member {id, type, userName}, the name being the
+// person's or bot's account name, or the group's title.
+function listedTag(app, s, tag) {
+  const nameOf = (t) => {
+    if (t.type === 2) return s.rooms.get(Number(t.userId))?.title ?? '';
+    const account = [...app.state.accounts.values()].find((a) => String(a.userId) === String(t.userId));
+    return account?.name ?? '';
+  };
+  return { tagId: tag.tagId, tagName: tag.tagName, targets: tag.targets.map((t) => ({ id: t.userId, type: t.type, userName: nameOf(t) })) };
+}
+
+// The service's status for a tag that no longer exists.
+const TAG_NOT_FOUND = 800;
+
 export function register(app) {
   const s = () => areaState(app);
 
@@ -74,8 +88,9 @@ export function register(app) {
     return [...s().bots];
   });
   // A group with its members and bots: {room, members: [names], bots?: {name: position}}.
-  app.control('tags.addRoom', ({ room, members, bots }) => {
+  app.control('tags.addRoom', ({ room, members, bots, title }) => {
     s().rooms.set(Number(room), {
+      title: title ?? '',
       members: new Set((members ?? []).map((m) => String(m).toLowerCase())),
       bots: new Map(Object.entries(bots ?? {})),
     });
@@ -128,7 +143,7 @@ export function register(app) {
     const tag = { tagId: s().nextTagId++, tagName: body.tagName, targets: [] };
     for (const t of targets) if (!tag.targets.some((m) => memberKey(m) === memberKey(t))) tag.targets.push({ userId: t.userId, type: t.type });
     tags.set(tag.tagId, tag);
-    return app.ok({ status: 1, message: 'ok', data: plainTag(tag) });
+    return app.ok({ status: 1, message: 'ok', data: tag.tagId });
   });
 
   app.route('PUT', '/brisvane/tag', (req) => {
@@ -138,7 +153,7 @@ export function register(app) {
     if (!isInteger(body.tagId)) return app.fail(400, { status: 0, message: 'tagId missing' });
     if (!isText(body.newTagName) || !body.newTagName.trim()) return app.ok({ status: 0, message: 'newTagName missing' });
     const tag = tagsOf(s(), account.name).get(body.tagId);
-    if (!tag) return app.ok({ status: 4, message: 'no such tag' });
+    if (!tag) return app.ok({ status: TAG_NOT_FOUND, message: 'no such tag' });
     tag.tagName = body.newTagName;
     return app.ok({ status: 1, message: 'ok', data: plainTag(tag) });
   });
@@ -148,7 +163,7 @@ export function register(app) {
     if (refused) return refused;
     if (!/^[0-9]+$/.test(req.query.tag ?? '')) return app.fail(400, { status: 0, message: 'tag missing' });
     const tags = tagsOf(s(), account.name);
-    if (!tags.delete(Number(req.query.tag))) return app.ok({ status: 4, message: 'no such tag' });
+    if (!tags.delete(Number(req.query.tag))) return app.ok({ status: TAG_NOT_FOUND, message: 'no such tag' });
     return app.ok({ status: 1, message: 'ok' });
   });
 
@@ -162,10 +177,10 @@ export function register(app) {
       if (!/^[0-9]+$/.test(req.query.tag)) return app.fail(400, { status: 0, message: 'malformed tag' });
       tags = tags.filter((t) => t.tagId === Number(req.query.tag));
       if (tags.length === 0 && !tagsOf(s(), account.name).has(Number(req.query.tag))) {
-        return app.ok({ status: 4, message: 'no such tag' });
+        return app.ok({ status: TAG_NOT_FOUND, message: 'no such tag' });
       }
     }
-    return app.ok({ status: 1, message: 'ok', data: tags.map(plainTag) });
+    return app.ok({ status: 1, message: 'ok', data: tags.map((t) => listedTag(app, s(), t)) });
   });
 
   const changeMembers = (adding) => (req) => {
@@ -176,7 +191,7 @@ export function register(app) {
     const problem = checkTargets(body.targets);
     if (problem) return app.fail(400, { status: 0, message: problem });
     const tag = tagsOf(s(), account.name).get(body.tagId);
-    if (!tag) return app.ok({ status: 4, message: 'no such tag' });
+    if (!tag) return app.ok({ status: TAG_NOT_FOUND, message: 'no such tag' });
     for (const t of body.targets) {
       const at = tag.targets.findIndex((m) => memberKey(m) === memberKey(t));
       if (adding && at < 0) tag.targets.push({ userId: t.userId, type: t.type });
