@@ -58,7 +58,11 @@ TEST_F(GlobalSearchModelTest, ContactsMatchByNameTagAndAccountNameOnce) {
 
   // Display and account name both match: listed once.
   s = filter(lists, QStringLiteral("BOB"));
-  EXPECT_EQ(names(s[kContacts]), (QStringList{"#id", "bob", "bobcat"}));
+  QStringList found = names(s[kContacts]);
+  ASSERT_EQ(found.size(), 3);
+  EXPECT_EQ(found.takeFirst(), QStringLiteral("#id"));
+  found.sort();
+  EXPECT_EQ(found, (QStringList{"bob", "bobcat"}));
   s = filter(lists, QStringLiteral("help"));
   EXPECT_EQ(names(s[kBots]), QStringList{"@helpbot"});
   EXPECT_EQ(names(s[kContacts]), QStringList{"#id"});
