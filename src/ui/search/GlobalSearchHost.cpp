@@ -107,6 +107,10 @@ class Pane : public QWidget, public SearchViewControllerDelegate {
     top->show();
   }
 
+  void openInNewWindow(const chatlist::ChatListRow& room) override {
+    if (main_) main_->openInNewWindow(room, false);
+  }
+
   SearchViewController* search = nullptr;
   QWidget* top = nullptr;
   QLabel* mainLabel = nullptr;

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -16,11 +17,15 @@
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
 #include "platform/NotificationCenter.h"
+#include "ui/chatlist/ChatListContextMenu.h"
+#include "ui/chatlist/EditChatListViewController.h"
 #include "ui/foundation/ListTableSetup.h"
 #include "ui/foundation/MouseEventView.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/search/SearchContextMenu.h"
 #include "ui/search/SearchResultRows.h"
 #include "ui/search/SearchTexts.h"
+#include "ui/shell/CustomTittleWindowController.h"
 
 using namespace globalsearch;
 using namespace searchtexts;
@@ -46,7 +51,21 @@ class SearchViewController::RowsModel : public QAbstractTableModel {
   SearchViewController& owner_;
 };
 
-SearchViewController::SearchViewController(QWidget* parent) : QWidget(parent) {
+class SearchViewController::MenuHost : public ChatListMenuHost {
+ public:
+  explicit MenuHost(SearchViewController& owner) : owner_(owner) {}
+  DNMRAlertBaseViewController* menuViewController() override { return &owner_; }
+  QList<chatlist::ChatListRow> menuDataSource() const override { return {}; }
+  void reloadChatList() override { owner_.loadContactListDataSource(); }
+  void reloadTableView() override { owner_.reloadTable(); }
+  void openInNewWindow(const chatlist::ChatListRow& row) override { owner_.openInNewWindow(row); }
+
+ private:
+  SearchViewController& owner_;
+};
+
+SearchViewController::SearchViewController(QWidget* parent)
+    : DNMRAlertBaseViewController(parent), menuHost_(std::make_unique<MenuHost>(*this)) {
   setAutoFillBackground(true);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
@@ -86,8 +105,29 @@ SearchViewController::SearchViewController(QWidget* parent) : QWidget(parent) {
     if (index.isValid() && index == tableView_->currentIndex() && rows_.value(index.row()).header)
       selectRow(index.row());
   });
+  tableView_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tableView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    const QModelIndex index = tableView_->indexAt(pos);
+    if (index.isValid()) tableViewRightClick(index.row(), tableView_->viewport()->mapToGlobal(pos));
+  });
   column->addWidget(tableView_, 1);
   loadContactListDataSource();
+}
+
+ChatListMenuHost& SearchViewController::menuHost() {
+  return *menuHost_;
+}
+
+void SearchViewController::openInNewWindow(const chatlist::ChatListRow& room) {
+  if (delegate_) delegate_->openInNewWindow(room);
+}
+
+void SearchViewController::tableViewRightClick(int row, const QPoint& globalPos) {
+  const std::optional<searchmenu::MenuRecord> record = searchmenu::recordOfRow(*this, row);
+  if (!record) return;
+  QMenu* menu = searchmenu::createMenu(*this, *record, this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(globalPos);
 }
 
 SearchViewController::~SearchViewController() = default;

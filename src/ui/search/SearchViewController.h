@@ -12,8 +12,10 @@
 #include <memory>
 #include <variant>
 
+#include "core/chatlist/ChatListRow.h"
 #include "core/search/GlobalSearchModel.h"
 #include "ui/chatlist/ChatTableViewCellDisplayNameDelegate.h"
+#include "ui/shell/DNMRAlertBaseViewController.h"
 
 class ChatRoom;
 class Contact;
@@ -22,6 +24,7 @@ class MessageProtocol;
 class MouseEventView;
 class QLabel;
 class QTableView;
+class ChatListMenuHost;
 
 // What the pane asks of the main window.
 class SearchViewControllerDelegate {
@@ -32,9 +35,11 @@ class SearchViewControllerDelegate {
   virtual void searchChatroomOrGroupDidSelect(const Record& record, const std::shared_ptr<MessageProtocol>& target) = 0;
   // The pane now lists the matching messages of one room.
   virtual void changeSearchModeToOnlyChat(const Record& room, const QString& searchText) = 0;
+  // Open the room or group in a window of its own.
+  virtual void openInNewWindow(const chatlist::ChatListRow& room) = 0;
 };
 
-class SearchViewController : public QWidget, public ChatTableViewCellDisplayNameDelegate {
+class SearchViewController : public DNMRAlertBaseViewController, public ChatTableViewCellDisplayNameDelegate {
   Q_OBJECT
 
  public:
@@ -78,6 +83,12 @@ class SearchViewController : public QWidget, public ChatTableViewCellDisplayName
   // The room shown in message mode.
   const globalsearch::Result& selectRoomInfo() const { return selectRoomInfo_; }
 
+  // The right click on a row: its menu at the pointer (none for headers and the ID row).
+  void tableViewRightClick(int row, const QPoint& globalPos);
+  void openInNewWindow(const chatlist::ChatListRow& room);
+  // The chat list's actions work for the search through this host (reloads, alerts, windows).
+  ChatListMenuHost& menuHost();
+
   // ChatTableViewCellDisplayNameDelegate.
   QString chatTableViewCellGetDisplayNameFromAccountName(const QString& accountName) override;
   QString chatTableViewCellGetPhotoKeyFromAccountName(const QString& accountName) override;
@@ -112,4 +123,6 @@ class SearchViewController : public QWidget, public ChatTableViewCellDisplayName
   bool hasSelectRoom_ = false;
   QSet<int> collapsedSections_;
   QHash<QString, QString> displayNameCache_;
+  class MenuHost;
+  std::unique_ptr<MenuHost> menuHost_;
 };

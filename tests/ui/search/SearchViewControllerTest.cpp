@@ -15,6 +15,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
 #include "platform/NotificationCenter.h"
+#include "ui/search/SearchContextMenu.h"
 #include "ui/search/SearchViewController.h"
 
 namespace {
@@ -32,6 +33,8 @@ struct Owner : SearchViewControllerDelegate {
     picks.append({record, target});
   }
   void changeSearchModeToOnlyChat(const Record&, const QString& text) override { onlyChatTexts << text; }
+  QList<chatlist::ChatListRow> opened;
+  void openInNewWindow(const chatlist::ChatListRow& room) override { opened << room; }
 };
 
 class SearchViewControllerTest : public chatlisttest::ChatListActionsTest {
@@ -186,6 +189,27 @@ TEST_F(SearchViewControllerTest, EmptyTextOnlyResetsTheIdBarAndChats) {
   EXPECT_TRUE(view.sections()[kChats].isEmpty());
   // The table is not reloaded.
   EXPECT_EQ(view.rows().size(), rows);
+}
+
+TEST_F(SearchViewControllerTest, MenusBelongToResultRowsAndInMessageModeToTheMessagesRoom) {
+  type(QStringLiteral("mango"));
+  EXPECT_FALSE(searchmenu::recordOfRow(view, rowOf(kContacts, true)));
+  EXPECT_FALSE(searchmenu::recordOfRow(view, rowOf(kContacts, false)));  // the ID row
+  EXPECT_FALSE(searchmenu::recordOfRow(view, static_cast<int>(view.rows().size())));
+  int miaRow = -1;
+  for (int i = 0; i < view.rows().size(); ++i)
+    if (view.rows()[i].section == kChats && !view.rows()[i].header &&
+        view.rows()[i].result.room->searchMessageList().size() == 2)
+      miaRow = i;
+  ASSERT_NE(miaRow, -1);
+  view.selectRow(miaRow);
+  const auto record = searchmenu::recordOfRow(view, 0);
+  ASSERT_TRUE(record && record->room);
+  const ChatRoomPtr room = chatlist::rowRoom(*record->room);
+  ASSERT_TRUE(room);
+  EXPECT_EQ(room->chatRoomId(), miaRoom);
+  // Read afresh: not the record the result row holds.
+  EXPECT_NE(room, view.selectRoomInfo().room);
 }
 
 TEST_F(SearchViewControllerTest, Rendering) {
