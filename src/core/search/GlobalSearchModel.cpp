@@ -70,6 +70,8 @@ Lists Lists::load() {
     if (!peer || peer->accountName == login) continue;
     if (!peer->isFriend || peer->isBlock) lists.notFriendChatrooms.append(room);
   }
+  // An account signed out meanwhile keeps its database closed.
+  if (LoginManager::instance().loginAccountName() != login) return Lists();
   if (auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(login)) {
     pool->inDatabase([&](database::Connection& db) {
       for (const TagPtr& tag : Tag::listAllWithDB(db)) {
