@@ -18,12 +18,14 @@ namespace chatsearchpanel {
 namespace {
 
 const QString kNoResultsKey = QStringLiteral("No Search Results");
+const QString kHostName = QStringLiteral("chatSearchPanelHost");
 
 // The chat view's side of the panel: placement and the panel's four requests.
 class Host : public QObject, public ChatRoomSearchViewControllerDelegate {
  public:
   Host(BaseMessageViewController& base, ChatRoomSearchViewController& panel)
       : QObject(&panel), base_(&base), panel_(&panel) {
+    setObjectName(kHostName);
     base.installEventFilter(this);
   }
   void setHeader(QWidget* header) {
@@ -70,8 +72,10 @@ class Host : public QObject, public ChatRoomSearchViewControllerDelegate {
   int height_ = kPanelHeight;
 };
 
+// Host has no meta-object of its own: it is found by name among the panel's children.
 Host* hostOf(ChatRoomSearchViewController* panel) {
-  return panel ? panel->findChild<Host*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  QObject* host = panel ? panel->findChild<QObject*>(kHostName, Qt::FindDirectChildrenOnly) : nullptr;
+  return static_cast<Host*>(host);
 }
 
 }  // namespace
@@ -119,6 +123,12 @@ void install() {
   group.showSearchView = [](GroupIMViewController& vc, bool showMember) {
     showSearchView(vc, vc.roomInfo(), nullptr, vc.headView, showMember);
   };
+  // The group chat asks the base's layers (the panel among them) first, as the one-to-one chat
+  // does; left alone when the start-up wiring already answers it.
+  if (!group.closeBaseLayersByESC)
+    group.closeBaseLayersByESC = [](GroupIMViewController& vc) {
+      return !vc.preview().checkShouldCloseChatRoomByESC();
+    };
   GroupIMViewController::setLater(std::move(group));
 
   chatpreview::Services preview = chatpreview::services();

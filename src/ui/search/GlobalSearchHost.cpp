@@ -153,6 +153,10 @@ void install() {
       pane->search->clearAllResult();
     }
   };
+  hooks.searchShown = [](MainViewController* main) {
+    const Pane* pane = paneOf(main, false);
+    return pane && !pane->isHidden();
+  };
   MainViewController::setGlobalSearch(std::move(hooks));
 }
 
