@@ -121,6 +121,8 @@ QString ChatRoomActions::requestFailureText(const std::optional<platform::Error>
         return platform::stringWithFormat("%@ (%ld)", foundation::localized(kUnknownErrorKey), error->code);
     }
   }
+  // No error and no reply body: the answer never came, which is a time-out, not status 0.
+  if (!reply.isObject()) return foundation::localized(QStringLiteral("msg_timeout"));
   const qint64 status = api::replyStatus(reply);
   if (status == 1) return {};
   return platform::stringWithFormat("%@ (%d)", foundation::localized(kUnknownErrorKey), status);

@@ -82,7 +82,10 @@ bool ShortcutKeyUtil::isKeyE(const QKeyEvent* event) {
   return hasKeyCode(event, 14);
 }
 bool ShortcutKeyUtil::isKey2(const QKeyEvent* event) {
-  return hasKeyCode(event, 19);
+  // The key in the 2 position whatever the layout types there (AZERTY gives "é"): X and Wayland
+  // name it by its keycode.
+  constexpr quint32 kXkbKeycodeOf2 = 11;
+  return hasKeyCode(event, 19) || (event && event->nativeScanCode() == kXkbKeycodeOf2);
 }
 bool ShortcutKeyUtil::isKeyO(const QKeyEvent* event) {
   return hasKeyCode(event, 31);

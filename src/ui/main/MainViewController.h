@@ -105,6 +105,8 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
     std::function<void(MainViewController*, const QString& text)> updateSearchText;
     std::function<void(MainViewController*)> showSearchVC;
     std::function<void(MainViewController*)> hideSearchVC;
+    // The search pane shows (whichever list's field feeds it); Esc then ends the search.
+    std::function<bool(MainViewController*)> searchShown;
   };
   static void setGlobalSearch(GlobalSearch search);
 

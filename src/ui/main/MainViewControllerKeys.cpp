@@ -74,7 +74,8 @@ void MainViewController::onFocusSearch() {
 void MainViewController::onESCKeyDown() {
   // A search of the lists is open: it ends, and nothing else happens.
   const QLineEdit* field = chatListViewController_ ? chatListViewController_->searchTextField() : nullptr;
-  if (field && !field->text().isEmpty()) {
+  const auto shown = mainview::hooks().search.searchShown;
+  if ((field && !field->text().isEmpty()) || (shown && shown(this))) {
     chatListViewController_->cancelSearchAction();
     mainview::invokeIfPresent(contactListViewController_, "cancelSearchAction");
     return;

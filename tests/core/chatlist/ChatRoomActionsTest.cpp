@@ -154,6 +154,9 @@ TEST_F(ChatRoomActionsTest, RefusedAndFailedRequestsGiveTheirTexts) {
   EXPECT_EQ(ChatRoomActions::requestFailureText(error(-1004), {}), unknownError(-1004));
   EXPECT_EQ(ChatRoomActions::requestFailureText(std::nullopt, QJsonObject{{"status", 0}}), unknownError(0));
   EXPECT_TRUE(ChatRoomActions::requestFailureText(std::nullopt, QJsonObject{{"status", 1}}).isNull());
+  // A missing reply is no "status 0": it reads as the time-out it is.
+  EXPECT_EQ(ChatRoomActions::requestFailureText(std::nullopt, QJsonValue()), timeout);
+  EXPECT_EQ(ChatRoomActions::requestFailureText(std::nullopt, QJsonValue(QStringLiteral("<html>"))), timeout);
 }
 
 TEST_F(ChatRoomActionsTest, WhoMustAppointANewOwnerBeforeLeaving) {

@@ -77,6 +77,11 @@ TEST(ShortcutKeyUtil, KeyTestsIgnoreModifiers) {
   // With Shift held Qt reports the shifted symbol, yet the key is the same.
   const QKeyEvent shifted2 = keyPress(Qt::Key_At, Qt::ShiftModifier | Qt::ControlModifier);
   EXPECT_TRUE(ShortcutKeyUtil::isKey2(&shifted2));
+  // The key in the 2 position of a layout that types another symbol there (AZERTY: "é").
+  const QKeyEvent azerty2(QEvent::KeyPress, Qt::Key_Eacute, Qt::ControlModifier, 11, 0, 0, QStringLiteral("é"));
+  EXPECT_TRUE(ShortcutKeyUtil::isKey2(&azerty2));
+  const QKeyEvent azertyE(QEvent::KeyPress, Qt::Key_Eacute, Qt::ControlModifier, 26, 0, 0, QStringLiteral("é"));
+  EXPECT_FALSE(ShortcutKeyUtil::isKey2(&azertyE));
   const QKeyEvent shiftTab = keyPress(Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_TRUE(ShortcutKeyUtil::isKeyTab(&shiftTab));
 }

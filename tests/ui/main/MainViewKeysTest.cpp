@@ -77,6 +77,17 @@ TEST_F(MainViewTest, ShortcutsReachTheChatInTheRightPaneAndEscClosesOneThingAtAT
   EXPECT_TRUE(chat->asked.isEmpty());
   EXPECT_EQ(view->rightViewController(), chat.data());
 
+  // The search pane fed by the contact list's field ends the same way.
+  MainViewController::GlobalSearch search;
+  bool paneShown = true;
+  search.searchShown = [&](MainViewController*) { return paneShown; };
+  MainViewController::setGlobalSearch(search);
+  press(Qt::Key_Escape);
+  EXPECT_TRUE(chat->asked.isEmpty());
+  EXPECT_EQ(view->rightViewController(), chat.data());
+  paneShown = false;
+  MainViewController::setGlobalSearch({});
+
   // The chat closes a layer of its own: it stays.
   chat->mayClose = false;
   press(Qt::Key_Escape);

@@ -1,0 +1,226 @@
+// Message search, global and in one chat: the program's search (globalsearch::searchChatHistory,
+// and the in-chat search model on one big room) against a bare SQLCipher query of the same kind on
+// the same keyed file, the two sides in alternating order. Prints each side's median and the
+// ratio. The short form (default) runs small tables; "--full" (or DNMR_BENCH_FULL=1) runs
+// 1,000,000 messages with one chat of 100,000.
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "../common/BareSql.h"
+#include "../common/BenchSupport.h"
+#include "core/database/DataBaseManager.h"
+#include "core/groups/GroupInfo.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/search/ChatRoomSearchViewModel.h"
+#include "core/search/GlobalSearchModel.h"
+#include "core/session/LoginManager.h"
+
+namespace {
+
+struct Sizes {
+  int rooms;       // rooms besides the big one
+  int messages;    // every message, the big room's included
+  int bigRoom;     // messages of the big room
+  int matchEvery;  // every n-th message holds the searched word
+  int repetitions;
+};
+
+const QString kAccount = QStringLiteral("benchsearch");
+const QString kWord = QStringLiteral("zebrafish");
+
+// The bare statement of each search: the same kinds, visibility, match and order as the records'
+// queries, every column read.
+const char* kGlobalSql =
+    "SELECT * FROM Message WHERE (msg_type = 0 OR msg_type = 2 OR msg_type = 8 OR msg_type = 702 OR msg_type = 902) "
+    "AND show = 1 AND (UPPER(msg) LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, time DESC";
+const char* kGroupSql =
+    "SELECT * FROM GroupMessage WHERE (msg_type = 0 OR msg_type = 2 OR msg_type = 8 OR msg_type = 702 OR msg_type = "
+    "902) AND show = 1 AND (UPPER(msg) LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, time DESC";
+const char* kRoomSql =
+    "SELECT * FROM Message WHERE chat_room_id = ? AND (msg_type = 0 OR msg_type = 2 OR msg_type = 8 OR msg_type = 702 "
+    "OR msg_type = 902) AND show = 1 AND (UPPER(msg) LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, "
+    "time DESC";
+
+// Rows of a bare query, every column touched.
+qint64 bareRows(sqlite3* db, const char* sql, qint64 room) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) return -1;
+  int index = 1;
+  if (room > 0) sqlite3_bind_int64(s, index++, room);
+  bench::sqlBindText(s, index++, QStringLiteral("%") + kWord.toUpper() + QStringLiteral("%"));
+  bench::sqlBindText(s, index, QStringLiteral("%") + kWord + QStringLiteral("%"));
+  qint64 rows = 0;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    for (int c = 0; c < sqlite3_column_count(s); ++c) (void)sqlite3_column_text(s, c);
+    ++rows;
+  }
+  sqlite3_finalize(s);
+  return rows;
+}
+
+bool writeData(const QString& path, const QByteArray& passPhrase, const Sizes& sizes, qint64& bigRoomId,
+               qint64& expectedGlobal, qint64& expectedBig, QString& error) {
+  sqlite3* db = bench::sqlOpenKeyed(path, passPhrase, error);
+  if (!db) return false;
+  bool ok = bench::sqlExec(db, "BEGIN", error);
+  sqlite3_stmt* contact = nullptr;
+  sqlite3_stmt* room = nullptr;
+  sqlite3_stmt* message = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO Contact (account_name, display_name, friend) VALUES (?, ?, 1)", -1, &contact,
+                     nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO ChatRoom (contact_id, type, last_msg_id, show) VALUES (?, 0, -1, 1)", -1, &room,
+                     nullptr);
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO Message (chat_room_id, msg_type, show, time, server_time, read_count, status, "
+                     "owner, msg) VALUES (?, ?, 1, ?, ?, 1, 2, ?, ?)",
+                     -1, &message, nullptr);
+  std::vector<qint64> rooms;
+  for (int r = 0; ok && r <= sizes.rooms; ++r) {
+    const QString name = QStringLiteral("peer%1").arg(r);
+    bench::sqlBindText(contact, 1, name);
+    bench::sqlBindText(contact, 2, QStringLiteral("Peer %1").arg(r));
+    ok = bench::sqlStepOnce(db, contact, error);
+    sqlite3_bind_int64(room, 1, sqlite3_last_insert_rowid(db));
+    ok = ok && bench::sqlStepOnce(db, room, error);
+    rooms.push_back(sqlite3_last_insert_rowid(db));
+  }
+  bigRoomId = rooms.front();
+  const QList<int> kinds{0, 0, 0, 2, 3, 8};
+  for (int i = 0; ok && i < sizes.messages; ++i) {
+    const bool big = i < sizes.bigRoom;
+    const qint64 roomId = big ? rooms.front() : rooms[1 + (i % sizes.rooms)];
+    const int kind = kinds[i % kinds.size()];
+    const bool match = i % sizes.matchEvery == 0;
+    const QString word = match ? kWord : QStringLiteral("word%1").arg(i % 977);
+    const QString payload = kind == 8 ? QStringLiteral(R"({"file_name":"%1 notes %2.pdf"})").arg(word).arg(i)
+                                      : QStringLiteral(R"({"msg":"lorem ipsum %1 dolor %2"})").arg(word).arg(i);
+    if (match && kind != 3) {
+      ++expectedGlobal;
+      if (big) ++expectedBig;
+    }
+    sqlite3_bind_int64(message, 1, roomId);
+    sqlite3_bind_int(message, 2, kind);
+    sqlite3_bind_double(message, 3, 1.7e9 + i);
+    sqlite3_bind_double(message, 4, 1.7e9 + i);
+    bench::sqlBindText(message, 5, QStringLiteral("peer"));
+    bench::sqlBindText(message, 6, payload);
+    ok = bench::sqlStepOnce(db, message, error);
+    if (ok && i % 100000 == 99999) ok = bench::sqlExec(db, "COMMIT", error) && bench::sqlExec(db, "BEGIN", error);
+  }
+  sqlite3_finalize(contact);
+  sqlite3_finalize(room);
+  sqlite3_finalize(message);
+  ok = ok && bench::sqlExec(db, "COMMIT", error);
+  sqlite3_close(db);
+  return ok;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double seconds(const std::function<void()>& work) {
+  QElapsedTimer timer;
+  timer.start();
+  work();
+  return timer.nsecsElapsed() / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool full = benchsupport::fullFormAsked(argc, argv);
+  const Sizes sizes = full ? Sizes{999, 1000000, 100000, 1000, 5} : Sizes{99, 20000, 5000, 100, 3};
+  QTemporaryDir root(QDir::tempPath() + QStringLiteral("/dnmr-bench-XXXXXX"));
+  if (!root.isValid()) return 2;
+  benchsupport::useRunFolder(root.path());
+  QCoreApplication app(argc, argv);
+  const auto logger = benchsupport::silenceLogs();
+
+  LoginManager::instance().setLoginAccountName(kAccount);
+  DataBaseManager& manager = DataBaseManager::instance();
+  manager.createDBWithAccountName(kAccount);
+  if (!manager.getDBQueueWithAccountName(kAccount)) {
+    std::fprintf(stderr, "the account database did not open\n");
+    return 1;
+  }
+  manager.resetForTesting();
+  const QString path = DataBaseManager::databasePathForAccount(kAccount);
+  const QByteArray passPhrase = DataBaseManager::getSecureUUID().toUtf8();
+  qint64 bigRoom = 0;
+  qint64 expectedGlobal = 0;
+  qint64 expectedBig = 0;
+  QString error;
+  const double prepare = seconds([&] {
+    if (!writeData(path, passPhrase, sizes, bigRoom, expectedGlobal, expectedBig, error))
+      std::fprintf(stderr, "writing the data failed: %s\n", qPrintable(error));
+  });
+  if (!error.isEmpty()) return 1;
+  std::printf("Prepared in %.1f s: %d messages in %d rooms, %d in the big room, %lld and %lld matches\n", prepare,
+              sizes.messages, sizes.rooms + 1, sizes.bigRoom, static_cast<long long>(expectedGlobal),
+              static_cast<long long>(expectedBig));
+
+  sqlite3* bare = bench::sqlOpenKeyed(path, passPhrase, error);
+  if (!bare || !manager.getDBQueueWithAccountName(kAccount)) return 1;
+  const ChatRoomPtr room = ChatRoom::readByID(bigRoom);
+  if (!room) return 1;
+
+  bool wrong = false;
+  std::vector<double> programGlobal, bareGlobal, programChat, bareChat;
+  for (int rep = 0; rep < sizes.repetitions; ++rep) {
+    auto runProgramGlobal = [&] {
+      qint64 found = 0;
+      programGlobal.push_back(seconds([&] {
+        for (const auto& r : globalsearch::searchChatHistory(kWord))
+          found += r.room ? r.room->searchMessageList().size() : r.group->searchMessageList().size();
+      }));
+      wrong = wrong || found != expectedGlobal;
+    };
+    auto runBareGlobal = [&] {
+      qint64 found = 0;
+      bareGlobal.push_back(seconds([&] { found = bareRows(bare, kGlobalSql, 0) + bareRows(bare, kGroupSql, 0); }));
+      wrong = wrong || found != expectedGlobal;
+    };
+    auto runProgramChat = [&] {
+      ChatRoomSearchViewModel model;
+      model.chatRoom = room;
+      programChat.push_back(seconds([&] { model.doSearchMessageWithText(kWord); }));
+      wrong = wrong || model.dataSource.size() != expectedBig;
+    };
+    auto runBareChat = [&] {
+      qint64 found = 0;
+      bareChat.push_back(seconds([&] { found = bareRows(bare, kRoomSql, bigRoom); }));
+      wrong = wrong || found != expectedBig;
+    };
+    // The first side changes at every repetition.
+    if (rep % 2 == 0) {
+      runProgramGlobal();
+      runBareGlobal();
+      runProgramChat();
+      runBareChat();
+    } else {
+      runBareGlobal();
+      runProgramGlobal();
+      runBareChat();
+      runProgramChat();
+    }
+  }
+  sqlite3_close(bare);
+  const double pg = median(programGlobal), bg = median(bareGlobal), pc = median(programChat), bc = median(bareChat);
+  std::printf("%-34s %12s %12s %8s\n", "step", "program ms", "bare ms", "ratio");
+  std::printf("%-34s %12.1f %12.1f %8.2f\n", "global search (all messages)", pg * 1e3, bg * 1e3, bg > 0 ? pg / bg : 0);
+  std::printf("%-34s %12.1f %12.1f %8.2f\n", "in-chat search (the big room)", pc * 1e3, bc * 1e3, bc > 0 ? pc / bc : 0);
+  if (wrong) std::printf("The two sides found different rows.\n");
+  std::fflush(stdout);
+  // The account closes before the program's static state goes.
+  manager.resetForTesting();
+  return wrong ? 1 : 0;
+}

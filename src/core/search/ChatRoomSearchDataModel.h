@@ -1,0 +1,33 @@
+#pragma once
+// One row of a conversation's search: a found message or a member to search by. A plain record,
+// compared by identity (rows are held through std::shared_ptr).
+#include <QString>
+#include <memory>
+#include <optional>
+
+class MessageProtocol;
+
+class ChatRoomSearchDataModel {
+ public:
+  QString photoKey;
+  QString displayName;
+  // The message's sender (message row) or the member (member row).
+  QString accountName;
+  // The query the row was found with.
+  QString searchText;
+  // What a message row shows (SearchResultText::resultText).
+  QString resultText;
+  // Kept for the panel; nothing here reads or changes it.
+  qint64 index = -1;
+  // The message's server time; nullopt when it has none.
+  std::optional<double> date;
+  // The message's global id; 0 when it has none; -1 on member rows.
+  qint64 oriChatGlobalId = -1;
+  // The found message (Chat or GroupChat); null on member rows.
+  std::shared_ptr<MessageProtocol> oriChatObject;
+  // Member row of the signed-in account.
+  bool isSelf = false;
+  bool isChatResult = true;
+};
+
+using ChatRoomSearchDataModelPtr = std::shared_ptr<ChatRoomSearchDataModel>;

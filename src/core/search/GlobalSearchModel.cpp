@@ -1,0 +1,157 @@
+#include "core/search/GlobalSearchModel.h"
+
+#include <QHash>
+#include <algorithm>
+
+#include "core/database/DataBaseManager.h"
+#include "core/database/records/Chat.h"
+#include "core/groups/GroupChat.h"
+#include "core/groups/GroupInfo.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
+#include "core/rooms/Tag.h"
+#include "core/rooms/TagContact.h"
+#include "core/session/LoginManager.h"
+
+namespace globalsearch {
+
+namespace {
+
+constexpr int kGroupMember = 2;
+constexpr qint64 kSecretChatType = 1;
+
+bool contains(const QString& text, const QString& part) {
+  return text.contains(part, Qt::CaseInsensitive);
+}
+
+bool anyContains(const QStringList& names, const QString& part) {
+  return std::any_of(names.begin(), names.end(), [&](const QString& name) { return contains(name, part); });
+}
+
+void addTagName(QStringList& names, const QString& name) {
+  if (!names.contains(name)) names.append(name);
+}
+
+// Tag names onto the contacts and groups the index names; bots never get any.
+void fillTagNames(Lists& lists) {
+  QHash<qint64, std::shared_ptr<GroupInfo>> groups;
+  for (auto it = lists.groups.crbegin(); it != lists.groups.crend(); ++it)
+    if ((*it)->groupId) groups.insert(*(*it)->groupId, *it);  // the first of a duplicate id wins
+  QHash<qint64, std::shared_ptr<Contact>> people;
+  for (auto it = lists.contacts.crbegin(); it != lists.contacts.crend(); ++it)
+    if ((*it)->userId) people.insert(*(*it)->userId, *it);
+  for (const TagSearchObject& entry : lists.tags) {
+    if (!entry.tag) continue;
+    for (const auto& member : entry.tagContacts) {
+      if (!member || !member->user_id) continue;
+      const qint64 id = *member->user_id;
+      if (member->contact_type == kGroupMember) {
+        if (auto group = groups.value(id)) addTagName(group->tagNames, entry.tag->tag_name);
+      } else if (auto person = people.value(id)) {
+        addTagName(person->tagNames, entry.tag->tag_name);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Lists Lists::load() {
+  Lists lists;
+  const QString login = LoginManager::instance().loginAccountName();
+  if (login.isEmpty()) return lists;
+  const QHash<QString, QList<ContactPtr>> split = Contact::listContactsAndBusinessAccounts();
+  lists.contacts = split.value(QString::fromLatin1(Contact::kContactsKey));
+  lists.businessAccounts = split.value(QString::fromLatin1(Contact::kBusinessAccountsKey));
+  lists.groups = GroupInfo::listUnjoinGroups();
+  lists.groups.append(GroupInfo::listGroups());
+  for (const ChatRoomPtr& room : ChatRoom::listHaveMessageChatRooms()) {
+    const ContactPtr& peer = room ? room->ownContact : nullptr;
+    if (!peer || peer->accountName == login) continue;
+    if (!peer->isFriend || peer->isBlock) lists.notFriendChatrooms.append(room);
+  }
+  // An account signed out meanwhile keeps its database closed.
+  if (LoginManager::instance().loginAccountName() != login) return Lists();
+  if (auto pool = DataBaseManager::instance().getReadOnlyDBPoolWithAccountName(login)) {
+    pool->inDatabase([&](database::Connection& db) {
+      for (const TagPtr& tag : Tag::listAllWithDB(db)) {
+        if (!tag || !tag->tag_id) continue;
+        lists.tags.append({tag, TagContact::loadContactsWithTagID(*tag->tag_id, db)});
+      }
+    });
+  }
+  fillTagNames(lists);
+  return lists;
+}
+
+Sections filter(const Lists& lists, const QString& text) {
+  Sections sections;
+  if (text.isEmpty()) return sections;
+  const bool longEnough = text.size() >= kMinimumMessageSearchLength;
+  auto byNameOrTag = [&](const auto& record) {
+    return contains(record->searchKey(), text) || anyContains(record->tagNames, text);
+  };
+
+  QList<Result>& contacts = sections[kContacts];
+  contacts.append(Result::searchById());
+  QList<ContactPtr> listed;
+  for (const ContactPtr& contact : lists.contacts) {
+    if (contact && byNameOrTag(contact)) {
+      contacts.append(Result::of(contact));
+      listed.append(contact);
+    }
+  }
+  if (longEnough) {
+    for (const ContactPtr& contact : lists.contacts) {
+      if (contact && contains(contact->accountName, text) && !listed.contains(contact)) {
+        contacts.append(Result::of(contact));
+        listed.append(contact);
+      }
+    }
+  }
+  for (const ContactPtr& account : lists.businessAccounts)
+    if (account && byNameOrTag(account)) sections[kBots].append(Result::of(account));
+  for (const ChatRoomPtr& room : lists.notFriendChatrooms)
+    if (room && contains(room->searchKey, text)) sections[kNotFriends].append(Result::of(room));
+  for (const GroupInfoPtr& group : lists.groups) {
+    if (!group || !byNameOrTag(group)) continue;
+    sections[group->type == kSecretChatType ? kSecretChats : kGroups].append(Result::of(group));
+  }
+  return sections;
+}
+
+QList<Result> searchChatHistory(const QString& text) {
+  QHash<QString, Result> rooms;
+  QStringList order;
+  for (const ChatPtr& message : Chat::searchTextMessage(text)) {
+    if (!message || !message->chatroomId) continue;
+    const QString key = QString::number(*message->chatroomId);
+    if (!rooms.contains(key)) {
+      ChatRoomPtr room = ChatRoom::readByID(*message->chatroomId);
+      if (!room) continue;
+      rooms.insert(key, Result::of(room));
+      order.append(key);
+    }
+    rooms[key].room->searchMessageList().append(message);
+  }
+  for (const GroupChatPtr& message : GroupChat::searchTextMessage(text)) {
+    if (!message || !message->groupID()) continue;
+    const QString key = QStringLiteral("chatroom#%1").arg(*message->groupID());
+    if (!rooms.contains(key)) {
+      GroupInfoPtr group = GroupInfo::readByGroupID(*message->groupID());
+      if (!group) continue;
+      rooms.insert(key, Result::of(group));
+      order.append(key);
+    }
+    rooms[key].group->searchMessageList().append(message);
+  }
+  QList<Result> result;
+  for (const QString& key : order) result.append(rooms.value(key));
+  auto name = [](const Result& r) { return r.room ? r.room->searchKey : r.group->searchKey(); };
+  std::stable_sort(result.begin(), result.end(), [&](const Result& a, const Result& b) {
+    return QString::localeAwareCompare(name(a).toLower(), name(b).toLower()) < 0;
+  });
+  return result;
+}
+
+}  // namespace globalsearch

@@ -1,0 +1,23 @@
+#pragma once
+// The painted row of a conversation's search list: a found message (sender, date, excerpt with
+// the match marked) or a member (name, "(Yourself)" on the own row), with a round avatar.
+#include <QStyledItemDelegate>
+
+#include "core/search/ChatRoomSearchDataModel.h"
+
+Q_DECLARE_METATYPE(ChatRoomSearchDataModelPtr)
+
+namespace chatroomsearchcell {
+inline constexpr int kRowRole = Qt::UserRole + 1;     // ChatRoomSearchDataModelPtr
+inline constexpr int kMarkedRole = Qt::UserRole + 2;  // bool: the arrow keys' row
+inline constexpr int kRowHeight = 52;
+}  // namespace chatroomsearchcell
+
+class ChatRoomSearchCellView : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};

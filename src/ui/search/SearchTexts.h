@@ -1,0 +1,21 @@
+#pragma once
+// Text keys of the global search.
+#include <QString>
+
+namespace searchtexts {
+
+inline const QString kSearchKey = QStringLiteral("btn_search");
+inline const QString kSectionContact = QStringLiteral("section_contact");
+inline const QString kSectionGroup = QStringLiteral("section_group");
+inline const QString kSecretChat = QStringLiteral("Secret Chat");
+inline const QString kTitleChat = QStringLiteral("title_chat");
+inline const QString kSectionBot = QStringLiteral("section_bot");
+inline const QString kNotYourFriend = QStringLiteral("Not your friend");
+inline const QString kSearchIdBar = QStringLiteral("Search Brisvane ID");
+inline const QString kSearchIdRow = QStringLiteral("Search Brisvane ID: %@");
+// The ID bar: "<Search> Brisvane ID:" and "<Search> Brisvane ID: <text>".
+inline constexpr char kIdBarEmptyFormat[] = "%@ Brisvane ID:";
+inline constexpr char kIdBarFormat[] = "%@ Brisvane ID: %@";
+inline const QString kAddContactNotification = QStringLiteral("MainVCPopupAddContactVC");
+
+}  // namespace searchtexts

@@ -1,0 +1,346 @@
+#include "ui/search/SearchViewController.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/engine/DNMRIMSystem.h"
+#include "core/foundation/BundleEx.h"
+#include "core/groups/GroupInfo.h"
+#include "core/retained/DNMRIMRetainMessageServicer.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
+#include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Format.h"
+#include "platform/NotificationCenter.h"
+#include "ui/chatlist/ChatListContextMenu.h"
+#include "ui/chatlist/EditChatListViewController.h"
+#include "ui/foundation/ListTableSetup.h"
+#include "ui/foundation/MouseEventView.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/search/SearchContextMenu.h"
+#include "ui/search/SearchResultRows.h"
+#include "ui/search/SearchTexts.h"
+#include "ui/shell/CustomTittleWindowController.h"
+
+using namespace globalsearch;
+using namespace searchtexts;
+
+class SearchViewController::RowsModel : public QAbstractTableModel {
+ public:
+  explicit RowsModel(SearchViewController& owner) : QAbstractTableModel(&owner), owner_(owner) {}
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(owner_.rows_.size());
+  }
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 1; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::SizeHintRole && index.row() < rowCount())
+      return QSize(0, owner_.rows_.at(index.row()).header ? kHeaderHeight : kRowHeight);
+    return QVariant();
+  }
+  void reset() {
+    beginResetModel();
+    endResetModel();
+  }
+
+ private:
+  SearchViewController& owner_;
+};
+
+class SearchViewController::MenuHost : public ChatListMenuHost {
+ public:
+  explicit MenuHost(SearchViewController& owner) : owner_(owner) {}
+  DNMRAlertBaseViewController* menuViewController() override { return &owner_; }
+  QList<chatlist::ChatListRow> menuDataSource() const override { return {}; }
+  void reloadChatList() override { owner_.loadContactListDataSource(); }
+  void reloadTableView() override { owner_.reloadTable(); }
+  void openInNewWindow(const chatlist::ChatListRow& row) override { owner_.openInNewWindow(row); }
+
+ private:
+  SearchViewController& owner_;
+};
+
+SearchViewController::SearchViewController(QWidget* parent)
+    : DNMRAlertBaseViewController(parent), menuHost_(std::make_unique<MenuHost>(*this)) {
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  setPalette(palette);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  addContactContentView_ = new MouseEventView(this);
+  addContactContentView_->setFixedHeight(kIdBarHeight);
+  auto* bar = new QHBoxLayout(addContactContentView_);
+  bar->setContentsMargins(16, 0, 16, 0);
+  addContactLabel_ = new QLabel(addContactContentView_);
+  QFont font = addContactLabel_->font();
+  font.setPixelSize(16);
+  addContactLabel_->setFont(font);
+  addContactLabel_->setStyleSheet(QStringLiteral("color: #03071A;"));
+  addContactLabel_->setText(foundation::localized(kSearchIdBar));
+  bar->addWidget(addContactLabel_);
+  column->addWidget(addContactContentView_);
+  auto* line = new QWidget(this);
+  line->setFixedHeight(1);
+  line->setStyleSheet(QStringLiteral("background: #EBEBEB;"));
+  column->addWidget(line);
+
+  model_ = new RowsModel(*this);
+  tableView_ = new QTableView(this);
+  listtable::setUp(tableView_);
+  tableView_->setModel(model_);
+  tableView_->setItemDelegate(new searchrows::SearchRowPainter(*this, tableView_));
+  tableView_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  connect(tableView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (current.isValid()) selectRow(current.row());
+          });
+  connect(tableView_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    // A second click on the chosen row (a header toggled twice) counts too.
+    if (index.isValid() && index == tableView_->currentIndex() && rows_.value(index.row()).header)
+      selectRow(index.row());
+  });
+  tableView_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tableView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    const QModelIndex index = tableView_->indexAt(pos);
+    if (index.isValid()) tableViewRightClick(index.row(), tableView_->viewport()->mapToGlobal(pos));
+  });
+  column->addWidget(tableView_, 1);
+  loadContactListDataSource();
+}
+
+ChatListMenuHost& SearchViewController::menuHost() {
+  return *menuHost_;
+}
+
+void SearchViewController::openInNewWindow(const chatlist::ChatListRow& room) {
+  if (delegate_) delegate_->openInNewWindow(room);
+}
+
+void SearchViewController::tableViewRightClick(int row, const QPoint& globalPos) {
+  const std::optional<searchmenu::MenuRecord> record = searchmenu::recordOfRow(*this, row);
+  if (!record) return;
+  QMenu* menu = searchmenu::createMenu(*this, *record, this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(globalPos);
+}
+
+SearchViewController::~SearchViewController() = default;
+
+void SearchViewController::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  loadContactListDataSource();
+}
+
+void SearchViewController::loadContactListDataSource(std::function<void()> done) {
+  QPointer<SearchViewController> self(this);
+  platform::DispatchQueue::global()->async([self, done = std::move(done)] {
+    auto lists = std::make_shared<Lists>(Lists::load());
+    platform::DispatchQueue::main()->async([self, lists, done] {
+      if (!self) return;
+      self->lists_ = std::move(*lists);
+      Q_EMIT self->listsLoaded();
+      if (done) done();
+    });
+  });
+}
+
+void SearchViewController::refreshSearchResultList() {
+  if (searchText_.isEmpty()) return;
+  QPointer<SearchViewController> self(this);
+  loadContactListDataSource();
+  // The search runs again at once, not after the load (as the lists stood).
+  platform::DispatchQueue::main()->async([self] {
+    if (self) self->updateSearchText(self->searchText_);
+  });
+}
+
+void SearchViewController::updateSearchText(const QString& text) {
+  searchText_ = text;
+  const QString search = foundation::localized(kSearchKey);
+  if (text.isEmpty()) {
+    sections_[kChats].clear();
+    addContactLabel_->setText(platform::stringWithFormat(kIdBarEmptyFormat, search));
+    return;
+  }
+  const QList<Result> chats = sections_[kChats];
+  sections_ = filter(lists_, text);
+  if (text.size() < kMinimumMessageSearchLength) {
+    sections_[kChats].clear();
+  } else {
+    sections_[kChats] = chats;
+    searchChatHistory(text);
+  }
+  reloadTable();
+  addContactLabel_->setText(platform::stringWithFormat(kIdBarFormat, search, text));
+}
+
+void SearchViewController::searchChatHistory(const QString& text) {
+  QPointer<SearchViewController> self(this);
+  platform::DispatchQueue::global()->async([self, text] {
+    auto found = std::make_shared<QList<Result>>(globalsearch::searchChatHistory(text));
+    platform::DispatchQueue::main()->async([self, text, found] {
+      // An answer for an older text never replaces that of the current one.
+      if (!self || self->searchText_ != text) return;
+      self->sections_[kChats] = *found;
+      self->reloadTable();
+      Q_EMIT self->chatResultsApplied(text);
+    });
+  });
+}
+
+void SearchViewController::clearAllResult() {
+  for (int s : {kContacts, kGroups, kSecretChats, kChats, kBots}) sections_[s].clear();
+  reloadTable();
+  changeToShowCombineMode();
+}
+
+QString SearchViewController::headerText(int section) const {
+  const int count = static_cast<int>(sections_[section].size());
+  switch (section) {
+    case kContacts:
+      return platform::stringWithFormat(foundation::localized(kSectionContact), count - 1);
+    case kGroups:
+      return platform::stringWithFormat(foundation::localized(kSectionGroup), count);
+    case kSecretChats:
+      return platform::stringWithFormat("%@ (%lu)", foundation::localized(kSecretChat), count);
+    case kChats:
+      return platform::stringWithFormat("%@ (%lu)", foundation::localized(kTitleChat), count);
+    case kBots:
+      return platform::stringWithFormat(foundation::localized(kSectionBot), count);
+    default:
+      return platform::stringWithFormat(foundation::localized(kNotYourFriend), count);
+  }
+}
+
+void SearchViewController::rebuildRows() {
+  rows_.clear();
+  if (tableShowMode_ == 1) {
+    const auto& messages =
+        selectRoomInfo_.room ? selectRoomInfo_.room->searchMessageList() : selectRoomInfo_.group->searchMessageList();
+    for (const auto& message : messages) rows_.append({false, kChats, selectRoomInfo_, message});
+    return;
+  }
+  for (int section = 0; section < kSectionCount; ++section) {
+    if (sections_[section].isEmpty()) continue;
+    rows_.append({true, section, {}, nullptr});
+    if (collapsedSections_.contains(section)) continue;
+    for (const Result& result : sections_[section]) rows_.append({false, section, result, nullptr});
+  }
+}
+
+void SearchViewController::reloadTable() {
+  rebuildRows();
+  const QSignalBlocker block(tableView_->selectionModel());
+  model_->reset();
+  tableView_->clearSelection();
+  tableView_->setCurrentIndex(QModelIndex());
+}
+
+void SearchViewController::selectRow(int index) {
+  if (index < 0 || index >= rows_.size()) return;
+  const Row row = rows_.at(index);
+  if (tableShowMode_ == 1) {
+    if (!delegate_) return;
+    if (selectRoomInfo_.room)
+      delegate_->searchChatroomOrGroupDidSelect(selectRoomInfo_.room, row.message);
+    else
+      delegate_->searchChatroomOrGroupDidSelect(selectRoomInfo_.group, row.message);
+    return;
+  }
+  if (row.header) {
+    if (!collapsedSections_.remove(row.section)) collapsedSections_.insert(row.section);
+    reloadTable();
+    return;
+  }
+  const Result& result = row.result;
+  if (result.kind == Result::Kind::SearchById) {
+    platform::NotificationCenter::defaultCenter().post(kAddContactNotification, QVariant(),
+                                                       QVariantMap{{QStringLiteral("searchText"), searchText_}});
+    return;
+  }
+  if (result.kind == Result::Kind::Contact) {
+    if (delegate_) delegate_->searchChatroomOrGroupDidSelect(result.contact, nullptr);
+    return;
+  }
+  // A room of the not-friend section carries no matches: it opens like a one-match room.
+  const auto& messages = result.room ? result.room->searchMessageList() : result.group->searchMessageList();
+  if (messages.size() >= 2) {
+    changeToShowChatMode(result);
+    return;
+  }
+  const std::shared_ptr<MessageProtocol> first = messages.isEmpty() ? nullptr : messages.first();
+  if (!delegate_) return;
+  if (result.room)
+    delegate_->searchChatroomOrGroupDidSelect(result.room, first);
+  else
+    delegate_->searchChatroomOrGroupDidSelect(result.group, first);
+}
+
+void SearchViewController::changeToShowChatMode(const Result& room) {
+  selectRoomInfo_ = room;
+  hasSelectRoom_ = true;
+  tableShowMode_ = 1;
+  reloadTable();
+  addContactContentView_->setFixedHeight(0);
+  addContactContentView_->hide();
+  if (!delegate_) return;
+  if (room.room)
+    delegate_->changeSearchModeToOnlyChat(room.room, searchText_);
+  else
+    delegate_->changeSearchModeToOnlyChat(room.group, searchText_);
+}
+
+void SearchViewController::changeToShowCombineMode() {
+  selectRoomInfo_ = Result();
+  hasSelectRoom_ = false;
+  tableShowMode_ = 0;
+  reloadTable();
+  addContactContentView_->setFixedHeight(kIdBarHeight);
+  addContactContentView_->show();
+}
+
+QString SearchViewController::idBarText() const {
+  return addContactLabel_->text();
+}
+
+int SearchViewController::idBarHeight() const {
+  return addContactContentView_->isHidden() ? 0 : addContactContentView_->height();
+}
+
+QString SearchViewController::chatTableViewCellGetDisplayNameFromAccountName(const QString& accountName) {
+  if (hasSelectRoom_ && selectRoomInfo_.group) return selectRoomInfo_.group->getMemberDisplayName(accountName);
+  const QString login = LoginManager::instance().loginAccountName();
+  if (!login.isEmpty()) {
+    if (auto servicer = std::dynamic_pointer_cast<DNMRIMRetainMessageServicer>(
+            DNMRIMSystem::defaultIMSystem().getRetainMessageServicerWithAccountName(login)))
+      return servicer->getDisplayNameFromAccountName(accountName);
+  }
+  if (accountName.isEmpty()) return QString("");
+  if (displayNameCache_.contains(accountName)) return displayNameCache_.value(accountName);
+  if (accountName == login) {
+    const QString own = LoginManager::instance().loginDisplayName();
+    displayNameCache_.insert(accountName, own);
+    return own;
+  }
+  if (accountName.startsWith(QStringLiteral("anonymous"))) return accountName;
+  const ContactPtr contact = Contact::readByAccountName(accountName);
+  const QString name = contact ? contact->searchKey() : accountName;
+  if (displayNameCache_.size() >= kDisplayNameCacheLimit) displayNameCache_.clear();
+  displayNameCache_.insert(accountName, name);
+  return name;
+}
+
+QString SearchViewController::chatTableViewCellGetPhotoKeyFromAccountName(const QString& accountName) {
+  if (hasSelectRoom_ && selectRoomInfo_.group) return selectRoomInfo_.group->getMemberPhoto(accountName);
+  const QString login = LoginManager::instance().loginAccountName();
+  if (auto servicer = std::dynamic_pointer_cast<DNMRIMRetainMessageServicer>(
+          DNMRIMSystem::defaultIMSystem().getRetainMessageServicerWithAccountName(login)))
+    return servicer->getPhotoKeyFromAccountName(accountName);
+  return QString("");
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The global search pane of the main window: fed the text of the chat or contact list's search
+// field, it shows up to six collapsible sections (contacts headed by the ID-lookup row, groups,
+// secret chats, chats whose messages contain the text, bots and business accounts, rooms with
+// people who are not friends). Names are filtered in memory at every keystroke; messages are
+// searched off the GUI thread for texts of two characters or more, and an answer is shown only
+// while its text is still the current one. A chat with two or more matching messages opens a
+// list of those messages first. GUI thread only.
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <memory>
+#include <variant>
+
+#include "core/chatlist/ChatListRow.h"
+#include "core/search/GlobalSearchModel.h"
+#include "ui/chatlist/ChatTableViewCellDisplayNameDelegate.h"
+#include "ui/shell/DNMRAlertBaseViewController.h"
+
+class ChatRoom;
+class Contact;
+class GroupInfo;
+class MessageProtocol;
+class MouseEventView;
+class QLabel;
+class QTableView;
+class ChatListMenuHost;
+
+// What the pane asks of the main window.
+class SearchViewControllerDelegate {
+ public:
+  virtual ~SearchViewControllerDelegate() = default;
+  using Record = std::variant<std::shared_ptr<Contact>, std::shared_ptr<ChatRoom>, std::shared_ptr<GroupInfo>>;
+  // Open the conversation, at the message when one is given.
+  virtual void searchChatroomOrGroupDidSelect(const Record& record, const std::shared_ptr<MessageProtocol>& target) = 0;
+  // The pane now lists the matching messages of one room.
+  virtual void changeSearchModeToOnlyChat(const Record& room, const QString& searchText) = 0;
+  // Open the room or group in a window of its own.
+  virtual void openInNewWindow(const chatlist::ChatListRow& room) = 0;
+};
+
+class SearchViewController : public DNMRAlertBaseViewController, public ChatTableViewCellDisplayNameDelegate {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHeaderHeight = 30;
+  static constexpr int kRowHeight = 64;
+  static constexpr int kIdBarHeight = 50;
+  static constexpr int kDisplayNameCacheLimit = 100;
+
+  explicit SearchViewController(QWidget* parent = nullptr);
+  ~SearchViewController() override;
+
+  void setDelegate(SearchViewControllerDelegate* delegate) { delegate_ = delegate; }
+
+  void updateSearchText(const QString& text);
+  void clearAllResult();
+  void changeToShowCombineMode();
+  // Reloads the lists and searches the current text again (after data changed elsewhere).
+  void refreshSearchResultList();
+  // Loads the lists off the GUI thread; `done` (may be empty) runs once they are installed.
+  void loadContactListDataSource(std::function<void()> done = {});
+
+  // One row of the table.
+  struct Row {
+    bool header = false;
+    int section = 0;
+    globalsearch::Result result;
+    std::shared_ptr<MessageProtocol> message;  // message mode
+  };
+  const QList<Row>& rows() const { return rows_; }
+  // The header text of a section (its full count, also while collapsed).
+  QString headerText(int section) const;
+  // A row chosen (click or keyboard); -1 does nothing.
+  void selectRow(int row);
+  int tableShowMode() const { return tableShowMode_; }
+  const QSet<int>& collapsedSections() const { return collapsedSections_; }
+  const QString& searchText() const { return searchText_; }
+  QString idBarText() const;
+  int idBarHeight() const;
+  QTableView* tableView() const { return tableView_; }
+  const globalsearch::Sections& sections() const { return sections_; }
+  // The room shown in message mode.
+  const globalsearch::Result& selectRoomInfo() const { return selectRoomInfo_; }
+
+  // The right click on a row: its menu at the pointer (none for headers and the ID row).
+  void tableViewRightClick(int row, const QPoint& globalPos);
+  void openInNewWindow(const chatlist::ChatListRow& room);
+  // The chat list's actions work for the search through this host (reloads, alerts, windows).
+  ChatListMenuHost& menuHost();
+
+  // ChatTableViewCellDisplayNameDelegate.
+  QString chatTableViewCellGetDisplayNameFromAccountName(const QString& accountName) override;
+  QString chatTableViewCellGetPhotoKeyFromAccountName(const QString& accountName) override;
+
+ Q_SIGNALS:
+  // A message search for the text was applied (tests wait for it).
+  void chatResultsApplied(const QString& text);
+  void listsLoaded();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void searchChatHistory(const QString& text);
+  void changeToShowChatMode(const globalsearch::Result& room);
+  void rebuildRows();
+  void reloadTable();
+
+  SearchViewControllerDelegate* delegate_ = nullptr;
+  MouseEventView* addContactContentView_ = nullptr;
+  QLabel* addContactLabel_ = nullptr;
+  QTableView* tableView_ = nullptr;
+  class RowsModel;
+  RowsModel* model_ = nullptr;
+
+  globalsearch::Lists lists_;
+  globalsearch::Sections sections_;
+  QList<Row> rows_;
+  QString searchText_;
+  int tableShowMode_ = 0;
+  globalsearch::Result selectRoomInfo_;
+  bool hasSelectRoom_ = false;
+  QSet<int> collapsedSections_;
+  QHash<QString, QString> displayNameCache_;
+  class MenuHost;
+  std::unique_ptr<MenuHost> menuHost_;
+};

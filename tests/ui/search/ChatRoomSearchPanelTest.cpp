@@ -1,0 +1,232 @@
+// The in-chat search panel over a real room: Enter searches, the list height and the height asked
+// of the owner, choosing and stepping through results, member picking, Backspace and Esc walking
+// back, and a rendering.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+#include "ChatRoomTestSupport.h"
+#include "TestSupport.h"
+#include "core/foundation/BundleEx.h"
+#include "core/groups/GroupInfo.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
+#include "core/session/LoginManager.h"
+#include "ui/foundation/BoardCursorButton.h"
+#include "ui/foundation/FocusEventTextField.h"
+#include "ui/search/ChatRoomSearchViewController.h"
+
+namespace {
+
+struct Owner : ChatRoomSearchViewControllerDelegate {
+  int hides = 0;
+  int notFound = 0;
+  QList<float> heights;
+  QList<std::shared_ptr<MessageProtocol>> chosen;
+  void onChatroomSearchViewNeedHide() override { ++hides; }
+  void onChatroomSearchViewNeedChangeHeightWithHeight(float height) override { heights << height; }
+  void onChatroomSearchViewSelectMessageWithChatObject(const std::shared_ptr<MessageProtocol>& object) override {
+    chosen << object;
+  }
+  void onChatroomSearchViewNotFound() override { ++notFound; }
+};
+
+class ChatRoomSearchPanelTest : public roomtest::ChatRoomTest {
+ protected:
+  void SetUp() override {
+    roomtest::ChatRoomTest::SetUp();
+    LoginManager::instance().setLoginDisplayName(QStringLiteral("Me"));
+    panel.setDelegate(&owner);
+    panel.resize(480, 240);
+  }
+
+  // A room whose messages from `peer` (newest last) contain "tea" `count` times.
+  void openRoom(int count) {
+    const qint64 id = addRoom(addContact(QStringLiteral("peer")), 0);
+    for (int i = 0; i < count; ++i) {
+      roomtest::Msg m;
+      m.room = id;
+      m.serverTime = 1000.0 + i;
+      m.globalId = 100 + i;
+      m.text = QStringLiteral(R"({"msg":"green tea number %1"})").arg(i);
+      addMessage(m);
+    }
+    room = ChatRoom::readByID(id);
+    ASSERT_TRUE(room);
+    panel.setupRoomInfoWithRoomInfo(nullptr, room, false);
+  }
+
+  void search(const QString& text) {
+    panel.searchTextField()->setText(text);
+    QTest::keyClick(panel.searchTextField(), Qt::Key_Return);
+  }
+
+  ChatRoomSearchViewController panel;
+  Owner owner;
+  ChatRoomPtr room;
+};
+
+TEST_F(ChatRoomSearchPanelTest, ListHeightFollowsTheResultsAndCollapsesOnAChoice) {
+  openRoom(3);
+  search(QStringLiteral("TEA"));
+  EXPECT_EQ(panel.viewModel().dataSource.size(), 3);
+  EXPECT_FLOAT_EQ(panel.listHeight(), 156);
+  EXPECT_FLOAT_EQ(owner.heights.last(), 196);
+
+  // Down marks the newest, Enter chooses it: the list collapses and the owner scrolls to it.
+  QTest::keyClick(panel.searchTextField(), Qt::Key_Down);
+  EXPECT_EQ(panel.selectIndex(), 0);
+  QTest::keyClick(panel.searchTextField(), Qt::Key_Return);
+  EXPECT_TRUE(panel.inSelectMessageMode());
+  EXPECT_FLOAT_EQ(owner.heights.last(), 40);
+  ASSERT_EQ(owner.chosen.size(), 1);
+  EXPECT_EQ(owner.chosen[0]->global_id, 102);
+}
+
+TEST_F(ChatRoomSearchPanelTest, FourOrMoreResultsCapTheListAt200) {
+  openRoom(6);
+  search(QStringLiteral("tea"));
+  EXPECT_FLOAT_EQ(panel.listHeight(), 200);
+  EXPECT_FLOAT_EQ(owner.heights.last(), 240);
+  // Typing in message search does not search.
+  QTest::keyClicks(panel.searchTextField(), QStringLiteral("zzz"));
+  EXPECT_EQ(panel.viewModel().dataSource.size(), 6);
+}
+
+TEST_F(ChatRoomSearchPanelTest, PositionLabelAndArrowsStepThroughResults) {
+  openRoom(5);
+  search(QStringLiteral("tea"));
+  panel.chooseRow(0);
+  EXPECT_EQ(panel.resultCountLabel()->text(), QStringLiteral("5/5"));
+  EXPECT_TRUE(panel.upButton()->isEnabled());
+  EXPECT_FALSE(panel.downButton()->isEnabled());
+  panel.onUpButton();
+  EXPECT_EQ(panel.resultCountLabel()->text(), QStringLiteral("4/5"));
+  EXPECT_TRUE(panel.upButton()->isEnabled());
+  EXPECT_TRUE(panel.downButton()->isEnabled());
+  panel.chooseRow(4);
+  EXPECT_EQ(panel.resultCountLabel()->text(), QStringLiteral("1/5"));
+  EXPECT_FALSE(panel.upButton()->isEnabled());
+  EXPECT_TRUE(panel.downButton()->isEnabled());
+  panel.onDownButton();
+  EXPECT_EQ(panel.resultCountLabel()->text(), QStringLiteral("2/5"));
+  EXPECT_EQ(owner.chosen.size(), 4);
+}
+
+TEST_F(ChatRoomSearchPanelTest, SingleResultReadsOneOfOneAndUpChangesNothing) {
+  openRoom(1);
+  search(QStringLiteral("tea"));
+  panel.chooseRow(0);
+  EXPECT_EQ(panel.resultCountLabel()->text(), QStringLiteral("1/1"));
+  EXPECT_TRUE(panel.upButton()->isEnabled());
+  EXPECT_FALSE(panel.downButton()->isEnabled());
+  panel.onUpButton();
+  EXPECT_EQ(owner.chosen.size(), 1);
+  // Focusing the field again opens the list and drops the choice.
+  Q_EMIT panel.searchTextField()->focusEventTextFieldStartBecome(panel.searchTextField());
+  EXPECT_FALSE(panel.inSelectMessageMode());
+  EXPECT_EQ(panel.resultCountLabel()->text(), QString(""));
+}
+
+TEST_F(ChatRoomSearchPanelTest, KeysOnTheListEdges) {
+  openRoom(2);
+  // No rows: Up and Down are passed on.
+  EXPECT_FALSE(panel.doCommand(Qt::Key_Up));
+  EXPECT_FALSE(panel.doCommand(Qt::Key_Down));
+  search(QStringLiteral("tea"));
+  EXPECT_TRUE(panel.doCommand(Qt::Key_Down));
+  EXPECT_TRUE(panel.doCommand(Qt::Key_Down));
+  EXPECT_EQ(panel.selectIndex(), 1);
+  EXPECT_FALSE(panel.doCommand(Qt::Key_Down));
+  EXPECT_TRUE(panel.doCommand(Qt::Key_Up));
+  EXPECT_TRUE(panel.doCommand(Qt::Key_Up));
+  EXPECT_EQ(panel.selectIndex(), -1);
+  // With nothing marked Enter searches again.
+  EXPECT_TRUE(panel.doCommand(Qt::Key_Return));
+  EXPECT_EQ(panel.viewModel().dataSource.size(), 2);
+  EXPECT_TRUE(owner.chosen.isEmpty());
+}
+
+TEST_F(ChatRoomSearchPanelTest, NothingFoundTellsTheOwner) {
+  openRoom(2);
+  search(QStringLiteral("coffee"));
+  EXPECT_EQ(owner.notFound, 1);
+  EXPECT_FLOAT_EQ(owner.heights.last(), 40);
+}
+
+TEST_F(ChatRoomSearchPanelTest, MemberPickingSetsTheSenderAndEscWalksBack) {
+  openRoom(3);
+  panel.onSenderSearchButton();
+  EXPECT_TRUE(panel.viewModel().searchMembering);
+  EXPECT_TRUE(panel.searchMemberButton()->isHidden());
+  EXPECT_EQ(panel.textContentLeading(), ChatRoomSearchViewController::kLeadingSearchMember);
+  // Own row first, the first row marked after every listing.
+  ASSERT_EQ(panel.viewModel().dataSource.size(), 2);
+  EXPECT_EQ(panel.selectIndex(), 0);
+
+  // Typing filters; an emptied field lists nobody until Backspace on the empty field.
+  QTest::keyClicks(panel.searchTextField(), QStringLiteral("pe"));
+  ASSERT_EQ(panel.viewModel().dataSource.size(), 1);
+  QTest::keyClick(panel.searchTextField(), Qt::Key_Backspace);
+  QTest::keyClick(panel.searchTextField(), Qt::Key_Backspace);
+  EXPECT_TRUE(panel.viewModel().dataSource.isEmpty());
+  QTest::keyClick(panel.searchTextField(), Qt::Key_Backspace);
+  EXPECT_EQ(panel.viewModel().dataSource.size(), 2);
+
+  QTest::keyClicks(panel.searchTextField(), QStringLiteral("peer"));
+  QTest::keyClick(panel.searchTextField(), Qt::Key_Return);
+  EXPECT_EQ(panel.viewModel().searchSender, QStringLiteral("peer"));
+  EXPECT_FALSE(panel.viewModel().searchMembering);
+  EXPECT_EQ(panel.fromLabel()->text(), foundation::localized(QStringLiteral("From :")) + QStringLiteral(" "));
+  EXPECT_TRUE(panel.searchMemberButton()->isHidden());
+
+  // Text, sender and results: Esc empties the field and results, then drops the sender, then closes.
+  search(QStringLiteral("tea"));
+  EXPECT_EQ(panel.viewModel().dataSource.size(), 3);
+  panel.show();
+  EXPECT_FALSE(panel.checkESCButton());
+  EXPECT_TRUE(panel.searchTextField()->text().isEmpty());
+  EXPECT_TRUE(panel.viewModel().dataSource.isEmpty());
+  EXPECT_FALSE(panel.checkESCButton());
+  EXPECT_TRUE(panel.viewModel().searchSender.isEmpty());
+  EXPECT_FALSE(panel.searchMemberButton()->isHidden());
+  EXPECT_TRUE(panel.checkESCButton());
+}
+
+TEST_F(ChatRoomSearchPanelTest, BackspaceOnAnEmptyFieldClearsResultsThenDropsTheSender) {
+  openRoom(2);
+  panel.viewModel().searchSender = QStringLiteral("peer");
+  search(QStringLiteral("tea"));
+  panel.searchTextField()->clear();
+  QTest::keyClick(panel.searchTextField(), Qt::Key_Backspace);
+  EXPECT_TRUE(panel.viewModel().dataSource.isEmpty());
+  EXPECT_EQ(panel.viewModel().searchSender, QStringLiteral("peer"));
+  QTest::keyClick(panel.searchTextField(), Qt::Key_Backspace);
+  EXPECT_TRUE(panel.viewModel().searchSender.isEmpty());
+}
+
+TEST_F(ChatRoomSearchPanelTest, CloseButtonDropsTheSenderAndAsksToHide) {
+  openRoom(1);
+  panel.onSenderSearchButton();
+  panel.chooseRow(1);
+  EXPECT_FALSE(panel.viewModel().searchSender.isEmpty());
+  panel.onCloseButton();
+  EXPECT_EQ(owner.hides, 1);
+  EXPECT_TRUE(panel.viewModel().searchSender.isEmpty());
+  EXPECT_FALSE(panel.viewModel().searchMembering);
+}
+
+TEST_F(ChatRoomSearchPanelTest, Rendering) {
+  openRoom(4);
+  search(QStringLiteral("number"));
+  panel.show();
+  QTest::keyClick(panel.searchTextField(), Qt::Key_Down);
+  testsupport::saveSnapshot(&panel, QStringLiteral("chatroom-search-results"));
+  panel.onSenderSearchButton();
+  testsupport::saveSnapshot(&panel, QStringLiteral("chatroom-search-members"));
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The global search pane over a signed-in account: sections and their headers, collapsing, the
+// message search following the latest text, the message mode of one room, the ID row, and a
+// rendering of every section.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QTableView>
+
+#include "ChatRoomActionsTestSupport.h"
+#include "TestSupport.h"
+#include "core/foundation/BundleEx.h"
+#include "core/groups/GroupInfo.h"
+#include "core/rooms/ChatRoom.h"
+#include "core/rooms/Contact.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Format.h"
+#include "platform/NotificationCenter.h"
+#include "ui/search/SearchContextMenu.h"
+#include "ui/search/SearchViewController.h"
+
+namespace {
+
+using namespace globalsearch;
+
+struct Owner : SearchViewControllerDelegate {
+  struct Pick {
+    Record record;
+    std::shared_ptr<MessageProtocol> target;
+  };
+  QList<Pick> picks;
+  QList<QString> onlyChatTexts;
+  void searchChatroomOrGroupDidSelect(const Record& record, const std::shared_ptr<MessageProtocol>& target) override {
+    picks.append({record, target});
+  }
+  void changeSearchModeToOnlyChat(const Record&, const QString& text) override { onlyChatTexts << text; }
+  QList<chatlist::ChatListRow> opened;
+  void openInNewWindow(const chatlist::ChatListRow& room) override { opened << room; }
+};
+
+class SearchViewControllerTest : public chatlisttest::ChatListActionsTest {
+ protected:
+  void SetUp() override {
+    ChatListActionsTest::SetUp();
+    if (HasFatalFailure()) return;
+    const qint64 mango = addContact(QStringLiteral("mia"), QStringLiteral("Mia Mango"), QString(), 71);
+    addContact(QStringLiteral("max"), QStringLiteral("Max"), QString(), 72);
+    addContact(QStringLiteral("@mapbot"), QStringLiteral("Map Bot"), QString(), 73);
+    const qint64 stranger = addContact(QStringLiteral("mallory"), QStringLiteral("Mallory"), QString(), 74, false);
+    addGroup(81, QStringLiteral("Market group"), QJsonArray{member(QStringLiteral("alice"), 11, 1)});
+    addGroup(82, QStringLiteral("Masked secret"), QJsonArray{member(QStringLiteral("alice"), 11, 1)}, 1, 1);
+    miaRoom = addRoom(mango);
+    const qint64 malloryRoom = addRoom(stranger);
+    message(miaRoom, 1, QStringLiteral("mango season"));
+    message(miaRoom, 2, QStringLiteral("more mango"));
+    message(malloryRoom, 3, QStringLiteral("a mango for you"));
+    view.setDelegate(&owner);
+    view.resize(360, 900);
+    ASSERT_TRUE(waitForLists());
+  }
+  void TearDown() override {
+    // Loads and message searches still running read the account's database: they end first.
+    testsupport::drain();
+    testsupport::spinFor(0);
+    ChatListActionsTest::TearDown();
+  }
+  void message(qint64 room, double time, const QString& text) {
+    insert(QStringLiteral("INSERT INTO Message (chat_room_id, msg_type, show, time, server_time, read_count, status, "
+                          "owner, msg) VALUES (?, 0, 1, ?, ?, 1, 2, 'mia', ?)"),
+           {room, time, time, QStringLiteral(R"({"msg":"%1"})").arg(text)});
+  }
+  bool waitForLists() {
+    bool loaded = false;
+    QObject::connect(&view, &SearchViewController::listsLoaded, &view, [&] { loaded = true; });
+    view.loadContactListDataSource();
+    return testsupport::spinUntil([&] { return loaded; });
+  }
+  // Types the text and waits for its message search when it has one.
+  void type(const QString& text) {
+    bool applied = false;
+    auto connection = QObject::connect(&view, &SearchViewController::chatResultsApplied, &view,
+                                       [&](const QString& t) { applied = applied || t == text; });
+    view.updateSearchText(text);
+    if (text.size() >= kMinimumMessageSearchLength) {
+      EXPECT_TRUE(testsupport::spinUntil([&] { return applied; }));
+    }
+    QObject::disconnect(connection);
+  }
+  int rowOf(int section, bool header) const {
+    for (int i = 0; i < view.rows().size(); ++i)
+      if (view.rows()[i].section == section && view.rows()[i].header == header) return i;
+    return -1;
+  }
+
+  SearchViewController view;
+  Owner owner;
+  qint64 miaRoom = 0;
+};
+
+TEST_F(SearchViewControllerTest, OneCharacterShowsNamesButNoChats) {
+  type(QStringLiteral("m"));
+  const Sections& s = view.sections();
+  EXPECT_EQ(s[kContacts].size(), 3);  // the ID row, Mia, Max
+  EXPECT_EQ(s[kGroups].size(), 1);
+  EXPECT_EQ(s[kSecretChats].size(), 1);
+  EXPECT_EQ(s[kBots].size(), 1);
+  EXPECT_EQ(s[kNotFriends].size(), 1);
+  EXPECT_TRUE(s[kChats].isEmpty());
+  EXPECT_EQ(rowOf(kChats, true), -1);
+  // The contact header counts without the ID row.
+  EXPECT_EQ(view.headerText(kContacts),
+            platform::stringWithFormat(foundation::localized(QStringLiteral("section_contact")), 2));
+  EXPECT_EQ(view.idBarText(), QStringLiteral("%1 Brisvane ID: m").arg(foundation::localized("btn_search")));
+}
+
+TEST_F(SearchViewControllerTest, ChatSectionFollowsTheLatestText) {
+  view.updateSearchText(QStringLiteral("ma"));
+  type(QStringLiteral("man"));
+  testsupport::drain();
+  testsupport::spinFor(50);
+  EXPECT_EQ(view.searchText(), QStringLiteral("man"));
+  ASSERT_EQ(view.sections()[kChats].size(), 2);
+  for (const Result& room : view.sections()[kChats])
+    for (const auto& message : room.room->searchMessageList())
+      EXPECT_TRUE(message->text().contains(QStringLiteral("man")));
+}
+
+TEST_F(SearchViewControllerTest, HeadersCollapseAndKeepTheirCount) {
+  type(QStringLiteral("ma"));
+  const int before = static_cast<int>(view.rows().size());
+  const QString header = view.headerText(kGroups);
+  view.selectRow(rowOf(kGroups, true));
+  EXPECT_TRUE(view.collapsedSections().contains(kGroups));
+  EXPECT_EQ(view.rows().size(), before - 1);
+  EXPECT_EQ(view.headerText(kGroups), header);
+  EXPECT_EQ(rowOf(kGroups, false), -1);
+  // A new text keeps it collapsed; choosing the header again opens it.
+  type(QStringLiteral("mar"));
+  EXPECT_EQ(rowOf(kGroups, false), -1);
+  view.selectRow(rowOf(kGroups, true));
+  EXPECT_NE(rowOf(kGroups, false), -1);
+}
+
+TEST_F(SearchViewControllerTest, ChatWithTwoMatchesOpensItsMessagesThenBack) {
+  type(QStringLiteral("mango"));
+  ASSERT_EQ(view.sections()[kChats].size(), 2);
+  int miaRow = -1;
+  for (int i = 0; i < view.rows().size(); ++i) {
+    const auto& row = view.rows()[i];
+    if (row.section == kChats && !row.header && row.result.room && row.result.room->chatRoomId() == miaRoom) miaRow = i;
+  }
+  ASSERT_NE(miaRow, -1);
+  view.selectRow(miaRow);
+  EXPECT_EQ(view.tableShowMode(), 1);
+  EXPECT_EQ(view.idBarHeight(), 0);
+  EXPECT_EQ(owner.onlyChatTexts, QStringList{QStringLiteral("mango")});
+  ASSERT_EQ(view.rows().size(), 2);
+  view.selectRow(1);
+  ASSERT_EQ(owner.picks.size(), 1);
+  EXPECT_EQ(owner.picks[0].target, view.rows()[1].message);
+
+  view.changeToShowCombineMode();
+  EXPECT_EQ(view.tableShowMode(), 0);
+  view.show();
+  EXPECT_EQ(view.idBarHeight(), SearchViewController::kIdBarHeight);
+}
+
+TEST_F(SearchViewControllerTest, OneMatchOpensAtItAndTheIdRowAsksForTheAddContactWindow) {
+  type(QStringLiteral("for you"));
+  ASSERT_EQ(view.sections()[kChats].size(), 1);
+  view.selectRow(rowOf(kChats, false));
+  ASSERT_EQ(owner.picks.size(), 1);
+  EXPECT_TRUE(owner.picks[0].target);
+  EXPECT_EQ(view.tableShowMode(), 0);
+
+  QVariantMap asked;
+  auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      QStringLiteral("MainVCPopupAddContactVC"), QVariant(), nullptr,
+      [&](const platform::Notification& n) { asked = n.userInfo; });
+  view.selectRow(rowOf(kContacts, false));
+  EXPECT_EQ(asked.value(QStringLiteral("searchText")).toString(), QStringLiteral("for you"));
+  platform::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(SearchViewControllerTest, EmptyTextOnlyResetsTheIdBarAndChats) {
+  type(QStringLiteral("mango"));
+  const int rows = static_cast<int>(view.rows().size());
+  view.updateSearchText(QString(""));
+  EXPECT_EQ(view.idBarText(), QStringLiteral("%1 Brisvane ID:").arg(foundation::localized("btn_search")));
+  EXPECT_TRUE(view.sections()[kChats].isEmpty());
+  // The table is not reloaded.
+  EXPECT_EQ(view.rows().size(), rows);
+}
+
+TEST_F(SearchViewControllerTest, MenusBelongToResultRowsAndInMessageModeToTheMessagesRoom) {
+  type(QStringLiteral("mango"));
+  EXPECT_FALSE(searchmenu::recordOfRow(view, rowOf(kContacts, true)));
+  EXPECT_FALSE(searchmenu::recordOfRow(view, rowOf(kContacts, false)));  // the ID row
+  EXPECT_FALSE(searchmenu::recordOfRow(view, static_cast<int>(view.rows().size())));
+  int miaRow = -1;
+  for (int i = 0; i < view.rows().size(); ++i)
+    if (view.rows()[i].section == kChats && !view.rows()[i].header &&
+        view.rows()[i].result.room->searchMessageList().size() == 2)
+      miaRow = i;
+  ASSERT_NE(miaRow, -1);
+  view.selectRow(miaRow);
+  const auto record = searchmenu::recordOfRow(view, 0);
+  ASSERT_TRUE(record && record->room);
+  const ChatRoomPtr room = chatlist::rowRoom(*record->room);
+  ASSERT_TRUE(room);
+  EXPECT_EQ(room->chatRoomId(), miaRoom);
+  // Read afresh: not the record the result row holds.
+  EXPECT_NE(room, view.selectRoomInfo().room);
+}
+
+TEST_F(SearchViewControllerTest, Rendering) {
+  type(QStringLiteral("ma"));
+  view.show();
+  testsupport::saveSnapshot(&view, QStringLiteral("global-search-sections"));
+  type(QStringLiteral("mango"));
+  for (int i = 0; i < view.rows().size(); ++i)
+    if (view.rows()[i].section == kChats && !view.rows()[i].header &&
+        view.rows()[i].result.room->searchMessageList().size() >= 2) {
+      view.selectRow(i);
+      break;
+    }
+  testsupport::saveSnapshot(&view, QStringLiteral("global-search-messages"));
+}
+
+}  // namespace
