@@ -28,6 +28,7 @@
 #include "app/MessageItemsWiring.h"
 #include "app/PreviewWiring.h"
 #include "app/ReadInfoWiring.h"
+#include "app/TagsSearchWiring.h"
 #include "app/UpcaseContactRepair.h"
 #include "core/api/RemoteSettingManager.h"
 #include "core/api/calls/LogUpload.h"
@@ -137,6 +138,7 @@ void registerFeatureWindows() {
   features.closeFeatureWindows = [](MainViewController*) { notificationlist::closeNotificationList(); };
   app::addContactWindows(features);
   app::groupWindows(features);
+  app::tagWindows(features);
   MainViewController::setFeatureWindows(features);
 }
 
@@ -308,6 +310,7 @@ void AppDelegate::startApplication() {
   app::installChatViews();
   app::installContacts();
   app::installGroupPages();
+  app::installTagsAndSearch();
   // The personal remote controls; the kanban list has no model yet.
   DNMRIMRetainMessageServicer::setLaterAreas(
       {[](DNMRIMRetainMessageServicer& servicer) { servicer.remoteControl_fetchPersonalRemoteControl(); }, {}});

@@ -103,6 +103,8 @@ inline const QString kPopupCreateAnonymousGroupNotification = QStringLiteral("Ma
 inline const QString kPopupAnonymousGroupAdminSettingNotification =
     QStringLiteral("MainVCPopupAnonymousGroupAdminSettingVC");
 inline const QString kPopupCreateTagNotification = QStringLiteral("MainVCPopupCreateTagVC");
+// {"tag": the tag}: its editing window opens.
+inline const QString kPopupEditTagNotification = QStringLiteral("MainVCPopupEditTagVC");
 // {"group": the group record}: the group's editor opens.
 inline const QString kPopupEditGroupNotification = QStringLiteral("MainVCPopupEditGroupVC");
 // {"group": the group record}: the group's banned members open.

@@ -226,7 +226,9 @@ void MainViewController::registerObservers() {
         {foundation::kPopupGroupBanMemberNotification, &FeatureWindows::showGroupBanMember},
         {foundation::kPopupAnonymousGroupAdminSettingNotification, &FeatureWindows::showGroupSettings},
         {chatlinks::kPopupJoinGroupNotification, &FeatureWindows::showJoinGroup},
-        {foundation::kPopupCreateAnonymousGroupNotification, &FeatureWindows::showCreateAnonymousGroup}}) {
+        {foundation::kPopupCreateAnonymousGroupNotification, &FeatureWindows::showCreateAnonymousGroup},
+        {foundation::kPopupCreateTagNotification, &FeatureWindows::showCreateTag},
+        {foundation::kPopupEditTagNotification, &FeatureWindows::showEditTag}}) {
     observe(name, [name = name, window = window](MainViewController* self, N n) {
       if (const FeatureWindows::PopupWindow show = hooks().features.*window)
         show(self, n.userInfo);

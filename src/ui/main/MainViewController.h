@@ -127,7 +127,8 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
     // ("MainVCPopupCreateGroupVC"), the group's members ("MainVCPopupEditGroupVC") and its banned
     // members ("MainVCPopupGroupBanMemberVC"), a conversation's settings
     // ("MainVCPopupAnonymousGroupAdminSettingVC"), joining a group ("MainVCPopupJoinGroupVC") and
-    // the secret-chat wizard ("MainVCPopupCreateAnonymousGroupVC").
+    // the secret-chat wizard ("MainVCPopupCreateAnonymousGroupVC"), creating a tag
+    // ("MainVCPopupCreateTagVC") and editing one ("MainVCPopupEditTagVC").
     using PopupWindow = std::function<void(MainViewController*, const QVariantMap& userInfo)>;
     PopupWindow showAddContact;
     PopupWindow showCreateGroup;
@@ -136,6 +137,8 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
     PopupWindow showGroupSettings;
     PopupWindow showJoinGroup;
     PopupWindow showCreateAnonymousGroup;
+    PopupWindow showCreateTag;
+    PopupWindow showEditTag;
     // Every feature window closes (Me, add-contact, posts, password, gallery, stickers, kanban
     // overview, kanban and card windows, notification list, moments, safe box, group and tag
     // windows, album chooser), each window's own close handling forgetting it.

@@ -383,7 +383,7 @@ void TagListViewController::pressedBroadcastBtn(const QVariant& roomInfo) {
 void TagListViewController::pressedAddTagBtn(const QVariant& roomInfo) {
   const TagPtr tag = roomInfo.value<TagPtr>();
   if (!tag) return;
-  platform::NotificationCenter::defaultCenter().post(QStringLiteral("MainVCPopupEditTagVC"), QVariant(),
+  platform::NotificationCenter::defaultCenter().post(foundation::kPopupEditTagNotification, QVariant(),
                                                      {{QStringLiteral("tag"), QVariant::fromValue(tag)}});
 }
 
