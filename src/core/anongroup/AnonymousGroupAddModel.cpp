@@ -16,6 +16,7 @@
 #include "core/contacts/QRCodeManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
 #include "core/rooms/Contact.h"
@@ -172,16 +173,20 @@ void AnonymousGroupAddModel::getGroupLinkWithCallback(std::function<void(const Q
     answer(QStringLiteral(""));
     return;
   }
-  const QJsonObject content{{QStringLiteral("qrCodeToken"), token},
-                            {QStringLiteral("installTitlel"), foundation::localized(QLatin1String(kInstallTitleKey))},
-                            {QStringLiteral("addTittle"), foundation::localized(QLatin1String(kAddTitleKey))}};
+  const QJsonObject content{
+      {QStringLiteral("qrCodeToken"), token},
+      {QStringLiteral("installTitlel"),
+       platform::stringWithFormat(foundation::localized(QLatin1String(kInstallTitleKey)), MiscUtil::getAppName())},
+      {QStringLiteral("addTittle"),
+       platform::stringWithFormat(foundation::localized(QLatin1String(kAddTitleKey)), MiscUtil::getAppName())}};
   const QString link = QRCodeManager::createQRCodeStringWithType(1, content);
   if (link.isEmpty()) {
     answer(QStringLiteral(""));
     return;
   }
-  const QString longText =
-      platform::stringWithFormat("%@\r%@", foundation::localized(QLatin1String(kInviteTextKey)), link);
+  const QString longText = platform::stringWithFormat(
+      "%@\r%@",
+      platform::stringWithFormat(foundation::localized(QLatin1String(kInviteTextKey)), MiscUtil::getAppName()), link);
   const QString marker = QStringLiteral("info=");
   const QString value = longText.mid(longText.lastIndexOf(marker) + marker.size());
   const anongroup::Session session = anongroup::currentSession();

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -81,8 +82,10 @@ void SearchRowPainter::paint(QPainter* painter, const QStyleOptionViewItem& opti
     cell.paint(painter, rect, hovered, false, false);
   } else if (row.result.kind == Kind::SearchById) {
     if (hovered) painter->fillRect(rect, hex("0D000000"));
-    paintIdRow(painter, rect, platform::stringWithFormat(foundation::localized(searchtexts::kSearchIdRow), text),
-               option.font);
+    paintIdRow(
+        painter, rect,
+        platform::stringWithFormat(foundation::localized(searchtexts::kSearchIdRow), MiscUtil::getAppName(), text),
+        option.font);
   } else if (row.section == globalsearch::kChats) {
     ChatTableCellView cell;
     cell.setDisplayNameDelegate(&owner_);

@@ -13,9 +13,9 @@ inline const QString kSectionBot = QStringLiteral("section_bot");
 inline const QString kNotYourFriend = QStringLiteral("Not your friend");
 inline const QString kSearchIdBar = QStringLiteral("Search Brisvane ID");
 inline const QString kSearchIdRow = QStringLiteral("Search Brisvane ID: %@");
-// The ID bar: "<Search> Brisvane ID:" and "<Search> Brisvane ID: <text>".
-inline constexpr char kIdBarEmptyFormat[] = "%@ Brisvane ID:";
-inline constexpr char kIdBarFormat[] = "%@ Brisvane ID: %@";
+// The ID bar: "<Search> <program> ID:" and "<Search> <program> ID: <text>".
+inline constexpr char kIdBarEmptyFormat[] = "%@ %@ ID:";
+inline constexpr char kIdBarFormat[] = "%@ %@ ID: %@";
 inline const QString kAddContactNotification = QStringLiteral("MainVCPopupAddContactVC");
 
 }  // namespace searchtexts

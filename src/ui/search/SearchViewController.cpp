@@ -9,6 +9,7 @@
 
 #include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "core/retained/DNMRIMRetainMessageServicer.h"
 #include "core/rooms/ChatRoom.h"
@@ -82,7 +83,7 @@ SearchViewController::SearchViewController(QWidget* parent)
   font.setPixelSize(16);
   addContactLabel_->setFont(font);
   addContactLabel_->setStyleSheet(QStringLiteral("color: #03071A;"));
-  addContactLabel_->setText(foundation::localized(kSearchIdBar));
+  addContactLabel_->setText(platform::stringWithFormat(foundation::localized(kSearchIdBar), MiscUtil::getAppName()));
   bar->addWidget(addContactLabel_);
   column->addWidget(addContactContentView_);
   auto* line = new QWidget(this);
@@ -165,7 +166,7 @@ void SearchViewController::updateSearchText(const QString& text) {
   const QString search = foundation::localized(kSearchKey);
   if (text.isEmpty()) {
     sections_[kChats].clear();
-    addContactLabel_->setText(platform::stringWithFormat(kIdBarEmptyFormat, search));
+    addContactLabel_->setText(platform::stringWithFormat(kIdBarEmptyFormat, search, MiscUtil::getAppName()));
     return;
   }
   const QList<Result> chats = sections_[kChats];
@@ -177,7 +178,7 @@ void SearchViewController::updateSearchText(const QString& text) {
     searchChatHistory(text);
   }
   reloadTable();
-  addContactLabel_->setText(platform::stringWithFormat(kIdBarFormat, search, text));
+  addContactLabel_->setText(platform::stringWithFormat(kIdBarFormat, search, MiscUtil::getAppName(), text));
 }
 
 void SearchViewController::searchChatHistory(const QString& text) {

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "AnonymousGroupTestSupport.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 
@@ -248,7 +249,7 @@ TEST_F(AnonymousGroupServiceTest, TheInvitationLinkIsTheTextACarriageReturnAndTh
   const QString key = detect.begin().key();
   const QStringList parts = links.first().split(QLatin1Char('\r'));
   ASSERT_EQ(parts.size(), 2);
-  EXPECT_EQ(parts.first(), QStringLiteral("You are invited to join a Brisvane group"));
+  EXPECT_EQ(parts.first(), QStringLiteral("You are invited to join a %1 group").arg(MiscUtil::getAppName()));
   EXPECT_TRUE(parts.last().startsWith(QStringLiteral("https://"))) << parts.last().toStdString();
   EXPECT_TRUE(parts.last().endsWith(QStringLiteral("?k=") + key)) << parts.last().toStdString();
   EXPECT_FALSE(parts.last().contains(QStringLiteral("info=")));
@@ -256,7 +257,7 @@ TEST_F(AnonymousGroupServiceTest, TheInvitationLinkIsTheTextACarriageReturnAndTh
   EXPECT_EQ(content.value("type").toInt(), 1);
   EXPECT_EQ(content.value("content").toObject().value("qrCodeToken").toString(), QStringLiteral("tok/en+1"));
   EXPECT_EQ(content.value("content").toObject().value("addTittle").toString(),
-            QStringLiteral("Open Brisvane and join the group"));
+            QStringLiteral("Open %1 and join the group").arg(MiscUtil::getAppName()));
 
   // A refused short link gives an empty text, not the long link.
   emulator->respond({{"path", "/web/detect/info"}, {"status", 200}, {"json", QJsonObject{{"status", 0}}}});

@@ -9,6 +9,7 @@
 #include "ChatRoomActionsTestSupport.h"
 #include "TestSupport.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -109,7 +110,8 @@ TEST_F(SearchViewControllerTest, OneCharacterShowsNamesButNoChats) {
   // The contact header counts without the ID row.
   EXPECT_EQ(view.headerText(kContacts),
             platform::stringWithFormat(foundation::localized(QStringLiteral("section_contact")), 2));
-  EXPECT_EQ(view.idBarText(), QStringLiteral("%1 Brisvane ID: m").arg(foundation::localized("btn_search")));
+  EXPECT_EQ(view.idBarText(),
+            QStringLiteral("%1 %2 ID: m").arg(foundation::localized("btn_search"), MiscUtil::getAppName()));
 }
 
 TEST_F(SearchViewControllerTest, ChatSectionFollowsTheLatestText) {
@@ -185,7 +187,8 @@ TEST_F(SearchViewControllerTest, EmptyTextOnlyResetsTheIdBarAndChats) {
   type(QStringLiteral("mango"));
   const int rows = static_cast<int>(view.rows().size());
   view.updateSearchText(QString(""));
-  EXPECT_EQ(view.idBarText(), QStringLiteral("%1 Brisvane ID:").arg(foundation::localized("btn_search")));
+  EXPECT_EQ(view.idBarText(),
+            QStringLiteral("%1 %2 ID:").arg(foundation::localized("btn_search"), MiscUtil::getAppName()));
   EXPECT_TRUE(view.sections()[kChats].isEmpty());
   // The table is not reloaded.
   EXPECT_EQ(view.rows().size(), rows);
