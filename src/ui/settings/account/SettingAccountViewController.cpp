@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -64,8 +65,9 @@ IMTableCellBottomLabel* value(QWidget* parent) {
 }
 
 // Save (gradient "00D790") or Cancel ("B4B8CC"), white 12-point title, radius 8.
-CursorButton* rowButton(QWidget* parent, const QString& title, bool save) {
-  auto* button = new CursorButton(parent);
+QPushButton* rowButton(QWidget* parent, const QString& title, bool save) {
+  auto* button = new QPushButton(parent);
+  button->setCursor(Qt::PointingHandCursor);
   button->setText(title);
   button->setFixedHeight(30);
   button->setMinimumWidth(72);
@@ -84,7 +86,7 @@ CursorButton* rowButton(QWidget* parent, const QString& title, bool save) {
 }
 
 // A row of Cancel and Save that opens to 38 points and clips to 0 when closed.
-QWidget* buttonRow(QWidget* parent, CursorButton** cancel, CursorButton** save) {
+QWidget* buttonRow(QWidget* parent, QPushButton** cancel, QPushButton** save) {
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 4, 0, 4);
@@ -229,7 +231,8 @@ void SettingAccountViewController::customUI() {
       content, loc("Brisvane will be automatically logged out after the computer has been idle for a period of time"));
   widgetcolors::setTextColor(autoLogoutLabel, StyleUtil::colorWithHex(QStringLiteral("8D92A6")));
   layout->addWidget(autoLogoutLabel);
-  autoLogoutSettingContentView = new CursorButton(content);
+  autoLogoutSettingContentView = new QPushButton(content);
+  autoLogoutSettingContentView->setCursor(Qt::PointingHandCursor);
   autoLogoutSettingContentView->setFixedSize(180, 32);
   autoLogoutSettingContentView->setStyleSheet(
       QStringLiteral("QPushButton { border: 1px solid #8D92A6; border-radius: 8px; background: transparent; }"));

@@ -13,6 +13,7 @@ class CursorButton;
 class NameAvatarView;
 class PrivacyCheckBox;
 class QMenu;
+class QPushButton;
 class SettingAccountModel;
 class SettingInputTextView;
 class SettingInputView;
@@ -55,13 +56,13 @@ class SettingAccountViewController : public DNMRAlertBaseViewController, private
   QLabel* nameLabel = nullptr;
   SettingInputView* nameInputView = nullptr;
   QWidget* nameConfirmButtonContentView = nullptr;
-  CursorButton* nameCancelButton = nullptr;
-  CursorButton* nameConfirmButton = nullptr;
+  QPushButton* nameCancelButton = nullptr;
+  QPushButton* nameConfirmButton = nullptr;
   QLabel* bioLabel = nullptr;
   SettingInputTextView* bioInputTextView = nullptr;
   QWidget* bioConfirmButtonContentView = nullptr;
-  CursorButton* bioCancelButton = nullptr;
-  CursorButton* bioConfirmButton = nullptr;
+  QPushButton* bioCancelButton = nullptr;
+  QPushButton* bioConfirmButton = nullptr;
   QLabel* idTopLabel = nullptr;
   IMTableCellBottomLabel* idSubLabel = nullptr;
   QLabel* emailTopLabel = nullptr;
@@ -73,7 +74,7 @@ class SettingAccountViewController : public DNMRAlertBaseViewController, private
   PrivacyCheckBox* loginAutoCheckBox = nullptr;
   QLabel* autoLogoutTopLabel = nullptr;
   QLabel* autoLogoutLabel = nullptr;
-  CursorButton* autoLogoutSettingContentView = nullptr;
+  QPushButton* autoLogoutSettingContentView = nullptr;
   QLabel* autoLogoutSettingLabel = nullptr;
   CursorButton* logoutButton = nullptr;
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kBoxChrome = 40;  // padding above and below the text and the counter row
+constexpr int kBoxChrome = 40;  // the box's height beyond its text
 constexpr int kMeasuredFloor = 17;
 
 }  // namespace
@@ -35,6 +35,7 @@ SettingInputTextView::SettingInputTextView(QWidget* parent) : SettingInputView(N
   textView->setImTextViewDelegate(this);
   textView->setEditDelegate(this);
   textView->installEventFilter(this);
+  textView->viewport()->installEventFilter(this);
   // Neither editable nor selectable until the display state says so.
   textView->setReadOnly(true);
   textView->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -45,14 +46,14 @@ SettingInputTextView::SettingInputTextView(QWidget* parent) : SettingInputView(N
   layout->addWidget(topLabel);
   layout->addWidget(view);
   auto* box = new QVBoxLayout(view);
-  box->setContentsMargins(12, 10, 8, 10);
+  box->setContentsMargins(12, 6, 8, 4);
   box->setSpacing(0);
   box->addWidget(textView, 1);
   auto* bottom = new QHBoxLayout();
   bottom->addStretch(1);
   bottom->addWidget(counLabel);
   bottom->addWidget(editButton);
-  counLabel->setFixedHeight(20);
+  counLabel->setFixedHeight(14);
   box->addLayout(bottom);
   connect(textView, &QPlainTextEdit::textChanged, this, [this] { textDidChange(); });
   updateCanEditUI();
@@ -148,6 +149,8 @@ bool SettingInputTextView::textViewShouldChangeText(IMTextView* /*textView*/, in
 
 bool SettingInputTextView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == textView && event->type() == QEvent::FocusOut) textControlEndedEditing();
+  // The text is measured at the width the layout gave it.
+  if (textView && watched == textView->viewport() && event->type() == QEvent::Resize) updateHeight();
   return SettingInputView::eventFilter(watched, event);
 }
 

@@ -44,6 +44,7 @@ SettingInputView::SettingInputView(QWidget* parent) : SettingInputView(NoTextFie
 }
 
 SettingInputView::SettingInputView(NoTextField, QWidget* parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setAttribute(Qt::WA_TranslucentBackground);
   view = new SettingInputBox(this);
   view->setBackground(kBoxColor);
