@@ -16,6 +16,7 @@
 #include "ui/settings/rows/ChatroomSettingTipCellView.h"
 #include "ui/settings/rows/SettingItemCellView.h"
 #include "ui/settings/rows/SettingItemTableRowView.h"
+#include "ui/shell/SettingsWindowHeadView.h"
 
 using settingsuitest::renderInTwoLanguages;
 
@@ -276,4 +277,17 @@ TEST(SettingRowsRenderingTest, EveryRowKindInTwoLanguages) {
     host->resize(480, 560);
     return host;
   });
+}
+
+TEST(SettingsTitleBarTest, BandIsPaintedAndTheRestLeftToTheWindow) {
+  SettingsWindowHeadView head(QRect(0, 0, 300, 120));
+  EXPECT_EQ(head.titleLabel()->text(), loc("setting_tittle"));
+  head.setupTitle(QStringLiteral("Crop"));
+  EXPECT_EQ(head.titleLabel()->text(), QStringLiteral("Crop"));
+  QImage image(head.size(), QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  head.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+  EXPECT_EQ(image.pixelColor(150, 3), StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  EXPECT_EQ(image.pixelColor(150, 100), QColor(Qt::white));
+  EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white)) << "rounded corner left clear";
 }
