@@ -1,6 +1,8 @@
 #include "ui/shell/SettingsWindowHeadView.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/StyleUtil.h"
@@ -42,4 +44,14 @@ void SettingsWindowHeadView::setupTitle(const QString& title) {
 void SettingsWindowHeadView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   titleLabel_->setGeometry(kSideInset, 0, qMax(0, width() - 2 * kSideInset), shell::kTitleBarHeight);
+}
+
+void SettingsWindowHeadView::paintEvent(QPaintEvent* /*event*/) {
+  // The title band in "fafafa", inside the window's rounded corners.
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath corners;
+  corners.addRoundedRect(QRectF(rect()), 4, 4);
+  painter.setClipPath(corners);
+  painter.fillRect(QRect(0, 0, width(), shell::kTitleBarHeight), StyleUtil::colorWithHex(QStringLiteral("fafafa")));
 }

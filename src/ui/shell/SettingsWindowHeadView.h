@@ -1,7 +1,7 @@
 #pragma once
 // The head band of the drawn-title windows: a centred title text in the band at the top of the
-// view. The view itself fills its window and lies behind the content; it paints no background
-// (the window's own colour shows through).
+// view, painted "fafafa". The view itself fills its window and lies behind the content; below
+// the band it paints nothing (the window's own colour shows through).
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -21,6 +21,7 @@ class SettingsWindowHeadView : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void setupUi();
