@@ -15,6 +15,7 @@
 #include "ui/groupmanage/rows/CheckListItemView.h"
 #include "ui/groupsettings/chatroom/AnonymousChatroomSettingViewController.h"
 #include "ui/groupsettings/chatroom/ChatroomSettingRowCells.h"
+#include "ui/settings/rows/ChatroomSettingSendReadCellView.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
@@ -40,7 +41,7 @@ class ChatroomSettingPageTest : public settingstest::SettingsTest {
   static void click(AnonymousChatroomSettingViewController& vc, Row row) {
     auto* cell = qobject_cast<ChatroomSettingSendReadCellView*>(vc.rowView(row));
     ASSERT_NE(cell, nullptr);
-    QTest::mouseClick(cell->checkItem->fullBtn, Qt::LeftButton);
+    QTest::mouseClick(cell->checkBtn, Qt::LeftButton);
   }
 };
 

@@ -15,9 +15,9 @@
 #include "ui/groupsettings/pages/AnonymousGroupDeleteTimeViewController.h"
 #include "ui/groupsettings/pages/AnonymousGroupDescViewController.h"
 #include "ui/groupsettings/pages/AnonymousGroupWallpaperViewController.h"
-#include "ui/groupsettings/pages/SettingInputTextView.h"
 #include "ui/groupsettings/window/AnonymousGroupMainSettingViewController.h"
 #include "ui/groupsettings/window/GroupSettingsWindow.h"
+#include "ui/settings/fields/SettingInputTextView.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
@@ -189,8 +189,9 @@ TEST_F(GroupSettingsPagesTest, DescriptionOfAManagerSavesUpToTheLimitAndUnchange
   ASSERT_TRUE(emulator->waitForRequests("/brisvane/anonymous-room/data/setting", 1));
   ASSERT_TRUE(testsupport::drain());
 
+  // A text set in code is shown whole; the next keystroke cuts it to the limit.
   vc.inputTextView->setContent(QString(201, QLatin1Char('a')));
-  EXPECT_EQ(vc.inputTextView->getContent().size(), 200);
+  EXPECT_EQ(vc.inputTextView->getContent().size(), 201);
   vc.inputTextView->textView->moveCursor(QTextCursor::End);
   QTest::keyClick(vc.inputTextView->textView, Qt::Key_B);
   EXPECT_EQ(vc.inputTextView->getContent(), QString(200, QLatin1Char('a')));

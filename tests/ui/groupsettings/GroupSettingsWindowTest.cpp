@@ -15,7 +15,7 @@
 #include "ui/groupsettings/window/AnonymousGroupMainSettingViewController.h"
 #include "ui/groupsettings/window/GroupSettingsLater.h"
 #include "ui/groupsettings/window/GroupSettingsWindow.h"
-#include "ui/groupsettings/window/SettingItemCellView.h"
+#include "ui/settings/rows/SettingItemTableRowView.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
@@ -38,7 +38,7 @@ QStringList titles(const AnonymousGroupMainSettingViewController& vc) {
 
 QList<bool> highlights(const AnonymousGroupMainSettingViewController& vc) {
   QList<bool> out;
-  for (SettingItemCellView* cell : vc.rowViews()) out.append(cell->isSelecting());
+  for (SettingItemTableRowView* row : vc.rowViews()) out.append(row->isSelecting());
   return out;
 }
 

@@ -17,6 +17,7 @@
 #include "ui/foundation/WidgetColors.h"
 #include "ui/groupmanage/management/GroupManagementSettingRows.h"
 #include "ui/groupsettings/chatroom/ChatroomSettingRowCells.h"
+#include "ui/settings/rows/ChatroomSettingSendReadCellView.h"
 
 using namespace groupsettings;
 using managementrows::ChatroomSettingAppearanceCellView;
@@ -127,12 +128,14 @@ QWidget* AnonymousChatroomSettingViewController::makeRow(Row row) {
       if (row == Row::Notification) {
         cell->setTitle(foundation::localized(QStringLiteral("Notifications")));
         cell->setDescript(foundation::localized(QStringLiteral("item_mute_turn_off")));
-        cell->type = 2;
+        cell->type = ChatroomSettingSendReadCellView::kNotification;
         cell->setSendRead(model_->isMute());
       } else {
         cell->setSendRead(model_->isSendRead());
       }
-      cell->switchDidChange = [this](qint32 type, bool isOn) { chatroomSettingSwitchDidChange(type, isOn); };
+      cell->chatroomSettingSwitchDidChange = [this](qint32 type, bool isOn) {
+        chatroomSettingSwitchDidChange(type, isOn);
+      };
       return cell;
     }
     case Row::Appearance: {

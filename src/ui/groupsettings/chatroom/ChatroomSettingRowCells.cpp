@@ -9,7 +9,6 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
-#include "ui/groupmanage/rows/CheckListItemView.h"
 
 namespace {
 
@@ -24,45 +23,6 @@ QLabel* textLabel(QWidget* parent, int size, const char* hex) {
 }
 
 }  // namespace
-
-ChatroomSettingSendReadCellView::ChatroomSettingSendReadCellView(QWidget* parent) : DefaultTableCellView(parent) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(24, 8, 24, 0);
-  layout->setSpacing(2);
-  checkItem = new CheckListItemView(this);
-  layout->addWidget(checkItem);
-  descLabel = textLabel(this, 12, "8D92A6");
-  descLabel->setContentsMargins(28, 0, 0, 0);
-  layout->addWidget(descLabel);
-  setTitle(foundation::localized(QStringLiteral("item_send_read_receipts")));
-  setDescript(foundation::localized(QStringLiteral("desc_send_read_receipts")));
-  checkItem->fullBtnPressed = [this] {
-    if (switchDidChange) switchDidChange(type, checkItem->isChecked);
-  };
-}
-
-void ChatroomSettingSendReadCellView::setTitle(const QString& title) {
-  checkItem->titleLabel->setText(title);
-}
-
-void ChatroomSettingSendReadCellView::setDescript(const QString& descript) {
-  descLabel->setText(descript);
-}
-
-bool ChatroomSettingSendReadCellView::sendRead() const {
-  return checkItem->isChecked;
-}
-
-void ChatroomSettingSendReadCellView::setSendRead(bool on) {
-  checkItem->isChecked = on;
-  checkItem->updateCheckImage();
-}
-
-void ChatroomSettingSendReadCellView::setContentBottom(int points) {
-  QMargins margins = layout()->contentsMargins();
-  margins.setBottom(points);
-  layout()->setContentsMargins(margins);
-}
 
 ChatRoomExportChatHistoryCellView::ChatRoomExportChatHistoryCellView(QWidget* parent) : DefaultTableCellView(parent) {
   auto* layout = new QHBoxLayout(this);

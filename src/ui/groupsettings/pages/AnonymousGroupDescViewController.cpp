@@ -10,7 +10,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
-#include "ui/groupsettings/pages/SettingInputTextView.h"
+#include "ui/settings/fields/SettingInputTextView.h"
 
 AnonymousGroupDescViewController::AnonymousGroupDescViewController(QWidget* parent)
     : DNMRAlertBaseViewController(parent), model_(std::make_unique<AnonymousGroupAddModel>()) {
@@ -22,8 +22,8 @@ AnonymousGroupDescViewController::AnonymousGroupDescViewController(QWidget* pare
   inputTextView->setTitle(foundation::localized(QStringLiteral("Secret Chat Description")), QString(), kLimit,
                           foundation::localized(QStringLiteral("Enter description")));
   inputTextView->setTextViewMaxHeight(255);
-  inputTextView->inputViewStartEditing = [this] { inputViewStartEditing(); };
-  inputTextView->inputViewEndEditing = [this] { inputViewEndEditing(); };
+  inputTextView->delegate.inputViewStartEditing = [this](SettingInputView*) { inputViewStartEditing(); };
+  inputTextView->delegate.inputViewEndEditing = [this](SettingInputView*) { inputViewEndEditing(); };
   layout->addWidget(inputTextView);
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(12);

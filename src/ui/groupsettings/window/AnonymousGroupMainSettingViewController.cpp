@@ -14,7 +14,8 @@
 #include "ui/groupsettings/chatroom/AnonymousChatroomSettingViewController.h"
 #include "ui/groupsettings/pages/AnonymousGroupDescViewController.h"
 #include "ui/groupsettings/window/GroupSettingsLater.h"
-#include "ui/groupsettings/window/SettingItemCellView.h"
+#include "ui/settings/rows/SettingItemCellView.h"
+#include "ui/settings/rows/SettingItemTableRowView.h"
 
 using Kind = ChatroomSettingRoom::Kind;
 
@@ -255,27 +256,30 @@ void AnonymousGroupMainSettingViewController::addNewVCToRight(QWidget* controlle
 
 // ---- List ----
 
-QList<SettingItemCellView*> AnonymousGroupMainSettingViewController::rowViews() const {
-  QList<SettingItemCellView*> views;
+QList<SettingItemTableRowView*> AnonymousGroupMainSettingViewController::rowViews() const {
+  QList<SettingItemTableRowView*> views;
   for (int i = 0; i < listLayout_->count(); ++i)
-    if (auto* cell = qobject_cast<SettingItemCellView*>(listLayout_->itemAt(i)->widget())) views.append(cell);
+    if (auto* row = qobject_cast<SettingItemTableRowView*>(listLayout_->itemAt(i)->widget())) views.append(row);
   return views;
 }
 
 void AnonymousGroupMainSettingViewController::reloadList() {
-  for (SettingItemCellView* cell : rowViews()) {
-    cell->hide();
-    listLayout_->removeWidget(cell);
-    cell->deleteLater();
+  for (SettingItemTableRowView* view : rowViews()) {
+    view->hide();
+    listLayout_->removeWidget(view);
+    view->deleteLater();
   }
   for (int row = 0; row < items_.size(); ++row) {
-    auto* cell = new SettingItemCellView(tableView_);
+    auto* view = new SettingItemTableRowView(tableView_);
+    view->setFixedHeight(60);
+    auto* cell = new SettingItemCellView();
     cell->itemLabel->setText(items_[row].title);
     cell->arrowImageView->hide();
-    cell->setIsSelecting(items_[row].item == currentIndex_);
-    cell->clicked = [this, row] { tableViewSelectionDidChange(row); };
-    listLayout_->insertWidget(row, cell);
-    cell->show();
+    view->setCell(cell);
+    view->setIsSelecting(items_[row].item == currentIndex_);
+    view->clicked = [this, row] { tableViewSelectionDidChange(row); };
+    listLayout_->insertWidget(row, view);
+    view->show();
   }
 }
 

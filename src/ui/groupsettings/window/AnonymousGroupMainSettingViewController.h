@@ -13,7 +13,7 @@
 #include "core/groupsettings/ChatroomSettingRoom.h"
 
 class QVBoxLayout;
-class SettingItemCellView;
+class SettingItemTableRowView;
 
 // One entry of the list: its shown title and the page number it opens.
 struct GroupSettingItem {
@@ -51,7 +51,7 @@ class AnonymousGroupMainSettingViewController : public QWidget {
   QWidget* rightContentView() const { return rightContentView_; }
 
   // The list: the entry views in order; a click on one.
-  QList<SettingItemCellView*> rowViews() const;
+  QList<SettingItemTableRowView*> rowViews() const;
   void tableViewSelectionDidChange(int row);
   void reloadList();
 

@@ -1,0 +1,93 @@
+#include "ui/settings/rows/ChatroomSettingKeepChatHistoryCellView.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "core/foundation/BundleEx.h"
+#include "core/foundation/MiscUtil.h"
+#include "ui/foundation/CursorButton.h"
+#include "ui/settings/rows/SettingRowLabels.h"
+
+ChatroomSettingKeepChatHistoryCellView::ChatroomSettingKeepChatHistoryCellView(QWidget* parent)
+    : DefaultTableCellView(parent) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 8);
+  contentView = new QWidget(this);
+  outer->addWidget(contentView);
+  auto* layout = new QHBoxLayout(contentView);
+  layout->setContentsMargins(24, 8, 24, 0);
+  layout->setSpacing(12);
+  auto* texts = new QVBoxLayout();
+  texts->setSpacing(4);
+  titleLabel = settingrows::makeLabel(contentView, 14, "03071a");
+  descLabel = settingrows::makeLabel(contentView, 14, "8D92A6", true);
+  texts->addWidget(titleLabel);
+  texts->addWidget(descLabel);
+  layout->addLayout(texts, 1);
+
+  auto* timeColumn = new QVBoxLayout();
+  timeColumn->setSpacing(2);
+  timeBtnView = new QWidget(contentView);
+  timeBtnView->setObjectName(QStringLiteral("timeBtnView"));
+  timeBtnView->setAttribute(Qt::WA_StyledBackground);
+  timeBtnView->setStyleSheet(
+      QStringLiteral("#timeBtnView { border: 1px solid #B4B8CC; border-radius: 8px; background: transparent; }"));
+  timeBtnView->setFixedSize(150, 32);
+  auto* box = new QHBoxLayout(timeBtnView);
+  box->setContentsMargins(10, 0, 8, 0);
+  timeLabel = settingrows::makeLabel(timeBtnView, 14, "03071a");
+  box->addWidget(timeLabel, 1);
+  arrowImgView = new QLabel(timeBtnView);
+  arrowImgView->setFixedSize(16, 16);
+  settingrows::showImage(arrowImgView, QStringLiteral("icon_sign_arrowdown"));
+  box->addWidget(arrowImgView);
+  // A transparent click area over the whole box.
+  timeBtn = new CursorButton(timeBtnView);
+  timeBtn->setFlat(true);
+  timeBtn->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+  timeBtn->setGeometry(0, 0, 150, 32);
+  timeBtn->raise();
+  timeColumn->addWidget(timeBtnView);
+  customTimeLabel = settingrows::makeLabel(contentView, 12, "8D92A6");
+  customTimeLabel->setAlignment(Qt::AlignCenter);
+  timeColumn->addWidget(customTimeLabel);
+  timeColumn->addStretch(1);
+  layout->addLayout(timeColumn);
+  connect(timeBtn, &QPushButton::clicked, this, [this] { onTimeBtn(); });
+}
+
+void ChatroomSettingKeepChatHistoryCellView::prepareForReuse() {
+  isSetFreqeuency = false;
+  titleLabel->clear();
+  descLabel->clear();
+  customTimeLabel->clear();
+  timeLabel->clear();
+}
+
+void ChatroomSettingKeepChatHistoryCellView::updateTimeLabelWithInterval(qint64 seconds) {
+  const QString text = MiscUtil::convertTimerStringByTimeInterval(static_cast<double>(seconds));
+  if (text.isEmpty()) return;
+  if (isSetFreqeuency) {
+    timeLabel->setText(text == foundation::localized(QStringLiteral("msg_do_not_delete"))
+                           ? foundation::localized(QStringLiteral("Unlimited"))
+                           : text);
+    return;
+  }
+  if (MiscUtil::isTimerNotCustom(static_cast<double>(seconds))) {
+    timeLabel->setText(text);
+    customTimeLabel->clear();
+  } else {
+    timeLabel->setText(foundation::localized(QStringLiteral("custom")));
+    customTimeLabel->setText(text);
+  }
+}
+
+void ChatroomSettingKeepChatHistoryCellView::onTimeBtn() {
+  if (chatroomSettingTimeButtonDidClick) chatroomSettingTimeButtonDidClick(timeBtn);
+}
+
+void ChatroomSettingKeepChatHistoryCellView::setContentBottom(int points) {
+  QMargins margins = layout()->contentsMargins();
+  margins.setBottom(points);
+  layout()->setContentsMargins(margins);
+}

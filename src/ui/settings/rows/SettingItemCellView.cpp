@@ -1,0 +1,67 @@
+#include "ui/settings/rows/SettingItemCellView.h"
+
+#include <QHBoxLayout>
+
+#include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
+
+namespace {
+
+QLabel* rowLabel(QWidget* parent, const char* hex) {
+  auto* label = new QLabel(parent);
+  QFont font = label->font();
+  font.setPixelSize(16);
+  label->setFont(font);
+  widgetcolors::setTextColor(label, StyleUtil::colorWithHex(QLatin1String(hex)));
+  return label;
+}
+
+}  // namespace
+
+SettingItemCellView::SettingItemCellView(QWidget* parent) : DefaultTableCellView(parent) {
+  setCursor(Qt::PointingHandCursor);
+  layout_ = new QHBoxLayout(this);
+  layout_->setContentsMargins(16, 0, 16, 0);
+  layout_->setSpacing(8);
+  itemLabel = rowLabel(this, "03071A");
+  layout_->addWidget(itemLabel, 1);
+  centerLabel = rowLabel(this, "03071A");
+  layout_->addWidget(centerLabel);
+  linkLabel = rowLabel(this, "00D790");
+  linkLabel->hide();
+  layout_->addWidget(linkLabel);
+  arrowImageView = new QLabel(this);
+  arrowImageView->setFixedSize(16, 16);
+  arrowImageView->setAlignment(Qt::AlignCenter);
+  layout_->addWidget(arrowImageView);
+  setArrowImageName(QStringLiteral("down"));
+}
+
+void SettingItemCellView::prepareForReuse() {
+  itemLabel->show();
+  linkLabel->hide();
+  centerLabel->clear();
+}
+
+int SettingItemCellView::leadingConstraint() const {
+  return layout_->contentsMargins().left();
+}
+
+void SettingItemCellView::setLeadingConstraint(int points) {
+  QMargins margins = layout_->contentsMargins();
+  margins.setLeft(points);
+  layout_->setContentsMargins(margins);
+}
+
+void SettingItemCellView::setArrowImageName(const QString& name) {
+  arrowImageName_ = name;
+  const QImage image = StyleUtil::getImageByName(name);
+  if (image.isNull()) {
+    // No picture of that name ships: a drawn chevron in its place.
+    arrowImageView->setPixmap(QPixmap());
+    arrowImageView->setText(name == QLatin1String("top") ? QStringLiteral("\u25B4") : QStringLiteral("\u25BE"));
+  } else {
+    arrowImageView->setText(QString());
+    arrowImageView->setPixmap(QPixmap::fromImage(image).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  }
+}
