@@ -401,4 +401,6 @@ void SettingAppearanceViewController::onSelectFontSize(int size) {
   selectedFontSize_ = size;
   InAppSettingManager::setAppFontSize(size);
   selectFontSizeView->setText(InAppSettingManager::getAppFontSizeString(size));
+  // Open chats rebuild their rows now rather than at their next reload.
+  platform::NotificationCenter::defaultCenter().post(kReloadChatAppearanceNotification);
 }

@@ -5,8 +5,9 @@
 //
 // A saved wallpaper or bubble colour is posted as "D_Reload_Chat_Appearance" so open chats apply
 // it at once; the bubble colour goes to the service as the profile's "textBubbleColor" alone (the
-// name and bio are never sent with it). The font size and the reset post nothing: chats read them
-// when they next build their rows. GUI thread; database and service work runs off it.
+// name and bio are never sent with it). A new font size is posted the same way, so open chats
+// rebuild their rows in it; the reset posts nothing. GUI thread; database and service work runs
+// off it.
 #include <QList>
 #include <QPointer>
 #include <QString>

@@ -173,8 +173,10 @@ TEST_F(AppearancePageTest, FontSizeMenuOffersFourSizesAndStoresTheChosenOne) {
     QList<int> sizes;
     for (QAction* a : menu->actions()) sizes << a->data().toInt();
     EXPECT_EQ(sizes, QList<int>({15, 17, 19, 23}));
+    Posted reload(SettingAppearanceViewController::kReloadChatAppearanceNotification);
     menu->actions().at(3)->trigger();
     EXPECT_EQ(InAppSettingManager::getAppFontSize(), 23);
+    EXPECT_EQ(reload.seen.size(), 1) << "open chats apply the size at once";
     EXPECT_EQ(page.selectFontSizeView->text(), foundation::localized("msg_font_size_xxlarge"));
     delete menu;
   }
