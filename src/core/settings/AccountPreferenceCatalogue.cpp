@@ -587,7 +587,10 @@ constexpr qint64 kBubbleColorSetCount = sizeof(kBubbleColorSets) / sizeof(kBubbl
 }  // namespace
 
 QVariantMap AccountPreferenceManager::getOutgoingMessageBubbleColorInfoBtAccountName(const QString& account) {
-  const qint64 index = getBubbleColor(account);
+  return bubbleColorInfo(getBubbleColor(account));
+}
+
+QVariantMap AccountPreferenceManager::bubbleColorInfo(qint64 index) {
   const bool known = index >= 0 && index < kBubbleColorSetCount;
   BubbleColorSet set = kBubbleColorSets[known ? index : 0];
   if ((!known || index == 0) && FeatureControl::isTessalorne()) set = kBrandedFirstSet;

@@ -343,6 +343,9 @@ class AccountPreferenceManager {
   // six-digit hex text (white is "FFFFFF") for StyleUtil::colorWithHex. Numbers outside 0 to 17
   // give the first set.
   QVariantMap getOutgoingMessageBubbleColorInfoBtAccountName(const QString& account);
+  // The same colours for a bubble colour number.
+  static QVariantMap bubbleColorInfo(qint64 index);
+  static constexpr qint64 kBubbleColorCount = 18;
 
   // Tests: forget the cached keychain texts (as a restart would).
   void clearCacheForTesting();

@@ -1,5 +1,8 @@
 #include "ui/contacts/BlockTableCellView.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -146,6 +149,14 @@ QRect BlockTableCellView::editButtonRect(const QRect& rect) {
                kEditHeight);
 }
 
+QRect BlockTableCellView::editButtonRect(const QRect& rect, const QString& title) {
+  // A longer translation widens the button to the left rather than being cut.
+  const int width = std::max(kEditWidth, QFontMetrics(systemFont(16)).horizontalAdvance(title) + 16);
+  QRect edit = editButtonRect(rect);
+  edit.setLeft(edit.right() - width + 1);
+  return edit;
+}
+
 void BlockTableCellView::paint(QPainter* painter, const QRect& rect) const {
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
@@ -159,7 +170,7 @@ void BlockTableCellView::paint(QPainter* painter, const QRect& rect) const {
     if (!badge.isNull())
       painter->drawImage(QRectF(avatar.right() - kBadgeSize, avatar.top(), kBadgeSize, kBadgeSize), badge);
   }
-  const QRect edit = editButtonRect(rect);
+  const QRect edit = editButtonRect(rect, editTitle());
   QPainterPath button;
   button.addRoundedRect(QRectF(edit), 8, 8);
   painter->fillPath(button, StyleUtil::colorWithHex(kEditBackground));

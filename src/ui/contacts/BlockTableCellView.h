@@ -59,6 +59,8 @@ class BlockTableCellView {
 
   // The edit button's place in a row drawn at `rect`.
   static QRect editButtonRect(const QRect& rect);
+  // The same, widened to fit its title.
+  static QRect editButtonRect(const QRect& rect, const QString& title);
   void paint(QPainter* painter, const QRect& rect) const;
 
   // What the row shows.
