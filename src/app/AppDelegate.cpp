@@ -28,6 +28,7 @@
 #include "app/MessageItemsWiring.h"
 #include "app/PreviewWiring.h"
 #include "app/ReadInfoWiring.h"
+#include "app/SettingsWiring.h"
 #include "app/TagsSearchWiring.h"
 #include "app/UpcaseContactRepair.h"
 #include "core/api/RemoteSettingManager.h"
@@ -139,6 +140,7 @@ void registerFeatureWindows() {
   app::addContactWindows(features);
   app::groupWindows(features);
   app::tagWindows(features);
+  app::settingsWindows(features);
   MainViewController::setFeatureWindows(features);
 }
 

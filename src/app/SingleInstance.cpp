@@ -36,7 +36,15 @@ bool SingleInstance::notifyRunningInstance() {
   return true;
 }
 
+void SingleInstance::close() {
+  if (!server_) return;
+  server_->close();
+  delete server_;
+  server_ = nullptr;
+}
+
 bool SingleInstance::listen() {
+  close();
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   if (!server_->listen(name_)) {

@@ -23,6 +23,8 @@ class SingleInstance : public QObject {
   bool notifyRunningInstance();
   // Starts listening; false when the name cannot be taken.
   bool listen();
+  // Stops listening and frees the name (a new program of this profile is about to start).
+  void close();
 
  Q_SIGNALS:
   // A later start asked this instance to come forward.

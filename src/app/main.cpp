@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/AppDelegate.h"
+#include "app/SettingsWiring.h"
 #include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
 #include "core/api/RemoteSettingManager.h"
@@ -36,6 +37,7 @@ int run(int argc, char** argv) {
   instance.listen();
 
   AppDelegate delegate;
+  app::installSettings([&instance] { instance.close(); }, [&instance] { instance.listen(); });
   if (qEnvironmentVariable("DNMR_STARTUP_TRACE") == QLatin1String("1"))
     QObject::connect(&delegate, &AppDelegate::chatListLoaded, &trace,
                      [&trace](int rows) { trace.report("chat list loaded: " + QByteArray::number(rows)); });

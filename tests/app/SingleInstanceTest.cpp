@@ -45,6 +45,24 @@ TEST(SingleInstanceTest, ALaterStartAsksTheRunningOneToComeForward) {
   EXPECT_EQ(raised.count(), 2);
 }
 
+// A language change starts the program again: the running one gives up the name first, so the
+// new start runs instead of handing itself over; it takes the name back when the start failed.
+TEST(SingleInstanceTest, AClosedInstanceLetsTheNextStartRunAndCanListenAgain) {
+  const QString folder = testsupport::freshDir(QStringLiteral("profile"));
+  app::SingleInstance running(folder);
+  ASSERT_TRUE(running.listen());
+  running.close();
+  {
+    app::SingleInstance next(folder);
+    EXPECT_FALSE(next.notifyRunningInstance()) << "the closed instance still answers";
+  }
+  ASSERT_TRUE(running.listen());
+  QSignalSpy raised(&running, &app::SingleInstance::activationRequested);
+  app::SingleInstance later(folder);
+  EXPECT_TRUE(later.notifyRunningInstance());
+  EXPECT_TRUE(testsupport::spinUntil([&] { return raised.count() == 1; }));
+}
+
 TEST(SingleInstanceTest, ASocketLeftByACrashedInstanceDoesNotBlockANewStart) {
   const QString folder = testsupport::freshDir(QStringLiteral("profile"));
   const QString output = testsupport::runChildTestUntilKilled(QStringLiteral("SingleInstanceChild.ListenThenCrash"),

@@ -144,6 +144,8 @@ class IMViewController : public BaseMessageViewController,
   QList<IMMessageUIModelPtr> chatModelsToIMMessageUIModel(const QList<ChatPtr>& chats);
   // Puts the record's row at its sorted place in `messages`, replacing the row of the same record.
   void addDataSourceByNewChat(const ChatPtr& chat);
+  // Every row made again from its record and the table reloaded (a new bubble colour or font size).
+  void rebuildRows();
   // The one row order: -1 when a comes first, 1 when b does, 0 when neither. Oldest first by
   // server time (else time), then time; rows still sending past their grace time go last.
   using Comparator = std::function<int(const IMMessageUIModel& a, const IMMessageUIModel& b)>;

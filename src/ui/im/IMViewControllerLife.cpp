@@ -140,6 +140,15 @@ void IMViewController::viewWillAppear() {
   registerAppearObservers();
 }
 
+void IMViewController::rebuildRows() {
+  QList<ChatPtr> chats;
+  for (const IMMessageUIModelPtr& row : messages)
+    if (auto chat = row ? std::dynamic_pointer_cast<Chat>(row->tag) : nullptr) chats << chat;
+  messages.clear();
+  messages = chatModelsToIMMessageUIModel(chats);
+  reloadMessageTable();
+}
+
 void IMViewController::registerAppearObservers() {
   removeAppearObservers();
   appearTokens_ << observe(kReloadAppearance, {}, [this](const platform::Notification& n) {

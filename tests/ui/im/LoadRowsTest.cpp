@@ -126,6 +126,19 @@ TEST_F(LoadRows, ASingleRecordReplacesItsRowAndKeepsTheOrder) {
   EXPECT_EQ(vc->messages[1]->tag, accepted);
 }
 
+// A new bubble colour or font size: every row is made anew from its record, in the same order.
+TEST_F(LoadRows, RebuildingMakesEveryRowAnewFromItsRecord) {
+  vc->messages = vc->chatModelsToIMMessageUIModel(
+      {record(1, 0, "peer", 1700000000, 1700000000), record(2, 0, accountName, 1700000100, 1700000100)});
+  const QList<IMMessageUIModelPtr> before = vc->messages;
+  vc->rebuildRows();
+  ASSERT_EQ(rowIds(vc->messages), (QList<qint64>{1, 2}));
+  for (int i = 0; i < before.size(); ++i) {
+    EXPECT_NE(vc->messages[i], before[i]) << "row " << i << " was kept, not made anew";
+    EXPECT_EQ(vc->messages[i]->tag, before[i]->tag);
+  }
+}
+
 TEST_F(LoadRows, ARecordWithoutARowLeavesTheListAsItWas) {
   vc->messages = vc->chatModelsToIMMessageUIModel({record(1, 0, "peer", 1700000000, 1700000000)});
   QVariant galleryObject;
