@@ -234,6 +234,9 @@ TEST_F(EditContactModelTest, ReplyAfterTheModelIsGoneStillCompletes) {
   model->editContactPersonSetting(QStringLiteral("bob"), QStringLiteral("Bobby"), QString(), std::nullopt, std::nullopt,
                                   std::nullopt, success());
   ASSERT_TRUE(emulator->waitForRequests(QStringLiteral("/brisvane/v2/user/contact/person/setting"), 1));
+  // The loading report reaches the owner through the main queue; on a busy machine it may not have
+  // arrived when the request did.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !reports.loading.isEmpty(); }));
   model.reset();
   ASSERT_TRUE(testsupport::spinUntil([&] { return reports.reloads == 1; }, 15000));
   EXPECT_EQ(reports.successes, 1);

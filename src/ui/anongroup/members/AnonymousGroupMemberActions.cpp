@@ -6,10 +6,10 @@
 #include "core/api/calls/GroupCalls.h"
 #include "core/api/calls/TagCalls.h"
 #include "core/chatlist/ChatRoomActions.h"
-#include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/groupmanage/GroupBotKick.h"
 #include "core/groupmanage/GroupMemberBan.h"
 #include "core/groupmanage/GroupMemberInfoViewModel.h"
 #include "core/groupmanage/GroupMemberList.h"
@@ -166,28 +166,16 @@ void AnonymousGroupMemberViewController::removeFromGroup_Kick(const ContactPtr& 
 }
 
 void AnonymousGroupMemberViewController::removeFromBot_Kick(const ContactPtr& contact) {
-  LoginManager& login = LoginManager::instance();
   Page weakSelf(this);
-  const GroupInfoPtr group = groupInfo_;
-  api::TagCalls::instance().kickBotToGroup(
-      QString::number(login.user_id()), login.token(), login.loginAccountName(), contact->accountName,
-      group->groupId.value_or(0),
-      [weakSelf, group](const api::ReplyData& data, const api::HttpResponse&,
-                        const std::optional<platform::Error>& error) {
-        const qint64 status = api::replyStatus(data.json);
-        onPage(weakSelf, [group, error, status](AnonymousGroupMemberViewController& page) {
-          page.contactKicking_ = false;
-          if (error) {
-            page.showAlert(groupmembers::requestErrorText(error->code, "%@ (%d)"));
-          } else if (status == groupmembers::kStatusOK) {
-            groupmembers::reloadMemberList(group);
-            DataBaseManager::instance().setContactDataUpdate(true);
-            page.reloadDataSource();
-          } else {
-            page.showAlert(platform::stringWithFormat("%@ (%d)", L("msg_unknown_error"), status));
-          }
-        });
-      });
+  groupmembers::kickBot(groupInfo_, contact->accountName, [weakSelf](const QString& failure) {
+    onPage(weakSelf, [failure](AnonymousGroupMemberViewController& page) {
+      page.contactKicking_ = false;
+      if (failure.isNull())
+        page.reloadDataSource();
+      else
+        page.showAlert(failure);
+    });
+  });
 }
 
 // ---- Leaving and owner transfer ----

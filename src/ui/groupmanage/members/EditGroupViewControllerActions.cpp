@@ -7,10 +7,10 @@
 #include "core/api/calls/GroupCalls.h"
 #include "core/api/calls/TagCalls.h"
 #include "core/chatlist/ChatRoomActions.h"
-#include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/groupmanage/GroupBotKick.h"
 #include "core/groupmanage/GroupMemberBan.h"
 #include "core/groupmanage/GroupMemberInfoViewModel.h"
 #include "core/groupmanage/GroupMemberList.h"
@@ -208,27 +208,13 @@ void EditGroupViewController::removeFromGroup_Kick(const ContactPtr& contact) {
 }
 
 void EditGroupViewController::removeFromBot_Kick(const ContactPtr& contact) {
-  LoginManager& login = LoginManager::instance();
   View weakSelf(this);
-  const GroupInfoPtr group = selectGroup_;
-  api::TagCalls::instance().kickBotToGroup(
-      QString::number(login.user_id()), login.token(), login.loginAccountName(), contact->accountName,
-      group->groupId.value_or(0),
-      [weakSelf, group](const api::ReplyData& data, const api::HttpResponse&,
-                        const std::optional<platform::Error>& error) {
-        const qint64 status = api::replyStatus(data.json);
-        onView(weakSelf, [group, error, status](EditGroupViewController& view) {
-          view.contactKicking_ = false;
-          if (error) {
-            view.showAlert(groupmembers::requestErrorText(error->code, "%@ (%d)"));
-          } else if (status == groupmembers::kStatusOK) {
-            groupmembers::reloadMemberList(group);
-            DataBaseManager::instance().setContactDataUpdate(true);
-          } else {
-            view.showAlert(platform::stringWithFormat("%@ (%d)", foundation::localized(kUnknownErrorKey), status));
-          }
-        });
-      });
+  groupmembers::kickBot(selectGroup_, contact->accountName, [weakSelf](const QString& failure) {
+    onView(weakSelf, [failure](EditGroupViewController& view) {
+      view.contactKicking_ = false;
+      if (!failure.isNull()) view.showAlert(failure);
+    });
+  });
 }
 
 void EditGroupViewController::memberInfoKickMemberForContact(const ContactPtr& contact, Done done) {

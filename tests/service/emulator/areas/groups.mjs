@@ -156,12 +156,11 @@ export function register(app) {
     group.memberMtime = Date.now();
   }
 
-  // The other members' clients hear of a change to roles, bans or the group's settings through a
-  // group-list synchronisation request (remote control 51).
-  function announceChange(group, actor) {
-    for (const name of group.members.keys()) {
-      if (name !== actor) app.issueRemoteControl?.(name, { type: 51, chatroomId: group.id });
-    }
+  // Every member's client, the one that made the change too, hears of a change to roles, bans or
+  // the group's settings through a group-list synchronisation request (remote control 51): a
+  // member-list reload already on its way cannot leave the changer's own client behind.
+  function announceChange(group) {
+    for (const name of group.members.keys()) app.issueRemoteControl?.(name, { type: 51, chatroomId: group.id });
   }
 
   // --- Test commands ---
@@ -463,7 +462,7 @@ export function register(app) {
     }
     for (const m of targets) m.position = position;
     touchMembers(group);
-    announceChange(group, account.name);
+    announceChange(group);
     return app.ok({ status: OK });
   });
 
@@ -480,7 +479,7 @@ export function register(app) {
     if (!isInteger(adminLevel)) return app.fail(400, { status: 0, message: 'adminLevel missing' });
     if (!managerOf(group, account.name)) return status(NO_PERMISSION, 'no permission');
     group.adminLevel = adminLevel;
-    announceChange(group, account.name);
+    announceChange(group);
     return app.ok({ status: OK });
   });
 
@@ -512,7 +511,7 @@ export function register(app) {
     if (targets.some((m) => !m)) return status(NO_SUCH_GROUP, 'not a member');
     for (const m of targets) m.banExpiredTime = req.params.action === 'ban' ? BANNED_FOREVER : 0;
     touchMembers(found.group);
-    announceChange(found.group, account.name);
+    announceChange(found.group);
     return app.ok({ status: OK });
   });
 
@@ -527,7 +526,7 @@ export function register(app) {
     if (found.refused) return found.refused;
     if (!managerOf(found.group, account.name)) return status(NO_PERMISSION, 'no permission');
     found.group.speakingFrequency = frequency;
-    announceChange(found.group, account.name);
+    announceChange(found.group);
     return app.ok({ status: OK });
   });
 
@@ -570,7 +569,7 @@ export function register(app) {
       target.position = OWNER;
       if (leave) group.members.delete(account.name);
       touchMembers(group);
-      announceChange(group, account.name);
+      announceChange(group);
       return app.ok({ status: OK });
     };
   }
