@@ -60,28 +60,18 @@ using smoke::kClearButton;
 using smoke::kListArea;
 using smoke::kSearchField;
 
-// Whether a picture of the list area holds the "no results" line alone: one line of grey text,
-// centred, and nothing of a row (its dark name, its coloured avatar and badge).
-bool onlyNoResultsLine(const QImage& area) {
-  const QRgb background = area.pixel(area.width() - 1, area.height() - 1);
-  int top = area.height(), bottom = -1, left = area.width(), right = -1, ink = 0;
+// Whether a picture of the list area shows a row's coloured avatar (the search results' rows of
+// people and chats have one; section headers and the account-ID row are grey text).
+bool showsAvatar(const QImage& area) {
+  int coloured = 0;
   for (int y = 0; y < area.height(); ++y) {
     for (int x = 0; x < area.width(); ++x) {
-      const QRgb p = area.pixel(x, y);
-      if (std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
-              std::abs(qBlue(p) - qBlue(background)) <
-          24)
-        continue;
-      const int spread = std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)});
-      if (spread > 40 || qGray(p) < 100) return false;
-      ++ink;
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-      left = std::min(left, x);
-      right = std::max(right, x);
+      const QColor colour(area.pixel(x, y));
+      if (colour.hsvSaturation() > 90 && colour.value() > 90) ++coloured;
     }
   }
-  return ink >= 40 && bottom - top < 30 && right - left > 60 && std::abs(left - (area.width() - 1 - right)) <= 12;
+  // A disc of 40 px is far more than this; stray anti-aliased pixels of text are far fewer.
+  return coloured > 200;
 }
 
 using smoke::kPort;
@@ -219,29 +209,34 @@ TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmula
   testsupport::spinFor(1500);
   const QImage bobShot = screenshot(QStringLiteral("smoke-main-window-bob.png"));
 
-  // bob searches his chat list: "alice", the name her row shows, keeps the row as it was; a text
-  // no name holds leaves the "no results" line alone; emptying the field brings the list back.
+  // bob searches from his chat list's field: "alice", the name her row shows, brings the results
+  // over the list with her rows; a text no name holds leaves no row of a person or chat; the field
+  // and its clear button stay in sight; emptying the field brings the list back.
   const QPoint bobCorner = desktop.geometry(bobMain).topLeft();
   const QRect listArea = kListArea.translated(bobCorner);
   const QRect clearButton = kClearButton.translated(bobCorner);
   ASSERT_FALSE(bobShot.isNull());
-  ASSERT_FALSE(onlyNoResultsLine(bobShot.copy(listArea))) << "no row before the search (smoke-main-window-bob.png)";
+  ASSERT_TRUE(showsAvatar(bobShot.copy(listArea))) << "no row before the search (smoke-main-window-bob.png)";
   ASSERT_TRUE(desktop.focus(bobMain));
   ASSERT_TRUE(desktop.click(bobCorner + kSearchField));
   ASSERT_TRUE(desktop.type(QStringLiteral("alice")));
-  // The clear button shows with the typed text, and the list is filtered in the same step.
   EXPECT_TRUE(testsupport::spinUntil(
       [&] {
         const QImage shot = screenshot(QStringLiteral("smoke-search-match.png"));
-        return shot.copy(clearButton) != bobShot.copy(clearButton) && shot.copy(listArea) == bobShot.copy(listArea);
+        return shot.copy(clearButton) != bobShot.copy(clearButton) && shot.copy(listArea) != bobShot.copy(listArea) &&
+               showsAvatar(shot.copy(listArea));
       },
       15000))
-      << "searching \"alice\" did not keep her row as it was (smoke-search-match.png)";
+      << "searching \"alice\" did not show her in the results (smoke-search-match.png)";
   ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+a")));
   ASSERT_TRUE(desktop.type(QStringLiteral("zzqx")));
   EXPECT_TRUE(testsupport::spinUntil(
-      [&] { return onlyNoResultsLine(screenshot(QStringLiteral("smoke-search-none.png")).copy(listArea)); }, 15000))
-      << "a search matching nothing did not leave the no-results line alone (smoke-search-none.png)";
+      [&] {
+        const QImage shot = screenshot(QStringLiteral("smoke-search-none.png"));
+        return shot.copy(clearButton) != bobShot.copy(clearButton) && !showsAvatar(shot.copy(listArea));
+      },
+      15000))
+      << "a search matching nothing still showed a row (smoke-search-none.png)";
   ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+a")));
   ASSERT_TRUE(desktop.key(QStringLiteral("Delete")));
   EXPECT_TRUE(testsupport::spinUntil(

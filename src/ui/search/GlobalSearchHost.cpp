@@ -2,9 +2,11 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/BundleEx.h"
@@ -25,6 +27,8 @@ namespace {
 constexpr qint64 kBotRoomType = 3;
 constexpr qint64 kPersonRoomType = 0;
 const QString kPaneName = QStringLiteral("globalSearchPane");
+// The gap between the search field's box and the results.
+constexpr int kBelowField = 8;
 
 class Pane : public QWidget, public SearchViewControllerDelegate {
  public:
@@ -58,8 +62,21 @@ class Pane : public QWidget, public SearchViewControllerDelegate {
     search->setDelegate(this);
     column->addWidget(search, 1);
     parentWidget()->installEventFilter(this);
-    setGeometry(parentWidget()->rect());
+    place();
     hide();
+  }
+
+  // Over the list, below the search field the text is typed in: the field and its clear button
+  // stay in sight.
+  void place() {
+    QWidget* container = parentWidget();
+    int top = 0;
+    for (QLineEdit* field : container->findChildren<QLineEdit*>(QStringLiteral("searchTextField"))) {
+      if (isAncestorOf(field) || !field->isVisibleTo(container)) continue;
+      QWidget* box = field->parentWidget() ? field->parentWidget() : field;
+      top = std::max(top, box->mapTo(container, QPoint(0, box->height())).y() + kBelowField);
+    }
+    setGeometry(QRect(0, top, container->width(), std::max(0, container->height() - top)));
   }
 
   void onBack() {
@@ -118,7 +135,7 @@ class Pane : public QWidget, public SearchViewControllerDelegate {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
     return QWidget::eventFilter(watched, event);
   }
 
@@ -142,6 +159,7 @@ void install() {
   };
   hooks.showSearchVC = [](MainViewController* main) {
     if (Pane* pane = paneOf(main, true)) {
+      pane->place();
       pane->show();
       pane->raise();
     }
