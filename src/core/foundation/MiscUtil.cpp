@@ -417,6 +417,17 @@ qsizetype MiscUtil::countEmojiCharacter(const QString& text) {
   return count;
 }
 
+QString MiscUtil::leadingCharacters(const QString& text, qsizetype count) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  qsizetype taken = 0;
+  qsizetype end = 0;
+  while (taken < count && finder.toNextBoundary() != -1) {
+    end = finder.position();
+    ++taken;
+  }
+  return text.left(end);
+}
+
 qsizetype MiscUtil::countCharacter(const QString& text) {
   qsizetype count = 0;
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);

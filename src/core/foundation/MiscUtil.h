@@ -86,6 +86,8 @@ class MiscUtil {
   static QString removeNewLinesForLog(const QString& text);
   // The first count UTF-16 units when the text is longer, else the text.
   static QString cutString(const QString& text, qsizetype count);
+  // The first count user-perceived characters (grapheme clusters), else the whole text.
+  static QString leadingCharacters(const QString& text, qsizetype count);
 
   // --- Checks ---
 

@@ -264,6 +264,24 @@ TEST(MiscUtilTest, EmojiTestAndCounts) {
   }
 }
 
+// Letter avatars take whole user-perceived characters, never half of a pair or an accent alone.
+TEST(MiscUtilTest, LeadingCharactersTakeWholeGraphemes) {
+  const struct {
+    QString text;
+    qsizetype count;
+    QString expected;
+  } cases[] = {
+      {"", 2, ""},
+      {"Night owls", 2, "Ni"},
+      {"a", 2, "a"},
+      {QString::fromUtf8("e\u0301clair"), 1, QString::fromUtf8("e\u0301")},
+      {QString::fromUtf8("🇹🇼Taipei"), 1, QString::fromUtf8("🇹🇼")},
+      {QString::fromUtf8("😀😀x"), 2, QString::fromUtf8("😀😀")},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MiscUtil::leadingCharacters(c.text, c.count), c.expected) << c.text.toStdString();
+}
+
 // --- Dates ---
 
 TEST(MiscUtilTest, CalendarDifferencesUseLocalUnitStarts) {

@@ -8,13 +8,13 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/BVStyleButton.h"
@@ -29,18 +29,6 @@ constexpr int kBadgeSize = 17;
 constexpr qint64 kAnonymousCodeType = 5;
 constexpr int kGradientStyle = 2;
 const QString kTitleColor = QStringLiteral("03071A");
-
-// The first `count` user-perceived characters of the text.
-QString leading(const QString& text, int count) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  int taken = 0;
-  qsizetype end = 0;
-  while (taken < count && finder.toNextBoundary() != -1) {
-    end = finder.position();
-    ++taken;
-  }
-  return text.left(end);
-}
 
 void styleRound(QLabel* view) {
   view->setFixedSize(kImageSize, kImageSize);
@@ -231,7 +219,7 @@ void GroupJoinViewController::reloadUI() {
     anonymousIconImageView->setVisible(groupInfo->type.value_or(0) == 1);
     const QString name = groupInfo->groupName.isNull() ? QStringLiteral("") : groupInfo->groupName;
     groupNameLabel->setText(name);
-    groupNameAvatarContentView->nameLabel->setText(leading(name, 2));
+    groupNameAvatarContentView->nameLabel->setText(MiscUtil::leadingCharacters(name, 2));
     groupNameAvatarContentView->setViewBackgroundColor(StyleUtil::getAvatarBGColor(groupInfo->groupId.value_or(0)));
     groupIntroductionTextView->setText(groupInfo->introduction);
     groupNameAvatarContentView->show();
@@ -249,7 +237,7 @@ void GroupJoinViewController::reloadUI() {
   setActionTitle(QStringLiteral("Join"));
   const QString title = groupDataDict.value(QStringLiteral("title")).toString();
   groupNameLabel->setText(title);
-  groupNameAvatarContentView->nameLabel->setText(leading(title, 2));
+  groupNameAvatarContentView->nameLabel->setText(MiscUtil::leadingCharacters(title, 2));
   groupNameAvatarContentView->show();
   isAnonymousGroup_ = groupDataDict.value(QStringLiteral("type")).toLongLong() == kAnonymousCodeType;
   groupIntroductionTextView->setText(isAnonymousGroup_ ? groupDataDict.value(QStringLiteral("introduction")).toString()
@@ -269,7 +257,7 @@ void GroupJoinViewController::reloadUI() {
 }
 
 void GroupJoinViewController::inputViewTextChange(const QString& text) {
-  nameAvatarContentView->nameLabel->setText(leading(text, 1));
+  nameAvatarContentView->nameLabel->setText(MiscUtil::leadingCharacters(text, 1));
   inputCountLabel->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kNicknameLimit));
 }
 

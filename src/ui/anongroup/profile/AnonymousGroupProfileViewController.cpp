@@ -8,11 +8,11 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "core/session/LoginManager.h"
@@ -31,17 +31,6 @@ constexpr int kRemarkLimit = 500;
 constexpr int kBorderedStyle = 1;
 constexpr int kGradientStyle = 2;
 const QString kTitleColor = QStringLiteral("03071A");
-
-QString leading(const QString& text, int count) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  int taken = 0;
-  qsizetype end = 0;
-  while (taken < count && finder.toNextBoundary() != -1) {
-    end = finder.position();
-    ++taken;
-  }
-  return text.left(end);
-}
 
 QLabel* titleLabel(QWidget* parent, const QString& key) {
   auto* label = new QLabel(foundation::localized(key), parent);
@@ -235,7 +224,7 @@ void AnonymousGroupProfileViewController::showPhoto(const QImage& image) {
 
 void AnonymousGroupProfileViewController::inputViewTextChange(const QString& text) {
   const bool groupLetters = contact_ || mode_ == kGroupProfileMode;
-  nameAvatarContentView->nameLabel->setText(leading(text, groupLetters ? 2 : 1));
+  nameAvatarContentView->nameLabel->setText(MiscUtil::leadingCharacters(text, groupLetters ? 2 : 1));
 }
 
 void AnonymousGroupProfileViewController::getInfo() {
@@ -258,7 +247,7 @@ void AnonymousGroupProfileViewController::getInfo() {
     groupNameInputView->setMaxLength(kNameLimit);
     groupNameInputView->setText(group_->groupName);
     nameAvatarContentView->setViewBackgroundColor(StyleUtil::getAvatarBGColor(group_->groupId.value_or(0)));
-    nameAvatarContentView->nameLabel->setText(leading(group_->groupName, 2));
+    nameAvatarContentView->nameLabel->setText(MiscUtil::leadingCharacters(group_->groupName, 2));
     if (!filetransfer::AvatarLoader::isNoPhotoKey(group_->photoKey))
       filetransfer::AvatarLoader::instance().getLocalAvatarImageByPhotoKey(group_->photoKey, loaded);
     const QString me = isAnonymous() ? group_->anonymous_name : LoginManager::instance().loginAccountName();
@@ -277,7 +266,7 @@ void AnonymousGroupProfileViewController::getInfo() {
     nameAvatarContentView->setViewBackgroundColor(StyleUtil::getAvatarBGColorByAccountName(group_->anonymous_name));
     const QString name = selfContact_ ? selfContact_->displayName : QString();
     groupNameInputView->setText(name);
-    nameAvatarContentView->nameLabel->setText(leading(name, 1));
+    nameAvatarContentView->nameLabel->setText(MiscUtil::leadingCharacters(name, 1));
     if (selfContact_ && selfContact_->photoKey.size() >= 2)
       filetransfer::AvatarLoader::instance().getLocalAvatarImageByPhotoKey(selfContact_->photoKey, loaded);
   } else if (contact_) {
@@ -289,7 +278,7 @@ void AnonymousGroupProfileViewController::getInfo() {
     remarkInputView->setText(contact_->remark);
     remarkInputView->setPlaceholderText(contact_->remark);
     nameAvatarContentView->setViewBackgroundColor(StyleUtil::getAvatarBGColorByAccountName(contact_->accountName));
-    nameAvatarContentView->nameLabel->setText(leading(contact_->searchKey(), 1));
+    nameAvatarContentView->nameLabel->setText(MiscUtil::leadingCharacters(contact_->searchKey(), 1));
     setCanEdit(true);
     smallCameraImageView->hide();
     if (!filetransfer::AvatarLoader::isNoPhotoKey(contact_->photoKey))
