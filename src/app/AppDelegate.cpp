@@ -73,7 +73,6 @@
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/chatlist/ChatTableCellView.h"
 #include "ui/feedback/IllegalReportViewController.h"
-#include "ui/feedback/SettingFeedbackWindow.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/main/MainViewController.h"
@@ -372,7 +371,6 @@ void AppDelegate::startApplication() {
   };
   IMViewController::setHeadServices(head);
   app::installChooserServices();
-  MainViewController::setFeedbackPage([](MainViewController*) { feedbackwindow::showFeedbackWindow(); });
   filetransfer::DNMRIMDownloadFileServicer::install();
   LoginManager::registerSessionHooks();
   LoginManager::observeSessionEvents();
@@ -642,6 +640,30 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
   return handleKeyPress(widget, key);
 }
 
+bool AppDelegate::functionKeyAction(QKeyEvent* event) {
+  // The feature windows' function keys, with no modifier, as the shortcut list names them.
+  if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  switch (event->key()) {
+    case Qt::Key_F1:
+      shortcutKeysAction();
+      return true;
+    case Qt::Key_F2:
+      momentAction();
+      return true;
+    case Qt::Key_F3:
+      meAction();
+      return true;
+    case Qt::Key_F4:
+      safeboxAction();
+      return true;
+    case Qt::Key_F5:
+      kanbanAction();
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool AppDelegate::handleKeyPress(QWidget* receiver, QKeyEvent* event) {
   if (ShortcutKeyUtil::isKeyCapsLock(event)) return false;
   // A modifier pressed alone is no key press of its own (the system reports it as a change of
@@ -663,6 +685,7 @@ bool AppDelegate::handleKeyPress(QWidget* receiver, QKeyEvent* event) {
     window->close();
     return true;
   }
+  if (functionKeyAction(event)) return true;
   const QVariant object = QVariant::fromValue(static_cast<QEvent*>(event));
   if (ShortcutKeyUtil::isKeyEsc(event)) {
     if (ShortcutKeyUtil::fieldTakesEsc(receiver)) return false;

@@ -140,6 +140,8 @@ class AppDelegate : public QObject {
   // main window is current).
   void sendToContent(const char* operation, bool mainWindowOnly);
   bool handleKeyPress(QWidget* receiver, QKeyEvent* event);
+  // F1 to F5 open their feature windows through the menu actions; true when the key was one.
+  bool functionKeyAction(QKeyEvent* event);
 
   platform::DispatchQueue::Ptr startupQueue_;
   bool startHidden_ = false;

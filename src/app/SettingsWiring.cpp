@@ -90,24 +90,20 @@ void installChatAppearance() {
 
 }  // namespace
 
-void installSettings(std::function<void()> releaseInstance, std::function<void()> reclaimInstance) {
+void installSettings() {
   installCropSheets();
   installPages();
   installChatAppearance();
-  settingspages::setRelaunchFunction([release = std::move(releaseInstance), reclaim = std::move(reclaimInstance)] {
-    if (release) release();
-    if (!settingspages::startProgramDetached(QCoreApplication::applicationFilePath())) {
-      DLogError("relaunch failed to start the program");
-      if (reclaim) reclaim();
-      return;
-    }
-    QCoreApplication::exit(0);
-  });
 }
 
 void settingsWindows(MainViewController::FeatureWindows& features) {
-  features.showSetting = [](MainViewController* main, bool) {
-    settingsWindow().bringToFront(main ? main->window() : nullptr);
+  features.showSetting = [](MainViewController* main, std::optional<int> preItem) {
+    QWidget* over = main ? main->window() : nullptr;
+    if (preItem) {
+      settingsWindow().open(*preItem, over);
+    } else {
+      settingsWindow().bringToFront(over);
+    }
   };
   features.closeSettingWindow = [](MainViewController*) { settingsWindow().closeAll(); };
   features.closeFeatureWindows = [before = features.closeFeatureWindows](MainViewController* main) {

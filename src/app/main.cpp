@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +18,10 @@
 #include "core/foundation/NotificationNames.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/hcaptcha/HCaptchaWindowController.h"
+#include "ui/settings/pages/LanguageRelaunch.h"
 
 namespace {
 
@@ -37,7 +40,7 @@ int run(int argc, char** argv) {
   instance.listen();
 
   AppDelegate delegate;
-  app::installSettings([&instance] { instance.close(); }, [&instance] { instance.listen(); });
+  app::installSettings();
   if (qEnvironmentVariable("DNMR_STARTUP_TRACE") == QLatin1String("1"))
     QObject::connect(&delegate, &AppDelegate::chatListLoaded, &trace,
                      [&trace](int rows) { trace.report("chat list loaded: " + QByteArray::number(rows)); });
@@ -69,6 +72,16 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--verbose") == 0) dnmrlog::setTerminalDebug(true);
   }
   const int code = run(argc, argv);
+  if (const std::optional<QByteArray> program = settingspages::requestedRestart()) {
+    // A new interface language: the same process starts over, its windows and instance socket gone.
+    platform::UserDefaults::synchronizeAll();
+    dnmrlog::flushSynchronously();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    settingspages::restartInPlace(*program);
+    std::fprintf(stderr, "dunmar: the restart failed: %s\n", std::strerror(errno));
+    std::quick_exit(1);
+  }
   // Workers of the shared thread pool may still be finishing replies: the program ends by
   // quick_exit (settings are written by its handler) with its log written out, without tearing
   // down the statics, OpenSSL's among them, that those workers may still be using.

@@ -227,19 +227,19 @@ struct Registry {
   std::map<QString, UserDefaults*> byPath;
 };
 
-void synchronizeAll();
+void synchronizeEverySuite();
 
 Registry& registry() {
   static Registry* const instance = [] {
     // Written however the program ends: normally, or by quick_exit past the statics' teardown.
-    std::atexit(synchronizeAll);
-    std::at_quick_exit(synchronizeAll);
+    std::atexit(synchronizeEverySuite);
+    std::at_quick_exit(synchronizeEverySuite);
     return new Registry();
   }();
   return *instance;
 }
 
-void synchronizeAll() {
+void synchronizeEverySuite() {
   std::vector<UserDefaults*> all;
   {
     Registry& r = registry();
@@ -255,10 +255,14 @@ void hookApplicationQuit() {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || hooked.exchange(true)) return;
   QObject::connect(
-      app, &QCoreApplication::aboutToQuit, app, [] { synchronizeAll(); }, Qt::DirectConnection);
+      app, &QCoreApplication::aboutToQuit, app, [] { synchronizeEverySuite(); }, Qt::DirectConnection);
 }
 
 }  // namespace
+
+void UserDefaults::synchronizeAll() {
+  synchronizeEverySuite();
+}
 
 UserDefaults& UserDefaults::standard() {
   return suite(QString());

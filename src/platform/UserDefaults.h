@@ -31,6 +31,8 @@ class UserDefaults {
   // A separate instance on an explicit file (tests, tools). Only one instance may use a file at a
   // time; it writes pending changes when destroyed.
   static std::unique_ptr<UserDefaults> openAt(const QString& filePath);
+  // Writes every process-wide suite now (the exit hooks do it on a normal end).
+  static void synchronizeAll();
 
   ~UserDefaults();
   UserDefaults(const UserDefaults&) = delete;

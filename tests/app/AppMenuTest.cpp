@@ -1,6 +1,6 @@
 // The application menu as the user meets it: every item titled in every language, About opening
-// the about window from the login window and from the main window, and the version prompt
-// reaching the login window.
+// the about window from the login window and the settings window's pages from the main window,
+// the function keys' feature windows, and the version prompt reaching the login window.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -111,38 +111,40 @@ TEST_F(AppMenuTest, AboutOpensTheAboutWindowFromTheLoginWindow) {
   login->close();
 }
 
-TEST_F(AppMenuTest, AboutOpensTheAboutWindowFromTheMainWindow) {
+TEST_F(AppMenuTest, MenuItemsAndFunctionKeysOfTheMainWindowOpenTheSettingsPagesAndFeatureWindows) {
+  QStringList opened;
+  MainViewController::FeatureWindows features;
+  features.showSetting = [&](MainViewController*, std::optional<int> page) {
+    opened << (page ? QStringLiteral("settings %1").arg(*page) : QStringLiteral("settings"));
+  };
+  features.showMoment = [&](MainViewController*) { opened << QStringLiteral("moments"); };
+  features.showMeWindow = [&](MainViewController*) { opened << QStringLiteral("me"); };
+  features.showSafeBox = [&](MainViewController*) { opened << QStringLiteral("safe box"); };
+  features.showBoardMe = [&](MainViewController*) { opened << QStringLiteral("kanban"); };
+  MainViewController::setFeatureWindows(features);
   AppDelegate delegate;
   auto* main = new MainWindowController(new MainViewController);
   main->setAttribute(Qt::WA_DeleteOnClose);
   delegate.changeMainWindowController(main);
   main->show();
 
-  AboutWindowController* about = clickAbout(delegate);
-  ASSERT_NE(about, nullptr);
-  EXPECT_TRUE(qobject_cast<AboutViewController*>(about->contentViewController()) != nullptr);
-  about->closeWindow();
-  EXPECT_TRUE(shownAboutWindows().isEmpty());
-  // Opened again after closing: a new window.
-  EXPECT_NE(clickAbout(delegate), nullptr);
-  main->close();
-}
+  delegate.aboutMenu()->trigger();
+  delegate.feedbackMenu()->trigger();
+  delegate.settingMenu()->trigger();
+  EXPECT_EQ(opened, (QStringList{"settings 1", "settings 2", "settings"}));
+  EXPECT_TRUE(shownAboutWindows().isEmpty()) << "the main window's About is the settings window's page";
 
-TEST_F(AppMenuTest, SendFeedbackShowsTheRegisteredPageFromTheMainWindow) {
-  AppDelegate delegate;
-  auto* mainView = new MainViewController;
-  auto* main = new MainWindowController(mainView);
-  main->setAttribute(Qt::WA_DeleteOnClose);
-  delegate.changeMainWindowController(main);
-  main->show();
-  // Nothing registered: nothing opens, nothing breaks.
-  MainViewController::setFeedbackPage(nullptr);
-  delegate.feedbackMenu()->trigger();
-  QList<MainViewController*> shownFrom;
-  MainViewController::setFeedbackPage([&](MainViewController* from) { shownFrom.append(from); });
-  delegate.feedbackMenu()->trigger();
-  MainViewController::setFeedbackPage(nullptr);
-  EXPECT_EQ(shownFrom, QList<MainViewController*>{mainView});
+  opened.clear();
+  // The key monitor, as the finished launch installs it.
+  qApp->installEventFilter(&delegate);
+  for (const Qt::Key key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5}) QTest::keyClick(main, key);
+  EXPECT_EQ(opened, (QStringList{"settings 3", "moments", "me", "safe box", "kanban"}));
+  // With a modifier the keys are no shortcut of these.
+  opened.clear();
+  QTest::keyClick(main, Qt::Key_F1, Qt::ControlModifier);
+  QTest::keyClick(main, Qt::Key_F5, Qt::ShiftModifier);
+  EXPECT_TRUE(opened.isEmpty()) << opened.join(QStringLiteral(", ")).toStdString();
+  qApp->removeEventFilter(&delegate);
   main->close();
 }
 

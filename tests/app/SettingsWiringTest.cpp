@@ -43,14 +43,14 @@ TEST_F(SettingsWiringTest, TheSettingsButtonBringsTheWindowUpAndItGoesWithTheFea
   MainViewController::FeatureWindows features;
   app::settingsWindows(features);
   ASSERT_TRUE(features.showSetting && features.closeFeatureWindows);
-  features.showSetting(nullptr, false);
+  features.showSetting(nullptr, std::nullopt);
   ASSERT_TRUE(testsupport::spinUntil([] { return shown<SettingsMainViewController>() != nullptr; }));
   features.closeFeatureWindows(nullptr);
   EXPECT_TRUE(testsupport::spinUntil([] { return shown<SettingsMainViewController>() == nullptr; }));
 }
 
 TEST_F(SettingsWiringTest, PagesAndCropSheetsAreRegistered) {
-  app::installSettings({}, {});
+  app::installSettings();
   const settingslater::Later& pages = settingslater::later();
   for (const auto& maker : {pages.aboutPage, pages.feedbackPage, pages.notificationPage, pages.blockListPage,
                             pages.chatPage, pages.languagePage, pages.appearancePage, pages.shortcutPage}) {

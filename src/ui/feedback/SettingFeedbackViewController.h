@@ -2,8 +2,7 @@
 // The feedback page: a comment of up to 200 characters, up to three screenshots and one short
 // video, sent with the account's log files. Submitting converts the video to MP4 (the bar's first
 // half), then uploads the comment and the attachments (its second half) under a modal progress
-// window with Cancel. The page is the settings window's; until that window exists it is shown in
-// a window of its own (SettingFeedbackWindow.h).
+// window with Cancel. The page is the settings window's.
 //
 // Files: SettingFeedbackViewController.cpp the layout, the slots and the file panels;
 // SettingFeedbackViewControllerSend.cpp submitting, the conversion, the upload, cancelling and

@@ -175,9 +175,12 @@ void GroupIMViewController::reloadAppearanceSetting() {
   QList<GroupChatPtr> records;
   for (const IMMessageUIModelPtr& row : rows)
     if (auto record = row ? std::dynamic_pointer_cast<GroupChat>(row->tag) : nullptr) records << record;
+  // A reader at the newest message stays there although every row changes height.
+  const bool atBottom = tableView_ && tableView_->isAtBottom();
   rows.clear();
   rows = rowBuilder_.chatModelsToIMMessageUIModel(records);
   reloadMessageTable();
+  if (atBottom) tableView_->scrollToEndOfDocument();
 }
 
 void GroupIMViewController::willResignActiveNotification() {

@@ -144,9 +144,12 @@ void IMViewController::rebuildRows() {
   QList<ChatPtr> chats;
   for (const IMMessageUIModelPtr& row : messages)
     if (auto chat = row ? std::dynamic_pointer_cast<Chat>(row->tag) : nullptr) chats << chat;
+  // A reader at the newest message stays there although every row changes height.
+  const bool atBottom = tableView_ && tableView_->isAtBottom();
   messages.clear();
   messages = chatModelsToIMMessageUIModel(chats);
   reloadMessageTable();
+  if (atBottom) tableView_->scrollToEndOfDocument();
 }
 
 void IMViewController::registerAppearObservers() {

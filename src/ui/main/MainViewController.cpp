@@ -602,7 +602,8 @@ void MainViewController::tabbarButtonDidSelectIndex(int index) {
 }
 
 void MainViewController::tabbarButtonDidTapSetting() {
-  if (const auto show = hooks().features.showSetting) show(this, LoginManager::instance().haveNewVersionInStore());
+  if (const auto show = hooks().features.showSetting)
+    show(this, LoginManager::instance().haveNewVersionInStore() ? 1 : 0);
 }
 
 void MainViewController::tabbarButtonDidTapSafeBox() {

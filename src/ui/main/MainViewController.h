@@ -38,7 +38,6 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/BaseMessageViewController.h"
-#include "ui/shell/AboutWindowController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
@@ -118,8 +117,9 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
     std::function<void(MainViewController*)> showMoment;
     // The safe box asks for its kept items (password prompt allowed) and opens when they come.
     std::function<void(MainViewController*)> showSafeBox;
-    // The settings window; haveNewVersion: a newer version is offered.
-    std::function<void(MainViewController*, bool haveNewVersion)> showSetting;
+    // The settings window. With a page (1 about, 2 feedback, 3 shortcuts, 0 the account page) a
+    // new window replaces an open one; without, an open window comes to the front.
+    std::function<void(MainViewController*, std::optional<int> preItem)> showSetting;
     std::function<void(MainViewController*)> closeSettingWindow;
     std::function<void(MainViewController*)> showNotificationList;
     // The windows other parts ask for by notification, each given the notification's userInfo:
@@ -286,13 +286,18 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
 
   // --- Pop-ups (MainViewControllerPopups.cpp) ---
   Q_INVOKABLE void showLogoutAlert();
-  // The application menu's About: the open pop-up closes and the about window opens.
+  // The application menu's About, Send Feedback and Settings: the open pop-up closes and the
+  // settings window shows its about page, its feedback page, or comes up as it is.
   Q_INVOKABLE void showAboutPopup();
-  // The application menu's Send Feedback: shows the page registered with setFeedbackPage (the
-  // settings window takes the page over once it exists); nothing until one is registered.
   Q_INVOKABLE void showFeedback();
-  static void setFeedbackPage(std::function<void(MainViewController*)> show);
-  AboutWindowController* aboutWindow() const { return aboutWindow_; }
+  Q_INVOKABLE void showSetting();
+  // The function keys' feature windows: the shortcut list (F1, the settings window's shortcut
+  // page), moments (F2), Me (F3), the safe box (F4) and the kanban overview (F5).
+  Q_INVOKABLE void onOpenHotKeyList();
+  Q_INVOKABLE void onOpenMoment();
+  Q_INVOKABLE void onOpenMe();
+  Q_INVOKABLE void onOpenSafeBox();
+  Q_INVOKABLE void onOpenKanban();
   // "MainVCPopupNormalAlert": the open pop-up closes; with a "msg", the generic alert opens.
   void popupNormalAlert(const QVariantMap& userInfo);
   // The generic alert, opened on the main queue; an open pop-up closes first.
@@ -441,7 +446,6 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
 
   QPointer<QWidget> popupWindowController_;
   QPointer<CustomTittleWindowController> logoutWindowController_;
-  QPointer<AboutWindowController> aboutWindow_;
 
   SeperatedWindowTipViewController* seperatedWindowTipViewController_ = nullptr;
   QList<chatlist::ChatListRow> roomArray_;

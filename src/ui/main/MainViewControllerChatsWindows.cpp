@@ -9,7 +9,6 @@
 #include "ui/main/MainKeys.h"
 #include "ui/main/MainViewControllerHooks.h"
 #include "ui/main/SeperatedWindowTipViewController.h"
-#include "ui/shell/AboutWindowController.h"
 #include "ui/shell/ResizableCustomTittleWindowController.h"
 
 using chatlist::ChatListRow;
@@ -175,8 +174,6 @@ void MainViewController::showSeperatedWindow() {
 void MainViewController::closeAllPopupWindow() {
   DLogInfo(mainwindow::kClosePopupWindowLog);
   closePopupWindow();
-  // The about window is the other pop-up; closing it also forgets it.
-  if (aboutWindow_) aboutWindow_->close();
   const mainview::Hooks h = hooks();
   if (h.features.closeSettingWindow) h.features.closeSettingWindow(this);
   if (h.features.closeFeatureWindows) h.features.closeFeatureWindows(this);

@@ -5,7 +5,6 @@
 #include "ui/main/MainKeys.h"
 #include "ui/main/MainViewControllerHooks.h"
 #include "ui/shell/AboutViewController.h"
-#include "ui/shell/AboutWindowController.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
@@ -72,32 +71,41 @@ void MainViewController::showLogoutAlert() {
   presentWindow(window, this);
 }
 
-// ---- About window ----
+// ---- The settings window and the function keys' windows ----
 
 void MainViewController::showAboutPopup() {
   closePopupWindow();
-  presentWindow(shell::openAboutWindow(aboutWindow_), this);
-}
-
-// ---- Feedback page ----
-
-namespace {
-std::function<void(MainViewController*)>& feedbackPage() {
-  static std::function<void(MainViewController*)> show;  // GUI thread only
-  return show;
-}
-}  // namespace
-
-void MainViewController::setFeedbackPage(std::function<void(MainViewController*)> show) {
-  feedbackPage() = std::move(show);
+  if (const auto show = hooks().features.showSetting) show(this, 1);
 }
 
 void MainViewController::showFeedback() {
-  if (const auto& show = feedbackPage()) {
-    show(this);
-  } else {
-    DLogInfo("%s no feedback page registered", __func__);
-  }
+  closePopupWindow();
+  if (const auto show = hooks().features.showSetting) show(this, 2);
+}
+
+void MainViewController::showSetting() {
+  closePopupWindow();
+  if (const auto show = hooks().features.showSetting) show(this, std::nullopt);
+}
+
+void MainViewController::onOpenHotKeyList() {
+  if (const auto show = hooks().features.showSetting) show(this, 3);
+}
+
+void MainViewController::onOpenMoment() {
+  if (const auto show = hooks().features.showMoment) show(this);
+}
+
+void MainViewController::onOpenMe() {
+  if (const auto show = hooks().features.showMeWindow) show(this);
+}
+
+void MainViewController::onOpenSafeBox() {
+  if (const auto show = hooks().features.showSafeBox) show(this);
+}
+
+void MainViewController::onOpenKanban() {
+  if (const auto show = hooks().features.showBoardMe) show(this);
 }
 
 // ---- Generic alert ----

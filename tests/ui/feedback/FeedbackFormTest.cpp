@@ -24,7 +24,6 @@
 #include "ui/feedback/FeedbackTextView.h"
 #include "ui/feedback/FeedbackThumbImageView.h"
 #include "ui/feedback/SettingFeedbackViewController.h"
-#include "ui/feedback/SettingFeedbackWindow.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
@@ -388,22 +387,6 @@ TEST_F(FeedbackForm, ARefusedUploadOrAFailedConversionTellsFailureAndKeepsTheFor
   EXPECT_EQ(feedbackReceived().size(), before);
   EXPECT_FALSE(page.videoURL().isEmpty());
   EXPECT_EQ(page.textView()->string(), QStringLiteral("refused"));
-}
-
-TEST_F(FeedbackForm, TheStandInWindowIsMadeOnceAndKeepsTheFormWhenClosed) {
-  CustomTittleWindowController* first = feedbackwindow::showFeedbackWindow();
-  ASSERT_NE(first, nullptr);
-  SettingFeedbackViewController* page = feedbackwindow::feedbackPage();
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(first->titleStr(), text("title_feedback"));
-  page->textView()->setString(QStringLiteral("half written"));
-  first->closeWindow();
-  EXPECT_FALSE(first->isVisible());
-  EXPECT_EQ(feedbackwindow::showFeedbackWindow(), first);
-  EXPECT_TRUE(first->isVisible());
-  EXPECT_EQ(feedbackwindow::feedbackPage(), page);
-  EXPECT_EQ(page->textView()->string(), QStringLiteral("half written"));
-  first->closeWindow();
 }
 
 TEST(FeedbackEncoding, AlphaIsFlattenedOnWhiteAndSizesReadAsUnits) {

@@ -223,9 +223,9 @@ TEST_F(MainViewTest, ActionTabsOpenFeatureWindowsAndTheMeTabKeepsThePane) {
   windows.showBoardMe = [&](MainViewController*) { opened.push_back(QStringLiteral("kanban")); };
   windows.showMoment = [&](MainViewController*) { opened.push_back(QStringLiteral("moment")); };
   windows.showSafeBox = [&](MainViewController*) { opened.push_back(QStringLiteral("safebox")); };
-  windows.showSetting = [&](MainViewController*, bool newVersion) {
+  windows.showSetting = [&](MainViewController*, std::optional<int> page) {
     opened.push_back(QStringLiteral("setting"));
-    settingSawNewVersion = newVersion;
+    settingSawNewVersion = page == 1;
   };
   MainViewController::setFeatureWindows(windows);
   openWindow();

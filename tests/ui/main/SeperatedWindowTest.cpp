@@ -222,18 +222,14 @@ TEST_F(SeperatedWindowTest, ClosingEveryPopupClosesTheAlertTheSettingsTheFeature
   openWindow();
   view->openInNewWindow(ChatListRow(makeRoom(QStringLiteral("a"))), false);
   view->openInNewWindow(ChatListRow(group(3, QStringLiteral("G"))), false);
-  view->showAboutPopup();
-  QPointer<QWidget> about = view->aboutWindow();
-  ASSERT_TRUE(about);
   view->showAlert(QStringLiteral("Something"));
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->popupWindowController(); }));
   QPointer<QWidget> popup = view->popupWindowController();
-  ASSERT_TRUE(popup->isVisible() && about->isVisible());
+  ASSERT_TRUE(popup->isVisible());
   view->openInNewWindow(ChatListRow(broadcast(5, QStringLiteral("B"))), false);
   ASSERT_EQ(view->windowsArray().size(), 3);
 
   view->closeAllPopupWindow();
-  EXPECT_TRUE(!about || !about->isVisible());
   EXPECT_EQ(calls, (std::vector<QString>{QStringLiteral("settings"), QStringLiteral("features, windows open: 3")}));
   EXPECT_FALSE(view->popupWindowController());
   EXPECT_TRUE(!popup || !popup->isVisible());

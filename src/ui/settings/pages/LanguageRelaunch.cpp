@@ -1,7 +1,10 @@
 #include "ui/settings/pages/LanguageRelaunch.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
-#include <QProcess>
+#include <QFile>
+#include <QFileInfo>
 
 #include "core/foundation/Log.h"
 
@@ -12,27 +15,41 @@ RelaunchFunction& replacement() {
   static RelaunchFunction function;
   return function;
 }
-}  // namespace
 
-bool startProgramDetached(const QString& program) {
-  return QProcess::startDetached(program, QStringList());
+std::optional<QByteArray>& requested() {
+  static std::optional<QByteArray> program;
+  return program;
 }
+}  // namespace
 
 void relaunchProgram() {
   if (const RelaunchFunction& function = replacement()) {
     function();
     return;
   }
-  // Without a new instance the program stays open rather than vanish.
-  if (!startProgramDetached(QCoreApplication::applicationFilePath())) {
-    DLogError("relaunch failed to start the program");
+  const QString program = QCoreApplication::applicationFilePath();
+  // Checked before the windows close: a program that cannot run again stays open rather than vanish.
+  if (program.isEmpty() || !QFileInfo(program).isExecutable()) {
+    DLogError("relaunch: the program file cannot be run again");
     return;
   }
+  requested() = QFile::encodeName(program);
   QCoreApplication::exit(0);
 }
 
 void setRelaunchFunction(RelaunchFunction function) {
   replacement() = std::move(function);
+}
+
+std::optional<QByteArray> requestedRestart() {
+  return requested();
+}
+
+void restartInPlace(const QByteArray& program) {
+  // Sockets, database files and pipes of this run must not live on in the next one.
+  ::close_range(3U, ~0U, CLOSE_RANGE_CLOEXEC);
+  char* const argv[] = {const_cast<char*>(program.constData()), nullptr};
+  ::execv(program.constData(), argv);
 }
 
 }  // namespace settingspages

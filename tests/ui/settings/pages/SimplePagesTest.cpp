@@ -1,11 +1,17 @@
 // The notification, chat, language and shortcut pages of the settings window: what each shows
 // from the stored preferences and what a click stores.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "../../groupsettings/GroupSettingsTestSupport.h"
 #include "TestSupport.h"
@@ -200,23 +206,53 @@ TEST_F(LanguagePageTest, AnsweringYesStoresOneCodeAndRelaunches) {
   EXPECT_EQ(InAppSettingManager::getUseSetCurrentLanguage().value("code"), "my");
 }
 
-TEST_F(LanguagePageTest, TheProgramStartsFromAPathWithQuotesAndSpaces) {
+TEST_F(LanguagePageTest, TheRestartRunsTheProgramFromAPathWithQuotesAndSpacesInTheSameProcess) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString folder = dir.filePath(QStringLiteral("it's a \"dir\"; $(x)"));
   ASSERT_TRUE(QDir().mkpath(folder));
   const QString program = folder + QStringLiteral("/run me");
   const QString marker = dir.filePath(QStringLiteral("started"));
+  // The restarted program writes its own path, its process id and whether descriptor 5, open
+  // before the restart, survived it.
   QFile script(program);
   ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write(QStringLiteral("#!/bin/sh\necho \"$0\" > '%1'\n").arg(marker).toUtf8());
+  script.write(QStringLiteral("#!/bin/sh\n{ echo \"$0\"; echo $$; [ -e /proc/$$/fd/5 ] && echo open || echo closed; } "
+                              "> '%1'\n")
+                   .arg(marker)
+                   .toUtf8());
   script.close();
   script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  ASSERT_TRUE(settingspages::startProgramDetached(program));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(marker).size() > 0; }, 5000));
+  const QByteArray path = QFile::encodeName(program);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int held = ::open("/dev/null", O_RDONLY);
+    if (held >= 0 && held != 5) ::dup2(held, 5);
+    settingspages::restartInPlace(path);
+    ::_exit(99);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the program did not replace the process";
   QFile written(marker);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-  EXPECT_EQ(QString::fromUtf8(written.readAll()).trimmed(), program);
+  const QStringList lines = QString::fromUtf8(written.readAll()).trimmed().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines.at(0), program);
+  EXPECT_EQ(lines.at(1).toLongLong(), child) << "a restart keeps the process";
+  EXPECT_EQ(lines.at(2), QStringLiteral("closed")) << "a descriptor of the old run lived on";
+}
+
+TEST_F(SimplePagesTest, ARelaunchEndsTheEventLoopWithARestartOfThisExecutableRequested) {
+  EXPECT_FALSE(settingspages::requestedRestart().has_value());
+  QEventLoop loop;
+  QTimer::singleShot(0, [] { settingspages::relaunchProgram(); });
+  QTimer::singleShot(5000, &loop, [&loop] { loop.exit(7); });
+  EXPECT_EQ(loop.exec(), 0) << "the event loop did not end";
+  ASSERT_TRUE(settingspages::requestedRestart().has_value());
+  EXPECT_EQ(*settingspages::requestedRestart(), QFile::encodeName(QCoreApplication::applicationFilePath()));
 }
 
 // ---- Shortcut page ----
