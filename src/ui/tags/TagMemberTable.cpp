@@ -5,27 +5,15 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
-#include <QTextBoundaryFinder>
 
 #include "core/filetransfer/AvatarLoader.h"
+#include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupInfo.h"
 #include "ui/forward/ContactChooseTableRowView.h"
 #include "ui/foundation/RoundAvatarPaint.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
-
-// The first two characters as the reader sees them (a flag or a joined emoji is one).
-QString leadingGraphemes(const QString& text, int n) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  qsizetype end = 0;
-  for (int i = 0; i < n; ++i) {
-    const qsizetype next = finder.toNextBoundary();
-    if (next < 0) break;
-    end = next;
-  }
-  return text.left(end);
-}
 
 QFont systemFont(int size, bool bold = false) {
   QFont font = QGuiApplication::font();
@@ -127,7 +115,7 @@ TagMemberTable::GroupLook TagMemberTable::groupLook(const tags::GroupRef& group)
   if (!group) return look;
   look.name = group->groupName;
   const qint64 groupId = group->groupId.value_or(0);
-  look.initials = group->groupName.isEmpty() ? QStringLiteral("G") : leadingGraphemes(group->groupName, 2);
+  look.initials = group->groupName.isEmpty() ? QStringLiteral("G") : MiscUtil::leadingCharacters(group->groupName, 2);
   look.initialsColor = StyleUtil::getAvatarBGColor(groupId);
   look.picture = rowPicture(group->photoKey);
   return look;
