@@ -42,20 +42,24 @@ class TagPickerList::Delegate : public QStyledItemDelegate {
     cell_.avatarArrived = [weak](const QString&) {
       if (weak) weak->viewport()->update();
     };
-    // A child header paints no window background of its own, so the row's colours show.
-    header_ = new grouprows::GroupTableHeadView(&holder_);
   }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
-    if (list_->bindHeader(*header_, index.row())) {
+    if (list_->bindHeader(header_, index.row())) {
       ContactNSTableRowView rowView;
       rowView.isHeader = true;
       rowView.setMouseInside(hovered);
       rowView.drawBackgroundInRect(painter, option.rect);
-      // Drawn through a picture of the header view: rendering a widget straight into the list's
-      // painter would disturb the painter's state for the rows after it.
-      header_->resize(option.rect.size());
-      painter->drawPixmap(option.rect.topLeft(), header_->grab());
+      // Drawn through a picture of the header view (rendering a widget straight into the list's
+      // painter would disturb the painter's state for the rows after it), without its window
+      // background, so that the row's colours show.
+      header_.resize(option.rect.size());
+      const qreal ratio = list_->devicePixelRatioF();
+      QPixmap picture(option.rect.size() * ratio);
+      picture.setDevicePixelRatio(ratio);
+      picture.fill(Qt::transparent);
+      header_.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+      painter->drawPixmap(option.rect.topLeft(), picture);
       return;
     }
     if (!list_->bindCell(cell_, index.row())) return;
@@ -73,8 +77,7 @@ class TagPickerList::Delegate : public QStyledItemDelegate {
  private:
   TagPickerList* list_;
   mutable ContactChooseCellView cell_;
-  QWidget holder_;
-  grouprows::GroupTableHeadView* header_;
+  mutable grouprows::GroupTableHeadView header_;
 };
 
 TagPickerList::TagPickerList(QWidget* parent)

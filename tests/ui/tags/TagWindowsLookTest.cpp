@@ -102,6 +102,9 @@ TEST_F(TagWindowLookTest, TheCreationWindowDrawsAvatarsHoverAndFieldButtons) {
     EXPECT_EQ(cell.initials(), "d");
   }
   expectHoverWash(picker, picker->rowRect(dave), picker->rowRect(carol));
+  // Section headers sit on the list's own colour, not on a window grey.
+  EXPECT_EQ(pixel(picker->viewport(), QPoint(picker->width() / 2, picker->rowRect(0).center().y())),
+            StyleUtil::colorWithHex(QStringLiteral("fafafa")));
 
   view.tableViewDidClickRow(carol);
   view.tableViewDidClickRow(team);
