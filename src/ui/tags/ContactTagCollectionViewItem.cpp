@@ -14,7 +14,7 @@ double ContactTagCollectionViewItem::getCellWidth(const QString& name) {
   if (name.isEmpty()) return 0;
   const QFontMetricsF metrics(DefaultStyle::systemFont(13));
   const QRectF bounds = metrics.boundingRect(QRectF(0, 0, 120, 32), Qt::TextWordWrap, name);
-  return std::ceil(std::min(bounds.width(), 120.0)) + 4 + 16 + 8 + 8;
+  return std::ceil(std::min(bounds.width(), 120.0)) + kChrome;
 }
 
 ContactTagCollectionViewItem::ContactTagCollectionViewItem(QWidget* parent) : QWidget(parent) {
@@ -40,8 +40,13 @@ ContactTagCollectionViewItem::ContactTagCollectionViewItem(QWidget* parent) : QW
 }
 
 void ContactTagCollectionViewItem::setTagName(const QString& name) {
-  tagLabel_->setText(name);
-  setFixedWidth(static_cast<int>(getCellWidth(name)));
+  const int width = static_cast<int>(getCellWidth(name));
+  setFixedWidth(width);
+  // A name wider than the chip's 120 points ends in an ellipsis rather than being cut off; the
+  // whole name is the tool tip.
+  const QFontMetricsF metrics(tagLabel_->font());
+  tagLabel_->setText(metrics.elidedText(name, Qt::ElideRight, std::max(0, width - kChrome)));
+  setToolTip(name);
 }
 
 void ContactTagCollectionViewItem::enterEvent(QEnterEvent* event) {

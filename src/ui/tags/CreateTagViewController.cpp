@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -18,13 +17,28 @@
 #include "platform/Format.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/DisplayNameTextFieldFormatter.h"
+#include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/WindowChrome.h"
+#include "ui/tags/TagMemberTable.h"
+#include "ui/tags/TagPickerList.h"
+#include "ui/tags/TagWindowLook.h"
 
 namespace {
 
 const QString kNeedNameKey = QStringLiteral("msg_need_group_name");
 const QString kNeedMemberKey = QStringLiteral("msg_need_select_contact");
+const QString kTagNameKey = QStringLiteral("Tag Name");
+const QString kBackground = QStringLiteral("fafafa");
+const QString kLineColor = QStringLiteral("EBEBEB");
+const QString kSecondaryText = QStringLiteral("8D92A6");
+const QString kClearImage = QStringLiteral("icon_sign_clear_light");
+constexpr int kChosenRowHeight = 64;
+constexpr int kButtonWidth = 96;
+
+using tagwindowlook::css;
 
 QString sectionTitle(const tags::PickerSection& section) {
   switch (section.kind) {
@@ -52,67 +66,161 @@ CreateTagViewController::~CreateTagViewController() {
 }
 
 void CreateTagViewController::setupUi() {
-  setStyleSheet(QStringLiteral("#CreateTagViewController { background: #fafafa; }"));
-  groupNameTextField_ = new QLineEdit(this);
-  groupNameTextField_->setObjectName(QStringLiteral("groupNameTextField"));
-  groupNameTextField_->setMaxLength(tags::CreateTagPicker::kNameLimit);
-  groupNameTextField_->setFont(DefaultStyle::systemFont(16));
-  groupNameTextField_->installEventFilter(this);
-  groupNameCountLabel_ = new QLabel(this);
-  groupNameCountLabel_->setObjectName(QStringLiteral("groupNameCountLabel"));
-  groupNameCountLabel_->setFont(DefaultStyle::systemFont(12));
-  groupNameCountLabel_->setStyleSheet(QStringLiteral("color: rgba(0,0,0,0.26);"));
-  const auto count = [this] {
-    groupNameCountLabel_->setText(platform::stringWithFormat(QStringLiteral("%d/%d"),
-                                                             static_cast<qint64>(groupNameTextField_->text().size()),
-                                                             static_cast<qint64>(tags::CreateTagPicker::kNameLimit)));
-  };
-  connect(groupNameTextField_, &QLineEdit::textChanged, this, count);
-  count();
-  searchTextField_ = new QLineEdit(this);
-  searchTextField_->setObjectName(QStringLiteral("searchTextField"));
-  searchTextField_->setPlaceholderText(foundation::localized(QStringLiteral("search_holder")));
-  searchTextField_->setFont(DefaultStyle::systemFont(16));
-  searchTextField_->installEventFilter(this);
-  connect(searchTextField_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    picker_.search(text);
-    reloadLists();
-  });
-  contactListTableView_ = new QListWidget(this);
+  setAttribute(Qt::WA_StyledBackground, true);
+  setStyleSheet(QStringLiteral("#CreateTagViewController { background: %1; }").arg(css(kBackground)));
+  contactListTableView_ = new TagPickerList(this);
   contactListTableView_->setObjectName(QStringLiteral("contactListTableView"));
-  contactListTableView_->setFrameShape(QFrame::NoFrame);
-  connect(contactListTableView_, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { tableViewDidClickRow(contactListTableView_->row(item)); });
-  selectedContactsListTableView_ = new QListWidget(this);
+  contactListTableView_->setStyleSheet(QStringLiteral("QListView { background: %1; }").arg(css(kBackground)));
+  contactListTableView_->shownEntries = [this] { return picker_.shown(); };
+  contactListTableView_->isChosen = [this](const tags::PickerEntry& entry) { return picker_.isChosen(entry); };
+  contactListTableView_->sectionTitle = [](const tags::PickerSection& section) { return sectionTitle(section); };
+  contactListTableView_->rowClicked = [this](int row) { tableViewDidClickRow(row); };
+  selectedContactsListTableView_ = new TagMemberTable(this);
   selectedContactsListTableView_->setObjectName(QStringLiteral("selectedContactsListTableView"));
-  selectedContactsListTableView_->setFrameShape(QFrame::NoFrame);
-  selectedContactsListTableView_->setSelectionMode(QAbstractItemView::NoSelection);
+  selectedContactsListTableView_->rowHeight = kChosenRowHeight;
+  selectedContactsListTableView_->cellDelegate = this;
+  selectedContactsListTableView_->shownMembers = [this] { return picker_.selectContacts(); };
   cancelBtn_ = new BVStyleButton(this);
   cancelBtn_->setupStyle(1, foundation::localized(QStringLiteral("btn_cancel")));
   createBtn_ = new BVStyleButton(this);
   createBtn_->setupStyle(2, foundation::localized(QStringLiteral("btn_create")));
+  for (BVStyleButton* button : {cancelBtn_, createBtn_}) {
+    button->setFixedHeight(36);
+    tagwindowlook::fitTitle(button, kButtonWidth);
+  }
   connect(cancelBtn_, &QPushButton::clicked, this, [this] { cancelBtnAction(); });
   connect(createBtn_, &QPushButton::clicked, this, [this] { createBtnAction(); });
 
+  const auto line = [this](bool vertical) {
+    auto* view = new QWidget(this);
+    widgetcolors::setBackground(view, StyleUtil::colorWithHex(kLineColor));
+    if (vertical) {
+      view->setFixedWidth(1);
+    } else {
+      view->setFixedHeight(1);
+    }
+    return view;
+  };
   auto* left = new QVBoxLayout;
-  left->addWidget(searchTextField_);
+  left->setContentsMargins(16, 16, 0, 0);
+  left->setSpacing(8);
+  auto* searchRow = new QHBoxLayout;
+  searchRow->setContentsMargins(0, 0, 16, 0);
+  searchRow->addWidget(makeSearchBox());
+  left->addLayout(searchRow);
   left->addWidget(contactListTableView_, 1);
-  auto* nameRow = new QHBoxLayout;
-  nameRow->addWidget(groupNameTextField_, 1);
-  nameRow->addWidget(groupNameCountLabel_);
   auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(16, 12, 16, 16);
+  buttons->setSpacing(12);
   buttons->addStretch(1);
   buttons->addWidget(cancelBtn_);
   buttons->addWidget(createBtn_);
   auto* right = new QVBoxLayout;
-  right->addLayout(nameRow);
+  right->setContentsMargins(0, 0, 0, 0);
+  right->setSpacing(0);
+  right->addWidget(makeNameArea());
+  right->addWidget(line(false));
   right->addWidget(selectedContactsListTableView_, 1);
+  right->addWidget(line(false));
   right->addLayout(buttons);
   auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(16, 16, 16, 16);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
   layout->addLayout(left, 1);
+  layout->addWidget(line(true));
   layout->addLayout(right, 1);
-  resize(640, 480);
+  resize(680, 520);
+}
+
+QWidget* CreateTagViewController::makeSearchBox() {
+  auto* box = new QWidget(this);
+  box->setObjectName(QStringLiteral("searchContentView"));
+  box->setAttribute(Qt::WA_StyledBackground, true);
+  box->setStyleSheet(
+      QStringLiteral("#searchContentView { background: %1; border-radius: 12px; }").arg(css(kBackground)));
+  box->setFixedHeight(40);
+  tagwindowlook::addCardShadow(box);
+  auto* magnifier = new QLabel(box);
+  magnifier->setPixmap(QPixmap::fromImage(
+      StyleUtil::getImageByName(QStringLiteral("icon_chatlist_search"), StyleUtil::colorWithHex(kSecondaryText))));
+  magnifier->setFixedSize(20, 20);
+  magnifier->setScaledContents(true);
+  searchTextField_ = new QLineEdit(box);
+  searchTextField_->setObjectName(QStringLiteral("searchTextField"));
+  searchTextField_->setFrame(false);
+  searchTextField_->setPlaceholderText(foundation::localized(QStringLiteral("search_holder")));
+  searchTextField_->setFont(DefaultStyle::systemFont(16));
+  searchTextField_->setStyleSheet(
+      QStringLiteral("QLineEdit { color: %1; background: transparent; }").arg(css(QStringLiteral("03071A"))));
+  searchTextField_->installEventFilter(this);
+  cancelSearchBtn_ = new QPushButton(box);
+  cancelSearchBtn_->setObjectName(QStringLiteral("cancelSearchBtn"));
+  tagwindowlook::setImageButton(cancelSearchBtn_, kClearImage, 16);
+  cancelSearchBtn_->hide();
+  connect(cancelSearchBtn_, &QPushButton::clicked, this, [this] { cancelSearchBtnAction(); });
+  connect(searchTextField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    cancelSearchBtn_->setHidden(text.isEmpty());
+    picker_.search(text);
+    reloadLists();
+  });
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(12, 0, 8, 0);
+  row->setSpacing(8);
+  row->addWidget(magnifier);
+  row->addWidget(searchTextField_, 1);
+  row->addWidget(cancelSearchBtn_);
+  return box;
+}
+
+QWidget* CreateTagViewController::makeNameArea() {
+  auto* area = new QWidget(this);
+  widgetcolors::setBackground(area, StyleUtil::colorWithHex(kBackground));
+  groupNameTextField_ = new QLineEdit(area);
+  groupNameTextField_->setObjectName(QStringLiteral("groupNameTextField"));
+  groupNameTextField_->setFrame(false);
+  groupNameTextField_->setPlaceholderText(foundation::localized(kTagNameKey));
+  groupNameTextField_->setFont(DefaultStyle::systemFont(16));
+  groupNameTextField_->setStyleSheet(
+      QStringLiteral("QLineEdit { color: %1; background: transparent; }").arg(css(QStringLiteral("DE000000"))));
+  auto* formatter = new DisplayNameTextFieldFormatter(groupNameTextField_);
+  formatter->setMaximumLength(tags::CreateTagPicker::kNameLimit);
+  groupNameTextField_->setValidator(formatter);
+  groupNameTextField_->installEventFilter(this);
+  clearGroupNameBtn_ = new QPushButton(area);
+  clearGroupNameBtn_->setObjectName(QStringLiteral("clearGroupNameBtn"));
+  tagwindowlook::setImageButton(clearGroupNameBtn_, kClearImage, 16);
+  clearGroupNameBtn_->hide();
+  connect(clearGroupNameBtn_, &QPushButton::clicked, this, [this] { onClearTagNameButton(); });
+  groupNameCountLabel_ = new QLabel(area);
+  groupNameCountLabel_->setObjectName(QStringLiteral("groupNameCountLabel"));
+  groupNameCountLabel_->setFont(DefaultStyle::systemFont(12));
+  widgetcolors::setTextColor(groupNameCountLabel_, StyleUtil::colorWithHex(QStringLiteral("42000000")));
+  const auto count = [this] {
+    const QString text = groupNameTextField_->text();
+    groupNameCountLabel_->setText(platform::stringWithFormat(QStringLiteral("%d/%d"), static_cast<qint64>(text.size()),
+                                                             static_cast<qint64>(tags::CreateTagPicker::kNameLimit)));
+    clearGroupNameBtn_->setHidden(text.isEmpty() || groupNameTextField_->isReadOnly());
+  };
+  connect(groupNameTextField_, &QLineEdit::textChanged, this, count);
+  count();
+  auto* row = new QHBoxLayout(area);
+  row->setContentsMargins(16, 18, 16, 18);
+  row->setSpacing(8);
+  row->addWidget(groupNameTextField_, 1);
+  row->addWidget(clearGroupNameBtn_);
+  row->addWidget(groupNameCountLabel_);
+  return area;
+}
+
+void CreateTagViewController::onClearTagNameButton() {
+  if (createGrouping_ || usageType_ == kAddMode) return;
+  groupNameTextField_->clear();
+  clearGroupNameBtn_->hide();
+}
+
+void CreateTagViewController::cancelSearchBtnAction() {
+  searchTextField_->clear();
+  cancelSearchBtn_->hide();
 }
 
 void CreateTagViewController::setupDefaultSelectContact(const tags::Member& member) {
@@ -125,8 +233,10 @@ void CreateTagViewController::showEvent(QShowEvent* event) {
   DNMRAlertBaseViewController::showEvent(event);
   if (usageType_ == kAddMode) {
     createBtn_->setupTitle(foundation::localized(QStringLiteral("btn_add")));
+    tagwindowlook::fitTitle(createBtn_, kButtonWidth);
     groupNameTextField_->setText(selectTag_ ? selectTag_->tag_name : QString());
     groupNameTextField_->setReadOnly(true);
+    clearGroupNameBtn_->hide();
   }
   if (!loadedOnce_) {
     loadedOnce_ = true;
@@ -178,42 +288,16 @@ void CreateTagViewController::loadData() {
 }
 
 void CreateTagViewController::reloadLists() {
-  contactListTableView_->clear();
-  for (const tags::PickerEntry& entry : picker_.shown()) {
-    auto* item = new QListWidgetItem(contactListTableView_);
-    if (const auto* section = std::get_if<tags::PickerSectionPtr>(&entry)) {
-      item->setText(sectionTitle(**section) + ((*section)->collapsed ? QStringLiteral("  ▸") : QStringLiteral("  ▾")));
-      item->setSizeHint(QSize(0, 30));
-      item->setForeground(QColor(0x6C, 0x70, 0x8C));
-      continue;
-    }
-    item->setText(tags::CreateTagPicker::entryTitle(entry));
-    item->setSizeHint(QSize(0, 40));
-    if (!std::holds_alternative<TagPtr>(entry))
-      item->setCheckState(picker_.isChosen(entry) ? Qt::Checked : Qt::Unchecked);
-  }
-  selectedContactsListTableView_->clear();
-  for (const tags::Member& member : picker_.selectContacts()) {
-    auto* item = new QListWidgetItem(selectedContactsListTableView_);
-    item->setSizeHint(QSize(0, 40));
-    auto* row = new QWidget;
-    auto* name = new QLabel(tags::memberSearchKey(member), row);
-    auto* removeBtn = new QPushButton(QStringLiteral("✕"), row);
-    removeBtn->setObjectName(QStringLiteral("removeButton"));
-    removeBtn->setFlat(true);
-    removeBtn->setFixedSize(24, 24);
-    QPointer<CreateTagViewController> weak(this);
-    connect(removeBtn, &QPushButton::clicked, this, [weak, member] {
-      if (!weak || weak->createGrouping_) return;
-      weak->picker_.remove(member);
-      weak->reloadLists();
-    });
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(8, 0, 8, 0);
-    h->addWidget(name, 1);
-    h->addWidget(removeBtn);
-    selectedContactsListTableView_->setItemWidget(item, row);
-  }
+  contactListTableView_->reloadData();
+  selectedContactsListTableView_->reloadData();
+}
+
+void CreateTagViewController::groupMemverCellDeleteBtnAction(GroupMemberCellView* cell) {
+  if (createGrouping_ || !cell) return;
+  const QList<tags::Member> chosen = picker_.selectContacts();
+  if (cell->row < 0 || cell->row >= chosen.size()) return;
+  picker_.remove(chosen.at(cell->row));
+  reloadLists();
 }
 
 void CreateTagViewController::tableViewDidClickRow(int row) {
@@ -257,6 +341,7 @@ void CreateTagViewController::lock(bool locked) {
   if (auto* host = qobject_cast<CustomTittleWindowController*>(window()); host && host->closeButton())
     host->closeButton()->setEnabled(!locked);
   groupNameTextField_->setReadOnly(locked || usageType_ == kAddMode);
+  clearGroupNameBtn_->setEnabled(!locked);
   searchTextField_->setReadOnly(locked);
   reloadLists();
 }
@@ -297,7 +382,7 @@ bool CreateTagViewController::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
     if (watched == searchTextField_ && key == Qt::Key_Escape) {
-      searchTextField_->clear();
+      cancelSearchBtnAction();
       return true;
     }
   }

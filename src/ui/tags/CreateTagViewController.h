@@ -7,14 +7,17 @@
 
 #include "core/tags/CreateTagPicker.h"
 #include "platform/NotificationCenter.h"
+#include "ui/groupmanage/members/GroupMemberCellView.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
 class BVStyleButton;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QPushButton;
+class TagMemberTable;
+class TagPickerList;
 
-class CreateTagViewController : public DNMRAlertBaseViewController {
+class CreateTagViewController : public DNMRAlertBaseViewController, private GroupMemberCellViewDelegate {
   Q_OBJECT
 
  public:
@@ -41,8 +44,10 @@ class CreateTagViewController : public DNMRAlertBaseViewController {
   QLineEdit* groupNameTextField() const { return groupNameTextField_; }
   QLabel* groupNameCountLabel() const { return groupNameCountLabel_; }
   QLineEdit* searchTextField() const { return searchTextField_; }
-  QListWidget* contactListTableView() const { return contactListTableView_; }
-  QListWidget* selectedContactsListTableView() const { return selectedContactsListTableView_; }
+  QPushButton* clearGroupNameBtn() const { return clearGroupNameBtn_; }
+  QPushButton* cancelSearchBtn() const { return cancelSearchBtn_; }
+  TagPickerList* contactListTableView() const { return contactListTableView_; }
+  TagMemberTable* selectedContactsListTableView() const { return selectedContactsListTableView_; }
   BVStyleButton* createBtn() const { return createBtn_; }
   BVStyleButton* cancelBtn() const { return cancelBtn_; }
 
@@ -50,6 +55,10 @@ class CreateTagViewController : public DNMRAlertBaseViewController {
   void tableViewDidClickRow(int row);
   void createBtnAction();
   void cancelBtnAction();
+  // Empties the name (the counter back to 0 of 30) and hides itself.
+  void onClearTagNameButton();
+  // Ends the search: the field emptied, its cancel button hidden, the full list shown.
+  void cancelSearchBtnAction();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -58,7 +67,10 @@ class CreateTagViewController : public DNMRAlertBaseViewController {
 
  private:
   void setupUi();
+  QWidget* makeSearchBox();
+  QWidget* makeNameArea();
   void reloadLists();
+  void groupMemverCellDeleteBtnAction(GroupMemberCellView* cell) override;
   void lock(bool locked);
   void stopObserving();
 
@@ -72,9 +84,11 @@ class CreateTagViewController : public DNMRAlertBaseViewController {
 
   QLineEdit* groupNameTextField_ = nullptr;
   QLabel* groupNameCountLabel_ = nullptr;
+  QPushButton* clearGroupNameBtn_ = nullptr;
   QLineEdit* searchTextField_ = nullptr;
-  QListWidget* contactListTableView_ = nullptr;
-  QListWidget* selectedContactsListTableView_ = nullptr;
+  QPushButton* cancelSearchBtn_ = nullptr;
+  TagPickerList* contactListTableView_ = nullptr;
+  TagMemberTable* selectedContactsListTableView_ = nullptr;
   BVStyleButton* cancelBtn_ = nullptr;
   BVStyleButton* createBtn_ = nullptr;
 };

@@ -1,9 +1,11 @@
 #include "ui/tags/EditTagViewController.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,15 +25,43 @@
 #include "ui/contacts/profile/ContactProfileOpener.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/DisplayNameTextFieldFormatter.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/WidgetColors.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/ProgressIndicatorView.h"
 #include "ui/shell/WindowChrome.h"
 #include "ui/tags/CreateTagViewController.h"
+#include "ui/tags/TagMemberTable.h"
+#include "ui/tags/TagWindowLook.h"
 
 namespace {
 
 const QString kConfirmRemoveKey = QStringLiteral("confirm_remove_tag_contact");
 const QString kAddMembersKey = QStringLiteral("Add Members");
+const QString kBackground = QStringLiteral("fafafa");
+const QString kLineColor = QStringLiteral("EBEBEB");
+const QString kNameColor = QStringLiteral("DE000000");
+const QString kTagImage = QStringLiteral("icon_contacts_tag");
+constexpr int kAvatarSide = 56;
+constexpr int kRowHeight = 60;
+constexpr int kNameLineWidth = 197;
+
+using tagwindowlook::css;
+
+// The picture scaled into a circle (corner radius half the side).
+QPixmap circle(const QImage& image, int side) {
+  QPixmap out(side, side);
+  out.fill(Qt::transparent);
+  QPainter painter(&out);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  QPainterPath path;
+  path.addEllipse(QRectF(0, 0, side, side));
+  painter.setClipPath(path);
+  painter.drawImage(QRectF(0, 0, side, side), image);
+  return out;
+}
 
 bool matches(const tags::Member& member, const QString& text) {
   if (tags::memberSearchKey(member).contains(text, Qt::CaseInsensitive)) return true;
@@ -59,76 +89,203 @@ EditTagViewController::~EditTagViewController() {
 }
 
 void EditTagViewController::setupUi() {
-  setStyleSheet(QStringLiteral("#EditTagViewController { background: #fafafa; }"));
-  auto* avatar = new QLabel(this);
-  avatar->setPixmap(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("icon_contacts_tag"))));
-  avatar->setFixedSize(48, 48);
-  avatar->setScaledContents(true);
-  groupNameLabel_ = new QLabel(this);
+  setAttribute(Qt::WA_StyledBackground, true);
+  setStyleSheet(QStringLiteral("#EditTagViewController { background: %1; }").arg(css(kBackground)));
+  tableView_ = new TagMemberTable(this);
+  tableView_->setObjectName(QStringLiteral("tableView"));
+  tableView_->rowHeight = kRowHeight;
+  tableView_->avatarType = 1;
+  tableView_->groupRowsPointingHand = true;
+  tableView_->cellDelegate = this;
+  tableView_->shownMembers = [this] { return shownMembers(); };
+  addBtn_ = new BVStyleButton(this);
+  addBtn_->setupStyle(2, foundation::localized(QStringLiteral("btn_add")));
+  chatBtn_ = new BVStyleButton(this);
+  chatBtn_->setupStyle(2, foundation::localized(QStringLiteral("btn_chat")));
+  // The layer colours behind the buttons' gradients (grey for chat, green for add).
+  chatBtn_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("B4B8CC")));
+  addBtn_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("00D790")));
+  for (BVStyleButton* button : {addBtn_, chatBtn_}) button->setFixedHeight(36);
+  connect(addBtn_, &QPushButton::clicked, this, [this] { showInviteVC(); });
+  connect(chatBtn_, &QPushButton::clicked, this, [this] { closeSelf(); });
+
+  const auto line = [this] {
+    auto* view = new QWidget(this);
+    widgetcolors::setBackground(view, StyleUtil::colorWithHex(kLineColor));
+    view->setFixedHeight(1);
+    return view;
+  };
+  auto* searchRow = new QHBoxLayout;
+  searchRow->setContentsMargins(16, 12, 16, 8);
+  searchRow->addWidget(makeSearchBox());
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(16, 12, 16, 16);
+  buttons->setSpacing(12);
+  buttons->addWidget(addBtn_);
+  buttons->addWidget(chatBtn_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(makeTopArea());
+  layout->addWidget(line());
+  layout->addLayout(searchRow);
+  layout->addWidget(tableView_, 1);
+  layout->addWidget(line());
+  layout->addLayout(buttons);
+  resize(380, 560);
+}
+
+QWidget* EditTagViewController::makeTopArea() {
+  auto* top = new QWidget(this);
+  widgetcolors::setBackground(top, StyleUtil::colorWithHex(kBackground));
+  avatarImageView_ = new QLabel(top);
+  avatarImageView_->setObjectName(QStringLiteral("avatarImageView"));
+  avatarImageView_->setFixedSize(kAvatarSide, kAvatarSide);
+  avatarImageView_->setPixmap(circle(StyleUtil::getImageByName(kTagImage), kAvatarSide));
+  groupNameLabel_ = new QLabel(top);
   groupNameLabel_->setObjectName(QStringLiteral("groupNameLabel"));
   groupNameLabel_->setFont(DefaultStyle::systemFont(16));
-  editGroupNameBtn_ = new QPushButton(QStringLiteral("✎"), this);
+  widgetcolors::setTextColor(groupNameLabel_, StyleUtil::colorWithHex(kNameColor));
+  editGroupNameBtn_ = new QPushButton(top);
   editGroupNameBtn_->setObjectName(QStringLiteral("editGroupNameBtn"));
-  editGroupNameBtn_->setFlat(true);
-  editGroupNameBtn_->setCursor(Qt::PointingHandCursor);
+  tagwindowlook::setImageButton(editGroupNameBtn_, QStringLiteral("pen"), 16);
   connect(editGroupNameBtn_, &QPushButton::clicked, this, [this] { editGroupNameBtnAction(); });
-  groupNameContentView_ = new QWidget(this);
+
+  groupNameContentView_ = new QWidget(top);
+  widgetcolors::setBackground(groupNameContentView_, StyleUtil::colorWithHex(kBackground));
   groupNameTextField_ = new QLineEdit(groupNameContentView_);
   groupNameTextField_->setObjectName(QStringLiteral("groupNameTextField"));
-  groupNameTextField_->setMaxLength(kNameLimit);
+  groupNameTextField_->setFrame(false);
+  groupNameTextField_->setFont(DefaultStyle::systemFont(16));
+  groupNameTextField_->setStyleSheet(
+      QStringLiteral("QLineEdit { color: %1; background: transparent; }").arg(css(kNameColor)));
+  auto* formatter = new DisplayNameTextFieldFormatter(groupNameTextField_);
+  formatter->setMaximumLength(kNameLimit);
+  groupNameTextField_->setValidator(formatter);
+  groupNameTextField_->installEventFilter(this);
   groupNameCountLabel_ = new QLabel(groupNameContentView_);
+  groupNameCountLabel_->setObjectName(QStringLiteral("groupNameCountLabel"));
+  groupNameCountLabel_->setFont(DefaultStyle::systemFont(12));
+  widgetcolors::setTextColor(groupNameCountLabel_, StyleUtil::colorWithHex(QStringLiteral("42000000")));
   const auto count = [this] {
     groupNameCountLabel_->setText(platform::stringWithFormat(QStringLiteral("%d/%d"),
                                                              static_cast<qint64>(groupNameTextField_->text().size()),
                                                              static_cast<qint64>(kNameLimit)));
   };
   connect(groupNameTextField_, &QLineEdit::textChanged, this, count);
-  auto* confirm = new QPushButton(QStringLiteral("✓"), groupNameContentView_);
+  count();
+  // The field and its counter over a bottom line of 197 points.
+  auto* fieldBox = new QWidget(groupNameContentView_);
+  fieldBox->setFixedWidth(kNameLineWidth);
+  auto* underline = new QWidget(fieldBox);
+  widgetcolors::setBackground(underline, StyleUtil::colorWithHex(kLineColor));
+  underline->setFixedSize(kNameLineWidth, 1);
+  auto* fieldRow = new QHBoxLayout;
+  fieldRow->setContentsMargins(0, 0, 0, 0);
+  fieldRow->setSpacing(4);
+  fieldRow->addWidget(groupNameTextField_, 1);
+  fieldRow->addWidget(groupNameCountLabel_);
+  auto* field = new QVBoxLayout(fieldBox);
+  field->setContentsMargins(0, 0, 0, 0);
+  field->setSpacing(2);
+  field->addLayout(fieldRow);
+  field->addWidget(underline);
+  groupNameTextField_->setParent(fieldBox);
+  groupNameCountLabel_->setParent(fieldBox);
+  auto* confirm = new QPushButton(groupNameContentView_);
   confirm->setObjectName(QStringLiteral("editGroupNameConfirmBtn"));
-  auto* cancel = new QPushButton(QStringLiteral("✕"), groupNameContentView_);
+  tagwindowlook::setImageButton(confirm, QStringLiteral("icon_navigation_check_light"), 20,
+                                StyleUtil::colorWithHex(QStringLiteral("00D790")));
+  auto* cancel = new QPushButton(groupNameContentView_);
   cancel->setObjectName(QStringLiteral("editGroupNameCancelBtn"));
+  tagwindowlook::setImageButton(cancel, QStringLiteral("icon_sign_close"), 20);
   connect(confirm, &QPushButton::clicked, this, [this] { editGroupNameConfirmBtnAction(); });
   connect(cancel, &QPushButton::clicked, this, [this] { editGroupNameCancelBtnAction(); });
+  editGroupNameProgress_ = new ProgressIndicatorView(groupNameContentView_);
+  editGroupNameProgress_->setFixedSize(16, 16);
+  editGroupNameProgress_->hide();
   auto* editor = new QHBoxLayout(groupNameContentView_);
   editor->setContentsMargins(0, 0, 0, 0);
-  editor->addWidget(groupNameTextField_, 1);
-  editor->addWidget(groupNameCountLabel_);
+  editor->setSpacing(4);
+  editor->addWidget(fieldBox);
+  editor->addWidget(editGroupNameProgress_);
   editor->addWidget(confirm);
   editor->addWidget(cancel);
+  editor->addStretch(1);
   groupNameContentView_->hide();
 
-  searchTextField_ = new QLineEdit(this);
-  searchTextField_->setObjectName(QStringLiteral("searchTextField"));
-  searchTextField_->setPlaceholderText(foundation::localized(QStringLiteral("search_holder")));
-  connect(searchTextField_, &QLineEdit::textChanged, this, [this] { reloadTable(); });
-  tableView_ = new QListWidget(this);
-  tableView_->setObjectName(QStringLiteral("tableView"));
-  tableView_->setFrameShape(QFrame::NoFrame);
-  tableView_->setSelectionMode(QAbstractItemView::NoSelection);
-  connect(tableView_, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { groupMemberCellViewAction(tableView_->row(item)); });
-  addBtn_ = new BVStyleButton(this);
-  addBtn_->setupStyle(2, foundation::localized(QStringLiteral("btn_add")));
-  chatBtn_ = new BVStyleButton(this);
-  chatBtn_->setupStyle(2, foundation::localized(QStringLiteral("btn_chat")));
-  connect(addBtn_, &QPushButton::clicked, this, [this] { showInviteVC(); });
-  connect(chatBtn_, &QPushButton::clicked, this, [this] { closeSelf(); });
-
+  // The name with its pen, or in its place the name editor.
   auto* nameRow = new QHBoxLayout;
-  nameRow->addWidget(avatar);
-  nameRow->addWidget(groupNameLabel_, 1);
+  nameRow->setContentsMargins(0, 0, 0, 0);
+  nameRow->setSpacing(4);
+  nameRow->addWidget(groupNameLabel_);
   nameRow->addWidget(editGroupNameBtn_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(addBtn_);
-  buttons->addWidget(chatBtn_);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(16, 16, 16, 16);
-  layout->addLayout(nameRow);
-  layout->addWidget(groupNameContentView_);
-  layout->addWidget(searchTextField_);
-  layout->addWidget(tableView_, 1);
-  layout->addLayout(buttons);
-  resize(360, 520);
+  nameRow->addStretch(1);
+  auto* names = new QVBoxLayout;
+  names->setContentsMargins(0, 0, 0, 0);
+  names->addLayout(nameRow);
+  names->addWidget(groupNameContentView_);
+  auto* row = new QHBoxLayout(top);
+  row->setContentsMargins(20, 16, 20, 16);
+  row->setSpacing(12);
+  row->addWidget(avatarImageView_);
+  row->addLayout(names, 1);
+  return top;
+}
+
+QWidget* EditTagViewController::makeSearchBox() {
+  auto* box = new QWidget(this);
+  widgetcolors::setBackground(box, StyleUtil::colorWithHex(kBackground));
+  auto* inner = new QWidget(box);
+  inner->setObjectName(QStringLiteral("searchContentView"));
+  inner->setAttribute(Qt::WA_StyledBackground, true);
+  inner->setStyleSheet(
+      QStringLiteral("#searchContentView { background: %1; border-radius: 16px; }").arg(css(kLineColor)));
+  inner->setFixedHeight(32);
+  searchTextField_ = new QLineEdit(inner);
+  searchTextField_->setObjectName(QStringLiteral("searchTextField"));
+  searchTextField_->setFrame(false);
+  searchTextField_->setPlaceholderText(foundation::localized(QStringLiteral("search_holder")));
+  searchTextField_->setFont(DefaultStyle::systemFont(16));
+  searchTextField_->setStyleSheet(
+      QStringLiteral("QLineEdit { color: %1; background: transparent; }").arg(css(QStringLiteral("8A000000"))));
+  searchTextField_->installEventFilter(this);
+  cancelSearchBtn_ = new QPushButton(inner);
+  cancelSearchBtn_->setObjectName(QStringLiteral("cancelSearchBtn"));
+  tagwindowlook::setImageButton(cancelSearchBtn_, QStringLiteral("icon_sign_clear_light"), 16);
+  cancelSearchBtn_->hide();
+  connect(cancelSearchBtn_, &QPushButton::clicked, this, [this] { cancelSearchAction(); });
+  connect(searchTextField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    cancelSearchBtn_->setHidden(text.isEmpty());
+    reloadTable();
+  });
+  auto* innerRow = new QHBoxLayout(inner);
+  innerRow->setContentsMargins(14, 0, 8, 0);
+  innerRow->addWidget(searchTextField_, 1);
+  innerRow->addWidget(cancelSearchBtn_);
+  auto* outer = new QHBoxLayout(box);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(inner);
+  return box;
+}
+
+void EditTagViewController::cancelSearchAction() {
+  searchTextField_->clear();
+  cancelSearchBtn_->hide();
+  reloadTable();
+}
+
+bool EditTagViewController::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == groupNameTextField_ || watched == searchTextField_) && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    // Return never confirms: the rename goes only through the confirm button.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+    if (watched == searchTextField_ && key == Qt::Key_Escape) {
+      cancelSearchAction();
+      return true;
+    }
+  }
+  return DNMRAlertBaseViewController::eventFilter(watched, event);
 }
 
 void EditTagViewController::setSelectTag(const TagPtr& tag) {
@@ -171,28 +328,15 @@ QList<tags::Member> EditTagViewController::shownMembers() const {
 }
 
 void EditTagViewController::reloadTable() {
-  tableView_->clear();
-  const QList<tags::Member> shown = shownMembers();
-  for (int i = 0; i < shown.size(); ++i) {
-    auto* item = new QListWidgetItem(tableView_);
-    item->setSizeHint(QSize(0, 60));
-    auto* row = new QWidget;
-    row->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    auto* name = new QLabel(tags::memberSearchKey(shown.at(i)), row);
-    name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(10, 0, 10, 0);
-    h->addWidget(name, 1);
-    if (!isOwnRow(shown.at(i))) {
-      auto* remove = new QPushButton(QStringLiteral("✕"), row);
-      remove->setObjectName(QStringLiteral("removeButton"));
-      remove->setFlat(true);
-      remove->setFixedSize(24, 24);
-      connect(remove, &QPushButton::clicked, this, [this, i] { groupMemverCellDeleteBtnAction(i); });
-      h->addWidget(remove);
-    }
-    tableView_->setItemWidget(item, row);
-  }
+  tableView_->reloadData();
+}
+
+void EditTagViewController::groupMemverCellDeleteBtnAction(GroupMemberCellView* cell) {
+  if (cell) groupMemverCellDeleteBtnAction(cell->row);
+}
+
+void EditTagViewController::groupMemberCellViewAction(GroupMemberCellView* cell) {
+  if (cell) groupMemberCellViewAction(cell->row);
 }
 
 void EditTagViewController::showEvent(QShowEvent* event) {
@@ -242,16 +386,27 @@ void EditTagViewController::receiveNotifyTagUpdate() {
 void EditTagViewController::editGroupNameBtnAction() {
   groupNameContentView_->show();
   editGroupNameBtn_->hide();
-  if (selectTag_) groupNameTextField_->setText(selectTag_->tag_name);
+  groupNameLabel_->hide();
+  if (selectTag_) {
+    groupNameTextField_->setText(selectTag_->tag_name);
+    groupNameTextField_->setPlaceholderText(selectTag_->tag_name);
+  }
   groupNameTextField_->setFocus();
 }
 
 void EditTagViewController::editGroupNameCancelBtnAction() {
   groupNameContentView_->hide();
   editGroupNameBtn_->show();
+  groupNameLabel_->show();
 }
 
 void EditTagViewController::setBusy(bool busy) {
+  editGroupNameProgress_->setVisible(busy);
+  if (busy) {
+    editGroupNameProgress_->startAnimation();
+  } else {
+    editGroupNameProgress_->stopAnimation();
+  }
   addBtn_->setEnabled(!busy);
   chatBtn_->setEnabled(!busy);
   if (auto* host = qobject_cast<CustomTittleWindowController*>(window()); host && host->closeButton())

@@ -9,18 +9,20 @@
 #include "core/rooms/Tag.h"
 #include "core/tags/TagMembers.h"
 #include "platform/NotificationCenter.h"
+#include "ui/groupmanage/members/GroupMemberCellView.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
 class BVStyleButton;
 class CreateTagViewController;
 class CustomTittleWindowController;
+class ProgressIndicatorView;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
+class TagMemberTable;
 
-class EditTagViewController : public DNMRAlertBaseViewController {
+class EditTagViewController : public DNMRAlertBaseViewController, private GroupMemberCellViewDelegate {
   Q_OBJECT
 
  public:
@@ -42,8 +44,14 @@ class EditTagViewController : public DNMRAlertBaseViewController {
   QList<tags::Member> shownMembers() const;
   QLabel* groupNameLabel() const { return groupNameLabel_; }
   QLineEdit* groupNameTextField() const { return groupNameTextField_; }
+  QLabel* avatarImageView() const { return avatarImageView_; }
+  QPushButton* editGroupNameBtn() const { return editGroupNameBtn_; }
+  QWidget* groupNameContentView() const { return groupNameContentView_; }
+  QLabel* groupNameCountLabel() const { return groupNameCountLabel_; }
+  ProgressIndicatorView* editGroupNameProgress() const { return editGroupNameProgress_; }
   QLineEdit* searchTextField() const { return searchTextField_; }
-  QListWidget* tableView() const { return tableView_; }
+  QPushButton* cancelSearchBtn() const { return cancelSearchBtn_; }
+  TagMemberTable* tableView() const { return tableView_; }
   BVStyleButton* addBtn() const { return addBtn_; }
   BVStyleButton* chatBtn() const { return chatBtn_; }
   CustomTittleWindowController* inviteWindowController() const { return inviteWindowController_; }
@@ -58,13 +66,20 @@ class EditTagViewController : public DNMRAlertBaseViewController {
   void groupMemberCellViewAction(int row);
   void showInviteVC();
   void closeSelf();
+  // Ends the search: the field emptied, its cancel button hidden, every member listed.
+  void cancelSearchAction();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void setupUi();
+  QWidget* makeTopArea();
+  QWidget* makeSearchBox();
+  void groupMemverCellDeleteBtnAction(GroupMemberCellView* cell) override;
+  void groupMemberCellViewAction(GroupMemberCellView* cell) override;
   void reloadTable();
   void receiveNotifyTagUpdate();
   void setBusy(bool busy);
@@ -77,13 +92,16 @@ class EditTagViewController : public DNMRAlertBaseViewController {
   QList<platform::NotificationCenter::ObserverToken> observers_;
   QPointer<CustomTittleWindowController> inviteWindowController_;
 
+  QLabel* avatarImageView_ = nullptr;
   QLabel* groupNameLabel_ = nullptr;
   QPushButton* editGroupNameBtn_ = nullptr;
   QWidget* groupNameContentView_ = nullptr;
   QLineEdit* groupNameTextField_ = nullptr;
   QLabel* groupNameCountLabel_ = nullptr;
+  ProgressIndicatorView* editGroupNameProgress_ = nullptr;
   QLineEdit* searchTextField_ = nullptr;
-  QListWidget* tableView_ = nullptr;
+  QPushButton* cancelSearchBtn_ = nullptr;
+  TagMemberTable* tableView_ = nullptr;
   BVStyleButton* addBtn_ = nullptr;
   BVStyleButton* chatBtn_ = nullptr;
 };

@@ -25,6 +25,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/tags/TagWindowLook.h"
 
 namespace {
 
@@ -113,15 +114,20 @@ void TagListViewController::setupUi() {
   tagLine->setFixedHeight(3);
   tagLine->setStyleSheet(QStringLiteral(
       "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #34B7FF, stop:1 #00D780); border-radius: 1px;"));
+  // Room above and around the titles: Thai and Burmese marks rise above the letters.
+  for (CursorButton* button : {contactButton_, tagButton_}) button->setMinimumHeight(32);
   auto* switchRow = new QGridLayout;
+  switchRow->setContentsMargins(0, 6, 0, 0);
+  switchRow->setVerticalSpacing(0);
   switchRow->addWidget(contactButton_, 0, 0);
   switchRow->addWidget(tagButton_, 0, 1);
   switchRow->addWidget(tagLine, 1, 1);
 
   searchContentView_ = new QWidget(this);
   searchContentView_->setObjectName(QStringLiteral("searchContentView"));
-  searchContentView_->setStyleSheet(
-      QStringLiteral("#searchContentView { background: #fafafa; border: 1px solid #EBEBEB; border-radius: 12px; }"));
+  searchContentView_->setStyleSheet(QStringLiteral("#searchContentView { background: #fafafa; border-radius: 12px; }"));
+  searchContentView_->setAttribute(Qt::WA_StyledBackground, true);
+  tagwindowlook::addCardShadow(searchContentView_);
   searchTextField_ = new QLineEdit(searchContentView_);
   searchTextField_->setObjectName(QStringLiteral("searchTextField"));
   searchTextField_->setFrame(false);
@@ -136,9 +142,7 @@ void TagListViewController::setupUi() {
   searchImg->setScaledContents(true);
   cancelSearchBtn_ = new CursorButton(searchContentView_);
   cancelSearchBtn_->setObjectName(QStringLiteral("cancelSearchBtn"));
-  cancelSearchBtn_->setFlat(true);
-  cancelSearchBtn_->setText(QStringLiteral("✕"));
-  cancelSearchBtn_->setFixedSize(20, 20);
+  tagwindowlook::setImageButton(cancelSearchBtn_, QStringLiteral("icon_sign_clear_light"), 16);
   cancelSearchBtn_->hide();
   connect(cancelSearchBtn_, &QPushButton::clicked, this, [this] { cancelSearchAction(); });
   connect(searchTextField_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -227,6 +231,8 @@ QWidget* TagListViewController::makeNoDataContainView() {
   text->setFont(DefaultStyle::systemFont(16));
   text->setStyleSheet(QStringLiteral("color: rgba(0,0,0,0.87);"));
   text->setAlignment(Qt::AlignCenter);
+  // A long translation wraps in a narrow list rather than widening it.
+  text->setWordWrap(true);
   auto* create = new CursorButton(container);
   create->setObjectName(QStringLiteral("noDataCreateButton"));
   create->setFlat(true);

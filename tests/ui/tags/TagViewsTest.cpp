@@ -9,7 +9,7 @@
 #include <QListWidget>
 #include <QTest>
 
-#include "EngineTestSupport.h"
+#include "TagViewsTestSupport.h"
 #include "core/api/calls/TagCalls.h"
 #include "core/database/ResultSet.h"
 #include "core/foundation/NotificationNames.h"
@@ -19,6 +19,7 @@
 #include "core/tags/TagNames.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/groupmanage/rows/GroupTableHeadView.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/tags/ContactTagCollectionViewItem.h"
 #include "ui/tags/ContactTagSelectViewController.h"
@@ -29,71 +30,14 @@
 #include "ui/tags/GroupTagCellView.h"
 #include "ui/tags/TagCheckListView.h"
 #include "ui/tags/TagListViewController.h"
+#include "ui/tags/TagMemberTable.h"
+#include "ui/tags/TagPickerList.h"
 #include "ui/tags/conversation/AnonymousGroupTagsViewController.h"
 
 namespace {
 
-const QString kAlice = QStringLiteral("alice");
-
-class TagViewsTest : public enginetest::EngineTest {
- protected:
-  static void exec(const QString& sql, const QVariantList& args = {}) {
-    ASSERT_TRUE(DataBaseManager::instance().getDBQueueWithAccountName(kAlice)->inDatabase(
-        [&](database::Connection& db) { EXPECT_TRUE(db.executeUpdate(sql, args)) << sql.toStdString(); }));
-  }
-  static QVariant value(const QString& sql, const QVariantList& args = {}) {
-    QVariant out;
-    DataBaseManager::instance().getDBQueueWithAccountName(kAlice)->inDatabase([&](database::Connection& db) {
-      database::ResultSet rs = db.executeQuery(sql, args);
-      if (rs.next()) out = rs.objectForColumn(0);
-      rs.close();
-    });
-    return out;
-  }
-  static void storeTag(int id, const QString& name, int count) {
-    exec(QStringLiteral("INSERT INTO Tag (tag_id, tag_name, member_count, status) VALUES (?, ?, ?, 1)"),
-         {id, name, count});
-  }
-  static void storeMember(int tag, int user, int type) {
-    exec(QStringLiteral("INSERT INTO TagContact (tag_id, user_name, user_id, contact_type, status) VALUES (?, 'm', ?, "
-                        "?, 1)"),
-         {tag, user, type});
-  }
-  static void storeContact(const QString& name, int userId) {
-    exec(QStringLiteral(
-             "INSERT INTO Contact (account_name, display_name, friend, user_id, block) VALUES (?, ?, 1, ?, 0)"),
-         {name, name + QStringLiteral(" display"), userId});
-  }
-  int serviceTag(const QString& name) {
-    std::atomic<int> id{0};
-    api::TagCalls::instance().addTagWithUserID(
-        QString::number(AccountPreferenceManager::instance().getAccountID(kAlice)), tokenOf(kAlice), name,
-        QVariantList{},
-        [&](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>&) {
-          id = data.object().value("data").toInt();
-        });
-    EXPECT_TRUE(testsupport::spinUntil([&] { return id.load() != 0; }, 15000));
-    return id.load();
-  }
-  static void loadAndWait(TagListViewController& list) {
-    int loads = 0;
-    list.loadFinished = [&] { ++loads; };
-    list.loadData();
-    ASSERT_TRUE(testsupport::spinUntil([&] { return loads > 0; }, 10000));
-  }
-  static QStringList headerTexts(TagListViewController& list) {
-    QStringList out;
-    for (int i = 0; i < list.tableView()->count(); ++i) {
-      auto* header =
-          qobject_cast<grouprows::GroupTableHeadView*>(list.tableView()->itemWidget(list.tableView()->item(i)));
-      out << (header ? header->headerLabel->text() + (header->isCollapsed() ? "+" : "-") : QStringLiteral("member"));
-    }
-    return out;
-  }
-  static void click(QListWidget* table, int row) {
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row)).center());
-  }
-};
+using tagtest::kAlice;
+using tagtest::TagViewsTest;
 
 TEST_F(TagViewsTest, TheTagListShowsFoldedHeadersThatOpenInPlace) {
   {
@@ -344,21 +288,8 @@ namespace {
 
 class CreateTagTest : public TagViewsTest {
  protected:
-  static void waitLoaded(CreateTagViewController& view) {
-    int loads = 0;
-    view.loaded = [&] { ++loads; };
-    ASSERT_TRUE(testsupport::spinUntil([&] { return loads > 0; }, 10000));
-  }
-  static QStringList rows(const CreateTagViewController& view) {
-    QStringList out;
-    for (int i = 0; i < view.contactListTableView()->count(); ++i) {
-      QListWidgetItem* item = view.contactListTableView()->item(i);
-      out << item->text() + (item->data(Qt::CheckStateRole).isValid()
-                                 ? (item->checkState() == Qt::Checked ? "[x]" : "[ ]")
-                                 : QString());
-    }
-    return out;
-  }
+  static void waitLoaded(CreateTagViewController& view) { tagtest::waitLoaded(view); }
+  static QStringList rows(const CreateTagViewController& view) { return tagtest::pickerRows(view); }
 };
 
 TEST_F(CreateTagTest, PicksMembersFoldsSectionsAndCreatesTheTag) {
@@ -413,6 +344,10 @@ TEST_F(CreateTagTest, ARefusedCreateKeepsTheWindow) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view.createGrouping(); }, 15000));
   EXPECT_EQ(value("SELECT COUNT(*) FROM Tag").toInt(), 0);
   EXPECT_EQ(view.picker().selectContacts().size(), 1);
+  // The alert is application-modal: closed here so that later tests get the pointer.
+  ASSERT_TRUE(view.alertWindowController());
+  EXPECT_TRUE(view.alertWindowController()->isVisible());
+  view.alertWindowController()->close();
 }
 
 }  // namespace
@@ -498,6 +433,8 @@ TEST_F(EditTagTest, ATagGoneFromTheServiceAsksForASync) {
   platform::NotificationCenter::defaultCenter().removeObserver(token);
   EXPECT_EQ(view.groupNameLabel()->text(), "Gone");
   EXPECT_EQ(value("SELECT tag_name FROM Tag WHERE tag_id = 9").toString(), "Gone");
+  ASSERT_TRUE(testsupport::spinUntil([&] { return view.alertWindowController() != nullptr; }, 5000));
+  view.alertWindowController()->close();
 }
 
 }  // namespace

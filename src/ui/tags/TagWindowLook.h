@@ -1,0 +1,48 @@
+#pragma once
+// The look the two tag windows share: the card shadow of their search boxes, image buttons from
+// the named images, and colours from hex texts in style sheets.
+#include <QGraphicsDropShadowEffect>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <QFontMetrics>
+#include <algorithm>
+
+#include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/StyleUtil.h"
+
+namespace tagwindowlook {
+
+inline QString css(const QString& hex) {
+  return StyleUtil::colorWithHex(hex).name(QColor::HexArgb);
+}
+
+// A shadow of radius 4 in "5060DB" at alpha 0.25, one point below the box.
+inline void addCardShadow(QWidget* widget) {
+  auto* shadow = new QGraphicsDropShadowEffect(widget);
+  shadow->setBlurRadius(4);
+  shadow->setColor(StyleUtil::colorWithHex(QStringLiteral("5060DB"), 0.25));
+  shadow->setOffset(0, 1);
+  widget->setGraphicsEffect(shadow);
+}
+
+// A flat button showing only the named image (optionally tinted) at `side` points.
+inline void setImageButton(QPushButton* button, const QString& image, int side, const QColor& tint = QColor()) {
+  button->setFlat(true);
+  button->setText(QString());
+  button->setIcon(QIcon(QPixmap::fromImage(StyleUtil::getImageByName(image, tint))));
+  button->setIconSize(QSize(side, side));
+  button->setFixedSize(side + 4, side + 4);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+}
+
+// A style button at least `minimum` wide and wide enough for its title with 16 points each side.
+inline void fitTitle(BVStyleButton* button, int minimum) {
+  const QFont font =
+      button->attributedTitle() ? button->attributedTitle()->font.value_or(button->font()) : button->font();
+  button->setFixedWidth(std::max(minimum, QFontMetrics(font).horizontalAdvance(button->title()) + 32));
+}
+
+}  // namespace tagwindowlook
