@@ -2,11 +2,14 @@
 // ignored record, and clicks and cursors through the member list, with a rendering.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QTest>
 
 #include "ChatRoomTestSupport.h"
 #include "TestSupport.h"
+#include "core/filetransfer/AvatarLoader.h"
 #include "core/session/LoginManager.h"
 #include "ui/groupmanage/members/GroupMemberTable.h"
 
@@ -21,6 +24,14 @@ ContactPtr person(const QString& name, const QString& display, qint64 id, const 
   c->setID(id);
   return c;
 }
+
+struct PaintCounter : QObject {
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+  int count = 0;
+};
 
 class MemberRow : public roomtest::ChatRoomTest, public GroupMemberCellViewDelegate {
  protected:
@@ -161,6 +172,36 @@ TEST_F(MemberRow, TheListReportsButtonAndRowClicksAndShowsEachRowsCursor) {
   EXPECT_EQ(table.cursorAt(table.rowRect(2).center() - QPoint(80, 0)), Qt::ArrowCursor);
   EXPECT_EQ(table.cursorAt(probe.deleteBtnRect(table.rowRect(2)).center()), Qt::PointingHandCursor);
   testsupport::saveSnapshot(&table, QStringLiteral("group-member-rows"));
+}
+
+// A stored photo in a shown list: the row paints it, and its arrival does not start the load and
+// the repaint over again.
+TEST_F(MemberRow, AStoredPhotoShowsInTheListAndTheListComesToRest) {
+  GroupMemberCellView::setPhotoLoader({});
+  const QString key = QStringLiteral("pk-member-photo");
+  const QString path = filetransfer::AvatarLoader::profilePhotoPath(key);
+  ASSERT_FALSE(path.isEmpty());
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  ASSERT_TRUE(red().save(path, "PNG"));
+  const QList<ContactPtr> rows = {person(QStringLiteral("ann"), QStringLiteral("Ann"), 3, key)};
+  GroupMemberTable table;
+  table.resize(380, 120);
+  table.numberOfRows = [&] { return static_cast<int>(rows.size()); };
+  table.viewForRow = [&](GroupMemberCellView& cell, int row) { cell.setData(rows[row], false); };
+  PaintCounter paints;
+  table.viewport()->installEventFilter(&paints);
+  table.reloadData();
+  table.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+  GroupMemberCellView probe;
+  const QPoint avatar = probe.avatarRect(table.rowRect(0)).center();
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    return table.viewport()->grab().toImage().pixelColor(avatar) == QColor(Qt::red);
+  })) << "the stored photo never showed";
+  QTest::qWait(300);
+  const int settled = paints.count;
+  QTest::qWait(500);
+  EXPECT_EQ(paints.count, settled) << "the list keeps repainting";
 }
 
 }  // namespace

@@ -125,8 +125,17 @@ void GroupMemberCellView::loadPhoto(const QString& photoKey, const QString& expe
   };
   if (const PhotoLoader& loader = photoLoader()) {
     loader(photoKey, std::move(done));
-  } else {
-    filetransfer::AvatarLoader::instance().getLocalAvatarImageByPhotoKey(photoKey, std::move(done));
+    return;
+  }
+  // A table binds its one cell again for every paint: a picture in memory shows at once, and a
+  // load answers once, so a late picture's repaint does not start the load again.
+  const QImage now =
+      filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, [cell, expectedKey](const QImage& image) {
+        if (const std::shared_ptr<GroupMemberCellView*> alive = cell.lock()) (*alive)->latePhoto(expectedKey, image);
+      });
+  if (!now.isNull()) {
+    showPicture(now, QString());
+    initialsHidden_ = true;
   }
 }
 
