@@ -373,6 +373,25 @@ TEST_F(AnonymousGroupEndToEnd, MembersTalkUnderNicknamesAndTheDeleteTimeClearsEv
   ASSERT_NO_FATAL_FAILURE(expectRound(id, *chat, newText, "alice"));
   testsupport::saveSnapshot(chat.get(), QStringLiteral("AnonymousGroupEndToEnd-alice-chat"));
   bothMarked(QStringLiteral("heard"));
+  // What the service handed each member names the senders by their anonymous names only.
+  const QString topic = QStringLiteral("anonymous/%1/MessageBox").arg(id);
+  for (const QString& person : kPeople) {
+    const QJsonArray box = emulator->control("message.box", {{"account", person}})
+                               .toObject()
+                               .value("topics")
+                               .toObject()
+                               .value(topic)
+                               .toArray();
+    QStringList senders, expected;
+    for (const QJsonValue& entry : box) senders << entry.toObject().value("sender").toString();
+    // Both rounds of the other two, in order; none of the member's own.
+    for (const QString& round : {QStringLiteral("old"), QStringLiteral("new")}) {
+      Q_UNUSED(round);
+      for (const QString& other : kPeople)
+        if (other != person) expected << anonymousNameOf(id, nicknameOf(other));
+    }
+    EXPECT_EQ(senders, expected) << qPrintable(person);
+  }
 
   // One day on the auto-delete page.
   {

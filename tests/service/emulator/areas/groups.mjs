@@ -320,7 +320,7 @@ export function register(app) {
     if (!/^[0-9]+$/.test(req.query.room ?? '')) return app.fail(400, { status: 0, message: 'room missing' });
     const found = groupFor(req, req.query.room, account);
     if (found.refused) return found.refused;
-    const speakers = [...found.group.members.values()].filter((m) => m.banExpiredTime === 0).map((m) => m.userName);
+    const speakers = memberEntriesOf(found.group).filter((m) => m.banExpiredTime === 0).map((m) => m.userName);
     return app.ok({ status: OK, room: found.group.id, speakers });
   });
 
