@@ -164,6 +164,16 @@ void AnonymousGroupAddModel::uploadFile(const QList<UploadItem>& items, UploadCo
 
 // ---- Invitation link ----
 
+QString AnonymousGroupAddModel::groupQRCodeString(const QString& qrCodeToken) {
+  const QJsonObject content{
+      {QStringLiteral("qrCodeToken"), qrCodeToken},
+      {QStringLiteral("installTitlel"),
+       platform::stringWithFormat(foundation::localized(QLatin1String(kInstallTitleKey)), MiscUtil::getAppName())},
+      {QStringLiteral("addTittle"),
+       platform::stringWithFormat(foundation::localized(QLatin1String(kAddTitleKey)), MiscUtil::getAppName())}};
+  return QRCodeManager::createQRCodeStringWithType(kQRCodeTypeJoinGroup, content);
+}
+
 void AnonymousGroupAddModel::getGroupLinkWithCallback(std::function<void(const QString& link)> callback) {
   auto answer = [callback](const QString& text) {
     if (callback) callback(text);
@@ -173,13 +183,7 @@ void AnonymousGroupAddModel::getGroupLinkWithCallback(std::function<void(const Q
     answer(QStringLiteral(""));
     return;
   }
-  const QJsonObject content{
-      {QStringLiteral("qrCodeToken"), token},
-      {QStringLiteral("installTitlel"),
-       platform::stringWithFormat(foundation::localized(QLatin1String(kInstallTitleKey)), MiscUtil::getAppName())},
-      {QStringLiteral("addTittle"),
-       platform::stringWithFormat(foundation::localized(QLatin1String(kAddTitleKey)), MiscUtil::getAppName())}};
-  const QString link = QRCodeManager::createQRCodeStringWithType(1, content);
+  const QString link = groupQRCodeString(token);
   if (link.isEmpty()) {
     answer(QStringLiteral(""));
     return;

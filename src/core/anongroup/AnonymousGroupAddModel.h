@@ -106,6 +106,9 @@ class AnonymousGroupAddModel : public DNMRBaseModel {
   // The invitation text with the short link on the GUI thread; an empty text when the group has
   // no join token or the short link cannot be made.
   void getGroupLinkWithCallback(std::function<void(const QString& link)> callback);
+  // What the group's QR code carries for a join token: the detect-page link of the invitation
+  // payload, of which the invitation link is the short form; null when no link can be built.
+  static QString groupQRCodeString(const QString& qrCodeToken);
   // Sends the invitation text to each contact and group; nothing when there is no link.
   void sendGroupLinkToSelectedContacts(const QList<ContactPtr>& contacts, const QList<GroupInfoPtr>& groups);
 

@@ -339,8 +339,9 @@ class GroupInfo : public DNMRModelProtocol, public std::enable_shared_from_this<
   QList<std::shared_ptr<class MessageProtocol>>& searchMessageList();
   // After the delete timer changed to newDeleteTime seconds: messages up to deleteTime are
   // removed (kind 401, hidden, files gone); later ones become due newDeleteTime after their time.
-  void updateDeleteTime(double deleteTime, qint64 newDeleteTime, database::Connection& db,
-                        const QString& loginAccountName);
+  // Answers the rows removed, for the caller to tell the open chats once the writes are in.
+  QList<std::shared_ptr<GroupChat>> updateDeleteTime(double deleteTime, qint64 newDeleteTime, database::Connection& db,
+                                                     const QString& loginAccountName);
 
  private:
   std::optional<QList<std::shared_ptr<class MessageProtocol>>> searchMessageList_;

@@ -309,13 +309,14 @@ QList<std::shared_ptr<MessageProtocol>>& GroupInfo::searchMessageList() {
 
 // --- Delete timer ---
 
-void GroupInfo::updateDeleteTime(double deleteTime, qint64 newDeleteTime, Connection& db,
-                                 const QString& loginAccountName) {
+QList<GroupChatPtr> GroupInfo::updateDeleteTime(double deleteTime, qint64 newDeleteTime, Connection& db,
+                                                const QString& loginAccountName) {
   Q_UNUSED(loginAccountName);  // the due-date list registered is the signed-in account's
   const QVariantList args = {GroupChat::kTypeHidden, GroupChat::kTypeRemovedByTimer, bindValue(groupId), deleteTime,
                              deleteTime};
-  for (const GroupChatPtr& chat :
-       readRows<GroupChat>(db, QString::fromLatin1(kRemovedByTimerSQL), args, false, false)) {
+  const QList<GroupChatPtr> removed =
+      readRows<GroupChat>(db, QString::fromLatin1(kRemovedByTimerSQL), args, false, false);
+  for (const GroupChatPtr& chat : removed) {
     chat->clearWithDB(db);
     chat->messageType = GroupChat::kTypeRemovedByTimer;
     chat->show = 0;
@@ -331,4 +332,5 @@ void GroupInfo::updateDeleteTime(double deleteTime, qint64 newDeleteTime, Connec
     }
     MessageHooks::autoDelete_AddDuedateMessage(chat);
   }
+  return removed;
 }

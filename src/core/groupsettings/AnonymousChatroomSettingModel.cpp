@@ -31,6 +31,8 @@ using namespace groupsettings;
 
 namespace {
 
+constexpr int kUpdateTypeRemoved = 2;  // MSG_UPDATE_TYPE: hidden or deleted
+
 // Record writes of the settings, in the order they were made, off the GUI thread.
 const platform::DispatchQueue::Ptr& settingQueue() {
   static const platform::DispatchQueue::Ptr queue =
@@ -191,12 +193,15 @@ void AnonymousChatroomSettingModel::updateGroupDeleteTime(const std::shared_ptr<
   const qint64 applied = effectiveSeconds(seconds);
   const double now = platform::NetworkClock::sharedNetworkClock().networkDate();
   const double cutOff = now - static_cast<double>(applied);
+  QList<GroupChatPtr> removed;
   if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account)) {
     queue->inTransaction(
-        [&](database::Connection& db, bool&) { group->updateDeleteTime(cutOff, applied, db, account); });
+        [&](database::Connection& db, bool&) { removed = group->updateDeleteTime(cutOff, applied, db, account); });
   } else {
     DLogWarn("chat-room settings: no database for the account");
   }
+  // Open chats drop the cleared rows, once the transaction is in.
+  for (const GroupChatPtr& chat : removed) MessageHooks::postMessageUpdateNotification(chat, kUpdateTypeRemoved);
   queueClearJob(group->groupId.value_or(0), true, clearJobTimeMs(now, seconds));
 }
 

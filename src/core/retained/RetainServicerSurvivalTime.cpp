@@ -5,14 +5,22 @@
 #include "core/database/Connection.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
+#include "core/database/MessageHooks.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/foundation/Log.h"
+#include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/retained/RetainServicerSupport.h"
 #include "platform/NetworkClock.h"
 
 using namespace retained;
+
+namespace {
+
+constexpr int kUpdateTypeRemoved = 2;  // MSG_UPDATE_TYPE: hidden or deleted
+
+}  // namespace
 
 void DNMRIMRetainMessageServicer::groupTopic_updateGroupDBMessage(std::optional<qint64> groupId,
                                                                   std::optional<qint64> seconds) {
@@ -21,15 +29,18 @@ void DNMRIMRetainMessageServicer::groupTopic_updateGroupDBMessage(std::optional<
   const double now = platform::NetworkClock::sharedNetworkClock().networkDate();
   const double cutOff = now - survival;
   const QString account = userName();
+  QList<GroupChatPtr> removed;
   if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account)) {
     queue->inTransaction([&](database::Connection& db, bool&) {
       GroupInfo group;
       group.groupId = groupId;
-      group.updateDeleteTime(cutOff, survival, db, account);
+      removed = group.updateDeleteTime(cutOff, survival, db, account);
     });
   } else {
     DLogWarn("%s: no database for the account", "groupTopic_updateGroupDBMessage");
   }
+  // Open chats drop the cleared rows; told only once the transaction is in.
+  for (const GroupChatPtr& chat : removed) MessageHooks::postMessageUpdateNotification(chat, kUpdateTypeRemoved);
   // The service clears the room everywhere up to the same cut-off, as a moment in milliseconds;
   // a change to never keeps the never mark, which the delete-sync queue drops without a request.
   const QVariantList infos{QVariantMap{{key::kChatroomName, *groupId}, {key::kIsGroup, true}}};

@@ -2,14 +2,18 @@
 // time does to the record, the chat, the stored messages and the clear job; the two switches; the
 // wallpaper lookup.
 #include <gtest/gtest.h>
+
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 #include "ChatRoomTestSupport.h"
+#include "ChatTestSupport.h"
 #include "common/TestSupport.h"
+#include "core/database/MessageHooks.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsettings/AnonymousChatroomSettingModel.h"
 #include "core/groupsettings/GroupSettingsNames.h"
@@ -152,6 +156,33 @@ TEST_F(ChatroomSettingModelTest, NewDeleteTimeForAGroupWorksOnItsOwnTables) {
   ASSERT_EQ(jobs.size(), 1);
   EXPECT_EQ(jobs.first().value("chatroomNames").toArray(), (QJsonArray{QStringLiteral("g-%1").arg(kGroupId)}));
   EXPECT_NEAR(jobs.first().value("clientTimeMs").toDouble(), (t - 86400) * 1000.0, 5000.0);
+}
+
+// Open chats of the group drop the rows the new time cleared: each is announced as removed, and
+// only those.
+TEST_F(ChatroomSettingModelTest, NewDeleteTimeForAGroupTellsOpenChatsOfTheClearedRows) {
+  const GroupInfoPtr team = group();
+  ASSERT_TRUE(team);
+  const double t = now();
+  const qint64 old = addGroupMessage(t - 100000);
+  const qint64 older = addGroupMessage(t - 200000);
+  addGroupMessage(t - 10);
+  auto hub = std::make_shared<chattest::FakeHub>();
+  const std::shared_ptr<MessageUpdateHub> before = MessageHooks::messageUpdateHub();
+  MessageHooks::setMessageUpdateHub(hub);
+  model.room = team;
+  bool done = false;
+  model.updateDeleteTime(86400, [&] { done = true; });
+  const bool finished = testsupport::spinUntil([&] { return done; }, 10000);
+  MessageHooks::setMessageUpdateHub(before);
+  ASSERT_TRUE(finished);
+
+  std::lock_guard lock(hub->mutex);
+  QList<qint64> removed;
+  for (const chattest::FakeHub::Post& post : hub->posts)
+    if (post.type == 2 && post.record) removed.append(post.record->chatId().value_or(0));
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(removed, (QList<qint64>{old, older}));
 }
 
 TEST_F(ChatroomSettingModelTest, KeepingForeverClearsNothingAndSendsTheKeepForeverMark) {

@@ -7,7 +7,9 @@
 #include "LogCapture.h"
 #include "RetainedTestSupport.h"
 #include "core/crypto/HashKey.h"
+#include "core/database/MessageHooks.h"
 #include "core/database/ResultSet.h"
+#include "core/groups/GroupChat.h"
 #include "core/rooms/Contact.h"
 #include "platform/NetworkClock.h"
 
@@ -261,6 +263,60 @@ TEST_F(GroupDataTest, DeletedLocallyCreatesNothingAndErrorsComplete) {
   EXPECT_FALSE(stored(501));
   emulator->respond({{"method", "GET"}, {"path", "/brisvane/chatroom/data"}, {"json", QJsonObject{{"status", 4}}}});
   EXPECT_EQ(await([&](auto done) { servicer->getChatRoomInfoAndUpdateByObject(group, done); }), 4);
+}
+
+// What the message hub was told: each row's id with the update type, and how the row stood in
+// the database when it was told.
+struct TellingHub : MessageUpdateHub {
+  struct Told {
+    qint64 chatId;
+    int type;
+    int storedType;
+  };
+  std::mutex mutex;
+  std::vector<Told> told;
+  void postMessageUpdateNotification(const std::shared_ptr<MessageProtocol>& record, int type) override {
+    const GroupChatPtr now = record ? GroupChat::readEvenHide(record->chatId()) : nullptr;
+    std::lock_guard lock(mutex);
+    told.push_back({record ? record->chatId().value_or(0) : 0, type, now ? now->messageType.value_or(-1) : -1});
+  }
+  void postAnnounceUpdateNotification(const std::shared_ptr<Announce>&, int) override {}
+  void postMessageReadUpdate() override {}
+  void pushMessageNeedUpdateInQueue(const std::shared_ptr<MessageProtocol>&) override {}
+};
+
+// Open chats drop what a new survival time cleared: every cleared row is announced as removed,
+// once it is cleared in the database; younger rows and other groups' rows are not announced.
+TEST_F(GroupDataTest, SurvivalTimeChangeTellsOpenChatsOfEveryClearedRow) {
+  storeGroup(610, 0);
+  const double now = platform::NetworkClock::sharedNetworkClock().networkDate();
+  QList<qint64> ids;
+  inDB([&](database::Connection& db) {
+    const struct {
+      int group;
+      double age;
+    } rows[] = {{610, 7200}, {610, 5000}, {610, 600}, {611, 7200}};
+    for (const auto& row : rows) {
+      db.executeUpdate(QStringLiteral("INSERT INTO GroupMessage (group_id, msg_type, msg, show, server_time, time) "
+                                      "VALUES (?, 1, 'text', 1, ?, ?)"),
+                       {row.group, now - row.age, now - row.age});
+      ids.append(db.lastInsertRowId());
+    }
+  });
+  auto hub = std::make_shared<TellingHub>();
+  const std::shared_ptr<MessageUpdateHub> before = MessageHooks::messageUpdateHub();
+  MessageHooks::setMessageUpdateHub(hub);
+  servicer->groupTopic_updateGroupDBMessage(610, 3600);
+  MessageHooks::setMessageUpdateHub(before);
+
+  std::lock_guard lock(hub->mutex);
+  QList<qint64> removed;
+  for (const TellingHub::Told& t : hub->told) {
+    EXPECT_EQ(t.type, 2) << t.chatId;
+    EXPECT_EQ(t.storedType, 401) << "told before the row was cleared: " << t.chatId;
+    removed.append(t.chatId);
+  }
+  EXPECT_EQ(removed, (QList<qint64>{ids[0], ids[1]}));
 }
 
 // A new survival time clears older messages, dates the younger ones, and stores the chat-room

@@ -112,14 +112,23 @@ function recordOf(app, group, name, single = false) {
     }
   }
   if (single) {
-    record.members = [...group.members.values()];
+    record.members = memberEntriesOf(group);
     record.chatroomBots = group.bots;
   }
   return { ...record, ...group.extra };
 }
 
+// The member entries as members read them: in an anonymous group "userName" is the member's
+// anonymous name and "displayName" and "photoKey" its nickname and photo there, never the
+// account's own (entries seeded without an anonymous name keep the account name).
+function memberEntriesOf(group) {
+  const members = [...group.members.values()];
+  if (!group.anonymous) return members;
+  return members.map(({ anonymousName, userName, ...rest }) => ({ ...rest, userName: anonymousName ?? userName }));
+}
+
 function membersEntry(group) {
-  return { roomId: group.id, members: [...group.members.values()], bots: group.bots };
+  return { roomId: group.id, members: memberEntriesOf(group), bots: group.bots };
 }
 
 function numericIds(list) {
@@ -221,11 +230,13 @@ export function register(app) {
     }
     return true;
   });
-  // The group's own values: {id, title?, keyVer?, chatKey?, encryptMode?, bots?, memberMtime?}.
+  // The group's own values: {id, title?, keyVer?, chatKey?, encryptMode?, bots?, memberMtime?,
+  // photoKey?, messageSurvivalLimit?}.
   app.control('groups.update', (args) => {
     const group = s().groups.get(String(args.id));
     if (!group) return false;
-    for (const k of ['title', 'keyVer', 'chatKey', 'encryptMode', 'bots', 'memberMtime']) {
+    for (const k of ['title', 'keyVer', 'chatKey', 'encryptMode', 'bots', 'memberMtime', 'photoKey',
+      'messageSurvivalLimit']) {
       if (args[k] !== undefined) group[k] = args[k];
     }
     return true;
@@ -235,6 +246,24 @@ export function register(app) {
     const member = s().groups.get(String(args.id))?.members.get(lower(args.account));
     if (!member) return false;
     for (const k of ['joinTime', 'anonymousName', 'position', 'displayName']) if (args[k] !== undefined) member[k] = args[k];
+    return true;
+  });
+  // An anonymous room's member as the anonymous-room area (chatroom.mjs) keeps it: added when
+  // missing, with its anonymous name, nickname and photo; `remove` takes it out. Either way the
+  // member list counts as changed: {id, account, anonymousName?, displayName?, photoKey?, remove?}.
+  app.control('groups.anonymousMember', ({ id, account, remove, ...fields }) => {
+    const group = s().groups.get(String(id));
+    if (!group || !group.anonymous) return false;
+    const name = lower(account);
+    if (remove) {
+      group.members.delete(name);
+    } else {
+      if (!group.members.has(name)) group.members.set(name, memberOf(app, name));
+      const member = group.members.get(name);
+      for (const k of ['anonymousName', 'displayName', 'photoKey']) if (fields[k] !== undefined) member[k] = fields[k];
+    }
+    // Always later than before, so that every client sees a newer list.
+    group.memberMtime = Math.max(Date.now(), group.memberMtime + 1);
     return true;
   });
   // The member's next copies of the key do not unwrap, until it says so: {id, account}.
@@ -291,7 +320,7 @@ export function register(app) {
     if (!/^[0-9]+$/.test(req.query.room ?? '')) return app.fail(400, { status: 0, message: 'room missing' });
     const found = groupFor(req, req.query.room, account);
     if (found.refused) return found.refused;
-    const speakers = [...found.group.members.values()].filter((m) => m.banExpiredTime === 0).map((m) => m.userName);
+    const speakers = memberEntriesOf(found.group).filter((m) => m.banExpiredTime === 0).map((m) => m.userName);
     return app.ok({ status: OK, room: found.group.id, speakers });
   });
 

@@ -74,11 +74,21 @@ function receiversOf(app, from, topic) {
   if (m) return String(m[1]).toLowerCase() === from ? [from] : [];
   m = /^(chatroom|anonymous)\/([0-9]+)\/MessageBox$/.exec(topic);
   if (m) {
+    // An anonymous room is a group of the groups area too (chatroom.mjs); each topic reaches
+    // only groups of its own kind.
     const group = app.state.groups?.groups?.get(m[2]);
-    if (!group || !group.members.has(from)) return [];
+    if (!group || group.anonymous !== (m[1] === 'anonymous') || !group.members.has(from)) return [];
     return [...group.members.keys()].filter((name) => name !== from);
   }
   return [];
+}
+
+// The sender a message names: the account, except in an anonymous group, where it is the
+// sender's anonymous name there and the account stays unknown to the other members.
+function senderOf(app, from, topic) {
+  const m = /^anonymous\/([0-9]+)\/MessageBox$/.exec(topic);
+  if (!m) return from;
+  return app.state.groups?.groups?.get(m[1])?.members.get(from)?.anonymousName ?? from;
 }
 
 function publicEntry(entry) {
@@ -112,7 +122,8 @@ export function register(app) {
       const boxes = s().copyToSender && !receivers.includes(account.name) ? [...receivers, account.name] : receivers;
       for (const name of boxes) {
         const entry = deliver(s(), name, {
-          topic: envelope.topic, type: envelope.type, payload: envelope.payload, sender: account.name, global_id,
+          topic: envelope.topic, type: envelope.type, payload: envelope.payload,
+          sender: senderOf(app, account.name, envelope.topic), global_id,
           server_time,
         });
         app.userSocket.delivered(name, entry); // the receiver's open sockets hear of it

@@ -148,9 +148,14 @@ export function register(app) {
   });
 
   // --- QR codes ---
+  // Anonymous rooms made in the anonymous-room area (chatroom.mjs) are that area's: it describes
+  // them, takes their joins and keeps their current token.
+  const bridged = (entry) => entry.kind === 'anonymous-chatroom' && Boolean(app.anonymousRooms?.has(entry.room));
+
   function describe(entry) {
     // A token added with the service's own answer ({token, data}) is answered with it as given.
     if (entry.data !== undefined) return entry.data;
+    if (bridged(entry)) return app.anonymousRooms.describe(entry.room);
     if (entry.kind === 'friend') {
       const owner = app.account(entry.owner);
       return owner ? { type: 'friend', ...profileOf(app, s(), owner) } : { type: 'friend', userName: entry.owner };
@@ -183,6 +188,7 @@ export function register(app) {
       s().friends.push({ account: account.name, friend: entry.owner });
       return app.ok({ status: 1, message: 'ok', data: describe(entry) });
     }
+    if (bridged(entry)) return app.anonymousRooms.join(entry.room, account, { displayName: body.displayName, photo: body.photo });
     const room = s().rooms.get(entry.room);
     if (!room) return app.ok({ status: 5, message: 'no such chatroom' });
     if (room.anonymous) {
@@ -216,6 +222,10 @@ export function register(app) {
       if (anonymous && req.headers['anonymous-chatroom'] !== String(roomId)) {
         return { reply: app.fail(400, { status: 0, message: 'anonymous-chatroom header missing' }) };
       }
+      if (anonymous && app.anonymousRooms?.has(roomId)) {
+        if (!app.anonymousRooms.isMember(roomId, account.name)) return { reply: app.ok({ status: 6, message: 'not a member' }) };
+        return { room: null };
+      }
       const room = s().rooms.get(roomId);
       if (!room || room.anonymous !== anonymous) return { reply: app.ok({ status: 5, message: 'no such chatroom' }) };
       if (!room.members.has(account.name)) return { reply: app.ok({ status: 6, message: 'not a member' }) };
@@ -232,6 +242,7 @@ export function register(app) {
       if (reply) return reply;
       dropTokens(sameRoom(body.room));
       const token = tokenOf(sameRoom(body.room), () => ({ kind, room: body.room }));
+      if (anonymous) app.anonymousRooms?.tokenChanged(body.room, token);
       return app.ok({ status: 1, message: 'ok', data: { token, room: body.room } });
     });
     app.route('GET', path, (req) => {
@@ -250,6 +261,7 @@ export function register(app) {
       const { reply } = roomOf(req, account, roomId);
       if (reply) return reply;
       dropTokens(sameRoom(roomId));
+      if (anonymous) app.anonymousRooms?.tokenChanged(roomId, '');
       return app.ok({ status: 1, message: 'ok' });
     });
   }
