@@ -175,14 +175,17 @@ void AnonymousChatroomSettingModel::updateContactDeleteTime(const std::shared_pt
   const qint64 applied = effectiveSeconds(seconds);
   const double now = platform::NetworkClock::sharedNetworkClock().networkDate();
   const double cutOff = now - static_cast<double>(applied);
+  QList<ChatPtr> removed;
   if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account)) {
     queue->inTransaction([&](database::Connection& db, bool&) {
       if (const ChatRoomPtr chatRoom = ChatRoom::readByAccountName(contact->accountName, roomTypeOf(*contact), db))
-        chatRoom->updateDeleteTime(cutOff, applied, db, account);
+        removed = chatRoom->updateDeleteTime(cutOff, applied, db, account);
     });
   } else {
     DLogWarn("chat-room settings: no database for the account");
   }
+  // Open chats drop the cleared rows, once the transaction is in.
+  for (const ChatPtr& chat : removed) MessageHooks::postMessageUpdateNotification(chat, kUpdateTypeRemoved);
   queueClearJob(contact->accountName.isNull() ? QStringLiteral("") : contact->accountName, false,
                 clearJobTimeMs(now, seconds));
 }

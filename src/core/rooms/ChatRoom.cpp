@@ -531,8 +531,8 @@ void ChatRoom::clearChat() {
   MessageHooks::postMessageUpdateNotification(std::shared_ptr<MessageProtocol>(), kReadStateUpdateType);
 }
 
-void ChatRoom::updateDeleteTime(double deleteTime, qint64 newDeleteTime, Connection& db,
-                                const QString& loginAccountName) {
+QList<ChatPtr> ChatRoom::updateDeleteTime(double deleteTime, qint64 newDeleteTime, Connection& db,
+                                          const QString& loginAccountName) {
   Q_UNUSED(loginAccountName);  // the due-date list is the signed-in account's
   const QVariantList args = {Chat::kTypeHidden, Chat::kTypeRemovedByTimer, bindValue(chatRoomId_), deleteTime,
                              deleteTime};
@@ -573,4 +573,5 @@ void ChatRoom::updateDeleteTime(double deleteTime, qint64 newDeleteTime, Connect
     }
     MessageHooks::autoDelete_AddDuedateMessage(chat);
   }
+  return expired;
 }

@@ -150,9 +150,10 @@ class ChatRoom : public DNMRModelProtocol, public DNMRModelSortProtocol, public 
   // Removes the messages and album photos, keeps the row, and tells the interface.
   void clearChat();
   // Messages up to deleteTime become removed (kind 401, files deleted); later ones get a due
-  // date no later than their time plus newDeleteTime seconds.
-  void updateDeleteTime(double deleteTime, qint64 newDeleteTime, database::Connection& db,
-                        const QString& loginAccountName);
+  // date no later than their time plus newDeleteTime seconds. Answers the rows it cleared, for
+  // the caller to tell open chats once its transaction is in.
+  QList<ChatPtr> updateDeleteTime(double deleteTime, qint64 newDeleteTime, database::Connection& db,
+                                  const QString& loginAccountName);
 
   // --- Dictionary form and bulk operations ---
   QVariantMap toDictionaryWithTemplate(const QVariantMap& tmpl) const override;

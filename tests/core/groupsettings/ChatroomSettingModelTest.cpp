@@ -160,6 +160,34 @@ TEST_F(ChatroomSettingModelTest, NewDeleteTimeForAGroupWorksOnItsOwnTables) {
 
 // Open chats of the group drop the rows the new time cleared: each is announced as removed, and
 // only those.
+TEST_F(ChatroomSettingModelTest, NewDeleteTimeForAChatTellsOpenChatsOfTheClearedRows) {
+  const ContactPtr peer = contact(QStringLiteral("dave"));
+  ASSERT_TRUE(peer);
+  const qint64 roomId = addRoom(*peer->contactId(), 0);
+  const double t = now();
+  roomtest::Msg message;
+  message.room = roomId;
+  message.time = t - 7200;
+  const qint64 old = addMessage(message);
+  message.time = t - 600;
+  addMessage(message);
+  auto hub = std::make_shared<chattest::FakeHub>();
+  const std::shared_ptr<MessageUpdateHub> before = MessageHooks::messageUpdateHub();
+  MessageHooks::setMessageUpdateHub(hub);
+  model.room = peer;
+  bool done = false;
+  model.updateDeleteTime(3600, [&] { done = true; });
+  const bool finished = testsupport::spinUntil([&] { return done; }, 10000);
+  MessageHooks::setMessageUpdateHub(before);
+  ASSERT_TRUE(finished);
+
+  std::lock_guard lock(hub->mutex);
+  QList<qint64> removed;
+  for (const chattest::FakeHub::Post& post : hub->posts)
+    if (post.type == 2 && post.record) removed.append(post.record->chatId().value_or(0));
+  EXPECT_EQ(removed, QList<qint64>{old});
+}
+
 TEST_F(ChatroomSettingModelTest, NewDeleteTimeForAGroupTellsOpenChatsOfTheClearedRows) {
   const GroupInfoPtr team = group();
   ASSERT_TRUE(team);
