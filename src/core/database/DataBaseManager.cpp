@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include "core/database/DatabaseSchema.h"
+#include "core/database/MessageSearchIndexer.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/session/LoginManager.h"
@@ -235,6 +236,15 @@ DataBaseManager::OpenPlan DataBaseManager::prepareOpen(const QString& accountNam
   return {path, passPhrase};
 }
 
+std::shared_ptr<MessageSearchIndexer> DataBaseManager::getSearchIndexer() {
+  return searchIndexerWithAccountName(getLoginAccountName());
+}
+
+std::shared_ptr<MessageSearchIndexer> DataBaseManager::searchIndexerWithAccountName(const QString& accountName) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return searchIndexers_.value(accountName);
+}
+
 std::shared_ptr<DatabaseQueue> DataBaseManager::openDataBaseWithAccountName(const QString& accountName) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (auto queue = dataBaseQueues_.value(accountName)) return queue;
@@ -267,6 +277,9 @@ std::shared_ptr<DatabaseQueue> DataBaseManager::openDataBaseWithAccountName(cons
     return nullptr;
   }
   dataBaseQueues_.insert(accountName, queue);
+  const auto indexer = MessageSearchIndexer::create(queue);
+  searchIndexers_.insert(accountName, indexer);
+  indexer->kick();  // an upgraded file's backlog, and rows other connections wrote
   return queue;
 }
 
@@ -297,6 +310,7 @@ void DataBaseManager::deleteDBByAccountName(const QString& accountName) {
   DLogDebug("%s accountName %@", __func__, accountName);
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (auto queue = dataBaseQueues_.take(accountName)) queue->close();
+  searchIndexers_.remove(accountName);
   if (auto pool = dataBasePools_.take(accountName)) pool->close();
   // A name that is no account name could name the marker or another account's file.
   if (!platform::AppFolders::isAccountName(accountName)) return;
@@ -489,6 +503,7 @@ void DataBaseManager::resetForTesting() {
   for (const auto& queue : std::as_const(dataBaseQueues_)) queue->close();
   for (const auto& pool : std::as_const(dataBasePools_)) pool->close();
   dataBaseQueues_.clear();
+  searchIndexers_.clear();
   dataBasePools_.clear();
   deletedAccounts_.clear();
   chatRoomDataUpdate_ = true;

@@ -1,0 +1,166 @@
+#include "core/database/MessageSearchIndexer.h"
+
+#include <QHash>
+#include <QList>
+#include <algorithm>
+
+#include "core/database/ResultSet.h"
+#include "core/database/records/Chat.h"
+#include "core/database/records/ChatSearch.h"
+#include "core/foundation/Log.h"
+#include "core/groups/GroupChat.h"
+
+using database::Connection;
+using database::ResultSet;
+using searchindex::IndexedTable;
+using searchindex::statementFor;
+
+namespace {
+
+using Rows = QList<std::shared_ptr<MessageProtocol>>;
+
+// The rows as the table's own record class reads them: its display text is what a search checks.
+template <typename Record>
+Rows readAs(ResultSet& rs) {
+  Rows rows;
+  for (const std::shared_ptr<Record>& record : records::readAll<Record>(rs)) rows.append(record);
+  return rows;
+}
+
+Rows readRows(Connection& db, const IndexedTable& table, const char* sql, const QVariantList& values, bool& ok) {
+  ResultSet rs = db.executeQuery(statementFor(sql, table), values);
+  Rows rows =
+      qstrcmp(table.table, searchindex::kGroupMessageTable.table) == 0 ? readAs<GroupChat>(rs) : readAs<Chat>(rs);
+  if (rs.failed()) ok = false;
+  return rows;
+}
+
+bool searchable(const MessageProtocol& record) {
+  const int kind = record.messageType.value_or(-1);
+  return std::find(std::begin(messagetable::kSearchableTypes), std::end(messagetable::kSearchableTypes), kind) !=
+         std::end(messagetable::kSearchableTypes);
+}
+
+// The row's entry made anew; a row that is gone, or of a kind no search reads, keeps none.
+bool writeEntry(Connection& db, const IndexedTable& table, qint64 id, const MessageProtocol* record) {
+  if (!db.executeUpdate(statementFor("DELETE FROM %2 WHERE docid = ?", table), {id})) return false;
+  if (!record || !searchable(*record)) return true;
+  const QString entry = messagetable::searchEntry(*record);
+  if (entry.isEmpty()) return true;
+  return db.executeUpdate(statementFor("INSERT INTO %2 (docid, grams) VALUES (?, ?)", table), {id, entry});
+}
+
+// Pending ids, oldest first. Whether there were any.
+bool indexPending(Connection& db, const IndexedTable& table, int rows, bool& ok) {
+  QList<qint64> ids;
+  {
+    ResultSet rs = db.executeQuery(statementFor("SELECT id FROM %3 ORDER BY id LIMIT ?", table), {rows});
+    while (rs.next()) ids.append(rs.longLongIntForColumn(0));
+    if (rs.failed()) ok = false;
+  }
+  if (ids.isEmpty() || !ok) return false;
+  QHash<qint64, std::shared_ptr<MessageProtocol>> byId;
+  for (const auto& record :
+       readRows(db, table, "SELECT * FROM %1 WHERE id IN (SELECT id FROM %3 ORDER BY id LIMIT ?)", {rows}, ok))
+    if (record->chatId()) byId.insert(*record->chatId(), record);
+  for (qint64 id : ids) {
+    ok = ok && writeEntry(db, table, id, byId.value(id).get());
+    ok = ok && db.executeUpdate(statementFor("DELETE FROM %3 WHERE id = ?", table), {id});
+  }
+  return true;
+}
+
+// The next rows of the backlog, newest first. Whether any is left after them.
+bool indexBacklog(Connection& db, const IndexedTable& table, int rows, bool& ok) {
+  qint64 below = 0;
+  {
+    ResultSet rs = db.executeQuery(statementFor("SELECT below FROM %4", table));
+    if (rs.next()) below = rs.longLongIntForColumn(0);
+    if (rs.failed()) ok = false;
+  }
+  if (below <= 0 || !ok) return false;
+  // "+msg_type": the walk goes down the ids, never through the kind index.
+  const Rows batch = readRows(
+      db, table, "SELECT * FROM %1 WHERE id <= ? AND +msg_type IN (%5) ORDER BY id DESC LIMIT ?", {below, rows}, ok);
+  qint64 lowest = below + 1;
+  for (const auto& record : batch) {
+    const qint64 id = record->chatId().value_or(0);
+    lowest = std::min(lowest, id);
+    ok = ok && writeEntry(db, table, id, record.get());
+  }
+  const qint64 next = batch.size() < rows ? 0 : lowest - 1;
+  ok = ok && db.executeUpdate(statementFor("UPDATE %4 SET below = ?", table), {next});
+  return next > 0;
+}
+
+}  // namespace
+
+std::shared_ptr<MessageSearchIndexer> MessageSearchIndexer::create(
+    const std::shared_ptr<database::DatabaseQueue>& queue) {
+  std::shared_ptr<MessageSearchIndexer> indexer(new MessageSearchIndexer(queue));
+  std::weak_ptr<MessageSearchIndexer> weak = indexer;
+  if (queue)
+    queue->setChangeObserver([weak] {
+      if (const auto self = weak.lock()) self->kick();
+    });
+  return indexer;
+}
+
+MessageSearchIndexer::MessageSearchIndexer(const std::shared_ptr<database::DatabaseQueue>& queue)
+    : queue_(queue), worker_(platform::DispatchQueue::create(QStringLiteral("DNMR.Database.SearchIndex"))) {}
+
+bool MessageSearchIndexer::indexBatch(Connection& db, const IndexedTable& table, int rows, bool& failed) {
+  failed = false;
+  if (searchindex::stateOf(db, table) == searchindex::State::Missing) return false;
+  if (!db.beginTransaction()) {
+    failed = true;
+    return false;
+  }
+  bool ok = true;
+  const bool more = indexPending(db, table, rows, ok) || indexBacklog(db, table, rows, ok);
+  if (ok && db.commit()) return more;
+  DLogError("DB search index of %s: batch failed: %@", table.table, db.lastErrorMessage());
+  db.rollback();
+  failed = true;
+  return false;
+}
+
+void MessageSearchIndexer::kick() {
+  if (scheduled_.exchange(true)) return;
+  std::weak_ptr<MessageSearchIndexer> weak = weak_from_this();
+  worker_->after(kKickDelay, [weak] {
+    if (const auto self = weak.lock()) self->runScheduled();
+  });
+}
+
+bool MessageSearchIndexer::runOnce(bool& ran, bool& failed) {
+  const std::shared_ptr<database::DatabaseQueue> queue = queue_.lock();
+  ran = false;
+  if (!queue) return false;
+  bool more = false;
+  ran = queue->inDatabase([&](Connection& db) {
+    for (const IndexedTable& table : searchindex::indexedTables()) {
+      bool tableFailed = false;
+      more = indexBatch(db, table, kBatchRows, tableFailed) || more;
+      failed = failed || tableFailed;
+    }
+  });
+  return ran && more && !failed;
+}
+
+void MessageSearchIndexer::runScheduled() {
+  // Kicks from now on schedule the next run.
+  scheduled_ = false;
+  bool ran = false;
+  bool failed = false;
+  while (runOnce(ran, failed)) {
+  }
+}
+
+bool MessageSearchIndexer::drain() {
+  bool ran = false;
+  bool failed = false;
+  while (runOnce(ran, failed)) {
+  }
+  return ran && !failed;
+}
