@@ -19,6 +19,30 @@ namespace {
 
 using Rows = QList<std::shared_ptr<MessageProtocol>>;
 
+// The indexer's statements of one set, made once.
+struct Statements {
+  QString deleteEntry, insertEntry, pendingIds, pendingRows, deletePending, below, backlogRows, setBelow;
+};
+
+const Statements& statementsOf(const IndexedTable& table) {
+  auto make = [](const IndexedTable& t) {
+    return Statements{
+        statementFor("DELETE FROM %2 WHERE docid = ?", t),
+        statementFor("INSERT INTO %2 (docid, grams) VALUES (?, ?)", t),
+        statementFor("SELECT id FROM %3 ORDER BY id LIMIT ?", t),
+        statementFor("SELECT * FROM %1 WHERE id IN (SELECT id FROM %3 ORDER BY id LIMIT ?)", t),
+        statementFor("DELETE FROM %3 WHERE id = ?", t),
+        statementFor("SELECT below FROM %4", t),
+        // "+msg_type": the walk goes down the ids, never through the kind index.
+        statementFor("SELECT * FROM %1 WHERE id <= ? AND +msg_type IN (%5) ORDER BY id DESC LIMIT ?", t),
+        statementFor("UPDATE %4 SET below = ?", t),
+    };
+  };
+  static const Statements message = make(searchindex::kMessageTable);
+  static const Statements group = make(searchindex::kGroupMessageTable);
+  return qstrcmp(table.table, searchindex::kGroupMessageTable.table) == 0 ? group : message;
+}
+
 // The rows as the table's own record class reads them: its display text is what a search checks.
 template <typename Record>
 Rows readAs(ResultSet& rs) {
@@ -27,8 +51,8 @@ Rows readAs(ResultSet& rs) {
   return rows;
 }
 
-Rows readRows(Connection& db, const IndexedTable& table, const char* sql, const QVariantList& values, bool& ok) {
-  ResultSet rs = db.executeQuery(statementFor(sql, table), values);
+Rows readRows(Connection& db, const IndexedTable& table, const QString& sql, const QVariantList& values, bool& ok) {
+  ResultSet rs = db.executeQuery(sql, values);
   Rows rows =
       qstrcmp(table.table, searchindex::kGroupMessageTable.table) == 0 ? readAs<GroupChat>(rs) : readAs<Chat>(rs);
   if (rs.failed()) ok = false;
@@ -43,45 +67,45 @@ bool searchable(const MessageProtocol& record) {
 
 // The row's entry made anew; a row that is gone, or of a kind no search reads, keeps none.
 bool writeEntry(Connection& db, const IndexedTable& table, qint64 id, const MessageProtocol* record) {
-  if (!db.executeUpdate(statementFor("DELETE FROM %2 WHERE docid = ?", table), {id})) return false;
+  const Statements& sql = statementsOf(table);
+  if (!db.executeUpdate(sql.deleteEntry, {id})) return false;
   if (!record || !searchable(*record)) return true;
   const QString entry = messagetable::searchEntry(*record);
   if (entry.isEmpty()) return true;
-  return db.executeUpdate(statementFor("INSERT INTO %2 (docid, grams) VALUES (?, ?)", table), {id, entry});
+  return db.executeUpdate(sql.insertEntry, {id, entry});
 }
 
 // Pending ids, oldest first. Whether there were any.
 bool indexPending(Connection& db, const IndexedTable& table, int rows, bool& ok) {
+  const Statements& sql = statementsOf(table);
   QList<qint64> ids;
   {
-    ResultSet rs = db.executeQuery(statementFor("SELECT id FROM %3 ORDER BY id LIMIT ?", table), {rows});
+    ResultSet rs = db.executeQuery(sql.pendingIds, {rows});
     while (rs.next()) ids.append(rs.longLongIntForColumn(0));
     if (rs.failed()) ok = false;
   }
   if (ids.isEmpty() || !ok) return false;
   QHash<qint64, std::shared_ptr<MessageProtocol>> byId;
-  for (const auto& record :
-       readRows(db, table, "SELECT * FROM %1 WHERE id IN (SELECT id FROM %3 ORDER BY id LIMIT ?)", {rows}, ok))
+  for (const auto& record : readRows(db, table, sql.pendingRows, {rows}, ok))
     if (record->chatId()) byId.insert(*record->chatId(), record);
   for (qint64 id : ids) {
     ok = ok && writeEntry(db, table, id, byId.value(id).get());
-    ok = ok && db.executeUpdate(statementFor("DELETE FROM %3 WHERE id = ?", table), {id});
+    ok = ok && db.executeUpdate(sql.deletePending, {id});
   }
   return true;
 }
 
 // The next rows of the backlog, newest first. Whether any is left after them.
 bool indexBacklog(Connection& db, const IndexedTable& table, int rows, bool& ok) {
+  const Statements& sql = statementsOf(table);
   qint64 below = 0;
   {
-    ResultSet rs = db.executeQuery(statementFor("SELECT below FROM %4", table));
+    ResultSet rs = db.executeQuery(sql.below);
     if (rs.next()) below = rs.longLongIntForColumn(0);
     if (rs.failed()) ok = false;
   }
   if (below <= 0 || !ok) return false;
-  // "+msg_type": the walk goes down the ids, never through the kind index.
-  const Rows batch = readRows(
-      db, table, "SELECT * FROM %1 WHERE id <= ? AND +msg_type IN (%5) ORDER BY id DESC LIMIT ?", {below, rows}, ok);
+  const Rows batch = readRows(db, table, sql.backlogRows, {below, rows}, ok);
   qint64 lowest = below + 1;
   for (const auto& record : batch) {
     const qint64 id = record->chatId().value_or(0);
@@ -89,7 +113,7 @@ bool indexBacklog(Connection& db, const IndexedTable& table, int rows, bool& ok)
     ok = ok && writeEntry(db, table, id, record.get());
   }
   const qint64 next = batch.size() < rows ? 0 : lowest - 1;
-  ok = ok && db.executeUpdate(statementFor("UPDATE %4 SET below = ?", table), {next});
+  ok = ok && db.executeUpdate(sql.setBelow, {next});
   return next > 0;
 }
 

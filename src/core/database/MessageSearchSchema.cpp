@@ -36,6 +36,9 @@ QString deleteTrigger(const IndexedTable& t) {
 // send status of -2 shows the decoding-failure text). Other columns change without a new entry.
 const char* const kCreateStatements[] = {
     "CREATE VIRTUAL TABLE %2 USING fts4(grams, tokenize=simple)",
+    // Segments merged a little after each write instead of all at once now and then: a big merge
+    // would hold the write queue for a long time.
+    "INSERT INTO %2 (%2) VALUES ('automerge=8')",
     "CREATE TABLE %3 (id INTEGER PRIMARY KEY NOT NULL)",
     "CREATE TABLE %4 (below INTEGER NOT NULL)",
     "INSERT INTO %4 (below) SELECT IFNULL(MAX(id), 0) FROM %1",
@@ -117,12 +120,14 @@ State stateOf(Connection& db, const IndexedTable& table) {
 
 QString narrowed(const char* scanSql, const IndexedTable& table) {
   QString sql = QString::fromLatin1(scanSql);
-  static const QString order = QStringLiteral(" ORDER BY ");
-  const qsizetype at = sql.lastIndexOf(order);
+  static const QString where = QStringLiteral(" WHERE ");
+  const qsizetype at = sql.indexOf(where);
   if (at < 0) return sql;
-  sql.insert(at,
-             statementFor(" AND id IN (SELECT docid FROM %2 WHERE %2 MATCH ? UNION ALL SELECT docid FROM %2 WHERE %2 "
-                          "MATCH ? UNION ALL SELECT id FROM %3)",
+  // First, so that the candidate test runs on each index entry before its row is read; the rows
+  // then come in the scan's own order, ties included.
+  sql.insert(at + where.size(),
+             statementFor("id IN (SELECT docid FROM %2 WHERE %2 MATCH ? UNION ALL SELECT docid FROM %2 WHERE %2 "
+                          "MATCH ? UNION ALL SELECT id FROM %3) AND ",
                           table));
   return sql;
 }

@@ -45,9 +45,9 @@ enum class State {
 };
 State stateOf(database::Connection& db, const IndexedTable& table);
 
-// The search statement narrowed to the index's candidates: the scan statement (which must have
-// an " ORDER BY ") with one more condition before its order, binding two values after its own:
-// the match expression and the localized entry.
+// The search statement narrowed to the index's candidates: the scan statement with one more
+// condition first in its WHERE, which binds two values before the statement's own: the match
+// expression and the localized entry.
 QString narrowed(const char* scanSql, const IndexedTable& table);
 
 }  // namespace searchindex

@@ -95,8 +95,8 @@ QList<std::shared_ptr<Record>> searchTextBound(const searchindex::IndexedTable& 
         db.beginTransaction();
         QList<std::shared_ptr<Record>> rows;
         if (match && searchindex::stateOf(db, index) == searchindex::State::Ready) {
-          QVariantList narrowedValues = values;
-          narrowedValues << *match << searchindex::localizedEntry();
+          QVariantList narrowedValues{*match, searchindex::localizedEntry()};
+          narrowedValues.append(values);
           rows = queryAll<Record>(db, searchindex::narrowed(sql, index), narrowedValues);
         } else {
           rows = queryAll<Record>(db, sql, values);
