@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <algorithm>
 
 #include "core/database/ResultSet.h"
@@ -21,7 +22,8 @@ using Rows = QList<std::shared_ptr<MessageProtocol>>;
 
 // The indexer's statements of one set, made once.
 struct Statements {
-  QString deleteEntry, insertEntry, pendingIds, pendingRows, deletePending, below, backlogRows, setBelow;
+  QString deleteEntry, insertEntry, pendingIds, pendingRows, pendingEntries, deletePending, below, backlogRows,
+      backlogEntries, setBelow;
 };
 
 const Statements& statementsOf(const IndexedTable& table) {
@@ -31,10 +33,14 @@ const Statements& statementsOf(const IndexedTable& table) {
         statementFor("INSERT INTO %2 (docid, grams) VALUES (?, ?)", t),
         statementFor("SELECT id FROM %3 ORDER BY id LIMIT ?", t),
         statementFor("SELECT * FROM %1 WHERE id IN (SELECT id FROM %3 ORDER BY id LIMIT ?)", t),
-        statementFor("DELETE FROM %3 WHERE id = ?", t),
+        // Which rows have an entry, read from the full-text table's own content table: most have
+        // none, and a plain look-up costs far less than a full-text delete that finds nothing.
+        statementFor("SELECT docid FROM %2_content WHERE docid IN (SELECT id FROM %3 ORDER BY id LIMIT ?)", t),
+        statementFor("DELETE FROM %3 WHERE id IN (SELECT id FROM %3 ORDER BY id LIMIT ?)", t),
         statementFor("SELECT below FROM %4", t),
         // "+msg_type": the walk goes down the ids, never through the kind index.
         statementFor("SELECT * FROM %1 WHERE id <= ? AND +msg_type IN (%5) ORDER BY id DESC LIMIT ?", t),
+        statementFor("SELECT docid FROM %2_content WHERE docid BETWEEN ? AND ?", t),
         statementFor("UPDATE %4 SET below = ?", t),
     };
   };
@@ -65,10 +71,18 @@ bool searchable(const MessageProtocol& record) {
          std::end(messagetable::kSearchableTypes);
 }
 
+QSet<qint64> idsOf(Connection& db, const QString& sql, const QVariantList& values, bool& ok) {
+  QSet<qint64> ids;
+  ResultSet rs = db.executeQuery(sql, values);
+  while (rs.next()) ids.insert(rs.longLongIntForColumn(0));
+  if (rs.failed()) ok = false;
+  return ids;
+}
+
 // The row's entry made anew; a row that is gone, or of a kind no search reads, keeps none.
-bool writeEntry(Connection& db, const IndexedTable& table, qint64 id, const MessageProtocol* record) {
+bool writeEntry(Connection& db, const IndexedTable& table, qint64 id, const MessageProtocol* record, bool hadEntry) {
   const Statements& sql = statementsOf(table);
-  if (!db.executeUpdate(sql.deleteEntry, {id})) return false;
+  if (hadEntry && !db.executeUpdate(sql.deleteEntry, {id})) return false;
   if (!record || !searchable(*record)) return true;
   const QString entry = messagetable::searchEntry(*record);
   if (entry.isEmpty()) return true;
@@ -88,10 +102,9 @@ bool indexPending(Connection& db, const IndexedTable& table, int rows, bool& ok)
   QHash<qint64, std::shared_ptr<MessageProtocol>> byId;
   for (const auto& record : readRows(db, table, sql.pendingRows, {rows}, ok))
     if (record->chatId()) byId.insert(*record->chatId(), record);
-  for (qint64 id : ids) {
-    ok = ok && writeEntry(db, table, id, byId.value(id).get());
-    ok = ok && db.executeUpdate(sql.deletePending, {id});
-  }
+  const QSet<qint64> entries = idsOf(db, sql.pendingEntries, {rows}, ok);
+  for (qint64 id : ids) ok = ok && writeEntry(db, table, id, byId.value(id).get(), entries.contains(id));
+  ok = ok && db.executeUpdate(sql.deletePending, {rows});
   return true;
 }
 
@@ -107,10 +120,12 @@ bool indexBacklog(Connection& db, const IndexedTable& table, int rows, bool& ok)
   if (below <= 0 || !ok) return false;
   const Rows batch = readRows(db, table, sql.backlogRows, {below, rows}, ok);
   qint64 lowest = below + 1;
+  for (const auto& record : batch) lowest = std::min(lowest, record->chatId().value_or(0));
+  // Rows written while the backlog waited were indexed through the pending list already.
+  const QSet<qint64> entries = idsOf(db, sql.backlogEntries, {lowest, below}, ok);
   for (const auto& record : batch) {
     const qint64 id = record->chatId().value_or(0);
-    lowest = std::min(lowest, id);
-    ok = ok && writeEntry(db, table, id, record.get());
+    ok = ok && writeEntry(db, table, id, record.get(), entries.contains(id));
   }
   const qint64 next = batch.size() < rows ? 0 : lowest - 1;
   ok = ok && db.executeUpdate(sql.setBelow, {next});

@@ -255,6 +255,10 @@ TEST_F(MessageSearchIndexTest, UpgradedOrDamagedIndexIsBuiltAgainAndFindsTheSame
     EXPECT_EQ(state(kMessageTable), searchindex::State::Backfilling);
     EXPECT_EQ(searchtest::number(*db, "SELECT below FROM %4", kMessageTable), newest);
     EXPECT_EQ(searchtest::number(*db, "SELECT count(*) FROM %2", kMessageTable), 0);
+    // Changed while the backlog waits: indexed through the pending list first, then reached by
+    // the backlog, whose entry replaces that one.
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("UPDATE Message SET msg = ? WHERE id = ?"),
+                                  {text(QStringLiteral("harbour, changed %1").arg(c.what)), expected.first()}));
 
     ASSERT_TRUE(DataBaseManager::instance().getDBQueue());
     searchtest::drain();
