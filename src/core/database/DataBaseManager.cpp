@@ -8,6 +8,7 @@
 
 #include "core/database/DatabaseSchema.h"
 #include "core/database/MessageSearchIndexer.h"
+#include "core/database/MessageSearchSchema.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/session/LoginManager.h"
@@ -338,6 +339,8 @@ bool DataBaseManager::deleteDB() {
   if (auto queue = getDBQueue()) {
     queue->inDatabase([&result](Connection& db) {
       const QString e = QStringLiteral("");
+      // The search index goes first and comes back empty (or with what a failed wipe left).
+      searchindex::dropSchema(db);
       // Every statement runs; any one failing fails the wipe.
       bool ok = db.executeUpdate(
           QStringLiteral(
@@ -366,6 +369,7 @@ bool DataBaseManager::deleteDB() {
       ok = db.executeUpdate(QStringLiteral("DELETE FROM ContactKey")) && ok;
       ok = db.executeUpdate(QStringLiteral("DELETE FROM ProcessedSequenceId")) && ok;
       ok = db.executeUpdate(QStringLiteral("DELETE FROM LinkPreview")) && ok;
+      searchindex::ensureSchema(db);
       result = ok;
     });
   }
@@ -383,6 +387,7 @@ bool DataBaseManager::deleteChatHistory() {
   if (auto queue = getDBQueue()) {
     queue->inDatabase([&result](Connection& db) {
       const QString e = QStringLiteral("");
+      searchindex::dropSchema(db);
       // Every statement runs; any one failing fails the wipe.
       bool ok = db.executeUpdate(QStringLiteral("UPDATE Message SET owner =?, msg = ?"), {e, e});
       ok = db.executeUpdate(QStringLiteral("DELETE FROM Message")) && ok;
@@ -391,6 +396,7 @@ bool DataBaseManager::deleteChatHistory() {
       ok = db.executeUpdate(QStringLiteral("DELETE FROM Announce")) && ok;
       ok = db.executeUpdate(QStringLiteral("DELETE FROM GroupMessage")) && ok;
       ok = db.executeUpdate(QStringLiteral("DELETE FROM LinkPreview")) && ok;
+      searchindex::ensureSchema(db);
       result = ok;
     });
   }

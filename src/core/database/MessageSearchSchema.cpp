@@ -112,6 +112,14 @@ bool ensureSchema(Connection& db) {
   return true;
 }
 
+bool dropSchema(Connection& db) {
+  bool ok = true;
+  for (const IndexedTable& t : indexedTables()) {
+    for (const char* sql : kDropStatements) ok = db.executeUpdate(statementFor(sql, t)) && ok;
+  }
+  return ok;
+}
+
 State stateOf(Connection& db, const IndexedTable& table) {
   ResultSet rs = db.executeQuery(statementFor("SELECT below FROM %4", table));
   if (!rs.next()) return State::Missing;

@@ -38,6 +38,11 @@ QString statementFor(const char* sql, const IndexedTable& table);
 // every row it holds. A complete set is left alone. False when a statement failed.
 bool ensureSchema(database::Connection& db);
 
+// Drops every set (tables and triggers). A wipe of the message tables runs between this and
+// ensureSchema: its statements then skip the per-row work of the triggers, and no fragment of a
+// wiped text stays behind in the index's pages.
+bool dropSchema(database::Connection& db);
+
 enum class State {
   Missing,      // no usable index: search scans
   Backfilling,  // the backlog is not done: search scans

@@ -430,4 +430,28 @@ TEST_F(MessageSearchIndexTest, InterfaceTextRowsAreFoundInTheLanguageOfTheSearch
   EXPECT_TRUE(Chat::searchTextMessage(QStringLiteral("secret")).isEmpty());
 }
 
+// A wipe leaves no fragment of the wiped texts in the index and an index that works right away.
+TEST_F(MessageSearchIndexTest, WipedHistoryLeavesAnEmptyWorkingIndex) {
+  for (bool everything : {false, true}) {
+    SCOPED_TRACE(everything ? "deleteDB" : "deleteChatHistory");
+    add(0, text("private harbour words"));
+    addToGroup(0, text("private group words"));
+    searchtest::drain();
+    ASSERT_TRUE(everything ? DataBaseManager::instance().deleteDB() : DataBaseManager::instance().deleteChatHistory());
+    auto db = bare();
+    ASSERT_TRUE(db);
+    for (const searchindex::IndexedTable& table : {kMessageTable, kGroupMessageTable}) {
+      EXPECT_EQ(searchtest::number(*db, "SELECT count(*) FROM %2_segments", table), 0);
+      EXPECT_EQ(searchtest::number(*db, "SELECT count(*) FROM %2_content", table), 0);
+      EXPECT_EQ(searchtest::number(*db, "SELECT count(*) FROM %3", table), 0);
+      EXPECT_EQ(state(table), searchindex::State::Ready);
+    }
+    EXPECT_TRUE(Chat::searchTextMessage(QStringLiteral("private")).isEmpty());
+    const ChatPtr later = add(0, text("later private words"));
+    searchtest::drain();
+    EXPECT_EQ(ids(Chat::searchTextMessage(QStringLiteral("private"))), (QList<qint64>{id(later)}));
+    EXPECT_EQ(searchtest::number(*db, "SELECT count(*) FROM %2", kMessageTable), 1);
+  }
+}
+
 }  // namespace
