@@ -1,8 +1,11 @@
 // Message search, global and in one chat: the program's search (globalsearch::searchChatHistory,
-// and the in-chat search model on one big room) against a bare SQLCipher query of the same kind on
-// the same keyed file, the two sides in alternating order. Prints each side's median and the
-// ratio. The short form (default) runs small tables; "--full" (or DNMR_BENCH_FULL=1) runs
-// 1,000,000 messages with one chat of 100,000.
+// and the in-chat search model on one big room) against two bare SQLCipher queries on the same
+// keyed file: the scan with the same LIKE patterns, and the same statement narrowed by a bare
+// MATCH on the program's full-text index; the three sides in turning order. The messages are
+// written by a bare connection (so the index's triggers list them as pending), then the program's
+// indexer runs until done: its time and the index's size are printed. Prints each side's median
+// and the ratios. The short form (default) runs small tables; "--full" (or DNMR_BENCH_FULL=1)
+// runs 1,000,000 messages with one chat of 100,000.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -16,6 +19,8 @@
 #include "../common/BareSql.h"
 #include "../common/BenchSupport.h"
 #include "core/database/DataBaseManager.h"
+#include "core/database/MessageSearchGrams.h"
+#include "core/database/MessageSearchIndexer.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/search/ChatRoomSearchViewModel.h"
@@ -48,11 +53,32 @@ const char* kRoomSql =
     "OR msg_type = 902) AND show = 1 AND (UPPER(msg) LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, "
     "time DESC";
 
-// Rows of a bare query, every column touched.
-qint64 bareRows(sqlite3* db, const char* sql, qint64 room) {
+// The same statements narrowed by the index alone (no pending rows, no record building).
+const char* kGlobalIndexedSql =
+    "SELECT * FROM Message WHERE id IN (SELECT docid FROM MessageSearchIndex WHERE MessageSearchIndex MATCH ?) AND "
+    "(msg_type = 0 OR msg_type = 2 OR msg_type = 8 OR msg_type = 702 OR msg_type = 902) AND show = 1 AND (UPPER(msg) "
+    "LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, time DESC";
+const char* kGroupIndexedSql =
+    "SELECT * FROM GroupMessage WHERE id IN (SELECT docid FROM GroupMessageSearchIndex WHERE GroupMessageSearchIndex "
+    "MATCH ?) AND (msg_type = 0 OR msg_type = 2 OR msg_type = 8 OR msg_type = 702 OR msg_type = 902) AND show = 1 AND "
+    "(UPPER(msg) LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, time DESC";
+const char* kRoomIndexedSql =
+    "SELECT * FROM Message WHERE id IN (SELECT docid FROM MessageSearchIndex WHERE MessageSearchIndex MATCH ?) AND "
+    "chat_room_id = ? AND (msg_type = 0 OR msg_type = 2 OR msg_type = 8 OR msg_type = 702 OR msg_type = 902) AND show "
+    "= 1 AND (UPPER(msg) LIKE ? OR msg LIKE ?) ORDER BY IFNULL(server_time, time) DESC, time DESC";
+
+// Bytes of the file's pages in use.
+qint64 usedBytes(sqlite3* db) {
+  return (bench::sqlScalar(db, "PRAGMA page_count") - bench::sqlScalar(db, "PRAGMA freelist_count")) *
+         bench::sqlScalar(db, "PRAGMA page_size");
+}
+
+// Rows of a bare query, every column touched; `match` (when not empty) bound first.
+qint64 bareRows(sqlite3* db, const char* sql, qint64 room, const QString& match = QString()) {
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) return -1;
   int index = 1;
+  if (!match.isEmpty()) bench::sqlBindText(s, index++, match);
   if (room > 0) sqlite3_bind_int64(s, index++, room);
   bench::sqlBindText(s, index++, QStringLiteral("%") + kWord.toUpper() + QStringLiteral("%"));
   bench::sqlBindText(s, index, QStringLiteral("%") + kWord + QStringLiteral("%"));
@@ -173,8 +199,44 @@ int main(int argc, char** argv) {
   const ChatRoomPtr room = ChatRoom::readByID(bigRoom);
   if (!room) return 1;
 
+  // The index: every message the bare writer added waits in the pending list. The indexer's
+  // batches, one block of the write queue each, as its own runs go; each batch is timed, since
+  // other writes wait for it.
+  const std::shared_ptr<database::DatabaseQueue> queue = manager.getDBQueueWithAccountName(kAccount);
+  const qint64 usedBefore = usedBytes(bare);
+  bool indexed = true;
+  std::vector<double> batches;
+  const double indexing = seconds([&] {
+    for (bool more = true; more && indexed;) {
+      more = false;
+      // Timed inside the block: the program's own indexer, started by the open, takes turns too.
+      indexed = queue->inDatabase([&](database::Connection& db) {
+        batches.push_back(seconds([&] {
+          for (const auto& table : searchindex::indexedTables()) {
+            bool failed = false;
+            more = MessageSearchIndexer::indexBatch(db, table, MessageSearchIndexer::kBatchRows, failed) || more;
+            indexed = indexed && !failed;
+          }
+        }));
+      }) && indexed;
+    }
+  });
+  bench::sqlExec(bare, "PRAGMA wal_checkpoint(TRUNCATE)", error);
+  const qint64 usedAfter = usedBytes(bare);
+  const qint64 entries = bench::sqlScalar(bare, "SELECT count(*) FROM MessageSearchIndex");
+  if (!indexed || entries <= 0) {
+    std::fprintf(stderr, "the indexer did not finish\n");
+    return 1;
+  }
+  std::printf("Indexed %lld messages in %.1f s (%.0f a second); the file grew by %.1f MiB, %.0f bytes a message\n",
+              static_cast<long long>(entries), indexing, entries / indexing, (usedAfter - usedBefore) / 1048576.0,
+              static_cast<double>(usedAfter - usedBefore) / entries);
+  std::printf("Batches of %d rows: %zu, median %.1f ms, longest %.1f ms\n", MessageSearchIndexer::kBatchRows,
+              batches.size(), median(batches) * 1e3, *std::max_element(batches.begin(), batches.end()) * 1e3);
+  const QString match = searchindex::matchExpressionFor(kWord).value_or(QString());
+
   bool wrong = false;
-  std::vector<double> programGlobal, bareGlobal, programChat, bareChat;
+  std::vector<double> programGlobal, bareGlobal, indexedGlobal, programChat, bareChat, indexedChat;
   for (int rep = 0; rep < sizes.repetitions; ++rep) {
     auto runProgramGlobal = [&] {
       qint64 found = 0;
@@ -189,6 +251,12 @@ int main(int argc, char** argv) {
       bareGlobal.push_back(seconds([&] { found = bareRows(bare, kGlobalSql, 0) + bareRows(bare, kGroupSql, 0); }));
       wrong = wrong || found != expectedGlobal;
     };
+    auto runIndexedGlobal = [&] {
+      qint64 found = 0;
+      indexedGlobal.push_back(seconds(
+          [&] { found = bareRows(bare, kGlobalIndexedSql, 0, match) + bareRows(bare, kGroupIndexedSql, 0, match); }));
+      wrong = wrong || found != expectedGlobal;
+    };
     auto runProgramChat = [&] {
       ChatRoomSearchViewModel model;
       model.chatRoom = room;
@@ -200,25 +268,28 @@ int main(int argc, char** argv) {
       bareChat.push_back(seconds([&] { found = bareRows(bare, kRoomSql, bigRoom); }));
       wrong = wrong || found != expectedBig;
     };
-    // The first side changes at every repetition.
-    if (rep % 2 == 0) {
-      runProgramGlobal();
-      runBareGlobal();
-      runProgramChat();
-      runBareChat();
-    } else {
-      runBareGlobal();
-      runProgramGlobal();
-      runBareChat();
-      runProgramChat();
-    }
+    auto runIndexedChat = [&] {
+      qint64 found = 0;
+      indexedChat.push_back(seconds([&] { found = bareRows(bare, kRoomIndexedSql, bigRoom, match); }));
+      wrong = wrong || found != expectedBig;
+    };
+    // The first side turns at every repetition.
+    const std::vector<std::function<void()>> global = {runProgramGlobal, runBareGlobal, runIndexedGlobal};
+    const std::vector<std::function<void()>> chat = {runProgramChat, runBareChat, runIndexedChat};
+    for (size_t i = 0; i < global.size(); ++i) global[(rep + i) % global.size()]();
+    for (size_t i = 0; i < chat.size(); ++i) chat[(rep + i) % chat.size()]();
   }
   sqlite3_close(bare);
-  const double pg = median(programGlobal), bg = median(bareGlobal), pc = median(programChat), bc = median(bareChat);
-  std::printf("%-34s %12s %12s %8s\n", "step", "program ms", "bare ms", "ratio");
-  std::printf("%-34s %12.1f %12.1f %8.2f\n", "global search (all messages)", pg * 1e3, bg * 1e3, bg > 0 ? pg / bg : 0);
-  std::printf("%-34s %12.1f %12.1f %8.2f\n", "in-chat search (the big room)", pc * 1e3, bc * 1e3, bc > 0 ? pc / bc : 0);
-  if (wrong) std::printf("The two sides found different rows.\n");
+  const double pg = median(programGlobal), bg = median(bareGlobal), ig = median(indexedGlobal);
+  const double pc = median(programChat), bc = median(bareChat), ic = median(indexedChat);
+  std::printf("%-32s %11s %11s %11s %9s %9s\n", "step", "program ms", "LIKE ms", "MATCH ms", "/LIKE", "/MATCH");
+  auto line = [](const char* step, double p, double b, double i) {
+    std::printf("%-32s %11.1f %11.1f %11.1f %9.2f %9.2f\n", step, p * 1e3, b * 1e3, i * 1e3, b > 0 ? p / b : 0,
+                i > 0 ? p / i : 0);
+  };
+  line("global search (all messages)", pg, bg, ig);
+  line("in-chat search (the big room)", pc, bc, ic);
+  if (wrong) std::printf("The sides found different rows.\n");
   std::fflush(stdout);
   // The account closes before the program's static state goes.
   manager.resetForTesting();

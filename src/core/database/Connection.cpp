@@ -185,6 +185,10 @@ int Connection::changes() const {
   return db_ ? sqlite3_changes(db_) : 0;
 }
 
+int Connection::totalChanges() const {
+  return db_ ? sqlite3_total_changes(db_) : 0;
+}
+
 int Connection::lastErrorCode() const {
   return lastError_;
 }

@@ -66,6 +66,8 @@ class Connection {
   bool columnExists(const QString& column, const QString& table);
   qint64 lastInsertRowId() const;
   int changes() const;
+  // Rows changed since the connection opened, by triggers too.
+  int totalChanges() const;
   int lastErrorCode() const;
   QString lastErrorMessage() const;
 

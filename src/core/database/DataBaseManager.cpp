@@ -7,6 +7,8 @@
 #include <QUuid>
 
 #include "core/database/DatabaseSchema.h"
+#include "core/database/MessageSearchIndexer.h"
+#include "core/database/MessageSearchSchema.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/session/LoginManager.h"
@@ -235,6 +237,15 @@ DataBaseManager::OpenPlan DataBaseManager::prepareOpen(const QString& accountNam
   return {path, passPhrase};
 }
 
+std::shared_ptr<MessageSearchIndexer> DataBaseManager::getSearchIndexer() {
+  return searchIndexerWithAccountName(getLoginAccountName());
+}
+
+std::shared_ptr<MessageSearchIndexer> DataBaseManager::searchIndexerWithAccountName(const QString& accountName) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return searchIndexers_.value(accountName);
+}
+
 std::shared_ptr<DatabaseQueue> DataBaseManager::openDataBaseWithAccountName(const QString& accountName) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (auto queue = dataBaseQueues_.value(accountName)) return queue;
@@ -267,6 +278,9 @@ std::shared_ptr<DatabaseQueue> DataBaseManager::openDataBaseWithAccountName(cons
     return nullptr;
   }
   dataBaseQueues_.insert(accountName, queue);
+  const auto indexer = MessageSearchIndexer::create(queue);
+  searchIndexers_.insert(accountName, indexer);
+  indexer->kick();  // an upgraded file's backlog, and rows other connections wrote
   return queue;
 }
 
@@ -297,6 +311,7 @@ void DataBaseManager::deleteDBByAccountName(const QString& accountName) {
   DLogDebug("%s accountName %@", __func__, accountName);
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (auto queue = dataBaseQueues_.take(accountName)) queue->close();
+  searchIndexers_.remove(accountName);
   if (auto pool = dataBasePools_.take(accountName)) pool->close();
   // A name that is no account name could name the marker or another account's file.
   if (!platform::AppFolders::isAccountName(accountName)) return;
@@ -324,6 +339,8 @@ bool DataBaseManager::deleteDB() {
   if (auto queue = getDBQueue()) {
     queue->inDatabase([&result](Connection& db) {
       const QString e = QStringLiteral("");
+      // The search index goes first and comes back empty (or with what a failed wipe left).
+      searchindex::dropSchema(db);
       // Every statement runs; any one failing fails the wipe.
       bool ok = db.executeUpdate(
           QStringLiteral(
@@ -352,6 +369,7 @@ bool DataBaseManager::deleteDB() {
       ok = db.executeUpdate(QStringLiteral("DELETE FROM ContactKey")) && ok;
       ok = db.executeUpdate(QStringLiteral("DELETE FROM ProcessedSequenceId")) && ok;
       ok = db.executeUpdate(QStringLiteral("DELETE FROM LinkPreview")) && ok;
+      searchindex::ensureSchema(db);
       result = ok;
     });
   }
@@ -369,6 +387,7 @@ bool DataBaseManager::deleteChatHistory() {
   if (auto queue = getDBQueue()) {
     queue->inDatabase([&result](Connection& db) {
       const QString e = QStringLiteral("");
+      searchindex::dropSchema(db);
       // Every statement runs; any one failing fails the wipe.
       bool ok = db.executeUpdate(QStringLiteral("UPDATE Message SET owner =?, msg = ?"), {e, e});
       ok = db.executeUpdate(QStringLiteral("DELETE FROM Message")) && ok;
@@ -377,6 +396,7 @@ bool DataBaseManager::deleteChatHistory() {
       ok = db.executeUpdate(QStringLiteral("DELETE FROM Announce")) && ok;
       ok = db.executeUpdate(QStringLiteral("DELETE FROM GroupMessage")) && ok;
       ok = db.executeUpdate(QStringLiteral("DELETE FROM LinkPreview")) && ok;
+      searchindex::ensureSchema(db);
       result = ok;
     });
   }
@@ -489,6 +509,7 @@ void DataBaseManager::resetForTesting() {
   for (const auto& queue : std::as_const(dataBaseQueues_)) queue->close();
   for (const auto& pool : std::as_const(dataBasePools_)) pool->close();
   dataBaseQueues_.clear();
+  searchIndexers_.clear();
   dataBasePools_.clear();
   deletedAccounts_.clear();
   chatRoomDataUpdate_ = true;

@@ -19,6 +19,8 @@
 #include "core/database/DatabaseQueue.h"
 #include "platform/AppFolders.h"
 
+class MessageSearchIndexer;
+
 class DataBaseManager {
  public:
   // Keychain account of the database pass phrase (service: Keychain::getServiceName()).
@@ -34,6 +36,10 @@ class DataBaseManager {
   std::shared_ptr<database::DatabaseQueue> getDBQueueWithAccountName(const QString& accountName);
   std::shared_ptr<database::DatabasePool> getReadOnlyDBPool();
   std::shared_ptr<database::DatabasePool> getReadOnlyDBPoolWithAccountName(const QString& accountName);
+  // The indexer of the account's message search index, made when its queue opens; nullptr while
+  // the queue is not open. Never opens it.
+  std::shared_ptr<MessageSearchIndexer> getSearchIndexer();
+  std::shared_ptr<MessageSearchIndexer> searchIndexerWithAccountName(const QString& accountName);
   // The signed-in account's name, asked of the sign-in manager on every call (null when none).
   QString getLoginAccountName();
 
@@ -139,6 +145,7 @@ class DataBaseManager {
   QHash<QString, quint64> deletedAccounts_;
   QHash<QString, std::shared_ptr<database::DatabaseQueue>> dataBaseQueues_;
   QHash<QString, std::shared_ptr<database::DatabasePool>> dataBasePools_;
+  QHash<QString, std::shared_ptr<MessageSearchIndexer>> searchIndexers_;
 
   std::atomic<bool> chatRoomDataUpdate_{true};
   std::atomic<bool> contactDataUpdate_{true};

@@ -29,10 +29,23 @@ bool DatabaseQueue::inDatabase(const std::function<void(Connection&)>& block) {
   bool ran = false;
   const bool waited = queue_->sync([&] {
     if (!connection_ || !connection_->isOpen()) return;
+    const int before = connection_->totalChanges();
     block(*connection_);
     ran = true;
+    if (!connection_ || connection_->totalChanges() == before) return;
+    std::function<void()> observer;
+    {
+      std::lock_guard lock(observerMutex_);
+      observer = observer_;
+    }
+    if (observer) observer();
   });
   return waited && ran;
+}
+
+void DatabaseQueue::setChangeObserver(std::function<void()> observer) {
+  std::lock_guard lock(observerMutex_);
+  observer_ = std::move(observer);
 }
 
 bool DatabaseQueue::inTransaction(const std::function<void(Connection&, bool& rollback)>& block) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "core/database/Connection.h"
 #include "platform/DispatchQueue.h"
@@ -30,12 +31,17 @@ class DatabaseQueue {
   bool inTransaction(const std::function<void(Connection&, bool& rollback)>& block);
   void close();
   const QString& path() const { return path_; }
+  // Called on the queue after each block that changed rows (nothing: no call). It must not
+  // wait on the queue.
+  void setChangeObserver(std::function<void()> observer);
 
  private:
   DatabaseQueue(QString path, std::unique_ptr<Connection> connection);
   QString path_;
   std::unique_ptr<Connection> connection_;  // touched only on queue_
   platform::DispatchQueue::Ptr queue_;
+  std::mutex observerMutex_;
+  std::function<void()> observer_;
 };
 
 }  // namespace database

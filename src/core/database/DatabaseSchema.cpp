@@ -12,6 +12,7 @@
 
 #include "core/database/DatabaseMigration.h"
 #include "core/database/DatabaseRepairs.h"
+#include "core/database/MessageSearchSchema.h"
 #include "core/database/ResultSet.h"
 #include "core/foundation/Log.h"
 #include "core/settings/AccountPreferenceManager.h"
@@ -109,6 +110,8 @@ bool buildSchema(const QString& accountName, bool outdated, Connection& db) {
   }
   const std::optional<QSet<QString>> now = firstInstall ? tables : tableNames(db);
   if (!now || !completeSchema(db, *now, firstInstall)) return false;
+  // Search works without its index (it scans then): a file whose index could not be made opens.
+  if (!searchindex::ensureSchema(db)) DLogError("DB search index not made: %@", db.lastErrorMessage());
   // The file now holds the current schema (a newer client's file keeps its own date).
   if (DatabaseSchema::fileSchemaDate(db) < DatabaseSchema::kCurrentDate && !stampFile(db)) return false;
   runIndexTail(db);

@@ -69,7 +69,7 @@ std::optional<QList<GroupChatPtr>> GroupChat::listPinMessag() {
 // An empty text keeps no row in the literal test, so there is nothing to look for.
 QList<GroupChatPtr> GroupChat::searchTextMessage(const QString& text) {
   if (text.isEmpty()) return {};
-  return messagetable::searchTextBound<GroupChat>(kGroupStatements.searchAll,
+  return messagetable::searchTextBound<GroupChat>(searchindex::kGroupMessageTable, kGroupStatements.searchAll,
                                                   messagetable::searchArguments(text, kSearchKinds, false), text);
 }
 
@@ -77,14 +77,16 @@ QList<GroupChatPtr> GroupChat::searchTextMessageInChat(const QString& text, int 
   if (text.isEmpty()) return {};
   QVariantList values{groupId};
   values.append(messagetable::searchArguments(text, kSearchInChatKinds, true));
-  return messagetable::searchTextBound<GroupChat>(kGroupStatements.searchInRoom, values, text);
+  return messagetable::searchTextBound<GroupChat>(searchindex::kGroupMessageTable, kGroupStatements.searchInRoom,
+                                                  values, text);
 }
 
 QList<GroupChatPtr> GroupChat::searchTextMessageInChat(const QString& text, int groupId, const QString& owner) {
   if (text.isEmpty()) return searchTextMessageInChatRoomID(groupId, owner);
   QVariantList values{groupId, bindValue(owner)};
   values.append(messagetable::searchArguments(text, kSearchKinds, true));
-  return messagetable::searchTextBound<GroupChat>(kGroupStatements.searchInRoomByOwner, values, text);
+  return messagetable::searchTextBound<GroupChat>(searchindex::kGroupMessageTable, kGroupStatements.searchInRoomByOwner,
+                                                  values, text);
 }
 
 QList<GroupChatPtr> GroupChat::searchTextMessageInChatRoomID(int groupId, const QString& owner) {

@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "core/database/DatabaseRepairs.h"
 #include "core/database/DatabaseSchema.h"
+#include "core/database/MessageSearchSchema.h"
 #include "core/database/ResultSet.h"
 #include "platform/UserDefaults.h"
 
@@ -148,6 +149,13 @@ TEST(DatabaseSchema, FirstInstallCreatesEveryTableIndexAndTail) {
   QSet<QString> expectedTables;
   for (const auto& table : DatabaseSchema::firstInstallTables()) expectedTables.insert(table.table);
   EXPECT_EQ(expectedTables.size(), 39);
+  // And the message search index of each message table, with the full-text table's own tables.
+  for (const searchindex::IndexedTable& set : searchindex::indexedTables()) {
+    const QString index = QLatin1String(set.index);
+    for (const char* part : {"", "_content", "_segments", "_segdir", "_docsize", "_stat"})
+      expectedTables.insert(index + QLatin1String(part));
+    expectedTables << QLatin1String(set.pending) << QLatin1String(set.backlog);
+  }
   EXPECT_EQ(names(*db, QStringLiteral("table")), expectedTables);
 
   QSet<QString> expectedIndexes = indexNames(DatabaseSchema::firstInstallIndexes());

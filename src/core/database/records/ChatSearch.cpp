@@ -3,6 +3,8 @@
 
 #include <QJsonObject>
 
+#include "core/database/DataBaseManager.h"
+#include "core/database/MessageSearchIndexer.h"
 #include "core/database/records/Chat.h"
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
@@ -84,19 +86,47 @@ bool seenTextMatches(const MessageProtocol& record, const QString& keyword) {
   return text.toUpper().contains(keyword.toUpper()) || text.contains(keyword);
 }
 
+// Follows seenText and the display text of text and file messages (messagepayload::messageString).
+bool seenTextIsLocalized(const MessageProtocol& record) {
+  switch (record.messageType.value_or(-1)) {
+    case foundation::kTypeImage:
+    case foundation::kTypePostCommented:
+    case foundation::kTypeKanbanCardEvent:
+      return false;
+    case foundation::kTypeFile: {
+      if (record.notDecoded()) return true;
+      const std::optional<QJsonObject> payload = record.txtDict();
+      return !payload || !payload->contains(QStringLiteral("file_name"));
+    }
+    default:
+      return record.notDecoded();
+  }
+}
+
+QString searchEntry(const MessageProtocol& record) {
+  if (seenTextIsLocalized(record)) return searchindex::localizedEntry();
+  return searchindex::gramsOf(seenText(record));
+}
+
+void kickSearchIndex() {
+  if (const auto indexer = DataBaseManager::instance().getSearchIndexer()) indexer->kick();
+}
+
 }  // namespace messagetable
 
 QList<ChatPtr> Chat::searchTextMessage(const QString& keyword) {
-  return messagetable::searchText<Chat>(messagetable::kChatStatements.searchAll, {}, keyword);
+  return messagetable::searchText<Chat>(searchindex::kMessageTable, messagetable::kChatStatements.searchAll, {},
+                                        keyword);
 }
 
 QList<ChatPtr> Chat::searchTextMessageInChat(const QString& keyword, int roomId) {
-  return messagetable::searchText<Chat>(messagetable::kChatStatements.searchInRoom, {roomId}, keyword);
+  return messagetable::searchText<Chat>(searchindex::kMessageTable, messagetable::kChatStatements.searchInRoom,
+                                        {roomId}, keyword);
 }
 
 QList<ChatPtr> Chat::searchTextMessageInChat(const QString& keyword, int roomId, const QString& owner) {
   if (keyword.isEmpty()) return searchTextMessageInChatRoomID(roomId, owner);
-  return messagetable::searchText<Chat>(messagetable::kChatStatements.searchInRoomByOwner,
+  return messagetable::searchText<Chat>(searchindex::kMessageTable, messagetable::kChatStatements.searchInRoomByOwner,
                                         {roomId, records::bindValue(owner)}, keyword);
 }
 

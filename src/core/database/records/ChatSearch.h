@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/database/MessageSearchGrams.h"
+#include "core/database/MessageSearchSchema.h"
 #include "core/database/records/MessageProtocol.h"
 #include "core/database/records/RecordSupport.h"
 #include "core/foundation/MessageKinds.h"
@@ -51,11 +53,23 @@ QVariantList searchArguments(const QString& keyword, const QList<int>& kinds, bo
 QString seenText(const MessageProtocol& record);
 // The LIKE patterns let "%", "_" and other case forms through; this keeps literal matches only.
 bool seenTextMatches(const MessageProtocol& record, const QString& keyword);
+// Whether the seen text is an interface text, which changes with the language (a message that
+// could not be decrypted, a file without a name).
+bool seenTextIsLocalized(const MessageProtocol& record);
+// The row's entry in the search index: its grams, the localized entry, or empty for a row that
+// no keyword finds.
+QString searchEntry(const MessageProtocol& record);
+// Asks the signed-in account's indexer to bring the index up to date soon.
+void kickSearchIndex();
 
 template <typename Record>
-QList<std::shared_ptr<Record>> queryAll(database::Connection& db, const char* sql, const QVariantList& values) {
-  database::ResultSet rs = db.executeQuery(QString::fromLatin1(sql), values);
+QList<std::shared_ptr<Record>> queryAll(database::Connection& db, const QString& sql, const QVariantList& values) {
+  database::ResultSet rs = db.executeQuery(sql, values);
   return records::readAll<Record>(rs);
+}
+template <typename Record>
+QList<std::shared_ptr<Record>> queryAll(database::Connection& db, const char* sql, const QVariantList& values) {
+  return queryAll<Record>(db, QString::fromLatin1(sql), values);
 }
 
 template <typename Record>
@@ -69,16 +83,28 @@ QList<std::shared_ptr<Record>> listPinMessages(const MessageTableStatements& sql
   return queryInPool<Record>(sql.listPins, {roomId, foundation::kTypePin});
 }
 
-// `values` are every bound value of the statement, patterns included.
+// `values` are every bound value of the statement, patterns included. Once the table's search
+// index is built the statement reads only the index's candidates; the rows and their order are
+// the statement's either way.
 template <typename Record>
-QList<std::shared_ptr<Record>> searchTextBound(const char* sql, const QVariantList& values, const QString& keyword) {
+QList<std::shared_ptr<Record>> searchTextBound(const searchindex::IndexedTable& index, const char* sql,
+                                               const QVariantList& values, const QString& keyword) {
+  const std::optional<QString> match = searchindex::matchExpressionFor(keyword);
   const QList<std::shared_ptr<Record>> candidates =
       records::fromReadPool<QList<std::shared_ptr<Record>>>([&](database::Connection& db) {
         db.beginTransaction();
-        QList<std::shared_ptr<Record>> rows = queryAll<Record>(db, sql, values);
+        QList<std::shared_ptr<Record>> rows;
+        if (match && searchindex::stateOf(db, index) == searchindex::State::Ready) {
+          QVariantList narrowedValues{*match, searchindex::localizedEntry()};
+          narrowedValues.append(values);
+          rows = queryAll<Record>(db, searchindex::narrowed(sql, index), narrowedValues);
+        } else {
+          rows = queryAll<Record>(db, sql, values);
+        }
         db.commit();
         return rows;
       });
+  kickSearchIndex();
   QList<std::shared_ptr<Record>> kept;
   for (const std::shared_ptr<Record>& record : candidates)
     if (seenTextMatches(*record, keyword)) kept.append(record);
@@ -87,9 +113,10 @@ QList<std::shared_ptr<Record>> searchTextBound(const char* sql, const QVariantLi
 
 // `leading` are the scope's own values (room id, owner); the statement is the scope's.
 template <typename Record>
-QList<std::shared_ptr<Record>> searchText(const char* sql, QVariantList leading, const QString& keyword) {
+QList<std::shared_ptr<Record>> searchText(const searchindex::IndexedTable& index, const char* sql, QVariantList leading,
+                                          const QString& keyword) {
   leading.append(searchArguments(keyword));
-  return searchTextBound<Record>(sql, leading, keyword);
+  return searchTextBound<Record>(index, sql, leading, keyword);
 }
 
 template <typename Record>

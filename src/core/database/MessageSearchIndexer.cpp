@@ -1,0 +1,205 @@
+#include "core/database/MessageSearchIndexer.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <algorithm>
+
+#include "core/database/ResultSet.h"
+#include "core/database/records/Chat.h"
+#include "core/database/records/ChatSearch.h"
+#include "core/foundation/Log.h"
+#include "core/groups/GroupChat.h"
+
+using database::Connection;
+using database::ResultSet;
+using searchindex::IndexedTable;
+using searchindex::statementFor;
+
+namespace {
+
+using Rows = QList<std::shared_ptr<MessageProtocol>>;
+
+// The indexer's statements of one set, made once.
+struct Statements {
+  QString deleteEntry, insertEntry, pendingIds, pendingRows, pendingEntries, deletePending, below, backlogRows,
+      backlogEntries, setBelow;
+};
+
+const Statements& statementsOf(const IndexedTable& table) {
+  auto make = [](const IndexedTable& t) {
+    return Statements{
+        statementFor("DELETE FROM %2 WHERE docid = ?", t),
+        statementFor("INSERT INTO %2 (docid, grams) VALUES (?, ?)", t),
+        statementFor("SELECT id FROM %3 ORDER BY id LIMIT ?", t),
+        statementFor("SELECT * FROM %1 WHERE id IN (SELECT id FROM %3 ORDER BY id LIMIT ?)", t),
+        // Which rows have an entry, read from the full-text table's own content table: most have
+        // none, and a plain look-up costs far less than a full-text delete that finds nothing.
+        statementFor("SELECT docid FROM %2_content WHERE docid IN (SELECT id FROM %3 ORDER BY id LIMIT ?)", t),
+        statementFor("DELETE FROM %3 WHERE id IN (SELECT id FROM %3 ORDER BY id LIMIT ?)", t),
+        statementFor("SELECT below FROM %4", t),
+        // "+msg_type": the walk goes down the ids, never through the kind index.
+        statementFor("SELECT * FROM %1 WHERE id <= ? AND +msg_type IN (%5) ORDER BY id DESC LIMIT ?", t),
+        statementFor("SELECT docid FROM %2_content WHERE docid BETWEEN ? AND ?", t),
+        statementFor("UPDATE %4 SET below = ?", t),
+    };
+  };
+  static const Statements message = make(searchindex::kMessageTable);
+  static const Statements group = make(searchindex::kGroupMessageTable);
+  return qstrcmp(table.table, searchindex::kGroupMessageTable.table) == 0 ? group : message;
+}
+
+// The rows as the table's own record class reads them: its display text is what a search checks.
+template <typename Record>
+Rows readAs(ResultSet& rs) {
+  Rows rows;
+  for (const std::shared_ptr<Record>& record : records::readAll<Record>(rs)) rows.append(record);
+  return rows;
+}
+
+Rows readRows(Connection& db, const IndexedTable& table, const QString& sql, const QVariantList& values, bool& ok) {
+  ResultSet rs = db.executeQuery(sql, values);
+  Rows rows =
+      qstrcmp(table.table, searchindex::kGroupMessageTable.table) == 0 ? readAs<GroupChat>(rs) : readAs<Chat>(rs);
+  if (rs.failed()) ok = false;
+  return rows;
+}
+
+bool searchable(const MessageProtocol& record) {
+  const int kind = record.messageType.value_or(-1);
+  return std::find(std::begin(messagetable::kSearchableTypes), std::end(messagetable::kSearchableTypes), kind) !=
+         std::end(messagetable::kSearchableTypes);
+}
+
+QSet<qint64> idsOf(Connection& db, const QString& sql, const QVariantList& values, bool& ok) {
+  QSet<qint64> ids;
+  ResultSet rs = db.executeQuery(sql, values);
+  while (rs.next()) ids.insert(rs.longLongIntForColumn(0));
+  if (rs.failed()) ok = false;
+  return ids;
+}
+
+// The row's entry made anew; a row that is gone, or of a kind no search reads, keeps none.
+bool writeEntry(Connection& db, const IndexedTable& table, qint64 id, const MessageProtocol* record, bool hadEntry) {
+  const Statements& sql = statementsOf(table);
+  if (hadEntry && !db.executeUpdate(sql.deleteEntry, {id})) return false;
+  if (!record || !searchable(*record)) return true;
+  const QString entry = messagetable::searchEntry(*record);
+  if (entry.isEmpty()) return true;
+  return db.executeUpdate(sql.insertEntry, {id, entry});
+}
+
+// Pending ids, oldest first. Whether there were any.
+bool indexPending(Connection& db, const IndexedTable& table, int rows, bool& ok) {
+  const Statements& sql = statementsOf(table);
+  QList<qint64> ids;
+  {
+    ResultSet rs = db.executeQuery(sql.pendingIds, {rows});
+    while (rs.next()) ids.append(rs.longLongIntForColumn(0));
+    if (rs.failed()) ok = false;
+  }
+  if (ids.isEmpty() || !ok) return false;
+  QHash<qint64, std::shared_ptr<MessageProtocol>> byId;
+  for (const auto& record : readRows(db, table, sql.pendingRows, {rows}, ok))
+    if (record->chatId()) byId.insert(*record->chatId(), record);
+  const QSet<qint64> entries = idsOf(db, sql.pendingEntries, {rows}, ok);
+  for (qint64 id : ids) ok = ok && writeEntry(db, table, id, byId.value(id).get(), entries.contains(id));
+  ok = ok && db.executeUpdate(sql.deletePending, {rows});
+  return true;
+}
+
+// The next rows of the backlog, newest first. Whether any is left after them.
+bool indexBacklog(Connection& db, const IndexedTable& table, int rows, bool& ok) {
+  const Statements& sql = statementsOf(table);
+  qint64 below = 0;
+  {
+    ResultSet rs = db.executeQuery(sql.below);
+    if (rs.next()) below = rs.longLongIntForColumn(0);
+    if (rs.failed()) ok = false;
+  }
+  if (below <= 0 || !ok) return false;
+  const Rows batch = readRows(db, table, sql.backlogRows, {below, rows}, ok);
+  qint64 lowest = below + 1;
+  for (const auto& record : batch) lowest = std::min(lowest, record->chatId().value_or(0));
+  // Rows written while the backlog waited were indexed through the pending list already.
+  const QSet<qint64> entries = idsOf(db, sql.backlogEntries, {lowest, below}, ok);
+  for (const auto& record : batch) {
+    const qint64 id = record->chatId().value_or(0);
+    ok = ok && writeEntry(db, table, id, record.get(), entries.contains(id));
+  }
+  const qint64 next = batch.size() < rows ? 0 : lowest - 1;
+  ok = ok && db.executeUpdate(sql.setBelow, {next});
+  return next > 0;
+}
+
+}  // namespace
+
+std::shared_ptr<MessageSearchIndexer> MessageSearchIndexer::create(
+    const std::shared_ptr<database::DatabaseQueue>& queue) {
+  std::shared_ptr<MessageSearchIndexer> indexer(new MessageSearchIndexer(queue));
+  std::weak_ptr<MessageSearchIndexer> weak = indexer;
+  if (queue)
+    queue->setChangeObserver([weak] {
+      if (const auto self = weak.lock()) self->kick();
+    });
+  return indexer;
+}
+
+MessageSearchIndexer::MessageSearchIndexer(const std::shared_ptr<database::DatabaseQueue>& queue)
+    : queue_(queue), worker_(platform::DispatchQueue::create(QStringLiteral("DNMR.Database.SearchIndex"))) {}
+
+bool MessageSearchIndexer::indexBatch(Connection& db, const IndexedTable& table, int rows, bool& failed) {
+  failed = false;
+  if (searchindex::stateOf(db, table) == searchindex::State::Missing) return false;
+  if (!db.beginTransaction()) {
+    failed = true;
+    return false;
+  }
+  bool ok = true;
+  const bool more = indexPending(db, table, rows, ok) || indexBacklog(db, table, rows, ok);
+  if (ok && db.commit()) return more;
+  DLogError("DB search index of %s: batch failed: %@", table.table, db.lastErrorMessage());
+  db.rollback();
+  failed = true;
+  return false;
+}
+
+void MessageSearchIndexer::kick() {
+  if (scheduled_.exchange(true)) return;
+  std::weak_ptr<MessageSearchIndexer> weak = weak_from_this();
+  worker_->after(kKickDelay, [weak] {
+    if (const auto self = weak.lock()) self->runScheduled();
+  });
+}
+
+bool MessageSearchIndexer::runOnce(bool& ran, bool& failed) {
+  const std::shared_ptr<database::DatabaseQueue> queue = queue_.lock();
+  ran = false;
+  if (!queue) return false;
+  bool more = false;
+  ran = queue->inDatabase([&](Connection& db) {
+    for (const IndexedTable& table : searchindex::indexedTables()) {
+      bool tableFailed = false;
+      more = indexBatch(db, table, kBatchRows, tableFailed) || more;
+      failed = failed || tableFailed;
+    }
+  });
+  return ran && more && !failed;
+}
+
+void MessageSearchIndexer::runScheduled() {
+  // Kicks from now on schedule the next run.
+  scheduled_ = false;
+  bool ran = false;
+  bool failed = false;
+  while (runOnce(ran, failed)) {
+  }
+}
+
+bool MessageSearchIndexer::drain() {
+  bool ran = false;
+  bool failed = false;
+  while (runOnce(ran, failed)) {
+  }
+  return ran && !failed;
+}

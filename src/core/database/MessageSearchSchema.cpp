@@ -1,0 +1,143 @@
+#include "core/database/MessageSearchSchema.h"
+
+#include <QStringList>
+
+#include "core/database/ResultSet.h"
+#include "core/database/records/ChatSearch.h"
+#include "core/foundation/Log.h"
+
+using database::Connection;
+using database::ResultSet;
+
+namespace searchindex {
+
+const IndexedTable kMessageTable = {"Message", "MessageSearchIndex", "MessageSearchPending", "MessageSearchBacklog"};
+const IndexedTable kGroupMessageTable = {"GroupMessage", "GroupMessageSearchIndex", "GroupMessageSearchPending",
+                                         "GroupMessageSearchBacklog"};
+
+const std::vector<IndexedTable>& indexedTables() {
+  static const std::vector<IndexedTable> tables = {kMessageTable, kGroupMessageTable};
+  return tables;
+}
+
+namespace {
+
+QString insertTrigger(const IndexedTable& t) {
+  return QStringLiteral("%1SearchInsert").arg(QLatin1String(t.table));
+}
+QString updateTrigger(const IndexedTable& t) {
+  return QStringLiteral("%1SearchUpdate").arg(QLatin1String(t.table));
+}
+QString deleteTrigger(const IndexedTable& t) {
+  return QStringLiteral("%1SearchDelete").arg(QLatin1String(t.table));
+}
+
+// What the seen text of a row depends on: its payload, kind and whether it was decrypted (a
+// send status of -2 shows the decoding-failure text). Other columns change without a new entry.
+const char* const kCreateStatements[] = {
+    "CREATE VIRTUAL TABLE %2 USING fts4(grams, tokenize=simple)",
+    // Segments merged a little after each write instead of all at once now and then: a big merge
+    // would hold the write queue for a long time.
+    "INSERT INTO %2 (%2) VALUES ('automerge=8')",
+    "CREATE TABLE %3 (id INTEGER PRIMARY KEY NOT NULL)",
+    "CREATE TABLE %4 (below INTEGER NOT NULL)",
+    "INSERT INTO %4 (below) SELECT IFNULL(MAX(id), 0) FROM %1",
+    "CREATE TRIGGER %6 AFTER INSERT ON %1 WHEN NEW.msg_type IN (%5) BEGIN "
+    "INSERT OR IGNORE INTO %3 (id) VALUES (NEW.id); END",
+    "CREATE TRIGGER %7 AFTER UPDATE OF id, msg, msg_type, status ON %1 WHEN OLD.id IS NOT NEW.id OR "
+    "OLD.msg IS NOT NEW.msg OR OLD.msg_type IS NOT NEW.msg_type OR (OLD.status IS -2) IS NOT (NEW.status IS -2) "
+    "BEGIN DELETE FROM %2 WHERE docid = OLD.id; "
+    "INSERT OR IGNORE INTO %3 (id) SELECT NEW.id WHERE NEW.msg_type IN (%5); END",
+    // Only rows of a searchable kind have an entry.
+    "CREATE TRIGGER %8 AFTER DELETE ON %1 BEGIN DELETE FROM %2 WHERE docid = OLD.id AND OLD.msg_type IN (%5); "
+    "DELETE FROM %3 WHERE id = OLD.id; END",
+};
+
+const char* const kDropStatements[] = {
+    "DROP TRIGGER IF EXISTS %6", "DROP TRIGGER IF EXISTS %7", "DROP TRIGGER IF EXISTS %8",
+    "DROP TABLE IF EXISTS %2",   "DROP TABLE IF EXISTS %3",   "DROP TABLE IF EXISTS %4",
+};
+
+bool exists(Connection& db, const QString& type, const QString& name) {
+  ResultSet rs =
+      db.executeQuery(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = ? AND name = ?"), {type, name});
+  return rs.next() && rs.longLongIntForColumn(0) > 0;
+}
+
+bool complete(Connection& db, const IndexedTable& t) {
+  const QString table = QStringLiteral("table");
+  const QString trigger = QStringLiteral("trigger");
+  if (!exists(db, table, QLatin1String(t.index)) || !exists(db, table, QLatin1String(t.pending)) ||
+      !exists(db, table, QLatin1String(t.backlog)) || !exists(db, trigger, insertTrigger(t)) ||
+      !exists(db, trigger, updateTrigger(t)) || !exists(db, trigger, deleteTrigger(t)))
+    return false;
+  ResultSet rs = db.executeQuery(statementFor("SELECT count(*) FROM %4", t));
+  return rs.next() && rs.longLongIntForColumn(0) == 1;
+}
+
+}  // namespace
+
+// Also %6 to %8: the names of the insert, update and delete triggers.
+QString statementFor(const char* sql, const IndexedTable& t) {
+  // Every marker is replaced by its name, whichever of them the statement uses.
+  const QString names[] = {QLatin1String(t.table),   QLatin1String(t.index), QLatin1String(t.pending),
+                           QLatin1String(t.backlog), searchableKindsSql(),   insertTrigger(t),
+                           updateTrigger(t),         deleteTrigger(t)};
+  QString out = QString::fromLatin1(sql);
+  for (int i = 8; i >= 1; --i) out.replace(QLatin1Char('%') + QString::number(i), names[i - 1]);
+  return out;
+}
+
+QString searchableKindsSql() {
+  QStringList kinds;
+  for (int kind : messagetable::kSearchableTypes) kinds.append(QString::number(kind));
+  return kinds.join(QStringLiteral(", "));
+}
+
+bool ensureSchema(Connection& db) {
+  for (const IndexedTable& t : indexedTables()) {
+    if (!db.tableExists(QLatin1String(t.table)) || complete(db, t)) continue;
+    // Whatever is left of a set may have missed writes: the whole set is made anew.
+    for (const char* sql : kDropStatements) {
+      if (!db.executeUpdate(statementFor(sql, t))) return false;
+    }
+    for (const char* sql : kCreateStatements) {
+      if (!db.executeUpdate(statementFor(sql, t))) {
+        DLogError("DB search index of %s not made: %@", t.table, db.lastErrorMessage());
+        return false;
+      }
+    }
+    DLogDebug("DB search index of %s made, its rows are indexed in the background", t.table);
+  }
+  return true;
+}
+
+bool dropSchema(Connection& db) {
+  bool ok = true;
+  for (const IndexedTable& t : indexedTables()) {
+    for (const char* sql : kDropStatements) ok = db.executeUpdate(statementFor(sql, t)) && ok;
+  }
+  return ok;
+}
+
+State stateOf(Connection& db, const IndexedTable& table) {
+  ResultSet rs = db.executeQuery(statementFor("SELECT below FROM %4", table));
+  if (!rs.next()) return State::Missing;
+  return rs.longLongIntForColumn(0) > 0 ? State::Backfilling : State::Ready;
+}
+
+QString narrowed(const char* scanSql, const IndexedTable& table) {
+  QString sql = QString::fromLatin1(scanSql);
+  static const QString where = QStringLiteral(" WHERE ");
+  const qsizetype at = sql.indexOf(where);
+  if (at < 0) return sql;
+  // First, so that the candidate test runs on each index entry before its row is read; the rows
+  // then come in the scan's own order, ties included.
+  sql.insert(at + where.size(),
+             statementFor("id IN (SELECT docid FROM %2 WHERE %2 MATCH ? UNION ALL SELECT docid FROM %2 WHERE %2 "
+                          "MATCH ? UNION ALL SELECT id FROM %3) AND ",
+                          table));
+  return sql;
+}
+
+}  // namespace searchindex

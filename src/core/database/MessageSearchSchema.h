@@ -1,0 +1,58 @@
+#pragma once
+// The tables and triggers of the full-text index that narrows message search, one set per
+// message table (Message, GroupMessage):
+//   <table>SearchIndex    FTS4, docid = message id, one entry of grams (MessageSearchGrams.h)
+//   <table>SearchPending  ids whose entry may be out of date (written, changed, never indexed)
+//   <table>SearchBacklog  one row: every searchable row with an id up to "below" still waits for
+//                         its first entry (an upgraded file, or an index rebuilt); 0 when none
+// Pure-SQL triggers keep the pending list in step with every write from any connection; the
+// indexer (MessageSearchIndexer.h) turns pending ids and the backlog into entries. A search uses
+// the index only once the backlog is done, and then takes the index's candidates together with
+// every pending id, so that its answer never depends on the indexer having run.
+#include <QString>
+#include <vector>
+
+#include "core/database/Connection.h"
+
+namespace searchindex {
+
+struct IndexedTable {
+  const char* table;
+  const char* index;
+  const char* pending;
+  const char* backlog;
+};
+
+extern const IndexedTable kMessageTable;
+extern const IndexedTable kGroupMessageTable;
+const std::vector<IndexedTable>& indexedTables();
+
+// The kinds a search looks at, as a SQL list: "0, 2, 8, 702, 902".
+QString searchableKindsSql();
+// A statement of the set: %1 the message table, %2 the index, %3 the pending list, %4 the
+// backlog, %5 the searchable kinds.
+QString statementFor(const char* sql, const IndexedTable& table);
+
+// Inside the schema step's transaction: gives every message table that lacks any of its index
+// tables or triggers (or the backlog row) a new, empty set of them, with the backlog covering
+// every row it holds. A complete set is left alone. False when a statement failed.
+bool ensureSchema(database::Connection& db);
+
+// Drops every set (tables and triggers). A wipe of the message tables runs between this and
+// ensureSchema: its statements then skip the per-row work of the triggers, and no fragment of a
+// wiped text stays behind in the index's pages.
+bool dropSchema(database::Connection& db);
+
+enum class State {
+  Missing,      // no usable index: search scans
+  Backfilling,  // the backlog is not done: search scans
+  Ready,        // entries for every row but the pending ones
+};
+State stateOf(database::Connection& db, const IndexedTable& table);
+
+// The search statement narrowed to the index's candidates: the scan statement with one more
+// condition first in its WHERE, which binds two values before the statement's own: the match
+// expression and the localized entry.
+QString narrowed(const char* scanSql, const IndexedTable& table);
+
+}  // namespace searchindex
