@@ -164,10 +164,28 @@ bool MessageSearchIndexer::indexBatch(Connection& db, const IndexedTable& table,
   return false;
 }
 
+namespace {
+qint64 steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
 void MessageSearchIndexer::kick() {
+  if (indexing_) return;
+  lastOutsideChangeMs_ = steadyMs();
   if (scheduled_.exchange(true)) return;
+  scheduleAfter(kKickDelay.count());
+}
+
+qint64 MessageSearchIndexer::quietWaitMs() const {
+  const qint64 quiet = steadyMs() - lastOutsideChangeMs_;
+  return quiet >= kKickDelay.count() ? 0 : kKickDelay.count() - quiet;
+}
+
+void MessageSearchIndexer::scheduleAfter(qint64 ms) {
   std::weak_ptr<MessageSearchIndexer> weak = weak_from_this();
-  worker_->after(kKickDelay, [weak] {
+  worker_->after(std::chrono::milliseconds(ms), [weak] {
     if (const auto self = weak.lock()) self->runScheduled();
   });
 }
@@ -177,6 +195,7 @@ bool MessageSearchIndexer::runOnce(bool& ran, bool& failed) {
   ran = false;
   if (!queue) return false;
   bool more = false;
+  indexing_ = true;
   ran = queue->inDatabase([&](Connection& db) {
     for (const IndexedTable& table : searchindex::indexedTables()) {
       bool tableFailed = false;
@@ -184,15 +203,26 @@ bool MessageSearchIndexer::runOnce(bool& ran, bool& failed) {
       failed = failed || tableFailed;
     }
   });
+  indexing_ = false;
   return ran && more && !failed;
 }
 
 void MessageSearchIndexer::runScheduled() {
+  // Other writes still coming: wait for the queue to be quiet.
+  if (const qint64 wait = quietWaitMs()) {
+    scheduleAfter(wait);
+    return;
+  }
   // Kicks from now on schedule the next run.
   scheduled_ = false;
   bool ran = false;
   bool failed = false;
   while (runOnce(ran, failed)) {
+    // Writes of others came in meanwhile: they go first, the rest follows once they stop.
+    if (quietWaitMs() > 0) {
+      if (!scheduled_.exchange(true)) scheduleAfter(quietWaitMs());
+      return;
+    }
   }
 }
 

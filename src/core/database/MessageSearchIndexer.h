@@ -21,7 +21,8 @@ class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIn
 
   // Rows per batch: some milliseconds of the write queue.
   static constexpr int kBatchRows = 200;
-  // How long a kick waits, so that a page of received messages is indexed in one go.
+  // How long the queue must have been free of other writes before a run starts or goes on to its
+  // next batch: a burst of received messages is written at full speed and indexed after it.
   static constexpr std::chrono::milliseconds kKickDelay{250};
 
   // Schedules a run unless one is scheduled already; any thread.
@@ -45,4 +46,9 @@ class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIn
   std::atomic<bool> scheduled_{false};
   // Set while a batch runs, so that the indexer's own writes do not kick it again.
   std::atomic<bool> indexing_{false};
+  // When another block last changed rows (steady clock, milliseconds).
+  std::atomic<qint64> lastOutsideChangeMs_{0};
+  // Milliseconds left until the queue has been quiet for kKickDelay; 0 when it has.
+  qint64 quietWaitMs() const;
+  void scheduleAfter(qint64 ms);
 };

@@ -14,6 +14,7 @@
 #include "ChatTestSupport.h"
 #include "common/TestSupport.h"
 #include "core/database/MessageHooks.h"
+#include "core/engine/IMManager.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsettings/AnonymousChatroomSettingModel.h"
 #include "core/groupsettings/GroupSettingsNames.h"
@@ -171,6 +172,8 @@ TEST_F(ChatroomSettingModelTest, NewDeleteTimeForAChatTellsOpenChatsOfTheCleared
   const qint64 old = addMessage(message);
   message.time = t - 600;
   addMessage(message);
+  // The engine's hub, made at its first use, would replace the fake one during the call.
+  (void)IMManager::instance();
   auto hub = std::make_shared<chattest::FakeHub>();
   const std::shared_ptr<MessageUpdateHub> before = MessageHooks::messageUpdateHub();
   MessageHooks::setMessageUpdateHub(hub);
@@ -195,6 +198,8 @@ TEST_F(ChatroomSettingModelTest, NewDeleteTimeForAGroupTellsOpenChatsOfTheCleare
   const qint64 old = addGroupMessage(t - 100000);
   const qint64 older = addGroupMessage(t - 200000);
   addGroupMessage(t - 10);
+  // The engine's hub, made at its first use, would replace the fake one during the call.
+  (void)IMManager::instance();
   auto hub = std::make_shared<chattest::FakeHub>();
   const std::shared_ptr<MessageUpdateHub> before = MessageHooks::messageUpdateHub();
   MessageHooks::setMessageUpdateHub(hub);

@@ -214,6 +214,22 @@ TEST_F(MessageSearchIndexTest, RecordWritesAreIndexedWithoutBeingAsked) {
   EXPECT_EQ(searchtest::number(*db, "SELECT count(*) FROM %2", kMessageTable), 2);
 }
 
+// A burst of writes goes at full speed: the indexer waits until the queue has been quiet.
+TEST_F(MessageSearchIndexTest, TheIndexerWaitsForABurstOfWritesToEnd) {
+  QElapsedTimer burst;
+  burst.start();
+  int written = 0;
+  while (burst.elapsed() < 1500) {
+    add(0, text(QStringLiteral("burst %1").arg(++written)));
+    QThread::msleep(50);
+  }
+  EXPECT_EQ(pending(kMessageTable), written) << "rows were indexed while the writes went on";
+  QElapsedTimer timer;
+  timer.start();
+  while (pending(kMessageTable) != 0 && timer.elapsed() < 10000) QThread::msleep(20);
+  EXPECT_EQ(pending(kMessageTable), 0) << "the rows were not indexed once the writes stopped";
+}
+
 TEST_F(MessageSearchIndexTest, UpgradedOrDamagedIndexIsBuiltAgainAndFindsTheSameRows) {
   auto db = bare();
   ASSERT_TRUE(db);
