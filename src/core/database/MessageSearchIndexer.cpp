@@ -23,7 +23,7 @@ using Rows = QList<std::shared_ptr<MessageProtocol>>;
 // The indexer's statements of one set, made once.
 struct Statements {
   QString deleteEntry, insertEntry, pendingIds, pendingRows, pendingEntries, deletePending, below, backlogRows,
-      backlogEntries, setBelow;
+      backlogEntries, setBelow, above, newRows, newEntries, newest, setAbove;
 };
 
 const Statements& statementsOf(const IndexedTable& table) {
@@ -42,6 +42,11 @@ const Statements& statementsOf(const IndexedTable& table) {
         statementFor("SELECT * FROM %1 WHERE id <= ? AND +msg_type IN (%5) ORDER BY id DESC LIMIT ?", t),
         statementFor("SELECT docid FROM %2_content WHERE docid BETWEEN ? AND ?", t),
         statementFor("UPDATE %4 SET below = ?", t),
+        statementFor("SELECT above FROM %4", t),
+        statementFor("SELECT * FROM %1 WHERE id > ? AND +msg_type IN (%5) ORDER BY id LIMIT ?", t),
+        statementFor("SELECT docid FROM %2_content WHERE docid > ? AND docid <= ?", t),
+        statementFor("SELECT IFNULL(MAX(id), 0) FROM %1", t),
+        statementFor("UPDATE %4 SET above = ?", t),
     };
   };
   static const Statements message = make(searchindex::kMessageTable);
@@ -108,6 +113,32 @@ bool indexPending(Connection& db, const IndexedTable& table, int rows, bool& ok)
   return true;
 }
 
+qint64 singleNumber(Connection& db, const QString& sql, bool& ok) {
+  ResultSet rs = db.executeQuery(sql);
+  const qint64 value = rs.next() ? rs.longLongIntForColumn(0) : 0;
+  if (rs.failed()) ok = false;
+  return value;
+}
+
+// Rows inserted since the index last caught up, oldest first. Whether any is left after them.
+bool indexNewRows(Connection& db, const IndexedTable& table, int rows, bool& ok) {
+  const Statements& sql = statementsOf(table);
+  const qint64 above = singleNumber(db, sql.above, ok);
+  const qint64 newest = singleNumber(db, sql.newest, ok);
+  if (newest <= above || !ok) return false;
+  const Rows batch = readRows(db, table, sql.newRows, {above, rows}, ok);
+  // A full batch covers the rows up to its last one; a short one every row there is.
+  const qint64 covered = batch.size() < rows ? newest : batch.last()->chatId().value_or(newest);
+  // A new row changed before it was indexed has an entry through the pending list already.
+  const QSet<qint64> entries = idsOf(db, sql.newEntries, {above, covered}, ok);
+  for (const auto& record : batch) {
+    const qint64 id = record->chatId().value_or(0);
+    ok = ok && writeEntry(db, table, id, record.get(), entries.contains(id));
+  }
+  ok = ok && db.executeUpdate(sql.setAbove, {covered});
+  return covered < newest;
+}
+
 // The next rows of the backlog, newest first. Whether any is left after them.
 bool indexBacklog(Connection& db, const IndexedTable& table, int rows, bool& ok) {
   const Statements& sql = statementsOf(table);
@@ -156,7 +187,8 @@ bool MessageSearchIndexer::indexBatch(Connection& db, const IndexedTable& table,
     return false;
   }
   bool ok = true;
-  const bool more = indexPending(db, table, rows, ok) || indexBacklog(db, table, rows, ok);
+  const bool more =
+      indexPending(db, table, rows, ok) || indexNewRows(db, table, rows, ok) || indexBacklog(db, table, rows, ok);
   if (ok && db.commit()) return more;
   DLogError("DB search index of %s: batch failed: %@", table.table, db.lastErrorMessage());
   db.rollback();

@@ -40,17 +40,21 @@ const char* const kCreateStatements[] = {
     // would hold the write queue for a long time.
     "INSERT INTO %2 (%2) VALUES ('automerge=8')",
     "CREATE TABLE %3 (id INTEGER PRIMARY KEY NOT NULL)",
-    "CREATE TABLE %4 (below INTEGER NOT NULL)",
-    "INSERT INTO %4 (below) SELECT IFNULL(MAX(id), 0) FROM %1",
-    "CREATE TRIGGER %6 AFTER INSERT ON %1 WHEN NEW.msg_type IN (%5) BEGIN "
-    "INSERT OR IGNORE INTO %3 (id) VALUES (NEW.id); END",
+    "CREATE TABLE %4 (below INTEGER NOT NULL, above INTEGER NOT NULL)",
+    "INSERT INTO %4 (below, above) SELECT IFNULL(MAX(id), 0), IFNULL(MAX(id), 0) FROM %1",
+    // No insert trigger: any trigger on an insert makes SQLite keep a statement journal, whose
+    // pages SQLCipher encrypts, and that cost a third of the receive path. New rows get ids above
+    // every stored one, so they are found above "above" instead.
     "CREATE TRIGGER %7 AFTER UPDATE OF id, msg, msg_type, status ON %1 WHEN OLD.id IS NOT NEW.id OR "
     "OLD.msg IS NOT NEW.msg OR OLD.msg_type IS NOT NEW.msg_type OR (OLD.status IS -2) IS NOT (NEW.status IS -2) "
     "BEGIN DELETE FROM %2 WHERE docid = OLD.id; "
     "INSERT OR IGNORE INTO %3 (id) SELECT NEW.id WHERE NEW.msg_type IN (%5); END",
-    // Only rows of a searchable kind have an entry.
+    // Only rows of a searchable kind have an entry. With the newest rows gone, the next insert
+    // takes an id at or below "above": it is lowered so that the new row still counts as new.
     "CREATE TRIGGER %8 AFTER DELETE ON %1 BEGIN DELETE FROM %2 WHERE docid = OLD.id AND OLD.msg_type IN (%5); "
-    "DELETE FROM %3 WHERE id = OLD.id; END",
+    "DELETE FROM %3 WHERE id = OLD.id; "
+    "UPDATE %4 SET above = IFNULL((SELECT MAX(id) FROM %1), 0) WHERE above > IFNULL((SELECT MAX(id) FROM %1), 0); "
+    "END",
 };
 
 const char* const kDropStatements[] = {
@@ -67,11 +71,12 @@ bool exists(Connection& db, const QString& type, const QString& name) {
 bool complete(Connection& db, const IndexedTable& t) {
   const QString table = QStringLiteral("table");
   const QString trigger = QStringLiteral("trigger");
+  // A set of an earlier form still has an insert trigger; its backlog has no "above".
   if (!exists(db, table, QLatin1String(t.index)) || !exists(db, table, QLatin1String(t.pending)) ||
-      !exists(db, table, QLatin1String(t.backlog)) || !exists(db, trigger, insertTrigger(t)) ||
+      !exists(db, table, QLatin1String(t.backlog)) || exists(db, trigger, insertTrigger(t)) ||
       !exists(db, trigger, updateTrigger(t)) || !exists(db, trigger, deleteTrigger(t)))
     return false;
-  ResultSet rs = db.executeQuery(statementFor("SELECT count(*) FROM %4", t));
+  ResultSet rs = db.executeQuery(statementFor("SELECT count(above) FROM %4", t));
   return rs.next() && rs.longLongIntForColumn(0) == 1;
 }
 
@@ -92,6 +97,12 @@ QString searchableKindsSql() {
   QStringList kinds;
   for (int kind : messagetable::kSearchableTypes) kinds.append(QString::number(kind));
   return kinds.join(QStringLiteral(", "));
+}
+
+void pendInsertedId(Connection& db, const IndexedTable& table, qint64 id) {
+  if (!db.tableExists(QLatin1String(table.pending))) return;
+  if (!db.executeUpdate(statementFor("INSERT OR IGNORE INTO %3 (id) VALUES (?)", table), {id}))
+    DLogError("DB search index of %s: an imported row was not marked: %@", table.table, db.lastErrorMessage());
 }
 
 bool ensureSchema(Connection& db) {
@@ -135,7 +146,8 @@ QString narrowed(const char* scanSql, const IndexedTable& table) {
   // then come in the scan's own order, ties included.
   sql.insert(at + where.size(),
              statementFor("id IN (SELECT docid FROM %2 WHERE %2 MATCH ? UNION ALL SELECT docid FROM %2 WHERE %2 "
-                          "MATCH ? UNION ALL SELECT id FROM %3) AND ",
+                          "MATCH ? UNION ALL SELECT id FROM %3 UNION ALL SELECT id FROM %1 WHERE id > (SELECT above "
+                          "FROM %4)) AND ",
                           table));
   return sql;
 }

@@ -4,11 +4,15 @@
 //   <table>SearchIndex    FTS4, docid = message id, one entry of grams (MessageSearchGrams.h)
 //   <table>SearchPending  ids whose entry may be out of date (written, changed, never indexed)
 //   <table>SearchBacklog  one row: every searchable row with an id up to "below" still waits for
-//                         its first entry (an upgraded file, or an index rebuilt); 0 when none
-// Pure-SQL triggers keep the pending list in step with every write from any connection; the
-// indexer (MessageSearchIndexer.h) turns pending ids and the backlog into entries. A search uses
-// the index only once the backlog is done, and then takes the index's candidates together with
-// every pending id, so that its answer never depends on the indexer having run.
+//                         its first entry (an upgraded file, or an index rebuilt; 0 when none),
+//                         and every row with an id above "above" was written since the index
+//                         last caught up
+// Pure-SQL triggers keep the pending list in step with every change and delete from any
+// connection; a plain insert takes an id above every stored one, so it needs no trigger. The
+// indexer (MessageSearchIndexer.h) turns pending ids, the new rows and the backlog into entries.
+// A search uses the index only once the backlog is done, and then takes the index's candidates
+// together with every pending id and every new row, so that its answer never depends on the
+// indexer having run.
 #include <QString>
 #include <vector>
 
@@ -30,8 +34,12 @@ const std::vector<IndexedTable>& indexedTables();
 // The kinds a search looks at, as a SQL list: "0, 2, 8, 702, 902".
 QString searchableKindsSql();
 // A statement of the set: %1 the message table, %2 the index, %3 the pending list, %4 the
-// backlog, %5 the searchable kinds.
+// backlog (with "below" and "above"), %5 the searchable kinds.
 QString statementFor(const char* sql, const IndexedTable& table);
+
+// A row inserted with an id of its own (an import) may sit at or below "above": it is put on the
+// pending list. Without an index there is nothing to do (search then scans).
+void pendInsertedId(database::Connection& db, const IndexedTable& table, qint64 id);
 
 // Inside the schema step's transaction: gives every message table that lacks any of its index
 // tables or triggers (or the backlog row) a new, empty set of them, with the backlog covering

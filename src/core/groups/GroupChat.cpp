@@ -4,6 +4,7 @@
 #include <QHash>
 #include <functional>
 
+#include "core/database/MessageSearchSchema.h"
 #include "core/database/records/MessagePayload.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MessageKinds.h"
@@ -374,7 +375,10 @@ void GroupChat::createModels(const QList<GroupChatPtr>& list) {
         values[1] = bindValue(record->readCount);  // as held
         values.prepend(bindValue(record->chatId_));
         const bool ok = db.executeUpdate(QString::fromLatin1(kInsertWithIdSQL), values);
-        if (ok) record->chatId_ = db.lastInsertRowId();
+        if (ok) {
+          record->chatId_ = db.lastInsertRowId();
+          searchindex::pendInsertedId(db, searchindex::kGroupMessageTable, db.lastInsertRowId());
+        }
         return ok;
       },
       [&](qsizetype i) {

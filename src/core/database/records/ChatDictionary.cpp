@@ -5,6 +5,7 @@
 
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
+#include "core/database/MessageSearchSchema.h"
 #include "core/database/records/Chat.h"
 #include "core/database/records/ChatSearch.h"
 #include "core/database/records/MessageTable.h"
@@ -331,6 +332,7 @@ void Chat::createModels(const QList<ChatPtr>& models) {
                                                                                bindValue(m->topicSequenceId)});
       if (ok) {
         m->chatId_ = db.lastInsertRowId();
+        searchindex::pendInsertedId(db, searchindex::kMessageTable, db.lastInsertRowId());
       } else {
         DLogDebug("createModels -- create Chat fail -- %@", textOrNull(m->global_id));
       }

@@ -59,9 +59,15 @@ class MessageSearchIndexTest : public chattest::ChatTest {
     EXPECT_TRUE(db);
     return db;
   }
-  qint64 pending(const searchindex::IndexedTable& table) {
+  // Rows without an up-to-date entry: the pending ids and the searchable rows inserted since the
+  // index last caught up.
+  qint64 waiting(const searchindex::IndexedTable& table) {
     auto db = bare();
-    return db ? searchtest::number(*db, "SELECT count(*) FROM %3", table) : -1;
+    return db ? searchtest::number(*db,
+                                   "SELECT count(*) FROM (SELECT id FROM %3 UNION SELECT id FROM %1 WHERE id > "
+                                   "(SELECT above FROM %4) AND msg_type IN (%5))",
+                                   table)
+              : -1;
   }
   searchindex::State state(const searchindex::IndexedTable& table) {
     auto db = bare();
@@ -132,11 +138,11 @@ TEST_F(MessageSearchIndexTest, KeywordsFindTheSameRowsBeforeAndAfterIndexing) {
     // Nothing indexed: every row is a pending candidate.
     searchtest::QueueHold hold(DataBaseManager::instance().getDBQueue());
     forgetEntries(kMessageTable);
-    ASSERT_EQ(pending(kMessageTable), 14);
+    ASSERT_EQ(waiting(kMessageTable), 14);
     check("pending");
   }
   searchtest::drain();
-  ASSERT_EQ(pending(kMessageTable), 0);
+  ASSERT_EQ(waiting(kMessageTable), 0);
   ASSERT_EQ(state(kMessageTable), searchindex::State::Ready);
   check("indexed");
 }
@@ -169,7 +175,7 @@ TEST_F(MessageSearchIndexTest, BareConnectionWritesAreFoundBeforeAndAfterTheInde
       check("before the indexer");
     }
     searchtest::drain();
-    EXPECT_EQ(pending(kMessageTable), 0);
+    EXPECT_EQ(waiting(kMessageTable), 0);
     check("after the indexer");
   };
 
@@ -182,7 +188,7 @@ TEST_F(MessageSearchIndexTest, BareConnectionWritesAreFoundBeforeAndAfterTheInde
     hidden = bareInsert(8, 1800000004, payload({{"file_name", "lighthouse.pdf"}}));
     // The payload holds the interface text too, outside its seen text, so the pattern lets it through.
     undecoded = bareInsert(0, 1800000005, payload({{"msg", "soon undecodable"}, {"note", failedText}}));
-    EXPECT_EQ(pending(kMessageTable), 5);
+    EXPECT_EQ(waiting(kMessageTable), 5);
   }
   expectBothWays({{"LIGHTHOUSE", {hidden, deleted, kept, id(own)}},
                   {"old harbour", {edited}},
@@ -207,8 +213,8 @@ TEST_F(MessageSearchIndexTest, RecordWritesAreIndexedWithoutBeingAsked) {
   add(0, text("and me"));
   QElapsedTimer timer;
   timer.start();
-  while (pending(kMessageTable) != 0 && timer.elapsed() < 10000) QThread::msleep(20);
-  EXPECT_EQ(pending(kMessageTable), 0);
+  while (waiting(kMessageTable) != 0 && timer.elapsed() < 10000) QThread::msleep(20);
+  EXPECT_EQ(waiting(kMessageTable), 0);
   auto db = bare();
   ASSERT_TRUE(db);
   EXPECT_EQ(searchtest::number(*db, "SELECT count(*) FROM %2", kMessageTable), 2);
@@ -223,11 +229,11 @@ TEST_F(MessageSearchIndexTest, TheIndexerWaitsForABurstOfWritesToEnd) {
     add(0, text(QStringLiteral("burst %1").arg(++written)));
     QThread::msleep(50);
   }
-  EXPECT_EQ(pending(kMessageTable), written) << "rows were indexed while the writes went on";
+  EXPECT_EQ(waiting(kMessageTable), written) << "rows were indexed while the writes went on";
   QElapsedTimer timer;
   timer.start();
-  while (pending(kMessageTable) != 0 && timer.elapsed() < 10000) QThread::msleep(20);
-  EXPECT_EQ(pending(kMessageTable), 0) << "the rows were not indexed once the writes stopped";
+  while (waiting(kMessageTable) != 0 && timer.elapsed() < 10000) QThread::msleep(20);
+  EXPECT_EQ(waiting(kMessageTable), 0) << "the rows were not indexed once the writes stopped";
 }
 
 TEST_F(MessageSearchIndexTest, UpgradedOrDamagedIndexIsBuiltAgainAndFindsTheSameRows) {
@@ -254,8 +260,12 @@ TEST_F(MessageSearchIndexTest, UpgradedOrDamagedIndexIsBuiltAgainAndFindsTheSame
   } cases[] = {
       // A file of an older program: none of it.
       {"the whole set",
-       {"DROP TRIGGER MessageSearchInsert", "DROP TRIGGER MessageSearchUpdate", "DROP TRIGGER MessageSearchDelete",
-        "DROP TABLE MessageSearchIndex", "DROP TABLE MessageSearchPending", "DROP TABLE MessageSearchBacklog"}},
+       {"DROP TRIGGER MessageSearchUpdate", "DROP TRIGGER MessageSearchDelete", "DROP TABLE MessageSearchIndex",
+        "DROP TABLE MessageSearchPending", "DROP TABLE MessageSearchBacklog"}},
+      // A set of an earlier form, which found new rows through an insert trigger.
+      {"an insert trigger",
+       {"CREATE TRIGGER MessageSearchInsert AFTER INSERT ON Message BEGIN "
+        "INSERT OR IGNORE INTO MessageSearchPending (id) VALUES (NEW.id); END"}},
       {"the full-text table", {"DROP TABLE MessageSearchIndex"}},
       {"a trigger", {"DROP TRIGGER MessageSearchUpdate"}},
       {"the backlog row", {"DELETE FROM MessageSearchBacklog"}},
@@ -355,8 +365,8 @@ TEST_F(MessageSearchIndexTest, RandomRowsGiveTheScansRowsInItsOrder) {
   const QString owner = QStringLiteral("peer");
   // The searches would kick the indexer: held off, the last rows stay pending throughout.
   searchtest::QueueHold hold(DataBaseManager::instance().getDBQueue());
-  ASSERT_GT(pending(kMessageTable), 0);
-  ASSERT_GT(pending(kGroupMessageTable), 0);
+  ASSERT_GT(waiting(kMessageTable), 0);
+  ASSERT_GT(waiting(kGroupMessageTable), 0);
   for (const QString& keyword : keywords) {
     SCOPED_TRACE(keyword.toStdString());
     const QVariantList chatArgs = messagetable::searchArguments(keyword);
@@ -380,6 +390,78 @@ TEST_F(MessageSearchIndexTest, RandomRowsGiveTheScansRowsInItsOrder) {
   }
   EXPECT_EQ(state(kMessageTable), searchindex::State::Ready);
   EXPECT_EQ(state(kGroupMessageTable), searchindex::State::Ready);
+}
+
+// New rows are found by their ids above the indexed ones. Ids at or below them come from a row
+// taking the id of deleted newest rows, and from imports with ids of their own.
+TEST_F(MessageSearchIndexTest, RowsOnReusedOrImportedIdsAreFoundBeforeAndAfterIndexing) {
+  const ChatPtr first = add(0, text("harbour one"));
+  const ChatPtr second = add(0, text("harbour two"));
+  const ChatPtr third = add(0, text("harbour three"));
+  const GroupChatPtr groupFirst = addToGroup(0, text("harbour in a group"));
+  const GroupChatPtr groupNewest = addToGroup(0, text("harbour, the group's newest"));
+  searchtest::drain();
+  auto db = bare();
+  ASSERT_TRUE(db);
+  const QString keyword = QStringLiteral("harbour");
+  auto expectScan = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(ids(Chat::searchTextMessage(keyword)),
+              searchtest::scanned<Chat>(messagetable::kChatStatements.searchAll, messagetable::searchArguments(keyword),
+                                        keyword));
+    EXPECT_EQ(
+        ids(GroupChat::searchTextMessage(keyword)),
+        searchtest::scanned<GroupChat>(kGroupScanAll, messagetable::searchArguments(keyword, kKinds, false), keyword));
+  };
+
+  ASSERT_GT(id(third), id(second));
+  qint64 reused = 0, groupReused = 0;
+  {
+    searchtest::QueueHold hold(DataBaseManager::instance().getDBQueue());
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("DELETE FROM Message WHERE id >= ?"), {id(second)}));
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("DELETE FROM GroupMessage WHERE id = ?"),
+                                  {groupNewest->chatId().value_or(-1)}));
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO Message (chat_room_id, msg_type, show, status, time, "
+                                                 "owner, msg) VALUES (7, 0, 1, 2, 1800000001, ?, ?)"),
+                                  {accountName, text("harbour on a reused id")}));
+    reused = db->lastInsertRowId();
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO GroupMessage (group_id, msg_type, show, status, time, "
+                                                 "owner, msg) VALUES (3, 0, 1, 2, 1800000001, 'peer', ?)"),
+                                  {text("harbour on a reused group id")}));
+    groupReused = db->lastInsertRowId();
+    ASSERT_EQ(reused, id(second)) << "SQLite gives the next row the id after the newest one left";
+    ASSERT_EQ(groupReused, groupNewest->chatId().value_or(-1));
+    expectScan("reused, before the indexer");
+  }
+  searchtest::drain();
+  expectScan("reused, after the indexer");
+  EXPECT_EQ(ids(Chat::searchTextMessage(QStringLiteral("reused id"))), QList<qint64>{reused});
+
+  // An import with the id of a deleted older row, below every indexed one.
+  ASSERT_TRUE(db->executeUpdate(QStringLiteral("DELETE FROM Message WHERE id = ?"), {id(first)}));
+  ASSERT_TRUE(
+      db->executeUpdate(QStringLiteral("DELETE FROM GroupMessage WHERE id = ?"), {groupFirst->chatId().value_or(-1)}));
+  const ChatPtr imported = messagerows::chat(7)
+                               .sender(accountName)
+                               .kind(0)
+                               .show(1)
+                               .status(2)
+                               .time(1700000500)
+                               .text(text("harbour imported"))
+                               .build();
+  imported->setID(id(first));
+  Chat::createModels({imported});
+  const GroupChatPtr groupImported =
+      messagerows::group(3).sender("peer").kind(0).time(1700000500).text(text("harbour imported")).build();
+  groupImported->setID(groupFirst->chatId());
+  GroupChat::createModels({groupImported});
+  ASSERT_EQ(id(imported), id(first));
+  searchtest::drain();
+  expectScan("imported, after the indexer");
+  EXPECT_EQ(ids(Chat::searchTextMessage(QStringLiteral("imported"))), QList<qint64>{id(first)});
+  EXPECT_EQ(ids(GroupChat::searchTextMessage(QStringLiteral("imported"))), QList<qint64>{*groupFirst->chatId()});
+  EXPECT_EQ(waiting(kMessageTable), 0);
+  EXPECT_EQ(waiting(kGroupMessageTable), 0);
 }
 
 TEST_F(MessageSearchIndexTest, GroupRowsAreFoundBeforeAndAfterIndexingAndAfterAnEdit) {
