@@ -537,6 +537,7 @@ void runGroupCase(int count, QStringList& problems) {
           .arg(kKeyTableEvery)
           .toUtf8();
   printSides(title.constData(), count, programSeconds, bareSeconds, heldSeconds);
+  indexAfterwards(w.account, count, problems);
   bareDb.close();
 }
 

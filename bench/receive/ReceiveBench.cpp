@@ -433,6 +433,7 @@ int main(int argc, char** argv) {
               .arg(n)
               .toUtf8();
       receivebench::printSides(title.constData(), n, programSeconds, bareSeconds, heldSeconds);
+      receivebench::indexAfterwards(w.account, n, w.problems);
       bareDb.close();
     }
   }

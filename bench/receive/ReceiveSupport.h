@@ -4,13 +4,18 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "core/database/DataBaseManager.h"
+#include "core/database/MessageSearchIndexer.h"
 
 namespace receivebench {
 
@@ -97,6 +102,21 @@ inline void printSides(const char* title, int count, double programSeconds, doub
   std::printf("  %-10s %12.3f %14.0f\n", "floor", bareSeconds, n / bareSeconds);
   std::printf("  program speed / floor speed = %.2f (aim: 0.80)\n", bareSeconds / programSeconds);
   std::printf("  the program held the write queue %.3f s of its %.3f s\n", heldSeconds, programSeconds);
+}
+
+// The program's search index of the rows it received is built once the burst of writes is over,
+// outside both sides' times: timed here, and done before the next case starts.
+inline void indexAfterwards(const QString& account, int count, QStringList& problems) {
+  const auto indexer = DataBaseManager::instance().searchIndexerWithAccountName(account);
+  QElapsedTimer timer;
+  timer.start();
+  if (!indexer || !indexer->drain()) {
+    problems.append(QStringLiteral("the search index of %1 was not built").arg(account));
+    return;
+  }
+  const double seconds = timer.nsecsElapsed() / 1e9;
+  std::printf("  afterwards, outside both sides: the program's search index of the rows took %.3f s (%.0f/s)\n",
+              seconds, count / seconds);
 }
 
 }  // namespace receivebench
