@@ -529,6 +529,7 @@ void runGroupCase(int count, QStringList& problems) {
   double bareSeconds = 0;
   double heldSeconds = 0;
   runSides(w, bareDb, announced, programSeconds, bareSeconds, heldSeconds);
+  const double indexSeconds = indexAfterwards(w.account, problems);
   verify(w, bareDb, announced);
   const QByteArray title =
       QStringLiteral("Receive path, %1 group envelopes in %2 groups (group key, one in %3 key-table key)")
@@ -537,7 +538,7 @@ void runGroupCase(int count, QStringList& problems) {
           .arg(kKeyTableEvery)
           .toUtf8();
   printSides(title.constData(), count, programSeconds, bareSeconds, heldSeconds);
-  indexAfterwards(w.account, count, problems);
+  printIndexing(count, indexSeconds);
   bareDb.close();
 }
 

@@ -426,6 +426,7 @@ int main(int argc, char** argv) {
       double bareSeconds = 0;
       double heldSeconds = 0;
       runSides(bareDb, announced, programSeconds, bareSeconds, heldSeconds);
+      const double indexSeconds = receivebench::indexAfterwards(w.account, w.problems);
       verify(bareDb, announced);
       const int n = static_cast<int>(w.envelopes.size());
       const QByteArray title =
@@ -433,7 +434,7 @@ int main(int argc, char** argv) {
               .arg(n)
               .toUtf8();
       receivebench::printSides(title.constData(), n, programSeconds, bareSeconds, heldSeconds);
-      receivebench::indexAfterwards(w.account, n, w.problems);
+      receivebench::printIndexing(n, indexSeconds);
       bareDb.close();
     }
   }

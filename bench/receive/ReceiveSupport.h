@@ -105,16 +105,21 @@ inline void printSides(const char* title, int count, double programSeconds, doub
 }
 
 // The program's search index of the rows it received is built once the burst of writes is over,
-// outside both sides' times: timed here, and done before the next case starts.
-inline void indexAfterwards(const QString& account, int count, QStringList& problems) {
+// outside both sides' times: drained right after the sides ran, timed, and done before the next
+// case starts. The seconds it took; negative when it failed.
+inline double indexAfterwards(const QString& account, QStringList& problems) {
   const auto indexer = DataBaseManager::instance().searchIndexerWithAccountName(account);
   QElapsedTimer timer;
   timer.start();
   if (!indexer || !indexer->drain()) {
     problems.append(QStringLiteral("the search index of %1 was not built").arg(account));
-    return;
+    return -1;
   }
-  const double seconds = timer.nsecsElapsed() / 1e9;
+  return timer.nsecsElapsed() / 1e9;
+}
+
+inline void printIndexing(int count, double seconds) {
+  if (seconds < 0) return;
   std::printf("  afterwards, outside both sides: the program's search index of the rows took %.3f s (%.0f/s)\n",
               seconds, count / seconds);
 }
