@@ -2,7 +2,7 @@
 // and the in-chat search model on one big room) against two bare SQLCipher queries on the same
 // keyed file: the scan with the same LIKE patterns, and the same statement narrowed by a bare
 // MATCH on the program's full-text index; the three sides in turning order. The messages are
-// written by a bare connection (so the index's triggers list them as pending), then the program's
+// written by a bare connection (new rows, above the index's mark), then the program's
 // indexer runs until done: its time and the index's size are printed. Prints each side's median
 // and the ratios. The short form (default) runs small tables; "--full" (or DNMR_BENCH_FULL=1)
 // runs 1,000,000 messages with one chat of 100,000.
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
   const ChatRoomPtr room = ChatRoom::readByID(bigRoom);
   if (!room) return 1;
 
-  // The index: every message the bare writer added waits in the pending list. The indexer's
+  // The index: every message the bare writer added waits above the index's mark. The indexer's
   // batches, one block of the write queue each, as its own runs go; each batch is timed, since
   // other writes wait for it.
   const std::shared_ptr<database::DatabaseQueue> queue = manager.getDBQueueWithAccountName(kAccount);
