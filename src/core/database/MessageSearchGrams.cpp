@@ -1,6 +1,5 @@
 #include "core/database/MessageSearchGrams.h"
 
-#include <QSet>
 #include <QStringList>
 #include <vector>
 
@@ -13,20 +12,18 @@ constexpr char32_t kReplacement = 0xFFFD;
 // A long keyword needs only some of its trigrams to narrow well; fewer terms read fewer lists.
 constexpr qsizetype kMostTerms = 16;
 
-QString encoded(char32_t c) {
-  if (c < 0x80) {
-    const char ascii = static_cast<char>(c);
-    if (ascii >= 'A' && ascii <= 'Z') return QString(QChar(ascii - 'A' + 'a'));
-    if ((ascii >= 'a' && ascii <= 'z') || (ascii >= '0' && ascii <= '9')) return QString(QChar(ascii));
-    return QString(QChar(static_cast<char16_t>(kAsciiShift + c)));
-  }
-  return QString::fromUcs4(&c, 1);
+// A code point as the index writes it; always one code point.
+char32_t encoded(char32_t c) {
+  if (c >= 0x80) return c;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
+  if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return c;
+  return kAsciiShift + c;
 }
 
 // The code points of the text, each encoded; an unpaired surrogate comes out as U+FFFD and is
 // reported through `unpaired`.
-std::vector<QString> encodedCodePoints(const QString& text, bool* unpaired = nullptr) {
-  std::vector<QString> out;
+std::vector<char32_t> encodedCodePoints(const QString& text, bool* unpaired = nullptr) {
+  std::vector<char32_t> out;
   out.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar unit = text.at(i);
@@ -43,48 +40,72 @@ std::vector<QString> encodedCodePoints(const QString& text, bool* unpaired = nul
   return out;
 }
 
-QString gramAt(const std::vector<QString>& points, size_t at, size_t length) {
+void appendPoint(QString& out, char32_t c) {
+  if (QChar::requiresSurrogates(c)) {
+    out += QChar(QChar::highSurrogate(c));
+    out += QChar(QChar::lowSurrogate(c));
+  } else {
+    out += QChar(static_cast<char16_t>(c));
+  }
+}
+
+// The gram of up to `length` code points from `at`, as one number: 21 bits a code point, a value
+// no code point has where the text ends.
+constexpr quint64 kNoPoint = 0x1FFFFF;
+quint64 gramKey(const std::vector<char32_t>& points, size_t at, size_t length) {
+  quint64 key = 0;
+  for (size_t k = 0; k < 3; ++k) {
+    const quint64 point = k < length && at + k < points.size() ? points[at + k] : kNoPoint;
+    key |= point << (21 * k);
+  }
+  return key;
+}
+
+// The distinct grams in the order of their first occurrence, separated by spaces. Distinctness is
+// checked on the numbers in an open-addressed table: a message's text makes no string per gram.
+QString distinctGrams(const std::vector<char32_t>& points, size_t count, size_t length) {
+  size_t capacity = 16;
+  while (capacity < count * 2) capacity *= 2;
+  std::vector<quint64> table(capacity, 0);  // 0 is no key: every key has a kNoPoint or a point > 0
+  QString out;
+  out.reserve(static_cast<qsizetype>(count * 4));
+  for (size_t i = 0; i < count; ++i) {
+    const quint64 key = gramKey(points, i, length) + 1;
+    size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & (capacity - 1);
+    while (table[slot] != 0 && table[slot] != key) slot = (slot + 1) & (capacity - 1);
+    if (table[slot] == key) continue;
+    table[slot] = key;
+    if (!out.isEmpty()) out += QLatin1Char(' ');
+    for (size_t k = i; k < i + length && k < points.size(); ++k) appendPoint(out, points[k]);
+  }
+  return out;
+}
+
+QString gramAt(const std::vector<char32_t>& points, size_t at, size_t length) {
   QString gram;
-  for (size_t i = at; i < at + length && i < points.size(); ++i) gram += points[i];
+  for (size_t i = at; i < at + length && i < points.size(); ++i) appendPoint(gram, points[i]);
   return gram;
 }
 
 }  // namespace
 
 QString gramsOf(const QString& seenText) {
-  const std::vector<QString> points = encodedCodePoints(seenText.toUpper());
-  QSet<QString> seen;
-  QStringList grams;
-  for (size_t i = 0; i < points.size(); ++i) {
-    QString gram = gramAt(points, i, 3);
-    if (seen.contains(gram)) continue;
-    seen.insert(gram);
-    grams.append(std::move(gram));
-  }
-  return grams.join(QLatin1Char(' '));
+  const std::vector<char32_t> points = encodedCodePoints(seenText.toUpper());
+  return distinctGrams(points, points.size(), 3);
 }
 
 std::optional<QString> matchExpressionFor(const QString& keyword) {
   bool unpaired = false;
   encodedCodePoints(keyword, &unpaired);
-  const std::vector<QString> points = encodedCodePoints(keyword.toUpper(), &unpaired);
+  const std::vector<char32_t> points = encodedCodePoints(keyword.toUpper(), &unpaired);
   if (points.empty() || unpaired) return std::nullopt;
   if (points.size() < 3) return gramAt(points, 0, points.size()) + QLatin1Char('*');
-  QSet<QString> seen;
-  QStringList terms;
-  for (size_t i = 0; i + 3 <= points.size(); ++i) {
-    QString gram = gramAt(points, i, 3);
-    if (seen.contains(gram)) continue;
-    seen.insert(gram);
-    terms.append(std::move(gram));
-  }
-  if (terms.size() > kMostTerms) {
-    // Evenly spread, the first and the last among them: any subset still holds for every match.
-    QStringList some;
-    for (qsizetype k = 0; k < kMostTerms; ++k) some.append(terms.at(k * (terms.size() - 1) / (kMostTerms - 1)));
-    terms = some;
-  }
-  return terms.join(QLatin1Char(' '));
+  const QStringList terms = distinctGrams(points, points.size() - 2, 3).split(QLatin1Char(' '));
+  if (terms.size() <= kMostTerms) return terms.join(QLatin1Char(' '));
+  // Evenly spread, the first and the last among them: any subset still holds for every match.
+  QStringList some;
+  for (qsizetype k = 0; k < kMostTerms; ++k) some.append(terms.at(k * (terms.size() - 1) / (kMostTerms - 1)));
+  return some.join(QLatin1Char(' '));
 }
 
 QString localizedEntry() {
