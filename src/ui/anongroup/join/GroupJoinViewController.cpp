@@ -153,11 +153,9 @@ QWidget* GroupJoinViewController::makeJoinPane() {
   layout->setSpacing(12);
   backButton = new QPushButton(joinContentView);
   backButton->setFlat(true);
-  const QImage back = StyleUtil::getImageByName(QStringLiteral("icon_navigation_arrowleft"));
-  if (back.isNull())
-    backButton->setText(QStringLiteral("\u2039"));  // the bundle has no arrow image yet
-  else
-    backButton->setIcon(QIcon(QPixmap::fromImage(back)));
+  backButton->setIcon(
+      QIcon(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("icon_navigation_arrowleft")))));
+  backButton->setIconSize(QSize(20, 20));
   backButton->setFixedSize(28, 28);
   layout->addWidget(backButton, 0, Qt::AlignLeft);
 
