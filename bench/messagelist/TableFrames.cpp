@@ -28,8 +28,9 @@ TableFrames::Next TableFrames::next(double step, const std::function<bool()>& ol
   const int rowsBefore = table_.numberOfRows();
   if (table_.visibleRect().top() <= 0) ++framesAtTop;
   table_.scrollToPoint(table_.visibleRect().top() - step);
+  // The due events, the window's update request among them: the frame is painted once, as the
+  // event loop paints it. (A repaint on top of them painted every frame twice.)
   QCoreApplication::processEvents();
-  table_.repaint();
   QCoreApplication::sendPostedEvents();
   frames.push_back(timer.nsecsElapsed() / 1e9);
 
