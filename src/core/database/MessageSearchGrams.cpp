@@ -49,34 +49,36 @@ void appendPoint(QString& out, char32_t c) {
   }
 }
 
-// The gram of up to `length` code points from `at`, as one number: 21 bits a code point, a value
-// no code point has where the text ends.
+// The gram of up to three code points from `at`, as one number: 21 bits a code point, a value no
+// code point has where the text ends.
+constexpr size_t kGram = 3;
 constexpr quint64 kNoPoint = 0x1FFFFF;
-quint64 gramKey(const std::vector<char32_t>& points, size_t at, size_t length) {
+quint64 gramKey(const std::vector<char32_t>& points, size_t at) {
   quint64 key = 0;
-  for (size_t k = 0; k < 3; ++k) {
-    const quint64 point = k < length && at + k < points.size() ? points[at + k] : kNoPoint;
+  for (size_t k = 0; k < kGram; ++k) {
+    const quint64 point = at + k < points.size() ? points[at + k] : kNoPoint;
     key |= point << (21 * k);
   }
   return key;
 }
 
-// The distinct grams in the order of their first occurrence, separated by spaces. Distinctness is
-// checked on the numbers in an open-addressed table: a message's text makes no string per gram.
-QString distinctGrams(const std::vector<char32_t>& points, size_t count, size_t length) {
+// The distinct grams starting at the first `count` positions, in the order of their first
+// occurrence, separated by spaces. Distinctness is checked on the numbers in an open-addressed
+// table: a message's text makes no string per gram.
+QString distinctGrams(const std::vector<char32_t>& points, size_t count) {
   size_t capacity = 16;
   while (capacity < count * 2) capacity *= 2;
   std::vector<quint64> table(capacity, 0);  // 0 is no key: every key has a kNoPoint or a point > 0
   QString out;
   out.reserve(static_cast<qsizetype>(count * 4));
   for (size_t i = 0; i < count; ++i) {
-    const quint64 key = gramKey(points, i, length) + 1;
+    const quint64 key = gramKey(points, i) + 1;
     size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & (capacity - 1);
     while (table[slot] != 0 && table[slot] != key) slot = (slot + 1) & (capacity - 1);
     if (table[slot] == key) continue;
     table[slot] = key;
     if (!out.isEmpty()) out += QLatin1Char(' ');
-    for (size_t k = i; k < i + length && k < points.size(); ++k) appendPoint(out, points[k]);
+    for (size_t k = i; k < i + kGram && k < points.size(); ++k) appendPoint(out, points[k]);
   }
   return out;
 }
@@ -91,7 +93,7 @@ QString gramAt(const std::vector<char32_t>& points, size_t at, size_t length) {
 
 QString gramsOf(const QString& seenText) {
   const std::vector<char32_t> points = encodedCodePoints(seenText.toUpper());
-  return distinctGrams(points, points.size(), 3);
+  return distinctGrams(points, points.size());
 }
 
 std::optional<QString> matchExpressionFor(const QString& keyword) {
@@ -100,7 +102,8 @@ std::optional<QString> matchExpressionFor(const QString& keyword) {
   const std::vector<char32_t> points = encodedCodePoints(keyword.toUpper(), &unpaired);
   if (points.empty() || unpaired) return std::nullopt;
   if (points.size() < 3) return gramAt(points, 0, points.size()) + QLatin1Char('*');
-  const QStringList terms = distinctGrams(points, points.size() - 2, 3).split(QLatin1Char(' '));
+  // The whole trigrams only: every one of them occurs wherever the keyword does.
+  const QStringList terms = distinctGrams(points, points.size() - (kGram - 1)).split(QLatin1Char(' '));
   if (terms.size() <= kMostTerms) return terms.join(QLatin1Char(' '));
   // Evenly spread, the first and the last among them: any subset still holds for every match.
   QStringList some;

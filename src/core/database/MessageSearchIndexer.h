@@ -1,9 +1,9 @@
 #pragma once
 // Brings an account's message search index (MessageSearchSchema.h) up to date: entries for the
-// pending ids first, then the rows inserted since it last caught up, then the backlog, newest rows first, in batches on
-// the account's write queue, each batch one transaction, so other writes go in between. Runs on a queue of its own,
-// started a moment after it is kicked: when the account's database opens, after a block of the
-// write queue changed rows, and after a search.
+// pending ids first, then the rows inserted since it last caught up, then the backlog (newest rows
+// first), in batches on the account's write queue, each batch one transaction, so other writes go
+// in between. Runs on a queue of its own, started a moment after it is kicked: when the account's database opens, after
+// a block of the write queue changed rows, and after a search.
 #include <QString>
 #include <atomic>
 #include <chrono>

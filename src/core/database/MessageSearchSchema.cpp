@@ -100,7 +100,6 @@ QString searchableKindsSql() {
 }
 
 void pendInsertedId(Connection& db, const IndexedTable& table, qint64 id) {
-  if (!db.tableExists(QLatin1String(table.pending))) return;
   if (!db.executeUpdate(statementFor("INSERT OR IGNORE INTO %3 (id) VALUES (?)", table), {id}))
     DLogError("DB search index of %s: an imported row was not marked: %@", table.table, db.lastErrorMessage());
 }

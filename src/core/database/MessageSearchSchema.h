@@ -38,7 +38,7 @@ QString searchableKindsSql();
 QString statementFor(const char* sql, const IndexedTable& table);
 
 // A row inserted with an id of its own (an import) may sit at or below "above": it is put on the
-// pending list. Without an index there is nothing to do (search then scans).
+// pending list. The schema step makes the list with the message table, so a failure is only logged.
 void pendInsertedId(database::Connection& db, const IndexedTable& table, qint64 id);
 
 // Inside the schema step's transaction: gives every message table that lacks any of its index
