@@ -193,9 +193,13 @@ void ChatRoomActions::setFavorite(const FavoriteObject& object, bool isFavorite,
   if (auto* g = std::get_if<GroupInfoPtr>(&object)) group = *g;
   if (contact) contact->favorite = isFavorite;
   if (group) group->favorite = isFavorite;
-  queue()->async([contact, group, done = std::move(done)] {
-    if (contact) contact->updateFavorite();
-    if (group) group->updateFavorite();
+  // A view may re-read the record into the shared object before the write runs: the write takes
+  // a copy of the choice as made.
+  const ContactPtr contactChoice = contact ? contact->copy() : nullptr;
+  const GroupInfoPtr groupChoice = group ? std::make_shared<GroupInfo>(*group) : nullptr;
+  queue()->async([contactChoice, groupChoice, done = std::move(done)] {
+    if (contactChoice) contactChoice->updateFavorite();
+    if (groupChoice) groupChoice->updateFavorite();
     onMain(done);
   });
 }
@@ -205,8 +209,10 @@ void ChatRoomActions::setFavorite(const FavoriteObject& object, bool isFavorite,
 void ChatRoomActions::muteGroup(const GroupInfoPtr& group, std::function<void()> done) {
   if (!group) return;
   group->mute = !group->mute;
-  queue()->async([group, done = std::move(done)] {
-    group->updateMute();
+  // Written from a copy: a re-read landing in the shared object meanwhile cannot undo the choice.
+  const GroupInfoPtr choice = std::make_shared<GroupInfo>(*group);
+  queue()->async([group, choice, done = std::move(done)] {
+    choice->updateMute();
     // The hub's immediate update, with the group as the changed room.
     postOnMain(foundation::kMessageUpdatedImmediateNotification,
                {{engine::hub::kChatKey, QVariant::fromValue(group)}, {engine::hub::kTypeKey, kRoomChangedUpdateType}});
@@ -218,8 +224,9 @@ void ChatRoomActions::muteChatRoom(const ChatRoomPtr& room, std::function<void()
   const ContactPtr contact = room ? room->ownContact : nullptr;
   if (!contact) return;
   contact->mute = !contact->mute;
-  queue()->async([contact, done = std::move(done)] {
-    contact->updateMute();
+  const ContactPtr choice = contact->copy();
+  queue()->async([choice, done = std::move(done)] {
+    choice->updateMute();
     onMain(done);
   });
 }

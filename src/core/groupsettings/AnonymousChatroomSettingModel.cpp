@@ -123,10 +123,11 @@ bool AnonymousChatroomSettingModel::isMute() const {
 void AnonymousChatroomSettingModel::setIsMute(bool mute) {
   if (const auto group = room.group()) {
     group->mute = mute;
-    settingQueue()->async([group] { group->updateMute(); });
+    // Written from a copy, so that a re-read of the record meanwhile cannot undo the choice.
+    settingQueue()->async([choice = std::make_shared<GroupInfo>(*group)] { choice->updateMute(); });
   } else if (const auto contact = room.contact()) {
     contact->mute = mute;
-    settingQueue()->async([contact] { contact->updateMute(); });
+    settingQueue()->async([choice = contact->copy()] { choice->updateMute(); });
   }
 }
 

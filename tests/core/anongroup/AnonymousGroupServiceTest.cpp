@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "AnonymousGroupTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
@@ -121,7 +122,7 @@ TEST_F(AnonymousGroupServiceTest, OneRefusedUploadEndsTheCreationWithOneMessage)
                      kBackground, {});
   ASSERT_TRUE(testsupport::spinUntil([&] { return !errors.isEmpty(); }, 15000));
   ASSERT_TRUE(emulator->waitForRequests("/", 4));
-  ASSERT_TRUE(testsupport::drain());
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(errors, QStringList{QStringLiteral("Upload fail")});
   EXPECT_EQ(loading.last(), false);
   EXPECT_FALSE(created);

@@ -17,6 +17,8 @@
 
 namespace {
 
+const QString kUploadPath = QStringLiteral("/RuvFileServer/dunmar/user_service/log_upload");
+
 // Entry name -> contents of a zip held in memory.
 std::map<QString, QByteArray> zipEntries(const QByteArray& bytes) {
   std::map<QString, QByteArray> entries;
@@ -63,6 +65,21 @@ class LogUploadTest : public apitest::EmulatorTest {
     return QDir(folder_ + QStringLiteral("/Archives")).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
   }
   QJsonArray uploadedLogs() { return emulator->control("fileserver.state").toObject().value("logs").toArray(); }
+  // What a failed step shows: the uploads the service saw (name, time), the archives left and the
+  // names the service took.
+  std::string trail() {
+    QStringList seen;
+    for (const QJsonValue& request : emulator->requests(kUploadPath)) {
+      const QJsonObject r = request.toObject();
+      seen.append(r.value("headers").toObject().value("file_name").toString() + QLatin1Char('@') +
+                  QString::number(r.value("time").toDouble(), 'f', 0));
+    }
+    QStringList taken;
+    for (const QJsonValue& log : uploadedLogs()) taken.append(log.toObject().value("fileName").toString());
+    return QStringLiteral("requests [%1]; archives [%2]; taken [%3]")
+        .arg(seen.join(QStringLiteral(", ")), archives().join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")))
+        .toStdString();
+  }
 
   QString folder_;
   std::shared_ptr<DNMRLogManager> manager_;
@@ -85,7 +102,7 @@ TEST_F(LogUploadTest, FeedbackArchiveReachesTheFileServerAndIsDeleted) {
   EXPECT_EQ(log.value("filename").toString(), name);
   EXPECT_EQ(log.value("contentType").toString(), "text/x-log");
 
-  const QJsonObject seen = emulator->lastRequest("/RuvFileServer/dunmar/user_service/log_upload");
+  const QJsonObject seen = emulator->lastRequest(kUploadPath);
   const QJsonObject headers = seen.value("headers").toObject();
   EXPECT_EQ(headers.value("file_name").toString(), name);
   EXPECT_FALSE(headers.contains("authorization"));
@@ -105,29 +122,26 @@ TEST_F(LogUploadTest, FeedbackArchiveReachesTheFileServerAndIsDeleted) {
 TEST_F(LogUploadTest, RefusedArchivesStayAndGoUpAtTheNextStart) {
   manager_ = DNMRLogManager::create(folder_);
   // One refusal by status, one by HTTP status: both archives stay.
-  emulator->respond({{"path", "/RuvFileServer/dunmar/user_service/log_upload"}, {"json", QJsonObject{{"status", 0}}}});
+  emulator->respond({{"path", kUploadPath}, {"json", QJsonObject{{"status", 0}}}});
   DLogDebug("%s first", __func__);
   manager_->zipArchiveAndUploadDDLogFileToServer();
-  ASSERT_TRUE(emulator->waitForRequests("/RuvFileServer/dunmar/user_service/log_upload", 1));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return archives().size() == 1; }));
+  ASSERT_TRUE(emulator->waitForRequests(kUploadPath, 1)) << trail();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return archives().size() == 1; })) << trail();
 
-  emulator->respond({{"path", "/RuvFileServer/dunmar/user_service/log_upload"},
-                     {"times", 2},
-                     {"status", 503},
-                     {"json", QJsonObject{{"status", 0}}}});
+  emulator->respond({{"path", kUploadPath}, {"times", 2}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
   DLogDebug("%s second", __func__);
   manager_->zipArchiveAndUploadDDLogFileToServer();
   // The new archive and the one left before both go up again, and both are refused.
-  ASSERT_TRUE(emulator->waitForRequests("/RuvFileServer/dunmar/user_service/log_upload", 3));
-  ASSERT_TRUE(testsupport::drainWithNetwork());
-  EXPECT_EQ(archives().size(), 2);
-  EXPECT_TRUE(uploadedLogs().isEmpty());
+  ASSERT_TRUE(emulator->waitForRequests(kUploadPath, 3)) << trail();
+  ASSERT_TRUE(testsupport::drainWithNetwork()) << trail();
+  EXPECT_EQ(archives().size(), 2) << trail();
+  EXPECT_TRUE(uploadedLogs().isEmpty()) << trail();
 
   // A new start uploads what was left; the service takes both now.
   manager_.reset();
   manager_ = DNMRLogManager::create(folder_);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return uploadedLogs().size() == 2; }, 15000));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return archives().isEmpty(); }));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return uploadedLogs().size() == 2; }, 15000)) << trail();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return archives().isEmpty(); })) << trail();
   QStringList names;
   for (const QJsonValue& log : uploadedLogs()) names.append(log.toObject().value("fileName").toString());
   EXPECT_NE(names[0], names[1]);

@@ -423,6 +423,39 @@ TEST_F(ChatRoomActionsTest, MutingIsWrittenAndAGroupIsAnnouncedAsChanged) {
   EXPECT_EQ(changed.userInfos[0].value("chat").value<GroupInfoPtr>(), chatlist::rowGroup(group));
 }
 
+// A view re-reads a changed room into the shared record off the GUI thread; when that read lands
+// between the choice and its write, the write must still store the choice.
+TEST_F(ChatRoomActionsTest, AChoiceIsStoredAsMadeWhenTheRecordIsReReadBeforeItsWrite) {
+  const qint64 bobId = addContact("bob", "Bob");
+  const ChatListRow room = roomRow(addRoom(bobId));
+  addGroup(60, "Team", {member("alice", 0, 501)});
+  const ChatListRow groupRowOf60 = groupRow(60);
+  const GroupInfoPtr group = chatlist::rowGroup(groupRowOf60);
+  const ContactPtr contact = chatlist::rowRoom(room)->ownContact;
+
+  // The actions' queue is held until the stale reads have landed.
+  QSemaphore held;
+  QSemaphore release;
+  ChatRoomActions::queue()->async([&] {
+    held.release();
+    release.tryAcquire(1, 20000);
+  });
+  ASSERT_TRUE(held.tryAcquire(1, 5000));
+  int done = 0;
+  ChatRoomActions::muteGroup(group, [&] { ++done; });
+  ChatRoomActions::muteChatRoom(chatlist::rowRoom(room), [&] { ++done; });
+  ChatRoomActions::setFavorite(group, true, [&] { ++done; });
+  group->mute = false;
+  group->favorite = false;
+  contact->mute = false;
+  release.release();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return done == 3; }));
+
+  EXPECT_EQ(value("SELECT mute FROM GroupInfo WHERE id = 60").toInt(), 1);
+  EXPECT_EQ(value("SELECT favorite FROM GroupInfo WHERE id = 60").toInt(), 1);
+  EXPECT_EQ(value("SELECT mute FROM Contact WHERE id = ?", {bobId}).toInt(), 1);
+}
+
 TEST_F(ChatRoomActionsTest, DatabaseWorkNeverHoldsTheGuiThread) {
   const qint64 roomId = addRoom(addContact("bob", "Bob"));
   addMessage(roomId, "bob", 0);

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "GroupManagementServiceFixture.h"
+#include "NetworkDrain.h"
 #include "core/groupmanage/GroupManagementModel.h"
 #include "core/groupmanage/GroupManagementNames.h"
 #include "core/transfer/DNMRMediaFileManager.h"
@@ -101,7 +102,7 @@ TEST_F(GroupManagementModelTest, DeleteTimerReplyWithoutMessageOrRefusedChangesN
   emulator->respond({{"prefix", "/brisvane/chatroom/"}, {"status", 200}, {"json", QJsonObject{{"status", 1}}}});
   model.updateDeleteTimer(43200);
   ASSERT_TRUE(emulator->waitForRequests("/brisvane/chatroom/", 1));
-  ASSERT_TRUE(testsupport::drain());
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_FALSE(reported);
   EXPECT_FALSE(stored()->sendToDeleteTime.value_or(0) == 43200);
   EXPECT_TRUE(errors.isEmpty()) << "an unusable reply is ignored without a message";
@@ -181,7 +182,8 @@ TEST_F(GroupManagementModelTest, PermissionBitsAreReadAndWritten) {
   model.setAdminLevel(0x211);
   ASSERT_TRUE(testsupport::spinUntil([&] { return serviceGroup().value("adminLevel").toInt() == 0x211; }, 15000));
   EXPECT_EQ(lastBody("/brisvane/chatroom/").value("adminLevel").toInt(), 0x211);
-  ASSERT_TRUE(testsupport::drain());
+  // The service holds the bits before its answer is back here.
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(model.adminLevel, 0x211);
   EXPECT_EQ(levels.size(), 1) << "a successful write needs no callback";
 }

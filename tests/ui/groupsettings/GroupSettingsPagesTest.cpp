@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "../../core/anongroup/AnonymousGroupTestSupport.h"
+#include "NetworkDrain.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/settings/InAppSettingManager.h"
@@ -187,7 +188,7 @@ TEST_F(GroupSettingsPagesTest, DescriptionOfAManagerSavesUpToTheLimitAndUnchange
   // Saving the unchanged text still sends it.
   vc.onSaveButton();
   ASSERT_TRUE(emulator->waitForRequests("/brisvane/anonymous-room/data/setting", 1));
-  ASSERT_TRUE(testsupport::drain());
+  ASSERT_TRUE(testsupport::drainWithNetwork());
 
   // A text set in code is shown whole; the next keystroke cuts it to the limit.
   vc.inputTextView->setContent(QString(201, QLatin1Char('a')));

@@ -7,6 +7,7 @@
 
 #include "../SettingsServiceTest.h"
 #include "../SettingsUiTestSupport.h"
+#include "NetworkDrain.h"
 #include "ServiceEmulator.h"
 #include "ui/foundation/ClickableTextField.h"
 #include "ui/settings/privacy/PrivacyCheckBox.h"
@@ -129,7 +130,7 @@ TEST_F(SettingSecurityPageTest, FailedFirstLoadKeepsTheFirstRowsHiddenAndIsSilen
   emulator->respond({{"method", "GET"}, {"path", kPath}, {"json", QJsonObject{{"status", 0}}}});
   const auto page = shownPage();
   ASSERT_TRUE(emulator->waitForRequests(QString::fromLatin1(kPath), 1));
-  ASSERT_TRUE(testsupport::drain());
+  ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_TRUE(page->blockCheckBox->isHidden());
   EXPECT_TRUE(page->canBeSearchLabel->isHidden());
   EXPECT_FALSE(page->allowInvitedGroupCheckBox->isHidden());
