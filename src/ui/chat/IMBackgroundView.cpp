@@ -11,8 +11,28 @@ IMBackgroundView::~IMBackgroundView() = default;
 
 void IMBackgroundView::setImage(const QImage& image) {
   image_ = image;
+  // Whether the new picture covers every pixel is known once it is scaled; until then the view
+  // beneath paints as usual.
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
   update();
 }
+
+namespace {
+
+// Whether every pixel of a premultiplied picture is fully opaque.
+bool everyPixelOpaque(const QImage& image) {
+  const int width = image.width();
+  const int height = image.height();
+  for (int y = 0; y < height; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    QRgb all = 0xff000000u;
+    for (int x = 0; x < width; ++x) all &= line[x];
+    if (qAlpha(all) != 255) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 QRectF IMBackgroundView::aspectFillRect(const QSizeF& imageSize, const QRectF& bounds) {
   if (imageSize.isEmpty()) return {};
@@ -29,16 +49,22 @@ void IMBackgroundView::paintEvent(QPaintEvent* event) {
   const qreal ratio = devicePixelRatioF();
   const QSize pixels = (QSizeF(size()) * ratio).toSize();
   if (scaled_.size() != pixels || scaledFrom_.cacheKey() != image_.cacheKey()) {
-    scaled_ = QPixmap(pixels);
-    scaled_.fill(Qt::transparent);
-    QPainter scale(&scaled_);
+    QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter scale(&canvas);
     scale.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF logical = QSizeF(image_.size()) / image_.devicePixelRatio();
     scale.scale(ratio, ratio);
     scale.drawImage(aspectFillRect(logical, QRectF(rect())), image_);
     scale.end();
+    // A picture without see-through pixels is kept without alpha, so that each paint is a plain
+    // copy, and the view is marked opaque, so that nothing beneath it is painted first.
+    const bool opaque = !canvas.isNull() && everyPixelOpaque(canvas);
+    if (opaque) canvas = std::move(canvas).convertToFormat(QImage::Format_RGB32);
+    scaled_ = QPixmap::fromImage(std::move(canvas));
     scaled_.setDevicePixelRatio(ratio);
     scaledFrom_ = image_;
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
   }
   QPainter painter(this);
   const QRect exposed = event->rect();

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
+#include <QTest>
 
 #include "IMViewTestSupport.h"
 #include "core/groups/GroupInfo.h"
@@ -183,6 +184,54 @@ TEST_F(Wallpaper, OnlyAChangeForThisChatsContactRedrawsIt) {
     return vc.files().backgroundView()->image() == StyleUtil::getImageByName(QStringLiteral("wallpaper_03"));
   }));
   EXPECT_EQ(vc.roomInfo->bgFileName, QStringLiteral("wallpaper_03"));
+}
+
+// A wallpaper without see-through pixels marks its view opaque, so that the window beneath is not
+// painted first; one with see-through pixels lets what lies beneath show.
+TEST(Wallpapers, OnlyAPictureWithoutSeeThroughPixelsCoversWhatLiesBeneath) {
+  QImage halfClear(64, 48, QImage::Format_ARGB32_Premultiplied);
+  halfClear.fill(Qt::blue);
+  for (int y = 0; y < halfClear.height(); ++y)
+    for (int x = 0; x < halfClear.width() / 2; ++x) halfClear.setPixel(x, y, qRgba(0, 0, 0, 0));
+  const struct {
+    const char* name;
+    QImage image;
+    bool opaque;
+  } cases[] = {
+      {"a picture without alpha", solid(Qt::blue), true},
+      {"a picture with alpha, every pixel opaque", solid(Qt::blue).convertToFormat(QImage::Format_ARGB32), true},
+      {"a picture with see-through pixels", halfClear, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    window.setPalette(palette);
+    window.resize(200, 150);
+    auto* wallpaper = new IMBackgroundView(&window);
+    wallpaper->setGeometry(window.rect());
+    wallpaper->setImage(c.image);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Known once the picture has been scaled to the view.
+    const QImage first = window.grab().toImage();
+    EXPECT_EQ(wallpaper->testAttribute(Qt::WA_OpaquePaintEvent), c.opaque);
+    const QImage shown = window.grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(190, 75)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(shown.pixel(10, 75)), c.opaque ? QColor(Qt::blue) : QColor(Qt::red));
+    EXPECT_EQ(shown, first);
+
+    // A new picture is not taken as opaque before it is scaled; no picture never is.
+    wallpaper->setImage(solid(Qt::green));
+    EXPECT_FALSE(wallpaper->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_EQ(QColor(window.grab().toImage().pixel(10, 75)), QColor(Qt::green));
+    EXPECT_TRUE(wallpaper->testAttribute(Qt::WA_OpaquePaintEvent));
+    wallpaper->setImage(QImage());
+    EXPECT_FALSE(wallpaper->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_EQ(QColor(window.grab().toImage().pixel(10, 75)), QColor(Qt::red));
+  }
 }
 
 TEST(Wallpapers, TwentyBuiltInWallpapers) {
