@@ -203,6 +203,8 @@ void IMMessagePhotoItem::buildView() {
       const double top = view->backdropFrame.bottom() + kCaptionGap;
       label.frame = QRectF(inside.left() + kCaptionSide, top, captionWidthFor(size.width()),
                            std::max(0.0, inside.bottom() - kCaptionGap - top));
+      label.laidOut = std::make_shared<QTextLayout>();
+      photoview::layoutCaption(*label.laidOut, label.text, label.font, label.frame.width());
       view->caption = label;
     }
   }

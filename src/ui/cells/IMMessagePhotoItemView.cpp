@@ -118,11 +118,9 @@ void IMMessagePhotoItemView::paint(QPainter& painter, const QRectF& rect) const 
     painter.fillRect(backdropFrame, StyleUtil::colorWithHex(QStringLiteral("F7F8FC")));
     paintPicture(painter, picture.frame, picture.image, picture.gif);
     if (forward) paintForwardBand(painter, *forward);
-    if (caption) {
-      QTextLayout text;
-      layoutCaption(text, caption->text, caption->font, caption->frame.width());
+    if (caption && caption->laidOut) {
       painter.setPen(caption->textColor);
-      text.draw(&painter, caption->frame.topLeft());
+      caption->laidOut->draw(&painter, caption->frame.topLeft());
     }
   } else {
     painter.save();

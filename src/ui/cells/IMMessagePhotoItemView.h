@@ -10,6 +10,8 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTextLayout>
+#include <memory>
 #include <optional>
 
 #include "ui/cells/IMMessageItem.h"
@@ -46,6 +48,8 @@ struct CaptionLabel {
   QFont font;
   QColor textColor;
   QRectF frame;
+  // Laid out once at the frame's width when the label is made; every paint draws it.
+  std::shared_ptr<QTextLayout> laidOut;
 };
 
 // Lays a caption out at the width (word wrap, inside a word where it must); the used height. The

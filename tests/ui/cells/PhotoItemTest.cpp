@@ -84,10 +84,12 @@ TEST_F(PhotoItemTest, CaptionWidensTheBubbleUpTo500AndIsMeasuredAtTheWidthItIsDr
     ASSERT_TRUE(photo.builtView() && photo.builtView()->caption);
     const photoview::CaptionLabel& label = *photo.builtView()->caption;
     EXPECT_EQ(label.frame.width(), size.width() - 20);
-    // Every line laid out at the label's width fits inside the label: nothing is cut off.
-    QTextLayout layout;
-    const double needed = photoview::layoutCaption(layout, caption, label.font, label.frame.width());
-    EXPECT_LE(needed, label.frame.height() + 0.01) << caption.toStdString();
+    // The label's own layout, the one every paint draws, fits inside the label: nothing is cut off.
+    ASSERT_TRUE(label.laidOut);
+    const QTextLayout& layout = *label.laidOut;
+    ASSERT_GT(layout.lineCount(), 0);
+    const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+    EXPECT_LE(last.y() + last.height(), label.frame.height() + 0.01) << caption.toStdString();
     for (int i = 0; i < layout.lineCount(); ++i)
       EXPECT_LE(layout.lineAt(i).naturalTextWidth(), label.frame.width() + 0.01) << caption.toStdString();
     EXPECT_DOUBLE_EQ(size.height(), 100 + 16 + photo.getCaptionNeedHeight(size.width() - 20));
