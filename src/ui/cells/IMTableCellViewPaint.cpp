@@ -1,7 +1,9 @@
 // Painting the message cell: every part the kind holds, back to front.
+#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <memory>
 
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMTableCellFeedbackView.h"
@@ -50,25 +52,79 @@ void paintSpinner(QPainter& painter, const QRectF& frame, double angle) {
 
 }  // namespace
 
-void IMTableCellView::paintAvatar(QPainter& painter) const {
-  if (!avatarImageView || avatarImageView->hidden) return;
-  const QRectF frame = avatarImageView->frame;
+namespace cells {
+
+QCache<QString, QImage>& avatarCache() {
+  // Cost in bytes: a few hundred avatars of a list at twice the screen ratio.
+  static QCache<QString, QImage> cache(8 * 1024 * 1024);
+  return cache;
+}
+
+void drawAvatar(QPainter& painter, const QRectF& frame, const QImage& image, bool initials, const QString& text,
+                const QColor& ground) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   QPainterPath circle;
   circle.addEllipse(frame);
   painter.setClipPath(circle, Qt::IntersectClip);
-  if (!avatarImageView->image.isNull()) painter.drawImage(frame, avatarImageView->image);
-  if (!nameAvatarContentView.hidden && (avatarImageView->image.isNull() || !nameAvatarContentView.text.isEmpty())) {
-    painter.fillPath(circle, nameAvatarContentView.color.isValid() ? nameAvatarContentView.color : QColor(Qt::gray));
+  if (!image.isNull()) painter.drawImage(frame, image);
+  if (initials) {
+    painter.fillPath(circle, ground);
     QFont font = DefaultStyle::withEmojiFallback(cells::systemFont(static_cast<int>(frame.height() * 0.44)));
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(frame, Qt::AlignCenter, nameAvatarContentView.text);
+    painter.drawText(frame, Qt::AlignCenter, text);
   }
   painter.restore();
+}
+
+}  // namespace cells
+
+void IMTableCellView::paintAvatar(QPainter& painter) const {
+  if (!avatarImageView || avatarImageView->hidden) return;
+  const QRectF frame = avatarImageView->frame;
+  const QImage& image = avatarImageView->image;
+  const bool initials = !nameAvatarContentView.hidden && (image.isNull() || !nameAvatarContentView.text.isEmpty());
+  const QColor ground = nameAvatarContentView.color.isValid() ? nameAvatarContentView.color : QColor(Qt::gray);
+  const QString& text = nameAvatarContentView.text;
+  // Avatars repeat down the list (the one peer, a group's members): each look is drawn once per
+  // size and screen ratio and copied after, instead of a clipped, smoothed picture and shaped
+  // initials on every paint. Only a plain scale and offset can take the copy.
+  const QTransform device = painter.deviceTransform();
+  const double ratio = device.m11();
+  if (frame.isEmpty() || device.type() > QTransform::TxScale || ratio <= 0 || device.m22() != ratio) {
+    cells::drawAvatar(painter, frame, image, initials, text, ground);
+    return;
+  }
+  const QSize pixels = (frame.size() * ratio).toSize();
+  const QString key = QStringLiteral("%1|%2|%3|%4x%5@%6")
+                          .arg(image.isNull() ? 0 : image.cacheKey())
+                          .arg(initials ? text : QString())
+                          .arg(initials ? ground.rgba() : 0u)
+                          .arg(pixels.width())
+                          .arg(pixels.height())
+                          .arg(ratio);
+  QCache<QString, QImage>& cache = cells::avatarCache();
+  const QImage* drawn = cache.object(key);
+  if (!drawn) {
+    auto canvas = std::make_unique<QImage>(pixels, QImage::Format_ARGB32_Premultiplied);
+    canvas->setDevicePixelRatio(ratio);
+    canvas->fill(Qt::transparent);
+    QPainter offscreen(canvas.get());
+    cells::drawAvatar(offscreen, QRectF(QPointF(0, 0), QSizeF(pixels) / ratio), image, initials, text, ground);
+    offscreen.end();
+    const qsizetype bytes = canvas->sizeInBytes();
+    QImage* kept = canvas.get();
+    if (!cache.insert(key, canvas.release(), bytes)) {
+      // Larger than the whole cache: drawn directly.
+      cells::drawAvatar(painter, frame, image, initials, text, ground);
+      return;
+    }
+    drawn = kept;
+  }
+  painter.drawImage(frame.topLeft(), *drawn);
 }
 
 void IMTableCellView::paintHostedContent(QPainter& painter) const {

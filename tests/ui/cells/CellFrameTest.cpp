@@ -347,3 +347,61 @@ TEST_F(CellFrameTest, QuickUnsendCountsOnlyAReleaseInsideTheButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// The avatar is drawn once per look and copied after: a new picture, new initials or a new
+// colour never shows the look before, at either screen ratio.
+TEST_F(CellFrameTest, TheAvatarShowsItsCurrentLookAtEveryPaint) {
+  auto cell = makeCell(CellKind::Incoming);
+  cell->setData(model(record<GroupChat>(5, QStringLiteral("gus")), QStringLiteral("Gus")), 3, {});
+  cell->setFrameSize(QSizeF(600, 80));
+  ASSERT_TRUE(cell->avatarImageView && !cell->avatarImageView->hidden && !cell->avatarImageView->frame.isEmpty());
+  const QRectF frame = cell->avatarImageView->frame;
+  const auto colourAt = [&](QPointF point, double ratio) {
+    QImage canvas((QSizeF(600, 80) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    cell->paint(painter);
+    painter.end();
+    return QColor(canvas.pixel((point * ratio).toPoint()));
+  };
+  const auto solid = [](QColor colour) {
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+  };
+  const QPointF middle = frame.center();
+  const QPointF nearTop(frame.center().x(), frame.top() + frame.height() * 0.15);
+
+  cell->nameAvatarContentView.hidden = true;
+  struct Look {
+    const char* name;
+    QImage picture;
+    QString initials;
+    QColor ground;
+    QPointF where;
+    QColor shown;
+  };
+  const Look looks[] = {
+      {"a blue picture", solid(Qt::blue), {}, {}, middle, Qt::blue},
+      {"another picture", solid(Qt::green), {}, {}, middle, Qt::green},
+      {"initials on red", QImage(), QStringLiteral("G"), Qt::red, nearTop, Qt::red},
+      {"the same initials on magenta", QImage(), QStringLiteral("G"), Qt::magenta, nearTop, Qt::magenta},
+      {"the blue picture again", solid(Qt::blue), {}, {}, middle, Qt::blue},
+  };
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.name);
+    cell->avatarImageView->image = look.picture;
+    cell->nameAvatarContentView.hidden = look.initials.isEmpty();
+    cell->nameAvatarContentView.text = look.initials;
+    cell->nameAvatarContentView.color = look.ground;
+    for (double ratio : {1.0, 2.0}) {
+      EXPECT_EQ(colourAt(look.where, ratio), look.shown) << "ratio " << ratio;
+      EXPECT_EQ(colourAt(look.where, ratio), look.shown) << "painted again, ratio " << ratio;
+    }
+  }
+}
+
+}  // namespace
