@@ -50,10 +50,6 @@ void paintSpinner(QPainter& painter, const QRectF& frame, double angle) {
   painter.restore();
 }
 
-}  // namespace
-
-namespace cells {
-
 QCache<QString, QImage>& avatarCache() {
   // Cost in bytes: a few hundred avatars of a list at twice the screen ratio.
   static QCache<QString, QImage> cache(8 * 1024 * 1024);
@@ -80,7 +76,7 @@ void drawAvatar(QPainter& painter, const QRectF& frame, const QImage& image, boo
   painter.restore();
 }
 
-}  // namespace cells
+}  // namespace
 
 void IMTableCellView::paintAvatar(QPainter& painter) const {
   if (!avatarImageView || avatarImageView->hidden) return;
@@ -95,7 +91,7 @@ void IMTableCellView::paintAvatar(QPainter& painter) const {
   const QTransform device = painter.deviceTransform();
   const double ratio = device.m11();
   if (frame.isEmpty() || device.type() > QTransform::TxScale || ratio <= 0 || device.m22() != ratio) {
-    cells::drawAvatar(painter, frame, image, initials, text, ground);
+    drawAvatar(painter, frame, image, initials, text, ground);
     return;
   }
   const QSize pixels = (frame.size() * ratio).toSize();
@@ -106,20 +102,20 @@ void IMTableCellView::paintAvatar(QPainter& painter) const {
                           .arg(pixels.width())
                           .arg(pixels.height())
                           .arg(ratio);
-  QCache<QString, QImage>& cache = cells::avatarCache();
+  QCache<QString, QImage>& cache = avatarCache();
   const QImage* drawn = cache.object(key);
   if (!drawn) {
     auto canvas = std::make_unique<QImage>(pixels, QImage::Format_ARGB32_Premultiplied);
     canvas->setDevicePixelRatio(ratio);
     canvas->fill(Qt::transparent);
     QPainter offscreen(canvas.get());
-    cells::drawAvatar(offscreen, QRectF(QPointF(0, 0), QSizeF(pixels) / ratio), image, initials, text, ground);
+    drawAvatar(offscreen, QRectF(QPointF(0, 0), QSizeF(pixels) / ratio), image, initials, text, ground);
     offscreen.end();
     const qsizetype bytes = canvas->sizeInBytes();
     QImage* kept = canvas.get();
     if (!cache.insert(key, canvas.release(), bytes)) {
       // Larger than the whole cache: drawn directly.
-      cells::drawAvatar(painter, frame, image, initials, text, ground);
+      drawAvatar(painter, frame, image, initials, text, ground);
       return;
     }
     drawn = kept;

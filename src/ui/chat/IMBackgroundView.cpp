@@ -11,9 +11,9 @@ IMBackgroundView::~IMBackgroundView() = default;
 
 void IMBackgroundView::setImage(const QImage& image) {
   image_ = image;
-  // Whether the new picture covers every pixel is known once it is scaled; until then the view
-  // beneath paints as usual.
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  // Whether a new picture covers every pixel is known once it is scaled; until then the view
+  // beneath paints as usual. The picture already scaled keeps its mark.
+  setAttribute(Qt::WA_OpaquePaintEvent, !image.isNull() && image.cacheKey() == scaledFrom_.cacheKey() && scaledOpaque_);
   update();
 }
 
@@ -64,6 +64,7 @@ void IMBackgroundView::paintEvent(QPaintEvent* event) {
     scaled_ = QPixmap::fromImage(std::move(canvas));
     scaled_.setDevicePixelRatio(ratio);
     scaledFrom_ = image_;
+    scaledOpaque_ = opaque;
     setAttribute(Qt::WA_OpaquePaintEvent, opaque);
   }
   QPainter painter(this);

@@ -27,4 +27,6 @@ class IMBackgroundView : public QWidget {
   // The picture at the view's size, and the picture it was made from.
   QPixmap scaled_;
   QImage scaledFrom_;
+  // Whether every pixel of the scaled picture is opaque.
+  bool scaledOpaque_ = false;
 };

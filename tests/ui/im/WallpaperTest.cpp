@@ -224,10 +224,15 @@ TEST(Wallpapers, OnlyAPictureWithoutSeeThroughPixelsCoversWhatLiesBeneath) {
     EXPECT_EQ(shown, first);
 
     // A new picture is not taken as opaque before it is scaled; no picture never is.
-    wallpaper->setImage(solid(Qt::green));
+    const QImage green = solid(Qt::green);
+    wallpaper->setImage(green);
     EXPECT_FALSE(wallpaper->testAttribute(Qt::WA_OpaquePaintEvent));
     EXPECT_EQ(QColor(window.grab().toImage().pixel(10, 75)), QColor(Qt::green));
     EXPECT_TRUE(wallpaper->testAttribute(Qt::WA_OpaquePaintEvent));
+    // The picture already scaled, set again (a reload), keeps its mark.
+    wallpaper->setImage(green);
+    EXPECT_TRUE(wallpaper->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_EQ(QColor(window.grab().toImage().pixel(10, 75)), QColor(Qt::green));
     wallpaper->setImage(QImage());
     EXPECT_FALSE(wallpaper->testAttribute(Qt::WA_OpaquePaintEvent));
     EXPECT_EQ(QColor(window.grab().toImage().pixel(10, 75)), QColor(Qt::red));
