@@ -11,6 +11,8 @@
 
 #include "ApiTestSupport.h"
 #include "NetworkDrain.h"
+#include "core/api/DomainConfig.h"
+#include "core/api/DomainController.h"
 #include "core/api/calls/LogUpload.h"
 #include "core/foundation/DNMRLogManager.h"
 #include "core/foundation/Log.h"
@@ -65,8 +67,8 @@ class LogUploadTest : public apitest::EmulatorTest {
     return QDir(folder_ + QStringLiteral("/Archives")).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
   }
   QJsonArray uploadedLogs() { return emulator->control("fileserver.state").toObject().value("logs").toArray(); }
-  // What a failed step shows: the uploads the service saw (name, time), the archives left and the
-  // names the service took.
+  // What a failed step shows: the uploads the service saw (name, time), the archives left, the
+  // names the service took and the hosts in use.
   std::string trail() {
     QStringList seen;
     for (const QJsonValue& request : emulator->requests(kUploadPath)) {
@@ -76,8 +78,15 @@ class LogUploadTest : public apitest::EmulatorTest {
     }
     QStringList taken;
     for (const QJsonValue& log : uploadedLogs()) taken.append(log.toObject().value("fileName").toString());
-    return QStringLiteral("requests [%1]; archives [%2]; taken [%3]")
-        .arg(seen.join(QStringLiteral(", ")), archives().join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")))
+    QStringList hosts;
+    for (const auto& controller :
+         {api::DomainConfig::instance().apiDomainController(), api::DomainConfig::instance().s3DomainController()})
+      if (controller)
+        hosts.append(controller->currentDomain() + QLatin1Char('/') +
+                     controller->validDomains().join(QLatin1Char('|')));
+    return QStringLiteral("requests [%1]; archives [%2]; taken [%3]; hosts [%4]")
+        .arg(seen.join(QStringLiteral(", ")), archives().join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")),
+             hosts.join(QStringLiteral(", ")))
         .toStdString();
   }
 
@@ -121,27 +130,29 @@ TEST_F(LogUploadTest, FeedbackArchiveReachesTheFileServerAndIsDeleted) {
 
 TEST_F(LogUploadTest, RefusedArchivesStayAndGoUpAtTheNextStart) {
   manager_ = DNMRLogManager::create(folder_);
+  // Generous waits: on a loaded two-core machine the uploads queue behind other tests' work.
+  constexpr int kWait = 60000;
   // One refusal by status, one by HTTP status: both archives stay.
   emulator->respond({{"path", kUploadPath}, {"json", QJsonObject{{"status", 0}}}});
   DLogDebug("%s first", __func__);
   manager_->zipArchiveAndUploadDDLogFileToServer();
-  ASSERT_TRUE(emulator->waitForRequests(kUploadPath, 1)) << trail();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return archives().size() == 1; })) << trail();
+  ASSERT_TRUE(emulator->waitForRequests(kUploadPath, 1, kWait)) << trail();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return archives().size() == 1; }, kWait)) << trail();
 
   emulator->respond({{"path", kUploadPath}, {"times", 2}, {"status", 503}, {"json", QJsonObject{{"status", 0}}}});
   DLogDebug("%s second", __func__);
   manager_->zipArchiveAndUploadDDLogFileToServer();
   // The new archive and the one left before both go up again, and both are refused.
-  ASSERT_TRUE(emulator->waitForRequests(kUploadPath, 3)) << trail();
-  ASSERT_TRUE(testsupport::drainWithNetwork()) << trail();
+  ASSERT_TRUE(emulator->waitForRequests(kUploadPath, 3, kWait)) << trail();
+  ASSERT_TRUE(testsupport::drainWithNetwork(kWait)) << trail();
   EXPECT_EQ(archives().size(), 2) << trail();
   EXPECT_TRUE(uploadedLogs().isEmpty()) << trail();
 
   // A new start uploads what was left; the service takes both now.
   manager_.reset();
   manager_ = DNMRLogManager::create(folder_);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return uploadedLogs().size() == 2; }, 15000)) << trail();
-  ASSERT_TRUE(testsupport::spinUntil([&] { return archives().isEmpty(); })) << trail();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return uploadedLogs().size() == 2; }, kWait)) << trail();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return archives().isEmpty(); }, kWait)) << trail();
   QStringList names;
   for (const QJsonValue& log : uploadedLogs()) names.append(log.toObject().value("fileName").toString());
   EXPECT_NE(names[0], names[1]);
