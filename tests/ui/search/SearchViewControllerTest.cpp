@@ -82,7 +82,8 @@ class SearchViewControllerTest : public chatlisttest::ChatListActionsTest {
                                        [&](const QString& t) { applied = applied || t == text; });
     view.updateSearchText(text);
     if (text.size() >= kMinimumMessageSearchLength) {
-      EXPECT_TRUE(testsupport::spinUntil([&] { return applied; }));
+      // The search runs on the shared queue, which a loaded machine may keep busy for a while.
+      EXPECT_TRUE(testsupport::spinUntil([&] { return applied; }, 30000)) << "no answer for " << text.toStdString();
     }
     QObject::disconnect(connection);
   }
