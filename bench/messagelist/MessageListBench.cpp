@@ -56,6 +56,7 @@
 #include "app/MessageItemsWiring.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/MessageHooks.h"
+#include "core/database/MessageSearchIndexer.h"
 #include "core/engine/IMManager.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
@@ -535,6 +536,21 @@ int main(int argc, char** argv) {
     if (!manager.getDBQueueWithAccountName(kAccount)) {
       std::fprintf(stderr, "the account database did not open again\n");
       return 1;
+    }
+    // The messages were written bare, so the program's search index builds their entries in the
+    // background once the account is open: done here, so that its batches on the write queue run
+    // into none of the timings.
+    {
+      QElapsedTimer indexing;
+      indexing.start();
+      const auto indexer = manager.searchIndexerWithAccountName(kAccount);
+      if (!indexer || !indexer->drain()) {
+        std::fprintf(stderr, "the search index of the account was not built\n");
+        return 1;
+      }
+      std::printf("The program's search index of the written messages built in %.1f s, before the timings\n",
+                  indexing.nsecsElapsed() / 1e9);
+      std::fflush(stdout);
     }
     const ChatRoomPtr room = ChatRoom::readByContactID(conversation.contactId, 0);
     bench::BareMessageList bare(kWidth, kHeight, kAccount);
