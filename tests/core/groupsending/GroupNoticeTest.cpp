@@ -45,10 +45,25 @@ TEST_F(GroupNotice, NoticesGoOutAsGivenWithoutReadToDelete) {
     EXPECT_EQ(e.value("read_to_delete_millisecond").toDouble(-1), 0);
     EXPECT_EQ(decrypt(e, tableKey(80)), expected[i].second);
   }
-  // The group's last message is written by the publishing step, which may finish after the
-  // envelopes reached the service.
-  EXPECT_TRUE(testsupport::spinUntil(
-      [&] { return GroupInfo::readByGroupID(80)->lastReceiveMessageId == rows[1]->chatId(); }, 10000));
+  // Once both are published, the group's last message is the one the service stamped later (the
+  // two publish on their own, so the service may take the comment first); the publishing step
+  // writes it, and may finish after the envelopes reached the service.
+  QList<GroupChatPtr> published;
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        published = rowsOf(80);
+        return published.size() == 2 && published[0]->server_time && published[1]->server_time;
+      },
+      10000));
+  const auto later = [](const GroupChatPtr& a, const GroupChatPtr& b) {
+    if (*a->server_time != *b->server_time) return *a->server_time > *b->server_time;
+    return a->time.value_or(0) > b->time.value_or(0);
+  };
+  const std::optional<qint64> newest =
+      later(published[0], published[1]) ? published[0]->chatId() : published[1]->chatId();
+  EXPECT_TRUE(
+      testsupport::spinUntil([&] { return GroupInfo::readByGroupID(80)->lastReceiveMessageId == newest; }, 10000))
+      << "server times " << *published[0]->server_time << " and " << *published[1]->server_time;
 }
 
 }  // namespace
