@@ -26,13 +26,21 @@ DatabaseQueue::~DatabaseQueue() {
 }
 
 bool DatabaseQueue::inDatabase(const std::function<void(Connection&)>& block) {
+  return run(block, true);
+}
+
+bool DatabaseQueue::inDatabaseUnobserved(const std::function<void(Connection&)>& block) {
+  return run(block, false);
+}
+
+bool DatabaseQueue::run(const std::function<void(Connection&)>& block, bool observed) {
   bool ran = false;
   const bool waited = queue_->sync([&] {
     if (!connection_ || !connection_->isOpen()) return;
     const int before = connection_->totalChanges();
     block(*connection_);
     ran = true;
-    if (!connection_ || connection_->totalChanges() == before) return;
+    if (!observed || !connection_ || connection_->totalChanges() == before) return;
     std::function<void()> observer;
     {
       std::lock_guard lock(observerMutex_);

@@ -26,6 +26,9 @@ class DatabaseQueue {
   // Runs the block on the connection and waits. False when the block did not run: the queue is
   // closed, or the caller is already inside a block of this queue (waiting would dead-lock).
   bool inDatabase(const std::function<void(Connection&)>& block);
+  // The same without telling the change observer: for the observer's own writes, so that waiting
+  // for the queue it never misses another writer's change.
+  bool inDatabaseUnobserved(const std::function<void(Connection&)>& block);
   // The same inside a transaction, committed unless the block sets rollback (or a statement of
   // the commit fails).
   bool inTransaction(const std::function<void(Connection&, bool& rollback)>& block);
@@ -37,6 +40,7 @@ class DatabaseQueue {
 
  private:
   DatabaseQueue(QString path, std::unique_ptr<Connection> connection);
+  bool run(const std::function<void(Connection&)>& block, bool observed);
   QString path_;
   std::unique_ptr<Connection> connection_;  // touched only on queue_
   platform::DispatchQueue::Ptr queue_;

@@ -204,7 +204,6 @@ qint64 steadyMs() {
 }  // namespace
 
 void MessageSearchIndexer::kick() {
-  if (indexing_) return;
   lastOutsideChangeMs_ = steadyMs();
   if (scheduled_.exchange(true)) return;
   scheduleAfter(kKickDelay.count());
@@ -227,15 +226,14 @@ bool MessageSearchIndexer::runOnce(bool& ran, bool& failed) {
   ran = false;
   if (!queue) return false;
   bool more = false;
-  indexing_ = true;
-  ran = queue->inDatabase([&](Connection& db) {
+  // Its own writes are not another writer's: they do not kick it.
+  ran = queue->inDatabaseUnobserved([&](Connection& db) {
     for (const IndexedTable& table : searchindex::indexedTables()) {
       bool tableFailed = false;
       more = indexBatch(db, table, kBatchRows, tableFailed) || more;
       failed = failed || tableFailed;
     }
   });
-  indexing_ = false;
   return ran && more && !failed;
 }
 

@@ -44,8 +44,6 @@ class MessageSearchIndexer : public std::enable_shared_from_this<MessageSearchIn
   std::weak_ptr<database::DatabaseQueue> queue_;
   platform::DispatchQueue::Ptr worker_;
   std::atomic<bool> scheduled_{false};
-  // Set while a batch runs, so that the indexer's own writes do not kick it again.
-  std::atomic<bool> indexing_{false};
   // When another block last changed rows (steady clock, milliseconds).
   std::atomic<qint64> lastOutsideChangeMs_{0};
   // Milliseconds left until the queue has been quiet for kKickDelay; 0 when it has.

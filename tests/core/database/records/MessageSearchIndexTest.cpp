@@ -236,6 +236,47 @@ TEST_F(MessageSearchIndexTest, TheIndexerWaitsForABurstOfWritesToEnd) {
   EXPECT_EQ(waiting(kMessageTable), 0) << "the rows were not indexed once the writes stopped";
 }
 
+// A backlog being built gives way to writes that start meanwhile: the batch under way ends, the
+// rest waits until the writes stop. Writes arriving while it waits for the queue count too.
+TEST_F(MessageSearchIndexTest, ABacklogUnderWayGivesWayToNewWrites) {
+  constexpr int kBacklog = 20000;
+  {
+    auto db = bare();
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->beginTransaction());
+    const QString insert = QStringLiteral(
+        "INSERT INTO Message (chat_room_id, msg_type, show, status, time, owner, msg) VALUES (7, 0, 1, 2, ?, ?, ?)");
+    for (int i = 0; i < kBacklog; ++i) {
+      ASSERT_TRUE(db->executeUpdate(insert, {1600000000 + i, accountName, text(QStringLiteral("old %1").arg(i))}));
+    }
+    ASSERT_TRUE(db->commit());
+  }
+  const auto indexer = DataBaseManager::instance().getSearchIndexer();
+  ASSERT_TRUE(indexer);
+  indexer->kick();
+  QElapsedTimer started;
+  started.start();
+  while (waiting(kMessageTable) >= kBacklog && started.elapsed() < 10000) QThread::msleep(5);
+  const qint64 before = waiting(kMessageTable);
+  ASSERT_LT(before, kBacklog) << "the backlog was never begun";
+  ASSERT_GT(before, 4 * MessageSearchIndexer::kBatchRows) << "the backlog was built before the test could write";
+
+  QElapsedTimer burst;
+  burst.start();
+  int written = 0;
+  while (burst.elapsed() < 1500) {
+    add(0, text(QStringLiteral("new %1").arg(++written)));
+    QThread::msleep(20);
+  }
+  const qint64 indexedDuringBurst = before + written - waiting(kMessageTable);
+  EXPECT_LE(indexedDuringBurst, 2 * MessageSearchIndexer::kBatchRows) << "the backlog went on while the writes did";
+
+  QElapsedTimer timer;
+  timer.start();
+  while (waiting(kMessageTable) != 0 && timer.elapsed() < 60000) QThread::msleep(20);
+  EXPECT_EQ(waiting(kMessageTable), 0) << "the backlog was not finished once the writes stopped";
+}
+
 TEST_F(MessageSearchIndexTest, UpgradedOrDamagedIndexIsBuiltAgainAndFindsTheSameRows) {
   auto db = bare();
   ASSERT_TRUE(db);
