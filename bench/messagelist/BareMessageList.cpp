@@ -1,5 +1,6 @@
 #include "BareMessageList.h"
 
+#include <QFontInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -52,6 +53,10 @@ BareMessageList::BareMessageList(int width, int height, QString account)
     : width_(width), height_(height), account_(std::move(account)) {
   font_.setPixelSize(17);
   nameFont_.setPixelSize(12);
+  // The same glyphs as the list draws: every emoji from the colour emoji font, none from a
+  // monochrome symbol font the system's fallback would pick for some of them.
+  for (QFont* font : {&font_, &nameFont_})
+    font->setFamilies({QFontInfo(*font).family(), QStringLiteral("Noto Color Emoji")});
 }
 
 BareMessageList::~BareMessageList() {
@@ -102,6 +107,7 @@ BareMessageList::Row BareMessageList::layOut(const BarePageRow& page) const {
   row.own = page.owner == account_;
   if (!page.name.isEmpty()) {
     row.name = std::make_unique<QTextLayout>(page.name, nameFont_);
+    row.name->setCacheEnabled(true);
     row.name->beginLayout();
     QTextLine line = row.name->createLine();
     line.setLineWidth(width_ - kSideRoom);
@@ -119,6 +125,8 @@ BareMessageList::Row BareMessageList::layOut(const BarePageRow& page) const {
     QString text = page.text;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     row.layout = std::make_unique<QTextLayout>(text, font_);
+    // Its shaped glyphs are kept too, so that painting it again does not shape it again.
+    row.layout->setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     row.layout->setTextOption(option);
