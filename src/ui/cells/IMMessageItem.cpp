@@ -18,12 +18,12 @@ void BubbleBackground::paint(QPainter& painter, const QPointF& origin) const {
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
   path.addRoundedRect(r, cornerRadius, cornerRadius);
-  painter.setClipPath(path, Qt::IntersectClip);
+  // The rounded shape filled straight away: a clip path would cost a mask per paint.
   if (colorArray.size() == 1) {
-    painter.fillRect(r, colorArray.first());
+    painter.fillPath(path, colorArray.first());
   } else {
     // From the lower-left corner to the upper-right one, across the whole bubble.
-    foundation::drawLinearGradient(painter, colorArray, r.bottomLeft(), r.topRight());
+    painter.fillPath(path, foundation::linearGradient(colorArray, r.bottomLeft(), r.topRight()));
   }
   painter.restore();
 }

@@ -120,11 +120,14 @@ void TextItemContent::paint(QPainter& painter, const QRectF& rect) const {
   BubbleBackground& bubble = item->bubbleGradientView();
   bubble.frame = QRectF(QPointF(0, 0), size_);
   bubble.paint(painter, QPointF(0, 0));
-  // Parts reaching the bubble's edges (buttons, card, map) keep its rounded corners.
-  QPainterPath round;
-  round.addRoundedRect(bubble.frame, bubble.cornerRadius, bubble.cornerRadius);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setClipPath(round, Qt::IntersectClip);
+  // Parts reaching the bubble's edges (buttons, card, map) keep its rounded corners. Everything
+  // else stands inside its insets, clear of the corners, and is drawn without the costlier clip.
+  if (panel_ != Panel::None || map_) {
+    QPainterPath round;
+    round.addRoundedRect(bubble.frame, bubble.cornerRadius, bubble.cornerRadius);
+    painter.setClipPath(round, Qt::IntersectClip);
+  }
 
   if (panel_ == Panel::Buttons && item->actionSheetView()) item->actionSheetView()->paint(painter);
   if (panel_ == Panel::Preview && item->urlPreviewView()) item->urlPreviewView()->paint(painter);

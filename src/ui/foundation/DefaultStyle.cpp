@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <array>
+#include <optional>
 
 #include "core/settings/InAppSettingManager.h"
 #include "ui/foundation/ColorHex.h"
@@ -33,6 +34,18 @@ QFont DefaultStyle::withEmojiFallback(QFont font) {
   QStringList families = font.families();
   if (families.isEmpty()) families << font.family();
   if (families.contains(kEmojiFamily)) return font;
+  // Resolving the family is a font look-up, and painting asks again for the same few fonts at
+  // every frame: the last answers are kept per thread.
+  struct Answer {
+    QFont asked;
+    QFont given;
+  };
+  thread_local std::array<std::optional<Answer>, 8> answers;
+  thread_local size_t next = 0;
+  for (const auto& answer : answers) {
+    if (answer && answer->asked == font) return answer->given;
+  }
+  const QFont asked = font;
   // A generic name ("Sans Serif") is no family of its own: listed before the emoji font it would
   // be skipped and the emoji font, which has digits and a space, would draw the text. The family
   // the name resolves to goes first.
@@ -40,6 +53,8 @@ QFont DefaultStyle::withEmojiFallback(QFont font) {
   if (!families.contains(resolved)) families.prepend(resolved);
   families << kEmojiFamily;
   font.setFamilies(families);
+  answers[next] = Answer{asked, font};
+  next = (next + 1) % answers.size();
   return font;
 }
 

@@ -9,6 +9,19 @@
 
 namespace foundation {
 
+QLinearGradient linearGradient(const QList<QColor>& colors, const QPointF& start, const QPointF& end) {
+  QLinearGradient gradient(start, end);
+  if (colors.isEmpty()) return gradient;
+  if (colors.size() == 1) {
+    gradient.setColorAt(0, colors.first());
+    gradient.setColorAt(1, colors.first());
+  } else {
+    const qsizetype last = colors.size() - 1;
+    for (qsizetype i = 0; i <= last; ++i) gradient.setColorAt(qreal(i) / qreal(last), colors.at(i));
+  }
+  return gradient;
+}
+
 void drawLinearGradient(QPainter& painter, const QList<QColor>& colors, const QPointF& start, const QPointF& end) {
   if (colors.isEmpty()) return;
   const QLineF axis(start, end);
@@ -20,14 +33,7 @@ void drawLinearGradient(QPainter& painter, const QList<QColor>& colors, const QP
   const QRectF window = painter.window();
   const qreal reach = std::max<qreal>(1, std::abs(window.width()) + std::abs(window.height()) + length) * 2;
 
-  QLinearGradient gradient(QPointF(0, 0), QPointF(length, 0));
-  if (colors.size() == 1) {
-    gradient.setColorAt(0, colors.first());
-    gradient.setColorAt(1, colors.first());
-  } else {
-    const qsizetype last = colors.size() - 1;
-    for (qsizetype i = 0; i <= last; ++i) gradient.setColorAt(qreal(i) / qreal(last), colors.at(i));
-  }
+  const QLinearGradient gradient = linearGradient(colors, QPointF(0, 0), QPointF(length, 0));
 
   painter.save();
   painter.translate(start);

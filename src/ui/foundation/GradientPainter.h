@@ -1,6 +1,7 @@
 #pragma once
 // Linear gradients of the gradient buttons and views.
 #include <QColor>
+#include <QLinearGradient>
 #include <QList>
 #include <QPointF>
 
@@ -13,5 +14,9 @@ namespace foundation {
 // through the ends at right angles to the axis. A single colour fills that band; no colours or a
 // zero-length axis paint nothing.
 void drawLinearGradient(QPainter& painter, const QList<QColor>& colors, const QPointF& start, const QPointF& end);
+
+// The same colours along the same axis as a brush, for shapes that lie between the two end lines
+// (a rectangle whose diagonal is the axis, say): there it paints what drawLinearGradient does.
+QLinearGradient linearGradient(const QList<QColor>& colors, const QPointF& start, const QPointF& end);
 
 }  // namespace foundation
