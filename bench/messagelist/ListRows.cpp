@@ -79,6 +79,9 @@ class OneToOneRows final : public BaseMessageViewController,
     const Row& r = rows_[static_cast<size_t>(row)];
     return cells::rowHeight(r.kind.height, *r.model, row, roomInfo_);
   }
+  std::optional<double> tableViewEstimatedHeightOfRow(IMTableView*, int row) override {
+    return cells::estimatedRowHeight(*rows_[static_cast<size_t>(row)].model);
+  }
   IMTableCellView* tableViewViewForRow(IMTableView* tableView, int row) override {
     const Row& r = rows_[static_cast<size_t>(row)];
     IMTableCellView* cell = tableView->makeViewWithIdentifier(cells::reuseIdentifier(r.kind.cell));

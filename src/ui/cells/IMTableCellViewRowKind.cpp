@@ -140,4 +140,10 @@ double rowHeight(CellKind kind, const IMMessageUIModel& model, qint64 row, const
   return 0;
 }
 
+std::optional<double> estimatedRowHeight(const IMMessageUIModel& model) {
+  constexpr double kShortTextRow = 64;
+  if (model.msgType != MessageProtocol::kTypeText) return std::nullopt;
+  return kShortTextRow;
+}
+
 }  // namespace cells

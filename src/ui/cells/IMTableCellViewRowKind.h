@@ -3,6 +3,7 @@
 // views; the views use these unchanged for both questions, so a row is always sized by the rule
 // of the kind that will show it (or, where the views differ on purpose, of the one they name).
 #include <memory>
+#include <optional>
 
 #include "ui/cells/IMTableCellView.h"
 
@@ -37,5 +38,8 @@ QString reuseIdentifier(CellKind kind);
 std::unique_ptr<IMTableCellView> makeCell(CellKind kind);
 // The height of the row by the kind's rule.
 double rowHeight(CellKind kind, const IMMessageUIModel& model, qint64 row, const CellRoomInfo& roomInfo);
+// What a chat view tells the list for a text row inserted away from the screen, before its text is
+// laid out: the height of a short bubble. Other rows are cheap to measure: none.
+std::optional<double> estimatedRowHeight(const IMMessageUIModel& model);
 
 }  // namespace cells

@@ -106,6 +106,8 @@ void IMTableView::reloadData() {
   std::vector<double> heights(count);
   for (int row = 0; row < count; ++row) heights[row] = dataSource_->tableViewHeightOfRow(this, row);
   rows_.reset(std::move(heights));
+  estimated_.assign(static_cast<size_t>(count), false);
+  estimatedCount_ = 0;
   updateScrollRange();
   layoutCells();
   viewport()->update();
@@ -133,6 +135,10 @@ void IMTableView::noteHeightOfRowsWithIndexesChanged(const std::vector<int>& row
   bool changed = false;
   for (const int row : sortedUnique(rows)) {
     if (row < 0 || row >= rows_.count()) continue;
+    if (estimated_[row]) {
+      estimated_[row] = false;
+      --estimatedCount_;
+    }
     const double height = dataSource_->tableViewHeightOfRow(this, row);
     if (height == rows_.height(row)) continue;
     rows_.setHeight(row, height);
@@ -161,9 +167,28 @@ void IMTableView::insertRowsAtIndexes(const std::vector<int>& rows) {
   Anchor before = anchor();
   const int oldY = scrollY();
   std::vector<double> heights;
+  std::vector<bool> estimates;
   heights.reserve(sorted.size());
-  for (const int row : sorted) heights.push_back(dataSource_->tableViewHeightOfRow(this, row));
+  for (const int row : sorted) {
+    const std::optional<double> estimate = dataSource_->tableViewEstimatedHeightOfRow(this, row);
+    heights.push_back(estimate ? *estimate : dataSource_->tableViewHeightOfRow(this, row));
+    estimates.push_back(estimate.has_value());
+    if (estimate) ++estimatedCount_;
+  }
   rows_.insert(sorted, heights);
+  {
+    std::vector<bool> flags(static_cast<size_t>(rows_.count()), false);
+    size_t next = 0;
+    size_t old = 0;
+    for (int row = 0; row < rows_.count(); ++row) {
+      if (next < sorted.size() && sorted[next] == row) {
+        flags[row] = estimates[next++];
+      } else if (old < estimated_.size()) {
+        flags[row] = estimated_[old++];
+      }
+    }
+    estimated_ = std::move(flags);
+  }
 
   // The realised rows move down by the inserted rows at or above them; so does the anchor.
   auto shifted = [&sorted](int old) {
@@ -199,6 +224,11 @@ void IMTableView::removeRowsAtIndexes(const std::vector<int>& rows) {
   Anchor before = anchor();
   const int oldY = scrollY();
   rows_.remove(sorted);
+  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
+    if (static_cast<size_t>(*it) >= estimated_.size()) continue;
+    if (estimated_[*it]) --estimatedCount_;
+    estimated_.erase(estimated_.begin() + *it);
+  }
 
   // Rows that stay move up by the removed rows above them; a removed anchor row gives way to
   // the row that takes its place.
@@ -287,6 +317,7 @@ int IMTableView::liveCellCount() const {
 
 void IMTableView::scrollRowToVisible(int row) {
   if (row < 0 || row >= rows_.count()) return;
+  measureAllEstimated();
   const double top = rows_.top(row);
   const double bottom = top + rows_.height(row);
   const double y = scrollY();
@@ -301,6 +332,7 @@ void IMTableView::scrollRowToVisible(int row) {
 void IMTableView::scrollRowToVisibleMiddle(qint64 row) {
   // A negative index is no row either.
   if (row < 0 || row >= rows_.count()) return;
+  measureAllEstimated();
   const QRectF rowRect = rectOfRow(static_cast<int>(row));
   const QRectF visible = visibleRect();
   double origin = rowRect.top() + (rowRect.height() - visible.height()) / 2.0;
@@ -388,6 +420,7 @@ void IMTableView::layoutCells() {
   // A data source that changes the rows while it binds gets one more pass, not a loop.
   for (int pass = 0; pass < 3; ++pass) {
     layoutAgain_ = false;
+    if (measureEstimatedNear()) measuredInLayout_ = true;
     const IMTableRowRange range = rowsInRect(visibleRect());
     firstVisible_ = range.length > 0 ? range.location : -1;
     lastVisible_ = range.length > 0 ? range.location + range.length - 1 : -1;
@@ -456,6 +489,53 @@ void IMTableView::trimPools() {
   }
 }
 
+void IMTableView::measureEstimated(int row) {
+  estimated_[row] = false;
+  --estimatedCount_;
+  rows_.setHeight(row, dataSource_->tableViewHeightOfRow(this, row));
+}
+
+bool IMTableView::measureEstimatedNear() {
+  if (estimatedCount_ <= 0 || !dataSource_) return false;
+  bool changed = false;
+  // Each pass measures what the estimates put near; measured rows may bring others near.
+  for (int pass = 0; pass < 8; ++pass) {
+    const QRectF visible = visibleRect();
+    const double margin = visible.height();
+    const IMTableRowRange near = rowsInRect(visible.adjusted(0.0, -margin, 0.0, margin));
+    Anchor keep;
+    const IMTableRowRange shown = rowsInRect(visible);
+    for (int row = shown.location; row < shown.location + shown.length; ++row) {
+      if (!estimated_[row]) {
+        keep = {row, scrollY() - rows_.top(row)};
+        break;
+      }
+    }
+    if (keep.row < 0) keep = anchor();
+    bool any = false;
+    for (int row = near.location; row < near.location + near.length; ++row) {
+      if (!estimated_[row]) continue;
+      measureEstimated(row);
+      any = true;
+    }
+    if (!any) break;
+    changed = true;
+    restoreAnchor(keep);
+  }
+  return changed;
+}
+
+void IMTableView::measureAllEstimated() {
+  if (estimatedCount_ <= 0 || !dataSource_) return;
+  const Anchor keep = anchor();
+  for (int row = 0; row < rows_.count() && estimatedCount_ > 0; ++row) {
+    if (estimated_[row]) measureEstimated(row);
+  }
+  restoreAnchor(keep);
+  layoutCells();
+  viewport()->update();
+}
+
 void IMTableView::afterScroll(int oldY) {
   const int y = scrollY();
   if (y == oldY) return;
@@ -470,8 +550,10 @@ QRectF IMTableView::rowRectInViewport(int row) const {
 
 void IMTableView::scrollContentsBy(int, int dy) {
   if (adjustingScroll_) return;
+  measuredInLayout_ = false;
   layoutCells();
-  if (std::abs(dy) < viewport()->height()) {
+  // Rows measured on the way moved the content under the scroll: nothing on screen may be reused.
+  if (!measuredInLayout_ && std::abs(dy) < viewport()->height()) {
     viewport()->scroll(0, dy);
   } else {
     viewport()->update();

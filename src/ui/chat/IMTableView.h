@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -35,6 +36,13 @@ class IMTableViewDataSource {
   // The cell that shows the row: one taken with makeViewWithIdentifier and bound to the row;
   // null leaves the row blank.
   virtual IMTableCellView* tableViewViewForRow(IMTableView* tableView, int row) = 0;
+  // A height that stands for an inserted row's until the row comes within a screen of the
+  // visible rect; only then is tableViewHeightOfRow asked. A page of older rows then costs its
+  // measurement a few rows at a time, as they come near, rather than all in the frame it lands.
+  // None (the default): the row is measured when inserted.
+  virtual std::optional<double> tableViewEstimatedHeightOfRow(IMTableView* /*tableView*/, int /*row*/) {
+    return std::nullopt;
+  }
 };
 
 // A range of rows: `length` rows from `location`.
@@ -170,6 +178,12 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   void afterScroll(int oldY);
   QRectF rowRectInViewport(int row) const;
   void setScrollValue(int y);
+  // Rows still at their estimated height that lie within a screen of the visible rect are
+  // measured, the first measured row on screen keeping its place; true when any was.
+  bool measureEstimatedNear();
+  // Every row still at its estimated height is measured (before scrolling to a row).
+  void measureAllEstimated();
+  void measureEstimated(int row);
 
   // ---- input and frames (IMTableViewInput.cpp) ----
   void pressAt(QMouseEvent* event, bool platformDoubleClick);
@@ -188,6 +202,10 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
 
   IMTableViewDataSource* dataSource_ = nullptr;
   chatview::IMTableRowOffsets rows_;
+  // Per row: its height is still the data source's estimate.
+  std::vector<bool> estimated_;
+  int estimatedCount_ = 0;
+  bool measuredInLayout_ = false;
   std::unordered_map<QString, CellFactory> factories_;
   std::unordered_map<QString, std::vector<IMTableCellView*>> pools_;
   std::map<int, IMTableCellView*> realised_;

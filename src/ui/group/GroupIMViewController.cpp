@@ -107,6 +107,11 @@ double GroupIMViewController::tableViewHeightOfRow(IMTableView* tableView, int r
   return height;
 }
 
+std::optional<double> GroupIMViewController::tableViewEstimatedHeightOfRow(IMTableView* tableView, int row) {
+  if (tableView != tableView_ || row < 0 || row >= rows.size()) return std::nullopt;
+  return cells::estimatedRowHeight(*rows[row]);
+}
+
 void GroupIMViewController::setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model, bool unsendable) {
   bool selected = false;
   const bool album = model->msgType == MessageProtocol::kTypeAlbum;

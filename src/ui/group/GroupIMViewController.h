@@ -256,6 +256,7 @@ class GroupIMViewController : public BaseMessageViewController,
   // ---- Message table ----
   int numberOfRowsInTableView(IMTableView* tableView) override;
   double tableViewHeightOfRow(IMTableView* tableView, int row) override;
+  std::optional<double> tableViewEstimatedHeightOfRow(IMTableView* tableView, int row) override;
   IMTableCellView* tableViewViewForRow(IMTableView* tableView, int row) override;
   double getIMCellViewNeedHeight(const IMMessageUIModel& model, int row);
   double imMessageItemGetMaxWidth(IMMessageItem* item) override;

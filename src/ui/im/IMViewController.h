@@ -220,6 +220,7 @@ class IMViewController : public BaseMessageViewController,
   // ---- The message table's data source and row heights ----
   int numberOfRowsInTableView(IMTableView* tableView) override;
   double tableViewHeightOfRow(IMTableView* tableView, int row) override;
+  std::optional<double> tableViewEstimatedHeightOfRow(IMTableView* tableView, int row) override;
   IMTableCellView* tableViewViewForRow(IMTableView* tableView, int row) override;
   double imMessageItemGetMaxWidth(IMMessageItem* item) override;
   // The height the row's cell kind gives the row model at `row`.

@@ -42,6 +42,11 @@ double IMViewController::tableViewHeightOfRow(IMTableView* tableView, int row) {
   return height;
 }
 
+std::optional<double> IMViewController::tableViewEstimatedHeightOfRow(IMTableView* tableView, int row) {
+  if (tableView != tableView_ || row < 0 || row >= messages.size()) return std::nullopt;
+  return cells::estimatedRowHeight(*messages[row]);
+}
+
 IMTableCellView* IMViewController::tableViewViewForRow(IMTableView* tableView, int row) {
   if (tableView != tableView_ || row < 0 || row >= messages.size()) return nullptr;
   const IMMessageUIModelPtr& model = messages[row];

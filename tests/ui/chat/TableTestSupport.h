@@ -5,7 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "ui/chat/IMTableView.h"
@@ -108,6 +110,10 @@ class TestSource : public IMTableViewDataSource {
     const auto custom = heightOverride.find(ids[row]);
     return custom != heightOverride.end() ? custom->second : heightForId(ids[row]);
   }
+  std::optional<double> tableViewEstimatedHeightOfRow(IMTableView*, int row) override {
+    if (ids[row] < estimatedFrom) return std::nullopt;
+    return estimate;
+  }
   IMTableCellView* tableViewViewForRow(IMTableView* table, int row) override {
     ++binds;
     auto* cell = static_cast<TestCell*>(table->makeViewWithIdentifier(ids[row] % 3 == 0 ? kKindB : kKindA));
@@ -125,6 +131,9 @@ class TestSource : public IMTableViewDataSource {
   std::map<int, double> heightOverride;
   std::map<int, int> heightAsks;
   int binds = 0;
+  // Rows of ids from this one on are inserted at this height, measured only when they come near.
+  int estimatedFrom = std::numeric_limits<int>::max();
+  double estimate = 50;
 };
 
 // A shown list of the given size over the source, with both cell kinds registered.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <numeric>
 #include <set>
 
@@ -187,6 +188,70 @@ TEST(TableViewTest, RowChangesAboveTheScreenKeepTheVisibleContentStill) {
     EXPECT_EQ(f.scrollY() != y, c.moves);
     expectCellsExactlyForVisibleRows(f);
     for (int row = newTop; f.cellAt(row); ++row) EXPECT_EQ(f.cellAt(row)->id, f.source.ids[row]);
+  }
+}
+
+// A page of older rows with estimated heights: none is measured while it is far, each is measured
+// once as a scroll brings it within a screen, the rows on screen always stand at their measured
+// heights and a scroll never shows them move; a scroll to a row measures them all.
+TEST(TableViewTest, EstimatedRowsAreMeasuredAsTheyComeNearWhileTheScreenStaysStill) {
+  auto withOlderPage = [](TableFixture& f) {
+    f.source.estimatedFrom = 10000;
+    f.table.scrollToEndOfDocument();
+    std::vector<int> rows;
+    for (int i = 0; i < 300; ++i) {
+      f.source.ids.insert(f.source.ids.begin() + i, 10000 + i);
+      rows.push_back(i);
+    }
+    const int topId = f.source.ids[f.table.topVisibleRow() + 300];
+    const double topInView = f.table.rectOfRow(f.table.topVisibleRow()).top() - f.scrollY();
+    f.table.insertRowsAtIndexes(rows);
+    EXPECT_EQ(f.source.ids[f.table.topVisibleRow()], topId);
+    EXPECT_DOUBLE_EQ(f.table.rectOfRow(f.table.topVisibleRow()).top() - f.scrollY(), topInView);
+  };
+  {
+    TableFixture f(8);
+    withOlderPage(f);
+    int measured = 0;
+    for (int id = 10000; id < 10300; ++id) measured += f.source.heightAsks[id];
+    EXPECT_GT(measured, 0) << "the rows within a screen above are measured";
+    EXPECT_LT(measured, 40) << "rows far above were measured at once";
+    EXPECT_EQ(f.source.heightAsks[10000], 0);
+
+    while (f.scrollY() > 0) {
+      // What is on screen before a step is drawn after it where the step put it.
+      const int row = f.table.topVisibleRow();
+      const int id = f.source.ids[row];
+      const double before = f.table.rectOfRow(row).top() - f.scrollY();
+      const int step = std::min(400, f.scrollY());
+      f.table.scrollToPoint(f.scrollY() - step);
+      const auto at = std::find(f.source.ids.begin(), f.source.ids.end(), id);
+      if (f.scrollY() > 0) {
+        EXPECT_DOUBLE_EQ(f.table.rectOfRow(int(at - f.source.ids.begin())).top() - f.scrollY(), before + step)
+            << "row id " << id;
+      }
+      const IMTableRowRange shown = f.table.rowsInRect(f.table.visibleRect());
+      for (int r = shown.location; r < shown.location + shown.length; ++r) {
+        EXPECT_EQ(f.source.heightAsks[f.source.ids[r]], 1) << "row id " << f.source.ids[r];
+        EXPECT_DOUBLE_EQ(f.table.rectOfRow(r).height(), heightForId(f.source.ids[r]));
+      }
+      expectCellsExactlyForVisibleRows(f);
+    }
+    for (const auto& [id, asks] : f.source.heightAsks) EXPECT_LE(asks, 1) << "row id " << id;
+    EXPECT_DOUBLE_EQ(f.table.documentHeight(), sumOfHeights(f.source.ids));
+  }
+  {
+    // Rows never near, one of them removed: a scroll to a row measures the rest first.
+    TableFixture f(8);
+    withOlderPage(f);
+    f.source.ids.erase(f.source.ids.begin() + 150);
+    f.table.removeRowsAtIndexes({150});
+    EXPECT_LT(f.table.documentHeight(), sumOfHeights(f.source.ids));
+    f.table.scrollRowToVisible(5);
+    EXPECT_DOUBLE_EQ(f.table.documentHeight(), sumOfHeights(f.source.ids));
+    EXPECT_DOUBLE_EQ(f.table.rectOfRow(5).top(), sumOfHeights({f.source.ids.begin(), f.source.ids.begin() + 5}));
+    EXPECT_DOUBLE_EQ(f.table.rectOfRow(5).top(), f.scrollY());
+    expectCellsExactlyForVisibleRows(f);
   }
 }
 
