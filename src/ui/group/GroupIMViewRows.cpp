@@ -2,7 +2,9 @@
 // the insertion of one new record in order.
 #include "ui/group/GroupIMViewRows.h"
 
+#include <QSet>
 #include <algorithm>
+#include <optional>
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
@@ -19,11 +21,27 @@ const QString kLoadingKey = QStringLiteral("msg_loading");
 const QString kUnknownAnnounceFileKey = QStringLiteral("msg_unknow_announce_file");
 constexpr int kAnnounceFileLoading = -1;
 
-bool shownAmong(const QList<IMMessageUIModelPtr>& rows, const GroupChat& record) {
-  return std::any_of(rows.begin(), rows.end(), [&](const IMMessageUIModelPtr& row) {
-    return row && row->tag && row->tag->chatId() == record.chatId();
-  });
-}
+// The row ids of rows, looked up once per batch rather than scanning every row per record: a
+// page applied over thousands of rows stays cheap. A record without an id matches a row without.
+class ShownRows {
+ public:
+  void add(const IMMessageUIModelPtr& row) {
+    if (!row || !row->tag) return;
+    if (const std::optional<qint64> id = row->tag->chatId()) {
+      ids_.insert(*id);
+    } else {
+      withoutId_ = true;
+    }
+  }
+  bool has(const GroupChat& record) const {
+    const std::optional<qint64> id = record.chatId();
+    return id ? ids_.contains(*id) : withoutId_;
+  }
+
+ private:
+  QSet<qint64> ids_;
+  bool withoutId_ = false;
+};
 
 }  // namespace
 
@@ -47,12 +65,14 @@ bool GroupIMViewRows::isOwn(const GroupChat& record) const {
 
 QList<IMMessageUIModelPtr> GroupIMViewRows::chatModelsToIMMessageUIModel(
     const QList<std::shared_ptr<GroupChat>>& records) {
-  const QList<IMMessageUIModelPtr> shown = context_.messages();
+  ShownRows shown;
+  for (const IMMessageUIModelPtr& row : context_.messages()) shown.add(row);
   QList<IMMessageUIModelPtr> result;
   for (const std::shared_ptr<GroupChat>& record : records) {
-    if (!record || shownAmong(result, *record) || shownAmong(shown, *record)) continue;
+    if (!record || shown.has(*record)) continue;
     const IMMessageUIModelPtr row = rowByKind(record, false);
     if (!row) continue;
+    shown.add(row);
     if (row->item) row->item->setTextColor(context_.baseView().getTextColorByMessage(*record));
     const qsizetype index = chatrows::insertionIndex(result, *row);
     checkNewAndDownMessageNeedShowDateLabel(result, *row, index);
