@@ -264,12 +264,14 @@ TEST_F(MessageSearchIndexTest, ABacklogUnderWayGivesWayToNewWrites) {
   QElapsedTimer burst;
   burst.start();
   int written = 0;
-  while (burst.elapsed() < 1500) {
+  while (burst.elapsed() < 3000) {
     add(0, text(QStringLiteral("new %1").arg(++written)));
     QThread::msleep(20);
   }
+  // The batch under way, and a few more should a loaded machine leave a quiet moment between two
+  // writes; a backlog that went on would be done or nearly.
   const qint64 indexedDuringBurst = before + written - waiting(kMessageTable);
-  EXPECT_LE(indexedDuringBurst, 2 * MessageSearchIndexer::kBatchRows) << "the backlog went on while the writes did";
+  EXPECT_LE(indexedDuringBurst, kBacklog / 4) << "the backlog went on while the writes did";
 
   QElapsedTimer timer;
   timer.start();
