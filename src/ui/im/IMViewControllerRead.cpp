@@ -231,16 +231,18 @@ void IMViewController::setUIModelToRead() {
   const auto [first, end] = rowsOnScreen();
   QList<ChatPtr> batch;
   // The count is read again on every turn: the list may change under a long walk.
+  // Every visible-rows change walks the whole list: no record is shared or copied on the way.
   for (int i = 0; i < messages.size(); ++i) {
-    const auto chat = std::dynamic_pointer_cast<Chat>(messages.at(i)->tag);
+    const std::shared_ptr<MessageProtocol>& tag = messages.at(i)->tag;
+    auto* chat = dynamic_cast<Chat*>(tag.get());
     if (!chat) continue;
     chat->readCount = 1;
-    if (chat->sender == account || !chat->isReadToDeleteMsg() || chat->burnTime) continue;
     if (i < first || i >= end) continue;
+    if (chat->sender == account || !chat->isReadToDeleteMsg() || chat->burnTime) continue;
     const double burn = now + static_cast<double>(*chat->readToDeleteTime);
     chat->burnTime = burn;
     if (!chat->dueDate || *chat->dueDate > burn) chat->dueDate = burn;
-    batch.append(chat);
+    batch.append(std::static_pointer_cast<Chat>(tag));
   }
   if (batch.isEmpty()) return;
   const QString topic = ttlTopic(peerContact(), account);
