@@ -176,18 +176,10 @@ void IMTableView::insertRowsAtIndexes(const std::vector<int>& rows) {
     if (estimate) ++estimatedCount_;
   }
   rows_.insert(sorted, heights);
-  {
-    std::vector<bool> flags(static_cast<size_t>(rows_.count()), false);
-    size_t next = 0;
-    size_t old = 0;
-    for (int row = 0; row < rows_.count(); ++row) {
-      if (next < sorted.size() && sorted[next] == row) {
-        flags[row] = estimates[next++];
-      } else if (old < estimated_.size()) {
-        flags[row] = estimated_[old++];
-      }
-    }
-    estimated_ = std::move(flags);
+  // Ascending in the new numbering, so each lands where the rows before it already stand.
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    const size_t at = std::min(static_cast<size_t>(sorted[i]), estimated_.size());
+    estimated_.insert(estimated_.begin() + static_cast<std::ptrdiff_t>(at), estimates[i]);
   }
 
   // The realised rows move down by the inserted rows at or above them; so does the anchor.

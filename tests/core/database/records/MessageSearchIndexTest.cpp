@@ -84,6 +84,24 @@ class MessageSearchIndexTest : public chattest::ChatTest {
         searchindex::statementFor("INSERT OR IGNORE INTO %3 (id) SELECT id FROM %1 WHERE msg_type IN (%5)", table)));
   }
 
+  // Writes a text row every `pauseMs` for `forMs`; answers how many.
+  int writeEvery(int pauseMs, int forMs, const QString& prefix) {
+    QElapsedTimer burst;
+    burst.start();
+    int written = 0;
+    while (burst.elapsed() < forMs) {
+      add(0, text(QStringLiteral("%1 %2").arg(prefix).arg(++written)));
+      QThread::msleep(pauseMs);
+    }
+    return written;
+  }
+  // Waits up to `ms` until no row of the table waits for its entry.
+  void waitUntilIndexed(const searchindex::IndexedTable& table, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (waiting(table) != 0 && timer.elapsed() < ms) QThread::msleep(20);
+  }
+
   int counter_ = 0;
 };
 
@@ -211,9 +229,7 @@ TEST_F(MessageSearchIndexTest, BareConnectionWritesAreFoundBeforeAndAfterTheInde
 TEST_F(MessageSearchIndexTest, RecordWritesAreIndexedWithoutBeingAsked) {
   add(0, text("kick me"));
   add(0, text("and me"));
-  QElapsedTimer timer;
-  timer.start();
-  while (waiting(kMessageTable) != 0 && timer.elapsed() < 10000) QThread::msleep(20);
+  waitUntilIndexed(kMessageTable, 10000);
   EXPECT_EQ(waiting(kMessageTable), 0);
   auto db = bare();
   ASSERT_TRUE(db);
@@ -222,17 +238,9 @@ TEST_F(MessageSearchIndexTest, RecordWritesAreIndexedWithoutBeingAsked) {
 
 // A burst of writes goes at full speed: the indexer waits until the queue has been quiet.
 TEST_F(MessageSearchIndexTest, TheIndexerWaitsForABurstOfWritesToEnd) {
-  QElapsedTimer burst;
-  burst.start();
-  int written = 0;
-  while (burst.elapsed() < 1500) {
-    add(0, text(QStringLiteral("burst %1").arg(++written)));
-    QThread::msleep(50);
-  }
+  const int written = writeEvery(50, 1500, QStringLiteral("burst"));
   EXPECT_EQ(waiting(kMessageTable), written) << "rows were indexed while the writes went on";
-  QElapsedTimer timer;
-  timer.start();
-  while (waiting(kMessageTable) != 0 && timer.elapsed() < 10000) QThread::msleep(20);
+  waitUntilIndexed(kMessageTable, 10000);
   EXPECT_EQ(waiting(kMessageTable), 0) << "the rows were not indexed once the writes stopped";
 }
 
@@ -261,21 +269,13 @@ TEST_F(MessageSearchIndexTest, ABacklogUnderWayGivesWayToNewWrites) {
   ASSERT_LT(before, kBacklog) << "the backlog was never begun";
   ASSERT_GT(before, 4 * MessageSearchIndexer::kBatchRows) << "the backlog was built before the test could write";
 
-  QElapsedTimer burst;
-  burst.start();
-  int written = 0;
-  while (burst.elapsed() < 3000) {
-    add(0, text(QStringLiteral("new %1").arg(++written)));
-    QThread::msleep(20);
-  }
+  const int written = writeEvery(20, 3000, QStringLiteral("new"));
   // The batch under way, and a few more should a loaded machine leave a quiet moment between two
   // writes; a backlog that went on would be done or nearly.
   const qint64 indexedDuringBurst = before + written - waiting(kMessageTable);
   EXPECT_LE(indexedDuringBurst, kBacklog / 4) << "the backlog went on while the writes did";
 
-  QElapsedTimer timer;
-  timer.start();
-  while (waiting(kMessageTable) != 0 && timer.elapsed() < 60000) QThread::msleep(20);
+  waitUntilIndexed(kMessageTable, 60000);
   EXPECT_EQ(waiting(kMessageTable), 0) << "the backlog was not finished once the writes stopped";
 }
 
