@@ -577,6 +577,9 @@ class GroupIMViewController : public BaseMessageViewController,
                        const std::function<void(GroupIMViewController&)>& then);
   void applyOlderPage(const GroupChatPtr& anchor, PageRecords& page);
   void applyNewerPage(const GroupChatPtr& anchor, PageRecords& page);
+  // Past the held-row limit, rows far from the screen at the other end than the page that came
+  // go; that end then reads pages again.
+  void letGoOfFarRows(bool olderCame);
   void scrollToRecord(const GroupChatPtr& target, bool animated);
   // The cell's select box for the selection mode, or its quick-unsend button outside it.
   void setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model, bool unsendable);

@@ -16,6 +16,7 @@
 #include "ui/cells/IMMessageAlbumItem.h"
 #include "ui/chat/ChatLiveRecords.h"
 #include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/ChatRowWindow.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupPins.h"
 
@@ -189,6 +190,7 @@ void GroupIMViewController::messagesIncoming(const platform::Notification& notif
     }
     noteGroupLastMessageTime(static_cast<qint64>(chat->time.value_or(0)));
     const qsizetype at = chatrows::firstRowOf(rows, *chat);
+    if (at < 0 && haveMoreNewMessage && chatrows::comesAfter(*chat, lastNormalChat.get())) continue;
     if (at >= 0 && rows[at]->msgType == foundation::kTypeAlbum) {
       // The shown album takes the arriving photo list, on its item and its record.
       if (const auto album = std::dynamic_pointer_cast<IMMessageAlbumItem>(rows[at]->item)) {

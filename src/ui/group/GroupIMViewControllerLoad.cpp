@@ -2,11 +2,15 @@
 // around a record, and the older and newer pages read while scrolling. Reads run off the GUI
 // thread on a copy of the group; rows are made and applied on the GUI thread.
 #include <QPointer>
+#include <numeric>
 
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/ChatRowWindow.h"
+#include "ui/chat/IMTableView.h"
 #include "ui/group/GroupIMViewController.h"
 
 namespace {
@@ -215,6 +219,7 @@ void GroupIMViewController::applyOlderPage(const GroupChatPtr& anchor, PageRecor
     tableView_->noteHeightOfRowsWithIndexesChanged({count});
     tableView_->reloadDataForRowIndexes({count});
   }
+  letGoOfFarRows(true);
 }
 
 void GroupIMViewController::applyNewerPage(const GroupChatPtr& anchor, PageRecords& page) {
@@ -224,6 +229,8 @@ void GroupIMViewController::applyNewerPage(const GroupChatPtr& anchor, PageRecor
   const QList<IMMessageUIModelPtr> added = rowBuilder_.chatModelsToIMMessageUIModel(chats);
   if (added.isEmpty()) return;
   const int first = static_cast<int>(rows.size());
+  // The page's first row shows its date when a day lies between it and the row it follows.
+  chatrows::checkNewAndDownMessageNeedShowDateLabel(rows, *added.first(), first);
   rows += added;
   if (tableView_->dataSource() != this || tableView_->numberOfRows() != first) {
     reloadMessageTable();
@@ -232,4 +239,34 @@ void GroupIMViewController::applyNewerPage(const GroupChatPtr& anchor, PageRecor
   std::vector<int> appended(added.size());
   for (int i = 0; i < static_cast<int>(added.size()); ++i) appended[i] = first + i;
   tableView_->insertRowsAtIndexes(appended);
+  letGoOfFarRows(false);
+}
+
+void GroupIMViewController::letGoOfFarRows(bool olderCame) {
+  // Selected rows stay with their selection.
+  if (messageSelecting() || tableView_->dataSource() != this) return;
+  const auto [firstVisible, lastVisible] = chatrows::visibleRows(*tableView_);
+  const chatrows::RowSpan span =
+      chatrows::rowsToLetGo(static_cast<int>(rows.size()), firstVisible, lastVisible, olderCame);
+  if (span.empty()) return;
+  const std::optional<qsizetype> anchorRow = chatrows::pageAnchorRow(
+      rows, span, olderCame, [](const MessageProtocol& record) { return dynamic_cast<const GroupChat*>(&record); });
+  if (!anchorRow) return;
+  const GroupChatPtr anchor = std::dynamic_pointer_cast<GroupChat>(rows[*anchorRow]->tag);
+  std::vector<int> gone(static_cast<size_t>(span.count()));
+  std::iota(gone.begin(), gone.end(), span.from);
+  rows.remove(span.from, span.count());
+  if (olderCame) {
+    lastNormalChat = anchor;
+    haveMoreNewMessage = true;
+  } else {
+    firstNormalChat = anchor;
+    haveMoreOldMessage = true;
+  }
+  tableView_->removeRowsAtIndexes(gone);
+  if (!olderCame) {
+    // The new first row always shows its date.
+    tableView_->noteHeightOfRowsWithIndexesChanged({0});
+    tableView_->reloadDataForRowIndexes({0});
+  }
 }

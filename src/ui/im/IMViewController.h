@@ -290,6 +290,9 @@ class IMViewController : public BaseMessageViewController,
   friend struct IMViewScrollTestAccess;
   void applyOlderPage(const ChatPtr& anchor, PageRecords& page);
   void applyNewerPage(const ChatPtr& anchor, PageRecords& page);
+  // Past the held-row limit, rows far from the screen at the other end than the page that came
+  // go; that end then reads pages again.
+  void letGoOfFarRows(bool olderCame);
   // Step 2 on of a jump, once the target is a message record.
   void scrollToRecord(const ChatPtr& target, bool animated);
   void finishJump();

@@ -10,6 +10,7 @@
 #include "platform/Numbers.h"
 #include "ui/chat/ChatLiveRecords.h"
 #include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/ChatRowWindow.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewPins.h"
 
@@ -138,6 +139,7 @@ void IMViewController::setupMessageIncomingNotification() {
             continue;
           }
           const qsizetype at = chatrows::firstRowOf(messages, *chat);
+          if (at < 0 && haveMoreNewMessage && chatrows::comesAfter(*chat, lastNormalChat.get())) continue;
           if (at >= 0 && messages[at]->msgType == Chat::kTypeAlbum) {
             // The album item, once built, takes the same photo list and redraws (resetView).
             if (const ChatPtr shown = std::dynamic_pointer_cast<Chat>(messages[at]->tag)) shown->medias = chat->medias;

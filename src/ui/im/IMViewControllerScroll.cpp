@@ -1,9 +1,12 @@
 // Scrolling the message table: whether the user is at the bottom, the older and newer pages read
 // while scrolling, the unread mark and the date tip over the first visible row.
 #include <QScrollBar>
+#include <numeric>
 
 #include "core/foundation/MiscUtil.h"
 #include "core/rooms/AlbumMedia.h"
+#include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/ChatRowWindow.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/StyleUtil.h"
@@ -144,6 +147,7 @@ void IMViewController::applyOlderPage(const ChatPtr& anchor, PageRecords& page) 
     tableView_->noteHeightOfRowsWithIndexesChanged({added});
     tableView_->reloadDataForRowIndexes({added});
   }
+  letGoOfFarRows(true);
 }
 
 void IMViewController::applyNewerPage(const ChatPtr& anchor, PageRecords& page) {
@@ -153,6 +157,8 @@ void IMViewController::applyNewerPage(const ChatPtr& anchor, PageRecords& page) 
   const QList<IMMessageUIModelPtr> rows = chatModelsToIMMessageUIModel(chats);
   if (rows.isEmpty()) return;
   const int first = static_cast<int>(messages.size());
+  // The page's first row shows its date when a day lies between it and the row it follows.
+  chatrows::checkNewAndDownMessageNeedShowDateLabel(messages, *rows.first(), first);
   messages += rows;
   if (tableView_->dataSource() != this || tableView_->numberOfRows() != first) {
     reloadMessageTable();
@@ -161,6 +167,36 @@ void IMViewController::applyNewerPage(const ChatPtr& anchor, PageRecords& page) 
   std::vector<int> appended(rows.size());
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) appended[i] = first + i;
   tableView_->insertRowsAtIndexes(appended);
+  letGoOfFarRows(false);
+}
+
+void IMViewController::letGoOfFarRows(bool olderCame) {
+  // Selected rows stay with their selection.
+  if (messageSelecting() || tableView_->dataSource() != this) return;
+  const auto [firstVisible, lastVisible] = chatrows::visibleRows(*tableView_);
+  const chatrows::RowSpan span =
+      chatrows::rowsToLetGo(static_cast<int>(messages.size()), firstVisible, lastVisible, olderCame);
+  if (span.empty()) return;
+  const std::optional<qsizetype> anchorRow = chatrows::pageAnchorRow(
+      messages, span, olderCame, [](const MessageProtocol& record) { return dynamic_cast<const Chat*>(&record); });
+  if (!anchorRow) return;
+  const ChatPtr anchor = std::dynamic_pointer_cast<Chat>(messages[*anchorRow]->tag);
+  std::vector<int> gone(static_cast<size_t>(span.count()));
+  std::iota(gone.begin(), gone.end(), span.from);
+  messages.remove(span.from, span.count());
+  if (olderCame) {
+    lastNormalChat = anchor;
+    haveMoreNewMessage = true;
+  } else {
+    firstNormalChat = anchor;
+    haveMoreOldMessage = true;
+  }
+  tableView_->removeRowsAtIndexes(gone);
+  if (!olderCame) {
+    // The new first row always shows its date.
+    tableView_->noteHeightOfRowsWithIndexesChanged({0});
+    tableView_->reloadDataForRowIndexes({0});
+  }
 }
 
 std::optional<int> IMViewController::setShowUnreadLabel() {

@@ -2,7 +2,9 @@
 // date tip over the first visible row and jumps to loaded and unloaded messages.
 #include "GroupViewTestSupport.h"
 #include "core/foundation/MiscUtil.h"
+#include "ui/chat/ChatRowWindow.h"
 #include "ui/chat/IMDateTipView.h"
+#include "ui/chat/IMTableView.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -62,6 +64,46 @@ TEST_F(GroupViewScrollTest, GoingDownFromAnOldWindowReplacesItWithTheNewestPage)
   ASSERT_TRUE(testsupport::spinUntil([&] { return !view->pageReadPending() && !view->haveMoreNewMessage; }));
   EXPECT_EQ(view->rows.size(), 25u);
   EXPECT_EQ(rowIds().back(), 1099);
+}
+
+// The held rows are consecutive messages, in order.
+void expectConsecutive(const std::vector<qint64>& ids) {
+  for (size_t i = 1; i < ids.size(); ++i) ASSERT_EQ(ids[i], ids[i - 1] + 1) << "row " << i;
+}
+
+TEST_F(GroupViewScrollTest, PagingToTheOldestAndBackHoldsABoundedRunOfRows) {
+  const int total = 700;
+  addGroup();
+  addMessages(total);
+  makeView();
+  showView();
+  IMTableView& table = *view->tableView();
+  const size_t most = chatrows::kMaxHeldRows + GroupIMViewController::kPageSize;
+  const auto settle = [&] {
+    return testsupport::spinUntil([&] { return !view->loadingMore && !view->pageReadPending(); });
+  };
+  int pages = 0;
+  while (view->haveMoreOldMessage) {
+    ASSERT_LT(++pages, total);
+    table.scrollToBeginningOfDocument();
+    ASSERT_TRUE(settle());
+    ASSERT_LE(view->rows.size(), most);
+    ASSERT_EQ(table.numberOfRows(), static_cast<int>(view->rows.size()));
+    expectConsecutive(rowIds());
+  }
+  EXPECT_EQ(rowIds().front(), 1000);
+  EXPECT_TRUE(view->haveMoreNewMessage);
+
+  while (view->haveMoreNewMessage) {
+    ASSERT_LT(++pages, 2 * total);
+    for (int tries = 0; tries < 4 && !view->loadingMore; ++tries) table.scrollToEndOfDocument();
+    ASSERT_TRUE(settle());
+    ASSERT_LE(view->rows.size(), most);
+    ASSERT_EQ(table.numberOfRows(), static_cast<int>(view->rows.size()));
+    expectConsecutive(rowIds());
+  }
+  EXPECT_EQ(rowIds().back(), 1000 + total - 1);
+  EXPECT_TRUE(view->haveMoreOldMessage);
 }
 
 TEST_F(GroupViewScrollTest, JumpingToALoadedRowOnlyHighlightsAndCentresIt) {

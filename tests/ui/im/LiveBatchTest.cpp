@@ -292,4 +292,24 @@ TEST_F(LiveBatch, ArrivalsReplaceTheirRowsAddNewOnesAndEndTyping) {
   EXPECT_EQ(pinIds(), (QList<qint64>{11}));
 }
 
+TEST_F(LiveBatch, ArrivalsAfterTheHeldRowsWaitForTheNewerPagesWhileThoseAreStillToBeRead) {
+  showRows(peerTexts(3));
+  // Paged back far enough that the newest rows were let go: newer pages are still to be read.
+  vc().haveMoreNewMessage = true;
+  vc().lastNormalChat = std::dynamic_pointer_cast<Chat>(vc().messages[2]->tag);
+  ChatPtr again = std::dynamic_pointer_cast<Chat>(vc().messages[1]->tag)->copy();
+  again->setText(imtest::textPayload(QStringLiteral("replaced")));
+  const ChatPtr between = record(20, 0, QStringLiteral("peer"), 1700000030, 1700000030, imtest::textPayload("b"));
+  const ChatPtr after = record(21, 0, QStringLiteral("peer"), 1700000500, 1700000500, imtest::textPayload("a"));
+  postArrivals({again, between, after});
+  EXPECT_EQ(rowIds(vc().messages), (QList<qint64>{1, 20, 2, 3}));
+  EXPECT_EQ(vc().messages[2]->text, QStringLiteral("replaced"));
+  EXPECT_EQ(vc().tableView()->numberOfRows(), 4);
+
+  // With the newest rows held, it joins at the end.
+  vc().haveMoreNewMessage = false;
+  postArrivals({after});
+  EXPECT_EQ(rowIds(vc().messages), (QList<qint64>{1, 20, 2, 3, 21}));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include "ScrollTestSupport.h"
+#include "ui/chat/ChatRowWindow.h"
 
 namespace {
 
@@ -135,7 +136,15 @@ TEST_F(ScrollPages, NoPagingBeforeTheViewHasAppeared) {
   EXPECT_EQ(IMViewScrollTestAccess::reads(vc), before);
 }
 
-TEST_F(ScrollPages, ScrollingBackThroughTenThousandMessagesShowsEachOnceInOrder) {
+// The held rows are a contiguous run of the stored ones, in order.
+void expectContiguousRun(const QList<qint64>& held, const QList<qint64>& ids) {
+  ASSERT_FALSE(held.isEmpty());
+  const qsizetype at = ids.indexOf(held.first());
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(held, ids.mid(at, held.size()));
+}
+
+TEST_F(ScrollPages, ScrollingThroughTenThousandMessagesAndBackHoldsABoundedRunAndShowsEachOnceInOrder) {
   const int total = 10000;
   const QList<qint64> ids = showHistory(total);
   IMViewController& vc = *view;
@@ -143,6 +152,17 @@ TEST_F(ScrollPages, ScrollingBackThroughTenThousandMessagesShowsEachOnceInOrder)
   QElapsedTimer clock;
   clock.start();
   int pages = 0;
+  const auto onScreen = [&vc] {
+    const auto [first, last] = chatrows::visibleRows(*vc.tableView());
+    return rowIds(vc.messages.mid(first, last - first + 1));
+  };
+  // No row that was on screen was let go.
+  const auto holdsAll = [](const IMViewController& v, const QList<qint64>& shown) {
+    const QList<qint64> held = rowIds(v.messages);
+    return std::all_of(shown.begin(), shown.end(), [&](qint64 id) { return held.contains(id); });
+  };
+
+  // Back to the oldest message: every page keeps the reading place, and rows far below go.
   while (vc.haveMoreOldMessage) {
     ASSERT_LT(pages, total) << "paging does not end";
     const IMMessageUIModelPtr first = vc.messages.first();
@@ -151,18 +171,50 @@ TEST_F(ScrollPages, ScrollingBackThroughTenThousandMessagesShowsEachOnceInOrder)
     if (y != 0) {
       ASSERT_TRUE(vc.loadingMore);
     }
+    const QList<qint64> shown = onScreen();
     ASSERT_TRUE(pageApplied(vc));
     ++pages;
+    ASSERT_LE(vc.messages.size(), chatrows::kMaxHeldRows + IMViewController::kPageSize);
+    ASSERT_EQ(vc.tableView()->numberOfRows(), vc.messages.size());
     // The user keeps the place: the row that was first stays at the top of the view.
     const int firstRow = static_cast<int>(vc.messages.indexOf(first));
     ASSERT_GE(firstRow, 0);
     if (firstRow > 0) {
       ASSERT_EQ(scrollY(vc), qRound(vc.tableView()->rectOfRow(firstRow).top())) << "page " << pages;
+      ASSERT_TRUE(holdsAll(vc, shown)) << "page " << pages;
     }
+    expectContiguousRun(rowIds(vc.messages), ids);
   }
-  EXPECT_EQ(rowIds(vc.messages), ids);
-  EXPECT_EQ(vc.tableView()->numberOfRows(), total);
-  EXPECT_LT(clock.elapsed(), 60000);
+  EXPECT_EQ(rowIds(vc.messages), ids.mid(0, vc.messages.size()));
+  EXPECT_LE(vc.messages.size(), chatrows::kMaxHeldRows + IMViewController::kPageSize);
+  EXPECT_TRUE(vc.haveMoreNewMessage);
+
+  // Forward to the newest again: newer pages come at the bottom, rows far above go, and the rows
+  // on screen stay where they were.
+  while (vc.haveMoreNewMessage) {
+    ASSERT_LT(pages, 2 * total) << "paging does not end";
+    const IMMessageUIModelPtr last = vc.messages.last();
+    // Rows still at their estimated heights are measured as the jump brings them near, which
+    // can leave the bottom a little further down: the user scrolls on to it.
+    for (int tries = 0; tries < 4 && !vc.loadingMore; ++tries)
+      scrollTo(vc, vc.tableView()->verticalScrollBar()->maximum());
+    const double lastTopAtBottom =
+        vc.tableView()->rectOfRow(static_cast<int>(vc.messages.size()) - 1).top() - scrollY(vc);
+    ASSERT_TRUE(vc.loadingMore);
+    const QList<qint64> shown = onScreen();
+    ASSERT_TRUE(pageApplied(vc));
+    ++pages;
+    ASSERT_LE(vc.messages.size(), chatrows::kMaxHeldRows + IMViewController::kPageSize);
+    ASSERT_EQ(vc.tableView()->numberOfRows(), vc.messages.size());
+    const int lastRow = static_cast<int>(vc.messages.indexOf(last));
+    ASSERT_GE(lastRow, 0);
+    ASSERT_EQ(vc.tableView()->rectOfRow(lastRow).top() - scrollY(vc), lastTopAtBottom) << "page " << pages;
+    ASSERT_TRUE(holdsAll(vc, shown)) << "page " << pages;
+    expectContiguousRun(rowIds(vc.messages), ids);
+  }
+  EXPECT_EQ(rowIds(vc.messages), ids.mid(total - vc.messages.size()));
+  EXPECT_TRUE(vc.haveMoreOldMessage);
+  EXPECT_LT(clock.elapsed(), 120000);
 }
 
 }  // namespace

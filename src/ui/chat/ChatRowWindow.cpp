@@ -1,0 +1,50 @@
+#include "ui/chat/ChatRowWindow.h"
+
+#include <algorithm>
+
+#include "ui/chat/IMTableView.h"
+
+namespace chatrows {
+
+RowSpan rowsToLetGo(int rowCount, int firstVisible, int lastVisible, bool olderCame) {
+  if (rowCount <= kMaxHeldRows) return {};
+  if (olderCame) {
+    const int from = std::max(kMaxHeldRows, std::max(lastVisible, 0) + 1 + kRowsKeptAroundScreen);
+    return {std::min(from, rowCount), rowCount};
+  }
+  const int to = std::min(rowCount - kMaxHeldRows, std::max(firstVisible, 0) - kRowsKeptAroundScreen);
+  return {0, std::max(to, 0)};
+}
+
+std::pair<int, int> visibleRows(const IMTableView& table) {
+  if (table.numberOfRows() == 0) return {-1, -1};
+  const QRectF visible = table.visibleRect();
+  const int first = table.rowAtPoint(visible.topLeft());
+  int last = table.rowAtPoint(QPointF(visible.left(), visible.bottom() - 1));
+  if (last < 0) last = table.numberOfRows() - 1;
+  return {std::max(first, 0), last};
+}
+
+std::optional<qsizetype> pageAnchorRow(const QList<IMMessageUIModelPtr>& rows, const RowSpan& span, bool olderCame,
+                                       const std::function<bool(const MessageProtocol&)>& ofView) {
+  const auto usable = [&](qsizetype i) {
+    const IMMessageUIModelPtr& row = rows[i];
+    return row && row->tag && ofView(*row->tag) && row->tag->chatId() && !row->tag->checkIsSending();
+  };
+  if (olderCame) {
+    for (qsizetype i = span.from - 1; i >= 0; --i)
+      if (usable(i)) return i;
+  } else {
+    for (qsizetype i = span.to; i < rows.size(); ++i)
+      if (usable(i)) return i;
+  }
+  return std::nullopt;
+}
+
+bool comesAfter(const MessageProtocol& record, const MessageProtocol* lastHeld) {
+  if (!lastHeld) return false;
+  const auto key = [](const MessageProtocol& r) { return r.server_time ? *r.server_time : r.time.value_or(0); };
+  return key(record) > key(*lastHeld);
+}
+
+}  // namespace chatrows

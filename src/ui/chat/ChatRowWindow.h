@@ -1,0 +1,47 @@
+#pragma once
+// How many rows a chat view holds. Paging back through a long history would otherwise keep every
+// row read (its model, bubble item and record); past the limit, the rows farthest from the screen
+// at the end the user moves away from are let go, and that end reads pages again when reached.
+// GUI thread.
+#include <QList>
+#include <functional>
+#include <optional>
+
+#include "ui/cells/IMMessageUIModel.h"
+
+class IMTableView;
+
+namespace chatrows {
+
+// The most rows a chat view holds once a page came in.
+constexpr int kMaxHeldRows = 400;
+// Rows within this many of the screen are never let go, whatever the limit.
+constexpr int kRowsKeptAroundScreen = 100;
+
+// Rows [from, to) of a list.
+struct RowSpan {
+  int from = 0;
+  int to = 0;
+  bool empty() const { return from >= to; }
+  int count() const { return to - from; }
+};
+
+// The rows to let go of `rowCount` rows, `firstVisible`..`lastVisible` on screen, after a page came
+// in at the top (`olderCame`: rows go at the bottom) or at the bottom (rows go at the top).
+RowSpan rowsToLetGo(int rowCount, int firstVisible, int lastVisible, bool olderCame);
+
+// The table's first and last rows on screen; -1 each without rows.
+std::pair<int, int> visibleRows(const IMTableView& table);
+
+// The row a page read may start from once the span is gone: the nearest row beside it whose record
+// is one of the view's own (`ofView`), stored and sent, as a page is read from a record's times.
+// None: no row qualifies, and nothing may be let go.
+std::optional<qsizetype> pageAnchorRow(const QList<IMMessageUIModelPtr>& rows, const RowSpan& span, bool olderCame,
+                                       const std::function<bool(const MessageProtocol&)>& ofView);
+
+// While newer pages are still to be read, a received message that comes after the newest held
+// record (`lastHeld`) arrives with them: put at the end now, it would stand before the rows
+// between. False without a held record.
+bool comesAfter(const MessageProtocol& record, const MessageProtocol* lastHeld);
+
+}  // namespace chatrows
