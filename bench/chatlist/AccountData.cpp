@@ -1,4 +1,6 @@
 #include "AccountData.h"
+
+#include <QElapsedTimer>
 #include "../common/BareSql.h"
 
 #include <sqlite3.h>
@@ -7,6 +9,8 @@
 #include <string>
 
 #include "core/database/Connection.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/MessageSearchIndexer.h"
 
 namespace bench {
 
@@ -356,6 +360,23 @@ std::vector<ExpectedChat> expectedOrder(const AccountData& data, bool disableDra
     return descending(a.lastTime, b.lastTime) < 0;
   });
   return chats;
+}
+
+bool buildSearchIndex(const QString& account, double& seconds, QString& error) {
+  QElapsedTimer timer;
+  timer.start();
+  DataBaseManager& manager = DataBaseManager::instance();
+  if (!manager.getDBQueueWithAccountName(account)) {
+    error = QStringLiteral("the account database did not open");
+    return false;
+  }
+  const auto indexer = manager.searchIndexerWithAccountName(account);
+  if (!indexer || !indexer->drain()) {
+    error = QStringLiteral("the search index of the account was not built");
+    return false;
+  }
+  seconds = timer.nsecsElapsed() / 1e9;
+  return true;
 }
 
 }  // namespace bench

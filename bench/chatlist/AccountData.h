@@ -51,6 +51,12 @@ struct AccountData {
 bool writeAccountData(const QString& path, const QByteArray& passPhrase, const QString& account, const ListSizes& sizes,
                       AccountData& data, QString& error);
 
+// The data is written bare, so the program's search index has no entries for it: the signed-in
+// account is opened through the program and its index built, as a running program has it for
+// every message it stored. The account stays open. False, with the error, when it did not open
+// or its index was not built; `seconds` is how long the build took.
+bool buildSearchIndex(const QString& account, double& seconds, QString& error);
+
 // The chats in the order the list shows them: favourites first, then by draft time (left out
 // with disableDraftSync, which also leaves out the chats listed only for a draft), then by last
 // time, newest first; a missing time after every present one. The data makes every key distinct.

@@ -281,6 +281,14 @@ int main(int argc, char** argv) {
       w.problem(QStringLiteral("writing the account's data failed: %1").arg(error));
   }
   const double prepareSeconds = prepared.nsecsElapsed() / 1e9;
+  // Built before the timings, as a running program has it: its batches would hold the write
+  // queue the list loads on.
+  double indexSeconds = 0;
+  if (w.problems.isEmpty()) {
+    QString error;
+    if (!bench::buildSearchIndex(w.account, indexSeconds, error)) w.problem(QStringLiteral("program: %1").arg(error));
+    manager.resetForTesting();  // closed again: the timed first list opens it
+  }
   malloc_trim(0);  // the writer's page cache is not the program's memory
 
   const chatlist::ChatListOptions options = chatlist::ChatListOptions::fromFeatureControl();
@@ -289,10 +297,11 @@ int main(int argc, char** argv) {
   int status = 1;
   if (w.problems.isEmpty()) {
     std::printf(
-        "Account prepared in %.1f s: %d rooms, %lld one-to-one messages, %d groups, %lld group messages, "
-        "%lld unread\n",
-        prepareSeconds, sizes.rooms, static_cast<long long>(data.messages), sizes.groups + sizes.unjoinedGroups,
-        static_cast<long long>(data.groupMessages), static_cast<long long>(data.unread));
+        "Account prepared in %.1f s (its search index built in %.1f s): %d rooms, %lld one-to-one messages, "
+        "%d groups, %lld group messages, %lld unread\n",
+        prepareSeconds, indexSeconds, sizes.rooms, static_cast<long long>(data.messages),
+        sizes.groups + sizes.unjoinedGroups, static_cast<long long>(data.groupMessages),
+        static_cast<long long>(data.unread));
     std::fflush(stdout);
 
     auto program = std::make_unique<ProgramSide>();

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -71,12 +72,13 @@ bool runBareScroll(BareGroupList& bare, qint64 groupId, double step, int rowsToS
   return true;
 }
 
-// Both sides' rows are the group's newest messages: the shorter list is the end of the longer.
+// The view's rows (a run of consecutive messages: it lets rows far below the screen go) are
+// the same messages, in the same order, as a run of the bare side's rows.
 bool rowsAgree(const std::vector<qint64>& view, const std::vector<qint64>& bare, QString& problem) {
-  const size_t n = std::min(view.size(), bare.size());
-  if (n == 0 || !std::equal(view.end() - static_cast<std::ptrdiff_t>(n), view.end(),
-                            bare.end() - static_cast<std::ptrdiff_t>(n))) {
-    problem = QStringLiteral("the group view's %1 rows and the bare side's %2 are not the same newest messages")
+  const auto at = view.empty() ? bare.end() : std::find(bare.begin(), bare.end(), view.front());
+  if (at == bare.end() || static_cast<size_t>(bare.end() - at) < view.size() ||
+      !std::equal(view.begin(), view.end(), at)) {
+    problem = QStringLiteral("the group view's %1 rows are not a run of the bare side's %2 rows")
                   .arg(view.size())
                   .arg(bare.size());
     return false;

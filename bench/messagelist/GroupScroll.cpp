@@ -40,15 +40,26 @@ void GroupScroll::close() {
   OpenChat::settle(kSettleTimeoutMs);
 }
 
-// The view's rows are the group's newest messages in order (all of them when `whole`), each of
-// the kind it was stored as, with its text, its sender's name and, where the items are
-// registered, its picture's item.
-bool GroupScroll::checkRows(const GroupConversation& group, bool whole) {
+int GroupScroll::messagesFrom(const GroupConversation& group, int row) const {
+  const IMMessageUIModelPtr& model = view_->rows[row];
+  const GroupChatPtr record = model ? std::dynamic_pointer_cast<GroupChat>(model->tag) : nullptr;
+  const int index = record ? groupIndexOfUniqueId(record->unique_id) : -1;
+  return index < 0 ? static_cast<int>(view_->rows.size()) - row : group.messages - index;
+}
+
+// The view's rows are consecutive messages of the group in order (its newest or its oldest ones
+// as `held` says), each of the kind it was stored as, with its text, its sender's name and, where
+// the items are registered, its picture's item.
+bool GroupScroll::checkRows(const GroupConversation& group, Held held) {
   const imrowitems::Services& services = imrowitems::services();
   const int rows = static_cast<int>(view_->rows.size());
-  const int first = group.messages - rows;
-  if (rows == 0 || first < 0 || (whole && first != 0)) {
-    error_ = QStringLiteral("the group view holds %1 rows of the group's %2").arg(rows).arg(group.messages);
+  const int first = rows == 0 ? -1 : group.messages - messagesFrom(group, 0);
+  const bool placed = held == Held::Newest ? first == group.messages - rows : held == Held::Oldest ? first == 0 : true;
+  if (rows == 0 || first < 0 || first + rows > group.messages || !placed) {
+    error_ = QStringLiteral("the group view holds %1 rows of the group's %2 from message %3")
+                 .arg(rows)
+                 .arg(group.messages)
+                 .arg(first);
     return false;
   }
   for (int r = 0; r < rows; ++r) {
@@ -117,7 +128,7 @@ std::optional<GroupOpen> GroupScroll::openOnce(const GroupConversation& group) {
   view_->repaint();
   QCoreApplication::sendPostedEvents();
   open.painted = timer.nsecsElapsed() / 1e9;
-  if (!checkRows(group, false)) {
+  if (!checkRows(group, Held::Newest)) {
     error_ = QStringLiteral("newest page: %1").arg(error_);
     return std::nullopt;
   }
@@ -140,7 +151,7 @@ std::optional<GroupRun> GroupScroll::scroll(const GroupConversation& group, int 
   GroupRun result;
   IMTableView* table = view_->tableView();
   const double step = table->viewport()->height();
-  TableFrames frames(*table, memoryMark_);
+  TableFrames frames(*table, memoryMark_, [this, &group](int row) { return messagesFrom(group, row); });
   while (frames.scrolledPast < rowsToScroll) {
     const TableFrames::Next next =
         frames.next(step, [this] { return view_->haveMoreOldMessage || view_->loadingMore; });
@@ -160,8 +171,7 @@ std::optional<GroupRun> GroupScroll::scroll(const GroupConversation& group, int 
   result.rssAtMark = frames.rssAtMark;
   result.rows = table->numberOfRows();
   result.rss = benchsupport::residentMegabytes();
-  const bool whole = !view_->haveMoreOldMessage;
-  if (!checkRows(group, whole)) {
+  if (!checkRows(group, view_->haveMoreOldMessage ? Held::Any : Held::Oldest)) {
     error_ = QStringLiteral("after scrolling: %1").arg(error_);
     return std::nullopt;
   }

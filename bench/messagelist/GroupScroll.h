@@ -31,7 +31,8 @@ struct GroupRun {
   double rss = 0;
   int pagesApplied = 0;
   int framesAtTop = 0;  // frames that could not move: the table at its top, an older page not in
-  // The ids of the view's rows at the end, oldest first.
+  // The ids of the view's rows at the end, oldest first: a run of consecutive messages, as the
+  // view lets rows far below the screen go.
   std::vector<qint64> ids;
 };
 
@@ -47,14 +48,18 @@ class GroupScroll {
   QImage grab() const;
   // The table's visible size (the view less its header and input): a screen of rows.
   QSize visibleSize() const;
-  // Scrolls the open view until `rowsToScroll` rows have gone past or the oldest message shows;
+  // Scrolls the open view until `rowsToScroll` messages have gone past or the oldest one shows;
   // nullopt, with error(), when an older page did not come or the rows went wrong.
   std::optional<GroupRun> scroll(const GroupConversation& group, int rowsToScroll);
   void close();
   const QString& error() const { return error_; }
 
  private:
-  bool checkRows(const GroupConversation& group, bool whole);
+  // Which run of the group's messages the view holds: the newest, the oldest, or any.
+  enum class Held { Newest, Oldest, Any };
+  bool checkRows(const GroupConversation& group, Held held);
+  // The group's messages from the row's message to the newest.
+  int messagesFrom(const GroupConversation& group, int row) const;
 
   QString account_;
   int width_;

@@ -7,6 +7,7 @@
 #include "ui/cells/IMMessageTextItem.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatRowWindow.h"
 
 namespace bench {
 
@@ -70,8 +71,10 @@ class OneToOneRows final : public BaseMessageViewController,
       table_.noteHeightOfRowsWithIndexesChanged({former});
       table_.reloadDataForRowIndexes({former});
     }
+    letGoOfFarRows();
     return added;
   }
+  int rowsLetGo() const override { return letGo_; }
 
   // --- IMTableViewDataSource ---
   int numberOfRowsInTableView(IMTableView*) override { return static_cast<int>(rows_.size()); }
@@ -123,6 +126,18 @@ class OneToOneRows final : public BaseMessageViewController,
     return rows;
   }
 
+  // The chat view's rule: past its limit, the rows far below the screen go.
+  void letGoOfFarRows() {
+    const auto [first, last] = chatrows::visibleRows(table_);
+    const chatrows::RowSpan span = chatrows::rowsToLetGo(static_cast<int>(rows_.size()), first, last, true);
+    if (span.empty()) return;
+    rows_.erase(rows_.begin() + span.from, rows_.begin() + span.to);
+    std::vector<int> gone;
+    for (int r = span.from; r < span.to; ++r) gone.push_back(r);
+    table_.removeRowsAtIndexes(gone);
+    letGo_ += span.count();
+  }
+
   IMMessageUIModelPtr textRow(const ChatPtr& record) {
     auto model = std::make_shared<IMMessageUIModel>(record->sender, getDisplayNameFromAccountName(record->sender),
                                                     record->time, record->getMessageString());
@@ -144,6 +159,7 @@ class OneToOneRows final : public BaseMessageViewController,
   IMTableView& table_;
   CellRoomInfo roomInfo_;
   std::vector<Row> rows_;  // oldest first
+  int letGo_ = 0;
 };
 
 }  // namespace

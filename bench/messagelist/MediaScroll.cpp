@@ -15,6 +15,7 @@
 #include "ui/cells/RowPictures.h"
 #include "ui/cells/StickerLocation.h"
 #include "ui/chat/ChatRowItems.h"
+#include "ui/chat/ChatRowWindow.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/FrameClock.h"
 #include "ui/im/IMViewController.h"
@@ -31,16 +32,38 @@ bool pageApplied(IMViewController& view) {
          view.tableView()->dataSource() == &view;
 }
 
-// The view's rows are the conversation's newest messages in order (all of them when `whole`),
-// each a media row of the kind its message was stored as, with what its kind shows.
+// The conversation's message index of the row's record; -1 for none.
+int messageIndexOf(const IMViewController& view, int row) {
+  const IMMessageUIModelPtr& model = view.messages[row];
+  const ChatPtr record = model ? std::dynamic_pointer_cast<Chat>(model->tag) : nullptr;
+  return record ? mediaIndexOfUniqueId(record->unique_id) : -1;
+}
+
+// The conversation's messages from the row's message to the newest.
+int messagesFrom(const IMViewController& view, const MediaConversation& conversation, int row) {
+  const int index = messageIndexOf(view, row);
+  return index < 0 ? static_cast<int>(view.messages.size()) - row : conversation.messages - index;
+}
+
+// Which run of the conversation the view holds: the newest messages, the oldest, or any.
+enum class Held { Newest, Oldest, Any };
+
+// The view's rows are consecutive messages of the conversation in order (its newest or oldest
+// ones as `held` says), each a media row of the kind its message was stored as, with what its
+// kind shows.
 bool checkRows(const IMViewController& view, const MediaConversation& conversation,
-               const std::vector<MediaAsset>& assets, bool whole, QString& problem) {
+               const std::vector<MediaAsset>& assets, Held held, QString& problem) {
   const imrowitems::Services& services = IMViewController::rowItemServices();
   const int rows = static_cast<int>(view.messages.size());
-  const int first = conversation.messages - rows;
-  if (rows == 0 || first < 0 || (whole && first != 0)) {
-    problem =
-        QStringLiteral("the chat view holds %1 rows of the conversation's %2").arg(rows).arg(conversation.messages);
+  const int first = rows == 0 ? -1 : messageIndexOf(view, 0);
+  const bool placed = held == Held::Newest   ? first == conversation.messages - rows
+                      : held == Held::Oldest ? first == 0
+                                             : true;
+  if (rows == 0 || first < 0 || first + rows > conversation.messages || !placed) {
+    problem = QStringLiteral("the chat view holds %1 rows of the conversation's %2 from message %3")
+                  .arg(rows)
+                  .arg(conversation.messages)
+                  .arg(first);
     return false;
   }
   for (int r = 0; r < rows; ++r) {
@@ -75,6 +98,17 @@ bool checkRows(const IMViewController& view, const MediaConversation& conversati
     }
   }
   return true;
+}
+
+// The size the row's content is drawn at (the item's display size, a GIF row's GIF size), noted
+// for its message.
+void noteDrawnSize(const IMMessageUIModel& row, int index, std::vector<QSizeF>& sizes) {
+  if (index < 0 || index >= static_cast<int>(sizes.size())) return;
+  if (row.item) {
+    sizes[static_cast<size_t>(index)] = row.item->mediaViewDisplaySize();
+  } else if (!row.gifUrl.isEmpty()) {
+    sizes[static_cast<size_t>(index)] = row.getGIFDisplaySize();
+  }
 }
 
 }  // namespace
@@ -149,7 +183,7 @@ std::optional<MediaRun> MediaScroll::run(const ChatRoomPtr& room, const MediaCon
     return std::nullopt;
   }
   if (!qEnvironmentVariableIsEmpty("DNMR_BENCH_SCREENS")) result.firstScreenImage = view->grab().toImage();
-  if (!checkRows(*view, conversation, assets, false, error_)) {
+  if (!checkRows(*view, conversation, assets, Held::Newest, error_)) {
     error_ = QStringLiteral("newest page: %1").arg(error_);
     closeView();
     return std::nullopt;
@@ -158,13 +192,19 @@ std::optional<MediaRun> MediaScroll::run(const ChatRoomPtr& room, const MediaCon
   IMTableView* table = view->tableView();
   result.visibleHeight = table->viewport()->height();
   const foundation::FrameClock& clock = foundation::FrameClock::instance();
-  TableFrames frames(*table, memoryMark_);
+  TableFrames frames(*table, memoryMark_,
+                     [&view, &conversation](int row) { return messagesFrom(*view, conversation, row); });
+  result.drawnSizes.assign(static_cast<size_t>(conversation.messages), QSizeF());
   bool failed = false;
   while (true) {
     const TableFrames::Next next =
         frames.next(step_, [&view] { return view->haveMoreOldMessage || view->loadingMore; });
     result.clockMs.push_back(clock.nowMs());
     if (clock.isRunning()) ++result.framesAnimated;
+    // Untimed: the sizes the rows on screen were drawn at, as the view lets far rows go.
+    const auto [firstShown, lastShown] = chatrows::visibleRows(*table);
+    for (int r = std::max(firstShown, 0); r <= lastShown && r < view->messages.size(); ++r)
+      noteDrawnSize(*view->messages[r], messageIndexOf(*view, r), result.drawnSizes);
     if (next == TableFrames::Next::Oldest) break;  // the oldest message is on screen
     if (next == TableFrames::Next::PageLate) {
       error_ = QStringLiteral("an older page did not come within %1 frames at the top (the view held %2 of %3 rows)")
@@ -182,22 +222,13 @@ std::optional<MediaRun> MediaScroll::run(const ChatRoomPtr& room, const MediaCon
   result.rssAtMark = frames.rssAtMark;
   result.rows = table->numberOfRows();
   result.rss = benchsupport::residentMegabytes();
-  if (!failed && !checkRows(*view, conversation, assets, true, error_)) {
+  if (!failed && !checkRows(*view, conversation, assets, Held::Oldest, error_)) {
     error_ = QStringLiteral("at the oldest message: %1").arg(error_);
     failed = true;
   }
   if (!failed) {
-    result.drawnSizes.assign(static_cast<size_t>(conversation.messages), QSizeF());
-    for (const IMMessageUIModelPtr& row : view->messages) {
-      const ChatPtr record = std::dynamic_pointer_cast<Chat>(row->tag);
-      const int index = record ? mediaIndexOfUniqueId(record->unique_id) : -1;
-      if (index < 0 || index >= conversation.messages) continue;
-      if (row->item) {
-        result.drawnSizes[static_cast<size_t>(index)] = row->item->mediaViewDisplaySize();
-      } else if (!row->gifUrl.isEmpty()) {
-        result.drawnSizes[static_cast<size_t>(index)] = row->getGIFDisplaySize();
-      }
-    }
+    for (int r = 0; r < view->messages.size(); ++r)
+      noteDrawnSize(*view->messages[r], messageIndexOf(*view, r), result.drawnSizes);
   }
   closeView();
   if (failed) return std::nullopt;

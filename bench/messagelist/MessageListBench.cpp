@@ -137,10 +137,10 @@ void paintFrame(IMTableView& table) {
   QCoreApplication::sendPostedEvents();
 }
 
-// Rows below the top of the screen.
-int scrolledPast(const IMTableView& table) {
+// Messages from the top of the screen to the newest: the rows below it and those let go.
+int scrolledPast(const IMTableView& table, const bench::ListRows& rows) {
   const int top = table.topVisibleRow();
-  return top < 0 ? 0 : table.numberOfRows() - top;
+  return top < 0 ? 0 : table.numberOfRows() - top + rows.rowsLetGo();
 }
 
 SideResult runList(const ChatRoomPtr& room, int messages, int rowsToScroll) {
@@ -176,7 +176,7 @@ SideResult runList(const ChatRoomPtr& room, int messages, int rowsToScroll) {
     paintFrame(table);
     result.frames.push_back(timer.nsecsElapsed() / 1e9);
     more = read || before > 0;
-    const int past = scrolledPast(table);
+    const int past = scrolledPast(table, *rows);
     if (result.scrolledPast < kMemoryMark && past >= kMemoryMark) result.rssAtMark = benchsupport::residentMegabytes();
     result.scrolledPast = past;
   }

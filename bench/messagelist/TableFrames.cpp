@@ -9,9 +9,10 @@
 
 namespace bench {
 
-TableFrames::TableFrames(IMTableView& table, int memoryMark)
+TableFrames::TableFrames(IMTableView& table, int memoryMark, std::function<int(int row)> messagesFrom)
     : table_(table),
       memoryMark_(memoryMark),
+      messagesFrom_(std::move(messagesFrom)),
       intervalNs_(qint64(foundation::FrameClock::instance().intervalMs()) * 1000000) {
   pace_.start();
   frameStart_ = -intervalNs_;
@@ -25,7 +26,7 @@ TableFrames::Next TableFrames::next(double step, const std::function<bool()>& ol
 
   QElapsedTimer timer;
   timer.start();
-  const int rowsBefore = table_.numberOfRows();
+  const int heldBefore = table_.numberOfRows() > 0 ? messagesFrom_(0) : 0;
   if (table_.visibleRect().top() <= 0) ++framesAtTop;
   table_.scrollToPoint(table_.visibleRect().top() - step);
   // The due events, the window's update request among them: the frame is painted once, as the
@@ -34,9 +35,9 @@ TableFrames::Next TableFrames::next(double step, const std::function<bool()>& ol
   QCoreApplication::sendPostedEvents();
   frames.push_back(timer.nsecsElapsed() / 1e9);
 
-  if (table_.numberOfRows() > rowsBefore) ++pagesApplied;
+  if (table_.numberOfRows() > 0 && messagesFrom_(0) > heldBefore) ++pagesApplied;
   const int top = table_.topVisibleRow();
-  const int past = top < 0 ? 0 : table_.numberOfRows() - top;
+  const int past = top < 0 ? 0 : messagesFrom_(top);
   if (scrolledPast < memoryMark_ && past >= memoryMark_) rssAtMark = benchsupport::residentMegabytes();
   scrolledPast = past;
   if (table_.visibleRect().top() > 0) {

@@ -13,8 +13,10 @@ namespace bench {
 
 class TableFrames {
  public:
-  // Rows gone past at which the resident memory is read.
-  TableFrames(IMTableView& table, int memoryMark);
+  // `messagesFrom` answers how many of the conversation's messages run from the row's message to
+  // the newest (the view holds a bounded run of rows, so a row's index does not say it).
+  // `memoryMark`: messages gone past at which the resident memory is read.
+  TableFrames(IMTableView& table, int memoryMark, std::function<int(int row)> messagesFrom);
 
   enum class Next { Go, Oldest, PageLate };
   // Waits for the next tick, then scrolls by `step` points towards older rows and paints.
@@ -27,13 +29,14 @@ class TableFrames {
 
   std::vector<double> frames;  // seconds of each frame's work
   int framesAtTop = 0;         // frames that began with the table at its top
-  int pagesApplied = 0;        // frames in which rows came in
-  int scrolledPast = 0;        // rows below the top of the screen
+  int pagesApplied = 0;        // frames in which older rows came in
+  int scrolledPast = 0;        // messages from the top of the screen to the newest
   double rssAtMark = 0;
 
  private:
   IMTableView& table_;
   int memoryMark_;
+  std::function<int(int row)> messagesFrom_;
   qint64 intervalNs_;
   QElapsedTimer pace_;
   qint64 frameStart_;

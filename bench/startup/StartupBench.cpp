@@ -236,6 +236,13 @@ bool prepareMainProfile(const Form& form) {
     return false;
   }
   w.messages = data.messages;
+  // As the program has it for every message it stored; its batches would otherwise run on the
+  // write queue during the launches.
+  double indexSeconds = 0;
+  if (!bench::buildSearchIndex(account, indexSeconds, error)) {
+    w.problem(QStringLiteral("main profile: %1").arg(error));
+    return false;
+  }
   DataBaseManager::instance().resetForTesting();  // closed before the program opens it
   if (!platform::UserDefaults::standard().synchronize()) {
     w.problem(QStringLiteral("main profile: the settings were not written"));
