@@ -5,16 +5,14 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineView>
 
 #include "core/api/ApiUrl.h"
 #include "core/api/DomainConfig.h"
+#include "core/api/UrlSession.h"
 #include "core/foundation/Log.h"
-#include "ui/hcaptcha/HCaptchaPage.h"
+#include "ui/hcaptcha/HCaptchaWebView.h"
 
 namespace {
 
@@ -70,24 +68,23 @@ HCaptchaWindowController::HCaptchaWindowController(QWidget* parent) : QWidget(pa
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  webView_ = new QWebEngineView(this);
   QPointer<HCaptchaWindowController> self(this);
-  page_ = new HCaptchaPage(
-      origin_,
-      [self](const QVariant& body) {
-        if (self) self->didReceiveScriptMessage(body);
-      },
-      webView_);
-  webView_->setPage(page_);
-  webView_->setContextMenuPolicy(Qt::NoContextMenu);
-  layout->addWidget(webView_);
-
-  connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
-      QTextStream(stdout) << "WebView failed to load: " << info.errorString() << Qt::endl;
-    }
-  });
-  connect(page_, &QWebEnginePage::loadFinished, this, &HCaptchaWindowController::didFinishNavigation);
+  HCaptchaWebView::Spec spec;
+  spec.origin = origin_;
+  spec.authorities = api::UrlSession::sslConfiguration().caCertificates();
+  spec.received = [self](const QVariant& body) {
+    if (self) self->didReceiveScriptMessage(body);
+  };
+  spec.loadFinished = [self](bool ok) {
+    if (self) self->didFinishNavigation(ok);
+  };
+  QString error;
+  webView_ = hcaptchaweb::make(spec, this, error);
+  if (webView_) {
+    layout->addWidget(webView_);
+  } else {
+    DLogError("hcaptcha: the web view could not be loaded: %@", error);
+  }
 }
 
 HCaptchaWindowController::~HCaptchaWindowController() = default;
@@ -96,7 +93,7 @@ void HCaptchaWindowController::showWindow() {
   show();
   raise();
   activateWindow();
-  if (origin_.isValid()) {
+  if (origin_.isValid() && webView_) {
     webView_->load(QUrl(urlString_));
     QPointer<HCaptchaWindowController> self(this);
     QTimer::singleShot(kLoadTimeoutMs, this, [self] {
@@ -107,7 +104,7 @@ void HCaptchaWindowController::showWindow() {
 
 void HCaptchaWindowController::didFinishNavigation(bool ok) {
   if (ok) {
-    page_->runJavaScript(QString::fromLatin1(kResponseScript));
+    webView_->runJavaScript(QString::fromLatin1(kResponseScript));
     if (!pageLoaded_) {
       pageLoaded_ = true;
       // The challenge holds the application until it is solved or closed; a window's modality

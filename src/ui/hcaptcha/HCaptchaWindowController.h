@@ -13,8 +13,7 @@
 #include <QWidget>
 #include <functional>
 
-class QWebEngineView;
-class HCaptchaPage;
+class HCaptchaWebView;
 
 class HCaptchaWindowController : public QWidget {
   Q_OBJECT
@@ -41,7 +40,8 @@ class HCaptchaWindowController : public QWidget {
   // The page's message under the name "nativeApp" (called by the page's bridge).
   void didReceiveScriptMessage(const QVariant& body);
 
-  QWebEngineView* webView() const { return webView_; }
+  // Null when the web engine's library could not be loaded (the window then stays empty).
+  HCaptchaWebView* webView() const { return webView_; }
   bool pageLoaded() const { return pageLoaded_; }
 
  Q_SIGNALS:
@@ -52,7 +52,6 @@ class HCaptchaWindowController : public QWidget {
 
   QString urlString_;
   QUrl origin_;
-  QWebEngineView* webView_ = nullptr;
-  HCaptchaPage* page_ = nullptr;
+  HCaptchaWebView* webView_ = nullptr;
   bool pageLoaded_ = false;
 };

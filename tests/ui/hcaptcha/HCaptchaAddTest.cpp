@@ -4,12 +4,12 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QWebEngineView>
 
 #include "EngineTestSupport.h"
 #include "TestSupport.h"
 #include "core/contacts/AddContactModel.h"
 #include "core/contacts/ContactChecks.h"
+#include "ui/hcaptcha/HCaptchaWebView.h"
 #include "ui/hcaptcha/HCaptchaWindowController.h"
 
 namespace {
@@ -50,7 +50,7 @@ TEST_F(HCaptchaAddTest, TheSolvedChallengeSendsTheAddAgainWithItsToken) {
       30000))
       << "the challenge window did not show its page";
   EXPECT_EQ(outcomes, QList<bool>{false}) << "the held add ends its wait at once";
-  window->webView()->page()->runJavaScript(QStringLiteral("document.getElementById('solve').click();"));
+  window->webView()->runJavaScript(QStringLiteral("document.getElementById('solve').click();"));
   ASSERT_TRUE(testsupport::spinUntil([&] { return outcomes.size() == 2; }, 15000));
   EXPECT_TRUE(outcomes.last());
   EXPECT_TRUE(testsupport::spinUntil([&] { return !window; }, 5000));

@@ -7,13 +7,13 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslSocket>
-#include <QWebEngineView>
 
 #include "ApiTestSupport.h"
 #include "TestSupport.h"
 #include "core/api/DomainConfig.h"
-#include "ui/hcaptcha/HCaptchaPage.h"
+#include "ui/hcaptcha/HCaptchaWebView.h"
 #include "ui/hcaptcha/HCaptchaWindowController.h"
+#include "ui/hcaptchaweb/HCaptchaPage.h"
 
 namespace {
 
@@ -41,9 +41,7 @@ class HCaptchaWindowTest : public apitest::EmulatorTest {
     return window;
   }
 
-  static void run(HCaptchaWindowController* window, const QString& script) {
-    window->webView()->page()->runJavaScript(script);
-  }
+  static void run(HCaptchaWindowController* window, const QString& script) { window->webView()->runJavaScript(script); }
 };
 
 TEST_F(HCaptchaWindowTest, ASolvedChallengeHandsItsTokenBackOnceAndCloses) {

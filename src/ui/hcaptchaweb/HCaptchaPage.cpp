@@ -1,4 +1,4 @@
-#include "ui/hcaptcha/HCaptchaPage.h"
+#include "ui/hcaptchaweb/HCaptchaPage.h"
 
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QPointer>
 #include <QWebChannel>
 #include <QWebEngineCertificateError>
 #include <QWebEngineProfile>
@@ -13,9 +14,6 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <memory>
-
-#include "core/api/UrlSession.h"
-#include "core/foundation/Log.h"
 
 namespace {
 
@@ -59,8 +57,9 @@ X509Ptr toX509(const QSslCertificate& certificate) {
 
 }  // namespace
 
-HCaptchaPage::HCaptchaPage(const QUrl& origin, std::function<void(const QVariant&)> received, QObject* parent)
-    : QWebEnginePage(parent), origin_(origin) {
+HCaptchaPage::HCaptchaPage(const QUrl& origin, QList<QSslCertificate> authorities,
+                           std::function<void(const QVariant&)> received, QObject* parent)
+    : QWebEnginePage(parent), origin_(origin), authorities_(std::move(authorities)) {
   settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
   settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
   settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
@@ -89,8 +88,7 @@ HCaptchaPage::HCaptchaPage(const QUrl& origin, std::function<void(const QVariant
 
   connect(this, &QWebEnginePage::certificateError, this, [this](QWebEngineCertificateError error) {
     const QUrl url = error.url();
-    if (sameOrigin(url, origin_) &&
-        chainVerifies(error.certificateChain(), url.host(), api::UrlSession::sslConfiguration().caCertificates())) {
+    if (sameOrigin(url, origin_) && chainVerifies(error.certificateChain(), url.host(), authorities_)) {
       error.acceptCertificate();
       return;
     }

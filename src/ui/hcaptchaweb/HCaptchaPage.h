@@ -28,9 +28,11 @@ class HCaptchaPage : public QWebEnginePage {
   Q_OBJECT
 
  public:
-  // `origin`: scheme, host and port of the challenge page; `received`: each message of the
-  // bridge, only while the page shown is of that origin.
-  HCaptchaPage(const QUrl& origin, std::function<void(const QVariant&)> received, QObject* parent = nullptr);
+  // `origin`: scheme, host and port of the challenge page; `authorities`: those a certificate the
+  // engine does not trust may still verify against; `received`: each message of the bridge, only
+  // while the page shown is of that origin.
+  HCaptchaPage(const QUrl& origin, QList<QSslCertificate> authorities, std::function<void(const QVariant&)> received,
+               QObject* parent = nullptr);
 
   static bool sameOrigin(const QUrl& a, const QUrl& b);
   // Whether a certificate chain the engine did not trust verifies for the host against the given
@@ -44,4 +46,5 @@ class HCaptchaPage : public QWebEnginePage {
 
  private:
   QUrl origin_;
+  QList<QSslCertificate> authorities_;
 };
