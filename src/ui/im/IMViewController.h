@@ -4,26 +4,13 @@
 // in a separate chat window; the opener makes it, gives it its room (and, for a search result,
 // the message to open at), sets the delegate and places it.
 //
-// Where the code lives:
-//   IMViewController.cpp            construction, the arrangement of the views, release
-//   IMViewControllerLife.cpp        loading, showing, hiding, layout; the observers by moment
-//   IMViewControllerLoad*.cpp       the newest page, the page around a message, the hideout tip,
-//                                   records into rows, the row order and the date labels
-//   IMViewControllerRowModels*.cpp  the row model of each message kind
-//   IMViewControllerDataSource.cpp  the message table's rows, cells and heights
-//   IMViewControllerLive*.cpp       live updates from the message engine (immediate, batched,
-//                                   arrivals; patches of changed media rows)
-//   IMViewControllerScroll*.cpp     scrolling, older and newer pages, unread mark, date tip,
-//                                   jumps to a message, the go-down button
-//   IMViewControllerRead*.cpp       read marking, the refresh tick and read-to-delete countdowns
-//   IMViewControllerKeys.cpp        hot keys, Esc and the window size
-//   IMViewControllerInput*.cpp      the input: its views, keys, length limit, typing, paste
-//   IMViewControllerDraft.cpp       the input's draft: saved, synchronised, restored
-//   IMViewControllerSend*.cpp       sending what was typed, the input's height, the sticker window
-//   IMViewControllerHeadActions*.cpp the header's actions, the settings menu and its actions
-//   IMView<Action>*.{h,cpp}         the message actions, an object each: MessageMenu (and its rules),
-//                                   Delete (resend, quick unsend), QuoteEdit, Save (copy), CellClicks
-//                                   (album photos: AlbumClicks), Pins, Reactions, Files
+// Where the code lives (IMViewController*.cpp unless named): the construction and release, Life
+// (loading, showing, hiding, layout), Load* (pages, rows, order, date labels), RowModels* (a row
+// model per kind), DataSource (the table's rows, cells, heights), Live* (the engine's updates),
+// Scroll* (paging, unread mark, date tip, jumps, go-down button), Read* (read marking, the tick,
+// countdowns), Keys, Input*, Draft, Send*, HeadActions* (header and settings menu); the message
+// actions are objects of their own (IMView<Action>*: MessageMenu, Delete, QuoteEdit, Save,
+// CellClicks, Pins, Reactions, Files).
 //
 // GUI thread only, except what a section says runs elsewhere. Database reads run off the GUI
 // thread and report back holding the controller weakly; only the newest request's answer is used.
@@ -32,7 +19,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -139,19 +125,16 @@ class IMViewController : public BaseMessageViewController,
   void loadDataFromChat(const ChatPtr& chat, std::function<void(IMViewController&)> then = {});
   // The personal hideout's welcome tip dated `date`; null for any other room.
   IMMessageUIModelPtr createEndToEndTipMessageWithDate(double date);
-  // The records' rows, sorted: kind 300, records without a row and records already shown (in
-  // `messages` or earlier in the list) are left out.
+  // The records' rows, sorted, without kind 300, rowless records and records already shown.
   QList<IMMessageUIModelPtr> chatModelsToIMMessageUIModel(const QList<ChatPtr>& chats);
   // Puts the record's row at its sorted place in `messages`, replacing the row of the same record.
   void addDataSourceByNewChat(const ChatPtr& chat);
   // Every row made again from its record and the table reloaded (a new bubble colour or font size).
   void rebuildRows();
-  // The one row order: -1 when a comes first, 1 when b does, 0 when neither. Oldest first by
-  // server time (else time), then time; rows still sending past their grace time go last.
+  // The one row order (ui/chat/ChatRowOrder.h): -1 when a comes first, 1 when b does, 0 when neither.
   using Comparator = std::function<int(const IMMessageUIModel& a, const IMMessageUIModel& b)>;
   static Comparator getComparator();
-  // Sets the date labels for `newMessage` going in at `index` of `list` (not yet inserted): on it
-  // and on the row it will precede, each when a calendar day lies between it and the row above.
+  // The date labels of `newMessage` going in at `index` of `list` and of the row it will precede.
   static void checkNewAndDownMessageNeedShowDateLabel(const QList<IMMessageUIModelPtr>& list,
                                                       IMMessageUIModel& newMessage, qsizetype index);
   using PageRecords = imview::PageRecords;  // page reads: ui/im/IMViewRecords.h
@@ -290,8 +273,7 @@ class IMViewController : public BaseMessageViewController,
   friend struct IMViewScrollTestAccess;
   void applyOlderPage(const ChatPtr& anchor, PageRecords& page);
   void applyNewerPage(const ChatPtr& anchor, PageRecords& page);
-  // Past the held-row limit, rows far from the screen at the other end than the page that came
-  // go; that end then reads pages again.
+  // Past the held-row limit, rows far from the screen at the end the page did not come to go.
   void letGoOfFarRows(bool olderCame);
   // Step 2 on of a jump, once the target is a message record.
   void scrollToRecord(const ChatPtr& target, bool animated);
@@ -355,8 +337,7 @@ class IMViewController : public BaseMessageViewController,
   static constexpr int kInputTextLimit = chatinput::kInputTextLimit;
   QString inputText() const;
 
-  // The text view's delegates: Return, arrows, Ctrl+Return, the limit, the calculator, and a
-  // pasted file or picture confirmed and sent instead of pasted.
+  // The text view's delegates: Return, arrows, Ctrl+Return, the limit, the calculator, pastes.
   using Command = IMTextViewEditDelegate::Command;
   bool textViewDoCommand(IMTextView* view, Command command, const QKeyEvent& event) override;
   bool textViewShouldChangeText(IMTextView* view, int position, int length, const QString& replacement) override;
@@ -492,8 +473,7 @@ class IMViewController : public BaseMessageViewController,
  public:
   // ---- Header actions and the chat settings menu ----
   QObject* headViewDelegateObject() override { return this; }
-  // What the header's photo or name, warning icon and buttons ask for. The view answers every
-  // entry of the header's delegate except the delete-time button.
+  // The header's photo or name, warning icon and buttons (all but the delete-time button).
   void onHeadViewAvatarImgOrLabel() override;
   void onHeadViewAlertIcon() override;
   void onHeadViewPostButton() override;
@@ -508,19 +488,18 @@ class IMViewController : public BaseMessageViewController,
   void onHeadViewSettingButton() override;
   // An outgoing call to the contact.
   void call(const std::shared_ptr<Contact>& contact, bool isVideo);
-  // Asks the main window for the chat's kanban ("D_NOTIFICATION_SHOW_KANBAN", object
-  // {"D_SHOW_KANBAN_ROOM_ID": the room-id text}); nothing without a room-id text.
+  // "D_NOTIFICATION_SHOW_KANBAN" with {"D_SHOW_KANBAN_ROOM_ID": the room-id text}, when there is one.
   void openKanbn();
-  // The chat's room-id text: "<id>-<id>" of the two users' ids, the smaller first, the signed-in
-  // user's id twice for the personal hideout; a null text while either id is unknown.
+  // "<id>-<id>" of the two users' ids, the smaller first (the hideout: the user's id twice); null
+  // while either id is unknown.
   QString createRoomIDString() const;
   // The settings menu's items in display order, separators included, owned by `owner`.
   using MenuAction = void (IMViewController::*)(QAction* item);
   QList<QAction*> createMenuItems(QObject* owner);
   // An item with the title, no key equivalent, running `action` on this view while it lives.
   QAction* createMenuItemWithTitle(const QString& title, MenuAction action, QObject* owner);
-  // The menu's actions. Mute, unfriend and block change the contact only once its row holds the
-  // new values; a failed request or write is reported and leaves the stored values shown.
+  // The menu's actions; mute, unfriend and block change the contact once its row holds the new
+  // values (a failure is reported and the stored values stay shown).
   void onMenuMuteButton(QAction* item);
   void onMenuChatSettingButton(QAction* item);
   void onFavoriteButton(QAction* item);
@@ -529,8 +508,7 @@ class IMViewController : public BaseMessageViewController,
   void onMenuDeleteAllChatsButton(QAction* item);
   void onMenuRemoveButton(QAction* item);
   void onMenuBlockButton(QAction* item);
-  // The unblock button standing in for the input bar, and sending to a blocked peer: the peer is
-  // unblocked at the service, then here; failures are told and the peer stays blocked.
+  // The unblock button (and sending to a blocked peer): unblocked at the service, then here.
   void onUnBlockButton();
   void onReportButton(QAction* item);
   // The input bar's contact-card button: the chosen contacts' cards go to the peer.
@@ -548,10 +526,9 @@ class IMViewController : public BaseMessageViewController,
   void menuOpenInWindow(QAction* item);
   // Delete all chats once confirmed: the rows go at once, the records off the GUI thread.
   void deleteAllChats();
-  // The contact's row is written from a copy with `write` off the GUI thread and read back. Then,
-  // on the GUI thread, `apply` runs while the view lives, with the stored row (null when it could
-  // not be read) and whether it holds the written values; after it, when it does, `announce`
-  // runs whether the view lives or not, so the rest of the program hears of the change.
+  // The contact's row is written from a copy with `write` off the GUI thread and read back; then
+  // `apply` runs while the view lives, with the stored row (null: unread) and whether it holds the
+  // written values, and when it does, `announce` runs whether the view lives or not.
   void storePeer(const std::shared_ptr<Contact>& copy, std::function<void(Contact&)> write,
                  std::function<bool(const Contact& stored)> holds,
                  std::function<void(IMViewController&, const std::shared_ptr<Contact>& stored, bool ok)> apply,
