@@ -187,7 +187,13 @@ void DNMRLogManager::setUp() {
   // Rolls on demand ride on the logger's flush, so they are ordered with the lines.
   std::weak_ptr<spdlog::logger> weakLogger = logger_;
   fileLogger_->setFlushRequester([weakLogger] {
-    if (auto logger = weakLogger.lock()) logger->flush();
+    auto logger = weakLogger.lock();
+    if (!logger) return;
+    try {
+      logger->flush();
+    } catch (const std::exception&) {
+      // The writing thread is gone: there is nothing left to flush.
+    }
   });
   std::weak_ptr<foundation::RollingFileSink> weakSink = fileLogger_;
   dnmrlog::install(logger_, [weakSink] {

@@ -91,15 +91,24 @@ void qtMessageHandler(QtMsgType type, const QMessageLogContext& context, const Q
 void write(Level level, const char* file, const char* function, int line, const QString& message) {
   const std::shared_ptr<spdlog::logger> logger = currentLogger();
   const QByteArray text = message.toUtf8();
-  if (!logger) {
+  const auto toTerminal = [&] {
     if (level < Level::Warn && !terminalShowsDebug()) return;
     const QByteArray stamp = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8();
     std::fprintf(stderr, "%s [%s] [%s:%d] [%s] %s\n", stamp.constData(), levelName(level), file ? file : "", line,
                  function ? function : "", text.constData());
+  };
+  if (!logger) {
+    toTerminal();
     return;
   }
-  logger->log(spdlog::source_loc{file ? file : "", line, function ? function : ""}, toSpdlog(level),
-              spdlog::string_view_t(text.constData(), static_cast<size_t>(text.size())));
+  try {
+    logger->log(spdlog::source_loc{file ? file : "", line, function ? function : ""}, toSpdlog(level),
+                spdlog::string_view_t(text.constData(), static_cast<size_t>(text.size())));
+  } catch (const std::exception&) {
+    // The log manager went away on another thread after this line took its logger (its writing
+    // thread is gone): the line goes to the terminal, never into a crash.
+    toTerminal();
+  }
 }
 
 void install(std::shared_ptr<spdlog::logger> logger, std::function<void()> flush) {

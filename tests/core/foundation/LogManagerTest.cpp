@@ -524,3 +524,27 @@ TEST(LogManagerCrashTest, UncaughtOtherExceptionIsLoggedWithItsStack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A thread logging while the manager goes away on another: a line that took the logger just
+// before it went must not find the writing thread gone and crash the program.
+TEST_F(LogManagerTest, LinesLoggedWhileTheManagerGoesAwayNeverCrash) {
+  std::atomic_bool stop{false};
+  std::atomic<long> lines{0};
+  std::thread writer([&] {
+    while (!stop) {
+      DLogInfo("a line while the manager comes and goes");
+      ++lines;
+    }
+  });
+  for (int round = 0; round < 600; ++round) {
+    start();
+    manager_.reset();
+  }
+  stop = true;
+  writer.join();
+  EXPECT_GT(lines.load(), 0);
+}
+
+}  // namespace
