@@ -9,8 +9,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
-#include <QMovie>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/DispatchQueue.h"
 
 namespace foundation {
 
@@ -54,16 +57,106 @@ std::string withoutExternalAssets(const QByteArray& json, bool* ok) {
 }
 }  // namespace
 
+// Shared with the task decoding its next frame, which may outlive the picture. The frames are
+// read with QImageReader, which any thread may use (QMovie keeps pixmaps, which only the GUI
+// thread may touch); the reader is used by one thread at a time: the playing thread touches it
+// only while no task decodes.
 struct AnimatedPicture::Movie {
   QByteArray data;
   QBuffer buffer;
-  std::unique_ptr<QMovie> movie;  // null for a still picture
+  std::unique_ptr<QImageReader> reader;  // null for a still picture
+  int frameCount = 0;
+  int loopCount = 0;  // further plays the file asks for; -1: without end
+  int loopsDone = 0;
   QImage still;
   QImage current;
+  int currentDelay = 0;
   qint64 startMs = -1;
   qint64 frameEndMs = 0;
   bool done = false;
   bool loopsForever = false;
+
+  // The frame after `current`, decoded off the playing thread while `current` shows, so that
+  // painting only swaps it in. A task not yet running when its frame is due is called off and
+  // the frame decoded in place; one already running is waited for (one frame's decoding).
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool queued = false;    // a task is on its way
+  bool running = false;   // ... and decoding
+  quint64 ticket = 0;     // which task: one called off may still start after a newer one is queued
+  bool ahead = false;     // its frame is in
+  bool aheadEnd = false;  // it found no next frame
+  QImage aheadImage;
+  int aheadDelay = 0;
+
+  // The first frame, the file read again from its start. Holds the reader.
+  bool readFirst(QImage& image, int& delay) {
+    buffer.seek(0);
+    reader = std::make_unique<QImageReader>(&buffer);
+    reader->setDecideFormatFromContent(true);
+    image = reader->read();
+    delay = frameDelay(reader->nextImageDelay());
+    return !image.isNull();
+  }
+
+  // One frame on, looping as the file (or `loops`) asks; false at the end. Holds the reader.
+  bool step(bool loops, QImage& image, int& delay) {
+    if (reader->canRead()) {
+      image = reader->read();
+      if (!image.isNull()) {
+        delay = frameDelay(reader->nextImageDelay());
+        return true;
+      }
+    }
+    if (!loops && loopCount >= 0 && loopsDone >= loopCount) return false;
+    ++loopsDone;
+    return readFirst(image, delay);
+  }
+
+  // Until no task holds the reader: one not yet running is called off. `lock` holds `mutex`.
+  void takeDecoder(std::unique_lock<std::mutex>& lock) {
+    if (queued && !running) queued = false;
+    finished.wait(lock, [this] { return !queued; });
+  }
+
+  // The next frame due: the one decoded ahead, else decoded now. False at the end.
+  bool next(std::unique_lock<std::mutex>& lock, QImage& image, int& delay) {
+    takeDecoder(lock);
+    if (ahead) {
+      ahead = false;
+      image = std::move(aheadImage);
+      delay = aheadDelay;
+      return !aheadEnd;
+    }
+    return step(loopsForever, image, delay);
+  }
+
+  static void decodeAhead(const std::shared_ptr<Movie>& self, std::unique_lock<std::mutex>& lock) {
+    if (self->queued || self->ahead || self->done) return;
+    self->queued = true;
+    const quint64 ticket = ++self->ticket;
+    const bool loops = self->loopsForever;
+    lock.unlock();
+    platform::DispatchQueue::global()->async([self, loops, ticket] {
+      {
+        std::lock_guard guard(self->mutex);
+        if (!self->queued || self->ticket != ticket) return;  // called off: decoded in place
+        self->running = true;
+      }
+      QImage image;
+      int delay = 0;
+      const bool more = self->step(loops, image, delay);
+      std::lock_guard guard(self->mutex);
+      self->aheadImage = std::move(image);
+      self->aheadDelay = delay;
+      self->aheadEnd = !more;
+      self->ahead = true;
+      self->running = false;
+      self->queued = false;
+      self->finished.notify_all();
+    });
+    lock.lock();
+  }
 };
 
 struct AnimatedPicture::Lottie {
@@ -110,7 +203,7 @@ AnimatedPicture::~AnimatedPicture() = default;
 AnimatedPicturePtr AnimatedPicture::fromData(const QByteArray& data) {
   if (data.isEmpty()) return nullptr;
   AnimatedPicturePtr picture(new AnimatedPicture());
-  auto movie = std::make_unique<Movie>();
+  auto movie = std::make_shared<Movie>();
   movie->data = data;
   movie->buffer.setData(movie->data);
   {
@@ -122,15 +215,14 @@ AnimatedPicturePtr AnimatedPicture::fromData(const QByteArray& data) {
     if (!reader.supportsAnimation() || reader.imageCount() == 1) {
       movie->still = reader.read();
       if (movie->still.isNull()) return nullptr;
+    } else {
+      movie->frameCount = reader.imageCount();
+      movie->loopCount = reader.loopCount();
     }
   }
   if (movie->still.isNull()) {
     movie->buffer.open(QIODevice::ReadOnly);
-    movie->movie = std::make_unique<QMovie>(&movie->buffer);
-    movie->movie->setCacheMode(QMovie::CacheNone);
-    if (!movie->movie->isValid() || !movie->movie->jumpToFrame(0)) return nullptr;
-    movie->current = movie->movie->currentImage();
-    if (movie->current.isNull()) return nullptr;
+    if (!movie->readFirst(movie->current, movie->currentDelay)) return nullptr;
   } else {
     movie->current = movie->still;
   }
@@ -175,7 +267,7 @@ bool AnimatedPicture::isLottie() const {
 
 bool AnimatedPicture::isAnimated() const {
   if (lottie_) return lottie_->frames > 1;
-  return movie_ && movie_->movie && movie_->movie->frameCount() != 1;
+  return movie_ && movie_->reader && movie_->frameCount != 1;
 }
 
 QSize AnimatedPicture::size() const {
@@ -186,7 +278,7 @@ QSize AnimatedPicture::size() const {
 QImage AnimatedPicture::firstFrame(QSize drawSize) {
   if (lottie_) return lottie_->render(0, drawSize);
   if (!movie_) return {};
-  if (!movie_->movie) return movie_->still;
+  if (!movie_->reader) return movie_->still;
   if (movie_->startMs < 0) return movie_->current;
   // Playing: the first frame is read on its own so the animation keeps its place.
   QBuffer buffer;
@@ -205,40 +297,56 @@ QImage AnimatedPicture::frameAt(qint64 clockMs, QSize drawSize) {
   }
   if (!movie_) return {};
   Movie& m = *movie_;
-  if (!m.movie) return m.still;
+  if (!m.reader) return m.still;
+  std::unique_lock lock(m.mutex);
   if (m.startMs < 0 || clockMs < m.startMs) {
     m.startMs = clockMs;
-    m.frameEndMs = clockMs + frameDelay(m.movie->nextFrameDelay());
+    m.frameEndMs = clockMs + m.currentDelay;
+    Movie::decodeAhead(movie_, lock);
     return m.current;
   }
   if (m.done) return m.current;
   if (clockMs - m.frameEndMs > kMaxCatchUpMs) m.frameEndMs = clockMs;
   while (clockMs >= m.frameEndMs) {
-    if (!m.movie->jumpToNextFrame()) {
-      if (m.loopsForever && m.movie->jumpToFrame(0)) {
-        m.frameEndMs += frameDelay(m.movie->nextFrameDelay());
-        continue;
-      }
+    QImage image;
+    int delay = 0;
+    if (!m.next(lock, image, delay)) {
       m.done = true;  // played as often as the file asks: rests on the last frame
       break;
     }
-    m.frameEndMs += frameDelay(m.movie->nextFrameDelay());
+    m.current = std::move(image);
+    m.currentDelay = delay;
+    m.frameEndMs += delay;
   }
-  m.current = m.movie->currentImage();
+  Movie::decodeAhead(movie_, lock);
   return m.current;
 }
 
 void AnimatedPicture::restart() {
   if (lottie_) lottie_->startMs = -1;
-  if (!movie_ || !movie_->movie) return;
+  if (!movie_ || !movie_->reader) return;
+  std::unique_lock lock(movie_->mutex);
+  movie_->takeDecoder(lock);
+  movie_->ahead = false;
   movie_->done = false;
   movie_->startMs = -1;
-  movie_->movie->jumpToFrame(0);
-  movie_->current = movie_->movie->currentImage();
+  movie_->loopsDone = 0;
+  QImage first;
+  int delay = 0;
+  if (movie_->readFirst(first, delay)) {
+    movie_->current = std::move(first);
+    movie_->currentDelay = delay;
+  }
 }
 
 void AnimatedPicture::setLoopsForever(bool value) {
-  if (movie_) movie_->loopsForever = value;
+  if (!movie_) return;
+  std::unique_lock lock(movie_->mutex);
+  if (movie_->loopsForever == value) return;
+  // A frame decoded ahead under the other rule would end or loop wrongly.
+  movie_->takeDecoder(lock);
+  if (movie_->ahead && movie_->aheadEnd) movie_->ahead = false;
+  movie_->loopsForever = value;
 }
 
 qint64 AnimatedPicture::heldBytes() const {
@@ -247,7 +355,10 @@ qint64 AnimatedPicture::heldBytes() const {
     for (const QImage& image : lottie_->cache) bytes += image.sizeInBytes();
     bytes += lottie_->last.sizeInBytes();
   }
-  if (movie_) bytes += movie_->current.sizeInBytes() + movie_->data.size();
+  if (movie_) {
+    std::lock_guard lock(movie_->mutex);
+    bytes += movie_->current.sizeInBytes() + movie_->aheadImage.sizeInBytes() + movie_->data.size();
+  }
   return bytes;
 }
 

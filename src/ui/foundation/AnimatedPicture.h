@@ -1,12 +1,13 @@
 #pragma once
 // An animated picture played by the caller's clock rather than a timer of its own: a GIF or WebP
-// decoded frame by frame with QMovie (only the current frame is held, however long the
+// decoded frame by frame with QImageReader (only the current frame is held, however long the
 // animation), or a Lottie animation rendered with rlottie at the size it is drawn. The message
 // list asks frameAt() with the frame clock's time each time it paints a visible row, so
 // pictures move only while they are on screen and all of them on one tick.
 //
 // Made on any thread from bytes or a file; played on one thread at a time (the GUI thread in
-// the list). Copies share the picture: hold it through AnimatedPicturePtr.
+// the list). While a GIF or WebP frame shows, the next one is decoded on the global queue, so a
+// paint only swaps it in. Copies share the picture: hold it through AnimatedPicturePtr.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -55,7 +56,7 @@ class AnimatedPicture {
   struct Movie;
   struct Lottie;
   AnimatedPicture();
-  std::unique_ptr<Movie> movie_;
+  std::shared_ptr<Movie> movie_;
   std::unique_ptr<Lottie> lottie_;
 };
 

@@ -5,6 +5,7 @@
 #include <QBuffer>
 
 #include "TestPictures.h"
+#include "TestSupport.h"
 #include "ui/foundation/AnimatedPicture.h"
 
 using foundation::AnimatedPicture;
@@ -54,6 +55,24 @@ TEST(AnimatedPictureTest, GifFramesFollowTheirDelaysAndLoop) {
   picture->restart();
   EXPECT_EQ(centre(picture->frameAt(1)), QColor(255, 0, 0));
   EXPECT_EQ(centre(picture->firstFrame()), QColor(255, 0, 0));
+}
+
+// While a frame shows, the next one is decoded on another thread, so the paint it is due at only
+// swaps it in; playing on, every frame still comes in its order.
+TEST(AnimatedPictureTest, TheNextGifFrameIsDecodedAheadWhileTheCurrentOneShows) {
+  auto picture = AnimatedPicture::fromData(
+      testpictures::makeGif(64, 64, {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)}, 10));
+  ASSERT_TRUE(picture);
+  const qint64 base = 1000;
+  EXPECT_EQ(centre(picture->frameAt(base)), QColor(255, 0, 0));
+  const qint64 showing = picture->heldBytes();
+  // The next frame comes in beside the one shown.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return picture->heldBytes() >= showing + 64 * 64 * 4; }, 5000));
+  EXPECT_EQ(centre(picture->frameAt(base + 100)), QColor(0, 255, 0));
+  const QColor order[] = {QColor(0, 0, 255), QColor(255, 0, 0), QColor(0, 255, 0)};
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_EQ(centre(picture->frameAt(base + 200 + 100 * i)), order[i % 3]) << i;
+  }
 }
 
 TEST(AnimatedPictureTest, StillsAndBrokenBytes) {
