@@ -21,9 +21,6 @@ namespace {
 // GIFs written with no (or a near-zero) delay are shown at the pace other viewers use.
 constexpr int kMinimumDelayMs = 20;
 constexpr int kDefaultDelayMs = 100;
-// A picture that fell this far behind (its row was scrolled away) starts again from where the
-// clock is instead of decoding every frame it missed.
-constexpr qint64 kMaxCatchUpMs = 2000;
 // Lottie frames are kept while all of them together stay under this size; larger animations
 // render every frame they show.
 constexpr qint64 kLottieCacheBytes = 8 * 1024 * 1024;
@@ -69,6 +66,7 @@ struct AnimatedPicture::Movie {
   int loopCount = 0;  // further plays the file asks for; -1: without end
   int loopsDone = 0;
   QImage still;
+  QImage first;  // kept while it plays, for rows that show its first frame
   QImage current;
   int currentDelay = 0;
   qint64 startMs = -1;
@@ -223,6 +221,7 @@ AnimatedPicturePtr AnimatedPicture::fromData(const QByteArray& data) {
   if (movie->still.isNull()) {
     movie->buffer.open(QIODevice::ReadOnly);
     if (!movie->readFirst(movie->current, movie->currentDelay)) return nullptr;
+    movie->first = movie->current;
   } else {
     movie->current = movie->still;
   }
@@ -279,12 +278,7 @@ QImage AnimatedPicture::firstFrame(QSize drawSize) {
   if (lottie_) return lottie_->render(0, drawSize);
   if (!movie_) return {};
   if (!movie_->reader) return movie_->still;
-  if (movie_->startMs < 0) return movie_->current;
-  // Playing: the first frame is read on its own so the animation keeps its place.
-  QBuffer buffer;
-  buffer.setData(movie_->data);
-  QImageReader reader(&buffer);
-  return reader.read();
+  return movie_->first;
 }
 
 QImage AnimatedPicture::frameAt(qint64 clockMs, QSize drawSize) {
@@ -306,17 +300,19 @@ QImage AnimatedPicture::frameAt(qint64 clockMs, QSize drawSize) {
     return m.current;
   }
   if (m.done) return m.current;
-  if (clockMs - m.frameEndMs > kMaxCatchUpMs) m.frameEndMs = clockMs;
-  while (clockMs >= m.frameEndMs) {
+  if (clockMs >= m.frameEndMs) {
     QImage image;
     int delay = 0;
-    if (!m.next(lock, image, delay)) {
+    if (m.next(lock, image, delay)) {
+      m.current = std::move(image);
+      m.currentDelay = delay;
+      m.frameEndMs += delay;
+      // Further behind (its row was off screen): it goes on from here instead of decoding every
+      // frame it missed in this paint.
+      if (clockMs >= m.frameEndMs) m.frameEndMs = clockMs + delay;
+    } else {
       m.done = true;  // played as often as the file asks: rests on the last frame
-      break;
     }
-    m.current = std::move(image);
-    m.currentDelay = delay;
-    m.frameEndMs += delay;
   }
   Movie::decodeAhead(movie_, lock);
   return m.current;
@@ -335,6 +331,7 @@ void AnimatedPicture::restart() {
   int delay = 0;
   if (movie_->readFirst(first, delay)) {
     movie_->current = std::move(first);
+    movie_->first = movie_->current;
     movie_->currentDelay = delay;
   }
 }
@@ -358,6 +355,8 @@ qint64 AnimatedPicture::heldBytes() const {
   if (movie_) {
     std::lock_guard lock(movie_->mutex);
     bytes += movie_->current.sizeInBytes() + movie_->aheadImage.sizeInBytes() + movie_->data.size();
+    // The first frame is counted once it is no longer the one shown.
+    if (movie_->first.cacheKey() != movie_->current.cacheKey()) bytes += movie_->first.sizeInBytes();
   }
   return bytes;
 }

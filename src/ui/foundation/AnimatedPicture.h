@@ -40,9 +40,11 @@ class AnimatedPicture {
   // The first frame at the natural size (or `drawSize` for Lottie, when given).
   QImage firstFrame(QSize drawSize = {});
   // The frame to show at `clockMs` (any monotonic milliseconds): the first call starts the
-  // animation; later calls step the decoder forward as far as the time says, looping as the
-  // file asks (a GIF that plays a set number of times rests on its last frame). Lottie frames
-  // are rendered at `drawSize` (the natural size when empty) and kept while they stay small.
+  // animation; a later call moves one frame on once the shown one's time is over, looping as the
+  // file asks (a GIF that plays a set number of times rests on its last frame); a picture further
+  // behind (its row was off screen) goes on from there instead of decoding every frame it
+  // missed. Lottie frames are rendered at `drawSize` (the natural size when empty) and kept
+  // while they stay small.
   QImage frameAt(qint64 clockMs, QSize drawSize = {});
   // Starts again from the first frame at the next frameAt.
   void restart();

@@ -75,6 +75,20 @@ TEST(AnimatedPictureTest, TheNextGifFrameIsDecodedAheadWhileTheCurrentOneShows) 
   }
 }
 
+// A picture whose row was off screen for a while moves one frame on when painted again and goes
+// on from there: a paint never decodes every frame it missed.
+TEST(AnimatedPictureTest, AGifFarBehindMovesOneFrameOnAndGoesOnFromThere) {
+  auto picture = AnimatedPicture::fromData(
+      testpictures::makeGif(8, 8, {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)}, 10));
+  ASSERT_TRUE(picture);
+  const qint64 base = 1000;
+  EXPECT_EQ(centre(picture->frameAt(base)), QColor(255, 0, 0));
+  EXPECT_EQ(centre(picture->frameAt(base + 1350)), QColor(0, 255, 0));
+  EXPECT_EQ(centre(picture->frameAt(base + 1449)), QColor(0, 255, 0));
+  EXPECT_EQ(centre(picture->frameAt(base + 1450)), QColor(0, 0, 255));
+  EXPECT_EQ(centre(picture->firstFrame()), QColor(255, 0, 0));
+}
+
 TEST(AnimatedPictureTest, StillsAndBrokenBytes) {
   QImage still(12, 6, QImage::Format_ARGB32);
   still.fill(QColor(10, 20, 30));
