@@ -208,10 +208,9 @@ bool IMMessageAlbumItem::doLoadImage(const std::shared_ptr<AlbumMedia>& media, A
   if (const QString path = photoloads::existingMediaFile(thumbPath); !path.isEmpty()) {
     load.thumb = LoadState::Running;
     load.shown = true;
-    photoloads::readFile(path, [self, key, thumbPath](const std::optional<QByteArray>& data, const QString& error) {
+    photoloads::readPicture(path, [self, key, thumbPath](const QImage& picture, const QString& error) {
       if (!self || !self->loads_.contains(key)) return;
-      const QImage picture = data ? QImage::fromData(*data) : QImage();
-      if (!data) DLogDebug("IMMessageAlbumItem read thumbnail error:%@", error);
+      if (!error.isEmpty()) DLogDebug("IMMessageAlbumItem read thumbnail error:%@", error);
       self->loads_[key].thumb = picture.isNull() ? LoadState::Failed : LoadState::Done;
       if (picture.isNull()) return;
       self->applyImage(key, picture);

@@ -266,9 +266,9 @@ void IMMessagePhotoItem::doLoadImage() {
   if (const QString path = photoloads::existingMediaFile(thumbPath); !path.isEmpty()) {
     thumbLoad_ = LoadState::Running;
     const bool reload = released_;
-    photoloads::readFile(path, [self, thumbPath, reload](const std::optional<QByteArray>& data, const QString& error) {
+    photoloads::readPicture(path, [self, thumbPath, reload](const QImage& picture, const QString& error) {
       if (!self) return;
-      if (!data) {
+      if (!error.isEmpty()) {
         DLogDebug("IMMessagePhotoItem read thumbnail error:%@", error);
         self->released_ = false;
         self->thumbLoad_ = LoadState::Failed;
@@ -276,7 +276,6 @@ void IMMessagePhotoItem::doLoadImage() {
         Q_EMIT self->needsDisplay();
         return;
       }
-      const QImage picture = QImage::fromData(*data);
       if (picture.isNull()) {
         self->thumbLoad_ = LoadState::Failed;
         return;

@@ -131,6 +131,17 @@ void readFile(const QString& path,
       });
 }
 
+void readPicture(const QString& path, std::function<void(const QImage& picture, const QString& error)> done) {
+  DNMRMediaFileManager::instance().getDatabyPath(
+      path, false,
+      [done = std::move(done)](const std::optional<QByteArray>& data, const std::optional<platform::Error>& error) {
+        const QString failure = error || !data ? (error ? error->message : QStringLiteral("no data")) : QString();
+        const QImage picture = failure.isEmpty() ? QImage::fromData(*data) : QImage();
+        platform::DispatchQueue::main()->async([done, picture, failure] { done(picture, failure); });
+      },
+      platform::DispatchQueue::global());
+}
+
 bool markedExpired(const QJsonObject& payload) {
   const QJsonValue value = payload.value(QStringLiteral("expired"));
   return value.isDouble() && value.toDouble() == 1;

@@ -43,6 +43,10 @@ QString existingMediaFile(const QString& fileName);
 // and a description of the error.
 void readFile(const QString& path,
               std::function<void(const std::optional<QByteArray>& data, const QString& error)> done);
+// Reads and decodes a picture off the GUI thread; the completion runs on the GUI thread with the
+// picture (null when the file could not be read or holds no picture) and, when it could not be
+// read, a description of the error.
+void readPicture(const QString& path, std::function<void(const QImage& picture, const QString& error)> done);
 
 // The payload marks the file as gone from the server ("expired" is the number 1).
 bool markedExpired(const QJsonObject& payload);
