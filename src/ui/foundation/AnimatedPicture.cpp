@@ -11,9 +11,10 @@
 #include <QList>
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
-
-#include "platform/DispatchQueue.h"
+#include <thread>
 
 namespace foundation {
 
@@ -28,6 +29,55 @@ constexpr qint64 kLottieCacheBytes = 8 * 1024 * 1024;
 int frameDelay(int delay) {
   return delay < kMinimumDelayMs ? kDefaultDelayMs : delay;
 }
+
+// One thread decodes the frames of every picture ahead. Frames decoded on the many threads of a
+// pool landed in as many heap arenas, each keeping freed frames' memory for itself, so the
+// program grew as pictures played; one thread keeps them in one arena.
+class DecodeThread {
+ public:
+  static DecodeThread& instance() {
+    static DecodeThread thread;
+    return thread;
+  }
+  void post(std::function<void()> task) {
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  DecodeThread() : thread_([this] { run(); }) {}
+  ~DecodeThread() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      tasks_.clear();  // frames nobody will show
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  void run() {
+    while (true) {
+      std::function<void()> task;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
+        if (stop_) return;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> tasks_;
+  bool stop_ = false;
+  std::thread thread_;
+};
 
 // Outside animations may name image assets by path; only embedded ("data:") pictures are drawn,
 // so a payload cannot make the renderer read files of the machine.
@@ -135,7 +185,7 @@ struct AnimatedPicture::Movie {
     const quint64 ticket = ++self->ticket;
     const bool loops = self->loopsForever;
     lock.unlock();
-    platform::DispatchQueue::global()->async([self, loops, ticket] {
+    DecodeThread::instance().post([self, loops, ticket] {
       {
         std::lock_guard guard(self->mutex);
         if (!self->queued || self->ticket != ticket) return;  // called off: decoded in place

@@ -6,7 +6,7 @@
 // pictures move only while they are on screen and all of them on one tick.
 //
 // Made on any thread from bytes or a file; played on one thread at a time (the GUI thread in
-// the list). While a GIF or WebP frame shows, the next one is decoded on the global queue, so a
+// the list). While a GIF or WebP frame shows, the next one is decoded on a thread of its own, so a
 // paint only swaps it in. Copies share the picture: hold it through AnimatedPicturePtr.
 #include <QByteArray>
 #include <QImage>
