@@ -56,8 +56,10 @@ qint64 BaseMessageViewController::getBubbleColorFromAccountName(const QString& a
       if (const ContactPtr contact = Contact::readByAccountName(accountName, db)) found = contact->textBubbleColor;
     });
   }
-  // 0 is the default look: not kept, so a colour chosen later is seen.
-  if (!found || *found == 0) return 0;
+  // Every number found is kept, the default look (0) too: the rows of a long group chat would
+  // otherwise read the contact row again for each message. No contact row is not kept; the own
+  // colour's change drops its number (see the constructor).
+  if (!found) return 0;
   cache.insert(accountName, new qint64(*found));
   return *found;
 }

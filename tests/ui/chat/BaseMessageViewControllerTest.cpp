@@ -108,14 +108,18 @@ TEST_F(BaseMessageViewControllerTest, BubbleColoursFromPreferencesAndContacts) {
   EXPECT_EQ(vc->getBubbleColorFromAccountName(QStringLiteral("carol")), 7);
   EXPECT_EQ(vc->getBubbleColorFromAccountName(QStringLiteral("dave")), 0);
   EXPECT_EQ(vc->getBubbleColorFromAccountName(QStringLiteral("nobody")), 0);
-  EXPECT_FALSE(vc->bubbleTextColorCache().contains(QStringLiteral("nobody"))) << "0 is not kept";
+  EXPECT_FALSE(vc->bubbleTextColorCache().contains(QStringLiteral("nobody"))) << "no contact row is not kept";
+  EXPECT_TRUE(vc->bubbleTextColorCache().contains(QStringLiteral("dave"))) << "a found 0 is kept";
   EXPECT_EQ(vc->bubbleTextColorCache().maxCost(), 100);
 
-  // A kept number answers without a read; a default one is read again.
+  // A kept number, the default one too, answers without a read; a name without a row is read again.
   setContactColumn(QStringLiteral("carol"), "text_bubble_color", 9);
   setContactColumn(QStringLiteral("dave"), "text_bubble_color", 4);
+  addContact(QStringLiteral("nobody"));
+  setContactColumn(QStringLiteral("nobody"), "text_bubble_color", 5);
   EXPECT_EQ(vc->getBubbleColorFromAccountName(QStringLiteral("carol")), 7);
-  EXPECT_EQ(vc->getBubbleColorFromAccountName(QStringLiteral("dave")), 4);
+  EXPECT_EQ(vc->getBubbleColorFromAccountName(QStringLiteral("dave")), 0);
+  EXPECT_EQ(vc->getBubbleColorFromAccountName(QStringLiteral("nobody")), 5);
 
   // The own choice changing drops the kept number.
   ASSERT_TRUE(AccountPreferenceManager::instance().setBubbleColor(11, accountName));
