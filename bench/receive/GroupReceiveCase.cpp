@@ -517,6 +517,7 @@ void runGroupCase(int count, QStringList& problems) {
     w.problem(QStringLiteral("group bare: the groups and their keys were not stored"));
     return;
   }
+  settleBareIndex(w.bareAccount, problems);
   BareDatabase bareDb;
   if (!bareDb.open(DataBaseManager::databasePathForAccount(w.bareAccount), DataBaseManager::getSecureUUID().toUtf8(),
                    database::Connection::kOpenReadWrite | database::Connection::kOpenCreate)) {

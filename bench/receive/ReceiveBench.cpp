@@ -413,6 +413,7 @@ int main(int argc, char** argv) {
     DataBaseManager::instance().createDBWithAccountName(w.bareAccount);
     const auto bareQueue = DataBaseManager::instance().getDBQueueWithAccountName(w.bareAccount);
     if (!bareQueue || !seedPeer(*bareQueue)) w.problem(QStringLiteral("bare: the peer and its keys were not stored"));
+    receivebench::settleBareIndex(w.bareAccount, w.problems);
     BareDatabase bareDb;
     if (!w.problems.isEmpty()) {
     } else if (!bareDb.open(DataBaseManager::databasePathForAccount(w.bareAccount),

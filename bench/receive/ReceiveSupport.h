@@ -118,6 +118,13 @@ inline double indexAfterwards(const QString& account, QStringList& problems) {
   return timer.nsecsElapsed() / 1e9;
 }
 
+// The bare side's file is made and seeded through the program's database layer, which starts
+// its search indexer: its first run is done here, before the timings, or its batches would take
+// the file's write lock while the floor inserts (and fail them as "database is locked").
+inline void settleBareIndex(const QString& bareAccount, QStringList& problems) {
+  indexAfterwards(bareAccount, problems);
+}
+
 inline void printIndexing(int count, double seconds) {
   if (seconds < 0) return;
   std::printf("  afterwards, outside both sides: the program's search index of the rows took %.3f s (%.0f/s)\n",
