@@ -1,6 +1,7 @@
 #include "ui/chat/ChatRowWindow.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "ui/chat/IMTableView.h"
 
@@ -39,6 +40,27 @@ std::optional<qsizetype> pageAnchorRow(const QList<IMMessageUIModelPtr>& rows, c
       if (usable(i)) return i;
   }
   return std::nullopt;
+}
+
+bool letGoOfFarRows(QList<IMMessageUIModelPtr>& rows, IMTableView& table, bool olderCame,
+                    const std::function<bool(const MessageProtocol&)>& ofView,
+                    const std::function<void(const std::shared_ptr<MessageProtocol>& anchor)>& newEnd) {
+  const auto [firstVisible, lastVisible] = visibleRows(table);
+  const RowSpan span = rowsToLetGo(static_cast<int>(rows.size()), firstVisible, lastVisible, olderCame);
+  if (span.empty()) return false;
+  const std::optional<qsizetype> anchorRow = pageAnchorRow(rows, span, olderCame, ofView);
+  if (!anchorRow) return false;
+  newEnd(rows[*anchorRow]->tag);
+  std::vector<int> gone(static_cast<size_t>(span.count()));
+  std::iota(gone.begin(), gone.end(), span.from);
+  rows.remove(span.from, span.count());
+  table.removeRowsAtIndexes(gone);
+  if (!olderCame) {
+    // The new first row always shows its date.
+    table.noteHeightOfRowsWithIndexesChanged({0});
+    table.reloadDataForRowIndexes({0});
+  }
+  return true;
 }
 
 bool comesAfter(const MessageProtocol& record, const MessageProtocol* lastHeld) {

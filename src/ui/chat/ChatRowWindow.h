@@ -39,6 +39,15 @@ std::pair<int, int> visibleRows(const IMTableView& table);
 std::optional<qsizetype> pageAnchorRow(const QList<IMMessageUIModelPtr>& rows, const RowSpan& span, bool olderCame,
                                        const std::function<bool(const MessageProtocol&)>& ofView);
 
+// Past the limit, after a page came in at the top (`olderCame`) or the bottom: the rows far from
+// the screen at the other end go from `rows` and from the table (the table's content on screen
+// stays where it is), and the first row left shows its date when they went at the top. Before
+// they go, `newEnd` is given the record the end they left reads its pages from. False when
+// nothing went (under the limit, or no row there can anchor a page).
+bool letGoOfFarRows(QList<IMMessageUIModelPtr>& rows, IMTableView& table, bool olderCame,
+                    const std::function<bool(const MessageProtocol&)>& ofView,
+                    const std::function<void(const std::shared_ptr<MessageProtocol>& anchor)>& newEnd);
+
 // While newer pages are still to be read, a received message that comes after the newest held
 // record (`lastHeld`) arrives with them: put at the end now, it would stand before the rows
 // between. False without a held record.

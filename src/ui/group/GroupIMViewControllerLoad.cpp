@@ -2,7 +2,6 @@
 // around a record, and the older and newer pages read while scrolling. Reads run off the GUI
 // thread on a copy of the group; rows are made and applied on the GUI thread.
 #include <QPointer>
-#include <numeric>
 
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/MiscUtil.h"
@@ -245,28 +244,11 @@ void GroupIMViewController::applyNewerPage(const GroupChatPtr& anchor, PageRecor
 void GroupIMViewController::letGoOfFarRows(bool olderCame) {
   // Selected rows stay with their selection.
   if (messageSelecting() || tableView_->dataSource() != this) return;
-  const auto [firstVisible, lastVisible] = chatrows::visibleRows(*tableView_);
-  const chatrows::RowSpan span =
-      chatrows::rowsToLetGo(static_cast<int>(rows.size()), firstVisible, lastVisible, olderCame);
-  if (span.empty()) return;
-  const std::optional<qsizetype> anchorRow = chatrows::pageAnchorRow(
-      rows, span, olderCame, [](const MessageProtocol& record) { return dynamic_cast<const GroupChat*>(&record); });
-  if (!anchorRow) return;
-  const GroupChatPtr anchor = std::dynamic_pointer_cast<GroupChat>(rows[*anchorRow]->tag);
-  std::vector<int> gone(static_cast<size_t>(span.count()));
-  std::iota(gone.begin(), gone.end(), span.from);
-  rows.remove(span.from, span.count());
-  if (olderCame) {
-    lastNormalChat = anchor;
-    haveMoreNewMessage = true;
-  } else {
-    firstNormalChat = anchor;
-    haveMoreOldMessage = true;
-  }
-  tableView_->removeRowsAtIndexes(gone);
-  if (!olderCame) {
-    // The new first row always shows its date.
-    tableView_->noteHeightOfRowsWithIndexesChanged({0});
-    tableView_->reloadDataForRowIndexes({0});
-  }
+  chatrows::letGoOfFarRows(
+      rows, *tableView_, olderCame,
+      [](const MessageProtocol& record) { return dynamic_cast<const GroupChat*>(&record); },
+      [this, olderCame](const std::shared_ptr<MessageProtocol>& anchor) {
+        (olderCame ? lastNormalChat : firstNormalChat) = std::dynamic_pointer_cast<GroupChat>(anchor);
+        (olderCame ? haveMoreNewMessage : haveMoreOldMessage) = true;
+      });
 }

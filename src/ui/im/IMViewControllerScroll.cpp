@@ -1,7 +1,6 @@
 // Scrolling the message table: whether the user is at the bottom, the older and newer pages read
 // while scrolling, the unread mark and the date tip over the first visible row.
 #include <QScrollBar>
-#include <numeric>
 
 #include "core/foundation/MiscUtil.h"
 #include "core/rooms/AlbumMedia.h"
@@ -173,30 +172,13 @@ void IMViewController::applyNewerPage(const ChatPtr& anchor, PageRecords& page) 
 void IMViewController::letGoOfFarRows(bool olderCame) {
   // Selected rows stay with their selection.
   if (messageSelecting() || tableView_->dataSource() != this) return;
-  const auto [firstVisible, lastVisible] = chatrows::visibleRows(*tableView_);
-  const chatrows::RowSpan span =
-      chatrows::rowsToLetGo(static_cast<int>(messages.size()), firstVisible, lastVisible, olderCame);
-  if (span.empty()) return;
-  const std::optional<qsizetype> anchorRow = chatrows::pageAnchorRow(
-      messages, span, olderCame, [](const MessageProtocol& record) { return dynamic_cast<const Chat*>(&record); });
-  if (!anchorRow) return;
-  const ChatPtr anchor = std::dynamic_pointer_cast<Chat>(messages[*anchorRow]->tag);
-  std::vector<int> gone(static_cast<size_t>(span.count()));
-  std::iota(gone.begin(), gone.end(), span.from);
-  messages.remove(span.from, span.count());
-  if (olderCame) {
-    lastNormalChat = anchor;
-    haveMoreNewMessage = true;
-  } else {
-    firstNormalChat = anchor;
-    haveMoreOldMessage = true;
-  }
-  tableView_->removeRowsAtIndexes(gone);
-  if (!olderCame) {
-    // The new first row always shows its date.
-    tableView_->noteHeightOfRowsWithIndexesChanged({0});
-    tableView_->reloadDataForRowIndexes({0});
-  }
+  chatrows::letGoOfFarRows(
+      messages, *tableView_, olderCame,
+      [](const MessageProtocol& record) { return dynamic_cast<const Chat*>(&record); },
+      [this, olderCame](const std::shared_ptr<MessageProtocol>& anchor) {
+        (olderCame ? lastNormalChat : firstNormalChat) = std::dynamic_pointer_cast<Chat>(anchor);
+        (olderCame ? haveMoreNewMessage : haveMoreOldMessage) = true;
+      });
 }
 
 std::optional<int> IMViewController::setShowUnreadLabel() {

@@ -97,6 +97,34 @@ TEST_F(ScrollPages, ThePreviousFirstRowShowsItsDateOnlyWhenTheOlderPageEndsOnAno
   }
 }
 
+TEST_F(ScrollPages, ANewerPagesFirstRowShowsItsDateOnlyWhenItFollowsAnotherDay) {
+  struct Case {
+    const char* name;
+    int laterDaysAgo;
+    double laterHour;  // hours after noon of that day
+    bool label;
+  };
+  const Case cases[] = {{"next day", 2, 0, true}, {"same day, later hour", 3, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    inDB([](database::Connection& db) { db.executeUpdate(QStringLiteral("DELETE FROM Message"), {}); });
+    const QList<qint64> earlier = addHistory(30, imtest::localNoon(3), 1000);
+    IMViewController& vc = loadedView();
+    ASSERT_EQ(rowIds(vc.messages).last(), earlier.last());
+    // Newer messages stored beyond the held rows, as when the newest rows were let go.
+    const QList<qint64> later = addHistory(30, imtest::localNoon(c.laterDaysAgo, c.laterHour * 3600), 2000);
+    vc.haveMoreNewMessage = true;
+    vc.lastNormalChat = std::dynamic_pointer_cast<Chat>(vc.messages.last()->tag);
+    vc.loadMoreData(IMViewController::kNewerPage);
+    ASSERT_TRUE(pageApplied(vc));
+    const QList<qint64> ids = rowIds(vc.messages);
+    const qsizetype first = ids.indexOf(later.first());
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(ids[first - 1], earlier.last());
+    EXPECT_EQ(vc.messages[first]->showDateLabel, c.label);
+  }
+}
+
 TEST_F(ScrollPages, ScrollingWhileAPageLoadsStartsNoSecondLoad) {
   showHistory(80);
   IMViewController& vc = *view;
