@@ -164,14 +164,6 @@ TEST_F(ScrollPages, NoPagingBeforeTheViewHasAppeared) {
   EXPECT_EQ(IMViewScrollTestAccess::reads(vc), before);
 }
 
-// The held rows are a contiguous run of the stored ones, in order.
-void expectContiguousRun(const QList<qint64>& held, const QList<qint64>& ids) {
-  ASSERT_FALSE(held.isEmpty());
-  const qsizetype at = ids.indexOf(held.first());
-  ASSERT_GE(at, 0);
-  EXPECT_EQ(held, ids.mid(at, held.size()));
-}
-
 TEST_F(ScrollPages, ScrollingThroughTenThousandMessagesAndBackHoldsABoundedRunAndShowsEachOnceInOrder) {
   const int total = 10000;
   const QList<qint64> ids = showHistory(total);
@@ -183,6 +175,13 @@ TEST_F(ScrollPages, ScrollingThroughTenThousandMessagesAndBackHoldsABoundedRunAn
   const auto onScreen = [&vc] {
     const auto [first, last] = chatrows::visibleRows(*vc.tableView());
     return rowIds(vc.messages.mid(first, last - first + 1));
+  };
+  // The rows held are the table's, at most the limit and a page, a run of the stored ones in order.
+  const auto heldRun = [&] {
+    const QList<qint64> held = rowIds(vc.messages);
+    const qsizetype at = held.isEmpty() ? -1 : ids.indexOf(held.first());
+    return held.size() <= chatrows::kMaxHeldRows + IMViewController::kPageSize &&
+           vc.tableView()->numberOfRows() == held.size() && at >= 0 && held == ids.mid(at, held.size());
   };
   // No row that was on screen was let go.
   const auto holdsAll = [](const IMViewController& v, const QList<qint64>& shown) {
@@ -202,8 +201,7 @@ TEST_F(ScrollPages, ScrollingThroughTenThousandMessagesAndBackHoldsABoundedRunAn
     const QList<qint64> shown = onScreen();
     ASSERT_TRUE(pageApplied(vc));
     ++pages;
-    ASSERT_LE(vc.messages.size(), chatrows::kMaxHeldRows + IMViewController::kPageSize);
-    ASSERT_EQ(vc.tableView()->numberOfRows(), vc.messages.size());
+    ASSERT_TRUE(heldRun()) << "page " << pages;
     // The user keeps the place: the row that was first stays at the top of the view.
     const int firstRow = static_cast<int>(vc.messages.indexOf(first));
     ASSERT_GE(firstRow, 0);
@@ -211,7 +209,6 @@ TEST_F(ScrollPages, ScrollingThroughTenThousandMessagesAndBackHoldsABoundedRunAn
       ASSERT_EQ(scrollY(vc), qRound(vc.tableView()->rectOfRow(firstRow).top())) << "page " << pages;
       ASSERT_TRUE(holdsAll(vc, shown)) << "page " << pages;
     }
-    expectContiguousRun(rowIds(vc.messages), ids);
   }
   EXPECT_EQ(rowIds(vc.messages), ids.mid(0, vc.messages.size()));
   EXPECT_LE(vc.messages.size(), chatrows::kMaxHeldRows + IMViewController::kPageSize);
@@ -232,13 +229,11 @@ TEST_F(ScrollPages, ScrollingThroughTenThousandMessagesAndBackHoldsABoundedRunAn
     const QList<qint64> shown = onScreen();
     ASSERT_TRUE(pageApplied(vc));
     ++pages;
-    ASSERT_LE(vc.messages.size(), chatrows::kMaxHeldRows + IMViewController::kPageSize);
-    ASSERT_EQ(vc.tableView()->numberOfRows(), vc.messages.size());
+    ASSERT_TRUE(heldRun()) << "page " << pages;
     const int lastRow = static_cast<int>(vc.messages.indexOf(last));
     ASSERT_GE(lastRow, 0);
     ASSERT_EQ(vc.tableView()->rectOfRow(lastRow).top() - scrollY(vc), lastTopAtBottom) << "page " << pages;
     ASSERT_TRUE(holdsAll(vc, shown)) << "page " << pages;
-    expectContiguousRun(rowIds(vc.messages), ids);
   }
   EXPECT_EQ(rowIds(vc.messages), ids.mid(total - vc.messages.size()));
   EXPECT_TRUE(vc.haveMoreOldMessage);
