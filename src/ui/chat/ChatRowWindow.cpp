@@ -18,12 +18,9 @@ RowSpan rowsToLetGo(int rowCount, int firstVisible, int lastVisible, bool olderC
 }
 
 std::pair<int, int> visibleRows(const IMTableView& table) {
-  if (table.numberOfRows() == 0) return {-1, -1};
-  const QRectF visible = table.visibleRect();
-  const int first = table.rowAtPoint(visible.topLeft());
-  int last = table.rowAtPoint(QPointF(visible.left(), visible.bottom() - 1));
-  if (last < 0) last = table.numberOfRows() - 1;
-  return {std::max(first, 0), last};
+  const IMTableRowRange range = table.rowsInRect(table.visibleRect());
+  if (range.length <= 0) return {-1, -1};
+  return {range.location, range.location + range.length - 1};
 }
 
 std::optional<qsizetype> pageAnchorRow(const QList<IMMessageUIModelPtr>& rows, const RowSpan& span, bool olderCame,

@@ -115,7 +115,7 @@ struct AnimatedPicture::Movie {
   int frameCount = 0;
   int loopCount = 0;  // further plays the file asks for; -1: without end
   int loopsDone = 0;
-  QImage still;
+  QImage still;  // set once when made: a still picture has no reader
   QImage first;  // kept while it plays, for rows that show its first frame
   QImage current;
   int currentDelay = 0;
@@ -316,7 +316,8 @@ bool AnimatedPicture::isLottie() const {
 
 bool AnimatedPicture::isAnimated() const {
   if (lottie_) return lottie_->frames > 1;
-  return movie_ && movie_->reader && movie_->frameCount != 1;
+  // `reader` is replaced by the decoding thread when it loops: `still` tells the kinds apart.
+  return movie_ && movie_->still.isNull() && movie_->frameCount != 1;
 }
 
 QSize AnimatedPicture::size() const {
@@ -327,8 +328,7 @@ QSize AnimatedPicture::size() const {
 QImage AnimatedPicture::firstFrame(QSize drawSize) {
   if (lottie_) return lottie_->render(0, drawSize);
   if (!movie_) return {};
-  if (!movie_->reader) return movie_->still;
-  return movie_->first;
+  return movie_->still.isNull() ? movie_->first : movie_->still;
 }
 
 QImage AnimatedPicture::frameAt(qint64 clockMs, QSize drawSize) {
@@ -341,7 +341,7 @@ QImage AnimatedPicture::frameAt(qint64 clockMs, QSize drawSize) {
   }
   if (!movie_) return {};
   Movie& m = *movie_;
-  if (!m.reader) return m.still;
+  if (!m.still.isNull()) return m.still;
   std::unique_lock lock(m.mutex);
   if (m.startMs < 0 || clockMs < m.startMs) {
     m.startMs = clockMs;
@@ -370,7 +370,7 @@ QImage AnimatedPicture::frameAt(qint64 clockMs, QSize drawSize) {
 
 void AnimatedPicture::restart() {
   if (lottie_) lottie_->startMs = -1;
-  if (!movie_ || !movie_->reader) return;
+  if (!movie_ || !movie_->still.isNull()) return;
   std::unique_lock lock(movie_->mutex);
   movie_->takeDecoder(lock);
   movie_->ahead = false;
