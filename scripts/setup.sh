@@ -7,7 +7,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Debian 12 packages, grouped by what needs them.
 apt_packages=(
   # build and test tools
-  build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev python3-dbusmock
+  build-essential cmake ninja-build ccache pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev python3-dbusmock
   # the format check of CI
   clang-format
   # Qt 6
