@@ -228,6 +228,9 @@ void LoginManager::apiReceiveTokenFail(const QVariantMap& userInfo) {
   // The poll, its pages and the socket may all be refused at once; the session ends once.
   if (needLogout_.exchange(true)) return;
   serverLogout(current, QString::fromLatin1(kLogoutReasonTokenRefused));
+  // The refused token goes with the session: kept, the next start would sign in with it and be
+  // logged out again at once.
+  clearTokenNotLogout();
 }
 
 void LoginManager::accountRemoteDeleteCheck(const QString& account,
