@@ -3,7 +3,8 @@
 // main window, the application menu, the key-down monitor (an application event filter), the
 // activation checks with the server's version check, and the hand-over of clicked desktop
 // notifications. Everything here runs on the GUI thread, except the start-up steps that open the
-// account's database or ask the keychain, which run in order on a worker of their own.
+// account's database or ask the keychain, which run in order on a worker of their own. The version
+// check and its upgrade prompt are in AppDelegateVersionCheck.cpp.
 #include <QDateTime>
 #include <QMenuBar>
 #include <QObject>
@@ -119,6 +120,8 @@ class AppDelegate : public QObject {
   // The content view controller of a window: what its contentViewController() answers, else the
   // window itself.
   static QObject* contentOf(QWidget* window);
+  // Whether the object offers the invokable operation of that signature.
+  static bool respondsTo(QObject* object, const char* signature);
 
   // Tests: the clock of the activation checks and what those checks run.
   void setClockForTesting(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
