@@ -513,6 +513,13 @@ void AppDelegate::checkNoteUpload() {
 
 void AppDelegate::notificationActivated(const QVariantMap& userInfo) {
   DLogInfo("Notification - Clicked");
+  // A notification shown before a switch of accounts names a chat of the account it came for:
+  // opened now, the same name would open a chat of the account signed in instead.
+  const QString account = userInfo.value(QString::fromLatin1(NotificationManager::kAccountKey)).toString();
+  if (account.isEmpty() || account != LoginManager::instance().loginAccountName()) {
+    DLogInfo("Notification - Clicked for an account not signed in");
+    return;
+  }
   const QVariant data = userInfo.value(QStringLiteral("data"));
   // The window comes forward even when hidden or minimised; the chat follows once it is found.
   showWindow(current_);

@@ -80,7 +80,8 @@ class AppDelegate : public QObject {
   bool alertShowing() const { return alertShowing_; }
   void checkRemoteDelete();
   void checkNoteUpload();
-  // The user clicked a desktop notification: its "data" opens the chat.
+  // The user clicked a desktop notification: its "data" opens the chat, when the notification's
+  // "account" is the signed-in one; one of another account (or of none) does nothing.
   void notificationActivated(const QVariantMap& userInfo);
 
   // Menu operations, sent to the current window's content when it offers them.

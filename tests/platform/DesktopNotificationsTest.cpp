@@ -141,6 +141,36 @@ TEST_F(DesktopNotificationsTest, ClickReportsTheUserInfoOfThatNotificationOnly) 
   EXPECT_EQ(clicks.received.first().value("room").toInt(), 2);
 }
 
+// Groups stand apart from each other and from plain notifications; one withdrawn before the
+// service answered its first Notify is closed as soon as its id is known, and its next message
+// is a new notification counted from one.
+TEST_F(DesktopNotificationsTest, GroupsReplaceOnlyTheirOwnAndAWithdrawalInFlightCloses) {
+  DesktopNotifications notifications(bus.connection());
+  const auto counted = [](int count) { return QStringLiteral("%1 new").arg(count); };
+  notifications.showInGroup(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("a1"), counted, {});
+  notifications.show(QStringLiteral("P"), QStringLiteral("plain"), {});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bus.calls(QStringLiteral("Notify")).size() == 2; }, kStartTimeoutMs));
+  // a is 1, the plain one 2, b 3.
+  notifications.showInGroup(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("b1"), counted, {});
+  notifications.withdraw(QStringLiteral("b"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bus.calls(QStringLiteral("Notify")).size() == 3; }, kStartTimeoutMs));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        const QList<RecordedCall> closes = bus.calls(QStringLiteral("CloseNotification"));
+        return !closes.isEmpty() && closes.last().args.value(0).toUInt() == 3u;
+      },
+      kStartTimeoutMs));
+
+  notifications.showInGroup(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("a2"), counted, {});
+  notifications.showInGroup(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("b2"), counted, {});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bus.calls(QStringLiteral("Notify")).size() == 5; }, kStartTimeoutMs));
+  const QList<RecordedCall> calls = bus.calls(QStringLiteral("Notify"));
+  EXPECT_EQ(calls[3].args.value(1).toUInt(), 1u);
+  EXPECT_EQ(calls[3].args.value(4).toString(), "2 new");
+  EXPECT_EQ(calls[4].args.value(1).toUInt(), 0u) << "b starts again";
+  EXPECT_EQ(calls[4].args.value(4).toString(), "b2");
+}
+
 // A bus without any notification service: the first failure is logged once, nothing of the
 // notification reaches the log, and a service that appears later is used.
 TEST(DesktopNotificationsNoServiceTest, WarnsOnceWithoutTheTextsAndRecoversWhenTheServiceAppears) {

@@ -408,6 +408,35 @@ void IMManager::showNSUserNotification(const QString& title, const QString& info
   if (notifications) notifications->show(title, infoText, userInfo, sound);
 }
 
+namespace {
+// Rooms of different accounts never share a notification.
+QString chatNotificationGroup(const QString& account, const QString& roomKey) {
+  return account + QLatin1Char('\n') + roomKey;
+}
+}  // namespace
+
+void IMManager::showChatNotification(const QString& account, const QString& roomKey, const QString& title,
+                                     const QString& infoText, const std::function<QString(int count)>& countedText,
+                                     const QVariantMap& userInfo, bool sound) {
+  if (messageSynchronizing_.load()) return;
+  std::shared_ptr<platform::DesktopNotifications> notifications;
+  {
+    std::lock_guard lock(notificationsMutex_);
+    notifications = notifications_;
+  }
+  if (notifications)
+    notifications->showInGroup(chatNotificationGroup(account, roomKey), title, infoText, countedText, userInfo, sound);
+}
+
+void IMManager::withdrawChatNotification(const QString& account, const QString& roomKey) {
+  std::shared_ptr<platform::DesktopNotifications> notifications;
+  {
+    std::lock_guard lock(notificationsMutex_);
+    notifications = notifications_;
+  }
+  if (notifications) notifications->withdraw(chatNotificationGroup(account, roomKey));
+}
+
 platform::DesktopNotifications* IMManager::desktopNotifications() const {
   std::lock_guard lock(notificationsMutex_);
   return notifications_.get();

@@ -140,6 +140,14 @@ class IMManager final : public MessageUpdateHub {
   // click on it reports the user info through desktopNotifications()'s activated signal.
   void showNSUserNotification(const QString& title, const QString& infoText, const QVariantMap& userInfo,
                               bool sound = true);
+  // Unless messageSynchronizing, the notification of a received message in the chat's own
+  // notification: one per account and room, replaced as messages arrive, `countedText` giving
+  // its body for two messages and more.
+  void showChatNotification(const QString& account, const QString& roomKey, const QString& title,
+                            const QString& infoText, const std::function<QString(int count)>& countedText,
+                            const QVariantMap& userInfo, bool sound);
+  // The room was read: its notification goes and its count starts again.
+  void withdrawChatNotification(const QString& account, const QString& roomKey);
   platform::DesktopNotifications* desktopNotifications() const;
   // Replaces the notifier (a bus of the caller's choice); it must live on the main thread.
   void setDesktopNotifications(std::shared_ptr<platform::DesktopNotifications> notifications);

@@ -118,7 +118,10 @@ void NotificationManager::scheduleLocalNotificationByReceiveMessage(const QStrin
                                                      checkAccount, group, db);
   const QVariantMap data{{QString::fromLatin1(kSenderKey), roomKey},
                          {QString::fromLatin1(kTypeKey), kChatNotificationType}};
-  deliver({title, body, sound, QVariantMap{{QString::fromLatin1(kDataKey), data}}});
+  const QVariantMap userInfo{{QString::fromLatin1(kDataKey), data}, {QString::fromLatin1(kAccountKey), checkAccount}};
+  const bool hidden =
+      isPrivate || AccountPreferenceManager::instance().getNotificationPreviewMode(checkAccount) == kPreviewNothing;
+  deliver({title, body, sound, userInfo, checkAccount, roomKey, countedTextFor(body, hidden)});
 }
 
 void NotificationManager::deliver(const UserNotification& notification) {
@@ -135,6 +138,7 @@ void NotificationManager::deliver(const UserNotification& notification) {
     deliverer(notification);
     return;
   }
-  IMManager::instance().showNSUserNotification(notification.title, notification.informativeText, notification.userInfo,
-                                               notification.sound);
+  IMManager::instance().showChatNotification(notification.account, notification.roomKey, notification.title,
+                                             notification.informativeText, notification.countedText,
+                                             notification.userInfo, notification.sound);
 }
