@@ -142,8 +142,8 @@ TEST_F(DesktopNotificationsTest, ClickReportsTheUserInfoOfThatNotificationOnly) 
 }
 
 // Groups stand apart from each other and from plain notifications; one withdrawn before the
-// service answered its first Notify is closed as soon as its id is known, and its next message
-// is a new notification counted from one.
+// service answered its first Notify is closed as soon as its id is known; a withdrawn or closed
+// group's next message is a new notification counted from one.
 TEST_F(DesktopNotificationsTest, GroupsReplaceOnlyTheirOwnAndAWithdrawalInFlightCloses) {
   DesktopNotifications notifications(bus.connection());
   const auto counted = [](int count) { return QStringLiteral("%1 new").arg(count); };
@@ -169,6 +169,14 @@ TEST_F(DesktopNotificationsTest, GroupsReplaceOnlyTheirOwnAndAWithdrawalInFlight
   EXPECT_EQ(calls[3].args.value(4).toString(), "2 new");
   EXPECT_EQ(calls[4].args.value(1).toUInt(), 0u) << "b starts again";
   EXPECT_EQ(calls[4].args.value(4).toString(), "b2");
+
+  // Closed by the user, a's notification is gone: its next message is a new one, counted from one.
+  bus.emitSignal(QStringLiteral("NotificationClosed"), QStringLiteral("uu"), {1u, 2u});
+  ASSERT_TRUE(testsupport::drain());
+  notifications.showInGroup(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("a3"), counted, {});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bus.calls(QStringLiteral("Notify")).size() == 6; }, kStartTimeoutMs));
+  EXPECT_EQ(bus.calls(QStringLiteral("Notify")).last().args.value(1).toUInt(), 0u);
+  EXPECT_EQ(bus.calls(QStringLiteral("Notify")).last().args.value(4).toString(), "a3");
 }
 
 // A bus without any notification service: the first failure is logged once, nothing of the
