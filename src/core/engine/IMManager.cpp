@@ -154,7 +154,35 @@ void IMManager::file(Filing filing) {
   messageNotifyQueue_->async([this, filing = std::move(filing)]() mutable { fileOnQueue(filing); });
 }
 
-IMManager::PushBatch::PushBatch() : outer_(openBatch_ == nullptr) {
+void IMManager::fileBatch(std::unique_ptr<OpenBatch> batch) {
+  if (!batch || !batch->hub || batch->filings.empty()) return;
+  IMManager* hub = batch->hub;
+  hub->messageNotifyQueue_->async([hub, filings = std::move(batch->filings)]() mutable {
+    for (Filing& filing : filings) hub->fileOnQueue(filing);
+  });
+}
+
+IMManager::HeldRows::HeldRows() = default;
+
+IMManager::HeldRows::~HeldRows() {
+  delete rows_;
+}
+
+IMManager::HeldRows::HeldRows(HeldRows&& other) noexcept : rows_(std::exchange(other.rows_, nullptr)) {}
+
+IMManager::HeldRows& IMManager::HeldRows::operator=(HeldRows&& other) noexcept {
+  if (this != &other) {
+    delete rows_;
+    rows_ = std::exchange(other.rows_, nullptr);
+  }
+  return *this;
+}
+
+void IMManager::HeldRows::announce() {
+  fileBatch(std::unique_ptr<OpenBatch>(std::exchange(rows_, nullptr)));
+}
+
+IMManager::PushBatch::PushBatch(HeldRows* holdInto) : outer_(openBatch_ == nullptr), holdInto_(holdInto) {
   if (outer_) openBatch_ = new OpenBatch();
 }
 
@@ -162,11 +190,17 @@ IMManager::PushBatch::~PushBatch() {
   if (!outer_) return;
   std::unique_ptr<OpenBatch> batch(openBatch_);
   openBatch_ = nullptr;
-  if (!batch->hub || batch->filings.empty()) return;
-  IMManager* hub = batch->hub;
-  hub->messageNotifyQueue_->async([hub, filings = std::move(batch->filings)]() mutable {
-    for (Filing& filing : filings) hub->fileOnQueue(filing);
-  });
+  if (holdInto_) {
+    // Rows held before from an earlier batch stay ahead of these.
+    if (!holdInto_->rows_) {
+      holdInto_->rows_ = batch.release();
+    } else if (batch->hub) {
+      holdInto_->rows_->hub = batch->hub;
+      for (Filing& filing : batch->filings) holdInto_->rows_->filings.push_back(std::move(filing));
+    }
+    return;
+  }
+  fileBatch(std::move(batch));
 }
 
 void IMManager::pushMessageNeedUpdateInQueue(const std::shared_ptr<MessageProtocol>& record) {
