@@ -21,18 +21,25 @@
 #include "core/chatlist/ChatListRow.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
+#include "core/engine/IMManager.h"
 #include "core/groups/GroupInfo.h"
 #include "core/readinfo/MessageReadInfoDataModel.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
+#include "core/search/GlobalSearchModel.h"
+#include "core/session/LoginManager.h"
 #include "ui/anongroup/join/GroupJoinViewController.h"
 #include "ui/anongroup/join/GroupJoinWindow.h"
 #include "ui/anongroup/members/AnonymousGroupMemberViewController.h"
 #include "ui/chatlist/ChatListItemDelegate.h"
 #include "ui/chatlist/ChatListRoles.h"
+#include "ui/chatlist/ChatListViewController.h"
+#include "ui/contacts/ContactListItemDelegate.h"
+#include "ui/contacts/ContactListModel.h"
 #include "ui/contacts/add/AddContactViewController.h"
 #include "ui/contacts/add/AddContactWindow.h"
 #include "ui/contacts/profile/EditContactViewController.h"
+#include "ui/forward/ChooseContactViewController.h"
 #include "ui/foundation/NameAvatarView.h"
 #include "ui/group/GroupFeatureSwitches.h"
 #include "ui/group/GroupJoinView.h"
@@ -40,13 +47,17 @@
 #include "ui/groupmanage/members/GroupMemberTable.h"
 #include "ui/groupmanage/rows/GroupTableCellView.h"
 #include "ui/groupmanage/rows/GroupTableHeadView.h"
+#include "ui/main/MainViewController.h"
 #include "ui/readinfo/MessageInfoCellView.h"
 #include "ui/search/ChatRoomSearchViewController.h"
+#include "ui/search/GlobalSearchHost.h"
 #include "ui/search/SearchViewController.h"
 #include "ui/shell/CustomTittleWindowController.h"
+#include "ui/shell/MainWindowController.h"
 #include "ui/shell/SettingsWindowHeadView.h"
 #include "ui/signin/WebLoginViewController.h"
 #include "ui/tags/ContactTagCollectionViewItem.h"
+#include "ui/tags/TagPickerList.h"
 
 namespace {
 
@@ -75,9 +86,39 @@ Place tip(const QString& what, const QString& text) {
   return {what + QStringLiteral(" tool tip"), text, Qt::AutoText};  // tool tips always guess
 }
 
+// The tool tip a delegate shows over the row.
+QString toolTipOver(QAbstractItemView& view, QAbstractItemDelegate& delegate, const QModelIndex& index) {
+  QStyleOptionViewItem option;
+  option.rect = view.visualRect(index);
+  const QPoint at = option.rect.center();
+  QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+  delegate.helpEvent(&help, &view, option, index);
+  return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// The rows' tool tips that carry the text (one at least).
+QList<Place> tipsOf(const QAbstractItemModel& rows, const QString& text) {
+  QList<Place> places;
+  for (int row = 0; row < rows.rowCount(); ++row) {
+    const QString shown = rows.data(rows.index(row, 0), Qt::ToolTipRole).toString();
+    if (shown.contains(text) || seen(shown, Qt::AutoText).contains(text))
+      places << tip(QStringLiteral("row %1").arg(row), shown);
+  }
+  if (places.isEmpty()) places << Place{QStringLiteral("no row's tool tip"), QString(), Qt::PlainText};
+  return places;
+}
+
 class OutsideTextShownAsWrittenTest : public chatlisttest::ChatListActionsTest {
  protected:
+  void SetUp() override {
+    IMManager::instance();
+    ChatListActionsTest::SetUp();
+    MainViewController::resetHooksForTesting();
+    globalsearchhost::install();
+  }
   void TearDown() override {
+    MainViewController::setGlobalSearch({});
+    MainViewController::resetHooksForTesting();
     QToolTip::hideText();
     testsupport::closeAlerts();
     testsupport::drain();
@@ -194,12 +235,7 @@ TEST_F(OutsideTextShownAsWrittenTest, EveryWindowShowsNamesStatusesAndServiceTex
          EXPECT_TRUE(testsupport::spinUntil([&] { return rows->rowCount() > 0; }));
          settle();
          keep.push_back(view);
-         QList<Place> places{label(QStringLiteral("group name"), view->groupNameLabel())};
-         for (int row = 0; row < rows->rowCount(); ++row) {
-           const QString shown = rows->data(rows->index(row, 0), Qt::ToolTipRole).toString();
-           if (!shown.isEmpty()) places << tip(QStringLiteral("member"), shown);
-         }
-         return places;
+         return QList<Place>{label(QStringLiteral("group name"), view->groupNameLabel())} + tipsOf(*rows, text);
        }},
       {"the anonymous group's members",
        [&](const QString& text, int n) {
@@ -274,12 +310,107 @@ TEST_F(OutsideTextShownAsWrittenTest, EveryWindowShowsNamesStatusesAndServiceTex
          view->show();
          keep.push_back(model);
          keep.push_back(view);
-         const QModelIndex index = model->index(0, 0);
-         QStyleOptionViewItem option;
-         option.rect = view->visualRect(index);
-         QHelpEvent help(QEvent::ToolTip, option.rect.center(), view->viewport()->mapToGlobal(option.rect.center()));
-         static_cast<QAbstractItemDelegate*>(delegate)->helpEvent(&help, view.get(), option, index);
-         return QList<Place>{tip(QStringLiteral("row"), QToolTip::text())};
+         return QList<Place>{tip(QStringLiteral("row"), toolTipOver(*view, *delegate, model->index(0, 0)))};
+       }},
+      {"a contact list row",
+       [&](const QString& text, int) {
+         auto contact = std::make_shared<Contact>();
+         contact->accountName = QStringLiteral("ray");
+         contact->displayName = text;
+         contact->isFriend = true;
+         auto model = std::make_shared<ContactListModel>();
+         model->setRows({contactlist::Row{1, false, contactlist::Item(contact)}});
+         auto view = std::make_shared<QListView>();
+         auto* delegate = new ContactListItemDelegate(
+             model.get(), [](int) { return QString(); }, [](int) { return false; }, view.get());
+         view->setItemDelegate(delegate);
+         view->setModel(model.get());
+         view->resize(320, 400);
+         view->show();
+         keep.push_back(model);
+         keep.push_back(view);
+         return QList<Place>{tip(QStringLiteral("row"), toolTipOver(*view, *delegate, model->index(0, 0)))};
+       }},
+      {"the forward chooser's rows",
+       [&](const QString& text, int n) {
+         const qint64 contact = addContact(QStringLiteral("sue%1").arg(n), text, QString(), 7200 + n);
+         addRoom(contact);
+         auto chooser = std::make_shared<ChooseContactViewController>();
+         chooser->chooseType = choose::kChooseTypeAll;
+         chooser->reloadDataSource();
+         EXPECT_TRUE(testsupport::spinUntil([&] { return chooser->loadCount() > 0; }));
+         settle();
+         keep.push_back(chooser);
+         return tipsOf(*chooser->tableView()->model(), text);
+       }},
+      {"the tag member picker's rows",
+       [&](const QString& text, int) {
+         auto contact = std::make_shared<Contact>();
+         contact->accountName = QStringLiteral("tom");
+         contact->displayName = text;
+         contact->isFriend = true;
+         auto picker = std::make_shared<TagPickerList>();
+         picker->shownEntries = [contact] { return QList<tags::PickerEntry>{tags::ContactRef(contact)}; };
+         picker->isChosen = [](const tags::PickerEntry&) { return false; };
+         picker->reloadData();
+         keep.push_back(picker);
+         return tipsOf(*picker->model(), text);
+       }},
+      {"the main window: the account's name and status, and the search's room header",
+       [&](const QString& text, int n) {
+         LoginManager::instance().setLoginDisplayName(text);
+         LoginManager::instance().setLoginStatusMessage(text);
+         const qint64 room = addRoom(addContact(QStringLiteral("mia%1").arg(n), text, QString(), 7300 + n));
+         for (int i = 0; i < 2; ++i) {
+           const QString body = QString::fromUtf8(
+               QJsonDocument(QJsonObject{{"msg", text + QStringLiteral(" tea")}}).toJson(QJsonDocument::Compact));
+           insert(QStringLiteral("INSERT INTO Message (chat_room_id, msg_type, show, time, server_time, read_count, "
+                                 "status, owner, msg) VALUES (?, 0, 1, ?, ?, 1, 2, 'mia', ?)"),
+                  {room, 1700000000 + i, 1700000000 + i, body});
+         }
+         auto* main = new MainViewController;
+         auto window = std::make_shared<MainWindowController>(main);
+         keep.push_back(window);
+         window->resize(1100, 760);
+         window->show();
+         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+         QList<Place> places{label(QStringLiteral("name"), main->profileTopLabel()),
+                             label(QStringLiteral("name alone"), main->profileCenterLabel()),
+                             label(QStringLiteral("status"), main->profileBottomLabel())};
+         // The search lists the room's matches; choosing the room heads them with its name and
+         // the text looked for.
+         QLineEdit* field = main->chatListViewController()->searchTextField();
+         field->setFocus();
+         QTest::keyClicks(field, text);
+         SearchViewController* search = nullptr;
+         int roomRow = -1;
+         EXPECT_TRUE(testsupport::spinUntil(
+             [&] {
+               search = globalsearchhost::searchViewControllerOf(main);
+               if (!search) return false;
+               for (int i = 0; i < search->rows().size(); ++i) {
+                 const SearchViewController::Row& row = search->rows().at(i);
+                 if (row.section == globalsearch::kChats && !row.header && row.result.room &&
+                     row.result.room->chatRoomId() == room)
+                   roomRow = i;
+               }
+               return roomRow >= 0;
+             },
+             30000))
+             << "the room's messages were not found";
+         if (roomRow < 0) return places;
+         search->selectRow(roomRow);
+         QWidget* header = globalsearchhost::searchTopContentViewOf(main);
+         EXPECT_TRUE(header && header->isVisible());
+         if (!header) return places;
+         int shown = 0;
+         for (const QLabel* line : header->findChildren<QLabel*>())
+           if (line->text().contains(text)) {
+             places << label(QStringLiteral("search header"), line);
+             ++shown;
+           }
+         EXPECT_EQ(shown, 2) << "the room's name and the text looked for";
+         return places;
        }},
       {"a contact's tag chip",
        [&](const QString& text, int) {
