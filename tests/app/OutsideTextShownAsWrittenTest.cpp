@@ -19,13 +19,16 @@
 #include "OpenAlerts.h"
 #include "TestSupport.h"
 #include "core/chatlist/ChatListRow.h"
+#include "core/chatlist/TagModel.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
+#include "core/emoji/EmojiResourceDataModel.h"
 #include "core/engine/IMManager.h"
 #include "core/groups/GroupInfo.h"
 #include "core/readinfo/MessageReadInfoDataModel.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
+#include "core/rooms/Tag.h"
 #include "core/search/GlobalSearchModel.h"
 #include "core/session/LoginManager.h"
 #include "ui/anongroup/join/GroupJoinViewController.h"
@@ -39,6 +42,7 @@
 #include "ui/contacts/add/AddContactViewController.h"
 #include "ui/contacts/add/AddContactWindow.h"
 #include "ui/contacts/profile/EditContactViewController.h"
+#include "ui/emoji/EmojiGridView.h"
 #include "ui/forward/ChooseContactViewController.h"
 #include "ui/foundation/NameAvatarView.h"
 #include "ui/group/GroupFeatureSwitches.h"
@@ -57,6 +61,7 @@
 #include "ui/shell/SettingsWindowHeadView.h"
 #include "ui/signin/WebLoginViewController.h"
 #include "ui/tags/ContactTagCollectionViewItem.h"
+#include "ui/tags/EditTagViewController.h"
 #include "ui/tags/TagPickerList.h"
 
 namespace {
@@ -360,6 +365,7 @@ TEST_F(OutsideTextShownAsWrittenTest, EveryWindowShowsNamesStatusesAndServiceTex
        [&](const QString& text, int n) {
          LoginManager::instance().setLoginDisplayName(text);
          LoginManager::instance().setLoginStatusMessage(text);
+         addTag(500 + n, text);
          const qint64 room = addRoom(addContact(QStringLiteral("mia%1").arg(n), text, QString(), 7300 + n));
          for (int i = 0; i < 2; ++i) {
            const QString body = QString::fromUtf8(
@@ -377,9 +383,19 @@ TEST_F(OutsideTextShownAsWrittenTest, EveryWindowShowsNamesStatusesAndServiceTex
          QList<Place> places{label(QStringLiteral("name"), main->profileTopLabel()),
                              label(QStringLiteral("name alone"), main->profileCenterLabel()),
                              label(QStringLiteral("status"), main->profileBottomLabel())};
+         // The chat list filtered by a tag names the tag on its button.
+         ChatListViewController* list = main->chatListViewController();
+         TagModelPtr chosen;
+         EXPECT_TRUE(testsupport::spinUntil([&] {
+           for (const TagModelPtr& entry : list->arrTags())
+             if (entry->type == TagModel::kTypeTag && entry->tag && entry->tag->tag_id == 500 + n) chosen = entry;
+           return chosen != nullptr;
+         }));
+         if (chosen) list->didSelectTag(chosen);
+         places << label(QStringLiteral("tag filter"), list->tagButtonLabel());
          // The search lists the room's matches; choosing the room heads them with its name and
          // the text looked for.
-         QLineEdit* field = main->chatListViewController()->searchTextField();
+         QLineEdit* field = list->searchTextField();
          field->setFocus();
          QTest::keyClicks(field, text);
          SearchViewController* search = nullptr;
@@ -411,6 +427,29 @@ TEST_F(OutsideTextShownAsWrittenTest, EveryWindowShowsNamesStatusesAndServiceTex
            }
          EXPECT_EQ(shown, 2) << "the room's name and the text looked for";
          return places;
+       }},
+      {"the emoji picker's keywords, which come with the service's catalogue",
+       [&](const QString& text, int) {
+         // One element of the service's catalogue.
+         const EmojiResourceDataModelPtr emoji = EmojiResourceDataModel::fromJson(
+             QJsonObject{{"value", "1"}, {"name", "smile"}, {"keywords", QJsonArray{text}}});
+         auto grid = std::make_shared<emojipicker::EmojiGridModel>();
+         grid->setList(EmojiResourceList{emoji});
+         keep.push_back(grid);
+         return tipsOf(*grid, text);
+       }},
+      {"a tag's window",
+       [&](const QString& text, int n) {
+         auto tag = std::make_shared<Tag>();
+         tag->tag_id = 400 + n;
+         tag->tag_name = text;
+         tag->member_count = 0;
+         auto view = std::make_shared<EditTagViewController>();
+         view->setSelectTag(tag);
+         view->show();
+         settle();
+         keep.push_back(view);
+         return QList<Place>{label(QStringLiteral("tag name"), view->groupNameLabel())};
        }},
       {"a contact's tag chip",
        [&](const QString& text, int) {
