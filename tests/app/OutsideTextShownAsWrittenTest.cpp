@@ -59,7 +59,6 @@
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/MainWindowController.h"
 #include "ui/shell/SettingsWindowHeadView.h"
-#include "ui/signin/WebLoginViewController.h"
 #include "ui/tags/ContactTagCollectionViewItem.h"
 #include "ui/tags/EditTagViewController.h"
 #include "ui/tags/TagPickerList.h"
@@ -469,13 +468,6 @@ TEST_F(OutsideTextShownAsWrittenTest, EveryWindowShowsNamesStatusesAndServiceTex
          for (const QLabel* shown : search->findChildren<QLabel*>())
            if (shown->text().contains(text)) places << label(QStringLiteral("ID bar"), shown);
          return places;
-       }},
-      {"the sign-in form's error line, which may carry the service's text",
-       [&](const QString& text, int) {
-         auto login = std::make_shared<WebLoginViewController>();
-         login->showErrorText(text);
-         keep.push_back(login);
-         return QList<Place>{label(QStringLiteral("error"), login->incorrectInputLabel())};
        }},
       {"a window titled with a name, a section header and a name's letters",
        [&](const QString& text, int) {

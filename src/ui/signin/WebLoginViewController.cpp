@@ -185,8 +185,6 @@ QWidget* WebLoginViewController::buildFormColumn() {
   layout->addWidget(makeBox(passwordRow));
 
   incorrectInputLabel_ = new QLabel(localized(logintext::kIncorrectPassword), column);
-  // It may show the service's own text.
-  incorrectInputLabel_->setTextFormat(Qt::PlainText);
   incorrectInputLabel_->setWordWrap(true);
   StyleUtil::styleLabel(incorrectInputLabel_, 14, QStringLiteral("ff0000"));
   incorrectInputLabel_->hide();

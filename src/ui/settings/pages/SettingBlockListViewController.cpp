@@ -102,8 +102,6 @@ SettingBlockListViewController::SettingBlockListViewController(QWidget* parent) 
   auto* notice = new QVBoxLayout(emptyBlockWarningView);
   emptyWarningMsgLabel =
       new QLabel(foundation::localized(QStringLiteral("setting_block_emptylist")), emptyBlockWarningView);
-  // It may show the service's own text.
-  emptyWarningMsgLabel->setTextFormat(Qt::PlainText);
   emptyWarningMsgLabel->setAlignment(Qt::AlignCenter);
   emptyWarningMsgLabel->setWordWrap(true);
   widgetcolors::setTextColor(emptyWarningMsgLabel, hex("5C6073"));
