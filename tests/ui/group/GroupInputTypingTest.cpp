@@ -87,6 +87,21 @@ TEST_F(GroupInputTyping, ThreeNamesShowAndAFourthTypistIsCounted) {
   EXPECT_EQ(input.typingUser().value(QStringLiteral("alice")), 0);
 }
 
+TEST_F(GroupInputTyping, ANameThatLooksLikeMarkupIsShownAsWritten) {
+  const QString name = QStringLiteral("<b>x</b><img src=x.png>");
+  addGroupWithMembers({{QStringLiteral("alice"), name}});
+  addMessage(QStringLiteral("alice"), 0);
+  readPastNewestRowOnly({QStringLiteral("alice")});
+  GroupIMViewController& input = shownInput();
+  input.refreshTimerForTesting()->stop();
+  typingNotice(2);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return input.typingUser().size() == 1; }));
+  tick();
+  ASSERT_FALSE(input.isTypingLabel->isHidden());
+  EXPECT_EQ(input.isTypingLabel->text(), typingText(name));
+  EXPECT_EQ(input.isTypingLabel->textFormat(), Qt::PlainText);
+}
+
 TEST_F(GroupInputTyping, AMemberBehindTheNewestRowIsNotShownAndNobodyInAnEmptyChat) {
   readPastNewestRowOnly({QStringLiteral("alice")});
   GroupIMViewController& empty = shownInput();
