@@ -177,6 +177,8 @@ TEST_F(Save, AFileNeverDownloadedIsDownloadedWithItsProgressThenSaved) {
   EXPECT_EQ(progress[0].value("download_key").toString(), QStringLiteral("k-77"));
   EXPECT_EQ(readAll(place(QStringLiteral("deck.key"))), QByteArray("slides"));
   EXPECT_EQ(storedPayload(id).value("ori_path").toString(), place(QStringLiteral("deck.key")));
+  // The save is over once its row has heard of it, so no announcement reaches a later test.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return rowOf(id) && !rowOf(id)->saveAsFileURL().isEmpty(); }));
 }
 
 TEST_F(Save, BidiControlsInAReceivedNameAreShownAndNeverWritten) {
@@ -211,6 +213,9 @@ TEST_F(Save, BidiControlsInAReceivedNameAreShownAndNeverWritten) {
     EXPECT_FALSE(hasBidiControl(files[0])) << files[0].toStdString();
     EXPECT_TRUE(files[0].endsWith(QStringLiteral(".exe")));
     EXPECT_EQ(readAll(places.filePath(files[0])), QByteArray("not a pdf"));
+    // Done once the row has heard where the file went.
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return rowOf(id) && rowOf(id)->saveAsFileURL() == QUrl::fromLocalFile(places.filePath(files[0])); }));
     choice.clear();
   }
 }
