@@ -21,7 +21,9 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <csignal>
+#include <memory>
 
+#include "DesktopNotificationsTestSupport.h"
 #include "SmokeDesktop.h"
 #include "TestSupport.h"
 
@@ -153,6 +155,19 @@ class SmokeTest : public ::testing::Test {
     ASSERT_GT(port, 0) << "no free port on the deployment's hosts";
     deploymentFile = root + QStringLiteral("/deployment.json");
     ASSERT_TRUE(writeDeployment(deploymentFile, port)) << "the test's deployment was not written";
+    // A session bus of the test's own that starts nothing on demand: the clients' keychains are
+    // files, and no keyring or other service of the machine's session is shared or started.
+    const QString busConfig = root + QStringLiteral("/session-bus.conf");
+    QFile config(busConfig);
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly) &&
+                config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                             "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>\n"
+                             "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n") > 0);
+    config.close();
+    sessionBus = std::make_unique<dbusmocktest::PrivateBus>(busConfig);
+    ASSERT_TRUE(sessionBus->isUp()) << "the test's session bus did not start";
   }
   void TearDown() override {
     for (Client* client : {&bob, &alice}) {
@@ -191,6 +206,7 @@ class SmokeTest : public ::testing::Test {
       env.remove(QString::fromLatin1(name));
     // The scripts, the program and the demo peers all read the test's deployment.
     env.insert(QStringLiteral("DNMR_DEPLOYMENT_CONFIG"), deploymentFile);
+    if (sessionBus) env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus->address());
     if (!systemBus.isEmpty()) env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), systemBus);
     return env;
   }
@@ -432,6 +448,7 @@ class SmokeTest : public ::testing::Test {
   quint16 port = 0;        // the emulator's, in the test's deployment
   QString deploymentFile;  // the test's deployment
   QString systemBus;       // the address of a system bus of the test's own, when it has one
+  std::unique_ptr<dbusmocktest::PrivateBus> sessionBus;
   smoke::VirtualDisplay display;
   smoke::Desktop desktop{display};
   Client alice;
