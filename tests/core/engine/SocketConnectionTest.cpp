@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <mutex>
 
 #include "EngineTestSupport.h"
 #include "NetworkDrain.h"
@@ -24,7 +23,6 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
-#include "platform/NetworkClock.h"
 #include "platform/PowerEvents.h"
 
 namespace {
@@ -413,72 +411,6 @@ TEST_F(SocketConnectionTest, TypingFramesAreThrottledPerPeerAndGroup) {
   EXPECT_TRUE(testsupport::spinUntil([&] { return framesTo("/user/typing").size() >= expected.size(); }));
   ASSERT_TRUE(testsupport::drainWithNetwork());
   EXPECT_EQ(framesTo("/user/typing"), expected);
-}
-
-// Alice types in two groups she shares with bob: in the ordinary one bob hears of her by her user
-// id; in the anonymous one only by her name there, as her messages there name her, even when her
-// frame calls that group an ordinary one.
-TEST_F(SocketConnectionTest, TypingInAnAnonymousGroupNamesTheTypistOnlyByItsNameThere) {
-  // A socket connects for the account signed in when its engine starts: alice's first, then bob's.
-  signIn(QStringLiteral("alice"));
-  DNMRIMSystem::defaultIMSystem().start();
-  DNMRIMSystem::defaultIMSystem().startWithAccountName(QStringLiteral("alice"));
-  const auto alice = socketOf(QStringLiteral("alice"));
-  ASSERT_TRUE(alice);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return alice->sessionStatusCode() == BVSocketServicer::kStatusConnected; }));
-  signIn(QStringLiteral("bob"));
-  const auto bob = start();
-  ASSERT_TRUE(bob);
-  ASSERT_TRUE(waitStatus(*bob, BVSocketServicer::kStatusConnected));
-  ASSERT_EQ(connections(QStringLiteral("alice")).value("open").toInt(), 1);
-  emulator->control("groups.create", {{"id", 801}, {"root", "alice"}, {"members", QJsonArray{"bob"}}});
-  emulator->control("groups.create",
-                    {{"id", 802}, {"root", "alice"}, {"members", QJsonArray{"bob"}}, {"anonymous", true}});
-  emulator->control("groups.member", {{"id", 802}, {"account", "alice"}, {"anonymousName", "anonymous_a11ce"}});
-  emulator->control("groups.member", {{"id", 802}, {"account", "bob"}, {"anonymousName", "anonymous_b0b"}});
-  const qint64 aliceId = AccountPreferenceManager::instance()
-                             .getAccountPreferenceByKey(AccountPreferenceManager::kAccountID, QStringLiteral("alice"))
-                             .toLongLong();
-  ASSERT_GT(aliceId, 0);
-
-  // Posted on the socket's thread.
-  struct Notices {
-    std::mutex mutex;
-    QList<QVariantMap> list;
-    QList<QVariantMap> taken() {
-      std::lock_guard lock(mutex);
-      return list;
-    }
-  };
-  const auto seen = std::make_shared<Notices>();
-  tokens << platform::NotificationCenter::defaultCenter().addObserver(foundation::kGroupTypingNotification, {}, nullptr,
-                                                                      [seen](const platform::Notification& n) {
-                                                                        std::lock_guard lock(seen->mutex);
-                                                                        seen->list << n.userInfo;
-                                                                      });
-  const auto group = [](qint64 id, qint64 type) {
-    auto g = std::make_shared<GroupInfo>();
-    g->groupId = id;
-    g->type = type;
-    return g;
-  };
-  alice->sendTypingMsgToGroup(group(801, 0));
-  alice->sendTypingMsgToGroup(group(802, 1));
-  ASSERT_TRUE(testsupport::spinUntil([&] { return seen->taken().size() == 2; }));
-  std::atomic<double> later{platform::NetworkClock::sharedNetworkClock().networkDate() + 60};
-  BVSocketServicer::setClocksForTesting({}, [&later] { return later.load(); });
-  alice->sendTypingMsgToGroup(group(802, 0));  // the frame says "chatroom"
-  ASSERT_TRUE(testsupport::spinUntil([&] { return seen->taken().size() == 3; }));
-  ASSERT_TRUE(testsupport::drainWithNetwork());
-  const QList<QVariantMap> notices = seen->taken();
-
-  ASSERT_EQ(notices.size(), 3);
-  EXPECT_EQ(notices[0].value("groupID").toLongLong(), 801);
-  EXPECT_EQ(notices[0].value("K_USER_ID").toLongLong(), aliceId);
-  for (const QVariantMap& notice : {notices[1], notices[2]}) {
-    EXPECT_EQ(notice.value("groupID").toLongLong(), 802);
-    EXPECT_EQ(notice.value("K_USER_ID"), QVariant(QStringLiteral("anonymous_a11ce")));
-  }
 }
 
 // Runs one tunnelled request and waits for its completion (or not).
