@@ -78,7 +78,13 @@ void IMViewPins::checkFailedPins() {
     platform::DispatchQueue::main()->async([suspects, stored, weakView] {
       if (!weakView) return;
       IMViewPins& self = weakView->pins();
-      for (const qint64 id : suspects) self.failedChecking_.remove(id);
+      for (const qint64 id : suspects) {
+        self.failedChecking_.remove(id);
+        // A row no longer stored leaves the list, so that it is not read again at every tick.
+        const bool found =
+            std::any_of(stored.begin(), stored.end(), [id](const ChatPtr& pin) { return pin->chatId() == id; });
+        if (!found) self.pinChats.removeIf([id](const ChatPtr& entry) { return entry && entry->chatId() == id; });
+      }
       QList<ChatPtr> failed;
       for (const ChatPtr& pin : stored) {
         // One dropped from the list meanwhile stays dropped.
