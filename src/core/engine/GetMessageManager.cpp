@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTextStream>
 
 #include "core/api/calls/MessageStateCalls.h"
 #include "core/database/DataBaseManager.h"
@@ -43,8 +42,7 @@ void console(const QString& line) {
     writer(line);
     return;
   }
-  QTextStream out(stdout);
-  out << line << Qt::endl;
+  DLogDebug("%@", line);
 }
 
 std::optional<qint64> integer(const QJsonValue& value) {
