@@ -13,6 +13,7 @@
 #include "core/groups/BroadcastChat.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
+#include "core/groups/MessageReadAgain.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/Announce.h"
 #include "core/rooms/ChatRoom.h"
@@ -65,15 +66,6 @@ std::optional<QString> roomKeyOf(const MessageProtocol& record, bool changedRow)
 
 int roomNumber(const QString& key, const QString& prefix) {
   return key.mid(prefix.size()).toInt();
-}
-
-// The row again from the signed-in account's database, with its own class's read.
-std::shared_ptr<MessageProtocol> readAgain(const MessageProtocol& record, qint64 chatId) {
-  if (dynamic_cast<const BroadcastChat*>(&record)) return BroadcastChat::read(chatId);
-  if (dynamic_cast<const GroupChat*>(&record)) return GroupChat::read(chatId);
-  if (dynamic_cast<const Chat*>(&record)) return Chat::read(chatId);
-  if (dynamic_cast<const AlbumMedia*>(&record)) return AlbumMedia::read(chatId);
-  return nullptr;
 }
 
 bool canBeRechecked(const MessageProtocol& record) {
@@ -372,7 +364,7 @@ void IMManager::recheckExpired(const std::shared_ptr<MessageProtocol>& record, q
   if (generation != generation_.load()) return;
   // Another account's row is never read from the account signed in now.
   if (signedInAccount() == account) {
-    const std::shared_ptr<MessageProtocol> fresh = readAgain(*record, chatId);
+    const std::shared_ptr<MessageProtocol> fresh = messagereread::readShown(*record);
     if (fresh && fresh->checkChatIsExpired()) pushMessageNeedUpdateInQueue(fresh);
   }
   checkExpireQueue_.erase({account, chatId});
