@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "core/database/records/Chat.h"
@@ -89,9 +90,18 @@ std::shared_ptr<platform::DesktopNotifications> makeNotifications() {
 
 }  // namespace
 
+namespace {
+std::atomic<IMManager*> madeHub{nullptr};
+}  // namespace
+
+IMManager* IMManager::existing() {
+  return madeHub.load();
+}
+
 IMManager& IMManager::instance() {
   static IMManager* const hub = [] {
     auto* created = new IMManager();
+    madeHub.store(created);
     // The hub lives as long as the process: the records hold it without owning it.
     MessageHooks::setMessageUpdateHub(std::shared_ptr<MessageUpdateHub>(created, [](MessageUpdateHub*) {}));
     NotificationCenter::defaultCenter().addObserver(foundation::kUserLogoutNotification, QVariant(), nullptr,

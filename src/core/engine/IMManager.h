@@ -68,6 +68,9 @@ class IMManager final : public MessageUpdateHub {
   // whichever thread made it. Making it registers it as the records' message update hub and as
   // observer of "userLogout".
   static IMManager& instance();
+  // The hub when it was made, else null: for callers that must not make it (making it takes the
+  // records' update hook).
+  static IMManager* existing();
 
   // --- Rows for the interface ---
   // File the row under its room key (asynchronously on the notify queue) among the changed or

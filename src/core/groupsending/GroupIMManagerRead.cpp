@@ -28,8 +28,8 @@ void GroupIMManager::sendReadTimeToGroup(const GroupInfoPtr& group, std::optiona
       return;
     }
     // Read here, the group's desktop notification has nothing more to tell.
-    IMManager::instance().withdrawChatNotification(LoginManager::instance().loginAccountName(),
-                                                   group->getServerChatroomFormat());
+    if (IMManager* hub = IMManager::existing())
+      hub->withdrawChatNotification(LoginManager::instance().loginAccountName(), group->getServerChatroomFormat());
     const QString receiver = createReceiverStringByGroup(group);
     if (receiver.isEmpty()) return;
     // A group the user left hears nothing more of the user.

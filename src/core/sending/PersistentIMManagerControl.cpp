@@ -49,7 +49,8 @@ void PersistentIMManager::sendReadTimeToSender(const QString& sender, std::optio
       return;
     }
     // Read here, the chat's desktop notification has nothing more to tell.
-    IMManager::instance().withdrawChatNotification(LoginManager::instance().loginAccountName(), sender);
+    if (IMManager* hub = IMManager::existing())
+      hub->withdrawChatNotification(LoginManager::instance().loginAccountName(), sender);
     const double moment = date.value_or(networkNow());
     const ContactPtr contact = Contact::readByAccountName(sender);
     const int mode = (contact && contact->isFriend) ? engine::ReadArea::kModeNormal : engine::ReadArea::kModeDisable;

@@ -185,6 +185,8 @@ class LoginManager {
   // Forget the current account's session values, marking a logout / leaving the mark alone.
   void clearToken();
   void clearTokenNotLogout();
+  // The same for a named account, whichever is signed in by then.
+  void clearTokenNotLogout(const QString& account);
   // Posts "userLogout" on the main queue when a logout is pending, with the reason when given.
   void checkNeedLogout(const QString& reason = {});
   // Tells the server this device logs out, with the current token as it is at this call. The
