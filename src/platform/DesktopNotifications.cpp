@@ -42,7 +42,7 @@ DesktopNotifications::~DesktopNotifications() {
 
 void DesktopNotifications::show(const QString& title, const QString& text, const QVariantMap& userInfo, bool sound) {
   // The answer is watched on this object's thread; from another thread the call moves there.
-  const Pending notification{title, text, userInfo, sound, QString(), CountedText()};
+  const Pending notification{title, text, userInfo, sound, QString(), CountedText(), QString()};
   QMetaObject::invokeMethod(this, [this, notification] { sendNotify(notification); });
 }
 
@@ -99,8 +99,9 @@ void DesktopNotifications::askCapabilities() {
 }
 
 void DesktopNotifications::showInGroup(const QString& group, const QString& title, const QString& text,
-                                       const CountedText& countedText, const QVariantMap& userInfo, bool sound) {
-  const Pending notification{title, text, userInfo, sound, group, countedText};
+                                       const CountedText& countedText, const QVariantMap& userInfo, bool sound,
+                                       const QString& message) {
+  const Pending notification{title, text, userInfo, sound, group, countedText, message};
   QMetaObject::invokeMethod(this, [this, notification] { sendNotify(notification); });
 }
 
@@ -118,7 +119,10 @@ void DesktopNotifications::notify(const Pending& notification) {
     found = groups_.insert(notification.group, Group{});
     found->serial = nextSerial_++;
   }
-  ++found->count;
+  if (notification.message.isEmpty() || !found->messages.contains(notification.message)) {
+    ++found->count;
+    if (!notification.message.isEmpty()) found->messages.insert(notification.message);
+  }
   found->latest = notification;
   found->waiting = true;
   if (!found->inFlight) sendGroup(notification.group);

@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -53,10 +54,12 @@ class DesktopNotifications : public QObject {
   void show(const QString& title, const QString& text, const QVariantMap& userInfo, bool sound = true);
   // The notification of `group` (a non-empty key): the first message shows `text`, each later
   // one replaces the notification, its body then `countedText` of the messages counted so far
-  // (two and more; without it, `text`). Safe from any thread.
+  // (two and more; without it, `text`). A message told again under the same `message` key (an
+  // undecodable one once decoded, say) replaces the body without counting twice. Safe from any
+  // thread.
   using CountedText = std::function<QString(int count)>;
   void showInGroup(const QString& group, const QString& title, const QString& text, const CountedText& countedText,
-                   const QVariantMap& userInfo, bool sound = true);
+                   const QVariantMap& userInfo, bool sound = true, const QString& message = {});
   // Closes the group's notification, if it shows one, and starts its count again. Safe from any
   // thread.
   void withdraw(const QString& group);
@@ -80,14 +83,16 @@ class DesktopNotifications : public QObject {
     bool sound = true;
     QString group;  // empty: a notification of its own
     CountedText countedText;
+    QString message;  // the message it tells of; empty: counted every time
   };
   // One group's notification.
   struct Group {
     quint64 serial = 0;  // tells this notification from an earlier one of the same group
     uint id = 0;         // the service's id; 0 until its first Notify answered
     int count = 0;
-    bool inFlight = false;  // a Notify of the group awaits its answer
-    bool waiting = false;   // `latest` came after that Notify went out
+    QSet<QString> messages;  // those counted
+    bool inFlight = false;   // a Notify of the group awaits its answer
+    bool waiting = false;    // `latest` came after that Notify went out
     Pending latest;
   };
   enum class BodyMarkup { Unknown, Asking, Read, NotRead };

@@ -179,6 +179,28 @@ TEST_F(DesktopNotificationsTest, GroupsReplaceOnlyTheirOwnAndAWithdrawalInFlight
   EXPECT_EQ(bus.calls(QStringLiteral("Notify")).last().args.value(4).toString(), "a3");
 }
 
+// The first message of a new chat is told before its key came and again once decoded: one
+// message, counted once, its body the newer text; the next message makes two.
+TEST_F(DesktopNotificationsTest, AMessageToldAgainReplacesItsBodyWithoutCountingTwice) {
+  DesktopNotifications notifications(bus.connection());
+  const auto counted = [](int count) { return QStringLiteral("%1 new").arg(count); };
+  const auto bodies = [&] {
+    QStringList out;
+    for (const RecordedCall& call : bus.calls(QStringLiteral("Notify"))) out << call.args.value(4).toString();
+    return out;
+  };
+  notifications.showInGroup(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("undecoded"), counted, {}, true,
+                            QStringLiteral("m1"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bodies().size() == 1; }, kStartTimeoutMs));
+  notifications.showInGroup(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("decoded"), counted, {}, true,
+                            QStringLiteral("m1"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bodies().size() == 2; }, kStartTimeoutMs));
+  notifications.showInGroup(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("second"), counted, {}, true,
+                            QStringLiteral("m2"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bodies().size() == 3; }, kStartTimeoutMs));
+  EXPECT_EQ(bodies(), (QStringList{"undecoded", "decoded", "2 new"}));
+}
+
 // A bus without any notification service: the first failure is logged once, nothing of the
 // notification reaches the log, and a service that appears later is used.
 TEST(DesktopNotificationsNoServiceTest, WarnsOnceWithoutTheTextsAndRecoversWhenTheServiceAppears) {

@@ -43,6 +43,9 @@ inline const QPoint kSearchField(200, 125);
 inline const QRect kClearButton(290, 115, 20, 20);
 inline const QRect kListArea(76, 200, 320, 240);
 inline const QPoint kFirstRow(230, 225);
+// The demo group's messages that each demo account has not read when it signs in: the two the
+// others wrote. Its row stands under the one-to-one chat of the history.
+inline constexpr int kDemoGroupUnread = 2;
 inline constexpr int kChatPaneLeft = 400;
 
 // Colours the screen is read by: the user's own bubbles and buttons (blue), and red marks.
@@ -297,11 +300,12 @@ class SmokeTest : public ::testing::Test {
   }
 
   // Opens the conversation of the chat list's first row (the demo history's one-to-one chat) in
-  // the right pane; shown in the active window, it reads what was unread.
+  // the right pane; shown in the active window, it reads what was unread there, which leaves the
+  // demo group's.
   void openChat(smoke::Client& client, const QString& account, const QString& window) {
     ASSERT_TRUE(desktop.focus(window));
     ASSERT_TRUE(desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow));
-    EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account) == 0; }, 15000))
+    EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account) == smoke::kDemoGroupUnread; }, 15000))
         << qPrintable(account) << "'s open chat left the history unread";
     testsupport::spinFor(1000);
   }

@@ -295,7 +295,8 @@ TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmula
   ASSERT_TRUE(queue->inDatabase([&](database::Connection& db) {
     const ChatRoomPtr room = ChatRoom::readByAccountName(QStringLiteral("bob"), ChatRoom::kTypePerson, db);
     ASSERT_TRUE(room && room->chatRoomId());
-    EXPECT_EQ(room->badge, liveUnread);
+    // The title counts the demo group's unread messages too: the group is listed from the start.
+    EXPECT_EQ(room->badge, liveUnread - smoke::kDemoGroupUnread);
     ASSERT_TRUE(room->lastMessage);
     EXPECT_EQ(room->lastMessage->getMessageString(), QString::fromLatin1(kLiveText));
     for (const char* wanted : {kSeededFromBob, kSeededLast, kLiveText}) {

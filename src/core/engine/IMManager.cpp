@@ -453,7 +453,7 @@ QString chatNotificationGroup(const QString& account, const QString& roomKey) {
 
 void IMManager::showChatNotification(const QString& account, const QString& roomKey, const QString& title,
                                      const QString& infoText, const std::function<QString(int count)>& countedText,
-                                     const QVariantMap& userInfo, bool sound) {
+                                     const QVariantMap& userInfo, bool sound, const QString& message) {
   if (messageSynchronizing_.load()) return;
   std::shared_ptr<platform::DesktopNotifications> notifications;
   {
@@ -461,7 +461,8 @@ void IMManager::showChatNotification(const QString& account, const QString& room
     notifications = notifications_;
   }
   if (notifications)
-    notifications->showInGroup(chatNotificationGroup(account, roomKey), title, infoText, countedText, userInfo, sound);
+    notifications->showInGroup(chatNotificationGroup(account, roomKey), title, infoText, countedText, userInfo, sound,
+                               message);
 }
 
 void IMManager::withdrawChatNotification(const QString& account, const QString& roomKey) {

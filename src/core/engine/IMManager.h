@@ -166,7 +166,7 @@ class IMManager final : public MessageUpdateHub {
   // its body for two messages and more.
   void showChatNotification(const QString& account, const QString& roomKey, const QString& title,
                             const QString& infoText, const std::function<QString(int count)>& countedText,
-                            const QVariantMap& userInfo, bool sound);
+                            const QVariantMap& userInfo, bool sound, const QString& message = {});
   // The room was read: its notification goes and its count starts again.
   void withdrawChatNotification(const QString& account, const QString& roomKey);
   platform::DesktopNotifications* desktopNotifications() const;

@@ -79,7 +79,7 @@ bool NotificationManager::globalMuteWithCheckAccountName(const QString& account)
 
 void NotificationManager::scheduleLocalNotificationByReceiveMessage(const QString& roomKey, bool isPrivate, int msgType,
                                                                     const QString& message, const QString& sender,
-                                                                    std::optional<qint64> /*globalId*/,
+                                                                    std::optional<qint64> globalId,
                                                                     std::optional<double> serverTime, bool addReplied,
                                                                     bool /*skipDistrub*/, const QString& checkAccount,
                                                                     database::Connection& db) {
@@ -121,7 +121,8 @@ void NotificationManager::scheduleLocalNotificationByReceiveMessage(const QStrin
   const QVariantMap userInfo{{QString::fromLatin1(kDataKey), data}, {QString::fromLatin1(kAccountKey), checkAccount}};
   const bool hidden =
       isPrivate || AccountPreferenceManager::instance().getNotificationPreviewMode(checkAccount) == kPreviewNothing;
-  deliver({title, body, sound, userInfo, checkAccount, roomKey, countedTextFor(body, hidden)});
+  deliver({title, body, sound, userInfo, checkAccount, roomKey, countedTextFor(body, hidden),
+           globalId ? QString::number(*globalId) : QString()});
 }
 
 void NotificationManager::deliver(const UserNotification& notification) {
@@ -140,5 +141,5 @@ void NotificationManager::deliver(const UserNotification& notification) {
   }
   IMManager::instance().showChatNotification(notification.account, notification.roomKey, notification.title,
                                              notification.informativeText, notification.countedText,
-                                             notification.userInfo, notification.sound);
+                                             notification.userInfo, notification.sound, notification.message);
 }

@@ -128,6 +128,7 @@ class NotificationManager {
     QString roomKey;
     // The body of the chat's notification once it counts `count` (2 and more) messages.
     std::function<QString(int count)> countedText;
+    QString message;  // the message's global id, so that one told twice counts once
   };
   // Tests: where notifications go instead of the message hub's notifier (empty: back to it), and
   // the clock of the age checks, in seconds since 1970 (empty: the system clock).
