@@ -43,6 +43,8 @@ inline const QPoint kSearchField(200, 125);
 inline const QRect kClearButton(290, 115, 20, 20);
 inline const QRect kListArea(76, 200, 320, 240);
 inline const QPoint kFirstRow(230, 225);
+// The chat list's rows, one under the other from kFirstRow.
+inline constexpr int kRowHeight = 64;
 // The demo group's messages that each demo account has not read when it signs in: the two the
 // others wrote. Its row stands under the one-to-one chat of the history.
 inline constexpr int kDemoGroupUnread = 2;
@@ -299,12 +301,13 @@ class SmokeTest : public ::testing::Test {
     return main;
   }
 
-  // Opens the conversation of the chat list's first row (the demo history's one-to-one chat) in
-  // the right pane; shown in the active window, it reads what was unread there, which leaves the
-  // demo group's.
-  void openChat(smoke::Client& client, const QString& account, const QString& window) {
+  // Opens the conversation of the chat list's first row, or of the row given (the demo history's
+  // one-to-one chat), in the right pane; shown in the active window, it reads what was unread
+  // there, which leaves the demo group's.
+  void openChat(smoke::Client& client, const QString& account, const QString& window, int row = 0) {
     ASSERT_TRUE(desktop.focus(window));
-    ASSERT_TRUE(desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow));
+    ASSERT_TRUE(
+        desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow + QPoint(0, row * smoke::kRowHeight)));
     EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account) == smoke::kDemoGroupUnread; }, 15000))
         << qPrintable(account) << "'s open chat left the history unread";
     testsupport::spinFor(1000);

@@ -15,8 +15,6 @@ namespace smoke {
 inline const QString kGroup = QStringLiteral("Trip planning");
 // alice's greeting once every member has the group.
 inline const QString kGoodMorning = QStringLiteral("Good morning, everyone");
-// The chat list's rows, one under the other from kFirstRow.
-inline constexpr int kRowHeight = 64;
 
 class GroupTest : public SmokeTest {
  protected:

@@ -163,8 +163,9 @@ TEST_F(SmokeMedia, EveryKindSentFromOneComputerShowsAndPlaysInTheOthersOpenChat)
   }
   testsupport::spinFor(1500);
   screenshot(QStringLiteral("smoke-media-read.png"));
-  // Her open chat in the active window read all of it, the album's photos included.
-  EXPECT_EQ(settledUnreadCount(alice, QStringLiteral("alice")), 0) << qPrintable(alice.output());
+  // Her open chat in the active window read all of it, the album's photos included: what is left
+  // is the demo group's.
+  EXPECT_EQ(settledUnreadCount(alice, QStringLiteral("alice")), smoke::kDemoGroupUnread) << qPrintable(alice.output());
 
   ASSERT_TRUE(desktop.focus(aliceMain));
   ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));

@@ -223,7 +223,8 @@ TEST_F(SmokeMessageActions, ResendReactPinEditAndDeleteForEveryoneShowInThePeers
   // the inactive one again, so that his client counts what arrives.
   ASSERT_TRUE(desktop.focus(bobMain));
   testsupport::spinFor(500);
-  openChat(alice, QStringLiteral("alice"), aliceMain);
+  // The unsent text's time moved back, bob's chat lists under the demo group.
+  openChat(alice, QStringLiteral("alice"), aliceMain, 1);
   ASSERT_FALSE(HasFatalFailure());
   const int bobBefore = unreadCount(bob, QStringLiteral("bob"));
   const QImage failedShot = screenshot(QStringLiteral("smoke-actions-failed.png"));

@@ -71,8 +71,8 @@ class NotificationManagerTest : public recordtest::SignedInTest {
     clearDelivered();
     inDB([&](database::Connection& db) {
       NotificationManager::instance().scheduleLocalNotificationByReceiveMessage(
-          r.roomKey, r.isPrivate, r.msgType, r.message, r.sender, 1234, now - r.ageSeconds, r.addReplied, r.skipDistrub,
-          accountName, db);
+          r.roomKey, r.isPrivate, r.msgType, r.message, r.sender, ++lastGlobalId_, now - r.ageSeconds, r.addReplied,
+          r.skipDistrub, accountName, db);
     });
     const auto all = delivered();
     EXPECT_LE(all.size(), 1u);
@@ -90,6 +90,8 @@ class NotificationManagerTest : public recordtest::SignedInTest {
     std::lock_guard lock(mutex_);
     return delivered_;
   }
+  // Every message told is another message of the service.
+  qint64 lastGlobalId_ = 1233;
   void clearDelivered() {
     std::lock_guard lock(mutex_);
     delivered_.clear();
