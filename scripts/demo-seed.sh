@@ -8,12 +8,13 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 dir="$HOME/.cache/dunmar-emulator"
 send="$here/scripts/demo-send.sh"
 
+# The group comes first, so that the one-to-one chat is every list's newest row.
+"$send" --as alice --new-group "Weekend trip" --members bob,carol "I made a group for Saturday, Carol is coming too."
+"$send" --as carol --to-group "Weekend trip" "Count me in! I'll bring sandwiches."
+"$send" --as bob --to-group "Weekend trip" "Great, see you all on Saturday."
 "$send" --as alice --to bob "Hi Bob! Are we still on for the lake on Saturday?"
 "$send" --as bob --to alice "Hi Alice, yes! This was the view last time:" --photo "$here/tests/demo/lake.png" \
   "10 am at the jetty?"
-"$send" --as alice --to bob "Perfect, see you there." \
-  --new-group "Weekend trip" --members bob,carol "I made a group for Saturday, Carol is coming too."
-"$send" --as carol --to-group "Weekend trip" "Count me in! I'll bring sandwiches."
-"$send" --as bob --to-group "Weekend trip" "Great, see you all at 10."
+"$send" --as alice --to bob "Perfect, see you there."
 touch "$dir/demo-history"
 echo "demo history made" >&2

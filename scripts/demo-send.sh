@@ -19,6 +19,8 @@ build=$(cd "$here" && realpath -m "${DNMR_BUILD_DIR:-build}")
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target demo_peer -j "$(nproc)" >/dev/null
+# Runs started side by side build one after the other: two builds at once in one folder spoil
+# each other's records, and one may relink the tool while another runs it.
+flock "$build/.demo-send-build.lock" cmake --build "$build" --target demo_peer -j "$(nproc)" >/dev/null
 # The core libraries log every step at debug level; the tool reports what it did on its own.
 exec "$build/tests/demo_peer" "$@" >/dev/null 2> >(grep --line-buffered "^demo-peer:" >&2)

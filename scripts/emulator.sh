@@ -10,10 +10,14 @@
 #                                  DNMR_EMULATOR_DEMO_PASSWORD instead), and on their first start a
 #                                  short history between them (scripts/demo-seed.sh)
 #   scripts/emulator.sh --stop     stops the emulator this script started
+#
+# Environment: DNMR_DEPLOYMENT_CONFIG another deployment file to serve (as the client reads it),
+# whose certificate authority setting names ~/.cache/dunmar-emulator/ca.pem.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-dir="$HOME/.cache/dunmar-emulator"  # where config/deployment.json names the CA
+deployment="${DNMR_DEPLOYMENT_CONFIG:-$here/config/deployment.json}"
+dir="$HOME/.cache/dunmar-emulator"  # where the deployment names the CA
 pidfile="$dir/emulator.pid"
 
 # The pid of the running emulator this script started, or nothing.
@@ -46,12 +50,20 @@ if [ -n "$(running)" ]; then
   exit 1
 fi
 read -r port key < <(node -e '
-  const d = require(process.argv[1]);
-  console.log(d.servicePort, d.requestSigningKey);' "$here/config/deployment.json")
+  const d = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+  console.log(d.servicePort, d.requestSigningKey);' "$deployment")
+# Every loopback host the deployment names: the staging host lists first (the first of them is
+# where run.sh looks for the emulator), then the remote settings' fallback hosts and the host lists
+# of the settings document the client starts with, which the emulator serves too.
 hosts=$(node -e '
-  const d = require(process.argv[1]);
+  const d = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
   const lists = Object.values((d.serviceHosts || {}).ST || {});
-  console.log([...new Set([].concat(...lists))].join(",") || "127.0.0.1");' "$here/config/deployment.json")
+  const config = (d.remoteSettingDefaultDocument || {}).function_config || {};
+  const named = Object.entries(config).filter(([k, v]) => /_domain_list$/.test(k) && Array.isArray(v));
+  const all = [].concat(...lists, d.remoteSettingFallbackHosts || [], ...named.map(([, v]) => v));
+  const loopback = all.filter((h) => typeof h === "string").map((h) => h.split(/[:/]/)[0])
+    .filter((h) => /^127\.\d+\.\d+\.\d+$/.test(h));
+  console.log([...new Set(loopback)].join(",") || "127.0.0.1");' "$deployment")
 
 extra=()
 if [ "$demo" = 1 ]; then
@@ -70,7 +82,7 @@ fi
 
 echo "service emulator on ${hosts} port ${port}; certificate authority ${dir}/ca.pem" >&2
 node "$here/tests/service/emulator/main.mjs" --dir "$dir" --port "$port" --hosts "$hosts" --signing-key "$key" \
-  --state "$dir/state.json" --until-signal "${extra[@]}" </dev/null &
+  --state "$dir/state.json" --deployment "$deployment" --until-signal "${extra[@]}" </dev/null &
 pid=$!
 echo "$pid" >"$pidfile"
 trap 'kill -TERM "$pid" 2>/dev/null || true' INT TERM

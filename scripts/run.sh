@@ -9,7 +9,8 @@
 #                                    keychain items and single-instance guard), to talk to the first
 #
 # Environment: DNMR_BUILD_DIR the build folder (default build); DNMR_RUN_SKIP_SETUP=1 skips
-# scripts/setup.sh (for a machine known to be set up, where it must not reach apt or the network).
+# scripts/setup.sh (for a machine known to be set up, where it must not reach apt or the network);
+# DNMR_DEPLOYMENT_CONFIG another deployment file for the client and the emulator it starts.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -27,14 +28,15 @@ build=$(cd "$here" && realpath -m "${DNMR_BUILD_DIR:-build}")
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target dunmar demo_peer -j "$(nproc)"
+# One build at a time in the folder: clients started side by side share it.
+flock "$build/.run-build.lock" cmake --build "$build" --target dunmar demo_peer -j "$(nproc)"
 export DNMR_BUILD_DIR="$build"  # the demo tool the emulator's history uses
 
 # The emulator, when the deployment is the local one and nothing listens on its port yet.
 read -r port first_host < <(node -e '
-  const d = require(process.argv[1]);
+  const d = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
   const lists = Object.values((d.serviceHosts || {}).ST || {});
-  console.log(d.servicePort, [].concat(...lists)[0] || "");' "$here/config/deployment.json")
+  console.log(d.servicePort, [].concat(...lists)[0] || "");' "${DNMR_DEPLOYMENT_CONFIG:-$here/config/deployment.json}")
 state="$HOME/.cache/dunmar-emulator"
 clients="$state/run-clients"  # one file per client started by run.sh, named by its run.sh pid
 owned="$state/run-emulator"   # the pid of the emulator run.sh started

@@ -33,7 +33,6 @@
 #include "app/UpcaseContactRepair.h"
 #include "core/api/RemoteSettingManager.h"
 #include "core/api/calls/LogUpload.h"
-#include "core/api/calls/MaintenanceCalls.h"
 #include "core/chatlist/ChatRoomActions.h"
 #include "core/database/DataBaseManager.h"
 #include "core/emoji/EmojiDownloader.h"
@@ -99,10 +98,6 @@ AppDelegate::StartupSteps& steps() {
 AppDelegate::StartupSteps currentSteps() {
   std::lock_guard<std::mutex> lock(stepsMutex);
   return steps();
-}
-
-bool respondsTo(QObject* object, const char* signature) {
-  return object && object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature)) >= 0;
 }
 
 // The main window that opened the notification list last: its picks go there.
@@ -504,45 +499,6 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
   return !hasVisibleWindows;
 }
 
-void AppDelegate::checkVersionByServer() {
-  QPointer<AppDelegate> self(this);
-  api::MaintenanceCalls::instance().checkVersionWithcompletion([self](qint64 code, const QJsonValue&) {
-    platform::DispatchQueue::main()->async([self, code] {
-      if (self) self->handleVersionResult(code);
-    });
-  });
-}
-
-void AppDelegate::handleVersionResult(qint64 code) {
-  if (alertShowing_) return;
-  LoginManager& session = LoginManager::instance();
-  switch (code) {
-    case 503:
-      session.setHaveNewVersionInStore(true);
-      alertShowing_ = true;
-      session.disconnectServer();
-      showCheckVersion({{QStringLiteral("type"), 1}});
-      break;
-    case 504:
-      session.setHaveNewVersionInStore(true);
-      alertShowing_ = true;
-      showCheckVersion({{QStringLiteral("type"), 0}});
-      break;
-    case 506:
-      session.setHaveNewVersionInStore(true);
-      break;
-    default:
-      break;
-  }
-}
-
-void AppDelegate::showCheckVersion(const QVariantMap& info) {
-  QObject* content = contentOf(current_);
-  if (respondsTo(content, "showCheckVersionVC(QVariantMap)")) {
-    QMetaObject::invokeMethod(content, "showCheckVersionVC", Q_ARG(QVariantMap, info));
-  }
-}
-
 void AppDelegate::checkRemoteDelete() {
   LoginManager::instance().inAppAccountsRemoteDeleteCheck();
 }
@@ -557,6 +513,13 @@ void AppDelegate::checkNoteUpload() {
 
 void AppDelegate::notificationActivated(const QVariantMap& userInfo) {
   DLogInfo("Notification - Clicked");
+  // A notification shown before a switch of accounts names a chat of the account it came for:
+  // opened now, the same name would open a chat of the account signed in instead.
+  const QString account = userInfo.value(QString::fromLatin1(NotificationManager::kAccountKey)).toString();
+  if (account.isEmpty() || account != LoginManager::instance().loginAccountName()) {
+    DLogInfo("Notification - Clicked for an account not signed in");
+    return;
+  }
   const QVariant data = userInfo.value(QStringLiteral("data"));
   // The window comes forward even when hidden or minimised; the chat follows once it is found.
   showWindow(current_);
@@ -565,6 +528,10 @@ void AppDelegate::notificationActivated(const QVariantMap& userInfo) {
   } else {
     DLogInfo("didActivateNotification No Data");
   }
+}
+
+bool AppDelegate::respondsTo(QObject* object, const char* signature) {
+  return object && object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature)) >= 0;
 }
 
 QObject* AppDelegate::contentOf(QWidget* window) {

@@ -3,7 +3,8 @@
 // main window, the application menu, the key-down monitor (an application event filter), the
 // activation checks with the server's version check, and the hand-over of clicked desktop
 // notifications. Everything here runs on the GUI thread, except the start-up steps that open the
-// account's database or ask the keychain, which run in order on a worker of their own.
+// account's database or ask the keychain, which run in order on a worker of their own. The version
+// check and its upgrade prompt are in AppDelegateVersionCheck.cpp.
 #include <QDateTime>
 #include <QMenuBar>
 #include <QObject>
@@ -79,7 +80,8 @@ class AppDelegate : public QObject {
   bool alertShowing() const { return alertShowing_; }
   void checkRemoteDelete();
   void checkNoteUpload();
-  // The user clicked a desktop notification: its "data" opens the chat.
+  // The user clicked a desktop notification: its "data" opens the chat, when the notification's
+  // "account" is the signed-in one; one of another account (or of none) does nothing.
   void notificationActivated(const QVariantMap& userInfo);
 
   // Menu operations, sent to the current window's content when it offers them.
@@ -119,6 +121,8 @@ class AppDelegate : public QObject {
   // The content view controller of a window: what its contentViewController() answers, else the
   // window itself.
   static QObject* contentOf(QWidget* window);
+  // Whether the object offers the invokable operation of that signature.
+  static bool respondsTo(QObject* object, const char* signature);
 
   // Tests: the clock of the activation checks and what those checks run.
   void setClockForTesting(std::function<QDateTime()> clock) { clock_ = std::move(clock); }

@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--verbose") == 0) dnmrlog::setTerminalDebug(true);
   }
+  // Qt's own messages go through the log from the first one, before the log manager is set up.
+  dnmrlog::installQtMessageHandler();
   const int code = run(argc, argv);
   if (const std::optional<QByteArray> program = settingspages::requestedRestart()) {
     // A new interface language: the same process starts over, its windows and instance socket gone.
@@ -79,7 +81,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::fflush(stderr);
     settingspages::restartInPlace(*program);
-    std::fprintf(stderr, "dunmar: the restart failed: %s\n", std::strerror(errno));
+    const int error = errno;
+    DLogError("the restart failed: %@", QString::fromLocal8Bit(std::strerror(error)));
+    dnmrlog::flushSynchronously();
     std::quick_exit(1);
   }
   // Workers of the shared thread pool may still be finishing replies: the program ends by

@@ -1,8 +1,14 @@
 #pragma once
 // Desktop notifications through the freedesktop notification service
-// ("org.freedesktop.Notifications" on the session bus): one notification per call, with the
-// default sound or asked to stay silent, and the user info of each notification kept until it
-// closes, so that a click can be reported back with it.
+// ("org.freedesktop.Notifications" on the session bus): one notification per call, or one per
+// group (a chat), replaced in place as its messages arrive; with the default sound or asked to
+// stay silent, and the user info of each notification kept until it closes, so that a click can
+// be reported back with it.
+//
+// A group's notification counts its messages until it is clicked, closed or withdrawn; then the
+// next message starts a new one. While the service has not yet answered a group's Notify with an
+// id, later messages of the group wait, and only the newest goes out once the id is known, so
+// that a burst never makes a second notification for the same group.
 //
 // Calls never wait for the service: Notify goes out asynchronously and its answer comes back on
 // the thread this object lives on. When no service answers, one warning is logged and the
@@ -16,8 +22,10 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 
 namespace platform {
 
@@ -44,6 +52,17 @@ class DesktopNotifications : public QObject {
   // sound, the default sound is named; without, the service is asked to play none (a service
   // may otherwise sound its own default).
   void show(const QString& title, const QString& text, const QVariantMap& userInfo, bool sound = true);
+  // The notification of `group` (a non-empty key): the first message shows `text`, each later
+  // one replaces the notification, its body then `countedText` of the messages counted so far
+  // (two and more; without it, `text`). A message told again under the same `message` key (an
+  // undecodable one once decoded, say) replaces the body without counting twice. Safe from any
+  // thread.
+  using CountedText = std::function<QString(int count)>;
+  void showInGroup(const QString& group, const QString& title, const QString& text, const CountedText& countedText,
+                   const QVariantMap& userInfo, bool sound = true, const QString& message = {});
+  // Closes the group's notification, if it shows one, and starts its count again. Safe from any
+  // thread.
+  void withdraw(const QString& group);
 
   // The text as the body of a service that reads markup: "&", "<" and ">" as entities.
   static QString escapedBody(const QString& text);
@@ -62,6 +81,19 @@ class DesktopNotifications : public QObject {
     QString text;
     QVariantMap userInfo;
     bool sound = true;
+    QString group;  // empty: a notification of its own
+    CountedText countedText;
+    QString message;  // the message it tells of; empty: counted every time
+  };
+  // One group's notification.
+  struct Group {
+    quint64 serial = 0;  // tells this notification from an earlier one of the same group
+    uint id = 0;         // the service's id; 0 until its first Notify answered
+    int count = 0;
+    QSet<QString> messages;  // those counted
+    bool inFlight = false;   // a Notify of the group awaits its answer
+    bool waiting = false;    // `latest` came after that Notify went out
+    Pending latest;
   };
   enum class BodyMarkup { Unknown, Asking, Read, NotRead };
 
@@ -69,12 +101,24 @@ class DesktopNotifications : public QObject {
   // Asks the service for its capabilities; the notifications held meanwhile go out after.
   void askCapabilities();
   void notify(const Pending& notification);
+  void sendGroup(const QString& group);
+  // Notify with the body as given; the answer is filed under the group's serial when it has one.
+  void sendNow(const Pending& notification, const QString& body, uint replacesId, quint64 serial);
+  void takeAnswer(uint id, const QString& group, quint64 serial);
+  void forgetGroupOf(uint id);
+  void closeNotification(uint id);
+  void withdrawNow(const QString& group);
   void warnNoService(const QString& reason);
 
   QDBusConnection connection_;
   QString appName_;
   QString icon_;
   QHash<uint, QVariantMap> userInfoById_;
+  QHash<QString, Group> groups_;
+  QHash<uint, QString> groupById_;
+  // Serials of groups withdrawn while their Notify was in flight: closed once it answers.
+  QList<quint64> withdrawnInFlight_;
+  quint64 nextSerial_ = 1;
   bool warnedNoService_ = false;
   BodyMarkup bodyMarkup_ = BodyMarkup::Unknown;
   QList<Pending> held_;  // while the capabilities are asked, in order

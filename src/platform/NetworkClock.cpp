@@ -110,7 +110,8 @@ class NetworkClock::Poller : public QObject {
     if (roundActive_) return;
     const Config cfg = clock_->config();
     if (cfg.servers.isEmpty()) {
-      if (!warnedNoServers_) qWarning("NetworkClock: no NTP servers configured, using the system clock");
+      // An empty list is a choice (a machine without outside network), not a fault.
+      if (!warnedNoServers_) qInfo("NetworkClock: no NTP servers configured, using the system clock");
       warnedNoServers_ = true;
       return;
     }

@@ -40,9 +40,13 @@ Reachability::Reachability() {
 }
 
 void Reachability::attachBackend(bool announce) {
+  // Only the desktop's own network manager (Qt's default backend) is asked. A machine without
+  // one is usual and needs no warning: the network is then taken as reachable. The fall-back
+  // backend on GLib's monitor is not used: without a default route it reports no network, which
+  // would keep the client from a service on this machine.
   if (!QNetworkInformation::loadDefaultBackend() ||
       !QNetworkInformation::instance()->supports(QNetworkInformation::Feature::Reachability)) {
-    qWarning("Reachability: no network information backend; the network is taken as reachable");
+    qInfo("Reachability: no network information backend; the network is taken as reachable");
     return;
   }
   QNetworkInformation* info = QNetworkInformation::instance();

@@ -29,7 +29,10 @@ class EscHandlingContent : public AddContactViewController {
  public:
   QList<QVariantMap> prompts;
   int kanbanOpened = 0;
-  Q_INVOKABLE void showCheckVersionVC(const QVariantMap& info) { prompts.append(info); }
+  Q_INVOKABLE QWidget* showCheckVersionVC(const QVariantMap& info) {
+    prompts.append(info);
+    return nullptr;
+  }
   Q_INVOKABLE void onOpenKanban() { ++kanbanOpened; }
 };
 

@@ -61,10 +61,14 @@ class NotificationClickTest : public recordtest::SignedInTest {
     recordtest::SignedInTest::TearDown();
   }
 
-  // Clicks a notification of the room key; the room the right pane shows once the work is done.
-  std::optional<chatlist::ChatListRow> click(const QString& roomKey) {
-    delegate.notificationActivated(
-        {{QStringLiteral("data"), QVariantMap{{QStringLiteral("sender"), roomKey}, {QStringLiteral("type"), 1}}}});
+  // Clicks a notification of the room key, shown for `account` (the signed-in one when null, none
+  // when empty); the room the right pane shows once the work is done.
+  std::optional<chatlist::ChatListRow> click(const QString& roomKey, const QString& account = QString()) {
+    QVariantMap userInfo{
+        {QStringLiteral("data"), QVariantMap{{QStringLiteral("sender"), roomKey}, {QStringLiteral("type"), 1}}}};
+    const QString shownFor = account.isNull() ? accountName : account;
+    if (!shownFor.isEmpty()) userInfo.insert(QString::fromLatin1(NotificationManager::kAccountKey), shownFor);
+    delegate.notificationActivated(userInfo);
     EXPECT_TRUE(testsupport::drain());
     content->workQueue()->sync([] {});
     EXPECT_TRUE(testsupport::drain());
@@ -109,6 +113,19 @@ TEST_F(NotificationClickTest, AnUnknownGroupOpensNoChat) {
   EXPECT_FALSE(click(QStringLiteral("chatroom#77")));
   EXPECT_FALSE(window->isMinimized());
   EXPECT_FALSE(content->roomOfChatView(content->rightViewController()));
+}
+
+// Shown for an account that is no longer signed in (the user switched since), or for no account,
+// a notification opens nothing: the peer's name would open a chat of the account signed in now.
+TEST_F(NotificationClickTest, ANotificationOfAnotherAccountOpensNothing) {
+  for (const QString& shownFor : {QStringLiteral("someone-else"), QStringLiteral("")}) {
+    SCOPED_TRACE(shownFor.toStdString());
+    EXPECT_FALSE(click(QStringLiteral("bob"), shownFor));
+    EXPECT_FALSE(window->isVisible());
+  }
+  EXPECT_FALSE(click(QStringLiteral("chatroom#4242"), QStringLiteral("someone-else")));
+  // The signed-in account's own notification still opens its chat.
+  EXPECT_TRUE(click(QStringLiteral("bob")));
 }
 
 TEST_F(NotificationClickTest, TheDelegateTellsWhetherTheApplicationIsActive) {

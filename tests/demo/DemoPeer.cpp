@@ -9,7 +9,9 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QLockFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStandardPaths>
 #include <atomic>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include <memory>
 
 #include "DemoPeerOptions.h"
+#include "DemoPeerProgress.h"
 #include "TestSupport.h"
 #include "core/api/calls/GroupCalls.h"
 #include "core/database/DataBaseManager.h"
@@ -126,40 +129,34 @@ QString signIn(const demopeer::Options& options) {
   return connected ? account : QString();
 }
 
-// Rows this account sent that the service took, one-to-one and group alike, and whether any is
-// still on its way.
-struct Sent {
-  int taken = 0;
-  bool sending = false;
-};
-Sent sentRows(const QString& account) {
-  Sent sent;
-  const auto count = [&](const auto& rows) {
-    for (const auto& row : rows) {
-      if (row->sender != account) continue;
-      if (row->checkIsSending()) sent.sending = true;
-      if (row->global_id.value_or(0) > 0) ++sent.taken;
+// The account's own rows of the table a step writes to: one-to-one or group messages, or album
+// photos (an album's own row carries no server id: its photos do).
+enum class Table { Chats, GroupChats, AlbumPhotos };
+QList<demopeer::OwnRow> ownRows(const QString& account, Table table) {
+  QList<demopeer::OwnRow> rows;
+  const auto add = [&](const auto& list) {
+    for (const auto& row : list) {
+      if (row->sender != account || !row->chatId()) continue;
+      rows << demopeer::OwnRow{*row->chatId(), row->global_id.value_or(0) > 0, row->checkIsSending()};
     }
   };
-  count(Chat::listAll());
-  count(GroupChat::listAll());
-  return sent;
-}
-
-// The account's album photos the service has taken, and whether one is still going out (an
-// album's own row carries no server id: its photos do).
-Sent albumPhotos(const QString& account) {
-  Sent sent;
+  if (table == Table::Chats) add(Chat::listAll());
+  if (table == Table::GroupChats) add(GroupChat::listAll());
+  if (table != Table::AlbumPhotos) return rows;
   const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
-  if (!queue) return sent;
+  if (!queue) return rows;
   queue->inDatabase([&](database::Connection& db) {
-    auto rs =
-        db.executeQuery(QStringLiteral("SELECT COUNT(*) FROM AlbumMedia WHERE owner = ? AND global_id > 0"), {account});
-    if (rs.next()) sent.taken = static_cast<int>(rs.longLongIntForColumn(0));
+    QSet<qint64> unsent;
+    for (const AlbumMediaPtr& photo : AlbumMedia::listUnSentMediasDb(db))
+      if (photo->chatId()) unsent.insert(*photo->chatId());
+    auto rs = db.executeQuery(QStringLiteral("SELECT id, global_id FROM AlbumMedia WHERE owner = ?"), {account});
+    while (rs.next()) {
+      const qint64 id = rs.longLongIntForColumn(0);
+      rows << demopeer::OwnRow{id, rs.longLongIntForColumn(1) > 0, unsent.contains(id)};
+    }
     rs.close();
-    sent.sending = !AlbumMedia::listUnSentMediasDb(db).isEmpty();
   });
-  return sent;
+  return rows;
 }
 
 // Group list synchronisations, one after the other, until `reached` holds.
@@ -252,10 +249,13 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
   }
   if (step.kind == demopeer::Step::Invite || step.kind == demopeer::Step::SpeakingFrequency)
     return changeGroup(account, step, group);
-  const bool album = step.kind == demopeer::Step::Album;
-  const auto progress = [&] { return album ? albumPhotos(account) : sentRows(account); };
-  const int before = progress().taken;
-  const int photos = album ? static_cast<int>(step.value.split(QLatin1Char(','), Qt::SkipEmptyParts).size()) : 1;
+  const Table table = step.kind == demopeer::Step::Album ? Table::AlbumPhotos
+                      : step.toGroup                     ? Table::GroupChats
+                                                         : Table::Chats;
+  const QList<demopeer::OwnRow> before = ownRows(account, table);
+  const int photos = step.kind == demopeer::Step::Album
+                         ? static_cast<int>(step.value.split(QLatin1Char(','), Qt::SkipEmptyParts).size())
+                         : 1;
   if (step.kind == demopeer::Step::Album) {
     QList<filetransfer::MediaUploadObjectPtr> photos;
     for (const QString& file : step.value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -314,12 +314,8 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
   } else {
     PersistentIMManager::instance().sendMessage(step.value, step.to);
   }
-  const bool taken = testsupport::spinUntil(
-      [&] {
-        const Sent now = progress();
-        return now.taken >= before + photos && !now.sending;
-      },
-      kSendMs);
+  const bool taken =
+      testsupport::spinUntil([&] { return demopeer::stepTaken(before, ownRows(account, table), photos); }, kSendMs);
   static const QHash<int, QString> names = {{demopeer::Step::Photo, QStringLiteral("a photo")},
                                             {demopeer::Step::Album, QStringLiteral("an album")},
                                             {demopeer::Step::Gif, QStringLiteral("a GIF")},
@@ -340,6 +336,19 @@ int runPeer(int argc, char** argv) {
     return 2;
   }
   useHome(options->home);
+  // One run at a time on a computer: runs side by side share its database and its connection,
+  // and each would send or count the other's rows as its own.
+  QLockFile running(options->home + QStringLiteral("/run.lock"));
+  running.setStaleLockTime(0);  // a run may take long; a lock whose process is gone is stale
+  if (!running.tryLock(0)) {
+    say(QStringLiteral("waiting for the run before on this computer (%1)").arg(options->home));
+    // Short tries: lock() waits up to seconds between its own.
+    while (!running.tryLock(100)) {
+      if (running.error() == QLockFile::LockFailedError) continue;
+      say(QStringLiteral("cannot take %1").arg(running.fileName()));
+      return 1;
+    }
+  }
   QGuiApplication application(argc, argv);
   startEngine();
   LoginManager::instance().setWebLoginDeviceId(deviceId(options->home));

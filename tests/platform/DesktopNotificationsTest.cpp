@@ -141,6 +141,66 @@ TEST_F(DesktopNotificationsTest, ClickReportsTheUserInfoOfThatNotificationOnly) 
   EXPECT_EQ(clicks.received.first().value("room").toInt(), 2);
 }
 
+// Groups stand apart from each other and from plain notifications; one withdrawn before the
+// service answered its first Notify is closed as soon as its id is known; a withdrawn or closed
+// group's next message is a new notification counted from one.
+TEST_F(DesktopNotificationsTest, GroupsReplaceOnlyTheirOwnAndAWithdrawalInFlightCloses) {
+  DesktopNotifications notifications(bus.connection());
+  const auto counted = [](int count) { return QStringLiteral("%1 new").arg(count); };
+  notifications.showInGroup(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("a1"), counted, {});
+  notifications.show(QStringLiteral("P"), QStringLiteral("plain"), {});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bus.calls(QStringLiteral("Notify")).size() == 2; }, kStartTimeoutMs));
+  // a is 1, the plain one 2, b 3.
+  notifications.showInGroup(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("b1"), counted, {});
+  notifications.withdraw(QStringLiteral("b"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bus.calls(QStringLiteral("Notify")).size() == 3; }, kStartTimeoutMs));
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        const QList<RecordedCall> closes = bus.calls(QStringLiteral("CloseNotification"));
+        return !closes.isEmpty() && closes.last().args.value(0).toUInt() == 3u;
+      },
+      kStartTimeoutMs));
+
+  notifications.showInGroup(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("a2"), counted, {});
+  notifications.showInGroup(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("b2"), counted, {});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bus.calls(QStringLiteral("Notify")).size() == 5; }, kStartTimeoutMs));
+  const QList<RecordedCall> calls = bus.calls(QStringLiteral("Notify"));
+  EXPECT_EQ(calls[3].args.value(1).toUInt(), 1u);
+  EXPECT_EQ(calls[3].args.value(4).toString(), "2 new");
+  EXPECT_EQ(calls[4].args.value(1).toUInt(), 0u) << "b starts again";
+  EXPECT_EQ(calls[4].args.value(4).toString(), "b2");
+
+  // Closed by the user, a's notification is gone: its next message is a new one, counted from one.
+  bus.emitSignal(QStringLiteral("NotificationClosed"), QStringLiteral("uu"), {1u, 2u});
+  ASSERT_TRUE(testsupport::drain());
+  notifications.showInGroup(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("a3"), counted, {});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bus.calls(QStringLiteral("Notify")).size() == 6; }, kStartTimeoutMs));
+  EXPECT_EQ(bus.calls(QStringLiteral("Notify")).last().args.value(1).toUInt(), 0u);
+  EXPECT_EQ(bus.calls(QStringLiteral("Notify")).last().args.value(4).toString(), "a3");
+}
+
+// The first message of a new chat is told before its key came and again once decoded: one
+// message, counted once, its body the newer text; the next message makes two.
+TEST_F(DesktopNotificationsTest, AMessageToldAgainReplacesItsBodyWithoutCountingTwice) {
+  DesktopNotifications notifications(bus.connection());
+  const auto counted = [](int count) { return QStringLiteral("%1 new").arg(count); };
+  const auto bodies = [&] {
+    QStringList out;
+    for (const RecordedCall& call : bus.calls(QStringLiteral("Notify"))) out << call.args.value(4).toString();
+    return out;
+  };
+  notifications.showInGroup(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("undecoded"), counted, {}, true,
+                            QStringLiteral("m1"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bodies().size() == 1; }, kStartTimeoutMs));
+  notifications.showInGroup(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("decoded"), counted, {}, true,
+                            QStringLiteral("m1"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bodies().size() == 2; }, kStartTimeoutMs));
+  notifications.showInGroup(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("second"), counted, {}, true,
+                            QStringLiteral("m2"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bodies().size() == 3; }, kStartTimeoutMs));
+  EXPECT_EQ(bodies(), (QStringList{"undecoded", "decoded", "2 new"}));
+}
+
 // A bus without any notification service: the first failure is logged once, nothing of the
 // notification reaches the log, and a service that appears later is used.
 TEST(DesktopNotificationsNoServiceTest, WarnsOnceWithoutTheTextsAndRecoversWhenTheServiceAppears) {

@@ -71,7 +71,8 @@ TEST_F(SmokeConversation, TwoClientsTypeAndAnswerInTheirOpenChats) {
       << "alice's text did not reach bob's client\n"
       << qPrintable(alice.output());
   ASSERT_TRUE(desktop.focus(bobMain));
-  EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(bob, QStringLiteral("bob")) == 0; }, 15000))
+  EXPECT_TRUE(
+      testsupport::spinUntil([&] { return unreadCount(bob, QStringLiteral("bob")) == smoke::kDemoGroupUnread; }, 15000))
       << "bob's open chat did not read alice's text";
   testsupport::spinFor(800);
   screenshot(QStringLiteral("smoke-chat-bob-received.png"));
@@ -79,13 +80,15 @@ TEST_F(SmokeConversation, TwoClientsTypeAndAnswerInTheirOpenChats) {
   // bob answers the same way.
   typeAndSend(bobMain, QString::fromLatin1(kFromBob));
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(alice, QStringLiteral("alice")) == 1; }, 60000))
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] { return unreadCount(alice, QStringLiteral("alice")) == smoke::kDemoGroupUnread + 1; }, 60000))
       << "bob's answer did not reach alice's client\n"
       << qPrintable(bob.output());
   testsupport::spinFor(800);
   screenshot(QStringLiteral("smoke-chat-bob-answered.png"));
   ASSERT_TRUE(desktop.focus(aliceMain));
-  EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(alice, QStringLiteral("alice")) == 0; }, 15000))
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] { return unreadCount(alice, QStringLiteral("alice")) == smoke::kDemoGroupUnread; }, 15000))
       << "alice's open chat did not read bob's answer";
   testsupport::spinFor(800);
   screenshot(QStringLiteral("smoke-chat-alice-answer.png"));

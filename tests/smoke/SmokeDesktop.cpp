@@ -10,20 +10,28 @@
 namespace smoke {
 
 bool VirtualDisplay::start() {
-  for (int n = 90; n < 160; ++n) {
-    if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-        QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-      continue;
-    name_ = QStringLiteral(":%1").arg(n);
-    server_.start(QStringLiteral("Xvfb"),
-                  {name_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!server_.waitForStarted(5000)) return false;
-    if (testsupport::spinUntil([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }, 10000))
-      return true;
-    server_.kill();
-    server_.waitForFinished();
+  // The server chooses a free display itself and names it on its output: tests running side by
+  // side never race for the same number.
+  server_.setProcessChannelMode(QProcess::SeparateChannels);
+  server_.start(QStringLiteral("Xvfb"),
+                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                 QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+  if (!server_.waitForStarted(5000)) return false;
+  QByteArray number;
+  testsupport::spinUntil(
+      [&] {
+        number += server_.readAllStandardOutput();
+        return number.contains('\n') || server_.state() == QProcess::NotRunning;
+      },
+      15000);
+  bool ok = false;
+  const int display = number.trimmed().toInt(&ok);
+  if (ok && server_.state() == QProcess::Running) {
+    name_ = QStringLiteral(":%1").arg(display);
+    return true;
   }
+  server_.kill();
+  server_.waitForFinished();
   return false;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The smoke tests' fixture: a home folder of its own, a virtual display, and the README's
-// scripts/run.sh starting clients of the real program against the emulator it starts on the
-// shipped deployment's port; signing in by typed input, reading the main window's title and
-// photographing the screen.
+// scripts/run.sh starting clients of the real program against the emulator it starts; signing in
+// by typed input, reading the main window's title and photographing the screen. Each test has a
+// deployment of its own: the shipped one on a free port, so that tests run side by side and beside
+// a client someone is using on the shipped port.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -12,11 +13,17 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <csignal>
+#include <memory>
 
+#include "DesktopNotificationsTestSupport.h"
 #include "SmokeDesktop.h"
 #include "TestSupport.h"
 
@@ -24,9 +31,9 @@ namespace smoke {
 
 inline const char kShotVariable[] = "DNMR_SMOKE_SHOT";
 inline const QString kSource = QStringLiteral(DNMR_SMOKE_SOURCE_DIR);
-// The shipped deployment's port on its loopback hosts (config/deployment.json).
-inline constexpr quint16 kPort = 8443;
+// The shipped deployment's loopback hosts and port (config/deployment.json).
 inline const char* const kHosts[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+inline const QString kShippedPort = QStringLiteral("8443");
 
 // Places in a main window, from its top left corner, with a fresh profile's column widths (the
 // tab bar's 72 px, the chat list's 328 px): the search field, its clear button, the list area
@@ -36,6 +43,9 @@ inline const QPoint kSearchField(200, 125);
 inline const QRect kClearButton(290, 115, 20, 20);
 inline const QRect kListArea(76, 200, 320, 240);
 inline const QPoint kFirstRow(230, 225);
+// The demo group's messages that each demo account has not read when it signs in: the two the
+// others wrote. Its row stands under the one-to-one chat of the history.
+inline constexpr int kDemoGroupUnread = 2;
 inline constexpr int kChatPaneLeft = 400;
 
 // Colours the screen is read by: the user's own bubbles and buttons (blue), and red marks.
@@ -60,12 +70,69 @@ QRect pixelsIn(const QImage& shot, const QRect& area, Wanted wanted) {
 }
 
 // The first of the deployment's hosts on whose port something listens, or empty.
-inline QString takenHost() {
+inline QString takenHost(quint16 port) {
   for (const char* host : kHosts) {
     QTcpServer server;
-    if (!server.listen(QHostAddress(QString::fromLatin1(host)), kPort)) return QString::fromLatin1(host);
+    if (!server.listen(QHostAddress(QString::fromLatin1(host)), port)) return QString::fromLatin1(host);
   }
   return {};
+}
+
+// A port free on every host, below the range the system hands out for outgoing connections, so
+// that none of those takes it before the emulator listens there.
+inline quint16 freePort() {
+  for (int tries = 0; tries < 200; ++tries) {
+    const auto port = static_cast<quint16>(QRandomGenerator::global()->bounded(20000, 32000));
+    if (takenHost(port).isEmpty()) return port;
+  }
+  return 0;
+}
+
+// The value with the shipped port in every address replaced by `port`.
+inline QJsonValue onPort(const QJsonValue& value, const QString& port) {
+  if (value.isString()) return value.toString().replace(QLatin1Char(':') + kShippedPort, QLatin1Char(':') + port);
+  if (value.isArray()) {
+    QJsonArray array;
+    for (const QJsonValue& item : value.toArray()) array.append(onPort(item, port));
+    return array;
+  }
+  if (value.isObject()) {
+    QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) it.value() = onPort(it.value(), port);
+    return object;
+  }
+  return value;
+}
+
+// Writes the shipped deployment moved to `port` into `path`; its certificate authority stays in
+// the home folder's emulator folder, which is the test's own.
+inline bool writeDeployment(const QString& path, quint16 port) {
+  QFile shipped(kSource + QStringLiteral("/config/deployment.json"));
+  if (!shipped.open(QIODevice::ReadOnly)) return false;
+  QJsonObject deployment =
+      onPort(QJsonDocument::fromJson(shipped.readAll()).object(), QString::number(port)).toObject();
+  if (deployment.value(QStringLiteral("servicePort")).toString() != kShippedPort) return false;
+  deployment.insert(QStringLiteral("servicePort"), QString::number(port));
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(deployment).toJson()) > 0;
+}
+
+// What the program wrote to the terminal, from a client's output (run.sh's own lines, the
+// emulator script's and the build's left out): `quiet` gets the lines that are not log lines at
+// warning or error level (the terminal shows no others), `warnings` those that are.
+inline void terminalLines(const QString& output, QStringList* quiet, QStringList* warnings) {
+  // "[2026-01-02 10:11:12.345] [thread] [level] ..." from the logger, "2026-01-02T10:11:12.345
+  // [level] ..." before it is set up.
+  static const QRegularExpression logLine(
+      QStringLiteral(R"(^\[?\d{4}-\d\d-\d\d[ T][\d:.]+\]? (?:\[\d+\] )?\[(\w+)\] )"));
+  static const QRegularExpression scripts(QStringLiteral(R"(^(run|emulator): |^ninja: |^\[\d+/\d+\] )"));
+  for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    if (scripts.match(line).hasMatch()) continue;
+    const QString level = logLine.match(line).captured(1);
+    const bool shown =
+        level == QLatin1String("warning") || level == QLatin1String("error") || level == QLatin1String("critical");
+    (shown ? warnings : quiet)->append(line);
+  }
 }
 
 struct Client {
@@ -87,6 +154,23 @@ class SmokeTest : public ::testing::Test {
     QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     alice.keychain = root + QStringLiteral("/keychain-alice.json");
     bob.keychain = root + QStringLiteral("/keychain-bob.json");
+    port = freePort();
+    ASSERT_GT(port, 0) << "no free port on the deployment's hosts";
+    deploymentFile = root + QStringLiteral("/deployment.json");
+    ASSERT_TRUE(writeDeployment(deploymentFile, port)) << "the test's deployment was not written";
+    // A session bus of the test's own that starts nothing on demand: the clients' keychains are
+    // files, and no keyring or other service of the machine's session is shared or started.
+    const QString busConfig = root + QStringLiteral("/session-bus.conf");
+    QFile config(busConfig);
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly) &&
+                config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                             "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>\n"
+                             "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n") > 0);
+    config.close();
+    sessionBus = std::make_unique<dbusmocktest::PrivateBus>(busConfig);
+    ASSERT_TRUE(sessionBus->isUp()) << "the test's session bus did not start";
   }
   void TearDown() override {
     for (Client* client : {&bob, &alice}) {
@@ -96,6 +180,12 @@ class SmokeTest : public ::testing::Test {
       if (!client->run.waitForFinished(30000)) client->run.kill();
       client->run.waitForFinished(5000);
       if (client->app > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(client->app))) ::kill(client->app, SIGKILL);
+    }
+    // The terminal shows warnings and errors only, whatever the test did.
+    for (Client* client : {&alice, &bob}) {
+      QStringList quiet, warnings;
+      terminalLines(client->output(), &quiet, &warnings);
+      EXPECT_TRUE(quiet.isEmpty()) << "lines below warning level on the terminal:\n" << qPrintable(quiet.join('\n'));
     }
     QProcess stop;
     stop.setProcessEnvironment(environment());
@@ -114,9 +204,13 @@ class SmokeTest : public ::testing::Test {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DNMR_RUN_SKIP_SETUP"), QStringLiteral("1"));
     env.insert(QStringLiteral("DNMR_BUILD_DIR"), QStringLiteral(DNMR_SMOKE_BUILD_DIR));
-    for (const char* name : {"DNMR_DEPLOYMENT_CONFIG", "DNMR_BUNDLE_CONFIG", "DNMR_KEYCHAIN_FILE",
-                             "DNMR_EMULATOR_DEMO_PASSWORD", "DNMR_TEST_ROOT"})
+    for (const char* name :
+         {"DNMR_BUNDLE_CONFIG", "DNMR_KEYCHAIN_FILE", "DNMR_EMULATOR_DEMO_PASSWORD", "DNMR_TEST_ROOT", "DNMR_DEBUG"})
       env.remove(QString::fromLatin1(name));
+    // The scripts, the program and the demo peers all read the test's deployment.
+    env.insert(QStringLiteral("DNMR_DEPLOYMENT_CONFIG"), deploymentFile);
+    if (sessionBus) env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus->address());
+    if (!systemBus.isEmpty()) env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), systemBus);
     return env;
   }
   QString emulatorDir() const { return root + QStringLiteral("/home/.cache/dunmar-emulator"); }
@@ -152,9 +246,8 @@ class SmokeTest : public ::testing::Test {
   // the password and code it prints read, and the emulator's demo history made.
   void startFirstClient(QString& password, QString& code) {
     const QString taken = takenHost();
-    ASSERT_TRUE(taken.isEmpty()) << "port " << kPort << " on " << qPrintable(taken)
-                                 << " is taken: this test runs the shipped deployment's emulator there; stop "
-                                    "whatever listens (scripts/emulator.sh --stop) and run it again";
+    ASSERT_TRUE(taken.isEmpty()) << "port " << port << " on " << qPrintable(taken)
+                                 << " was taken since the test chose it";
     ASSERT_TRUE(display.start()) << "Xvfb did not start";
     start(alice, {});
     ASSERT_FALSE(HasFatalFailure());
@@ -207,11 +300,12 @@ class SmokeTest : public ::testing::Test {
   }
 
   // Opens the conversation of the chat list's first row (the demo history's one-to-one chat) in
-  // the right pane; shown in the active window, it reads what was unread.
+  // the right pane; shown in the active window, it reads what was unread there, which leaves the
+  // demo group's.
   void openChat(smoke::Client& client, const QString& account, const QString& window) {
     ASSERT_TRUE(desktop.focus(window));
     ASSERT_TRUE(desktop.click(desktop.geometry(window).topLeft() + smoke::kFirstRow));
-    EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account) == 0; }, 15000))
+    EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(client, account) == smoke::kDemoGroupUnread; }, 15000))
         << qPrintable(account) << "'s open chat left the history unread";
     testsupport::spinFor(1000);
   }
@@ -351,7 +445,14 @@ class SmokeTest : public ::testing::Test {
     return image;
   }
 
+  // The first of the deployment's hosts on whose port something listens (the emulator), or empty.
+  QString takenHost() const { return smoke::takenHost(port); }
+
   QString root;
+  quint16 port = 0;        // the emulator's, in the test's deployment
+  QString deploymentFile;  // the test's deployment
+  QString systemBus;       // the address of a system bus of the test's own, when it has one
+  std::unique_ptr<dbusmocktest::PrivateBus> sessionBus;
   smoke::VirtualDisplay display;
   smoke::Desktop desktop{display};
   Client alice;

@@ -94,12 +94,15 @@ TEST_F(SmokeForward, AnAlbumForwardedToAPersonAndAGroupArrivesWholeInBoth) {
   const QString chooser = newWindow(alice, beforeChooser);
   ASSERT_FALSE(chooser.isEmpty()) << "the chooser did not open";
   testsupport::spinFor(1500);
-  // A fresh demo account's chooser: the hideout, recent chats (bob), groups (the demo group),
-  // contacts (bob, carol).
+  // A fresh demo account's chooser: the hideout, recent chats (bob, and the demo group once its
+  // messages are in), groups (the demo group), contacts (bob, carol). Recent chats folded away
+  // first, the rows below stand where they stand however many there were.
   const QRect box = desktop.geometry(chooser);
-  ASSERT_TRUE(desktop.click(box.topLeft() + QPoint(112, 300)));
+  ASSERT_TRUE(desktop.click(box.topLeft() + QPoint(112, 159)));
   testsupport::spinFor(400);
-  ASSERT_TRUE(desktop.click(box.topLeft() + QPoint(83, 457)));
+  ASSERT_TRUE(desktop.click(box.topLeft() + QPoint(112, 239)));
+  testsupport::spinFor(400);
+  ASSERT_TRUE(desktop.click(box.topLeft() + QPoint(83, 399)));
   testsupport::spinFor(400);
   screenshot(QStringLiteral("smoke-forward-chooser.png"));
   ASSERT_TRUE(desktop.click(box.topLeft() + QPoint(355, 593)));

@@ -143,7 +143,8 @@ TEST_F(SmokeNotification, ATextNotifiesByPreviewModeAndItsActionOpensTheChat) {
   ASSERT_GT(unreadCount(bob, QStringLiteral("bob")), 0);
   const uint id = uint(bus.calls(QStringLiteral("Notify")).size());
   bus.emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {id, QStringLiteral("default")});
-  EXPECT_TRUE(testsupport::spinUntil([&] { return unreadCount(bob, QStringLiteral("bob")) == 0; }, 30000))
+  EXPECT_TRUE(
+      testsupport::spinUntil([&] { return unreadCount(bob, QStringLiteral("bob")) == smoke::kDemoGroupUnread; }, 30000))
       << "the notification's action did not open alice's chat in bob's window\n"
       << qPrintable(bob.output());
   testsupport::spinFor(1000);

@@ -5,7 +5,8 @@
 // and its About item opens the about window; a text sent with scripts/demo-send.sh arrives while
 // she is signed in, and she logs out. bob signs in in the second client, finds alice's
 // conversation and searches his chat list for her and for a name nobody has. When both clients
-// have quit, the emulator run.sh started has stopped. alice's database holds the conversation.
+// have quit, the emulator run.sh started has stopped, and neither client warned of anything on the
+// way. alice's database holds the conversation.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "DesktopNotificationsTestSupport.h"
 #include "SmokeFixture.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
@@ -74,14 +76,19 @@ bool showsAvatar(const QImage& area) {
   return coloured > 200;
 }
 
-using smoke::kPort;
 using smoke::kSource;
 using smoke::SmokeTest;
-using smoke::takenHost;
 
 }  // namespace
 
 TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmulatorTheyStarted) {
+  // A desktop's system bus with its logind, which the clients follow for sleep and wake.
+  dbusmocktest::PrivateBus systemBusOfItsOwn;
+  ASSERT_TRUE(systemBusOfItsOwn.isUp());
+  ASSERT_TRUE(systemBusOfItsOwn.startMock(QStringLiteral("logind"), QStringLiteral("org.freedesktop.login1"),
+                                          QStringLiteral("/org/freedesktop/login1"),
+                                          QStringLiteral("org.freedesktop.login1.Manager"), true));
+  systemBus = systemBusOfItsOwn.address();
   QString password, code;
   startFirstClient(password, code);
   ASSERT_FALSE(HasFatalFailure());
@@ -261,7 +268,14 @@ TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmula
   EXPECT_EQ(alice.run.exitCode(), 0) << qPrintable(alice.output());
   EXPECT_TRUE(alice.output().contains(QStringLiteral("stopping the emulator"))) << qPrintable(alice.output());
   EXPECT_TRUE(testsupport::spinUntil([&] { return takenHost().isEmpty(); }, 30000))
-      << "port " << kPort << " is still taken after both clients quit";
+      << "port " << port << " is still taken after both clients quit";
+  // Nothing went wrong on the way: the terminal got no warning (and, as for every smoke test, no
+  // line below warning level).
+  for (smoke::Client* client : {&alice, &bob}) {
+    QStringList quiet, warnings;
+    smoke::terminalLines(client->output(), &quiet, &warnings);
+    EXPECT_TRUE(warnings.isEmpty()) << "warnings on a healthy run:\n" << qPrintable(warnings.join('\n'));
+  }
 
   // alice's database, read with her folders and keychain: bob's room holds the history and the
   // sent text, unread, the last message being the sent text.
@@ -281,7 +295,8 @@ TEST_F(SmokeTest, TwoClientsFromTheReadmeSignInFindTheDemoHistoryAndStopTheEmula
   ASSERT_TRUE(queue->inDatabase([&](database::Connection& db) {
     const ChatRoomPtr room = ChatRoom::readByAccountName(QStringLiteral("bob"), ChatRoom::kTypePerson, db);
     ASSERT_TRUE(room && room->chatRoomId());
-    EXPECT_EQ(room->badge, liveUnread);
+    // The title counts the demo group's unread messages too: the group is listed from the start.
+    EXPECT_EQ(room->badge, liveUnread - smoke::kDemoGroupUnread);
     ASSERT_TRUE(room->lastMessage);
     EXPECT_EQ(room->lastMessage->getMessageString(), QString::fromLatin1(kLiveText));
     for (const char* wanted : {kSeededFromBob, kSeededLast, kLiveText}) {

@@ -5,6 +5,7 @@
 #include "core/engine/IMManagerKeys.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MessageKinds.h"
+#include "core/groups/BroadcastChat.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/Announce.h"
 #include "platform/Numbers.h"
@@ -69,7 +70,9 @@ ChangedChat classifyChat(const QVariant& chat) {
   if (auto message = messageOf(chat)) {
     const std::optional<qint64> id =
         message->chatroomId ? std::optional<qint64>(*message->chatroomId) : std::optional<qint64>();
-    // A broadcast message is a group message here too.
+    // A broadcast message is a group message of the list's own table; its id is the list's, never a
+    // group's, so it matches no group row.
+    if (std::dynamic_pointer_cast<BroadcastChat>(message)) return changedWithoutIdMark(RowKind::Tag, id);
     if (std::dynamic_pointer_cast<GroupChat>(message)) return changedWithoutIdMark(RowKind::Group, id);
     if (std::dynamic_pointer_cast<Chat>(message)) return changedWithoutIdMark(RowKind::Room, id);
   }

@@ -4,8 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-#include <cstdio>
 #include <mutex>
+
+#include "core/foundation/Log.h"
 
 namespace emoji {
 
@@ -70,9 +71,7 @@ void EmojiConsole::write(const QString& line) {
     w(line);
     return;
   }
-  const QByteArray bytes = line.toUtf8();
-  std::fprintf(stdout, "%s\n", bytes.constData());
-  std::fflush(stdout);
+  DLogDebug("%@", line);
 }
 
 void EmojiConsole::setWriter(std::function<void(const QString&)> w) {

@@ -24,11 +24,11 @@ class EmojiFiles {
   static WriteResult writeNewFile(const QString& path, const QByteArray& data, QString* error = nullptr);
 };
 
-// The downloader's and picker's lines on standard output, replaceable by tests.
+// The downloader's and picker's trace lines, logged at debug level unless a test takes them.
 class EmojiConsole {
  public:
   static void write(const QString& line);
-  // An empty writer goes back to standard output.
+  // An empty writer goes back to the log.
   static void setWriter(std::function<void(const QString&)> writer);
 };
 

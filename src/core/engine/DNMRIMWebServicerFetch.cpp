@@ -14,6 +14,7 @@
 #include "core/engine/EngineNumbers.h"
 #include "core/engine/GetMessageManager.h"
 #include "core/engine/GetMessageResult.h"
+#include "core/engine/IMManager.h"
 #include "core/engine/MessageBoxReceiver.h"
 #include "core/engine/UpdateMessageTask.h"
 #include "core/foundation/Log.h"
@@ -474,7 +475,10 @@ void DNMRIMWebServicer::onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr
     if (const auto receiver = DNMRIMSystem::defaultIMSystem().getMessageReceiveServicerWithAccountName(userName()))
       receiver->preparePage(outputs, input->topic);
   }
-  queue->inTransaction([&](database::Connection& db, bool& rollback) {
+  // The page's rows reach the hub once the unit committed: the rooms they name are there then.
+  IMManager::HeldRows rows;
+  const bool committed = queue->inTransaction([&](database::Connection& db, bool& rollback) {
+    const IMManager::PushBatch batch(&rows);
     if (maxSequenceId != 0 && !outputs.isEmpty()) {
       taken = takePage(userName(), outputs, input->topic, db);
       if (!taken) {
@@ -501,7 +505,7 @@ void DNMRIMWebServicer::onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr
     }
     storedOk = true;
   });
-  if (!taken || !storedOk) {
+  if (!taken || !storedOk || !committed) {
     // Nothing of the page was kept: the topic's positions stay where they were and the page is
     // fetched again, counted like a failing status so the cycle still ends.
     input->finished_sequence_id = finishedBefore;
@@ -509,6 +513,7 @@ void DNMRIMWebServicer::onGetMessageSuccess(const DNMRWebApi_GetMessage_InputPtr
     DLogWarn("[%@] get_message %@: the page was not stored", userName(), inputKey(input));
     return;
   }
+  rows.announce();
   {
     std::lock_guard lock(fetchMutex_);
     if (stored) seqIdMap_.insert(input->topic, stored);

@@ -3,13 +3,13 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTextStream>
 
 #include "core/api/calls/MessageStateCalls.h"
 #include "core/database/DataBaseManager.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/EngineNumbers.h"
 #include "core/engine/GetMessageResult.h"
+#include "core/engine/IMManager.h"
 #include "core/engine/MessageState.h"
 #include "core/foundation/Log.h"
 #include "core/session/LoginManager.h"
@@ -42,8 +42,7 @@ void console(const QString& line) {
     writer(line);
     return;
   }
-  QTextStream out(stdout);
-  out << line << Qt::endl;
+  DLogDebug("%@", line);
 }
 
 std::optional<qint64> integer(const QJsonValue& value) {
@@ -218,7 +217,10 @@ void GetMessageManager::onTopicReply(const QString& accountName, const QString& 
   bool failed = true;
   const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(accountName);
   if (queue) {
-    queue->inTransaction([&](database::Connection& db, bool& rollback) {
+    // The page's rows reach the hub once the unit committed: the rooms they name are there then.
+    IMManager::HeldRows rows;
+    const bool committed = queue->inTransaction([&](database::Connection& db, bool& rollback) {
+      const IMManager::PushBatch batch(&rows);
       // The stored target may have been raised while the request was out.
       MessageState state;
       state.getMessageStateWithTopic(topic, db);
@@ -252,6 +254,8 @@ void GetMessageManager::onTopicReply(const QString& accountName, const QString& 
         failed = false;
       }
     });
+    if (committed) rows.announce();
+    failed = failed || !committed;
   }
   console(QStringLiteral("[G] getAllTopicMessage defer"));
   endTopicPass(failed);

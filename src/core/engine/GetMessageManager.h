@@ -43,7 +43,7 @@ class GetMessageManager {
   // The latest topic change time of the account (0 when none).
   static qint64 latestModifyTime(const QString& accountName);
 
-  // Where the diagnostic lines go: standard output unless a test captures them.
+  // Where the diagnostic lines go: the log at debug level unless a test captures them.
   static void setConsoleWriter(std::function<void(const QString& line)> writer);
 
   bool isGetMessageStateProcessing() const;

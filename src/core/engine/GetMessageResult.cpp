@@ -1,12 +1,12 @@
 #include "core/engine/GetMessageResult.h"
 
 #include <QJsonDocument>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 
 #include "core/engine/EngineKeys.h"
 #include "core/engine/EngineNumbers.h"
+#include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "platform/Format.h"
 
@@ -32,8 +32,7 @@ void writeConsole(const QString& line) {
     writer(line);
     return;
   }
-  std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-  std::fflush(stdout);
+  DLogDebug("%@", line);
 }
 
 // The first of the keys whose value is a number that a 64-bit integer holds; 0 when none is.

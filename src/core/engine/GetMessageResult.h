@@ -24,8 +24,8 @@ class GetMessageResult {
   // The same for any JSON value; anything but an object gives nullptr.
   static GetMessageResultPtr initWithDict(const QJsonValue& value);
 
-  // Where the diagnostic lines go: standard output unless a test captures them; an empty
-  // function restores standard output.
+  // Where the diagnostic lines go: the log at debug level unless a test captures them; an empty
+  // function restores the log.
   static void setConsoleWriter(std::function<void(const QString& line)> writer);
 
   QString topic;

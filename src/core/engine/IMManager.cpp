@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "core/database/records/Chat.h"
@@ -13,6 +14,7 @@
 #include "core/groups/BroadcastChat.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
+#include "core/groups/MessageReadAgain.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/Announce.h"
 #include "core/rooms/ChatRoom.h"
@@ -67,15 +69,6 @@ int roomNumber(const QString& key, const QString& prefix) {
   return key.mid(prefix.size()).toInt();
 }
 
-// The row again from the signed-in account's database, with its own class's read.
-std::shared_ptr<MessageProtocol> readAgain(const MessageProtocol& record, qint64 chatId) {
-  if (dynamic_cast<const BroadcastChat*>(&record)) return BroadcastChat::read(chatId);
-  if (dynamic_cast<const GroupChat*>(&record)) return GroupChat::read(chatId);
-  if (dynamic_cast<const Chat*>(&record)) return Chat::read(chatId);
-  if (dynamic_cast<const AlbumMedia*>(&record)) return AlbumMedia::read(chatId);
-  return nullptr;
-}
-
 bool canBeRechecked(const MessageProtocol& record) {
   return dynamic_cast<const GroupChat*>(&record) || dynamic_cast<const Chat*>(&record) ||
          dynamic_cast<const AlbumMedia*>(&record);
@@ -97,9 +90,18 @@ std::shared_ptr<platform::DesktopNotifications> makeNotifications() {
 
 }  // namespace
 
+namespace {
+std::atomic<IMManager*> madeHub{nullptr};
+}  // namespace
+
+IMManager* IMManager::existing() {
+  return madeHub.load();
+}
+
 IMManager& IMManager::instance() {
   static IMManager* const hub = [] {
     auto* created = new IMManager();
+    madeHub.store(created);
     // The hub lives as long as the process: the records hold it without owning it.
     MessageHooks::setMessageUpdateHub(std::shared_ptr<MessageUpdateHub>(created, [](MessageUpdateHub*) {}));
     NotificationCenter::defaultCenter().addObserver(foundation::kUserLogoutNotification, QVariant(), nullptr,
@@ -154,7 +156,35 @@ void IMManager::file(Filing filing) {
   messageNotifyQueue_->async([this, filing = std::move(filing)]() mutable { fileOnQueue(filing); });
 }
 
-IMManager::PushBatch::PushBatch() : outer_(openBatch_ == nullptr) {
+void IMManager::fileBatch(std::unique_ptr<OpenBatch> batch) {
+  if (!batch || !batch->hub || batch->filings.empty()) return;
+  IMManager* hub = batch->hub;
+  hub->messageNotifyQueue_->async([hub, filings = std::move(batch->filings)]() mutable {
+    for (Filing& filing : filings) hub->fileOnQueue(filing);
+  });
+}
+
+IMManager::HeldRows::HeldRows() = default;
+
+IMManager::HeldRows::~HeldRows() {
+  delete rows_;
+}
+
+IMManager::HeldRows::HeldRows(HeldRows&& other) noexcept : rows_(std::exchange(other.rows_, nullptr)) {}
+
+IMManager::HeldRows& IMManager::HeldRows::operator=(HeldRows&& other) noexcept {
+  if (this != &other) {
+    delete rows_;
+    rows_ = std::exchange(other.rows_, nullptr);
+  }
+  return *this;
+}
+
+void IMManager::HeldRows::announce() {
+  fileBatch(std::unique_ptr<OpenBatch>(std::exchange(rows_, nullptr)));
+}
+
+IMManager::PushBatch::PushBatch(HeldRows* holdInto) : outer_(openBatch_ == nullptr), holdInto_(holdInto) {
   if (outer_) openBatch_ = new OpenBatch();
 }
 
@@ -162,11 +192,17 @@ IMManager::PushBatch::~PushBatch() {
   if (!outer_) return;
   std::unique_ptr<OpenBatch> batch(openBatch_);
   openBatch_ = nullptr;
-  if (!batch->hub || batch->filings.empty()) return;
-  IMManager* hub = batch->hub;
-  hub->messageNotifyQueue_->async([hub, filings = std::move(batch->filings)]() mutable {
-    for (Filing& filing : filings) hub->fileOnQueue(filing);
-  });
+  if (holdInto_) {
+    // Rows held before from an earlier batch stay ahead of these.
+    if (!holdInto_->rows_) {
+      holdInto_->rows_ = batch.release();
+    } else if (batch->hub) {
+      holdInto_->rows_->hub = batch->hub;
+      for (Filing& filing : batch->filings) holdInto_->rows_->filings.push_back(std::move(filing));
+    }
+    return;
+  }
+  fileBatch(std::move(batch));
 }
 
 void IMManager::pushMessageNeedUpdateInQueue(const std::shared_ptr<MessageProtocol>& record) {
@@ -338,7 +374,7 @@ void IMManager::recheckExpired(const std::shared_ptr<MessageProtocol>& record, q
   if (generation != generation_.load()) return;
   // Another account's row is never read from the account signed in now.
   if (signedInAccount() == account) {
-    const std::shared_ptr<MessageProtocol> fresh = readAgain(*record, chatId);
+    const std::shared_ptr<MessageProtocol> fresh = messagereread::readShown(*record);
     if (fresh && fresh->checkChatIsExpired()) pushMessageNeedUpdateInQueue(fresh);
   }
   checkExpireQueue_.erase({account, chatId});
@@ -406,6 +442,36 @@ void IMManager::showNSUserNotification(const QString& title, const QString& info
     notifications = notifications_;
   }
   if (notifications) notifications->show(title, infoText, userInfo, sound);
+}
+
+namespace {
+// Rooms of different accounts never share a notification.
+QString chatNotificationGroup(const QString& account, const QString& roomKey) {
+  return account + QLatin1Char('\n') + roomKey;
+}
+}  // namespace
+
+void IMManager::showChatNotification(const QString& account, const QString& roomKey, const QString& title,
+                                     const QString& infoText, const std::function<QString(int count)>& countedText,
+                                     const QVariantMap& userInfo, bool sound, const QString& message) {
+  if (messageSynchronizing_.load()) return;
+  std::shared_ptr<platform::DesktopNotifications> notifications;
+  {
+    std::lock_guard lock(notificationsMutex_);
+    notifications = notifications_;
+  }
+  if (notifications)
+    notifications->showInGroup(chatNotificationGroup(account, roomKey), title, infoText, countedText, userInfo, sound,
+                               message);
+}
+
+void IMManager::withdrawChatNotification(const QString& account, const QString& roomKey) {
+  std::shared_ptr<platform::DesktopNotifications> notifications;
+  {
+    std::lock_guard lock(notificationsMutex_);
+    notifications = notifications_;
+  }
+  if (notifications) notifications->withdraw(chatNotificationGroup(account, roomKey));
 }
 
 platform::DesktopNotifications* IMManager::desktopNotifications() const {

@@ -49,6 +49,8 @@ class DesktopNotifications;
 }
 
 class IMManager final : public MessageUpdateHub {
+  struct OpenBatch;
+
  public:
   // The last default public key fetched for an account.
   struct ContactPublicKey {
@@ -66,6 +68,9 @@ class IMManager final : public MessageUpdateHub {
   // whichever thread made it. Making it registers it as the records' message update hub and as
   // observer of "userLogout".
   static IMManager& instance();
+  // The hub when it was made, else null: for callers that must not make it (making it takes the
+  // records' update hook).
+  static IMManager* existing();
 
   // --- Rows for the interface ---
   // File the row under its room key (asynchronously on the notify queue) among the changed or
@@ -73,19 +78,35 @@ class IMManager final : public MessageUpdateHub {
   void pushMessageNeedUpdateInQueue(const std::shared_ptr<MessageProtocol>& record) override;
   void pushMessageIncommingInQueue(const std::shared_ptr<MessageProtocol>& record);
   void pushMessageIncommingInQueue(const std::shared_ptr<Announce>& record);
+  // Rows a batch kept back: filed by announce(), dropped when it goes unannounced. A unit of work
+  // hands them over once it committed, so that a flush never reads the rooms they name before
+  // they are there (nor rows of a unit rolled back).
+  class HeldRows {
+   public:
+    HeldRows();
+    ~HeldRows();
+    HeldRows(HeldRows&&) noexcept;
+    HeldRows& operator=(HeldRows&&) noexcept;
+    void announce();
+
+   private:
+    friend class IMManager;
+    OpenBatch* rows_ = nullptr;
+  };
   // While one is open on a thread, the rows that thread pushes (arrived or changed) are filed by
   // one task on the notify queue when it closes, in the order they were pushed, instead of one
-  // task per row: a page's unit of work hands its rows over at once. A batch opened inside
-  // another joins it. Opening one does not make the hub.
+  // task per row: a page's unit of work hands its rows over at once. Given a holder, it leaves
+  // them there instead. A batch opened inside another joins it. Opening one does not make the hub.
   class PushBatch {
    public:
-    PushBatch();
+    explicit PushBatch(HeldRows* holdInto = nullptr);
     ~PushBatch();
     PushBatch(const PushBatch&) = delete;
     PushBatch& operator=(const PushBatch&) = delete;
 
    private:
     bool outer_ = false;
+    HeldRows* holdInto_ = nullptr;
   };
   // Posts "NOTIFICATION_MESSAGE_UPDATED_IMMEDIATE" asynchronously on the main queue when the type
   // is 0 to 4 (record may be nullptr); any other type posts nothing.
@@ -140,6 +161,14 @@ class IMManager final : public MessageUpdateHub {
   // click on it reports the user info through desktopNotifications()'s activated signal.
   void showNSUserNotification(const QString& title, const QString& infoText, const QVariantMap& userInfo,
                               bool sound = true);
+  // Unless messageSynchronizing, the notification of a received message in the chat's own
+  // notification: one per account and room, replaced as messages arrive, `countedText` giving
+  // its body for two messages and more.
+  void showChatNotification(const QString& account, const QString& roomKey, const QString& title,
+                            const QString& infoText, const std::function<QString(int count)>& countedText,
+                            const QVariantMap& userInfo, bool sound, const QString& message = {});
+  // The room was read: its notification goes and its count starts again.
+  void withdrawChatNotification(const QString& account, const QString& roomKey);
   platform::DesktopNotifications* desktopNotifications() const;
   // Replaces the notifier (a bus of the caller's choice); it must live on the main thread.
   void setDesktopNotifications(std::shared_ptr<platform::DesktopNotifications> notifications);
@@ -206,6 +235,8 @@ class IMManager final : public MessageUpdateHub {
     std::vector<Filing> filings;
   };
   static thread_local OpenBatch* openBatch_;
+  // Files a closed batch's rows with one task on the notify queue.
+  static void fileBatch(std::unique_ptr<OpenBatch> batch);
   // The rows of one room pushed under the account, in filing order or sorted by "time"
   // ascending (rows without a time first), as notification values.
   static QVariantList rowsOf(const QMap<QString, PendingRow>& rows, const QString& account, bool sortByTime);

@@ -12,6 +12,7 @@
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/groups/GroupChat.h"
+#include "core/groups/MessageReadAgain.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NotificationCenter.h"
 
@@ -78,11 +79,10 @@ void removeOutput(const QString& path) {
   if (!path.isEmpty() && QFile::exists(path)) QFile::remove(path);
 }
 
-// The row as stored now (hidden rows too), or null when it is gone or of no class that converts.
+// The row as stored now in its own table (hidden rows too), or null when it is gone or of no
+// class that converts.
 std::shared_ptr<MessageProtocol> readAgain(const std::shared_ptr<MessageProtocol>& row) {
-  if (std::dynamic_pointer_cast<Chat>(row)) return Chat::readEvenHide(row->chatId());
-  if (std::dynamic_pointer_cast<GroupChat>(row)) return GroupChat::readEvenHide(row->chatId());
-  return nullptr;
+  return row ? messagereread::readEvenHide(*row) : nullptr;
 }
 
 void storeConverted(const std::shared_ptr<MessageProtocol>& fresh, const QString& fileName, qint64 duration,

@@ -14,6 +14,7 @@
 #include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
+#include "core/groups/MessageReadAgain.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/rooms/Contact.h"
@@ -76,19 +77,16 @@ QString groupTarget(const std::optional<int>& groupId) {
   return QStringLiteral("chatroom#%1").arg(qulonglong(*groupId));
 }
 
-// The stored row again, read by its own table's read; null when it is gone.
+// The stored row again, read from its own table; null when it is gone.
 RowPtr rereadRow(const RowPtr& row) {
-  const std::optional<qint64> id = row ? row->chatId() : std::nullopt;
-  if (!id) return nullptr;
-  if (std::dynamic_pointer_cast<GroupChat>(row)) return GroupChat::read(*id);
-  if (std::dynamic_pointer_cast<Chat>(row)) return Chat::read(*id);
+  if (!row || !row->chatId()) return nullptr;
   if (std::dynamic_pointer_cast<AlbumMedia>(row)) {
-    AlbumMediaPtr fresh;
+    RowPtr fresh;
     if (const auto queue = accountQueue())
-      queue->inDatabase([&](database::Connection& db) { fresh = AlbumMedia::read(*id, db); });
+      queue->inDatabase([&](database::Connection& db) { fresh = messagereread::readShown(*row, db); });
     return fresh;
   }
-  return nullptr;
+  return messagereread::readShown(*row);
 }
 
 // Stores the row's send status (and, with withText, its payload text) the way its class does.

@@ -215,11 +215,11 @@ class GroupInfo : public DNMRModelProtocol, public std::enable_shared_from_this<
   static void hideAllGroup();
   static void deleteAllHideGroup();
 
-  // --- Photo: a file named after the photo key in the account's media folder ---
+  // --- Photo: the avatar file of the photo key, where the readers of group photos look ---
   void deleteProfilePhoto();
   void saveProfilePhotoData(const QByteArray& data, const QString& photoFileKey);
-  // The file of a photo key: a bare file name inside the account's media folder; null for a key
-  // that is not a bare name or when nobody is signed in.
+  // The file of a photo key: "<key>.jpg" in the avatar folder; null for a key that is not a
+  // bare name.
   static QString profilePhotoPath(const QString& photoKey);
 
   // --- Members and bots ---

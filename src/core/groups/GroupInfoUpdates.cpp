@@ -1,8 +1,8 @@
 // Single-column writes of the group row, the last-message bookkeeping, removal of a group and
 // the group photo file.
-#include <QFile>
 
 #include "core/database/MessageHooks.h"
+#include "core/foundation/Log.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groups/GroupInfoSupport.h"
@@ -453,25 +453,32 @@ void GroupInfo::deleteAllHideGroup() {
 // --- Photo ---
 
 QString GroupInfo::profilePhotoPath(const QString& photoKey) {
-  // The key names a file inside the account's media folder, never a path.
-  return DNMRMediaFileManager::getFilePathByFileName(photoKey);
+  // The avatar file of the key, where the readers of group photos look; never a path.
+  return DNMRMediaFileManager::getProfilePathByFileName(photoKey);
 }
 
 void GroupInfo::deleteProfilePhoto() {
   if (photoKey.isEmpty()) return;
-  const QString path = profilePhotoPath(photoKey);
-  if (path.isNull()) return;
-  DNMRMediaFileManager::instance().deleteFileByPath(
-      path, [](const std::optional<platform::Error>&) {}, DNMRMediaFileManager::instance().queue());
+  DNMRMediaFileManager& files = DNMRMediaFileManager::instance();
+  // Earlier versions kept the photo under its bare key in the account's media folder.
+  for (const QString& path : {profilePhotoPath(photoKey), DNMRMediaFileManager::getFilePathByFileName(photoKey)}) {
+    if (!path.isNull())
+      files.deleteFileByPath(
+          path, [](const std::optional<platform::Error>&) {}, files.queue());
+  }
 }
 
 void GroupInfo::saveProfilePhotoData(const QByteArray& data, const QString& photoFileKey) {
   deleteProfilePhoto();
   const QString path = profilePhotoPath(photoFileKey);
   if (path.isNull()) return;
-  // Queued after the removal above on the same queue, so a file of the same key is written anew.
-  DNMRMediaFileManager::instance().queue()->async([path, data] {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(data);
-  });
+  // Queued after the removal above on the same queue, so a file of the same key is written anew;
+  // written as user avatars are: atomically and kept out of backups.
+  DNMRMediaFileManager& files = DNMRMediaFileManager::instance();
+  files.saveData(
+      data, path, false,
+      [](const std::optional<platform::Error>& error) {
+        if (error) DLogWarn("group photo not saved: %@", error->message);
+      },
+      platform::DispatchQueue::global());
 }

@@ -93,11 +93,13 @@ class GroupIMManager {
   // ---- text-like entry points (GroupIMManagerText.cpp) ----
   // Blank texts are not sent (a conference-call notice excepted); information objects that are
   // missing make the call do nothing. mentions: account names, or the single "*" for everybody.
+  // Told on the immediate queue whether the text's row was stored, as soon as it is (or is not).
+  using StoredHandler = std::function<void(bool stored)>;
   void sendMessage(const QString& text, std::optional<qint64> groupId);
   // quoteChat: any message record or null.
   void sendMessage(const QString& text, std::optional<qint64> groupId,
                    const std::shared_ptr<MessageProtocol>& quoteChat, const std::optional<QStringList>& mentions,
-                   const std::optional<QJsonObject>& customStyleInfo);
+                   const std::optional<QJsonObject>& customStyleInfo, StoredHandler onStored = {});
   void sendMessageQuoteInfo(const QString& text, std::optional<qint64> groupId,
                             const std::optional<QJsonObject>& quoteInfo, const std::optional<QStringList>& mentions,
                             const std::optional<QJsonObject>& customStyleInfo);
@@ -115,7 +117,8 @@ class GroupIMManager {
                                      const std::optional<QJsonObject>& callInfo);
   // The common tail of the text family.
   void sendMessage(const QString& text, std::optional<qint64> groupId, int messageType,
-                   const std::optional<QJsonObject>& extraInfo, const std::optional<QStringList>& mentions);
+                   const std::optional<QJsonObject>& extraInfo, const std::optional<QStringList>& mentions,
+                   StoredHandler onStored = {});
 
   // ---- cipher choice and keys (GroupIMManagerCipher.cpp) ----
   // kHashTypeGroupKey when the group encrypts with its own stored key of its current version,

@@ -4,6 +4,7 @@
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/DNMRIMWebServicerRead.h"
+#include "core/engine/IMManager.h"
 #include "core/foundation/Log.h"
 #include "core/groups/GroupInfo.h"
 #include "core/groupsending/GroupIMManager.h"
@@ -26,6 +27,9 @@ void GroupIMManager::sendReadTimeToGroup(const GroupInfoPtr& group, std::optiona
       DLogWarn("Group IM Manager sendReadTimeToSender group nil");
       return;
     }
+    // Read here, the group's desktop notification has nothing more to tell.
+    if (IMManager* hub = IMManager::existing())
+      hub->withdrawChatNotification(LoginManager::instance().loginAccountName(), group->getServerChatroomFormat());
     const QString receiver = createReceiverStringByGroup(group);
     if (receiver.isEmpty()) return;
     // A group the user left hears nothing more of the user.

@@ -33,17 +33,22 @@ bool isBlank(const QString& text) {
   return text.trimmed().isEmpty();
 }
 
-// The common tail, on the immediate queue: the row stored, made the group's last message, shown
-// and handed to publishing.
+// The common tail, on the immediate queue: the row stored (onStored hears of it at once, or of its
+// failure), made the group's last message, shown and handed to publishing.
 void buildTextRow(GroupIMManager& manager, const QString& text, std::optional<qint64> groupId, int messageType,
-                  const std::optional<QJsonObject>& extraInfo, const std::optional<QStringList>& mentions) {
-  if (messageType != GroupChat::kTypeConference && isBlank(text)) return;
+                  const std::optional<QJsonObject>& extraInfo, const std::optional<QStringList>& mentions,
+                  const GroupIMManager::StoredHandler& onStored) {
+  const auto told = [&onStored](bool stored) {
+    if (onStored) onStored(stored);
+  };
+  if (messageType != GroupChat::kTypeConference && isBlank(text)) return told(false);
   const GroupInfoPtr group = manager.getGroupInfoFromCacheOrDB(groupId);
   QJsonObject mediaInfo = extraInfo.value_or(QJsonObject());
   if (!text.isNull()) mediaInfo.insert(kMsg, text);
   const bool disableReadToDelete = messageType == GroupChat::kTypePin || messageType == GroupChat::kTypeConference;
   const GroupChatPtr row =
       manager.createGroupChatWithMediaInfo(mediaInfo, 1, messageType, groupId, group, disableReadToDelete);
+  told(row != nullptr);
   if (!row) return;
   if (messageType != GroupChat::kTypePin && messageType != kTypeReaction && group) group->updateLastMessageID(row);
   if (messageType != kTypeReaction) MessageHooks::postMessageUpdateNotification(row, 0);
@@ -59,8 +64,9 @@ void GroupIMManager::sendMessage(const QString& text, std::optional<qint64> grou
 void GroupIMManager::sendMessage(const QString& text, std::optional<qint64> groupId,
                                  const std::shared_ptr<MessageProtocol>& quoteChat,
                                  const std::optional<QStringList>& mentions,
-                                 const std::optional<QJsonObject>& customStyleInfo) {
-  sendMessageQuoteInfo(text, groupId, quoteOf(quoteChat), mentions, customStyleInfo);
+                                 const std::optional<QJsonObject>& customStyleInfo, StoredHandler onStored) {
+  sendMessage(text, groupId, GroupChat::kTypeText, sendquote::extraOf(quoteOf(quoteChat), customStyleInfo), mentions,
+              std::move(onStored));
 }
 
 void GroupIMManager::sendMessageQuoteInfo(const QString& text, std::optional<qint64> groupId,
@@ -76,7 +82,8 @@ void GroupIMManager::sendMessageForwardFrom(const QString& text, std::optional<q
                                             const QString& forwardFrom) {
   immediateQueue_->async([this, text, groupId, quoteInfo, customStyleInfo, forwardFrom] {
     buildTextRow(*this, text, groupId, GroupChat::kTypeText,
-                 sendquote::withForwardFrom(sendquote::extraOf(quoteInfo, customStyleInfo), forwardFrom), std::nullopt);
+                 sendquote::withForwardFrom(sendquote::extraOf(quoteInfo, customStyleInfo), forwardFrom), std::nullopt,
+                 {});
   });
 }
 
@@ -113,8 +120,8 @@ void GroupIMManager::sendMessageFeedbackInfo(const QString& /*text*/, std::optio
 
 void GroupIMManager::sendMessage(const QString& text, std::optional<qint64> groupId, int messageType,
                                  const std::optional<QJsonObject>& extraInfo,
-                                 const std::optional<QStringList>& mentions) {
-  immediateQueue_->async([this, text, groupId, messageType, extraInfo, mentions] {
-    buildTextRow(*this, text, groupId, messageType, extraInfo, mentions);
+                                 const std::optional<QStringList>& mentions, StoredHandler onStored) {
+  immediateQueue_->async([this, text, groupId, messageType, extraInfo, mentions, onStored] {
+    buildTextRow(*this, text, groupId, messageType, extraInfo, mentions, onStored);
   });
 }

@@ -79,7 +79,7 @@ bool NotificationManager::globalMuteWithCheckAccountName(const QString& account)
 
 void NotificationManager::scheduleLocalNotificationByReceiveMessage(const QString& roomKey, bool isPrivate, int msgType,
                                                                     const QString& message, const QString& sender,
-                                                                    std::optional<qint64> /*globalId*/,
+                                                                    std::optional<qint64> globalId,
                                                                     std::optional<double> serverTime, bool addReplied,
                                                                     bool /*skipDistrub*/, const QString& checkAccount,
                                                                     database::Connection& db) {
@@ -118,7 +118,11 @@ void NotificationManager::scheduleLocalNotificationByReceiveMessage(const QStrin
                                                      checkAccount, group, db);
   const QVariantMap data{{QString::fromLatin1(kSenderKey), roomKey},
                          {QString::fromLatin1(kTypeKey), kChatNotificationType}};
-  deliver({title, body, sound, QVariantMap{{QString::fromLatin1(kDataKey), data}}});
+  const QVariantMap userInfo{{QString::fromLatin1(kDataKey), data}, {QString::fromLatin1(kAccountKey), checkAccount}};
+  const bool hidden =
+      isPrivate || AccountPreferenceManager::instance().getNotificationPreviewMode(checkAccount) == kPreviewNothing;
+  deliver({title, body, sound, userInfo, checkAccount, roomKey, countedTextFor(body, hidden),
+           globalId ? QString::number(*globalId) : QString()});
 }
 
 void NotificationManager::deliver(const UserNotification& notification) {
@@ -135,6 +139,7 @@ void NotificationManager::deliver(const UserNotification& notification) {
     deliverer(notification);
     return;
   }
-  IMManager::instance().showNSUserNotification(notification.title, notification.informativeText, notification.userInfo,
-                                               notification.sound);
+  IMManager::instance().showChatNotification(notification.account, notification.roomKey, notification.title,
+                                             notification.informativeText, notification.countedText,
+                                             notification.userInfo, notification.sound, notification.message);
 }

@@ -2,7 +2,10 @@
 // The desktop notification of a message the account has just received: whether it may notify
 // (age, the account's switch, muting, membership of the group), its title and body in the
 // account's preview mode, its sound and the data a click needs ({"data": {"sender": room key,
-// "type": 1}}). It keeps nothing between calls.
+// "type": 1}, "account": the receiving account}: a click opens the chat only while that account
+// is the signed-in one). It keeps nothing between calls: each chat shows one notification, which
+// the notifier replaces as the chat's messages arrive, its body then counting them in the same
+// preview mode.
 //
 // Its callers are the receive servicers, inside the account's database unit of work: every read
 // goes through the handle they pass, never the account's queue again. Delivery happens on the
@@ -30,6 +33,10 @@ class NotificationManager {
   // Interface-text keys of the bodies; the English-sentence keys are their English text.
   static constexpr char kSelfModeKey[] = "notif_msg_self_mode";
   static constexpr char kSenderModeKey[] = "notif_msg_sender_mode";
+  // A chat's notification once it holds several messages: in the mode that shows nothing, and
+  // the count line above the newest message's text in the others.
+  static constexpr char kSelfModeCountKey[] = "notif_msg_self_mode_count";
+  static constexpr char kMessageCountKey[] = "notif_msg_count";
   static constexpr char kRepliedKey[] = "replied";
   static constexpr char kPhotoKey[] = "msg_receive_photo";
   static constexpr char kPhotoCaptionKey[] = "msg_receive_photo_caption";
@@ -59,6 +66,7 @@ class NotificationManager {
   static constexpr char kDataKey[] = "data";
   static constexpr char kSenderKey[] = "sender";
   static constexpr char kTypeKey[] = "type";
+  static constexpr char kAccountKey[] = "account";
   static constexpr int kChatNotificationType = 1;
 
   // Payload keys of a conference call (130) and a post comment (702).
@@ -72,6 +80,10 @@ class NotificationManager {
   static constexpr int kTypeReminderNotRead = 401;
   static constexpr int kTypeReminderDue = 402;
   static constexpr int kTypePlainText = 3000;
+
+  // Preview modes: only the fact that a message arrived, or the sender too; any other shows it.
+  static constexpr qint64 kPreviewNothing = 1;
+  static constexpr qint64 kPreviewSenderOnly = 2;
 
   static constexpr qint64 kMaxAgeMinutes = 60;
   static constexpr qint64 kMaxReminderAgeDays = 1;
@@ -112,6 +124,11 @@ class NotificationManager {
     QString informativeText;
     bool sound = true;
     QVariantMap userInfo;
+    QString account;
+    QString roomKey;
+    // The body of the chat's notification once it counts `count` (2 and more) messages.
+    std::function<QString(int count)> countedText;
+    QString message;  // the message's global id, so that one told twice counts once
   };
   // Tests: where notifications go instead of the message hub's notifier (empty: back to it), and
   // the clock of the age checks, in seconds since 1970 (empty: the system clock).
@@ -123,4 +140,6 @@ class NotificationManager {
   NotificationManager() = default;
   void deliver(const UserNotification& notification);
   double now() const;
+  // The counted body: the hidden modes keep hiding the text.
+  static std::function<QString(int count)> countedTextFor(const QString& body, bool hidden);
 };

@@ -14,10 +14,6 @@
 
 namespace {
 
-// Preview modes: only the fact that a message arrived, or the sender too; any other shows it.
-constexpr qint64 kPreviewNothing = 1;
-constexpr qint64 kPreviewSenderOnly = 2;
-
 std::mutex& kanbanMutex() {
   static std::mutex mutex;
   return mutex;
@@ -59,6 +55,11 @@ QString senderName(const QString& sender, const QString& checkAccount, const Gro
 }
 
 }  // namespace
+
+std::function<QString(int count)> NotificationManager::countedTextFor(const QString& body, bool hidden) {
+  if (hidden) return [](int count) { return format(kSelfModeCountKey, count); };
+  return [body](int count) { return format(kMessageCountKey, count) + QLatin1Char('\n') + body; };
+}
 
 void NotificationManager::setKanbanContentSource(KanbanContentSource source) {
   std::lock_guard lock(kanbanMutex());

@@ -29,6 +29,8 @@ namespace {
 
 constexpr const char* kAutoAddDone = "Done";
 constexpr const char* kDefaultGroupName = "Default Group Name";
+// GroupInfo relation of a member.
+constexpr qint32 kMemberRelation = 1;
 
 using foundation::kTypeHidden;
 
@@ -303,6 +305,10 @@ bool DNMRIMMessageReceiveServicer::autoAddGroupID(std::optional<qint64> groupId,
   group->joinStaus = 1;
   group->highlight = 1;
   group->type = groupType;
+  // The service delivered the account a message of the group: it is a member. A group it is not
+  // in neither notifies nor counts as one it chats in, so its first messages would stay silent
+  // until the group's data arrived; that data corrects the relation should it differ.
+  group->relation = kMemberRelation;
   if (!group->createWithDB(db)) {
     DLogWarn("auto create group %lu not stored", *groupId);
     return false;

@@ -268,7 +268,8 @@ class DNMRIMRetainMessageServicer : public DNMRIMServicerProtocol,
   // hand-ins the record asks for.
   void applyExistingGroup(const GroupInfoPtr& group, const QJsonObject& record, database::Connection& db, int type,
                           const GroupSyncRunPtr& run);
-  void applyNewGroup(const QJsonObject& record, database::Connection& db, int type);
+  // The new row, or null when it was not stored.
+  GroupInfoPtr applyNewGroup(const QJsonObject& record, database::Connection& db, int type);
   void applyData(const QJsonObject& record);
 
   double now() const;

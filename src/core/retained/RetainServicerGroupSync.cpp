@@ -1,6 +1,5 @@
 // DNMRIMRetainMessageServicer, groupTopic_: the account's whole group list, applied in one
 // transaction by mark and sweep, one synchronisation per account at a time.
-#include <QDateTime>
 #include <QHash>
 #include <atomic>
 #include <mutex>
@@ -267,6 +266,10 @@ struct DNMRIMRetainMessageServicer::GroupSyncRun {
   // Stored groups whose record changed what a chat shows, told to the open chat views once the
   // list is applied: a chat left open would keep an old speaking frequency, ban or title.
   std::vector<GroupInfoPtr> roomsChanged;
+  // Groups the list brought that were not stored: their key, members and bots come with the
+  // group's own data, asked for once the list is applied, so that the messages the service holds
+  // for them decrypt now rather than after the next synchronisation.
+  std::vector<GroupInfoPtr> groupsAdded;
 };
 
 void DNMRIMRetainMessageServicer::groupTopic_syncGroup(Done done) {
@@ -351,6 +354,8 @@ void DNMRIMRetainMessageServicer::groupTopic_runSync(const GroupSyncRunPtr& run)
         });
         for (const GroupInfoPtr& group : run->roomsChanged) self->postRoomChanged(group);
         run->roomsChanged.clear();
+        for (const GroupInfoPtr& group : run->groupsAdded) self->getChatRoomInfoAndUpdateByObject(group, Done());
+        run->groupsAdded.clear();
         if (self->needUIUpdate()) {
           platform::DispatchQueue::main()->async(
               [] { platform::NotificationCenter::defaultCenter().post(foundation::kContactDataUpdateNotification); });
@@ -375,8 +380,8 @@ void DNMRIMRetainMessageServicer::applyChatrooms(const QJsonArray& chatrooms, da
     const GroupInfoPtr stored = GroupInfo::readByGroupID(*groupId, db);
     if (stored) {
       applyExistingGroup(stored, record, db, type, run);
-    } else {
-      applyNewGroup(record, db, type);
+    } else if (const GroupInfoPtr added = applyNewGroup(record, db, type); added && run) {
+      run->groupsAdded.push_back(added);
     }
   }
 }
@@ -422,7 +427,7 @@ void DNMRIMRetainMessageServicer::applyExistingGroup(const GroupInfoPtr& group, 
   if (changed && run && !(ViewState(*group) == before)) run->roomsChanged.push_back(group);
 }
 
-void DNMRIMRetainMessageServicer::applyNewGroup(const QJsonObject& record, database::Connection& db, int type) {
+GroupInfoPtr DNMRIMRetainMessageServicer::applyNewGroup(const QJsonObject& record, database::Connection& db, int type) {
   auto group = std::make_shared<GroupInfo>();
   group->inviter = stringExistForKey(record, key::kInviterName);
   group->groupId = integerExistForKey(record, key::kChatroomId);
@@ -433,7 +438,9 @@ void DNMRIMRetainMessageServicer::applyNewGroup(const QJsonObject& record, datab
   group->illegalAlert = integerExistForKey(record, key::kIllegalAlert);
   group->member_admin_level = integerExistForKey(record, key::kAdminLevel).value_or(0);
   group->chatroom_function_control = integerExistForKey(record, key::kFunctionCompetence);
-  group->receiveInviteTime = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+  // The service's own join time, when it gives one: dated by this computer's clock, which stored
+  // the group only now, every message the service delivered before would be refused.
+  group->receiveInviteTime = joinDate(record);
   group->lastReceiveMessageId = -1;
   group->lastReceiveAnnounceId = -1;
   group->joinStaus = kListed;
@@ -471,5 +478,5 @@ void DNMRIMRetainMessageServicer::applyNewGroup(const QJsonObject& record, datab
     group->mainGroupId = 0;
     group->isPrivateGroup = false;
   }
-  group->createNextReloadShowWithDB(db);
+  return group->createNextReloadShowWithDB(db) ? group : nullptr;
 }

@@ -149,6 +149,9 @@ bool DNMRIMRetainMessageServicer::processReceiveCreateGroupByRemoteControl(const
     DLogInfo("create group alredy exist %lu", *groupId);
   } else {
     group = newGroup(*groupId, *announce);
+    // Made with the account in it: a member from the start, so that messages arriving before the
+    // group's data notify and count like those of any group it chats in.
+    group->relation = 1;
     storeGroup(*this, group, true);
     DLogInfo("create group %lu", *groupId);
   }

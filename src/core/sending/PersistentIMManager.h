@@ -75,10 +75,12 @@ class PersistentIMManager {
   ChatRoomPtr getChatroomFromCacheOrDB(std::optional<qint64> roomId);
 
   // ---- text-like entry points (PersistentIMManagerText.cpp) ----
+  // Told on the immediate queue whether the text's row was stored, as soon as it is (or is not).
+  using StoredHandler = std::function<void(bool stored)>;
   void sendMessage(const QString& text, const QString& accountName);
   // quoteChat: any message record (Chat, GroupChat or album item) or null.
   void sendMessage(const QString& text, const QString& accountName, const RowPtr& quoteChat,
-                   const std::optional<QJsonObject>& customStyleInfo);
+                   const std::optional<QJsonObject>& customStyleInfo, StoredHandler onStored = {});
   void sendMessageQuoteInfo(const QString& text, const QString& accountName,
                             const std::optional<QJsonObject>& quoteInfo,
                             const std::optional<QJsonObject>& customStyleInfo);

@@ -10,6 +10,7 @@
 #include "core/engine/DNMRIMSystem.h"
 #include "core/engine/DNMRIMWebServicer.h"
 #include "core/engine/DNMRIMWebServicerRead.h"
+#include "core/engine/IMManager.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/rooms/ChatRoom.h"
@@ -47,6 +48,9 @@ void PersistentIMManager::sendReadTimeToSender(const QString& sender, std::optio
       DLogWarn("Persistent IM Manager sendReadTimeToSender sender nil");
       return;
     }
+    // Read here, the chat's desktop notification has nothing more to tell.
+    if (IMManager* hub = IMManager::existing())
+      hub->withdrawChatNotification(LoginManager::instance().loginAccountName(), sender);
     const double moment = date.value_or(networkNow());
     const ContactPtr contact = Contact::readByAccountName(sender);
     const int mode = (contact && contact->isFriend) ? engine::ReadArea::kModeNormal : engine::ReadArea::kModeDisable;

@@ -57,24 +57,28 @@ PersistentIMManager::ChatRoomPtr roomForPeer(PersistentIMManager& manager, const
   return room;
 }
 
-// The common builder, on the immediate queue: the row stored, made the room's last message, shown
-// and handed to publishing.
+// The common builder, on the immediate queue: the row stored (onStored hears of it at once, or of
+// its failure), made the room's last message, shown and handed to publishing.
 void buildRow(PersistentIMManager& manager, const QString& text, const QString& accountName, int messageType,
-              const std::optional<QJsonObject>& extraInfo) {
-  if (text.trimmed().isEmpty()) return;
+              const std::optional<QJsonObject>& extraInfo, const PersistentIMManager::StoredHandler& onStored = {}) {
+  const auto told = [&onStored](bool stored) {
+    if (onStored) onStored(stored);
+  };
+  if (text.trimmed().isEmpty()) return told(false);
   QJsonObject payload = extraInfo.value_or(QJsonObject());
   payload.insert(kMsg, text);  // last, so it wins over an extra key of that name
 
   const ChatRoomPtr room = roomForPeer(manager, accountName);
-  if (!room) return;
+  if (!room) return told(false);
   qint64 readToDelete = 0;
   if (messageType != Chat::kTypePin)
     readToDelete = platform::checkedInt64(manager.readToDeleteSecondForReceiver(room)).value_or(0);
   const ChatPtr row = pendingRow(room, messageType, MiscUtil::dictionaryToString(payload), readToDelete);
   if (!row->create()) {
     DLogWarn("1v1 send: message row not stored for room %lld", *room->chatRoomId());
-    return;
+    return told(false);
   }
+  told(true);
   if (messageType != Chat::kTypePin && messageType != kTypeReaction) room->updateLastMessageID(row);
   if (messageType != kTypeReaction) MessageHooks::postMessageUpdateNotification(row, 0);
   manager.publishChatToServer(row, room->chatRoomId(), true);
@@ -89,10 +93,10 @@ void PersistentIMManager::sendMessage(const QString& text, const QString& accoun
 // The quote's and the forward's names are looked up on the immediate queue, in call order, so the
 // caller's thread (the interface's) never waits for the database.
 void PersistentIMManager::sendMessage(const QString& text, const QString& accountName, const RowPtr& quoteChat,
-                                      const std::optional<QJsonObject>& customStyleInfo) {
-  immediateQueue_->async([this, text, accountName, quoteChat, customStyleInfo] {
+                                      const std::optional<QJsonObject>& customStyleInfo, StoredHandler onStored) {
+  immediateQueue_->async([this, text, accountName, quoteChat, customStyleInfo, onStored] {
     buildRow(*this, text, accountName, Chat::kTypeText,
-             sendquote::extraOf(sendquote::quoteOf(quoteChat), customStyleInfo));
+             sendquote::extraOf(sendquote::quoteOf(quoteChat), customStyleInfo), onStored);
   });
 }
 

@@ -185,6 +185,8 @@ class LoginManager {
   // Forget the current account's session values, marking a logout / leaving the mark alone.
   void clearToken();
   void clearTokenNotLogout();
+  // The same for a named account, whichever is signed in by then.
+  void clearTokenNotLogout(const QString& account);
   // Posts "userLogout" on the main queue when a logout is pending, with the reason when given.
   void checkNeedLogout(const QString& reason = {});
   // Tells the server this device logs out, with the current token as it is at this call. The
@@ -198,7 +200,9 @@ class LoginManager {
   // kept), post "userLogout" (with the reason when given). The token is not cleared.
   void serverLogout(const QString& account, const QString& reason = {});
   // Observer of "D_NOTIFICATION_API_RECEIVE_TOKEN_FAIL": a server logout of the current account
-  // with reason kLogoutReasonTokenRefused, once: refusals that arrive after it are ignored.
+  // with reason kLogoutReasonTokenRefused, once: refusals that arrive after it are ignored. The
+  // refused token is cleared as a logout clears it (clearTokenNotLogout), so that the next start
+  // shows the login window.
   void apiReceiveTokenFail(const QVariantMap& userInfo);
   // Answers 602 (not deleted) at once; asks no server.
   void accountRemoteDeleteCheck(const QString& account, const std::function<void(qint64 code)>& completion);

@@ -169,7 +169,10 @@ void LoginManager::clearToken() {
 }
 
 void LoginManager::clearTokenNotLogout() {
-  const QString account = loginAccountName();
+  clearTokenNotLogout(loginAccountName());
+}
+
+void LoginManager::clearTokenNotLogout(const QString& account) {
   if (account.isEmpty()) return;
   AccountPreferenceManager& prefs = AccountPreferenceManager::instance();
   prefs.setToken(QStringLiteral(""), account);
@@ -228,6 +231,9 @@ void LoginManager::apiReceiveTokenFail(const QVariantMap& userInfo) {
   // The poll, its pages and the socket may all be refused at once; the session ends once.
   if (needLogout_.exchange(true)) return;
   serverLogout(current, QString::fromLatin1(kLogoutReasonTokenRefused));
+  // The refused token goes with the session: kept, the next start would sign in with it and be
+  // logged out again at once. Named, as the logout just posted may already have ended the sign-in.
+  clearTokenNotLogout(current);
 }
 
 void LoginManager::accountRemoteDeleteCheck(const QString& account,

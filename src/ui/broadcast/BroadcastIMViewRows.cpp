@@ -54,7 +54,7 @@ QUrl BroadcastIMViewRows::ownPathLocation(const BroadcastChat& record, const QSt
   const QString path = nonEmptyText(payloadOf(record), key);
   if (path.isNull()) return {};
   if (record.fromDevice.value_or(0) == kFromThisDevice && QDir::isAbsolutePath(path)) return QUrl::fromLocalFile(path);
-  return mediaLocation(path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1));
+  return originalNameLocation(payloadOf(record), key);
 }
 
 QUrl BroadcastIMViewRows::fileURLOf(const BroadcastChat& record) {

@@ -20,8 +20,10 @@
 #include "ui/cells/TextItemTexts.h"
 #include "ui/cells/TextLayoutCache.h"
 #include "ui/cells/TextMeasure.h"
+#include "ui/cells/WholeTextViewer.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/StyleUtil.h"
+#include "ui/foundation/TextLimit.h"
 
 namespace {
 
@@ -160,9 +162,8 @@ QSizeF IMMessageTextItem::textLabelSize() {
       const std::shared_ptr<LaidOutText> laid = textLayout();
       const auto* plain = dynamic_cast<const PlainTextLayout*>(laid.get());
       textLabelSize_ =
-          plain
-              ? textmeasure::textViewMeasure(*plain, messageUIModel_->text.isEmpty(), textmeasure::paintedTextView())
-              : textmeasure::textViewMeasure(messageUIModel_->text, textFont(), width, textmeasure::paintedTextView());
+          plain ? textmeasure::textViewMeasure(*plain, messageUIModel_->text.isEmpty(), textmeasure::paintedTextView())
+                : textmeasure::textViewMeasure(shownText(), textFont(), width, textmeasure::paintedTextView());
     }
   }
   return textLabelSize_;
@@ -195,6 +196,10 @@ std::optional<QJsonObject> IMMessageTextItem::quoteInfo() {
     quote.insert(QStringLiteral("account_name"), QString());
     quote.insert(QStringLiteral("content"), foundation::localized(QString::fromUtf8(textitem::kMessageUnavailable)));
   }
+  // The quote bar shows two lines at most: a long quoted text is measured and drawn from its start.
+  const QString content = quote.value(QStringLiteral("content")).toString();
+  if (content.size() > foundation::kMessageTextLimit)
+    quote.insert(QStringLiteral("content"), foundation::cutAtCharacterBoundary(content, foundation::kMessageTextLimit));
   quoteInfo_ = quote;
   return quoteInfo_;
 }
@@ -359,10 +364,41 @@ std::shared_ptr<LaidOutText> IMMessageTextItem::textLayout() {
     if (messageUIModel_->attrText) {
       return std::make_shared<RichTextLayout>(withDetectedLinks(*messageUIModel_->attrText), font, color, width);
     }
+    const QString& shown = shownText();
     QList<PlainTextLayout::Link> found;
-    for (const auto& m : links::findLinks(messageUIModel_->text)) found.append({m.start, m.length, m.url});
-    return std::make_shared<PlainTextLayout>(messageUIModel_->text, font, width, color, found, color);
+    const QString linked = shownCut_ < 0 ? shown : shown.left(shownCut_);
+    for (const auto& m : links::findLinks(linked)) found.append({m.start, m.length, m.url});
+    if (shownCut_ >= 0) {
+      const QString label = foundation::localized(QString::fromUtf8(textitem::kShowMore));
+      found.append({int(shown.size() - label.size()), int(label.size()), QString::fromLatin1(kShowMoreLink)});
+    }
+    return std::make_shared<PlainTextLayout>(shown, font, width, color, found, color);
   });
+}
+
+const QString& IMMessageTextItem::shownText() {
+  if (!shownText_) {
+    const QString& text = messageUIModel_->text;
+    if (messageUIModel_->attrText || text.size() <= foundation::kMessageTextLimit) {
+      shownText_ = text;
+    } else {
+      const QString start = foundation::cutAtCharacterBoundary(text, foundation::kMessageTextLimit);
+      shownCut_ = int(start.size());
+      // The link stands on a line of its own, after a mark that the text goes on.
+      shownText_ = start + QStringLiteral("\u2026\n") + foundation::localized(QString::fromUtf8(textitem::kShowMore));
+    }
+  }
+  return *shownText_;
+}
+
+bool IMMessageTextItem::textIsCut() {
+  shownText();
+  return shownCut_ >= 0;
+}
+
+QPlainTextEdit* IMMessageTextItem::showWholeText() {
+  if (!textIsCut()) return nullptr;
+  return WholeTextViewer::open(messageUIModel_->text, foundation::localized(QString::fromUtf8(textitem::kShowMore)));
 }
 
 void IMMessageTextItem::userRightClickTextViewWithSelectString(const QString& selected) {
@@ -374,6 +410,10 @@ void IMMessageTextItem::userLeftClickTextViewWithSelectString(const QString& sel
 }
 
 bool IMMessageTextItem::textViewClickedOnLink(const QString& link) {
+  if (link == QLatin1String(kShowMoreLink)) {
+    showWholeText();
+    return true;
+  }
   if (!link.isEmpty()) {
     if (auto* d = delegate()) d->messageTextItemDidClickURLFromTextView(this, link);
   }

@@ -140,6 +140,14 @@ class IMMessageTextItem : public IMMessageItem, public IMActionSheetViewDelegate
   // --- For the painted content ---
   // The text of the text view with its links found and styled, laid out at the current width.
   std::shared_ptr<LaidOutText> textLayout();
+  // What the bubble lays out of a plain text: the whole text, or of one longer than the message
+  // text limit its start up to the limit, then a line with the "Show more" link (kShowMoreLink),
+  // which opens the whole text in a viewer of its own. Copying the message copies the whole text.
+  static constexpr const char* kShowMoreLink = "dnmr-text:show-more";
+  const QString& shownText();
+  bool textIsCut();
+  // Opens the whole text in its viewer; the viewer, or null when the text is not cut.
+  QPlainTextEdit* showWholeText();
   // Whether the text is styled (HTML) text.
   bool showsStyledText() const { return messageUIModel_->attrText != nullptr; }
   const QColor& quoteLabelColor() const { return quoteLabelColor_; }
@@ -169,4 +177,6 @@ class IMMessageTextItem : public IMMessageItem, public IMActionSheetViewDelegate
   QSizeF quoteSubTitleLabelSize_;
   QSizeF mediaViewDisplaySize_;
   std::optional<int> edited_;
+  std::optional<QString> shownText_;
+  int shownCut_ = -1;  // where the shown text leaves the message text; -1: not cut
 };

@@ -103,9 +103,9 @@ QPointF TextItemContent::textOrigin() const {
   auto l = layout();
   if (!l) return text_.topLeft();
   // Right-to-left texts end at the text view's right edge, as natural alignment does.
-  const bool rtl = item_ && (item_->showsStyledText() ? item_->messageUIModel()->attrText->plainText()
-                                                      : item_->messageUIModel()->text)
-                                .isRightToLeft();
+  const bool rtl =
+      item_ &&
+      (item_->showsStyledText() ? item_->messageUIModel()->attrText->plainText() : item_->shownText()).isRightToLeft();
   const double x = rtl ? text_.right() - kTextPadding - l->size().width() : text_.left() + kTextPadding;
   return {x, text_.top()};
 }

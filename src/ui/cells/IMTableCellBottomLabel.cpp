@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-IMTableCellBottomLabel::IMTableCellBottomLabel(QWidget* parent) : QLabel(parent) {}
+IMTableCellBottomLabel::IMTableCellBottomLabel(QWidget* parent) : QLabel(parent) {
+  // It shows IDs, addresses and numbers: never read as markup.
+  setTextFormat(Qt::PlainText);
+}
 
 IMTableCellBottomLabel::~IMTableCellBottomLabel() {
   delegate_ = nullptr;

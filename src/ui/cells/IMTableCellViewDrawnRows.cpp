@@ -11,6 +11,7 @@
 #include "core/groups/GroupChat.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
+#include "ui/cells/FileNameMarks.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/cells/IMTableCellViewShared.h"
 #include "ui/foundation/StyleUtil.h"
@@ -75,7 +76,7 @@ void IMTableCellView::setTextColor(const QColor& color) {
 void IMTableCellView::setupFileInfoViewUI(const IMMessageUIModel& model) {
   // 1.
   if (fileCellSizeLabel) fileCellSizeLabel->setText(getfileSizeString(model.fileSize));
-  if (fileNameLabel) fileNameLabel->setText(model.text);
+  if (fileNameLabel) fileNameLabel->setText(cells::withVisibleBidiMarks(model.text));
   if (fileIconImageView) fileIconImageView->setNamedImage(QString(), StyleUtil::getFileIcon2FromFileName(model.text));
   // 2.
   const bool expiredMask = model.maskType == 1;

@@ -1,5 +1,5 @@
-// The message cell's select layer and check box, its reaction host and the edit mark of a corrected
-// text message.
+// The message cell's select layer and check box, its reaction host, the edit mark of a corrected
+// text message and the tooltips of its parts.
 #include <QStringList>
 
 #include "core/database/records/Chat.h"
@@ -14,6 +14,7 @@ namespace {
 const QString kFeedbackType = QStringLiteral("feedback_type");
 const QString kFeedbackValue = QStringLiteral("feedback_value");
 const QString kEditedKey = QStringLiteral("%@ edited");
+const QString kQuickUnsendTipKey = QStringLiteral("quick_unsend_tooltip");
 constexpr double kSelectLeading = 52;
 constexpr double kRestLeading = 20;
 
@@ -136,6 +137,9 @@ void IMTableCellView::setupEditLabel(const IMMessageUIModel& model) {
 
 QString IMTableCellView::toolTipAt(const QPointF& pos) const {
   layoutIfNeeded();
+  // The quick-unsend button is an icon alone: its name shows over it.
+  if (!quickUnsendButton.hidden && quickUnsendButton.frame.contains(pos))
+    return foundation::localized(kQuickUnsendTipKey);
   if (feedbackView && !feedbackView->hidden && feedbackView->placed && feedbackView->frame.contains(pos))
     return feedbackView->tooltip;
   return {};

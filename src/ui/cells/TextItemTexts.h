@@ -9,5 +9,6 @@ inline constexpr char kMsgMessageDecodeFail[] = "msg_message_decode_fail";
 inline constexpr char kForwarded[] = "forwarded";
 inline constexpr char kCommentedOnPost[] = "Commented on %@\u2019s post";
 inline constexpr char kKanbanLog19[] = "kanban_log_19";
+inline constexpr char kShowMore[] = "Show more";
 
 }  // namespace textitem

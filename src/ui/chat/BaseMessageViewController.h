@@ -133,6 +133,9 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   void showConfirm(const QString& message, ConfirmCallback callback);
   // Yes and no with a styled message. Its texts are shown as text, never read as markup.
   void showConfirmUseAttributedString(const RichText& message, ConfirmCallback callback);
+  // The quick-unsend button's question: a delete for everyone is not taken back, so one click
+  // never makes it. `unsend` runs once the user confirms, while the view lives.
+  void confirmQuickUnsend(std::function<void()> unsend);
   // A short notice in the middle of the view that fades by itself; a new one replaces it.
   void showToast(const QString& text, const QString& iconType);
   // The markup the attributed confirm shows: runs escaped, with their weight, slant, lines,

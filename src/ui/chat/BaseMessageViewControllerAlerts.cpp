@@ -1,8 +1,10 @@
 // The chat view base's confirms beyond the alert base's, and the modal windows the chat views
 // open and close (scheduled-message list, date pickers, history export).
 #include <QFontMetrics>
+#include <QPointer>
 #include <algorithm>
 
+#include "core/foundation/BundleEx.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/ToastTipView.h"
@@ -10,6 +12,14 @@
 
 void BaseMessageViewController::showConfirm(const QString& message, ConfirmCallback callback) {
   showConfirm(message, false, std::move(callback));
+}
+
+void BaseMessageViewController::confirmQuickUnsend(std::function<void()> unsend) {
+  QPointer<BaseMessageViewController> weakSelf(this);
+  showConfirm(foundation::localized(QStringLiteral("quick_unsend_confirm")), true,
+              [weakSelf, unsend](PopupAlertViewController*, qint32 index) {
+                if (weakSelf && index == 0 && unsend) unsend();
+              });
 }
 
 void BaseMessageViewController::showConfirmUseAttributedString(const RichText& message, ConfirmCallback callback) {

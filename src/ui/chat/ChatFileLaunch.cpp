@@ -8,22 +8,53 @@
 
 #include "core/foundation/Log.h"
 #include "platform/DispatchQueue.h"
+#include "ui/cells/FileNameMarks.h"
 
 namespace chatfilelaunch {
 
 namespace {
 
+// The name a desktop or another system would go by: without the bidirectional controls that
+// only change how it is drawn, and without the trailing dots and blanks that Windows drops.
+QString realName(const QString& fileName) {
+  QString name;
+  name.reserve(fileName.size());
+  for (const QChar c : fileName)
+    if (!cells::isBidiControl(c)) name += c;
+  while (!name.isEmpty() && (name.back() == QLatin1Char('.') || name.back().isSpace())) name.chop(1);
+  return name.toLower();
+}
+
 bool runsByName(const QString& fileName) {
-  static const char* const kSuffixes[] = {".desktop", ".sh", ".appimage", ".run", ".bin"};
-  const QString lower = fileName.toLower();
+  // Programs, scripts, installers and packages of Linux, Windows, Java, Android and Flatpak.
+  static const char* const kSuffixes[] = {
+      ".desktop", ".sh",  ".bash", ".appimage",   ".run",     ".bin",         ".exe", ".msi", ".msp", ".bat",
+      ".cmd",     ".com", ".scr",  ".pif",        ".cpl",     ".ps1",         ".vbs", ".vbe", ".wsf", ".hta",
+      ".lnk",     ".jar", ".jnlp", ".flatpakref", ".flatpak", ".flatpakrepo", ".deb", ".rpm", ".apk", ".snap"};
+  const QString name = realName(fileName);
   for (const char* suffix : kSuffixes)
-    if (lower.endsWith(QLatin1String(suffix))) return true;
+    if (name.endsWith(QLatin1String(suffix))) return true;
   return false;
 }
 
 bool runsByMimeType(const QString& path) {
-  static const char* const kTypes[] = {"application/x-executable", "application/x-sharedlib", "application/x-desktop",
-                                       "application/x-shellscript", "application/vnd.appimage"};
+  static const char* const kTypes[] = {"application/x-executable",
+                                       "application/x-sharedlib",
+                                       "application/x-desktop",
+                                       "application/x-shellscript",
+                                       "application/vnd.appimage",
+                                       "application/x-iso9660-appimage",
+                                       "application/x-ms-dos-executable",
+                                       "application/x-msi",
+                                       "application/java-archive",
+                                       "application/x-java-jnlp-file",
+                                       "application/vnd.flatpak",
+                                       "application/vnd.flatpak.ref",
+                                       "application/vnd.flatpak.repo",
+                                       "application/vnd.debian.binary-package",
+                                       "application/x-rpm",
+                                       "application/vnd.android.package-archive",
+                                       "application/vnd.snap"};
   // By name and by content: a desktop entry saved under another name still runs when opened.
   const QMimeDatabase database;
   for (QMimeDatabase::MatchMode mode : {QMimeDatabase::MatchDefault, QMimeDatabase::MatchContent}) {

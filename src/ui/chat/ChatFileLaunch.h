@@ -1,7 +1,10 @@
 #pragma once
 // Whether opening a received file with its default application would run it. Such files (an
-// executable bit, an ELF binary or a "#!" script, a desktop entry, a shell script, an AppImage or
-// an installer) are never launched from a message: the view shows them in their folder instead.
+// executable bit, an ELF binary or a "#!" script, a desktop entry, a shell script, an AppImage, a
+// Windows program or script, a Java archive, an installer or package: MSI, Debian, RPM, Android,
+// Flatpak, Snap) are never launched from a message: the view shows them in their folder instead.
+// Names count as the system reads them: in any case, without trailing dots and blanks, and
+// without bidirectional controls.
 #include <QString>
 #include <QUrl>
 #include <functional>

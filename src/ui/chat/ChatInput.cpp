@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "core/database/records/MessageProtocol.h"
 #include "core/foundation/BundleEx.h"
 #include "core/settings/InAppSettingManager.h"
+#include "platform/DispatchQueue.h"
 #include "ui/cells/IMMessageTextItem.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/IMSelectMessageView.h"
@@ -26,14 +26,6 @@
 #include "ui/shell/WindowChrome.h"
 
 namespace chatinput {
-
-QString cutAtCharacterBoundary(const QString& text, int limit) {
-  if (text.size() <= limit) return text;
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  finder.setPosition(limit);
-  if (!finder.isAtBoundary() && finder.toPreviousBoundary() < 0) return QString();
-  return text.left(finder.position());
-}
 
 double inputAreaHeight(double textHeight) {
   return std::min(std::max(textHeight, kTextLineHeight) + kTextContentMargin, kTextContentMaxHeight);
@@ -231,6 +223,25 @@ bool ChatInput::chatInputShouldChange(int position, int length, const QString& r
   }
   if (chatinput::isCalculatorSign(replacement)) return !chatInputCalculator(next);
   return true;
+}
+
+std::function<void(bool)> ChatInput::beginTextSend(QObject* owner, const QString& text) {
+  pendingText_ = text;
+  QPointer<QObject> alive(owner);
+  return [this, alive, text](bool stored) {
+    platform::DispatchQueue::main()->async([this, alive, text, stored] {
+      if (alive) textSendDone(stored, text);
+    });
+  };
+}
+
+void ChatInput::textSendDone(bool stored, const QString& sent) {
+  pendingText_.reset();
+  // Not stored: the text stays in the input to be sent again.
+  if (!stored) return;
+  QPlainTextEdit* view = chatInputView();
+  const QString now = view ? view->toPlainText() : QString();
+  if (now.startsWith(sent)) chatInputSentTextStored(now.mid(sent.size()));
 }
 
 void ChatInput::chatInputInsertNewline() {

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "ui/foundation/IMTextView.h"
+#include "ui/foundation/TextLimit.h"
 
 class BaseMessageViewController;
 class CustomTittleWindowController;
@@ -26,7 +27,7 @@ class QKeyEvent;
 namespace chatinput {
 
 // At most this many UTF-16 units; longer texts are cut at a character boundary.
-inline constexpr int kInputTextLimit = 5000;
+inline constexpr int kInputTextLimit = foundation::kMessageTextLimit;
 // The input's text size when no custom size is chosen.
 inline constexpr int kNormalStyleFontSize = 14;
 // The sizes a drag of the send button chooses.
@@ -37,9 +38,7 @@ inline constexpr double kTextLineHeight = 18;
 inline constexpr double kTextContentMargin = 26;
 inline constexpr double kTextContentMaxHeight = 296;
 
-// The longest start of `text` of at most `limit` UTF-16 units that ends on a character boundary,
-// so no surrogate pair or combined emoji is split.
-QString cutAtCharacterBoundary(const QString& text, int limit);
+using foundation::cutAtCharacterBoundary;
 // The input area's height for a text height.
 double inputAreaHeight(double textHeight);
 // The height a text takes in the input at the width the view wraps it at and in its font.
@@ -90,6 +89,9 @@ class ChatInput {
   bool chatInputShouldChange(int position, int length, const QString& replacement);
   // A line break at the caret, passing the edit rule as typed text does.
   void chatInputInsertNewline();
+  // A new text is on its way to its row: until the row is stored the input keeps the text (and
+  // so the room its draft), and another send meanwhile sends nothing.
+  bool textSendPending() const { return pendingText_.has_value(); }
 
  protected:
   // The input text view.
@@ -104,6 +106,12 @@ class ChatInput {
   }
   // The input was set to the cut text: its height and typing follow as after typing.
   virtual void chatInputTextWasCut(const QString& text) = 0;
+  // Starts the send of `text`; the handler, for the sending manager, takes its outcome to the GUI
+  // thread while `owner` lives: once the row is stored, the input loses the sent text.
+  std::function<void(bool stored)> beginTextSend(QObject* owner, const QString& text);
+  // The sent text's row is stored and the input holds `rest`: what was typed after the sent text
+  // (empty when nothing was). Not called when the input was changed otherwise meanwhile.
+  virtual void chatInputSentTextStored(const QString& /*rest*/) {}
   // The calculator on the would-be text; true when it evaluated (the sign is then refused).
   virtual bool chatInputCalculator(const QString& text) = 0;
   // Sticker suggestions: shown (the strip's height above 0), being chosen from with the arrows,
@@ -119,4 +127,6 @@ class ChatInput {
 
  private:
   bool stickerSuggestionCommand(Command command, const QKeyEvent& event);
+  void textSendDone(bool stored, const QString& sent);
+  std::optional<QString> pendingText_;
 };

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include "core/engine/IMManager.h"
 #include "core/filetransfer/DataTransferHandler.h"
@@ -26,6 +27,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
 #include "platform/NotificationCenter.h"
+#include "ui/cells/FileNameMarks.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/BaseMessageViewController.h"
 
@@ -76,6 +78,19 @@ ProposedName splitExtension(const QString& fileName) {
   // A leading dot ("." files) or a trailing one is part of the name.
   if (dot <= 0 || dot == fileName.size() - 1) return {fileName, QString()};
   return {fileName.left(dot), fileName.mid(dot + 1)};
+}
+
+QString savedPath(const QString& chosen, const QString& extension) {
+  const QString path = pathWithExtension(chosen, extension);
+  const QFileInfo info(path);
+  const QString name = cells::withVisibleBidiMarks(info.fileName());
+  if (name == info.fileName()) return path;
+  return path.left(path.size() - info.fileName().size()) + name;
+}
+
+QString saveFolder() {
+  const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  return !downloads.isEmpty() && QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
 }
 
 QString pathWithExtension(const QString& path, const QString& extension) {
@@ -138,8 +153,9 @@ void openPanel(QWidget* parent, const QString& proposedName, std::function<void(
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setDirectory(chatsave::saveFolder());
   dialog->selectFile(proposedName);
-  // The panel's own replace question would ask about the name without its extension.
+  // The panel's own replace question would miss the extension put back on a name typed without it.
   dialog->setOption(QFileDialog::DontConfirmOverwrite);
   QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& path) { chosen(path); });
   dialog->open();
@@ -175,6 +191,11 @@ void downloadFile(const Record& message, std::function<void(qint64, qint64)> pro
   }
   hub->downLoadFileByMessageModel(
       message, [progress](qint64 received, qint64 total) { progress(received, total); }, false, failed, succeeded);
+}
+
+// The whole name the panel proposes.
+QString panelName(const chatsave::ProposedName& proposed) {
+  return proposed.extension.isEmpty() ? proposed.name : proposed.name + QLatin1Char('.') + proposed.extension;
 }
 
 // The place a file was saved to goes into the message's payload, and its row hears of it.
@@ -254,11 +275,12 @@ void ChatMessageSave::offerPanel(const chatsave::ProposedName& proposed, const Q
                                  const Record& recordPlace, const std::weak_ptr<IMMessageUIModel>& savedRow) {
   QPointer<BaseMessageViewController> weakView(&view_);
   const chatsave::RecordReader read = readRecord_;
-  openPanel(&view_, proposed.name, [weakView, read, proposed, source, recordPlace, savedRow](const QString& chosen) {
-    if (chosen.isEmpty() || source.isEmpty()) return;
-    copyInBackground(weakView, read, source, chatsave::pathWithExtension(chosen, proposed.extension), recordPlace,
-                     savedRow);
-  });
+  openPanel(&view_, panelName(proposed),
+            [weakView, read, proposed, source, recordPlace, savedRow](const QString& chosen) {
+              if (chosen.isEmpty() || source.isEmpty()) return;
+              copyInBackground(weakView, read, source, chatsave::savedPath(chosen, proposed.extension), recordPlace,
+                               savedRow);
+            });
 }
 
 void ChatMessageSave::saveAsFileByObject(const std::shared_ptr<IMMessageUIModel>& model) {
@@ -317,7 +339,8 @@ void ChatMessageSave::savePhoto(const QString& localPath) {
 
 void ChatMessageSave::saveFileOrVoice(const std::shared_ptr<IMMessageUIModel>& model, const QString& storedName,
                                       const QString& localPath) {
-  const chatsave::ProposedName proposed = chatsave::splitExtension(storedName);
+  // A received name is proposed with its bidirectional controls as visible marks.
+  const chatsave::ProposedName proposed = chatsave::splitExtension(cells::withVisibleBidiMarks(storedName));
   if (!localPath.isEmpty()) {
     offerPanel(proposed, localPath, model->tag, model);
     return;
@@ -329,14 +352,14 @@ void ChatMessageSave::downloadThenSave(const Record& record, const chatsave::Pro
                                        const std::weak_ptr<IMMessageUIModel>& savedRow) {
   QPointer<BaseMessageViewController> weakView(&view_);
   const chatsave::RecordReader read = readRecord_;
-  openPanel(&view_, proposed.name, [weakView, read, record, proposed, savedRow](const QString& chosen) {
+  openPanel(&view_, panelName(proposed), [weakView, read, record, proposed, savedRow](const QString& chosen) {
     if (!weakView || chosen.isEmpty()) return;
     const QString fileKey = payloadOf(*record).value(kFileKey).toString();
     if (fileKey.isEmpty()) {
       DLogInfo("file not find");
       return;
     }
-    const QString target = chatsave::pathWithExtension(chosen, proposed.extension);
+    const QString target = chatsave::savedPath(chosen, proposed.extension);
     downloadFile(
         record,
         [fileKey](qint64 received, qint64 total) {

@@ -27,8 +27,9 @@ using RecordReader = std::function<Record(qint64 chatId)>;
 // The platform and transfer services a save uses; process-wide, set once at start or by tests.
 // Each unset service is the default named.
 struct Services {
-  // The save panel: proposes `proposedName` and calls `chosen` with the picked path, on the GUI
-  // thread, only when the user confirms (default: a window-modal file dialog that does not block).
+  // The save panel: proposes `proposedName` (the whole name, extension included) and calls
+  // `chosen` with the picked path, on the GUI thread, only when the user confirms (default: a
+  // window-modal file dialog that does not block, opening in the user's download folder).
   std::function<void(QWidget* parent, const QString& proposedName, std::function<void(const QString& path)> chosen)>
       savePanel;
   // Shows the file selected in a file-manager window (default: the desktop's file manager over
@@ -65,6 +66,11 @@ struct ProposedName {
 ProposedName splitExtension(const QString& fileName);
 // The chosen path with ".<extension>" appended (unchanged without an extension).
 QString pathWithExtension(const QString& path, const QString& extension);
+// Where a save writes: the chosen path with the extension put back, its file name without
+// bidirectional controls (each a visible mark instead).
+QString savedPath(const QString& chosen, const QString& extension);
+// The folder the default panel opens in: the user's download folder, else the home folder.
+QString saveFolder();
 
 }  // namespace chatsave
 

@@ -111,13 +111,23 @@ class ChatPinList : public ChatPinBar {
   QList<RecordPtr> pinChats;
 
   // A pin just sent or received goes first when not listed yet; the oldest beyond five leave the
-  // list and are hidden. The caller reloads the list.
+  // list and are hidden. A listed one takes the newer record in its place (a sent pin's record
+  // gains its server id once the service took it). The caller reloads the list.
   void addPinChat(const RecordPtr& pin) {
     if (!pin) return;
-    for (const RecordPtr& listed : std::as_const(pinChats))
-      if (samePin(listed, pin)) return;
+    const auto takeNewer = [&pin](QList<RecordPtr>& list) {
+      bool found = false;
+      for (RecordPtr& entry : list) {
+        if (!samePin(entry, pin)) continue;
+        entry = pin;
+        found = true;
+      }
+      return found;
+    };
+    const bool pending = takeNewer(liveAdded_);
+    if (takeNewer(pinChats)) return;
     pinChats.prepend(pin);
-    liveAdded_.prepend(pin);
+    if (!pending) liveAdded_.prepend(pin);
     QList<RecordPtr> dropped;
     while (pinChats.size() > kMaxPins) dropped.append(pinChats.takeLast());
     hidePins(dropped);

@@ -5,6 +5,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QUrl>
+#include <algorithm>
 #include <optional>
 
 #include "core/database/records/MessageProtocol.h"
@@ -58,6 +59,15 @@ inline QUrl mediaLocation(const QString& fileName) {
   if (fileName.isEmpty()) return {};
   const QString path = DNMRMediaFileManager::getFilePathByFileName(fileName);
   return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+}
+
+// A path a payload carries ("oriPath", "ori_path": where the sending device took the file from,
+// or where some device saved it) names no file here: only its last component is looked up, in
+// the account's media folder. Empty when the key holds no text or the name is refused.
+inline QUrl originalNameLocation(const QJsonObject& payload, const QString& key) {
+  const QString path = nonEmptyText(payload, key);
+  if (path.isNull()) return {};
+  return mediaLocation(path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1));
 }
 
 }  // namespace imrowmodels

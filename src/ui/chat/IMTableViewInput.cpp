@@ -13,6 +13,7 @@
 
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/FrameClock.h"
+#include "ui/foundation/PlainToolTip.h"
 
 namespace {
 
@@ -202,7 +203,9 @@ bool IMTableView::showToolTip(QEvent* event) {
     QToolTip::hideText();
     event->ignore();
   } else {
-    QToolTip::showText(help->globalPos(), tip, viewport(), rowRectInViewport(row).toAlignedRect());
+    // The names of who reacted.
+    QToolTip::showText(help->globalPos(), foundation::plainToolTip(tip), viewport(),
+                       rowRectInViewport(row).toAlignedRect());
   }
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "core/chatlist/ChatListRow.h"
 #include "ui/chatlist/ChatListRoles.h"
+#include "ui/foundation/PlainToolTip.h"
 
 ChatListItemDelegate::ChatListItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {
   // A picture that arrives late is drawn at the next paint of its row (the provider keeps it),
@@ -77,7 +78,7 @@ bool ChatListItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
   if (tip.isEmpty()) {
     QToolTip::hideText();
   } else {
-    QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+    QToolTip::showText(event->globalPos(), foundation::plainToolTip(tip), view->viewport(), option.rect);
   }
   return true;
 }

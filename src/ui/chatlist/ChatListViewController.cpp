@@ -214,6 +214,8 @@ void ChatListViewController::setupTagBar() {
   tagButtonImgView_->setObjectName(QStringLiteral("tagButtonImgView"));
   tagButtonImgView_->setFixedSize(16, 16);
   tagButtonLabel_ = new QLabel(tagButtonTitleView_);
+  // It shows a tag's name: never read as markup.
+  tagButtonLabel_->setTextFormat(Qt::PlainText);
   tagButtonLabel_->setObjectName(QStringLiteral("tagButtonLabel"));
   tagButtonArrowImgView_ = new DisableDropDragImageView(tagButtonTitleView_);
   tagButtonArrowImgView_->setObjectName(QStringLiteral("tagButtonArrowImgView"));

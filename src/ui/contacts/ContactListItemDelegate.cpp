@@ -8,6 +8,7 @@
 #include "ui/contacts/ContactListModel.h"
 #include "ui/forward/ContactChooseCellView.h"
 #include "ui/foundation/ContactNSTableRowView.h"
+#include "ui/foundation/PlainToolTip.h"
 
 ContactListItemDelegate::ContactListItemDelegate(ContactListModel* model, std::function<QString(int)> headerText,
                                                  std::function<bool(int)> collapsed, QObject* parent)
@@ -67,7 +68,7 @@ bool ContactListItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* vi
   if (tip.isEmpty()) {
     QToolTip::hideText();
   } else {
-    QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+    QToolTip::showText(event->globalPos(), foundation::plainToolTip(tip), view->viewport(), option.rect);
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include "ui/emoji/EmojiGifImages.h"
 #include "ui/foundation/FrameClock.h"
 #include "ui/foundation/ImageView.h"
+#include "ui/foundation/PlainToolTip.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace emojipicker {
@@ -68,7 +69,8 @@ QVariant EmojiGridModel::data(const QModelIndex& index, int role) const {
     case DefaultBackgroundRole:
       return !defaultBackgroundHidden_;
     case Qt::ToolTipRole:
-      return record->keywords ? record->keywords->join(QStringLiteral(", ")) : QString();
+      // The keywords come with the service's catalogue.
+      return foundation::plainToolTip(record->keywords ? record->keywords->join(QStringLiteral(", ")) : QString());
     default:
       return {};
   }

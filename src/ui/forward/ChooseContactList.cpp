@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "ui/forward/ChooseContactViewController.h"
+#include "ui/foundation/PlainToolTip.h"
 
 ChooseContactListModel::ChooseContactListModel(ChooseContactViewController* controller)
     : QAbstractListModel(controller), controller_(controller) {}
@@ -20,7 +21,7 @@ QVariant ChooseContactListModel::data(const QModelIndex& index, int role) const 
   if (role == Qt::ToolTipRole && row.entry) {
     ContactChooseCellView cell;
     cell.setData(*row.entry, false);
-    return cell.toolTip();
+    return foundation::plainToolTip(cell.toolTip());
   }
   if (role == Qt::DisplayRole) return row.header ? controller_->headerText(row.section) : QVariant();
   return {};

@@ -29,6 +29,8 @@ void NameAvatarView::setupUi() {
   view->installEventFilter(this);
 
   auto* label = new QLabel(view);
+  // The first letters of a name: never read as markup.
+  label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignCenter);
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(0, 0, 0, 0);

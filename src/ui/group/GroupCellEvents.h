@@ -65,6 +65,8 @@ class GroupCellEvents {
   void tableViewDidClickAvatarImageByCell(IMTableCellView* cell);
   void tableViewDidClickNameLabelByCell(IMTableCellView* cell);
   void tableViewDidClickFeedbackInfoView(IMTableCellView* cell);
+  // Asks first; once confirmed the row's message is deleted for everyone (an album: its photos)
+  // and a text goes back into the input.
   void tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell);
   void tableViewDidClickSelectButton(IMTableCellView* cell);
   // Text, image, voice, video, GIF, file, sticker and contact-card rows.
@@ -103,6 +105,7 @@ class GroupCellEvents {
   void showGoBackBar(const GroupChatPtr& from);
   void openPostDetail(const QString& noteID);
   void restoreQuote(const GroupChatPtr& record);
+  void quickUnsend(const IMMessageUIModelPtr& row);
   QList<std::shared_ptr<MessageProtocol>> albumPhotos(const IMMessageUIModel& row) const;
 
   GroupIMViewController& vc_;

@@ -1,6 +1,7 @@
 // Quick unsend, the selection box, the reaction button, and the questions cells ask.
 #include <QCursor>
 #include <QJsonDocument>
+#include <QPointer>
 
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabasePool.h"
@@ -13,6 +14,7 @@
 #include "ui/cells/IMTableCellView.h"
 #include "ui/group/GroupCellEvents.h"
 #include "ui/group/GroupIMViewController.h"
+#include "ui/group/GroupMessageMenu.h"
 #include "ui/group/GroupMessageOps.h"
 #include "ui/group/GroupReactions.h"
 
@@ -49,6 +51,15 @@ QList<std::shared_ptr<MessageProtocol>> GroupCellEvents::albumPhotos(const IMMes
 void GroupCellEvents::tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell) {
   const IMMessageUIModelPtr row = rowOf(cell);
   if (!row) return;
+  QPointer<GroupIMViewController> weakView(&vc_);
+  vc_.confirmQuickUnsend([weakView, row] {
+    if (weakView) weakView->cellEvents().quickUnsend(row);
+  });
+}
+
+void GroupCellEvents::quickUnsend(const IMMessageUIModelPtr& row) {
+  // The answer may come after the row changed: the rule is asked again.
+  if (!row->tag || !vc_.messageMenu().canQuickUnsend(*row)) return;
   vc_.quickUnSendCount = vc_.quickUnSendCount.value_or(0) + 1;
   const GroupChatPtr record = std::dynamic_pointer_cast<GroupChat>(row->tag);
   if (row->msgType == 0 && record) {

@@ -367,9 +367,11 @@ class GroupIMViewController : public BaseMessageViewController,
 
   // ---- Sending from the input (GroupIMViewControllerSend*.cpp) ----
   // Speaking limit, schedule mode, blank, edit, or a text with quote, mentions and size; then
-  // the input empties and the bar closes.
+  // the input empties (a new text's once its row is stored) and the bar closes.
   void onSendButton();
   void finishSendMessage();
+  // The sent text's row is stored: the input keeps only `rest`, what was typed after it.
+  void chatInputSentTextStored(const QString& rest);
   // The mention list of a text: ["*"] for the all-members mention, else the account names of the
   // picked members whose "@name " it holds.
   QStringList mentionsForText(const QString& text) const;
@@ -397,8 +399,10 @@ class GroupIMViewController : public BaseMessageViewController,
   QPointer<QFileDialog> openPanel;
   // What sending asks of the group sending manager; tests record the calls.
   struct SendCalls {
+    // onStored: told (on any thread) whether the text's row was stored.
     std::function<void(const QString& text, qint64 groupId, const std::shared_ptr<MessageProtocol>& quote,
-                       const QStringList& mentions, const std::optional<QJsonObject>& style)>
+                       const QStringList& mentions, const std::optional<QJsonObject>& style,
+                       std::function<void(bool stored)> onStored)>
         sendMessage;
     std::function<void(const GroupChatPtr& edited, const GroupInfoPtr& group, const QString& text)> sendEditMessage;
     std::function<void(const QImage& image, qint64 groupId)> sendPhoto;

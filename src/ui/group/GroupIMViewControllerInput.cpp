@@ -29,8 +29,9 @@ constexpr int kMostMembersForTyping = 100;
 GroupIMViewController::SendCalls defaultSendCalls() {
   GroupIMViewController::SendCalls calls;
   calls.sendMessage = [](const QString& text, qint64 groupId, const std::shared_ptr<MessageProtocol>& quote,
-                         const QStringList& mentions, const std::optional<QJsonObject>& style) {
-    GroupIMManager::instance().sendMessage(text, groupId, quote, mentions, style);
+                         const QStringList& mentions, const std::optional<QJsonObject>& style,
+                         std::function<void(bool)> onStored) {
+    GroupIMManager::instance().sendMessage(text, groupId, quote, mentions, style, std::move(onStored));
   };
   calls.sendEditMessage = [](const GroupChatPtr& edited, const GroupInfoPtr& group, const QString& text) {
     GroupIMManager::instance().sendEditMessage(edited, group, text);
@@ -126,6 +127,10 @@ std::optional<bool> GroupInputBridge::chatInputOwnCommand(Command command, const
     default:
       return false;
   }
+}
+
+void GroupInputBridge::chatInputSentTextStored(const QString& rest) {
+  view_.chatInputSentTextStored(rest);
 }
 
 void GroupInputBridge::chatInputTextWasCut(const QString& text) {

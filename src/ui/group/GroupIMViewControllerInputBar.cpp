@@ -106,7 +106,16 @@ void GroupIMViewController::handleGroupTypeingMsgNotify(const platform::Notifica
     if (!group.isValid() || group.toLongLong() != weakSelf->roomInfo_->groupId.value_or(-1)) return;
     const QVariant user = info.value(QStringLiteral("K_USER_ID"));
     if (!user.isValid()) return;
-    const QString account = weakSelf->roomInfo_->getMemberAccountName(user.toLongLong());
+    // In an anonymous group the notice names the member as its messages do, by its name there;
+    // elsewhere by its user id.
+    QString account;
+    if (user.typeId() == QMetaType::QString) {
+      const QString name = user.toString();
+      if (weakSelf->roomInfo_->type.value_or(0) == 1 && weakSelf->roomInfo_->checkUserIsInThisGroup(name))
+        account = name;
+    } else {
+      account = weakSelf->roomInfo_->getMemberAccountName(user.toLongLong());
+    }
     if (account.isEmpty() || account == weakSelf->senderId()) return;
     weakSelf->typing_->memberTyping(account);
   });

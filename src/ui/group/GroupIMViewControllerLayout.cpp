@@ -65,6 +65,8 @@ void GroupIMViewController::buildLayoutViews() {
   sendButton->hide();
   dragSendMsgButton = new SendMsgButton(this);
   isTypingLabel = new QLabel(this);
+  // It names the members typing: never read as markup.
+  isTypingLabel->setTextFormat(Qt::PlainText);
   isTypingDotLabel = new QLabel(this);
   setupInputViews();
 }

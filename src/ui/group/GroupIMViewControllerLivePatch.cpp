@@ -18,6 +18,7 @@
 using imrowmodels::markedExpired;
 using imrowmodels::mediaLocation;
 using imrowmodels::nonEmptyText;
+using imrowmodels::originalNameLocation;
 using imrowmodels::payloadOf;
 
 namespace {
@@ -32,15 +33,6 @@ constexpr int kAnnounceFileLoading = -1;
 constexpr int kMaskPlaceholder = 1;
 constexpr int kMaskOverThumbnail = 2;
 constexpr int kMaskForwarded = 3;
-
-// The last component of a name a sender's device recorded as its own path ("oriPath",
-// "ori_path"), in the media folder: another machine's path is never opened here.
-QUrl originalNameLocation(const QJsonObject& payload, const QString& key) {
-  QString name = nonEmptyText(payload, key);
-  if (name.isNull()) return {};
-  name = name.mid(std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
-  return mediaLocation(name);
-}
 
 // The first row of the record when the row is of `kind`.
 IMMessageUIModelPtr rowToPatch(GroupIMViewController& vc, const GroupChat& chat, int kind) {

@@ -1,7 +1,8 @@
 // Sending what was typed in a group: the speaking limit first, then schedule mode, a blank input,
 // an edit of an own message, or a new text with its quote, mentions and custom size. The sending
-// manager returns at once; the new row arrives through the message notifications. Also the send
-// button's drag that chooses the size of the next message.
+// manager returns at once; a new text leaves the input once its row is stored, and the new row
+// arrives through the message notifications. Also the send button's drag that chooses the size of
+// the next message.
 #include <cmath>
 
 #include "core/foundation/Log.h"
@@ -26,7 +27,7 @@ void GroupIMViewController::onSendButton() {
       DLogWarn("%s scheduled messages are not available", "onSendButton");
     return;
   }
-  if (text.trimmed().isEmpty() || !roomInfo_ || !roomInfo_->groupId) return;
+  if (text.trimmed().isEmpty() || !roomInfo_ || !roomInfo_->groupId || inputBridge_->textSendPending()) return;
 
   if (editingMode == 3) {
     setEditingMode(0);
@@ -41,10 +42,14 @@ void GroupIMViewController::onSendButton() {
       style = chatinput::customStyleInfo(*customStyleFont_);
       setCustomStyleFont(std::nullopt);
     }
-    sendCalls().sendMessage(text, *roomInfo_->groupId, selectChat, mentionsForText(text), style);
+    // The input and its draft keep the text until its row is stored.
+    sendCalls().sendMessage(text, *roomInfo_->groupId, selectChat, mentionsForText(text), style,
+                            inputBridge_->beginTextSend(this, text));
     // The text is the group's latest message from now: a second one is held at once, not only
     // once the stored record reports back.
     noteGroupLastMessageTime(static_cast<qint64>(std::floor(platform::NetworkClock::sharedNetworkClock().now())));
+    selectMessageViewOnCloseButton();
+    return;
   }
   finishSendMessage();
   selectMessageViewOnCloseButton();
@@ -64,8 +69,12 @@ QStringList GroupIMViewController::mentionsForText(const QString& text) const {
 }
 
 void GroupIMViewController::finishSendMessage() {
-  replaceInputText(QString());
-  updateTextContentViewLayout(kTextLineHeight);
+  chatInputSentTextStored(QString());
+}
+
+void GroupIMViewController::chatInputSentTextStored(const QString& rest) {
+  replaceInputText(rest);
+  updateTextContentViewLayout(rest.isEmpty() ? kTextLineHeight : inputTextHeight(rest));
   storeInputText();
 }
 

@@ -31,6 +31,7 @@ class GroupInputBridge : public IMTextViewDelegate,
   void sendMsgButtonMouseUp(SendMsgButton* button) override;
   QObject* sendMsgButtonDelegateObject() override;
 
+  using ChatInput::beginTextSend;
   using ChatInput::chatInputCommand;
   using ChatInput::chatInputShouldChange;
 
@@ -41,6 +42,7 @@ class GroupInputBridge : public IMTextViewDelegate,
   void chatInputEditLastMessage() override;
   std::optional<bool> chatInputOwnCommand(Command command, const QKeyEvent& event) override;
   void chatInputTextWasCut(const QString& text) override;
+  void chatInputSentTextStored(const QString& rest) override;
   bool chatInputCalculator(const QString& text) override;
   bool stickerSuggestionsShown() const override;
   bool stickerSuggestionSelectMode() const override;

@@ -76,6 +76,8 @@ GroupJoinView::GroupJoinView(const QRect& frame, QWidget* parent) : QWidget(pare
     memberImage[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   inviteJoinGroupMessage = new QLabel(panel);
+  // It names the inviter: never read as markup.
+  inviteJoinGroupMessage->setTextFormat(Qt::PlainText);
   inviteJoinGroupMessage->setAlignment(Qt::AlignCenter);
   inviteJoinGroupMessage->setWordWrap(true);
   acceptBtn = titledButton(QStringLiteral("Join"), panel);

@@ -48,12 +48,22 @@ void sendDeleteForAll(const GroupMessageOps::Records& records, const GroupInfoPt
   GroupIMManager::instance().sendDeleteMessages(records, group, std::move(done));
 }
 
-// What one deletion does off the GUI thread, in order.
-struct DeleteWork {
+// Records hidden on this device, off the GUI thread, in order.
+struct LocalDelete {
   QList<GroupChatPtr> messages;
   // Every photo leaves the resend queue; only `photos` are hidden here.
   QList<AlbumMediaPtr> allPhotos;
   QList<AlbumMediaPtr> photos;
+  bool isEmpty() const { return messages.isEmpty() && allPhotos.isEmpty(); }
+};
+
+// What one deletion does off the GUI thread.
+struct DeleteWork {
+  // Hidden at once: deleted for the user, or another member's message.
+  LocalDelete now;
+  // The user's own messages deleted for everyone: hidden only once their withdrawal is stored,
+  // so that a withdrawal that cannot be stored leaves them as the other members still have them.
+  LocalDelete withdrawn;
   QList<qint64> forMeIds;
   GroupMessageOps::Records forEveryone;
   bool showRemoved = false;
@@ -72,6 +82,28 @@ void hideMessage(const GroupChatPtr& chat, bool showRemoved) {
   chat->updateMsgTypeAndTextAndShow();
   chat->updateGroupLastMessageid();
   IMManager::instance().pushMessageIncommingInQueue(std::static_pointer_cast<MessageProtocol>(chat));
+}
+
+void hideLocally(const LocalDelete& local, bool showRemoved, const QString& account) {
+  if (local.isEmpty()) return;
+  const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account);
+  for (const GroupChatPtr& chat : local.messages) {
+    if (web) web->message_removeResendById(QVariant::fromValue(chat->chatId().value_or(0)), true, false);
+    hideMessage(chat, showRemoved);
+  }
+  for (const AlbumMediaPtr& photo : local.allPhotos)
+    if (web) web->message_removeResendById(QVariant::fromValue(photo->chatId().value_or(0)), true, true);
+  const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
+  for (const AlbumMediaPtr& photo : local.photos) {
+    if (queue) {
+      queue->inDatabase([&](database::Connection& db) {
+        photo->hideNoNotifyWithDB(db);
+        // The album message goes too once none of its photos is left.
+        photo->checkAllMediaIsAllDelete(db);
+      });
+    }
+    IMManager::instance().pushMessageNeedUpdateInQueue(photo);
+  }
 }
 
 }  // namespace
@@ -114,12 +146,13 @@ void GroupMessageOps::deleteMessageByDatas(const Records& items, bool isNeedDele
   DeleteWork work;
   work.showRemoved = showRemoved;
   bool reloadGallery = false;
-  bool ownForEveryone = false;
   for (const std::shared_ptr<MessageProtocol>& item : items) {
+    const bool own = isNeedDeleteForAll && item && item->sender == vc_.senderId();
+    LocalDelete& local = own ? work.withdrawn : work.now;
     if (const auto photo = std::dynamic_pointer_cast<AlbumMedia>(item)) {
       if (!showRemoved && !isNeedDeleteForAll && photo->global_id) work.forMeIds.append(*photo->global_id);
-      work.allPhotos.append(photo);
-      if (!showRemoved) work.photos.append(photo);
+      local.allPhotos.append(photo);
+      if (!showRemoved) local.photos.append(photo);
       reloadGallery = true;
     } else if (const auto chat = std::dynamic_pointer_cast<GroupChat>(item)) {
       chatrows::removeRowOf(vc_.rows, *chat);
@@ -129,14 +162,11 @@ void GroupMessageOps::deleteMessageByDatas(const Records& items, bool isNeedDele
       if (!showRemoved && !isNeedDeleteForAll && !chat->checkChatIsExpired() && !chat->checkIsSending() &&
           chat->global_id && kind != kCallKind && kind != kConferenceKind)
         work.forMeIds.append(*chat->global_id);
-      work.messages.append(chat);
+      local.messages.append(chat);
     } else {
       continue;
     }
-    if (isNeedDeleteForAll) {
-      work.forEveryone.append(item);
-      if (item->sender == vc_.senderId()) ownForEveryone = true;
-    }
+    if (isNeedDeleteForAll) work.forEveryone.append(item);
   }
   if (reloadGallery)
     platform::NotificationCenter::defaultCenter().post(foundation::kReloadGalleryNotification,
@@ -146,27 +176,10 @@ void GroupMessageOps::deleteMessageByDatas(const Records& items, bool isNeedDele
   if (group && group->groupId) work.groupIdText = QString::number(*group->groupId);
   const QString account = LoginManager::instance().loginAccountName();
   QPointer<GroupIMViewController> weakView(&vc_);
-  platform::DispatchQueue::global()->async([work, group, account, ownForEveryone, weakView] {
-    const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account);
-    for (const GroupChatPtr& chat : work.messages) {
-      if (web) web->message_removeResendById(QVariant::fromValue(chat->chatId().value_or(0)), true, false);
-      hideMessage(chat, work.showRemoved);
-    }
-    for (const AlbumMediaPtr& photo : work.allPhotos)
-      if (web) web->message_removeResendById(QVariant::fromValue(photo->chatId().value_or(0)), true, true);
-    const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
-    for (const AlbumMediaPtr& photo : work.photos) {
-      if (queue) {
-        queue->inDatabase([&](database::Connection& db) {
-          photo->hideNoNotifyWithDB(db);
-          // The album message goes too once none of its photos is left.
-          photo->checkAllMediaIsAllDelete(db);
-        });
-      }
-      IMManager::instance().pushMessageNeedUpdateInQueue(photo);
-    }
+  platform::DispatchQueue::global()->async([work, group, account, weakView] {
+    hideLocally(work.now, work.showRemoved, account);
     if (!work.forMeIds.isEmpty() && !work.groupIdText.isEmpty()) {
-      if (web) {
+      if (const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account)) {
         web->syncDelete_addSetJobWithChatroomName(work.groupIdText, true, work.forMeIds);
       } else {
         // Stored for the next run of the delete sync.
@@ -175,10 +188,17 @@ void GroupMessageOps::deleteMessageByDatas(const Records& items, bool isNeedDele
     }
     if (work.forEveryone.isEmpty()) return;
     // The manager withdraws only the user's own messages; with none, nothing is sent.
-    sendDeleteForAll(work.forEveryone, group, [ownForEveryone, weakView](bool stored) {
-      if (stored || !ownForEveryone) return;
-      platform::DispatchQueue::main()->async([weakView] {
-        if (weakView) weakView->messageOps().deleteForAllFailed();
+    const LocalDelete withdrawn = work.withdrawn;
+    const bool showRemoved = work.showRemoved;
+    sendDeleteForAll(work.forEveryone, group, [withdrawn, showRemoved, account, weakView](bool stored) {
+      if (withdrawn.isEmpty()) return;
+      if (stored) {
+        platform::DispatchQueue::global()->async(
+            [withdrawn, showRemoved, account] { hideLocally(withdrawn, showRemoved, account); });
+        return;
+      }
+      platform::DispatchQueue::main()->async([withdrawn, weakView] {
+        if (weakView) weakView->messageOps().deleteForAllFailed(withdrawn.messages);
       });
     });
   });
@@ -186,9 +206,24 @@ void GroupMessageOps::deleteMessageByDatas(const Records& items, bool isNeedDele
   vc_.updateGoDownButtonAfterDelay();
 }
 
-void GroupMessageOps::deleteForAllFailed() {
-  // Hidden here, but the other members still have them: said, not passed over.
+void GroupMessageOps::deleteForAllFailed(const QList<GroupChatPtr>& kept) {
+  // The other members still have them: said, and their rows come back as they are stored.
   vc_.showAlert(foundation::localized(kDeleteForAllFailedKey));
+  QList<qint64> ids;
+  for (const GroupChatPtr& chat : kept)
+    if (chat->chatId()) ids.append(*chat->chatId());
+  if (ids.isEmpty()) return;
+  QPointer<GroupIMViewController> weakView(&vc_);
+  platform::DispatchQueue::global()->async([ids, weakView] {
+    QList<GroupChatPtr> shown;
+    for (const qint64 id : ids)
+      if (GroupChatPtr chat = GroupChat::read(id); chat && chat->show.value_or(1) != 0) shown.append(chat);
+    platform::DispatchQueue::main()->async([shown, weakView] {
+      if (!weakView || shown.isEmpty()) return;
+      for (const GroupChatPtr& chat : shown) weakView->rowBuilder().addDataSourceByNewChat(chat);
+      weakView->reloadMessageTable();
+    });
+  });
 }
 
 void GroupMessageOps::deleteMessageByRow(int row, bool isNeedDeleteForAll) {

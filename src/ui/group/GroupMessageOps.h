@@ -36,8 +36,9 @@ class GroupMessageOps {
   // Row records and album photos; anything else is skipped. The rows leave the table at once and
   // the records are hidden off the GUI thread. For the user alone: delivered messages (not call
   // records, not unsent ones) are removed on the user's other devices. For everyone: the
-  // records are also handed to the group sending manager, which withdraws the user's own; when it
-  // cannot store the withdrawal, the user is told.
+  // records are also handed to the group sending manager, which withdraws the user's own; those
+  // are hidden once the withdrawal is stored. When it cannot be stored, the user is told and
+  // their rows come back.
   void deleteMessageByDatas(const Records& items, bool isNeedDeleteForAll);
   void deleteMessageByRow(int row, bool isNeedDeleteForAll);
 
@@ -81,7 +82,7 @@ class GroupMessageOps {
   static void setDeleteForAllSenderForTesting(DeleteForAllSender sender);
 
  private:
-  void deleteForAllFailed();
+  void deleteForAllFailed(const QList<std::shared_ptr<GroupChat>>& kept);
   bool canTickForForward(const ChatMessageSubject& subject) const;
   void onForwardConfirm();
   void onCopyConfirm();

@@ -1,6 +1,6 @@
 // The web engine's side of the challenge window's view: the library the program loads when it
 // first shows a challenge.
-#include <QTextStream>
+#include <QDebug>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
@@ -22,7 +22,7 @@ class EngineView final : public HCaptchaWebView {
     layout->addWidget(view_);
     QObject::connect(page_, &QWebEnginePage::loadingChanged, this, [](const QWebEngineLoadingInfo& info) {
       if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-        QTextStream(stdout) << "WebView failed to load: " << info.errorString() << Qt::endl;
+        qWarning().noquote() << "WebView failed to load:" << info.errorString();
     });
     QObject::connect(page_, &QWebEnginePage::loadFinished, this, [done = spec.loadFinished](bool ok) {
       if (done) done(ok);

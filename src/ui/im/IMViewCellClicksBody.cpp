@@ -243,7 +243,7 @@ Actions viewActions() {
     vc.save().saveAsFileByObject(row);
   };
   a.quickUnsendByObject = [](IMViewController& vc, const IMMessageUIModelPtr& row) {
-    vc.messageMenu().deleter().quickUnsendMessage(row);
+    vc.messageMenu().deleter().askQuickUnsend(row);
   };
   a.showFeedbackSelectView = [](IMViewController& vc, int value) {
     vc.reactions().feedbackTempMessage = vc.cellClicks().feedbackTempMessage;

@@ -180,8 +180,7 @@ class IMViewController : public BaseMessageViewController,
   IMMessageUIModelPtr createVideoUIModel(const ChatPtr& chat, bool checkScrollToBottomByMessage);
   IMMessageUIModelPtr createCallInfoUIModel(const ChatPtr& chat);
   IMMessageUIModelPtr createFileUIModel(const ChatPtr& chat);
-  // The bubble items and look-ups of those rows, from later work; process-wide, registered once
-  // at start on the GUI thread.
+  // The rows' bubble items and look-ups, from later work; process-wide, set at start on the GUI thread.
   static void setRowItemServices(imrowitems::Services services);
   static const imrowitems::Services& rowItemServices();
 
@@ -377,10 +376,10 @@ class IMViewController : public BaseMessageViewController,
   // The topic a draft of the peer's chat is synchronised under.
   static QString draftTopic(const Contact& peer);
 
-  // Sends as scheduled, prompts to unblock, edits, or sends with quote and size; empties the input.
+  // Sends as scheduled, prompts to unblock, edits, or sends with quote and size; the input then
+  // empties (finishSendMessage: one line's height, the empty draft stored), a new text's once stored.
   void onSendButton();
   void updateTextContentViewLayout(double height);
-  // The input empties, takes one line's height and the empty draft is stored.
   void finishSendMessage();
 
   // The sticker picker window, placed by the chat window; every chat view's button follows it.
@@ -420,6 +419,7 @@ class IMViewController : public BaseMessageViewController,
   void chatInputSend() override { onSendButton(); }
   void chatInputEditLastMessage() override { editLastMessage(); }
   void chatInputTextWasCut(const QString& text) override;
+  void chatInputSentTextStored(const QString& rest) override;
   bool chatInputCalculator(const QString& text) override;
   bool stickerSuggestionsShown() const override { return stickerRecommendCollectionHeight > 0; }
   bool stickerSuggestionSelectMode() const override { return stickerRecommendSelectMode; }

@@ -187,14 +187,19 @@ void IMViewController::viewDidAppear() {
   if (roomInfo && !roomInfo->showInChatroomList) {
     roomInfo->showInChatroomList = true;
     roomInfo->lastUpdateTime = platform::NetworkClock::sharedNetworkClock().now();
-    const ChatRoomPtr room = roomInfo;
+    // The shown record is the GUI thread's: the write works on a copy, and the stored row comes
+    // back through a read whose answer is applied here.
+    const auto row = std::make_shared<ChatRoom>(*roomInfo);
     const QString account = senderId;
-    // The row is written off the GUI thread; the list hears of it once it is stored.
-    platform::DispatchQueue::global()->async([room, account] {
+    QPointer<IMViewController> weakSelf(this);
+    platform::DispatchQueue::global()->async([row, account, weakSelf] {
       const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account);
       if (!queue) return;
-      queue->inDatabase([&](database::Connection& db) { room->updateShowInChatroomListAndLastUpdateTime(db); });
+      queue->inDatabase([&](database::Connection& db) { row->updateShowInChatroomListAndLastUpdateTime(db); });
       platform::NotificationCenter::defaultCenter().post(foundation::kChatlistDataUpdateNotification);
+      platform::DispatchQueue::main()->async([weakSelf] {
+        if (weakSelf) weakSelf->reloadRoomInfoThen({});
+      });
     });
   }
   const std::shared_ptr<Contact> peer = peerContact();

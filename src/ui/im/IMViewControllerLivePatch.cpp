@@ -7,6 +7,7 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/cells/IMMessageVideoItem.h"
 #include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/ChatRowPayload.h"
 #include "ui/chat/ChatRowThumbnail.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
@@ -62,8 +63,8 @@ void patchFileRow(IMMessageUIModel& row, const ChatPtr& chat) {
   const QJsonObject payload = payloadOf(*chat);
   const QString stored = nonEmptyText(payload, QStringLiteral("file_path"));
   if (!stored.isNull()) row.setFileURL(mediaUrl(stored));
-  const QString original = nonEmptyText(payload, QStringLiteral("ori_path"));
-  if (!original.isNull()) row.setSaveAsFileURL(QUrl::fromLocalFile(original));
+  if (const QUrl saved = imrowmodels::originalNameLocation(payload, QStringLiteral("ori_path")); !saved.isEmpty())
+    row.setSaveAsFileURL(saved);
   if (payloadExpired(payload)) row.maskType = kMaskPlaceholder;
 }
 
@@ -74,8 +75,8 @@ void patchVideoRowFields(IMMessageUIModel& row, const ChatPtr& chat) {
   QUrl location;
   if (!video.isNull()) {
     location = mediaUrl(video);
-  } else if (const QString original = nonEmptyText(payload, QStringLiteral("oriPath")); !original.isNull()) {
-    location = QUrl::fromLocalFile(original);
+  } else {
+    location = imrowmodels::originalNameLocation(payload, QStringLiteral("oriPath"));
   }
   // Kept only while the file is there; the video item takes the location as it is, with the
   // sizes, the record as its messageData and the payload as its mediaInfo.

@@ -9,6 +9,7 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatRowOrder.h"
+#include "ui/chat/ChatRowPayload.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 
@@ -140,11 +141,10 @@ IMMessageUIModelPtr IMViewController::createSingleFileUIModel(const ChatPtr& cha
   row->maskColor = StyleUtil::getBubbleColorByNumber(getBubbleColorFromAccountName(chat->sender));
   const QJsonObject payload = MiscUtil::receiveJson(chat->text()).object();
   const QJsonValue stored = payload.value(QStringLiteral("file_path"));
-  const QJsonValue original = payload.value(QStringLiteral("oriPath"));
   if (stored.isString() && !stored.toString().isEmpty()) {
-    row->setFileURL(QUrl::fromLocalFile(DNMRMediaFileManager::getFilePathByFileName(stored.toString())));
-  } else if (stored.isString() && original.isString() && !original.toString().isEmpty()) {
-    row->setFileURL(QUrl::fromLocalFile(original.toString()));
+    row->setFileURL(imrowmodels::mediaLocation(stored.toString()));
+  } else if (stored.isString()) {
+    row->setFileURL(imrowmodels::originalNameLocation(payload, QStringLiteral("oriPath")));
   }
   row->fileSize = payload.value(QStringLiteral("file_size")).toVariant().toLongLong();
   row->maskType =

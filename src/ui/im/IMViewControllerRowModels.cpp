@@ -181,8 +181,7 @@ IMMessageUIModelPtr IMViewController::createFileUIModel(const ChatPtr& chat) {
   if (!row->isOutgoing) row->senderDisplayName = getDisplayNameFromAccountName(chat->sender);
   const QJsonObject payload = payloadOf(*chat);
   row->setFileURL(mediaLocation(nonEmptyText(payload, QStringLiteral("file_path"))));
-  const QString original = nonEmptyText(payload, QStringLiteral("ori_path"));
-  if (!original.isEmpty()) row->setSaveAsFileURL(QUrl::fromLocalFile(original));
+  row->setSaveAsFileURL(originalNameLocation(payload, QStringLiteral("ori_path")));
   row->fileSize = static_cast<qint64>(number(payload, QStringLiteral("file_size")));
   const QJsonValue expired = payload.value(QStringLiteral("expired"));
   row->maskType = expired.isDouble() && expired.toDouble() == 1 ? 1 : 0;

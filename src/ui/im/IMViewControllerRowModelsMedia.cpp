@@ -76,9 +76,8 @@ IMMessageUIModelPtr IMViewController::createVideoUIModel(const ChatPtr& chat, bo
   if (const std::optional<QSizeF> size = announcedSize(payload)) row->imageSize = *size;
   const QJsonValue stored = payload.value(QStringLiteral("video_path"));
   if (stored.isUndefined() || (stored.isString() && stored.toString().isEmpty())) {
-    // Sent from this machine and not stored yet: it plays from its source file.
-    const QString original = nonEmptyText(payload, QStringLiteral("oriPath"));
-    if (!original.isEmpty()) row->setFileURL(QUrl::fromLocalFile(original));
+    // Not stored yet: the payload's source path is no file of this machine.
+    row->setFileURL(originalNameLocation(payload, QStringLiteral("oriPath")));
   } else {
     row->setFileURL(mediaLocation(nonEmptyText(payload, QStringLiteral("video_path"))));
   }

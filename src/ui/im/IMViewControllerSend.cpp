@@ -1,7 +1,8 @@
 // Sending what was typed: a scheduled message, the unblock prompt for a blocked peer, an edit of
 // an own message or a new message with its quote and custom text size. The sending manager takes
-// the text and works on its own queues; the input empties at once and the new row arrives
-// through the message notifications. Also the input area's height rule.
+// the text and works on its own queues; a new text leaves the input once its row is stored (an
+// edit at once), and the new row arrives through the message notifications. Also the input
+// area's height rule.
 #include <QJsonObject>
 
 #include "core/database/records/Chat.h"
@@ -21,7 +22,7 @@ void IMViewController::onSendButton() {
       DLogWarn("%s scheduled messages are not available", "onSendButton");
     return;
   }
-  if (text.trimmed().isEmpty()) return;
+  if (text.trimmed().isEmpty() || textSendPending()) return;
   const std::shared_ptr<Contact> peer = peerContact();
   if (!peer) return;
   if (peer->isBlock) {
@@ -43,15 +44,22 @@ void IMViewController::onSendButton() {
       style = chatinput::customStyleInfo(*customStyleFont_);
       setCustomStyleFont(std::nullopt);
     }
-    PersistentIMManager::instance().sendMessage(text, peer->accountName, selectChat, style);
+    // The input and its draft keep the text until its row is stored.
+    PersistentIMManager::instance().sendMessage(text, peer->accountName, selectChat, style, beginTextSend(this, text));
+    quoteEdit().selectMessageViewOnCloseButton();
+    return;
   }
   finishSendMessage();
   quoteEdit().selectMessageViewOnCloseButton();
 }
 
 void IMViewController::finishSendMessage() {
-  replaceInputText(QString());
-  updateTextContentViewLayout(kTextLineHeight);
+  chatInputSentTextStored(QString());
+}
+
+void IMViewController::chatInputSentTextStored(const QString& rest) {
+  replaceInputText(rest);
+  updateTextContentViewLayout(rest.isEmpty() ? kTextLineHeight : inputTextHeight(rest));
   storeInputText();
 }
 

@@ -233,7 +233,15 @@ void IMViewDelete::resendMessageByObject(const MenuModel& model) {
 void IMViewDelete::tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell) {
   const int row = vc_.tableView()->rowForView(cell);
   if (row < 0 || row >= vc_.messages.size()) return;
-  quickUnsendMessage(vc_.messages[row]);
+  askQuickUnsend(vc_.messages[row]);
+}
+
+void IMViewDelete::askQuickUnsend(const IMMessageUIModelPtr& row) {
+  if (!row || !row->tag || !vc_.messageMenu().canQuickUnsend(*row)) return;
+  QPointer<IMViewController> weakView(&vc_);
+  vc_.confirmQuickUnsend([weakView, row] {
+    if (weakView) weakView->messageMenu().deleter().quickUnsendMessage(row);
+  });
 }
 
 void IMViewDelete::quickUnsendMessage(const IMMessageUIModelPtr& row) {

@@ -35,9 +35,12 @@ class IMViewDelete {
   // row leaves the list and comes back at the end through the live updates; a row no longer in the
   // list (already resent) is not sent again.
   void resendMessageByObject(const MenuModel& model);
-  // The quick-unsend button: the row's message is withdrawn for everyone at once (an album: all
-  // its photos), a text goes back into the input; refused when the row may not be unsent.
+  // The quick-unsend button: once the user confirms, the row's message is withdrawn for everyone
+  // (an album: all its photos) and a text goes back into the input; refused when the row may not
+  // be unsent.
   void tableViewDidClickQuickUnsendButtonByCell(IMTableCellView* cell);
+  void askQuickUnsend(const IMMessageUIModelPtr& row);
+  // The same without the question.
   void quickUnsendMessage(const IMMessageUIModelPtr& row);
 
   // Tests: what hands a delete for everyone to the sending manager, answering whether it was

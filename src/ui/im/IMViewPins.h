@@ -3,6 +3,7 @@
 // as a pin; the list above the messages is the chat views' common one (ui/chat/ChatPinBar.h).
 // An own pin the service never took is told and leaves the list.
 #include <QSet>
+#include <optional>
 
 #include "core/database/records/Chat.h"
 #include "ui/cells/IMMessageUIModel.h"
@@ -25,9 +26,13 @@ class IMViewPins : public ChatPinList<Chat> {
   // without a server id is logged and nothing is sent.
   void pinMessageByObject(const IMMessageUIModelPtr& model);
 
-  // Each refresh tick: an own pin whose sending has failed (still unsent past its grace time) is
-  // told, hidden and the list read again.
+  // Each refresh tick: an own pin whose sending has failed (still unsent past its grace time, as
+  // stored, not only as listed) is told, hidden and the list read again.
   void checkFailedPins();
+
+  // Tests: how long an own pin may stay unsent before it counts as failed (unset: the sending
+  // grace of every message). GUI thread.
+  static void setSendingGraceForTesting(std::optional<double> seconds);
 
  protected:
   void relayoutView() override;
@@ -41,6 +46,7 @@ class IMViewPins : public ChatPinList<Chat> {
   void dropFailedPins(const QList<ChatPtr>& failed);
 
   IMViewController& vc_;
-  // Pins whose failure was told (each once).
+  // Pins whose failure was told (each once), and those being read again to see whether it holds.
   QSet<qint64> failedTold_;
+  QSet<qint64> failedChecking_;
 };

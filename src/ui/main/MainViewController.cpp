@@ -262,6 +262,8 @@ void setBackground(QWidget* widget, const QColor& color) {
 
 QLabel* makeLabel(QWidget* parent, const QString& hex, bool bold) {
   auto* label = new QLabel(parent);
+  // The account's name and status: never read as markup.
+  label->setTextFormat(Qt::PlainText);
   QFont font = label->font();
   font.setPixelSize(15);
   font.setBold(bold);

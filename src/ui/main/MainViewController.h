@@ -291,6 +291,9 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   Q_INVOKABLE void showAboutPopup();
   Q_INVOKABLE void showFeedback();
   Q_INVOKABLE void showSetting();
+  // The version check's {"type", "new_version"}: the open pop-up closes and the upgrade prompt
+  // opens as the pop-up; answers the prompt.
+  Q_INVOKABLE QWidget* showCheckVersionVC(const QVariantMap& info);
   // The function keys' feature windows: the shortcut list (F1, the settings window's shortcut
   // page), moments (F2), Me (F3), the safe box (F4) and the kanban overview (F5).
   Q_INVOKABLE void onOpenHotKeyList();

@@ -1,4 +1,5 @@
-// The main view's pop-ups: the logout dialog, the about window and the generic alert.
+// The main view's pop-ups: the logout dialog, the about window, the upgrade prompt and the
+// generic alert.
 #include "core/foundation/Log.h"
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
@@ -8,6 +9,7 @@
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
+#include "ui/signin/CheckVersionViewController.h"
 #include "ui/signin/LogOutViewController.h"
 
 using mainview::hooks;
@@ -86,6 +88,11 @@ void MainViewController::showFeedback() {
 void MainViewController::showSetting() {
   closePopupWindow();
   if (const auto show = hooks().features.showSetting) show(this, std::nullopt);
+}
+
+QWidget* MainViewController::showCheckVersionVC(const QVariantMap& info) {
+  closePopupWindow();
+  return CheckVersionViewController::present(popupWindowController_, info, this);
 }
 
 void MainViewController::onOpenHotKeyList() {

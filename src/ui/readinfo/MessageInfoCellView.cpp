@@ -9,6 +9,7 @@
 #include "core/filetransfer/AvatarLoader.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/DisableDropDragImageView.h"
+#include "ui/foundation/PlainToolTip.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -139,7 +140,7 @@ void MessageInfoCellView::layoutParts() {
 
 void MessageInfoCellView::showName() {
   nameLabel_->setText(nameLabel_->fontMetrics().elidedText(displayName_, Qt::ElideRight, nameLabel_->width()));
-  nameLabel_->setToolTip(displayName_);
+  nameLabel_->setToolTip(foundation::plainToolTip(displayName_));
 }
 
 void MessageInfoCellView::showAvatar(const QImage& image) {

@@ -86,6 +86,8 @@ ChatRoomSearchViewController::ChatRoomSearchViewController(QWidget* parent) : QW
   fromLabel_->setFont(font);
   fromLabel_->setStyleSheet(QStringLiteral("color: #03071a;"));
   nameLabel_ = new QLabel(searchTextContentView_);
+  // The sender's name: never read as markup.
+  nameLabel_->setTextFormat(Qt::PlainText);
   nameLabel_->setFont(font);
   nameLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(DefaultStyle::greenTextColor().name()));
   nameLabel_->setCursor(Qt::PointingHandCursor);

@@ -50,8 +50,11 @@ class Pane : public QWidget, public SearchViewControllerDelegate {
     connect(back, &QPushButton::clicked, this, [this] { onBack(); });
     row->addWidget(back);
     auto* labels = new QVBoxLayout();
+    // The room's name and the typed text: never read as markup.
     mainLabel = new QLabel(top);
+    mainLabel->setTextFormat(Qt::PlainText);
     subLabel = new QLabel(top);
+    subLabel->setTextFormat(Qt::PlainText);
     subLabel->setStyleSheet(QStringLiteral("color: #5C6073;"));
     labels->addWidget(mainLabel);
     labels->addWidget(subLabel);

@@ -79,6 +79,8 @@ SearchViewController::SearchViewController(QWidget* parent)
   auto* bar = new QHBoxLayout(addContactContentView_);
   bar->setContentsMargins(16, 0, 16, 0);
   addContactLabel_ = new QLabel(addContactContentView_);
+  // It repeats the typed text: never read as markup.
+  addContactLabel_->setTextFormat(Qt::PlainText);
   QFont font = addContactLabel_->font();
   font.setPixelSize(16);
   addContactLabel_->setFont(font);

@@ -23,6 +23,8 @@ SettingsWindowHeadView::~SettingsWindowHeadView() = default;
 
 void SettingsWindowHeadView::setupUi() {
   titleLabel_ = new QLabel(this);
+  // A window may be titled with a contact's or a group's name: never read as markup.
+  titleLabel_->setTextFormat(Qt::PlainText);
   QFont font = titleLabel_->font();
   font.setPixelSize(13);
   titleLabel_->setFont(font);

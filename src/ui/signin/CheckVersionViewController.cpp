@@ -108,6 +108,22 @@ void CheckVersionViewController::showEvent(QShowEvent* event) {
   }
 }
 
+CheckVersionViewController* CheckVersionViewController::present(QPointer<QWidget>& current, const QVariantMap& info,
+                                                                QWidget* over) {
+  if (current) current->close();
+  auto* prompt = new CheckVersionViewController();
+  prompt->setAttribute(Qt::WA_DeleteOnClose);
+  prompt->applyCheckVersionInfo(info);
+  prompt->setWindowModality(Qt::ApplicationModal);
+  current = prompt;
+  const QWidget* host = over ? over->window() : nullptr;
+  if (host && host->isVisible()) prompt->move(host->geometry().center() - prompt->rect().center());
+  prompt->show();
+  prompt->raise();
+  prompt->activateWindow();
+  return prompt;
+}
+
 void CheckVersionViewController::openWebSite() {
   const QUrl url(api::DomainConfig::instance().webDomain());
   if (!QDesktopServices::openUrl(url)) DLogWarn("CheckVersion: the web site did not open");

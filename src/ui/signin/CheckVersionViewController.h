@@ -2,6 +2,7 @@
 // The content of the window that tells the user a newer version of the client exists: type 0
 // offers the update (upgrade or later), any other type requires it (upgrade only, which opens
 // the web site and quits).
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
@@ -30,6 +31,12 @@ class CheckVersionViewController : public QWidget {
 
   // Arranges the buttons by type.
   void setupUI();
+
+  // The prompt as a window of its own, application-modal and deleted once closed: the one that
+  // `current` holds is closed first, and `current` then holds the new one, centred over `over`
+  // when that is shown. The login window and the main window both open it this way.
+  static CheckVersionViewController* present(QPointer<QWidget>& current, const QVariantMap& info,
+                                             QWidget* over = nullptr);
 
   // Opens the web site, then quits the application.
   void upgradeNowAction();

@@ -439,12 +439,6 @@ void WebLoginViewController::showAboutPopup() {
   shell::openAboutWindow(aboutWindow_);
 }
 
-void WebLoginViewController::showCheckVersionVC(const QVariantMap& info) {
-  if (checkVersionWindow_) checkVersionWindow_->close();
-  auto* prompt = new CheckVersionViewController();
-  prompt->setAttribute(Qt::WA_DeleteOnClose);
-  prompt->applyCheckVersionInfo(info);
-  prompt->setWindowModality(Qt::ApplicationModal);
-  checkVersionWindow_ = prompt;
-  prompt->show();
+QWidget* WebLoginViewController::showCheckVersionVC(const QVariantMap& info) {
+  return CheckVersionViewController::present(checkVersionWindow_, info);
 }

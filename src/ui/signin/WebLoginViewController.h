@@ -95,8 +95,8 @@ class WebLoginViewController : public QWidget {
   // The application menu's About (sent by name, so invokable).
   Q_INVOKABLE void showAboutPopup();
   AboutWindowController* aboutWindow() const { return aboutWindow_; }
-  // The version check's {"type", "new_version"}: opens the upgrade prompt.
-  Q_INVOKABLE void showCheckVersionVC(const QVariantMap& info);
+  // The version check's {"type", "new_version"}: opens the upgrade prompt and answers it.
+  Q_INVOKABLE QWidget* showCheckVersionVC(const QVariantMap& info);
 
   // State, for the window and tests.
   int verifyTime() const { return verifyTime_; }

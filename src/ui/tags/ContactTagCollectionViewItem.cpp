@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/PlainToolTip.h"
 #include "ui/foundation/StyleUtil.h"
 
 double ContactTagCollectionViewItem::getCellWidth(const QString& name) {
@@ -26,6 +27,8 @@ ContactTagCollectionViewItem::ContactTagCollectionViewItem(QWidget* parent) : QW
   tagImageView_->setScaledContents(true);
   tagImageView_->setPixmap(QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("icon_sign_tag"))));
   tagLabel_ = new QLabel(this);
+  // A tag's name: never read as markup.
+  tagLabel_->setTextFormat(Qt::PlainText);
   tagLabel_->setObjectName(QStringLiteral("tagLabel"));
   tagLabel_->setFont(DefaultStyle::systemFont(13));
   QPalette pal = tagLabel_->palette();
@@ -46,7 +49,7 @@ void ContactTagCollectionViewItem::setTagName(const QString& name) {
   // whole name is the tool tip.
   const QFontMetricsF metrics(tagLabel_->font());
   tagLabel_->setText(metrics.elidedText(name, Qt::ElideRight, std::max(0, width - kChrome)));
-  setToolTip(name);
+  setToolTip(foundation::plainToolTip(name));
 }
 
 void ContactTagCollectionViewItem::enterEvent(QEnterEvent* event) {

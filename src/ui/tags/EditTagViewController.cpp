@@ -143,6 +143,8 @@ QWidget* EditTagViewController::makeTopArea() {
   avatarImageView_->setFixedSize(kAvatarSide, kAvatarSide);
   avatarImageView_->setPixmap(circle(StyleUtil::getImageByName(kTagImage), kAvatarSide));
   groupNameLabel_ = new QLabel(top);
+  // A tag's name: never read as markup.
+  groupNameLabel_->setTextFormat(Qt::PlainText);
   groupNameLabel_->setObjectName(QStringLiteral("groupNameLabel"));
   groupNameLabel_->setFont(DefaultStyle::systemFont(16));
   widgetcolors::setTextColor(groupNameLabel_, StyleUtil::colorWithHex(kNameColor));

@@ -9,6 +9,7 @@
 
 #include "ui/forward/ContactChooseTableRowView.h"
 #include "ui/foundation/ContactNSTableRowView.h"
+#include "ui/foundation/PlainToolTip.h"
 #include "ui/groupmanage/rows/GroupTableHeadView.h"
 
 class TagPickerList::Model : public QAbstractListModel {
@@ -21,7 +22,7 @@ class TagPickerList::Model : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::ToolTipRole || !index.isValid()) return {};
     ContactChooseCellView cell;
-    return list_->bindCell(cell, index.row()) ? QVariant(cell.toolTip()) : QVariant();
+    return list_->bindCell(cell, index.row()) ? QVariant(foundation::plainToolTip(cell.toolTip())) : QVariant();
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;

@@ -8,6 +8,7 @@
 #include "core/engine/IMManager.h"
 #include "core/engine/IMManagerKeys.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/groups/BroadcastChat.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/Announce.h"
 #include "platform/NotificationCenter.h"
@@ -146,6 +147,23 @@ TEST_F(ChatListLiveUpdateTest, GroupMessagesNameTheirGroup) {
   EXPECT_EQ(live.lastUpdateType(), 1);
   // The room with the same number is another chat.
   EXPECT_EQ(live.messageUpdatedImmediate(immediate(0, oneToOne(1)), list).action, Action::FullReload);
+}
+
+// A broadcast message carries its list's id where a group message carries the group's: it never
+// refreshes (and so re-reads) the group of the same number.
+TEST_F(ChatListLiveUpdateTest, BroadcastMessagesNeverNameTheGroupOfTheirNumber) {
+  list.move(1, 0);  // group 1 on top
+  auto broadcast = std::make_shared<BroadcastChat>();
+  broadcast->setGroupID(1);
+  for (int type : {0, 3, 4}) {
+    ChatListLiveUpdate fresh;
+    const LiveUpdateDecision d = fresh.messageUpdatedImmediate(immediate(type, broadcast), list);
+    EXPECT_EQ(d.action, Action::FullReload) << type;
+    EXPECT_FALSE(d.needsReread()) << type;
+    EXPECT_EQ(fresh.lastUpdateRoomid(), std::nullopt) << type;
+  }
+  // Without its list's id it ends the handling as a group message without one does.
+  EXPECT_EQ(live.messageUpdatedImmediate(immediate(0, std::make_shared<BroadcastChat>()), list).action, Action::None);
 }
 
 TEST_F(ChatListLiveUpdateTest, UpdateMultiRereadsAListedRowAndNeverAddsOne) {

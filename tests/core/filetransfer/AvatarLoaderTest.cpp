@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include "FileTransferTestSupport.h"
+#include "core/groups/GroupInfo.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 
 using filetransfer::AvatarLoader;
@@ -264,6 +265,21 @@ TEST_F(AvatarLoaderTest, GroupAvatarIsCachedByGroupNotKeptOnDiskAndFailuresStayS
       testsupport::spinUntil([&] { return requestsFor(QStringLiteral("/chatroom_photo/") + missing) == 1; }, 20000));
   settle();
   EXPECT_EQ(failed.count(), 0);
+}
+
+TEST_F(AvatarLoaderTest, AGroupPhotoTheGroupSavedIsReadBackWithoutADownload) {
+  const QString key = uniqueKey();
+  auto group = std::make_shared<GroupInfo>();
+  group->groupId = 4343;
+  group->saveProfilePhotoData(pngOf(Qt::magenta), key);
+  DNMRMediaFileManager::instance().queue()->sync([] {});
+
+  ImageRecorder shown;
+  loader.getGroupImage(4343, key, QSize(10, 10), QStringLiteral("G"), recording(shown));
+  ASSERT_TRUE(shown.waitFor());
+  EXPECT_EQ(imageOf(shown).pixelColor(0, 0), QColor(Qt::magenta));
+  EXPECT_EQ(requestsFor(QStringLiteral("/chatroom_photo/") + key), 0);
+  QFile::remove(AvatarLoader::profilePhotoPath(key));
 }
 
 TEST_F(AvatarLoaderTest, RowPicturesArriveOnceAndStayAnswerable) {

@@ -24,6 +24,7 @@
 #include "core/database/records/Chat.h"
 #include "core/filetransfer/DataTransferHandler.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/groups/BroadcastChat.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/session/LoginManager.h"
@@ -334,6 +335,41 @@ TEST_F(VideoConvertTest, ASuccessWritesTheMp4IntoTheRowAndStartsTheUpload) {
 
   ASSERT_TRUE(groupPublished.waitFor(1));
   EXPECT_EQ(std::get<0>(groupPublished.at(0)), *row->chatId());
+}
+
+// A broadcast message is a group message of its own table: the MP4 goes into its row, and the group
+// message that has the same row id keeps its payload.
+TEST_F(VideoConvertTest, ABroadcastVideoIsWrittenIntoItsOwnTable) {
+  const QJsonObject keys{{"thumb_path", "thumb.jpg"}, {"thumb_key", "k@v2"}, {"video_key", "v@v2"}};
+  const GroupChatPtr group = groupVideoRow(keys, 1);
+  QJsonObject broadcastPayload = keys;
+  broadcastPayload.insert("oriPath", sourceVideo());
+  const BroadcastChatPtr broadcast = messagerows::group<BroadcastChat>(5)
+                                         .sender(kAccount)
+                                         .kind(6)
+                                         .status(0)
+                                         .fromDevice(1)
+                                         .time(static_cast<double>(QDateTime::currentSecsSinceEpoch()))
+                                         .text(json(broadcastPayload))
+                                         .build();
+  db()->inDatabase([&](database::Connection& c) { ASSERT_TRUE(broadcast->createWithDB(c)); });
+  ASSERT_EQ(group->chatId(), broadcast->chatId());
+
+  handler->convertVideoChatToMp4File(broadcast);
+  drain();
+  ASSERT_EQ(starter.count(), 1);
+  starter.at(0)->finish(true, QByteArray(64, 'm'));
+  ASSERT_TRUE(log->contains(QStringLiteral("convert success")));
+  BroadcastChatPtr storedBroadcast;
+  db()->inDatabase(
+      [&](database::Connection& c) { storedBroadcast = BroadcastChat::readEvenHide(broadcast->chatId(), c); });
+  ASSERT_TRUE(storedBroadcast);
+  EXPECT_EQ(storedBroadcast->txtDict().value_or(QJsonObject()).value("video_path").toString(),
+            QFileInfo(starter.at(0)->path).fileName());
+  const GroupChatPtr storedGroup = storedGroupChat(group);
+  ASSERT_TRUE(storedGroup);
+  EXPECT_EQ(storedGroup->txtDict().value_or(QJsonObject()), keys);
+  EXPECT_EQ(storedGroup->sendStatus, 1);
 }
 
 TEST_F(VideoConvertTest, AConvertedRowGoesStraightToTheUpload) {

@@ -25,6 +25,15 @@ class GroupInfoUpdatesTest : public GroupInfoTest {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
+  // A group photo file as the readers of group photos look for it.
+  static QString photoFile(const QString& key) {
+    const QString path = DNMRMediaFileManager::getProfilePathByFileName(key);
+    // The avatar folder, as the program makes it when it starts.
+    DNMRMediaFileManager::instance().createBasicFolder();
+    drainMedia();
+    EXPECT_TRUE(DNMRMediaFileManager::instance().saveData(QByteArray("photo"), path));
+    return path;
+  }
   qint64 keyRows(qint64 groupId) {
     qint64 n = -1;
     inDB([&](Connection& db) {
@@ -227,7 +236,7 @@ TEST_F(GroupInfoUpdatesTest, DeleteRemovesRowKeysAndPhotoFileAndNotifies) {
   g->photoKey = QStringLiteral("group6.jpg");
   store(g);
   g->addGroupEncrypt(QStringLiteral("k"));
-  const QString photo = mediaFile(QStringLiteral("group6.jpg"));
+  const QString photo = photoFile(QStringLiteral("group6.jpg"));
   ASSERT_TRUE(QFile::exists(photo));
 
   g->deleteRecord();
@@ -252,7 +261,7 @@ TEST_F(GroupInfoUpdatesTest, HandleRemovalPostsNothingAndAnnounceRemovalKeepsKey
   g->photoKey = QStringLiteral("group7.jpg");
   store(g);
   g->addGroupEncrypt(QStringLiteral("k"));
-  const QString photo = mediaFile(QStringLiteral("group7.jpg"));
+  const QString photo = photoFile(QStringLiteral("group7.jpg"));
   clearReloadFlags();
   inDB([&](Connection& db) { EXPECT_TRUE(g->deleteWithDB(db)); });
   drainMedia();
@@ -275,33 +284,39 @@ TEST_F(GroupInfoUpdatesTest, HandleRemovalPostsNothingAndAnnounceRemovalKeepsKey
   EXPECT_EQ(hub->posts.size(), 1u);
 }
 
-TEST_F(GroupInfoUpdatesTest, PhotoFilesAreBareNamesInTheMediaFolder) {
+TEST_F(GroupInfoUpdatesTest, PhotoFilesAreKeptWhereGroupPhotosAreRead) {
+  const auto profile = [](const QString& key) { return DNMRMediaFileManager::getProfilePathByFileName(key); };
   GroupInfoPtr g = group(9);
   g->photoKey = QStringLiteral("old.jpg");
-  const QString oldPath = mediaFile(QStringLiteral("old.jpg"));
+  const QString oldPath = photoFile(QStringLiteral("old.jpg"));
+  // Earlier versions wrote the photo under its bare key in the media folder: it goes as well.
+  const QString oldPlace = mediaFile(QStringLiteral("old.jpg"));
 
   g->saveProfilePhotoData("new", QStringLiteral("new.jpg"));
   drainMedia();
   EXPECT_FALSE(QFile::exists(oldPath));
-  EXPECT_EQ(fileData(DNMRMediaFileManager::getFilePathByFileName(QStringLiteral("new.jpg"))), QByteArray("new"));
+  EXPECT_FALSE(QFile::exists(oldPlace));
+  EXPECT_EQ(GroupInfo::profilePhotoPath(QStringLiteral("new.jpg")), profile(QStringLiteral("new.jpg")));
+  EXPECT_EQ(fileData(profile(QStringLiteral("new.jpg"))), QByteArray("new"));
+  EXPECT_FALSE(QFile::exists(DNMRMediaFileManager::getFilePathByFileName(QStringLiteral("new.jpg"))));
 
   // The key in force is removed first and then written anew.
   g->photoKey = QStringLiteral("new.jpg");
   g->saveProfilePhotoData("again", QStringLiteral("new.jpg"));
   drainMedia();
-  EXPECT_EQ(fileData(DNMRMediaFileManager::getFilePathByFileName(QStringLiteral("new.jpg"))), QByteArray("again"));
+  EXPECT_EQ(fileData(profile(QStringLiteral("new.jpg"))), QByteArray("again"));
 
   // A key that is a path never reaches outside the folder.
   g->photoKey = QString();
-  const QString outside =
-      DNMRMediaFileManager::getFilePathByFileName(QStringLiteral("x")) + QStringLiteral("/../../escaped");
+  const QString outside = profile(QStringLiteral("x")) + QStringLiteral("/../../escaped");
   for (const QString& key : {QStringLiteral("../escaped"), QStringLiteral("a/b"), QStringLiteral("..")}) {
     EXPECT_TRUE(GroupInfo::profilePhotoPath(key).isNull()) << key.toStdString();
     g->saveProfilePhotoData("bad", key);
   }
   drainMedia();
   EXPECT_FALSE(QFile::exists(outside));
-  EXPECT_EQ(fileData(DNMRMediaFileManager::getFilePathByFileName(QStringLiteral("new.jpg"))), QByteArray("again"));
+  EXPECT_EQ(fileData(profile(QStringLiteral("new.jpg"))), QByteArray("again"));
+  QFile::remove(profile(QStringLiteral("new.jpg")));
 }
 
 TEST_F(GroupInfoUpdatesTest, ClassRemovalsAndStatusSweep) {

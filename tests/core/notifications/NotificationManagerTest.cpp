@@ -56,9 +56,10 @@ TEST_F(NotificationManagerTest, DecidesByAgeMutingAndMembershipAndTitlesByTheRoo
     if (!n) continue;
     EXPECT_EQ(n->title, c.title);
     EXPECT_EQ(n->title.isNull(), c.title.isNull());
-    // The click handler's data: the room key and type 1, an integer.
+    // The click handler's data: the room key and type 1, an integer; and the receiving account.
     const QVariantMap data = n->userInfo.value(QStringLiteral("data")).toMap();
-    EXPECT_EQ(n->userInfo.size(), 1);
+    EXPECT_EQ(n->userInfo.size(), 2);
+    EXPECT_EQ(n->userInfo.value(QString::fromLatin1(NotificationManager::kAccountKey)).toString(), accountName);
     EXPECT_EQ(data.value(QStringLiteral("sender")).toString(), c.message.roomKey);
     EXPECT_EQ(data.value(QStringLiteral("type")).typeId(), QMetaType::Int);
     EXPECT_EQ(data.value(QStringLiteral("type")).toInt(), 1);

@@ -186,6 +186,10 @@ TEST_F(ReceiveServicerCoreTest, UnknownGroupIsCreatedOnceWithDefaultsAndReloaded
   EXPECT_EQ(group->joinStaus, 1);
   EXPECT_EQ(group->highlight, 1);
   EXPECT_EQ(group->type, 1);
+  // Its message came to the account: a member, whose group notifies and counts before its data
+  // arrives.
+  EXPECT_EQ(group->relation, 1);
+  EXPECT_FALSE(group->isNotJoinGroup());
   ASSERT_TRUE(group->lastUpdateTime);
   EXPECT_GT(*group->lastUpdateTime, 1.6e9);
   EXPECT_EQ(rowsOf("SELECT id FROM GroupInfo WHERE id = ?", {9001}), 1);

@@ -37,9 +37,9 @@ TEST_F(GroupKeyTest, UnreadableCopyNeverClearsTheGroupsKey) {
   giveAliceKeyPair();
   const QString key = HashKey::createRandomAESKeyString();
   makeGroup(301, {{"keyVer", qint64(1700000000001)}, {"chatKey", key}});
-  ASSERT_EQ(sync(), 1);
   emulator->control("groups.badCopy", {{"id", 301}, {"account", "alice"}});
   testlog::LogCapture log;
+  // A group met for the first time asks for its data, and with it the copy, right away.
   ASSERT_EQ(sync(), 1);
   ASSERT_TRUE(testsupport::spinUntil([&] { return !serviceGroup(301).value("needKey").toArray().isEmpty(); }, 15000));
   EXPECT_EQ(serviceGroup(301).value("needKey").toArray(), QJsonArray{"alice"});

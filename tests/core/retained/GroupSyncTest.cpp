@@ -107,14 +107,28 @@ TEST_F(GroupSyncTest, NewGroupsTakeTheRecordsValues) {
     EXPECT_EQ(group->memberList, "");
     EXPECT_EQ(group->type, 0);
     EXPECT_EQ(group->confirmDate, 1700000000.0);
+    // Messages are refused from before the service's join time, never from when this computer
+    // stored the group.
+    EXPECT_EQ(group->receiveInviteTime, 1700000000.0);
     EXPECT_EQ(group->lastReceiveMessageId, -1);
   }
   const GroupInfoPtr ghost = stored(806);
   ASSERT_TRUE(ghost);
   EXPECT_EQ(ghost->type, 1);
   EXPECT_EQ(ghost->anonymous_name, "ghost-7");
-  // The first meeting fetches no member list.
+  EXPECT_FALSE(ghost->receiveInviteTime) << "a record without a join time dates no invitation";
+  // The first meeting fetches no member list, but each new group's own data (its key among it).
   EXPECT_EQ(emulator->requests("/brisvane/chatroom/multi/member").size(), 0);
+  QStringList asked;
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    asked.clear();
+    for (const QJsonValue& request : emulator->requests("/brisvane/chatroom/data"))
+      asked << request.toObject().value("query").toObject().value("room").toString();
+    asked.removeAll(QString());
+    return asked.size() >= 6;
+  }));
+  asked.sort();
+  EXPECT_EQ(asked, QStringList({"801", "802", "803", "804", "805", "806"}));
 }
 
 TEST_F(GroupSyncTest, ExistingGroupsFollowTheService) {

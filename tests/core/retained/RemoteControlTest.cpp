@@ -362,6 +362,7 @@ TEST_F(RemoteControlTest, CreateRecordsStoreOrUpdateOneRow) {
   });
   testlog::LogCapture log;
   const qint64 first = issue(10, {}, 720);
+  issue(10, {}, 722);
   issue(10, {}, -1);
   issue(90, {{"title", "hidden"}, {"anonymousName", "fox"}}, 721);
   const qint64 last = issue(91, {{"title", "other"}}, 721);
@@ -372,6 +373,11 @@ TEST_F(RemoteControlTest, CreateRecordsStoreOrUpdateOneRow) {
   EXPECT_EQ(updated->joinStaus, 1);
   EXPECT_EQ(updated->highlight, 1);
   EXPECT_TRUE(log.contains("create group alredy exist 720"));
+  // A group made with the account in it is one it is a member of from the start.
+  const GroupInfoPtr made = stored(722);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->relation, 1);
+  EXPECT_FALSE(made->isNotJoinGroup());
   // The id is logged unsigned, -1 as all ones.
   EXPECT_TRUE(log.contains("Recieve remote control Create group 18446744073709551615"));
   EXPECT_TRUE(log.contains("Announce chatroom id error -1"));

@@ -79,11 +79,12 @@ class ConnectionState : public ConnectTest {
   }
   static QString tokenRefused() { return QString::fromLatin1(LoginManager::kLogoutReasonTokenRefused); }
   // The ended session keeps the account's local data and token, as a logout the service asks for does.
-  static void expectLocalDataKept() {
+  // Unlinked with its data kept; the refused token is gone, so the next start asks to sign in.
+  static void expectLocalDataKeptWithoutTheToken() {
     auto& manager = LoginManager::instance();
     EXPECT_FALSE(manager.checkAccountNameIsInAppAccounts(QString::fromLatin1(kAccount)));
     EXPECT_TRUE(manager.checkAccountNameIsInNeedCheckRemoteDeleteAccounts(QString::fromLatin1(kAccount)));
-    EXPECT_EQ(AccountPreferenceManager::instance().getTokenByAccountName(QString::fromLatin1(kAccount)), token());
+    EXPECT_EQ(AccountPreferenceManager::instance().getTokenByAccountName(QString::fromLatin1(kAccount)), "");
     EXPECT_TRUE(QFile::exists(DataBaseManager::databasePathForAccount(QString::fromLatin1(kAccount))));
   }
 
@@ -131,7 +132,7 @@ TEST_F(ConnectionState, ASocketRefusedForItsTokenEndsTheSessionOnce) {
   emulator->control(QStringLiteral("ws.drop"), {{"account", kAccount}, {"hard", true}});
   ASSERT_TRUE(testsupport::spinUntil([this] { return !logoutReasons().isEmpty(); }, 15000)) << "no logout";
   EXPECT_EQ(logoutReasons(), QStringList{tokenRefused()});
-  expectLocalDataKept();
+  expectLocalDataKeptWithoutTheToken();
   EXPECT_TRUE(testsupport::spinUntil([] { return !socket(); })) << "the engine stopped";
 
   // A refusal that was on its way when the session ended (a poll's, say) ends nothing more.

@@ -319,6 +319,23 @@ TEST_F(LoginManagerAccountsTest, SocketDeviceEventsAndTokenFailuresReachTheSessi
   EXPECT_EQ(login().needCheckRemoteDeleteAccounts(), QStringList{"tina"});
 }
 
+// A refused token goes with the session: kept, the next start would sign in with it and be
+// logged out at once. Only the refused account's token goes; its data and another's token stay.
+TEST_F(LoginManagerAccountsTest, ARefusedTokenIsRemovedWithTheSession) {
+  LoginManager::registerSessionHooks();
+  signIn(QStringLiteral("vera"), QStringLiteral("tok-vera"), 54, false);
+  signIn(QStringLiteral("walt"), QStringLiteral("tok-walt"), 55);
+  platform::NotificationCenter::defaultCenter().post(foundation::kApiReceiveTokenFailNotification, QVariant(),
+                                                     QVariantMap{{"accountName", "walt"}});
+  EXPECT_TRUE(testsupport::spinUntil([&] { return logouts.load() == 1; }));
+  // Read again from the keychain, not the preferences' memory.
+  prefs().clearCacheForTesting();
+  EXPECT_EQ(prefs().getTokenByAccountName("walt"), "");
+  EXPECT_TRUE(login().token().isEmpty()) << "the start would sign in again";
+  EXPECT_EQ(prefs().getEmailByAccountName("walt"), "walt@example.com");
+  EXPECT_EQ(prefs().getTokenByAccountName("vera"), "tok-vera");
+}
+
 TEST_F(LoginManagerAccountsTest, TheNewVersionFlagPostsOnlyOnChange) {
   int posted = 0;
   auto& center = platform::NotificationCenter::defaultCenter();

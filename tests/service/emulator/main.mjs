@@ -6,7 +6,7 @@
 // SIGTERM). With --state <file> what the service holds is kept in that file across runs
 // (lib/snapshot.mjs).
 import https from 'node:https';
-import { readdirSync, mkdirSync } from 'node:fs';
+import { readdirSync, readFileSync, mkdirSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { createInterface } from 'node:readline';
@@ -22,6 +22,7 @@ function options(argv) {
   // --demo-password gives them a password, else each gets a random one (see README.md).
   const out = {
     hosts: ['127.0.0.1', '127.0.0.2', '127.0.0.3'], port: 0, dir: null, signingKey: '', stateFile: null,
+    deployment: null,
     untilSignal: false,
     demo: process.env.DNMR_EMULATOR_DEMO === '1', demoPassword: process.env.DNMR_EMULATOR_DEMO_PASSWORD || '',
   };
@@ -35,6 +36,7 @@ function options(argv) {
     else if (key === '--port') out.port = Number(value);
     else if (key === '--dir') out.dir = value;
     else if (key === '--signing-key') out.signingKey = value;
+    else if (key === '--deployment') out.deployment = value;
     else throw new Error(`unknown option ${key}`);
   }
   if (!out.dir) throw new Error('--dir is required');
@@ -145,6 +147,15 @@ if (opts.stateFile && loadSnapshot(opts.stateFile, state)) app.log(`state restor
 if (opts.demo) {
   for (const a of await controls.get('signin.seedDemo')({ password: opts.demoPassword })) {
     app.log(`demo account ${a.name} (${a.email}), user id ${a.userId}, password ${a.password}, phone code ${a.code}`);
+  }
+}
+// --deployment <file>: its remote settings document is what the fetch and the fallback hosts
+// serve, whatever a saved state held.
+if (opts.deployment) {
+  const document = JSON.parse(readFileSync(opts.deployment, 'utf8')).remoteSettingDefaultDocument;
+  if (document && typeof document === 'object') {
+    await controls.get('settings.setDocument')({ device: document.device ?? 'ios', document });
+    await controls.get('settings.setFallback')({ document });
   }
 }
 snapshot?.flush();

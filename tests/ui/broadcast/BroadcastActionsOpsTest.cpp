@@ -113,7 +113,7 @@ TEST_F(BroadcastActionsOpsTest, SavingAFileNotDownloadedWritesTheCopyAndItsPlace
   ASSERT_TRUE(QFile::remove(stored));
   choice = places.filePath(QStringLiteral("kept"));
   choose(chat, broadcastactions::kDownloadKey);
-  EXPECT_EQ(proposals, QStringList{QStringLiteral("minutes")});
+  EXPECT_EQ(proposals, QStringList{QStringLiteral("minutes.txt")});
   ASSERT_EQ(calls, QStringList{QStringLiteral("download file %1").arg(*chat->chatId())});
   const QString downloaded = places.filePath(QStringLiteral("downloaded"));
   {
@@ -176,6 +176,6 @@ TEST_F(BroadcastActionsOpsTest, SavingAPhotoDownloadsItFirstWithTheCellsIndicato
   }
   photoDone(picture, 1, QString());
   ASSERT_TRUE(testsupport::spinUntil([&] { return QFile::exists(places.filePath(QStringLiteral("holiday.jpg"))); }));
-  EXPECT_EQ(proposals, QStringList{QStringLiteral("01234567")});
+  EXPECT_EQ(proposals, QStringList{QStringLiteral("01234567.jpg")});
   EXPECT_EQ(readAll(places.filePath(QStringLiteral("holiday.jpg"))), QByteArray("jpeg bytes"));
 }

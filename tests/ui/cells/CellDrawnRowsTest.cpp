@@ -102,6 +102,26 @@ TEST_F(CellDrawnRowsTest, OwnUploadShowsTransferOrFailByStatusAndExpiry) {
   }
 }
 
+TEST_F(CellDrawnRowsTest, BidiControlsInAFileNameShowAsMarks) {
+  struct Case {
+    QString name, shown;
+  };
+  const Case cases[] = {
+      // Drawn as it is, the first would read "invoiceexe.pdf".
+      {QStringLiteral("invoice\u202Efdp.exe"), QStringLiteral("invoice[U+202E]fdp.exe")},
+      {QStringLiteral("\u202A\u202B\u202C\u202Da"), QStringLiteral("[U+202A][U+202B][U+202C][U+202D]a")},
+      {QStringLiteral("b\u2066\u2067\u2068\u2069"), QStringLiteral("b[U+2066][U+2067][U+2068][U+2069]")},
+      {QStringLiteral("\u200E\u200F\u061C.txt"), QStringLiteral("[U+200E][U+200F][U+061C].txt")},
+      // Right-to-left letters themselves are no controls.
+      {QStringLiteral("\u05E9\u05DC\u05D5\u05DD.pdf"), QStringLiteral("\u05E9\u05DC\u05D5\u05DD.pdf")},
+  };
+  for (const Case& c : cases) {
+    auto cell = makeCell(CellKind::FileIncoming);
+    cell->setData(fileRow(QStringLiteral("ann"), c.name, 10), 1, {});
+    EXPECT_EQ(cell->fileNameLabel->text, c.shown) << c.name.toStdString();
+  }
+}
+
 TEST_F(CellDrawnRowsTest, ReceivedFileFollowsTheHubAndGetsItsProgress) {
   QStringList asked;
   bool downloading = true;

@@ -2,6 +2,7 @@
 #include <QThread>
 
 #include "CellTestSupport.h"
+#include "core/foundation/BundleEx.h"
 #include "platform/NotificationCenter.h"
 
 using namespace celltest;
@@ -344,6 +345,14 @@ TEST_F(CellFrameTest, QuickUnsendCountsOnlyAReleaseInsideTheButton) {
   EXPECT_EQ(cell->quickUnsendButton.imageName, QStringLiteral("button_send_unsent_normal"));
   click(*cell, inside);
   EXPECT_EQ(delegate.calls, QStringList({QStringLiteral("clickQuickUnsend")}));
+
+  // An icon alone: its name shows over it, in the language chosen, and only while it is there.
+  const QString tip = foundation::localized(QStringLiteral("quick_unsend_tooltip"));
+  EXPECT_NE(tip, QStringLiteral("quick_unsend_tooltip"));
+  EXPECT_EQ(cell->toolTipAt(inside), tip);
+  EXPECT_TRUE(cell->toolTipAt(QPointF(300, 2)).isEmpty());
+  cell->quickUnsendButton.hidden = true;
+  EXPECT_TRUE(cell->toolTipAt(inside).isEmpty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include "TableTestSupport.h"
@@ -165,6 +166,18 @@ TEST(TableInputTest, HoverEntersAndLeavesRowsAndTakesTheCellsCursorAndToolTip) {
   QApplication::sendEvent(f.table.viewport(), &help);
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text(), QStringLiteral("row 2"));
+  QToolTip::hideText();
+
+  // A tip of names people chose is shown as written, never read as markup.
+  b->tip = QStringLiteral("<b>x</b>, <img src=missing-picture.png>");
+  QApplication::sendEvent(f.table.viewport(), &help);
+  ASSERT_TRUE(QToolTip::isVisible());
+  QTextDocument shown;
+  if (Qt::mightBeRichText(QToolTip::text()))
+    shown.setHtml(QToolTip::text());
+  else
+    shown.setPlainText(QToolTip::text());
+  EXPECT_EQ(shown.toPlainText(), b->tip);
   QToolTip::hideText();
 }
 

@@ -70,7 +70,8 @@ class TestCell : public IMTableCellView {
     return pos.x() < 100 ? Qt::PointingHandCursor : Qt::IBeamCursor;
   }
   QString toolTipAt(const QPointF& pos) const override {
-    return pos.x() < 100 ? QStringLiteral("row %1").arg(id) : QString();
+    if (pos.x() >= 100) return QString();
+    return tip.isNull() ? QStringLiteral("row %1").arg(id) : tip;
   }
   QString selectedText() const override { return selection; }
   void clearSelection() override {
@@ -92,6 +93,7 @@ class TestCell : public IMTableCellView {
   qint64 lastFrameMs = -1;
   bool wantsFrames = false;
   QString selection;
+  QString tip;  // null: "row <id>"
   std::vector<CellMouseEvent> events;
 
  private:

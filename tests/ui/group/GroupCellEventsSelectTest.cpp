@@ -1,6 +1,7 @@
 // Quick unsend, the selection box, the reaction button and the questions the group chat view's
 // cells ask (photo keys, reaction summaries and tooltips).
 #include "GroupCellEventsTestSupport.h"
+#include "OpenAlerts.h"
 #include "core/rooms/Contact.h"
 #include "ui/cells/IMFeedbackSelectView.h"
 #include "ui/cells/IMMessagePhotoItem.h"
@@ -17,6 +18,16 @@ QJsonObject textPayload(const QString& text) {
 
 class GroupCellSelect : public CellEventsTest {
  protected:
+  void TearDown() override {
+    testsupport::closeAlerts();
+    CellEventsTest::TearDown();
+  }
+  // The button's click and the answer to its question (0 confirms).
+  void quickUnsend(int row, int answer = 0) {
+    view->tableViewDidClickQuickUnsendButtonByCell(cell(row));
+    ASSERT_EQ(testsupport::confirmText(view.get()), foundation::localized(QStringLiteral("quick_unsend_confirm")));
+    ASSERT_TRUE(testsupport::answerConfirm(view.get(), answer));
+  }
   void select(qint64 mode, const QList<std::shared_ptr<MessageProtocol>>& already = {}) {
     view->showSelectConfirmView([] {}, [] {}, mode);
     view->selectObjects = already;
@@ -39,7 +50,13 @@ TEST_F(GroupCellSelect, QuickUnsendPutsTheTextBackAndRestoresItsQuoteOnlyTheFirs
   showRows({quoted, first, second});
   view->replaceInputText(QStringLiteral("typed"));
 
-  view->tableViewDidClickQuickUnsendButtonByCell(cell(1));
+  // Cancelled, nothing happens.
+  quickUnsend(1, 1);
+  EXPECT_FALSE(view->quickUnSendCount);
+  EXPECT_EQ(view->inputText(), QStringLiteral("typed"));
+  ASSERT_EQ(view->rows.size(), 3);
+
+  quickUnsend(1);
   EXPECT_EQ(view->quickUnSendCount, 1);
   EXPECT_EQ(view->inputText(), QStringLiteral("my answer\n\ntyped"));
   // The quoted message is read off the GUI thread, then the quote bar opens on it.
@@ -58,7 +75,7 @@ TEST_F(GroupCellSelect, QuickUnsendPutsTheTextBackAndRestoresItsQuoteOnlyTheFirs
   EXPECT_EQ(rowOfRecord(first), -1);
   ASSERT_GE(rowOfRecord(second), 0);
   calls.clear();
-  view->tableViewDidClickQuickUnsendButtonByCell(cell(rowOfRecord(second)));
+  quickUnsend(rowOfRecord(second));
   EXPECT_EQ(view->quickUnSendCount, 2);
   EXPECT_EQ(view->inputText(), QStringLiteral("my answer\n\nmy answer\n\ntyped"));
   EXPECT_TRUE(view->selectMessageView()->isHidden());
@@ -71,9 +88,9 @@ TEST_F(GroupCellSelect, QuickUnsendOfAnAlbumOrATextWithoutAQuoteLeavesTheQuoteBa
   album->medias = {photo(1, accountName, kFirstTime), photo(2, accountName, kFirstTime)};
   const GroupChatPtr plain = addRecord(accountName, 2, 0, textPayload("plain"));
   showRows({album, plain});
-  view->tableViewDidClickQuickUnsendButtonByCell(cell(0));
+  quickUnsend(0);
   EXPECT_TRUE(view->inputText().isEmpty());
-  view->tableViewDidClickQuickUnsendButtonByCell(cell(1));
+  quickUnsend(1);
   // Count 2 now: the bar closes and schedule mode goes off even without a quote.
   EXPECT_EQ(view->inputText(), QStringLiteral("plain"));
   EXPECT_EQ(calls, QStringList{"schedule 0"});

@@ -34,7 +34,7 @@ TEST_F(GroupInputKeys, ReturnFollowsEnterToSend) {
     key(Qt::Key_Return, c.modifiers);
     if (c.sends) {
       EXPECT_EQ(sentTexts(), QStringList{QStringLiteral("hi")});
-      EXPECT_TRUE(input.inputText().isEmpty());
+      EXPECT_TRUE(testsupport::spinUntil([&] { return input.inputText().isEmpty(); }));
       EXPECT_DOUBLE_EQ(input.textContentViewHeightConstraint, 44);
     } else {
       EXPECT_TRUE(sent.isEmpty());

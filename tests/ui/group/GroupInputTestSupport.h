@@ -32,9 +32,15 @@ class GroupInputTest : public grouptest::GroupViewTest {
     clearEnterToSend();
     GroupIMViewController::SendCalls calls;
     calls.sendMessage = [this](const QString& text, qint64 groupId, const std::shared_ptr<MessageProtocol>& quote,
-                               const QStringList& mentions, const std::optional<QJsonObject>& style) {
+                               const QStringList& mentions, const std::optional<QJsonObject>& style,
+                               std::function<void(bool)> onStored) {
       EXPECT_EQ(groupId, grouptest::kGroupId);
       sent.append(Sent{QStringLiteral("text"), text, mentions, style, quote, nullptr, {}});
+      // Stored at once unless a test holds the answer back.
+      if (holdStored)
+        heldStored.append(std::move(onStored));
+      else if (onStored)
+        onStored(true);
     };
     calls.sendEditMessage = [this](const GroupChatPtr& edited, const GroupInfoPtr& group, const QString& text) {
       EXPECT_TRUE(group && group->groupId == grouptest::kGroupId);
@@ -108,6 +114,9 @@ class GroupInputTest : public grouptest::GroupViewTest {
   }
 
   QList<Sent> sent;
+  // While set, the sends' stored answers wait here.
+  bool holdStored = false;
+  QList<std::function<void(bool)>> heldStored;
   int typingFrames = 0;
 };
 

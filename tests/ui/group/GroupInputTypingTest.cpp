@@ -24,11 +24,12 @@ class GroupInputTyping : public GroupInputTest {
                          {QStringLiteral("dave"), QStringLiteral("Dave")}});
   }
   // Members by user id: alice 2, bob 3, carol 4, dave 5; the account is 1.
-  void typingNotice(qint64 userId, qint64 groupId = grouptest::kGroupId) {
+  void typingNotice(const QVariant& typist, qint64 groupId = grouptest::kGroupId) {
     platform::NotificationCenter::defaultCenter().post(
         foundation::kGroupTypingNotification, {},
-        {{QStringLiteral("groupID"), groupId}, {QStringLiteral("K_USER_ID"), userId}});
+        {{QStringLiteral("groupID"), groupId}, {QStringLiteral("K_USER_ID"), typist}});
   }
+  void typingNotice(qint64 userId, qint64 groupId = grouptest::kGroupId) { typingNotice(QVariant(userId), groupId); }
   // The tick by hand (the view's own timer also runs while shown).
   void tick() { view->refreshTimer(); }
   void readPastNewestRowOnly(const QSet<QString>& members) {
@@ -85,6 +86,51 @@ TEST_F(GroupInputTyping, ThreeNamesShowAndAFourthTypistIsCounted) {
   tick();
   EXPECT_TRUE(input.isTypingLabel->isHidden());
   EXPECT_EQ(input.typingUser().value(QStringLiteral("alice")), 0);
+}
+
+TEST_F(GroupInputTyping, ANameThatLooksLikeMarkupIsShownAsWritten) {
+  const QString name = QStringLiteral("<b>x</b><img src=x.png>");
+  addGroupWithMembers({{QStringLiteral("alice"), name}});
+  addMessage(QStringLiteral("alice"), 0);
+  readPastNewestRowOnly({QStringLiteral("alice")});
+  GroupIMViewController& input = shownInput();
+  input.refreshTimerForTesting()->stop();
+  typingNotice(2);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return input.typingUser().size() == 1; }));
+  tick();
+  ASSERT_FALSE(input.isTypingLabel->isHidden());
+  EXPECT_EQ(input.isTypingLabel->text(), typingText(name));
+  EXPECT_EQ(input.isTypingLabel->textFormat(), Qt::PlainText);
+}
+
+// In an anonymous group a notice names the typist by its name there, as its messages do.
+class GroupInputAnonymousTyping : public GroupInputTyping {
+ protected:
+  void SetUp() override {
+    GroupInputTest::SetUp();
+    if (HasFatalFailure()) return;
+    addGroupWithMembers({{QStringLiteral("anonymous_a1"), QStringLiteral("Fox")},
+                         {QStringLiteral("anonymous_b2"), QStringLiteral("Owl")}},
+                        1);
+  }
+};
+
+TEST_F(GroupInputAnonymousTyping, AMemberIsNamedByItsNameInTheGroup) {
+  addMessage(QStringLiteral("anonymous_b2"), 0);
+  readPastNewestRowOnly({QStringLiteral("anonymous_a1"), QStringLiteral("anonymous_b2")});
+  GroupIMViewController& input = shownInput();
+  input.refreshTimerForTesting()->stop();
+  // Ignored: the user's own name there, a name nobody goes by, another group.
+  typingNotice(QVariant(input.roomInfo_->anonymous_name));
+  typingNotice(QVariant(QStringLiteral("anonymous_zz")));
+  typingNotice(QVariant(QStringLiteral("anonymous_b2")), grouptest::kGroupId + 1);
+  typingNotice(QVariant(QStringLiteral("anonymous_a1")));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !input.typingUser().isEmpty(); }));
+  testsupport::drain();
+  EXPECT_EQ(input.typingUser().keys(), QList<QString>{QStringLiteral("anonymous_a1")});
+  tick();
+  EXPECT_FALSE(input.isTypingLabel->isHidden());
+  EXPECT_EQ(input.isTypingLabel->text(), typingText(QStringLiteral("Fox")));
 }
 
 TEST_F(GroupInputTyping, AMemberBehindTheNewestRowIsNotShownAndNobodyInAnEmptyChat) {

@@ -100,7 +100,7 @@ TEST_F(GroupMessageOpsSaveTest, AFileReplacesTheTargetKeepsItsExtensionAndIsReco
   // Typed with another extension: the file's own is put back.
   choice = place(QStringLiteral("mine"));
   view->messageOps().saveAsFileByObject(subject(rowOf(chat)));
-  EXPECT_EQ(proposals, QStringList{QStringLiteral("report")});
+  EXPECT_EQ(proposals, QStringList{QStringLiteral("report.pdf")});
   ASSERT_TRUE(testsupport::spinUntil([&] { return storedPayload(chat).contains("ori_path"); }));
   EXPECT_EQ(readAll(place(QStringLiteral("mine.pdf"))), QByteArray("the report's bytes"));
   EXPECT_EQ(storedPayload(chat).value("ori_path").toString(), place(QStringLiteral("mine.pdf")));
@@ -190,7 +190,7 @@ TEST_F(GroupMessageOpsSaveTest, VoiceVideoAndPhotoProposals) {
   choice = place(QStringLiteral("saved"));
   view->messageOps().saveAsFileByObject(subject(rowOf(voice)));
   view->messageOps().saveAsFileByObject(subject(rowOf(video)));
-  EXPECT_EQ(proposals, (QStringList{QStringLiteral("voice-0001"), QStringLiteral("abcdefgh")}));
+  EXPECT_EQ(proposals, (QStringList{QStringLiteral("voice-0001.m4a"), QStringLiteral("abcdefgh.mp4")}));
   ASSERT_TRUE(testsupport::spinUntil([&] { return QFile::exists(place(QStringLiteral("saved.m4a"))); }));
   testsupport::drain();
   EXPECT_FALSE(QFile::exists(place(QStringLiteral("saved.mp4")))) << "a video never downloaded is not saved";
@@ -203,7 +203,7 @@ TEST_F(GroupMessageOpsSaveTest, VoiceVideoAndPhotoProposals) {
   proposals.clear();
   choice = place(QStringLiteral("notice"));
   view->messageOps().saveAsFileByObject(subject(rowOf(announcement)));
-  EXPECT_EQ(proposals, QStringList{QStringLiteral("announce")});
+  EXPECT_EQ(proposals, QStringList{QStringLiteral("announce.jpg")});
   EXPECT_TRUE(testsupport::spinUntil([&] { return readAll(place(QStringLiteral("notice.jpg"))) == "announced"; }));
 
   // An album photo not stored here: saved once downloaded, under its name's first 8 characters.
@@ -216,7 +216,7 @@ TEST_F(GroupMessageOpsSaveTest, VoiceVideoAndPhotoProposals) {
   writeFile(place(QStringLiteral("downloaded-photo.jpg")), "jpeg");
   photoDone(place(QStringLiteral("downloaded-photo.jpg")));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !proposals.isEmpty(); }));
-  EXPECT_EQ(proposals, QStringList{QStringLiteral("download")});
+  EXPECT_EQ(proposals, QStringList{QStringLiteral("download.jpg")});
 }
 
 }  // namespace

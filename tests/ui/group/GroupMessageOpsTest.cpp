@@ -151,6 +151,45 @@ TEST_F(GroupMessageOpsTest, AWithdrawalThatCannotBeStoredIsTold) {
   EXPECT_EQ(handed, (QList<int>{1, 1}));
 }
 
+// The user's own message stays stored, text and all, until its withdrawal is; one whose withdrawal
+// cannot be stored comes back into the table, as the other members still have it.
+TEST_F(GroupMessageOpsTest, OwnMessagesAreHiddenOnlyOnceTheWithdrawalIsStored) {
+  addGroup();
+  const GroupChatPtr kept = stored({.sender = me(),
+                                    .text = payload({{QStringLiteral("msg"), QStringLiteral("second thoughts")}}),
+                                    .globalId = 7131});
+  const GroupChatPtr gone = stored({.sender = me(), .globalId = 7132});
+  QList<std::function<void(bool)>> pending;
+  GroupMessageOps::setDeleteForAllSenderForTesting(
+      [&pending](const GroupMessageOps::Records&, const GroupInfoPtr&, std::function<void(bool)> done) {
+        platform::DispatchQueue::main()->async([&pending, done] { pending << done; });
+      });
+  makeView();
+  showView();
+  for (const GroupChatPtr& chat : {gone, kept}) {
+    view->messageOps().deleteMessageByDatas({chat}, true);
+    EXPECT_FALSE(rowOf(chat)) << "the row leaves at once";
+  }
+  ASSERT_TRUE(testsupport::spinUntil([&] { return pending.size() == 2; }));
+  testsupport::drain();
+  EXPECT_FALSE(hidden(gone));
+  EXPECT_FALSE(hidden(kept));
+
+  pending[0](true);
+  ASSERT_TRUE(waitHidden({gone}));
+  EXPECT_TRUE(testsupport::openAlerts().isEmpty());
+
+  pending[1](false);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return rowOf(kept) != nullptr; }));
+  testsupport::drain();
+  ASSERT_EQ(testsupport::openAlerts().size(), 1);
+  EXPECT_EQ(testsupport::openAlerts().first()->contentViewController()->alertMsg(),
+            foundation::localized(QStringLiteral("msg_delete_for_everyone_failed")));
+  EXPECT_EQ(column(kept, "show").toInt(), 1);
+  EXPECT_EQ(GroupChat::read(*kept->chatId())->getMessageString(), QStringLiteral("second thoughts"));
+  EXPECT_FALSE(rowOf(gone));
+}
+
 TEST_F(GroupMessageOpsTest, InASuspendedGroupEndingASelectionLeavesTheInputAway) {
   addGroup();
   inDB([](database::Connection& db) {

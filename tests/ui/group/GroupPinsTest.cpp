@@ -99,11 +99,13 @@ TEST_F(GroupPinsTest, ANewPinGoesFirstOncePushingTheOldestOut) {
   pins().addPinChat(fresh);
   EXPECT_EQ(listed(), (QList<qint64>{*fresh->chatId(), stored[4], stored[3], stored[2], stored[1]}));
   ASSERT_TRUE(testsupport::spinUntil([&] { return hidden(stored[0]); }));
-  // The same pin again, as this record or another of the same row, is listed once.
+  // The same pin again, as this record or another of the same row, is listed once; another record
+  // (read after the service took it, say) takes its place.
   pins().addPinChat(fresh);
-  pins().addPinChat(GroupChat::readEvenHide(fresh->chatId()));
-  EXPECT_EQ(pins().pinChats.size(), 5);
-  EXPECT_EQ(pins().pinChats.first(), fresh);
+  const GroupChatPtr later = GroupChat::readEvenHide(fresh->chatId());
+  pins().addPinChat(later);
+  EXPECT_EQ(listed(), (QList<qint64>{*fresh->chatId(), stored[4], stored[3], stored[2], stored[1]}));
+  EXPECT_EQ(pins().pinChats.first(), later);
   EXPECT_FALSE(hidden(stored[1]));
 }
 

@@ -97,6 +97,7 @@ TEST_F(GroupSend, AMemberPickedEarlierCountsEachTimeAndTheTextGoesUntrimmed) {
   mention("an");
   key(Qt::Key_Return);
   ASSERT_EQ(sent.size(), 1);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return input.inputText().isEmpty(); }));
   // Picked twice now; the list keeps both.
   mention("an");
   type(QStringLiteral(" and @Ann again "));
@@ -140,6 +141,7 @@ TEST_F(GroupSend, TheSpeakingFrequencyHoldsTheNextTextFromTheLatestMessageOn) {
   key(Qt::Key_Return);
   ASSERT_EQ(sent.size(), 1);
   EXPECT_FALSE(input.speakLimits().canSpeak());
+  ASSERT_TRUE(testsupport::spinUntil([&] { return input.inputText().isEmpty(); }));
   type(QStringLiteral("two"));
   key(Qt::Key_Return);
   EXPECT_EQ(sent.size(), 1) << "the second text went out";
@@ -195,6 +197,7 @@ TEST_F(GroupSend, AQuoteGoesWithOneMessage) {
   EXPECT_EQ(input.selectMessageView()->findChildren<QWidget*>().isEmpty(), false);
   type(QStringLiteral("yes"));
   key(Qt::Key_Return);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return input.inputText().isEmpty(); }));
   type(QStringLiteral("see you"));
   key(Qt::Key_Return);
   ASSERT_EQ(sent.size(), 2);
@@ -251,6 +254,41 @@ TEST_F(GroupSend, APastedFileOrPictureIsSentNotPasted) {
   EXPECT_EQ(sent.size(), 1);
   EXPECT_EQ(calls.size(), 1);
   EXPECT_TRUE(input.inputText().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+using groupinputtest::GroupInputTest;
+
+// A new text stays the input's (and the draft's) until the manager says its row is stored; the
+// input takes typing meanwhile, another Return sends nothing, and a row that could not be stored
+// leaves the text to be sent again.
+TEST_F(GroupInputTest, TheInputKeepsATextUntilItsRowIsStored) {
+  addGroupWithMembers({{QStringLiteral("ann"), QStringLiteral("Ann")}});
+  GroupIMViewController& input = shownInput();
+  holdStored = true;
+  type(QStringLiteral("first"));
+  key(Qt::Key_Return);
+  key(Qt::Key_Return);
+  type(QStringLiteral(" next"));
+  ASSERT_EQ(sent.size(), 1);
+  ASSERT_EQ(heldStored.size(), 1);
+  EXPECT_EQ(input.inputText(), QStringLiteral("first next"));
+  heldStored.takeFirst()(true);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return input.inputText() == QStringLiteral(" next"); }));
+
+  // Not stored: the text stays, and goes again with the next Return.
+  input.textView->setPlainText(QStringLiteral("again"));
+  key(Qt::Key_Return);
+  ASSERT_EQ(heldStored.size(), 1);
+  heldStored.takeFirst()(false);
+  ASSERT_TRUE(testsupport::drain());
+  EXPECT_EQ(input.inputText(), QStringLiteral("again"));
+  key(Qt::Key_Return);
+  ASSERT_EQ(sent.size(), 3);
+  EXPECT_EQ(sent[2].text, QStringLiteral("again"));
 }
 
 }  // namespace

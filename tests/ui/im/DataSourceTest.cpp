@@ -1,6 +1,8 @@
 // The message table's rows, cells and heights in the real view: the cell kind of each row, heights
 // that agree with the cells, the one-time flash, the quick-unsend button, the double click, and a
 // rendering of a loaded chat.
+#include <QTest>
+
 #include "RowsTestSupport.h"
 #include "TestSupport.h"
 #include "ui/cells/IMTableCellViewRowKind.h"
@@ -96,6 +98,16 @@ TEST_F(DataSource, OnlyTheLowestRowThatMayBeUnsentShowsTheButton) {
     return out;
   };
   EXPECT_EQ(shown(), (QList<bool>{false, false, false, true, false}));
+  testsupport::saveSnapshot(&vc, QStringLiteral("im-quick-unsend-button"));
+  // Hovered, it turns red.
+  IMTableCellView* own = vc.tableView()->viewAtRow(3, true);
+  const QPoint over = ((vc.tableView()->rectOfRow(3).topLeft() - vc.tableView()->visibleRect().topLeft()) +
+                       own->quickUnsendButton.frame.center())
+                          .toPoint();
+  QTest::mouseMove(vc.tableView()->viewport(), over);
+  testsupport::spinFor(0);
+  EXPECT_EQ(own->quickUnsendButton.imageName, QStringLiteral("button_send_unsent_hover"));
+  testsupport::saveSnapshot(&vc, QStringLiteral("im-quick-unsend-button-hover"));
   // While the newest message is not loaded, none.
   vc.haveMoreNewMessage = true;
   vc.tableView()->reloadData();

@@ -323,6 +323,38 @@ TEST_F(DeleteTest, QuickUnsendWithdrawsForEveryoneAndGivesTheTextBack) {
   EXPECT_TRUE(jobs(UnFinishedControl::kDeleteForMe).isEmpty());
 }
 
+// One click on the quick-unsend button only asks: cancelled, nothing changes; confirmed, the
+// message is withdrawn for everyone and its text goes back into the input.
+TEST_F(DeleteTest, TheQuickUnsendButtonAsksBeforeItWithdraws) {
+  const qint64 mine = stored(QStringLiteral("take it back"), true, 7700, 60);
+  IMViewController& vc = loadedView();
+  showView();
+  const auto cellOfMine = [&]() -> IMTableCellView* {
+    for (int row = 0; row < vc.messages.size(); ++row)
+      if (vc.messages[row]->tag && vc.messages[row]->tag->chatId() == mine) return vc.tableView()->viewAtRow(row, true);
+    return nullptr;
+  };
+  ASSERT_TRUE(cellOfMine());
+  ASSERT_FALSE(cellOfMine()->quickUnsendButton.hidden);
+
+  vc.tableViewDidClickQuickUnsendButtonByCell(cellOfMine());
+  ASSERT_TRUE(testsupport::upConfirm(&vc));
+  EXPECT_EQ(testsupport::confirmText(&vc), foundation::localized(QStringLiteral("quick_unsend_confirm")));
+  ASSERT_TRUE(testsupport::answerConfirm(&vc, 1));
+  testsupport::drain();
+  EXPECT_TRUE(rowWithId(mine));
+  EXPECT_FALSE(vc.quickUnSendCount);
+  EXPECT_TRUE(vc.inputText().isEmpty());
+  EXPECT_TRUE(jobs(UnFinishedControl::kDeleteForEveryone).isEmpty());
+
+  vc.tableViewDidClickQuickUnsendButtonByCell(cellOfMine());
+  ASSERT_TRUE(testsupport::answerConfirm(&vc, 0));
+  EXPECT_FALSE(rowWithId(mine));
+  EXPECT_EQ(vc.inputText(), QStringLiteral("take it back"));
+  ASSERT_TRUE(waitHidden({mine}));
+  EXPECT_FALSE(jobs(UnFinishedControl::kDeleteForEveryone).isEmpty());
+}
+
 TEST_F(DeleteTest, QuickUnsendOfAnAlbumWithdrawsEveryPhotoForEveryone) {
   IMViewDelete::Records sent;
   IMViewDelete::setDeleteForAllSenderForTesting(

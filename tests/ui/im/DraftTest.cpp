@@ -216,7 +216,7 @@ TEST_F(Draft, SendingEmptiesTheInputAndStoresTheEmptyDraft) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return input.inputText() == QStringLiteral("almost"); }));
   type(QStringLiteral(" done"));
   key(Qt::Key_Return);
-  EXPECT_TRUE(input.inputText().isEmpty());
+  EXPECT_TRUE(testsupport::spinUntil([&] { return input.inputText().isEmpty(); }));
   EXPECT_TRUE(testsupport::spinUntil([&] { return storedDraft().isEmpty(); }));
   const QList<QJsonObject> jobs = draftJobs();
   ASSERT_EQ(jobs.size(), 1);

@@ -79,10 +79,37 @@ TEST_F(FileLaunchTest, WhatCountsAsRunningAProgram) {
       {"firmware.bin", text, false, true},
       // A desktop entry under another name.
       {"entry.txt", QByteArray("[Desktop Entry]\nType=Application\nExec=sh\n"), false, true},
+      // Windows programs, installers and packages, whatever their content, in any case.
+      {"setup.exe", text, false, true},
+      {"SETUP.EXE", text, false, true},
+      {"installer.msi", text, false, true},
+      {"run.bat", text, false, true},
+      {"run.cmd", text, false, true},
+      {"old.com", text, false, true},
+      {"saver.scr", text, false, true},
+      {"task.ps1", text, false, true},
+      {"macro.vbs", text, false, true},
+      {"tool.jar", text, false, true},
+      {"app.flatpakref", text, false, true},
+      {"app.flatpak", text, false, true},
+      {"repo.flatpakrepo", text, false, true},
+      {"package.deb", text, false, true},
+      {"package.rpm", text, false, true},
+      {"phone.apk", text, false, true},
+      // The real name counts: trailing dots and blanks, and reversed text, hide nothing.
+      {"setup.exe.", text, false, true},
+      {"setup.exe . ", text, false, true},
+      {"invoice\u202Efdp.exe", text, false, true},
+      {"notes.", text, false, false},
+      // A Windows program or a Debian package by its content alone.
+      {"scan", QByteArray("MZ\x90\x00\x03\x00\x00\x00\x04\x00", 10), false, true},
+      {"parcel", QByteArray("!<arch>\ndebian-binary   "), false, true},
+      {"exe-notes.txt", text, false, false},
   };
   for (const Case& c : cases) {
-    QFile::remove(dir + QLatin1Char('/') + QString::fromLatin1(c.name));
-    const QString path = write(QString::fromLatin1(c.name), c.bytes, c.executable);
+    const QString name = QString::fromUtf8(c.name);
+    QFile::remove(dir + QLatin1Char('/') + name);
+    const QString path = write(name, c.bytes, c.executable);
     EXPECT_EQ(chatfilelaunch::launchesProgram(path), c.runs) << c.name << (c.executable ? " +x" : "");
   }
   // A link is judged by what it points at.

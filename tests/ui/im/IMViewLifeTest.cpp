@@ -1,8 +1,12 @@
 // The chat view's life: what loading, showing and hiding do, in their order, the hooks of later
 // work at their moments, the refresh tick, and the room listed when it is first shown.
 #include <QTimer>
+#include <atomic>
+#include <future>
 
 #include "IMViewTestSupport.h"
+#include "core/database/DataBaseManager.h"
+#include "core/database/DatabaseQueue.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NetworkClock.h"
 #include "platform/NotificationCenter.h"
@@ -111,6 +115,42 @@ TEST_F(IMViewLife, ARoomNotYetListedIsListedWhenFirstShown) {
   showView();
   testsupport::spinFor(100);
   EXPECT_EQ(listUpdates, 1);
+  platform::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+// The shown record belongs to the GUI thread: while the listing write waits for the database, the
+// view may change its record (a read applied, a draft); the row still gets the appearance's time,
+// and the record takes the stored values back on the GUI thread.
+TEST_F(IMViewLife, TheListingWriteUsesTheValuesOfTheAppearanceAndReportsBack) {
+  int listUpdates = 0;
+  const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      foundation::kChatlistDataUpdateNotification, {}, platform::DispatchQueue::main(),
+      [&](const platform::Notification&) { ++listUpdates; });
+  const double before = platform::NetworkClock::sharedNetworkClock().now();
+  IMViewController& vc = makeView();
+  const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(accountName);
+  ASSERT_TRUE(queue);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> holding{false};
+  platform::DispatchQueue::global()->async([queue, released, &holding] {
+    queue->inDatabase([&](database::Connection&) {
+      holding = true;
+      released.wait();
+    });
+  });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return holding.load(); }));
+  showView();
+  ASSERT_TRUE(vc.roomInfo->showInChatroomList);
+  vc.roomInfo->lastUpdateTime = 1.0;  // the GUI thread writes its record while the write waits
+  release.set_value();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return listUpdates == 1; }));
+  const ChatRoomPtr stored = ChatRoom::readByID(roomId);
+  ASSERT_TRUE(stored && stored->lastUpdateTime);
+  EXPECT_TRUE(stored->showInChatroomList);
+  EXPECT_GE(*stored->lastUpdateTime, before - 1);
+  EXPECT_TRUE(testsupport::spinUntil(
+      [&] { return vc.roomInfo->lastUpdateTime && *vc.roomInfo->lastUpdateTime == *stored->lastUpdateTime; }));
   platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
 

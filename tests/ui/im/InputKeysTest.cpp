@@ -56,7 +56,8 @@ TEST_F(InputKeys, ReturnAndCtrlReturnFollowTheEnterToSendSetting) {
     key(Qt::Key_Return, c.modifiers);
     if (c.sends) {
       ++sent;
-      EXPECT_TRUE(input.inputText().isEmpty()) << "the input empties at once";
+      EXPECT_TRUE(testsupport::spinUntil([&] { return input.inputText().isEmpty(); }))
+          << "the input empties once the row is stored";
     } else if (!c.textAfter.isNull()) {
       EXPECT_EQ(input.inputText(), c.textAfter);
     } else {

@@ -159,29 +159,38 @@ TEST_F(LivePatch, VideoRowsTakeTheirFileSizesAndThumbnail) {
   EXPECT_EQ(item->messageData, row->tag);
   EXPECT_EQ(item->mediaInfo.value(QStringLiteral("video_path")).toString(), QStringLiteral("clip.mp4"));
 
-  // Without a stored video the original is used; an expired row with a thumbnail gets the mask.
+  // Without a stored video the payload's source path names no file here, only its name in the
+  // media folder; an expired row with a thumbnail gets the mask.
   const IMMessageUIModelPtr second = mediaRow(2, Chat::kTypeVideo, {});
   second->thumbImage = QImage(8, 8, QImage::Format_ARGB32);
   postImmediate(1, asPosted(changed(second, {{"video_path", ""}, {"oriPath", original}, {"expired", 1}})));
-  EXPECT_EQ(second->fileURL().toLocalFile(), original);
+  EXPECT_TRUE(second->fileURL().isEmpty());
+  const QString sameName = mediaFile(QStringLiteral("orig.mov"), QByteArray("mov"));
+  postImmediate(1, asPosted(changed(second, {{"video_path", ""}, {"oriPath", original}, {"expired", 1}})));
+  EXPECT_EQ(second->fileURL().toLocalFile(), sameName);
   EXPECT_EQ(second->maskType, 2);
   EXPECT_EQ(second->thumbImage.size(), QSize(8, 8));
 }
 
 TEST_F(LivePatch, FileRowsTakeTheirLocationsAndKeepTheExpiredMask) {
   const QString stored = mediaFile(QStringLiteral("report.pdf"), QByteArray("pdf"));
-  const QString original = testsupport::writeFreshFile(QStringLiteral("orig"), QStringLiteral("report.pdf"), "pdf");
+  // A real file outside the media folder, named by the payload's "ori_path".
+  const QString original = testsupport::writeFreshFile(QStringLiteral("orig"), QStringLiteral("copy.pdf"), "pdf");
   const IMMessageUIModelPtr row = mediaRow(1, Chat::kTypeFile, {});
   const ChatPtr update = changed(row, {{"file_path", "report.pdf"}, {"ori_path", original}, {"expired", 1}});
   postImmediate(1, asPosted(update));
   EXPECT_EQ(row->tag, update);
   EXPECT_EQ(row->fileURL().toLocalFile(), stored);
-  EXPECT_EQ(row->saveAsFileURL().toLocalFile(), original);
+  EXPECT_TRUE(row->saveAsFileURL().isEmpty()) << "a payload's path names no file here";
   EXPECT_EQ(row->maskType, 1);
+  // Only its name counts, in the media folder.
+  const QString sameName = mediaFile(QStringLiteral("copy.pdf"), QByteArray("pdf"));
+  postImmediate(1, asPosted(changed(row, {{"file_path", "report.pdf"}, {"ori_path", original}})));
+  EXPECT_EQ(row->saveAsFileURL().toLocalFile(), sameName);
   // Missing names leave the locations; the mask is never cleared here.
   postImmediate(1, asPosted(changed(row, {{"file_path", ""}})));
   EXPECT_EQ(row->fileURL().toLocalFile(), stored);
-  EXPECT_EQ(row->saveAsFileURL().toLocalFile(), original);
+  EXPECT_EQ(row->saveAsFileURL().toLocalFile(), sameName);
   EXPECT_EQ(row->maskType, 1);
 }
 

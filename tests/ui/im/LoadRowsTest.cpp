@@ -246,7 +246,7 @@ TEST_F(LoadRows, TheFileRowOfASingleRecord) {
   const IMMessageUIModel& own = *vc->messages[0];
   EXPECT_EQ(own.sender, accountName);
   EXPECT_EQ(own.senderDisplayName, accountName);
-  EXPECT_EQ(own.fileURL(), QUrl::fromLocalFile(original));
+  EXPECT_TRUE(own.fileURL().isEmpty()) << "a payload's path names no file here";
   EXPECT_EQ(own.fileSize, 123456789012);
   EXPECT_EQ(own.maskType, 0);
   EXPECT_EQ(own.text, QStringLiteral("report.pdf"));

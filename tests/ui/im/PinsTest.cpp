@@ -59,11 +59,13 @@ TEST_F(Pins, ANewPinGoesFirstAndPushesTheOldestOutOnce) {
   pins().addPinChat(freshRecord);
   EXPECT_EQ(ids(pins().pinChats), (QList<qint64>{fresh, stored[4], stored[3], stored[2], stored[1]}));
   ASSERT_TRUE(testsupport::spinUntil([&] { return hidden(stored[0]); }));
-  // The same pin again, or another record of it, changes nothing.
+  // The same pin again leaves the list as it is; another record of it (read after the service
+  // took it, say) takes its place.
   pins().addPinChat(freshRecord);
-  pins().addPinChat(Chat::readEvenHide(fresh));
-  EXPECT_EQ(pins().pinChats.size(), 5);
-  EXPECT_EQ(pins().pinChats.first(), freshRecord);
+  const ChatPtr later = Chat::readEvenHide(fresh);
+  pins().addPinChat(later);
+  EXPECT_EQ(ids(pins().pinChats), (QList<qint64>{fresh, stored[4], stored[3], stored[2], stored[1]}));
+  EXPECT_EQ(pins().pinChats.first(), later);
 }
 
 TEST_F(Pins, FoldedAndUnfoldedRowsAndTheAreaHeight) {
@@ -184,15 +186,48 @@ TEST_F(Pins, AnOwnPinTheServiceNeverTookIsToldAndLeavesTheList) {
   // The list is what is stored: the two pins of the peer.
   ASSERT_TRUE(testsupport::spinUntil([&] { return ids(pins().pinChats) == QList<qint64>{stored[1], stored[0]}; }));
 
-  // A pin that failed while listed goes on the refresh tick, told once.
+  // A pin that failed while listed goes on the refresh tick once its stored row says so, told once.
+  testsupport::drain();
   const qint64 late = addMessage(m);
   const ChatPtr lateRecord = Chat::readEvenHide(late);
   pins().pinChats.prepend(lateRecord);
   view->refreshTimerFired();
   view->refreshTimerFired();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return hidden(late); }));
+  testsupport::drain();
+  view->refreshTimerFired();
+  testsupport::drain();
   EXPECT_FALSE(pins().pinChats.contains(lateRecord));
   EXPECT_EQ(alerting().alerts.size(), 2);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return hidden(late); }));
+}
+
+// A listed own pin whose record is older than its stored row (the service took it since) stays
+// listed with the stored record, and nothing is said.
+TEST_F(Pins, AnOwnPinTheServiceTookStaysThoughItsListedRecordIsOlder) {
+  addPins(1);
+  showWithPins(1);
+  roomtest::Msg m;
+  m.room = roomId;
+  m.kind = Chat::kTypePin;
+  m.time = platform::NetworkClock::sharedNetworkClock().now() - 400;
+  m.status = 1;
+  m.fromDevice = 1;
+  m.owner = accountName;
+  m.text = imtest::json({{QStringLiteral("msg"), QStringLiteral("mine")}, {QStringLiteral("global_id"), 9001}});
+  const qint64 pin = addMessage(m);
+  const ChatPtr listed = Chat::readEvenHide(pin);
+  inDB([&](database::Connection& db) {
+    EXPECT_TRUE(db.executeUpdate(
+        QStringLiteral("UPDATE Message SET status = 2, global_id = 8123, server_time = time WHERE id = ?"), {pin}));
+  });
+  pins().pinChats.prepend(listed);
+  view->refreshTimerFired();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return pins().pinChats.value(0) && pins().pinChats[0]->global_id; }));
+  testsupport::drain();
+  ASSERT_EQ(ids(pins().pinChats).first(), pin);
+  EXPECT_EQ(pins().pinChats[0]->global_id, 8123);
+  EXPECT_TRUE(alerting().alerts.isEmpty());
+  EXPECT_FALSE(hidden(pin));
 }
 
 TEST_F(Pins, PinningSendsANoticeNamingTheMessageAndNeedsItsServerId) {

@@ -135,9 +135,11 @@ TEST_F(RowModelsMedia, AnExpiryMarkStandsOnlyAfterThirtyDays) {
   EXPECT_EQ(storedPayload(cached), base);
 }
 
-TEST_F(RowModelsMedia, VideoRowsPlayFromTheStoredFileElseTheSource) {
+TEST_F(RowModelsMedia, VideoRowsPlayOnlyFilesOfTheMediaFolder) {
   const QString video = storedMedia(QStringLiteral("clip-stored.mp4"));
+  // The payload's source path names a real file outside the media folder: never played.
   const QString source = touch(dir.filePath(QStringLiteral("clip.mov")));
+  const QString sameName = storedMedia(QStringLiteral("same-name.mov"));
   struct Case {
     const char* name;
     QJsonObject payload;
@@ -146,8 +148,11 @@ TEST_F(RowModelsMedia, VideoRowsPlayFromTheStoredFileElseTheSource) {
   const QString storedPath = DNMRMediaFileManager::getFilePathByFileName(video);
   const Case cases[] = {
       {"stored", {{"thumb_path", "t"}, {"video_path", video}, {"oriPath", source}}, storedPath},
-      {"sent from here", {{"thumb_path", "t"}, {"video_path", ""}, {"oriPath", source}}, source},
-      {"no stored name", {{"thumb_path", "t"}, {"oriPath", source}}, source},
+      {"not stored, a source path", {{"thumb_path", "t"}, {"video_path", ""}, {"oriPath", source}}, {}},
+      {"no stored name", {{"thumb_path", "t"}, {"oriPath", source}}, {}},
+      {"the source's name in the media folder",
+       {{"thumb_path", "t"}, {"video_path", ""}, {"oriPath", dir.filePath(QStringLiteral("same-name.mov"))}},
+       DNMRMediaFileManager::getFilePathByFileName(sameName)},
       {"stored name not downloaded", {{"thumb_path", "t"}, {"video_path", "absent.mp4"}, {"oriPath", source}}, {}},
       {"neither", {{"thumb_path", "t"}, {"video_path", ""}, {"oriPath", ""}}, {}},
   };

@@ -191,30 +191,37 @@ TEST_F(RowModels, CallRecordsByTheirSendStatus) {
 
 TEST_F(RowModels, FileRowsFromTheirPayloads) {
   const QString stored = storedMedia(QStringLiteral("report-stored.pdf"));
-  const QString original = touch(dir.filePath(QStringLiteral("report.pdf")));
+  // A real file outside the media folder, as a payload's "ori_path" may name one.
+  const QString outside = touch(dir.filePath(QStringLiteral("report.pdf")));
+  const QString sameNameInMedia = storedMedia(QStringLiteral("saved-copy.pdf"));
   struct Case {
     const char* name;
     bool own;
     QJsonObject payload;
     bool fileURL;
-    bool saveAs;
+    QString saveAs;  // the expected path; empty: none
     int mask;
     qint64 size;
   };
   const Case cases[] = {
-      {"stored and sent from here", true,
-       QJsonObject{{"file_path", stored}, {"ori_path", original}, {"file_size", 2048}, {"file_name", "report.pdf"}},
-       true, true, 0, 2048},
+      {"stored, its source path names no file here", true,
+       QJsonObject{{"file_path", stored}, {"ori_path", outside}, {"file_size", 2048}, {"file_name", "report.pdf"}},
+       true, QString(), 0, 2048},
+      {"a received path counts only by its name in the media folder", false,
+       QJsonObject{{"file_path", stored}, {"ori_path", dir.filePath(QStringLiteral("saved-copy.pdf"))}}, true,
+       DNMRMediaFileManager::getFilePathByFileName(sameNameInMedia), 0, 0},
+      {"a Windows path likewise", false, QJsonObject{{"ori_path", QStringLiteral("C:\\Users\\x\\saved-copy.pdf")}},
+       false, DNMRMediaFileManager::getFilePathByFileName(sameNameInMedia), 0, 0},
       {"not downloaded yet", false, QJsonObject{{"file_path", "missing.pdf"}, {"file_name", "report.pdf"}}, false,
-       false, 0, 0},
+       QString(), 0, 0},
       {"source file gone", true,
        QJsonObject{{"file_path", ""}, {"ori_path", dir.filePath(QStringLiteral("gone.pdf"))}, {"file_name", "a"}},
-       false, false, 0, 0},
-      {"expired", false, QJsonObject{{"expired", 1}, {"file_size", "77"}, {"file_name", "old.zip"}}, false, false, 1,
-       77},
-      {"expired as text is not expired", false, QJsonObject{{"expired", "1"}}, false, false, 0, 0},
-      {"a name outside the media folder", false, QJsonObject{{"file_path", "../report-stored.pdf"}}, false, false, 0,
-       0},
+       false, QString(), 0, 0},
+      {"expired", false, QJsonObject{{"expired", 1}, {"file_size", "77"}, {"file_name", "old.zip"}}, false, QString(),
+       1, 77},
+      {"expired as text is not expired", false, QJsonObject{{"expired", "1"}}, false, QString(), 0, 0},
+      {"a name outside the media folder", false, QJsonObject{{"file_path", "../report-stored.pdf"}}, false, QString(),
+       0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,7 +232,7 @@ TEST_F(RowModels, FileRowsFromTheirPayloads) {
     if (c.fileURL) {
       EXPECT_EQ(row->fileURL().toLocalFile(), DNMRMediaFileManager::getFilePathByFileName(stored));
     }
-    EXPECT_EQ(row->saveAsFileURL(), c.saveAs ? QUrl::fromLocalFile(original) : QUrl());
+    EXPECT_EQ(row->saveAsFileURL().toLocalFile(), c.saveAs);
     EXPECT_EQ(row->maskType, c.mask);
     EXPECT_EQ(row->fileSize, c.size);
     EXPECT_EQ(row->text, c.payload.value(QStringLiteral("file_name")).toString());

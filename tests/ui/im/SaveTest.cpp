@@ -5,9 +5,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QMimeData>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "IMViewTestSupport.h"
@@ -119,7 +122,7 @@ TEST_F(Save, AFileReplacesWhatIsAtTheChosenPlaceAndIsRecordedForRevealing) {
   EXPECT_TRUE(revealed.isEmpty());
 
   vc.save().saveAsFileByObject(rowOf(id));
-  EXPECT_EQ(proposals, QStringList{QStringLiteral("report")}) << "proposed without its extension";
+  EXPECT_EQ(proposals, QStringList{QStringLiteral("report.pdf")}) << "proposed with its extension";
   ASSERT_TRUE(testsupport::spinUntil([&] { return storedPayload(id).contains("ori_path"); }));
   EXPECT_EQ(readAll(place(QStringLiteral("mine.pdf"))), QByteArray("the report's bytes"));
   EXPECT_EQ(storedPayload(id).value("ori_path").toString(), place(QStringLiteral("mine.pdf")));
@@ -174,6 +177,72 @@ TEST_F(Save, AFileNeverDownloadedIsDownloadedWithItsProgressThenSaved) {
   EXPECT_EQ(progress[0].value("download_key").toString(), QStringLiteral("k-77"));
   EXPECT_EQ(readAll(place(QStringLiteral("deck.key"))), QByteArray("slides"));
   EXPECT_EQ(storedPayload(id).value("ori_path").toString(), place(QStringLiteral("deck.key")));
+  // The save is over once its row has heard of it, so no announcement reaches a later test.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return rowOf(id) && !rowOf(id)->saveAsFileURL().isEmpty(); }));
+}
+
+TEST_F(Save, BidiControlsInAReceivedNameAreShownAndNeverWritten) {
+  writeFile(mediaPath(QStringLiteral("f-bidi")), "not a pdf");
+  // Shown as it is, the name would read "invoiceexe.pdf".
+  const QString shownAsPdf = QStringLiteral("invoice\u202Efdp.exe");
+  const qint64 id = addKind(8, {{"file_name", shownAsPdf}, {"file_path", "f-bidi"}, {"file_key", "k-b"}});
+  IMViewController& vc = shown();
+  const auto hasBidiControl = [](const QString& text) {
+    for (const QChar c : text) {
+      const char16_t u = c.unicode();
+      if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F || u == 0x061C)
+        return true;
+    }
+    return false;
+  };
+
+  // The user keeps the proposed name, or types one with controls of their own.
+  for (const QString& typed : {QString(), QStringLiteral("mine\u2067\u200F.exe")}) {
+    SCOPED_TRACE(typed.toStdString());
+    proposals.clear();
+    for (const QString& f : QDir(places.path()).entryList(QDir::Files)) QFile::remove(places.filePath(f));
+    vc.save().saveAsFileByObject(rowOf(id));
+    ASSERT_EQ(proposals.size(), 1);
+    EXPECT_FALSE(hasBidiControl(proposals[0]));
+    EXPECT_EQ(proposals[0], QStringLiteral("invoice[U+202E]fdp.exe"));
+    choice = place(typed.isEmpty() ? proposals[0] : typed);
+    vc.save().saveAsFileByObject(rowOf(id));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !QDir(places.path()).entryList(QDir::Files).isEmpty(); }));
+    const QStringList files = QDir(places.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_FALSE(hasBidiControl(files[0])) << files[0].toStdString();
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral(".exe")));
+    EXPECT_EQ(readAll(places.filePath(files[0])), QByteArray("not a pdf"));
+    // Done once the row has heard where the file went.
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return rowOf(id) && rowOf(id)->saveAsFileURL() == QUrl::fromLocalFile(places.filePath(files[0])); }));
+    choice.clear();
+  }
+}
+
+TEST_F(Save, TheDefaultPanelOpensInTheDownloadFolderWithTheWholeName) {
+  chatsave::Services s = chatsave::services();
+  s.savePanel = nullptr;
+  chatsave::setServices(s);
+  const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  ASSERT_FALSE(downloads.isEmpty());
+  ASSERT_TRUE(QDir().mkpath(downloads));
+  ASSERT_NE(QDir(downloads).canonicalPath(), QDir::current().canonicalPath());
+  writeFile(mediaPath(QStringLiteral("f-dl")), "bytes");
+  const qint64 id = addKind(8, {{"file_name", "minutes.odt"}, {"file_path", "f-dl"}, {"file_key", "k-d"}});
+  IMViewController& vc = shown();
+
+  vc.save().saveAsFileByObject(rowOf(id));
+  QFileDialog* panel = nullptr;
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    const QList<QFileDialog*> panels = vc.findChildren<QFileDialog*>();
+    panel = panels.isEmpty() ? nullptr : panels.last();
+    return panel != nullptr;
+  }));
+  EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QDir(downloads).canonicalPath());
+  ASSERT_EQ(panel->selectedFiles().size(), 1);
+  EXPECT_EQ(QFileInfo(panel->selectedFiles()[0]).fileName(), QStringLiteral("minutes.odt"));
+  panel->reject();
 }
 
 TEST_F(Save, AnExpiredFileIsToldAndAFileWithoutKeyIsNotLookedFor) {
@@ -215,10 +284,10 @@ TEST_F(Save, EachKindProposesItsNameAndWritesItsFile) {
     QByteArray bytes;
   };
   const QList<Case> cases{
-      {"voice", 3, {{"voice_path", "rec-2024.m4a"}}, "rec-2024", "pick.m4a", "voice"},
-      {"video", 6, {{"video_path", "vid-abcdefghijk.mov"}, {"thumb_path", "t"}}, "vid-abcd", "pick.mp4", "video"},
-      {"video not stored", 6, {{"video_path", "missing-video.mov"}, {"thumb_path", "t"}}, "missing-", "", ""},
-      {"photo", 2, {{"image_path", "0123456789abc.jpg"}, {"thumb_path", "t"}}, "01234567", "pick.jpg", "photo"},
+      {"voice", 3, {{"voice_path", "rec-2024.m4a"}}, "rec-2024.m4a", "pick.m4a", "voice"},
+      {"video", 6, {{"video_path", "vid-abcdefghijk.mov"}, {"thumb_path", "t"}}, "vid-abcd.mp4", "pick.mp4", "video"},
+      {"video not stored", 6, {{"video_path", "missing-video.mov"}, {"thumb_path", "t"}}, "missing-.mp4", "", ""},
+      {"photo", 2, {{"image_path", "0123456789abc.jpg"}, {"thumb_path", "t"}}, "01234567.jpg", "pick.jpg", "photo"},
       {"text", 0, {{"msg", "hi"}}, "", "", ""},
   };
   QList<qint64> ids;
@@ -259,7 +328,7 @@ TEST_F(Save, APhotoNotStoredIsDownloadedBeforeThePanelOpens) {
   EXPECT_TRUE(proposals.isEmpty());
   photoDone(mediaPath(QStringLiteral("fetched-photo.jpg")));
   ASSERT_TRUE(testsupport::spinUntil([&] { return QFile::exists(place(QStringLiteral("holiday.jpg"))); }));
-  EXPECT_EQ(proposals, QStringList{QStringLiteral("fetched-")});
+  EXPECT_EQ(proposals, QStringList{QStringLiteral("fetched-.jpg")});
   EXPECT_EQ(readAll(place(QStringLiteral("holiday.jpg"))), QByteArray("fetched"));
 
   // An album photo likewise; a failed download offers nothing.

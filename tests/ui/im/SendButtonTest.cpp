@@ -46,7 +46,7 @@ TEST_F(SendButton, HoverGrowsTheTrackAndADragSendsTheTextInItsSize) {
   EXPECT_EQ(input.textView->font().pixelSize(), 36);
   testsupport::saveSnapshot(&input, QStringLiteral("im-input-custom-size"));
   QTest::mouseRelease(icon(), Qt::LeftButton, Qt::NoModifier, icon()->rect().center());
-  EXPECT_TRUE(input.inputText().isEmpty());
+  EXPECT_TRUE(testsupport::spinUntil([&] { return input.inputText().isEmpty(); }));
   EXPECT_FALSE(input.customStyleFont());
   EXPECT_EQ(input.textView->font().pixelSize(), 14);
   // Away over the rows.

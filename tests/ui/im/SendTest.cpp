@@ -1,12 +1,15 @@
 // Sending what was typed, through the real sending manager: the text goes untrimmed, blank input
 // and blocked peers send nothing, an edit edits, a quote and a custom size go with one message,
-// schedule mode takes everything; the input empties at once and its area keeps to 44..296.
+// schedule mode takes everything; the input empties once the new row is stored and its area keeps
+// to 44..296.
 #include <QDateTime>
 #include <QFont>
+#include <future>
 
 #include "InputTestSupport.h"
 #include "LogCapture.h"
 #include "core/engine/IMManager.h"
+#include "core/sending/PersistentIMManager.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/im/IMViewQuoteEdit.h"
 
@@ -28,7 +31,7 @@ TEST_F(Send, TheTextGoesUntrimmedAndBlankInputStays) {
   IMViewController& input = shownInput();
   type(QStringLiteral("  hello there  "));
   input.onSendButton();
-  EXPECT_TRUE(input.inputText().isEmpty());
+  EXPECT_TRUE(testsupport::spinUntil([&] { return input.inputText().isEmpty(); }));
   EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("  hello there  ")});
 
   for (const QString& blank : {QStringLiteral("   "), QStringLiteral(" \n \n"), QStringLiteral("\t\u3000")}) {
@@ -74,6 +77,7 @@ TEST_F(Send, AQuoteGoesWithTheMessageAndTheBarCloses) {
   EXPECT_EQ(quote.value("account_name").toString(), QStringLiteral("peer"));
 
   // The next message quotes nothing.
+  ASSERT_TRUE(testsupport::spinUntil([&] { return input.inputText().isEmpty(); }));
   type(QStringLiteral("see you"));
   key(Qt::Key_Return);
   EXPECT_FALSE(storedPayloads().last().contains("quote"));
@@ -86,6 +90,7 @@ TEST_F(Send, ACustomSizeGoesWithOneMessageOnly) {
   key(Qt::Key_Return);
   EXPECT_FALSE(input.customStyleFont());
   EXPECT_EQ(input.textView->font().pixelSize(), 14) << "back to the normal size";
+  ASSERT_TRUE(testsupport::spinUntil([&] { return input.inputText().isEmpty(); }));
   type(QStringLiteral("normal"));
   key(Qt::Key_Return);
   const QList<QJsonObject> payloads = storedPayloads();
@@ -145,7 +150,57 @@ TEST_F(Send, TheInputAreaKeepsBetween44And296) {
   }
 }
 
-TEST_F(Send, ASentTextIsStoredAndShownWhileTheInputIsEmptyAtOnce) {
+// The text stays the input's, and the room's draft, until its row is stored: a client that ends
+// meanwhile loses nothing. The input takes typing meanwhile, a second Return sends nothing, and
+// what was typed after the text stays once the row is stored.
+TEST_F(Send, TheInputKeepsTheTextUntilItsRowIsStored) {
+  IMViewController& input = shownInput();
+  type(QStringLiteral("first words"));
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  PersistentIMManager::instance().immediateQueue()->async([released] { released.wait(); });
+  key(Qt::Key_Return);
+  EXPECT_EQ(input.inputText(), QStringLiteral("first words")) << "no row yet";
+  key(Qt::Key_Return);
+  type(QStringLiteral(" more"));
+  EXPECT_EQ(input.inputText(), QStringLiteral("first words more"));
+  release.set_value();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return input.inputText() == QStringLiteral(" more"); }));
+  EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("first words")});
+  EXPECT_TRUE(testsupport::spinUntil([&] {
+    const ChatRoomPtr stored = ChatRoom::readByID(roomId);
+    return stored && stored->getInputTextString() == QStringLiteral(" more");
+  }));
+}
+
+// A row that cannot be stored (the disk is full) leaves the text in the input and in the draft, to
+// be sent again.
+TEST_F(Send, ATextWhoseRowIsNotStoredStaysInTheInputAndTheDraft) {
+  IMViewController& input = shownInput();
+  type(QStringLiteral("keep me"));
+  input.storeInputText();
+  ASSERT_TRUE(testsupport::spinUntil([&] {
+    const ChatRoomPtr stored = ChatRoom::readByID(roomId);
+    return stored && stored->getInputTextString() == QStringLiteral("keep me");
+  }));
+  inDB([&](database::Connection& db) {
+    ASSERT_TRUE(db.executeUpdate(
+        QStringLiteral("CREATE TEMP TRIGGER full BEFORE INSERT ON Message BEGIN SELECT RAISE(ABORT, 'full'); END")));
+  });
+  key(Qt::Key_Return);
+  EXPECT_TRUE(storedTexts().isEmpty());
+  EXPECT_EQ(input.inputText(), QStringLiteral("keep me"));
+  const ChatRoomPtr stored = ChatRoom::readByID(roomId);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->getInputTextString(), QStringLiteral("keep me"));
+
+  inDB([&](database::Connection& db) { ASSERT_TRUE(db.executeUpdate(QStringLiteral("DROP TRIGGER full"))); });
+  key(Qt::Key_Return);
+  EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("keep me")});
+  EXPECT_TRUE(testsupport::spinUntil([&] { return input.inputText().isEmpty(); }));
+}
+
+TEST_F(Send, ASentTextIsStoredAndShownAndTheInputEmptiesOnceItIsStored) {
   // The real message hub announces the stored row to the view.
   IMManager& hub = IMManager::instance();
   MessageHooks::setMessageUpdateHub(std::shared_ptr<MessageUpdateHub>(&hub, [](MessageUpdateHub*) {}));
@@ -153,9 +208,9 @@ TEST_F(Send, ASentTextIsStoredAndShownWhileTheInputIsEmptyAtOnce) {
   type(QStringLiteral("hello "));
   typeText(QStringLiteral("\U0001F44B"));
   key(Qt::Key_Return);
-  EXPECT_TRUE(input.inputText().isEmpty()) << "before the manager ran";
-  EXPECT_DOUBLE_EQ(input.textContentViewHeightConstraint, 44);
   ASSERT_TRUE(testsupport::spinUntil([&] { return input.messages.size() == 1; }));
+  EXPECT_TRUE(input.inputText().isEmpty());
+  EXPECT_DOUBLE_EQ(input.textContentViewHeightConstraint, 44);
   EXPECT_EQ(input.messages.first()->sender, accountName);
   const QList<QJsonObject> payloads = storedPayloads();
   ASSERT_EQ(payloads.size(), 1);

@@ -38,7 +38,9 @@ TEST_F(ChatNavigationTest, ARoomOpensItsReloadedChatViewInThePaneAndTheSameRoomC
   EXPECT_TRUE(view->isRightViewController(ChatListRow(alice)));
   testsupport::saveSnapshot(window.get(), QStringLiteral("ChatNavigation-pane-with-chat"));
 
-  // Chosen again: the same view, the record not read again.
+  // Chosen again: the same view, the record not read again (once the first showing's listing
+  // write has reported back).
+  settle();
   setStoredInputText(alice, QStringLiteral("{\"type\":0,\"text\":\"later\"}"));
   QPointer<IMViewController> first = chat;
   view->chatroomOrGroupDidSelect(ChatListRow(alice));

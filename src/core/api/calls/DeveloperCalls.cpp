@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QUuid>
-#include <cstdio>
 #include <mutex>
 
 #include "core/api/AccountSysAPI.h"
@@ -44,7 +43,7 @@ void writeConsole(const QString& line) {
     writer(line);
     return;
   }
-  std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+  DLogDebug("%@", line);
 }
 
 QString textOf(const QJsonValue& value) {

@@ -42,7 +42,7 @@ class DeveloperCalls {
   // A further step that apiTest_startTest does not run.
   void apiTest_Keep();
 
-  // Where the console lines go (standard error unless a test captures them).
+  // Where the console lines go (the log at debug level unless a test captures them).
   static void setConsoleWriter(std::function<void(const QString& line)> writer);
 
   // --- Group alert ---

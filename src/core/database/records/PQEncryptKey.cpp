@@ -1,11 +1,11 @@
 #include "core/database/records/PQEncryptKey.h"
 
-#include <QTextStream>
 #include <QtNumeric>
 
 #include "core/database/Connection.h"
 #include "core/database/ResultSet.h"
 #include "core/database/records/RecordSupport.h"
+#include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
 
 namespace {
@@ -43,8 +43,7 @@ void PQEncryptKey::insertContactPQKeyWithContact(const Contact& contact, databas
   // Versions come from the server; a sum that wraps would file the secrets under a wrong id.
   if (qAddOverflow(selfVersion, contactVersion, &pqKeyVersion)) return;
   if (contact.accountName.isEmpty()) return;
-  QTextStream(stdout) << "insertContactPQKeyWithContact contact_name: " << contact.accountName
-                      << " pq_key_version: " << pqKeyVersion << Qt::endl;
+  DLogDebug("insertContactPQKeyWithContact contact_name: %@ pq_key_version: %lld", contact.accountName, pqKeyVersion);
   db.executeUpdate(
       QString::fromLatin1(kInsertSQL),
       {records::bindValue(contact.accountName), records::bindValue(ecdhSecret), records::bindValue(kemSecret),

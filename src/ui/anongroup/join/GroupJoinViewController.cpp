@@ -119,6 +119,8 @@ QWidget* GroupJoinViewController::makeGroupPane() {
   anonymousIconImageView->hide();
   titleRow->addWidget(anonymousIconImageView);
   groupNameLabel = new QLabel(groupInfoContentView);
+  // The group's name and introduction are its members' own: never read as markup.
+  groupNameLabel->setTextFormat(Qt::PlainText);
   QFont bold = groupNameLabel->font();
   bold.setPixelSize(16);
   bold.setBold(true);
@@ -129,6 +131,7 @@ QWidget* GroupJoinViewController::makeGroupPane() {
   layout->addLayout(titleRow);
 
   groupIntroductionTextView = new QLabel(groupInfoContentView);
+  groupIntroductionTextView->setTextFormat(Qt::PlainText);
   QFont small = groupIntroductionTextView->font();
   small.setPixelSize(12);
   groupIntroductionTextView->setFont(small);

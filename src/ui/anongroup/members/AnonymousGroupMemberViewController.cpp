@@ -106,6 +106,8 @@ void AnonymousGroupMemberViewController::customUI() {
   nameAvatarContentView_->setViewBackgroundColor(StyleUtil::getAvatarBGColor(0));
   header->addWidget(photo);
   nameLabel_ = new QLabel(this);
+  // Chosen by the member: never read as markup.
+  nameLabel_->setTextFormat(Qt::PlainText);
   QFont nameFont = nameLabel_->font();
   nameFont.setBold(true);
   nameFont.setPixelSize(12);

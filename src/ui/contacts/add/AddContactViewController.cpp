@@ -205,6 +205,8 @@ void AddContactViewController::setupUi() {
   notFoundImageView_ = new QLabel(body);
   notFoundImageView_->setAlignment(Qt::AlignCenter);
   notFoundLabel_ = new QLabel(body);
+  // It may show the service's own text.
+  notFoundLabel_->setTextFormat(Qt::PlainText);
   notFoundLabel_->setAlignment(Qt::AlignCenter);
   notFoundLabel_->setWordWrap(true);
   notFoundLabel_->setContentsMargins(24, 8, 24, 0);
@@ -327,6 +329,8 @@ QWidget* AddContactViewController::setupInfoPanel() {
   idLabel_ = new QLabel(infoContentView_);
   statusTextView_ = new QLabel(infoContentView_);
   for (QLabel* label : {nameLabel_, idLabel_, statusTextView_}) {
+    // The found account's own name, ID and bio: never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(label);

@@ -146,6 +146,8 @@ void EditContactViewController::customUI() {
   nameAvatarContentView->nameLabel->setText(QString());
 
   displayNameLabel = new QLabel(this);
+  // Names, IDs and statuses are chosen by their owners: never read as markup.
+  displayNameLabel->setTextFormat(Qt::PlainText);
   displayNameLabel->setFont(DefaultStyle::systemFont(16));
   displayNameLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(dark)));
   accountIdLabel = new IMTableCellBottomLabel(this);
@@ -243,6 +245,7 @@ void EditContactViewController::customUI() {
 
   // Status.
   contactStatusLabel = new QLabel(this);
+  contactStatusLabel->setTextFormat(Qt::PlainText);
   contactStatusLabel->setFont(DefaultStyle::systemFont(13));
   contactStatusLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(QStringLiteral("6C708C"))));
   contactStatusLabel->setWordWrap(true);

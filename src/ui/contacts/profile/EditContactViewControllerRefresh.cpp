@@ -21,6 +21,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/NameAvatarView.h"
+#include "ui/foundation/PlainToolTip.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace editcontact {
@@ -135,7 +136,7 @@ void EditContactViewController::reloadContactInfo() {
   const QString name = contact.searchKey();
   displayNameLabel->setProperty("fullText", name);
   displayNameLabel->setText(name);
-  displayNameLabel->setToolTip(name);
+  displayNameLabel->setToolTip(foundation::plainToolTip(name));
   accountIdLabel->setText(!contact.customID.isEmpty() ? contact.customID : contact.accountName);
   applyAvatar();
   updateFriendView();
@@ -156,7 +157,8 @@ void EditContactViewController::applyTagNames(const QStringList& names) {
     const int chip = tagChipWidth(tag);
     const int candidate = chip + kTagSpacing + running;
     if (candidate > available) break;
-    auto* label = new QLabel(tag, tagContentView);
+    auto* label = new QLabel(tagContentView);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("tagLabel"));
     label->setAlignment(Qt::AlignCenter);
     label->setFont(DefaultStyle::systemFont(13));

@@ -125,6 +125,8 @@ void EditGroupViewController::cutsomUI() {
   header->addWidget(avatarImageView_);
   auto* names = new QVBoxLayout;
   groupNameLabel_ = new QLabel(topBackGroupView_);
+  // Chosen by the group's members: never read as markup.
+  groupNameLabel_->setTextFormat(Qt::PlainText);
   groupNameLabel_->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(colorCss(kGroupNameColor)));
   groupMemberTipLabel_ = new QLabel(topBackGroupView_);
   groupMemberTipLabel_->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(colorCss(kMemberTipColor)));

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "ui/forward/ContactChooseTableRowView.h"
+#include "ui/foundation/PlainToolTip.h"
 
 namespace groupmembers {
 
@@ -17,7 +18,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || role != Qt::ToolTipRole) return {};
   GroupMemberCellView cell;
   table_->bindCell(cell, index.row());
-  return cell.toolTip();
+  return foundation::plainToolTip(cell.toolTip());
 }
 
 Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {

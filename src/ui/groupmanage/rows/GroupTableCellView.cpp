@@ -7,6 +7,7 @@
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/NameAvatarView.h"
+#include "ui/foundation/PlainToolTip.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 
@@ -61,6 +62,8 @@ GroupTableCellView::GroupTableCellView(QWidget* parent) : QWidget(parent) {
   groupImageView = new QLabel(this);
   groupImageView->setFixedSize(kBadgeSize, kBadgeSize);
   nameLabel = new QLabel(this);
+  // Group names are chosen by their members: never read as markup.
+  nameLabel->setTextFormat(Qt::PlainText);
   QFont bold = nameLabel->font();
   bold.setPixelSize(13);
   bold.setBold(true);
@@ -128,7 +131,7 @@ void GroupTableCellView::setData(const GroupInfoPtr& group) {
   if (!group) return;
   const QString text = QStringLiteral("%1 (%2)").arg(group->groupName).arg(group->getMemberCount());
   nameLabel->setText(text);
-  setToolTip(text);
+  setToolTip(foundation::plainToolTip(text));
   avatarLeading_ = isEditMode ? 40 : 16;
   checkImageView->setVisible(isEditMode);
   setSelected(selected);

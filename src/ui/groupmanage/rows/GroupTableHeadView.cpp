@@ -33,6 +33,8 @@ GroupTableHeadView::GroupTableHeadView(QWidget* parent) : QWidget(parent) {
   setCursor(Qt::PointingHandCursor);
   setFixedHeight(kHeight);
   headerLabel = new QLabel(this);
+  // Section titles and tag names: never read as markup.
+  headerLabel->setTextFormat(Qt::PlainText);
   QFont font = headerLabel->font();
   font.setPixelSize(14);
   headerLabel->setFont(font);

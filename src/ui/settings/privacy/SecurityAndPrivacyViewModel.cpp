@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "core/api/calls/TagCalls.h"
+#include "core/foundation/Log.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "platform/DispatchQueue.h"
@@ -38,6 +39,7 @@ void SecurityAndPrivacyViewModel::getUserSettingFromServer() {
           self->filterMessage = numberOf(values, "filterMessage");
           self->preventSearch = numberOf(values, "preventSearch");
           self->preventInviteChatroom = numberOf(values, "preventInviteChatroom");
+          self->loaded_ = true;
           if (self->reloadUserStatus) self->reloadUserStatus();
         });
       });
@@ -57,6 +59,10 @@ void SecurityAndPrivacyViewModel::setUserpreventInviteChatroom(bool on) {
 }
 
 void SecurityAndPrivacyViewModel::send(Field field, bool value) {
+  if (!loaded_) {
+    DLogInfo("privacy setting not sent: the account's settings have not arrived");
+    return;
+  }
   notifyDataLoading(true);
   const QString account = LoginManager::instance().loginAccountName();
   const QString token = AccountPreferenceManager::instance().getTokenByAccountName(account);

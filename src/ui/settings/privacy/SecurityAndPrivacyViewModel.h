@@ -1,7 +1,8 @@
 #pragma once
 // The account's three privacy switches as the service keeps them: read from the service each
 // time the page shows, each change sent at once, nothing kept locally. Values are none until
-// loaded. Replies are taken on the main queue. GUI thread.
+// loaded, and no change is sent before a load has answered: a value is only meaningful against
+// the service's current state. Replies are taken on the main queue. GUI thread.
 #include <functional>
 #include <optional>
 
@@ -15,7 +16,8 @@ class SecurityAndPrivacyViewModel : public DNMRBaseModel {
 
   // GET "/brisvane/userSetting"; a failure changes nothing and shows nothing.
   void getUserSettingFromServer();
-  // Each sends its one value; the group-invitation one sends nothing when unchanged.
+  // Each sends its one value; the group-invitation one sends nothing when unchanged. Before the
+  // first successful load none sends anything.
   void setUserFilterMessage(bool on);
   void setUserpreventSearch(bool on);
   void setUserpreventInviteChatroom(bool on);
@@ -25,8 +27,12 @@ class SecurityAndPrivacyViewModel : public DNMRBaseModel {
   std::optional<qint64> filterMessage;
   // After every successful load and change.
   std::function<void()> reloadUserStatus;
+  // Whether a load has answered with the service's values.
+  bool loaded() const { return loaded_; }
 
  private:
   enum class Field { FilterMessage, PreventSearch, PreventInviteChatroom };
   void send(Field field, bool value);
+
+  bool loaded_ = false;
 };

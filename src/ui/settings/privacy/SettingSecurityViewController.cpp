@@ -80,6 +80,8 @@ SettingSecurityViewController::SettingSecurityViewController(QWidget* parent)
   connect(canBeSearchCheckBoxLabel, &ClickableTextField::clicked, this, [this] { onCanBeSearchCheckBoxLabel(); });
   connect(allowInvitedGroupLabel, &ClickableTextField::clicked, this, [this] { onAllowInvitedGroupLabel(); });
   hideAll();
+  // Shown before the first load, the group box would send a value against an unknown state.
+  allowInvitedGroupCheckBox->setEnabled(false);
 }
 
 SettingSecurityViewController::~SettingSecurityViewController() = default;
@@ -100,6 +102,7 @@ void SettingSecurityViewController::updateLayout() {
   blockCheckBox->setChecked(model_->filterMessage.value_or(0) != 0);
   canBeSearchCheckBox->setChecked(model_->preventSearch.value_or(0) == 0);
   allowInvitedGroupCheckBox->setChecked(model_->preventInviteChatroom.value_or(0) != 0);
+  allowInvitedGroupCheckBox->setEnabled(model_->loaded());
 }
 
 void SettingSecurityViewController::onBlockMessageButton() {
@@ -115,11 +118,13 @@ void SettingSecurityViewController::onAllowInviteButton() {
 }
 
 void SettingSecurityViewController::onBlockMessageLabel() {
+  if (!model_->loaded()) return;
   blockCheckBox->setChecked(!blockCheckBox->isChecked());
   onBlockMessageButton();
 }
 
 void SettingSecurityViewController::onCanBeSearchCheckBoxLabel() {
+  if (!model_->loaded()) return;
   canBeSearchCheckBox->setChecked(!canBeSearchCheckBox->isChecked());
   onCanBeSearchButton();
 }

@@ -2,7 +2,8 @@
 // The privacy page: reject messages from non-contacts, let others find the account, block
 // group invitations from non-contacts. The values are the service's: read each time the page
 // shows, each click sent at once. Until the first load the first two rows show only their
-// explanations. GUI thread.
+// explanations, and no switch can be touched: the group box is disabled and the explanations'
+// clicks do nothing. GUI thread.
 #include <QLabel>
 #include <memory>
 
@@ -22,7 +23,7 @@ class SettingSecurityViewController : public DNMRAlertBaseViewController {
   void setHiddenForAll(bool hidden);
   void hideAll() { setHiddenForAll(true); }
   void showAll() { setHiddenForAll(false); }
-  // The boxes set from the model.
+  // The boxes set from the model, and enabled once it has loaded.
   void updateLayout();
 
   // The boxes' actions (the box has changed already).

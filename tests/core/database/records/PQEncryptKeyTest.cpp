@@ -180,10 +180,10 @@ TEST_F(PQEncryptKeyTest, SecretsNeverReachALogLineOrStandardOutput) {
     PQEncryptKey::deleteContactPQKeyWithContactName(QStringLiteral("bob"), db);
   });
   const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
-  // The write announces whom and which version, nothing more.
-  EXPECT_TRUE(out.contains(QStringLiteral("bob"))) << out.toStdString();
-  EXPECT_TRUE(out.contains(QStringLiteral("5"))) << out.toStdString();
   const QString logged = log.lines().join(QLatin1Char('\n'));
+  // The write announces whom and which version in the log, nothing more, and nothing beside it.
+  EXPECT_TRUE(logged.contains(QStringLiteral("contact_name: bob pq_key_version: 5"))) << logged.toStdString();
+  EXPECT_FALSE(out.contains(QStringLiteral("bob"))) << out.toStdString();
   for (const QString& secret : {kEcdh, kKem}) {
     EXPECT_FALSE(out.contains(secret));
     EXPECT_FALSE(logged.contains(secret));

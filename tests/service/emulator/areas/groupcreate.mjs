@@ -133,12 +133,18 @@ export function register(app) {
     s().groups.set(String(id), group);
     // The new group is a group like any other from now on: its data, members, membership calls
     // and key (which reaches each member as its own copy) are the groups area's.
+    const invited = [...members.keys()].filter((n) => n !== account.name);
     app.command('groups.create', {
-      id, title: group.title, root: account.name, members: [...members.keys()].filter((n) => n !== account.name),
+      id, title: group.title, root: account.name, members: invited,
       keyVer: group.keyVer, chatKey: group.chatKey,
       // A group made with a key of its own encrypts with it.
       encryptMode: group.chatKey !== null ? 'GROUP_ENCRYPT' : null,
+      // Everyone joined when the group was made.
+      joinTime: Date.now(),
     });
+    // Each member made part of the group hears of it at once (remote control 10), as from an
+    // invitation; the creator's own client stored the group with the reply.
+    for (const name of invited) app.issueRemoteControl?.(name, { type: 10, chatroomId: id });
     return group;
   }
 

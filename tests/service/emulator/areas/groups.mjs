@@ -173,13 +173,15 @@ export function register(app) {
   }
 
   // --- Test commands ---
-  // {id, title, root, members: [names], anonymous?, adminLevel?, photoKey?, bots?, keyVer?, chatKey?}
+  // {id, title, root, members: [names], anonymous?, adminLevel?, photoKey?, bots?, keyVer?, chatKey?,
+  // joinTime? (ms, every member's)}
   app.control('groups.create', (args) => {
     const id = Number(args.id);
     const members = new Map();
+    const joined = args.joinTime !== undefined ? { joinTime: args.joinTime } : {};
     // The service reports its owner at position 11.
     for (const name of [args.root, ...(args.members ?? [])]) {
-      members.set(lower(name), memberOf(app, name, lower(name) === lower(args.root) ? { position: OWNER } : {}));
+      members.set(lower(name), memberOf(app, name, lower(name) === lower(args.root) ? { position: OWNER, ...joined } : joined));
     }
     const group = {
       id,
@@ -428,7 +430,8 @@ export function register(app) {
     }
     for (const name of names) {
       if (group.members.has(name)) continue;
-      group.members.set(name, memberOf(app, name));
+      // The service dates the member's joining by its own clock.
+      group.members.set(name, memberOf(app, name, { joinTime: Date.now() }));
       app.issueRemoteControl?.(name, { type: 11, content: { id: group.id, title: group.title, inviter: account.name } });
     }
     touchMembers(group);

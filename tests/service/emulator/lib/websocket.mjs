@@ -47,6 +47,19 @@ function anonymousNameOf(app, id, name) {
   return app.state.chatroom?.rooms?.get(Number(id))?.members.get(name)?.anonymousName ?? name;
 }
 
+// Whether the group of that id is an anonymous one (of the groups area or the anonymous-room area).
+function isAnonymousGroup(app, id) {
+  const group = app.state.groups?.groups?.get(String(id));
+  return group ? Boolean(group.anonymous) : Boolean(app.state.chatroom?.rooms?.has(Number(id)));
+}
+
+// The name the other members know an account by in an anonymous group, as its messages carry it
+// (the groups area's member entry, else the anonymous-room area's); null when it has none.
+function senderNameIn(app, id, name) {
+  return app.state.groups?.groups?.get(String(id))?.members.get(name)?.anonymousName ??
+    app.state.chatroom?.rooms?.get(Number(id))?.members.get(name)?.anonymousName ?? null;
+}
+
 // The JSON body of a reply as the tunnel carries it; a body that is not JSON goes as its text.
 function dataOf(reply) {
   if (reply.json !== undefined) return reply.json;
@@ -133,6 +146,8 @@ export function makeUserSockets(app, { record, dispatch }) {
   }
 
   // A typing notice goes to the person named, or to the other members of a group the sender is in.
+  // In an anonymous group, whatever kind the frame claims, it names the typist as its messages
+  // there do, by its anonymous name, never by its user id; without such a name it is not passed on.
   function typing(peer, body) {
     if (!body || typeof body !== 'object' || !isId(body.target)) return;
     const data = { type: body.type, from: peer.userId, target: body.target };
@@ -143,6 +158,10 @@ export function makeUserSockets(app, { record, dispatch }) {
     } else if (body.type === 'chatroom' || body.type === 'anonymous') {
       const members = membersOf(app, body.target);
       if (!members?.includes(peer.name)) return;
+      if (body.type === 'anonymous' || isAnonymousGroup(app, body.target)) {
+        data.from = senderNameIn(app, body.target, peer.name);
+        if (data.from === null) return;
+      }
       for (const name of members) if (name !== peer.name) emit(name, '/user/typing', data);
     }
   }

@@ -138,6 +138,38 @@ TEST_F(SettingSecurityPageTest, FailedFirstLoadKeepsTheFirstRowsHiddenAndIsSilen
   EXPECT_TRUE(alertText(*page).isEmpty());
 }
 
+// Until the settings have arrived no switch can be touched: a value sent then would be computed
+// from a state nobody knows. Once a later showing loads them, the same touches send.
+TEST_F(SettingSecurityPageTest, SwitchesWaitForTheSettings) {
+  emulator->respond({{"method", "GET"}, {"path", kPath}, {"json", QJsonObject{{"status", 0}}}});
+  const auto page = shownPage();
+  ASSERT_TRUE(emulator->waitForRequests(QString::fromLatin1(kPath), 1));
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_FALSE(page->allowInvitedGroupCheckBox->isEnabled());
+  QTest::mouseClick(page->allowInvitedGroupCheckBox, Qt::LeftButton);
+  QTest::mouseClick(page->blockeCheckBoxLabel, Qt::LeftButton);
+  QTest::mouseClick(page->canBeSearchCheckBoxLabel, Qt::LeftButton);
+  // Called directly too, as a keyboard or another caller would.
+  page->securityAndPrivacyViewModel()->setUserFilterMessage(true);
+  page->securityAndPrivacyViewModel()->setUserpreventInviteChatroom(true);
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_EQ(puts(), 0);
+  EXPECT_FALSE(page->allowInvitedGroupCheckBox->isChecked());
+  EXPECT_FALSE(page->blockCheckBox->isChecked());
+
+  loadReplies(QJsonObject{{"filterMessage", 0}, {"preventSearch", 0}, {"preventInviteChatroom", 1}});
+  page->hide();
+  page->show();
+  ASSERT_TRUE(loaded(*page));
+  EXPECT_TRUE(page->allowInvitedGroupCheckBox->isEnabled());
+  QTest::mouseClick(page->allowInvitedGroupCheckBox, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return puts() == 1; }, 15000));
+  EXPECT_EQ(lastPut(), (QJsonObject{{"preventInviteChatroom", 0}}));
+  QTest::mouseClick(page->blockeCheckBoxLabel, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return puts() == 2; }, 15000));
+  EXPECT_EQ(lastPut(), (QJsonObject{{"filterMessage", 1}}));
+}
+
 TEST_F(SettingSecurityPageTest, RenderedInTwoLanguages) {
   for (const QString& code : {QStringLiteral("en"), QStringLiteral("my")}) {
     const settingsuitest::LanguageScope language(code);

@@ -1,0 +1,21 @@
+#include "DemoPeerProgress.h"
+
+#include <algorithm>
+
+namespace demopeer {
+
+bool stepTaken(const QList<OwnRow>& before, const QList<OwnRow>& now, int expected) {
+  // Row ids only grow: the step's rows are the ones above every row there was before it. Rows
+  // of earlier runs that go out meanwhile, or never do, say nothing of this step.
+  qint64 mark = 0;
+  for (const OwnRow& row : before) mark = std::max(mark, row.id);
+  int taken = 0;
+  for (const OwnRow& row : now) {
+    if (row.id <= mark) continue;
+    if (row.sending) return false;
+    if (row.taken) ++taken;
+  }
+  return taken >= expected;
+}
+
+}  // namespace demopeer
