@@ -3,13 +3,15 @@
 # (halting on the first report) and libFuzzer in a build folder of their own, and runs each
 # target, or the ones named, for a while on its seed corpus.
 #
-#   scripts/fuzz.sh [--seconds N] [--parallel N] [--replay] [--merge-into-seeds] [target ...]
+#   scripts/fuzz.sh [--seconds N] [--parallel N] [--replay] [--merge-into-seeds] [--whole-tree] [target ...]
 #
 #   --seconds N          fuzzing time per target (default 60)
 #   --parallel N         targets fuzzed at once (default 1)
 #   --replay             only run every seed once under the sanitizers, no fuzzing
 #   --merge-into-seeds   afterwards, add the new inputs that reach new code to the seed folders
 #                        in tests/fuzz/corpus (otherwise nothing is written into the repository)
+#   --whole-tree         first build every library, program and test of the tree with the
+#                        sanitizers, so that code clang cannot compile is found here too
 #
 # Targets: the names in tests/fuzz/CMakeLists.txt (fuzz_<name>). New inputs go to
 # build-fuzz/fuzz/corpus/<name>, findings (crash-*, leak-*, timeout-*, oom-*) to
@@ -23,6 +25,7 @@ seconds=60
 parallel=1
 replay=0
 merge=0
+whole=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -30,7 +33,8 @@ while [ $# -gt 0 ]; do
     --parallel) parallel=$2; shift 2 ;;
     --replay) replay=1; shift ;;
     --merge-into-seeds) merge=1; shift ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --whole-tree) whole=1; shift ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "fuzz: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -60,6 +64,7 @@ build=${DNMR_FUZZ_BUILD_DIR:-$here/build-fuzz}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DDNMR_FUZZ=ON -DDNMR_BUILD_TESTS=ON -DDNMR_BUILD_BENCH=OFF >/dev/null
+if [ "$whole" -eq 1 ]; then cmake --build "$build" -j "${DNMR_JOBS:-4}"; fi
 cmake --build "$build" -j "${DNMR_JOBS:-4}" --target "${targets[@]/#/fuzz_}"
 
 out=$build/fuzz

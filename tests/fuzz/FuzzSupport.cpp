@@ -1,6 +1,7 @@
 // The one-time set-up every fuzz target runs before its first input: a private folder for HOME,
 // the XDG folders and the keychain file (nothing of the machine's own is read or written), no
-// time servers, no request leaving the process, a QCoreApplication, and log lines formatted as
+// time servers, no request leaving the process, a QCoreApplication (a QApplication on the
+// offscreen platform for the targets that paint), and log lines formatted as
 // in the program but written nowhere, so that runs are fast and quiet.
 #include "FuzzSupport.h"
 
@@ -8,6 +9,9 @@
 #include <spdlog/sinks/null_sink.h>
 
 #include <QCoreApplication>
+#ifdef DNMR_FUZZ_GUI
+#include <QApplication>
+#endif
 #include <QDir>
 #include <QFile>
 #include <QNetworkProxy>
@@ -81,7 +85,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // to the end of the process: threads of the program's subsystems may still use it at exit.
   static int appArgc = 1;
   static char* appArgv[] = {(*argc > 0 ? (*argv)[0] : const_cast<char*>("fuzz")), nullptr};
+#ifdef DNMR_FUZZ_GUI
+  // Laid out and painted off any screen, with the fonts of the machine.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QCoreApplication* const application = new QApplication(appArgc, appArgv);
+#else
   static QCoreApplication* const application = new QCoreApplication(appArgc, appArgv);
+#endif
   Q_UNUSED(application);
   // Hosts come from the inputs (remote settings probe every host they list): every request
   // goes to a proxy on a loopback port where nothing listens, so none leaves the process.

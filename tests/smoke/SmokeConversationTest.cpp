@@ -93,7 +93,9 @@ TEST_F(SmokeConversation, TwoClientsTypeAndAnswerInTheirOpenChats) {
   testsupport::spinFor(800);
   screenshot(QStringLiteral("smoke-chat-alice-answer.png"));
 
-  for (auto [client, window] : {std::pair{&bob, bobMain}, std::pair{&alice, aliceMain}}) {
+  for (auto entry : {std::pair{&bob, bobMain}, std::pair{&alice, aliceMain}}) {
+    auto* const client = entry.first;
+    const auto window = entry.second;
     ASSERT_TRUE(desktop.focus(window));
     ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
     ASSERT_TRUE(testsupport::spinUntil([&] { return client->run.state() == QProcess::NotRunning; }, 30000))

@@ -245,7 +245,9 @@ TEST_F(SmokeGroupActions, OwnerRemovesPinsAndBansInTheOthersOpenViewsAndAMemberD
     EXPECT_EQ(removed, 1) << qPrintable(account) << " has no notice of the owner's removal";
   }
   // The pin of carol's text reached bob and carol.
-  for (const auto& [client, account] : {asBob, asCarol}) {
+  for (const auto& entry : {asBob, asCarol}) {
+    const auto& client = entry.first;
+    const auto& account = entry.second;
     int pins = 0;
     EXPECT_TRUE(inGroupOf(*client, account, kGroup, [&](database::Connection& db, qint64 id) {
       std::optional<qint64> pinned;

@@ -150,7 +150,9 @@ TEST_F(SmokeNotification, ATextNotifiesByPreviewModeAndItsActionOpensTheChat) {
   testsupport::spinFor(1000);
   screenshot(QStringLiteral("smoke-notification-clicked.png"));
 
-  for (auto [client, window] : {std::pair{&bob, bobMain}, std::pair{&alice, aliceMain}}) {
+  for (auto entry : {std::pair{&bob, bobMain}, std::pair{&alice, aliceMain}}) {
+    auto* const client = entry.first;
+    const auto window = entry.second;
     ASSERT_TRUE(desktop.focus(window));
     ASSERT_TRUE(desktop.key(QStringLiteral("ctrl+q")));
     ASSERT_TRUE(testsupport::spinUntil([&] { return client->run.state() == QProcess::NotRunning; }, 30000))

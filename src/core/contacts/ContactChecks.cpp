@@ -85,7 +85,10 @@ void fetchCaptcha(DNMRBaseModel& model, std::function<void(const QImage& image, 
                                                : network);
             return;
           }
-          const auto [captchaId, image] = captchaOf(reply);
+          // Named, not bound in a structured binding: clang 14 captures no binding in a lambda.
+          const std::pair<QString, QImage> captcha = captchaOf(reply);
+          const QString captchaId = captcha.first;
+          const QImage image = captcha.second;
           platform::DispatchQueue::main()->async([weak, show, captchaId, image] {
             if (weak) show(image, captchaId);
           });

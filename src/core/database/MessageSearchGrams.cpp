@@ -91,15 +91,26 @@ QString gramAt(const std::vector<char32_t>& points, size_t at, size_t length) {
 
 }  // namespace
 
+QString folded(const QString& text) {
+  // The dotted capital "İ" folds to itself: taken as "i", all four of i, I, ı and İ meet.
+  QString out = text;
+  out.replace(QChar(0x0130), QLatin1Char('i'));
+  return out.toCaseFolded().toUpper().toCaseFolded();
+}
+
+bool foldedContains(const QString& text, const QString& part) {
+  return folded(text).contains(folded(part));
+}
+
 QString gramsOf(const QString& seenText) {
-  const std::vector<char32_t> points = encodedCodePoints(seenText.toUpper());
+  const std::vector<char32_t> points = encodedCodePoints(folded(seenText));
   return distinctGrams(points, points.size());
 }
 
 std::optional<QString> matchExpressionFor(const QString& keyword) {
   bool unpaired = false;
   encodedCodePoints(keyword, &unpaired);
-  const std::vector<char32_t> points = encodedCodePoints(keyword.toUpper(), &unpaired);
+  const std::vector<char32_t> points = encodedCodePoints(folded(keyword), &unpaired);
   if (points.empty() || unpaired) return std::nullopt;
   if (points.size() < 3) return gramAt(points, 0, points.size()) + QLatin1Char('*');
   // The whole trigrams only: every one of them occurs wherever the keyword does.

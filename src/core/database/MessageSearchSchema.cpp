@@ -40,7 +40,8 @@ const char* const kCreateStatements[] = {
     // would hold the write queue for a long time.
     "INSERT INTO %2 (%2) VALUES ('automerge=8')",
     "CREATE TABLE %3 (id INTEGER PRIMARY KEY NOT NULL)",
-    "CREATE TABLE %4 (below INTEGER NOT NULL, above INTEGER NOT NULL)",
+    // "folded": the entries hold case-folded grams; a set made before has uppercased ones.
+    "CREATE TABLE %4 (below INTEGER NOT NULL, above INTEGER NOT NULL, folded INTEGER NOT NULL DEFAULT 1)",
     "INSERT INTO %4 (below, above) SELECT IFNULL(MAX(id), 0), IFNULL(MAX(id), 0) FROM %1",
     // No insert trigger: any trigger on an insert makes SQLite keep a statement journal, whose
     // pages SQLCipher encrypts, and that cost a third of the receive path. New rows get ids above
@@ -71,12 +72,13 @@ bool exists(Connection& db, const QString& type, const QString& name) {
 bool complete(Connection& db, const IndexedTable& t) {
   const QString table = QStringLiteral("table");
   const QString trigger = QStringLiteral("trigger");
-  // A set of an earlier form still has an insert trigger; its backlog has no "above".
+  // A set of an earlier form still has an insert trigger; its backlog has no "above", or no
+  // "folded" (its grams were uppercased, which a folded keyword does not meet).
   if (!exists(db, table, QLatin1String(t.index)) || !exists(db, table, QLatin1String(t.pending)) ||
       !exists(db, table, QLatin1String(t.backlog)) || exists(db, trigger, insertTrigger(t)) ||
       !exists(db, trigger, updateTrigger(t)) || !exists(db, trigger, deleteTrigger(t)))
     return false;
-  ResultSet rs = db.executeQuery(statementFor("SELECT count(above) FROM %4", t));
+  ResultSet rs = db.executeQuery(statementFor("SELECT count(above), count(folded) FROM %4", t));
   return rs.next() && rs.longLongIntForColumn(0) == 1;
 }
 

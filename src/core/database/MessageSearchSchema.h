@@ -6,7 +6,7 @@
 //   <table>SearchBacklog  one row: every searchable row with an id up to "below" still waits for
 //                         its first entry (an upgraded file, or an index rebuilt; 0 when none),
 //                         and every row with an id above "above" was written since the index
-//                         last caught up
+//                         last caught up; "folded" marks entries of case-folded grams
 // Pure-SQL triggers keep the pending list in step with every change and delete from any
 // connection; a plain insert takes an id above every stored one, so it needs no trigger. The
 // indexer (MessageSearchIndexer.h) turns pending ids, the new rows and the backlog into entries.

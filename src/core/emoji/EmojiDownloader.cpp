@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringDecoder>
+#include <memory>
 #include <mutex>
 
 #include "core/api/UrlSession.h"
@@ -27,6 +28,23 @@ QUrl onFileHost(const QString& path) {
   if (!url.isValid() || url.host().isEmpty()) return {};
   url.setPath(path);
   return url;
+}
+
+// Cuts the reply off once its answer is known to pass `cap` bytes, by its declared length or by
+// what has arrived, and marks it in `tooLarge` for the finish handler (connected before, since
+// the cut may finish the reply at once). Runs on the reply's thread.
+void capAnswer(QNetworkReply* reply, qint64 cap, const std::shared_ptr<bool>& tooLarge) {
+  auto check = [reply, cap, tooLarge](qint64 bytes) {
+    if (bytes <= cap || *tooLarge) return;
+    *tooLarge = true;
+    reply->abort();
+  };
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, check] {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid()) check(length.toLongLong());
+  });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                   [check](qint64 received, qint64) { check(received); });
 }
 
 }  // namespace
@@ -64,8 +82,14 @@ void EmojiDownloader::downloadEmojiJSON(std::function<void(const JsonResult& res
   }
   api::UrlSession::shared().perform([url, finish](QNetworkAccessManager& manager) {
     QNetworkReply* reply = manager.get(api::UrlSession::makeRequest(url));
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, finish] {
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, finish, tooLarge] {
       reply->deleteLater();
+      if (*tooLarge) {
+        DLogWarn("emoji metadata refused: longer than %lld bytes", kMaxMetadataBytes);
+        finish({nullptr, platform::Error(platform::urlerror::kDomain, kTooLargeCode, QStringLiteral("too large"))});
+        return;
+      }
       const bool isHttp = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
       if (!isHttp && reply->error() != QNetworkReply::NoError) {
         finish({nullptr, platform::Error(platform::urlerror::kDomain, api::UrlSession::urlErrorCode(reply->error()),
@@ -91,6 +115,7 @@ void EmojiDownloader::downloadEmojiJSON(std::function<void(const JsonResult& res
       }
       finish({EmojiJsonDataModel::fromJson(document.object()), {}});
     });
+    capAnswer(reply, kMaxMetadataBytes, tooLarge);
   });
 }
 
@@ -126,8 +151,13 @@ void EmojiDownloader::downloadOne(const QString& name, const QString& destinatio
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
     request.setTransferTimeout(kGifTimeoutMs);
     QNetworkReply* reply = manager.get(request);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, destination, fileUrl] {
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, destination, fileUrl, tooLarge] {
       reply->deleteLater();
+      if (*tooLarge) {
+        emoji::EmojiConsole::write(QStringLiteral("URLSession issue"));
+        return;
+      }
       const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
       if (!status.isValid()) {
         emoji::EmojiConsole::write(QStringLiteral("URLSession issue"));
@@ -157,5 +187,6 @@ void EmojiDownloader::downloadOne(const QString& name, const QString& destinatio
         }
       });
     });
+    capAnswer(reply, kMaxGifBytes, tooLarge);
   });
 }

@@ -19,6 +19,12 @@ enum class DataError : qint64 { invalidData = 0 };  // the metadata body is not 
 class EmojiDownloader {
  public:
   static constexpr int kGifTimeoutMs = 60000;
+  // The largest answers taken: the metadata document (the catalogue is a few KB of names and
+  // keywords) and one emoji's GIF. A longer answer is cut off and nothing of it is kept.
+  static constexpr qint64 kMaxMetadataBytes = 1024 * 1024;
+  static constexpr qint64 kMaxGifBytes = 2 * 1024 * 1024;
+  // The error code of a metadata answer longer than kMaxMetadataBytes (domain: URL errors).
+  static constexpr qint64 kTooLargeCode = -1103;
   inline static const QString kFileHostKey = QStringLiteral("emojiFileHost");
 
   // Either the mapped document or the failure (the error is empty when no body arrived or the
@@ -36,7 +42,7 @@ class EmojiDownloader {
   static QUrl gifURL(const QString& name);
 
   // One GET of the metadata; the completion runs on a background queue. The status code is not
-  // looked at: any body holding a JSON object is a success.
+  // looked at: any body holding a JSON object, within kMaxMetadataBytes, is a success.
   void downloadEmojiJSON(std::function<void(const JsonResult& result)> completion);
   // Returns at once; off the GUI thread, starts one download for each catalogue emoji whose file
   // is missing. Nothing waits for them or hears when they end.

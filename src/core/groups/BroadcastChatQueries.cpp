@@ -5,6 +5,8 @@
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/MessageHooks.h"
+#include "core/database/MessageSearchGrams.h"
+#include "core/database/records/ChatSearch.h"
 #include "core/database/records/MessagePayload.h"
 #include "core/database/records/MessageTable.h"
 #include "core/foundation/Log.h"
@@ -316,16 +318,19 @@ QList<BroadcastChatPtr> BroadcastChat::listPinMessageWithGroupID(int groupId) {
 }
 
 QList<BroadcastChatPtr> BroadcastChat::searchTextMessage(const QString& text) {
-  const QString upper = text.toUpper();
+  // SQLite's UPPER knows ASCII only: a keyword with case in other scripts is matched by the
+  // folded comparison alone.
+  const QString pattern = messagetable::likeFindsEveryMatch(text)
+                              ? QStringLiteral("%") + text.toUpper() + QStringLiteral("%")
+                              : QStringLiteral("%");
   return records::fromReadPool<QList<BroadcastChatPtr>>([&](database::Connection& db) {
     const bool began = db.beginTransaction();
-    const QList<BroadcastChatPtr> rows =
-        lookupAll(db, kSearchSQL, {kTypeText, 1, QStringLiteral("%") + upper + QStringLiteral("%")});
+    const QList<BroadcastChatPtr> rows = lookupAll(db, kSearchSQL, {kTypeText, 1, pattern});
     if (began) db.commit();
     QList<BroadcastChatPtr> found;
     // The statement also matches the payload's keys; only the display text counts.
     for (const BroadcastChatPtr& record : rows)
-      if (record->getMessageString().toUpper().contains(upper)) found.append(record);
+      if (searchindex::foldedContains(record->getMessageString(), text)) found.append(record);
     return found;
   });
 }

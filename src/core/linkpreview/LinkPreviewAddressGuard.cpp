@@ -3,6 +3,7 @@
 #include <QHostInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 
 namespace linkpreview {
 
@@ -43,8 +44,16 @@ bool isPublicIPv4(quint32 a) {
   return true;
 }
 
-quint32 embeddedIPv4(const Q_IPV6ADDR& b) {
-  return (quint32(b[12]) << 24) | (quint32(b[13]) << 16) | (quint32(b[14]) << 8) | quint32(b[15]);
+// The IPv4 address held in four bytes of an IPv6 address, from `at`; the octet at `skip` (the
+// reserved one of a translation prefix, or none) is passed over.
+quint32 ipv4At(const Q_IPV6ADDR& b, int at, int skip = -1) {
+  quint32 a = 0;
+  for (int i = at, taken = 0; taken < 4; ++i) {
+    if (i == skip) continue;
+    a = (a << 8) | b[i];
+    ++taken;
+  }
+  return a;
 }
 
 bool startsWith(const Q_IPV6ADDR& b, std::initializer_list<quint8> prefix) {
@@ -54,15 +63,32 @@ bool startsWith(const Q_IPV6ADDR& b, std::initializer_list<quint8> prefix) {
   return true;
 }
 
+// The IPv4 addresses an IPv6 address carries for a gateway to pass on: translated, tunnelled or
+// mapped forms. A router that unpacks them reaches the IPv4 host, so that host decides.
+QList<quint32> embeddedIPv4(const Q_IPV6ADDR& b) {
+  // IPv4-mapped ::ffff:0:0/96, IPv4-translated ::ffff:0:0:0/96, well-known NAT64 64:ff9b::/96.
+  if (startsWith(b, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff}) ||
+      startsWith(b, {0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0, 0}) ||
+      startsWith(b, {0x00, 0x64, 0xff, 0x9b, 0, 0, 0, 0, 0, 0, 0, 0}))
+    return {ipv4At(b, 12)};
+  // The local NAT64 prefix 64:ff9b:1::/48 holds networks of any translation prefix length: the
+  // address sits after a /48, /56, /64 or /96 of it, never in the reserved octet 8.
+  if (startsWith(b, {0x00, 0x64, 0xff, 0x9b, 0x00, 0x01}))
+    return {ipv4At(b, 6, 8), ipv4At(b, 7, 8), ipv4At(b, 9), ipv4At(b, 12)};
+  // 6to4 2002::/16: the site's IPv4 address follows the prefix.
+  if (startsWith(b, {0x20, 0x02})) return {ipv4At(b, 2)};
+  // Teredo 2001::/32: the server's address, and the client's with every bit inverted.
+  if (startsWith(b, {0x20, 0x01, 0x00, 0x00})) return {ipv4At(b, 4), ~ipv4At(b, 12)};
+  return {};
+}
+
 bool isPublicIPv6(const QHostAddress& address) {
   const Q_IPV6ADDR b = address.toIPv6Address();
   bool zeroHead = true;  // ::/96 (unspecified, loopback, IPv4-compatible)
   for (int i = 0; i < 12; ++i) zeroHead = zeroHead && b[i] == 0;
   if (zeroHead) return false;
-  // IPv4-mapped (::ffff:0:0/96) and NAT64 (64:ff9b::/96): the IPv4 address inside decides.
-  if (startsWith(b, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff}) ||
-      startsWith(b, {0x00, 0x64, 0xff, 0x9b, 0, 0, 0, 0, 0, 0, 0, 0}))
-    return isPublicIPv4(embeddedIPv4(b));
+  const QList<quint32> inner = embeddedIPv4(b);
+  if (!inner.isEmpty()) return std::all_of(inner.begin(), inner.end(), isPublicIPv4);
   if ((b[0] & 0xfe) == 0xfc) return false;                                         // unique local fc00::/7
   if (b[0] == 0xfe && (b[1] & 0xc0) == 0x80) return false;                         // link-local fe80::/10
   if (b[0] == 0xfe && (b[1] & 0xc0) == 0xc0) return false;                         // site-local fec0::/10

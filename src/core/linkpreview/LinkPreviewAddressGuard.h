@@ -1,7 +1,8 @@
 #pragma once
 // Which addresses a link preview may reach: web addresses (http and https) of hosts whose every
 // resolved address is public. Loopback, private, link-local, shared, multicast, reserved and
-// unspecified addresses are refused, also inside IPv4-mapped and NAT64 IPv6 forms. The fetch
+// unspecified addresses are refused, also inside the IPv6 forms that carry an IPv4 address
+// (mapped, translated, NAT64 of the well-known and the local prefix, 6to4, Teredo). The fetch
 // connects to the address checked here, never to a second lookup of the name.
 #include <QHostAddress>
 #include <QUrl>

@@ -63,8 +63,9 @@ std::optional<QByteArray> dechunk(const QByteArray& raw, qint64 maxBytes) {
     const qint64 size = sizeText.trimmed().toLongLong(&ok, 16);
     if (!ok || size < 0) return std::nullopt;
     if (size == 0) return out;
-    if (out.size() + size > maxBytes) return QByteArray();  // caller sees the cap
-    if (eol + 2 + size > raw.size()) return std::nullopt;
+    // Compared as what is left, so that a size near the type's end cannot wrap the sums.
+    if (size > maxBytes - out.size()) return QByteArray();  // caller sees the cap
+    if (size > raw.size() - (eol + 2)) return std::nullopt;
     out += raw.mid(eol + 2, size);
     pos = eol + 2 + size + 2;
   }

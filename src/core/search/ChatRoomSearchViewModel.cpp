@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/database/MessageSearchGrams.h"
 #include "core/database/records/Chat.h"
 #include "core/engine/DNMRIMSystem.h"
 #include "core/groups/GroupChat.h"
@@ -27,7 +28,7 @@ QString orEmpty(const QString& text) {
 
 bool matches(const QString& text, const QString& query) {
   if (query.isEmpty()) return false;
-  return text.toLower().contains(query.toLower());
+  return searchindex::foldedContains(text, query);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/database/DataBaseManager.h"
+#include "core/database/MessageSearchGrams.h"
 #include "core/database/records/Chat.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
@@ -21,7 +22,7 @@ constexpr int kGroupMember = 2;
 constexpr qint64 kSecretChatType = 1;
 
 bool contains(const QString& text, const QString& part) {
-  return text.contains(part, Qt::CaseInsensitive);
+  return searchindex::foldedContains(text, part);
 }
 
 bool anyContains(const QStringList& names, const QString& part) {

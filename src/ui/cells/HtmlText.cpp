@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QSet>
 #include <QUrl>
+#include <algorithm>
+#include <vector>
 
 #include "core/database/records/MessageProtocol.h"
 #include "core/rooms/Contact.h"
@@ -12,6 +14,12 @@ namespace htmltext {
 namespace {
 
 constexpr int kParseModeHtml = 1;
+// A received text is read into at most this much: text units, runs, elements open at once (the
+// deeper ones count as unknown tags) and list levels indented.
+constexpr qsizetype kMaxTextUnits = 1 << 16;
+constexpr qsizetype kMaxRuns = 1 << 13;
+constexpr int kMaxDepth = 32;
+constexpr int kMaxIndentedLevels = 8;
 
 struct Tag {
   QString name;  // lower case, without "/"
@@ -46,8 +54,11 @@ QString decodeEntities(const QString& text) {
   out.reserve(text.size());
   for (int i = 0; i < text.size(); ++i) {
     if (text.at(i) == QLatin1Char('&')) {
-      const int semi = int(text.indexOf(QLatin1Char(';'), i + 1));
-      if (semi > i && semi - i <= 10) {
+      // A reference is short: the ";" is looked for only that far, not to the end of the text.
+      int semi = -1;
+      for (int k = i + 1; k < text.size() && k - i <= 10 && semi < 0; ++k)
+        if (text.at(k) == QLatin1Char(';')) semi = k;
+      if (semi > i) {
         const QString decoded = decodeEntity(text.mid(i + 1, semi - i - 1));
         if (!decoded.isNull()) {
           out += decoded;
@@ -61,58 +72,115 @@ QString decodeEntities(const QString& text) {
   return out;
 }
 
-// Reads the tag starting at text[i] == '<'; answers the index after it, or -1 when it is not a tag.
-int readTag(const QString& text, int i, Tag& tag) {
-  int j = i + 1;
-  const int n = int(text.size());
-  if (j < n && text.at(j) == QLatin1Char('/')) {
-    tag.closing = true;
-    ++j;
-  }
-  const int nameStart = j;
-  while (j < n && (text.at(j).isLetterOrNumber() || text.at(j) == QLatin1Char('-'))) ++j;
-  if (j == nameStart) return -1;
-  tag.name = text.mid(nameStart, j - nameStart).toLower();
-  while (j < n) {
-    while (j < n && text.at(j).isSpace()) ++j;
-    if (j >= n) return -1;
-    const QChar c = text.at(j);
-    if (c == QLatin1Char('>')) return j + 1;
-    if (c == QLatin1Char('/')) {
-      tag.selfClosing = true;
+// Reads tags. A read that meets the end of the text before the tag's ">" fails, and the "<" is
+// text. Reads from later "<"s may come to the same place in the same state; every (place, state)
+// of a failed read is marked, so a later read stops there: the whole text costs one pass per
+// state, however many "<" never close.
+class TagReader {
+ public:
+  explicit TagReader(const QString& text) : text_(text), failed_(size_t(text.size()), 0) {}
+
+  // Reads the tag starting at text[i] == '<'; answers the index after it, or -1 when it is not a tag.
+  int read(int i, Tag& tag) {
+    const int n = int(text_.size());
+    int j = i + 1;
+    if (j < n && text_.at(j) == QLatin1Char('/')) {
+      tag.closing = true;
       ++j;
-      continue;
     }
-    const int attrStart = j;
-    while (j < n && !text.at(j).isSpace() && text.at(j) != QLatin1Char('=') && text.at(j) != QLatin1Char('>') &&
-           text.at(j) != QLatin1Char('/'))
-      ++j;
-    const QString attrName = text.mid(attrStart, j - attrStart).toLower();
-    if (attrName.isEmpty()) {
-      ++j;
-      continue;
-    }
-    while (j < n && text.at(j).isSpace()) ++j;
-    QString value;
-    if (j < n && text.at(j) == QLatin1Char('=')) {
-      ++j;
-      while (j < n && text.at(j).isSpace()) ++j;
-      if (j < n && (text.at(j) == QLatin1Char('"') || text.at(j) == QLatin1Char('\''))) {
-        const QChar quote = text.at(j);
-        const int end = int(text.indexOf(quote, j + 1));
-        if (end < 0) return -1;
-        value = text.mid(j + 1, end - j - 1);
-        j = end + 1;
-      } else {
-        const int valueStart = j;
-        while (j < n && !text.at(j).isSpace() && text.at(j) != QLatin1Char('>')) ++j;
-        value = text.mid(valueStart, j - valueStart);
+    const int nameStart = j;
+    while (j < n && (text_.at(j).isLetterOrNumber() || text_.at(j) == QLatin1Char('-'))) ++j;
+    if (j == nameStart) return -1;
+    tag.name = text_.mid(nameStart, j - nameStart).toLower();
+    trail_.clear();
+    State state = Between;
+    int start = 0;
+    QString attrName;
+    auto addAttribute = [&](int end) {
+      tag.attributes.insert(attrName, decodeEntities(text_.mid(start, end - start)));
+    };
+    for (; j < n; ++j) {
+      if (failed_[size_t(j)] & state) return fail();
+      trail_.push_back({j, state});
+      const QChar c = text_.at(j);
+      switch (state) {
+        case Between:
+          if (c.isSpace() || c == QLatin1Char('=')) break;
+          if (c == QLatin1Char('>')) return j + 1;
+          if (c == QLatin1Char('/')) {
+            tag.selfClosing = true;
+            break;
+          }
+          start = j;
+          state = Name;
+          break;
+        case Name:
+          if (c.isSpace() || c == QLatin1Char('=') || c == QLatin1Char('>') || c == QLatin1Char('/')) {
+            attrName = text_.mid(start, j - start).toLower();
+            state = AfterName;
+            --j;  // the same character again, after the name
+          }
+          break;
+        case AfterName:
+          if (c.isSpace()) break;
+          if (c == QLatin1Char('=')) {
+            state = BeforeValue;
+            break;
+          }
+          tag.attributes.insert(attrName, QString());
+          state = Between;
+          --j;
+          break;
+        case BeforeValue:
+          if (c.isSpace()) break;
+          if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            state = c == QLatin1Char('"') ? DoubleQuoted : SingleQuoted;
+            start = j + 1;
+            break;
+          }
+          start = j;
+          state = Unquoted;
+          --j;
+          break;
+        case Unquoted:
+          if (c.isSpace() || c == QLatin1Char('>')) {
+            addAttribute(j);
+            state = Between;
+            --j;
+          }
+          break;
+        case DoubleQuoted:
+        case SingleQuoted:
+          if (c == QLatin1Char(state == DoubleQuoted ? '"' : '\'')) {
+            addAttribute(j);
+            state = Between;
+          }
+          break;
       }
     }
-    tag.attributes.insert(attrName, decodeEntities(value));
+    return fail();
   }
-  return -1;
-}
+
+ private:
+  enum State : quint8 {
+    Between = 1,  // before an attribute, the ">" or a "/"
+    Name = 2,
+    AfterName = 4,
+    BeforeValue = 8,
+    Unquoted = 16,
+    DoubleQuoted = 32,
+    SingleQuoted = 64,
+  };
+
+  int fail() {
+    for (const auto& [at, state] : trail_) failed_[size_t(at)] |= state;
+    return -1;
+  }
+
+  const QString& text_;
+  std::vector<quint8> failed_;
+  std::vector<std::pair<int, State>> trail_;
+};
 
 QString safeHref(const QString& href) {
   const QUrl url(href.trimmed(), QUrl::StrictMode);
@@ -150,8 +218,18 @@ class Builder {
     append(collapsed);
   }
 
+  // Whether the text holds as much as it may; what follows is left out.
+  bool full() const { return units_ >= kMaxTextUnits || result.runs.size() >= kMaxRuns; }
+
   void open(const Tag& tag) {
     const QString& t = tag.name;
+    if (isContainer(t)) {
+      if (depth_ >= kMaxDepth) {
+        ++skipped_[t];
+        return;
+      }
+      ++depth_;
+    }
     if (t == QStringLiteral("b") || t == QStringLiteral("strong"))
       ++bold_;
     else if (t == QStringLiteral("i") || t == QStringLiteral("em"))
@@ -183,11 +261,19 @@ class Builder {
       QString bullet = QStringLiteral("\u2022 ");
       if (!lists_.isEmpty() && lists_.last().ordered)
         bullet = QString::number(++lists_.last().counter) + QStringLiteral(". ");
-      append(QString(lists_.size() > 1 ? (lists_.size() - 1) * 4 : 0, QLatin1Char(' ')) + bullet);
+      const qsizetype levels = std::min<qsizetype>(lists_.size() - 1, kMaxIndentedLevels);
+      append(QString(std::max<qsizetype>(levels, 0) * 4, QLatin1Char(' ')) + bullet);
     }
   }
 
   void close(const QString& t) {
+    if (isContainer(t)) {
+      if (auto it = skipped_.find(t); it != skipped_.end() && *it > 0) {
+        --*it;
+        return;
+      }
+      if (closes(t)) --depth_;
+    }
     auto down = [](int& v) { v = v > 0 ? v - 1 : 0; };
     if (t == QStringLiteral("b") || t == QStringLiteral("strong"))
       down(bold_);
@@ -230,6 +316,25 @@ class Builder {
     int counter = 0;
   };
 
+  // The elements whose end changes how the text after it looks; they count towards the depth.
+  static bool isContainer(const QString& t) {
+    static const QSet<QString> s{"b",    "strong", "i",          "em",  "u",  "s", "del",
+                                 "code", "a",      "blockquote", "pre", "ul", "ol"};
+    return s.contains(t);
+  }
+  // Whether an end tag has an open element to end.
+  bool closes(const QString& t) const {
+    if (t == QStringLiteral("b") || t == QStringLiteral("strong")) return bold_ > 0;
+    if (t == QStringLiteral("i") || t == QStringLiteral("em")) return italic_ > 0;
+    if (t == QStringLiteral("u")) return underline_ > 0;
+    if (t == QStringLiteral("s") || t == QStringLiteral("del")) return strike_ > 0;
+    if (t == QStringLiteral("code")) return code_ > 0;
+    if (t == QStringLiteral("a")) return !links_.isEmpty();
+    if (t == QStringLiteral("pre")) return pre_ > 0;
+    if (t == QStringLiteral("blockquote")) return quote_ > 0;
+    return !lists_.isEmpty();  // ul, ol
+  }
+
   bool atLineStart() const {
     if (result.runs.isEmpty()) return true;
     const RichTextRun& last = result.runs.last();
@@ -237,7 +342,13 @@ class Builder {
            last.text.endsWith(QLatin1Char(' '));
   }
 
-  void append(const QString& piece) {
+  void append(QString piece) {
+    if (full()) return;
+    if (units_ + piece.size() > kMaxTextUnits) {
+      piece.truncate(kMaxTextUnits - units_);
+      if (!piece.isEmpty() && piece.back().isHighSurrogate()) piece.chop(1);
+    }
+    units_ += piece.size();
     RichTextRun run;
     run.text = piece;
     run.bold = bold_ > 0;
@@ -252,6 +363,7 @@ class Builder {
     if (quote_ > 0 && atParagraphStart()) {
       RichTextRun bar;
       bar.text = QStringLiteral("\u258E ");
+      units_ += bar.text.size();
       result.runs.append(bar);
     }
     RichTextRun* last = result.runs.isEmpty() ? nullptr : &result.runs.last();
@@ -270,6 +382,8 @@ class Builder {
   }
 
   void lineBreak() {
+    if (full()) return;
+    ++units_;
     if (result.runs.isEmpty() || result.runs.last().paragraphBreak) {
       RichTextRun r;
       r.text = QString(QChar(QChar::LineSeparator));
@@ -280,7 +394,7 @@ class Builder {
   }
 
   void paragraph() {
-    if (result.runs.isEmpty() || result.runs.last().paragraphBreak) return;
+    if (full() || result.runs.isEmpty() || result.runs.last().paragraphBreak) return;
     auto& last = result.runs.last();
     while (last.text.endsWith(QLatin1Char(' ')) && pre_ == 0) last.text.chop(1);
     RichTextRun br;
@@ -289,6 +403,9 @@ class Builder {
   }
 
   int bold_ = 0, italic_ = 0, underline_ = 0, strike_ = 0, code_ = 0, pre_ = 0, quote_ = 0;
+  int depth_ = 0;
+  qsizetype units_ = 0;
+  QHash<QString, int> skipped_;  // elements opened beyond the depth, by name, not yet ended
   QFont fixedFont_;
   QList<QString> links_;
   QList<ListState> lists_;
@@ -298,6 +415,7 @@ class Builder {
 
 RichText parseHtml(const QString& html, const QFont& baseFont) {
   Builder b(baseFont);
+  TagReader tags(html);
   const int n = int(html.size());
   int i = 0;
   QString pendingText;
@@ -305,7 +423,7 @@ RichText parseHtml(const QString& html, const QFont& baseFont) {
     if (!pendingText.isEmpty()) b.text(decodeEntities(pendingText));
     pendingText.clear();
   };
-  while (i < n) {
+  while (i < n && !b.full()) {
     const QChar c = html.at(i);
     if (c != QLatin1Char('<')) {
       pendingText += c;
@@ -325,7 +443,7 @@ RichText parseHtml(const QString& html, const QFont& baseFont) {
       continue;
     }
     Tag tag;
-    const int after = readTag(html, i, tag);
+    const int after = tags.read(i, tag);
     if (after < 0) {
       pendingText += c;  // a lone "<" is text
       ++i;

@@ -64,7 +64,7 @@ void IMTableCellFeedbackView::configLabel(CountLabel& label, const QString& text
 
 IMTableCellFeedbackView::Button& IMTableCellFeedbackView::feedbackButton() {
   if (!feedbackButton_) {
-    feedbackButton_.emplace();
+    feedbackButton_ = Button{};
     feedbackButton_->image = StyleUtil::getImageByName(QStringLiteral("desktop_icon_chat_menu_emoji_menu_20"));
     feedbackButton_->hidden = true;
   }
@@ -73,7 +73,7 @@ IMTableCellFeedbackView::Button& IMTableCellFeedbackView::feedbackButton() {
 
 IMTableCellFeedbackView::Button& IMTableCellFeedbackView::resultButton() {
   if (!resultButton_) {
-    resultButton_.emplace();
+    resultButton_ = Button{};
     resultButton_->hidden = false;
   }
   return *resultButton_;

@@ -237,7 +237,7 @@ void IMTableCellView::awakeFromNib() {
   }
   // 18. Reaction bar and its click target.
   if (!feedbackView) {
-    feedbackView.emplace();
+    feedbackView = FeedbackHost{};
     feedbackView->asOutgoing = isOutgoingCellView();
     feedbackView->hidden = true;
   }

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QJsonArray>
+#include <QStringList>
 #include <QUrlQuery>
 #include <cmath>
 
@@ -25,6 +26,22 @@ LinkOpener& opener() {
 // What may be logged of an address: scheme, host and path, never query or fragment.
 QString loggable(const QUrl& url) {
   return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+}
+
+// A mail link as handed to the mail program: its addresses and the fields that only fill in the
+// new message. Others (attach, attachment and whatever a mail program may make of them) can
+// name local files to send along, so they and the fragment are left out.
+QUrl plainMailLink(const QUrl& url) {
+  static const QStringList kept{QStringLiteral("to"), QStringLiteral("cc"), QStringLiteral("bcc"),
+                                QStringLiteral("subject"), QStringLiteral("body")};
+  QUrl out;
+  out.setScheme(QStringLiteral("mailto"));
+  out.setPath(url.path(QUrl::FullyEncoded), QUrl::TolerantMode);
+  QUrlQuery query;
+  for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyEncoded))
+    if (kept.contains(name, Qt::CaseInsensitive)) query.addQueryItem(name, value);
+  if (!query.isEmpty()) out.setQuery(query);
+  return out;
 }
 
 bool isDetectPagePath(const QUrl& url) {
@@ -76,11 +93,13 @@ bool openLink(const QUrl& url) {
     DLogWarn("refused to open the link %@", loggable(url));
     return false;
   }
+  const QUrl target =
+      url.scheme().compare(QStringLiteral("mailto"), Qt::CaseInsensitive) == 0 ? plainMailLink(url) : url;
   if (opener()) {
-    opener()(url);
+    opener()(target);
     return true;
   }
-  if (!QDesktopServices::openUrl(url)) DLogWarn("the desktop did not open the link %@", loggable(url));
+  if (!QDesktopServices::openUrl(target)) DLogWarn("the desktop did not open the link %@", loggable(target));
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one way a message row opens an address: a text link, a link preview card or a location's
-// map page. Only web pages (http, https) and mail addresses (mailto) open; an address on the
+// map page. Only web pages (http, https) and mail addresses (mailto) open, the latter with only
+// their addresses and the to, cc, bcc, subject and body fields; an address on the
 // service's detect page (host + "/detect.html") opens only when it is the service's own short
 // link: that very page, over https, with one query parameter named exactly "k". Everything else
 // is refused and logged without its query or fragment (they may carry keys). Runs on the GUI

@@ -77,8 +77,9 @@ void doCaptchaCheck(IMViewController& view) {
                                    : network);
             return;
           }
-          const auto [captchaId, image] = contactchecks::captchaOf(reply);
-          weakView->showCaptchaImageVC(image, [weakView, captchaId](const QString& typed) {
+          const std::pair<QString, QImage> captcha = contactchecks::captchaOf(reply);
+          const QString captchaId = captcha.first;
+          weakView->showCaptchaImageVC(captcha.second, [weakView, captchaId](const QString& typed) {
             if (weakView) onAddContactCaptchaId(*weakView, captchaId, typed, QString());
           });
         });

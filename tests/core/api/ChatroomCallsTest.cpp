@@ -87,7 +87,8 @@ class ChatroomCallsTest : public apitest::EmulatorTest {
 // The creation with a group key: the key wrapped for the service's public key travels unchanged
 // with the request id that came with that key, and the service unwraps it.
 TEST_F(ChatroomCallsTest, CreationCarriesTheWrappedGroupKey) {
-  const auto [key, requestId] = publicKey();
+  const std::pair<QString, QString> keyAndId = publicKey();
+  const QString& requestId = keyAndId.second;
   ASSERT_FALSE(requestId.isEmpty());
   const QString groupKey = QStringLiteral("0123456789abcdef0123456789abcdef");
   const QString wrapped = emulator->control("groups.wrap", {{"text", groupKey}}).toString();

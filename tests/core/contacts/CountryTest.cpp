@@ -42,7 +42,9 @@ TEST_F(CountryTest, ShippedListsAreCompleteAndWellFormed) {
   const QList<QPair<QString, QString>> known = {{"TW", "886"}, {"HK", "852"}, {"CN", "86"}, {"JP", "81"},
                                                 {"VN", "84"},  {"TH", "66"},  {"MM", "95"}, {"US", "1"},
                                                 {"GB", "44"},  {"DE", "49"},  {"KZ", "7"},  {"SG", "65"}};
-  for (const auto& [code, extension] : known) {
+  for (const auto& pair : known) {
+    const QString& code = pair.first;
+    const QString& extension = pair.second;
     const auto it =
         std::find_if(all.begin(), all.end(), [&](const CountryPtr& c) { return c->countryCodeAlpha2 == code; });
     ASSERT_NE(it, all.end()) << code.toStdString();

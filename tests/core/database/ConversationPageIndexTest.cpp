@@ -311,7 +311,9 @@ TEST_F(ConversationPageIndexTest, PinsAreReadThroughTheRoomsPinIndex) {
            "SELECT * FROM GroupMessage WHERE group_id=? AND msg_type=? AND show=1 ORDER BY server_time DESC"),
        QStringLiteral("group_message_pins_idx")},
   };
-  for (const auto& [statement, index] : statements) {
+  for (const auto& pair : statements) {
+    const QString& statement = pair.first;
+    const QString& index = pair.second;
     QString sql;
     inDB([&](database::Connection& db) { sql = plan(db, statement).join(QLatin1Char('\n')); });
     EXPECT_TRUE(sql.contains(index)) << sql.toStdString();

@@ -17,9 +17,9 @@ namespace {
 
 const QByteArray kKey = "00112233445566778899aabbccddeeff00112233";
 
-// What the search keeps, uppercased or as it stands.
+// What the search keeps: the keyword in the text, both case-folded.
 bool accepted(const QString& text, const QString& keyword) {
-  return text.toUpper().contains(keyword.toUpper()) || text.contains(keyword);
+  return searchindex::foldedContains(text, keyword);
 }
 
 class MessageSearchGramsTest : public ::testing::Test {
@@ -80,6 +80,13 @@ TEST_F(MessageSearchGramsTest, KeywordsFindTheirTextsAndNoOthers) {
       {"ein 😀x", "😀X", true},
       {"straße", "SS", true},
       {"STRASSE", "ß", true},
+      {"GROẞ", "groß", true},
+      {"Привет, мир", "ПРИВЕТ", true},
+      {"ΟΔΥΣΣΕΥΣ", "οδυσσευς", true},
+      {"Crème brûlée", "CRÈME BRÛ", true},
+      {"Crème", "creme", false},
+      {"ıslak", "ISLAK", true},
+      {"İstanbul", "istanbul", true},
       {"a", "a", true},
       {"ab", "b", true},
       {"abc", "bc", true},

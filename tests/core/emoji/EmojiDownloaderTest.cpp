@@ -261,6 +261,48 @@ TEST_F(EmojiDownloaderTest, AnswerThatBreaksOffLeavesNoHalfFile) {
   EXPECT_TRUE(folderEntries().isEmpty());
 }
 
+// Answers past the caps are cut off: a longer catalogue is not stored, a longer GIF not written.
+// An answer of exactly the cap still counts.
+TEST_F(EmojiDownloaderTest, AnswersLongerThanTheirCapAreRefusedAndNothingIsKept) {
+  auto padded = [](qint64 size) {
+    QByteArray document = QJsonDocument(QJsonObject{{QStringLiteral("version"), 99999999},
+                                                    {QStringLiteral("emojis"), QJsonArray{emoji("1", "big")}}})
+                              .toJson(QJsonDocument::Compact);
+    return document + QByteArray(size - document.size(), ' ');
+  };
+  auto serveMetadata = [&](const QByteArray& body) {
+    emulator->control(QStringLiteral("emoji.setMetadata"),
+                      {{QStringLiteral("base64"), QString::fromLatin1(body.toBase64())}});
+  };
+  cacheCatalogue({emoji("1", "kept")});
+  defaults().setInteger(20240617, emoji::kEmojiJSONInfoVersionKey);
+  serveMetadata(padded(EmojiDownloader::kMaxMetadataBytes + 1));
+  const EmojiDownloader::JsonResult refused = fetch();
+  EXPECT_FALSE(refused.success());
+  EXPECT_EQ(refused.error.code, EmojiDownloader::kTooLargeCode);
+  EXPECT_EQ(refresh(), false);
+  EXPECT_TRUE(defaults().dataForKey(emoji::kEmojiJSONInfoKey).contains("kept"));
+  EXPECT_NE(defaults().integerForKey(emoji::kEmojiJSONInfoVersionKey), 99999999);
+
+  serveMetadata(padded(EmojiDownloader::kMaxMetadataBytes));
+  EXPECT_EQ(refresh(), true);
+  EXPECT_TRUE(defaults().dataForKey(emoji::kEmojiJSONInfoKey).contains("big"));
+
+  QByteArray gif = QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
+  const QByteArray huge = gif + QByteArray(EmojiDownloader::kMaxGifBytes + 1 - gif.size(), '\0');
+  const QByteArray full = gif + QByteArray(EmojiDownloader::kMaxGifBytes - gif.size(), '\0');
+  for (const auto& [name, body] : {std::pair{"huge", huge}, std::pair{"full", full}})
+    emulator->control(QStringLiteral("emoji.setGif"),
+                      {{QStringLiteral("name"), QString::fromLatin1(name)},
+                       {QStringLiteral("base64"), QString::fromLatin1(body.toBase64())}});
+  cacheCatalogue({emoji("1", "huge"), emoji("2", "full")});
+  EmojiDownloader().downloadEmojiGIF();
+  ASSERT_TRUE(emulator->waitForRequests(kGifPrefix, 2));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return folderEntries().size() == 1; }, 15000));
+  ASSERT_TRUE(testsupport::drainWithNetwork());
+  EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("full.gif")});
+}
+
 TEST_F(EmojiDownloaderTest, FileMadeWhileItsRequestRunsIsNotOverwritten) {
   cacheCatalogue({emoji("1", "emoji_ok_hand")});
   emulator->respond({{QStringLiteral("prefix"), kGifPrefix}, {QStringLiteral("hold"), QStringLiteral("gif")}});

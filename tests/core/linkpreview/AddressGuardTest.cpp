@@ -49,6 +49,50 @@ TEST(AddressGuardTest, OnlyPublicAddressesArePublic) {
   EXPECT_FALSE(isPublicAddress(QHostAddress()));
 }
 
+// Tunnelled and translated IPv6 forms reach the IPv4 host they carry: that host decides.
+TEST(AddressGuardTest, IPv6FormsCarryingAnIPv4AddressAreJudgedByIt) {
+  struct Case {
+    const char* address;
+    bool isPublic;
+  };
+  const Case cases[] = {
+      // 6to4 2002::/16, the IPv4 address right after the prefix.
+      {"2002:7f00:1::", false},
+      {"2002:a00:1::1", false},
+      {"2002:c0a8:101::", false},
+      {"2002:a9fe:a9fe::", false},
+      {"2002:6440:1::", false},  // shared (carrier NAT)
+      {"2002::", false},         // unspecified
+      {"2002:ffff:ffff::", false},
+      {"2002:808:808::1", true},
+      // The well-known NAT64 prefix and the local one, in each translation format.
+      {"64:ff9b::7f00:1", false},
+      {"64:ff9b::a00:1", false},
+      {"64:ff9b::808:808", true},
+      {"64:ff9b:1::7f00:1", false},  // /96
+      {"64:ff9b:1::c0a8:101", false},
+      {"64:ff9b:1:7f00:0:100::", false},  // /48: 127.0.0.1 around the reserved octet
+      {"64:ff9b:1:7f:0:1::", false},      // /56
+      {"64:ff9b:1:0:a:100::", false},     // /64: 10.1.0.0
+      {"64:ff9b:1:808:808:808:808:808", true},
+      // IPv4-mapped and IPv4-translated.
+      {"::ffff:169.254.169.254", false},
+      {"::ffff:0:7f00:1", false},
+      {"::ffff:0:a00:1", false},
+      {"::ffff:0:0:0", false},
+      {"::ffff:0:808:808", true},
+      // Teredo 2001::/32: the server, and the client with its bits inverted.
+      {"2001:0:7f00:1::", false},
+      {"2001:0:808:808::80ff:fffe", false},  // client 127.0.0.1
+      {"2001:0:808:808::f5ff:fffe", false},  // client 10.0.0.1
+      {"2001:0:808:808::ffff:ffff", false},  // client 0.0.0.0
+      {"2001:0:808:808::f7f7:f7f7", true},   // client 8.8.8.8
+      {"2001:4860:4860::8888", true},        // not Teredo
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(isPublicAddress(QHostAddress(QString::fromLatin1(c.address))), c.isPublic) << c.address;
+}
+
 TEST(AddressGuardTest, OnlyWebLinksWithoutCredentialsAreFetchable) {
   struct Case {
     const char* url;

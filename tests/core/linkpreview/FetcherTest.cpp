@@ -127,6 +127,21 @@ TEST_F(FetcherTest, SizeTimeAndAnswerLimitsEndTheFetch) {
   EXPECT_EQ(fetchOffThread(server.url("/garbage"), limits).error, FetchError::BadResponse);
 }
 
+// A chunk size near the end of its type, after a first chunk: no sum with it may wrap round.
+TEST_F(FetcherTest, AChunkSizeNearTheEndOfItsTypeIsRefused) {
+  for (const QByteArray& size : {QByteArray("7fffffffffffffff"), QByteArray("7ffffffffffffffd")}) {
+    server.routes["/huge-chunk"] =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+        "11\r\n<title>Ch</title>\r\n" +
+        size + "\r\n<b>\r\n0\r\n\r\n";
+    for (const qint64 cap : {qint64(512 * 1024), qint64(1) << 62}) {
+      Limits limits;
+      limits.maxPageBytes = cap;
+      EXPECT_EQ(fetchOffThread(server.url("/huge-chunk"), limits).error, FetchError::TooLarge) << size.data();
+    }
+  }
+}
+
 TEST_F(FetcherTest, LoopbackIsRefusedWithoutTheAllowanceAndTheLogNamesNoLink) {
   testlog::LogCapture log;
   server.routes["/secret-path"] = page("<title>Local</title>");

@@ -171,8 +171,9 @@ TEST_F(EditDeleteTest, ControlsOfAnotherSenderThatArriveFirstDoNotHoldBackTheMes
   const QString topic = QStringLiteral("user/%1/MessageBox").arg(accountName);
   const std::vector<std::pair<qint64, QString>> originals = {{deletedFirst, "kept message"},
                                                              {editedFirst, "original text"}};
-  for (const auto& [globalId, text] : originals) {
-    QJsonObject original = edit(peer, globalId, text);
+  for (const auto& entry : originals) {
+    const qint64 globalId = entry.first;
+    QJsonObject original = edit(peer, globalId, entry.second);
     original["type"] = 0;
     original.remove("edit_global_id");
     inDB([&](Connection& db) {

@@ -115,9 +115,11 @@ TEST_F(ChatRoomListsTest, EveryRoomCarriesTheMessageItsOwnReadGives) {
   EXPECT_NE(carried.value(shared).get(), carried.value(plain.last()).get());
   // The stale stored ids follow later, outside the read.
   const std::pair<qint64, qint64> repaired[] = {{hidden, hiddenShown}, {foreign, foreignOwn}, {gone, goneOwn}};
-  for (const auto& [room, message] : repaired)
+  for (const auto& pair : repaired) {
+    const qint64 room = pair.first, message = pair.second;
     EXPECT_TRUE(testsupport::spinUntil([&] { return roomColumn(room, "last_msg_id").toLongLong() == message; }))
         << room;
+  }
 }
 
 TEST_F(ChatRoomListsTest, DraftListCarriesLastMessagesTheSameWay) {

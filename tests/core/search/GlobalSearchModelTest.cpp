@@ -86,6 +86,41 @@ TEST_F(GlobalSearchModelTest, NotFriendRoomsAreStrangersAndBlockedFriendsWithMes
   EXPECT_EQ(s[kNotFriends].size(), 2);
 }
 
+// Names and messages match in any case of every script: Cyrillic, Greek, the German sharp s in
+// both cases and spelt out, the Turkish dotless and dotted I.
+TEST_F(GlobalSearchModelTest, NamesAndMessagesMatchInAnyCaseOfEveryScript) {
+  const qint64 anna = addRoom(addContact(QStringLiteral("anna"), QStringLiteral("Анна Straße")));
+  addContact(QStringLiteral("odysseus"), QStringLiteral("ΟΔΥΣΣΕΥΣ"), QString(), 41);
+  addContact(QStringLiteral("ayse"), QStringLiteral("Ayşe Işık"), QString(), 42);
+  addGroup(71, QStringLiteral("Клуб GROẞ"), QJsonArray{member(QStringLiteral("alice"), 11, 1)});
+  insert(QStringLiteral("INSERT INTO Message (chat_room_id, msg_type, show, time, server_time, read_count, status, "
+                        "owner, msg) VALUES (?, 0, 1, 1, 1, 1, 2, 'x', ?)"),
+         {anna, QStringLiteral(R"({"msg":"Привет из Греции"})")});
+  insert(QStringLiteral("INSERT INTO GroupMessage (group_id, msg_type, show, time, server_time, read_count, status, "
+                        "owner, msg) VALUES (71, 0, 1, 2, 2, 1, 2, 'x', ?)"),
+         {QStringLiteral(R"({"msg":"ПРИВЕТ всем"})")});
+  const Lists lists = Lists::load();
+  const struct {
+    const char* text;
+    QStringList contacts;
+    QStringList groups;
+  } cases[] = {
+      {"АННА", {"#id", "anna"}, {}},    {"STRASSE", {"#id", "anna"}, {}}, {"οδυσσευς", {"#id", "odysseus"}, {}},
+      {"IŞIK", {"#id", "ayse"}, {}},    {"клуб", {"#id"}, {"Клуб GROẞ"}}, {"gross", {"#id"}, {"Клуб GROẞ"}},
+      {"groß", {"#id"}, {"Клуб GROẞ"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Sections s = filter(lists, QString::fromUtf8(c.text));
+    EXPECT_EQ(names(s[kContacts]), c.contacts);
+    EXPECT_EQ(names(s[kGroups]), c.groups);
+  }
+  for (const char* text : {"привет", "ПРИВЕТ"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(names(searchChatHistory(QString::fromUtf8(text))), (QStringList{"Анна Straße", "Клуб GROẞ"}));
+  }
+}
+
 TEST_F(GlobalSearchModelTest, MessageSearchGroupsMessagesByRoomSortedByName) {
   const qint64 zoe = addRoom(addContact(QStringLiteral("zoe"), QStringLiteral("Zoe")));
   const qint64 amy = addRoom(addContact(QStringLiteral("amy"), QStringLiteral("amy")));

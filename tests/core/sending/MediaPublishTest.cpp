@@ -365,7 +365,9 @@ class AlbumPublishTest : public MediaPublishTest {
 };
 
 TEST_F(AlbumPublishTest, APhotoGoesOutWithItsAlbumPlaceAndTheAlbumRowFollowsIt) {
-  const auto [row, item] = album(2, 2);
+  const auto albumRows = album(2, 2);
+  const ChatPtr& row = albumRows.first;
+  const AlbumMediaPtr& item = albumRows.second;
   ASSERT_TRUE(item && item->chatId());
   manager().sendAlbumMediaMessageInfoByAlbumeMediaId(*item->chatId());
   QJsonObject envelope;
@@ -397,7 +399,9 @@ TEST_F(AlbumPublishTest, APhotoGoesOutWithItsAlbumPlaceAndTheAlbumRowFollowsIt) 
 }
 
 TEST_F(AlbumPublishTest, AnAlbumRowAlreadyFurtherKeepsItsStatusAndServerTime) {
-  const auto [row, item] = album(4, 2);
+  const auto albumRows = album(4, 2);
+  const ChatPtr& row = albumRows.first;
+  const AlbumMediaPtr& item = albumRows.second;
   ASSERT_TRUE(item && item->chatId());
   row->server_time = 1600000000;
   row->updateServerTime();
@@ -412,7 +416,9 @@ TEST_F(AlbumPublishTest, AnAlbumRowAlreadyFurtherKeepsItsStatusAndServerTime) {
 TEST_F(AlbumPublishTest, APhotoToABotClimbsToRead) {
   const ChatRoomPtr bot = botRoom();
   ASSERT_TRUE(bot);
-  const auto [row, item] = album(2, 2, false, std::nullopt, bot);
+  const auto albumRows = album(2, 2, false, std::nullopt, bot);
+  const ChatPtr& row = albumRows.first;
+  const AlbumMediaPtr& item = albumRows.second;
   ASSERT_TRUE(item && item->chatId());
   manager().sendAlbumMediaMessageInfoByAlbumeMediaId(*item->chatId());
   ASSERT_TRUE(testsupport::spinUntil([&] { return hooks->updated().contains(*item->chatId()); }));

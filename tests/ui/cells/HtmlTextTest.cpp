@@ -100,6 +100,58 @@ TEST(HtmlTextTest, LinksKeepOnlyWebAddresses) {
   }
 }
 
+// Texts built to make a reader do a lot of work: deep nesting and "<" that never close. Each is
+// read into a bounded text, and a tag after an unclosed one still counts.
+TEST(HtmlTextTest, DeepNestingAndUnclosedTagsAreReadInBoundedWork) {
+  const qsizetype size = 256 * 1024;
+  auto repeated = [size](const QString& piece) {
+    QString out;
+    while (out.size() < size) out += piece;
+    return out;
+  };
+  for (const QString& piece : {QStringLiteral("<ul><li>x"), QStringLiteral("<ol><li><b><blockquote>y")}) {
+    const RichText t = htmltext::parseHtml(repeated(piece));
+    const QString text = t.plainText();
+    EXPECT_LE(text.size(), 70000) << piece.toStdString();
+    EXPECT_LE(t.runs.size(), 10000) << piece.toStdString();
+    qsizetype widestIndent = 0;
+    for (const auto& r : t.runs) {
+      qsizetype spaces = 0;
+      while (spaces < r.text.size() && r.text.at(spaces) == QLatin1Char(' ')) ++spaces;
+      widestIndent = std::max(widestIndent, spaces);
+    }
+    EXPECT_LE(widestIndent, 40) << piece.toStdString();
+    ASSERT_FALSE(t.runs.isEmpty());
+    EXPECT_TRUE(t.runs.first().text.contains(QStringLiteral("1.")) || t.runs.first().text.contains(QChar(0x2022)));
+  }
+  // A "<" that never closes stays text, however many of them there are.
+  for (const QString& piece : {QStringLiteral("<a"), QStringLiteral("<a x=\""), QStringLiteral("<a x='y\" "),
+                               QStringLiteral("&amp"), QStringLiteral("<b x=a")}) {
+    const QString html = repeated(piece);
+    const QString text = htmltext::parseHtml(html).plainText();
+    EXPECT_GE(text.size(), 4096) << piece.toStdString();
+    EXPECT_TRUE(html.startsWith(text)) << piece.toStdString();
+  }
+  const RichText after = htmltext::parseHtml(QStringLiteral("<a x=\"<b>bold</b> end"));
+  EXPECT_EQ(textOf(after), QStringLiteral("<a x=\"bold end"));
+  ASSERT_NE(runWith(after, "bold"), nullptr);
+  EXPECT_TRUE(runWith(after, "bold")->bold);
+  EXPECT_FALSE(runWith(after, "end")->bold);
+}
+
+TEST(HtmlTextTest, ElementsBeyondTheDepthAreIgnoredAndTheirEndsToo) {
+  const RichText t =
+      htmltext::parseHtml(QString("<i>").repeated(50) + "<b>deep</b>" + QString("</i>").repeated(50) + "<u>" +
+                          QString("<s>").repeated(40) + "x" + QString("</s>").repeated(40) + "</u>plain");
+  EXPECT_EQ(textOf(t), QStringLiteral("deepxplain"));
+  EXPECT_TRUE(runWith(t, "deep")->italic);
+  EXPECT_TRUE(runWith(t, "x")->strikeOut);
+  EXPECT_TRUE(runWith(t, "x")->underline);
+  const RichTextRun* plain = runWith(t, "plain");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->italic || plain->bold || plain->underline || plain->strikeOut);
+}
+
 TEST(HtmlTextTest, OnlyBotsAndOfficialAccountsSendHtml) {
   Chat html;
   html.messageType = 0;

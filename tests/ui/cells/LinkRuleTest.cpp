@@ -104,6 +104,30 @@ TEST_F(MessageLinksTest, OpensWebAndMailAddressesAndTheServicesOwnShortLinksOnly
   }
 }
 
+// A mail link opens a mail program's new message: only the addresses and the plain fields go
+// with it; a field that may name a file to attach, or anything else, stays behind.
+TEST_F(MessageLinksTest, MailLinksKeepOnlyAddressesAndPlainFields) {
+  struct Case {
+    QString link;
+    QString opened;
+  };
+  const QList<Case> cases = {
+      {"mailto:a@example.com?attach=/etc/passwd", "mailto:a@example.com"},
+      {"mailto:a@example.com?subject=Hi%20there&Attachment=~/.ssh/id_rsa&body=Line%0Atwo",
+       "mailto:a@example.com?subject=Hi%20there&body=Line%0Atwo"},
+      {"mailto:a@example.com,b@example.com?CC=c@example.com&bcc=d@example.com&to=e@example.com",
+       "mailto:a@example.com,b@example.com?CC=c@example.com&bcc=d@example.com&to=e@example.com"},
+      {"mailto:a@example.com?x-attach=%2Fhome&in-reply-to=%3Cid%3E&subject=s#frag", "mailto:a@example.com?subject=s"},
+      {"MAILTO:a@example.com?ATTACH=file:///etc/shadow&SUBJECT=x", "mailto:a@example.com?SUBJECT=x"},
+  };
+  for (const auto& c : cases) {
+    opened.clear();
+    ASSERT_TRUE(links::openLink(c.link)) << c.link.toStdString();
+    ASSERT_EQ(opened.size(), 1) << c.link.toStdString();
+    EXPECT_EQ(opened.first().toString(QUrl::FullyEncoded), c.opened) << c.link.toStdString();
+  }
+}
+
 TEST_F(MessageLinksTest, ShortLinkHostComesFromTheDeployment) {
   QTemporaryFile file;
   ASSERT_TRUE(file.open());

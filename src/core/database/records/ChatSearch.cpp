@@ -51,6 +51,30 @@ QString escapedUpperKeyword(const QString& keyword) {
   return escapedKeyword(keyword).toUpper();
 }
 
+bool likeFindsEveryMatch(const QString& keyword) {
+  for (const char32_t c : keyword.toUcs4()) {
+    if (c < 0x80) {
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return false;
+      continue;
+    }
+    if (QChar::toUpper(c) != c || QChar::toLower(c) != c || QChar::toCaseFolded(c) != c) return false;
+    switch (QChar::category(c)) {
+      case QChar::Letter_Uppercase:
+      case QChar::Letter_Lowercase:
+      case QChar::Letter_Titlecase:
+      case QChar::Letter_Modifier:  // such as the apostrophe that "ŉ" uppercases into
+      case QChar::Mark_NonSpacing:  // such as the caron that "ǰ" uppercases into
+      case QChar::Mark_SpacingCombining:
+      case QChar::Mark_Enclosing:
+      case QChar::Other_Surrogate:
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
 QVariantList searchArguments(const QString& keyword) {
   QList<int> kinds;
   for (int kind : kSearchableTypes) kinds.append(kind);
@@ -61,6 +85,11 @@ QVariantList searchArguments(const QString& keyword, const QList<int>& kinds, bo
   QVariantList values;
   for (int kind : kinds) values.append(kind);
   values.append(1);
+  if (!likeFindsEveryMatch(keyword)) {
+    values.append(QStringLiteral("%"));
+    values.append(QStringLiteral("%"));
+    return values;
+  }
   const QString payloadForm = upperPayloadPattern ? escapedUpperKeyword(keyword) : escapedKeyword(keyword);
   values.append(platform::stringWithFormat(kLikePattern, payloadForm));
   values.append(platform::stringWithFormat(kLikePattern, keyword.isNull() ? QString("") : keyword));
@@ -83,7 +112,7 @@ QString seenText(const MessageProtocol& record) {
 bool seenTextMatches(const MessageProtocol& record, const QString& keyword) {
   const QString text = seenText(record);
   if (text.isNull()) return false;
-  return text.toUpper().contains(keyword.toUpper()) || text.contains(keyword);
+  return searchindex::foldedContains(text, keyword);
 }
 
 // Follows seenText and the display text of text and file messages (messagepayload::messageString).

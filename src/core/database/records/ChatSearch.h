@@ -43,15 +43,22 @@ inline constexpr int kSearchableTypes[] = {foundation::kTypeText, foundation::kT
 // The keyword as it appears inside a stored payload (JSON-escaped); and that uppercased.
 QString escapedKeyword(const QString& keyword);
 QString escapedUpperKeyword(const QString& keyword);
+// Whether a LIKE pattern of the keyword (SQLite ignores the case of ASCII letters only) keeps
+// every row whose text holds the keyword folded: true when no character of the keyword has case
+// or comes out of another's folding (digits, signs, punctuation, emoji, the caseless scripts).
+bool likeFindsEveryMatch(const QString& keyword);
 // The values after the scope's leading ones: the kinds, show 1 and the two LIKE patterns (the
-// payload pattern uppercased).
+// payload pattern uppercased). SQLite's LIKE and UPPER know the case of ASCII letters only: for a
+// keyword with letters (or anything else that has case) both patterns are "%", and the folded
+// comparison of seenTextMatches alone decides.
 QVariantList searchArguments(const QString& keyword);
 // The same with the kinds in the order given and the payload pattern uppercased or not, for
 // statements that bind them so.
 QVariantList searchArguments(const QString& keyword, const QList<int>& kinds, bool upperPayloadPattern);
 // The text the user sees of a searchable row; null when it has none.
 QString seenText(const MessageProtocol& record);
-// The LIKE patterns let "%", "_" and other case forms through; this keeps literal matches only.
+// Whether the seen text holds the keyword, compared case-folded in every script
+// (searchindex::folded); the LIKE patterns let "%", "_" and other case forms through.
 bool seenTextMatches(const MessageProtocol& record, const QString& keyword);
 // Whether the seen text is an interface text, which changes with the language (a message that
 // could not be decrypted, a file without a name).

@@ -165,6 +165,72 @@ TEST_F(MessageSearchIndexTest, KeywordsFindTheSameRowsBeforeAndAfterIndexing) {
   check("indexed");
 }
 
+// Case is ignored in every script, whether the index is built, its rows pending, or not built
+// at all (the search then reads the stored rows).
+TEST_F(MessageSearchIndexTest, KeywordsFindTextsInAnyCaseOfEveryScript) {
+  const ChatPtr russian = add(0, text("Привет, мир"));
+  const ChatPtr greek = add(0, text("ΟΔΥΣΣΕΥΣ ΚΑΙ ΠΗΝΕΛΟΠΗ"));
+  const ChatPtr french = add(2, payload({{"msg", "Crème brûlée"}}));
+  const ChatPtr german = add(0, text("Straße"));
+  const ChatPtr capitalSharp = add(8, payload({{"file_name", "GROẞ.pdf"}}));
+  const ChatPtr turkish = add(0, text("ıslak İstanbul"));
+  const ChatPtr ascii = add(0, text("Istanbul harbour"));
+  const ChatPtr digits = add(0, text("room 101"));
+  const GroupChatPtr inGroup = addToGroup(0, text("ПРИВЕТ всем"));
+
+  const struct {
+    const char* keyword;
+    QList<qint64> expected;
+  } cases[] = {
+      {"ПРИВЕТ", {id(russian)}},
+      {"привет", {id(russian)}},
+      {"МИР", {id(russian)}},
+      {"οδυσσευς", {id(greek)}},
+      {"πηνελοπη", {id(greek)}},
+      {"CRÈME BRÛLÉE", {id(french)}},
+      {"creme", {}},
+      {"STRASSE", {id(german)}},
+      {"straße", {id(german)}},
+      {"groß", {id(capitalSharp)}},
+      {"GROSS", {id(capitalSharp)}},
+      {"ISLAK", {id(turkish)}},
+      {"istanbul", {id(ascii), id(turkish)}},
+      {"İSTANBUL", {id(ascii), id(turkish)}},
+      {"101", {id(digits)}},
+  };
+  auto check = [&](const char* when) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(when) + " " + c.keyword);
+      const QString keyword = QString::fromUtf8(c.keyword);
+      EXPECT_EQ(ids(Chat::searchTextMessage(keyword)), c.expected);
+      EXPECT_EQ(ids(Chat::searchTextMessageInChat(keyword, 7)), c.expected);
+    }
+    for (const char* keyword : {"привет", "ПРИВЕТ", "ВСЕМ"}) {
+      SCOPED_TRACE(std::string(when) + " group " + keyword);
+      EXPECT_EQ(ids(GroupChat::searchTextMessage(QString::fromUtf8(keyword))), QList<qint64>{*inGroup->chatId()});
+      EXPECT_EQ(ids(GroupChat::searchTextMessageInChat(QString::fromUtf8(keyword), 3)),
+                QList<qint64>{*inGroup->chatId()});
+    }
+  };
+  {
+    searchtest::QueueHold hold(DataBaseManager::instance().getDBQueue());
+    forgetEntries(kMessageTable);
+    forgetEntries(kGroupMessageTable);
+    check("pending");
+  }
+  searchtest::drain();
+  ASSERT_EQ(state(kMessageTable), searchindex::State::Ready);
+  check("indexed");
+  // No index at all: only the read pool opens again, and its schema step makes an empty set.
+  auto db = bare();
+  ASSERT_TRUE(db);
+  DataBaseManager::instance().resetForTesting();
+  for (const char* table : {"MessageSearchBacklog", "GroupMessageSearchBacklog"})
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))));
+  check("scanned");
+  EXPECT_EQ(state(kMessageTable), searchindex::State::Backfilling);
+}
+
 TEST_F(MessageSearchIndexTest, BareConnectionWritesAreFoundBeforeAndAfterTheIndexerRuns) {
   const ChatPtr own = add(0, text("own lighthouse"));
   searchtest::drain();
@@ -312,6 +378,11 @@ TEST_F(MessageSearchIndexTest, UpgradedOrDamagedIndexIsBuiltAgainAndFindsTheSame
       {"the full-text table", {"DROP TABLE MessageSearchIndex"}},
       {"a trigger", {"DROP TRIGGER MessageSearchUpdate"}},
       {"the backlog row", {"DELETE FROM MessageSearchBacklog"}},
+      // A set whose entries hold uppercased grams: its backlog has no "folded" mark.
+      {"uppercased grams",
+       {"DROP TABLE MessageSearchBacklog",
+        "CREATE TABLE MessageSearchBacklog (below INTEGER NOT NULL, above INTEGER NOT NULL)",
+        "INSERT INTO MessageSearchBacklog (below, above) SELECT 0, MAX(id) FROM Message"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
