@@ -109,6 +109,13 @@ void DesktopNotifications::withdraw(const QString& group) {
   QMetaObject::invokeMethod(this, [this, group] { withdrawNow(group); });
 }
 
+void DesktopNotifications::withdrawAll() {
+  QMetaObject::invokeMethod(this, [this] {
+    held_.removeIf([](const Pending& notification) { return !notification.group.isEmpty(); });
+    for (const QString& group : groups_.keys()) withdrawNow(group);
+  });
+}
+
 void DesktopNotifications::notify(const Pending& notification) {
   if (notification.group.isEmpty()) {
     sendNow(notification, notification.text, 0, 0);

@@ -63,6 +63,9 @@ class DesktopNotifications : public QObject {
   // Closes the group's notification, if it shows one, and starts its count again. Safe from any
   // thread.
   void withdraw(const QString& group);
+  // Withdraws every group's notification (the account they told of signed out). Safe from any
+  // thread.
+  void withdrawAll();
 
   // The text as the body of a service that reads markup: "&", "<" and ">" as entities.
   static QString escapedBody(const QString& text);

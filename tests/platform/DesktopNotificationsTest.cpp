@@ -201,6 +201,30 @@ TEST_F(DesktopNotificationsTest, AMessageToldAgainReplacesItsBodyWithoutCounting
   EXPECT_EQ(bodies(), (QStringList{"undecoded", "decoded", "2 new"}));
 }
 
+// A sign-out withdraws every chat's notification, and plain ones stay.
+TEST_F(DesktopNotificationsTest, WithdrawingAllClosesEveryGroupsNotification) {
+  DesktopNotifications notifications(bus.connection());
+  notifications.showInGroup(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("a1"), {}, {});
+  notifications.showInGroup(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("b1"), {}, {});
+  notifications.show(QStringLiteral("P"), QStringLiteral("plain"), {});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bus.calls(QStringLiteral("Notify")).size() == 3; }, kStartTimeoutMs));
+  notifications.withdrawAll();
+  QSet<uint> closed;
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        closed.clear();
+        for (const RecordedCall& call : bus.calls(QStringLiteral("CloseNotification")))
+          closed.insert(call.args.value(0).toUInt());
+        return closed.size() == 2;
+      },
+      kStartTimeoutMs));
+  EXPECT_EQ(closed, (QSet<uint>{1u, 2u}));
+  // A group's next message is a new notification.
+  notifications.showInGroup(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("a2"), {}, {});
+  ASSERT_TRUE(testsupport::spinUntil([&] { return bus.calls(QStringLiteral("Notify")).size() == 4; }, kStartTimeoutMs));
+  EXPECT_EQ(bus.calls(QStringLiteral("Notify")).last().args.value(1).toUInt(), 0u);
+}
+
 // A bus without any notification service: the first failure is logged once, nothing of the
 // notification reaches the log, and a service that appears later is used.
 TEST(DesktopNotificationsNoServiceTest, WarnsOnceWithoutTheTextsAndRecoversWhenTheServiceAppears) {

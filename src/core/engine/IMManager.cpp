@@ -394,6 +394,13 @@ void IMManager::reset() {
     messageIncomingQueue_.clear();
   });
   messageDeleteDispatchQueue_->async([this] { checkExpireQueue_.clear(); });
+  // The chats of the account signed out have nothing more to tell on this desktop.
+  std::shared_ptr<platform::DesktopNotifications> notifications;
+  {
+    std::lock_guard lock(notificationsMutex_);
+    notifications = notifications_;
+  }
+  if (notifications) notifications->withdrawAll();
 }
 
 // --- Reactions ---
