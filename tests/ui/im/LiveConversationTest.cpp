@@ -5,96 +5,32 @@
 #include <QDateTime>
 #include <QTest>
 
-#include "ApiTestSupport.h"
-#include "ConversationTestSupport.h"
-#include "PeerProcessTestSupport.h"
-#include "TestSupport.h"
-#include "core/database/DataBaseManager.h"
-#include "core/database/DatabaseQueue.h"
+#include "LivePeerTestSupport.h"
 #include "core/database/records/Chat.h"
-#include "core/rooms/ChatRoom.h"
 #include "core/sending/PersistentIMManager.h"
-#include "core/session/LoginManager.h"
-#include "platform/Keychain.h"
-#include "ui/im/IMViewController.h"
 
 namespace {
-
-using conversationtest::Identity;
 
 const char kShareVariable[] = "DNMR_IM_LIVE_SHARE";
 const QString kPeerText = QStringLiteral("hi alice, this is bob — 👋");
 
-class LiveConversationTest : public apitest::EmulatorTest {
+class LiveConversationTest : public imtest::LivePeerTest {
  protected:
-  void SetUp() override {
-    apitest::EmulatorTest::SetUp();
-    if (HasFatalFailure()) return;
-    alice = Identity::make(QStringLiteral("alice"), 741, 1);
-    const Identity bob = Identity::make(QStringLiteral("bob"), 742, 2);
-    conversationtest::seedOnService(*emulator, alice);
-    conversationtest::seedOnService(*emulator, bob);
-    share = peertest::Share::write(emulator->deploymentFile(), {{"bob", bob.toJson()}}, &sharePath);
-    ASSERT_FALSE(sharePath.isEmpty());
-    peertest::removeDatabaseOf(QStringLiteral("alice"));
-    ASSERT_TRUE(conversationtest::bringUp(
-        alice, testsupport::freshDir(QStringLiteral("alice-keychain")) + QStringLiteral("/keychain.json")));
-  }
-  void TearDown() override {
-    children.collect(HasFailure());
-    view.reset();
-    testsupport::drain();
-    conversationtest::bringDown();
-    LoginManager::instance().setLoginAccountName(QStringLiteral(""));
-    apitest::EmulatorTest::TearDown();
-    platform::Keychain::resetForTesting();
-  }
+  LiveConversationTest() : LivePeerTest(741, 742) {}
 
-  // Alice's room with bob, with one earlier text of his, read.
-  static qint64 addRoomWithBob(double time) {
-    const auto queue = DataBaseManager::instance().getDBQueue();
-    qint64 room = 0;
-    EXPECT_TRUE(queue);
-    if (!queue) return 0;
-    queue->inDatabase([&](database::Connection& db) {
-      EXPECT_TRUE(db.executeUpdate(
-          QStringLiteral("INSERT INTO Contact (account_name, display_name, friend) VALUES ('bob', 'Bob', 1)")));
-      const qint64 contact = db.lastInsertRowId();
-      EXPECT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO ChatRoom (contact_id, type, last_msg_id, "
-                                                  "last_update_time, show) VALUES (?, 0, -1, ?, 1)"),
-                                   {contact, time}));
-      room = db.lastInsertRowId();
-      EXPECT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO Message (chat_room_id, msg_type, show, server_time, "
-                                                  "time, read_count, status, owner, msg) VALUES (?, 0, 1, ?, ?, 1, 2, "
-                                                  "'bob', '{\"msg\":\"earlier\"}')"),
-                                   {room, time, time}));
-    });
-    return room;
-  }
   bool viewShowsText(const QString& text) const {
     for (const auto& row : view->messages)
       if (row->text == text) return true;
     return false;
   }
-
-  Identity alice;
-  peertest::Share share;
-  QString sharePath;
-  peertest::Children children;
-  std::unique_ptr<IMViewController> view;
 };
 
 TEST_F(LiveConversationTest, ATextOfThePeerAppearsInTheOpenChatAndIsRead) {
   const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
-  const qint64 roomId = addRoomWithBob(now - 600);
+  const qint64 roomId = addRoomWithBob(now - 600, true);
   ASSERT_GT(roomId, 0);
-  ChatRoomPtr room = ChatRoom::readByID(roomId);
-  ASSERT_TRUE(room);
-  room->updateNewPropertyFromDB();
-  view = std::make_unique<IMViewController>();
-  view->roomInfo = room;
-  view->resize(700, 520);
-  view->show();
+  showRoom(roomId);
+  ASSERT_FALSE(HasFatalFailure());
   view->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->configedForTesting() && viewShowsText("earlier"); }));

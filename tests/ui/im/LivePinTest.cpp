@@ -6,101 +6,47 @@
 #include <QTest>
 #include <mutex>
 
-#include "ApiTestSupport.h"
-#include "ConversationTestSupport.h"
+#include "LivePeerTestSupport.h"
 #include "OpenAlerts.h"
-#include "PeerProcessTestSupport.h"
-#include "TestSupport.h"
-#include "core/database/DataBaseManager.h"
-#include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/ChatRoom.h"
 #include "core/sending/PersistentIMManager.h"
-#include "core/session/LoginManager.h"
-#include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatLiveRecords.h"
-#include "ui/im/IMViewController.h"
 #include "ui/im/IMViewPins.h"
 
 namespace {
-
-using conversationtest::Identity;
 
 const char kShareVariable[] = "DNMR_IM_LIVE_PIN_SHARE";
 const QString kPeerText = QStringLiteral("the meeting moved to 3 pm");
 const QString kAliceChecked = QStringLiteral("alice-checked");
 
-class LivePinTest : public apitest::EmulatorTest {
+class LivePinTest : public imtest::LivePeerTest {
  protected:
-  void SetUp() override {
-    apitest::EmulatorTest::SetUp();
-    if (HasFatalFailure()) return;
-    alice = Identity::make(QStringLiteral("alice"), 761, 1);
-    const Identity bob = Identity::make(QStringLiteral("bob"), 762, 2);
-    conversationtest::seedOnService(*emulator, alice);
-    conversationtest::seedOnService(*emulator, bob);
-    share = peertest::Share::write(emulator->deploymentFile(), {{"bob", bob.toJson()}}, &sharePath);
-    ASSERT_FALSE(sharePath.isEmpty());
-    peertest::removeDatabaseOf(QStringLiteral("alice"));
-    ASSERT_TRUE(conversationtest::bringUp(
-        alice, testsupport::freshDir(QStringLiteral("alice-keychain")) + QStringLiteral("/keychain.json")));
-  }
+  LivePinTest() : LivePeerTest(761, 762) {}
   void TearDown() override {
     if (token) platform::NotificationCenter::defaultCenter().removeObserver(token);
     IMViewPins::setSendingGraceForTesting(std::nullopt);
-    children.collect(HasFailure());
     testsupport::closeAlerts();
-    view.reset();
-    testsupport::drain();
-    conversationtest::bringDown();
-    LoginManager::instance().setLoginAccountName(QStringLiteral(""));
-    apitest::EmulatorTest::TearDown();
-    platform::Keychain::resetForTesting();
+    LivePeerTest::TearDown();
   }
 
-  static qint64 addRoomWithBob(double time) {
-    const auto queue = DataBaseManager::instance().getDBQueue();
-    qint64 room = 0;
-    EXPECT_TRUE(queue);
-    if (!queue) return 0;
-    queue->inDatabase([&](database::Connection& db) {
-      EXPECT_TRUE(db.executeUpdate(
-          QStringLiteral("INSERT INTO Contact (account_name, display_name, friend) VALUES ('bob', 'Bob', 1)")));
-      const qint64 contact = db.lastInsertRowId();
-      EXPECT_TRUE(db.executeUpdate(QStringLiteral("INSERT INTO ChatRoom (contact_id, type, last_msg_id, "
-                                                  "last_update_time, show) VALUES (?, 0, -1, ?, 1)"),
-                                   {contact, time}));
-      room = db.lastInsertRowId();
-    });
-    return room;
-  }
   IMMessageUIModelPtr rowOfPeerText() const {
     for (const auto& row : view->messages)
       if (row->text == kPeerText && row->tag && row->tag->global_id) return row;
     return nullptr;
   }
 
-  Identity alice;
-  peertest::Share share;
-  QString sharePath;
-  peertest::Children children;
-  std::unique_ptr<IMViewController> view;
   platform::NotificationCenter::ObserverToken token = 0;
 };
 
 TEST_F(LivePinTest, APinTheServiceTookStaysOnBothSides) {
   const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
-  const qint64 roomId = addRoomWithBob(now - 600);
+  const qint64 roomId = addRoomWithBob(now - 600, false);
   ASSERT_GT(roomId, 0);
-  ChatRoomPtr room = ChatRoom::readByID(roomId);
-  ASSERT_TRUE(room);
-  room->updateNewPropertyFromDB();
-  view = std::make_unique<IMViewController>();
-  view->roomInfo = room;
-  view->resize(700, 520);
-  view->show();
+  showRoom(roomId);
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->configedForTesting(); }));
 
   QProcess* peer = children.start(kShareVariable, sharePath, QStringLiteral("LivePinPeer.Bob"));
