@@ -119,6 +119,7 @@ class AnonymousGroupAddModel : public DNMRBaseModel {
   // `title` null leaves the name; the photo of an ordinary group goes through the sign-in manager.
   void editGroupProfile(const QString& title, const QByteArray& roomPhotoData, bool isDeletePhoto,
                         Completion completion);
+  // A null text is no edit; an empty one clears the introduction (on the service and in the row).
   void updateGroupIntroduction(const QString& introduction);
   void updateGroupBG(const QImage& image);
   void deleteGroupBG();

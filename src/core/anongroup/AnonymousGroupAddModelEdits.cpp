@@ -158,7 +158,8 @@ void AnonymousGroupAddModel::editGroupProfile(const QString& title, const QByteA
 // ---- Introduction and background ----
 
 void AnonymousGroupAddModel::updateGroupIntroduction(const QString& introduction) {
-  if (introduction.isEmpty() || !groupInfo || !groupInfo->groupId) return;
+  // An empty text clears the introduction; only a missing one is no edit.
+  if (introduction.isNull() || !groupInfo || !groupInfo->groupId) return;
   const GroupInfoPtr group = groupInfo;
   const anongroup::Session session = anongroup::currentSession();
   Self self(this);
@@ -168,8 +169,15 @@ void AnonymousGroupAddModel::updateGroupIntroduction(const QString& introduction
       onMain([self, group, session, introduction](const Outcome& outcome) {
         if (!self || !settle(self, outcome)) return;
         group->introduction = introduction;
-        anongroup::reloadGroup(session.accountName, group);
-        if (self->updateIntroductionSuccess) self->updateIntroductionSuccess();
+        // The reload finds the record already equal to the service and writes nothing: the row is
+        // written here.
+        const auto row = std::make_shared<GroupInfo>(*group);
+        anongroup::writeInDatabase(
+            session.accountName, [row](database::Connection& db) { row->updateIntroductionWithDB(db); },
+            [self, group, session] {
+              anongroup::reloadGroup(session.accountName, group);
+              if (self && self->updateIntroductionSuccess) self->updateIntroductionSuccess();
+            });
       }));
 }
 

@@ -120,6 +120,29 @@ TEST_F(AnonymousGroupEditsTest, IntroductionAndBackgroundAreSetAndReported) {
   EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(AnonymousGroupEditsTest, IntroductionIsClearedWithAnEmptyTextOnTheServiceAndInTheRow) {
+  const GroupInfoPtr group = ownRoom();
+  int introduced = 0;
+  model->updateIntroductionSuccess = [&] { ++introduced; };
+  model->updateGroupIntroduction(QStringLiteral("we stay up"));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return introduced == 1; }, 15000));
+  EXPECT_EQ(GroupInfo::readByGroupID(kRoom)->introduction, QStringLiteral("we stay up"));
+
+  model->updateGroupIntroduction(QStringLiteral(""));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return introduced == 2; }, 15000)) << errors.join(", ").toStdString();
+  const QJsonObject body = lastBody(QStringLiteral("/brisvane/anonymous-room/data/setting"));
+  ASSERT_TRUE(body.contains(QStringLiteral("introduction")));
+  EXPECT_EQ(body.value(QStringLiteral("introduction")), QJsonValue(QStringLiteral("")));
+  EXPECT_FALSE(body.contains(QStringLiteral("title"))) << "only the introduction is sent";
+  EXPECT_EQ(room().value("introduction").toString(QStringLiteral("absent")), QString());
+  EXPECT_TRUE(group->introduction.isEmpty());
+  const GroupInfoPtr row = GroupInfo::readByGroupID(kRoom);
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(row->introduction.isEmpty()) << row->introduction.toStdString();
+  EXPECT_EQ(retained->requests().count(QStringLiteral("info %1").arg(kRoom)), 2);
+  EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(AnonymousGroupEditsTest, SurvivalTimeHasNoThresholdAndIsStored) {
   const GroupInfoPtr group = ownRoom();
   int changed = 0;

@@ -203,6 +203,41 @@ TEST_F(GroupSettingsPagesTest, DescriptionOfAManagerSavesUpToTheLimitAndUnchange
   EXPECT_FALSE(vc.saveButton->isVisible()) << "a saved text ends editing";
 }
 
+TEST_F(GroupSettingsPagesTest, DescriptionClearedByAManagerIsSavedEmptyAndShownEmpty) {
+  const GroupInfoPtr group = ownRoom(11);
+  AnonymousGroupDescViewController vc;
+  vc.setGroupInfo(group);
+  vc.resize(480, 360);
+  vc.show();
+  vc.inputTextView->textView->setFocus();
+  QApplication::setActiveWindow(&vc);
+  const auto edit = [&] {
+    vc.inputTextView->startEditing();
+    vc.inputViewStartEditing();
+  };
+  edit();
+  vc.inputTextView->setContent(QStringLiteral("we stay up"));
+  vc.onSaveButton();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.saveButton->isVisible(); }, 15000));
+  ASSERT_EQ(room().value("introduction").toString(), QStringLiteral("we stay up"));
+
+  edit();
+  vc.inputTextView->textView->selectAll();
+  QTest::keyClick(vc.inputTextView->textView, Qt::Key_Delete);
+  ASSERT_TRUE(vc.inputTextView->getContent().isEmpty());
+
+  QTest::mouseClick(vc.saveButton, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !vc.saveButton->isVisible(); }, 15000)) << "saving ends editing";
+  EXPECT_EQ(room().value("introduction").toString(QStringLiteral("absent")), QString());
+  EXPECT_TRUE(group->introduction.isEmpty());
+  EXPECT_TRUE(GroupInfo::readByGroupID(kRoom)->introduction.isEmpty());
+  // Shown again from the group as stored, also after the page is shown anew.
+  EXPECT_TRUE(vc.inputTextView->getContent().isEmpty());
+  vc.hide();
+  vc.show();
+  EXPECT_TRUE(vc.inputTextView->getContent().isEmpty());
+}
+
 TEST_F(GroupSettingsPagesTest, DescriptionCancelDropsTheTypedText) {
   const GroupInfoPtr group = ownRoom(11);
   group->introduction = QStringLiteral("kept");

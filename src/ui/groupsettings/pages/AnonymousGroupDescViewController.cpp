@@ -65,8 +65,9 @@ void AnonymousGroupDescViewController::getDesc() {
 }
 
 void AnonymousGroupDescViewController::onSaveButton() {
-  // Sent as typed, also unchanged or empty.
-  model_->updateGroupIntroduction(inputTextView->getContent());
+  // Sent as typed, also unchanged or empty: an empty field clears the description.
+  const QString content = inputTextView->getContent();
+  model_->updateGroupIntroduction(content.isNull() ? QStringLiteral("") : content);
 }
 
 void AnonymousGroupDescViewController::onCancelButton() {
