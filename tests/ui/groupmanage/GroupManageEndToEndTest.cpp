@@ -19,7 +19,6 @@
 #include "ui/groupmanage/create/CreateGroupCandidateList.h"
 #include "ui/groupmanage/create/CreateGroupMemberPicker.h"
 #include "ui/groupmanage/create/CreateGroupViewController.h"
-#include "ui/groupmanage/management/GroupManagementSettingRows.h"
 #include "ui/groupmanage/management/GroupManagementViewController.h"
 #include "ui/groupmanage/members/EditGroupViewController.h"
 #include "ui/groupmanage/members/GroupBanMemberListViewController.h"
@@ -28,6 +27,7 @@
 #include "ui/groupmanage/members/GroupMemberTable.h"
 #include "ui/groupmanage/members/GroupMemberTexts.h"
 #include "ui/groupmanage/rows/GroupManagementRows.h"
+#include "ui/settings/rows/ChatroomSettingKeepChatHistoryCellView.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
 
@@ -110,8 +110,8 @@ QString frequencyShown(qint64 id) {
   window.show();
   for (int row = 0; row < window.numberOfRows(); ++row) {
     if (window.rowKind(row) != Row::Frequency) continue;
-    auto* cell = qobject_cast<managementrows::ChatroomSettingKeepChatHistoryCellView*>(window.rowView(row));
-    return cell ? cell->timeText() : QString();
+    auto* cell = qobject_cast<ChatroomSettingKeepChatHistoryCellView*>(window.rowView(row));
+    return cell ? cell->timeLabel->text() : QString();
   }
   return QStringLiteral("<no frequency row>");
 }

@@ -14,10 +14,11 @@
 #include "core/groupmanage/GroupManagementModel.h"
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/CursorButton.h"
-#include "ui/groupmanage/management/GroupManagementSettingRows.h"
 #include "ui/groupmanage/management/GroupManagementViewController.h"
 #include "ui/groupmanage/rows/CheckListItemView.h"
 #include "ui/groupmanage/rows/GroupManagementRows.h"
+#include "ui/settings/rows/ChatroomSettingAppearanceCellView.h"
+#include "ui/settings/rows/ChatroomSettingKeepChatHistoryCellView.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
@@ -228,7 +229,7 @@ TEST_F(GroupManagementWindowTest, WallpaperChosenWhileCreating) {
   platform::NotificationCenter::defaultCenter().removeObserver(token);
   ASSERT_EQ(choices.wallpapers.size(), 1);
   EXPECT_EQ(choices.wallpapers.first().size(), picture.size());
-  auto* row = qobject_cast<managementrows::ChatroomSettingAppearanceCellView*>(vc->rowView(3));
+  auto* row = qobject_cast<ChatroomSettingAppearanceCellView*>(vc->rowView(3));
   ASSERT_NE(row, nullptr);
   EXPECT_TRUE(row->closeBtn->isVisibleTo(row));
   testsupport::saveSnapshot(vc.get(), QStringLiteral("groupmanagement-creating"));
@@ -300,13 +301,13 @@ TEST_F(GroupManagementWindowTest, ExistingGroupShowsItsValuesAndSendsItsChoices)
   g->sendToDeleteTime = 0;
   g->speaking_frequency = 0;
   const auto vc = managing(g);
-  auto* timer = qobject_cast<managementrows::ChatroomSettingKeepChatHistoryCellView*>(vc->rowView(1));
+  auto* timer = qobject_cast<ChatroomSettingKeepChatHistoryCellView*>(vc->rowView(1));
   ASSERT_NE(timer, nullptr);
   EXPECT_EQ(vc->currentDeleteTime, groupmanage::kNeverDeleteSeconds);
-  EXPECT_EQ(timer->timeText(), foundation::localized(QStringLiteral("msg_do_not_delete")));
-  auto* frequency = qobject_cast<managementrows::ChatroomSettingKeepChatHistoryCellView*>(vc->rowView(7));
+  EXPECT_EQ(timer->timeLabel->text(), foundation::localized(QStringLiteral("msg_do_not_delete")));
+  auto* frequency = qobject_cast<ChatroomSettingKeepChatHistoryCellView*>(vc->rowView(7));
   ASSERT_NE(frequency, nullptr);
-  EXPECT_EQ(frequency->timeText(), foundation::localized(QStringLiteral("Unlimited")));
+  EXPECT_EQ(frequency->timeLabel->text(), foundation::localized(QStringLiteral("Unlimited")));
 
   // A preset delete timer asks first; the row changes once the service agreed.
   vc->selectDeleteTimer(604800);
@@ -348,9 +349,9 @@ TEST_F(GroupManagementWindowTest, TemporaryGroupShowsItsDisbandDateReadOnly) {
   EXPECT_TRUE(vc->isTempGroup);
   ASSERT_TRUE(testsupport::spinUntil([&] { return vc->model().adminLevelKnown; }, 15000));
   ASSERT_EQ(vc->rowKind(7), Row::DisbandDate);
-  auto* disband = qobject_cast<managementrows::ChatroomSettingKeepChatHistoryCellView*>(vc->rowView(7));
+  auto* disband = qobject_cast<ChatroomSettingKeepChatHistoryCellView*>(vc->rowView(7));
   ASSERT_NE(disband, nullptr);
-  EXPECT_EQ(disband->timeText(), QStringLiteral("2027-03-01 12:00"));
+  EXPECT_EQ(disband->timeLabel->text(), QStringLiteral("2027-03-01 12:00"));
   EXPECT_FALSE(disband->timeBtn->isEnabled());
   EXPECT_EQ(vc->rowKind(1), Row::DeleteTimer) << "the delete timer keeps its own row";
   for (int row : {1, 7, 8}) EXPECT_TRUE(vc->rowView(row)->isVisible()) << row;

@@ -6,23 +6,24 @@
 
 #include "GroupSettingsTestSupport.h"
 #include "common/TestSupport.h"
+#include "core/foundation/BundleEx.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groupsettings/AnonymousChatroomSettingModel.h"
 #include "core/groupsettings/GroupSettingsNames.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/foundation/CursorButton.h"
-#include "ui/groupmanage/management/GroupManagementSettingRows.h"
 #include "ui/groupmanage/rows/CheckListItemView.h"
 #include "ui/groupsettings/chatroom/AnonymousChatroomSettingViewController.h"
 #include "ui/groupsettings/chatroom/ChatroomSettingRowCells.h"
+#include "ui/settings/rows/ChatroomSettingAppearanceCellView.h"
+#include "ui/settings/rows/ChatroomSettingKeepChatHistoryCellView.h"
 #include "ui/settings/rows/ChatroomSettingSendReadCellView.h"
+#include "ui/settings/rows/ChatroomSettingTipCellView.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 namespace {
 
 using Row = ChatroomSettingRow;
-using managementrows::ChatroomSettingAppearanceCellView;
-using managementrows::ChatroomSettingKeepChatHistoryCellView;
 using settingstest::answer;
 
 class ChatroomSettingPageTest : public settingstest::SettingsTest {
@@ -36,7 +37,7 @@ class ChatroomSettingPageTest : public settingstest::SettingsTest {
   }
   static QString timerText(AnonymousChatroomSettingViewController& vc) {
     auto* cell = qobject_cast<ChatroomSettingKeepChatHistoryCellView*>(vc.rowView(Row::DeleteTime));
-    return cell ? cell->timeText() : QString();
+    return cell ? cell->timeLabel->text() : QString();
   }
   static void click(AnonymousChatroomSettingViewController& vc, Row row) {
     auto* cell = qobject_cast<ChatroomSettingSendReadCellView*>(vc.rowView(row));
@@ -52,6 +53,57 @@ TEST_F(ChatroomSettingPageTest, RowsForEachKindOfConversation) {
   EXPECT_EQ(page(contact(QStringLiteral("carol")))->chatroomSettingItems(), full);
   EXPECT_EQ(page(group(11, {}))->chatroomSettingItems(), full);
   EXPECT_EQ(page(ChatroomSettingRoom())->chatroomSettingItems(), full);
+}
+
+TEST_F(ChatroomSettingPageTest, RowsAreTheChatroomSettingRowsWithTheirTexts) {
+  const GroupInfoPtr team = group(16, {}, 1);
+  team->msgDeleteTime = 9000;
+  const auto vc = page(team);
+  const QList<std::pair<Row, const char*>> classes{{Row::Tip, "ChatroomSettingTipCellView"},
+                                                   {Row::SendRead, "ChatroomSettingSendReadCellView"},
+                                                   {Row::Notification, "ChatroomSettingSendReadCellView"},
+                                                   {Row::Appearance, "ChatroomSettingAppearanceCellView"},
+                                                   {Row::DeleteTime, "ChatroomSettingKeepChatHistoryCellView"},
+                                                   {Row::ExportChatHistory, "ChatRoomExportChatHistoryCellView"}};
+  for (const auto& [row, name] : classes) {
+    ASSERT_NE(vc->rowView(row), nullptr) << name;
+    EXPECT_STREQ(vc->rowView(row)->metaObject()->className(), name);
+  }
+  auto* tip = qobject_cast<ChatroomSettingTipCellView*>(vc->rowView(Row::Tip));
+  EXPECT_EQ(tip->tip(),
+            foundation::localized(QStringLiteral("These setting options can be changed only in your own chat room.")));
+  auto* wallpaper = qobject_cast<ChatroomSettingAppearanceCellView*>(vc->rowView(Row::Appearance));
+  EXPECT_EQ(wallpaper->titleLabel->text(), foundation::localized(QStringLiteral("title_settingAppearance")));
+  EXPECT_EQ(wallpaper->wallPaperLabel->text(), foundation::localized(QStringLiteral("Chat Wallpaper")));
+
+  // A custom length: "Custom" in the box, the length on the second line.
+  auto* timer = qobject_cast<ChatroomSettingKeepChatHistoryCellView*>(vc->rowView(Row::DeleteTime));
+  EXPECT_EQ(timer->titleLabel->text(), foundation::localized(QStringLiteral("title_auto_delete_timer")));
+  EXPECT_EQ(timer->descLabel->text(), foundation::localized(QStringLiteral("msg_auto_delete_info_chatroom")));
+  EXPECT_FALSE(timer->isSetFreqeuency);
+  EXPECT_EQ(timer->timeLabel->text(), foundation::localized(QStringLiteral("custom")));
+  EXPECT_EQ(timer->customTimeLabel->text(), MiscUtil::convertTimerStringByTimeInterval(9000));
+  QTest::mouseClick(timer->timeBtn, Qt::LeftButton);
+  ASSERT_NE(vc->timerMenu(), nullptr) << "the time button opens the delete-timer menu";
+  vc->timerMenu()->close();
+}
+
+// Texts are looked up when the rows are made: each language gets a page of its own.
+TEST_F(ChatroomSettingPageTest, RenderingsInEnglishBurmeseAndThai) {
+  struct EnglishAfter {
+    ~EnglishAfter() { BundleEx::setLanguage(QStringLiteral("en")); }
+  } restore;
+  const GroupInfoPtr team = group(17, {}, 1);
+  team->msgDeleteTime = 9000;
+  for (const QString& code : {QStringLiteral("en"), QStringLiteral("my"), QStringLiteral("th")}) {
+    BundleEx::setLanguage(code);
+    const auto vc = page(team);
+    auto* timer = qobject_cast<ChatroomSettingKeepChatHistoryCellView*>(vc->rowView(Row::DeleteTime));
+    ASSERT_NE(timer, nullptr);
+    for (QLabel* label : {timer->timeLabel, timer->customTimeLabel})
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << code.toStdString();
+    testsupport::saveSnapshot(vc.get(), QStringLiteral("chatroomsettings-rows-") + code);
+  }
 }
 
 TEST_F(ChatroomSettingPageTest, DeleteTimeZeroShowsKeepForever) {
@@ -135,7 +187,7 @@ TEST_F(ChatroomSettingPageTest, WallpaperRowAsksTheMainWindowAndFollowsChanges) 
   QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(20, 10));
   ASSERT_EQ(asked.seen.size(), 1);
   EXPECT_EQ(asked.seen.first().object.value<GroupInfoPtr>(), team);
-  EXPECT_FALSE(cell->preview->isVisible());
+  EXPECT_TRUE(cell->bgImgView->pixmap().isNull());
 
   // The chooser saved a wallpaper elsewhere: the shown page picks it up.
   QImage picture(8, 8, QImage::Format_RGB32);
@@ -147,7 +199,7 @@ TEST_F(ChatroomSettingPageTest, WallpaperRowAsksTheMainWindowAndFollowsChanges) 
                                                      QVariant::fromValue(team));
   ASSERT_TRUE(testsupport::spinUntil([&] { return !vc->currentBgImage.isNull(); }, 10000));
   auto* shown = qobject_cast<ChatroomSettingAppearanceCellView*>(vc->rowView(Row::Appearance));
-  EXPECT_TRUE(shown->preview->isVisible());
+  EXPECT_FALSE(shown->bgImgView->pixmap().isNull());
   DNMRMediaFileManager::instance().removeImageForKey(name);
 }
 

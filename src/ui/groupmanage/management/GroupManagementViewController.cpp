@@ -18,14 +18,13 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/CursorButton.h"
-#include "ui/groupmanage/management/GroupManagementSettingRows.h"
 #include "ui/groupmanage/rows/CheckListItemView.h"
 #include "ui/groupmanage/rows/GroupManagementRows.h"
+#include "ui/settings/rows/ChatroomSettingAppearanceCellView.h"
+#include "ui/settings/rows/ChatroomSettingKeepChatHistoryCellView.h"
+#include "ui/settings/rows/ChatroomSettingTipCellView.h"
 
 using namespace groupmanage;
-using managementrows::ChatroomSettingAppearanceCellView;
-using managementrows::ChatroomSettingKeepChatHistoryCellView;
-using managementrows::ChatroomSettingTipCellView;
 
 namespace {
 
@@ -53,6 +52,12 @@ const QList<Row>& layoutB() {
                                Row::Empty,     Row::BanAll,      Row::BannedMembers, Row::DisbandDate,
                                Row::Frequency, Row::Empty,       Row::Permissions};
   return rows;
+}
+
+// A frequency of 0 is no limit: the row shows it as the never value ("Unlimited"), as the
+// service's 0 is shown when the pane opens, never as "0 seconds".
+qint64 shownFrequency(qint64 seconds) {
+  return seconds == 0 ? kNeverDeleteSeconds : seconds;
 }
 
 bool isSupportedWallpaper(const QString& path) {
@@ -94,7 +99,7 @@ GroupManagementViewController::GroupManagementViewController(QWidget* parent)
     reloadRow(1);
   };
   m.dataChangeSpeakFrequency = [this](qint64 seconds) {
-    currentFrequency = seconds;
+    currentFrequency = shownFrequency(seconds);
     reloadRow(frequencyRow());
   };
   m.didLoadWallpaper = [this](const QImage& image) { didLoadWallpaper(image); };
@@ -148,7 +153,7 @@ void GroupManagementViewController::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   if (room_) {
     currentDeleteTime = room_->sendToDeleteTime.value_or(0) == 0 ? kNeverDeleteSeconds : *room_->sendToDeleteTime;
-    currentFrequency = room_->speaking_frequency.value_or(0) == 0 ? kNeverDeleteSeconds : *room_->speaking_frequency;
+    currentFrequency = shownFrequency(room_->speaking_frequency.value_or(0));
   }
   // The opener sets the mode and the group before showing: the rows follow them.
   reloadTable();
@@ -206,34 +211,41 @@ void GroupManagementViewController::reloadRow(int row) {
 }
 
 QWidget* GroupManagementViewController::makeRow(int row) {
+  const auto tip = [this](const QString& key) {
+    auto* cell = new ChatroomSettingTipCellView(tableView_);
+    cell->setTip(foundation::localized(key));
+    return cell;
+  };
+  // The two timer rows: the button's tag tells which menu it opens.
+  const auto timer = [this](const QString& title, const QString& desc, int tag) {
+    auto* cell = new ChatroomSettingKeepChatHistoryCellView(tableView_);
+    cell->titleLabel->setText(foundation::localized(title));
+    cell->descLabel->setText(foundation::localized(desc));
+    cell->timeBtn->setProperty("tag", tag);
+    cell->chatroomSettingTimeButtonDidClick = [this](CursorButton* sender) {
+      showTimerMenu(sender->property("tag").toInt());
+    };
+    return cell;
+  };
   switch (rowKind(row)) {
     case Row::Tip:
-      return new ChatroomSettingTipCellView(
-          foundation::localized(QStringLiteral("These setting options are for group chat members.")), tableView_);
+      return tip(QStringLiteral("These setting options are for group chat members."));
     case Row::MemberTip:
-      return new ChatroomSettingTipCellView(foundation::localized(QStringLiteral("text_member_message_permission")),
-                                            tableView_);
+      return tip(QStringLiteral("text_member_message_permission"));
     case Row::PermissionTip:
-      return new ChatroomSettingTipCellView(foundation::localized(QStringLiteral("WHAT CAN GROUP MEMBERS DO?")),
-                                            tableView_);
+      return tip(QStringLiteral("WHAT CAN GROUP MEMBERS DO?"));
     case Row::DeleteTimer: {
-      auto* cell = new ChatroomSettingKeepChatHistoryCellView(tableView_);
-      cell->titleLabel->setText(foundation::localized(QStringLiteral("title_auto_delete_timer")));
-      cell->descLabel->setText(foundation::localized(QStringLiteral("msg_auto_delete_info_group")));
-      cell->updateTimeLabelWithInterval(static_cast<double>(currentDeleteTime));
-      cell->timeBtn->setProperty("tag", kDeleteTimerTag);
-      cell->timeButtonPressed = [this](CursorButton*) { showTimerMenu(kDeleteTimerTag); };
+      auto* cell = timer(QStringLiteral("title_auto_delete_timer"), QStringLiteral("msg_auto_delete_info_group"),
+                         kDeleteTimerTag);
+      cell->updateTimeLabelWithInterval(currentDeleteTime);
       return cell;
     }
     case Row::Frequency: {
-      auto* cell = new ChatroomSettingKeepChatHistoryCellView(tableView_);
+      auto* cell = timer(QStringLiteral("Limit Frequency of Send Messages"),
+                         QStringLiteral("set period a person can send one message"), kFrequencyTag);
       cell->isSetFreqeuency = true;
       cell->isAnonymous = room_ && room_->type.value_or(0) == 1;
-      cell->titleLabel->setText(foundation::localized(QStringLiteral("Limit Frequency of Send Messages")));
-      cell->descLabel->setText(foundation::localized(QStringLiteral("set period a person can send one message")));
-      cell->updateTimeLabelWithInterval(static_cast<double>(currentFrequency));
-      cell->timeBtn->setProperty("tag", kFrequencyTag);
-      cell->timeButtonPressed = [this](CursorButton*) { showTimerMenu(kFrequencyTag); };
+      cell->updateTimeLabelWithInterval(currentFrequency);
       return cell;
     }
     case Row::DisbandDate: {
@@ -243,7 +255,10 @@ QWidget* GroupManagementViewController::makeRow(int row) {
       cell->descLabel->setText(foundation::localized(QStringLiteral(
           "The system will automatically disband the group after standard time (GMT+8), including unread messages, "
           "is set")));
-      cell->showFixedValue(room_ ? disbandDateText(room_->disbandTimestamp.value_or(0)) : QString());
+      cell->timeLabel->setText(room_ ? disbandDateText(room_->disbandTimestamp.value_or(0)) : QString());
+      cell->timeBtn->setEnabled(false);
+      cell->timeBtn->setCursor(Qt::ArrowCursor);
+      cell->arrowImgView->hide();
       return cell;
     }
     case Row::QrCode: {
@@ -259,8 +274,11 @@ QWidget* GroupManagementViewController::makeRow(int row) {
       cell->titleLabel->setText(foundation::localized(QStringLiteral("Group Chat Wallpaper")));
       cell->wallPaperLabel->setText(
           foundation::localized(QStringLiteral("After setting, the wallpaper of members chat will be changed.")));
-      cell->setupWallpaperImage(currentBgImage);
-      cell->setShowCloseBtn(!currentBgImage.isNull());
+      if (!currentBgImage.isNull()) {
+        cell->setupWallpaperImage(currentBgImage);
+        cell->showCloseBtn = true;
+        cell->closeBtn->show();
+      }
       cell->closeBtnPressed = [this] { onDeleteWallpaper(); };
       cell->rowPressed = [this, row] { selectRow(row); };
       return cell;
@@ -435,7 +453,7 @@ void GroupManagementViewController::selectFrequencyTimer(qint64 seconds) {
     model_->setSpeakFrequency(seconds);
     return;
   }
-  currentFrequency = seconds;
+  currentFrequency = shownFrequency(seconds);
   reloadRow(frequencyRow());
   if (auto* d = delegate()) d->speakFrequencyChange(seconds);
 }

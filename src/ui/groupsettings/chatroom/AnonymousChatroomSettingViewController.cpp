@@ -15,14 +15,13 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
-#include "ui/groupmanage/management/GroupManagementSettingRows.h"
 #include "ui/groupsettings/chatroom/ChatroomSettingRowCells.h"
+#include "ui/settings/rows/ChatroomSettingAppearanceCellView.h"
+#include "ui/settings/rows/ChatroomSettingKeepChatHistoryCellView.h"
 #include "ui/settings/rows/ChatroomSettingSendReadCellView.h"
+#include "ui/settings/rows/ChatroomSettingTipCellView.h"
 
 using namespace groupsettings;
-using managementrows::ChatroomSettingAppearanceCellView;
-using managementrows::ChatroomSettingKeepChatHistoryCellView;
-using managementrows::ChatroomSettingTipCellView;
 using Row = ChatroomSettingRow;
 
 namespace {
@@ -117,8 +116,8 @@ qint64 AnonymousChatroomSettingViewController::currentDeleteTime() const {
 QWidget* AnonymousChatroomSettingViewController::makeRow(Row row) {
   switch (row) {
     case Row::Tip: {
-      auto* cell = new ChatroomSettingTipCellView(foundation::localized(kTipKey), tableView_);
-      cell->tipLabel->adjustSize();
+      auto* cell = new ChatroomSettingTipCellView(tableView_);
+      cell->setTip(foundation::localized(kTipKey));
       return cell;
     }
     case Row::SendRead:
@@ -139,10 +138,10 @@ QWidget* AnonymousChatroomSettingViewController::makeRow(Row row) {
       return cell;
     }
     case Row::Appearance: {
+      // The row's own texts: the wallpaper title and "Chat Wallpaper".
       auto* cell = new ChatroomSettingAppearanceCellView(tableView_);
-      cell->titleLabel->setText(foundation::localized(QStringLiteral("Chat Wallpaper")));
-      cell->wallPaperLabel->setText(foundation::localized(QStringLiteral("Choose the background of this chat.")));
-      cell->setupWallpaperImage(currentBgImage);
+      cell->setContentBottom(0);
+      if (!currentBgImage.isNull()) cell->setupWallpaperImage(currentBgImage);
       cell->rowPressed = [this] { selectRow(Row::Appearance); };
       return cell;
     }
@@ -150,8 +149,8 @@ QWidget* AnonymousChatroomSettingViewController::makeRow(Row row) {
       auto* cell = new ChatroomSettingKeepChatHistoryCellView(tableView_);
       cell->titleLabel->setText(foundation::localized(QStringLiteral("title_auto_delete_timer")));
       cell->descLabel->setText(foundation::localized(kAutoDeleteInfoTextKey));
-      cell->updateTimeLabelWithInterval(static_cast<double>(currentDeleteTime()));
-      cell->timeButtonPressed = [this](CursorButton*) { showDeleteTimerMenu(); };
+      cell->updateTimeLabelWithInterval(currentDeleteTime());
+      cell->chatroomSettingTimeButtonDidClick = [this](CursorButton*) { showDeleteTimerMenu(); };
       return cell;
     }
     case Row::ExportChatHistory: {

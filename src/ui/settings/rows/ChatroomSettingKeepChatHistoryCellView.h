@@ -26,6 +26,8 @@ class ChatroomSettingKeepChatHistoryCellView : public DefaultTableCellView {
   void setContentBottom(int points);
 
   bool isSetFreqeuency = false;
+  // The row belongs to an anonymous group (set by the group management panel).
+  bool isAnonymous = false;
   // chatroomSettingTimeButtonDidClick(sender:)
   std::function<void(CursorButton* sender)> chatroomSettingTimeButtonDidClick;
 

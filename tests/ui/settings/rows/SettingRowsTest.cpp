@@ -116,26 +116,42 @@ TEST(SettingItemRowTest, CellLooksAndReuse) {
 
 TEST(ChatroomLifetimeRowTest, ShowsPresetsCustomLengthsAndFrequencies) {
   ChatroomSettingKeepChatHistoryCellView row;
+  // The duration texts as the timer-text rules build them: "%d %@%@", "1 %@", "%d %@%d %@".
+  const QString second = loc("msg_time_unit_sec");
+  const QString hour = loc("msg_time_unit_hour");
+  const QString day = loc("msg_time_unit_day");
+  const QString plural = loc("plural");
+  const QString twoAndAHalfHours = QStringLiteral("2 %1%2 %3").arg(hour).arg(30).arg(loc("msg_time_unit_min"));
+  const QString kept = QStringLiteral("kept");
   struct Case {
     qint64 seconds;
     bool frequency;
     QString time;
-    QString custom;
+    QString custom;  // the second line afterwards
   };
-  const QString day = MiscUtil::convertTimerStringByTimeInterval(86400);
-  const QString odd = MiscUtil::convertTimerStringByTimeInterval(9000);
   const QList<Case> cases{
-      {86400, false, day, QString()},
-      {9000, false, loc("custom"), odd},
-      {-1, false, loc("custom"), QString()},  // a preset: no second line
+      {-1, false, loc("custom"), QString()},
+      {0, false, QStringLiteral("0 %1%2").arg(second, plural), QString()},
+      {43200, false, QStringLiteral("12 %1%2").arg(hour, plural), QString()},
+      {86400, false, QStringLiteral("1 %1").arg(day), QString()},
+      {604800, false, QStringLiteral("1 %1").arg(loc("msg_time_unit_week")), QString()},
+      {1296000, false, QStringLiteral("15 %1%2").arg(day, plural), QString()},
+      {2592000, false, QStringLiteral("30 %1%2").arg(day, plural), QString()},
       {1261440000, false, loc("msg_do_not_delete"), QString()},
-      {1261440000, true, loc("Unlimited"), QStringLiteral("kept")},
-      {43200, true, MiscUtil::convertTimerStringByTimeInterval(43200), QStringLiteral("kept")},
+      // Any other length is custom: "Custom" in the box, the length on the second line.
+      {9000, false, loc("custom"), twoAndAHalfHours},
+      // A frequency shows the length itself and leaves the second line alone; its never value
+      // reads "Unlimited", its 0 the length 0.
+      {-1, true, loc("custom"), kept},
+      {0, true, QStringLiteral("0 %1%2").arg(second, plural), kept},
+      {43200, true, QStringLiteral("12 %1%2").arg(hour, plural), kept},
+      {9000, true, twoAndAHalfHours, kept},
+      {1261440000, true, loc("Unlimited"), kept},
   };
   for (const Case& c : cases) {
     row.prepareForReuse();
     row.isSetFreqeuency = c.frequency;
-    row.customTimeLabel->setText(QStringLiteral("kept"));
+    row.customTimeLabel->setText(kept);
     row.updateTimeLabelWithInterval(c.seconds);
     EXPECT_EQ(row.timeLabel->text(), c.time) << c.seconds << (c.frequency ? " frequency" : "");
     EXPECT_EQ(row.customTimeLabel->text(), c.custom) << c.seconds << (c.frequency ? " frequency" : "");
