@@ -563,4 +563,8 @@ void AddContactViewController::hideEvent(QHideEvent* event) {
   DNMRAlertBaseViewController::hideEvent(event);
   if (shortcutToken_) platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(shortcutToken_, 0));
   emailTextField_->clear();
+  // A picture still being read when the window closes is forgotten.
+  ++pictureGeneration_;
+  hudShow(false);
+  showDropOverlay(false);
 }

@@ -6,10 +6,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
-#include <QShortcut>
 #include <QSvgRenderer>
 
 #include "core/foundation/BundleEx.h"
@@ -63,6 +64,22 @@ void AddContactViewController::setupQRCodePicture() {
   if (auto* bar = qobject_cast<QHBoxLayout*>(shadowView_->layout())) bar->addWidget(qrCodePictureButton_);
   connect(qrCodePictureButton_, &QPushButton::clicked, this, [this] { onQRCodePictureButton(); });
 
+  // Under the ID field: the other way in, which nothing on screen would otherwise tell.
+  if (auto* panel = qobject_cast<QVBoxLayout*>(emailContentView_->layout())) {
+    auto* hint = new QLabel(L("msg_qrcode_picture_hint"), emailContentView_);
+    hint->setObjectName(QStringLiteral("qrCodePictureHint"));
+    hint->setWordWrap(true);
+    hint->setTextFormat(Qt::PlainText);
+    QFont font = hint->font();
+    font.setPixelSize(12);
+    hint->setFont(font);
+    QPalette palette = hint->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x8D, 0x92, 0xA6));
+    hint->setPalette(palette);
+    panel->addSpacing(8);
+    panel->addWidget(hint);
+  }
+
   dropOverlay_ = new QLabel(this);
   dropOverlay_->setObjectName(QStringLiteral("dropOverlay"));
   dropOverlay_->setAlignment(Qt::AlignCenter);
@@ -74,11 +91,6 @@ void AddContactViewController::setupQRCodePicture() {
       "QLabel#dropOverlay { background: rgba(250, 250, 250, 235); border: 2px dashed #14C7A4; border-radius: 12px;"
       " color: #03071A; font-size: 16px; padding: 24px; }"));
   dropOverlay_->hide();
-
-  // Fields paste pictures themselves; elsewhere in the window this shortcut does.
-  auto* paste = new QShortcut(QKeySequence::Paste, this);
-  paste->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(paste, &QShortcut::activated, this, [this] { pasteQRCodePicture(); });
 
   QPointer<AddContactViewController> weakSelf(this);
   choosePictureFile = [weakSelf]() -> QString {
@@ -159,6 +171,12 @@ void AddContactViewController::onQRCodePictureButton() {
   const QString path = choosePictureFile ? choosePictureFile() : QString();
   if (path.isEmpty()) return;
   readQRCodePicture(QRCodeImageReader::File{path});
+}
+
+void AddContactViewController::keyPressEvent(QKeyEvent* event) {
+  // The fields paste pictures themselves; a paste anywhere else in the window comes here.
+  if (event->matches(QKeySequence::Paste) && pasteQRCodePicture()) return event->accept();
+  DNMRAlertBaseViewController::keyPressEvent(event);
 }
 
 // ---- Dropping ----
