@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLockFile>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStandardPaths>
@@ -244,7 +245,14 @@ GroupInfoPtr createSecretChat(const QString& account, const QString& title) {
 bool writeJoinQR(const QString& account, const demopeer::Step& step) {
   const GroupInfoPtr group = groupWithJoinToken(account, step.to);
   const QString link = group ? AnonymousGroupAddModel::groupQRCodeString(group->qrCodeToken) : QString();
-  const QImage picture = link.isEmpty() ? QImage() : QRCodeManager::createQRCodeImageWithString(link, 480);
+  const QImage code = link.isEmpty() ? QImage() : QRCodeManager::createQRCodeImageWithString(link, 480);
+  // A white margin, as a code shown on a page has around it.
+  QImage picture;
+  if (!code.isNull()) {
+    picture = QImage(code.size() + QSize(64, 64), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).drawImage(32, 32, code);
+  }
   const bool written = !picture.isNull() && picture.save(step.value, "PNG");
   say(written ? QStringLiteral("%1 wrote the join QR code of \"%2\" to %3").arg(account, step.to, step.value)
               : QStringLiteral("%1 has no join QR code of \"%2\"").arg(account, step.to));
