@@ -6,12 +6,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QVBoxLayout>
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
