@@ -19,8 +19,9 @@ apt_packages=(
   fontconfig fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   # storage, crypto, logging, archives, keychain
   libsqlcipher-dev libssl-dev libspdlog-dev libzip-dev libsecret-1-dev
-  # QR codes (sign-in window, invitations); country names in the user's language
-  libqrencode-dev libicu-dev
+  # QR codes: made with libqrencode (sign-in window, invitations), read from pictures with ZXing;
+  # country names in the user's language
+  libqrencode-dev libzxing-dev libicu-dev
   # Lottie stickers
   librlottie-dev
   # video thumbnails, durations and MP4 conversion (H.264 from x264, AAC and H.264 decoding from

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLockFile>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStandardPaths>
@@ -21,7 +22,9 @@
 #include "DemoPeerOptions.h"
 #include "DemoPeerProgress.h"
 #include "TestSupport.h"
+#include "core/anongroup/AnonymousGroupAddModel.h"
 #include "core/api/calls/GroupCalls.h"
+#include "core/contacts/QRCodeManager.h"
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseQueue.h"
 #include "core/database/records/Chat.h"
@@ -204,6 +207,58 @@ GroupInfoPtr createGroup(const QString& account, const QString& title, const QSt
   return keyedGroup(account, title);
 }
 
+// The stored group of the title once the service's data of it carries its join token; null when
+// it does not after a while.
+GroupInfoPtr groupWithJoinToken(const QString& account, const QString& title) {
+  GroupInfoPtr found;
+  auto running = std::make_shared<std::atomic<bool>>(false);
+  testsupport::spinUntil(
+      [&] {
+        found = nullptr;
+        for (const GroupInfoPtr& group : GroupInfo::listGroups())
+          if (group->groupName == title) found = group;
+        if (found && !found->qrCodeToken.isEmpty()) return true;
+        const auto servicer = DNMRIMRetainMessageServicer::forAccount(account);
+        if (found && servicer && !running->exchange(true))
+          servicer->getChatRoomInfoAndUpdateByObject(found, [running](qint64) { *running = false; });
+        return false;
+      },
+      kSendMs);
+  return found && !found->qrCodeToken.isEmpty() ? found : nullptr;
+}
+
+// A secret chat the account makes, as its creation window does (joins by link and QR code open).
+GroupInfoPtr createSecretChat(const QString& account, const QString& title) {
+  AnonymousGroupAddModel model;
+  auto result = std::make_shared<std::atomic<int>>(0);
+  model.createSuccess = [result] { *result = 1; };
+  model.setErrorAlert([result, title](const QString& text) {
+    say(QStringLiteral("the secret chat \"%1\" was not created: %2").arg(title, text));
+    *result = -1;
+  });
+  model.createGroup(title, QString(), 0, account, {}, {}, {}, {});
+  if (!testsupport::spinUntil([&] { return result->load() != 0; }, kSendMs) || result->load() != 1) return nullptr;
+  return groupWithJoinToken(account, title);
+}
+
+// The picture of the group's join QR code, as the invitation carries it, written as PNG.
+bool writeJoinQR(const QString& account, const demopeer::Step& step) {
+  const GroupInfoPtr group = groupWithJoinToken(account, step.to);
+  const QString link = group ? AnonymousGroupAddModel::groupQRCodeString(group->qrCodeToken) : QString();
+  const QImage code = link.isEmpty() ? QImage() : QRCodeManager::createQRCodeImageWithString(link, 480);
+  // A white margin, as a code shown on a page has around it.
+  QImage picture;
+  if (!code.isNull()) {
+    picture = QImage(code.size() + QSize(64, 64), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).drawImage(32, 32, code);
+  }
+  const bool written = !picture.isNull() && picture.save(step.value, "PNG");
+  say(written ? QStringLiteral("%1 wrote the join QR code of \"%2\" to %3").arg(account, step.to, step.value)
+              : QStringLiteral("%1 has no join QR code of \"%2\"").arg(account, step.to));
+  return written;
+}
+
 // A member added to the group (with its key, as the group manager invites), or the wait between
 // a member's messages set; true once the service took it.
 bool changeGroup(const QString& account, const demopeer::Step& step, const GroupInfoPtr& group) {
@@ -240,6 +295,12 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
     if (group) say(QStringLiteral("%1 made the group \"%2\"").arg(account, step.value));
     return group != nullptr;
   }
+  if (step.kind == demopeer::Step::NewSecretChat) {
+    group = createSecretChat(account, step.value);
+    if (group) say(QStringLiteral("%1 made the secret chat \"%2\"").arg(account, step.value));
+    return group != nullptr;
+  }
+  if (step.kind == demopeer::Step::JoinQR) return writeJoinQR(account, step);
   if (step.toGroup && (!group || group->groupName != step.to)) {
     group = keyedGroup(account, step.to);
     if (!group) {

@@ -78,6 +78,16 @@ std::optional<Options> parse(int argc, char** argv, QString* problem) {
       to = *given;
       toGroup = true;
       options.steps << Step{Step::NewGroup, *given, *given, true, {}};
+    } else if (arg == QLatin1String("--new-secret-chat")) {
+      to = *given;
+      toGroup = true;
+      options.steps << Step{Step::NewSecretChat, *given, *given, true, {}};
+    } else if (arg == QLatin1String("--join-qr")) {
+      if (!toGroup) {
+        *problem = QStringLiteral("--join-qr belongs to a group (--new-secret-chat or --to-group first)");
+        return std::nullopt;
+      }
+      options.steps << Step{Step::JoinQR, *given, to, true, {}};
     } else if (arg == QLatin1String("--members")) {
       if (options.steps.isEmpty() || options.steps.last().kind != Step::NewGroup) {
         *problem = QStringLiteral("--members belongs right after --new-group");

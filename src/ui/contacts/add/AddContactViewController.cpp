@@ -1,6 +1,7 @@
 #include "ui/contacts/add/AddContactViewController.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QFile>
 #include <QGraphicsDropShadowEffect>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTableView>
@@ -96,11 +98,15 @@ class AddContactTextField : public QLineEdit {
   using QLineEdit::QLineEdit;
   std::function<void()> insertNewline;
   std::function<void()> cancelOperation;
+  // A paste of a picture instead of text; answers whether the clipboard held one.
+  std::function<bool()> pastePicture;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && insertNewline) {
+    if (event->matches(QKeySequence::Paste) && pastePicture && pastePicture()) {
+      event->accept();
+    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && insertNewline) {
       event->accept();
       insertNewline();
     } else if (key == Qt::Key_Escape && cancelOperation) {
@@ -147,6 +153,7 @@ AddContactViewController::AddContactViewController(QWidget* parent) : DNMRAlertB
   setTabIndex(kTabId);
   updateCountryButton(Country::getCurrentCountry());
   setupRecommendList();
+  setupQRCodePicture();
   loadRecommendOfficeAccount();
 }
 
@@ -263,6 +270,7 @@ QWidget* AddContactViewController::setupEmailPanel() {
   layout->addWidget(emailBottomLine_);
   edit->insertNewline = [this] { onTextFieldEnter(); };
   edit->cancelOperation = [this] { clearTyping(); };
+  edit->pastePicture = [this] { return pasteIntoField(); };
   connect(emailTextField_, &QLineEdit::textChanged, this, [this] { controlTextDidChange(emailTextField_); });
   connect(clearEmailButton_, &QPushButton::clicked, this, [this] { onClearEmailButton(); });
   return emailContentView_;
@@ -304,6 +312,7 @@ QWidget* AddContactViewController::setupPhonePanel() {
   layout->addWidget(phoneBottomLine_);
   edit->insertNewline = [this] { onTextFieldEnter(); };
   edit->cancelOperation = [this] { clearTyping(); };
+  edit->pastePicture = [this] { return pasteIntoField(); };
   connect(phoneTextfield_, &QLineEdit::textChanged, this, [this] { controlTextDidChange(phoneTextfield_); });
   connect(clearPhoneButton_, &QPushButton::clicked, this, [this] { onClearPhoneButton(); });
   connect(countryButton_, &QPushButton::clicked, this, [this] { onCountryButton(); });
@@ -503,6 +512,13 @@ void AddContactViewController::cancelSearchBtnAction() {
   clearTyping();
 }
 
+bool AddContactViewController::pasteIntoField() {
+  // Text goes into the field as typed; copied files and pictures are read for a code.
+  const QMimeData* mime = QApplication::clipboard()->mimeData();
+  if (mime && mime->hasText() && !mime->hasUrls()) return false;
+  return pasteQRCodePicture();
+}
+
 void AddContactViewController::setupPreSearchText(const QString& text) {
   emailTextField_->setText(text.isNull() ? QStringLiteral("") : text);
 }
@@ -547,4 +563,8 @@ void AddContactViewController::hideEvent(QHideEvent* event) {
   DNMRAlertBaseViewController::hideEvent(event);
   if (shortcutToken_) platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(shortcutToken_, 0));
   emailTextField_->clear();
+  // A picture still being read when the window closes is forgotten.
+  ++pictureGeneration_;
+  hudShow(false);
+  showDropOverlay(false);
 }

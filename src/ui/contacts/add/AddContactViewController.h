@@ -5,9 +5,15 @@
 // recommended official accounts and official groups the user lacks. Requests, captcha and
 // hCaptcha retries and their texts belong to AddContactModel; this window drives it.
 //
+// A picture of a QR code dropped on the window, pasted into it or chosen with the tab bar's code
+// button is read off the GUI thread; its text then takes the path of a code's link clicked in a
+// chat (QRCodeLinks: a person's card, the group join window, a bot added), and a picture without
+// a code that can be used here says so.
+//
 // Where the code lives: set-up, tabs, country menu, typing and keys here; searching, the result
 // panel, adding and the chat button in AddContactViewControllerSearch.cpp; the recommendation
-// list in AddContactViewControllerRecommend.cpp.
+// list in AddContactViewControllerRecommend.cpp; pictures of codes in
+// AddContactViewControllerPicture.cpp.
 //
 // Threads: GUI thread. The found account's row is written and read on a background queue; every
 // answer comes back on the main queue holding the controller weakly.
@@ -16,9 +22,12 @@
 #include <QPointer>
 #include <QSet>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/contacts/Country.h"
+#include "core/contacts/QRCodeImageReader.h"
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "platform/NotificationCenter.h"
@@ -33,6 +42,8 @@ class CursorButton;
 class NameAvatarView;
 class QLabel;
 class QLineEdit;
+class QMimeData;
+class QRCodeLinks;
 class QTableView;
 
 class AddContactViewController : public DNMRAlertBaseViewController {
@@ -108,6 +119,22 @@ class AddContactViewController : public DNMRAlertBaseViewController {
   CustomTittleWindowController* editContactWindow() const { return editContactWindow_; }
   CustomTittleWindowController* joinGroupWindow() const { return joinGroupWindow_; }
 
+  // --- Pictures of QR codes ---
+  // What a drop or paste offers as a picture: a local file, else picture bytes of an image type,
+  // else a picture already in memory; none when it holds no picture.
+  static std::optional<QRCodeImageReader::Source> pictureOf(const QMimeData* mime);
+  // Reads the picture's code off the GUI thread and acts on it.
+  void readQRCodePicture(const QRCodeImageReader::Source& source);
+  // The clipboard's picture, when it holds one (answers whether it did).
+  bool pasteQRCodePicture();
+  // A paste into the ID or phone field: a text is pasted as text (false), a picture or file read.
+  bool pasteIntoField();
+  void onQRCodePictureButton();
+  // Picks the picture file; the file panel unless a test replaces it. An empty path: cancelled.
+  std::function<QString()> choosePictureFile;
+  CursorButton* qrCodePictureButton() const { return qrCodePictureButton_; }
+  QWidget* dropOverlay() const { return dropOverlay_; }
+
   // --- State and outlets ---
   AddContactModel* model() const { return model_; }
   const QVariantMap& resultInfo() const { return resultInfo_; }
@@ -146,6 +173,12 @@ class AddContactViewController : public DNMRAlertBaseViewController {
   // viewWillAppear and viewWillDisappear.
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void setupUi();
@@ -154,6 +187,9 @@ class AddContactViewController : public DNMRAlertBaseViewController {
   QWidget* setupPhonePanel();
   QWidget* setupInfoPanel();
   void setupRecommendList();
+  void setupQRCodePicture();
+  void showDropOverlay(bool show);
+  void qrCodePictureRead(const QRCodeImageReader::Result& result);
   void customUI();
   void installModelHooks();
   void controlTextDidChange(QLineEdit* field);
@@ -176,6 +212,8 @@ class AddContactViewController : public DNMRAlertBaseViewController {
   CursorButton* emailTabButton_ = nullptr;
   CursorButton* phoneTabButton_ = nullptr;
   CursorButton* officeAccountButton_ = nullptr;
+  CursorButton* qrCodePictureButton_ = nullptr;
+  QLabel* dropOverlay_ = nullptr;
   QWidget* shadowView_ = nullptr;
   QWidget* emailContentView_ = nullptr;
   QLineEdit* emailTextField_ = nullptr;
@@ -221,4 +259,8 @@ class AddContactViewController : public DNMRAlertBaseViewController {
   QPointer<CustomTittleWindowController> editContactWindow_;
   QPointer<CustomTittleWindowController> joinGroupWindow_;
   platform::NotificationCenter::ObserverToken shortcutToken_ = 0;
+  // The path of codes' texts, shared with links clicked in chats.
+  std::shared_ptr<QRCodeLinks> qrCodeLinks_;
+  // Counts pictures handed in: only the newest one's reading is acted on.
+  quint64 pictureGeneration_ = 0;
 };

@@ -162,7 +162,7 @@ export function register(app) {
   const manages = (room, name) => room.root === name || room.members.get(name)?.position === ADMIN;
 
   // --- Test commands ---
-  // {id?, root, title?, members?: [{account, nickname?, position?}]}; answers the room.
+  // {id?, root, title?, adminLevel?, members?: [{account, nickname?, position?}]}; answers the room.
   app.control('chatroom.create', (args) => {
     const id = args.id ?? s().nextId++;
     const members = new Map([[lower(args.root), memberOf(args.root, args.rootNickname ?? 'owner')]]);
@@ -171,7 +171,7 @@ export function register(app) {
     }
     const room = {
       id, root: lower(args.root), title: args.title ?? `room ${id}`, introduction: '', roomPhoto: '', backgroundImg: '',
-      classification: null, adminLevel: 0, messageSurvivalLimit: 0, keyVer: null, chatKey: null, members,
+      classification: null, adminLevel: args.adminLevel ?? 0, messageSurvivalLimit: 0, keyVer: null, chatKey: null, members,
     };
     s().rooms.set(id, room);
     opened(room);
