@@ -304,6 +304,8 @@ TEST_F(ForwardModelTest, TheTargetsThatDidNotGetEverythingAreReportedOnce) {
   model->setMessages(messages);
   model->forwardMessageWithContact({person("bob"), groupTarget(73)}, false);
   ASSERT_TRUE(waitIdle());
+  testsupport::drain();
+  EXPECT_TRUE(reports.isEmpty());
 
   {
     std::lock_guard lock(recorder.mutex);
