@@ -7,6 +7,7 @@
 #   scripts/demo-send.sh --as bob --to alice "Hello"
 #   scripts/demo-send.sh --as carol --to-group "Weekend trip" "See you there" --photo picture.png
 #   scripts/demo-send.sh --as alice --new-group "Book club" --members bob,carol "Welcome!"
+#   scripts/demo-send.sh --as alice --to-group "Book club" --ban carol   (an admin stops a member speaking)
 #   scripts/demo-send.sh --as bob --to alice --album one.png,two.png
 #   scripts/demo-send.sh --as bob --to alice --gif moving.gif --file notes.pdf --video clip.mp4 --contact carol
 #

@@ -1,5 +1,6 @@
 #include "app/ForwardWiring.h"
 
+#include <QPointer>
 #include <memory>
 
 #include "core/forward/ForwardModel.h"
@@ -10,6 +11,7 @@
 #include "ui/chat/BaseMessageForward.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/forward/ChooseContactData.h"
+#include "ui/forwardfail/ForwardFailListViewController.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewForward.h"
 #include "ui/im/IMViewMessageMenu.h"
@@ -58,6 +60,11 @@ void forwardThroughModel(BaseMessageViewController& base, const QList<choose::En
   for (const forwarding::Message& message : messages)
     if (const auto record = recordOf(message)) rows.append(record);
   model->setMessages(rows);
+  // The targets the forward did not reach are listed in a window of this chat view.
+  QPointer<BaseMessageViewController> weakBase(&base);
+  model->setFailedTargetsHandler([weakBase](const QList<ForwardModel::Target>& failed) {
+    if (weakBase) ForwardFailListViewController::showInChat(*weakBase, entriesOf(failed));
+  });
   model->forwardMessageWithContact(targetsOf(targets), showSource);
 }
 

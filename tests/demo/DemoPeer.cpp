@@ -259,32 +259,43 @@ bool writeJoinQR(const QString& account, const demopeer::Step& step) {
   return written;
 }
 
-// A member added to the group (with its key, as the group manager invites), or the wait between
-// a member's messages set; true once the service took it.
+// A member added to the group (with its key, as the group manager invites), a member banned from
+// speaking, or the wait between a member's messages set; true once the service took it.
 bool changeGroup(const QString& account, const demopeer::Step& step, const GroupInfoPtr& group) {
   auto result = std::make_shared<std::atomic<qint64>>(0);
   const auto answered = [result](qint64 code) { *result = code == 1 ? 1 : -1; };
+  const auto replied = [answered](const api::ReplyData& data, const api::HttpResponse&,
+                                  const std::optional<platform::Error>& error) {
+    answered(error ? 0 : api::replyStatus(data.json));
+  };
+  const LoginManager& login = LoginManager::instance();
   if (step.kind == demopeer::Step::Invite) {
     auto contact = std::make_shared<Contact>();
     contact->accountName = step.value;
     GroupIMManager::instance().inviteUser({contact}, group,
                                           [answered](qint64 code, const QJsonValue&) { answered(code); });
+  } else if (step.kind == demopeer::Step::Ban) {
+    api::GroupCalls::instance().setMemberSpeakWithUserName(account, login.token(), *group->groupId, {step.value}, true,
+                                                           group->type == 1, replied);
   } else {
-    const LoginManager& login = LoginManager::instance();
-    api::GroupCalls::instance().setGroupSpeakFrequencyWithUserName(
-        account, login.token(), *group->groupId, step.value.toFloat(), group->type == 1,
-        [answered](const api::ReplyData& data, const api::HttpResponse&, const std::optional<platform::Error>& error) {
-          answered(error ? 0 : api::replyStatus(data.json));
-        });
+    api::GroupCalls::instance().setGroupSpeakFrequencyWithUserName(account, login.token(), *group->groupId,
+                                                                   step.value.toFloat(), group->type == 1, replied);
   }
   const bool done = testsupport::spinUntil([&] { return result->load() != 0; }, kSendMs) && result->load() == 1;
-  say(QStringLiteral("%1 %2 in \"%3\"")
-          .arg(account,
-               step.kind == demopeer::Step::Invite
-                   ? (done ? QStringLiteral("added %1") : QStringLiteral("could not add %1")).arg(step.value)
-                   : (done ? QStringLiteral("set a wait of %1 s") : QStringLiteral("could not set a wait of %1 s"))
-                         .arg(step.value),
-               step.to));
+  QString what;
+  switch (step.kind) {
+    case demopeer::Step::Invite:
+      what = (done ? QStringLiteral("added %1") : QStringLiteral("could not add %1")).arg(step.value);
+      break;
+    case demopeer::Step::Ban:
+      what =
+          (done ? QStringLiteral("stopped %1 speaking") : QStringLiteral("could not stop %1 speaking")).arg(step.value);
+      break;
+    default:
+      what = (done ? QStringLiteral("set a wait of %1 s") : QStringLiteral("could not set a wait of %1 s"))
+                 .arg(step.value);
+  }
+  say(QStringLiteral("%1 %2 in \"%3\"").arg(account, what, step.to));
   return done;
 }
 
@@ -308,7 +319,8 @@ bool run(const QString& account, const demopeer::Step& step, GroupInfoPtr& group
       return false;
     }
   }
-  if (step.kind == demopeer::Step::Invite || step.kind == demopeer::Step::SpeakingFrequency)
+  if (step.kind == demopeer::Step::Invite || step.kind == demopeer::Step::Ban ||
+      step.kind == demopeer::Step::SpeakingFrequency)
     return changeGroup(account, step, group);
   const Table table = step.kind == demopeer::Step::Album ? Table::AlbumPhotos
                       : step.toGroup                     ? Table::GroupChats

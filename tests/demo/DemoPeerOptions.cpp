@@ -94,19 +94,22 @@ std::optional<Options> parse(int argc, char** argv, QString* problem) {
         return std::nullopt;
       }
       options.steps.last().members = given->toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
-    } else if (arg == QLatin1String("--invite") || arg == QLatin1String("--speaking-frequency")) {
+    } else if (arg == QLatin1String("--invite") || arg == QLatin1String("--ban") ||
+               arg == QLatin1String("--speaking-frequency")) {
       if (!toGroup) {
         *problem = arg + QStringLiteral(" belongs to a group (--to-group or --new-group first)");
         return std::nullopt;
       }
-      const bool invite = arg == QLatin1String("--invite");
+      const bool member = arg != QLatin1String("--speaking-frequency");
       bool number = false;
-      if (!invite && (given->toInt(&number) < 0 || !number)) {
+      if (!member && (given->toInt(&number) < 0 || !number)) {
         *problem = QStringLiteral("--speaking-frequency needs whole seconds");
         return std::nullopt;
       }
-      options.steps << Step{
-          invite ? Step::Invite : Step::SpeakingFrequency, invite ? given->toLower() : *given, to, true, {}};
+      const Step::Kind kind = arg == QLatin1String("--invite") ? Step::Invite
+                              : arg == QLatin1String("--ban")  ? Step::Ban
+                                                               : Step::SpeakingFrequency;
+      options.steps << Step{kind, member ? given->toLower() : *given, to, true, {}};
     } else if (const std::optional<Step::Kind> kind = messageKind(arg, takesValue)) {
       if (to.isEmpty()) {
         *problem = QStringLiteral("say whom it goes to first (--to, --to-group or --new-group)");

@@ -13,12 +13,14 @@ inline constexpr char kUsage[] =
     "                 [--to NAME | --to-group TITLE | --new-group TITLE --members A,B |\n"
     "                  --new-secret-chat TITLE]\n"
     "                 [TEXT | --photo FILE | --album FILE,FILE[,...] | --gif FILE | --file FILE |\n"
-    "                  --video FILE | --contact NAME | --invite NAME | --speaking-frequency SECONDS] ...\n"
+    "                  --video FILE | --contact NAME | --invite NAME | --ban NAME |\n"
+    "                  --speaking-frequency SECONDS] ...\n"
     "  NAME is a demo account (alice, bob, carol) or its e-mail. The password is read from\n"
     "  ~/.cache/dunmar-emulator/demo-password unless given; the code is the demo phone's.\n"
     "  Each TEXT, photo, album, GIF, file, video or contact card goes to the last --to, --to-group\n"
     "  or --new-group before it (contact cards only to a person). --invite adds a member to that\n"
-    "  group and --speaking-frequency sets how long its members wait between messages (an admin's).\n"
+    "  group, --ban stops a member speaking there and --speaking-frequency sets how long its members\n"
+    "  wait between messages (both an admin's).\n"
     "  --new-secret-chat makes a secret chat open to joins by code; --join-qr FILE then writes the\n"
     "  PNG picture of its join QR code (of the last --new-secret-chat or --to-group).\n";
 
@@ -33,13 +35,14 @@ struct Step {
     ContactCard,
     NewGroup,
     Invite,
+    Ban,
     SpeakingFrequency,
     NewSecretChat,
     JoinQR
   } kind = Text;
   // The text, the file sent (photo, GIF, file, video), the album's files (comma-separated), the
-  // shared contact's account, the new group's title, the invited account, the seconds to wait or
-  // the PNG file of a join QR code.
+  // shared contact's account, the new group's title, the invited or banned account, the seconds
+  // to wait or the PNG file of a join QR code.
   QString value;
   QString to;  // the person or the group's title
   bool toGroup = false;

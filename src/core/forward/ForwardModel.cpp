@@ -3,6 +3,7 @@
 
 #include <QJsonArray>
 #include <QUuid>
+#include <atomic>
 #include <chrono>
 
 #include "core/database/records/Chat.h"
@@ -73,6 +74,30 @@ QMap<QString, QString> copiedKeysOf(const std::optional<QJsonObject>& reply) {
   return map;
 }
 
+// Only the first answer reaches `done`.
+ForwardModel::Published answerOnce(ForwardModel::Published done) {
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  return [answered, done = std::move(done)](bool taken) {
+    if (!answered->exchange(true) && done) done(taken);
+  };
+}
+
+// Every message of the batch, read again, carries the global id the service gave it.
+bool allTakenByService(const QList<std::shared_ptr<MessageProtocol>>& batch) {
+  for (const auto& row : batch) {
+    const qint64 id = row ? row->chatId().value_or(0) : 0;
+    std::shared_ptr<MessageProtocol> stored;
+    if (std::dynamic_pointer_cast<AlbumMedia>(row))
+      stored = AlbumMedia::read(id);
+    else if (std::dynamic_pointer_cast<GroupChat>(row))
+      stored = GroupChat::read(id);
+    else if (std::dynamic_pointer_cast<Chat>(row))
+      stored = Chat::read(id);
+    if (!stored || stored->global_id.value_or(0) == 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ForwardModel::Services ForwardModel::defaultServices() {
@@ -104,11 +129,19 @@ ForwardModel::Services ForwardModel::defaultServices() {
                                  const std::optional<QJsonObject>& extra, int index) -> RowPtr {
     return GroupIMManager::instance().createAlbumMessage(text, groupId, kind, media, extra, index);
   };
-  s.publishChats = [](const QList<RowPtr>& batch, qint64 chatRoomId) {
-    PersistentIMManager::instance().publishChatsToServer(batch, chatRoomId, true, [](bool, const QString&) {});
+  // The managers call back once the request was answered and again with later deliveries; the
+  // first call tells. The service took a message when it gave it a global id.
+  s.publishChats = [](const QList<RowPtr>& batch, qint64 chatRoomId, Published done) {
+    PersistentIMManager::instance().publishChatsToServer(
+        batch, chatRoomId, true, [batch, once = answerOnce(std::move(done))](bool success, const QString&) {
+          once(success && allTakenByService(batch));
+        });
   };
-  s.publishGroupChats = [](const QList<RowPtr>& batch) {
-    GroupIMManager::instance().publishChatsToServer(batch, true, [](bool, const QString&) {});
+  s.publishGroupChats = [](const QList<RowPtr>& batch, Published done) {
+    GroupIMManager::instance().publishChatsToServer(
+        batch, true, [batch, once = answerOnce(std::move(done))](bool success, const QString&) {
+          once(success && allTakenByService(batch));
+        });
   };
   return s;
 }

@@ -37,6 +37,7 @@ QString textOf(const std::shared_ptr<MessageProtocol>& message) {
 
 void ForwardModel::startSending(const std::shared_ptr<Run>& run) {
   running_ = weak_from_this().lock();
+  run->failed = QList<bool>(run->targets.size(), false);
   std::weak_ptr<ForwardModel> weak = weak_from_this();
   queue_->async([weak, run] {
     if (const auto self = weak.lock()) {
@@ -58,17 +59,24 @@ void ForwardModel::sendForwardMessageWithForwardList(const QList<ForwardDataMode
 void ForwardModel::sendTarget(const std::shared_ptr<Run>& run, int index) {
   if (index >= run->targets.size()) {
     current_.reset();
+    run->handedOver = true;
     finishOnMain();
+    reportWhenAnswered(run);
     return;
   }
   const Target& target = run->targets.at(index);
   QList<RowPtr> chats;
   std::optional<qint64> chatRoomID;
+  // A message that could not be made leaves the target short of what was forwarded.
+  bool missing = false;
   if (const auto* contact = std::get_if<std::shared_ptr<Contact>>(&target); contact && *contact) {
     for (const ForwardDataModelPtr& item : run->items) {
       const RowPtr row =
           getChatFromMessage(item, (*contact)->accountName, run->showMessageSource, item->albumID, index);
-      if (!row) continue;
+      if (!row) {
+        missing = true;
+        continue;
+      }
       chats.append(row);
       if (row->chatroomId) chatRoomID = *row->chatroomId;
     }
@@ -76,15 +84,56 @@ void ForwardModel::sendTarget(const std::shared_ptr<Run>& run, int index) {
     for (const ForwardDataModelPtr& item : run->items) {
       const RowPtr row =
           getGroupChatFromMessage(item, (*group)->groupId.value_or(0), run->showMessageSource, item->albumID, index);
-      if (row) chats.append(row);
+      if (row)
+        chats.append(row);
+      else
+        missing = true;
     }
   }
   std::weak_ptr<ForwardModel> weak = weak_from_this();
   // A contact whose messages could not be made has no room to publish to: nothing is handed over.
   const bool isContact = std::holds_alternative<std::shared_ptr<Contact>>(target);
-  if (isContact && !chatRoomID) chats.clear();
-  forwardMessage(chats, isContact ? chatRoomID : std::nullopt, [weak, run, index] {
-    if (const auto self = weak.lock()) self->sendTarget(run, index + 1);
+  if (isContact && !chatRoomID && !chats.isEmpty()) {
+    chats.clear();
+    missing = true;
+  }
+  if (missing) run->failed[index] = true;
+  run->unanswered += static_cast<int>((chats.size() + kBatchSize - 1) / kBatchSize);
+  const Published published = [weak, run, index](bool taken) {
+    if (const auto self = weak.lock()) {
+      self->queue_->async([weak, run, index, taken] {
+        if (const auto model = weak.lock()) model->batchAnswered(run, index, taken);
+      });
+    }
+  };
+  forwardMessage(
+      chats, isContact ? chatRoomID : std::nullopt,
+      [weak, run, index] {
+        if (const auto self = weak.lock()) self->sendTarget(run, index + 1);
+      },
+      published);
+}
+
+void ForwardModel::batchAnswered(const std::shared_ptr<Run>& run, int index, bool taken) {
+  if (!taken) {
+    DLogWarn("forward: target %d did not take a batch", index);
+    run->failed[index] = true;
+  }
+  --run->unanswered;
+  reportWhenAnswered(run);
+}
+
+void ForwardModel::reportWhenAnswered(const std::shared_ptr<Run>& run) {
+  if (!run->handedOver || run->unanswered > 0 || run->reported) return;
+  run->reported = true;
+  QList<Target> failed;
+  for (int i = 0; i < run->targets.size(); ++i)
+    if (run->failed.value(i)) failed.append(run->targets.at(i));
+  if (failed.isEmpty()) return;
+  std::weak_ptr<ForwardModel> weak = weak_from_this();
+  platform::DispatchQueue::main()->async([weak, failed] {
+    const auto self = weak.lock();
+    if (self && self->failedTargets_) self->failedTargets_(failed);
   });
 }
 
@@ -134,22 +183,24 @@ ForwardModel::RowPtr ForwardModel::build(const ForwardDataModelPtr& item, const 
 }
 
 void ForwardModel::forwardMessage(const QList<RowPtr>& chats, std::optional<qint64> chatRoomID,
-                                  std::function<void()> done) {
+                                  std::function<void()> done, Published published) {
   if (chats.isEmpty()) {
     if (done) done();
     return;
   }
   const qsizetype end = std::min<qsizetype>(kBatchSize, chats.size());
   const QList<RowPtr> batch = chats.mid(0, end);
-  if (chatRoomID) {
-    if (services_.publishChats) services_.publishChats(batch, *chatRoomID);
-  } else if (services_.publishGroupChats) {
-    services_.publishGroupChats(batch);
+  if (chatRoomID && services_.publishChats) {
+    services_.publishChats(batch, *chatRoomID, published);
+  } else if (!chatRoomID && services_.publishGroupChats) {
+    services_.publishGroupChats(batch, published);
+  } else if (published) {
+    published(false);
   }
   const QList<RowPtr> rest = chats.mid(end);
   std::weak_ptr<ForwardModel> weak = weak_from_this();
-  queue_->after(services_.pause, [weak, rest, chatRoomID, done] {
-    if (const auto self = weak.lock()) self->forwardMessage(rest, chatRoomID, done);
+  queue_->after(services_.pause, [weak, rest, chatRoomID, done, published] {
+    if (const auto self = weak.lock()) self->forwardMessage(rest, chatRoomID, done, published);
   });
 }
 

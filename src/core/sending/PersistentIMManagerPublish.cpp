@@ -57,6 +57,8 @@ constexpr int kStatusBotSent = 4;
 
 const QString kRoomOrContactNil = QStringLiteral("1v1 publishMessage room is nil, or contact nil");
 const QString kSendChatsEmpty = QStringLiteral("send chats empty");
+const QString kNothingToSend = QStringLiteral("send chats nothing to send");
+const QString kNoWebServicer = QStringLiteral("send chats no web servicer");
 const QString kFeedbackMsgOwner = QStringLiteral("feedback_msg_owner");
 
 bool isPostNotice(int kind) {
@@ -304,10 +306,17 @@ void PersistentIMManager::publishChatsToServer(const QList<RowPtr>& rows, std::o
       }
     }
 
+    // The web servicer would not call back for an empty request, nor without a servicer.
+    if (items.isEmpty()) {
+      DLogWarn("1v1 publishMessage nothing to send");
+      if (completion) completion(false, kNothingToSend);
+      return;
+    }
     const QString account = loginName();
     const auto web = DNMRIMSystem::defaultIMSystem().getIMWebServicerWithAccountName(account);
     if (!web) {
       DLogWarn("1v1 publishMessage no web servicer for %@", account);
+      if (completion) completion(false, kNoWebServicer);
       return;
     }
     const ContactPtr contact = room->ownContact;

@@ -146,11 +146,11 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   void runModalForWindow(CustomTittleWindowController* windowController, QWidget* viewController, bool hidden);
 
   // --- Windows opened from the chat ---
-  // Closes the alert, the contact card, the contact chooser, the forward chooser and the capture
-  // editor.
+  // Closes the alert, the contact card, the contact chooser, the forward chooser, the list of
+  // failed forward targets and the capture editor.
   virtual void closeAllSubWindow();
-  // Forgets the contact card, forward chooser, contact chooser or screen-capture window that
-  // closed (the first that matches); the base's own windows are forgotten by the base.
+  // Forgets the contact card, forward chooser, contact chooser, screen-capture or failed-target
+  // window that closed (the first that matches); the base's own windows are forgotten by the base.
   void didCloseWindow(CustomTittleWindowController* windowController) override;
 
   // --- Hot keys ---
@@ -283,6 +283,7 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   QPointer<QWidget> editContactWindowController;
   QPointer<CustomTittleWindowController> chooseContactWindowController;
   QPointer<ChooseContactViewController> chooseContactViewController;
+  // The targets a forward did not reach (ui/forwardfail opens it; both go when it closes).
   QPointer<CustomTittleWindowController> forwardFailListWindowController;
   QPointer<ForwardFailListViewController> forwardFailListViewController;
   // Made on first use by the forwarding work's factory; null until one is registered.

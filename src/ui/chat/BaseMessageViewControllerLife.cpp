@@ -147,6 +147,7 @@ void BaseMessageViewController::closeAllSubWindow() {
   if (chooseContactWindowController) chooseContactWindowController->closeWindow();
   if (CustomTittleWindowController* forward = chooseForwardWindowController()) forward->closeWindow();
   if (screenEditWindowController) screenEditWindowController->closeWindow();
+  if (forwardFailListWindowController) forwardFailListWindowController->closeWindow();
 }
 
 void BaseMessageViewController::didCloseWindow(CustomTittleWindowController* windowController) {
@@ -160,6 +161,9 @@ void BaseMessageViewController::didCloseWindow(CustomTittleWindowController* win
     chooseContactWindowController = nullptr;
   } else if (screenEditWindowController && closed == static_cast<QWidget*>(screenEditWindowController.data())) {
     screenEditWindowController = nullptr;
+  } else if (windowController == forwardFailListWindowController.data()) {
+    forwardFailListWindowController.clear();
+    forwardFailListViewController.clear();
   } else {
     DNMRAlertBaseViewController::didCloseWindow(windowController);
   }

@@ -1,6 +1,7 @@
 // A forward against the emulator: an album of photos whose files are stored on the service,
 // forwarded to a person and to a group, arrives whole in both, in album order, naming the
-// service's new copies of the files.
+// service's new copies of the files; a forward to several targets reports exactly the target whose
+// messages the service did not take.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -114,6 +115,56 @@ TEST_F(ForwardEndToEnd, AnAlbumReachesAPersonAndAGroupWholeWithNewFileKeysInOrde
   expectWholeAlbum(photosOf(toGroup), "to the group");
   EXPECT_NE(photosOf(toBob).value(0).value("album_id"), photosOf(toGroup).value(0).value("album_id"))
       << "each target gets an album of its own";
+}
+
+// A text to the person, a group alice may speak in and one where she is banned from speaking: only
+// the banned group is reported, once every target was answered. A forward where all went out
+// before it reports nothing.
+TEST_F(ForwardEndToEnd, AForwardReportsExactlyTheTargetWhoseMessagesTheServiceRefused) {
+  storeGroup({.id = 95});
+  storeGroup({.id = 96});
+  ASSERT_TRUE(
+      emulator->control("groups.member", {{"id", 96}, {"account", "alice"}, {"banExpiredTime", 9999}}).toBool());
+  const auto open = GroupInfo::readByGroupID(95);
+  const auto banned = GroupInfo::readByGroupID(96);
+  ASSERT_TRUE(open && banned);
+  auto text = [](const QString& msg, double serverTime) {
+    auto row = std::make_shared<Chat>();
+    row->messageType = 0;
+    row->server_time = serverTime;
+    row->sender = QStringLiteral("bob");
+    row->setText(MiscUtil::dictionaryToString(QJsonObject{{"msg", msg}}));
+    return row;
+  };
+
+  auto model = std::make_shared<ForwardModel>();
+  QList<QList<ForwardModel::Target>> reports;
+  model->setFailedTargetsHandler([&](const QList<ForwardModel::Target>& failed) { reports << failed; });
+
+  model->setMessages({text(QStringLiteral("all of you"), 100)});
+  model->forwardMessageWithContact({bob->ownContact, open}, false);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !model->forwarding(); }, 30000));
+  ASSERT_EQ(waitForEnvelopes(topicOf(95), 1).size(), 1);
+  ASSERT_TRUE(testsupport::spinUntil(
+      [&] {
+        const auto rows = rowsOf(95);
+        return !rows.isEmpty() && rows.last()->global_id.value_or(0) != 0 && bobsEnvelopes().size() == 1;
+      },
+      30000));
+
+  model->setMessages({text(QStringLiteral("once more"), 101)});
+  model->forwardMessageWithContact({bob->ownContact, banned, open}, false);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !reports.isEmpty(); }, 30000));
+  ASSERT_EQ(reports.size(), 1) << "the forward where all went out reports nothing";
+  ASSERT_EQ(reports[0].size(), 1);
+  const auto* group = std::get_if<std::shared_ptr<GroupInfo>>(&reports[0][0]);
+  ASSERT_TRUE(group && *group);
+  EXPECT_EQ((*group)->groupId, 96);
+
+  // The others got it; the banned group's members did not.
+  EXPECT_EQ(waitForEnvelopes(topicOf(95), 2).size(), 2);
+  EXPECT_TRUE(testsupport::spinUntil([&] { return bobsEnvelopes().size() == 2; }, 30000));
+  EXPECT_TRUE(envelopesIn(QStringLiteral("bob"), topicOf(96)).isEmpty());
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ class Recorder {
   QList<std::pair<QString, QList<RowPtr>>> batches;  // target ("room N" or "group"), rows
   QList<QStringList> copies;
   ForwardModel::CopyCompletion pendingCopy;
+  // Targets ("bob", "group 73") for which the builders store nothing or the service takes nothing.
+  QStringList unstored;
+  QStringList untaken;
 
   ForwardModel::Services services() {
     ForwardModel::Services s;
@@ -56,7 +59,7 @@ class Recorder {
             std::lock_guard lock(mutex);
             built.append(
                 {form, account, kind, text, media.value_or(QJsonObject()), extra.value_or(QJsonObject()), index, row});
-            return row;
+            return unstored.contains(account) ? nullptr : row;
           };
     };
     auto group = [this](const QString& form) {
@@ -66,6 +69,7 @@ class Recorder {
         std::lock_guard lock(mutex);
         built.append({form, QString::number(groupId), kind, text, media.value_or(QJsonObject()),
                       extra.value_or(QJsonObject()), index, row});
+        row->chatroomId = groupId;
         return row;
       };
     };
@@ -73,13 +77,28 @@ class Recorder {
     s.createAlbumMessage = oneToOne("album");
     s.createGroupMessage = group("group");
     s.createGroupAlbumMessage = group("groupAlbum");
-    s.publishChats = [this](const QList<RowPtr>& rows, qint64 room) {
-      std::lock_guard lock(mutex);
-      batches.append({QStringLiteral("room %1").arg(room), rows});
+    s.publishChats = [this](const QList<RowPtr>& rows, qint64 room, ForwardModel::Published done) {
+      bool taken = true;
+      {
+        std::lock_guard lock(mutex);
+        batches.append({QStringLiteral("room %1").arg(room), rows});
+        taken = !untaken.contains(QStringLiteral("room %1").arg(room));
+      }
+      // The answer comes later, from another thread.
+      platform::DispatchQueue::global()->async([done, taken] {
+        if (done) done(taken);
+      });
     };
-    s.publishGroupChats = [this](const QList<RowPtr>& rows) {
-      std::lock_guard lock(mutex);
-      batches.append({QStringLiteral("group"), rows});
+    s.publishGroupChats = [this](const QList<RowPtr>& rows, ForwardModel::Published done) {
+      bool taken = true;
+      {
+        std::lock_guard lock(mutex);
+        batches.append({QStringLiteral("group"), rows});
+        taken = rows.isEmpty() || !untaken.contains(QStringLiteral("group %1").arg(rows[0]->chatroomId.value_or(0)));
+      }
+      platform::DispatchQueue::global()->async([done, taken] {
+        if (done) done(taken);
+      });
     };
     return s;
   }
@@ -271,6 +290,46 @@ TEST_F(ForwardModelTest, CollectionStopsAtAnEntryWithoutServerTimeAndNothingToCo
   model->setMessages({});
   model->forwardMessageWithContact({person("bob")}, true);
   EXPECT_TRUE(waitIdle());
+}
+
+// Targets that did not get everything are reported once, in the order of choosing, after every
+// batch was answered: a person for whom a message could not be stored, a group whose batch the
+// service did not take (both of its batches). A forward where all went out reports
+// nothing; the target with nothing built at all (an empty forward) is no failure either.
+TEST_F(ForwardModelTest, TheTargetsThatDidNotGetEverythingAreReportedOnce) {
+  QList<QList<ForwardModel::Target>> reports;
+  model->setFailedTargetsHandler([&](const QList<ForwardModel::Target>& failed) { reports << failed; });
+  QList<RowPtr> messages;
+  for (int i = 0; i < 12; ++i) messages << chat(0, i, {{"msg", QStringLiteral("m%1").arg(i)}});
+  model->setMessages(messages);
+  model->forwardMessageWithContact({person("bob"), groupTarget(73)}, false);
+  ASSERT_TRUE(waitIdle());
+  testsupport::drain();
+  EXPECT_TRUE(reports.isEmpty());
+
+  {
+    std::lock_guard lock(recorder.mutex);
+    recorder.unstored = {"carol"};
+    recorder.untaken = {"group 74"};
+  }
+  model->forwardMessageWithContact({groupTarget(74), person("bob"), person("carol"), groupTarget(73)}, false);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !reports.isEmpty(); }, 10000));
+  ASSERT_EQ(reports.size(), 1) << "the forward where all went out reports nothing";
+  const QList<ForwardModel::Target>& failed = reports.first();
+  ASSERT_EQ(failed.size(), 2);
+  const auto* group = std::get_if<std::shared_ptr<GroupInfo>>(&failed[0]);
+  ASSERT_TRUE(group && *group);
+  EXPECT_EQ((*group)->groupId, 74);
+  const auto* contact = std::get_if<std::shared_ptr<Contact>>(&failed[1]);
+  ASSERT_TRUE(contact && *contact);
+  EXPECT_EQ((*contact)->accountName, "carol");
+
+  model->setMessages({});
+  model->forwardMessageWithContact({person("carol")}, false);
+  ASSERT_TRUE(waitIdle());
+  // Everything queued by now has run: a report of the empty forward would be in.
+  testsupport::drain();
+  EXPECT_EQ(reports.size(), 1);
 }
 
 // The copy refused: the copy error with the code, nothing built, and the model free again; a

@@ -333,11 +333,15 @@ TEST_F(PublishTest, ABatchStopsAtAnExpiredRowAndSendsMediaAsTheirWireTypes) {
   EXPECT_FALSE(reread(after)->global_id);
 }
 
-TEST_F(PublishTest, ABatchWithoutRowsOrPeerIsRefused) {
+TEST_F(PublishTest, ABatchWithoutRowsPeerOrAnythingToSendIsRefused) {
   EXPECT_EQ(publishBatch({}, bob->chatRoomId()), std::make_pair(false, QStringLiteral("send chats empty")));
   const ChatPtr row = ownRow(bob, 0, 1, {{"msg", "x"}});
   EXPECT_EQ(publishBatch({row}, 987654),
             std::make_pair(false, QStringLiteral("1v1 publishMessage room is nil, or contact nil")));
+  // Nothing left to send once the first row stopped the batch: refused too, not left unanswered.
+  const ChatPtr expired = ownRow(bob, 0, 1, {{"msg", "late"}}, now() - 400);
+  EXPECT_EQ(publishBatch({expired, row}, bob->chatRoomId()),
+            std::make_pair(false, QStringLiteral("send chats nothing to send")));
   EXPECT_TRUE(emulator->requests(QStringLiteral("/message/send_message/")).isEmpty());
 }
 

@@ -108,6 +108,33 @@ struct Recorder : grouprows::GroupTableHeadViewDelegate {
   QStringList seen;
 };
 
+// A person in the row: the display name (else the account name) without a count, one initial and
+// no group badge; the same cell given a group afterwards shows the group again.
+TEST(GroupListRowTest, APersonShowsTheNameWithoutBadgeAndAGroupAfterItGetsItsBadgeBack) {
+  GroupTableCellView cell;
+  cell.resize(320, GroupTableCellView::kHeight);
+  auto person = std::make_shared<Contact>();
+  person->accountName = QStringLiteral("bob");
+  person->displayName = QStringLiteral("Bob Baker");
+  cell.setData(person, false);
+  EXPECT_EQ(cell.nameLabel->text(), "Bob Baker");
+  EXPECT_EQ(cell.initials(), "B");
+  EXPECT_TRUE(cell.groupImageView->isHidden());
+  EXPECT_TRUE(cell.badgeImageName().isEmpty());
+  EXPECT_EQ(cell.key, "bob");
+
+  auto unnamed = std::make_shared<Contact>();
+  unnamed->accountName = QStringLiteral("carol");
+  cell.setData(unnamed, false);
+  EXPECT_EQ(cell.nameLabel->text(), "carol");
+
+  cell.setData(group(7, QStringLiteral("Team")), false);
+  EXPECT_EQ(cell.nameLabel->text(), "Team (5)");
+  EXPECT_FALSE(cell.groupImageView->isHidden());
+  EXPECT_EQ(cell.badgeImageName(), "badge_identity_avatar_group_default_17_light");
+  EXPECT_EQ(cell.initials(), "Te");
+}
+
 TEST(GroupListRowTest, HeaderShowsItsStateAndReportsWithItsObject) {
   GroupTableHeadView header;
   Recorder recorder;

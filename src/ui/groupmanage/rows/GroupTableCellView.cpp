@@ -56,9 +56,7 @@ GroupTableCellView::GroupTableCellView(QWidget* parent) : QWidget(parent) {
   avatarImageView = new QLabel(this);
   avatarImageView->setFixedSize(kPhotoSize, kPhotoSize);
   nameAvatarContentView = new NameAvatarView(QRect(0, 0, kPhotoSize, kPhotoSize), avatarImageView);
-  QFont initialsFont = nameAvatarContentView->nameLabel->font();
-  initialsFont.setPixelSize(filetransfer::AvatarLoader::kGroupInitialsFontSize);
-  nameAvatarContentView->nameLabel->setFont(initialsFont);
+  setInitialsSize(filetransfer::AvatarLoader::kGroupInitialsFontSize);
   groupImageView = new QLabel(this);
   groupImageView->setFixedSize(kBadgeSize, kBadgeSize);
   nameLabel = new QLabel(this);
@@ -171,34 +169,68 @@ void GroupTableCellView::setData(const GroupInfoPtr& group, bool isSelected) {
     subGroupAdminLabel->hide();
     privateTagCenterY_ = 0;
   }
+  setInitialsSize(filetransfer::AvatarLoader::kGroupInitialsFontSize);
   if (!avatarImageSetup) {
-    photo_ = QImage();
-    avatarImageView->clear();
-    nameAvatarContentView->show();
-    nameAvatarContentView->setViewBackgroundColor(StyleUtil::getAvatarBGColor(groupId));
     const QString searchKey = group->searchKey();
-    nameAvatarContentView->nameLabel->setText(searchKey.isEmpty() ? QStringLiteral("G")
-                                                                  : leadingGraphemes(searchKey, 2));
-    if (!filetransfer::AvatarLoader::isNoPhotoKey(group->photoKey)) {
-      avatarImageSetup = true;
-      const QString expected = key;
-      std::weak_ptr<GroupTableCellView*> alive = alive_;
-      const QImage now = filetransfer::AvatarLoader::instance().rowAvatarImage(group->photoKey,
-                                                                               [alive, expected](const QImage& image) {
-                                                                                 const auto cell = alive.lock();
-                                                                                 if (!cell || (*cell)->key != expected)
-                                                                                   return;
-                                                                                 (*cell)->avatarImageSetup = false;
-                                                                                 if (!image.isNull())
-                                                                                   (*cell)->showPhoto(image);
-                                                                               });
-      if (!now.isNull()) {
-        avatarImageSetup = false;
-        showPhoto(now);
-      }
-    }
+    showAvatar(group->photoKey, searchKey.isEmpty() ? QStringLiteral("G") : leadingGraphemes(searchKey, 2),
+               StyleUtil::getAvatarBGColor(groupId));
   }
   place();
+}
+
+void GroupTableCellView::setData(const ContactPtr& contact, bool isSelected) {
+  if (!contact) return;
+  setSelected(isSelected);
+  QString name = contact->searchKey();
+  if (name.isEmpty()) name = contact->accountName;
+  nameLabel->setText(name);
+  setToolTip(foundation::plainToolTip(
+      name == contact->accountName ? name : QStringLiteral("%1 (%2)").arg(name, contact->accountName)));
+  avatarLeading_ = isEditMode ? 40 : 16;
+  checkImageView->setVisible(isEditMode);
+  key = contact->accountName;
+  showOfficialIconImageView(contact->shouldShowOfficialIcon(), contact->isBrisvaneOfficial());
+  badgeImageName_.clear();
+  groupImageView->clear();
+  groupImageView->hide();
+  privateTagWidth_ = 0;
+  privateSubGroupTagView->hide();
+  subGroupAdminLabel->hide();
+  privateTagCenterY_ = 0;
+  setInitialsSize(filetransfer::AvatarLoader::kUserInitialsFontSize);
+  if (!avatarImageSetup)
+    showAvatar(contact->photoKey, name.isEmpty() ? QStringLiteral("U") : leadingGraphemes(name, 1),
+               StyleUtil::getAvatarBGColorByAccountName(contact->accountName));
+  place();
+}
+
+void GroupTableCellView::setInitialsSize(int pixels) {
+  QFont font = nameAvatarContentView->nameLabel->font();
+  font.setPixelSize(pixels);
+  nameAvatarContentView->nameLabel->setFont(font);
+}
+
+void GroupTableCellView::showAvatar(const QString& photoKey, const QString& initials, const QColor& color) {
+  photo_ = QImage();
+  avatarImageView->clear();
+  nameAvatarContentView->show();
+  nameAvatarContentView->setViewBackgroundColor(color);
+  nameAvatarContentView->nameLabel->setText(initials);
+  if (filetransfer::AvatarLoader::isNoPhotoKey(photoKey)) return;
+  avatarImageSetup = true;
+  const QString expected = key;
+  std::weak_ptr<GroupTableCellView*> alive = alive_;
+  const QImage now =
+      filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, [alive, expected](const QImage& image) {
+        const auto cell = alive.lock();
+        if (!cell || (*cell)->key != expected) return;
+        (*cell)->avatarImageSetup = false;
+        if (!image.isNull()) (*cell)->showPhoto(image);
+      });
+  if (!now.isNull()) {
+    avatarImageSetup = false;
+    showPhoto(now);
+  }
 }
 
 QString GroupTableCellView::initials() const {
@@ -212,6 +244,7 @@ bool GroupTableCellView::initialsShown() const {
 void GroupTableCellView::showBadge(const QString& name) {
   badgeImageName_ = name;
   groupImageView->setPixmap(pixmapOf(name, kBadgeSize));
+  groupImageView->show();
 }
 
 void GroupTableCellView::showPhoto(const QImage& image) {

@@ -1,14 +1,17 @@
 #pragma once
 // The row of one group in group lists (the sub-group list among them): the photo with a badge for
 // the kind of group, the name with the member count, marks for official groups, private sub-groups
-// and sub-groups the user administers, and a check box in edit mode. It does no server or database
-// work: the host fills it. GUI thread only.
+// and sub-groups the user administers, and a check box in edit mode. Lists of groups and people
+// (the failed forward targets) fill it with a contact too: photo or initials, name, official mark.
+// It does no server or database work: the host fills it. GUI thread only.
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <QWidget>
 #include <memory>
 
 #include "core/groups/GroupInfo.h"
+#include "core/rooms/Contact.h"
 
 class NameAvatarView;
 class QLabel;
@@ -42,6 +45,8 @@ class GroupTableCellView : public QWidget {
   bool selected = false;
 
   void setData(const GroupInfoPtr& group, bool selected);
+  // A person's row: no kind badge, no member count.
+  void setData(const ContactPtr& contact, bool selected);
   // Name, tooltip and the edit-mode layout only.
   void setData(const GroupInfoPtr& group);
   void setSelected(bool selected);
@@ -67,6 +72,9 @@ class GroupTableCellView : public QWidget {
  private:
   void showBadge(const QString& name);
   void showPhoto(const QImage& image);
+  // Initials on the colour, then the photo of the key once it is at hand.
+  void showAvatar(const QString& photoKey, const QString& initials, const QColor& color);
+  void setInitialsSize(int pixels);
   void place();
 
   QString badgeImageName_;

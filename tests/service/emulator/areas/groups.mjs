@@ -243,11 +243,14 @@ export function register(app) {
     }
     return true;
   });
-  // A member's own values: {id, account, joinTime?, anonymousName?, position?, displayName?}.
+  // A member's own values: {id, account, joinTime?, anonymousName?, position?, displayName?,
+  // banExpiredTime?} (a speaking ban above 0).
   app.control('groups.member', (args) => {
     const member = s().groups.get(String(args.id))?.members.get(lower(args.account));
     if (!member) return false;
-    for (const k of ['joinTime', 'anonymousName', 'position', 'displayName']) if (args[k] !== undefined) member[k] = args[k];
+    for (const k of ['joinTime', 'anonymousName', 'position', 'displayName', 'banExpiredTime']) {
+      if (args[k] !== undefined) member[k] = args[k];
+    }
     return true;
   });
   // An anonymous room's member as the anonymous-room area (chatroom.mjs) keeps it: added when

@@ -64,7 +64,7 @@ function bodyOf(req) {
 }
 
 // Who receives an envelope sent to a topic: a person's or bot's message box, the sender's own
-// secret base, or every other member of a group.
+// secret base, or every other member of a group (none when the sender may not speak there).
 function receiversOf(app, from, topic) {
   let m = /^user\/([^/]+)\/MessageBox$/.exec(topic);
   if (m) return app.account(m[1]) ? [String(m[1]).toLowerCase()] : [];
@@ -78,6 +78,8 @@ function receiversOf(app, from, topic) {
     // only groups of its own kind.
     const group = app.state.groups?.groups?.get(m[2]);
     if (!group || group.anonymous !== (m[1] === 'anonymous') || !group.members.has(from)) return [];
+    // A member banned from speaking is not heard in the group.
+    if (group.members.get(from).banExpiredTime > 0) return [];
     return [...group.members.keys()].filter((name) => name !== from);
   }
   return [];
