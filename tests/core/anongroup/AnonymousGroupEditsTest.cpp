@@ -91,6 +91,62 @@ TEST_F(AnonymousGroupEditsTest, GroupTitleAndPhotoChangeOnlyWhatWasGiven) {
   EXPECT_EQ(group->groupName, QStringLiteral("Early birds"));
 }
 
+// Each edit as the owner sees it after a restart: the group's row once the reload of the group
+// (against the service, for real) has finished.
+TEST_F(AnonymousGroupEditsTest, EveryEditReachesTheGroupsRow) {
+  ownRoom();
+  retained->reloadForReal = true;
+  int done = 0;
+  const auto reloadsAfter = [&](int edits, int reloads) {
+    return testsupport::spinUntil([&] { return done == edits && retained->reloaded->load() == reloads; }, 15000) &&
+           testsupport::drain();
+  };
+  const auto row = [] {
+    const GroupInfoPtr stored = GroupInfo::readByGroupID(kRoom);
+    return stored ? *stored : GroupInfo();
+  };
+
+  model->editGroupProfile(QStringLiteral("Early birds"), {}, false, [&](bool) { ++done; });
+  ASSERT_TRUE(reloadsAfter(1, 1)) << errors.join(", ").toStdString();
+  EXPECT_EQ(room().value("title").toString(), QStringLiteral("Early birds"));
+  EXPECT_EQ(row().groupName, QStringLiteral("Early birds")) << "renamed";
+
+  model->editGroupProfile(QString(), QByteArray("room"), false, [&](bool) { ++done; });
+  ASSERT_TRUE(reloadsAfter(2, 2)) << errors.join(", ").toStdString();
+  const QString photo = room().value("roomPhoto").toString();
+  ASSERT_FALSE(photo.isEmpty());
+  EXPECT_EQ(row().photoKey, photo) << "new photo";
+  EXPECT_EQ(row().groupName, QStringLiteral("Early birds")) << "a photo alone leaves the name";
+
+  model->editGroupProfile(QString(), {}, true, [&](bool) { ++done; });
+  ASSERT_TRUE(reloadsAfter(3, 3)) << errors.join(", ").toStdString();
+  EXPECT_TRUE(row().photoKey.isEmpty()) << "photo deleted, still " << row().photoKey.toStdString();
+
+  model->updateGroupBGSuccess = [&] { ++done; };
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::darkBlue);
+  model->updateGroupBG(picture);
+  ASSERT_TRUE(reloadsAfter(4, 4)) << errors.join(", ").toStdString();
+  const QString background = room().value("backgroundImg").toString();
+  ASSERT_FALSE(background.isEmpty());
+  EXPECT_EQ(row().backgroundKey, background) << "new background";
+
+  model->deleteGroupBG();
+  ASSERT_TRUE(reloadsAfter(5, 5)) << errors.join(", ").toStdString();
+  EXPECT_TRUE(row().backgroundKey.isEmpty()) << "background deleted, still " << row().backgroundKey.toStdString();
+
+  model->updateIntroductionSuccess = [&] { ++done; };
+  model->updateGroupIntroduction(QStringLiteral("we stay up"));
+  ASSERT_TRUE(reloadsAfter(6, 6)) << errors.join(", ").toStdString();
+  EXPECT_EQ(row().introduction, QStringLiteral("we stay up"));
+
+  // The own nickname lives in the member list, which the edit reloads after the group.
+  model->editProfile(QStringLiteral("Night owl"), {}, false, [&](bool) { ++done; });
+  ASSERT_TRUE(reloadsAfter(7, 8)) << errors.join(", ").toStdString();
+  EXPECT_TRUE(row().memberList.contains(QStringLiteral("Night owl"))) << row().memberList.toStdString();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(", ").toStdString();
+}
+
 TEST_F(AnonymousGroupEditsTest, IntroductionAndBackgroundAreSetAndReported) {
   const GroupInfoPtr group = ownRoom();
   int introduced = 0;

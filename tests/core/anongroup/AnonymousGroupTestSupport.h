@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -24,19 +25,29 @@ namespace anontest {
 inline const QString kToken = QStringLiteral("anon-login-token");
 constexpr qint64 kUserId = 5301;
 
-// Records the reloads; schedules nothing and reaches no service.
+// Records the reloads and schedules nothing; a group reload reaches the service only once
+// `reloadForReal` is set (a member list reload too), and `reloaded` then counts the finished ones.
 class RecordingRetained : public DNMRIMRetainMessageServicer {
  public:
   void launchSchedule() override {}
   void terminateSchedule() override {}
-  void getChatRoomInfoAndUpdateByObject(const GroupInfoPtr& group) override { add(QStringLiteral("info"), group); }
+  void getChatRoomInfoAndUpdateByObject(const GroupInfoPtr& group) override {
+    add(QStringLiteral("info"), group);
+    if (reloadForReal)
+      DNMRIMRetainMessageServicer::getChatRoomInfoAndUpdateByObject(group, [count = reloaded](qint64) { ++*count; });
+  }
   void getChatRoomMemberListAndUpdateByObject(const GroupInfoPtr& group) override {
     add(QStringLiteral("members"), group);
+    if (reloadForReal)
+      DNMRIMRetainMessageServicer::getChatRoomMemberListAndUpdateByObject(group, std::nullopt,
+                                                                          [count = reloaded](qint64) { ++*count; });
   }
   QStringList requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
   }
+  std::atomic<bool> reloadForReal{false};
+  std::shared_ptr<std::atomic<int>> reloaded = std::make_shared<std::atomic<int>>(0);
 
  private:
   void add(const QString& what, const GroupInfoPtr& group) {
