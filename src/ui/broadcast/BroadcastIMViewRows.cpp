@@ -35,6 +35,19 @@ QString idText(const QJsonValue& value) {
   return QString();
 }
 
+// The contact a card names when its account is not stored here, from the card's own fields: a card
+// the user sent stays in the list after the contact is gone or was never stored.
+std::shared_ptr<Contact> contactOfCard(const QJsonObject& payload, const QString& name) {
+  auto contact = std::make_shared<Contact>();
+  contact->accountName = name;
+  const QString display = payload.value(QStringLiteral("display_name")).toString();
+  contact->displayName = display.isEmpty() ? name : display;
+  const QJsonValue userId = payload.value(QStringLiteral("user_id"));
+  if (userId.isDouble() && userId.toInteger() > 0) contact->userId = userId.toInteger();
+  contact->photoKey = payload.value(QStringLiteral("photo_key")).toString();
+  return contact;
+}
+
 // The forwarded-from line in the row's text colour over its whole length; none when empty.
 std::optional<RichText> coloured(std::optional<RichText> line, const QColor& color) {
   if (!line || line->isEmpty()) return std::nullopt;
@@ -181,7 +194,8 @@ IMMessageUIModelPtr BroadcastIMViewRows::createVoiceUIModel(const BroadcastChatP
 
 IMMessageUIModelPtr BroadcastIMViewRows::createContactInfoUIModel(const BroadcastChatPtr& record) {
   if (!record) return nullptr;
-  const QJsonValue name = payloadOf(*record).value(QStringLiteral("user_name"));
+  const QJsonObject payload = payloadOf(*record);
+  const QJsonValue name = payload.value(QStringLiteral("user_name"));
   if (!name.isString()) return nullptr;
   BaseMessageViewController& base = context_.baseView();
   std::shared_ptr<Contact> contact;
@@ -193,6 +207,7 @@ IMMessageUIModelPtr BroadcastIMViewRows::createContactInfoUIModel(const Broadcas
     contact = Contact::readByAccountName(name.toString());
     if (contact) base.contactCache().insert(name.toString(), new std::shared_ptr<Contact>(contact));
   }
+  if (!contact && !name.toString().isEmpty()) contact = contactOfCard(payload, name.toString());
   if (!contact) return nullptr;
   IMMessageUIModelPtr row = headerRow(record, record->sender);
   imrowitems::ContactItemValues values;

@@ -44,6 +44,13 @@ RichText iconAlone(const QImage& image, int size) {
   return text;
 }
 
+// An own video of this device whose upload failed: its status keeps it among the sending ones,
+// but nothing is on its way any more, so it shows as failed at once.
+bool videoUploadFailed(const IMMessageUIModel& model, const MessageProtocol& record) {
+  return model.msgType == Chat::kTypeVideo && record.sendStatus == MessageProtocol::kStatusUploadCancelled &&
+         record.checkIsSending();
+}
+
 bool showsSpinnerAtOnce(int kind) {
   return kind == Chat::kTypeImage || kind == Chat::kTypeVoice || kind == Chat::kTypeVideo || kind == Chat::kTypeFile;
 }
@@ -174,7 +181,7 @@ std::optional<RichText> getReadLabelString(const IMMessageUIModel& model, IMTabl
 void setupSendStatusLabel(StatusLine& line, const IMMessageUIModel& model, IMTableCellView* cell, bool hasSpinnerView) {
   const MessageProtocol* record = model.tag.get();
   const bool sending = record && record->checkIsSending();
-  const bool expired = record && record->checkChatIsExpired();
+  const bool expired = record && (record->checkChatIsExpired() || videoUploadFailed(model, *record));
   line.burnTipHidden = true;
 
   bool spinnerHidden = true;

@@ -24,8 +24,9 @@ CellKind byKind(ChatViewKind view, const IMMessageUIModel& model, bool outgoing)
       IMTableCellView::groupChatIsConferenceCallAttendanceLeave(*model.tag))
     return CellKind::GroupAnnounce;
   if (k == 8) return directed(outgoing, CellKind::FileIncoming, CellKind::FileOutgoing);
+  // An expired one-to-one row (401) says so in a text bubble, which only the custom kinds host.
   const bool custom = view == ChatViewKind::OneToOne
-                          ? oneOf(k, {0,   1,   2,   3,   4,   6,   9,   33,  34,  302, 400, 700,
+                          ? oneOf(k, {0,   1,   2,   3,   4,   6,   9,   33,  34,  302, 400, 401, 700,
                                       701, 702, 710, 711, 900, 901, 902, 903, 904, 906, 907, 909})
                           : oneOf(k, {0,   2,   3,   4,   6,   9,   33,  34,  102, 130, 400, 700, 701, 702,
                                       710, 711, 712, 713, 714, 715, 900, 901, 902, 903, 904, 906, 907, 909});

@@ -26,8 +26,11 @@ constexpr int kExpiredKind = 401;
 // A one-to-one call the callee took.
 constexpr int kCallConnectedStatus = 4;
 
-// The plain row of an expired, undecrypted or removed record: a text and no item.
+// The row of an expired or undecrypted record: the text of its state, drawn by a text item as
+// when the row is loaded. A row without an item would show nothing but its time.
 IMMessageUIModelPtr plainRow(IMViewController& vc, const ChatPtr& chat) {
+  if (IMMessageUIModelPtr row = vc.createTextInfoUIModel(chat)) return row;
+  // A record without any text makes no text row; the state's text then stands alone.
   const std::shared_ptr<Contact> peer = vc.peerContact();
   QString text = foundation::localized(kRemovedKey);
   if (chat->messageType.value_or(0) == kExpiredKind)

@@ -14,7 +14,10 @@ namespace {
 
 const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
 const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
+const QString kExpiredKey = QStringLiteral("msg_message_expire");
 constexpr int kRemovedKind = 400;
+// Cleared with the room's history: its text is gone, so the row says what happened to it.
+constexpr int kExpiredKind = 401;
 
 // The forwarded-from line in the row's text colour over its whole length.
 std::optional<RichText> coloured(std::optional<RichText> line, const QColor& color) {
@@ -32,9 +35,12 @@ IMMessageUIModelPtr IMViewController::createTextInfoUIModel(const ChatPtr& chat)
   const std::shared_ptr<Contact> peer = peerContact();
 
   QString text = chat->getMessageString();
-  if (chat->notDecoded()) {
+  const int kind = chat->messageType.value_or(0);
+  if (kind == kExpiredKind) {
+    text = foundation::localized(kExpiredKey);
+  } else if (chat->notDecoded()) {
     text = foundation::localized(kDecodeFailKey);
-  } else if (chat->messageType.value_or(0) == kRemovedKind) {
+  } else if (kind == kRemovedKind) {
     text = foundation::localized(kRemovedKey);
   }
   QString displayName = senderId;

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/api/calls/TagCalls.h"
@@ -286,8 +287,12 @@ void TagListViewController::showEvent(QShowEvent* event) {
 void TagListViewController::hideEvent(QHideEvent* event) {
   DNMRAlertBaseViewController::hideEvent(event);
   stopObserving();
-  searchTextField_->clear();
-  cancelSearchAction();
+  // Once the list is gone from the screen: rebuilding its rows while a closing window takes its
+  // widgets down would put new row widgets into a window being destroyed.
+  QTimer::singleShot(0, this, [this] {
+    searchTextField_->clear();
+    cancelSearchAction();
+  });
 }
 
 void TagListViewController::startObserving() {

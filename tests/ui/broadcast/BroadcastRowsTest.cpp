@@ -5,6 +5,7 @@
 
 #include "BroadcastViewTestSupport.h"
 #include "core/transfer/DNMRMediaFileManager.h"
+#include "ui/cells/IMMessageContactItem.h"
 #include "ui/chat/ChatRowItems.h"
 
 using namespace broadcasttest;
@@ -50,7 +51,8 @@ TEST_F(BroadcastRowsTest, RecordsLackingWhatTheirRowNeedsMakeNoRow) {
       {"sticker", 33, {{"productId", 4}, {"stickerId", "s1"}}, true},
       {"voice without file", 3, {{"voice_duration", 3}}, false},
       {"voice", 3, {{"voice_path", "v.m4a"}, {"voice_duration", 3}}, true},
-      {"card of an unknown account", 34, {{"user_name", "nobody"}}, false},
+      {"card of an account not stored here", 34, {{"user_name", "nobody"}}, true},
+      {"card without a name", 34, {{"user_name", ""}}, false},
       {"card whose name is no text", 34, {{"user_name", 12}}, false},
       {"card of a contact", 34, {{"user_name", "carol"}}, true},
       {"GIF without address", 7, {{"gif_key", "k"}}, true},
@@ -170,4 +172,48 @@ TEST_F(BroadcastRowsTest, EveryRowIsOwnAndNamedByTheSignedInAccount) {
   EXPECT_EQ(row->text, QStringLiteral("message 1"));
   ASSERT_TRUE(row->item);
   EXPECT_EQ(row->item->maskColor, QColor(0xAB, 0xEC, 0x81));
+}
+
+// Cards the user sent to accounts that are not in the local contact table keep their rows, named
+// from the card's own fields; a stored contact is still the one shown.
+TEST_F(BroadcastRowsTest, CardsOfAccountsNotStoredHereAreShownFromTheCard) {
+  addContact(QStringLiteral("carol"));
+  imrowitems::Services services;
+  services.contactItem = [](const imrowitems::ContactItemValues& v) -> std::shared_ptr<IMMessageItem> {
+    auto item = std::make_shared<IMMessageContactItem>(v.contact);
+    item->appliesMediaViewMaskAsOutgoing = v.appliesMediaViewMaskAsOutgoing;
+    item->maskColor = v.maskColor;
+    return item;
+  };
+  imrowitems::setServices(services);
+  addMessage(1, 34,
+             {{"user_name", "dana"}, {"display_name", "Dana Whitfield"}, {"user_id", 4711}, {"photo_key", "p-dana"}});
+  addMessage(2, 34, {{"user_name", "erik"}});
+  addMessage(3, 34, {{"user_name", "carol"}, {"display_name", "Card name"}});
+  makeView(QSize(520, 420));
+  showView();
+  ASSERT_EQ(view->messages.size(), 3);
+  struct Expected {
+    QString account;
+    QString shown;
+    std::optional<qint64> userId;
+    QString photoKey;
+  };
+  const Expected expected[] = {{"dana", "Dana Whitfield", 4711, "p-dana"},
+                               {"erik", "erik", std::nullopt, ""},
+                               {"carol", "carol-display", std::nullopt, ""}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(expected[i].account.toStdString());
+    const auto item = std::dynamic_pointer_cast<IMMessageContactItem>(view->messages[i]->item);
+    ASSERT_TRUE(item && item->contact());
+    EXPECT_EQ(item->contact()->accountName, expected[i].account);
+    EXPECT_EQ(item->contact()->searchKey(), expected[i].shown);
+    if (i < 2) {  // the stored contact keeps its own record
+      EXPECT_EQ(item->contact()->userId, expected[i].userId);
+      EXPECT_EQ(item->contact()->photoKey, expected[i].photoKey);
+    }
+    EXPECT_TRUE(item->appliesMediaViewMaskAsOutgoing);
+  }
+  ASSERT_TRUE(testsupport::drain());
+  testsupport::saveSnapshot(view.get(), QStringLiteral("broadcast-cards-of-unstored-accounts"));
 }

@@ -120,6 +120,7 @@ TEST_F(StatusLineTest, SpinnerAndFailIcon) {
       {"sticker waits like text", 33, 0, 0, false, false},
       {"text pending 303 s", 0, 1, 303, false, true},
       {"image pending 303 s", 2, 1, 303, false, true},
+      {"video whose upload failed", 6, 404, 0, false, true},
   };
   for (const Case& c : cases) {
     const cells::StatusLine line = run(sending(c.kind, c.status, c.age));

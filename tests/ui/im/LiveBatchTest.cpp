@@ -57,7 +57,7 @@ TEST_F(LiveBatch, SpecialRecordsRebuildTheirRows) {
   struct Case {
     const char* name;
     std::function<void(Chat&)> change;
-    QString text;  // the plain row's text, or null for a row with an item
+    QString text;  // the text of the record's state
     int kind;
   };
   const Case cases[] = {
@@ -79,7 +79,8 @@ TEST_F(LiveBatch, SpecialRecordsRebuildTheirRows) {
     EXPECT_EQ(row.text, c.text);
     EXPECT_EQ(row.msgType, c.kind);
     EXPECT_EQ(row.tag, changed);
-    EXPECT_FALSE(row.item);
+    // A text bubble shows it: a row without an item would show only its time.
+    EXPECT_TRUE(std::dynamic_pointer_cast<IMMessageTextItem>(row.item));
     EXPECT_EQ(row.senderDisplayName, vc().peerContact()->searchKey());
     EXPECT_EQ(row.date, std::optional<double>(t));
     testsupport::saveSnapshot(view.get(), QStringLiteral("live-plain-row-%1").arg(c.kind));
