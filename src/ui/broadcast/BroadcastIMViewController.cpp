@@ -116,6 +116,7 @@ void BroadcastIMViewController::configTableView() {
        {cells::CellKind::ImageOutgoing, cells::CellKind::Outgoing, cells::CellKind::FileOutgoing,
         cells::CellKind::CustomOutgoing, cells::CellKind::GroupAnnounce})
     tableView_->registerCellFactory(cells::reuseIdentifier(kind), [kind] { return cells::makeCell(kind); });
+  tableView_->setTopContentInset(IMDateTipView::kTableTopInset);
   tableView_->setDataSource(this);
 }
 
