@@ -237,15 +237,6 @@ void BroadcastIMViewController::closeAllSubWindow() {
   if (inputTools_) inputTools_->closeStickerWindow();
   if (listMenu_) listMenu_->closeEditTagWindow();
 }
-void BroadcastIMViewController::openSendFileByHotKey() {
-  sending().fileBtnAction();
-}
-void BroadcastIMViewController::openScreenShotByHotKey() {
-  sending().onCaptureButton();
-}
-void BroadcastIMViewController::openStickerByHotKey() {
-  sending().onStickerButton();
-}
 void BroadcastIMViewController::onGlobalDragStart() {
   sending().onGlobalDragStart();
 }
