@@ -242,6 +242,15 @@ TEST_F(ChatMenuTest, KeysAndItemsReachTheOneToOneAndGroupChatOnScreen) {
       return true;
     }));
     settle();
+    if (QLatin1String(c.name) == QLatin1String("group")) {
+      // The menu as the user opens it over the group's chat.
+      QMenu* menu = chatMenu();
+      ASSERT_TRUE(menu);
+      menu->popup(window->mapToGlobal(QPoint(60, 24)));
+      ASSERT_TRUE(testsupport::spinUntil([&] { return menu->isVisible(); }));
+      EXPECT_FALSE(testsupport::saveSnapshot(menu, QStringLiteral("ChatMenu-group")).isNull());
+      menu->hide();
+    }
     chat.input->setFocus();
     ASSERT_TRUE(testsupport::spinUntil([&] { return chat.input->hasFocus(); }));
 
