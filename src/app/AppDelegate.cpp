@@ -180,6 +180,7 @@ void AppDelegate::buildMenus() {
   quitBrisvane_->setShortcut(QKeySequence::Quit);
   hideBrisvane_->setShortcutContext(Qt::ApplicationShortcut);
   quitBrisvane_->setShortcutContext(Qt::ApplicationShortcut);
+  buildChatMenu();
   setMenuTitles();
 }
 
@@ -193,6 +194,7 @@ void AppDelegate::setMenuTitles() {
       platform::stringWithFormat(foundation::localized(QStringLiteral("setting_about_item")), name));
   hideBrisvane_->setText(platform::stringWithFormat(foundation::localized(QStringLiteral("Hide %@")), name));
   quitBrisvane_->setText(platform::stringWithFormat(foundation::localized(QStringLiteral("Quit %@")), name));
+  setChatMenuTitles();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -425,6 +427,7 @@ void AppDelegate::changeMainWindowController(QWidget* windowController) {
   logoutMenu_->setEnabled(!login);
   settingMenu_->setEnabled(!login);
   feedbackMenu_->setVisible(!login);
+  chatMenu_->setEnabled(!login);
   if (QLayout* layout = windowController->layout(); layout && menuBar_) layout->setMenuBar(menuBar_);
   if (auto* login = qobject_cast<LoginWindowController*>(windowController)) {
     connect(login, &LoginWindowController::openMainWindow, this, &AppDelegate::openMainWindowAfterLogin,
@@ -653,6 +656,7 @@ bool AppDelegate::handleKeyPress(QWidget* receiver, QKeyEvent* event) {
     return true;
   }
   if (functionKeyAction(event)) return true;
+  if (chatMenuKeyAction(window, event)) return true;
   const QVariant object = QVariant::fromValue(static_cast<QEvent*>(event));
   if (ShortcutKeyUtil::isKeyEsc(event)) {
     if (ShortcutKeyUtil::fieldTakesEsc(receiver)) return false;

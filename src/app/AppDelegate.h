@@ -4,7 +4,8 @@
 // activation checks with the server's version check, and the hand-over of clicked desktop
 // notifications. Everything here runs on the GUI thread, except the start-up steps that open the
 // account's database or ask the keychain, which run in order on a worker of their own. The version
-// check and its upgrade prompt are in AppDelegateVersionCheck.cpp.
+// check and its upgrade prompt are in AppDelegateVersionCheck.cpp, the chat menu in
+// AppDelegateChatMenu.cpp.
 #include <QDateTime>
 #include <QMenuBar>
 #include <QObject>
@@ -13,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/DispatchQueue.h"
 
@@ -94,6 +96,13 @@ class AppDelegate : public QObject {
   void safeboxAction();
   void meAction();
   void momentAction();
+  // The chat menu: the main window's chat on screen opens its file panel (Ctrl+O), its sticker
+  // window (Ctrl+E), its chat or group settings (Ctrl+S), or edits the last message it sent (the
+  // item names ↑, which the chat's input takes itself). Nothing without such a chat.
+  void sendFileAction();
+  void stickerAction();
+  void chatSettingAction();
+  void editLastTextAction();
 
   // Launch on login, as an XDG autostart entry.
   bool launchOnLogin() const;
@@ -106,6 +115,7 @@ class AppDelegate : public QObject {
   QAction* logoutMenu() const { return logoutMenu_; }
   QAction* settingMenu() const { return settingMenu_; }
   QAction* feedbackMenu() const { return feedbackMenu_; }
+  QMenu* chatMenu() const { return chatMenu_; }
   std::optional<QDateTime> lastEnterBackgroundTime() const { return lastEnterBackgroundTime_; }
 
   // The key-down monitor.
@@ -131,6 +141,11 @@ class AppDelegate : public QObject {
  private:
   void buildMenus();
   void setMenuTitles();
+  void buildChatMenu();
+  void setChatMenuTitles();
+  // Ctrl+O, Ctrl+E and Ctrl+S in the main window trigger their chat menu items; true when the key
+  // was one of them.
+  bool chatMenuKeyAction(QWidget* window, QKeyEvent* event);
   // On the start-up worker.
   static void firstLaunchResetOrTableCheck();
   // The start-up steps after the database check, and after the token read, on the GUI thread.
@@ -172,4 +187,10 @@ class AppDelegate : public QObject {
   QAction* logoutMenu_ = nullptr;
   QAction* hideBrisvane_ = nullptr;
   QAction* quitBrisvane_ = nullptr;
+  QMenu* chatMenu_ = nullptr;
+  struct ChatMenuItem {
+    QAction* action = nullptr;
+    int hotKeyRow = -1;  // the entry of the shortcut table it carries
+  };
+  std::vector<ChatMenuItem> chatMenuItems_;
 };

@@ -116,6 +116,7 @@ void BroadcastIMViewController::configTableView() {
        {cells::CellKind::ImageOutgoing, cells::CellKind::Outgoing, cells::CellKind::FileOutgoing,
         cells::CellKind::CustomOutgoing, cells::CellKind::GroupAnnounce})
     tableView_->registerCellFactory(cells::reuseIdentifier(kind), [kind] { return cells::makeCell(kind); });
+  tableView_->setTopContentInset(IMDateTipView::kTableTopInset);
   tableView_->setDataSource(this);
 }
 
@@ -235,15 +236,6 @@ void BroadcastIMViewController::closeAllSubWindow() {
   BaseMessageViewController::closeAllSubWindow();
   if (inputTools_) inputTools_->closeStickerWindow();
   if (listMenu_) listMenu_->closeEditTagWindow();
-}
-void BroadcastIMViewController::openSendFileByHotKey() {
-  sending().fileBtnAction();
-}
-void BroadcastIMViewController::openScreenShotByHotKey() {
-  sending().onCaptureButton();
-}
-void BroadcastIMViewController::openStickerByHotKey() {
-  sending().onStickerButton();
 }
 void BroadcastIMViewController::onGlobalDragStart() {
   sending().onGlobalDragStart();

@@ -200,10 +200,6 @@ class BroadcastIMViewController : public BaseMessageViewController,
   bool checkShouldCloseChatRoomByESC() override;
   void didCloseWindow(CustomTittleWindowController* windowController) override;
   void closeAllSubWindow() override;
-  // Hot keys of the main window: the file panel, the screen capture, the sticker picker.
-  void openSendFileByHotKey() override;
-  void openScreenShotByHotKey() override;
-  void openStickerByHotKey() override;
   void onGlobalDragStart() override;
   void onGlobalDragEnd() override;
 

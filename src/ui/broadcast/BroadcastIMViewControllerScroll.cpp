@@ -37,8 +37,8 @@ void BroadcastIMViewController::checkIsBottomAndScrollToBottom(bool onlyWhenAtBo
 }
 
 void BroadcastIMViewController::myBoundsChangeNotificationHandler() {
-  const QRectF visible = tableView_->visibleRect();
-  showDateTipViewByFirstRow(tableView_->rowAtPoint(visible.topLeft()));
+  // Fully up, the visible rect starts in the room above the first row: the tip is the first row's.
+  showDateTipViewByFirstRow(tableView_->topVisibleRow());
   updateGoDownButtonAfterDelay();
 }
 

@@ -20,6 +20,9 @@ class IMDateTipView : public QWidget {
   static constexpr int kCornerRadius = 12;
   // Height of the label (and of the pill), so the corner radius rounds its ends.
   static constexpr int kLabelHeight = 24;
+  // The room the chat views leave above their first message for the tip: the message table's top
+  // content inset.
+  static constexpr int kTableTopInset = 25;
 
   explicit IMDateTipView(QWidget* parent = nullptr);
   ~IMDateTipView() override;

@@ -329,17 +329,18 @@ void IMTableView::scrollRowToVisibleMiddle(qint64 row) {
   const QRectF visible = visibleRect();
   double origin = rowRect.top() + (rowRect.height() - visible.height()) / 2.0;
   const double full = documentHeight();
-  if (origin < 0.0) {
-    origin = 0.0;
+  const double top = -topInset_;
+  if (origin < top) {
+    origin = top;
   } else if (origin + visible.height() > full) {
     // A document shorter than the view stays at its top.
-    origin = std::max(0.0, full - visible.height());
+    origin = std::max(top, full - visible.height());
   }
   scrollToPoint(origin);
 }
 
 void IMTableView::scrollToBeginningOfDocument() {
-  scrollToPoint(0.0);
+  scrollToPoint(-topInset_);
 }
 
 void IMTableView::scrollToEndOfDocument() {
@@ -352,6 +353,24 @@ void IMTableView::scrollToPoint(double y) {
 
 bool IMTableView::isAtBottom() const {
   return scrollY() >= verticalScrollBar()->maximum();
+}
+
+void IMTableView::setTopContentInset(int inset) {
+  inset = std::max(0, inset);
+  if (inset == topInset_) return;
+  const int oldY = scrollY();
+  // The rows on screen stay where they are; only a view resting at the very top moves with it.
+  const bool atTop = oldY <= -topInset_;
+  topInset_ = inset;
+  updateScrollRange();
+  if (atTop) {
+    adjustingScroll_ = true;
+    verticalScrollBar()->setValue(-topInset_);
+    adjustingScroll_ = false;
+  }
+  layoutCells();
+  viewport()->update();
+  afterScroll(oldY);
 }
 
 // ---- Host ----------------------------------------------------------------------------------
@@ -389,10 +408,10 @@ void IMTableView::restoreAnchor(const Anchor& anchor) {
 
 void IMTableView::updateScrollRange() {
   const int page = viewport()->height();
-  const int maximum = std::max(0, static_cast<int>(std::ceil(rows_.total())) - page);
+  const int maximum = std::max(-topInset_, static_cast<int>(std::ceil(rows_.total())) - page);
   adjustingScroll_ = true;
   verticalScrollBar()->setPageStep(std::max(1, page));
-  verticalScrollBar()->setRange(0, maximum);
+  verticalScrollBar()->setRange(-topInset_, maximum);
   adjustingScroll_ = false;
 }
 
@@ -532,7 +551,7 @@ void IMTableView::afterScroll(int oldY) {
   const int y = scrollY();
   if (y == oldY) return;
   Q_EMIT boundsChanged(topVisibleRow());
-  if (y == 0) Q_EMIT reachedTop();
+  if (y <= verticalScrollBar()->minimum()) Q_EMIT reachedTop();
   if (y >= verticalScrollBar()->maximum()) Q_EMIT reachedBottom();
 }
 

@@ -6,7 +6,9 @@
 // receives the mouse and key events that land in it.
 //
 // Coordinates: "document" positions run from the top of the first row (0) to documentHeight();
-// the visible rect is the part of the document the viewport shows. GUI thread only.
+// the visible rect is the part of the document the viewport shows. A top content inset is room
+// above the first row: scrolled fully up, the visible rect starts that far above 0 and the first
+// row sits that far below the viewport's top. GUI thread only.
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QPointF>
@@ -122,6 +124,10 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
   // Moves the visible rect's top to y (clamped to the document).
   void scrollToPoint(double y);
   bool isAtBottom() const;
+  // Room above the first row, in points (0 until set); the visible rect's top goes down to minus
+  // this much.
+  void setTopContentInset(int inset);
+  int topContentInset() const { return topInset_; }
 
   // ---- IMTableCellHost -----------------------------------------------------------------------
   void cellNeedsDisplay(IMTableCellView* cell) override;
@@ -157,6 +163,7 @@ class IMTableView : public QAbstractScrollArea, public IMTableCellHost {
  private:
   void styleScroller();
   QColor backgroundColor_ = Qt::white;
+  int topInset_ = 0;
   // Where the top of the visible rect stands relative to a row, kept across row changes.
   struct Anchor {
     int row = -1;

@@ -69,6 +69,7 @@ void GroupIMViewController::configTableView() {
     const auto kind = static_cast<cells::CellKind>(k);
     tableView_->registerCellFactory(cells::reuseIdentifier(kind), [kind] { return cells::makeCell(kind); });
   }
+  tableView_->setTopContentInset(IMDateTipView::kTableTopInset);
 }
 
 void GroupIMViewController::resizeEvent(QResizeEvent* event) {

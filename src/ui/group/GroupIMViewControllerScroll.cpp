@@ -59,7 +59,8 @@ void GroupIMViewController::checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom
 
 void GroupIMViewController::myBoundsChangeNotificationHandler() {
   const QRectF visible = tableView_->visibleRect();
-  showDateTipViewByFirstRow(tableView_->rowAtPoint(visible.topLeft()));
+  // Fully up, the visible rect starts in the room above the first row: the tip is the first row's.
+  showDateTipViewByFirstRow(tableView_->topVisibleRow());
   // Layout passes before the first showing never start a page.
   if (!configed_) return;
   updateGoDownButtonAfterDelay();

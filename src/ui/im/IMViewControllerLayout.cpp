@@ -8,6 +8,7 @@
 #include "core/shell/FeatureControl.h"
 #include "ui/chat/ChatBarParts.h"
 #include "ui/chat/IMAddContactView.h"
+#include "ui/chat/IMDateTipView.h"
 #include "ui/chat/IMHeadView.h"
 #include "ui/chat/SendMsgButton.h"
 #include "ui/foundation/BoardCursorButton.h"
@@ -226,6 +227,7 @@ void IMViewController::configTableView() {
   palette.setColor(QPalette::Window, hex("fafafa"));
   tableView_->setPalette(palette);
   tableView_->setBackgroundColor(hex("fafafa"));
+  tableView_->setTopContentInset(IMDateTipView::kTableTopInset);
   if (!textView) return;
   QPalette input = textView->palette();
   input.setColor(QPalette::Base, hex("fafafa"));

@@ -74,8 +74,9 @@ void IMViewController::checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) {
 
 void IMViewController::myBoundsChangeNotificationHandler() {
   const QRectF visible = tableView_->visibleRect();
-  // The table has no content insets of its own: the views above it are laid out beside it.
-  showDateTipViewByFirstRow(tableView_->rowAtPoint(visible.topLeft()));
+  // Fully up, the visible rect starts in the room above the first row (the table's top inset,
+  // left for the tip): the tip is the first row's.
+  showDateTipViewByFirstRow(tableView_->topVisibleRow());
   if (!configed_) return;
   updateGoDownButtonAfterDelay();
   if (visible.top() <= 0) {

@@ -218,14 +218,23 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   QObject* delegateObject() override { return this; }
 
   // --- Shortcuts (MainViewControllerKeys.cpp), while the main window is the active one ---
-  // Ctrl+Shift+F the list's search field; Ctrl+F, Ctrl+2, Ctrl+K, Ctrl+P the right pane's chat:
-  // its search, its member search, its kanban, a screen capture; Esc below.
+  // Ctrl+Shift+F the list's search field; Ctrl+F, Ctrl+2, Ctrl+K, Ctrl+P the right pane's
+  // one-to-one or group chat: its search, its member search, its kanban, a screen capture; Esc
+  // below.
   void onShortCutPressed(const platform::Notification& notification);
   void onFocusSearch();
   void onOpenChatroomSearch();
   void onOpenChatroomSearchMember();
   void onOpenChatroomKanban();
   void onScreenShot();
+  // The chat menu's send file, sticker window, chat or group settings and edit the last message:
+  // the one-to-one or group chat in the right pane opens its file panel, its sticker window, its
+  // settings, or edits the last message it sent when its input is empty. With a broadcast list,
+  // the welcome page or the tip there, nothing.
+  Q_INVOKABLE void onOpenSendFile();
+  Q_INVOKABLE void onOpenSticker();
+  Q_INVOKABLE void onOpenChatroomSetting();
+  Q_INVOKABLE void onChatroomEditLastText();
   // Ends a search of the lists; else, with nothing in the right pane, closes the main window;
   // else the chat there closes (unless it closed a layer of its own) and the lists deselect.
   void onESCKeyDown();
@@ -377,6 +386,9 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   void registerShortcutObserver();
   // The chat view in the right pane, or null.
   BaseMessageViewController* rightChatView() const;
+  // The one-to-one or group chat view in the right pane, the one the chat hot keys reach; null for
+  // a broadcast list's view and anything else.
+  BaseMessageViewController* hotKeyChatView() const;
   void observe(const QString& name, std::function<void(MainViewController*, const platform::Notification&)> handler);
   void becomeMainWindow();
   void removeListView(QWidget* list);

@@ -1,7 +1,8 @@
 // The main window's shortcuts: the search field, and the chat in the right pane (its search, its
 // member search, its kanban, a screen capture, Esc). Keys come as "D_NOTIFICATION_SHORTCUT_PRESSED"
 // with the key event as the object, delivered at once (the event lives only while it is handled),
-// and count only while the main window is the active one.
+// and count only while the main window is the active one. The chat menu's items (send file,
+// stickers, settings, edit the last message) come here from the application delegate.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chatlist/ChatListViewController.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
+#include "ui/im/IMViewController.h"
 #include "ui/main/MainViewController.h"
 #include "ui/main/MainViewControllerHooks.h"
 #include "ui/shell/WelcomeViewControler.h"
@@ -47,20 +49,43 @@ BaseMessageViewController* MainViewController::rightChatView() const {
   return qobject_cast<BaseMessageViewController*>(rightViewController_.data());
 }
 
+BaseMessageViewController* MainViewController::hotKeyChatView() const {
+  BaseMessageViewController* chat = rightChatView();
+  // The group view is made by a later library: known by its class name.
+  if (qobject_cast<IMViewController*>(chat) || (chat && chat->inherits("GroupIMViewController"))) return chat;
+  return nullptr;
+}
+
 void MainViewController::onOpenChatroomSearch() {
-  if (BaseMessageViewController* chat = rightChatView()) chat->openChatroomSearchByHotKey();
+  if (BaseMessageViewController* chat = hotKeyChatView()) chat->openChatroomSearchByHotKey();
 }
 
 void MainViewController::onOpenChatroomSearchMember() {
-  if (BaseMessageViewController* chat = rightChatView()) chat->openChatroomSearchMemberByHotKey();
+  if (BaseMessageViewController* chat = hotKeyChatView()) chat->openChatroomSearchMemberByHotKey();
 }
 
 void MainViewController::onOpenChatroomKanban() {
-  if (BaseMessageViewController* chat = rightChatView()) chat->openKanbanByHotKey();
+  if (BaseMessageViewController* chat = hotKeyChatView()) chat->openKanbanByHotKey();
 }
 
 void MainViewController::onScreenShot() {
-  if (BaseMessageViewController* chat = rightChatView()) chat->openScreenShotByHotKey();
+  if (BaseMessageViewController* chat = hotKeyChatView()) chat->openScreenShotByHotKey();
+}
+
+void MainViewController::onOpenSendFile() {
+  if (BaseMessageViewController* chat = hotKeyChatView()) chat->openSendFileByHotKey();
+}
+
+void MainViewController::onOpenSticker() {
+  if (BaseMessageViewController* chat = hotKeyChatView()) chat->openStickerByHotKey();
+}
+
+void MainViewController::onOpenChatroomSetting() {
+  if (BaseMessageViewController* chat = hotKeyChatView()) chat->openSettingByHotKey();
+}
+
+void MainViewController::onChatroomEditLastText() {
+  if (BaseMessageViewController* chat = hotKeyChatView()) chat->openEditLastTextHotKey();
 }
 
 void MainViewController::onFocusSearch() {

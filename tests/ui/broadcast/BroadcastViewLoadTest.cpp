@@ -1,5 +1,6 @@
 // The broadcast view's list: the page it loads, the order of its rows and their date lines.
 #include "BroadcastViewTestSupport.h"
+#include "ui/chat/IMTableView.h"
 
 using namespace broadcasttest;
 
@@ -29,4 +30,15 @@ TEST_F(BroadcastViewLoadTest, TheNewestPageLoadsOldestFirstAndAFailedSendStaysBe
   }();
   EXPECT_EQ(rowIds(), expected);
   EXPECT_EQ(view->automaticallyScrollsToRow, BroadcastIMViewController::kPageSize - 1);
+}
+
+TEST_F(BroadcastViewLoadTest, TheFirstRowSitsTwentyFivePointsBelowTheTopUnderTheDateTip) {
+  addTag();
+  addMessage(0);
+  addMessage(1);
+  makeView();
+  showView();
+  const IMTableView& table = *view->tableView();
+  EXPECT_EQ(table.rectOfRow(0).top() - table.visibleRect().top(), 25);
+  EXPECT_FALSE(testsupport::saveSnapshot(view.get(), QStringLiteral("BroadcastView-firstRowBelowDateTip")).isNull());
 }

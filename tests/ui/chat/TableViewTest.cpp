@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <algorithm>
 #include <numeric>
 #include <set>
@@ -393,5 +394,47 @@ TEST(TableViewTest, EachCellPaintsItsRowAndARepaintReachesOnlyThatRow) {
     if (cell != target) {
       EXPECT_EQ(cell->paintCount, count) << cell->id;
     }
+  }
+}
+
+TEST(TableViewTest, ATopInsetLeavesRoomAboveTheFirstRowAtTheTopOnly) {
+  constexpr int kInset = 25;
+  {
+    // A short list rests with its first row the inset below the top; the room is no row.
+    TableFixture f(3);
+    f.table.setTopContentInset(kInset);
+    EXPECT_EQ(f.table.visibleRect().top(), -kInset);
+    EXPECT_EQ(f.table.topVisibleRow(), 0);
+    EXPECT_EQ(f.pointIn(0, 40, 0).y(), kInset);
+    const QImage image = f.table.viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(400, kInset / 2), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(400, kInset + 10), QColor(0xD6, 0xEE, 0xDD));  // row 0 is of kind B
+    EXPECT_FALSE(testsupport::saveSnapshot(&f.table, QStringLiteral("IMTableView-topInset")).isNull());
+    QTest::mouseClick(f.table.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, kInset / 2));
+    EXPECT_TRUE(f.cellAt(0)->selection.isEmpty());
+    QTest::mouseClick(f.table.viewport(), Qt::LeftButton, Qt::NoModifier, f.pointIn(0));
+    EXPECT_EQ(f.cellAt(0)->selection, QStringLiteral("text of row 0"));
+  }
+  {
+    // A long list: the room shows only when scrolled fully up, and the bottom is where it was.
+    TableFixture f(60);
+    f.table.scrollToEndOfDocument();
+    const double bottomTop = f.table.visibleRect().top();
+    f.table.setTopContentInset(kInset);
+    EXPECT_EQ(f.table.visibleRect().top(), bottomTop);
+    QSignalSpy reachedTop(&f.table, &IMTableView::reachedTop);
+    f.table.scrollToPoint(0);
+    EXPECT_EQ(reachedTop.count(), 0);
+    f.table.scrollToBeginningOfDocument();
+    EXPECT_EQ(reachedTop.count(), 1);
+    EXPECT_EQ(f.scrollY(), -kInset);
+    EXPECT_EQ(f.table.topVisibleRow(), 0);
+    // Older rows paged in at the top keep the row that was first where it stood, room and all.
+    f.source.ids.insert(f.source.ids.begin(), {700, 701});
+    f.table.insertRowsAtIndexes({0, 1});
+    EXPECT_DOUBLE_EQ(f.table.rectOfRow(2).top() - f.scrollY(), kInset);
+    // Centring the first row never goes past the room above it.
+    f.table.scrollRowToVisibleMiddle(0);
+    EXPECT_EQ(f.scrollY(), -kInset);
   }
 }

@@ -267,11 +267,13 @@ TEST_F(GroupLiveImmediate, AnnouncementPlaceholdersFollowTheirFile) {
   EXPECT_TRUE(std::dynamic_pointer_cast<IMMessagePhotoItem>(row->item));
 }
 
-TEST_F(GroupLiveImmediate, ARoomChangeReReadsTheGroupAndItsBan) {
+TEST_F(GroupLiveImmediate, ARoomChangeReReadsTheGroupItsPhotoAndItsBan) {
   shownGroup(3);
   ASSERT_FALSE(view->isBannedSpeaking());
   GroupInfoPtr stored = group();
   stored->groupName = QStringLiteral("Mountain hikers");
+  // A new group photo: whoever shows the view's record (its settings window) loads the new key.
+  stored->photoKey = QStringLiteral("group-photo-2");
   stored->ban_expired_time = 9999;
   stored->update();
   inDB([&](database::Connection& db) { stored->updateBanExpiredTimeWithDB(db); });
@@ -280,6 +282,7 @@ TEST_F(GroupLiveImmediate, ARoomChangeReReadsTheGroupAndItsBan) {
   ASSERT_TRUE(testsupport::spinUntil([&] { return view->isBannedSpeaking(); }));
   EXPECT_EQ(view->roomInfo_, shown);
   EXPECT_EQ(view->roomInfo_->groupName, QStringLiteral("Mountain hikers"));
+  EXPECT_EQ(view->roomInfo_->photoKey, QStringLiteral("group-photo-2"));
   EXPECT_TRUE(view->headView->nameLabel()->text().startsWith(QStringLiteral("Mountain hikers")));
 }
 

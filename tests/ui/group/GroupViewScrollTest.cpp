@@ -139,5 +139,34 @@ TEST_F(GroupViewScrollTest, TheDateTipShowsTheDateOfTheTopRow) {
   EXPECT_FALSE(view->setShowUnreadLabel());
 }
 
+TEST_F(GroupViewScrollTest, TheFirstRowSitsTwentyFivePointsBelowTheTopUnderTheDateTip) {
+  addGroup();
+  addMessages(2);
+  makeView();
+  showView();
+  const IMTableView& table = *view->tableView();
+  // A short chat rests with the room above its first row.
+  EXPECT_EQ(table.rectOfRow(0).top() - table.visibleRect().top(), 25);
+  EXPECT_FALSE(testsupport::saveSnapshot(view.get(), QStringLiteral("GroupView-firstRowBelowDateTip")).isNull());
+
+  // A long one, its oldest messages three days before its newest, has the room only when
+  // scrolled fully up; the tip there names the first row's day, not the day it came from.
+  for (int n = 2; n < 20; ++n) addMessage(QStringLiteral("alice"), n);
+  constexpr int kThreeDays = 3 * 24 * 60;
+  for (int n = kThreeDays; n < kThreeDays + 20; ++n) addMessage(QStringLiteral("bob"), n);
+  makeView();
+  showView();
+  const IMTableView& longTable = *view->tableView();
+  EXPECT_LT(longTable.rectOfRow(0).top() - longTable.visibleRect().top(), 0);
+  view->tableView()->scrollToBeginningOfDocument();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return !view->haveMoreOldMessage && !view->loadingMore; }));
+  view->tableViewScrollToBottom();
+  ASSERT_FALSE(view->dateTipView()->isHidden());
+  ASSERT_EQ(view->dateTipView()->text(), StyleUtil::normalrizeDateString(view->rows.back()->date));
+  view->tableView()->scrollToBeginningOfDocument();
+  EXPECT_EQ(longTable.rectOfRow(0).top() - longTable.visibleRect().top(), 25);
+  EXPECT_EQ(view->dateTipView()->text(), StyleUtil::normalrizeDateString(view->rows.front()->date));
+}
+
 }  // namespace
 }  // namespace grouptest

@@ -263,7 +263,7 @@ TEST_F(LiveScroll, OwnMessagesAlwaysScrollDownThePeersOnlyFromTheBottom) {
     EXPECT_EQ(view->tableView()->numberOfRows(), rows + 1);
     EXPECT_EQ(view->tableView()->isAtBottom(), c.endsAtBottom);
     if (!c.endsAtBottom) {
-      EXPECT_EQ(view->tableView()->verticalScrollBar()->value(), 0);
+      EXPECT_EQ(view->tableView()->verticalScrollBar()->value(), view->tableView()->verticalScrollBar()->minimum());
     }
     if (c.own && c.fromTop) testsupport::saveSnapshot(view.get(), QStringLiteral("live-own-message-scrolled-down"));
   }

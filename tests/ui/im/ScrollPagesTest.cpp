@@ -240,4 +240,12 @@ TEST_F(ScrollPages, ScrollingThroughTenThousandMessagesAndBackHoldsABoundedRunAn
   EXPECT_LT(clock.elapsed(), 120000);
 }
 
+TEST_F(ScrollPages, TheFirstRowSitsTwentyFivePointsBelowTheTopUnderTheDateTip) {
+  showHistory(2);
+  const IMTableView& table = *view->tableView();
+  // A short chat rests with the room above its first row.
+  EXPECT_EQ(table.rectOfRow(0).top() - table.visibleRect().top(), 25);
+  EXPECT_FALSE(testsupport::saveSnapshot(view.get(), QStringLiteral("IMView-firstRowBelowDateTip")).isNull());
+}
+
 }  // namespace

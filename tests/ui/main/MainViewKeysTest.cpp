@@ -1,6 +1,8 @@
-// The main window's shortcuts reach the chat in its right pane while the main window is the
-// active one: Ctrl+F, Ctrl+2, Ctrl+K and Ctrl+P its operations, Esc its own layers first, then the
-// chat itself, then (with nothing in the pane) the window; Ctrl+Shift+F the list's search field.
+// The main window's shortcuts reach the one-to-one or group chat in its right pane while the main
+// window is the active one: Ctrl+F, Ctrl+2, Ctrl+K and Ctrl+P its operations, as do the chat
+// menu's send file, stickers, settings and edit last; Esc its own layers first, then the chat
+// itself, then (with nothing in the pane) the window; Ctrl+Shift+F the list's search field. A
+// chat view of another kind (a broadcast list's) gets no hot keys, only Esc.
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -8,13 +10,16 @@
 #include "core/foundation/NotificationNames.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chatlist/ChatListViewController.h"
+#include "ui/im/IMViewController.h"
 
 namespace {
 
 using mainviewtest::MainViewTest;
 
-// A chat in the right pane that records what the keys asked of it.
-class RecordingChat : public BaseMessageViewController {
+// A chat in the right pane that records what the keys asked of it: a one-to-one chat view, or
+// (Base) a chat view of another kind.
+template <typename Base>
+class Recording : public Base {
  public:
   QStringList asked;
   // What Esc answers: false while the chat has a layer of its own to close.
@@ -23,11 +28,17 @@ class RecordingChat : public BaseMessageViewController {
   void openChatroomSearchByHotKey() override { asked << QStringLiteral("search"); }
   void openChatroomSearchMemberByHotKey() override { asked << QStringLiteral("member search"); }
   void openKanbanByHotKey() override { asked << QStringLiteral("kanban"); }
+  void openSendFileByHotKey() override { asked << QStringLiteral("send file"); }
+  void openStickerByHotKey() override { asked << QStringLiteral("stickers"); }
+  void openSettingByHotKey() override { asked << QStringLiteral("settings"); }
+  void openEditLastTextHotKey() override { asked << QStringLiteral("edit last"); }
   bool checkShouldCloseChatRoomByESC() override {
     asked << QStringLiteral("esc");
     return mayClose;
   }
 };
+using RecordingChat = Recording<IMViewController>;
+using RecordingOtherChat = Recording<BaseMessageViewController>;
 
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QKeyEvent event(QEvent::KeyPress, key, modifiers);
@@ -62,6 +73,14 @@ TEST_F(MainViewTest, ShortcutsReachTheChatInTheRightPaneAndEscClosesOneThingAtAT
     EXPECT_EQ(chat->asked, c.asked.isEmpty() ? QStringList() : QStringList{c.asked})
         << qPrintable(QKeySequence(c.key | c.modifiers).toString());
   }
+
+  // The chat menu's operations.
+  chat->asked.clear();
+  view->onOpenSendFile();
+  view->onOpenSticker();
+  view->onOpenChatroomSetting();
+  view->onChatroomEditLastText();
+  EXPECT_EQ(chat->asked, (QStringList{"send file", "stickers", "settings", "edit last"}));
 
   // Ctrl+Shift+F goes to the chat list's search field, not to the chat.
   chat->asked.clear();
@@ -105,6 +124,26 @@ TEST_F(MainViewTest, ShortcutsReachTheChatInTheRightPaneAndEscClosesOneThingAtAT
   // With nothing in the pane, Esc closes the main window.
   press(Qt::Key_Escape);
   EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainViewTest, AChatOfAnotherKindGetsNoHotKeysButEscStillClosesIt) {
+  openWindow();
+  ASSERT_FALSE(HasFatalFailure());
+  QPointer<RecordingOtherChat> chat = new RecordingOtherChat;
+  view->setRightViewController(chat);
+  for (const Qt::Key key : {Qt::Key_F, Qt::Key_2, Qt::Key_K, Qt::Key_P}) press(key, Qt::ControlModifier);
+  view->onOpenSendFile();
+  view->onOpenSticker();
+  view->onOpenChatroomSetting();
+  view->onChatroomEditLastText();
+  EXPECT_TRUE(chat->asked.isEmpty()) << chat->asked.join(QStringLiteral(", ")).toStdString();
+  press(Qt::Key_Escape);
+  EXPECT_EQ(chat->asked, QStringList{QStringLiteral("esc")});
+  ASSERT_TRUE(view->rightViewController());
+  EXPECT_TRUE(view->rightViewController()->inherits("WelcomeViewControler"));
+  // The welcome page has nothing to ask.
+  view->onOpenSendFile();
+  press(Qt::Key_F, Qt::ControlModifier);
 }
 
 TEST_F(MainViewTest, ShortcutsCountOnlyWhileTheMainWindowIsActive) {
