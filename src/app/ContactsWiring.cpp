@@ -4,6 +4,7 @@
 #include "core/contacts/SuggestedFriendManager.h"
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/Log.h"
+#include "core/rooms/Contact.h"
 #include "ui/chat/BaseMessageForward.h"
 #include "ui/contacts/BlockTableCellView.h"
 #include "ui/contacts/ContactListLater.h"
@@ -15,6 +16,7 @@
 #include "ui/contacts/profile/ContactProfileOpener.h"
 #include "ui/contacts/profile/EditContactLater.h"
 #include "ui/contacts/profile/EditContactViewController.h"
+#include "ui/foundation/StyleUtil.h"
 #include "ui/hcaptcha/HCaptchaWindowController.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewHeadServices.h"
@@ -51,6 +53,8 @@ void installContacts() {
   BlockTableCellView::setAvatarImageProvider([](const QString& photoKey, BlockTableCellView::AvatarArrived arrived) {
     return filetransfer::AvatarLoader::instance().rowAvatarImage(photoKey, std::move(arrived));
   });
+  // A deleted account's record answers the application's own picture, which the interface holds.
+  Contact::setApplicationImageProvider([](const QString& name) { return StyleUtil::getImageByName(name); });
 
   // The chat views' contact card is the contact profile.
   forwarding::Services forward = BaseMessageForward::services();

@@ -14,6 +14,7 @@
 #include "ui/contacts/ContactTableCellView.h"
 #include "ui/contacts/profile/EditContactLater.h"
 #include "ui/contacts/profile/EditContactViewController.h"
+#include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewController.h"
 #include "ui/main/MainViewController.h"
@@ -30,9 +31,19 @@ class ContactsWiringTest : public ::testing::Test {
     contactlistlater::setLater({});
     ContactTableCellView::setAvatarImageProvider({});
     BlockTableCellView::setAvatarImageProvider({});
+    Contact::setApplicationImageProvider({});
     MainViewController::resetHooksForTesting();
   }
 };
+
+TEST_F(ContactsWiringTest, ADeletedAccountAnswersTheApplicationsDeletedPicture) {
+  Contact gone;
+  gone.accountName = QStringLiteral("gone");
+  gone.isDelete = true;
+  const QImage picture = StyleUtil::getImageByName(QString::fromLatin1(Contact::kDeletedAvatarImageName));
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(gone.avatarImage(), picture);
+}
 
 TEST_F(ContactsWiringTest, AChatViewsContactCardOpensTheProfileOnTheContact) {
   ASSERT_TRUE(BaseMessageForward::services().editContactViewController);

@@ -4,6 +4,7 @@
 
 #include <QJsonValue>
 #include <functional>
+#include <mutex>
 
 #include "core/database/DataBaseManager.h"
 #include "core/database/DatabaseRepairs.h"
@@ -11,6 +12,7 @@
 #include "core/foundation/DictionaryUtil.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/foundation/NotificationNames.h"
+#include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/Deployment.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
@@ -135,6 +137,40 @@ QString Contact::getBotAvatarImageCacheKey() const {
   return platform::stringWithFormat("%@-%@", accountName, QStringLiteral("BotPhoto"));
 }
 
+namespace {
+
+std::mutex& applicationImagesMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+Contact::ApplicationImageProvider& applicationImages() {
+  static Contact::ApplicationImageProvider provider;
+  return provider;
+}
+
+}  // namespace
+
+void Contact::setApplicationImageProvider(ApplicationImageProvider provider) {
+  std::lock_guard lock(applicationImagesMutex());
+  applicationImages() = std::move(provider);
+}
+
+QImage Contact::avatarImage() const {
+  if (!isDelete) return avatarImage_;
+  ApplicationImageProvider provider;
+  {
+    std::lock_guard lock(applicationImagesMutex());
+    provider = applicationImages();
+  }
+  return provider ? provider(QString::fromLatin1(kDeletedAvatarImageName)) : QImage();
+}
+
+void Contact::takeAvatarImageFromCache(const QString& cacheKey) {
+  // Memory only: loading a photo that is not cached is the photo loader's work.
+  avatarImage_ = cacheKey.isEmpty() ? QImage() : DNMRMediaFileManager::instance().imageFromCacheForKey(cacheKey);
+}
+
 // --- Filling ---
 
 void Contact::setDataWithDBResult(const ResultSet& rs) {
@@ -150,6 +186,7 @@ void Contact::setDataWithDBResult(const ResultSet& rs) {
   mute = flag(rs, "mute");
   remark = text(rs, "remark");
   photoKey = text(rs, "photo_key");
+  takeAvatarImageFromCache(isBotAccount() ? getBotAvatarImageCacheKey() : photoKey);
   editDisplayName = text(rs, "edit_display_name");
   encodeHashID = number(rs, "encode_hash_id");
   searchKey_ = !editDisplayName.isEmpty() ? editDisplayName : displayName;
@@ -181,6 +218,7 @@ void Contact::setDataWithJSON(const QJsonObject& member) {
   searchKey_ = displayName;
   userId = foundation::integerExistForKey(member, QStringLiteral("userId"));
   photoKey = foundation::stringExistForKey(member, QStringLiteral("photoKey"));
+  takeAvatarImageFromCache(isBotAccount() ? getBotAvatarImageCacheKey() : photoKey);
 }
 
 bool Contact::initWithDictionary(const QVariantMap& dict) {
@@ -212,6 +250,7 @@ bool Contact::initWithDictionary(const QVariantMap& dict) {
   if (const std::optional<int> value = records::intFrom(dict, QStringLiteral("status"))) status = *value;
   userId = longLongFrom(dict, QStringLiteral("user_id"));
   confirmDate = MiscUtil::dateFromMsObj(dict.value(QStringLiteral("confirm_date")));
+  takeAvatarImageFromCache(photoKey);
   searchKey_ = !editDisplayName.isEmpty() ? editDisplayName : displayName;
   return true;
 }
@@ -397,6 +436,8 @@ ContactPtr Contact::copy() const {
   other->lastUUID = lastUUID;
   other->mute = mute;
   other->photoKey = photoKey;
+  // The answer, so a deleted account's copy keeps the deleted picture as its own photo.
+  other->avatarImage_ = avatarImage();
   other->editDisplayName = editDisplayName;
   other->encodeHashID = encodeHashID;
   other->searchKey_ = const_cast<Contact*>(this)->searchKey();

@@ -8,6 +8,7 @@
 // (reads) and block their caller, so they must not be called from inside that queue; forms that
 // take a Connection run on a handle the caller already holds there.
 #include <QHash>
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -33,6 +34,8 @@ class Contact : public DNMRModelProtocol, public std::enable_shared_from_this<Co
   static constexpr const char* kAllTextKey = "@all";
   // Photo keys that stand for no photo to load.
   static constexpr const char* kNeedCheckPhoto = "NEED_CHECK_PHOTO";
+  // The application picture every deleted account shows.
+  static constexpr const char* kDeletedAvatarImageName = "ic_avatar_delete";
   // Keys of the business split of listContactsAndBusinessAccounts().
   static constexpr const char* kContactsKey = "contacts";
   static constexpr const char* kBusinessAccountsKey = "businessAccounts";
@@ -82,6 +85,10 @@ class Contact : public DNMRModelProtocol, public std::enable_shared_from_this<Co
   std::optional<qint64> pqKeyVersion;  // written only, never read back
 
   // --- Transient fields ---
+  // The deleted-account picture for a deleted account, whatever photo is stored; otherwise the
+  // photo as loaded (null when none is at hand). The reads take it from the image cache.
+  QImage avatarImage() const;
+  void setAvatarImage(const QImage& image) { avatarImage_ = image; }
   std::optional<int> brisvaneOfficial;  // remembered answer of isBrisvaneOfficial()
   QStringList tagNames;
   bool selected = false;
@@ -252,6 +259,11 @@ class Contact : public DNMRModelProtocol, public std::enable_shared_from_this<Co
   // function unregisters. Any thread.
   using TempCsdAccountCheck = std::function<bool(const Contact& contact)>;
   static void setTempCsdAccountCheck(TempCsdAccountCheck check);
+  // The application's pictures by name, which the interface holds. Registered by the program at
+  // start; until then a deleted account has a null avatarImage(). An empty function unregisters.
+  // Any thread.
+  using ApplicationImageProvider = std::function<QImage(const QString& name)>;
+  static void setApplicationImageProvider(ApplicationImageProvider provider);
 
  private:
   // Runs a single-column statement with the values and then the row id; logs failLog on failure.
@@ -260,6 +272,7 @@ class Contact : public DNMRModelProtocol, public std::enable_shared_from_this<Co
   QVariantList insertValues() const;
   void fillSummary(const database::ResultSet& rs);
   void postContactDataUpdate() const;
+  void takeAvatarImageFromCache(const QString& cacheKey);
   static bool autoAddGeneral(const QString& name, std::optional<qint64> userId, const QString& nickName,
                              const QString& photoKey, const QString& bio, const std::optional<QString>& customID,
                              database::Connection& db);
@@ -267,6 +280,7 @@ class Contact : public DNMRModelProtocol, public std::enable_shared_from_this<Co
 
   std::optional<qint64> contactId_;
   QString searchKey_;  // null until remembered
+  QImage avatarImage_;
 };
 
 inline size_t qHash(const Contact& contact, size_t seed = 0) {

@@ -69,7 +69,7 @@ Laid layOut(QTextLayout& layout, const QString& text, const QFont& font, double 
 }  // namespace
 
 QImage contactAvatarImage(Contact& contact, std::function<void(const QImage&)> arrived) {
-  if (contact.isDelete) return cells::cellImageNamed(QStringLiteral("ic_avatar_delete"));
+  if (contact.isDelete) return contact.avatarImage();
   auto& provider = cells::avatarProvider();
   if (!provider || !cells::usablePhotoKey(contact.photoKey)) return {};
   return provider(contact.photoKey, [arrived = std::move(arrived)](const QImage& image) {

@@ -264,7 +264,7 @@ void IMTableCellView::setupAvatarImageAndSenderLabel(const IMMessageUIModel& mod
     const QString idText = contact->contactId() ? QString::number(*contact->contactId()) : QStringLiteral("");
     QImage known;
     if (contact->isDelete) {
-      known = cells::cellImageNamed(QStringLiteral("ic_avatar_delete"));
+      known = contact->avatarImage();
     } else if (auto& provider = cells::avatarProvider(); provider && cells::usablePhotoKey(contact->photoKey)) {
       key = idText;
       std::weak_ptr<IMTableCellView*> weak = self_;

@@ -130,7 +130,11 @@ void InputTextViewController::setTopTitle(const QString& title) {
 
 void InputTextViewController::onRightButton() {
   const QString text = inputTextField_ ? inputTextField_->text() : QString();
-  if (text.isEmpty()) return;
+  // Nothing typed is a Cancel: the host ends its modal run only from the completions.
+  if (text.isEmpty()) {
+    onLeftButton();
+    return;
+  }
   // Copied first: the completion may close the window and with it this controller.
   const SuccessCallback callback = successCallback_;
   QPointer<InputTextViewController> self(this);

@@ -1,8 +1,8 @@
 #pragma once
 // A small dialog asking for one line of text: a title, the field, OK and Cancel. The caller sets
 // the title and the completions and shows the controller in a window of its choice; either
-// button closes that window. OK with an empty field leaves the dialog open, so that a host
-// that ends its modal run from the completions is never left waiting on a closed window.
+// button closes that window. OK with an empty field counts as Cancel, so that a host that ends
+// its modal run from the completions is never left waiting on a closed window.
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -50,7 +50,7 @@ class InputTextViewController : public QWidget {
 
  public Q_SLOTS:
   // OK: with text in the field, hands it (unchanged, spaces included) to successCallback and
-  // closes the window; an empty field changes nothing.
+  // closes the window; with an empty field it does what Cancel does.
   void onRightButton();
   // Cancel (also Esc): calls giveupCallback and closes the window.
   void onLeftButton();

@@ -311,8 +311,9 @@ void ChatTableCellView::setContactAvatar(const ContactPtr& contact) {
   const QString photoKey = contact ? contact->photoKey : QString();
   QImage picture;
   if (contact && contact->isDelete) {
-    picture = namedImage(QString::fromLatin1(kDeletedAvatarImage));
-    setAvatarPicture(picture, QString::fromLatin1(kDeletedAvatarImage));
+    // The record answers a deleted account's picture; nothing is loaded for it.
+    picture = contact->avatarImage();
+    setAvatarPicture(picture, QString::fromLatin1(Contact::kDeletedAvatarImageName));
     initialsHidden_ = true;
   } else if (!avatarImageSetup_) {
     picture = requestAvatar(photoKey, key_);

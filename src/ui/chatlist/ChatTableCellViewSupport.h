@@ -55,7 +55,6 @@ inline constexpr char kCheckBoxOnImage[] = "button_control_checkbox_on";
 inline constexpr char kCheckBoxOffImage[] = "button_control_checkbox_off";
 inline constexpr char kOfficialAvatarImage[] = "offcial_img";
 inline constexpr char kPersonalHideoutImage[] = "icon_contacts_personal";
-inline constexpr char kDeletedAvatarImage[] = "ic_avatar_delete";
 inline constexpr char kCallAnsweredImage[] = "answer";
 inline constexpr char kCallDeclinedImage[] = "decline";
 

@@ -193,7 +193,7 @@ void ContactTableCellView::setContactData(const ContactPtr& contact) {
   }
   if (contact->isDelete) {
     initialsHidden_ = true;
-    setAvatar(named(kDeletedImage), kDeletedImage);
+    setAvatar(contact->avatarImage(), QString::fromLatin1(Contact::kDeletedAvatarImageName));
     return;
   }
   const QImage atHand = requestAvatar(contact->photoKey, key_);

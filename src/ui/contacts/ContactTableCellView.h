@@ -42,7 +42,6 @@ class ContactTableCellView {
   static inline const QString kMentionAllImage = QStringLiteral("ic_mantion_all");
   static inline const QString kBotImage = QStringLiteral("offcial_img");
   static inline const QString kHideoutImage = QStringLiteral("icon_contacts_personal");
-  static inline const QString kDeletedImage = QStringLiteral("ic_avatar_delete");
 
   ContactTableCellView();
   ~ContactTableCellView();

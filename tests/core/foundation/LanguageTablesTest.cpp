@@ -124,6 +124,27 @@ TEST(LanguageTablesTest, EveryLanguageHoldsTheSameKeysWithRealTexts) {
   }
 }
 
+// A key written as English text (a blank in it, or a capital and no "_") is its own English text,
+// blanks and punctuation included: callers add the blanks and quotes around it themselves.
+TEST(LanguageTablesTest, EnglishSentenceKeysAreTheirOwnText) {
+  // One-word names of message kinds, worded by the tables.
+  const QSet<QString> chosenWords = {QStringLiteral("Album"), QStringLiteral("Card"), QStringLiteral("GIF"),
+                                     QStringLiteral("Photo"), QStringLiteral("Post"), QStringLiteral("Sticker")};
+  const QJsonObject english = readLanguage(QStringLiteral(":/i18n/en"));
+  ASSERT_TRUE(english.contains(QStringLiteral("%@ leave conference call.")));
+  for (auto it = english.begin(); it != english.end(); ++it) {
+    const QString& key = it.key();
+    const bool sentence = key.contains(QLatin1Char(' ')) || (key.at(0).isUpper() && !key.contains(QLatin1Char('_')));
+    if (!sentence || chosenWords.contains(key)) continue;
+    // Texts naming the product name the application as it runs.
+    if (key.contains(QLatin1String("Brisvane"))) continue;
+    const QString value = it.value().toString();
+    // The caller fills in something the key leaves out (a count).
+    if (conversionCount(value) > conversionCount(key)) continue;
+    EXPECT_EQ(value, key);
+  }
+}
+
 TEST(LanguageTablesTest, EditionOverlaysOnlyRewordKnownTexts) {
   const QStringList overlays = QDir(QStringLiteral(":/i18n/Tessalorne")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   ASSERT_FALSE(overlays.isEmpty());

@@ -195,11 +195,13 @@ TEST_F(AnnounceNoticeTest, GroupKindsFormatTheirKeysWithResolvedNames) {
     SCOPED_TRACE(c.json.toStdString());
     EXPECT_EQ(notice(c.json, c.type), c.expected) << c.type;
   }
-  // Every key resolves to a real text.
-  for (const char* key : {"group_announce_11", "group_announce_12_1", "group_announce_13", "msg_default",
-                          "%@ make %@ group admin", "chat_history_keep_for_you"}) {
+  // Every key has a text; an English sentence key is its own English text.
+  for (const char* key :
+       {"group_announce_11", "group_announce_12_1", "group_announce_13", "msg_default", "chat_history_keep_for_you"}) {
     EXPECT_NE(tr(key), QString::fromUtf8(key)) << key;
   }
+  const QString missing = QStringLiteral("<no text>");
+  EXPECT_NE(BundleEx::localizedStringForKey(QStringLiteral("%@ make %@ group admin"), missing), missing);
 }
 
 TEST_F(AnnounceNoticeTest, DisbandNoticesNeedAGroupWithATimestamp) {

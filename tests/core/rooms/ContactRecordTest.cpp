@@ -12,6 +12,7 @@
 #include "core/database/DataBaseManager.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
+#include "core/transfer/DNMRMediaFileManager.h"
 #include "platform/Deployment.h"
 #include "platform/NotificationCenter.h"
 
@@ -291,6 +292,74 @@ TEST_F(ContactRecordTest, CopyCarriesTheRowButNotTheExtras) {
   EXPECT_FALSE(copy->official);
   EXPECT_FALSE(copy->pqVersion);
   EXPECT_FALSE(copy->selected);
+}
+
+// The reads take the photo from the image cache (a bot's under its own key); a deleted account
+// answers the application's deleted picture whatever is stored, and its copy keeps that picture.
+TEST_F(ContactRecordTest, AvatarImageIsTheCachedPhotoOrTheDeletedPicture) {
+  auto solid = [](Qt::GlobalColor color) {
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+  };
+  const QImage photo = solid(Qt::red);
+  const QImage botPhoto = solid(Qt::blue);
+  const QImage deletedPicture = solid(Qt::gray);
+  DNMRMediaFileManager& files = DNMRMediaFileManager::instance();
+  files.storeImage(photo, QStringLiteral("pk-erin"));
+  files.storeImage(botPhoto, QStringLiteral("@shop-BotPhoto"));
+  QStringList asked;
+  Contact::setApplicationImageProvider([&](const QString& name) {
+    asked.append(name);
+    return name == QLatin1String(Contact::kDeletedAvatarImageName) ? deletedPicture : QImage();
+  });
+  struct Cleanup {
+    ~Cleanup() {
+      Contact::setApplicationImageProvider({});
+      DNMRMediaFileManager::instance().removeImageForKey(QStringLiteral("pk-erin"));
+      DNMRMediaFileManager::instance().removeImageForKey(QStringLiteral("@shop-BotPhoto"));
+    }
+  } cleanup;
+
+  qint64 erinId = 0, goneId = 0, shopId = 0, bareId = 0;
+  inDB([&](Connection& db) {
+    erinId = insertRow(db, QStringLiteral("erin"), QStringLiteral(", photo_key"), {QStringLiteral("pk-erin")});
+    goneId =
+        insertRow(db, QStringLiteral("gone"), QStringLiteral(", photo_key, isDelete"), {QStringLiteral("pk-erin"), 1});
+    shopId = insertRow(db, QStringLiteral("@shop"), QStringLiteral(", photo_key"), {QStringLiteral("pk-erin")});
+    bareId = insertRow(db, QStringLiteral("bare"));
+  });
+  const ContactPtr erin = Contact::readByContactDBId(erinId);
+  const ContactPtr gone = Contact::readByContactDBId(goneId);
+  const ContactPtr shop = Contact::readByContactDBId(shopId);
+  const ContactPtr bare = Contact::readByContactDBId(bareId);
+  ASSERT_TRUE(erin && gone && shop && bare);
+  EXPECT_EQ(erin->avatarImage(), photo);
+  EXPECT_EQ(gone->avatarImage(), deletedPicture) << "although a photo is stored";
+  EXPECT_EQ(shop->avatarImage(), botPhoto);
+  EXPECT_TRUE(bare->avatarImage().isNull());
+  EXPECT_EQ(asked, QStringList{QString::fromLatin1(Contact::kDeletedAvatarImageName)});
+
+  // The copy stores the answer as its own photo.
+  const ContactPtr goneCopy = gone->copy();
+  goneCopy->isDelete = false;
+  EXPECT_EQ(goneCopy->avatarImage(), deletedPicture);
+  EXPECT_EQ(erin->copy()->avatarImage(), photo);
+
+  // The member and dictionary reads; the dictionary read looks a bot up by its photo key.
+  Contact member;
+  member.setDataWithJSON(QJsonObject{{"userName", "@shop"}, {"photoKey", "pk-erin"}});
+  EXPECT_EQ(member.avatarImage(), botPhoto);
+  Contact fromDictionary;
+  ASSERT_TRUE(fromDictionary.initWithDictionary({{QStringLiteral("account_name"), QStringLiteral("@shop")},
+                                                 {QStringLiteral("photo_key"), QStringLiteral("pk-erin")}}));
+  EXPECT_EQ(fromDictionary.avatarImage(), photo);
+
+  // Marked deleted later, a record answers the deleted picture; without the provider it has none.
+  erin->isDelete = true;
+  EXPECT_EQ(erin->avatarImage(), deletedPicture);
+  Contact::setApplicationImageProvider({});
+  EXPECT_TRUE(erin->avatarImage().isNull());
 }
 
 TEST_F(ContactRecordTest, DictionaryForms) {

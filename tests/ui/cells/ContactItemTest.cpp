@@ -10,8 +10,14 @@ namespace {
 
 class ContactItemTest : public CellTest {
  protected:
+  void SetUp() override {
+    CellTest::SetUp();
+    // The application's pictures, as the program registers them.
+    Contact::setApplicationImageProvider([](const QString& name) { return StyleUtil::getImageByName(name); });
+  }
   void TearDown() override {
     Contact::setTempCsdAccountCheck({});
+    Contact::setApplicationImageProvider({});
     CellTest::TearDown();
   }
   static ContactPtr person(const QString& account, const QString& name, const QString& photoKey = {}) {

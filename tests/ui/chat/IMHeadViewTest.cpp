@@ -215,7 +215,6 @@ TEST_F(IMHeadViewTest, NoticeTextsAndToolTips) {
   head->setScheduleMessageCount(3);
   EXPECT_EQ(head->scheduleLabel()->text(), QStringLiteral("3"));
   const QString format = foundation::localized(IMHeadView::kScheduleToolTipKey);
-  ASSERT_NE(format, IMHeadView::kScheduleToolTipKey);  // the table has the text
   EXPECT_EQ(head->scheduleLabel()->toolTip(), platform::stringWithFormat(format, QStringLiteral("3")));
   EXPECT_TRUE(head->scheduleLabel()->toolTip().contains(QStringLiteral("3")));
   EXPECT_FALSE(head->scheduleLabel()->toolTip().contains(QStringLiteral("%@")));

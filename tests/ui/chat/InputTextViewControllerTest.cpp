@@ -1,6 +1,6 @@
 // The one-line input dialog: OK, Return, Cancel and Esc each call the right completion with the
-// typed text unchanged and close the window that holds the dialog; OK with an empty field keeps
-// the dialog open so that a host waiting for a completion is never left with a closed window.
+// typed text unchanged and close the window that holds the dialog; OK with an empty field is a
+// Cancel, so that a host waiting for a completion is never left with a closed window.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -71,8 +71,8 @@ TEST_F(InputTextTest, EachWayOutCallsOnlyItsCompletionAndClosesTheWindow) {
       {"ok with text", text, Way::OKButton, text, false, true},
       {"return with text", text, Way::Return, text, false, true},
       {"ok with spaces only", spaces, Way::OKButton, spaces, false, true},
-      {"ok with nothing", QString(), Way::OKButton, std::nullopt, false, false},
-      {"return with nothing", QString(), Way::Return, std::nullopt, false, false},
+      {"ok with nothing", QString(), Way::OKButton, std::nullopt, true, true},
+      {"return with nothing", QString(), Way::Return, std::nullopt, true, true},
       {"cancel with text", text, Way::CancelButton, std::nullopt, true, true},
       {"cancel with nothing", QString(), Way::CancelButton, std::nullopt, true, true},
       {"esc with text", text, Way::Escape, std::nullopt, true, true},

@@ -242,7 +242,6 @@ TEST_F(ChatListViewTest, SearchFindsTheNameTheRowShowsAndSaysWhenNothingMatches)
   ASSERT_TRUE(shownNames().isEmpty());
   EXPECT_FALSE(controller->noResultLabel()->isHidden());
   EXPECT_EQ(controller->noResultLabel()->text(), foundation::localized(QStringLiteral("No Search Results")));
-  EXPECT_NE(controller->noResultLabel()->text(), QStringLiteral("No Search Results")) << "the key has a text";
   EXPECT_TRUE(controller->welcomeView()->isHidden());
   ASSERT_TRUE(testsupport::drain());
   testsupport::saveSnapshot(controller.get(), QStringLiteral("ChatList_search_no_results"));

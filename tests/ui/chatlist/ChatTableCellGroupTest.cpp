@@ -163,6 +163,25 @@ TEST_F(ChatTableCellGroupTest, PreviewNamesTheSender) {
   EXPECT_EQ(previewOf(g), QStringLiteral("Cy Member : ") + tr("photo_message"));
 }
 
+// English notice sentences are their own keys; the row adds the one blank between name and text.
+TEST_F(ChatTableCellGroupTest, EnglishNoticePreviewsReadAsTheirKeysWithOneBlank) {
+  BundleEx::setLanguage(QStringLiteral("en"));
+  struct Case {
+    int kind;
+    QString payload;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {130, json({{"conference_call_attendance", 2}}), "Bobby leave conference call."},
+      {130, json({{"conference_call_attendance", 1}}), "Bobby join conference call."},
+      {700, QString(), "Bobby Added a new post"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(previewOf(group(306, QStringLiteral("Crew"), groupChat(c.kind, QStringLiteral("bob"), c.payload))),
+              QString::fromUtf8(c.expected));
+  }
+}
+
 TEST_F(ChatTableCellGroupTest, AnonymousGroupsKnowTheAccountByItsNicknameAndOthersAsGhosts) {
   GroupInfoPtr g = group(305, QStringLiteral("Masks"), groupChat(2, QStringLiteral("shadow")));
   g->type = 1;

@@ -236,13 +236,20 @@ TEST_F(ChatTableCellViewTest, NameBadgeMuteAndBlock) {
   EXPECT_FALSE(cell.isBlockHidden());
   EXPECT_TRUE(cell.isMuteHidden());
 
-  // A deleted account says so after its name and shows the deleted picture.
+  // A deleted account says so after its name and shows the record's deleted picture.
+  QImage deletedPicture(4, 4, QImage::Format_ARGB32);
+  deletedPicture.fill(Qt::magenta);
+  Contact::setApplicationImageProvider([&](const QString& name) {
+    return name == QLatin1String(Contact::kDeletedAvatarImageName) ? deletedPicture : QImage();
+  });
   cell.prepareForReuse();
   ContactPtr gone = contact(8, QStringLiteral("gone"), QStringLiteral("Gone Gus"));
   gone->isDelete = true;
   cell.setData(room(gone), false);
+  Contact::setApplicationImageProvider({});
   EXPECT_EQ(cell.nameText(), QStringLiteral("Gone Gus (") + tr("Deleted Account") + QStringLiteral(")"));
   EXPECT_EQ(cell.avatarImageName(), QStringLiteral("ic_avatar_delete"));
+  EXPECT_EQ(cell.avatarImage(), deletedPicture);
   EXPECT_TRUE(cell.isInitialsHidden());
 }
 

@@ -65,7 +65,7 @@ TEST_F(ContactCell, ADeletedAccountNamesItselfSoButItsTooltipDoesNot) {
   cell.setData(ContactTableCellView::Record(c));
   EXPECT_EQ(cell.nameText(), QStringLiteral("gone-display (%1)").arg(tr("Deleted Account")));
   EXPECT_EQ(cell.toolTip(), QStringLiteral("gone-display"));
-  EXPECT_EQ(cell.avatarImageName(), ContactTableCellView::kDeletedImage);
+  EXPECT_EQ(cell.avatarImageName(), QString::fromLatin1(Contact::kDeletedAvatarImageName));
 }
 
 TEST_F(ContactCell, MatchingTagsShowWhileSearching) {

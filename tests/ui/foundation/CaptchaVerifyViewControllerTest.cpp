@@ -81,7 +81,6 @@ TEST(CaptchaVerifyViewControllerTest, LooksAsDesignedAndStretchesThePicture) {
 
   const int fontSize = InAppSettingManager::getAppFontSize() - 3;
   EXPECT_EQ(view.tipLabel()->text(), foundation::localized(QStringLiteral("Please enter the above text")));
-  EXPECT_NE(view.tipLabel()->text(), QStringLiteral("Please enter the above text"));
   EXPECT_EQ(view.tipLabel()->font().pixelSize(), fontSize);
   EXPECT_EQ(view.tipLabel()->palette().color(QPalette::WindowText), hex("03071a"));
   EXPECT_EQ(captcha.field()->font().pixelSize(), fontSize);

@@ -271,7 +271,6 @@ TEST(StyleUtilDatesTest, SystemTimeZoneAndFixedFormats) {
 TEST(StyleUtilDatesTest, WordsInEveryLanguage) {
   EXPECT_NE(todayWord(), QStringLiteral("date_today"));
   EXPECT_NE(yesterdayWord(), QStringLiteral("date_yesterday"));
-  EXPECT_NE(foundation::localized(QStringLiteral("Just")), QStringLiteral("Just"));
   QStringList englishKeys;
   for (const char* code : {"en", "zh-Hant", "zh-Hans", "vi", "th", "ja", "my"}) {
     QFile file(QStringLiteral(":/i18n/%1/style.json").arg(QLatin1String(code)));

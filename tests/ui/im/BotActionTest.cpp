@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include "IMViewTestSupport.h"
@@ -164,6 +165,15 @@ TEST_F(BotActionTest, ATextInputSendsWhatWasTypedWithTheActionsData) {
   QTest::keyClicks(input->inputTextField(), QStringLiteral("never sent"));
   QTest::mouseClick(input->leftButton(), Qt::LeftButton);
   EXPECT_TRUE(testsupport::spinUntil([&] { return !vc.botActions().inputTextWC; }));
+
+  // OK on an empty field gives up too: the window goes and the view is free for the next one.
+  vc.botActions().onBotAction(ask);
+  input = inputShown(vc);
+  ASSERT_NE(input, nullptr);
+  QPointer<CustomTittleWindowController> window = vc.botActions().inputTextWC.data();
+  QTest::mouseClick(input->rightButton(), Qt::LeftButton);
+  EXPECT_TRUE(
+      testsupport::spinUntil([&] { return !vc.botActions().inputTextWC && (!window || !window->isVisible()); }));
   ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(sent(botRoomId).size(), 1);
 }

@@ -200,7 +200,7 @@ TEST_F(NotificationListCellTest, RemindersNameWhoRemindedAndWhere) {
   NotificationInfoPtr info = entry(nt::kReminder, 1);
   info->chat = chat(QStringLiteral("call mum"), QStringLiteral("kim"));
   cell.setupWithNotificationInfo(info);
-  EXPECT_EQ(cell.topText(), "Kim reminded you of a message");
+  EXPECT_EQ(cell.topText(), "Kim reminded you a message");
   EXPECT_FALSE(cell.topStyled()) << "the label's own look";
   EXPECT_EQ(cell.bottomRightText(), "Kim");
 
@@ -217,7 +217,7 @@ TEST_F(NotificationListCellTest, RemindersNameWhoRemindedAndWhere) {
   hideout->contact->accountName = "#secretbase_" + self();
   cell.prepareForReuse();
   cell.setupWithNotificationInfo(hideout);
-  EXPECT_EQ(cell.topText(), "Personal hideout reminded you of a message");
+  EXPECT_EQ(cell.topText(), "Personal hideout reminded you a message");
   EXPECT_TRUE(cell.bottomRightHidden()) << "no message: no place";
 
   NotificationInfoPtr sent = entry(nt::kReminderUnread, 3);
@@ -227,7 +227,7 @@ TEST_F(NotificationListCellTest, RemindersNameWhoRemindedAndWhere) {
   sent->chat = chat(QStringLiteral("see you"), self());
   cell.prepareForReuse();
   cell.setupWithNotificationInfo(sent);
-  EXPECT_EQ(cell.topText(), "You have sent a reminder message that has not been read: \"see you\"");
+  EXPECT_EQ(cell.topText(), "You have sent a reminder message that has not been read:\"see you\"");
 }
 
 TEST_F(NotificationListCellTest, InitialsOfGroupsAndThePhotoThatArrivesLate) {

@@ -181,7 +181,7 @@ void EditContactViewController::applyAvatar() {
   const ContactPtr shown = selectContact_;
   QImage cached;
   if (contact.isDelete) {
-    cached = StyleUtil::getImageByName(QStringLiteral("ic_avatar_delete"));
+    cached = contact.avatarImage();
   } else if (later.loadAvatarImage && !contact.photoKey.isEmpty()) {
     cached = later.loadAvatarImage(contact.photoKey, [weakSelf, shown](const QImage& image) {
       if (!weakSelf || image.isNull() || weakSelf->selectContact_ != shown) return;
