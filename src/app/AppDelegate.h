@@ -103,6 +103,7 @@ class AppDelegate : public QObject {
   void stickerAction();
   void chatSettingAction();
   void editLastTextAction();
+  void lastChatAction();
 
   // Launch on login, as an XDG autostart entry.
   bool launchOnLogin() const;

@@ -18,6 +18,7 @@ struct ChatMenuEntry {
 };
 
 constexpr ChatMenuEntry kChatMenuEntries[] = {
+    {"Go to previous chat", &AppDelegate::lastChatAction},
     {"Send file", &AppDelegate::sendFileAction},
     {"Open sticker window", &AppDelegate::stickerAction},
     {"Chatroom Settings / Group Settings", &AppDelegate::chatSettingAction},
@@ -78,6 +79,9 @@ void AppDelegate::stickerAction() {
 }
 void AppDelegate::chatSettingAction() {
   sendToContent("onOpenChatroomSetting", true);
+}
+void AppDelegate::lastChatAction() {
+  sendToContent("onOpenLastChatroom", true);
 }
 void AppDelegate::editLastTextAction() {
   sendToContent("onChatroomEditLastText", true);

@@ -307,6 +307,59 @@ TEST_F(ChatMenuTest, KeysAndItemsReachTheOneToOneAndGroupChatOnScreen) {
   }
 }
 
+TEST_F(ChatMenuTest, CtrlTabAndItsItemGoBackAndForthBetweenTheLastTwoChats) {
+  const auto shows = [&](const ChatListRow& room) {
+    return testsupport::spinUntil([&] {
+      const std::optional<ChatListRow> shown = content->roomOfChatView(content->rightViewController());
+      return shown && chatlist::sameChat(*shown, room);
+    });
+  };
+  const ChatListRow peer(peerRoom);
+  const ChatListRow group(GroupInfo::readByGroupID(kGroupId));
+  QAction* previous = item("Go to previous chat");
+  ASSERT_TRUE(previous);
+  // Nothing was shown before: the key and the item leave the welcome page.
+  QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+  previous->trigger();
+  settle();
+  EXPECT_TRUE(content->rightViewController()->inherits("WelcomeViewControler"));
+
+  content->chatroomOrGroupDidSelect(peer);
+  ASSERT_TRUE(shows(peer));
+  content->chatroomOrGroupDidSelect(group);
+  ASSERT_TRUE(shows(group));
+  settle();
+  auto* groupView = qobject_cast<GroupIMViewController*>(content->rightViewController());
+  ASSERT_TRUE(groupView);
+  groupView->textView->setFocus();
+  ASSERT_TRUE(testsupport::spinUntil([&] { return groupView->textView->hasFocus(); }));
+  // Pressed in the group's input: back to the one-to-one chat, and no tab typed there.
+  QTest::keyClick(groupView->textView, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_TRUE(shows(peer));
+  settle();
+  // The item goes back again: the group was recorded as the previous chat.
+  previous->trigger();
+  EXPECT_TRUE(shows(group));
+  settle();
+  auto* again = qobject_cast<GroupIMViewController*>(content->rightViewController());
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->textView->toPlainText().isEmpty());
+
+  // A broadcast list in between records nothing: the previous chat stays the one-to-one one.
+  auto list = std::make_shared<Tag>();
+  list->tag_id = 8;
+  list->tag_name = QStringLiteral("Neighbours");
+  list->member_count = 1;
+  content->chatroomOrGroupDidSelect(ChatListRow(peer));
+  ASSERT_TRUE(shows(peer));
+  content->chatroomOrGroupDidSelect(ChatListRow(list));
+  settle();
+  ASSERT_TRUE(qobject_cast<BroadcastIMViewController*>(content->rightViewController()));
+  previous->trigger();
+  EXPECT_TRUE(shows(group));
+  settle();
+}
+
 TEST_F(ChatMenuTest, ABroadcastListTheWelcomePageAndTheLoginWindowGetNothing) {
   const auto expectNothing = [&](QWidget* target) {
     settingsAsked.clear();
@@ -366,7 +419,8 @@ TEST_F(ChatMenuTest, TheMenuIsTitledInEveryLanguageWithTheShortcutListsKeys) {
       EXPECT_FALSE(action->text().section(QLatin1Char('\t'), 0, 0).isEmpty()) << language;
       keys << action->text().section(QLatin1Char('\t'), 1);
     }
-    EXPECT_EQ(keys, (QStringList{"Ctrl + O", "Ctrl + E", "Ctrl + S", QStringLiteral("\u2191")})) << language;
+    EXPECT_EQ(keys, (QStringList{"Ctrl + Tab", "Ctrl + O", "Ctrl + E", "Ctrl + S", QStringLiteral("\u2191")}))
+        << language;
   }
   BundleEx::setLanguage(QStringLiteral("en"));
 }

@@ -235,6 +235,9 @@ class MainViewController : public DNMRAlertBaseViewController, public BaseMessag
   Q_INVOKABLE void onOpenSticker();
   Q_INVOKABLE void onOpenChatroomSetting();
   Q_INVOKABLE void onChatroomEditLastText();
+  // The chat menu's previous chat: the one-to-one or group chat shown before the current one
+  // opens again (and the current one becomes the previous); nothing when none was recorded.
+  Q_INVOKABLE void onOpenLastChatroom();
   // Ends a search of the lists; else, with nothing in the right pane, closes the main window;
   // else the chat there closes (unless it closed a layer of its own) and the lists deselect.
   void onESCKeyDown();

@@ -88,6 +88,10 @@ void MainViewController::onChatroomEditLastText() {
   if (BaseMessageViewController* chat = hotKeyChatView()) chat->openEditLastTextHotKey();
 }
 
+void MainViewController::onOpenLastChatroom() {
+  if (const std::optional<chatlist::ChatListRow> last = lastRoomInfo_) goToChatRoom(*last, false);
+}
+
 void MainViewController::onFocusSearch() {
   if (leftListViewController_ && leftListViewController_ == chatListViewController_.data()) {
     chatListViewController_->focusSearchBar();

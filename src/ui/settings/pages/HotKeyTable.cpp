@@ -46,7 +46,8 @@ const QList<HotKey>& hotKeyTable() {
       row("Minimize window", kCmd, Qt::Key_M),
       row("Capture screen", kCmd, Qt::Key_P),
       row("btn_search", kCmdShift, Qt::Key_F),
-      row("Go to previous chat", Qt::MetaModifier, Qt::Key_Tab),
+      // Ctrl as the list names it: Super + Tab is the desktop's own window switcher.
+      row("Go to previous chat", kCmd, Qt::Key_Tab),
       row("New Line", Qt::ShiftModifier, Qt::Key_Return),
       row("Send file", kCmd, Qt::Key_O),
       row("Display shortcut tooltips", kNone, Qt::Key_F1),
