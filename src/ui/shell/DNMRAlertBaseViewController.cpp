@@ -160,8 +160,9 @@ void DNMRAlertBaseViewController::hudShow(bool show) {
     progressMaskView()->setVisible(true);
     indicator()->startAnimation();
   } else {
-    progressMaskView()->setVisible(false);
-    indicator()->stopAnimation();
+    // Hiding makes nothing: a window being torn down may hide a mask it never had.
+    if (progressMaskView_) progressMaskView_->setVisible(false);
+    if (indicator_) indicator_->stopAnimation();
   }
 }
 
