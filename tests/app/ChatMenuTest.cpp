@@ -27,6 +27,7 @@
 #include "core/rooms/Contact.h"
 #include "core/rooms/Tag.h"
 #include "ui/broadcast/BroadcastIMViewController.h"
+#include "ui/chatlist/ChatListViewController.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/im/IMViewController.h"
@@ -337,6 +338,9 @@ TEST_F(ChatMenuTest, CtrlTabAndItsItemGoBackAndForthBetweenTheLastTwoChats) {
   QTest::keyClick(groupView->textView, Qt::Key_Tab, Qt::ControlModifier);
   EXPECT_TRUE(shows(peer));
   settle();
+  // The chat list marks the chat now shown, as if it had been chosen there.
+  ASSERT_TRUE(content->chatListViewController());
+  EXPECT_TRUE(chatlist::sameChat(content->chatListViewController()->selectRoom(), peer));
   // The item goes back again: the group was recorded as the previous chat.
   previous->trigger();
   EXPECT_TRUE(shows(group));

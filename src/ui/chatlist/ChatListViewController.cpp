@@ -503,6 +503,21 @@ void ChatListViewController::setSelectRoom(const chatlist::ChatListRow& row) {
   selectRoom_ = row;
 }
 
+void ChatListViewController::showSelectionOf(const chatlist::ChatListRow& row) {
+  if (chatlist::rowIsNull(row) || chatlist::sameChat(selectRoom_, row)) return;
+  selectRoom_ = row;
+  reloadingTable_ = true;
+  const int shown = chatlist::indexOfSameChat(shownRows(), row);
+  if (shown >= 0) {
+    selectShownRow(shown);
+  } else {
+    tableView_->clearSelection();
+  }
+  reloadingTable_ = false;
+  lastSelectRow_ = shown;
+  tableView_->viewport()->update();
+}
+
 void ChatListViewController::reloadTable() {
   reloadingTable_ = true;
   model_->setRows(shownRows());

@@ -79,6 +79,10 @@ class ChatListViewController : public DNMRAlertBaseViewController, public ChatTa
   chatlist::ChatListRow selectRoom() const { return selectRoom_; }
   // Another chat tells the main window (chatroomOrGroupDidSelect); the same chat is only stored.
   void setSelectRoom(const chatlist::ChatListRow& row);
+  // The chat the main window opened by another way (the previous chat, a search result, a
+  // notification): its row is selected, or none when the list does not show it, without telling
+  // the main window again.
+  void showSelectionOf(const chatlist::ChatListRow& row);
   // The rows of the current filter, in display order.
   const QList<chatlist::ChatListRow>& dataSource() const { return dataSource_; }
 

@@ -131,7 +131,10 @@ void MainViewController::goToChatRoom(const ChatListRow& room, bool showWindow) 
 
   if (kind == RowKind::Tag) {
     // A broadcast list is used as it is and leaves the previous chat alone.
-    if (QWidget* controller = makeChatController(room, false, nullptr)) setRightViewController(controller);
+    if (QWidget* controller = makeChatController(room, false, nullptr)) {
+      setRightViewController(controller);
+      if (chatListViewController_) chatListViewController_->showSelectionOf(room);
+    }
     return;
   }
   reloadRoomThen(room, [room](MainViewController* self) {
@@ -141,6 +144,8 @@ void MainViewController::goToChatRoom(const ChatListRow& room, bool showWindow) 
     const std::optional<ChatListRow> leaving = self->roomOfChatView(self->rightViewController_);
     if (leaving && isRoomOrGroup(*leaving) && !chatlist::rowIsNull(*leaving)) self->lastRoomInfo_ = leaving;
     self->setRightViewController(controller);
+    // Opened by another way than the list (the previous chat, a search result): the list marks it.
+    if (self->chatListViewController_) self->chatListViewController_->showSelectionOf(room);
   });
 }
 
