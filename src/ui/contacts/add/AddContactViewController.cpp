@@ -56,32 +56,15 @@ QFont systemFont(int size, bool bold = false) {
   return font;
 }
 
-// The named picture drawn at the given side: a drawing is rendered at that size, not scaled.
-QImage imageAt(const QString& name, int side) {
-  const QString svg = QStringLiteral(":/images/%1.svg").arg(name);
-  if (QFile::exists(svg)) {
-    QSvgRenderer renderer(svg);
-    const qreal ratio = qApp->devicePixelRatio();
-    QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.end();
-    image.setDevicePixelRatio(ratio);
-    return image;
-  }
-  return StyleUtil::getImageByName(name);
-}
-
 void setButtonImage(QPushButton* button, const QString& name, int side) {
-  const QImage image = imageAt(name, side);
+  const QImage image = addcontactui::imageAt(name, side);
   if (image.isNull()) return;
   button->setIcon(QIcon(QPixmap::fromImage(image)));
   button->setIconSize(QSize(side, side));
 }
 
 void setImage(QLabel* label, const QString& name, int side) {
-  const QImage image = imageAt(name, side);
+  const QImage image = addcontactui::imageAt(name, side);
   label->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
 }
 
@@ -143,6 +126,22 @@ AddContactTextField* field(QWidget* parent, const char* placeholderKey) {
 }
 
 }  // namespace
+
+QImage addcontactui::imageAt(const QString& name, int side) {
+  const QString svg = QStringLiteral(":/images/%1.svg").arg(name);
+  if (QFile::exists(svg)) {
+    QSvgRenderer renderer(svg);
+    const qreal ratio = qApp->devicePixelRatio();
+    QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    image.setDevicePixelRatio(ratio);
+    return image;
+  }
+  return StyleUtil::getImageByName(name);
+}
 
 AddContactViewController::AddContactViewController(QWidget* parent) : DNMRAlertBaseViewController(parent) {
   setObjectName(QStringLiteral("AddContactViewController"));

@@ -17,6 +17,7 @@
 //
 // Threads: GUI thread. The found account's row is written and read on a background queue; every
 // answer comes back on the main queue holding the controller weakly.
+#include <QImage>
 #include <QList>
 #include <QMenu>
 #include <QPointer>
@@ -45,6 +46,11 @@ class QLineEdit;
 class QMimeData;
 class QRCodeLinks;
 class QTableView;
+
+namespace addcontactui {
+// The named picture drawn at the given side: a drawing is rendered at that size, not scaled.
+QImage imageAt(const QString& name, int side);
+}  // namespace addcontactui
 
 class AddContactViewController : public DNMRAlertBaseViewController {
   Q_OBJECT

@@ -9,8 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
-#include <QPainter>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 #include "core/foundation/BundleEx.h"
@@ -24,18 +22,6 @@ namespace {
 
 QString L(const char* key) {
   return foundation::localized(QString::fromUtf8(key));
-}
-
-QIcon iconAt(const QString& name, int side) {
-  QSvgRenderer renderer(QStringLiteral(":/images/%1.svg").arg(name));
-  const qreal ratio = qApp->devicePixelRatio();
-  QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  renderer.render(&painter);
-  painter.end();
-  image.setDevicePixelRatio(ratio);
-  return QIcon(QPixmap::fromImage(image));
 }
 
 // Whether a drag offers a picture, without fetching its data (a drag from another program hands
@@ -57,7 +43,8 @@ void AddContactViewController::setupQRCodePicture() {
   qrCodePictureButton_->setObjectName(QStringLiteral("qrCodePictureButton"));
   qrCodePictureButton_->setFlat(true);
   qrCodePictureButton_->setFixedSize(40, 40);
-  qrCodePictureButton_->setIcon(iconAt(QStringLiteral("icon_addcontacts_qrcode"), 24));
+  qrCodePictureButton_->setIcon(
+      QIcon(QPixmap::fromImage(addcontactui::imageAt(QStringLiteral("icon_addcontacts_qrcode"), 24))));
   qrCodePictureButton_->setIconSize(QSize(24, 24));
   qrCodePictureButton_->setToolTip(L("title_qrcode_picture"));
   // After the stretch: the code button stands apart from the three tabs, at the right.
