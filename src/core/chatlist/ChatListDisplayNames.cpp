@@ -52,6 +52,10 @@ void ChatListDisplayNames::clear() {
   cache_.clear();
 }
 
+void ChatListDisplayNames::waitForLookupsForTesting() {
+  lookupQueue()->sync([] {});
+}
+
 void ChatListDisplayNames::startLookup(const QString& accountName) {
   if (pending_.contains(accountName)) return;
   pending_.insert(accountName);

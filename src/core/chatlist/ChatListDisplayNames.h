@@ -27,6 +27,8 @@ class ChatListDisplayNames : public QObject {
   QString displayName(const QString& accountName);
   // Forgets every kept name (lookups under way still report).
   void clear();
+  // Returns once the lookups asked for so far have run; their answers then wait on the main queue.
+  static void waitForLookupsForTesting();
   // The kept names, for tests.
   QHash<QString, QString> cachedNames() const { return cache_; }
 

@@ -34,6 +34,9 @@ inline constexpr int kTypeRemovedByTimer = 401;
 inline constexpr int kTypeDecodeFailed = 402;
 inline constexpr int kTypeUnsupported = 507;  // shown as "msg_other_hide"
 
+// The send status of a received row whose payload is not decrypted yet (column status).
+inline constexpr int kSendStatusNotDecoded = -2;
+
 // Post notices.
 inline constexpr int kTypePostAdded = 700;
 inline constexpr int kTypePostShared = 701;

@@ -111,8 +111,6 @@ const char kUnplayVoiceSQL[] =
     "SELECT * FROM GroupMessage WHERE group_id = ? AND show = 1 AND msg IS NOT NULL AND owner <> ? AND msg_type = 3 "
     "AND "
     "play_status = 0 AND server_time > ? ORDER BY IFNULL(server_time, time) DESC, time DESC";
-
-constexpr int kStatusNotDecoded = -2;
 constexpr int kStatusVoiceNotDownloaded = -1;
 constexpr int kStatusGifPending = -1;
 constexpr int kHashTypeDecodeFailReport = 4;
@@ -384,11 +382,11 @@ QList<GroupChatPtr> GroupChat::unPublishDecodeFailToServerMessages() {
 }
 
 QList<GroupChatPtr> GroupChat::unDecodeMessagesWithDB(database::Connection& db) {
-  return messagetable::withoutRemovedKinds(select(db, kUnDecodeSQL, {kStatusNotDecoded}));
+  return messagetable::withoutRemovedKinds(select(db, kUnDecodeSQL, {foundation::kSendStatusNotDecoded}));
 }
 
 QList<GroupChatPtr> GroupChat::unDecodeMessagesWithGroup(int groupId, database::Connection& db) {
-  return messagetable::withoutRemovedKinds(select(db, kUnDecodeGroupSQL, {groupId, kStatusNotDecoded}));
+  return messagetable::withoutRemovedKinds(select(db, kUnDecodeGroupSQL, {groupId, foundation::kSendStatusNotDecoded}));
 }
 
 QList<GroupChatPtr> GroupChat::unDownloadVoiceMessagesWithDB(database::Connection& db) {

@@ -45,7 +45,6 @@ const QList<int> kLastMessageKinds = {foundation::kTypeText,
                                       foundation::kTypeKanbanCardShared,
                                       foundation::kTypeKanbanAllCardsMoved,
                                       foundation::kTypeKanbanDueDateAdded};
-constexpr int kStatusNotDecoded = -2;
 
 const char kFirstUnreadSQL[] =
     "SELECT * FROM GroupMessage WHERE group_id = ? AND show = ? AND read_count = ? ORDER BY IFNULL(server_time, time) "
@@ -200,8 +199,8 @@ QList<GroupChatPtr> GroupInfo::loadMessageswithOffsetAvoidInprogressAndExpired(q
                        GroupChat::kTypeDecodeFailed};
   if (showNeedDecodeMsg()) {
     where += QStringLiteral(" OR ((status = ? OR msg_type = ?) AND msg_type NOT IN (?, ?, ?))");
-    args << kStatusNotDecoded << GroupChat::kTypeDecodeFailed << GroupChat::kTypePin << foundation::kTypeReaction
-         << GroupChat::kTypeHidden;
+    args << foundation::kSendStatusNotDecoded << GroupChat::kTypeDecodeFailed << GroupChat::kTypePin
+         << foundation::kTypeReaction << GroupChat::kTypeHidden;
   }
   where += QLatin1Char(')');
   return readRowsInPool<GroupChat>(

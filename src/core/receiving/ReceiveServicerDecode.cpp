@@ -34,8 +34,6 @@ namespace {
 using foundation::kTypeDecodeFailed;
 using foundation::kTypeHidden;
 using foundation::kTypeRemovedByTimer;
-
-constexpr int kStatusNotDecoded = -2;
 // Rows older than this many calendar days are no longer worth a key.
 constexpr qint64 kMaxWaitingDays = 60;
 constexpr int kAskKeyHashType = 2;
@@ -353,8 +351,9 @@ Servicer::DecodedAhead DNMRIMMessageReceiveServicer::decode_storeDecodedChat(con
                                                                              database::Connection& db) {
   // Only a text row not stored yet, whose payload the memo holds: anything else takes the usual
   // path, stored encrypted first.
-  if (!row || row->chatId() || row->messageType != foundation::kTypeText || row->sendStatus != kStatusNotDecoded ||
-      cipher.isNull() || !decryptMemo_.holds(cipher, row->hashContentKey)) {
+  if (!row || row->chatId() || row->messageType != foundation::kTypeText ||
+      row->sendStatus != foundation::kSendStatusNotDecoded || cipher.isNull() ||
+      !decryptMemo_.holds(cipher, row->hashContentKey)) {
     return DecodedAhead::NotTaken;
   }
   const ChatRoomPtr room = getChatroomFromCacheOrDB(row->chatroomId, db);
@@ -371,8 +370,9 @@ Servicer::DecodedAhead DNMRIMMessageReceiveServicer::decode_storeDecodedChat(con
 Servicer::DecodedAhead DNMRIMMessageReceiveServicer::decode_storeDecodedGroupChat(const std::shared_ptr<GroupChat>& row,
                                                                                   const QString& cipher,
                                                                                   database::Connection& db) {
-  if (!row || row->chatId() || row->messageType != foundation::kTypeText || row->sendStatus != kStatusNotDecoded ||
-      cipher.isNull() || !decryptMemo_.holds(cipher, row->hashContentKey)) {
+  if (!row || row->chatId() || row->messageType != foundation::kTypeText ||
+      row->sendStatus != foundation::kSendStatusNotDecoded || cipher.isNull() ||
+      !decryptMemo_.holds(cipher, row->hashContentKey)) {
     return DecodedAhead::NotTaken;
   }
   const GroupInfoPtr group = getGroupInfoFromCacheOrDB(row->groupID(), db);
@@ -408,7 +408,7 @@ void DNMRIMMessageReceiveServicer::decode_decodeChat(const ChatPtr& row, bool ne
                                                      const std::optional<QString>& storedCipher) {
   Q_UNUSED(needCheckSendTime);
   if (!row) return;
-  if (isRemovedKind(row->messageType) || row->sendStatus != kStatusNotDecoded) return;
+  if (isRemovedKind(row->messageType) || row->sendStatus != foundation::kSendStatusNotDecoded) return;
   // This decryption may renew or drop the keys a page read for its rows decrypted ahead.
   if (receiving::PageChecks* const page = pageChecks()) page->forgetKeys();
 
@@ -545,7 +545,7 @@ void DNMRIMMessageReceiveServicer::decode_decodeGroupChat(const std::shared_ptr<
                                                           const std::optional<QString>& storedCipher) {
   Q_UNUSED(needCheckSendTime);
   if (!row) return;
-  if (isRemovedKind(row->messageType) || row->sendStatus != kStatusNotDecoded) return;
+  if (isRemovedKind(row->messageType) || row->sendStatus != foundation::kSendStatusNotDecoded) return;
 
   const GroupInfoPtr group = getGroupInfoFromCacheOrDB(row->groupID(), db);
   if (!group) {

@@ -108,7 +108,7 @@ ChatPtr editedMessageRow(const QJsonObject& payloadDic, const EditEnvelope& edit
 
   auto row = std::make_shared<Chat>();
   row->sender = senderName;
-  row->sendStatus = -2;
+  row->sendStatus = foundation::kSendStatusNotDecoded;
   row->tr_id = edit.envelopeId.value_or(-1);
   row->time = time;
   row->tr_time = time;
@@ -221,7 +221,7 @@ bool DNMRIMMessageReceiveServicer::process_EditMessage(const QJsonObject& payloa
     row->show = 0;
     row->hash_type = edit->hashType ? *edit->hashType : kDefaultEditHashType;
     row->edited = 1;
-    row->sendStatus = -2;
+    row->sendStatus = foundation::kSendStatusNotDecoded;
     row->send_time = edit->editTime;
     if (!writeEdit(*row, db)) {
       DLogWarn("%s -- edit of %@ not stored", kOperation, edit->editGlobalId);

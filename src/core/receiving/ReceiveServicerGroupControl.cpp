@@ -280,7 +280,7 @@ bool DNMRIMMessageReceiveServicer::processGroup_processEditMessageWithGroupID(
     row->send_time = editTime;
     row->hash_type = static_cast<int>(envelope.hashType.value_or(kDefaultEditHashType));
     row->edited = 1;
-    row->sendStatus = -2;
+    row->sendStatus = foundation::kSendStatusNotDecoded;
     if (!writeEdit(*row, db)) {
       DLogWarn("%s -- edit of %@ not stored", kOperation, *editGlobalId);
       return false;

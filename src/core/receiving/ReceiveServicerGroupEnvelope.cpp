@@ -2,6 +2,7 @@
 #include "core/receiving/ReceiveServicerGroupEnvelope.h"
 
 #include "core/foundation/DictionaryUtil.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/receiving/ReceiveServicerControlSupport.h"
@@ -46,7 +47,7 @@ std::shared_ptr<GroupChat> encryptedGroupRow(const GroupEnvelope& envelope, qint
   row->time = time;
   row->tr_time = time;
   row->tr_id = envelope.trId;
-  row->sendStatus = -2;
+  row->sendStatus = foundation::kSendStatusNotDecoded;
   row->hash_id = envelope.hashId;
   row->hashContentKey = envelope.hashContentKey;
   // 32-bit columns take only what fits: 2^32 + 1 is no device 1, nor hash type 1.

@@ -144,7 +144,7 @@ ChatPtr encryptedRow(const DirectEnvelope& envelope, const EncryptedPayload& pay
                      std::optional<qint64> global_id, std::optional<qint64> server_time) {
   auto row = std::make_shared<Chat>();
   row->sender = senderName;
-  row->sendStatus = -2;
+  row->sendStatus = foundation::kSendStatusNotDecoded;
   row->tr_id = envelope.trId;
   row->time = envelope.time.value_or(0);
   row->tr_time = envelope.time.value_or(0);

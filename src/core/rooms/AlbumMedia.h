@@ -14,6 +14,7 @@
 #include "core/database/Connection.h"
 #include "core/database/ResultSet.h"
 #include "core/database/records/MessageProtocol.h"
+#include "core/foundation/MessageKinds.h"
 
 class AlbumMedia;
 using AlbumMediaPtr = std::shared_ptr<AlbumMedia>;
@@ -22,7 +23,7 @@ class AlbumMedia : public MessageProtocol {
  public:
   static constexpr int kStatusFinished = 3;
   static constexpr int kStatusRead = 5;
-  static constexpr int kStatusNotDecoded = -2;
+  static constexpr int kStatusNotDecoded = foundation::kSendStatusNotDecoded;
 
   AlbumMedia() = default;
   AlbumMedia(const AlbumMedia& other);  // see copy()

@@ -49,7 +49,6 @@ const QList<int> kLastMessageKinds = {foundation::kTypeGif,
                                       foundation::kTypeKanbanCardShared,
                                       foundation::kTypeKanbanDueDateAdded,
                                       foundation::kTypeKanbanAllCardsMoved};
-constexpr int kStatusNotDecoded = -2;
 
 const char kFirstUnreadSQL[] =
     "SELECT * FROM Message WHERE chat_room_id = ? AND show = ? AND read_count = ? ORDER BY IFNULL(server_time, time) "
@@ -232,7 +231,7 @@ QList<ChatPtr> ChatRoom::loadMessageswithOffsetAvoidInprogressAndExpired(qint64 
   QVariantList args = {bindValue(chatRoomId_), Chat::kTypePin, foundation::kTypeReaction, Chat::kTypeDecodeFailed};
   if (showNeedDecodeMsg()) {
     where += QStringLiteral(" OR ((status = ? OR msg_type = ?) AND msg_type NOT IN (?, ?, ?))");
-    args << kStatusNotDecoded << Chat::kTypeDecodeFailed << Chat::kTypePin << foundation::kTypeReaction
+    args << foundation::kSendStatusNotDecoded << Chat::kTypeDecodeFailed << Chat::kTypePin << foundation::kTypeReaction
          << Chat::kTypeHidden;
   }
   where += QLatin1Char(')');
@@ -311,8 +310,8 @@ QList<ChatPtr> ChatRoom::loadExpiredMessages(const QString& accountName) const {
 }
 
 QList<ChatPtr> ChatRoom::unDecodeFileTypeMessages() const {
-  return readRowsInPool<Chat>(QString::fromLatin1(kUndecodedSQL), {kStatusNotDecoded, bindValue(chatRoomId_)}, false,
-                              false);
+  return readRowsInPool<Chat>(QString::fromLatin1(kUndecodedSQL),
+                              {foundation::kSendStatusNotDecoded, bindValue(chatRoomId_)}, false, false);
 }
 
 // --- Announcements ---

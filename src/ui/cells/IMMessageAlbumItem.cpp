@@ -5,6 +5,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/cells/IMMessagePhotoItemLoads.h"
@@ -12,8 +13,6 @@
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
-
-constexpr int kTypeRemovedByAdmin = 400;
 constexpr double kStripHeight = 50;
 const char kThumbPath[] = "thumb_path";
 const char kGifPath[] = "gif_path";
@@ -25,7 +24,7 @@ std::optional<QJsonObject> payloadOf(const std::shared_ptr<AlbumMedia>& media) {
 }
 
 bool removedByAdmin(const AlbumMedia& media) {
-  return media.messageType && *media.messageType == kTypeRemovedByAdmin;
+  return media.messageType && *media.messageType == foundation::kTypeHidden;
 }
 
 // A positive, finite number of the payload.

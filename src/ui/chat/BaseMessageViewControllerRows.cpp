@@ -5,6 +5,7 @@
 #include "core/database/records/Chat.h"
 #include "core/database/records/MessagePayload.h"
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/Announce.h"
@@ -24,7 +25,6 @@ const QString kHideoutIntroductionKey = QStringLiteral(
 const QString kCustomStyleFontSize = QStringLiteral("CUSTOM_STYLE_FONTSIZE");
 
 constexpr int kHideoutIntroductionKind = 302;
-constexpr int kRemovedKind = 400;
 constexpr int kNoticeKind = 4;
 
 BaseMessageViewController::KanbanContentSource& kanbanSource() {
@@ -181,12 +181,12 @@ IMMessageUIModelPtr BaseMessageViewController::noticeUIModel(const std::shared_p
       return createAnnounceUIModel(withTime(text), record->sender, record->time, kind, record, white(), false,
                                    StyleUtil::colorWithHex(QStringLiteral("D91616"), 0.5), nullptr);
     }
-    case kRemovedKind: {
+    case foundation::kTypeHidden: {
       const auto* groupRecord = dynamic_cast<const GroupChat*>(record.get());
       const bool byAdmin = group && groupRecord && groupRecord->isAdminDelete();
       const QString text = foundation::localized(byAdmin ? kRemovedByAdminKey : kRemovedKey);
-      return createAnnounceUIModel(withTime(text), record->sender, record->time, kRemovedKind, record, white(), false,
-                                   dimBackground(), nullptr);
+      return createAnnounceUIModel(withTime(text), record->sender, record->time, foundation::kTypeHidden, record,
+                                   white(), false, dimBackground(), nullptr);
     }
     case kNoticeKind: {
       const QString text =

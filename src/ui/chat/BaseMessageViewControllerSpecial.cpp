@@ -7,6 +7,7 @@
 #include "core/database/records/Chat.h"
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/session/LoginManager.h"
@@ -55,8 +56,6 @@ QString textValue(const QJsonObject& payload, const QString& key) {
 using namespace chatspecial;
 
 namespace {
-
-constexpr int kRemovedKind = 400;
 constexpr int kAlbumPostedKind = 710;
 constexpr int kAlbumPhotosAddedKind = 711;
 constexpr int kPostAddedKind = 700;
@@ -158,7 +157,7 @@ IMMessageUIModelPtr BaseMessageViewController::createAlbumMessageUIModel(
   }
 
   for (const AlbumMediaPtr& media : medias) {
-    if (media->messageType.value_or(-1) == kRemovedKind) continue;
+    if (media->messageType.value_or(-1) == foundation::kTypeHidden) continue;
     if (!services().albumItem) return nullptr;
     AlbumItemValues values;
     values.chat = record;
@@ -178,7 +177,7 @@ IMMessageUIModelPtr BaseMessageViewController::createAlbumMessageUIModel(
                                                        : QStringLiteral("msg_message_has_been_removed"));
   const std::optional<double> when = record->server_time ? record->server_time : record->time;
   const QString title = platform::stringWithFormat("%@\n%@", StyleUtil::announceDateString(when), reason);
-  return createAnnounceUIModel(title, first->sender, first->time, kRemovedKind, record,
+  return createAnnounceUIModel(title, first->sender, first->time, foundation::kTypeHidden, record,
                                StyleUtil::colorWithHex(QStringLiteral("ffffff")), false,
                                StyleUtil::colorWithHex(QStringLiteral("03071a"), 0.2), nullptr);
 }

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/groups/GroupInfo.h"
 #include "ui/cells/HtmlText.h"
@@ -20,7 +21,6 @@ namespace {
 
 const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
 const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
-constexpr int kRemovedKind = 400;
 constexpr int kAttendanceLeave = 2;
 
 // The forwarded-from line in the row's text colour over its whole length.
@@ -68,7 +68,7 @@ IMMessageUIModelPtr GroupIMViewRows::createTextInfoUIModel(const std::shared_ptr
   QString text = record->getMessageString();
   if (record->notDecoded()) {
     text = foundation::localized(kDecodeFailKey);
-  } else if (record->messageType.value_or(0) == kRemovedKind) {
+  } else if (record->messageType.value_or(0) == foundation::kTypeHidden) {
     text = foundation::localized(kRemovedKey);
   }
   IMMessageUIModelPtr row = headerRow(record, false, text);

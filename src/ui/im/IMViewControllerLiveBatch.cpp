@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
 #include "platform/NotificationCenter.h"
@@ -21,7 +22,6 @@ const QString kReloadGallery = QStringLiteral("D_NOTIFICATION_RELOAD_GALLERY");
 const QString kExpiredKey = QStringLiteral("msg_message_expire");
 const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
 const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
-constexpr int kRemovedKind = 400;
 constexpr int kExpiredKind = 401;
 // A one-to-one call the callee took.
 constexpr int kCallConnectedStatus = 4;
@@ -70,7 +70,7 @@ bool payloadExpired(const QJsonObject& payload) {
 
 bool isSpecial(const Chat& chat) {
   const int kind = chat.messageType.value_or(0);
-  return kind == kRemovedKind || kind == kExpiredKind || chat.notDecoded() || chat.show.value_or(1) == 0 ||
+  return kind == foundation::kTypeHidden || kind == kExpiredKind || chat.notDecoded() || chat.show.value_or(1) == 0 ||
          chat.edited.value_or(0) != 0;
 }
 
@@ -91,7 +91,7 @@ void rebuildSpecialRows(IMViewController& vc, Rows& rows, const ChatPtr& chat) {
         replaceAt = i;
         replacement = text;
       }
-    } else if (chat->messageType.value_or(0) == kRemovedKind) {
+    } else if (chat->messageType.value_or(0) == foundation::kTypeHidden) {
       replaceAt = i;
       replacement = removedNoticeRow(chat);
     }

@@ -2,6 +2,7 @@
 #include <QJsonObject>
 
 #include "core/foundation/BundleEx.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/rooms/Contact.h"
 #include "core/settings/AccountPreferenceManager.h"
 #include "ui/cells/HtmlText.h"
@@ -15,7 +16,6 @@ namespace {
 const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
 const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
 const QString kExpiredKey = QStringLiteral("msg_message_expire");
-constexpr int kRemovedKind = 400;
 // Cleared with the room's history: its text is gone, so the row says what happened to it.
 constexpr int kExpiredKind = 401;
 
@@ -40,7 +40,7 @@ IMMessageUIModelPtr IMViewController::createTextInfoUIModel(const ChatPtr& chat)
     text = foundation::localized(kExpiredKey);
   } else if (chat->notDecoded()) {
     text = foundation::localized(kDecodeFailKey);
-  } else if (kind == kRemovedKind) {
+  } else if (kind == foundation::kTypeHidden) {
     text = foundation::localized(kRemovedKey);
   }
   QString displayName = senderId;

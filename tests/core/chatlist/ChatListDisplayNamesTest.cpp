@@ -57,6 +57,8 @@ TEST_F(ChatListDisplayNamesTest, LookupsRunInTheBackgroundAndAreKept) {
   // Answered at once with the name itself, then with the contact's name once it arrived.
   EXPECT_EQ(names.displayName("bob"), QStringLiteral("bob"));
   EXPECT_EQ(names.displayName("stranger"), QStringLiteral("stranger"));
+  // Both answers arrive together: neither reaches the main queue's turn before the other is there.
+  ChatListDisplayNames::waitForLookupsForTesting();
   ASSERT_TRUE(testsupport::spinUntil([&] { return names.cachedNames().size() == 2; }));
   ASSERT_TRUE(testsupport::drain());
   EXPECT_EQ(changed.count(), 1);  // both answers in one signal

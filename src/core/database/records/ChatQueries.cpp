@@ -86,8 +86,6 @@ const char kExpiredGroupByRoomSQL[] =
     "((status < ? AND status >= ?) AND msg_type = ?) OR ((status < ? AND status >= ?) AND msg_type = ?) OR (((status < "
     "? AND status >= ?) OR status = ?) AND msg_type = ?) OR (((status < ? AND status >= ?) OR status = ?) AND msg_type "
     "= ?) OR (status = ? AND msg_type = ?) OR (status = ? AND msg_type = ?)) AND time < ? GROUP BY chat_room_id";
-
-constexpr int kStatusNotDecoded = -2;
 constexpr int kStatusVoiceNotDownloaded = -1;
 constexpr double kUnplayedVoiceSeconds = 86400;
 
@@ -230,18 +228,18 @@ QList<ChatPtr> Chat::unDownloadVoiceMessagesWithDB(database::Connection& db) {
 
 QList<ChatPtr> Chat::unDecodeMessagesWithDB(database::Connection& db) {
   return withoutRemovedKinds(
-      filterByRoomType(db, select(db, kUnDecodeSQL, {kStatusNotDecoded}), RoomFilter::PersonOrBot));
+      filterByRoomType(db, select(db, kUnDecodeSQL, {foundation::kSendStatusNotDecoded}), RoomFilter::PersonOrBot));
 }
 
 QList<ChatPtr> Chat::unDecodeMessagesWithHashID(qint64 hashId, database::Connection& db) {
-  return withoutRemovedKinds(
-      filterByRoomType(db, select(db, kUnDecodeHashIdSQL, {kStatusNotDecoded, hashId}), RoomFilter::PersonOnly));
+  return withoutRemovedKinds(filterByRoomType(
+      db, select(db, kUnDecodeHashIdSQL, {foundation::kSendStatusNotDecoded, hashId}), RoomFilter::PersonOnly));
 }
 
 QList<ChatPtr> Chat::unDecodeMessagesWithRoomID(std::optional<int> roomId, database::Connection& db) {
   if (!roomId) return {};
-  return withoutRemovedKinds(
-      filterByRoomType(db, select(db, kUnDecodeRoomSQL, {*roomId, kStatusNotDecoded}), RoomFilter::PersonOnly));
+  return withoutRemovedKinds(filterByRoomType(
+      db, select(db, kUnDecodeRoomSQL, {*roomId, foundation::kSendStatusNotDecoded}), RoomFilter::PersonOnly));
 }
 
 QList<ChatPtr> Chat::listDuedateOverTimeMessages(double date, database::Connection& db) {

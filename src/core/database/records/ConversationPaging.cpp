@@ -14,8 +14,6 @@
 namespace conversationpaging {
 
 namespace {
-
-constexpr int kStatusNotDecoded = -2;
 // Own messages are written by this client with from_device 1; that is what the lists look for.
 constexpr int kOwnDevice = 1;
 
@@ -51,7 +49,7 @@ Query lastMessageQuery(const QString& head, const QVariant& scope, const QList<i
   Query query{head, {scope}, false};
   if (showNeedDecodeMsg()) {
     query.sql += QStringLiteral("(show = 1 OR status = ?)");
-    query.args.append(kStatusNotDecoded);
+    query.args.append(foundation::kSendStatusNotDecoded);
   } else {
     query.sql += QStringLiteral("show = 1");
   }

@@ -81,7 +81,9 @@ class MessageProtocol : public std::enable_shared_from_this<MessageProtocol> {
   // 0 plain text, 1 HTML, 2 custom style.
   virtual int getParseMode() const = 0;
   // Received but not decrypted: status -2 or kind 402.
-  virtual bool notDecoded() const { return sendStatus == -2 || messageType == kTypeDecodeFailed; }
+  virtual bool notDecoded() const {
+    return sendStatus == foundation::kSendStatusNotDecoded || messageType == kTypeDecodeFailed;
+  }
 
   virtual bool checkIsSending() const = 0;
   virtual bool checkChatIsExpired() const = 0;
