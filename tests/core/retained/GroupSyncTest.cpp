@@ -221,15 +221,21 @@ TEST_F(GroupSyncTest, LaunchSyncsTheGroupsThenTheLaterAreas) {
 TEST_F(GroupSyncTest, InstalledKindAnswersTheReceiveServicersRequests) {
   // The group is on the service before the start: the start's one group list sync brings it in.
   makeGroup(960, {{"title", "reloaded"}});
+  // The later areas run once the start's group sync is over: the rename comes after it, so that
+  // sync cannot write the old title over the reload's.
+  auto synced = std::make_shared<std::atomic<bool>>(false);
+  DNMRIMRetainMessageServicer::setLaterAreas(
+      {[synced](DNMRIMRetainMessageServicer&) { *synced = true; }, [](DNMRIMRetainMessageServicer&) {}});
   DNMRIMRetainMessageServicer::install();
   DNMRIMSystem::defaultIMSystem().startWithAccountName(QStringLiteral("alice"));
   const auto requests = std::dynamic_pointer_cast<engine::RetainedMessageRequests>(
       DNMRIMSystem::defaultIMSystem().getRetainMessageServicerWithAccountName("alice"));
   ASSERT_TRUE(requests);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return stored(960) != nullptr; }, 15000));
+  ASSERT_TRUE(testsupport::spinUntil([&] { return stored(960) != nullptr && synced->load(); }, 15000));
   emulator->control("groups.update", {{"id", 960}, {"title", "renamed on the service"}});
   requests->getChatRoomInfoAndUpdateByObject(stored(960));
   EXPECT_TRUE(testsupport::spinUntil([&] { return stored(960)->groupName == "renamed on the service"; }, 15000));
+  DNMRIMRetainMessageServicer::setLaterAreas({});
 }
 
 }  // namespace
