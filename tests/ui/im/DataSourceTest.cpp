@@ -105,8 +105,9 @@ TEST_F(DataSource, OnlyTheLowestRowThatMayBeUnsentShowsTheButton) {
                        own->quickUnsendButton.frame.center())
                           .toPoint();
   QTest::mouseMove(vc.tableView()->viewport(), over);
-  testsupport::spinFor(0);
-  EXPECT_EQ(own->quickUnsendButton.imageName, QStringLiteral("button_send_unsent_hover"));
+  EXPECT_TRUE(testsupport::spinUntil([&] {
+    return own->quickUnsendButton.imageName == QStringLiteral("button_send_unsent_hover");
+  })) << qPrintable(own->quickUnsendButton.imageName);
   testsupport::saveSnapshot(&vc, QStringLiteral("im-quick-unsend-button-hover"));
   // While the newest message is not loaded, none.
   vc.haveMoreNewMessage = true;
