@@ -30,6 +30,7 @@
 #include "core/rooms/Tag.h"
 #include "platform/NotificationCenter.h"
 #include "ui/broadcast/BroadcastIMViewRows.h"
+#include "ui/broadcast/BroadcastSource.h"
 #include "ui/broadcast/BroadcastViewLater.h"
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMMessageTextItem.h"
@@ -68,6 +69,8 @@ class BroadcastIMViewController : public BaseMessageViewController,
  public:
   explicit BroadcastIMViewController(QWidget* parent = nullptr);
   ~BroadcastIMViewController() override;
+  // The broadcast kind's decisions for the shared parts of the view.
+  ConversationSource* source() override { return &source_; }
 
   // ---- List, identity and state ----
   // The broadcast list shown; set by the opener before the view loads.
@@ -220,6 +223,7 @@ class BroadcastIMViewController : public BaseMessageViewController,
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  BroadcastSource source_{*this};
   struct PageRecords {
     QList<BroadcastChatPtr> page;
     QList<BroadcastChatPtr> unfinished;

@@ -32,6 +32,7 @@
 #include "ui/chat/BaseMessageForward.h"
 #include "ui/chat/BaseMessageModel.h"
 #include "ui/chat/BaseMessageViewControllerSpecialItems.h"
+#include "ui/chat/ConversationSource.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
 class BaseMessageLinks;
@@ -152,6 +153,10 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   // Forgets the contact card, forward chooser, contact chooser, screen-capture or failed-target
   // window that closed (the first that matches); the base's own windows are forgotten by the base.
   void didCloseWindow(CustomTittleWindowController* windowController) override;
+
+  // --- The conversation's kind ---
+  // What the conversation shown decides for the shared parts of the view; null in the bare base.
+  virtual ConversationSource* source() { return nullptr; }
 
   // --- Hot keys ---
   // What the main window's shortcuts do to the chat in its right pane (a chat in a window of its

@@ -50,6 +50,7 @@
 #include "ui/group/GroupIMViewRows.h"
 #include "ui/group/GroupInputBridge.h"
 #include "ui/group/GroupMentionListView.h"
+#include "ui/group/GroupSource.h"
 #include "ui/group/GroupSpeakLimits.h"
 #include "ui/group/GroupTypingIndicator.h"
 #include "ui/group/GroupViewLater.h"
@@ -92,6 +93,8 @@ class GroupIMViewController : public BaseMessageViewController,
  public:
   explicit GroupIMViewController(QWidget* parent = nullptr);
   ~GroupIMViewController() override;
+  // The decisions of the group's kind, ordinary or anonymous, for the shared parts of the view.
+  ConversationSource* source() override;
 
   // ---- Group, identity and creation ----
   // The group shown; set by the opener before the view loads.
@@ -566,6 +569,8 @@ class GroupIMViewController : public BaseMessageViewController,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  GroupSource groupSource_{*this};
+  AnonymousGroupSource anonymousSource_{*this};
   struct PageRecords {
     GroupChatPtr firstUnread;
     qint64 requested = 0;

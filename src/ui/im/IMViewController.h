@@ -41,6 +41,7 @@
 #include "ui/im/IMViewInputServices.h"
 #include "ui/im/IMViewLater.h"
 #include "ui/im/IMViewRecords.h"
+#include "ui/im/OneToOneSource.h"
 
 class BoardCursorButton;
 class CursorButton;
@@ -72,6 +73,8 @@ class IMViewController : public BaseMessageViewController,
  public:
   explicit IMViewController(QWidget* parent = nullptr);
   ~IMViewController() override;
+  // The one-to-one kind's decisions for the shared parts of the view.
+  ConversationSource* source() override { return &source_; }
 
   // ---- Room and identity ----
   // The conversation; set by the opener before the view loads.
@@ -673,6 +676,7 @@ class IMViewController : public BaseMessageViewController,
 
  private:
   std::shared_ptr<IMViewBotActions> botActions_;
+  OneToOneSource source_{*this};
   void buildLayoutViews();
   void layoutChatViews();
   // A toolbar button with its normal and hover images.

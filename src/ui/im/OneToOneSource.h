@@ -1,0 +1,27 @@
+#pragma once
+// The one-to-one chat's conversation source: what a chat with one person (or a bot, an official
+// account or the personal hideout) decides for the shared chat view.
+#include "ui/chat/ConversationSource.h"
+
+class IMViewController;
+
+class OneToOneSource : public ConversationSource {
+ public:
+  explicit OneToOneSource(IMViewController& view) : view_(view) {}
+  conversation::Kind kind() const override { return conversation::Kind::OneToOne; }
+
+  // ---- Records and pages ----
+
+  // ---- Live updates ----
+
+  // ---- Message menu ----
+
+  // ---- Clicks on rows ----
+
+  // ---- Compose bar ----
+
+  // ---- Frame: header, layout, reading, files and windows ----
+
+ private:
+  IMViewController& view_;
+};
