@@ -4,17 +4,15 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
-#include "core/shell/FeatureControl.h"
 #include "ui/chat/BaseMessagePreview.h"
+#include "ui/chat/ChatMessageMenuBuilder.h"
 #include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/foundation/LayerView.h"
-#include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupAdminActions.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupMessageOps.h"
@@ -22,7 +20,6 @@
 
 namespace {
 
-const QString kDeleteColor = QStringLiteral("ff0000");
 const QString kDeleteForEveryoneKey = QStringLiteral("delete_for_everyone");
 // Answers of the group delete dialog.
 constexpr int kChoseForMe = 0;
@@ -49,69 +46,42 @@ QMenu* GroupMessageMenu::menuForTesting() const {
 
 void GroupMessageMenu::createMenuAndShowByUImodel(const ChatMessageSubject& subject, const QString& selectText) {
   if (vc_.messageSelecting() || subject.isEmpty()) return;
-  auto* menu = new chatmenu::PopupMenu(&vc_);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (QAction* item : createMenuItems(subject, selectText, menu)) menu->addAction(item);
-  menu_ = menu;
-  menu->popup(QCursor::pos());
+  menu_ = chatmenu::popUpMenu(*vc_.source(), chatmenu::MenuRequest{subject, selectText});
 }
 
 QList<QAction*> GroupMessageMenu::createMenuItems(const Subject& subject, const QString& selectText, QObject* owner) {
-  using Action = void (GroupMessageMenu::*)(QAction*);
-  QList<QAction*> items;
-  auto make = [&](const QString& key, Action action, QObject* itemOwner) {
-    if (!action) return chatmenu::item(key, subject, itemOwner, &vc_, {});
-    return chatmenu::item(key, subject, itemOwner, &vc_, [this, action](QAction* chosen) { (this->*action)(chosen); });
-  };
-  auto add = [&](bool shown, const char* key, Action action) {
-    if (shown) items.append(make(QString::fromLatin1(key), action, owner));
-  };
-  const grouplater::Later& later = GroupIMViewController::later();
-
   // The rules are asked in the order of the items.
-  add(checkModelCanQuote(subject), "btn_reply", &GroupMessageMenu::quoteMessage);
-  add(checkModelCanEdit(subject), "btn_edit", &GroupMessageMenu::editMessage);
-  add(checkModelCanForward(subject), "forward_btn", &GroupMessageMenu::forwardMessage);
-  if (checkModelCanCopy(subject)) {
-    QAction* copy = make(QStringLiteral("item_msg_copy"), &GroupMessageMenu::copyMessage, owner);
-    // The selected part when there is one, else the row's whole text.
-    copy->setData(selectText.isEmpty() ? (subject.row ? subject.row->text : QString()) : selectText);
-    items.append(copy);
-  }
-  add(checkModelCanCopyPhoto(subject), "Copy Picture", &GroupMessageMenu::copyPictureByChat);
-  add(checkModelCanCopyPhotoCaption(subject), "Copy Caption", &GroupMessageMenu::copyCaptionByChat);
-  add(checkModelCanMultiCopy(subject), "Multi options copying", &GroupMessageMenu::multiCopyMessage);
-  add(checkModelCanPin(subject), "Pin", &GroupMessageMenu::pinMessage);
-  if (canReminderMessage(subject)) {
-    if (FeatureControl::instance().disableRemindOthers()) {
-      add(true, "reminder", &GroupMessageMenu::remindMe);
-    } else {
-      QAction* reminder = make(QStringLiteral("reminder"), nullptr, owner);
-      auto* sub = new chatmenu::PopupMenu(qobject_cast<QWidget*>(owner) ? qobject_cast<QWidget*>(owner) : &vc_);
-      sub->addAction(make(QStringLiteral("Remind others"), &GroupMessageMenu::remindOthers, sub));
-      sub->addAction(make(QStringLiteral("Remind me"), &GroupMessageMenu::remindMe, sub));
-      reminder->setMenu(sub);
-      items.append(reminder);
-    }
-  }
-  items.append(chatmenu::separator(owner));
-  add(canPostMessage(subject), "Add to post", &GroupMessageMenu::addChatToPost);
-  add(canAddToAlbumMessage(subject), "Add to album", &GroupMessageMenu::addChatToAlbum);
-  add(canAddToKanban(subject), "Add to Kanban", &GroupMessageMenu::passMessageToKanban);
-  add(later.canKeepMessage && later.canKeepMessage(vc_, subject), "Add to Safe Box",
-      &GroupMessageMenu::keepMessageByChat);
-  add(canSaveCustomSticker(subject), "Save sticker", &GroupMessageMenu::onSaveCustomStickerMenu);
-  add(checkModelCanDownload(subject), "item_msg_download", &GroupMessageMenu::downloadMessage);
-  items.append(chatmenu::separator(owner));
-  add(checkModelCanResend(subject), "item_msg_resend", &GroupMessageMenu::resendMessage);
-  add(canInfoMessage(subject), "Read info", &GroupMessageMenu::openMessageInfo);
-  QAction* remove = make(QStringLiteral("Delete"), &GroupMessageMenu::deleteMessage, owner);
-  chatmenu::setTitleColor(remove, StyleUtil::colorWithHex(kDeleteColor));
-  items.append(remove);
-  const int ban = canBeBannedOrUnBannned(subject);
-  if (ban == kCanBan) add(true, "Banned", &GroupMessageMenu::onBannedMember);
-  if (ban == kCanRelease) add(true, "Banned release", &GroupMessageMenu::onUnBannedMember);
-  return items;
+  return chatmenu::buildMenuItems(*vc_.source(), chatmenu::MenuRequest{subject, selectText}, owner);
+}
+
+std::function<void(QAction*)> GroupMessageMenu::actionFor(chatmenu::Entry entry) {
+  using chatmenu::Entry;
+  static const std::pair<Entry, Action> kActions[] = {
+      {Entry::Reply, &GroupMessageMenu::quoteMessage},
+      {Entry::Edit, &GroupMessageMenu::editMessage},
+      {Entry::Forward, &GroupMessageMenu::forwardMessage},
+      {Entry::Copy, &GroupMessageMenu::copyMessage},
+      {Entry::CopyPicture, &GroupMessageMenu::copyPictureByChat},
+      {Entry::CopyCaption, &GroupMessageMenu::copyCaptionByChat},
+      {Entry::MultiCopy, &GroupMessageMenu::multiCopyMessage},
+      {Entry::Pin, &GroupMessageMenu::pinMessage},
+      {Entry::Reminder, &GroupMessageMenu::remindMe},
+      {Entry::RemindOthers, &GroupMessageMenu::remindOthers},
+      {Entry::AddToPost, &GroupMessageMenu::addChatToPost},
+      {Entry::AddToAlbum, &GroupMessageMenu::addChatToAlbum},
+      {Entry::AddToKanban, &GroupMessageMenu::passMessageToKanban},
+      {Entry::SafeBox, &GroupMessageMenu::keepMessageByChat},
+      {Entry::SaveSticker, &GroupMessageMenu::onSaveCustomStickerMenu},
+      {Entry::Download, &GroupMessageMenu::downloadMessage},
+      {Entry::Resend, &GroupMessageMenu::resendMessage},
+      {Entry::ReadInfo, &GroupMessageMenu::openMessageInfo},
+      {Entry::Delete, &GroupMessageMenu::deleteMessage},
+      {Entry::Ban, &GroupMessageMenu::onBannedMember},
+      {Entry::BanRelease, &GroupMessageMenu::onUnBannedMember},
+  };
+  for (const auto& [known, action] : kActions)
+    if (known == entry) return [this, action = action](QAction* chosen) { (this->*action)(chosen); };
+  return {};
 }
 
 // ---- Item actions ----

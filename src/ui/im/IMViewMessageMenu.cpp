@@ -4,17 +4,16 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "ui/chat/ChatMessageMenuBuilder.h"
 #include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/chat/ChatMessageSave.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
-#include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewDelete.h"
 #include "ui/im/IMViewLater.h"
@@ -56,66 +55,39 @@ QMenu* IMViewMessageMenu::menuForTesting() const {
 
 void IMViewMessageMenu::createMenuAndShowByUImodel(const MenuModel& model, const QString& selectText) {
   if (vc_.messageSelecting() || model.isEmpty()) return;
-  auto* menu = new chatmenu::PopupMenu(&vc_);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (QAction* item : createMenuItems(model, selectText, menu)) menu->addAction(item);
-  menu_ = menu;
-  menu->popup(QCursor::pos());
-}
-
-QAction* IMViewMessageMenu::menuItem(const QString& key, Action action, const MenuModel& model, QObject* owner) {
-  if (!action) return chatmenu::item(key, model, owner, &vc_, {});
-  return chatmenu::item(key, model, owner, &vc_, [this, action](QAction* chosen) { (this->*action)(chosen); });
+  menu_ = chatmenu::popUpMenu(*vc_.source(), chatmenu::MenuRequest{model, selectText});
 }
 
 QList<QAction*> IMViewMessageMenu::createMenuItems(const MenuModel& model, const QString& selectText, QObject* owner) {
-  QList<QAction*> items;
-  auto add = [&](bool shown, const char* key, Action action) {
-    if (shown) items.append(menuItem(QString::fromLatin1(key), action, model, owner));
-  };
-  auto separator = [&] { items.append(chatmenu::separator(owner)); };
-  const immenu::Services& s = services();
-  auto asks = [&](const immenu::Rule& rule) { return rule && rule(vc_, model); };
+  return chatmenu::buildMenuItems(*vc_.source(), chatmenu::MenuRequest{model, selectText}, owner);
+}
 
-  add(checkModelCanQuote(model), "btn_reply", &IMViewMessageMenu::quoteMessage);
-  add(checkModelCanEdit(model), "btn_edit", &IMViewMessageMenu::editMessage);
-  add(checkModelCanForward(model), "forward_btn", &IMViewMessageMenu::forwardMessage);
-  if (checkModelCanCopy(model)) {
-    QAction* copy = menuItem(QStringLiteral("item_msg_copy"), &IMViewMessageMenu::copyMessage, model, owner);
-    // The selected part when there is one, else the whole text.
-    copy->setData(selectText.isEmpty() ? (model.row ? model.row->text : QString()) : selectText);
-    items.append(copy);
-  }
-  add(checkModelCanCopyPhoto(model), "Copy Picture", &IMViewMessageMenu::copyPictureByChat);
-  add(checkModelCanCopyPhotoCaption(model), "Copy Caption", &IMViewMessageMenu::copyCaptionByChat);
-  add(checkModelCanMultiCopy(model), "Multi options copying", &IMViewMessageMenu::multiCopyMessage);
-  add(checkModelCanPin(model), "Pin", &IMViewMessageMenu::pinMessage);
-  if (canReminderMessage(model)) {
-    if (canRemindOther()) {
-      QAction* reminder = menuItem(QStringLiteral("reminder"), nullptr, model, owner);
-      auto* sub = new chatmenu::PopupMenu(qobject_cast<QWidget*>(owner) ? qobject_cast<QWidget*>(owner) : &vc_);
-      sub->addAction(menuItem(QStringLiteral("Remind others"), &IMViewMessageMenu::remindOthers, model, sub));
-      sub->addAction(menuItem(QStringLiteral("Remind me"), &IMViewMessageMenu::remindMe, model, sub));
-      reminder->setMenu(sub);
-      items.append(reminder);
-    } else {
-      add(true, "reminder", &IMViewMessageMenu::remindMe);
-    }
-  }
-  separator();
-  add(canPostMessage(model), "Add to post", &IMViewMessageMenu::addChatToPost);
-  add(canAddToAlbumMessage(model), "Add to album", &IMViewMessageMenu::addChatToAlbum);
-  add(canAddToKanban(model), "Add to Kanban", &IMViewMessageMenu::passMessageToKanban);
-  add(asks(s.canKeepMessage), "Add to Safe Box", &IMViewMessageMenu::keepMessageByChat);
-  add(asks(s.canSaveCustomSticker), "Save sticker", &IMViewMessageMenu::onSaveCustomStickerMenu);
-  add(checkModelCanDownload(model), "item_msg_download", &IMViewMessageMenu::downloadMessage);
-  separator();
-  add(canResendMessage(model), "item_msg_resend", &IMViewMessageMenu::resendMessage);
-  add(canInfoMessage(model), "Read info", &IMViewMessageMenu::openMessageInfo);
-  QAction* remove = menuItem(QStringLiteral("Delete"), &IMViewMessageMenu::deleteMessage, model, owner);
-  chatmenu::setTitleColor(remove, StyleUtil::colorWithHex(QStringLiteral("ff0000")));
-  items.append(remove);
-  return items;
+std::function<void(QAction*)> IMViewMessageMenu::actionFor(chatmenu::Entry entry) {
+  using chatmenu::Entry;
+  static const std::pair<Entry, Action> kActions[] = {
+      {Entry::Reply, &IMViewMessageMenu::quoteMessage},
+      {Entry::Edit, &IMViewMessageMenu::editMessage},
+      {Entry::Forward, &IMViewMessageMenu::forwardMessage},
+      {Entry::Copy, &IMViewMessageMenu::copyMessage},
+      {Entry::CopyPicture, &IMViewMessageMenu::copyPictureByChat},
+      {Entry::CopyCaption, &IMViewMessageMenu::copyCaptionByChat},
+      {Entry::MultiCopy, &IMViewMessageMenu::multiCopyMessage},
+      {Entry::Pin, &IMViewMessageMenu::pinMessage},
+      {Entry::Reminder, &IMViewMessageMenu::remindMe},
+      {Entry::RemindOthers, &IMViewMessageMenu::remindOthers},
+      {Entry::AddToPost, &IMViewMessageMenu::addChatToPost},
+      {Entry::AddToAlbum, &IMViewMessageMenu::addChatToAlbum},
+      {Entry::AddToKanban, &IMViewMessageMenu::passMessageToKanban},
+      {Entry::SafeBox, &IMViewMessageMenu::keepMessageByChat},
+      {Entry::SaveSticker, &IMViewMessageMenu::onSaveCustomStickerMenu},
+      {Entry::Download, &IMViewMessageMenu::downloadMessage},
+      {Entry::Resend, &IMViewMessageMenu::resendMessage},
+      {Entry::ReadInfo, &IMViewMessageMenu::openMessageInfo},
+      {Entry::Delete, &IMViewMessageMenu::deleteMessage},
+  };
+  for (const auto& [known, action] : kActions)
+    if (known == entry) return [this, action = action](QAction* chosen) { (this->*action)(chosen); };
+  return {};
 }
 
 void IMViewMessageMenu::openForCell(IMTableCellView* cell, const QString& selectString, bool skipWelcomeTip) {
