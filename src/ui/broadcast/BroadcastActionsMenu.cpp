@@ -1,15 +1,14 @@
 // The broadcast view's message menu: built by the shared builder from the list's source, the
 // rules of its rows, and copy.
 #include <QAction>
-#include <QClipboard>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMenu>
 
 #include "core/foundation/MessageKinds.h"
 #include "ui/broadcast/BroadcastActions.h"
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/chat/ChatMessageMenuBuilder.h"
+#include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/chat/ChatMessageRules.h"
 
 namespace {
@@ -78,8 +77,5 @@ bool BroadcastActions::checkModelCanDownload(const IMMessageUIModel& row) const 
 }
 
 void BroadcastActions::copyMessage(const QString& text) {
-  if (text.isEmpty()) return;
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  clipboard->clear();
-  clipboard->setText(text);
+  chatmenu::copyText(text);
 }

@@ -3,8 +3,6 @@
 #include "ui/group/GroupMessageMenu.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMenu>
 
 #include "core/foundation/BundleEx.h"
@@ -26,18 +24,6 @@ constexpr int kChoseForMe = 0;
 constexpr int kChoseForEveryone = 1;
 constexpr int kChoseAdminDelete = 2;
 
-using SubjectAction = grouplater::Later::SubjectAction;
-
-void runLater(const SubjectAction& hook, GroupIMViewController& vc, const ChatMessageSubject& subject,
-              const char* what) {
-  if (subject.isEmpty()) return;
-  if (hook) {
-    hook(vc, subject);
-  } else {
-    DLogInfo("group message menu: %s is not available", what);
-  }
-}
-
 }  // namespace
 
 QMenu* GroupMessageMenu::menuForTesting() const {
@@ -55,33 +41,9 @@ QList<QAction*> GroupMessageMenu::createMenuItems(const Subject& subject, const 
 }
 
 std::function<void(QAction*)> GroupMessageMenu::actionFor(chatmenu::Entry entry) {
-  using chatmenu::Entry;
-  static const std::pair<Entry, Action> kActions[] = {
-      {Entry::Reply, &GroupMessageMenu::quoteMessage},
-      {Entry::Edit, &GroupMessageMenu::editMessage},
-      {Entry::Forward, &GroupMessageMenu::forwardMessage},
-      {Entry::Copy, &GroupMessageMenu::copyMessage},
-      {Entry::CopyPicture, &GroupMessageMenu::copyPictureByChat},
-      {Entry::CopyCaption, &GroupMessageMenu::copyCaptionByChat},
-      {Entry::MultiCopy, &GroupMessageMenu::multiCopyMessage},
-      {Entry::Pin, &GroupMessageMenu::pinMessage},
-      {Entry::Reminder, &GroupMessageMenu::remindMe},
-      {Entry::RemindOthers, &GroupMessageMenu::remindOthers},
-      {Entry::AddToPost, &GroupMessageMenu::addChatToPost},
-      {Entry::AddToAlbum, &GroupMessageMenu::addChatToAlbum},
-      {Entry::AddToKanban, &GroupMessageMenu::passMessageToKanban},
-      {Entry::SafeBox, &GroupMessageMenu::keepMessageByChat},
-      {Entry::SaveSticker, &GroupMessageMenu::onSaveCustomStickerMenu},
-      {Entry::Download, &GroupMessageMenu::downloadMessage},
-      {Entry::Resend, &GroupMessageMenu::resendMessage},
-      {Entry::ReadInfo, &GroupMessageMenu::openMessageInfo},
-      {Entry::Delete, &GroupMessageMenu::deleteMessage},
-      {Entry::Ban, &GroupMessageMenu::onBannedMember},
-      {Entry::BanRelease, &GroupMessageMenu::onUnBannedMember},
-  };
-  for (const auto& [known, action] : kActions)
-    if (known == entry) return [this, action = action](QAction* chosen) { (this->*action)(chosen); };
-  return {};
+  if (entry == chatmenu::Entry::Ban) return [this](QAction* chosen) { onBannedMember(chosen); };
+  if (entry == chatmenu::Entry::BanRelease) return [this](QAction* chosen) { onUnBannedMember(chosen); };
+  return chatmenu::chatAction(*this, entry);
 }
 
 // ---- Item actions ----
@@ -99,11 +61,7 @@ void GroupMessageMenu::forwardMessage(QAction* item) {
 }
 
 void GroupMessageMenu::copyMessage(QAction* item) {
-  const QString text = item ? item->data().toString() : QString();
-  if (text.isEmpty()) return;
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  clipboard->clear();
-  clipboard->setText(text);
+  chatmenu::copyText(item ? item->data().toString() : QString());
 }
 
 void GroupMessageMenu::copyPictureByChat(QAction* item) {
@@ -124,32 +82,34 @@ void GroupMessageMenu::pinMessage(QAction* item) {
 }
 
 void GroupMessageMenu::remindOthers(QAction* item) {
-  runLater(GroupIMViewController::later().remindOthers, vc_, chatmenu::subjectOf(item), "remindOthers");
+  chatmenu::runHook(GroupIMViewController::later().remindOthers, vc_, chatmenu::subjectOf(item), "remindOthers");
 }
 
 void GroupMessageMenu::remindMe(QAction* item) {
-  runLater(GroupIMViewController::later().remindMe, vc_, chatmenu::subjectOf(item), "remindMe");
+  chatmenu::runHook(GroupIMViewController::later().remindMe, vc_, chatmenu::subjectOf(item), "remindMe");
 }
 
 void GroupMessageMenu::addChatToPost(QAction* item) {
-  runLater(GroupIMViewController::later().addChatToPost, vc_, chatmenu::subjectOf(item), "addChatToPost");
+  chatmenu::runHook(GroupIMViewController::later().addChatToPost, vc_, chatmenu::subjectOf(item), "addChatToPost");
 }
 
 void GroupMessageMenu::addChatToAlbum(QAction* item) {
-  runLater(GroupIMViewController::later().addChatToAlbum, vc_, chatmenu::subjectOf(item), "addChatToAlbum");
+  chatmenu::runHook(GroupIMViewController::later().addChatToAlbum, vc_, chatmenu::subjectOf(item), "addChatToAlbum");
 }
 
 void GroupMessageMenu::passMessageToKanban(QAction* item) {
-  runLater(GroupIMViewController::later().passMessageToKanban, vc_, chatmenu::subjectOf(item), "passMessageToKanban");
+  chatmenu::runHook(GroupIMViewController::later().passMessageToKanban, vc_, chatmenu::subjectOf(item),
+                    "passMessageToKanban");
 }
 
 void GroupMessageMenu::keepMessageByChat(QAction* item) {
-  runLater(GroupIMViewController::later().keepMessageByChat, vc_, chatmenu::subjectOf(item), "keepMessageByChat");
+  chatmenu::runHook(GroupIMViewController::later().keepMessageByChat, vc_, chatmenu::subjectOf(item),
+                    "keepMessageByChat");
 }
 
 void GroupMessageMenu::onSaveCustomStickerMenu(QAction* item) {
-  runLater(GroupIMViewController::later().onSaveCustomStickerMenu, vc_, chatmenu::subjectOf(item),
-           "onSaveCustomStickerMenu");
+  chatmenu::runHook(GroupIMViewController::later().onSaveCustomStickerMenu, vc_, chatmenu::subjectOf(item),
+                    "onSaveCustomStickerMenu");
 }
 
 void GroupMessageMenu::downloadMessage(QAction* item) {

@@ -111,7 +111,6 @@ class GroupMessageMenu {
   void endSelectMode(bool emptySelection);
 
  private:
-  using Action = void (GroupMessageMenu::*)(QAction*);
   // The group as the capability table reads it: its kind, setting, the user's role, the edition.
   chatmenu::Context context() const;
   bool suspended() const;

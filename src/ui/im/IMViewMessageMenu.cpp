@@ -3,8 +3,6 @@
 #include "ui/im/IMViewMessageMenu.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMenu>
 
 #include "core/foundation/BundleEx.h"
@@ -27,10 +25,6 @@ constexpr int kWelcomeTipKind = 302;
 immenu::Services& storedServices() {
   static immenu::Services services;
   return services;
-}
-
-void unavailable(const char* what) {
-  DLogInfo("message menu: %s is not available", what);
 }
 
 }  // namespace
@@ -63,31 +57,7 @@ QList<QAction*> IMViewMessageMenu::createMenuItems(const MenuModel& model, const
 }
 
 std::function<void(QAction*)> IMViewMessageMenu::actionFor(chatmenu::Entry entry) {
-  using chatmenu::Entry;
-  static const std::pair<Entry, Action> kActions[] = {
-      {Entry::Reply, &IMViewMessageMenu::quoteMessage},
-      {Entry::Edit, &IMViewMessageMenu::editMessage},
-      {Entry::Forward, &IMViewMessageMenu::forwardMessage},
-      {Entry::Copy, &IMViewMessageMenu::copyMessage},
-      {Entry::CopyPicture, &IMViewMessageMenu::copyPictureByChat},
-      {Entry::CopyCaption, &IMViewMessageMenu::copyCaptionByChat},
-      {Entry::MultiCopy, &IMViewMessageMenu::multiCopyMessage},
-      {Entry::Pin, &IMViewMessageMenu::pinMessage},
-      {Entry::Reminder, &IMViewMessageMenu::remindMe},
-      {Entry::RemindOthers, &IMViewMessageMenu::remindOthers},
-      {Entry::AddToPost, &IMViewMessageMenu::addChatToPost},
-      {Entry::AddToAlbum, &IMViewMessageMenu::addChatToAlbum},
-      {Entry::AddToKanban, &IMViewMessageMenu::passMessageToKanban},
-      {Entry::SafeBox, &IMViewMessageMenu::keepMessageByChat},
-      {Entry::SaveSticker, &IMViewMessageMenu::onSaveCustomStickerMenu},
-      {Entry::Download, &IMViewMessageMenu::downloadMessage},
-      {Entry::Resend, &IMViewMessageMenu::resendMessage},
-      {Entry::ReadInfo, &IMViewMessageMenu::openMessageInfo},
-      {Entry::Delete, &IMViewMessageMenu::deleteMessage},
-  };
-  for (const auto& [known, action] : kActions)
-    if (known == entry) return [this, action = action](QAction* chosen) { (this->*action)(chosen); };
-  return {};
+  return chatmenu::chatAction(*this, entry);
 }
 
 void IMViewMessageMenu::openForCell(IMTableCellView* cell, const QString& selectString, bool skipWelcomeTip) {
@@ -137,21 +107,6 @@ IMViewMessageMenu::MenuModel IMViewMessageMenu::modelForRecord(const std::shared
 
 // ---- Thin actions ----
 
-namespace {
-
-using ObjectHook = std::function<void(IMViewController&, const immenu::MenuModel&)>;
-
-void runHook(const ObjectHook& hook, IMViewController& vc, const immenu::MenuModel& model, const char* what) {
-  if (model.isEmpty()) return;
-  if (hook) {
-    hook(vc, model);
-  } else {
-    unavailable(what);
-  }
-}
-
-}  // namespace
-
 void IMViewMessageMenu::quoteMessage(QAction* item) {
   const MenuModel model = modelOf(item);
   if (model.row) {
@@ -171,14 +126,11 @@ void IMViewMessageMenu::editMessage(QAction* item) {
 }
 
 void IMViewMessageMenu::forwardMessage(QAction* item) {
-  runHook(services().forwardMessage, vc_, modelOf(item), "forwardMessage");
+  chatmenu::runHook(services().forwardMessage, vc_, modelOf(item), "forwardMessage");
 }
 
 void IMViewMessageMenu::copyMessage(QAction* item) {
-  const QString text = item ? item->data().toString() : QString();
-  if (text.isEmpty()) return;
-  QGuiApplication::clipboard()->clear();
-  QGuiApplication::clipboard()->setText(text);
+  chatmenu::copyText(item ? item->data().toString() : QString());
 }
 
 void IMViewMessageMenu::copyPictureByChat(QAction* item) {
@@ -195,7 +147,7 @@ void IMViewMessageMenu::copyCaptionByChat(QAction* item) {
 }
 
 void IMViewMessageMenu::multiCopyMessage(QAction* item) {
-  runHook(services().multiCopyMessage, vc_, modelOf(item), "multiCopyMessage");
+  chatmenu::runHook(services().multiCopyMessage, vc_, modelOf(item), "multiCopyMessage");
 }
 
 void IMViewMessageMenu::pinMessage(QAction* item) {
@@ -203,27 +155,27 @@ void IMViewMessageMenu::pinMessage(QAction* item) {
 }
 
 void IMViewMessageMenu::remindOthers(QAction* item) {
-  runHook(services().remindOthers, vc_, modelOf(item), "remindOthers");
+  chatmenu::runHook(services().remindOthers, vc_, modelOf(item), "remindOthers");
 }
 
 void IMViewMessageMenu::remindMe(QAction* item) {
-  runHook(services().remindMe, vc_, modelOf(item), "remindMe");
+  chatmenu::runHook(services().remindMe, vc_, modelOf(item), "remindMe");
 }
 
 void IMViewMessageMenu::addChatToPost(QAction* item) {
-  runHook(services().addChatToPost, vc_, modelOf(item), "addChatToPost");
+  chatmenu::runHook(services().addChatToPost, vc_, modelOf(item), "addChatToPost");
 }
 
 void IMViewMessageMenu::addChatToAlbum(QAction* item) {
-  runHook(services().addChatToAlbum, vc_, modelOf(item), "addChatToAlbum");
+  chatmenu::runHook(services().addChatToAlbum, vc_, modelOf(item), "addChatToAlbum");
 }
 
 void IMViewMessageMenu::keepMessageByChat(QAction* item) {
-  runHook(services().keepMessageByChat, vc_, modelOf(item), "keepMessageByChat");
+  chatmenu::runHook(services().keepMessageByChat, vc_, modelOf(item), "keepMessageByChat");
 }
 
 void IMViewMessageMenu::onSaveCustomStickerMenu(QAction* item) {
-  runHook(services().onSaveCustomStickerMenu, vc_, modelOf(item), "onSaveCustomStickerMenu");
+  chatmenu::runHook(services().onSaveCustomStickerMenu, vc_, modelOf(item), "onSaveCustomStickerMenu");
 }
 
 void IMViewMessageMenu::downloadMessage(QAction* item) {
@@ -247,7 +199,7 @@ void IMViewMessageMenu::openMessageInfo(QAction* item) {
   const MenuModel model = modelOf(item);
   const std::shared_ptr<MessageProtocol> record = model.record();
   if (!record) return;
-  if (!services().showMessageInfo) return unavailable("showMessageInfo");
+  if (!services().showMessageInfo) return chatmenu::logUnavailable("showMessageInfo");
   services().showMessageInfo(vc_, record, record->global_id, false, vc_.roomInfo);
 }
 
@@ -264,7 +216,7 @@ void IMViewMessageMenu::passMessageToKanban(QAction* item) {
         if (services().kanbanCreateCardByChats) {
           services().kanbanCreateCardByChats(vc, ticked);
         } else {
-          unavailable("kanbanCreateCardByChats");
+          chatmenu::logUnavailable("kanbanCreateCardByChats");
         }
         vc.hideSelectConfirmView();
         vc.messageMenu().endSelectMode(true);

@@ -115,7 +115,6 @@ class IMViewMessageMenu {
   static const immenu::Services& services();
 
  private:
-  using Action = void (IMViewMessageMenu::*)(QAction* item);
   void openForCell(IMTableCellView* cell, const QString& selectString, bool skipWelcomeTip);
   static MenuModel modelOf(QAction* item);
   // The conversation as the capability table reads it: the peer, the board, the edition.
