@@ -2,6 +2,7 @@
 #include "ui/chat/ChatMessageCapabilities.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -86,14 +87,8 @@ const Capability* capability(Entry entry) {
   return found == std::end(kTable) ? nullptr : found;
 }
 
-// The chats' menu: the groups add the ban entries, which the one-to-one chat never offers.
+// The chats' menu; the ban entries are the groups' only (the table's kinds say which offers what).
 constexpr Entry kChatLayout[] = {
-    Entry::Reply,       Entry::Edit,       Entry::Forward,     Entry::Copy,     Entry::CopyPicture,
-    Entry::CopyCaption, Entry::MultiCopy,  Entry::Pin,         Entry::Reminder, Entry::Separator,
-    Entry::AddToPost,   Entry::AddToAlbum, Entry::AddToKanban, Entry::SafeBox,  Entry::SaveSticker,
-    Entry::Download,    Entry::Separator,  Entry::Resend,      Entry::ReadInfo, Entry::Delete,
-};
-constexpr Entry kGroupLayout[] = {
     Entry::Reply,       Entry::Edit,    Entry::Forward,     Entry::Copy,       Entry::CopyPicture, Entry::CopyCaption,
     Entry::MultiCopy,   Entry::Pin,     Entry::Reminder,    Entry::Separator,  Entry::AddToPost,   Entry::AddToAlbum,
     Entry::AddToKanban, Entry::SafeBox, Entry::SaveSticker, Entry::Download,   Entry::Separator,   Entry::Resend,
@@ -339,10 +334,12 @@ Facts editionFacts() {
   return facts;
 }
 
-std::span<const Entry> layout(Kind kind) {
-  if (kind == Kind::Broadcast) return kListLayout;
-  if (kind == Kind::OneToOne) return kChatLayout;
-  return kGroupLayout;
+std::vector<Entry> layout(Kind kind) {
+  const std::span<const Entry> all = kind == Kind::Broadcast ? std::span<const Entry>(kListLayout) : kChatLayout;
+  std::vector<Entry> offered;
+  for (const Entry entry : all)
+    if (capability(entry)->kinds & bitOf(kind)) offered.push_back(entry);
+  return offered;
 }
 
 Facts removedBy(Entry entry, Kind kind) {

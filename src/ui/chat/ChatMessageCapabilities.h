@@ -5,7 +5,7 @@
 // too; a kind's own rules (a broadcast row, the safe box, bans) stay with its source.
 #include <QString>
 #include <cstdint>
-#include <span>
+#include <vector>
 
 #include "core/conversation/ConversationKind.h"
 #include "ui/chat/ChatMessageSubject.h"
@@ -79,7 +79,7 @@ struct Context {
 };
 
 // The entries of the kind's menu in order, separators included.
-std::span<const Entry> layout(conversation::Kind kind);
+std::vector<Entry> layout(conversation::Kind kind);
 // The facts that take the entry away in the kind (an entry the kind never offers: all).
 Facts removedBy(Entry entry, conversation::Kind kind);
 // The title key of an entry.
