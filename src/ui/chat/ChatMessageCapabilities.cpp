@@ -22,24 +22,13 @@ namespace {
 
 using conversation::Kind;
 
-// Kinds of conversation as a set.
-enum KindBit : unsigned { kOne = 1u << 0, kGroup = 1u << 1, kAnon = 1u << 2, kList = 1u << 3 };
-constexpr unsigned kChats = kOne | kGroup | kAnon;
-constexpr unsigned kGroups = kGroup | kAnon;
-
-unsigned bitOf(Kind kind) {
-  switch (kind) {
-    case Kind::OneToOne:
-      return kOne;
-    case Kind::Group:
-      return kGroup;
-    case Kind::AnonymousGroup:
-      return kAnon;
-    case Kind::Broadcast:
-      return kList;
-  }
-  return 0;
+// Kinds of conversation as a set, one bit a kind.
+constexpr unsigned bitOf(Kind kind) {
+  return 1u << static_cast<unsigned>(kind);
 }
+constexpr unsigned kGroups = bitOf(Kind::Group) | bitOf(Kind::AnonymousGroup);
+constexpr unsigned kChats = bitOf(Kind::OneToOne) | kGroups;
+constexpr unsigned kList = bitOf(Kind::Broadcast);
 
 // Which kinds offer the entry, and which facts of the conversation take it away there. A fact
 // that cannot hold in a kind (a bot peer in a group) is never set by that kind's source.

@@ -114,6 +114,7 @@ TEST_F(MessageCapabilitiesTest, EachFactTakesAwayItsEntries) {
     Kind kind;
     chatmenu::Facts fact;
     V removed;
+    int messageKind = MessageProtocol::kTypeText;
   } cases[] = {
       {"bot peer", Kind::OneToOne, chatmenu::kBotPeer,
        V{Entry::Reply, Entry::Edit, Entry::Forward, Entry::Pin, Entry::Reminder, Entry::RemindOthers, Entry::AddToPost,
@@ -124,8 +125,15 @@ TEST_F(MessageCapabilitiesTest, EachFactTakesAwayItsEntries) {
       {"board off", Kind::OneToOne, chatmenu::kBoardOff, V{Entry::AddToKanban}},
       {"suspended group", Kind::Group, chatmenu::kSuspended,
        V{Entry::Reply, Entry::Edit, Entry::Pin, Entry::AddToPost, Entry::AddToKanban}},
+      {"suspended group, a picture", Kind::Group, chatmenu::kSuspended,
+       V{Entry::Reply, Entry::AddToPost, Entry::AddToAlbum, Entry::AddToKanban}, MessageProtocol::kTypeImage},
       {"group reminders off", Kind::AnonymousGroup, chatmenu::kGroupRemindersOff, V{Entry::Reminder}},
-      {"group posts off", Kind::Group, chatmenu::kPostsOff, V{Entry::AddToPost}},
+      {"group posts off", Kind::Group, chatmenu::kPostsOff, V{Entry::AddToPost, Entry::AddToAlbum},
+       MessageProtocol::kTypeImage},
+      {"bot peer, a picture", Kind::OneToOne, chatmenu::kBotPeer,
+       V{Entry::Reply, Entry::Forward, Entry::Reminder, Entry::RemindOthers, Entry::AddToPost, Entry::AddToKanban,
+         Entry::DeleteForAll},
+       MessageProtocol::kTypeImage},
       {"no role", Kind::Group, chatmenu::kNotAdmin, V{Entry::AdminDelete}},
       {"edition: no edit", Kind::Group, chatmenu::kEditOff, V{Entry::Edit}},
       {"edition: no delete for everyone", Kind::OneToOne, chatmenu::kDeleteForAllOff, V{Entry::DeleteForAll}},
@@ -134,8 +142,8 @@ TEST_F(MessageCapabilitiesTest, EachFactTakesAwayItsEntries) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    // An own text of a minute: everything the table decides is allowed before the fact.
-    const ChatMessageSubject text = rowOf(message(c.kind, 0, kMe));
+    // An own message of a minute: everything the table decides for it is allowed before the fact.
+    const ChatMessageSubject text = rowOf(message(c.kind, c.messageKind, kMe));
     V before = allowed(text, context(c.kind));
     const V after = allowed(text, context(c.kind, c.fact));
     V expected;
