@@ -15,6 +15,9 @@ class BroadcastSource : public ConversationSource {
   // ---- Live updates ----
 
   // ---- Message menu ----
+  bool menuAllows(chatmenu::Entry entry, const chatmenu::MenuRequest& request) override;
+  std::function<void(QAction*)> menuAction(chatmenu::Entry entry, const chatmenu::MenuRequest& request) override;
+  QWidget* menuOwner() override;
 
   // ---- Clicks on rows ----
 

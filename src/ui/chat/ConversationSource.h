@@ -5,7 +5,16 @@
 // source of its kind; the shared parts ask the source, never the view's class.
 //
 // Each area of the shared view adds its operations under its own heading below.
+#include <functional>
+
 #include "core/conversation/ConversationKind.h"
+
+class QAction;
+class QWidget;
+namespace chatmenu {
+enum class Entry;
+struct MenuRequest;
+}  // namespace chatmenu
 
 class ConversationSource {
  public:
@@ -18,6 +27,13 @@ class ConversationSource {
   // ---- Live updates ----
 
   // ---- Message menu ----
+  // Whether the message allows the menu's entry: the capability table's rule with this kind's
+  // facts, or the kind's own rule.
+  virtual bool menuAllows(chatmenu::Entry entry, const chatmenu::MenuRequest& request) = 0;
+  // What choosing the entry does, given the chosen item; empty for an entry holding a submenu.
+  virtual std::function<void(QAction*)> menuAction(chatmenu::Entry entry, const chatmenu::MenuRequest& request) = 0;
+  // The widget the menu opens over; its items do nothing once it is gone.
+  virtual QWidget* menuOwner() = 0;
 
   // ---- Clicks on rows ----
 
