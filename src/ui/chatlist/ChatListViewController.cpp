@@ -156,10 +156,10 @@ QWidget* ChatListViewController::setupHeader() {
   auto* field = new ChatListSearchField;
   field->setAttribute(Qt::WA_MacShowFocusRect, false);
   const listsearchheader::Parts parts = listsearchheader::build(this, kHeaderHeight, field);
-  searchContentView_ = parts.searchContentView;
-  searchImgView_ = parts.searchImgView;
+  searchContentView_ = parts.card.searchContentView;
+  searchImgView_ = parts.card.searchImgView;
   searchTextField_ = field;
-  cancelSearchBtn_ = parts.cancelSearchBtn;
+  cancelSearchBtn_ = parts.card.cancelSearchBtn;
   addBtn_ = parts.addBtn;
   moreButton_ = new CursorButton(parts.header);
   moreButton_->setObjectName(QStringLiteral("moreButton"));
@@ -278,10 +278,8 @@ void ChatListViewController::customUI() {
   setBackground(this, window);
   setBackground(topLIneView_, hex("EBEBEB"));
 
-  listsearchheader::style(
-      {nullptr, nullptr, searchContentView_, searchImgView_, searchTextField_, cancelSearchBtn_, addBtn_}, window);
-  setButtonImage(cancelSearchBtn_, QStringLiteral("icon_sign_close"), hex("8D92A6"));
-  setButtonImage(addBtn_, QStringLiteral("icon_nav_create_user_group_light"), hex("03071A"));
+  listsearchheader::style({searchContentView_, searchImgView_, searchTextField_, cancelSearchBtn_}, addBtn_, window,
+                          listsearchheader::IconSize::AtMostButton);
   setButtonImage(moreButton_, QStringLiteral("icon_chatlist_more"), hex("03071A"));
   setButtonImage(tagButtonViewBackButton_, QStringLiteral("icon_chatlist_back"), hex("03071A"));
 

@@ -51,11 +51,6 @@ QColor hex(const char* text) {
   return StyleUtil::colorWithHex(QString::fromLatin1(text));
 }
 
-// A named image as a button's icon at the image's own size, even where the button is smaller.
-void setButtonImage(QPushButton* button, const QString& name, const QColor& tint = QColor()) {
-  listsearchheader::setButtonImage(button, name, tint, listsearchheader::IconSize::Image);
-}
-
 // The picture scaled to a square and clipped to a circle (corner radius half the side).
 QImage circleClipped(const QImage& image, int side) {
   if (image.isNull()) return image;
@@ -154,12 +149,12 @@ QWidget* ContactListViewController::setupSearchBar() {
   field->cancelOperation = [this] { cancelSearchAction(); };
   field->setProperty(ShortcutKeyUtil::kFieldTakesEscProperty, true);
   const listsearchheader::Parts parts = listsearchheader::build(this, kSearchBarHeight, field);
-  searchContentView_ = parts.searchContentView;
-  searchImgView_ = parts.searchImgView;
+  searchContentView_ = parts.card.searchContentView;
+  searchImgView_ = parts.card.searchImgView;
   // Each control and what it does.
   searchTextField_ = field;
   connect(searchTextField_, &QLineEdit::textEdited, this, [this](const QString& text) { controlTextDidChange(text); });
-  cancelSearchBtn_ = parts.cancelSearchBtn;
+  cancelSearchBtn_ = parts.card.cancelSearchBtn;
   connect(cancelSearchBtn_, &QPushButton::clicked, this, [this] { cancelSearchAction(); });
   addBtn_ = parts.addBtn;
   connect(addBtn_, &QPushButton::clicked, this, [this] { plusButtonAction(); });
@@ -240,10 +235,9 @@ void ContactListViewController::customUI() {
   setBackground(tableView_, window);
   setBackground(tableView_->viewport(), window);
 
-  listsearchheader::style(
-      {nullptr, nullptr, searchContentView_, searchImgView_, searchTextField_, cancelSearchBtn_, addBtn_}, window);
-  setButtonImage(cancelSearchBtn_, QStringLiteral("icon_sign_close"), hex("8D92A6"));
-  setButtonImage(addBtn_, QStringLiteral("icon_nav_create_user_group_light"), hex("03071A"));
+  // The clear button's image keeps its own size, larger than the button.
+  listsearchheader::style({searchContentView_, searchImgView_, searchTextField_, cancelSearchBtn_}, addBtn_, window,
+                          listsearchheader::IconSize::Image);
 
   // Tab buttons and their lines.
   for (CursorButton* button : {contactButton_, tagButton_}) {

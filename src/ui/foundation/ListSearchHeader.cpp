@@ -50,38 +50,39 @@ Parts build(QWidget* owner, int height, QLineEdit* field) {
   Parts parts;
   parts.header = new QWidget(owner);
   parts.header->setFixedHeight(height);
-  parts.searchContentView = new foundation::LayerView(parts.header);
-  parts.searchContentView->setObjectName(QStringLiteral("searchContentView"));
-  parts.searchContentView->setFixedHeight(36);
-  parts.searchImgView = new DisableDropDragImageView(parts.searchContentView);
-  parts.searchImgView->setObjectName(QStringLiteral("searchImgView"));
-  parts.searchImgView->setFixedSize(16, 16);
-  field->setParent(parts.searchContentView);
+  Card& card = parts.card;
+  card.searchContentView = new foundation::LayerView(parts.header);
+  card.searchContentView->setObjectName(QStringLiteral("searchContentView"));
+  card.searchContentView->setFixedHeight(36);
+  card.searchImgView = new DisableDropDragImageView(card.searchContentView);
+  card.searchImgView->setObjectName(QStringLiteral("searchImgView"));
+  card.searchImgView->setFixedSize(16, 16);
+  field->setParent(card.searchContentView);
   field->setObjectName(QStringLiteral("searchTextField"));
   field->setFrame(false);
-  parts.searchTextField = field;
-  parts.cancelSearchBtn = flatButton(parts.searchContentView, "cancelSearchBtn", 16);
-  auto* searchLayout = new QHBoxLayout(parts.searchContentView);
+  card.searchTextField = field;
+  card.cancelSearchBtn = flatButton(card.searchContentView, "cancelSearchBtn", 16);
+  auto* searchLayout = new QHBoxLayout(card.searchContentView);
   searchLayout->setContentsMargins(12, 0, 8, 0);
   searchLayout->setSpacing(8);
-  searchLayout->addWidget(parts.searchImgView);
+  searchLayout->addWidget(card.searchImgView);
   searchLayout->addWidget(field, 1);
-  searchLayout->addWidget(parts.cancelSearchBtn);
+  searchLayout->addWidget(card.cancelSearchBtn);
 
   parts.addBtn = flatButton(parts.header, "addBtn", 28);
   parts.headerLayout = new QHBoxLayout(parts.header);
   parts.headerLayout->setContentsMargins(16, 12, 12, 12);
   parts.headerLayout->setSpacing(8);
-  parts.headerLayout->addWidget(parts.searchContentView, 1);
+  parts.headerLayout->addWidget(card.searchContentView, 1);
   parts.headerLayout->addWidget(parts.addBtn);
   return parts;
 }
 
-void style(const Parts& parts, const QColor& background) {
-  parts.searchContentView->setLayerBackgroundColor(background);
-  parts.searchContentView->setLayerCornerRadius(12);
-  addCardShadow(parts.searchContentView);
-  QLineEdit* field = parts.searchTextField;
+void style(const Card& card, CursorButton* addBtn, const QColor& background, IconSize iconSize) {
+  card.searchContentView->setLayerBackgroundColor(background);
+  card.searchContentView->setLayerCornerRadius(12);
+  addCardShadow(card.searchContentView);
+  QLineEdit* field = card.searchTextField;
   field->setFont(DefaultStyle::systemFont(16));
   QPalette fieldPalette = field->palette();
   fieldPalette.setColor(QPalette::Text, hex("03071A"));
@@ -89,8 +90,10 @@ void style(const Parts& parts, const QColor& background) {
   fieldPalette.setColor(QPalette::Base, Qt::transparent);
   field->setPalette(fieldPalette);
   field->setPlaceholderText(foundation::localized(QStringLiteral("btn_search")));
-  parts.searchImgView->setImage(StyleUtil::getImageByName(QStringLiteral("icon_chatlist_search"), hex("8D92A6")));
-  parts.cancelSearchBtn->setHidden(true);
+  card.searchImgView->setImage(StyleUtil::getImageByName(QStringLiteral("icon_chatlist_search"), hex("8D92A6")));
+  setButtonImage(card.cancelSearchBtn, QStringLiteral("icon_sign_close"), hex("8D92A6"), iconSize);
+  card.cancelSearchBtn->setHidden(true);
+  setButtonImage(addBtn, QStringLiteral("icon_nav_create_user_group_light"), hex("03071A"), iconSize);
 }
 
 }  // namespace listsearchheader

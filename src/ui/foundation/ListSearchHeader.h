@@ -20,13 +20,19 @@ namespace listsearchheader {
 // The shadow of the lists' cards: radius 4 in "5060DB" at alpha 0.25, one point below the card.
 void addCardShadow(QWidget* widget);
 
-struct Parts {
-  QWidget* header = nullptr;
-  QHBoxLayout* headerLayout = nullptr;
+// The search card: magnifier, field and clear button.
+struct Card {
   foundation::LayerView* searchContentView = nullptr;
   DisableDropDragImageView* searchImgView = nullptr;
   QLineEdit* searchTextField = nullptr;
   CursorButton* cancelSearchBtn = nullptr;
+};
+
+// The header: the card, then the add button.
+struct Parts {
+  QWidget* header = nullptr;
+  QHBoxLayout* headerLayout = nullptr;
+  Card card;
   CursorButton* addBtn = nullptr;
 };
 
@@ -41,7 +47,7 @@ enum class IconSize { Image, AtMostButton };
 void setButtonImage(QPushButton* button, const QString& name, const QColor& tint, IconSize size);
 
 // The card on `background` with its shadow, the field's font, colours and placeholder, the
-// magnifier's image and the clear button hidden. The buttons' images are the owner's.
-void style(const Parts& parts, const QColor& background);
+// magnifier's image, the clear button hidden, and the clear and add buttons' images at `iconSize`.
+void style(const Card& card, CursorButton* addBtn, const QColor& background, IconSize iconSize);
 
 }  // namespace listsearchheader

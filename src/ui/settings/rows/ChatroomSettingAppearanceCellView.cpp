@@ -37,7 +37,7 @@ QPixmap roundedPreview(const QImage& fitted) {
 
 ChatroomSettingAppearanceCellView::ChatroomSettingAppearanceCellView(QWidget* parent) : DefaultTableCellView(parent) {
   setCursor(Qt::PointingHandCursor);
-  const settingrows::TextRow row = settingrows::makeTextRow(this);
+  const settingrows::TextRow row = settingrows::makeTextRow(this, true);
   contentView = row.contentView;
   QHBoxLayout* layout = row.layout;
   titleLabel = row.title;
@@ -45,7 +45,6 @@ ChatroomSettingAppearanceCellView::ChatroomSettingAppearanceCellView(QWidget* pa
   wallPaperLabel = row.detail;
   wallPaperLabel->setText(foundation::localized(QStringLiteral("Chat Wallpaper")));
   wallPaperLabel->adjustSize();
-  row.texts->addStretch(1);
   bgImgView = new QLabel(contentView);
   bgImgView->setFixedSize(kPreviewWidth, kPreviewHeight);
   bgImgView->setAlignment(Qt::AlignCenter);

@@ -10,7 +10,7 @@
 
 ChatroomSettingKeepChatHistoryCellView::ChatroomSettingKeepChatHistoryCellView(QWidget* parent)
     : DefaultTableCellView(parent) {
-  const settingrows::TextRow row = settingrows::makeTextRow(this);
+  const settingrows::TextRow row = settingrows::makeTextRow(this, false);
   contentView = row.contentView;
   QHBoxLayout* layout = row.layout;
   titleLabel = row.title;

@@ -20,17 +20,16 @@ inline QLabel* makeLabel(QWidget* parent, int pixelSize, const char* hex, bool w
 }
 
 // The card of a two-line row, 8 points above the next row: a column of the title ("03071a") over
-// the wrapping detail ("8D92A6"), both 14, taking the free width of `layout`, where the row's
-// controls go after it.
+// the wrapping detail ("8D92A6"), both 14 (with the free height below them when
+// `stretchBelowTexts`), taking the free width of `layout`, where the row's controls go after it.
 struct TextRow {
   QWidget* contentView = nullptr;
   QHBoxLayout* layout = nullptr;
-  QVBoxLayout* texts = nullptr;
   QLabel* title = nullptr;
   QLabel* detail = nullptr;
 };
 
-inline TextRow makeTextRow(QWidget* cell) {
+inline TextRow makeTextRow(QWidget* cell, bool stretchBelowTexts) {
   TextRow row;
   auto* outer = new QVBoxLayout(cell);
   outer->setContentsMargins(0, 0, 0, 8);
@@ -39,13 +38,14 @@ inline TextRow makeTextRow(QWidget* cell) {
   row.layout = new QHBoxLayout(row.contentView);
   row.layout->setContentsMargins(24, 8, 24, 0);
   row.layout->setSpacing(12);
-  row.texts = new QVBoxLayout();
-  row.texts->setSpacing(4);
+  auto* texts = new QVBoxLayout();
+  texts->setSpacing(4);
   row.title = makeLabel(row.contentView, 14, "03071a");
   row.detail = makeLabel(row.contentView, 14, "8D92A6", true);
-  row.texts->addWidget(row.title);
-  row.texts->addWidget(row.detail);
-  row.layout->addLayout(row.texts, 1);
+  texts->addWidget(row.title);
+  texts->addWidget(row.detail);
+  if (stretchBelowTexts) texts->addStretch(1);
+  row.layout->addLayout(texts, 1);
   return row;
 }
 
