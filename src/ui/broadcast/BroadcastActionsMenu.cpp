@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kPostNoticeKind = 702;
-
 int kindOf(const IMMessageUIModel& row) {
   return row.msgType;
 }
@@ -75,7 +73,7 @@ QList<QAction*> BroadcastActions::createMenuItems(const IMMessageUIModelPtr& row
 
 bool BroadcastActions::checkModelCanCopy(const IMMessageUIModel& row) const {
   const int kind = kindOf(row);
-  if (kind != MessageProtocol::kTypeText && kind != kPostNoticeKind) return false;
+  if (kind != MessageProtocol::kTypeText && kind != foundation::kTypePostCommented) return false;
   return !row.tag || !chatrules::readToDelete(*row.tag);
 }
 

@@ -21,11 +21,6 @@
 
 namespace {
 
-const QString kPostCreateOrUpdate = QStringLiteral("D_NOTIFICATION_POST_CREATE_OR_UPDATE");
-const QString kUpdateDeleteTime = QStringLiteral("D_NOTIFICATION_UPDATE_DELETE_TIME");
-const QString kWallpaperChange = QStringLiteral("D_NOTIFICATION_WALLPAPER_CHANGE");
-const QString kReloadAppearance = QStringLiteral("D_Reload_Chat_Appearance");
-const QString kScreenshotBySpace = QStringLiteral("D_NOTIFICATION_OPEN_SCREENSHOT_BY_SPACE");
 constexpr int kRefreshIntervalMs = 500;
 
 void runLater(const char* name, const grouplater::Step& step, GroupIMViewController& vc) {
@@ -115,7 +110,7 @@ void GroupIMViewController::registerLoadObservers() {
   loadTokens_ << observe(foundation::kGroupTypingNotification,
                          [this](const platform::Notification& n) { handleGroupTypeingMsgNotify(n); });
   noteCompleteToken_ = observeLater(foundation::kCreatingNoteCompleteNotification, &Later::reloadPosts);
-  loadTokens_ << observeLater(kPostCreateOrUpdate, &Later::postCreateOrEdit);
+  loadTokens_ << observeLater(foundation::kPostCreateOrUpdateNotification, &Later::postCreateOrEdit);
   loadTokens_ << observe(foundation::kApplicationWillResignActiveNotification,
                          [this](const platform::Notification&) { willResignActiveNotification(); });
   // A window becoming main arrives as the activation change of this view's window (event()).
@@ -172,13 +167,15 @@ void GroupIMViewController::viewWillAppear() {
 
 void GroupIMViewController::registerAppearObservers() {
   removeAppearObservers();
-  appearTokens_ << observe(kReloadAppearance, [this](const platform::Notification&) { reloadAppearanceSetting(); });
+  appearTokens_ << observe(foundation::kReloadChatAppearanceNotification,
+                           [this](const platform::Notification&) { reloadAppearanceSetting(); });
   if (!deleteTimeToken_)
-    deleteTimeToken_ =
-        observe(kUpdateDeleteTime, [this](const platform::Notification& n) { updateRoomDeleteTimerFromNotif(n); });
-  appearTokens_ << observe(kWallpaperChange,
+    deleteTimeToken_ = observe(foundation::kUpdateDeleteTimeNotification,
+                               [this](const platform::Notification& n) { updateRoomDeleteTimerFromNotif(n); });
+  appearTokens_ << observe(foundation::kWallpaperChangeNotification,
                            [this](const platform::Notification& n) { wallpaper().wallPaperChangeNotif(n); });
-  appearTokens_ << observe(kScreenshotBySpace, [this](const platform::Notification&) { openScreenShotByHotKey(); });
+  appearTokens_ << observe(foundation::kOpenScreenshotBySpaceNotification,
+                           [this](const platform::Notification&) { openScreenShotByHotKey(); });
 }
 
 void GroupIMViewController::removeAppearObservers() {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/filetransfer/DataTransferHandler.h"
+#include "core/foundation/MessageKinds.h"
 #include "core/foundation/MiscUtil.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/AlbumMedia.h"
@@ -46,7 +47,6 @@ const QString kImagePath = QStringLiteral("image_path");
 constexpr int kScheduledFromDevice = 3;
 constexpr int kSentHere = 1;
 constexpr int kSendFailed = 404;
-constexpr int kStickerKind = 33;
 constexpr qint64 kOwnStickerProduct = 9999;
 
 }  // namespace
@@ -295,7 +295,7 @@ bool GroupMessageMenu::canInfoMessage(const Subject& subject) {
 }
 
 bool GroupMessageMenu::canSaveCustomSticker(const Subject& subject) {
-  if (!subject.row || !subject.row->tag || messageKind(*subject.row->tag) != kStickerKind) return false;
+  if (!subject.row || !subject.row->tag || messageKind(*subject.row->tag) != foundation::kTypeSticker) return false;
   const QJsonValue product = subject.row->tag->txtDict().value_or(QJsonObject()).value(QStringLiteral("productId"));
   return platform::checkedInt64(product.toVariant()).value_or(-1) == kOwnStickerProduct;
 }
