@@ -6,6 +6,7 @@
 //
 // Each area of the shared view adds its operations under its own heading below.
 #include "core/conversation/ConversationKind.h"
+#include "ui/chat/ChatFramePlan.h"
 
 class ConversationSource {
  public:
@@ -24,4 +25,6 @@ class ConversationSource {
   // ---- Compose bar ----
 
   // ---- Frame: header, layout, reading, files and windows ----
+  // Which tools the input bar has, how they are drawn, how the view's clock ticks.
+  virtual chatframe::FramePlan framePlan() const = 0;
 };

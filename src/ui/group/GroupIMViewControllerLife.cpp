@@ -12,6 +12,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkClock.h"
+#include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/group/GroupHeadMenu.h"
@@ -20,8 +21,6 @@
 #include "ui/group/GroupWallpaper.h"
 
 namespace {
-
-constexpr int kRefreshIntervalMs = 500;
 
 void runLater(const char* name, const grouplater::Step& step, GroupIMViewController& vc) {
   if (step) {
@@ -140,12 +139,7 @@ void GroupIMViewController::viewWillAppear() {
       weakSelf->automaticallyScrollsToRow = -1;
     });
   }
-  if (!refreshTimer_) {
-    refreshTimer_ = new QTimer(this);
-    refreshTimer_->setInterval(kRefreshIntervalMs);
-    connect(refreshTimer_, &QTimer::timeout, this, [this] { refreshTimer(); });
-    refreshTimer_->start();
-  }
+  chatframe::startTick(this, refreshTimer_, source()->framePlan(), [this] { refreshTimer(); });
   if (firstUnreadChat) {
     scrollToChat(std::exchange(firstUnreadChat, nullptr), false);
   } else if (firstLoadTargetChat) {
@@ -224,10 +218,7 @@ void GroupIMViewController::viewWillDisappear() {
 void GroupIMViewController::viewDidDisappear() {
   BaseMessageViewController::viewDidDisappear();
   storeInputText();
-  if (refreshTimer_) {
-    refreshTimer_->stop();
-    delete refreshTimer_.data();
-  }
+  chatframe::stopTick(refreshTimer_);
   if (shortcutToken_) platform::NotificationCenter::defaultCenter().removeObserver(std::exchange(shortcutToken_, 0));
 }
 

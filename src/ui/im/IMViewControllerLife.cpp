@@ -13,6 +13,7 @@
 #include "core/sending/PersistentIMManager.h"
 #include "core/session/LoginManager.h"
 #include "platform/NetworkClock.h"
+#include "ui/chat/ChatViewFrame.h"
 #include "ui/chat/IMDateTipView.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewFiles.h"
@@ -114,14 +115,7 @@ void IMViewController::viewWillAppear() {
       if (weakSelf->textView) weakSelf->textView->setFocus();
     });
   }
-  if (!refreshTimer_) {
-    refreshTimer_ = new QTimer(this);
-    refreshTimer_->setInterval(500);
-    // A coarse timer would let countdowns slip by up to 5 %; the tick drives second displays.
-    refreshTimer_->setTimerType(Qt::PreciseTimer);
-    connect(refreshTimer_, &QTimer::timeout, this, [this] { refreshTimerFired(); });
-    refreshTimer_->start();
-  }
+  chatframe::startTick(this, refreshTimer_, source_.framePlan(), [this] { refreshTimerFired(); });
   if (firstUnreadChat) {
     const ChatPtr target = std::exchange(firstUnreadChat, nullptr);
     scrollToChat(target, false);
@@ -211,10 +205,7 @@ void IMViewController::viewWillDisappear() {
 void IMViewController::viewDidDisappear() {
   BaseMessageViewController::viewDidDisappear();
   storeInputText();
-  if (refreshTimer_) {
-    refreshTimer_->stop();
-    delete refreshTimer_.data();
-  }
+  chatframe::stopTick(refreshTimer_);
 }
 
 void IMViewController::viewDidLayout() {

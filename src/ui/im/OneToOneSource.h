@@ -21,6 +21,7 @@ class OneToOneSource : public ConversationSource {
   // ---- Compose bar ----
 
   // ---- Frame: header, layout, reading, files and windows ----
+  chatframe::FramePlan framePlan() const override;
 
  private:
   IMViewController& view_;

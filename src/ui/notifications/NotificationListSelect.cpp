@@ -30,8 +30,8 @@ QString text(const char* key) {
   return foundation::localized(QString::fromLatin1(key));
 }
 
-void post(const char* name, const QVariant& object, const QVariantMap& userInfo = {}) {
-  platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name), object, userInfo);
+void post(const QString& name, const QVariant& object, const QVariantMap& userInfo = {}) {
+  platform::NotificationCenter::defaultCenter().post(name, object, userInfo);
 }
 
 // The peer of a one-to-one topic: its second "/"-separated part.
