@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kPostNoticeKind = 702;
-
 int kindOf(const IMMessageUIModel& row) {
   return row.msgType;
 }
@@ -39,7 +37,7 @@ QList<QAction*> BroadcastActions::createMenuItems(const IMMessageUIModelPtr& row
 
 bool BroadcastActions::checkModelCanCopy(const IMMessageUIModel& row) const {
   const int kind = kindOf(row);
-  if (kind != MessageProtocol::kTypeText && kind != kPostNoticeKind) return false;
+  if (kind != MessageProtocol::kTypeText && kind != foundation::kTypePostCommented) return false;
   return !row.tag || !chatrules::readToDelete(*row.tag);
 }
 

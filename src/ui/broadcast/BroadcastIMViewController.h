@@ -231,7 +231,6 @@ class BroadcastIMViewController : public BaseMessageViewController,
   void applyPage(PageRecords& records);
   void buildViews();
   void buildLayoutViews();
-  BoardCursorButton* makeToolbarButton(const QString& image, const QString& hoverImage);
   void layoutDateTipView();
   using Token = platform::NotificationCenter::ObserverToken;
 

@@ -24,6 +24,7 @@ class BroadcastSource : public ConversationSource {
   // ---- Compose bar ----
 
   // ---- Frame: header, layout, reading, files and windows ----
+  chatframe::FramePlan framePlan() const override;
 
  private:
   BroadcastIMViewController& view_;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/conversation/ConversationKind.h"
+#include "ui/chat/ChatFramePlan.h"
 
 class QAction;
 class QWidget;
@@ -40,4 +41,6 @@ class ConversationSource {
   // ---- Compose bar ----
 
   // ---- Frame: header, layout, reading, files and windows ----
+  // Which tools the input bar has, how they are drawn, how the view's clock ticks.
+  virtual chatframe::FramePlan framePlan() const = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MessageKinds.h"
+#include "core/foundation/NotificationNames.h"
 #include "core/rooms/Contact.h"
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageAlbumItem.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-const QString kReloadGallery = QStringLiteral("D_NOTIFICATION_RELOAD_GALLERY");
 const QString kExpiredKey = QStringLiteral("msg_message_expire");
 const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
 const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
@@ -203,7 +203,8 @@ void GroupIMViewController::messagesUpdatedMulti(const platform::Notification& n
   if (flags.rowsChanged || flags.fullReload) rows = list;
   if (flags.fullReload) {
     reloadMessageTable();
-    platform::NotificationCenter::defaultCenter().post(kReloadGallery, QVariant::fromValue(roomInfo_));
+    platform::NotificationCenter::defaultCenter().post(foundation::kReloadGalleryNotification,
+                                                       QVariant::fromValue(roomInfo_));
   } else {
     std::vector<int> all(static_cast<size_t>(rows.size()));
     for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);

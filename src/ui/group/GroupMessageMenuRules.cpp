@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <algorithm>
 
+#include "core/foundation/MessageKinds.h"
 #include "core/groups/GroupChat.h"
 #include "core/rooms/AlbumMedia.h"
 #include "core/session/LoginManager.h"
@@ -32,7 +33,6 @@ int messageKind(const MessageProtocol& record) {
 const Kinds kNotQuickUnsendable = {1, 4, 101, 130, 300, 400, 700, 702, 900, 901, 902, 903, 904};
 
 constexpr int kScheduledFromDevice = 3;
-constexpr int kStickerKind = 33;
 constexpr qint64 kOwnStickerProduct = 9999;
 
 }  // namespace
@@ -193,7 +193,7 @@ bool GroupMessageMenu::canQuickUnsend(const IMMessageUIModel& row) {
 }
 
 bool GroupMessageMenu::canSaveCustomSticker(const Subject& subject) {
-  if (!subject.row || !subject.row->tag || messageKind(*subject.row->tag) != kStickerKind) return false;
+  if (!subject.row || !subject.row->tag || messageKind(*subject.row->tag) != foundation::kTypeSticker) return false;
   const QJsonValue product = subject.row->tag->txtDict().value_or(QJsonObject()).value(QStringLiteral("productId"));
   return platform::checkedInt64(product.toVariant()).value_or(-1) == kOwnStickerProduct;
 }

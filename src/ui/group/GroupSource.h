@@ -24,6 +24,7 @@ class GroupSource : public ConversationSource {
   // ---- Compose bar ----
 
   // ---- Frame: header, layout, reading, files and windows ----
+  chatframe::FramePlan framePlan() const override;
 
  protected:
   GroupIMViewController& view_;

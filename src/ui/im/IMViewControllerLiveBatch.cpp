@@ -18,11 +18,9 @@ namespace {
 
 const QString kRoomKey = QStringLiteral("room");
 const QString kChatsKey = QStringLiteral("chats");
-const QString kReloadGallery = QStringLiteral("D_NOTIFICATION_RELOAD_GALLERY");
 const QString kExpiredKey = QStringLiteral("msg_message_expire");
 const QString kDecodeFailKey = QStringLiteral("msg_message_decode_fail");
 const QString kRemovedKey = QStringLiteral("msg_message_has_been_removed");
-constexpr int kExpiredKind = 401;
 // A one-to-one call the callee took.
 constexpr int kCallConnectedStatus = 4;
 
@@ -33,7 +31,7 @@ IMMessageUIModelPtr plainRow(IMViewController& vc, const ChatPtr& chat) {
   // A record without any text makes no text row; the state's text then stands alone.
   const std::shared_ptr<Contact> peer = vc.peerContact();
   QString text = foundation::localized(kRemovedKey);
-  if (chat->messageType.value_or(0) == kExpiredKind)
+  if (chat->messageType.value_or(0) == foundation::kTypeRemovedByTimer)
     text = foundation::localized(kExpiredKey);
   else if (chat->notDecoded())
     text = foundation::localized(kDecodeFailKey);
@@ -70,8 +68,8 @@ bool payloadExpired(const QJsonObject& payload) {
 
 bool isSpecial(const Chat& chat) {
   const int kind = chat.messageType.value_or(0);
-  return kind == foundation::kTypeHidden || kind == kExpiredKind || chat.notDecoded() || chat.show.value_or(1) == 0 ||
-         chat.edited.value_or(0) != 0;
+  return kind == foundation::kTypeHidden || kind == foundation::kTypeRemovedByTimer || chat.notDecoded() ||
+         chat.show.value_or(1) == 0 || chat.edited.value_or(0) != 0;
 }
 
 void rebuildSpecialRows(IMViewController& vc, Rows& rows, const ChatPtr& chat) {
@@ -83,7 +81,7 @@ void rebuildSpecialRows(IMViewController& vc, Rows& rows, const ChatPtr& chat) {
     if (!rows[i]->tag || rows[i]->tag->chatId() != chat->chatId()) continue;
     if (chat->show.value_or(1) == 0) {
       removeAt = i;
-    } else if (chat->messageType.value_or(0) == kExpiredKind || chat->notDecoded()) {
+    } else if (chat->messageType.value_or(0) == foundation::kTypeRemovedByTimer || chat->notDecoded()) {
       replaceAt = i;
       replacement = plainRow(vc, chat);
     } else if (chat->edited.value_or(0) != 0) {
@@ -194,7 +192,8 @@ void IMViewController::setupMessageMutiUpdateNotification() {
         if (flags.changed || flags.structural) messages = rows;
         if (flags.structural) {
           tableView()->setDataSource(this);
-          platform::NotificationCenter::defaultCenter().post(kReloadGallery, QVariant::fromValue(roomInfo));
+          platform::NotificationCenter::defaultCenter().post(foundation::kReloadGalleryNotification,
+                                                             QVariant::fromValue(roomInfo));
         } else {
           std::vector<int> all(static_cast<size_t>(messages.size()));
           for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);

@@ -250,7 +250,7 @@ void CreateTagViewController::showEvent(QShowEvent* event) {
                                    [weak](const platform::Notification&) {
                                      if (weak) weak->loadData();
                                    });
-  observers_ << center.addObserver(QStringLiteral("userLogout"), QVariant(), platform::DispatchQueue::main(),
+  observers_ << center.addObserver(foundation::kUserLogoutNotification, QVariant(), platform::DispatchQueue::main(),
                                    [weak](const platform::Notification&) {
                                      if (weak) weak->cancelBtnAction();
                                    });

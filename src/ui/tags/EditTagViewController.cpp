@@ -342,7 +342,7 @@ void EditTagViewController::showEvent(QShowEvent* event) {
                                    [weak](const platform::Notification&) {
                                      if (weak) weak->receiveNotifyTagUpdate();
                                    });
-  observers_ << center.addObserver(QStringLiteral("userLogout"), QVariant(), platform::DispatchQueue::main(),
+  observers_ << center.addObserver(foundation::kUserLogoutNotification, QVariant(), platform::DispatchQueue::main(),
                                    [weak](const platform::Notification&) {
                                      if (!weak) return;
                                      if (weak->inviteWindowController_) weak->inviteWindowController_->close();
