@@ -54,6 +54,14 @@ struct Transfers {
 };
 // The parts every view shares (free space, opening a file) where `t` leaves them empty.
 void fillCommonTransfers(Transfers& t);
+// Photo and video downloads through the message hub's data handler where `t` leaves them empty.
+void fillHubDownloads(Transfers& t);
+// A field a test gives replaces the default; an empty one keeps it.
+template <typename F>
+void take(F& field, F& given) {
+  if (given) field = std::move(given);
+}
+void takeTransfers(Transfers& into, Transfers& given);
 
 // The expired-file alert: bold title and subtitle on two centred lines.
 RichText expiredFileAlertText();

@@ -268,27 +268,22 @@ Actions& current() {
   return value;
 }
 
-template <typename F>
-void take(F& field, F& given) {
-  if (given) field = std::move(given);
-}
-
 }  // namespace
 
 void setActionsForTesting(Actions given) {
   Actions a = viewActions();
-  take(a.resendMessageByObject, given.resendMessageByObject);
-  take(a.deleteMessageByRow, given.deleteMessageByRow);
-  take(a.deleteMessageByDatas, given.deleteMessageByDatas);
-  take(a.openFolderByObject, given.openFolderByObject);
-  take(a.saveAsFileByObject, given.saveAsFileByObject);
-  take(a.quickUnsendByObject, given.quickUnsendByObject);
-  take(a.showFeedbackSelectView, given.showFeedbackSelectView);
-  take(a.updateConfirmTitle, given.updateConfirmTitle);
-  take(a.selectMessageViewFrame, given.selectMessageViewFrame);
-  take(a.checkModelCanForward, given.checkModelCanForward);
-  take(a.canAddToKanban, given.canAddToKanban);
-  take(a.canPostMessage, given.canPostMessage);
+  chatcells::take(a.resendMessageByObject, given.resendMessageByObject);
+  chatcells::take(a.deleteMessageByRow, given.deleteMessageByRow);
+  chatcells::take(a.deleteMessageByDatas, given.deleteMessageByDatas);
+  chatcells::take(a.openFolderByObject, given.openFolderByObject);
+  chatcells::take(a.saveAsFileByObject, given.saveAsFileByObject);
+  chatcells::take(a.quickUnsendByObject, given.quickUnsendByObject);
+  chatcells::take(a.showFeedbackSelectView, given.showFeedbackSelectView);
+  chatcells::take(a.updateConfirmTitle, given.updateConfirmTitle);
+  chatcells::take(a.selectMessageViewFrame, given.selectMessageViewFrame);
+  chatcells::take(a.checkModelCanForward, given.checkModelCanForward);
+  chatcells::take(a.canAddToKanban, given.canAddToKanban);
+  chatcells::take(a.canPostMessage, given.canPostMessage);
   current() = std::move(a);
 }
 
