@@ -1,6 +1,7 @@
 #pragma once
 // How the reaction picker behaves, by kind of conversation.
 #include "core/conversation/ConversationKind.h"
+#include "core/foundation/MessageKinds.h"
 
 namespace conversation {
 
@@ -24,6 +25,24 @@ constexpr ReactionRules reactionRules(Kind kind) {
   }
   // A broadcast list's rows carry no reactions.
   return {};
+}
+
+// Whether a row of `msgType` shows the reaction button: texts, photos, voice, videos, GIFs,
+// files, stickers and contact cards.
+constexpr bool offersReactionButton(int msgType) {
+  switch (msgType) {
+    case foundation::kTypeText:
+    case foundation::kTypeImage:
+    case foundation::kTypeVoice:
+    case foundation::kTypeVideo:
+    case foundation::kTypeGif:
+    case foundation::kTypeFile:
+    case foundation::kTypeSticker:
+    case foundation::kTypeContactCard:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace conversation

@@ -34,22 +34,17 @@ Calls defaultCalls() {
   return c;
 }
 
-Calls& store() {
-  static Calls calls = defaultCalls();
-  return calls;
-}
-
 }  // namespace
 
 void setCallsForTesting(Calls given) {
   Calls c = defaultCalls();
   chatcells::takeTransfers(c.transfers, given.transfers);
   chatcells::take(c.checkChatIsConverting, given.checkChatIsConverting);
-  store() = std::move(c);
+  chatcells::callsStore<Calls, defaultCalls>() = std::move(c);
 }
 
 const Calls& calls() {
-  return store();
+  return chatcells::callsStore<Calls, defaultCalls>();
 }
 
 }  // namespace broadcastactions

@@ -62,6 +62,12 @@ void take(F& field, F& given) {
   if (given) field = std::move(given);
 }
 void takeTransfers(Transfers& into, Transfers& given);
+// The calls a view's clicks make: made by `makeDefaults` on first use, replaced by tests.
+template <typename Calls, Calls (*makeDefaults)()>
+Calls& callsStore() {
+  static Calls calls = makeDefaults();
+  return calls;
+}
 
 // The expired-file alert: bold title and subtitle on two centred lines.
 RichText expiredFileAlertText();

@@ -1,11 +1,14 @@
 #include "ui/chat/ChatRowClicks.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <vector>
 
 #include "core/conversation/RowClicks.h"
 #include "core/database/records/MessageProtocol.h"
 #include "core/foundation/MiscUtil.h"
+#include "core/transfer/DNMRMediaFileManager.h"
+#include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageCardShareItem.h"
 #include "ui/cells/IMMessageContactItem.h"
@@ -61,6 +64,26 @@ void clickKanbanCard(BaseMessageViewController& view, ConversationSource& source
   const QJsonDocument kanban = MiscUtil::receiveJson(row.tag->text());
   if (!kanban.isObject()) return;
   view.openKanbnByCard(kanban.object().value(QStringLiteral("cardId")).toVariant(), *room);
+}
+
+void pictureDownloaded(const QPointer<IMTableCellView>& cell, const chatcells::Transfers& transfers,
+                       const std::shared_ptr<MessageProtocol>& record, const QString& path, qint64 state,
+                       const ReadRecord& readEvenHide) {
+  if (cell) cell->hideProgressIndicator();
+  if (!path.isEmpty()) {
+    if (DNMRMediaFileManager::checkFileExistByPath(path)) transfers.openFile(path);
+    return;
+  }
+  if (!chatcells::photoDefinitivelyExpired(state)) {
+    // A lost or slow connection or a server error: the message stays as it was, to try again.
+    chatcells::postNormalAlert(chatcells::networkFailureText(state));
+    return;
+  }
+  chatcells::postNormalAlert(chatcells::expiredFileAlertText().plainText());
+  if (!record || !record->chatId()) return;
+  const qint64 chatId = *record->chatId();
+  platform::DispatchQueue::global()->async(
+      [chatId, readEvenHide] { chatcells::markPhotoExpired(readEvenHide(chatId)); });
 }
 
 void clickSharedCard(BaseMessageViewController& view, const ItemValues& values) {
@@ -119,6 +142,32 @@ void clickVideo(BaseMessageViewController& view, ConversationSource& source, IMT
   std::vector<int> all(static_cast<size_t>(source.clickRows().size()));
   for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
   if (IMTableView* table = source.clickTable()) table->reloadDataForRowIndexes(all);
+}
+
+void clickPicture(BaseMessageViewController& view, ConversationSource& source, IMTableCellView* cell,
+                  const std::shared_ptr<IMMessageUIModel>& row, ReadRecord readFresh, ReadRecord readEvenHide) {
+  const chatcells::Transfers& transfers = source.clickTransfers();
+  if (!row->fileURL().isEmpty()) {
+    transfers.openFile(row->fileURL().toLocalFile());
+    return;
+  }
+  if (!row->tag || !row->tag->chatId()) return;
+  if (cell) cell->showProgressIndicator();
+  QPointer<IMTableCellView> weakCell(cell);
+  QPointer<BaseMessageViewController> weakView(&view);
+  const qint64 chatId = *row->tag->chatId();
+  // The transfers live as long as the program.
+  const chatcells::Transfers* t = &transfers;
+  platform::DispatchQueue::global()->async([weakView, weakCell, chatId, t, readFresh, readEvenHide] {
+    const std::shared_ptr<MessageProtocol> fresh = readFresh(chatId);
+    const auto done = [weakView, weakCell, t, fresh, readEvenHide](const QString& path, qint64 state, const QString&) {
+      platform::DispatchQueue::main()->async([weakView, weakCell, t, fresh, path, state, readEvenHide] {
+        if (weakView) pictureDownloaded(weakCell, *t, fresh, path, state, readEvenHide);
+      });
+    };
+    if (!fresh) return done(QString(), 0, QStringLiteral("no record"));
+    t->downLoadPhoto(fresh, done);
+  });
 }
 
 void clickBubble(BaseMessageViewController& view, ConversationSource& source, IMTableCellView* cell,

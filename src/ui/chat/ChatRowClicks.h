@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,15 @@ void clickBubble(BaseMessageViewController& view, ConversationSource& source, IM
 // row is drawn again once a download started, so the cell shows the transfer.
 void clickVideo(BaseMessageViewController& view, ConversationSource& source, IMTableCellView* cell,
                 const std::shared_ptr<IMMessageUIModel>& row);
+
+// A click on a photo row's picture: its stored file opens; else, with the cell's progress
+// indicator shown, the record is read afresh off the GUI thread (`readFresh`) and its full picture
+// downloaded. The downloaded file opens; a lost connection or a server error is told and the
+// message stays as it is; a picture gone for good is told and its record (read by
+// `readEvenHide`, off the GUI thread) marked expired.
+using ReadRecord = std::function<std::shared_ptr<MessageProtocol>(qint64 chatId)>;
+void clickPicture(BaseMessageViewController& view, ConversationSource& source, IMTableCellView* cell,
+                  const std::shared_ptr<IMMessageUIModel>& row, ReadRecord readFresh, ReadRecord readEvenHide);
 
 // Whether the row is the user's own, sent from this device.
 bool ownFromThisDevice(const BaseMessageViewController& view, const IMMessageUIModel& row);

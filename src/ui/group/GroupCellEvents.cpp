@@ -38,11 +38,6 @@ Calls defaultCalls() {
   return c;
 }
 
-Calls& store() {
-  static Calls calls = defaultCalls();
-  return calls;
-}
-
 }  // namespace
 
 void setCallsForTesting(Calls given) {
@@ -50,11 +45,11 @@ void setCallsForTesting(Calls given) {
   chatcells::takeTransfers(c.transfers, given.transfers);
   chatcells::take(c.sendMessageFeedbackInfo, given.sendMessageFeedbackInfo);
   chatcells::take(c.userResendAlbumMedia, given.userResendAlbumMedia);
-  store() = std::move(c);
+  chatcells::callsStore<Calls, defaultCalls>() = std::move(c);
 }
 
 const Calls& calls() {
-  return store();
+  return chatcells::callsStore<Calls, defaultCalls>();
 }
 
 }  // namespace groupcells

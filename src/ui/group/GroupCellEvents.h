@@ -94,11 +94,8 @@ class GroupCellEvents {
   IMMessageUIModelPtr rowOf(IMTableCellView* cell, int* rowIndex = nullptr) const;
   bool isOwn(const IMMessageUIModel& row) const;
   bool ownFromThisDevice(const IMMessageUIModel& row) const;
-  void clickImageBody(IMTableCellView* cell, const IMMessageUIModelPtr& row);
   void cancelTransfer(const IMMessageUIModelPtr& row);
   void openOrSaveFile(const IMMessageUIModelPtr& row);
-  void photoDownloaded(const QPointer<IMTableCellView>& cell, const GroupChatPtr& chat, const QString& path,
-                       qint64 state);
   void showGoBackBar(const GroupChatPtr& from);
   void restoreQuote(const GroupChatPtr& record);
   void quickUnsend(const IMMessageUIModelPtr& row);

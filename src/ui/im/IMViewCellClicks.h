@@ -89,11 +89,8 @@ class IMViewCellClicks : public QObject, public IMMessageAlbumItemDelegate {
   // The row of the cell in the message table and its model; null when not one of its rows.
   IMMessageUIModelPtr rowOf(IMTableCellView* cell, int* rowIndex = nullptr) const;
   bool ownFromThisDevice(const IMMessageUIModel& row) const;
-  void clickImageBody(IMTableCellView* cell, const IMMessageUIModelPtr& row);
   void clickFileBody(IMTableCellView* cell, const IMMessageUIModelPtr& row);
   void openOrSaveFile(const IMMessageUIModelPtr& row);
-  // The outcome of a photo download: opened, told as a network error, or marked expired.
-  void photoDownloaded(const QPointer<IMTableCellView>& cell, const ChatPtr& chat, const QString& path, qint64 state);
   void postNormalAlert(const QVariant& message);
   void reloadMessageTable();
   void toggleAlbumPhoto(const AlbumMediaPtr& media);

@@ -22,3 +22,18 @@ TEST(ReactionRulesTest, OnlyTheOneToOnePickerGoesOnAClickOutsideAndOnlyGroupsFor
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReactionRulesTest, TheReactionButtonShowsOnMessagesOfTheUsersOwnKindsOnly) {
+  for (const int kind :
+       {foundation::kTypeText, foundation::kTypeImage, foundation::kTypeVoice, foundation::kTypeVideo,
+        foundation::kTypeGif, foundation::kTypeFile, foundation::kTypeSticker, foundation::kTypeContactCard})
+    EXPECT_TRUE(conversation::offersReactionButton(kind)) << kind;
+  for (const int kind : {foundation::kTypeCall, foundation::kTypeAlbum, foundation::kTypeAnnouncement,
+                         foundation::kTypePin, foundation::kTypePostAdded, foundation::kTypeKanbanCardAdded,
+                         foundation::kTypeHidden, foundation::kTypeConference})
+    EXPECT_FALSE(conversation::offersReactionButton(kind)) << kind;
+}
+
+}  // namespace
