@@ -66,7 +66,18 @@ void clickKanbanCard(BaseMessageViewController& view, ConversationSource& source
   view.openKanbnByCard(kanban.object().value(QStringLiteral("cardId")).toVariant(), *room);
 }
 
-void pictureDownloaded(const QPointer<IMTableCellView>& cell, const chatcells::Transfers& transfers,
+void clickSharedCard(BaseMessageViewController& view, const ItemValues& values) {
+  if (!values.sharedKanbanCard) return;
+  const QJsonObject& card = *values.sharedKanbanCard;
+  const QVariant roomId = card.value(QStringLiteral("roomId")).toVariant();
+  if (roomId.isNull()) return;
+  view.goShareCardVC(card.value(QStringLiteral("cardId")).toVariant(), roomId,
+                     card.value(QStringLiteral("kanbanId")).toVariant());
+}
+
+}  // namespace
+
+void pictureDownloaded(IMTableCellView* cell, const chatcells::Transfers& transfers,
                        const std::shared_ptr<MessageProtocol>& record, const QString& path, qint64 state,
                        const ReadRecord& readEvenHide) {
   if (cell) cell->hideProgressIndicator();
@@ -85,17 +96,6 @@ void pictureDownloaded(const QPointer<IMTableCellView>& cell, const chatcells::T
   platform::DispatchQueue::global()->async(
       [chatId, readEvenHide] { chatcells::markPhotoExpired(readEvenHide(chatId)); });
 }
-
-void clickSharedCard(BaseMessageViewController& view, const ItemValues& values) {
-  if (!values.sharedKanbanCard) return;
-  const QJsonObject& card = *values.sharedKanbanCard;
-  const QVariant roomId = card.value(QStringLiteral("roomId")).toVariant();
-  if (roomId.isNull()) return;
-  view.goShareCardVC(card.value(QStringLiteral("cardId")).toVariant(), roomId,
-                     card.value(QStringLiteral("kanbanId")).toVariant());
-}
-
-}  // namespace
 
 ItemValues valuesOfItem(const IMMessageUIModel& row) {
   ItemValues values;
@@ -162,7 +162,7 @@ void clickPicture(BaseMessageViewController& view, ConversationSource& source, I
     const std::shared_ptr<MessageProtocol> fresh = readFresh(chatId);
     const auto done = [weakView, weakCell, t, fresh, readEvenHide](const QString& path, qint64 state, const QString&) {
       platform::DispatchQueue::main()->async([weakView, weakCell, t, fresh, path, state, readEvenHide] {
-        if (weakView) pictureDownloaded(weakCell, *t, fresh, path, state, readEvenHide);
+        if (weakView) pictureDownloaded(weakCell.data(), *t, fresh, path, state, readEvenHide);
       });
     };
     if (!fresh) return done(QString(), 0, QStringLiteral("no record"));

@@ -16,6 +16,9 @@ class Contact;
 class IMMessageUIModel;
 class IMTableCellView;
 class MessageProtocol;
+namespace chatcells {
+struct Transfers;
+}
 
 namespace chatrowclicks {
 
@@ -57,6 +60,11 @@ void clickVideo(BaseMessageViewController& view, ConversationSource& source, IMT
 using ReadRecord = std::function<std::shared_ptr<MessageProtocol>(qint64 chatId)>;
 void clickPicture(BaseMessageViewController& view, ConversationSource& source, IMTableCellView* cell,
                   const std::shared_ptr<IMMessageUIModel>& row, ReadRecord readFresh, ReadRecord readEvenHide);
+
+// The outcome of a picture's download as above; `cell` (or null) hides its progress indicator.
+void pictureDownloaded(IMTableCellView* cell, const chatcells::Transfers& transfers,
+                       const std::shared_ptr<MessageProtocol>& record, const QString& path, qint64 state,
+                       const ReadRecord& readEvenHide);
 
 // Whether the row is the user's own, sent from this device.
 bool ownFromThisDevice(const BaseMessageViewController& view, const IMMessageUIModel& row);

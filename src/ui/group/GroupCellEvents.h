@@ -5,7 +5,7 @@
 // cell needs while it draws are kept and the table is drawn again once they arrive.
 //
 // GroupCellEvents.cpp        the bubble (shared: ui/chat/ChatRowClicks.h), the quote jump
-// GroupCellEventsBody.cpp    the image or file icon, photo downloads, the label under a file,
+// GroupCellEventsBody.cpp    the image or file icon (pictures: ui/chat/ChatRowClicks.h), the label under a file,
 //                            right clicks, the avatar, the sender's name, the reaction summary
 // GroupCellEventsSelect.cpp  quick unsend, the selection box, the reaction button, questions
 #include <QHash>

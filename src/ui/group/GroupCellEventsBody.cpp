@@ -1,4 +1,4 @@
-// The image or file icon and photo downloads, the label under a file, right clicks, the avatar,
+// The image or file icon, the label under a file, right clicks, the avatar,
 // the sender's name and the reaction summary.
 #include <QJsonObject>
 
