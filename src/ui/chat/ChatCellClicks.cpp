@@ -78,12 +78,8 @@ void fillHubDownloads(Transfers& t) {
 }
 
 void takeTransfers(Transfers& into, Transfers& given) {
-  take(into.userCancelUploadChat, given.userCancelUploadChat);
-  take(into.userCancelDownloadChat, given.userCancelDownloadChat);
-  take(into.downLoadPhoto, given.downLoadPhoto);
-  take(into.downLoadVideo, given.downLoadVideo);
-  take(into.freeDiskSpace, given.freeDiskSpace);
-  take(into.openFile, given.openFile);
+  takeFields(into, given, &Transfers::userCancelUploadChat, &Transfers::userCancelDownloadChat,
+             &Transfers::downLoadPhoto, &Transfers::downLoadVideo, &Transfers::freeDiskSpace, &Transfers::openFile);
 }
 
 RichText expiredFileAlertText() {

@@ -61,6 +61,11 @@ template <typename F>
 void take(F& field, F& given) {
   if (given) field = std::move(given);
 }
+// `take` for each of the named fields of a struct of calls.
+template <typename S, typename... F>
+void takeFields(S& into, S& given, F S::*... fields) {
+  (take(into.*fields, given.*fields), ...);
+}
 void takeTransfers(Transfers& into, Transfers& given);
 // The calls a view's clicks make: made by `makeDefaults` on first use, replaced by tests.
 template <typename Calls, Calls (*makeDefaults)()>

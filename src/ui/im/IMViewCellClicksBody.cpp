@@ -208,24 +208,15 @@ Actions& current() {
   return value;
 }
 
-using chatcells::take;
-
 }  // namespace
 
 void setActionsForTesting(Actions given) {
   Actions a = viewActions();
-  take(a.resendMessageByObject, given.resendMessageByObject);
-  take(a.deleteMessageByRow, given.deleteMessageByRow);
-  take(a.deleteMessageByDatas, given.deleteMessageByDatas);
-  take(a.openFolderByObject, given.openFolderByObject);
-  take(a.saveAsFileByObject, given.saveAsFileByObject);
-  take(a.quickUnsendByObject, given.quickUnsendByObject);
-  take(a.showFeedbackSelectView, given.showFeedbackSelectView);
-  take(a.updateConfirmTitle, given.updateConfirmTitle);
-  take(a.selectMessageViewFrame, given.selectMessageViewFrame);
-  take(a.checkModelCanForward, given.checkModelCanForward);
-  take(a.canAddToKanban, given.canAddToKanban);
-  take(a.canPostMessage, given.canPostMessage);
+  chatcells::takeFields(a, given, &Actions::resendMessageByObject, &Actions::deleteMessageByRow,
+                        &Actions::deleteMessageByDatas, &Actions::openFolderByObject, &Actions::saveAsFileByObject,
+                        &Actions::quickUnsendByObject, &Actions::showFeedbackSelectView, &Actions::updateConfirmTitle,
+                        &Actions::selectMessageViewFrame, &Actions::checkModelCanForward, &Actions::canAddToKanban,
+                        &Actions::canPostMessage);
   current() = std::move(a);
 }
 
