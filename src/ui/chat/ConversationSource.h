@@ -5,7 +5,11 @@
 // source of its kind; the shared parts ask the source, never the view's class.
 //
 // Each area of the shared view adds its operations under its own heading below.
+#include <QList>
+#include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "core/conversation/ConversationKind.h"
 #include "ui/chat/ChatFramePlan.h"
@@ -16,6 +20,16 @@ namespace chatmenu {
 enum class Entry;
 struct MenuRequest;
 }  // namespace chatmenu
+class Contact;
+class IMMessageUIModel;
+class IMTableView;
+class MessageProtocol;
+namespace chatcells {
+struct Transfers;
+}
+namespace chatrowclicks {
+struct ItemValues;
+}
 
 class ConversationSource {
  public:
@@ -37,6 +51,24 @@ class ConversationSource {
   virtual QWidget* menuOwner() = 0;
 
   // ---- Clicks on rows ----
+  // The message table's rows and the table, drawn again when a click starts a transfer.
+  virtual QList<std::shared_ptr<IMMessageUIModel>>& clickRows() = 0;
+  virtual IMTableView* clickTable() = 0;
+  // What the row's bubble item holds for its click (ui/chat/ChatRowClicks.h).
+  virtual chatrowclicks::ItemValues clickItemValues(const IMMessageUIModel& row) = 0;
+  // The kind's managers for cancelling, downloading and opening the files of its records.
+  virtual const chatcells::Transfers& clickTransfers() = 0;
+  virtual void clickContactCard(const std::shared_ptr<Contact>& contact) = 0;
+  // A photo row: the conversation's gallery at the row's record.
+  virtual void clickGallery(const IMMessageUIModel& row) = 0;
+  virtual void clickSticker(const std::shared_ptr<MessageProtocol>& record) = 0;
+  // What only kinds with quotes, posts, calls and kanban boards answer; nothing elsewhere.
+  virtual void clickQuote(const std::shared_ptr<MessageProtocol>& /*from*/, qint64 /*globalId*/, bool /*fromText*/) {}
+  virtual void clickPost(const QString& /*noteID*/) {}
+  virtual void clickCall() {}
+  // The room whose board a kanban card notice opens; none: no board to open.
+  virtual std::optional<QString> clickKanbanRoom() { return std::nullopt; }
+  virtual void clickKanbanBoard() {}
 
   // ---- Compose bar ----
 
