@@ -19,6 +19,18 @@ class BroadcastSource : public ConversationSource {
   // ---- Clicks on rows ----
 
   // ---- Compose bar ----
+  void composeSend() override;
+  bool composeSendsOnRelease(const QString& text) const override { return !text.isEmpty(); }
+  std::optional<bool> composeOwnCommand(ComposeCommand command, const QKeyEvent& event) override;
+  // This input has no length limit and no calculator.
+  bool composeChecksEdits() const override { return false; }
+  void composeSelectionChanged() override;
+  void composeLayoutInput(double textHeight) override;
+  void composeRelayout() override;
+  int composeSuggestionsPerRow() override;
+  void composePickSuggestion(int index) override;
+  void composeSuggestionHighlightMoved(int previous, int index) override;
+  void composeSuggestionChoosingEnded() override;
 
   // ---- Frame: header, layout, reading, files and windows ----
 

@@ -26,6 +26,9 @@ class QKeyEvent;
 
 namespace chatinput {
 
+// What every sticker picker announces when it opens and when it goes.
+inline const QString kShowStickerSelector = QStringLiteral("D_SHOW_STICKER_SELECTOR");
+inline const QString kHideStickerSelector = QStringLiteral("D_HIDE_STICKER_SELECTOR");
 // At most this many UTF-16 units; longer texts are cut at a character boundary.
 inline constexpr int kInputTextLimit = foundation::kMessageTextLimit;
 // The input's text size when no custom size is chosen.

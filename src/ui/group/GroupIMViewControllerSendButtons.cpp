@@ -8,8 +8,8 @@
 
 namespace {
 
-const QString kShowStickerSelector = QStringLiteral("D_SHOW_STICKER_SELECTOR");
-const QString kHideStickerSelector = QStringLiteral("D_HIDE_STICKER_SELECTOR");
+using chatinput::kHideStickerSelector;
+using chatinput::kShowStickerSelector;
 
 // Drops the picker's page and window (closing it unless it is closing) and tells every chat view;
 // dropped first, so its closing is not taken for the closing of a window still held.
@@ -36,17 +36,6 @@ void GroupIMViewController::connectInputBarButtons() {
   connectOnce(captureButton, &GroupIMViewController::onCaptureButton);
   connectOnce(captureMoreButton, &GroupIMViewController::onCaptureMoreButton);
   connectOnce(contactInfoButton, &GroupIMViewController::onContactInfoButton);
-}
-
-void GroupIMViewController::addStickerObserver() {
-  removeStickerObserver();
-  stickerTokens_ << observe(kShowStickerSelector, [this](const platform::Notification&) { onStickerSelectorShow(); });
-  stickerTokens_ << observe(kHideStickerSelector, [this](const platform::Notification&) { onStickerSelectorHide(); });
-}
-
-void GroupIMViewController::removeStickerObserver() {
-  auto& center = platform::NotificationCenter::defaultCenter();
-  for (const Token token : std::exchange(stickerTokens_, {})) center.removeObserver(token);
 }
 
 // ---- stickers ----
@@ -88,14 +77,6 @@ void GroupIMViewController::onStickerButton() {
   stickerGIFWindowController->raise();
   stickerGIFWindowController->activateWindow();
   platform::NotificationCenter::defaultCenter().post(kShowStickerSelector);
-}
-
-void GroupIMViewController::onStickerSelectorShow() {
-  if (stickerButton) stickerButton->setSelected(true);
-}
-
-void GroupIMViewController::onStickerSelectorHide() {
-  if (stickerButton) stickerButton->setSelected(false);
 }
 
 // ---- files ----

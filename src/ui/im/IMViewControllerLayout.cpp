@@ -114,7 +114,7 @@ void IMViewController::customUI() {
   stickerRedDotView->setLayerCornerRadius(3);
   stickerRedDotView->hide();
 
-  dragSendMsgButton->setDelegate(this);
+  composeBar_.install();
   // The header reports its clicks to the view.
   headView->setDelegate(this);
   if (disableBoard) headView->removeElement(headView->kanbanContentView());

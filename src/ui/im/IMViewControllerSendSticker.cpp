@@ -1,6 +1,6 @@
 // The sticker picker window the input bar's sticker button opens: one per chat view, placed by the
-// chat window, closed when another window is clicked; every chat view's sticker button shows
-// whether a picker is open.
+// chat window, closed when another window is clicked; its opening and going are announced to
+// every chat view's sticker button (the compose bar's mark).
 #include "core/foundation/Log.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatInput.h"
@@ -10,8 +10,8 @@
 
 namespace {
 
-const QString kShowStickerSelector = QStringLiteral("D_SHOW_STICKER_SELECTOR");
-const QString kHideStickerSelector = QStringLiteral("D_HIDE_STICKER_SELECTOR");
+using chatinput::kHideStickerSelector;
+using chatinput::kShowStickerSelector;
 // The picker's lower-left corner lies this far right of and above the chat window's.
 constexpr int kStickerWindowOffset = 10;
 
@@ -63,27 +63,6 @@ void IMViewController::onStickerButton() {
   stickerGIFWindowController->raise();
   stickerGIFWindowController->activateWindow();
   platform::NotificationCenter::defaultCenter().post(kShowStickerSelector);
-}
-
-void IMViewController::addStickerObserver() {
-  removeStickerObserver();
-  stickerTokens_ << observe(kShowStickerSelector, {},
-                            [this](const platform::Notification&) { onStickerSelectorShow(); });
-  stickerTokens_ << observe(kHideStickerSelector, {},
-                            [this](const platform::Notification&) { onStickerSelectorHide(); });
-}
-
-void IMViewController::removeStickerObserver() {
-  auto& center = platform::NotificationCenter::defaultCenter();
-  for (const auto token : std::exchange(stickerTokens_, {})) center.removeObserver(token);
-}
-
-void IMViewController::onStickerSelectorShow() {
-  if (stickerButton) stickerButton->setSelected(true);
-}
-
-void IMViewController::onStickerSelectorHide() {
-  if (stickerButton) stickerButton->setSelected(false);
 }
 
 void IMViewController::didCloseWindow(CustomTittleWindowController* windowController) {

@@ -19,6 +19,20 @@ class OneToOneSource : public ConversationSource {
   // ---- Clicks on rows ----
 
   // ---- Compose bar ----
+  void composeSend() override;
+  void composeEditLastMessage() override;
+  bool composeCalculator(const QString& text) override;
+  bool composeCanPaste(IMTextView* textView) override;
+  void composeTyped() override;
+  bool composeKeepsDraft() const override { return true; }
+  void composeStoreDraft() override;
+  void composeSelectionChanged() override;
+  void composeLayoutInput(double textHeight) override;
+  void composeRelayout() override;
+  int composeSuggestionsPerRow() override;
+  void composePickSuggestion(int index) override;
+  void composeSuggestionHighlightMoved(int previous, int index) override;
+  void composeSuggestionChoosingEnded() override;
 
   // ---- Frame: header, layout, reading, files and windows ----
 

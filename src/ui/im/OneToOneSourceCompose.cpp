@@ -1,0 +1,77 @@
+// What the one-to-one chat decides for the compose bar: its send path, Up editing the last own
+// message, the calculator, pastes, the peer's typing notice (none to bots), the draft, the input
+// area's height and the sticker suggestions, which are later work (iminput::Services).
+#include "core/engine/BVSocketServicer.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/foundation/Log.h"
+#include "core/rooms/Contact.h"
+#include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
+#include "ui/im/IMViewController.h"
+#include "ui/im/OneToOneSource.h"
+
+void OneToOneSource::composeSend() {
+  view_.onSendButton();
+}
+
+void OneToOneSource::composeEditLastMessage() {
+  view_.editLastMessage();
+}
+
+bool OneToOneSource::composeCalculator(const QString& text) {
+  return view_.checkCaculator(text, view_.textView);
+}
+
+bool OneToOneSource::composeCanPaste(IMTextView* textView) {
+  return view_.imTextViewCanPaste(textView);
+}
+
+void OneToOneSource::composeTyped() {
+  const std::shared_ptr<Contact> peer = view_.peerContact();
+  if (!peer || peer->isBotAccount()) return;
+  const std::optional<qint64> userId = peer->userId;
+  const QString account = LoginManager::instance().loginAccountName();
+  // The servicer registry may be busy starting servicers: asked off the GUI thread.
+  platform::DispatchQueue::global()->async([account, userId] {
+    const auto servicer =
+        std::dynamic_pointer_cast<BVSocketServicer>(DNMRIMSystem::defaultIMSystem().getSocketServicer(account));
+    if (servicer) servicer->sendTypingMsgToUserID(userId);
+  });
+}
+
+void OneToOneSource::composeStoreDraft() {
+  view_.storeInputText();
+}
+
+void OneToOneSource::composeSelectionChanged() {
+  const auto& suggest = IMViewController::inputServices().updateTextToStickerSuggest;
+  if (suggest) suggest(view_, view_.inputText());
+}
+
+void OneToOneSource::composeLayoutInput(double textHeight) {
+  view_.updateTextContentViewLayout(textHeight);
+}
+
+void OneToOneSource::composeRelayout() {
+  view_.layoutChatViews();
+}
+
+int OneToOneSource::composeSuggestionsPerRow() {
+  const auto& perRow = IMViewController::inputServices().stickerRecommendItemNumPerRow;
+  return perRow ? perRow(view_) : 0;
+}
+
+void OneToOneSource::composePickSuggestion(int index) {
+  if (const auto& select = IMViewController::inputServices().selectSticker)
+    select(view_, view_.stickerRecommendArr.at(index));
+  else
+    DLogWarn("%s sticker suggestions not available", "textViewDoCommand");
+}
+
+void OneToOneSource::composeSuggestionHighlightMoved(int /*previous*/, int /*index*/) {
+  if (const auto& changed = IMViewController::inputServices().stickerRecommendHighlightChanged) changed(view_);
+}
+
+void OneToOneSource::composeSuggestionChoosingEnded() {
+  if (const auto& changed = IMViewController::inputServices().stickerRecommendHighlightChanged) changed(view_);
+}
