@@ -29,8 +29,7 @@ class BroadcastSource : public ConversationSource {
   void composeRelayout() override;
   int composeSuggestionsPerRow() override;
   void composePickSuggestion(int index) override;
-  void composeSuggestionHighlightMoved(int previous, int index) override;
-  void composeSuggestionChoosingEnded() override;
+  void composeSuggestionHighlight(int previous, std::optional<int> index) override;
 
   // ---- Frame: header, layout, reading, files and windows ----
 

@@ -48,10 +48,9 @@ void BroadcastSource::composePickSuggestion(int index) {
   view_.inputTools().selectSticker(view_.stickerRecommendArr.at(index));
 }
 
-void BroadcastSource::composeSuggestionHighlightMoved(int previous, int index) {
-  view_.inputTools().stickerRecommendHighlightMoved(previous, index);
-}
-
-void BroadcastSource::composeSuggestionChoosingEnded() {
-  view_.inputTools().clearStickerRecommendCollectionSelection();
+void BroadcastSource::composeSuggestionHighlight(int previous, std::optional<int> index) {
+  if (index)
+    view_.inputTools().stickerRecommendHighlightMoved(previous, *index);
+  else
+    view_.inputTools().clearStickerRecommendCollectionSelection();
 }

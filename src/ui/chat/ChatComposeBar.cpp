@@ -113,7 +113,7 @@ void ChatComposeBar::chatInputSentTextStored(const QString& rest) {
 void ChatComposeBar::setStickerRecommendIndex(int index) {
   const int previous = state_.stickerRecommendIndex;
   state_.stickerRecommendIndex = index;
-  if (ConversationSource* kind = source()) kind->composeSuggestionHighlightMoved(previous, index);
+  if (ConversationSource* kind = source()) kind->composeSuggestionHighlight(previous, index);
 }
 
 void ChatComposeBar::setStickerRecommendSelectMode(bool on) {
@@ -121,7 +121,7 @@ void ChatComposeBar::setStickerRecommendSelectMode(bool on) {
   if (on)
     setStickerRecommendIndex(0);
   else if (ConversationSource* kind = source())
-    kind->composeSuggestionChoosingEnded();
+    kind->composeSuggestionHighlight(state_.stickerRecommendIndex, std::nullopt);
 }
 
 int ChatComposeBar::stickerSuggestionsPerRow() {
@@ -247,6 +247,6 @@ void ChatComposeBar::chatInputTextWasCut(const QString& text) {
 }
 
 bool ChatComposeBar::chatInputCalculator(const QString& text) {
-  ConversationSource* kind = source();
-  return kind && kind->composeCalculator(text);
+  // Asked only where the kind checks edits.
+  return view_.checkCaculator(text, state_.textView);
 }

@@ -21,6 +21,29 @@ class BaseMessageViewController;
 class BoardCursorButton;
 class ConversationSource;
 
+namespace chatcompose {
+
+// The sticker suggestions of a kind whose later work answers them (`Later` holds
+// stickerRecommendItemNumPerRow, selectSticker and stickerRecommendHighlightChanged, each taking
+// the kind's view): how many a row holds (0 without it), picking one (logged without it), and
+// the highlight's change.
+template <class Later, class View>
+int suggestionsPerRow(const Later& later, View& view) {
+  return later.stickerRecommendItemNumPerRow ? later.stickerRecommendItemNumPerRow(view) : 0;
+}
+template <class Later, class View>
+bool pickSuggestion(const Later& later, View& view, const imrowitems::RowSticker& sticker) {
+  if (!later.selectSticker) return false;
+  later.selectSticker(view, sticker);
+  return true;
+}
+template <class Later, class View>
+void suggestionHighlightChanged(const Later& later, View& view) {
+  if (later.stickerRecommendHighlightChanged) later.stickerRecommendHighlightChanged(view);
+}
+
+}  // namespace chatcompose
+
 // What the compose bar keeps in the view, under the names the view's other parts use.
 struct ChatComposeState {
   // The input text view and the send button (null until the view makes them).

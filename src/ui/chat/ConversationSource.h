@@ -43,8 +43,6 @@ class ConversationSource {
   }
   // Whether edits pass the length limit and the calculator (false: every edit goes in as typed).
   virtual bool composeChecksEdits() const { return true; }
-  // The calculator on the would-be text; true when it evaluated.
-  virtual bool composeCalculator(const QString& /*text*/) { return false; }
   // A paste into the input: true lets the text view paste, false when the kind took the clipboard.
   virtual bool composeCanPaste(IMTextView* /*textView*/) { return true; }
   // The user changed the text (after the input's height followed): the peers hear of the typing.
@@ -60,11 +58,10 @@ class ConversationSource {
   // The views are placed again (the send button's track changed height).
   virtual void composeRelayout() {}
   // Sticker suggestions: how many a row holds, picking one, and the highlight moving from
-  // `previous` to `index` or going (choosing ended).
+  // `previous` to `index` (none: choosing ended).
   virtual int composeSuggestionsPerRow() { return 0; }
   virtual void composePickSuggestion(int /*index*/) {}
-  virtual void composeSuggestionHighlightMoved(int /*previous*/, int /*index*/) {}
-  virtual void composeSuggestionChoosingEnded() {}
+  virtual void composeSuggestionHighlight(int /*previous*/, std::optional<int> /*index*/) {}
 
   // ---- Frame: header, layout, reading, files and windows ----
 };

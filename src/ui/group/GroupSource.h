@@ -22,7 +22,6 @@ class GroupSource : public ConversationSource {
   void composeSend() override;
   void composeEditLastMessage() override;
   std::optional<bool> composeOwnCommand(ComposeCommand command, const QKeyEvent& event) override;
-  bool composeCalculator(const QString& text) override;
   bool composeCanPaste(IMTextView* textView) override;
   void composeTyped() override;
   bool composeKeepsDraft() const override { return true; }
@@ -32,8 +31,7 @@ class GroupSource : public ConversationSource {
   void composeRelayout() override;
   int composeSuggestionsPerRow() override;
   void composePickSuggestion(int index) override;
-  void composeSuggestionHighlightMoved(int previous, int index) override;
-  void composeSuggestionChoosingEnded() override;
+  void composeSuggestionHighlight(int previous, std::optional<int> index) override;
 
   // ---- Frame: header, layout, reading, files and windows ----
 

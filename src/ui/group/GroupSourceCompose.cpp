@@ -43,10 +43,6 @@ std::optional<bool> GroupSource::composeOwnCommand(ComposeCommand command, const
   }
 }
 
-bool GroupSource::composeCalculator(const QString& text) {
-  return view_.checkCaculator(text, view_.textView);
-}
-
 bool GroupSource::composeCanPaste(IMTextView* textView) {
   return view_.imTextViewCanPaste(textView);
 }
@@ -75,21 +71,14 @@ void GroupSource::composeRelayout() {
 }
 
 int GroupSource::composeSuggestionsPerRow() {
-  const auto& perRow = GroupIMViewController::later().stickerRecommendItemNumPerRow;
-  return perRow ? perRow(view_) : 0;
+  return chatcompose::suggestionsPerRow(GroupIMViewController::later(), view_);
 }
 
 void GroupSource::composePickSuggestion(int index) {
-  if (const auto& select = GroupIMViewController::later().selectSticker)
-    select(view_, view_.stickerRecommendArr.at(index));
-  else
+  if (!chatcompose::pickSuggestion(GroupIMViewController::later(), view_, view_.stickerRecommendArr.at(index)))
     DLogWarn("%s sticker suggestions not available", "textViewDoCommand");
 }
 
-void GroupSource::composeSuggestionHighlightMoved(int /*previous*/, int /*index*/) {
-  if (const auto& changed = GroupIMViewController::later().stickerRecommendHighlightChanged) changed(view_);
-}
-
-void GroupSource::composeSuggestionChoosingEnded() {
-  if (const auto& changed = GroupIMViewController::later().stickerRecommendHighlightChanged) changed(view_);
+void GroupSource::composeSuggestionHighlight(int /*previous*/, std::optional<int> /*index*/) {
+  chatcompose::suggestionHighlightChanged(GroupIMViewController::later(), view_);
 }

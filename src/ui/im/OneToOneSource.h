@@ -21,7 +21,6 @@ class OneToOneSource : public ConversationSource {
   // ---- Compose bar ----
   void composeSend() override;
   void composeEditLastMessage() override;
-  bool composeCalculator(const QString& text) override;
   bool composeCanPaste(IMTextView* textView) override;
   void composeTyped() override;
   bool composeKeepsDraft() const override { return true; }
@@ -31,8 +30,7 @@ class OneToOneSource : public ConversationSource {
   void composeRelayout() override;
   int composeSuggestionsPerRow() override;
   void composePickSuggestion(int index) override;
-  void composeSuggestionHighlightMoved(int previous, int index) override;
-  void composeSuggestionChoosingEnded() override;
+  void composeSuggestionHighlight(int previous, std::optional<int> index) override;
 
   // ---- Frame: header, layout, reading, files and windows ----
 

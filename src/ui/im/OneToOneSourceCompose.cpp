@@ -18,10 +18,6 @@ void OneToOneSource::composeEditLastMessage() {
   view_.editLastMessage();
 }
 
-bool OneToOneSource::composeCalculator(const QString& text) {
-  return view_.checkCaculator(text, view_.textView);
-}
-
 bool OneToOneSource::composeCanPaste(IMTextView* textView) {
   return view_.imTextViewCanPaste(textView);
 }
@@ -57,21 +53,14 @@ void OneToOneSource::composeRelayout() {
 }
 
 int OneToOneSource::composeSuggestionsPerRow() {
-  const auto& perRow = IMViewController::inputServices().stickerRecommendItemNumPerRow;
-  return perRow ? perRow(view_) : 0;
+  return chatcompose::suggestionsPerRow(IMViewController::inputServices(), view_);
 }
 
 void OneToOneSource::composePickSuggestion(int index) {
-  if (const auto& select = IMViewController::inputServices().selectSticker)
-    select(view_, view_.stickerRecommendArr.at(index));
-  else
+  if (!chatcompose::pickSuggestion(IMViewController::inputServices(), view_, view_.stickerRecommendArr.at(index)))
     DLogWarn("%s sticker suggestions not available", "textViewDoCommand");
 }
 
-void OneToOneSource::composeSuggestionHighlightMoved(int /*previous*/, int /*index*/) {
-  if (const auto& changed = IMViewController::inputServices().stickerRecommendHighlightChanged) changed(view_);
-}
-
-void OneToOneSource::composeSuggestionChoosingEnded() {
-  if (const auto& changed = IMViewController::inputServices().stickerRecommendHighlightChanged) changed(view_);
+void OneToOneSource::composeSuggestionHighlight(int /*previous*/, std::optional<int> /*index*/) {
+  chatcompose::suggestionHighlightChanged(IMViewController::inputServices(), view_);
 }

@@ -41,10 +41,6 @@ class FakeSource : public ConversationSource {
   void composeSend() override { calls << QStringLiteral("send"); }
   bool composeSendsOnRelease(const QString& text) const override { return !rules.releaseNeedsText || !text.isEmpty(); }
   bool composeChecksEdits() const override { return rules.checksEdits; }
-  bool composeCalculator(const QString& /*text*/) override {
-    calls << QStringLiteral("calculator");
-    return false;
-  }
   void composeTyped() override { calls << QStringLiteral("typed"); }
   bool composeKeepsDraft() const override { return rules.keepsDraft; }
   void composeStoreDraft() override { calls << QStringLiteral("draft"); }
@@ -53,10 +49,9 @@ class FakeSource : public ConversationSource {
     calls << QStringLiteral("layout");
   }
   void composeRelayout() override { calls << QStringLiteral("relayout"); }
-  void composeSuggestionHighlightMoved(int previous, int index) override {
-    calls << QStringLiteral("moved %1>%2").arg(previous).arg(index);
+  void composeSuggestionHighlight(int previous, std::optional<int> index) override {
+    calls << (index ? QStringLiteral("moved %1>%2").arg(previous).arg(*index) : QStringLiteral("ended"));
   }
-  void composeSuggestionChoosingEnded() override { calls << QStringLiteral("ended"); }
 };
 
 class ComposeView : public BaseMessageViewController, public ChatComposeState {
@@ -116,10 +111,13 @@ TEST(ChatComposeBar, EditsAreHeldToTheLimitOnlyWhereTheKindChecksThem) {
     EXPECT_EQ(view.bar.inputText().size(), rules.checksEdits ? chatinput::kInputTextLimit : 0);
     EXPECT_EQ(view.fake.calls.contains(QStringLiteral("typed")), rules.checksEdits);
 
-    // The calculator is asked about "=" only where edits are checked.
-    view.fake.calls.clear();
-    view.bar.textViewShouldChangeText(view.textView, 0, 0, QStringLiteral("="));
-    EXPECT_EQ(view.fake.calls.contains(QStringLiteral("calculator")), rules.checksEdits);
+    // The calculator evaluates "=" only where edits are checked: the sign then becomes the result.
+    view.bar.replaceInputText(QStringLiteral("1+2"));
+    QTextCursor end = view.textView->textCursor();
+    end.movePosition(QTextCursor::End);
+    view.textView->setTextCursor(end);
+    view.bar.textViewShouldChangeText(view.textView, 3, 0, QStringLiteral("="));
+    EXPECT_EQ(view.bar.inputText() != QStringLiteral("1+2"), rules.checksEdits) << view.bar.inputText().toStdString();
     // Another text view's edits are not the input's.
     IMTextView other;
     EXPECT_TRUE(other.toPlainText().isEmpty());
