@@ -3,11 +3,27 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include "core/engine/BVSocketServicer.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/ConversationSource.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
+
+namespace chatcompose {
+
+void withSocketServicer(std::function<void(BVSocketServicer&)> send) {
+  const QString account = LoginManager::instance().loginAccountName();
+  platform::DispatchQueue::global()->async([account, send = std::move(send)] {
+    const auto servicer =
+        std::dynamic_pointer_cast<BVSocketServicer>(DNMRIMSystem::defaultIMSystem().getSocketServicer(account));
+    if (servicer) send(*servicer);
+  });
+}
+
+}  // namespace chatcompose
 
 ChatComposeBar::ChatComposeBar(BaseMessageViewController& view, ChatComposeState& state) : view_(view), state_(state) {}
 

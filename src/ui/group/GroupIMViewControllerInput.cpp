@@ -36,13 +36,7 @@ GroupIMViewController::SendCalls defaultSendCalls() {
     GroupIMManager::instance().sendPhoto(image, groupId, QString());
   };
   calls.sendTypingMsgToGroup = [](const GroupInfoPtr& group) {
-    const QString account = LoginManager::instance().loginAccountName();
-    // The servicer registry may be busy starting servicers: asked off the GUI thread.
-    platform::DispatchQueue::global()->async([account, group] {
-      const auto servicer =
-          std::dynamic_pointer_cast<BVSocketServicer>(DNMRIMSystem::defaultIMSystem().getSocketServicer(account));
-      if (servicer) servicer->sendTypingMsgToGroup(group);
-    });
+    chatcompose::withSocketServicer([group](BVSocketServicer& servicer) { servicer.sendTypingMsgToGroup(group); });
   };
   return calls;
 }

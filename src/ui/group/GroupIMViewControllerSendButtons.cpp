@@ -46,19 +46,7 @@ void GroupIMViewController::onStickerButton() {
     return;
   }
   if (!stickerGIFWindowController) {
-    const auto& makePage = later().stickerSetPageViewController;
-    if (!makePage) {
-      DLogWarn("%s the sticker picker is not available", "onStickerButton");
-      return;
-    }
-    QPointer<GroupIMViewController> weakSelf(this);
-    QWidget* page = makePage(*this, [weakSelf](const imrowitems::RowSticker& sticker) {
-      if (!weakSelf) return;
-      if (later().sendSticker)
-        later().sendSticker(*weakSelf, sticker, false);
-      else
-        DLogWarn("%s sending stickers is not available", "onStickerButton");
-    });
+    QWidget* page = chatcompose::makeStickerPage(later(), *this);
     if (!page) return;
     CustomTittleWindowController* picker = chatinput::makeStickerWindow(this, page);
     connect(picker, &CustomTittleWindowController::didCloseWindow, this, [this](CustomTittleWindowController* w) {

@@ -37,19 +37,7 @@ void forgetStickerWindow(IMViewController& vc, bool close) {
 
 void IMViewController::onStickerButton() {
   if (!stickerGIFWindowController) {
-    const auto& makePage = inputServices().stickerSetPageViewController;
-    if (!makePage) {
-      DLogWarn("%s the sticker picker is not available", "onStickerButton");
-      return;
-    }
-    QPointer<IMViewController> weakSelf(this);
-    QWidget* page = makePage(*this, [weakSelf](const imrowitems::RowSticker& sticker) {
-      if (!weakSelf) return;
-      if (inputServices().sendSticker)
-        inputServices().sendSticker(*weakSelf, sticker, false);
-      else
-        DLogWarn("%s sending stickers is not available", "onStickerButton");
-    });
+    QWidget* page = chatcompose::makeStickerPage(inputServices(), *this);
     if (!page) return;
     CustomTittleWindowController* window = chatinput::makeStickerWindow(this, page);
     connect(window, &CustomTittleWindowController::didCloseWindow, this, &IMViewController::didCloseWindow);

@@ -2,11 +2,8 @@
 // message, the calculator, pastes, the peer's typing notice (none to bots), the draft, the input
 // area's height and the sticker suggestions, which are later work (iminput::Services).
 #include "core/engine/BVSocketServicer.h"
-#include "core/engine/DNMRIMSystem.h"
 #include "core/foundation/Log.h"
 #include "core/rooms/Contact.h"
-#include "core/session/LoginManager.h"
-#include "platform/DispatchQueue.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/OneToOneSource.h"
 
@@ -26,13 +23,7 @@ void OneToOneSource::composeTyped() {
   const std::shared_ptr<Contact> peer = view_.peerContact();
   if (!peer || peer->isBotAccount()) return;
   const std::optional<qint64> userId = peer->userId;
-  const QString account = LoginManager::instance().loginAccountName();
-  // The servicer registry may be busy starting servicers: asked off the GUI thread.
-  platform::DispatchQueue::global()->async([account, userId] {
-    const auto servicer =
-        std::dynamic_pointer_cast<BVSocketServicer>(DNMRIMSystem::defaultIMSystem().getSocketServicer(account));
-    if (servicer) servicer->sendTypingMsgToUserID(userId);
-  });
+  chatcompose::withSocketServicer([userId](BVSocketServicer& servicer) { servicer.sendTypingMsgToUserID(userId); });
 }
 
 void OneToOneSource::composeStoreDraft() {
