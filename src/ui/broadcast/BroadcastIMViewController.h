@@ -37,6 +37,7 @@
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatComposeBar.h"
 #include "ui/chat/IMHeadView.h"
 #include "ui/chat/IMTableView.h"
 #include "ui/foundation/CursorButton.h"
@@ -63,7 +64,8 @@ class BroadcastIMViewController : public BaseMessageViewController,
                                   public IMTableCellViewDelegate,
                                   public IMMessageItemDelegate,
                                   public IMMessageTextItemDelegate,
-                                  public IMHeadViewDelegate {
+                                  public IMHeadViewDelegate,
+                                  public ChatComposeState {
   Q_OBJECT
 
  public:
@@ -71,6 +73,8 @@ class BroadcastIMViewController : public BaseMessageViewController,
   ~BroadcastIMViewController() override;
   // The broadcast kind's decisions for the shared parts of the view.
   ConversationSource* source() override { return &source_; }
+  // The compose bar every chat view shares (ui/chat/ChatComposeBar.h).
+  ChatComposeBar* composeBar() override { return &composeBar_; }
 
   // ---- List, identity and state ----
   // The broadcast list shown; set by the opener before the view loads.
@@ -90,15 +94,12 @@ class BroadcastIMViewController : public BaseMessageViewController,
   foundation::LayerView* topLineView = nullptr;
   foundation::LayerView* toolbarTopLineView = nullptr;
   foundation::LayerView* toolbarContentView = nullptr;
+  // The input's text view, send button and suggestions are the compose bar's (ChatComposeState).
   QWidget* textContentView = nullptr;
-  IMTextView* textView = nullptr;
   // The input area's height: one line of 22 plus 28.
   double textContentViewHeightConstraint = 50;
   CursorButton* sendButton = nullptr;
-  SendMsgButton* dragSendMsgButton = nullptr;
-  double dragSendMsgButtonHeightConstraint = 36;
   BoardCursorButton* fileButton = nullptr;
-  BoardCursorButton* stickerButton = nullptr;
   BoardCursorButton* contactInfoButton = nullptr;
   foundation::LayerView* captureContentView = nullptr;
   BoardCursorButton* captureButton = nullptr;
@@ -110,7 +111,6 @@ class BroadcastIMViewController : public BaseMessageViewController,
   QWidget* stickerBackView = nullptr;
   // The sticker suggestion strip above the input (its items are later work); height 0 hidden.
   QWidget* stickerRecommendCollectionView = nullptr;
-  double stickerRecommendCollectionHeight = 0;
   IMTableView* tableView() const { return tableView_; }
   IMDateTipView* dateTipView() const { return dateTipView_; }
   void customUI();
@@ -224,6 +224,7 @@ class BroadcastIMViewController : public BaseMessageViewController,
 
  private:
   BroadcastSource source_{*this};
+  ChatComposeBar composeBar_{*this, *this};
   struct PageRecords {
     QList<BroadcastChatPtr> page;
     QList<BroadcastChatPtr> unfinished;

@@ -1,6 +1,5 @@
-// The broadcast chat view's input: its delegates, the keys (those every chat input shares), the
-// input's height, the send button's drag for the text size, Esc, and the GIF and contact-card
-// sends.
+// The broadcast chat view's input: its set-up (the compose bar takes the text view's and send
+// button's reports), the input's height, Esc, and the GIF and contact-card sends.
 #include "ui/broadcast/BroadcastInputTools.h"
 
 #include <QKeyEvent>
@@ -46,17 +45,7 @@ BroadcastInputTools::~BroadcastInputTools() = default;
 void BroadcastInputTools::install() {
   if (installed_) return;
   installed_ = true;
-  if (IMTextView* input = view_.textView) {
-    input->setObjectName(QStringLiteral("inputTextView"));
-    input->setImTextViewDelegate(this);
-    input->setEditDelegate(this);
-    QObject::connect(input, &QPlainTextEdit::textChanged, &view_, [this] { textDidChange(); });
-    // Typing moves the caret too: every move hands the whole text to the suggestions.
-    QObject::connect(input, &QPlainTextEdit::cursorPositionChanged, &view_, [this] {
-      if (view_.textView) updateTextToStickerSuggest(view_.textView->toPlainText());
-    });
-  }
-  if (view_.dragSendMsgButton) view_.dragSendMsgButton->setDelegate(this);
+  view_.composeBar()->install();
   if (view_.contactInfoButton)
     QObject::connect(view_.contactInfoButton, &CursorButton::clicked, &view_, [this] { onContactInfoButton(); });
   if (view_.stickerBackView) new ReleaseFilter(view_.stickerBackView, [this] { userClickStickerBGView(); });
@@ -74,86 +63,10 @@ void BroadcastInputTools::updateTextContentViewLayout(double textHeight) {
   view_.updateGoDownButton();
 }
 
-void BroadcastInputTools::textDidChange() {
-  if (view_.textView)
-    updateTextContentViewLayout(chatinput::inputTextHeight(view_.textView, view_.textView->toPlainText()));
-}
-
-// ---- Keys ----
-
-QObject* BroadcastInputTools::imTextViewDelegateObject() {
-  return &view_;
-}
-
-QObject* BroadcastInputTools::imTextViewEditDelegateObject() {
-  return &view_;
-}
-
-bool BroadcastInputTools::textViewDoCommand(IMTextView* textView, Command command, const QKeyEvent& event) {
-  if (textView != view_.textView) return false;
-  return chatInputCommand(command, event);
-}
-
-QPlainTextEdit* BroadcastInputTools::chatInputView() const {
-  return view_.textView;
-}
-
-void BroadcastInputTools::chatInputSend() {
-  view_.sending().didPressSendButton();
-}
-
-std::optional<bool> BroadcastInputTools::chatInputOwnCommand(Command command, const QKeyEvent& event) {
-  // This input has no length limit: Return's line break goes in as typed, never through a cut.
-  if (command != Command::InsertNewline || InAppSettingManager::getEnterToSend()) return std::nullopt;
-  if (ShortcutKeyUtil::isPressingShift(&event) || ShortcutKeyUtil::isPressingCommand(&event)) return std::nullopt;
-  if (stickerRecommendSelectMode_ && stickerSuggestionsShown()) return std::nullopt;
-  if (!view_.textView) return std::nullopt;
-  QTextCursor cursor = view_.textView->textCursor();
-  cursor.insertText(QStringLiteral("\n"));
-  view_.textView->setTextCursor(cursor);
-  return true;
-}
-
-void BroadcastInputTools::chatInputTextWasCut(const QString& text) {
-  chatinput::replaceWholeText(view_.textView, text);
-}
-
-// ---- The send button ----
-
-QObject* BroadcastInputTools::sendMsgButtonDelegateObject() {
-  return &view_;
-}
-
-void BroadcastInputTools::sendMsgButtonMouseIN(SendMsgButton* button) {
-  if (button != view_.dragSendMsgButton) return;
-  view_.dragSendMsgButtonHeightConstraint = SendMsgButton::getMaxHeight();
-  view_.layoutViews();
-}
-
-void BroadcastInputTools::sendMsgButtonMouseOut(SendMsgButton* button) {
-  if (button != view_.dragSendMsgButton) return;
-  view_.dragSendMsgButtonHeightConstraint = SendMsgButton::getSmallHeight();
-  view_.layoutViews();
-}
-
-void BroadcastInputTools::sendMsgButtonMouseDrag(SendMsgButton* /*button*/, double dragOffset) {
-  IMTextView* input = view_.textView;
-  const int size = chatinput::customFontSizeForDragOffset(dragOffset);
-  if (!input || chatinput::pointSizeOf(input->font()) == size) return;
-  view_.sending().setCustomStyleFont(DefaultStyle::systemFont(size));
-  updateTextContentViewLayout(chatinput::inputTextHeight(input, input->toPlainText()));
-}
-
-void BroadcastInputTools::sendMsgButtonMouseUp(SendMsgButton* button) {
-  if (button == view_.dragSendMsgButton && view_.textView && !view_.textView->toPlainText().isEmpty())
-    view_.sending().didPressSendButton();
-  view_.sending().setCustomStyleFont(std::nullopt);
-}
-
 // ---- Esc ----
 
 bool BroadcastInputTools::checkShouldCloseChatRoomByESC() {
-  if (stickerSuggestionsShown()) {
+  if (view_.stickerRecommendCollectionHeight > 0) {
     hideStickerSuggestView();
     return false;
   }

@@ -1,10 +1,10 @@
 #pragma once
-// Around the broadcast chat view's input: the keys, sticker suggestions, the sticker window and
-// its pages, GIFs, contact cards, the send button's drag for the text size, and Esc. GUI thread.
+// Around the broadcast chat view's input (whose keys, edits and send button the compose bar
+// takes): sticker suggestions, the sticker window and its pages, GIFs, contact cards, the input's
+// height and Esc. GUI thread.
 //
 // Where the code lives:
-//   BroadcastInputTools.cpp          the delegates, the keys, the input's height, the send button,
-//                                    Esc, GIFs and contact cards
+//   BroadcastInputTools.cpp          the set-up, the input's height, Esc, GIFs and contact cards
 //   BroadcastInputToolsStickers.cpp  the suggestion strip and the sticker window's pages
 #include <QJsonObject>
 #include <QList>
@@ -12,21 +12,14 @@
 #include <QWidget>
 #include <optional>
 
-#include "ui/chat/ChatInput.h"
 #include "ui/chat/ChatRowItems.h"
-#include "ui/chat/SendMsgButton.h"
-#include "ui/foundation/IMTextView.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
 class BroadcastIMViewController;
 class Contact;
 
-class BroadcastInputTools : public IMTextViewDelegate,
-                            public IMTextViewEditDelegate,
-                            public SendMsgButtonDelegate,
-                            public ChatInput {
+class BroadcastInputTools {
  public:
-  using Command = IMTextViewEditDelegate::Command;
   // The input area: the text's height (at least one 22-point line) plus 28, at most 134.
   static constexpr double kTextLineHeight = 22;
   static constexpr double kTextContentMargin = 28;
@@ -35,10 +28,10 @@ class BroadcastInputTools : public IMTextViewDelegate,
   static constexpr int kStickerRecommendItemSize = 84;
 
   explicit BroadcastInputTools(BroadcastIMViewController& view);
-  ~BroadcastInputTools() override;
+  ~BroadcastInputTools();
 
-  // At view load: the input text view's and the send button's reports come here, and the
-  // contact-card button and the sticker background's clicks.
+  // At view load: the input text view's and the send button's reports go to the compose bar, and
+  // the contact-card button's and the sticker background's clicks come here.
   void install();
   // The input area's height for its text's height; the go-down button follows.
   void updateTextContentViewLayout(double textHeight);
@@ -54,13 +47,16 @@ class BroadcastInputTools : public IMTextViewDelegate,
   // A chosen suggestion (by Return or a click) is sent and moves to the front of the history; in
   // every case the strip hides and the input empties.
   void selectSticker(const std::optional<imrowitems::RowSticker>& sticker);
+  // The highlight (through the compose bar, which keeps the index and the mode in the view).
   void setStickerRecommendIndex(int index);
   void setStickerRecommendSelectMode(bool on);
+  // The strip's items follow the highlight moving from `previous` to `index`.
+  void stickerRecommendHighlightMoved(int previous, int index);
   int stickerRecommendItemNumPerRow() const;
   void clearStickerRecommendCollectionSelection();
-  const QList<imrowitems::RowSticker>& stickerRecommendArr() const { return stickerRecommendArr_; }
-  int stickerRecommendIndex() const { return stickerRecommendIndex_; }
-  bool stickerRecommendSelectMode() const { return stickerRecommendSelectMode_; }
+  const QList<imrowitems::RowSticker>& stickerRecommendArr() const;
+  int stickerRecommendIndex() const;
+  bool stickerRecommendSelectMode() const;
 
   // ---- The sticker window and its pages ----
   CustomTittleWindowController* stickerGIFWindowController() const { return stickerGIFWindowController_; }
@@ -91,47 +87,14 @@ class BroadcastInputTools : public IMTextViewDelegate,
   static QJsonObject contactCardInfo(const Contact& contact);
   void sendContactMessageWithInfo(const QJsonObject& info);
 
-  // ---- IMTextViewDelegate, IMTextViewEditDelegate ----
-  QObject* imTextViewDelegateObject() override;
-  bool textViewDoCommand(IMTextView* textView, Command command, const QKeyEvent& event) override;
-  QObject* imTextViewEditDelegateObject() override;
-  // ---- SendMsgButtonDelegate ----
-  void sendMsgButtonMouseIN(SendMsgButton* button) override;
-  void sendMsgButtonMouseOut(SendMsgButton* button) override;
-  void sendMsgButtonMouseDrag(SendMsgButton* button, double dragOffset) override;
-  void sendMsgButtonMouseUp(SendMsgButton* button) override;
-  QObject* sendMsgButtonDelegateObject() override;
-
- protected:
-  // ---- ChatInput ----
-  QPlainTextEdit* chatInputView() const override;
-  void chatInputSend() override;
-  // Broadcast messages are not edited.
-  void chatInputEditLastMessage() override {}
-  std::optional<bool> chatInputOwnCommand(Command command, const QKeyEvent& event) override;
-  void chatInputTextWasCut(const QString& text) override;
-  bool chatInputCalculator(const QString& /*text*/) override { return false; }
-  bool stickerSuggestionsShown() const override;
-  bool stickerSuggestionSelectMode() const override { return stickerRecommendSelectMode_; }
-  void setStickerSuggestionSelectMode(bool on) override { setStickerRecommendSelectMode(on); }
-  int stickerSuggestionCount() const override { return static_cast<int>(stickerRecommendArr_.size()); }
-  int stickerSuggestionIndex() const override { return stickerRecommendIndex_; }
-  void setStickerSuggestionIndex(int index) override { setStickerRecommendIndex(index); }
-  int stickerSuggestionsPerRow() override { return stickerRecommendItemNumPerRow(); }
-  void pickStickerSuggestion(int index) override;
-
  private:
   void installStickerPage(QWidget* page);
   // Drops the window and its sticker and GIF pages (the store page stays), closing the window
   // unless it is closing.
   void forgetStickerWindow(bool close);
-  void textDidChange();
 
   BroadcastIMViewController& view_;
   bool installed_ = false;
-  QList<imrowitems::RowSticker> stickerRecommendArr_;
-  int stickerRecommendIndex_ = 0;
-  bool stickerRecommendSelectMode_ = false;
   QPointer<CustomTittleWindowController> stickerGIFWindowController_;
   QPointer<QWidget> stickerSetPageViewController_;
   QPointer<QWidget> giphySetViewController_;

@@ -18,8 +18,16 @@ const BroadcastIMViewController::Later& later() {
 
 // ---- Suggestions ----
 
-bool BroadcastInputTools::stickerSuggestionsShown() const {
-  return view_.stickerRecommendCollectionHeight > 0;
+const QList<imrowitems::RowSticker>& BroadcastInputTools::stickerRecommendArr() const {
+  return view_.stickerRecommendArr;
+}
+
+int BroadcastInputTools::stickerRecommendIndex() const {
+  return view_.stickerRecommendIndex;
+}
+
+bool BroadcastInputTools::stickerRecommendSelectMode() const {
+  return view_.stickerRecommendSelectMode;
 }
 
 int BroadcastInputTools::stickerRecommendItemNumPerRow() const {
@@ -36,7 +44,7 @@ void BroadcastInputTools::updateTextToStickerSuggest(const QString& text) {
 
 void BroadcastInputTools::updateSuggestStickers(const std::optional<QList<imrowitems::RowSticker>>& stickers) {
   const QList<imrowitems::RowSticker> list = stickers.value_or(QList<imrowitems::RowSticker>());
-  stickerRecommendArr_ = list;
+  view_.stickerRecommendArr = list;
   if (!list.isEmpty()) {
     setStickerRecommendIndex(0);
     const bool twoRows = list.size() > stickerRecommendItemNumPerRow();
@@ -57,8 +65,14 @@ void BroadcastInputTools::hideStickerSuggestView() {
 }
 
 void BroadcastInputTools::setStickerRecommendIndex(int index) {
-  const int previous = stickerRecommendIndex_;
-  stickerRecommendIndex_ = index;
+  view_.composeBar()->setStickerRecommendIndex(index);
+}
+
+void BroadcastInputTools::setStickerRecommendSelectMode(bool on) {
+  view_.composeBar()->setStickerRecommendSelectMode(on);
+}
+
+void BroadcastInputTools::stickerRecommendHighlightMoved(int previous, int index) {
   if (!view_.stickerRecommendCollectionView || previous < 0) return;
   if (!later().setStickerRecommendItemSelected) {
     DLogDebug("%s the suggestion strip's items are not available", "setStickerRecommendIndex");
@@ -68,24 +82,11 @@ void BroadcastInputTools::setStickerRecommendIndex(int index) {
   later().setStickerRecommendItemSelected(view_, index, true);
 }
 
-void BroadcastInputTools::setStickerRecommendSelectMode(bool on) {
-  stickerRecommendSelectMode_ = on;
-  if (on)
-    setStickerRecommendIndex(0);
-  else
-    clearStickerRecommendCollectionSelection();
-}
-
 void BroadcastInputTools::clearStickerRecommendCollectionSelection() {
   if (later().clearStickerRecommendCollectionSelection)
     later().clearStickerRecommendCollectionSelection(view_);
   else
     DLogDebug("%s the suggestion strip's items are not available", "clearStickerRecommendCollectionSelection");
-}
-
-void BroadcastInputTools::pickStickerSuggestion(int index) {
-  if (index < 0 || index >= stickerRecommendArr_.size()) return;
-  selectSticker(stickerRecommendArr_.at(index));
 }
 
 void BroadcastInputTools::selectSticker(const std::optional<imrowitems::RowSticker>& sticker) {

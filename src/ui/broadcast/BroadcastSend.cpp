@@ -1,5 +1,5 @@
 // Sending from the broadcast chat view: texts and stickers, the record and show-and-send steps
-// every kind ends with, the text size of the next text, and the sticker picker's state.
+// every kind ends with, and the sticker picker's state.
 #include "ui/broadcast/BroadcastSend.h"
 
 #include "core/engine/DNMRIMWebServicer.h"
@@ -51,40 +51,19 @@ BroadcastSend::~BroadcastSend() {
 // ---- The sticker picker's state ----
 
 void BroadcastSend::addStickerObserver() {
-  removeStickerObserver();
-  auto& center = platform::NotificationCenter::defaultCenter();
-  QPointer<BroadcastIMViewController> weakView(&view_);
-  stickerTokens_ << center.addObserver(broadcastsend::kShowStickerSelector, {}, platform::DispatchQueue::main(),
-                                       [weakView](const platform::Notification&) {
-                                         if (weakView) weakView->sending().onStickerSelectorShow();
-                                       });
-  stickerTokens_ << center.addObserver(broadcastsend::kHideStickerSelector, {}, platform::DispatchQueue::main(),
-                                       [weakView](const platform::Notification&) {
-                                         if (weakView) weakView->sending().onStickerSelectorHide();
-                                       });
+  view_.composeBar()->addStickerObserver();
 }
 
 void BroadcastSend::removeStickerObserver() {
-  auto& center = platform::NotificationCenter::defaultCenter();
-  for (const auto token : std::exchange(stickerTokens_, {})) center.removeObserver(token);
-}
-
-void BroadcastSend::onStickerSelectorShow() {
-  if (view_.stickerButton) view_.stickerButton->setSelected(true);
-}
-
-void BroadcastSend::onStickerSelectorHide() {
-  if (view_.stickerButton) view_.stickerButton->setSelected(false);
+  view_.composeBar()->removeStickerObserver();
 }
 
 // ---- Text ----
 
 void BroadcastSend::didPressSendButton() {
   if (!view_.textView) return;
-  std::optional<QJsonObject> style;
-  if (customStyleFont_) {
-    style = chatinput::customStyleInfo(*customStyleFont_);
-    setCustomStyleFont(std::nullopt);
+  const std::optional<QJsonObject> style = view_.composeBar()->takeCustomStyle();
+  if (style) {
     // Counts that the account has used a text size once; never raised above 1 here.
     AccountPreferenceManager& preferences = AccountPreferenceManager::instance();
     const qint64 count = preferences.getCustomFontCountByAccountName(view_.senderId);
@@ -158,18 +137,4 @@ void BroadcastSend::showAndSend(const BroadcastChatPtr& record, ShowStep step) {
   view_.checkIsBottomAndScrollToBottom(step.scrollOnlyAtBottom);
   if (step.reloadGallery) view_.reloadMessageTable();
   if (const auto& send = BroadcastIMViewController::sendCalls().sendMessageWithChat) send(record, view_.roomInfo_);
-}
-
-// ---- The text size ----
-
-void BroadcastSend::setCustomStyleFont(const std::optional<QFont>& font) {
-  customStyleFont_ = font;
-  IMTextView* input = view_.textView;
-  if (!input) return;
-  if (font) {
-    input->setFont(*font);
-    return;
-  }
-  input->setFont(DefaultStyle::systemFont(chatinput::kNormalStyleFontSize));
-  view_.inputTools().updateTextContentViewLayout(chatinput::inputTextHeight(input, input->toPlainText()));
 }

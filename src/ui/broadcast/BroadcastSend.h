@@ -7,7 +7,7 @@
 // the order the user sent them.
 //
 // Where the code lives:
-//   BroadcastSend.cpp         text, stickers, the record and show-and-send steps, the text size
+//   BroadcastSend.cpp         text, stickers, the record and show-and-send steps
 //   BroadcastSendMedia.cpp    images, videos and files: their files written, then their records
 //   BroadcastSendButtons.cpp  the bar's buttons, the file panel's and a drop's per-file rules,
 //                             the capture, the sticker picker's window
@@ -25,6 +25,7 @@
 #include "core/groups/BroadcastChat.h"
 #include "platform/NotificationCenter.h"
 #include "ui/chat/ChatDropOverlay.h"
+#include "ui/chat/ChatInput.h"
 #include "ui/chat/ChatRowItems.h"
 
 class BroadcastIMViewController;
@@ -75,11 +76,10 @@ class BroadcastSend {
   // At view load: the bar's buttons go to their actions, the sticker picker's state is observed,
   // drops on the overlay are taken.
   void install();
+  // The sticker button's mark (the compose bar's).
   void addStickerObserver();
   // At release.
   void removeStickerObserver();
-  void onStickerSelectorShow();
-  void onStickerSelectorHide();
 
   // The input's text, with the text size when the user chose one, then the input empties.
   void didPressSendButton();
@@ -119,11 +119,6 @@ class BroadcastSend {
   void onGlobalDragEnd();
   void sendFileURLs(const QList<QUrl>& urls);
 
-  // The text size the user chose by dragging the send button; none otherwise. Setting one gives
-  // the input that font; setting none gives it the 14-point system font and lays it out again.
-  std::optional<QFont> customStyleFont() const { return customStyleFont_; }
-  void setCustomStyleFont(const std::optional<QFont>& font);
-
   QFileDialog* openPanelForTesting() const { return openPanel_; }
 
  private:
@@ -134,9 +129,7 @@ class BroadcastSend {
   void dragViewFilePaths(const QVariantList& objects);
 
   BroadcastIMViewController& view_;
-  std::optional<QFont> customStyleFont_;
   QPointer<QFileDialog> openPanel_;
   std::unique_ptr<ChatDropOverlay> overlay_;
-  QList<platform::NotificationCenter::ObserverToken> stickerTokens_;
   bool installed_ = false;
 };

@@ -29,6 +29,17 @@ class BroadcastSource : public ConversationSource {
   void clickSticker(const std::shared_ptr<MessageProtocol>& record) override;
 
   // ---- Compose bar ----
+  void composeSend() override;
+  bool composeSendsOnRelease(const QString& text) const override { return !text.isEmpty(); }
+  std::optional<bool> composeOwnCommand(ComposeCommand command, const QKeyEvent& event) override;
+  // This input has no length limit and no calculator.
+  bool composeChecksEdits() const override { return false; }
+  void composeSelectionChanged() override;
+  void composeLayoutInput(double textHeight) override;
+  void composeRelayout() override;
+  int composeSuggestionsPerRow() override;
+  void composePickSuggestion(int index) override;
+  void composeSuggestionHighlight(int previous, std::optional<int> index) override;
 
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;

@@ -157,6 +157,8 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   // --- The conversation's kind ---
   // What the conversation shown decides for the shared parts of the view; null in the bare base.
   virtual ConversationSource* source() { return nullptr; }
+  // The compose bar every chat view shares (ui/chat/ChatComposeBar.h); null in the bare base.
+  virtual class ChatComposeBar* composeBar() { return nullptr; }
 
   // --- Hot keys ---
   // What the main window's shortcuts do to the chat in its right pane (a chat in a window of its

@@ -13,8 +13,10 @@
 
 #include "core/conversation/ConversationKind.h"
 #include "ui/chat/ChatFramePlan.h"
+#include "ui/foundation/IMTextView.h"
 
 class QAction;
+class QKeyEvent;
 class QWidget;
 namespace chatmenu {
 enum class Entry;
@@ -71,6 +73,40 @@ class ConversationSource {
   virtual void clickKanbanBoard() {}
 
   // ---- Compose bar ----
+  // What the one compose bar (ui/chat/ChatComposeBar.h) asks of the kind; the defaults are a bar
+  // that sends nothing. The bar holds the input's rules; the kind answers its send path.
+  using ComposeCommand = IMTextViewEditDelegate::Command;
+  // Sends what the input holds: the send button, Return, or a release of the button's drag.
+  virtual void composeSend() {}
+  // Whether the drag's release sends what the input holds (its text size goes either way).
+  virtual bool composeSendsOnRelease(const QString& /*text*/) const { return true; }
+  // Up on an empty input: the user's last own message is opened for editing.
+  virtual void composeEditLastMessage() {}
+  // Keys the kind decides before the shared key table; nullopt leaves the key to the table.
+  virtual std::optional<bool> composeOwnCommand(ComposeCommand /*command*/, const QKeyEvent& /*event*/) {
+    return std::nullopt;
+  }
+  // Whether edits pass the length limit and the calculator (false: every edit goes in as typed).
+  virtual bool composeChecksEdits() const { return true; }
+  // A paste into the input: true lets the text view paste, false when the kind took the clipboard.
+  virtual bool composeCanPaste(IMTextView* /*textView*/) { return true; }
+  // The user changed the text (after the input's height followed): the peers hear of the typing.
+  virtual void composeTyped() {}
+  // Whether the kind keeps the typed text as the conversation's draft.
+  virtual bool composeKeepsDraft() const { return false; }
+  // The input's text is now what is left after a stored send: the draft follows.
+  virtual void composeStoreDraft() {}
+  // The caret moved: the kind's suggestions look at the text.
+  virtual void composeSelectionChanged() {}
+  // The input area's height for a text height, and the views it moves.
+  virtual void composeLayoutInput(double /*textHeight*/) {}
+  // The views are placed again (the send button's track changed height).
+  virtual void composeRelayout() {}
+  // Sticker suggestions: how many a row holds, picking one, and the highlight moving from
+  // `previous` to `index` (none: choosing ended).
+  virtual int composeSuggestionsPerRow() { return 0; }
+  virtual void composePickSuggestion(int /*index*/) {}
+  virtual void composeSuggestionHighlight(int /*previous*/, std::optional<int> /*index*/) {}
 
   // ---- Frame: header, layout, reading, files and windows ----
   // Which tools the input bar has, how they are drawn, how the view's clock ticks.

@@ -40,6 +40,7 @@
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatComposeBar.h"
 #include "ui/chat/ChatRowItems.h"
 #include "ui/chat/IMHeadView.h"
 #include "ui/chat/IMSelectMessageView.h"
@@ -48,7 +49,6 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/group/GroupIMViewRows.h"
-#include "ui/group/GroupInputBridge.h"
 #include "ui/group/GroupMentionListView.h"
 #include "ui/group/GroupSource.h"
 #include "ui/group/GroupSpeakLimits.h"
@@ -87,7 +87,8 @@ class GroupIMViewController : public BaseMessageViewController,
                               public IMMessageItemDelegate,
                               public IMMessageTextItemDelegate,
                               public IMHeadViewDelegate,
-                              public MemberInfoGroupDelegate {
+                              public MemberInfoGroupDelegate,
+                              public ChatComposeState {
   Q_OBJECT
 
  public:
@@ -95,6 +96,8 @@ class GroupIMViewController : public BaseMessageViewController,
   ~GroupIMViewController() override;
   // The decisions of the group's kind, ordinary or anonymous, for the shared parts of the view.
   ConversationSource* source() override;
+  // The compose bar every chat view shares (ui/chat/ChatComposeBar.h).
+  ChatComposeBar* composeBar() override { return &composeBar_; }
 
   // ---- Group, identity and creation ----
   // The group shown; set by the opener before the view loads.
@@ -210,13 +213,10 @@ class GroupIMViewController : public BaseMessageViewController,
   foundation::LayerView* toolbarTopLineView = nullptr;
   foundation::LayerView* toolbarContentView = nullptr;
   QWidget* textContentView = nullptr;
-  IMTextView* textView = nullptr;
   double textContentViewHeightConstraint = kTextLineHeight + 26;
   CursorButton* sendButton = nullptr;
-  SendMsgButton* dragSendMsgButton = nullptr;
   BoardCursorButton* fileButton = nullptr;
   BoardCursorButton* burnUnreadButton = nullptr;
-  BoardCursorButton* stickerButton = nullptr;
   BoardCursorButton* scheduleButton = nullptr;
   BoardCursorButton* contactInfoButton = nullptr;
   foundation::LayerView* captureContentView = nullptr;
@@ -243,7 +243,7 @@ class GroupIMViewController : public BaseMessageViewController,
   static constexpr qint64 kKeptForever = 1'261'440'000;
   qint64 autoDeleteSeconds() const;
   static QString disbandDateText(qint64 disbandTimestampMs);
-  QString inputText() const;
+  QString inputText() const { return composeBar_.inputText(); }
   IMTableView* tableView() const { return tableView_; }
   IMDateTipView* dateTipView() const { return dateTipView_; }
 
@@ -300,31 +300,18 @@ class GroupIMViewController : public BaseMessageViewController,
   void noteGroupLastMessageTime(qint64 seconds);
 
   // ---- Input, mentions, typing and the refresh tick (GroupIMViewControllerInput*.cpp) ----
-  // The input's delegates: keys (the member list's first, then the shared table), the length
-  // limit, the calculator, and pasted files and pictures sent instead of pasted.
-  using Command = IMTextViewEditDelegate::Command;
-  bool textViewDoCommand(IMTextView* view, Command command, const QKeyEvent& event);
-  bool textViewShouldChangeText(IMTextView* view, int position, int length, const QString& replacement);
+  // The input's text view, send button, suggestions and draft clock are the compose bar's
+  // (ChatComposeState); the group's source answers its keys (the member list's first), typing
+  // notices (groups of at most 100), and pastes: files and pictures sent instead of pasted.
   bool imTextViewCanPaste(IMTextView* view);
-  // After each change of the text: height, typing notice (groups of at most 100), idle save armed.
-  void textDidChange();
+  // After each change of the text: height, typing notice, idle save armed.
+  void textDidChange() { composeBar_.textDidChange(); }
   // The caret moved: a mention being typed opens the member list, else sticker suggestions.
   void textViewDidChangeSelection();
   // The input area's height for a text height (one line 44, at most 296), and what follows it.
   void updateTextContentViewLayout(double height);
   // Replaces the whole text; what follows the user's typing does not run.
-  void replaceInputText(const QString& text);
-  double inputTextHeight(const QString& text) const;
-  // Time of the last edit leaving the input non-empty (local clock, seconds); none when empty.
-  std::optional<double> lastTextChangeDate;
-  bool alreadyCheckIdle = false;
-  // The sticker suggestions the arrows move through (height above 0: shown).
-  QList<imrowitems::RowSticker> stickerRecommendArr;
-  int stickerRecommendIndex = 0;
-  bool stickerRecommendSelectMode = false;
-  double stickerRecommendCollectionHeight = 0;
-  void setStickerRecommendIndex(int index);
-  void setStickerRecommendSelectMode(bool on);
+  void replaceInputText(const QString& text) { composeBar_.replaceInputText(text); }
   // Mentions: detection on every caret move, the member list and picking from it.
   bool checkMentioning();
   bool mentioningSearching() const { return mentioningSearching_; }
@@ -373,26 +360,17 @@ class GroupIMViewController : public BaseMessageViewController,
   // the input empties (a new text's once its row is stored) and the bar closes.
   void onSendButton();
   void finishSendMessage();
-  // The sent text's row is stored: the input keeps only `rest`, what was typed after it.
-  void chatInputSentTextStored(const QString& rest);
   // The mention list of a text: ["*"] for the all-members mention, else the account names of the
   // picked members whose "@name " it holds.
   QStringList mentionsForText(const QString& text) const;
-  // The send button: its track grows under the pointer, a drag chooses the size, release sends.
-  void sendMsgButtonMouseIN(SendMsgButton* button);
-  void sendMsgButtonMouseOut(SendMsgButton* button);
-  void sendMsgButtonMouseDrag(SendMsgButton* button, double dragOffset);
-  void sendMsgButtonMouseUp(SendMsgButton* button);
-  double dragSendMsgButtonHeightConstraint = 36;
-  const std::optional<QFont>& customStyleFont() const { return customStyleFont_; }
-  void setCustomStyleFont(const std::optional<QFont>& font);
+  // The send button's drag chooses the size of the next message (the compose bar's).
+  const std::optional<QFont>& customStyleFont() const { return composeBar_.customStyleFont(); }
+  void setCustomStyleFont(const std::optional<QFont>& font) { composeBar_.setCustomStyleFont(font); }
   // The other buttons of the bar.
   void onStickerButton();
   // Every chat view's sticker button shows whether a picker is open (observed from load to release).
-  void addStickerObserver();
-  void removeStickerObserver();
-  void onStickerSelectorShow();
-  void onStickerSelectorHide();
+  void addStickerObserver() { composeBar_.addStickerObserver(); }
+  void removeStickerObserver() { composeBar_.removeStickerObserver(); }
   void fileBtnAction();
   void onCaptureButton();
   void startCaptureScreen();
@@ -627,7 +605,7 @@ class GroupIMViewController : public BaseMessageViewController,
   QPointer<QWidget> groupjoinview_;
   QPointer<QWidget> watchedWindow_;
   // The input's height for its text at the text view's width.
-  void measureInput();
+  void measureInput() { composeBar_.remeasure(); }
   QList<Token> loadTokens_;
   QList<Token> appearTokens_;
   Token noteCompleteToken_ = 0;
@@ -646,21 +624,19 @@ class GroupIMViewController : public BaseMessageViewController,
 
   // Input's own state.
   void setupInputViews();
-  std::unique_ptr<GroupInputBridge> inputBridge_;
+  friend class GroupSource;
+  ChatComposeBar composeBar_{*this, *this};
   QPointer<GroupMentionListView> mentioningTableView_;
   QPointer<foundation::LayerView> mentioningTopLineView_;
   QPointer<IMSelectMessageView> selectMessageView_;
   bool mentioningSearching_ = false;
   int mentioningIndex_ = 0;
   std::unique_ptr<GroupTypingIndicator> typing_;
-  bool replacingInputText_ = false;
   void placeTypingDots();
   // The member list and the quote bar above the input, placed with the other views.
   void layoutInputOverlays();
 
   // Sending's own state.
-  std::optional<QFont> customStyleFont_;
-  QList<Token> stickerTokens_;
   // The bar's buttons go to their actions once each (the buttons are made with the layout).
   void connectInputBarButtons();
 

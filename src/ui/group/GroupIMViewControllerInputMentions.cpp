@@ -109,7 +109,7 @@ void GroupIMViewController::apendContactDisplayNameToTextView(const std::shared_
   const groupmentions::Insertion insertion =
       groupmentions::appendContactDisplayName(inputText(), textView->textCursor().selectionStart(), *contact);
   replaceInputText(insertion.text);
-  updateTextContentViewLayout(inputTextHeight(insertion.text));
+  updateTextContentViewLayout(composeBar_.inputTextHeight(insertion.text));
   textView->setFocus(Qt::OtherFocusReason);
   QTextCursor cursor = textView->textCursor();
   cursor.setPosition(static_cast<int>(insertion.caret));

@@ -178,10 +178,6 @@ QString GroupIMViewController::draftTopic(qint64 groupId) {
   return QStringLiteral("chatroom/%1/MessageBox").arg(groupId);
 }
 
-QString GroupIMViewController::inputText() const {
-  return textView ? textView->toPlainText() : QString();
-}
-
 void GroupIMViewController::storeInputText() {
   if (!roomInfo_ || !textView) return;
   const QString text = inputText();

@@ -1,8 +1,7 @@
 // Sending what was typed in a group: the speaking limit first, then schedule mode, a blank input,
 // an edit of an own message, or a new text with its quote, mentions and custom size. The sending
 // manager returns at once; a new text leaves the input once its row is stored, and the new row
-// arrives through the message notifications. Also the send button's drag that chooses the size of
-// the next message.
+// arrives through the message notifications.
 #include <cmath>
 
 #include "core/foundation/Log.h"
@@ -27,7 +26,7 @@ void GroupIMViewController::onSendButton() {
       DLogWarn("%s scheduled messages are not available", "onSendButton");
     return;
   }
-  if (text.trimmed().isEmpty() || !roomInfo_ || !roomInfo_->groupId || inputBridge_->textSendPending()) return;
+  if (text.trimmed().isEmpty() || !roomInfo_ || !roomInfo_->groupId || composeBar_.textSendPending()) return;
 
   if (editingMode == 3) {
     setEditingMode(0);
@@ -37,14 +36,10 @@ void GroupIMViewController::onSendButton() {
     else
       DLogWarn("%s no message to edit", "onSendButton");
   } else {
-    std::optional<QJsonObject> style;
-    if (customStyleFont_) {
-      style = chatinput::customStyleInfo(*customStyleFont_);
-      setCustomStyleFont(std::nullopt);
-    }
+    const std::optional<QJsonObject> style = composeBar_.takeCustomStyle();
     // The input and its draft keep the text until its row is stored.
     sendCalls().sendMessage(text, *roomInfo_->groupId, selectChat, mentionsForText(text), style,
-                            inputBridge_->beginTextSend(this, text));
+                            composeBar_.beginTextSend(text));
     // The text is the group's latest message from now: a second one is held at once, not only
     // once the stored record reports back.
     noteGroupLastMessageTime(static_cast<qint64>(std::floor(platform::NetworkClock::sharedNetworkClock().now())));
@@ -69,45 +64,5 @@ QStringList GroupIMViewController::mentionsForText(const QString& text) const {
 }
 
 void GroupIMViewController::finishSendMessage() {
-  chatInputSentTextStored(QString());
-}
-
-void GroupIMViewController::chatInputSentTextStored(const QString& rest) {
-  replaceInputText(rest);
-  updateTextContentViewLayout(rest.isEmpty() ? kTextLineHeight : inputTextHeight(rest));
-  storeInputText();
-}
-
-// ---- the send button ----
-
-void GroupIMViewController::sendMsgButtonMouseIN(SendMsgButton* button) {
-  if (button != dragSendMsgButton) return;
-  dragSendMsgButtonHeightConstraint = SendMsgButton::getMaxHeight();
-  layoutViews();
-}
-
-void GroupIMViewController::sendMsgButtonMouseOut(SendMsgButton* button) {
-  if (button != dragSendMsgButton) return;
-  dragSendMsgButtonHeightConstraint = SendMsgButton::getSmallHeight();
-  layoutViews();
-}
-
-void GroupIMViewController::sendMsgButtonMouseDrag(SendMsgButton* /*button*/, double dragOffset) {
-  const int size = chatinput::customFontSizeForDragOffset(dragOffset);
-  if (!textView || chatinput::pointSizeOf(textView->font()) == size) return;
-  customStyleFont_ = DefaultStyle::systemFont(size);
-  textView->setFont(*customStyleFont_);
-  measureInput();
-}
-
-void GroupIMViewController::sendMsgButtonMouseUp(SendMsgButton* button) {
-  if (button == dragSendMsgButton) onSendButton();
-  setCustomStyleFont(std::nullopt);
-}
-
-void GroupIMViewController::setCustomStyleFont(const std::optional<QFont>& font) {
-  customStyleFont_ = font;
-  if (font || !textView) return;
-  textView->setFont(DefaultStyle::systemFont(chatinput::kNormalStyleFontSize));
-  measureInput();
+  composeBar_.sentTextStored(QString());
 }

@@ -36,19 +36,6 @@ void GroupIMViewController::connectInputBarButtons() {
   connectOnce(contactInfoButton, &GroupIMViewController::onContactInfoButton);
 }
 
-void GroupIMViewController::addStickerObserver() {
-  removeStickerObserver();
-  stickerTokens_ << observe(foundation::kShowStickerSelectorNotification,
-                            [this](const platform::Notification&) { onStickerSelectorShow(); });
-  stickerTokens_ << observe(foundation::kHideStickerSelectorNotification,
-                            [this](const platform::Notification&) { onStickerSelectorHide(); });
-}
-
-void GroupIMViewController::removeStickerObserver() {
-  auto& center = platform::NotificationCenter::defaultCenter();
-  for (const Token token : std::exchange(stickerTokens_, {})) center.removeObserver(token);
-}
-
 // ---- stickers ----
 
 void GroupIMViewController::onStickerButton() {
@@ -57,19 +44,7 @@ void GroupIMViewController::onStickerButton() {
     return;
   }
   if (!stickerGIFWindowController) {
-    const auto& makePage = later().stickerSetPageViewController;
-    if (!makePage) {
-      DLogWarn("%s the sticker picker is not available", "onStickerButton");
-      return;
-    }
-    QPointer<GroupIMViewController> weakSelf(this);
-    QWidget* page = makePage(*this, [weakSelf](const imrowitems::RowSticker& sticker) {
-      if (!weakSelf) return;
-      if (later().sendSticker)
-        later().sendSticker(*weakSelf, sticker, false);
-      else
-        DLogWarn("%s sending stickers is not available", "onStickerButton");
-    });
+    QWidget* page = chatcompose::makeStickerPage(later(), *this);
     if (!page) return;
     CustomTittleWindowController* picker = chatinput::makeStickerWindow(this, page);
     connect(picker, &CustomTittleWindowController::didCloseWindow, this, [this](CustomTittleWindowController* w) {
@@ -88,14 +63,6 @@ void GroupIMViewController::onStickerButton() {
   stickerGIFWindowController->raise();
   stickerGIFWindowController->activateWindow();
   platform::NotificationCenter::defaultCenter().post(foundation::kShowStickerSelectorNotification);
-}
-
-void GroupIMViewController::onStickerSelectorShow() {
-  if (stickerButton) stickerButton->setSelected(true);
-}
-
-void GroupIMViewController::onStickerSelectorHide() {
-  if (stickerButton) stickerButton->setSelected(false);
 }
 
 // ---- files ----

@@ -34,6 +34,19 @@ class GroupSource : public ConversationSource {
   void clickKanbanBoard() override;
 
   // ---- Compose bar ----
+  void composeSend() override;
+  void composeEditLastMessage() override;
+  std::optional<bool> composeOwnCommand(ComposeCommand command, const QKeyEvent& event) override;
+  bool composeCanPaste(IMTextView* textView) override;
+  void composeTyped() override;
+  bool composeKeepsDraft() const override { return true; }
+  void composeStoreDraft() override;
+  void composeSelectionChanged() override;
+  void composeLayoutInput(double textHeight) override;
+  void composeRelayout() override;
+  int composeSuggestionsPerRow() override;
+  void composePickSuggestion(int index) override;
+  void composeSuggestionHighlight(int previous, std::optional<int> index) override;
 
   // ---- Frame: header, layout, reading, files and windows ----
   chatframe::FramePlan framePlan() const override;

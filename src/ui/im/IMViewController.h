@@ -31,6 +31,7 @@
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatComposeBar.h"
 #include "ui/chat/ChatInput.h"
 #include "ui/chat/ChatRowItems.h"
 #include "ui/chat/IMHeadView.h"
@@ -64,10 +65,7 @@ class IMViewController : public BaseMessageViewController,
                          public IMMessageItemDelegate,
                          public IMMessageTextItemDelegate,
                          public IMHeadViewDelegate,
-                         public SendMsgButtonDelegate,
-                         public IMTextViewDelegate,
-                         public IMTextViewEditDelegate,
-                         public ChatInput {
+                         public ChatComposeState {
   Q_OBJECT
 
  public:
@@ -75,6 +73,8 @@ class IMViewController : public BaseMessageViewController,
   ~IMViewController() override;
   // The one-to-one kind's decisions for the shared parts of the view.
   ConversationSource* source() override { return &source_; }
+  // The compose bar every chat view shares (ui/chat/ChatComposeBar.h).
+  ChatComposeBar* composeBar() override { return &composeBar_; }
 
   // ---- Room and identity ----
   // The conversation; set by the opener before the view loads.
@@ -329,47 +329,29 @@ class IMViewController : public BaseMessageViewController,
   static ReadCalls readCalls();
 
   // ---- The input: keys and commands, drafts, sending what was typed ----
-  // The input text view and the area holding it (the view's layout places the area).
-  IMTextView* textView = nullptr;
+  // The area holding the input text view (the view's layout places the area); the text view,
+  // the send button and the suggestions' and drafts' state are the compose bar's (ChatComposeState).
   QWidget* textContentView = nullptr;
   // The area's height: the text's height (at least one 18-point line) plus 26, at most 296.
   static constexpr double kTextLineHeight = chatinput::kTextLineHeight;
   double textContentViewHeightConstraint = kTextLineHeight + chatinput::kTextContentMargin;
   // At most this many UTF-16 units; longer texts are cut at a character boundary.
   static constexpr int kInputTextLimit = chatinput::kInputTextLimit;
-  QString inputText() const;
+  QString inputText() const { return composeBar_.inputText(); }
 
-  // The text view's delegates: Return, arrows, Ctrl+Return, the limit, the calculator, pastes.
-  using Command = IMTextViewEditDelegate::Command;
-  bool textViewDoCommand(IMTextView* view, Command command, const QKeyEvent& event) override;
-  bool textViewShouldChangeText(IMTextView* view, int position, int length, const QString& replacement) override;
-  bool imTextViewCanPaste(IMTextView* view) override;
-  QObject* imTextViewDelegateObject() override { return this; }
-  QObject* imTextViewEditDelegateObject() override { return this; }
+  // Pastes: a file or picture is confirmed and sent, text goes in as typed (the compose bar asks).
+  bool imTextViewCanPaste(IMTextView* view);
   // After each typed change: the height follows, the peer hears of it, the idle save is armed.
-  void textDidChange();
-  void textViewDidChangeSelection();
+  void textDidChange() { composeBar_.textDidChange(); }
   // The last row, an own message of today that may be edited, goes into the edit bar.
   void editLastMessage();
   // The input is measured again for its text, font and width.
-  void remeasureInput();
+  void remeasureInput() { composeBar_.remeasure(); }
   // The input's font for the next message (none: the normal 14-point font).
-  const std::optional<QFont>& customStyleFont() const { return customStyleFont_; }
-  void setCustomStyleFont(const std::optional<QFont>& font);
+  const std::optional<QFont>& customStyleFont() const { return composeBar_.customStyleFont(); }
+  void setCustomStyleFont(const std::optional<QFont>& font) { composeBar_.setCustomStyleFont(font); }
 
-  // The sticker suggestions the arrows move through (the strip fills them; height > 0: shown).
-  QList<imrowitems::RowSticker> stickerRecommendArr;
-  int stickerRecommendIndex = 0;
-  bool stickerRecommendSelectMode = false;
-  double stickerRecommendCollectionHeight = 0;
-  int stickerRecommendItemNumPerRow();
-  void setStickerRecommendIndex(int index);
-  // On: the highlight goes to the first suggestion.
-  void setStickerRecommendSelectMode(bool on);
-
-  // Drafts. The change time is the local clock's, in seconds since 1970 (none: empty input).
-  std::optional<double> lastTextChangeDate;
-  bool alreadyCheckIdle = false;
+  // Drafts.
   // The room's draft, read off the GUI thread, goes into a still empty input with its height.
   void checkInputTextToSetupUI();
   // A changed input becomes the room's draft, stored, synchronised and announced off the GUI thread.
@@ -387,10 +369,8 @@ class IMViewController : public BaseMessageViewController,
 
   // The sticker picker window, placed by the chat window; every chat view's button follows it.
   void onStickerButton();
-  void addStickerObserver();
-  void removeStickerObserver();
-  void onStickerSelectorShow();
-  void onStickerSelectorHide();
+  void addStickerObserver() { composeBar_.addStickerObserver(); }
+  void removeStickerObserver() { composeBar_.removeStickerObserver(); }
   QPointer<CustomTittleWindowController> stickerGIFWindowController;
   QPointer<QWidget> stickerSetPageViewController;
   QPointer<QWidget> giphySetViewController;
@@ -410,28 +390,9 @@ class IMViewController : public BaseMessageViewController,
  private:
   void buildInputViews();
   // Replaces the whole input text as one edit; what follows the user's typing does not run.
-  void replaceInputText(const QString& text);
-  // The height the text takes in the input at its current width and font.
-  double inputTextHeight(const QString& text) const;
-  std::optional<QFont> customStyleFont_;
-  bool replacingInputText_ = false;
-  QList<platform::NotificationCenter::ObserverToken> stickerTokens_;
-
-  // ChatInput: how this view sends, edits and suggests stickers.
-  QPlainTextEdit* chatInputView() const override;
-  void chatInputSend() override { onSendButton(); }
-  void chatInputEditLastMessage() override { editLastMessage(); }
-  void chatInputTextWasCut(const QString& text) override;
-  void chatInputSentTextStored(const QString& rest) override;
-  bool chatInputCalculator(const QString& text) override;
-  bool stickerSuggestionsShown() const override { return stickerRecommendCollectionHeight > 0; }
-  bool stickerSuggestionSelectMode() const override { return stickerRecommendSelectMode; }
-  void setStickerSuggestionSelectMode(bool on) override { setStickerRecommendSelectMode(on); }
-  int stickerSuggestionCount() const override { return static_cast<int>(stickerRecommendArr.size()); }
-  int stickerSuggestionIndex() const override { return stickerRecommendIndex; }
-  void setStickerSuggestionIndex(int index) override { setStickerRecommendIndex(index); }
-  int stickerSuggestionsPerRow() override { return stickerRecommendItemNumPerRow(); }
-  void pickStickerSuggestion(int index) override;
+  void replaceInputText(const QString& text) { composeBar_.replaceInputText(text); }
+  friend class OneToOneSource;
+  ChatComposeBar composeBar_{*this, *this};
 
  protected:
   bool event(QEvent* event) override;
@@ -559,7 +520,6 @@ class IMViewController : public BaseMessageViewController,
   foundation::LayerView* toolbarTopLineView = nullptr;
   BoardCursorButton* fileButton = nullptr;
   BoardCursorButton* burnUnreadButton = nullptr;
-  BoardCursorButton* stickerButton = nullptr;
   BoardCursorButton* scheduleButton = nullptr;
   BoardCursorButton* contactInfoButton = nullptr;
   foundation::LayerView* captureContentView = nullptr;
@@ -567,9 +527,6 @@ class IMViewController : public BaseMessageViewController,
   BoardCursorButton* captureMoreButton = nullptr;
   // The sticker button's new-sticker dot (the refresh tick shows it).
   foundation::LayerView* stickerRedDotView = nullptr;
-  SendMsgButton* dragSendMsgButton = nullptr;
-  // The send button's track height: small at rest, tall while the pointer is over it.
-  double dragSendMsgButtonHeightConstraint = 36;
   IMAddContactView* addContactView = nullptr;
   QLabel* isTypingLabel = nullptr;
   QLabel* isTypingDotLabel = nullptr;
@@ -595,19 +552,12 @@ class IMViewController : public BaseMessageViewController,
   static QString historyNoticeText(std::optional<qint64> peerLifetime, qint64 defaultLifetime);
   // Where the input bar (toolbar and input area, or the unblock button) begins, in the view.
   QRect inputBarFrame() const;
-  // The send button: its track grows while the pointer is over it; the drag chooses the size of
-  // the message being typed; a release sends it in that size.
-  void sendMsgButtonMouseIN(SendMsgButton* button) override;
-  void sendMsgButtonMouseOut(SendMsgButton* button) override;
-  void sendMsgButtonMouseDrag(SendMsgButton* button, double dragOffset) override;
-  void sendMsgButtonMouseUp(SendMsgButton* button) override;
   // The text size a drag offset (0..1) chooses: 10 at the bottom, 60 at the top, 12 to 58 between.
   static constexpr int kSmallestCustomFontSize = chatinput::kSmallestCustomFontSize;
   static constexpr int kLargestCustomFontSize = chatinput::kLargestCustomFontSize;
   static int customFontSizeForDragOffset(double offset) { return chatinput::customFontSizeForDragOffset(offset); }
   // The send button's drag follows the input mode: off while an own message is edited.
   void editingModeChanged();
-  QObject* sendMsgButtonDelegateObject() override { return this; }
 
   // ---- Message actions: each an object of its own that the view owns ----
   IMViewMessageMenu& messageMenu();

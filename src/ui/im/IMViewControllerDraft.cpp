@@ -109,7 +109,7 @@ void IMViewController::checkInputTextToSetupUI() {
       const QString draft = room->getInputTextString();
       if (draft.isEmpty()) return;
       vc->replaceInputText(draft);
-      vc->updateTextContentViewLayout(vc->inputTextHeight(draft));
+      vc->updateTextContentViewLayout(vc->composeBar_.inputTextHeight(draft));
     });
   });
 }

@@ -1,6 +1,5 @@
-// The chat view's input: its views, the keys the text view hands over (Return, the arrows,
-// Ctrl+Return), the length limit, the calculator on "=", typing notices, editing the last own
-// message and the custom text size of the next message.
+// The one-to-one chat view's input: its views (the compose bar takes their reports), the later
+// work it calls, and editing the last own message.
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QResizeEvent>
@@ -58,19 +57,6 @@ iminput::Services& services() {
   return s;
 }
 
-void sendTypingNotice(const IMViewController& vc) {
-  const std::shared_ptr<Contact> peer = vc.peerContact();
-  if (!peer || peer->isBotAccount()) return;
-  const std::optional<qint64> userId = peer->userId;
-  const QString account = LoginManager::instance().loginAccountName();
-  // The servicer registry may be busy starting servicers: asked off the GUI thread.
-  platform::DispatchQueue::global()->async([account, userId] {
-    const auto servicer =
-        std::dynamic_pointer_cast<BVSocketServicer>(DNMRIMSystem::defaultIMSystem().getSocketServicer(account));
-    if (servicer) servicer->sendTypingMsgToUserID(userId);
-  });
-}
-
 }  // namespace
 
 void IMViewController::setInputServices(iminput::Services s) {
@@ -87,9 +73,6 @@ void IMViewController::buildInputViews() {
   textContentView = new QWidget(this);
   textContentView->setObjectName(QStringLiteral("textContentView"));
   textView = new IMTextView(textContentView);
-  textView->setObjectName(QStringLiteral("inputTextView"));
-  textView->setImTextViewDelegate(this);
-  textView->setEditDelegate(this);
   // The scroller stays invisible; the text still scrolls with the caret and the wheel.
   textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
@@ -110,103 +93,10 @@ void IMViewController::buildInputViews() {
       option.setAlignment(alignment);
       textView->document()->setDefaultTextOption(option);
     }
-    // Replacements the view makes itself are not the user's typing.
-    if (!replacingInputText_) textDidChange();
   });
-  connect(textView, &QPlainTextEdit::cursorPositionChanged, this, [this] { textViewDidChangeSelection(); });
+  // The compose bar takes the text view's reports; its changes follow the alignment.
+  composeBar_.install();
   new WidthWatcher(textView, [this] { remeasureInput(); });
-}
-
-QString IMViewController::inputText() const {
-  return textView ? textView->toPlainText() : QString();
-}
-
-void IMViewController::replaceInputText(const QString& text) {
-  if (!textView) return;
-  replacingInputText_ = true;
-  chatinput::replaceWholeText(textView, text);
-  replacingInputText_ = false;
-}
-
-// ---- commands ----
-
-bool IMViewController::textViewDoCommand(IMTextView* view, Command command, const QKeyEvent& event) {
-  if (view != textView) return false;
-  return chatInputCommand(command, event);
-}
-
-QPlainTextEdit* IMViewController::chatInputView() const {
-  return textView;
-}
-
-void IMViewController::pickStickerSuggestion(int index) {
-  if (index < 0 || index >= stickerRecommendArr.size()) return;
-  if (services().selectSticker)
-    services().selectSticker(*this, stickerRecommendArr.at(index));
-  else
-    DLogWarn("%s sticker suggestions not available", "textViewDoCommand");
-}
-
-int IMViewController::stickerRecommendItemNumPerRow() {
-  return services().stickerRecommendItemNumPerRow ? services().stickerRecommendItemNumPerRow(*this) : 0;
-}
-
-void IMViewController::setStickerRecommendIndex(int index) {
-  stickerRecommendIndex = index;
-  if (services().stickerRecommendHighlightChanged) services().stickerRecommendHighlightChanged(*this);
-}
-
-void IMViewController::setStickerRecommendSelectMode(bool on) {
-  stickerRecommendSelectMode = on;
-  if (on)
-    setStickerRecommendIndex(0);
-  else if (services().stickerRecommendHighlightChanged)
-    services().stickerRecommendHighlightChanged(*this);
-}
-
-// ---- edits ----
-
-bool IMViewController::textViewShouldChangeText(IMTextView* view, int position, int length,
-                                                const QString& replacement) {
-  if (view != textView || replacingInputText_) return true;
-  return chatInputShouldChange(position, length, replacement);
-}
-
-void IMViewController::chatInputTextWasCut(const QString& text) {
-  replaceInputText(text);
-  textDidChange();
-}
-
-bool IMViewController::chatInputCalculator(const QString& text) {
-  return checkCaculator(text, textView);
-}
-
-void IMViewController::textDidChange() {
-  remeasureInput();
-  sendTypingNotice(*this);
-  const bool empty = inputText().isEmpty();
-  lastTextChangeDate = empty ? std::nullopt : std::optional<double>(QDateTime::currentMSecsSinceEpoch() / 1000.0);
-  alreadyCheckIdle = false;
-}
-
-void IMViewController::textViewDidChangeSelection() {
-  if (services().updateTextToStickerSuggest) services().updateTextToStickerSuggest(*this, inputText());
-}
-
-double IMViewController::inputTextHeight(const QString& text) const {
-  return chatinput::inputTextHeight(textView, text);
-}
-
-void IMViewController::remeasureInput() {
-  if (!textView) return;
-  updateTextContentViewLayout(inputTextHeight(inputText()));
-}
-
-void IMViewController::setCustomStyleFont(const std::optional<QFont>& font) {
-  customStyleFont_ = font;
-  if (font || !textView) return;
-  textView->setFont(DefaultStyle::systemFont(chatinput::kNormalStyleFontSize));
-  remeasureInput();
 }
 
 // ---- editing the last message ----

@@ -79,7 +79,7 @@ void IMViewController::customUI() {
   if (const std::shared_ptr<Contact> peer = peerContact()) selectedBurnTime = peer->readToDeleteTime;
   updateBurnTimeButton();
 
-  dragSendMsgButton->setDelegate(this);
+  composeBar_.install();
   // The header reports its clicks to the view.
   headView->setDelegate(this);
   if (disableBoard) headView->removeElement(headView->kanbanContentView());

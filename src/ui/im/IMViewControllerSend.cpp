@@ -2,7 +2,7 @@
 // an own message or a new message with its quote and custom text size. The sending manager takes
 // the text and works on its own queues; a new text leaves the input once its row is stored (an
 // edit at once), and the new row arrives through the message notifications. Also the input
-// area's height rule.
+// area's height rule and the send button's drag following the input mode.
 #include <QJsonObject>
 
 #include "core/database/records/Chat.h"
@@ -22,7 +22,7 @@ void IMViewController::onSendButton() {
       DLogWarn("%s scheduled messages are not available", "onSendButton");
     return;
   }
-  if (text.trimmed().isEmpty() || textSendPending()) return;
+  if (text.trimmed().isEmpty() || composeBar_.textSendPending()) return;
   const std::shared_ptr<Contact> peer = peerContact();
   if (!peer) return;
   if (peer->isBlock) {
@@ -39,13 +39,10 @@ void IMViewController::onSendButton() {
     else
       DLogWarn("%s no message to edit", "onSendButton");
   } else {
-    std::optional<QJsonObject> style;
-    if (customStyleFont_) {
-      style = chatinput::customStyleInfo(*customStyleFont_);
-      setCustomStyleFont(std::nullopt);
-    }
+    const std::optional<QJsonObject> style = composeBar_.takeCustomStyle();
     // The input and its draft keep the text until its row is stored.
-    PersistentIMManager::instance().sendMessage(text, peer->accountName, selectChat, style, beginTextSend(this, text));
+    PersistentIMManager::instance().sendMessage(text, peer->accountName, selectChat, style,
+                                                composeBar_.beginTextSend(text));
     quoteEdit().selectMessageViewOnCloseButton();
     return;
   }
@@ -54,13 +51,7 @@ void IMViewController::onSendButton() {
 }
 
 void IMViewController::finishSendMessage() {
-  chatInputSentTextStored(QString());
-}
-
-void IMViewController::chatInputSentTextStored(const QString& rest) {
-  replaceInputText(rest);
-  updateTextContentViewLayout(rest.isEmpty() ? kTextLineHeight : inputTextHeight(rest));
-  storeInputText();
+  composeBar_.sentTextStored(QString());
 }
 
 void IMViewController::updateTextContentViewLayout(double height) {
@@ -68,4 +59,9 @@ void IMViewController::updateTextContentViewLayout(double height) {
   layoutChatViews();
   quoteEdit().updateSelectMessageViewPosistion();
   updateGoDownButton();
+}
+
+void IMViewController::editingModeChanged() {
+  // An edited message keeps its size: the drag is off while editing.
+  if (dragSendMsgButton) dragSendMsgButton->setMouseDetectEnable(editingMode != 3);
 }

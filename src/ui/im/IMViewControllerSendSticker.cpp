@@ -1,6 +1,6 @@
 // The sticker picker window the input bar's sticker button opens: one per chat view, placed by the
-// chat window, closed when another window is clicked; every chat view's sticker button shows
-// whether a picker is open.
+// chat window, closed when another window is clicked; its opening and going are announced to
+// every chat view's sticker button (the compose bar's mark).
 #include "core/foundation/Log.h"
 #include "core/foundation/NotificationNames.h"
 #include "platform/NotificationCenter.h"
@@ -36,19 +36,7 @@ void forgetStickerWindow(IMViewController& vc, bool close) {
 
 void IMViewController::onStickerButton() {
   if (!stickerGIFWindowController) {
-    const auto& makePage = inputServices().stickerSetPageViewController;
-    if (!makePage) {
-      DLogWarn("%s the sticker picker is not available", "onStickerButton");
-      return;
-    }
-    QPointer<IMViewController> weakSelf(this);
-    QWidget* page = makePage(*this, [weakSelf](const imrowitems::RowSticker& sticker) {
-      if (!weakSelf) return;
-      if (inputServices().sendSticker)
-        inputServices().sendSticker(*weakSelf, sticker, false);
-      else
-        DLogWarn("%s sending stickers is not available", "onStickerButton");
-    });
+    QWidget* page = chatcompose::makeStickerPage(inputServices(), *this);
     if (!page) return;
     CustomTittleWindowController* window = chatinput::makeStickerWindow(this, page);
     connect(window, &CustomTittleWindowController::didCloseWindow, this, &IMViewController::didCloseWindow);
@@ -62,27 +50,6 @@ void IMViewController::onStickerButton() {
   stickerGIFWindowController->raise();
   stickerGIFWindowController->activateWindow();
   platform::NotificationCenter::defaultCenter().post(foundation::kShowStickerSelectorNotification);
-}
-
-void IMViewController::addStickerObserver() {
-  removeStickerObserver();
-  stickerTokens_ << observe(foundation::kShowStickerSelectorNotification, {},
-                            [this](const platform::Notification&) { onStickerSelectorShow(); });
-  stickerTokens_ << observe(foundation::kHideStickerSelectorNotification, {},
-                            [this](const platform::Notification&) { onStickerSelectorHide(); });
-}
-
-void IMViewController::removeStickerObserver() {
-  auto& center = platform::NotificationCenter::defaultCenter();
-  for (const auto token : std::exchange(stickerTokens_, {})) center.removeObserver(token);
-}
-
-void IMViewController::onStickerSelectorShow() {
-  if (stickerButton) stickerButton->setSelected(true);
-}
-
-void IMViewController::onStickerSelectorHide() {
-  if (stickerButton) stickerButton->setSelected(false);
 }
 
 void IMViewController::didCloseWindow(CustomTittleWindowController* windowController) {

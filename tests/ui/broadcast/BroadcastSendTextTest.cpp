@@ -75,7 +75,7 @@ TEST_F(BroadcastSendText, ADraggedSizeGoesWithTheNextTextOnlyAndCountsOnce) {
   EXPECT_EQ(payloadOf(sentAt(0)),
             QJsonObject({{"parse_mode", "CUSTOM_STYLE"}, {"CUSTOM_STYLE_FONTSIZE", 60.0}, {"msg", "big"}}));
   EXPECT_EQ(input.textView->font().pixelSize(), 14) << "the input returns to its own size";
-  EXPECT_FALSE(input.sending().customStyleFont());
+  EXPECT_FALSE(input.composeBar()->customStyleFont());
   EXPECT_EQ(AccountPreferenceManager::instance().getCustomFontCountByAccountName(accountName), 1);
 
   type(QStringLiteral("small"));
@@ -101,7 +101,7 @@ TEST_F(BroadcastSendText, ReleasingAfterADragOverAnEmptyInputSendsNothingAndDrop
   drain();
   EXPECT_EQ(recorded->count(), 0u);
   EXPECT_EQ(input.textView->font().pixelSize(), 14);
-  EXPECT_FALSE(input.sending().customStyleFont());
+  EXPECT_FALSE(input.composeBar()->customStyleFont());
 }
 
 TEST_F(BroadcastSendText, ASizeShowsInTheInputAndItsHeightFollows) {
@@ -114,26 +114,26 @@ TEST_F(BroadcastSendText, ASizeShowsInTheInputAndItsHeightFollows) {
   type(QStringLiteral("sized"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset);
-    input.inputTools().sendMsgButtonMouseDrag(sendButton(), c.offset);
+    input.composeBar()->sendMsgButtonMouseDrag(sendButton(), c.offset);
     EXPECT_EQ(input.textView->font().pixelSize(), c.size);
-    EXPECT_EQ(input.sending().customStyleFont()->pixelSize(), c.size);
+    EXPECT_EQ(input.composeBar()->customStyleFont()->pixelSize(), c.size);
   }
   // One line of 60-point text is higher than the input's resting 50 points.
   EXPECT_GT(input.textContentViewHeightConstraint, 50);
-  input.sending().setCustomStyleFont(std::nullopt);
+  input.composeBar()->setCustomStyleFont(std::nullopt);
   EXPECT_DOUBLE_EQ(input.textContentViewHeightConstraint, 50);
 }
 
 TEST_F(BroadcastSendText, TheSendButtonsTrackGrowsUnderThePointer) {
   BroadcastIMViewController& input = shownInput();
-  input.inputTools().sendMsgButtonMouseIN(sendButton());
+  input.composeBar()->sendMsgButtonMouseIN(sendButton());
   EXPECT_DOUBLE_EQ(input.dragSendMsgButtonHeightConstraint, 200);
   EXPECT_EQ(sendButton()->height(), 200);
   // Another button's reports are not this input's.
   SendMsgButton other;
-  input.inputTools().sendMsgButtonMouseOut(&other);
+  input.composeBar()->sendMsgButtonMouseOut(&other);
   EXPECT_DOUBLE_EQ(input.dragSendMsgButtonHeightConstraint, 200);
-  input.inputTools().sendMsgButtonMouseOut(sendButton());
+  input.composeBar()->sendMsgButtonMouseOut(sendButton());
   EXPECT_DOUBLE_EQ(input.dragSendMsgButtonHeightConstraint, 36);
 }
 

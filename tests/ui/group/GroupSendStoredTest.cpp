@@ -54,7 +54,7 @@ TEST_F(GroupSendStored, ATextAndACaptureBecomeRowsOfTheGroup) {
   ASSERT_TRUE(input.mentioningListShown());
   key(Qt::Key_Return);
   type(QStringLiteral("ready?"));
-  input.sendMsgButtonMouseDrag(input.dragSendMsgButton, 0.5);
+  input.composeBar()->sendMsgButtonMouseDrag(input.dragSendMsgButton, 0.5);
   key(Qt::Key_Return);
   ASSERT_TRUE(testsupport::spinUntil([&] { return ownRows().size() == 1; }, 10000));
   const Row text = ownRows().first();

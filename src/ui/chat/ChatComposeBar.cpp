@@ -1,0 +1,269 @@
+#include "ui/chat/ChatComposeBar.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include "core/engine/BVSocketServicer.h"
+#include "core/engine/DNMRIMSystem.h"
+#include "core/foundation/NotificationNames.h"
+#include "core/session/LoginManager.h"
+#include "platform/DispatchQueue.h"
+#include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ConversationSource.h"
+#include "ui/foundation/BoardCursorButton.h"
+#include "ui/foundation/DefaultStyle.h"
+
+namespace chatcompose {
+
+void withSocketServicer(std::function<void(BVSocketServicer&)> send) {
+  const QString account = LoginManager::instance().loginAccountName();
+  platform::DispatchQueue::global()->async([account, send = std::move(send)] {
+    const auto servicer =
+        std::dynamic_pointer_cast<BVSocketServicer>(DNMRIMSystem::defaultIMSystem().getSocketServicer(account));
+    if (servicer) send(*servicer);
+  });
+}
+
+}  // namespace chatcompose
+
+ChatComposeBar::ChatComposeBar(BaseMessageViewController& view, ChatComposeState& state) : view_(view), state_(state) {}
+
+ChatComposeBar::~ChatComposeBar() {
+  removeStickerObserver();
+}
+
+ConversationSource* ChatComposeBar::source() const {
+  return view_.source();
+}
+
+void ChatComposeBar::install() {
+  if (IMTextView* input = state_.textView; input && !textInstalled_) {
+    textInstalled_ = true;
+    input->setObjectName(QStringLiteral("inputTextView"));
+    input->setImTextViewDelegate(this);
+    input->setEditDelegate(this);
+    QObject::connect(input, &QPlainTextEdit::textChanged, &view_, [this] {
+      if (!replacingInputText_) textDidChange();
+    });
+    QObject::connect(input, &QPlainTextEdit::cursorPositionChanged, &view_, [this] {
+      if (ConversationSource* kind = source()) kind->composeSelectionChanged();
+    });
+  }
+  if (SendMsgButton* button = state_.dragSendMsgButton; button && !buttonInstalled_) {
+    buttonInstalled_ = true;
+    button->setDelegate(this);
+  }
+}
+
+// ---- The text ----
+
+QString ChatComposeBar::inputText() const {
+  return state_.textView ? state_.textView->toPlainText() : QString();
+}
+
+void ChatComposeBar::replaceInputText(const QString& text) {
+  if (!state_.textView) return;
+  replacingInputText_ = true;
+  chatinput::replaceWholeText(state_.textView, text);
+  replacingInputText_ = false;
+}
+
+void ChatComposeBar::textDidChange() {
+  remeasure();
+  ConversationSource* kind = source();
+  if (!kind) return;
+  kind->composeTyped();
+  if (!kind->composeKeepsDraft()) return;
+  state_.lastTextChangeDate =
+      inputText().isEmpty() ? std::nullopt : std::optional<double>(QDateTime::currentMSecsSinceEpoch() / 1000.0);
+  state_.alreadyCheckIdle = false;
+}
+
+double ChatComposeBar::inputTextHeight(const QString& text) const {
+  return chatinput::inputTextHeight(state_.textView, text);
+}
+
+void ChatComposeBar::remeasure() {
+  if (!state_.textView) return;
+  if (ConversationSource* kind = source()) kind->composeLayoutInput(inputTextHeight(inputText()));
+}
+
+// ---- Sending a text ----
+
+void ChatComposeBar::setCustomStyleFont(const std::optional<QFont>& font) {
+  customStyleFont_ = font;
+  IMTextView* input = state_.textView;
+  if (!input) return;
+  if (font) {
+    input->setFont(*font);
+    return;
+  }
+  input->setFont(DefaultStyle::systemFont(chatinput::kNormalStyleFontSize));
+  remeasure();
+}
+
+std::optional<QJsonObject> ChatComposeBar::takeCustomStyle() {
+  if (!customStyleFont_) return std::nullopt;
+  const QJsonObject style = chatinput::customStyleInfo(*customStyleFont_);
+  setCustomStyleFont(std::nullopt);
+  return style;
+}
+
+std::function<void(bool)> ChatComposeBar::beginTextSend(const QString& text) {
+  return ChatInput::beginTextSend(&view_, text);
+}
+
+void ChatComposeBar::sentTextStored(const QString& rest) {
+  replaceInputText(rest);
+  ConversationSource* kind = source();
+  if (!kind) return;
+  kind->composeLayoutInput(rest.isEmpty() ? chatinput::kTextLineHeight : inputTextHeight(rest));
+  kind->composeStoreDraft();
+}
+
+void ChatComposeBar::chatInputSentTextStored(const QString& rest) {
+  sentTextStored(rest);
+}
+
+// ---- Sticker suggestions ----
+
+void ChatComposeBar::setStickerRecommendIndex(int index) {
+  const int previous = state_.stickerRecommendIndex;
+  state_.stickerRecommendIndex = index;
+  if (ConversationSource* kind = source()) kind->composeSuggestionHighlight(previous, index);
+}
+
+void ChatComposeBar::setStickerRecommendSelectMode(bool on) {
+  state_.stickerRecommendSelectMode = on;
+  if (on)
+    setStickerRecommendIndex(0);
+  else if (ConversationSource* kind = source())
+    kind->composeSuggestionHighlight(state_.stickerRecommendIndex, std::nullopt);
+}
+
+int ChatComposeBar::stickerSuggestionsPerRow() {
+  ConversationSource* kind = source();
+  return kind ? kind->composeSuggestionsPerRow() : 0;
+}
+
+void ChatComposeBar::pickStickerSuggestion(int index) {
+  if (index < 0 || index >= state_.stickerRecommendArr.size()) return;
+  if (ConversationSource* kind = source()) kind->composePickSuggestion(index);
+}
+
+// ---- The sticker button's mark ----
+
+void ChatComposeBar::addStickerObserver() {
+  removeStickerObserver();
+  auto& center = platform::NotificationCenter::defaultCenter();
+  QPointer<BaseMessageViewController> alive(&view_);
+  stickerTokens_ << center.addObserver(foundation::kShowStickerSelectorNotification, {},
+                                       platform::DispatchQueue::main(), [this, alive](const platform::Notification&) {
+                                         if (alive) onStickerSelectorShow();
+                                       });
+  stickerTokens_ << center.addObserver(foundation::kHideStickerSelectorNotification, {},
+                                       platform::DispatchQueue::main(), [this, alive](const platform::Notification&) {
+                                         if (alive) onStickerSelectorHide();
+                                       });
+}
+
+void ChatComposeBar::removeStickerObserver() {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (const auto token : std::exchange(stickerTokens_, {})) center.removeObserver(token);
+}
+
+void ChatComposeBar::onStickerSelectorShow() {
+  if (state_.stickerButton) state_.stickerButton->setSelected(true);
+}
+
+void ChatComposeBar::onStickerSelectorHide() {
+  if (state_.stickerButton) state_.stickerButton->setSelected(false);
+}
+
+// ---- The text view's reports ----
+
+bool ChatComposeBar::imTextViewCanPaste(IMTextView* textView) {
+  ConversationSource* kind = source();
+  return !kind || kind->composeCanPaste(textView);
+}
+
+QObject* ChatComposeBar::imTextViewDelegateObject() {
+  return &view_;
+}
+
+QObject* ChatComposeBar::imTextViewEditDelegateObject() {
+  return &view_;
+}
+
+bool ChatComposeBar::textViewDoCommand(IMTextView* textView, Command command, const QKeyEvent& event) {
+  if (textView != state_.textView) return false;
+  return chatInputCommand(command, event);
+}
+
+bool ChatComposeBar::textViewShouldChangeText(IMTextView* textView, int position, int length,
+                                              const QString& replacement) {
+  if (textView != state_.textView || replacingInputText_) return true;
+  ConversationSource* kind = source();
+  if (!kind || !kind->composeChecksEdits()) return true;
+  return chatInputShouldChange(position, length, replacement);
+}
+
+// ---- The send button ----
+
+QObject* ChatComposeBar::sendMsgButtonDelegateObject() {
+  return &view_;
+}
+
+void ChatComposeBar::sendMsgButtonMouseIN(SendMsgButton* button) {
+  if (button != state_.dragSendMsgButton) return;
+  state_.dragSendMsgButtonHeightConstraint = SendMsgButton::getMaxHeight();
+  if (ConversationSource* kind = source()) kind->composeRelayout();
+}
+
+void ChatComposeBar::sendMsgButtonMouseOut(SendMsgButton* button) {
+  if (button != state_.dragSendMsgButton) return;
+  state_.dragSendMsgButtonHeightConstraint = SendMsgButton::getSmallHeight();
+  if (ConversationSource* kind = source()) kind->composeRelayout();
+}
+
+void ChatComposeBar::sendMsgButtonMouseDrag(SendMsgButton* /*button*/, double dragOffset) {
+  const int size = chatinput::customFontSizeForDragOffset(dragOffset);
+  if (!state_.textView || chatinput::pointSizeOf(state_.textView->font()) == size) return;
+  setCustomStyleFont(DefaultStyle::systemFont(size));
+  remeasure();
+}
+
+void ChatComposeBar::sendMsgButtonMouseUp(SendMsgButton* button) {
+  ConversationSource* kind = source();
+  if (button == state_.dragSendMsgButton && kind && kind->composeSendsOnRelease(inputText())) kind->composeSend();
+  setCustomStyleFont(std::nullopt);
+}
+
+// ---- ChatInput ----
+
+QPlainTextEdit* ChatComposeBar::chatInputView() const {
+  return state_.textView;
+}
+
+void ChatComposeBar::chatInputSend() {
+  if (ConversationSource* kind = source()) kind->composeSend();
+}
+
+void ChatComposeBar::chatInputEditLastMessage() {
+  if (ConversationSource* kind = source()) kind->composeEditLastMessage();
+}
+
+std::optional<bool> ChatComposeBar::chatInputOwnCommand(Command command, const QKeyEvent& event) {
+  ConversationSource* kind = source();
+  return kind ? kind->composeOwnCommand(command, event) : std::nullopt;
+}
+
+void ChatComposeBar::chatInputTextWasCut(const QString& text) {
+  replaceInputText(text);
+  textDidChange();
+}
+
+bool ChatComposeBar::chatInputCalculator(const QString& text) {
+  // Asked only where the kind checks edits.
+  return view_.checkCaculator(text, state_.textView);
+}
