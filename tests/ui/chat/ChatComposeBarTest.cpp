@@ -9,7 +9,10 @@
 
 #include "TestSupport.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/chat/ChatCellClicks.h"
 #include "ui/chat/ChatComposeBar.h"
+#include "ui/chat/ChatMessageMenuBuilder.h"
+#include "ui/chat/ChatRowClicks.h"
 #include "ui/chat/ConversationSource.h"
 #include "ui/foundation/DefaultStyle.h"
 
@@ -52,6 +55,23 @@ class FakeSource : public ConversationSource {
   void composeSuggestionHighlight(int previous, std::optional<int> index) override {
     calls << (index ? QStringLiteral("moved %1>%2").arg(previous).arg(*index) : QStringLiteral("ended"));
   }
+
+  // What the bar never asks.
+  bool menuAllows(chatmenu::Entry, const chatmenu::MenuRequest&) override { return false; }
+  std::function<void(QAction*)> menuAction(chatmenu::Entry, const chatmenu::MenuRequest&) override { return {}; }
+  QWidget* menuOwner() override { return nullptr; }
+  QList<std::shared_ptr<IMMessageUIModel>>& clickRows() override { return rows; }
+  IMTableView* clickTable() override { return nullptr; }
+  chatrowclicks::ItemValues clickItemValues(const IMMessageUIModel&) override { return {}; }
+  const chatcells::Transfers& clickTransfers() override { return transfers; }
+  void clickContactCard(const std::shared_ptr<Contact>&) override {}
+  void clickGallery(const IMMessageUIModel&) override {}
+  void clickSticker(const std::shared_ptr<MessageProtocol>&) override {}
+  chatframe::FramePlan framePlan() const override { return {}; }
+
+ private:
+  QList<std::shared_ptr<IMMessageUIModel>> rows;
+  chatcells::Transfers transfers;
 };
 
 class ComposeView : public BaseMessageViewController, public ChatComposeState {
