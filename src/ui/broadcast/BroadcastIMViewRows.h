@@ -9,6 +9,7 @@
 #include "core/groups/BroadcastChat.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatRowItems.h"
+#include "ui/foundation/Palette.h"
 
 class BaseMessageViewController;
 class IMMessageItemDelegate;
@@ -32,7 +33,7 @@ class BroadcastRowContext {
 class BroadcastIMViewRows {
  public:
   // The mask colour of every broadcast bubble.
-  static constexpr char kMaskColor[] = "ABEC81";
+  static constexpr char kMaskColor[] = DNMR_HEX_OUTGOING_MEDIA_MASK;
 
   explicit BroadcastIMViewRows(BroadcastRowContext& context);
   ~BroadcastIMViewRows();

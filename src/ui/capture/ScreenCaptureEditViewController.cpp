@@ -16,6 +16,7 @@
 #include "ui/capture/ScreenCaptorImageView.h"
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -52,7 +53,7 @@ BoardCursorButton* imageButton(QWidget* parent, const QString& name, const QStri
   button->setFlat(true);
   button->setFocusPolicy(Qt::NoFocus);
   button->setHoverImage(StyleUtil::getImageByName(hoverName));
-  button->setDisableImage(StyleUtil::getImageByName(name, StyleUtil::colorWithHex(QStringLiteral("8D92A6"))));
+  button->setDisableImage(StyleUtil::getImageByName(name, palette::secondaryText()));
   button->setUnHoverImage(StyleUtil::getImageByName(name));
   return button;
 }
@@ -62,8 +63,8 @@ BoardCursorButton* imageButton(QWidget* parent, const QString& name, const QStri
 ScreenCaptureEditViewController::ScreenCaptureEditViewController(QWidget* parent) : QWidget(parent) {
   for (const char* hex : {"d62828", "f78000", "fb5407", "fcc049", "002f49", "3a86ff", "cfdbd5", "ffffff"})
     colors_.append(StyleUtil::colorWithHex(QString::fromLatin1(hex)));
-  whiteBoardColor_ = StyleUtil::colorWithHex(QStringLiteral("e6e6e6"));
-  selectedBoardColor_ = StyleUtil::colorWithHex(QStringLiteral("7de379"));
+  whiteBoardColor_ = palette::whiteBoard();
+  selectedBoardColor_ = palette::captureSelected();
   setupUi();
   setupToolbarButtons();
   setupColorAndWidthView();
@@ -121,7 +122,7 @@ void ScreenCaptureEditViewController::setupUi() {
   auto panel = [this](foundation::LayerView*& view) {
     view = new foundation::LayerView(toolbarContentView_);
     view->setLayerCornerRadius(2);
-    view->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+    view->setLayerBackgroundColor(palette::windowBackground());
     auto* row = new QHBoxLayout(view);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
@@ -131,7 +132,7 @@ void ScreenCaptureEditViewController::setupUi() {
   bar->addWidget(leftContentView_);
 
   centerLineView_ = new foundation::LayerView(toolbarContentView_);
-  centerLineView_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("03071a")));
+  centerLineView_->setLayerBackgroundColor(palette::mainText());
   centerLineView_->setFixedSize(9, kButtonSize + 8);
   bar->addWidget(centerLineView_);
 
@@ -177,7 +178,7 @@ void ScreenCaptureEditViewController::setupToolbarButtons() {
 }
 
 void ScreenCaptureEditViewController::setupColorAndWidthView() {
-  const QColor panelColor = StyleUtil::colorWithHex(QStringLiteral("fafafa"));
+  const QColor panelColor = palette::windowBackground();
   auto box = [&](foundation::LayerView* view) {
     view->setLayerCornerRadius(2);
     view->setLayerBackgroundColor(panelColor);
@@ -205,7 +206,7 @@ void ScreenCaptureEditViewController::setupColorAndWidthView() {
 
   row->addSpacing(4);
   widthCenterLineView_ = new foundation::LayerView(widthSelectView_);
-  widthCenterLineView_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("EBEBEB")));
+  widthCenterLineView_->setLayerBackgroundColor(palette::separator());
   widthCenterLineView_->setFixedSize(1, 20);
   row->addWidget(widthCenterLineView_);
   row->addSpacing(6);

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -83,7 +84,7 @@ void IMActionSheetView::paint(QPainter& painter) const {
   const QColor lineColor = StyleUtil::colorWithHex(QStringLiteral("1A000000"));
   painter.fillRect(QRectF(frame.left(), frame.top(), frame.width(), 1), lineColor);
   painter.setFont(buttonFont());
-  painter.setPen(StyleUtil::colorWithHex(QStringLiteral("00D790")));
+  painter.setPen(palette::accent());
   const QList<QRectF> rects = buttonRects();
   for (int i = 0; i < rects.size(); ++i) {
     const QRectF r = rects.at(i);

@@ -10,6 +10,7 @@
 #include "ui/cells/IMTableCellFeedbackView.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/FrameClock.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -44,9 +45,9 @@ void paintNamed(QPainter& painter, const cells::CellImage& part) {
 }  // namespace
 
 AlbumMediaView::AlbumMediaView() : feedbackView_(std::make_unique<IMTableCellFeedbackView>()) {
-  beAdminDeleteView.background = StyleUtil::colorWithHex(QStringLiteral("F7F8FC"));
+  beAdminDeleteView.background = palette::mediaBackdrop();
   cells::CellLabel& label = beAdminDeleteView.adminDeleteLabel;
-  label.textColor = StyleUtil::colorWithHex(QStringLiteral("5C6073"));
+  label.textColor = palette::mutedText();
   label.font = QFont();
   label.font.setPixelSize(15);
   label.alignment = Qt::AlignCenter;
@@ -59,7 +60,7 @@ AlbumMediaView::AlbumMediaView() : feedbackView_(std::make_unique<IMTableCellFee
   inProgressImageView.background = StyleUtil::colorWithHex(QStringLiteral("8a000000"));
   selectedImageView.hidden = true;
   selectedLabel.hidden = true;
-  selectedLabel.textColor = StyleUtil::colorWithHex(QStringLiteral("ffffff"));
+  selectedLabel.textColor = palette::white();
   selectedLabel.font = QFont();
   selectedLabel.font.setPixelSize(12);
   selectedLabel.font.setWeight(QFont::Bold);
@@ -167,8 +168,8 @@ void AlbumMediaView::paint(QPainter& painter) const {
   if (feedbackOverlayShown) {
     const QRectF shade(0, bounds.bottom() - kShadeHeight, bounds.width(), kShadeHeight);
     QLinearGradient gradient(shade.topLeft(), shade.bottomLeft());
-    gradient.setColorAt(0, StyleUtil::colorWithHex(QStringLiteral("000000"), 0));
-    gradient.setColorAt(1, StyleUtil::colorWithHex(QStringLiteral("000000"), 0.4));
+    gradient.setColorAt(0, palette::black(0));
+    gradient.setColorAt(1, palette::black(0.4));
     painter.fillRect(shade, gradient);
   }
   if (!feedbackHidden) feedbackView_->paint(painter);

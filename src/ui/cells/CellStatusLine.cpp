@@ -12,6 +12,7 @@
 #include "ui/cells/BubbleColors.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/cells/IMTableCellView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace cells {
@@ -77,7 +78,7 @@ RichText burnLabel(const BurnState& state) {
       kOtherIconSize));
   RichTextRun countdown;
   countdown.text = state.countdown;
-  countdown.color = StyleUtil::colorWithHex(running ? QStringLiteral("DD3C3C") : QStringLiteral("8D92A6"));
+  countdown.color = running ? palette::countdown() : palette::secondaryText();
   text.runs.append(countdown);
   return text;
 }

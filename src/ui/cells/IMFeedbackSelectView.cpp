@@ -8,6 +8,7 @@
 #include "ui/cells/IMFeedbackEmoji.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/ImageView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -30,7 +31,7 @@ class FeedbackStrip : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 15, 15);
-    painter.fillPath(path, StyleUtil::colorWithHex(QStringLiteral("f7f7f7")));
+    painter.fillPath(path, palette::reactionStrip());
   }
 };
 
@@ -111,7 +112,7 @@ void IMFeedbackSelectView::customUI() {
   }
   setAttribute(Qt::WA_TranslucentBackground);
   auto* shadow = new QGraphicsDropShadowEffect(view_);
-  shadow->setColor(QColor(0, 0, 0, 128));
+  shadow->setColor(palette::black(128 / 255.0));
   // Offset (0, -2) with y upwards: two points below the strip.
   shadow->setOffset(0, 2);
   shadow->setBlurRadius(4);

@@ -8,6 +8,7 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/cells/KanbanItemBubble.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -45,8 +46,7 @@ class AddCalendarView : public MessageItemView {
     parts->dueDateLabel.paint(painter, o);
     QPainterPath button;
     button.addRoundedRect(parts->addButton.translated(o), kButtonRadius, kButtonRadius);
-    painter.fillPath(button, pressed_ ? StyleUtil::colorWithHex(QStringLiteral("F0F1F5"))
-                                      : StyleUtil::colorWithHex(QStringLiteral("ffffff")));
+    painter.fillPath(button, pressed_ ? palette::buttonPressed() : palette::white());
     parts->addButtonTitle.paint(painter, o);
     painter.restore();
   }
@@ -153,8 +153,8 @@ void IMMessageAddCalendarItem::buildParts() {
 
   const double buttonTop = p.dueLabel.frame.bottom() + gap;
   p.addButton = QRectF(kInset, buttonTop, inner, std::max(0.0, kHeight - kInset - buttonTop));
-  p.addButtonTitle = label(foundation::localized(QStringLiteral("Add to calendar")), buttonFont,
-                           StyleUtil::colorWithHex(QStringLiteral("03071A")), 1);
+  p.addButtonTitle =
+      label(foundation::localized(QStringLiteral("Add to calendar")), buttonFont, palette::mainText(), 1);
   p.addButtonTitle.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
   p.addButtonTitle.frame = p.addButton.adjusted(8, 0, -8, 0);
   parts_ = std::move(p);

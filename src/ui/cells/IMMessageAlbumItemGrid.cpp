@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/cells/IMMessageAlbumItem.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace albumview {
@@ -15,7 +16,7 @@ void AlbumGridView::paint(QPainter& painter, const QRectF& rect) const {
   const double radius = IMMessageAlbumItem::kCornerRadius;
   QPainterPath container;
   container.addRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
-  painter.fillPath(container, StyleUtil::colorWithHex(QStringLiteral("000000"), 0.1));
+  painter.fillPath(container, palette::black(0.1));
   QPainterPath grid;
   grid.addRoundedRect(gridFrame, radius, radius);
   painter.setClipPath(grid, Qt::IntersectClip);

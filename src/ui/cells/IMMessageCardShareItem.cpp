@@ -14,6 +14,7 @@
 #include "ui/cells/IMTableCellViewShared.h"
 #include "ui/cells/KanbanItemBubble.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -225,19 +226,19 @@ void IMMessageCardShareItem::buildParts(QSizeF size) {
   // Below the arrow's row (shown or not), 8 points inside the bubble's other edges.
   const double cardTop = kInset + kArrowSize + kInset;
   p.cardView = QRectF(kInset, cardTop, w - 2 * kInset, h - cardTop - kInset);
-  p.cardBackground = StyleUtil::colorWithHex(showCardBG() ? QStringLiteral("fafafa") : QStringLiteral("E6E9F2"));
+  p.cardBackground = showCardBG() ? palette::windowBackground() : palette::selectedBackground();
   const double innerLeft = p.cardView.left() + kInset;
   const double innerWidth = p.cardView.width() - 2 * kInset;
 
   p.titleLabel.text = getTitleString();
   p.titleLabel.font = titleFont();
-  p.titleLabel.color = StyleUtil::colorWithHex(QStringLiteral("03071A"));
+  p.titleLabel.color = palette::mainText();
   p.titleLabel.maxLines = 2;
   p.titleLabel.frame = QRectF(innerLeft, p.cardView.top() + kInset, innerWidth, getMsgRect().height());
 
   p.timeLabel.text = getTimeString();
   p.timeLabel.font = timeFont();
-  p.timeLabel.color = StyleUtil::colorWithHex(QStringLiteral("8D92A6"));
+  p.timeLabel.color = palette::secondaryText();
   p.timeLabel.maxLines = 1;
   p.timeLabel.hidden = !haveTimeString();
   p.timeLabel.frame = QRectF(innerLeft, p.titleLabel.frame.bottom() + 4, innerWidth, getTimeRect().height());

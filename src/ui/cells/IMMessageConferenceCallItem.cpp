@@ -7,6 +7,7 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/cells/IMMessageContactItemParts.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -90,14 +91,14 @@ void IMMessageConferenceCallItem::layoutCard() {
   imageView.setNamedImage(iconName(), cells::cellImageNamed(iconName(), tint));
   label.setText(topText());
   label.font = descriptionFont();
-  label.textColor = tint.isValid() ? tint : StyleUtil::colorWithHex(QStringLiteral("03071A"));
+  label.textColor = tint.isValid() ? tint : palette::mainText();
   label.alignment = Qt::AlignHCenter | Qt::AlignTop;
   label.wraps = true;
   label.frame = QRectF((customViewSize.width() - size.width()) / 2, imageView.frame.bottom() + kIconGap, size.width(),
                        size.height());
   addLabel.setText(foundation::localized(QString::fromUtf8(kJoinKey)));
   addLabel.font = DefaultStyle::systemFont(14);
-  addLabel.textColor = StyleUtil::colorWithHex(QStringLiteral("00D790"));
+  addLabel.textColor = palette::accent();
   addLabel.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
   addLabel.frame = QRectF(0, label.frame.bottom() + kJoinGap, customViewSize.width(), kJoinHeight);
   addLabel.hidden = hideAddLabel();
@@ -132,7 +133,7 @@ void IMMessageConferenceCallItem::setHightLight(bool value) {
 void IMMessageConferenceCallItem::setTextColor(const QColor& color) {
   IMMessageItem::setTextColor(color);
   if (!customView_) return;
-  label.textColor = color.isValid() ? color : StyleUtil::colorWithHex(QStringLiteral("03071A"));
+  label.textColor = color.isValid() ? color : palette::mainText();
   imageView.setNamedImage(iconName(), cells::cellImageNamed(iconName(), color));
   Q_EMIT needsDisplay();
 }

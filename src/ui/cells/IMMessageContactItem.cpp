@@ -7,6 +7,7 @@
 #include "core/rooms/Contact.h"
 #include "ui/cells/IMMessageContactItemParts.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -86,7 +87,7 @@ void IMMessageContactItem::buildCard() {
 
   displayNameLabel = {};
   displayNameLabel.font = DefaultStyle::font16(QFont::Normal, true);
-  displayNameLabel.textColor = StyleUtil::colorWithHex(QStringLiteral("03071A"));
+  displayNameLabel.textColor = palette::mainText();
   displayNameLabel.wraps = true;
   displayNameLabel.setText(contact_->searchKey());
   const double measured =

@@ -5,6 +5,7 @@
 
 #include "ui/cells/BubbleColors.h"
 #include "ui/foundation/GradientPainter.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -45,16 +46,16 @@ BubbleBackground& IMMessageItem::bubbleGradientView() {
 
 QList<QColor> IMMessageItem::getBubbleColorArray() const {
   if (appliesMediaViewMaskAsOutgoing) return cells::outgoingBubbleColors();
-  return {StyleUtil::colorWithHex("E6E9F2")};
+  return {palette::incomingBubble()};
 }
 
 QColor IMMessageItem::getHightLightBubbleColor() const {
-  return maskColor.isValid() ? maskColor : StyleUtil::colorWithHex("fff696");
+  return maskColor.isValid() ? maskColor : palette::bubbleHighlight();
 }
 
 QColor IMMessageItem::getBubbleColor() const {
   if (maskColor.isValid()) return maskColor;
-  return StyleUtil::colorWithHex(appliesMediaViewMaskAsOutgoing ? "ABEC81" : "ffffff");
+  return appliesMediaViewMaskAsOutgoing ? palette::outgoingMediaMask() : palette::incomingMediaMask();
 }
 
 double IMMessageItem::getMaxWidth() {

@@ -6,6 +6,7 @@
 
 #include "platform/Format.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -23,7 +24,7 @@ class KanbanBoxView : public MessageItemView {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect.topLeft(), size_), 12, 12);
-    painter.fillPath(path, StyleUtil::colorWithHex(QStringLiteral("b50000"), 0.4));
+    painter.fillPath(path, palette::kanbanAlert(0.4));
     label_.paint(painter, rect.topLeft());
     painter.restore();
   }
@@ -70,7 +71,7 @@ MessageItemView* IMMessageKanbanItem::mediaView() {
     cells::KanbanTextBlock label;
     label.text = getTopText();
     label.font = labelFont();
-    label.color = StyleUtil::colorWithHex(QStringLiteral("ffffff"));
+    label.color = palette::white();
     label.maxLines = 0;
     label.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     label.frame = QRectF(kPadding, kPadding, std::ceil(rect.width()), std::ceil(rect.height()));

@@ -10,6 +10,7 @@
 #include "core/transfer/DNMRMediaFileManager.h"
 #include "ui/cells/IMMessagePhotoItemLoads.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -199,7 +200,7 @@ void IMMessagePhotoItem::buildView() {
       photoview::CaptionLabel label;
       label.text = caption;
       label.font = captionFont();
-      label.textColor = textColor_.isValid() ? textColor_ : StyleUtil::colorWithHex(QStringLiteral("03071A"));
+      label.textColor = textColor_.isValid() ? textColor_ : palette::mainText();
       const double top = view->backdropFrame.bottom() + kCaptionGap;
       label.frame = QRectF(inside.left() + kCaptionSide, top, captionWidthFor(size.width()),
                            std::max(0.0, inside.bottom() - kCaptionGap - top));

@@ -9,6 +9,7 @@
 #include "ui/cells/IMTableCellViewParts.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/FrameClock.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace photoview {
@@ -63,7 +64,7 @@ ForwardBand makeForwardBand(const QRectF& reference, const RichText& text) {
   band.font = QFont();
   band.font.setPixelSize(12);
   band.text = text;
-  const QColor white = StyleUtil::colorWithHex(QStringLiteral("ffffff"));
+  const QColor white = palette::white();
   band.text.color = white;
   for (RichTextRun& run : band.text.runs) run.color = white;
   return band;
@@ -72,12 +73,11 @@ ForwardBand makeForwardBand(const QRectF& reference, const RichText& text) {
 void paintForwardBand(QPainter& painter, const ForwardBand& band) {
   painter.save();
   QLinearGradient shade(band.frame.bottomLeft(), band.frame.topLeft());
-  shade.setColorAt(0, StyleUtil::colorWithHex(QStringLiteral("000000"), 0));
-  shade.setColorAt(1, StyleUtil::colorWithHex(QStringLiteral("000000"), 0.3));
+  shade.setColorAt(0, palette::black(0));
+  shade.setColorAt(1, palette::black(0.3));
   painter.fillRect(band.frame, shade);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QImage& icon =
-      cells::cellImageNamed(QStringLiteral("icon_sign_forward"), StyleUtil::colorWithHex(QStringLiteral("ffffff")));
+  const QImage& icon = cells::cellImageNamed(QStringLiteral("icon_sign_forward"), palette::white());
   if (!icon.isNull()) painter.drawImage(band.iconFrame, icon);
   cells::paintRichText(painter, band.text, band.labelFrame, Qt::AlignLeft | Qt::AlignVCenter,
                        DefaultStyle::withEmojiFallback(band.font), band.text.color.value_or(Qt::white));
@@ -110,12 +110,12 @@ void IMMessagePhotoItemView::paint(QPainter& painter, const QRectF& rect) const 
   painter.translate(rect.topLeft());
   const QRectF bubble(QPointF(0, 0), size);
   clipRounded(painter, bubble, kCornerRadius);
-  painter.fillRect(bubble, StyleUtil::colorWithHex(QStringLiteral("000000"), 0.1));
+  painter.fillRect(bubble, palette::black(0.1));
 
   if (layout == Layout::Normal) {
     clipRounded(painter, innerFrame, kCornerRadius);
     if (gradient) gradient->paint(painter, innerFrame.topLeft());
-    painter.fillRect(backdropFrame, StyleUtil::colorWithHex(QStringLiteral("F7F8FC")));
+    painter.fillRect(backdropFrame, palette::mediaBackdrop());
     paintPicture(painter, picture.frame, picture.image, picture.gif);
     if (forward) paintForwardBand(painter, *forward);
     if (caption && caption->laidOut) {
@@ -127,7 +127,7 @@ void IMMessagePhotoItemView::paint(QPainter& painter, const QRectF& rect) const 
     clipRounded(painter, picture.frame, picture.cornerRadius);
     paintPicture(painter, picture.frame, picture.image, picture.gif);
     if (expiredOverlay) {
-      painter.fillRect(picture.frame, StyleUtil::colorWithHex(QStringLiteral("ffffff")));
+      painter.fillRect(picture.frame, palette::white());
       const QImage& art = cells::cellImageNamed(QStringLiteral("image_expired_alert_message"));
       paintPicture(painter, picture.frame, art, nullptr);
     }

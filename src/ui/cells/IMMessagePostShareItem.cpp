@@ -14,6 +14,7 @@
 #include "platform/Format.h"
 #include "ui/cells/IMMessageContactItemParts.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -71,8 +72,7 @@ class PostCardView : public MessageItemView {
     paintPicture(painter, item->imageView);
     cells::paintImage(painter, item->blackMaskView);
     cells::paintImage(painter, item->arrowImageView);
-    cardparts::paintRoundAvatar(painter, item->avatarImageView, item->nameAvatarContentView, 2,
-                                StyleUtil::colorWithHex(QStringLiteral("ffffff")));
+    cardparts::paintRoundAvatar(painter, item->avatarImageView, item->nameAvatarContentView, 2, palette::white());
     const cells::CellLabel& top = item->forwardFromLabel;
     // The line reads in the direction of its sentence, whatever script the name is in.
     if (!top.hidden)
@@ -124,8 +124,8 @@ bool IMMessagePostShareItem::hasFile() const {
 }
 
 QColor IMMessagePostShareItem::contentTextColor() const {
-  if (hasImage()) return StyleUtil::colorWithHex(QStringLiteral("ffffff"));
-  return textColor().isValid() ? textColor() : StyleUtil::colorWithHex(QStringLiteral("03071A"));
+  if (hasImage()) return palette::white();
+  return textColor().isValid() ? textColor() : palette::mainText();
 }
 
 QString IMMessagePostShareItem::topText() const {
@@ -199,7 +199,7 @@ void IMMessagePostShareItem::buildCard() {
   imageView.cornerRadius = 16;
   blackMaskView = {};
   blackMaskView.frame = bounds;
-  blackMaskView.background = StyleUtil::colorWithHex(QStringLiteral("03071A"), 0.2);
+  blackMaskView.background = palette::mainText(0.2);
 
   arrowImageView = {};
   arrowImageView.frame = QRectF(8, 8, 16, 16);
@@ -235,7 +235,7 @@ void IMMessagePostShareItem::buildCard() {
   fileSizeLabel.font = DefaultStyle::detailFont10(QFont::Normal, false);
   fileSizeLabel.frame = QRectF(textLeft, iconMiddle + 2, W - 16 - textLeft, 12);
   fileBGView = {};
-  fileBGView.background = StyleUtil::colorWithHex(QStringLiteral("ffffff"), 0.2);
+  fileBGView.background = palette::white(0.2);
   fileBGView.cornerRadius = 8;
   fileBGView.frame = QRectF(QPointF(fileImgView.frame.left() - 4, fileNameLabel.frame.top() - 4),
                             QPointF(fileNameLabel.frame.right() + 4, fileSizeLabel.frame.bottom() + 4));
@@ -282,7 +282,7 @@ void IMMessagePostShareItem::applyTextColors() {
   bottomLabel.textColor = content;
   arrowImageView.setNamedImage(kForwardImage, cells::cellImageNamed(kForwardImage, content));
   // The file's texts stay in the text colour on a picture too: they sit on the light file box.
-  const QColor fileText = textColor().isValid() ? textColor() : StyleUtil::colorWithHex(QStringLiteral("03071A"));
+  const QColor fileText = textColor().isValid() ? textColor() : palette::mainText();
   fileNameLabel.textColor = fileText;
   fileSizeLabel.textColor = fileText;
 }

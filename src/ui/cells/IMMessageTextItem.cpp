@@ -22,13 +22,14 @@
 #include "ui/cells/TextMeasure.h"
 #include "ui/cells/WholeTextViewer.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/TextLimit.h"
 
 namespace {
 
 const char kDefaultArrowImage[] = "icon_sign_forward";
-const char kDefaultTextColor[] = "03071A";
+const char kDefaultTextColor[] = DNMR_HEX_MAIN_TEXT;
 
 QFont quoteTitleFont() {
   return DefaultStyle::subFont12(QFont::Normal, false);

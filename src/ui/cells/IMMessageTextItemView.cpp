@@ -8,6 +8,7 @@
 #include "ui/cells/RichTextLayout.h"
 #include "ui/cells/TextLayoutCache.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -148,8 +149,7 @@ void TextItemContent::paintQuote(QPainter& painter) const {
   QPainterPath bar;
   bar.addRoundedRect(quoteBar_, 2, 2);
   painter.fillPath(bar, item->quoteBarColor());
-  const QColor color =
-      item->quoteLabelColor().isValid() ? item->quoteLabelColor() : StyleUtil::colorWithHex(QStringLiteral("03071A"));
+  const QColor color = item->quoteLabelColor().isValid() ? item->quoteLabelColor() : palette::mainText();
   painter.setPen(color);
   if (quoteHasName_) {
     painter.setFont(DefaultStyle::subFont12(QFont::Normal, false));
@@ -182,8 +182,8 @@ void TextItemContent::paintMap(QPainter& painter) const {
         QPointF(mapFrame_.center().x() - image.width() / 2.0, mapFrame_.center().y() - image.height() / 2.0), image);
   } else {
     // No map is fetched: a quiet grid behind the pin and the coordinates.
-    painter.fillRect(mapFrame_, StyleUtil::colorWithHex(QStringLiteral("DCE6E4")));
-    painter.setPen(QPen(StyleUtil::colorWithHex(QStringLiteral("C8D6D3")), 1));
+    painter.fillRect(mapFrame_, palette::mapBackground());
+    painter.setPen(QPen(palette::mapBorder(), 1));
     for (double x = mapFrame_.left() + 12; x < mapFrame_.right(); x += 24)
       painter.drawLine(QPointF(x, mapFrame_.top()), QPointF(x, mapFrame_.bottom()));
     for (double y = mapFrame_.top() + 12; y < mapFrame_.bottom(); y += 24)
@@ -200,9 +200,9 @@ void TextItemContent::paintMap(QPainter& painter) const {
                      metrics.height() + 4);
     QPainterPath path;
     path.addRoundedRect(tag, tag.height() / 2, tag.height() / 2);
-    painter.fillPath(path, QColor(255, 255, 255, 220));
+    painter.fillPath(path, palette::white(220 / 255.0));
     painter.setFont(font);
-    painter.setPen(StyleUtil::colorWithHex(QStringLiteral("03071A")));
+    painter.setPen(palette::mainText());
     painter.drawText(tag, Qt::AlignCenter, coordinates);
   }
   painter.restore();

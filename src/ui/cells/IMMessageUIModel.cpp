@@ -6,6 +6,7 @@
 #include "core/database/records/Chat.h"
 #include "core/groups/GroupChat.h"
 #include "core/settings/InAppSettingManager.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -98,7 +99,7 @@ QSizeF IMMessageUIModel::getGIFDisplaySize() const {
 
 QColor IMMessageUIModel::getBubbleColor() const {
   if (maskColor.isValid()) return maskColor;
-  return StyleUtil::colorWithHex(isOutgoing ? "ABEC81" : "ffffff");
+  return isOutgoing ? palette::outgoingMediaMask() : palette::incomingMediaMask();
 }
 
 bool IMMessageUIModel::notDecoded() const {

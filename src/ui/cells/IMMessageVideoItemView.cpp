@@ -9,6 +9,7 @@
 
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/FrameClock.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace videoitem {
@@ -47,7 +48,7 @@ class VideoContentView : public MessageItemView {
     QPainterPath clip;
     clip.addRoundedRect(container, IMMessageVideoItem::kCornerRadius, IMMessageVideoItem::kCornerRadius);
     painter.setClipPath(clip, Qt::IntersectClip);
-    painter.fillRect(container, StyleUtil::colorWithHex(QStringLiteral("000000"), 0.1));
+    painter.fillRect(container, palette::black(0.1));
     if (parts->masked)
       paintMasked(painter, *parts);
     else
@@ -69,8 +70,7 @@ class VideoContentView : public MessageItemView {
     painter.setClipPath(clip, Qt::IntersectClip);
     paintAspectFill(painter, thumb.image, thumb.frame);
     painter.restore();
-    fillRounded(painter, parts.expiredCover, IMMessageVideoItem::kCornerRadius,
-                StyleUtil::colorWithHex(QStringLiteral("03071A")));
+    fillRounded(painter, parts.expiredCover, IMMessageVideoItem::kCornerRadius, palette::mainText());
     cells::paintImage(painter, parts.expiredIcon);
   }
 
@@ -80,7 +80,7 @@ class VideoContentView : public MessageItemView {
     paintAspectFill(painter, thumb.image, thumb.frame);
     // Pinned with no height under the thumbnail: it draws nothing, as in the system's layout.
     item_.bubbleGradientView().paint(painter, QPointF());
-    painter.fillRect(parts.tint, StyleUtil::colorWithHex(QStringLiteral("03071A"), 0.25));
+    painter.fillRect(parts.tint, palette::mainText(0.25));
     if (parts.forwardIcon) cells::paintImage(painter, *parts.forwardIcon);
     if (parts.forwardLabel) cells::paintLabel(painter, *parts.forwardLabel);
     if (!parts.inProgressImageView.hidden) {
@@ -97,8 +97,7 @@ class VideoContentView : public MessageItemView {
     }
     cells::paintImage(painter, parts.playIconImageView);
     cells::paintLabel(painter, parts.timeLabel);
-    if (!parts.fileSizeLabelBGHidden)
-      fillRounded(painter, parts.fileSizeLabelBGView, 8, StyleUtil::colorWithHex(QStringLiteral("000000"), 0.3));
+    if (!parts.fileSizeLabelBGHidden) fillRounded(painter, parts.fileSizeLabelBGView, 8, palette::black(0.3));
     cells::paintLabel(painter, parts.fileSizeLabel);
     cells::paintLabel(painter, parts.progressLabel);
   }
@@ -142,7 +141,7 @@ constexpr double kLabelMargin = 2;
 cells::CellLabel whiteLabel(int pixelSize) {
   cells::CellLabel label;
   label.font = DefaultStyle::systemFont(pixelSize);
-  label.textColor = StyleUtil::colorWithHex(QStringLiteral("ffffff"));
+  label.textColor = palette::white();
   label.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
   return label;
 }
@@ -180,14 +179,14 @@ void IMMessageVideoItem::buildParts() {
   }
   thumb.frame =
       QRectF(kThumbInset, kThumbInset, size.width() - 2 * kThumbInset, defaultImageSize().height() - 2 * kThumbInset);
-  thumb.background = StyleUtil::colorWithHex(QStringLiteral("F7F8FC"));
+  thumb.background = palette::mediaBackdrop();
   BubbleBackground& bubble = bubbleGradientView();
   bubble.cornerRadius = 0;
   bubble.frame = QRectF(thumb.frame.left(), thumb.frame.bottom(), thumb.frame.width(), 0);
   parts->tint = thumb.frame;
 
   if (forwardDisplayString) {
-    const QColor white = StyleUtil::colorWithHex(QStringLiteral("ffffff"));
+    const QColor white = palette::white();
     cells::CellImage icon;
     icon.setNamedImage(kForwardImageName, cells::cellImageNamed(kForwardImageName, white));
     icon.frame = QRectF(parts->tint.left() + kForwardInset, parts->tint.top() + kForwardInset, kForwardIconSide,

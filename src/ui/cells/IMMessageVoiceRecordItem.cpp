@@ -8,6 +8,7 @@
 
 #include "core/database/records/MessageProtocol.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -71,7 +72,7 @@ QSizeF IMMessageVoiceRecordItem::mediaViewDisplaySize() {
 }
 
 QColor IMMessageVoiceRecordItem::tintColor() const {
-  return textColor().isValid() ? textColor() : StyleUtil::colorWithHex(QStringLiteral("03071A"));
+  return textColor().isValid() ? textColor() : palette::mainText();
 }
 
 QString IMMessageVoiceRecordItem::timeText(double seconds) {

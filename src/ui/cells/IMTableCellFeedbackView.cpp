@@ -8,6 +8,7 @@
 
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -58,7 +59,7 @@ double IMTableCellFeedbackView::countLabelWidth(qint64 count) {
 
 void IMTableCellFeedbackView::configLabel(CountLabel& label, const QString& text) {
   label.fontSize = 10;
-  label.textColor = StyleUtil::colorWithHex(QStringLiteral("03071A"));
+  label.textColor = palette::mainText();
   label.text = text;
 }
 
@@ -166,7 +167,7 @@ void IMTableCellFeedbackView::addNormalBadge(const QString& type, quint64 genera
 void IMTableCellFeedbackView::layoutSmallEmojiInfo() {
   ++layoutGeneration_;
   ContentView content;
-  content.backgroundColor = StyleUtil::colorWithHex(QStringLiteral("fafafa"));
+  content.backgroundColor = palette::windowBackground();
   content.cornerRadius = 10;
   const int shown = static_cast<int>(std::min<qsizetype>(emojiInfoList_.size(), 2));
   const bool more = emojiInfoList_.size() >= 3;

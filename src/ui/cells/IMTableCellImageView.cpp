@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "ui/foundation/FrameClock.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace cells {
@@ -58,7 +59,7 @@ void IMTableCellImageView::paint(QPainter& painter) const {
     painter.drawImage(frame, shown);
   } else if (!placeholderImage.isNull()) {
     // The placeholder keeps its own size, centred on a light ground.
-    painter.fillRect(frame, StyleUtil::colorWithHex(QStringLiteral("EEF0F5")));
+    painter.fillRect(frame, palette::imagePlaceholder());
     QSizeF size = placeholderImage.size();
     const double fit =
         std::min({1.0, frame.width() / std::max(1.0, size.width()), frame.height() / std::max(1.0, size.height())});
@@ -94,7 +95,7 @@ ImageMessageMaskView::ImageMessageMaskView() : ImageMessageMaskView(QRectF()) {}
 ImageMessageMaskView::ImageMessageMaskView(const QRectF& f)
     : frame(f),
       expiredImage(StyleUtil::getImageByName(QStringLiteral("img_expired"))),
-      expiredTextColor(StyleUtil::colorWithHex(QStringLiteral("ffffff"))) {}
+      expiredTextColor(palette::white()) {}
 
 void ImageMessageMaskView::paint(QPainter& painter) const {
   if (hidden || !hasView || frame.isEmpty()) return;

@@ -10,6 +10,7 @@
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMTableCellFeedbackView.h"
 #include "ui/cells/IMTableCellViewShared.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -117,13 +118,13 @@ void IMTableCellView::awakeFromNib() {
     thumbMaskView.emplace(thumbImageView->frame);
     // Shown only by a row that binds an expired picture.
     thumbMaskView->hidden = true;
-    thumbMaskView->viewBackground = hex("868686");
+    thumbMaskView->viewBackground = palette::thumbMask();
     thumbMaskView->expiredText = foundation::localized(QStringLiteral("msg_image_mask_expire"));
   }
   // 6. Separator, text and status.
   if (topLabel) {
     topLabel->setText(QStringLiteral(""));
-    topLabel->textColor = hex("ffffff");
+    topLabel->textColor = palette::white();
   }
   if (textView) {
     textView->setString(QStringLiteral(""));
@@ -141,15 +142,15 @@ void IMTableCellView::awakeFromNib() {
     nameLabel->font = cells::bodyFont14();
   }
   if (messageDateLabel) {
-    messageDateLabel->textColor = hex("000000");
+    messageDateLabel->textColor = palette::black();
     messageDateLabel->font = cells::systemFont(12);
   }
   if (announceLabel) {
-    announceLabel->textColor = hex("ffffff");
+    announceLabel->textColor = palette::white();
     announceLabel->font = cells::subFont13();
   }
   if (announceLabelBGView) {
-    announceLabelBGView->background = StyleUtil::colorWithHex(QStringLiteral("03071a"), 0.2);
+    announceLabelBGView->background = palette::mainText(0.2);
     announceLabelBGView->cornerRadius = 12;
   }
   if (readStatusLabel) {
@@ -169,7 +170,7 @@ void IMTableCellView::awakeFromNib() {
   statusLine_.failHidden = true;
   if (progressView) {
     progressView->lineWidth = 3;
-    progressView->tint = hex("50c964");
+    progressView->tint = palette::progress();
     progressView->hidden = true;
   }
   // 9. Transfer progress.
@@ -182,11 +183,11 @@ void IMTableCellView::awakeFromNib() {
       [shared](const platform::Notification& n) { cells::forwardProgress(shared, n, QStringLiteral("upload_key")); });
   // 10. File rows.
   if (fileNameLabel) {
-    fileNameLabel->textColor = hex("03071A");
+    fileNameLabel->textColor = palette::mainText();
     fileNameLabel->font = cells::bodyFont14();
   }
   if (fileCellSizeLabel) {
-    fileCellSizeLabel->textColor = hex("8D92A6");
+    fileCellSizeLabel->textColor = palette::secondaryText();
     fileCellSizeLabel->font = cells::subFont12();
   }
   if (progressLabel) progressLabel->textColor = Qt::white;
@@ -206,7 +207,7 @@ void IMTableCellView::awakeFromNib() {
   for (auto* box : {&fileProgressContentView, &fileExpiredContentView}) {
     if (!*box) continue;
     (*box)->cornerRadius = 4;
-    (*box)->background = StyleUtil::colorWithHex(QStringLiteral("000000"), 0.6);
+    (*box)->background = palette::black(0.6);
     (*box)->hidden = true;
   }
   for (auto* label : {&fileCellSizeLabel, &fileNameLabel, &progressLabel})
@@ -252,11 +253,11 @@ void IMTableCellView::awakeFromNib() {
   if (!editTimeLabel) {
     editTimeLabel.emplace();
     editTimeLabel->font = cells::systemFont(12);
-    editTimeLabel->textColor = hex("8D92A6");
+    editTimeLabel->textColor = palette::secondaryText();
     editTimeLabel->hidden = true;
   }
   // 22. Highlight overlay.
-  animatedView.color = hex("2FADEA");
+  animatedView.color = palette::rowFlash();
   animatedView.opacity = 0;
   // 23. Select layer.
   selectView.selectedImage.setNamedImage(QStringLiteral("button_control_checkbox_off"),

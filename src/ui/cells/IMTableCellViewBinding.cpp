@@ -13,6 +13,7 @@
 #include "platform/Format.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/cells/IMTableCellViewShared.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace cells {
@@ -134,7 +135,7 @@ void IMTableCellView::setData(const IMMessageUIModelPtr& modelPtr, qint64 row, c
 void IMTableCellView::setupTopLabel(const IMMessageUIModel& model, qint64 row) {
   RichText text;
   text.font = cells::systemFont(12);
-  text.color = StyleUtil::colorWithHex(QStringLiteral("ffffff"));
+  text.color = palette::white();
   double height = 0;
   if (row == 0 || model.showDateLabel) {
     const bool message = std::dynamic_pointer_cast<Chat>(model.tag) || std::dynamic_pointer_cast<GroupChat>(model.tag);

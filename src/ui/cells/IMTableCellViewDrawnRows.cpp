@@ -14,6 +14,7 @@
 #include "ui/cells/FileNameMarks.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/cells/IMTableCellViewShared.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace cells {
@@ -24,10 +25,6 @@ constexpr double kTextBoxWidth = 379;
 FileDownloadCheck& downloadCheckOverride() {
   static FileDownloadCheck check;
   return check;
-}
-
-QColor hex(const char* text) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(text));
 }
 
 // Width of the text's bounding box in the 379-point box, extended outward to whole points.
@@ -121,7 +118,7 @@ void IMTableCellView::setupFileInfoViewUI(const IMMessageUIModel& model) {
     if (bubbleViewHeightConstraint) *bubbleViewHeightConstraint = 77;
     if (fileIconImageViewTopconstraint) *fileIconImageViewTopconstraint = 30;
     if (forwardFromView) forwardFromView->hidden = false;
-    const QColor tint = ownRecord ? cells::hex("ffffff") : cells::hex("000000");
+    const QColor tint = ownRecord ? palette::white() : palette::black();
     if (forwardFromNameLabel) {
       RichText line = *model.forwardFrom;
       line.color = tint;
@@ -151,7 +148,7 @@ void IMTableCellView::setupTextViewUIByData(const IMMessageUIModel& model) {
   const QFont font = DefaultStyle::withEmojiFallback(model.textViewFont);
   textView->setString(model.text);
   textView->setFont(font);
-  textView->setTextColor(cells::recordEdited(model.tag) ? cells::hex("ff0000") : cells::hex("03071A"));
+  textView->setTextColor(cells::recordEdited(model.tag) ? palette::danger() : palette::mainText());
   // 2.
   const double w = cells::measuredWidth(model.text, font);
   if (textViewWidthConstraint) *textViewWidthConstraint = w + 10;
@@ -206,7 +203,7 @@ void IMTableCellView::setupPhotoAndVoiceHideTextViewUIByData(const IMMessageUIMo
   textView->setString(model.text);
   textView->setFont(plain);
   // The text view wakes with a clear colour; a text without a tag would not show at all.
-  textView->setTextColor(cells::hex("03071A"));
+  textView->setTextColor(palette::mainText());
   // 2.
   const QRectF used = StyleUtil::rectForStringDrawing(model.text, bold, cells::kTextBoxWidth);
   if (textViewWidthConstraint) *textViewWidthConstraint = std::ceil(used.right()) - std::floor(used.left()) + 10;
@@ -218,12 +215,12 @@ void IMTableCellView::setupPhotoAndVoiceHideTextViewUIByData(const IMMessageUIMo
     tag.start = 0;
     tag.length = static_cast<int>(close + 1);
     tag.format.setFont(bold);
-    tag.format.setForeground(cells::hex("3d3836"));
+    tag.format.setForeground(palette::noteTagText());
     QTextLayout::FormatRange rest;
     rest.start = tag.length;
     rest.length = static_cast<int>(model.text.size() - tag.length);
     rest.format.setFont(plain);
-    rest.format.setForeground(cells::hex("707070"));
+    rest.format.setForeground(palette::noteRestText());
     textView->setFormats({tag, rest});
   }
   setNeedsLayout();

@@ -10,6 +10,7 @@
 #include "ui/cells/IMMessageItem.h"
 #include "ui/cells/IMTableCellViewLayout.h"
 #include "ui/cells/IMTableCellViewShared.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 using namespace cells::layout;
@@ -137,7 +138,7 @@ void paintTextBubble(QPainter& painter, const IMTableCellView& cell, bool outgoi
   BubbleBackground bubble;
   bubble.cornerRadius = 16;
   bubble.frame = cell.bubbleImageView->frame;
-  bubble.colorArray = outgoing ? cells::outgoingBubbleColors() : QList<QColor>{StyleUtil::colorWithHex("E6E9F2")};
+  bubble.colorArray = outgoing ? cells::outgoingBubbleColors() : QList<QColor>{palette::incomingBubble()};
   bubble.paint(painter, QPointF(0, 0));
 }
 
@@ -192,7 +193,7 @@ void paintFileBubble(QPainter& painter, const IMTableCellView& cell, BubbleBackg
   if (!cell.fileCellBubbleImageView) return;
   gradient.cornerRadius = 16;
   gradient.frame = cell.fileCellBubbleImageView->frame;
-  gradient.colorArray = outgoing ? cells::outgoingBubbleColors() : QList<QColor>{StyleUtil::colorWithHex("E6E9F2")};
+  gradient.colorArray = outgoing ? cells::outgoingBubbleColors() : QList<QColor>{palette::incomingBubble()};
   gradient.paint(painter, QPointF(0, 0));
 }
 
@@ -298,7 +299,7 @@ double IMTableCellViewFileIncoming::needRowHeight(const IMMessageUIModel& model,
 
 void IMTableCellViewFileIncoming::prepareForReuse() {
   IMTableCellView::prepareForReuse();
-  bubbleGradientView.colorArray = {StyleUtil::colorWithHex("E6E9F2")};
+  bubbleGradientView.colorArray = {palette::incomingBubble()};
   setNeedsDisplay();
 }
 

@@ -9,6 +9,7 @@
 #include "ui/cells/IMTableCellFeedbackView.h"
 #include "ui/cells/IMTableCellView.h"
 #include "ui/cells/IMTableCellViewShared.h"
+#include "ui/foundation/Palette.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void paintRing(QPainter& painter, const cells::CellProgressRing& ring) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF r =
       ring.frame.adjusted(ring.lineWidth / 2, ring.lineWidth / 2, -ring.lineWidth / 2, -ring.lineWidth / 2);
-  painter.setPen(QPen(QColor(255, 255, 255, 90), ring.lineWidth));
+  painter.setPen(QPen(palette::white(90 / 255.0), ring.lineWidth));
   painter.drawEllipse(r);
   painter.setPen(QPen(ring.tint, ring.lineWidth, Qt::SolidLine, Qt::RoundCap));
   painter.drawArc(r, 90 * 16, -static_cast<int>(ring.progress * 360 * 16));
@@ -44,7 +45,7 @@ void paintRing(QPainter& painter, const cells::CellProgressRing& ring) {
 void paintSpinner(QPainter& painter, const QRectF& frame, double angle) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(QColor(255, 255, 255, 220), 3, Qt::SolidLine, Qt::RoundCap));
+  painter.setPen(QPen(palette::white(220 / 255.0), 3, Qt::SolidLine, Qt::RoundCap));
   const QRectF r = frame.adjusted(2, 2, -2, -2);
   painter.drawArc(r, static_cast<int>(-angle * 16), 270 * 16);
   painter.restore();

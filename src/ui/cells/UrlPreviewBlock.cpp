@@ -6,6 +6,7 @@
 #include <QTextLayout>
 
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -98,7 +99,7 @@ void IMURLPreviewView::paint(QPainter& painter) const {
   painter.save();
   const double w = frame.width();
   const double h = frame.height();
-  QColor line = StyleUtil::colorWithHex(QStringLiteral("8D92A6"));
+  QColor line = palette::secondaryText();
   line.setAlphaF(0.5);
   painter.fillRect(QRectF(frame.left() + kMargin, frame.top(), w - 2 * kMargin, 1), line);
   double textWidth = w - 2 * kMargin;
@@ -113,8 +114,8 @@ void IMURLPreviewView::paint(QPainter& painter) const {
     painter.drawImage(pic, info_->image);  // stretched to fill, both axes on their own
     painter.setClipping(false);
   }
-  const QColor titleColor = textColor.isValid() ? textColor : StyleUtil::colorWithHex(QStringLiteral("03071A"));
-  const QColor descColor = textColor.isValid() ? textColor : StyleUtil::colorWithHex(QStringLiteral("8D92A6"));
+  const QColor titleColor = textColor.isValid() ? textColor : palette::mainText();
+  const QColor descColor = textColor.isValid() ? textColor : palette::secondaryText();
   const bool hasDesc = !info_->webDescription.isEmpty();
   const double titleHeight = hasDesc ? titleLabelRequiredHeight() : h - 2 * kMargin;
   const QRectF titleRect(frame.left() + kMargin, frame.top() + kMargin, textWidth, titleHeight);

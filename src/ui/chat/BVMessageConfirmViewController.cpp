@@ -9,11 +9,12 @@
 #include "ui/foundation/AttributedTitle.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
 
-const QString kTextColor = QStringLiteral("03071A");
+const QString kTextColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
 constexpr int kTitleFontSize = 15;
 constexpr int kCheckFontSize = 13;
 constexpr int kButtonWidth = 108;

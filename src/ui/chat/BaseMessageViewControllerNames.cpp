@@ -13,6 +13,7 @@
 #include "core/settings/AccountPreferenceManager.h"
 #include "ui/cells/BubbleColors.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -66,8 +67,8 @@ qint64 BaseMessageViewController::getBubbleColorFromAccountName(const QString& a
 
 QColor BaseMessageViewController::getTextColorByMessage(const MessageProtocol& record) const {
   if (record.sender == senderId) return cells::outgoingTextColor();
-  if (record.notDecoded()) return StyleUtil::colorWithHex(QStringLiteral("8D92A6"));
-  return StyleUtil::colorWithHex(QStringLiteral("03071A"));
+  if (record.notDecoded()) return palette::secondaryText();
+  return palette::mainText();
 }
 
 QString BaseMessageViewController::getDisplayNameFromAccountName(const QString& accountName) {

@@ -13,6 +13,7 @@
 #include "ui/cells/IMMessageBoardAnnounceItem.h"
 #include "ui/cells/IMMessageItem.h"
 #include "ui/chat/BaseMessageViewController.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -59,12 +60,12 @@ QJsonObject payloadOf(const MessageProtocol& record) {
 }
 
 const QColor& white() {
-  static const QColor color = StyleUtil::colorWithHex(QStringLiteral("ffffff"));
+  static const QColor color = palette::white();
   return color;
 }
 
 QColor dimBackground() {
-  return StyleUtil::colorWithHex(QStringLiteral("03071a"), 0.2);
+  return palette::mainText(0.2);
 }
 
 }  // namespace
@@ -179,7 +180,7 @@ IMMessageUIModelPtr BaseMessageViewController::noticeUIModel(const std::shared_p
       const QString text =
           kanbanSource() ? kanbanSource()(kind, payloadOf(*record), QStringLiteral("")) : record->getMessageString();
       return createAnnounceUIModel(withTime(text), record->sender, record->time, kind, record, white(), false,
-                                   StyleUtil::colorWithHex(QStringLiteral("D91616"), 0.5), nullptr);
+                                   palette::dangerHover(0.5), nullptr);
     }
     case foundation::kTypeHidden: {
       const auto* groupRecord = dynamic_cast<const GroupChat*>(record.get());

@@ -8,6 +8,7 @@
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -50,9 +51,9 @@ void BaseMessageViewController::initSelectViewUI() {
   if (selectConfirmView) return;
   auto* bar = new foundation::LayerView(this);
   bar->setObjectName(QStringLiteral("selectConfirmView"));
-  bar->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  bar->setLayerBackgroundColor(palette::windowBackground());
   auto* line = new foundation::LayerView(bar);
-  line->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("EBEBEB")));
+  line->setLayerBackgroundColor(palette::separator());
   selectConfirmView = bar;
   selectConfirmTopLine = line;
 

@@ -18,6 +18,7 @@
 #include "ui/cells/IMMessageTextItem.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/chat/BaseMessageViewControllerSpecialRows.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace chatspecial {
@@ -37,7 +38,7 @@ QColor senderMaskColor(BaseMessageViewController& view, const MessageProtocol& r
 
 QColor rowTextColor(const MessageProtocol& record, const QString& ownAccountName) {
   if (!ownAccountName.isEmpty() && record.sender == ownAccountName) return cells::outgoingTextColor();
-  return StyleUtil::colorWithHex(QStringLiteral("03071A"));
+  return palette::mainText();
 }
 
 QJsonObject payloadOf(const MessageProtocol& record) {
@@ -174,9 +175,8 @@ IMMessageUIModelPtr BaseMessageViewController::createAlbumMessageUIModel(
                                                        : QStringLiteral("msg_message_has_been_removed"));
   const std::optional<double> when = record->server_time ? record->server_time : record->time;
   const QString title = platform::stringWithFormat("%@\n%@", StyleUtil::announceDateString(when), reason);
-  return createAnnounceUIModel(title, first->sender, first->time, foundation::kTypeHidden, record,
-                               StyleUtil::colorWithHex(QStringLiteral("ffffff")), false,
-                               StyleUtil::colorWithHex(QStringLiteral("03071a"), 0.2), nullptr);
+  return createAnnounceUIModel(title, first->sender, first->time, foundation::kTypeHidden, record, palette::white(),
+                               false, palette::mainText(0.2), nullptr);
 }
 
 IMMessageUIModelPtr BaseMessageViewController::createPostCommentMessageUIModel(

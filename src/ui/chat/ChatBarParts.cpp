@@ -6,6 +6,7 @@
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace chatbar {
@@ -24,7 +25,7 @@ BoardCursorButton* makeToolbarButton(QWidget* parent, const QString& image, cons
 
 foundation::LayerView* makeLine(QWidget* parent) {
   auto* line = new foundation::LayerView(parent);
-  line->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("EBEBEB")));
+  line->setLayerBackgroundColor(palette::separator());
   return line;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/chat/ChatFileLaunch.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace chatcells {
@@ -84,7 +85,7 @@ void takeTransfers(Transfers& into, Transfers& given) {
 
 RichText expiredFileAlertText() {
   RichText text;
-  const QColor grey = StyleUtil::colorWithHex(QStringLiteral("5f5f5f"));
+  const QColor grey = palette::expiredFileText();
   RichTextRun title;
   title.text = foundation::localized(kFileExpiredTitleKey);
   title.font = alertFont(true);

@@ -9,6 +9,7 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/chat/BaseMessageViewController.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace chatgoback {
@@ -67,7 +68,7 @@ QWidget* bar(BaseMessageViewController& view) {
   auto* content = new QWidget(&view);
   content->setObjectName(QStringLiteral("goBackReplyContentView"));
   content->setAttribute(Qt::WA_StyledBackground, true);
-  QColor background = StyleUtil::colorWithHex(QStringLiteral("03071a"));
+  QColor background = palette::mainText();
   background.setAlphaF(0.7F);
   content->setStyleSheet(
       QStringLiteral("#goBackReplyContentView { background-color: %1; }").arg(background.name(QColor::HexArgb)));

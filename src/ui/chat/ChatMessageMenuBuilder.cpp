@@ -6,12 +6,13 @@
 
 #include "ui/chat/ChatMessageMenuItems.h"
 #include "ui/chat/ConversationSource.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace chatmenu {
 namespace {
 
-const QString kDeleteColor = QStringLiteral("ff0000");
+const QString kDeleteColor = QStringLiteral(DNMR_HEX_DANGER);
 
 QAction* entryItem(ConversationSource& source, Entry entry, const QString& key, const MenuRequest& request,
                    QObject* owner) {

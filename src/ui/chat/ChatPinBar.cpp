@@ -13,12 +13,13 @@
 #include "ui/chat/PinMsgLabel.h"
 #include "ui/chat/PinMsgView.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
 
 const QString kGlobalId = QStringLiteral("global_id");
-const QString kListBackground = QStringLiteral("fafafa");
+const QString kListBackground = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
 
 std::optional<qint64> pinnedGlobalId(const MessageProtocol& pin) {
   const std::optional<QJsonObject> info = messagepayload::pinInfo(pin);
@@ -149,7 +150,7 @@ PinMsgCell* ChatPinBar::pin_tableView_viewForTableColumn(int row) {
     RichText line;
     RichTextRun name;
     name.text = view_.getDisplayNameFromAccountName(pin.sender);
-    name.color = StyleUtil::colorWithHex(QStringLiteral("00D790"));
+    name.color = palette::accent();
     RichTextRun gap;
     gap.text = QStringLiteral("  ");
     RichTextRun date;

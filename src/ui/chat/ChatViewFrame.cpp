@@ -13,6 +13,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace chatframe {
@@ -70,7 +71,7 @@ ToolbarButtons makeToolbarButtons(foundation::LayerView* toolbar, foundation::La
   tools.stickerRedDot = new foundation::LayerView(tools.sticker);
   tools.stickerRedDot->setGeometry(tools.sticker->width() - plan.redDotRightInset, plan.redDotTop, plan.redDotWidth,
                                    plan.redDotHeight);
-  tools.stickerRedDot->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("ff0000")));
+  tools.stickerRedDot->setLayerBackgroundColor(palette::danger());
   tools.stickerRedDot->setLayerCornerRadius(3);
   tools.stickerRedDot->hide();
   return tools;
@@ -79,9 +80,9 @@ ToolbarButtons makeToolbarButtons(foundation::LayerView* toolbar, foundation::La
 void paintFrame(QWidget* view, foundation::LayerView* toolbar, QWidget* textContentView) {
   view->setAutoFillBackground(true);
   QPalette palette = view->palette();
-  palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  palette.setColor(QPalette::Window, palette::windowBackground());
   view->setPalette(palette);
-  toolbar->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  toolbar->setLayerBackgroundColor(palette::windowBackground());
   if (!textContentView) return;
   textContentView->setAutoFillBackground(true);
   textContentView->setPalette(palette);
@@ -89,8 +90,8 @@ void paintFrame(QWidget* view, foundation::LayerView* toolbar, QWidget* textCont
 
 void styleInputText(IMTextView* textView, int pixelSize) {
   QPalette text = textView->palette();
-  text.setColor(QPalette::Base, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
-  text.setColor(QPalette::Text, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  text.setColor(QPalette::Base, palette::windowBackground());
+  text.setColor(QPalette::Text, palette::mainText());
   textView->setPalette(text);
   QFont font = textView->font();
   font.setPixelSize(pixelSize);

@@ -9,6 +9,7 @@
 #include "platform/AppFolders.h"
 #include "ui/chat/IMBackgroundView.h"
 #include "ui/chat/IMTableView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace chatwallpaper {
@@ -58,7 +59,7 @@ QImage readWallpaperImage(const QByteArray& data) {
 void applyWallpaper(IMTableView* table, IMBackgroundView* background, const QImage& image) {
   const bool shown = !image.isNull();
   // Without a wallpaper the table paints its own grey; over one it is transparent.
-  table->setBackgroundColor(shown ? QColor(Qt::transparent) : StyleUtil::colorWithHex(QStringLiteral("EDEDED")));
+  table->setBackgroundColor(shown ? QColor(Qt::transparent) : palette::chatBackground());
   table->viewport()->setAutoFillBackground(!shown);
   // An opaque viewport would leave the old pixels under its transparent fill.
   table->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, !shown);

@@ -10,6 +10,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -27,7 +28,7 @@ void styleButton(CursorButton* button, const QString& titleKey, const QString& t
   // A momentary button: it lights only while pressed and keeps no on/off state.
   button->setCheckable(false);
   button->setFocusPolicy(Qt::NoFocus);
-  button->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  button->setLayerBackgroundColor(palette::windowBackground());
   button->setLayerCornerRadius(8);
   button->setAttributedTitle({foundation::localized(titleKey), StyleUtil::colorWithHex(titleHex),
                               DefaultStyle::systemFont(kButtonFontSize), std::nullopt});
@@ -69,13 +70,13 @@ void IMAddContactView::awakeFromNib() {
   warningLabel_->setFont(DefaultStyle::systemFont(kLabelFontSize));
   QPalette palette = warningLabel_->palette();
   for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    palette.setColor(group, QPalette::WindowText, StyleUtil::colorWithHex(QStringLiteral("ffffff")));
+    palette.setColor(group, QPalette::WindowText, palette::white());
   warningLabel_->setPalette(palette);
   warningLabel_->setText(foundation::localized(kWarningTextKey));
 
-  styleButton(addButton_, kAddTextKey, QStringLiteral("00D790"));
-  styleButton(blockButton_, kBlockTextKey, QStringLiteral("dc3232"));
-  styleButton(centerAddButton_, kAddTextKey, QStringLiteral("00D790"));
+  styleButton(addButton_, kAddTextKey, QStringLiteral(DNMR_HEX_ACCENT));
+  styleButton(blockButton_, kBlockTextKey, QStringLiteral(DNMR_HEX_BADGE));
+  styleButton(centerAddButton_, kAddTextKey, QStringLiteral(DNMR_HEX_ACCENT));
   centerAddButton_->hide();
   layoutChildren();
 }

@@ -5,6 +5,7 @@
 
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 IMDateTipView::IMDateTipView(QWidget* parent) : QWidget(parent) {
@@ -23,7 +24,7 @@ IMDateTipView::~IMDateTipView() = default;
 
 void IMDateTipView::awakeFromNib() {
   QPalette palette = dateLabel_->palette();
-  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QStringLiteral("ffffff")));
+  palette.setColor(QPalette::WindowText, palette::white());
   dateLabel_->setPalette(palette);
   dateLabel_->setFont(DefaultStyle::subFont12(QFont::Normal, false));
 

@@ -19,6 +19,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -44,8 +45,8 @@ constexpr int kNoticeSpacing = 12;
 constexpr int kNameFontSize = 20;
 constexpr int kNoticeFontSize = 12;
 
-const QString kNoticeColour = QStringLiteral("0AB87F");
-const QString kNoticeHoverColour = QStringLiteral("049F6C");
+const QString kNoticeColour = QStringLiteral(DNMR_HEX_ACCENT_TEXT);
+const QString kNoticeHoverColour = QStringLiteral(DNMR_HEX_ACCENT_TEXT_HOVER);
 const QString kScheduleImage = QStringLiteral("icon_chat_menu_schedule");
 const QString kHistoryImage = QStringLiteral("icon_sign_duedate");
 
@@ -275,9 +276,9 @@ void IMHeadView::setupNotices(QBoxLayout* column) {
 }
 
 void IMHeadView::awakeFromNib() {
-  view_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  view_->setLayerBackgroundColor(palette::windowBackground());
 
-  setTextColour(nameLabel_, QStringLiteral("03071A"));
+  setTextColour(nameLabel_, QStringLiteral(DNMR_HEX_MAIN_TEXT));
   setIconImage(officialIconImageView_, StyleUtil::getImageByName(QStringLiteral("icon_addcontacts_official_active")));
   officialIconImageView_->hide();
   setIconImage(alertIconImageView_, StyleUtil::getImageByName(QStringLiteral("icon_sign_alert")));
@@ -294,15 +295,14 @@ void IMHeadView::awakeFromNib() {
   styleIconButton(searchButton_, QStringLiteral("icon_me_kanban_search"), QStringLiteral("icon_chat_search_hover"));
 
   for (foundation::LayerView* dot : {postButtonRedDotView_, kanbanButtonRedDotView_}) {
-    dot->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("dc3232")));
+    dot->setLayerBackgroundColor(palette::badge());
     dot->setLayerCornerRadius(dot->width() / 2.0);
     dot->hide();
   }
 
   setIconImage(scheduleImgView_, StyleUtil::getImageByName(kScheduleImage));
   setIconImage(historyImgView_, StyleUtil::getImageByName(kHistoryImage));
-  setIconImage(disbandTimeImgView_, StyleUtil::getImageByName(QStringLiteral("icon_sign_limited"),
-                                                              StyleUtil::colorWithHex(QStringLiteral("00D790"))));
+  setIconImage(disbandTimeImgView_, StyleUtil::getImageByName(QStringLiteral("icon_sign_limited"), palette::accent()));
   for (QLabel* label : {scheduleLabel_, historyLabel_, disbandTimeLabel_}) setTextColour(label, kNoticeColour);
   for (QWidget* notice : {scheduleView_, historyView_, disbandTimeView_}) notice->hide();
   haveNewPost_ = false;

@@ -17,6 +17,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/ImageView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -34,7 +35,7 @@ constexpr double kSubTitleGap = 10;
 constexpr double kSubTitleRight = 200.5;
 constexpr int kFontSize = 12;
 
-const QString kAccentColor = QStringLiteral("50c964");
+const QString kAccentColor = QStringLiteral(DNMR_HEX_PROGRESS);
 const QString kTextColor = QStringLiteral("DE000000");
 const QString kSeparatorColor = QStringLiteral("33000000");
 const QString kCloseImage = QStringLiteral("icon_navigation_close");

@@ -12,6 +12,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/RoundedGradientButton.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -87,7 +88,7 @@ void InputTextViewController::customUI() {
   setAttribute(Qt::WA_StyledBackground, true);
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  palette.setColor(QPalette::Window, palette::windowBackground());
   setPalette(palette);
 
   topLabel_->setFont(DefaultStyle::systemFont(kTitleFontSize));
@@ -104,14 +105,14 @@ void InputTextViewController::customUI() {
   inputTextField_->setAttribute(Qt::WA_MacShowFocusRect, false);
   inputTextField_->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; }"));
 
-  const QColor white = StyleUtil::colorWithHex(QStringLiteral("ffffff"));
-  rightButton_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("00D790")));
+  const QColor white = palette::white();
+  rightButton_->setLayerBackgroundColor(palette::accent());
   rightButton_->setLayerCornerRadius(kCornerRadius);
   rightButton_->setColorArray(StyleUtil::getGradientColorArray());
   rightButton_->setAttributedTitle(
       {foundation::localized(kOKTextKey), white, DefaultStyle::systemFont(kButtonFontSize), std::nullopt});
 
-  leftButton_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("B4B8CC")));
+  leftButton_->setLayerBackgroundColor(palette::buttonBorder());
   leftButton_->setLayerCornerRadius(kCornerRadius);
   leftButton_->setAttributedTitle(
       {foundation::localized(kCancelTextKey), white, DefaultStyle::systemFont(kButtonFontSize), std::nullopt});

@@ -7,16 +7,17 @@
 
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
 
-const QString kIconColor = QStringLiteral("03071A");
-const QString kGreen = QStringLiteral("00D790");
+const QString kIconColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
+const QString kGreen = QStringLiteral(DNMR_HEX_ACCENT);
 const QString kTitleColor = QStringLiteral("de000000");
 const QString kTipColor = QStringLiteral("8A000000");
 const QString kSubTitleBGColor = QStringLiteral("1A000000");
-const QString kSeparatorColor = QStringLiteral("E5E5E5");
+const QString kSeparatorColor = QStringLiteral(DNMR_HEX_SEPARATOR_DARK);
 
 const QString kPinImage = QStringLiteral("pin");
 const QString kArrowDownImage = QStringLiteral("icon_sign_arrowdown");

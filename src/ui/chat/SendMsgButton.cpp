@@ -7,6 +7,7 @@
 #include "core/shell/FeatureControl.h"
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/DragCursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -17,8 +18,10 @@ const QString kPressedImage = QStringLiteral("chatbar-send_2");
 QList<QColor> hoverColours() {
   const QStringList hexes =
       FeatureControl::isTessalorne()
-          ? QStringList{QStringLiteral("FE8E7D"), QStringLiteral("FB655B"), QStringLiteral("F93534")}
-          : QStringList{QStringLiteral("7de379"), QStringLiteral("16ada5"), QStringLiteral("5978f4")};
+          ? QStringList{QStringLiteral(DNMR_HEX_SEND_HOVER_BRANDED_1), QStringLiteral(DNMR_HEX_SEND_HOVER_BRANDED_2),
+                        QStringLiteral(DNMR_HEX_SEND_HOVER_BRANDED_3)}
+          : QStringList{QStringLiteral(DNMR_HEX_SEND_HOVER_1), QStringLiteral(DNMR_HEX_SEND_HOVER_2),
+                        QStringLiteral(DNMR_HEX_SEND_HOVER_3)};
   QList<QColor> colours;
   for (const QString& hex : hexes) colours.append(StyleUtil::colorWithHex(hex));
   return colours;

@@ -33,6 +33,7 @@
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/ListSearchHeader.h"
 #include "ui/foundation/ObserverTokens.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
@@ -47,10 +48,6 @@ constexpr int kHeaderHeight = 60;
 constexpr int kTagBarHeight = 40;
 constexpr int kIconButtonSize = 28;
 constexpr int kBackButtonSize = 24;
-
-QColor hex(const char* text) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(text));
-}
 
 // A named image as a button's icon at its own size, never larger than the button.
 void setButtonImage(QPushButton* button, const QString& name, const QColor& tint = QColor()) {
@@ -274,35 +271,35 @@ void ChatListViewController::connectUi() {
 }
 
 void ChatListViewController::customUI() {
-  const QColor window = hex("fafafa");
+  const QColor window = palette::windowBackground();
   setBackground(this, window);
-  setBackground(topLIneView_, hex("EBEBEB"));
+  setBackground(topLIneView_, palette::separator());
 
   listsearchheader::style({searchContentView_, searchImgView_, searchTextField_, cancelSearchBtn_}, addBtn_, window,
                           listsearchheader::IconSize::AtMostButton);
-  setButtonImage(moreButton_, QStringLiteral("icon_chatlist_more"), hex("03071A"));
-  setButtonImage(tagButtonViewBackButton_, QStringLiteral("icon_chatlist_back"), hex("03071A"));
+  setButtonImage(moreButton_, QStringLiteral("icon_chatlist_more"), palette::mainText());
+  setButtonImage(tagButtonViewBackButton_, QStringLiteral("icon_chatlist_back"), palette::mainText());
 
   setBackground(tableView_, window);
   setBackground(tableView_->viewport(), window);
   setBackground(listArea_, window);
 
   welcomeImageView_->setImage(StyleUtil::getImageByName(QStringLiteral("image_contact_light")));
-  setTextColor(welcomeLabel1_, hex("50c964"));
+  setTextColor(welcomeLabel1_, palette::progress());
   welcomeLabel1_->setText(foundation::localized(QStringLiteral("msg_empty_chat1")));
-  setTextColor(welcomeLabel2_, hex("444444"));
+  setTextColor(welcomeLabel2_, palette::welcomeText());
   welcomeLabel2_->setText(foundation::localized(QStringLiteral("msg_empty_chat2")));
 
   setTextColor(statusLabel_, Qt::white);
   statusLabel_->setText(foundation::localized(QStringLiteral("msg_data_sync")));
   statusLabel_->setAutoFillBackground(true);
   QPalette statusPalette = statusLabel_->palette();
-  statusPalette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("000000"), 0.8));
+  statusPalette.setColor(QPalette::Window, palette::black(0.8));
   statusLabel_->setPalette(statusPalette);
   statusLabel_->setHidden(true);
 
   noResultLabel_->setFont(DefaultStyle::systemFont(14));
-  setTextColor(noResultLabel_, hex("8D92A6"));
+  setTextColor(noResultLabel_, palette::secondaryText());
   noResultLabel_->setText(foundation::localized(QStringLiteral("No Search Results")));
   noResultLabel_->setHidden(true);
 }
@@ -314,7 +311,7 @@ void ChatListViewController::configTagButtonView() {
   tagButtonImgView_->setImage(StyleUtil::getImageByName(QStringLiteral("icon_chatlist_tag")));
   tagButtonLabel_->setText(foundation::localized(QStringLiteral("All")));
   tagButtonLabel_->setFont(DefaultStyle::systemFont(15));
-  setTextColor(tagButtonLabel_, hex("03071A"));
+  setTextColor(tagButtonLabel_, palette::mainText());
   tagButtonViewBackButton_->setHidden(true);
   setSelectTagMode(false);
   layoutTagButton();

@@ -11,15 +11,16 @@
 #include "ui/chatlist/ChatTableCellViewSupport.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/GradientPainter.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 using namespace chatlistrow;
 
 namespace {
 
-constexpr char kRowColor[] = "fafafa";
-constexpr char kHoverColor[] = "F0F1F7";
-constexpr char kSelectionColor[] = "e6e9f2";
+constexpr char kRowColor[] = DNMR_HEX_WINDOW_BACKGROUND;
+constexpr char kHoverColor[] = DNMR_HEX_SOFT_FILL;
+constexpr char kSelectionColor[] = DNMR_HEX_SELECTED_BACKGROUND;
 
 constexpr int kMargin = 12;
 constexpr int kAvatarTop = 10;

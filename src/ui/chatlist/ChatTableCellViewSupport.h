@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "ui/foundation/Palette.h"
+
 class GroupInfo;
 class MessageProtocol;
 
@@ -59,10 +61,10 @@ inline constexpr char kCallAnsweredImage[] = "answer";
 inline constexpr char kCallDeclinedImage[] = "decline";
 
 // Colours (hex texts for StyleUtil).
-inline constexpr char kNameColor[] = "03071A";
-inline constexpr char kPreviewColor[] = "8D92A6";
-inline constexpr char kDraftColor[] = "ff0000";
-inline constexpr char kHighlightColor[] = "00D790";
+inline constexpr char kNameColor[] = DNMR_HEX_MAIN_TEXT;
+inline constexpr char kPreviewColor[] = DNMR_HEX_SECONDARY_TEXT;
+inline constexpr char kDraftColor[] = DNMR_HEX_DANGER;
+inline constexpr char kHighlightColor[] = DNMR_HEX_ACCENT;
 
 // The deployment setting naming the product's own official account.
 inline constexpr char kOfficialAccountSetting[] = "officialAccountName";

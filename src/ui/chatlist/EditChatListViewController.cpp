@@ -18,6 +18,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
 #include "ui/foundation/ListSearchHeader.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
@@ -86,11 +87,11 @@ EditChatListViewController::~EditChatListViewController() {
 void EditChatListViewController::setupUi() {
   setAutoFillBackground(true);
   QPalette background = palette();
-  background.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  background.setColor(QPalette::Window, palette::windowBackground());
   setPalette(background);
 
   searchContentView_ = new foundation::LayerView(this);
-  searchContentView_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  searchContentView_->setLayerBackgroundColor(palette::windowBackground());
   searchContentView_->setLayerCornerRadius(12);
   listsearchheader::addCardShadow(searchContentView_);
   searchContentView_->setFixedHeight(36);
@@ -125,7 +126,7 @@ void EditChatListViewController::setupUi() {
   tableView_->viewport()->setAttribute(Qt::WA_Hover);
   tableView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   QPalette tablePalette = tableView_->palette();
-  tablePalette.setColor(QPalette::Base, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  tablePalette.setColor(QPalette::Base, palette::windowBackground());
   tableView_->setPalette(tablePalette);
   connect(tableView_, &QListView::clicked, this, [this](const QModelIndex& index) { toggleRow(index.row()); });
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "core/foundation/BundleEx.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -62,13 +63,13 @@ void SelectTagTableCellView::paint(QPainter* painter, const QRect& rect) const {
   QFont font;
   font.setPixelSize(15);
   painter->setFont(font);
-  painter->setPen(StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  painter->setPen(palette::mainText());
   const QRect text(check.right() + kSpacing, rect.top(), rect.right() - check.right() - kSpacing - kLeading,
                    rect.height());
   painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetrics(font).elidedText(tagNameText_, Qt::ElideRight, text.width()));
   // The bottom line between rows.
-  painter->setPen(StyleUtil::colorWithHex(QStringLiteral("EBEBEB")));
+  painter->setPen(palette::separator());
   painter->drawLine(text.left(), rect.bottom(), rect.right(), rect.bottom());
   painter->restore();
 }

@@ -14,6 +14,7 @@
 #include "ui/chatlist/SelectTagTableCellView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DisableDropDragImageView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -77,7 +78,7 @@ void SelectTagView::setupUi() {
   setObjectName(QStringLiteral("SelectTagView"));
   setAutoFillBackground(true);
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  pal.setColor(QPalette::Window, palette::windowBackground());
   setPalette(pal);
 
   model_ = new SelectTagListModel(this);
@@ -114,7 +115,7 @@ void SelectTagView::setupUi() {
   font.setPixelSize(15);
   buttonLabel_->setFont(font);
   QPalette labelPalette = buttonLabel_->palette();
-  labelPalette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QStringLiteral("00D790")));
+  labelPalette.setColor(QPalette::WindowText, palette::accent());
   buttonLabel_->setPalette(labelPalette);
   buttonLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* buttonLayout = new QHBoxLayout(addTagButton_);

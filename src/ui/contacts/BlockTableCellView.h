@@ -14,6 +14,7 @@
 
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
+#include "ui/foundation/Palette.h"
 
 class BlockTableCellView;
 class QPainter;
@@ -29,9 +30,9 @@ class BlockTableCellView {
   static constexpr int kRowHeight = 64;
   static constexpr int kAvatarSize = 40;
   static constexpr int kBadgeSize = 17;
-  static inline const QString kNameColor = QStringLiteral("03071a");
-  static inline const QString kEditBackground = QStringLiteral("F0F1F7");
-  static inline const QString kEditTitleColor = QStringLiteral("03071A");
+  static inline const QString kNameColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
+  static inline const QString kEditBackground = QStringLiteral(DNMR_HEX_SOFT_FILL);
+  static inline const QString kEditTitleColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
   static inline const QString kGroupBadgeImage = QStringLiteral("badge_identity_avatar_group_default_17_light");
   static inline const QString kOfficialImage = QStringLiteral("offcial_img");
 

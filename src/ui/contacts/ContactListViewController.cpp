@@ -33,6 +33,7 @@
 #include "ui/foundation/ListSearchHeader.h"
 #include "ui/foundation/ListTableSetup.h"
 #include "ui/foundation/ObserverTokens.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
@@ -46,10 +47,6 @@ using widgetcolors::setTextColor;
 constexpr int kSearchBarHeight = 60;
 constexpr int kTabBarHeight = 40;
 constexpr int kSecretBaseHeight = 64;
-
-QColor hex(const char* text) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(text));
-}
 
 // The picture scaled to a square and clipped to a circle (corner radius half the side).
 QImage circleClipped(const QImage& image, int side) {
@@ -229,9 +226,9 @@ QWidget* ContactListViewController::setupSecretBaseView() {
 }
 
 void ContactListViewController::customUI() {
-  const QColor window = hex("fafafa");
+  const QColor window = palette::windowBackground();
   setBackground(this, window);
-  setBackground(topLineView_, hex("EBEBEB"));
+  setBackground(topLineView_, palette::separator());
   setBackground(tableView_, window);
   setBackground(tableView_->viewport(), window);
 
@@ -242,7 +239,7 @@ void ContactListViewController::customUI() {
   // Tab buttons and their lines.
   for (CursorButton* button : {contactButton_, tagButton_}) {
     button->setFont(DefaultStyle::systemFont(15));
-    setTextColor(button, hex("03071A"));
+    setTextColor(button, palette::mainText());
     button->setLayerBackgroundColor(window);
   }
   contactButton_->setText(foundation::localized(QStringLiteral("title_contact")));
@@ -260,7 +257,7 @@ void ContactListViewController::customUI() {
   sbImageView_->setImage(circleClipped(StyleUtil::getImageByName(QStringLiteral("icon_contacts_personal")), 40));
   sbLabel_->setText(foundation::localized(QString::fromLatin1(Contact::kPersonalHideoutTextKey)));
   sbLabel_->setFont(DefaultStyle::systemFont(15, true));
-  setTextColor(sbLabel_, hex("03071A"));
+  setTextColor(sbLabel_, palette::mainText());
 }
 
 void ContactListViewController::resizeEvent(QResizeEvent* event) {

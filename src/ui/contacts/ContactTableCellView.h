@@ -16,6 +16,7 @@
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
 #include "core/rooms/Tag.h"
+#include "ui/foundation/Palette.h"
 
 class QPainter;
 
@@ -31,11 +32,11 @@ class ContactTableCellView {
   static constexpr int kStatusLeadingAfterReuse = 10;
   static constexpr int kRemarkIconRoom = 20 + 8;
 
-  static inline const QString kNameColor = QStringLiteral("03071A");
-  static inline const QString kStatusColor = QStringLiteral("8D92A6");
+  static inline const QString kNameColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
+  static inline const QString kStatusColor = QStringLiteral(DNMR_HEX_SECONDARY_TEXT);
   static inline const QString kTagPrefixColor = QStringLiteral("66000000");
-  static inline const QString kTagNameColor = QStringLiteral("00D790");
-  static inline const QString kMentionSelectedColor = QStringLiteral("e6e9f2");
+  static inline const QString kTagNameColor = QStringLiteral(DNMR_HEX_ACCENT);
+  static inline const QString kMentionSelectedColor = QStringLiteral(DNMR_HEX_SELECTED_BACKGROUND);
   static inline const QString kRemarkImage = QStringLiteral("ic_card_noted 20");
   static inline const QString kOfficialProductImage = QStringLiteral("icon_sign_official_brisvane");
   static inline const QString kOfficialImage = QStringLiteral("icon_addcontacts_official_active");

@@ -8,6 +8,7 @@
 #include "core/foundation/Log.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/ToastTipView.h"
 
@@ -59,7 +60,7 @@ void EditRemarkViewController::customUI() {
   wordCountTipLabel = new QLabel(this);
   wordCountTipLabel->setFont(DefaultStyle::systemFont(12));
   wordCountTipLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  wordCountTipLabel->setStyleSheet(QStringLiteral("color: #8E93A6;"));
+  wordCountTipLabel->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_COUNT_TEXT ";"));
 
   updateWordCount(0);
   updateViewWithEditable();

@@ -16,6 +16,7 @@
 #include "ui/emoji/EmojiGridView.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/ImageView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 using emojipicker::EmojiGridView;
@@ -42,7 +43,7 @@ QLabel* sectionLabel(const QString& key, QWidget* parent) {
   auto* label = new QLabel(foundation::localized(key), parent);
   label->setFont(DefaultStyle::withEmojiFallback(DefaultStyle::systemFont(13, true)));
   QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QStringLiteral("8D92A6"), 1));
+  palette.setColor(QPalette::WindowText, palette::secondaryText(1));
   label->setPalette(palette);
   return label;
 }
@@ -75,7 +76,8 @@ void EmojiCollectionViewController::setupUi() {
   searchContentView_ = new QWidget(this);
   searchContentView_->setObjectName(QStringLiteral("searchContentView"));
   searchContentView_->setAttribute(Qt::WA_StyledBackground);
-  searchContentView_->setStyleSheet(QStringLiteral("#searchContentView { background: #F0F1F7; border-radius: 8px; }"));
+  searchContentView_->setStyleSheet(
+      QStringLiteral("#searchContentView { background: #" DNMR_HEX_SOFT_FILL "; border-radius: 8px; }"));
   searchContentView_->setFixedHeight(36);
 
   searchIconImageView_ = new foundation::ImageView(searchContentView_);
@@ -89,8 +91,8 @@ void EmojiCollectionViewController::setupUi() {
   searchTextfield_->setPlaceholderText(foundation::localized(QStringLiteral("btn_search")));
   QPalette fieldPalette = searchTextfield_->palette();
   fieldPalette.setColor(QPalette::Base, Qt::transparent);
-  fieldPalette.setColor(QPalette::Text, StyleUtil::colorWithHex(QStringLiteral("03071A"), 1));
-  fieldPalette.setColor(QPalette::PlaceholderText, StyleUtil::colorWithHex(QStringLiteral("8D92A6"), 1));
+  fieldPalette.setColor(QPalette::Text, palette::mainText(1));
+  fieldPalette.setColor(QPalette::PlaceholderText, palette::secondaryText(1));
   searchTextfield_->setPalette(fieldPalette);
   searchTextfield_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
   connect(searchTextfield_, &QLineEdit::textChanged, this, [this] { controlTextDidChange(); });

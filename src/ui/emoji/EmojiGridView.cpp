@@ -7,6 +7,7 @@
 #include "ui/emoji/EmojiGifImages.h"
 #include "ui/foundation/FrameClock.h"
 #include "ui/foundation/ImageView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/PlainToolTip.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -86,7 +87,7 @@ void EmojiGridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   if (view && view->hoveredRow() == index.row()) {
     QPainterPath hover;
     hover.addRoundedRect(box.adjusted(1, 1, -1, -1), 10, 10);
-    painter->fillPath(hover, StyleUtil::colorWithHex(QStringLiteral("F0F1F7")));
+    painter->fillPath(hover, palette::softFill());
   }
   if (index.data(EmojiGridModel::DefaultBackgroundRole).toBool()) {
     drawFitted(painter, StyleUtil::getImageByName(kDefaultBackground), box);

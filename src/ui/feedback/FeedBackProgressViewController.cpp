@@ -10,6 +10,7 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -52,8 +53,9 @@ FeedBackProgressViewController::FeedBackProgressViewController(QWidget* parent) 
   const QString chunk = gradient.size() >= 2
                             ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)")
                                   .arg(gradient.at(0).name(), gradient.at(1).name())
-                            : QStringLiteral("#50c964");
-  progressBar_->setStyleSheet(QStringLiteral("QProgressBar { background: #E6E8EF; border: none; border-radius: 3px; }"
+                            : QStringLiteral("#" DNMR_HEX_PROGRESS);
+  progressBar_->setStyleSheet(QStringLiteral("QProgressBar { background: #" DNMR_HEX_PROGRESS_TRACK
+                                             "; border: none; border-radius: 3px; }"
                                              "QProgressBar::chunk { background: %1; border-radius: 3px; }")
                                   .arg(chunk));
   column->addWidget(progressBar_);

@@ -7,6 +7,7 @@
 #include <QTextCursor>
 
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -22,7 +23,7 @@ FeedbackTextView::FeedbackTextView(QWidget* parent) : QTextEdit(parent) {
   setAutoFillBackground(false);
   viewport()->setAutoFillBackground(false);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Text, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  palette.setColor(QPalette::Text, palette::mainText());
   palette.setColor(QPalette::Base, Qt::transparent);
   setPalette(palette);
   document()->setDocumentMargin(kPlaceholderInset);
@@ -114,7 +115,7 @@ void FeedbackTextView::paintEvent(QPaintEvent* event) {
   if (!document()->isEmpty() || placeHolderString_.isEmpty()) return;
   QPainter painter(viewport());
   painter.setFont(font());
-  painter.setPen(StyleUtil::colorWithHex(QStringLiteral("8D92A6")));
+  painter.setPen(palette::secondaryText());
   const QRect area = viewport()->rect().adjusted(kPlaceholderInset, kPlaceholderInset, -kPlaceholderInset, 0);
   painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, placeHolderString_);
 }

@@ -5,15 +5,8 @@
 #include <QPainterPath>
 
 #include "core/shell/FeatureControl.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
-
-namespace {
-
-QColor hex(const char* text) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(text));
-}
-
-}  // namespace
 
 FeedbackThumbImageView::FeedbackThumbImageView(QWidget* parent) : QWidget(parent) {
   setCursor(Qt::PointingHandCursor);
@@ -34,9 +27,9 @@ FeedbackThumbImageView::Look FeedbackThumbImageView::currentLook() const {
   Look look;
   if (!isFilled()) {
     look.showsAdd = true;
-    look.background = pressed_ ? hex("5e5e5e") : hovered_ ? hex("8e8e8e") : QColor(Qt::transparent);
+    look.background = pressed_ ? palette::thumbPressed() : hovered_ ? palette::thumbHover() : QColor(Qt::transparent);
     look.borderWidth = 1;
-    look.borderColor = FeatureControl::isTessalorne() ? hex("FFA79B") : hex("50c964");
+    look.borderColor = FeatureControl::isTessalorne() ? palette::progressBranded() : palette::progress();
     return look;
   }
   look.background = QColor(Qt::black);

@@ -10,6 +10,7 @@
 #include "ui/feedback/FeedbackLabels.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -32,7 +33,7 @@ class ReportCheckBox : public QCheckBox {
     const QRect boxRect(0, (height() - 18) / 2, 18, 18);
     if (!isEnabled()) painter.setOpacity(0.4);
     painter.drawImage(boxRect, box);
-    painter.setPen(StyleUtil::colorWithHex(QStringLiteral("03071A")));
+    painter.setPen(palette::mainText());
     painter.drawText(rect().adjusted(26, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
   }
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
@@ -54,14 +55,14 @@ const std::array<QString, 5>& IllegalReportView::categoryKeys() {
 IllegalReportView::IllegalReportView(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  palette.setColor(QPalette::Window, palette::windowBackground());
   setPalette(palette);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(8);
-  column->addWidget(textLabel(QStringLiteral("Let Us Know What’s Going On "), 17, "03071A", this));
+  column->addWidget(textLabel(QStringLiteral("Let Us Know What’s Going On "), 17, DNMR_HEX_MAIN_TEXT, this));
   column->addWidget(textLabel(QStringLiteral("We use your feedback to help us learn when something’s not right"), 14,
-                              "8D92A6", this));
+                              DNMR_HEX_SECONDARY_TEXT, this));
   column->addSpacing(8);
   for (int code = 0; code < 5; ++code) {
     auto* box = new ReportCheckBox(foundation::localized(categoryKeys()[code]), this);

@@ -19,6 +19,7 @@
 #include "ui/feedback/FeedbackThumbImageView.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -87,7 +88,7 @@ void SettingFeedbackViewController::setupUi() {
   auto* page = new QWidget;
   page->setAutoFillBackground(true);
   QPalette palette = page->palette();
-  palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  palette.setColor(QPalette::Window, palette::windowBackground());
   page->setPalette(palette);
   scrollView_->viewport()->setPalette(palette);
 
@@ -96,12 +97,12 @@ void SettingFeedbackViewController::setupUi() {
   column->setSpacing(12);
   const QString heading = platform::stringWithFormat(foundation::localized(QStringLiteral("title_feedback_top")),
                                                      foundation::localized(QStringLiteral("app_name")));
-  column->addWidget(textLabel(heading, 20, "03071A", page));
+  column->addWidget(textLabel(heading, 20, DNMR_HEX_MAIN_TEXT, page));
 
   auto* frame = new QFrame(page);
   frame->setObjectName(QStringLiteral("feedbackTextFrame"));
-  frame->setStyleSheet(QStringLiteral(
-      "QFrame#feedbackTextFrame { border: 1px solid #5C6073; border-radius: 12px; background: transparent; }"));
+  frame->setStyleSheet(QStringLiteral("QFrame#feedbackTextFrame { border: 1px solid #" DNMR_HEX_MUTED_TEXT
+                                      "; border-radius: 12px; background: transparent; }"));
   frame->setFixedHeight(150);
   auto* frameLayout = new QVBoxLayout(frame);
   frameLayout->setContentsMargins(8, 6, 8, 6);
@@ -111,7 +112,8 @@ void SettingFeedbackViewController::setupUi() {
   column->addWidget(frame);
 
   column->addSpacing(8);
-  column->addWidget(textLabel(foundation::localized(QStringLiteral("title_feedback_image")), 20, "03071A", page));
+  column->addWidget(
+      textLabel(foundation::localized(QStringLiteral("title_feedback_image")), 20, DNMR_HEX_MAIN_TEXT, page));
   auto* slots = new QHBoxLayout;
   slots->setSpacing(12);
   for (int i = 0; i < kScreenshotCount; ++i) {
@@ -127,8 +129,9 @@ void SettingFeedbackViewController::setupUi() {
   column->addSpacing(8);
   auto* videoTitle = new QHBoxLayout;
   videoTitle->setSpacing(8);
-  videoTitle->addWidget(textLabel(foundation::localized(QStringLiteral("title_feedback_video")), 20, "03071A", page), 0,
-                        Qt::AlignBottom);
+  videoTitle->addWidget(
+      textLabel(foundation::localized(QStringLiteral("title_feedback_video")), 20, DNMR_HEX_MAIN_TEXT, page), 0,
+      Qt::AlignBottom);
   QLabel* limit = textLabel(foundation::localized(QStringLiteral("title_feedback_video_limit")), 12, "66000000", page);
   videoTitle->addWidget(limit, 1, Qt::AlignBottom);
   column->addLayout(videoTitle);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ui/foundation/GradientPainter.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -74,7 +75,7 @@ QLabel* BVGradientButton::label() {
     // Inside a button a child would take the button's text role; the label paints its own.
     created->setForegroundRole(QPalette::WindowText);
     QPalette palette = created->palette();
-    const QColor white = StyleUtil::colorWithHex(QStringLiteral("ffffff"));
+    const QColor white = palette::white();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
       palette.setColor(group, QPalette::WindowText, white);
     created->setPalette(palette);
@@ -112,7 +113,7 @@ void BVGradientButton::showOnLabel(const QString& text) {
   if (!label_) return;
   label_->setFont(labelFont_);
   QPalette palette = label_->palette();
-  const QColor white = StyleUtil::colorWithHex(QStringLiteral("ffffff"));
+  const QColor white = palette::white();
   for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
     palette.setColor(group, QPalette::WindowText, white);
   label_->setPalette(palette);

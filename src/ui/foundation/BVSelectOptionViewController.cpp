@@ -17,6 +17,7 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/GradientPainter.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -29,10 +30,6 @@ constexpr int kLabelFontSize = 14;
 constexpr qreal kButtonCornerRadius = 8;
 // The shortest lifetime that is taken when days and hours are both 0.
 constexpr int kMinimumMinutes = 30;
-
-QColor hex(const char* text) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(text));
-}
 
 // The gradient view with its corners rounded: the gradient itself is trimmed to them, as the
 // layer's rounded corners trim its content. Drawn as the gradient view draws, then trimmed with
@@ -137,9 +134,9 @@ void BVSelectOptionViewController::setupUi() {
   daySelectionBtn_ = new QComboBox(this);
   hourSelectionBtn_ = new QComboBox(this);
   minuteSelectionBtn_ = new QComboBox(this);
-  dayLabel_ = makeLabel(this, hex("03071a"));
-  hourLabel_ = makeLabel(this, hex("03071a"));
-  minuteLabel_ = makeLabel(this, hex("03071a"));
+  dayLabel_ = makeLabel(this, palette::mainText());
+  hourLabel_ = makeLabel(this, palette::mainText());
+  minuteLabel_ = makeLabel(this, palette::mainText());
   auto* lists = new QHBoxLayout;
   lists->setSpacing(8);
   const std::pair<QComboBox*, QLabel*> columns[] = {
@@ -156,11 +153,11 @@ void BVSelectOptionViewController::setupUi() {
   separatorLineView_->setFixedHeight(1);
   separatorLineView_->setAutoFillBackground(true);
   QPalette separatorPalette = separatorLineView_->palette();
-  separatorPalette.setColor(QPalette::Window, hex("E6E9F2"));
+  separatorPalette.setColor(QPalette::Window, palette::selectedBackground());
   separatorLineView_->setPalette(separatorPalette);
 
   cancelView_ = new foundation::LayerView(this);
-  cancelLabel_ = makeLabel(cancelView_, hex("03071a"));
+  cancelLabel_ = makeLabel(cancelView_, palette::mainText());
   cancelBtn_ = makeClickArea(cancelView_);
   auto* doneView = new RoundedGradientView(this);
   doneView->setCornerRadius(kButtonCornerRadius);
@@ -198,7 +195,7 @@ void BVSelectOptionViewController::setupUi() {
 void BVSelectOptionViewController::viewDidLoad() {
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, hex("fafafa"));
+  palette.setColor(QPalette::Window, palette::windowBackground());
   setPalette(palette);
 
   doneView_->setColorArray(QList<QColor>{DefaultStyle::bubbleColorBlue1(), DefaultStyle::bubbleColorGreen4()});
@@ -208,7 +205,7 @@ void BVSelectOptionViewController::viewDidLoad() {
   cancelLabel_->setText(foundation::localized(kCancelTextKey));
   cancelView_->setLayerCornerRadius(kButtonCornerRadius);
   cancelView_->setLayerBorderWidth(1);
-  cancelView_->setLayerBorderColor(hex("B4B8CC"));
+  cancelView_->setLayerBorderColor(palette::buttonBorder());
 
   dayLabel_->setText(foundation::localized(kDayTextKey));
   hourLabel_->setText(foundation::localized(kHourTextKey));

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -10,10 +11,6 @@ constexpr qreal kCornerRadius = 8;
 constexpr int kTitleFontSize = 14;
 
 enum Style : qint64 { Red = 0, Bordered = 1, Gradient = 2 };
-
-QColor hex(const char* text) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(text));
-}
 
 }  // namespace
 
@@ -38,22 +35,22 @@ void BVStyleButton::setupStyle(qint64 style) {
 
   switch (style) {
     case Red:
-      setHoverColor(hex("D91616"));
-      setUnHoverColor(hex("FF0000"));
-      setDisableColor(hex("FF8080"));
-      setLayerBackgroundColor(hex("FF0000"));
+      setHoverColor(palette::dangerHover());
+      setUnHoverColor(palette::danger());
+      setDisableColor(palette::dangerDisabled());
+      setLayerBackgroundColor(palette::danger());
       break;
     case Bordered:
-      setHoverColor(hex("E6E9F2"));
+      setHoverColor(palette::selectedBackground());
       setUnHoverColor(QColor(Qt::transparent));
-      setDisableColor(hex("8D92A6"));
+      setDisableColor(palette::secondaryText());
       setLayerBorderWidth(1);
-      setLayerBorderColor(hex("B4B8CC"));
+      setLayerBorderColor(palette::buttonBorder());
       break;
     case Gradient:
       setHoverColors(StyleUtil::getGradientHoverColorArray());
       setUnHoverColors(StyleUtil::getGradientColorArray());
-      setDisableColor(hex("8D92A6"));
+      setDisableColor(palette::secondaryText());
       setColorArray(unHoverColors());
       break;
     default:
@@ -66,7 +63,7 @@ void BVStyleButton::setupTitle(const QString& title) {
   foundation::AttributedTitle attributed;
   attributed.text = title;
   // Chosen now only: enabling or disabling later keeps this colour.
-  attributed.foregroundColor = (style_ == Bordered && isEnabled()) ? hex("03071a") : QColor(Qt::white);
+  attributed.foregroundColor = (style_ == Bordered && isEnabled()) ? palette::mainText() : QColor(Qt::white);
   attributed.alignment = Qt::AlignHCenter;
   QFont font = QGuiApplication::font();
   font.setPixelSize(kTitleFontSize);

@@ -11,6 +11,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/ImageView.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -22,10 +23,6 @@ constexpr int kImageHeight = 64;
 constexpr int kInputHeight = 40;
 constexpr int kButtonWidth = 120;
 constexpr int kButtonHeight = 36;
-
-QColor hex(const char* text) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(text));
-}
 
 void setPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
   QPalette palette = widget->palette();
@@ -103,14 +100,14 @@ void CaptchaVerifyViewController::setupUi() {
 
 void CaptchaVerifyViewController::viewDidLoad() {
   setAutoFillBackground(true);
-  setPaletteColor(this, QPalette::Window, hex("fafafa"));
+  setPaletteColor(this, QPalette::Window, palette::windowBackground());
   // The two areas stay clear: they paint no background of their own.
   topContentView_->setAutoFillBackground(false);
   bottomView_->setAutoFillBackground(false);
 
-  inputContentView_->setLayerBackgroundColor(hex("fafafa"));
+  inputContentView_->setLayerBackgroundColor(palette::windowBackground());
   inputContentView_->setLayerCornerRadius(12);
-  inputContentView_->setLayerBorderColor(hex("e6e9f2"));
+  inputContentView_->setLayerBorderColor(palette::selectedBackground());
   inputContentView_->setLayerBorderWidth(1);
 
   cancelButton_->setupStyle(1, foundation::localized(kCancelTextKey));
@@ -119,7 +116,7 @@ void CaptchaVerifyViewController::viewDidLoad() {
   QFont font = this->font();
   font.setPixelSize(InAppSettingManager::getAppFontSize() - 3);
   font.setWeight(QFont::Normal);
-  const QColor textColor = hex("03071a");
+  const QColor textColor = palette::mainText();
 
   tipLabel_->setFont(font);
   setPaletteColor(tipLabel_, QPalette::WindowText, textColor);

@@ -7,14 +7,16 @@
 #include <QRect>
 #include <functional>
 
+#include "ui/foundation/Palette.h"
+
 class QPainter;
 
 class ContactNSTableRowView {
  public:
-  static constexpr const char* kHighlightColor = "E9FAF7";
-  static constexpr const char* kRowColor = "fafafa";
-  static constexpr const char* kHoverColor = "F0F1F7";
-  static constexpr const char* kSelectionColor = "e6e9f2";
+  static constexpr const char* kHighlightColor = DNMR_HEX_ROW_HIGHLIGHT;
+  static constexpr const char* kRowColor = DNMR_HEX_WINDOW_BACKGROUND;
+  static constexpr const char* kHoverColor = DNMR_HEX_SOFT_FILL;
+  static constexpr const char* kSelectionColor = DNMR_HEX_SELECTED_BACKGROUND;
 
   // Set for the rows of a list's new-contacts section and for groups marked for highlighting.
   bool highlight = false;

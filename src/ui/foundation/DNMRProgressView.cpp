@@ -3,11 +3,12 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
 
-const QString kDimHex = QStringLiteral("000000");
+const QString kDimHex = QStringLiteral(DNMR_HEX_BLACK);
 constexpr double kDimAlpha = 0.2;
 
 constexpr int kIndicatorSize = 32;

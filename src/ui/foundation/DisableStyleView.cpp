@@ -4,6 +4,7 @@
 
 #include "ui/foundation/ColorHex.h"
 #include "ui/foundation/DisableMaskView.h"
+#include "ui/foundation/Palette.h"
 
 namespace {
 constexpr double kMaskAlpha = 0.6;
@@ -31,7 +32,7 @@ void DisableStyleView::setDisableStyle(bool disable) {
 void DisableStyleView::setupMaskView() {
   auto* mask = new DisableMaskView(this);
   mask->setGeometry(rect());  // pinned to all four edges
-  mask->setLayerBackgroundColor(foundation::colorFromHex(QStringLiteral("ffffff"), kMaskAlpha));
+  mask->setLayerBackgroundColor(foundation::colorFromHex(QStringLiteral(DNMR_HEX_WHITE), kMaskAlpha));
   mask->raise();
   mask->show();
   maskView_ = mask;

@@ -3,6 +3,7 @@
 #include <QEnterEvent>
 #include <QPainter>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -65,5 +66,5 @@ void DragCursorButton::mouseMoveEvent(QMouseEvent* event) {
 void DragCursorButton::drawRect(QPainter& painter) {
   CursorButton::drawRect(painter);
   if (!needCustomized_) return;
-  painter.fillRect(QRectF(kBarX, 0, kBarWidth, height()), StyleUtil::colorWithHex(QStringLiteral("EBEBEB")));
+  painter.fillRect(QRectF(kBarX, 0, kBarWidth, height()), palette::separator());
 }

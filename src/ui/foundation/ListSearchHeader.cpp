@@ -10,15 +10,12 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/DisableDropDragImageView.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace listsearchheader {
 
 namespace {
-
-QColor hex(const char* text) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(text));
-}
 
 CursorButton* flatButton(QWidget* parent, const char* name, int side) {
   auto* button = new CursorButton(parent);
@@ -33,7 +30,7 @@ CursorButton* flatButton(QWidget* parent, const char* name, int side) {
 void addCardShadow(QWidget* widget) {
   auto* shadow = new QGraphicsDropShadowEffect(widget);
   shadow->setBlurRadius(4);
-  shadow->setColor(StyleUtil::colorWithHex(QStringLiteral("5060DB"), 0.25));
+  shadow->setColor(palette::panelShadow(0.25));
   // One point below the box (the offset's y points up in the system's coordinates).
   shadow->setOffset(0, 1);
   widget->setGraphicsEffect(shadow);
@@ -85,15 +82,16 @@ void style(const Card& card, CursorButton* addBtn, const QColor& background, Ico
   QLineEdit* field = card.searchTextField;
   field->setFont(DefaultStyle::systemFont(16));
   QPalette fieldPalette = field->palette();
-  fieldPalette.setColor(QPalette::Text, hex("03071A"));
-  fieldPalette.setColor(QPalette::PlaceholderText, hex("8D92A6"));
+  fieldPalette.setColor(QPalette::Text, palette::mainText());
+  fieldPalette.setColor(QPalette::PlaceholderText, palette::secondaryText());
   fieldPalette.setColor(QPalette::Base, Qt::transparent);
   field->setPalette(fieldPalette);
   field->setPlaceholderText(foundation::localized(QStringLiteral("btn_search")));
-  card.searchImgView->setImage(StyleUtil::getImageByName(QStringLiteral("icon_chatlist_search"), hex("8D92A6")));
-  setButtonImage(card.cancelSearchBtn, QStringLiteral("icon_sign_close"), hex("8D92A6"), iconSize);
+  card.searchImgView->setImage(
+      StyleUtil::getImageByName(QStringLiteral("icon_chatlist_search"), palette::secondaryText()));
+  setButtonImage(card.cancelSearchBtn, QStringLiteral("icon_sign_close"), palette::secondaryText(), iconSize);
   card.cancelSearchBtn->setHidden(true);
-  setButtonImage(addBtn, QStringLiteral("icon_nav_create_user_group_light"), hex("03071A"), iconSize);
+  setButtonImage(addBtn, QStringLiteral("icon_nav_create_user_group_light"), palette::mainText(), iconSize);
 }
 
 }  // namespace listsearchheader

@@ -5,13 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
-
-namespace {
-QColor hex(const char* text) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(text));
-}
-}  // namespace
 
 MouseEventView::MouseEventView(QWidget* parent) : QWidget(parent) {}
 
@@ -23,7 +18,7 @@ void MouseEventView::awakeFromNib() {
   imageView_->setAttribute(Qt::WA_TransparentForMouseEvents);  // the tile takes the clicks
   imageView_->show();
   setCursor(Qt::PointingHandCursor);
-  setLayerBackgroundColor(hex("f1f1f1"));
+  setLayerBackgroundColor(palette::tileRest());
 }
 
 void MouseEventView::setLayerBackgroundColor(const QColor& color) {
@@ -37,11 +32,11 @@ void MouseEventView::paintEvent(QPaintEvent*) {
 }
 
 void MouseEventView::enterEvent(QEnterEvent*) {
-  setLayerBackgroundColor(hex("E5E5E5"));
+  setLayerBackgroundColor(palette::separatorDark());
 }
 
 void MouseEventView::leaveEvent(QEvent*) {
-  setLayerBackgroundColor(hex("F2F2F2"));
+  setLayerBackgroundColor(palette::tileLeft());
 }
 
 void MouseEventView::mousePressEvent(QMouseEvent* event) {
@@ -49,7 +44,7 @@ void MouseEventView::mousePressEvent(QMouseEvent* event) {
     event->ignore();
     return;
   }
-  setLayerBackgroundColor(hex("E5E5E5"));
+  setLayerBackgroundColor(palette::separatorDark());
 }
 
 void MouseEventView::mouseReleaseEvent(QMouseEvent* event) {
@@ -58,9 +53,9 @@ void MouseEventView::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   if (rect().contains(event->position().toPoint())) {
-    setLayerBackgroundColor(hex("E5E5E5"));
+    setLayerBackgroundColor(palette::separatorDark());
     Q_EMIT userClick(this);
   } else {
-    setLayerBackgroundColor(hex("F2F2F2"));
+    setLayerBackgroundColor(palette::tileLeft());
   }
 }

@@ -15,6 +15,7 @@
 #include "core/foundation/AvatarColors.h"
 #include "core/shell/FeatureControl.h"
 #include "platform/Format.h"
+#include "ui/foundation/Palette.h"
 
 namespace {
 
@@ -178,13 +179,13 @@ QStringList StyleUtil::getKanbanTagColorArray() {
 }
 
 QList<QColor> StyleUtil::getGradientColorArray() {
-  if (isTessalorneApp()) return {colorWithHex(QStringLiteral("FE8E7D")), colorWithHex(QStringLiteral("F93534"))};
-  return {colorWithHex(QStringLiteral("34B7FF")), colorWithHex(QStringLiteral("00D780"))};
+  if (isTessalorneApp()) return {palette::gradientBrandedStart(), palette::gradientBrandedEnd()};
+  return {palette::gradientStart(), palette::gradientEnd()};
 }
 
 QList<QColor> StyleUtil::getGradientHoverColorArray() {
-  if (isTessalorneApp()) return {colorWithHex(QStringLiteral("F85F47")), colorWithHex(QStringLiteral("AF2820"))};
-  return {colorWithHex(QStringLiteral("25AAF4")), colorWithHex(QStringLiteral("14B876"))};
+  if (isTessalorneApp()) return {palette::gradientBrandedHoverStart(), palette::gradientBrandedHoverEnd()};
+  return {palette::gradientHoverStart(), palette::gradientHoverEnd()};
 }
 
 // ---- Edition and buttons ----------------------------------------------------------------------

@@ -7,15 +7,16 @@
 #include <QTimer>
 
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/ViewLayer.h"
 
 namespace {
 
 const QString kPlaceholderText = QStringLiteral("AAAAAAA");
-const QString kBackgroundHex = QStringLiteral("262B3F");
+const QString kBackgroundHex = QStringLiteral(DNMR_HEX_TOAST_BACKGROUND);
 constexpr double kBackgroundAlpha = 0.9;
-const QString kTextHex = QStringLiteral("FFFFFF");
+const QString kTextHex = QStringLiteral(DNMR_HEX_WHITE);
 constexpr qreal kCornerRadius = 12;
 const QString kCheckImage = QStringLiteral("icon_navigation_check_light");
 const QString kInfoImage = QStringLiteral("icon_basis_information_light");

@@ -13,6 +13,7 @@
 #include "ui/chat/ChatInput.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/MiscUtilPasteboard.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupMessageMenu.h"
@@ -23,7 +24,7 @@ void GroupIMViewController::configSelectMessageView() {
   if (selectMessageView_) return;
   auto* bar = new IMSelectMessageView(this);
   bar->setObjectName(QStringLiteral("selectMessageView"));
-  bar->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  bar->setLayerBackgroundColor(palette::windowBackground());
   bar->hide();
   connect(bar->closeButton, &CursorButton::clicked, this, [this] { selectMessageViewOnCloseButton(); });
   selectMessageView_ = bar;

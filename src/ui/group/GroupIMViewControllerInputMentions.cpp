@@ -5,6 +5,7 @@
 
 #include "core/rooms/Contact.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupMentionListView.h"
@@ -59,7 +60,7 @@ void GroupIMViewController::initMentioningTableView() {
   if (mentioningTableView_) return;
   mentioningTopLineView_ = new foundation::LayerView(this);
   mentioningTopLineView_->setObjectName(QStringLiteral("mentioningTopLineView"));
-  mentioningTopLineView_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("EBEBEB")));
+  mentioningTopLineView_->setLayerBackgroundColor(palette::separator());
   mentioningTopLineView_->hide();
   mentioningTableView_ = new GroupMentionListView(this);
   mentioningTableView_->hide();

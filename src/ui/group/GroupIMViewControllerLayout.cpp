@@ -17,6 +17,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupFeatureSwitches.h"
 #include "ui/group/GroupIMViewController.h"
@@ -30,10 +31,6 @@ constexpr int kTypingHeight = 18;
 constexpr int kLongNameLength = 16;
 constexpr int kNarrowHeaderWidth = 800;
 constexpr int kWrappedNameWidth = 400;
-
-QColor hex(const char* value) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(value));
-}
 
 }  // namespace
 
@@ -73,8 +70,8 @@ bool GroupIMViewController::disableSchedule() {
 void GroupIMViewController::customUI(bool invited) {
   invited_ = invited;
   chatframe::paintFrame(this, toolbarContentView, textContentView);
-  topLineView->setLayerBackgroundColor(hex("EBEBEB"));
-  toolbarTopLineView->setLayerBackgroundColor(hex("EBEBEB"));
+  topLineView->setLayerBackgroundColor(palette::separator());
+  toolbarTopLineView->setLayerBackgroundColor(palette::separator());
   chatframe::styleInputText(textView, 14);
   // The input's scroller is an invisible overlay: the text scrolls by wheel and keys only.
   textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

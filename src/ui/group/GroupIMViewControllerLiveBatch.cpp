@@ -11,6 +11,7 @@
 #include "ui/cells/IMMessageAlbumItem.h"
 #include "ui/chat/ChatLiveRecords.h"
 #include "ui/chat/ChatRowOrder.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupIMViewControllerLive.h"
@@ -53,9 +54,8 @@ IMMessageUIModelPtr removalRow(bool byAdmin, std::optional<double> when, const Q
   const QString removed = foundation::localized(byAdmin ? kRemovedByAdminKey : kRemovedKey);
   const QString text =
       when ? platform::stringWithFormat("%@\n%@", StyleUtil::announceDateString(when), removed) : removed;
-  return BaseMessageViewController::createAnnounceUIModel(
-      text, sender, time, foundation::kTypeHidden, tag, StyleUtil::colorWithHex(QStringLiteral("ffffff")), false,
-      StyleUtil::colorWithHex(QStringLiteral("03071a"), 0.2), nullptr);
+  return BaseMessageViewController::createAnnounceUIModel(text, sender, time, foundation::kTypeHidden, tag,
+                                                          palette::white(), false, palette::mainText(0.2), nullptr);
 }
 
 bool needsReplacement(const GroupChat& chat) {

@@ -13,6 +13,7 @@
 #include "core/session/LoginManager.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -43,11 +44,10 @@ CursorButton* titledButton(const QString& key, QWidget* parent) {
   button->setFlat(true);
   QFont font = button->font();
   font.setPixelSize(14);
-  button->setAttributedTitle(
-      {foundation::localized(key), StyleUtil::colorWithHex(QStringLiteral("03071A")), font, Qt::AlignHCenter});
+  button->setAttributedTitle({foundation::localized(key), palette::mainText(), font, Qt::AlignHCenter});
   button->setLayerBackgroundColor(Qt::transparent);
   // A hairline so the clear button still reads as one on the light panel.
-  button->setLayerBorderColor(StyleUtil::colorWithHex(QStringLiteral("EBEBEB")));
+  button->setLayerBorderColor(palette::separator());
   button->setLayerBorderWidth(1);
   button->setLayerCornerRadius(kButtonHeight / 2.0);
   button->resize(kButtonWidth, kButtonHeight);
@@ -64,7 +64,7 @@ GroupJoinView::GroupJoinView(const QRect& frame, QWidget* parent) : QWidget(pare
   headView = panel;
   auto* topLine = new foundation::LayerView(panel);
   topLine->setObjectName(QStringLiteral("topLine"));
-  topLine->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("EBEBEB")));
+  topLine->setLayerBackgroundColor(palette::separator());
 
   memberBannerView = new CursorButton(panel);
   memberBannerView->setFlat(true);
@@ -95,12 +95,11 @@ GroupJoinView::~GroupJoinView() = default;
 
 void GroupJoinView::setupUI(const QString& memberList) {
   const QJsonArray members = QJsonDocument::fromJson(memberList.toUtf8()).array();
-  static_cast<foundation::LayerView*>(headView)->setLayerBackgroundColor(
-      StyleUtil::colorWithHex(QStringLiteral("fafafa")));
-  memberBannerView->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  static_cast<foundation::LayerView*>(headView)->setLayerBackgroundColor(palette::windowBackground());
+  memberBannerView->setLayerBackgroundColor(palette::windowBackground());
 
   QPalette palette = inviteJoinGroupMessage->palette();
-  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QStringLiteral("8d92a6")));
+  palette.setColor(QPalette::WindowText, palette::secondaryText());
   inviteJoinGroupMessage->setPalette(palette);
   QFont font = inviteJoinGroupMessage->font();
   font.setPixelSize(12);

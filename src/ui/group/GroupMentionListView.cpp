@@ -7,6 +7,7 @@
 
 #include "core/rooms/Contact.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupMentions.h"
 
@@ -15,10 +16,6 @@ namespace {
 constexpr int kPhotoSize = 28;
 constexpr int kSideMargin = 12;
 constexpr int kNameGap = 10;
-
-QColor hex(const char* text) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(text));
-}
 
 }  // namespace
 
@@ -33,7 +30,7 @@ GroupMentionListView::GroupMentionListView(QWidget* parent) : QAbstractScrollAre
   viewport()->setFocusPolicy(Qt::NoFocus);
   viewport()->setAutoFillBackground(true);
   QPalette palette = viewport()->palette();
-  palette.setColor(QPalette::Window, hex("fafafa"));
+  palette.setColor(QPalette::Window, palette::windowBackground());
   viewport()->setPalette(palette);
 }
 
@@ -98,22 +95,22 @@ void GroupMentionListView::paintEvent(QPaintEvent* /*event*/) {
   for (int row = first; row < numberOfRows(); ++row) {
     const QRect rect = rectOfRow(row);
     if (rect.top() > viewport()->height()) break;
-    if (row == highlighted_) painter.fillRect(rect, hex("EBEBEB"));
-    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), hex("EBEBEB"));
+    if (row == highlighted_) painter.fillRect(rect, palette::separator());
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), palette::separator());
 
     const Contact& contact = *contacts_.at(row);
     const QString name = groupmentions::mentionName(contact);
     const QRect photo(kSideMargin, rect.top() + (rect.height() - kPhotoSize) / 2, kPhotoSize, kPhotoSize);
     QPainterPath disc;
     disc.addEllipse(photo);
-    painter.fillPath(disc,
-                     contact.isAll ? hex("3D7CF5") : StyleUtil::getAvatarBGColorByAccountName(contact.accountName));
+    painter.fillPath(
+        disc, contact.isAll ? palette::mentionAll() : StyleUtil::getAvatarBGColorByAccountName(contact.accountName));
     painter.setPen(Qt::white);
     painter.setFont(letterFont);
     const QString letter = contact.isAll ? QStringLiteral("@") : name.left(1).toUpper();
     painter.drawText(photo, Qt::AlignCenter, letter);
 
-    painter.setPen(hex("03071A"));
+    painter.setPen(palette::mainText());
     painter.setFont(nameFont);
     const QRect text(photo.right() + kNameGap, rect.top(), rect.width() - photo.right() - kNameGap - kSideMargin,
                      rect.height());

@@ -9,6 +9,7 @@
 #include "ui/chat/BaseMessagePreview.h"
 #include "ui/chat/ChatCellClicks.h"
 #include "ui/chat/ChatMessageMenuItems.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/group/GroupCellEvents.h"
 #include "ui/group/GroupHeadMenu.h"
@@ -58,7 +59,7 @@ void GroupReactions::mediaViewLeftClickMedia(const std::shared_ptr<AlbumMedia>& 
     }
     QAction* remove = menu_->addAction(foundation::localized(kDeleteKey));
     remove->setData(QVariant::fromValue(media));
-    chatmenu::setTitleColor(remove, StyleUtil::colorWithHex(QStringLiteral("ff0000")));
+    chatmenu::setTitleColor(remove, palette::danger());
     connect(remove, &QAction::triggered, this, [this, remove] { deleteMediaMessage(remove); });
     menu_->popup(QCursor::pos());
     return;

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "core/foundation/BundleEx.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -16,7 +17,7 @@ GroupSuspendTipView::GroupSuspendTipView(QWidget* parent) : QWidget(parent) {
   // One line, as the bar is; a translation longer than the bar is cut, not wrapped.
   label_->setWordWrap(false);
   QPalette palette = label_->palette();
-  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  palette.setColor(QPalette::WindowText, palette::mainText());
   label_->setPalette(palette);
   QFont font = label_->font();
   font.setPixelSize(15);
@@ -27,8 +28,8 @@ GroupSuspendTipView::~GroupSuspendTipView() = default;
 
 void GroupSuspendTipView::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
-  painter.fillRect(rect(), StyleUtil::colorWithHex(QStringLiteral("fafafa")));
-  painter.fillRect(QRect(0, 0, width(), 1), StyleUtil::colorWithHex(QStringLiteral("EBEBEB")));
+  painter.fillRect(rect(), palette::windowBackground());
+  painter.fillRect(QRect(0, 0, width(), 1), palette::separator());
 }
 
 void GroupSuspendTipView::resizeEvent(QResizeEvent* event) {

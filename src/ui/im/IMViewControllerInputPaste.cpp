@@ -16,6 +16,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/MiscUtilPasteboard.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewFiles.h"
@@ -62,7 +63,7 @@ QWidget* makePreview(const QString& question, QWidget* shown) {
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(24, 12, 24, 17);
   layout->setSpacing(12);
-  layout->addWidget(makeLabel(content, QStringLiteral("pasteQuestion"), question, 16, true, "03071A"));
+  layout->addWidget(makeLabel(content, QStringLiteral("pasteQuestion"), question, 16, true, DNMR_HEX_MAIN_TEXT));
   shown->setParent(content);
   layout->addStretch(1);
   layout->addWidget(shown, 0, Qt::AlignHCenter);
@@ -120,7 +121,7 @@ void confirmPastedFile(IMViewController& vc, const QUrl& fileURL) {
   auto* texts = new QVBoxLayout;
   texts->setSpacing(4);
   texts->addStretch(1);
-  QLabel* name = makeLabel(shown, QStringLiteral("pasteFileName"), info.fileName(), 14, false, "03071A");
+  QLabel* name = makeLabel(shown, QStringLiteral("pasteFileName"), info.fileName(), 14, false, DNMR_HEX_MAIN_TEXT);
   name->setMaximumWidth(kPreviewMaxWidth - kFileIconSize);
   texts->addWidget(name);
   // A folder has no size of its own to show.

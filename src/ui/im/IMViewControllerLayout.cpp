@@ -17,6 +17,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/IMTextView.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewAddContact.h"
 #include "ui/im/IMViewController.h"
@@ -29,10 +30,6 @@ namespace {
 constexpr qint64 kKeptForever = 1'261'440'000;
 constexpr int kToolbarButtonSize = chatbar::kToolbarButtonSize;
 constexpr int kSendButtonWidth = 36;
-
-QColor hex(const char* value) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(value));
-}
 
 void setShown(QWidget* widget, bool shown) {
   if (widget) widget->setVisible(shown);
@@ -60,8 +57,8 @@ void IMViewController::buildLayoutViews() {
 
 void IMViewController::customUI() {
   chatframe::paintFrame(this, toolbarContentView, textContentView);
-  topLineView->setLayerBackgroundColor(hex("EBEBEB"));
-  toolbarTopLineView->setLayerBackgroundColor(hex("EBEBEB"));
+  topLineView->setLayerBackgroundColor(palette::separator());
+  toolbarTopLineView->setLayerBackgroundColor(palette::separator());
 
   configUnBlockButton();
   updateHeadView();
@@ -179,10 +176,10 @@ void IMViewController::showLeadingIconIsOfficial(bool isOfficial, bool isBrisvan
 
 void IMViewController::configTableView() {
   QPalette palette = tableView_->palette();
-  palette.setColor(QPalette::Base, hex("fafafa"));
-  palette.setColor(QPalette::Window, hex("fafafa"));
+  palette.setColor(QPalette::Base, palette::windowBackground());
+  palette.setColor(QPalette::Window, palette::windowBackground());
   tableView_->setPalette(palette);
-  tableView_->setBackgroundColor(hex("fafafa"));
+  tableView_->setBackgroundColor(palette::windowBackground());
   tableView_->setTopContentInset(IMDateTipView::kTableTopInset);
   if (!textView) return;
   chatframe::styleInputText(textView, 15);
@@ -252,7 +249,7 @@ void IMViewController::layoutChatViews() {
 void IMViewController::configUnBlockButton() {
   if (unBlockButton) return;
   unBlockButton = new CursorButton(this);
-  unBlockButton->setLayerBackgroundColor(hex("00D790"));
+  unBlockButton->setLayerBackgroundColor(palette::accent());
   unBlockButton->setColorArray(StyleUtil::getGradientColorArray());
   QFont font = unBlockButton->font();
   font.setPixelSize(16);

@@ -9,6 +9,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/cells/IMMessageConferenceCallItem.h"
 #include "ui/chat/ChatRowOrder.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/IMViewControllerLive.h"
@@ -47,8 +48,7 @@ IMMessageUIModelPtr removedNoticeRow(const ChatPtr& chat) {
   const QString text =
       chat->time ? platform::stringWithFormat("%@\n%@", StyleUtil::announceDateString(chat->time), removed) : removed;
   return BaseMessageViewController::createAnnounceUIModel(text, chat->sender, chat->time, chat->messageType.value_or(0),
-                                                          chat, StyleUtil::colorWithHex(QStringLiteral("ffffff")),
-                                                          false, StyleUtil::colorWithHex(QStringLiteral("03071a"), 0.2),
+                                                          chat, palette::white(), false, palette::mainText(0.2),
                                                           nullptr);
 }
 

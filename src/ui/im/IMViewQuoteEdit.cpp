@@ -6,12 +6,13 @@
 #include "core/rooms/AlbumMedia.h"
 #include "ui/cells/IMMessageUIModel.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/im/IMViewController.h"
 
 namespace {
 
-const QString kBarColor = QStringLiteral("fafafa");
+const QString kBarColor = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "core/foundation/NotificationNames.h"
+#include "ui/foundation/Palette.h"
 
 namespace mainwindow {
 
@@ -29,11 +30,11 @@ inline const QString kLogoutLog = QStringLiteral("LOGOUT logoutVC.onLogoutBlock"
 inline const QString kLogoutAndClearLog = QStringLiteral("LOGOUT logoutVC.onLogoutAndClearBlock");
 
 // --- Colours ---
-inline const QString kWindowColor = QStringLiteral("fafafa");
-inline const QString kTextColor = QStringLiteral("03071A");
-inline const QString kSecondaryTextColor = QStringLiteral("8D92A6");
-inline const QString kBadgeColor = QStringLiteral("DC3232");
-inline const QString kDividerColor = QStringLiteral("EBEBEB");
+inline const QString kWindowColor = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
+inline const QString kTextColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
+inline const QString kSecondaryTextColor = QStringLiteral(DNMR_HEX_SECONDARY_TEXT);
+inline const QString kBadgeColor = QStringLiteral(DNMR_HEX_BADGE);
+inline const QString kDividerColor = QStringLiteral(DNMR_HEX_SEPARATOR);
 
 // --- Named images ---
 inline const QString kNotificationListImage = QStringLiteral("icon_chatlist_notification");

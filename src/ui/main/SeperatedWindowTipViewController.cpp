@@ -10,6 +10,7 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/RoundedGradientButton.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/main/MainKeys.h"
@@ -110,7 +111,7 @@ void SeperatedWindowTipViewController::viewDidLoad() {
   tipLabel2_->setText(foundation::localized(mainwindow::kSeperatedTipText2));
 
   const QList<QColor> gradient = StyleUtil::getGradientColorArray();
-  showWindowsButton_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("00D790")));
+  showWindowsButton_->setLayerBackgroundColor(palette::accent());
   showWindowsButton_->setColorArray(gradient);
   showWindowsButton_->setLayerCornerRadius(8);
   showWindowsButton_->setAttributedTitle(
@@ -122,11 +123,10 @@ void SeperatedWindowTipViewController::viewDidLoad() {
   showHereBgView_->setColorArray(gradient);
   showHereBgView_->redrawView();
 
-  showHereButton_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("ffffff")));
+  showHereButton_->setLayerBackgroundColor(palette::white());
   showHereButton_->setLayerCornerRadius(6);
-  showHereButton_->setAttributedTitle({foundation::localized(mainwindow::kShowHereText),
-                                       StyleUtil::colorWithHex(QStringLiteral("0AB87F")), systemFont(14),
-                                       std::nullopt});
+  showHereButton_->setAttributedTitle(
+      {foundation::localized(mainwindow::kShowHereText), palette::accentText(), systemFont(14), std::nullopt});
   connect(showHereButton_, &QAbstractButton::clicked, this, &SeperatedWindowTipViewController::showHere);
   showHereBgView_->setFixedWidth(buttonWidthFor(showHereButton_->attributedTitle()->text, systemFont(14)));
 }

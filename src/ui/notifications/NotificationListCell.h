@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "ui/foundation/Palette.h"
 #include "ui/notifications/NotificationListModel.h"
 
 class QPainter;
@@ -26,11 +27,11 @@ class NotificationListCell {
   static constexpr int kAvatarSize = 44;
   static constexpr int kSmallIconSize = 20;
   static constexpr int kMaxTopLines = 2;
-  static constexpr char kTopColor[] = "03071A";
-  static constexpr char kBottomColor[] = "8D92A6";
-  static constexpr char kRowColor[] = "fafafa";
-  static constexpr char kHoverColor[] = "F0F1F7";
-  static constexpr char kSelectionColor[] = "e6e9f2";
+  static constexpr char kTopColor[] = DNMR_HEX_MAIN_TEXT;
+  static constexpr char kBottomColor[] = DNMR_HEX_SECONDARY_TEXT;
+  static constexpr char kRowColor[] = DNMR_HEX_WINDOW_BACKGROUND;
+  static constexpr char kHoverColor[] = DNMR_HEX_SOFT_FILL;
+  static constexpr char kSelectionColor[] = DNMR_HEX_SELECTED_BACKGROUND;
   static constexpr char kBotImage[] = "offcial_img";
   static constexpr char kMentionImage[] = "notification_feedback_mention";
   static constexpr char kLikeImage[] = "icon_momentfeedback_like";

@@ -8,6 +8,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/shell/FeatureControl.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/notifications/NotificationListTable.h"
 
@@ -59,12 +60,12 @@ void NotificationListViewController::customUI() {
   }
   emptyTopLabel_ = new QLabel(foundation::localized(QString::fromLatin1(kEmptyTopKey)), emptyView_);
   emptyTopLabel_->setFont(DefaultStyle::systemFont(15, true));
-  emptyTopLabel_->setStyleSheet(QStringLiteral("color: #03071A;"));
+  emptyTopLabel_->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_MAIN_TEXT ";"));
   emptyTopLabel_->setAlignment(Qt::AlignCenter);
   emptyTopLabel_->setWordWrap(true);
   emptyBottomLabel_ = new QLabel(foundation::localized(QString::fromLatin1(kEmptyBottomKey)), emptyView_);
   emptyBottomLabel_->setFont(DefaultStyle::systemFont(15));
-  emptyBottomLabel_->setStyleSheet(QStringLiteral("color: #8D92A6;"));
+  emptyBottomLabel_->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_SECONDARY_TEXT ";"));
   emptyBottomLabel_->setAlignment(Qt::AlignCenter);
   emptyBottomLabel_->setWordWrap(true);
   empty->addWidget(emptyImageView_, 0, Qt::AlignHCenter);

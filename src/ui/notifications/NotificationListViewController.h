@@ -13,6 +13,7 @@
 
 #include "core/chatlist/ChatListRow.h"
 #include "core/database/records/MessageProtocol.h"
+#include "ui/foundation/Palette.h"
 #include "ui/notifications/NotificationListModel.h"
 #include "ui/shell/DNMRAlertBaseViewController.h"
 
@@ -23,7 +24,7 @@ class NotificationListViewController : public DNMRAlertBaseViewController {
   Q_OBJECT
 
  public:
-  static constexpr char kBackgroundColor[] = "fafafa";
+  static constexpr char kBackgroundColor[] = DNMR_HEX_WINDOW_BACKGROUND;
   static constexpr char kEmptyImage[] = "image_notification_light";
   static constexpr char kEmptyTopKey[] = "No New Notifications";
   static constexpr char kEmptyBottomKey[] = "Check back to see new @ mentions, feedback and much more.";

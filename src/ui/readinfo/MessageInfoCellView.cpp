@@ -10,6 +10,7 @@
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/CircleImage.h"
 #include "ui/foundation/DisableDropDragImageView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/PlainToolTip.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -104,7 +105,7 @@ MessageInfoCellView::~MessageInfoCellView() = default;
 void MessageInfoCellView::setupUi() {
   nameLabel_->setFont(systemFont16());
   QPalette palette = nameLabel_->palette();
-  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  palette.setColor(QPalette::WindowText, palette::mainText());
   nameLabel_->setPalette(palette);
   // Names in right-to-left scripts still start beside the avatar.
   nameLabel_->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);

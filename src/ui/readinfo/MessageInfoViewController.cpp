@@ -15,6 +15,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/readinfo/MessageInfoCellView.h"
 
@@ -29,10 +30,10 @@ constexpr int kTabsHeight = 44;
 constexpr int kCloseSize = 24;
 
 QColor selectedColor() {
-  return StyleUtil::colorWithHex(QStringLiteral("03071A"));
+  return palette::mainText();
 }
 QColor otherColor() {
-  return StyleUtil::colorWithHex(QStringLiteral("8D92A6"));
+  return palette::secondaryText();
 }
 
 QFont systemFont(int size, bool bold = false) {
@@ -273,8 +274,8 @@ void MessageInfoViewController::paintEvent(QPaintEvent*) {
   QPainterPath path;
   path.addRoundedRect(card, kCardRadius, kCardRadius);
   // Opaque: without a blur behind it, a see-through card would show the chat's text under the names.
-  painter.fillPath(path, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
-  painter.setPen(QPen(StyleUtil::colorWithHex(QStringLiteral("03071A"), 0.12), 1));
+  painter.fillPath(path, palette::windowBackground());
+  painter.setPen(QPen(palette::mainText(0.12), 1));
   painter.drawPath(path);
   // The line under the tabs, and the selected tab's mark on it.
   const qreal lineY = card.top() + kHeaderHeight + kTabsHeight + 0.5;

@@ -7,16 +7,13 @@
 #include "core/foundation/BundleEx.h"
 #include "core/search/SearchResultText.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/RoundAvatarPaint.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
 
 const QString kYourselfKey = QStringLiteral("(Yourself)");
-
-QColor hex(const char* text) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(text));
-}
 
 QFont sized(QFont font, int pixels, bool bold = false) {
   font.setPixelSize(pixels);
@@ -35,7 +32,7 @@ void drawExcerpt(QPainter* painter, const QRectF& rect, const searchtext::Excerp
     match.start = static_cast<int>(excerpt.matchStart);
     match.length = static_cast<int>(excerpt.matchLength);
     match.format.setFont(sized(font, font.pixelSize(), true));
-    match.format.setBackground(hex("FFE538"));
+    match.format.setBackground(palette::searchMatch());
     formats << match;
   }
   layout.setFormats(formats);
@@ -45,7 +42,7 @@ void drawExcerpt(QPainter* painter, const QRectF& rect, const searchtext::Excerp
   layout.endLayout();
   painter->save();
   painter->setClipRect(rect);
-  painter->setPen(hex("03071a"));
+  painter->setPen(palette::mainText());
   layout.draw(painter, QPointF(rect.left(), rect.top() + (rect.height() - line.height()) / 2));
   painter->restore();
 }
@@ -63,10 +60,11 @@ void ChatRoomSearchCellView::paint(QPainter* painter, const QStyleOptionViewItem
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   const QRectF rect = option.rect;
-  if (index.data(chatroomsearchcell::kMarkedRole).toBool()) painter->fillRect(rect, hex("e6e9f2"));
+  if (index.data(chatroomsearchcell::kMarkedRole).toBool()) painter->fillRect(rect, palette::selectedBackground());
   const QRectF avatar(rect.left() + 12, rect.top() + 10, 32, 32);
   const QString initials = row->displayName.left(1).toUpper();
-  roundavatar::paint(painter, avatar, QImage(), false, hex("8D92A6"), initials, sized(option.font, 13, true));
+  roundavatar::paint(painter, avatar, QImage(), false, palette::secondaryText(), initials,
+                     sized(option.font, 13, true));
   const qreal left = avatar.right() + 10;
   const qreal right = rect.right() - 12;
   if (row->isChatResult) {
@@ -75,7 +73,7 @@ void ChatRoomSearchCellView::paint(QPainter* painter, const QStyleOptionViewItem
       date = searchtext::dateText(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(*row->date)),
                                   QDateTime::currentDateTime());
     painter->setFont(sized(option.font, 12));
-    painter->setPen(hex("8D92A6"));
+    painter->setPen(palette::secondaryText());
     const QRectF timeRect(left, rect.top() + 6, right - left, 18);
     painter->drawText(timeRect, Qt::AlignRight | Qt::AlignVCenter, date);
     const qreal timeWidth = painter->fontMetrics().horizontalAdvance(date) + 8;
@@ -89,11 +87,11 @@ void ChatRoomSearchCellView::paint(QPainter* painter, const QStyleOptionViewItem
   } else {
     painter->setFont(sized(option.font, 13));
     const QRectF nameRect(left, rect.top(), right - left, rect.height());
-    painter->setPen(hex("03071a"));
+    painter->setPen(palette::mainText());
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, row->displayName);
     if (row->isSelf) {
       const qreal width = painter->fontMetrics().horizontalAdvance(row->displayName + QLatin1Char(' '));
-      painter->setPen(hex("8D92A6"));
+      painter->setPen(palette::secondaryText());
       painter->drawText(nameRect.adjusted(width, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                         foundation::localized(kYourselfKey));
     }

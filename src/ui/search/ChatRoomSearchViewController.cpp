@@ -14,6 +14,7 @@
 #include "ui/foundation/BoardCursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/FocusEventTextField.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/search/ChatRoomSearchCellView.h"
 
@@ -21,10 +22,6 @@ namespace {
 
 const QString kFromKey = QStringLiteral("From :");
 const QString kPlaceholderKey = QStringLiteral("Press enter to search");
-
-QColor hex(const char* text) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(text));
-}
 
 }  // namespace
 
@@ -53,7 +50,7 @@ class ChatRoomSearchViewController::RowsModel : public QAbstractListModel {
 ChatRoomSearchViewController::ChatRoomSearchViewController(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, hex("fafafa"));
+  palette.setColor(QPalette::Window, palette::windowBackground());
   setPalette(palette);
 
   auto* column = new QVBoxLayout(this);
@@ -76,7 +73,7 @@ ChatRoomSearchViewController::ChatRoomSearchViewController(QWidget* parent) : QW
   searchTextContentView_ = new QWidget(top);
   searchTextContentView_->setObjectName(QStringLiteral("searchTextContentView"));
   searchTextContentView_->setStyleSheet(
-      QStringLiteral("#searchTextContentView { border: 1px solid #EBEBEB; border-radius: 12px; }"));
+      QStringLiteral("#searchTextContentView { border: 1px solid #" DNMR_HEX_SEPARATOR "; border-radius: 12px; }"));
   auto* text = new QHBoxLayout(searchTextContentView_);
   text->setContentsMargins(10, 0, 6, 0);
   text->setSpacing(4);
@@ -84,7 +81,7 @@ ChatRoomSearchViewController::ChatRoomSearchViewController(QWidget* parent) : QW
   QFont font = this->font();
   font.setPixelSize(15);
   fromLabel_->setFont(font);
-  fromLabel_->setStyleSheet(QStringLiteral("color: #03071a;"));
+  fromLabel_->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_MAIN_TEXT ";"));
   nameLabel_ = new QLabel(searchTextContentView_);
   // The sender's name: never read as markup.
   nameLabel_->setTextFormat(Qt::PlainText);
@@ -112,7 +109,7 @@ ChatRoomSearchViewController::ChatRoomSearchViewController(QWidget* parent) : QW
 
   resultCountLabel_ = new QLabel(top);
   resultCountLabel_->setFont(font);
-  resultCountLabel_->setStyleSheet(QStringLiteral("color: #8D92A6;"));
+  resultCountLabel_->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_SECONDARY_TEXT ";"));
   bar->addWidget(resultCountLabel_);
   auto arrow = [&](const char* name) {
     auto* button = new BoardCursorButton(top);
@@ -120,7 +117,7 @@ ChatRoomSearchViewController::ChatRoomSearchViewController(QWidget* parent) : QW
     const QImage image = StyleUtil::getImageByName(QString::fromLatin1(name));
     button->setHoverImage(image);
     button->setUnHoverImage(image);
-    button->setDisableImage(StyleUtil::getImageByName(QString::fromLatin1(name), hex("8D92A6")));
+    button->setDisableImage(StyleUtil::getImageByName(QString::fromLatin1(name), palette::secondaryText()));
     button->setEnabled(false);
     bar->addWidget(button);
     return button;
@@ -254,10 +251,10 @@ void ChatRoomSearchViewController::refreshLabels() {
   fromLabel_->setVisible(!fromLabel_->text().isEmpty());
   nameLabel_->setVisible(!nameLabel_->text().isEmpty());
   // Member picking types a name in green with no placeholder.
-  const QColor textColor = model_.searchMembering ? DefaultStyle::greenTextColor() : hex("03071a");
+  const QColor textColor = model_.searchMembering ? DefaultStyle::greenTextColor() : palette::mainText();
   QPalette palette = searchTextField_->palette();
   palette.setColor(QPalette::Text, textColor);
-  palette.setColor(QPalette::PlaceholderText, hex("8D92A6"));
+  palette.setColor(QPalette::PlaceholderText, palette::secondaryText());
   searchTextField_->setPalette(palette);
   searchTextField_->setPlaceholderText(model_.searchMembering ? QString() : foundation::localized(kPlaceholderKey));
 }

@@ -17,6 +17,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
 #include "ui/chatlist/ChatListRoomOpen.h"
+#include "ui/foundation/Palette.h"
 #include "ui/main/MainViewController.h"
 #include "ui/search/SearchTexts.h"
 #include "ui/search/SearchViewController.h"
@@ -41,7 +42,7 @@ class Pane : public QWidget, public SearchViewControllerDelegate {
     top = new QWidget(this);
     top->setAutoFillBackground(true);
     QPalette palette = top->palette();
-    palette.setColor(QPalette::Window, QColor(QStringLiteral("#fafafa")));
+    palette.setColor(QPalette::Window, palette::windowBackground());
     top->setPalette(palette);
     auto* row = new QHBoxLayout(top);
     row->setContentsMargins(8, 6, 8, 6);
@@ -56,7 +57,7 @@ class Pane : public QWidget, public SearchViewControllerDelegate {
     mainLabel->setTextFormat(Qt::PlainText);
     subLabel = new QLabel(top);
     subLabel->setTextFormat(Qt::PlainText);
-    subLabel->setStyleSheet(QStringLiteral("color: #5C6073;"));
+    subLabel->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_MUTED_TEXT ";"));
     labels->addWidget(mainLabel);
     labels->addWidget(subLabel);
     row->addLayout(labels, 1);

@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include "core/foundation/BundleEx.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -42,7 +43,7 @@ SearchBarView::~SearchBarView() = default;
 
 void SearchBarView::applyStyle() {
   bgView_->setStyleSheet(
-      QStringLiteral("#searchBarCard { background: #ffffff; border-radius: %1px; }").arg(kCornerRadius));
+      QStringLiteral("#searchBarCard { background: #" DNMR_HEX_WHITE "; border-radius: %1px; }").arg(kCornerRadius));
   auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(bgView_->graphicsEffect());
   if (!shadow) {
     shadow = new QGraphicsDropShadowEffect(bgView_);
@@ -50,7 +51,7 @@ void SearchBarView::applyStyle() {
   }
   shadow->setBlurRadius(8);
   shadow->setOffset(0, 1);
-  shadow->setColor(StyleUtil::colorWithHex(QStringLiteral("5060DB"), 0.25));
+  shadow->setColor(palette::panelShadow(0.25));
 
   QFont font = textField_->font();
   font.setPixelSize(kFontSize);
@@ -58,11 +59,11 @@ void SearchBarView::applyStyle() {
   textField_->setFont(font);
   QPalette palette = textField_->palette();
   palette.setColor(QPalette::Base, Qt::transparent);
-  palette.setColor(QPalette::Text, StyleUtil::colorWithHex(QStringLiteral("03071a"), 1.0));
-  palette.setColor(QPalette::PlaceholderText, StyleUtil::colorWithHex(QStringLiteral("8D92A6")));
+  palette.setColor(QPalette::Text, palette::mainText(1.0));
+  palette.setColor(QPalette::PlaceholderText, palette::secondaryText());
   textField_->setPalette(palette);
   textField_->setPlaceholderText(foundation::localized(kPlaceholderKey));
 
-  const QImage icon = StyleUtil::getImageByName(kSearchImage, StyleUtil::colorWithHex(QStringLiteral("8D92A6")));
+  const QImage icon = StyleUtil::getImageByName(kSearchImage, palette::secondaryText());
   searchImgView_->setPixmap(QPixmap::fromImage(icon));
 }

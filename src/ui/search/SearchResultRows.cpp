@@ -10,6 +10,7 @@
 #include "platform/Format.h"
 #include "ui/chatlist/ChatTableCellView.h"
 #include "ui/contacts/ContactTableCellView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/search/SearchTexts.h"
 #include "ui/search/SearchViewController.h"
@@ -23,12 +24,12 @@ QColor hex(const char* text) {
 }
 
 void paintHeader(QPainter* painter, const QRect& rect, const QString& title, bool collapsed, const QFont& base) {
-  painter->fillRect(rect, hex("fafafa"));
+  painter->fillRect(rect, palette::windowBackground());
   QFont font = base;
   font.setPixelSize(13);
   font.setBold(true);
   painter->setFont(font);
-  painter->setPen(hex("5C6073"));
+  painter->setPen(palette::mutedText());
   painter->drawText(rect.adjusted(16, 0, -40, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
   const QImage arrow = StyleUtil::getImageByName(collapsed ? kCollapsedImage : kExpandedImage);
   if (!arrow.isNull()) painter->drawImage(QRect(rect.right() - 32, rect.center().y() - 8, 16, 16), arrow);
@@ -43,7 +44,7 @@ void paintIdRow(QPainter* painter, const QRect& rect, const QString& text, const
   QFont font = base;
   font.setPixelSize(14);
   painter->setFont(font);
-  painter->setPen(hex("03071A"));
+  painter->setPen(palette::mainText());
   const QRect label = rect.adjusted(avatar.right() + 12 - rect.left(), 0, -12, 0);
   painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
                     painter->fontMetrics().elidedText(text, Qt::ElideRight, label.width()));

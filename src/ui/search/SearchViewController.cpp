@@ -22,6 +22,7 @@
 #include "ui/chatlist/EditChatListViewController.h"
 #include "ui/foundation/ListTableSetup.h"
 #include "ui/foundation/MouseEventView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/search/SearchContextMenu.h"
 #include "ui/search/SearchResultRows.h"
@@ -69,7 +70,7 @@ SearchViewController::SearchViewController(QWidget* parent)
     : DNMRAlertBaseViewController(parent), menuHost_(std::make_unique<MenuHost>(*this)) {
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  palette.setColor(QPalette::Window, palette::windowBackground());
   setPalette(palette);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -84,13 +85,13 @@ SearchViewController::SearchViewController(QWidget* parent)
   QFont font = addContactLabel_->font();
   font.setPixelSize(16);
   addContactLabel_->setFont(font);
-  addContactLabel_->setStyleSheet(QStringLiteral("color: #03071A;"));
+  addContactLabel_->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_MAIN_TEXT ";"));
   addContactLabel_->setText(platform::stringWithFormat(foundation::localized(kSearchIdBar), MiscUtil::getAppName()));
   bar->addWidget(addContactLabel_);
   column->addWidget(addContactContentView_);
   auto* line = new QWidget(this);
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: #EBEBEB;"));
+  line->setStyleSheet(QStringLiteral("background: #" DNMR_HEX_SEPARATOR ";"));
   column->addWidget(line);
 
   model_ = new RowsModel(*this);

@@ -8,6 +8,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/AboutWindowController.h"
 
@@ -47,9 +48,9 @@ void AboutViewController::viewDidLoad() {
         QPixmap::fromImage(logo.scaled(kLogoSide, kLogoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   }
   nameLabel_ = new QLabel(MiscUtil::getAppName(), this);
-  styleLabel(nameLabel_, 22, "03071A", true);
+  styleLabel(nameLabel_, 22, DNMR_HEX_MAIN_TEXT, true);
   versionLabel_ = new QLabel(versionText(DetectUtil::appVersion(), DetectUtil::build()), this);
-  styleLabel(versionLabel_, 14, "5C6073");
+  styleLabel(versionLabel_, 14, DNMR_HEX_MUTED_TEXT);
   versionLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   // The version state is read once, when the page is made.
   const bool newer = LoginManager::instance().haveNewVersionInStore();
@@ -58,7 +59,7 @@ void AboutViewController::viewDidLoad() {
                        : platform::stringWithFormat(localized(QStringLiteral("your_brisvane_is_up_to_date")),
                                                     MiscUtil::getAppName()),
                  this);
-  styleLabel(versionTipLabel_, 14, "00D790");
+  styleLabel(versionTipLabel_, 14, DNMR_HEX_ACCENT);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(32, 20, 32, 28);

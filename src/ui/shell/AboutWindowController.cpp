@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 
 #include "core/foundation/Log.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/AboutWindowHeadView.h"
 #include "ui/shell/WindowChrome.h"
@@ -32,7 +33,7 @@ void AboutWindowController::windowDidLoad() {
   shell::addWindowOutline(this);
 
   // Only the close button: the about window neither miniaturizes nor zooms.
-  closeButton_ = new shell::WindowButton(StyleUtil::colorWithHex(QStringLiteral("FF5F57")), this);
+  closeButton_ = new shell::WindowButton(palette::windowClose(), this);
   shell::layoutWindowButtons(closeButton_, nullptr, nullptr);
   connect(closeButton_, &QPushButton::clicked, this, &AboutWindowController::closeWindow);
   layoutChildren();

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/WindowChrome.h"
 
@@ -24,5 +25,5 @@ void AboutWindowHeadView::paintEvent(QPaintEvent*) {
   QPainterPath outline;
   outline.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
   painter.setClipPath(outline);
-  painter.fillRect(QRectF(0, 0, width(), shell::kTitleBarHeight), StyleUtil::colorWithHex(QStringLiteral("FAFAFA")));
+  painter.fillRect(QRectF(0, 0, width(), shell::kTitleBarHeight), palette::windowBackground());
 }

@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/ViewLayer.h"
 
@@ -19,7 +20,7 @@ constexpr int kCloseButtonSize = 24;
 constexpr int kCloseImageSize = 16;
 
 QPixmap whiteImage(const QString& name, int size) {
-  const QImage image = StyleUtil::getImageByName(name, StyleUtil::colorWithHex(QStringLiteral("ffffff")));
+  const QImage image = StyleUtil::getImageByName(name, palette::white());
   if (image.isNull()) return QPixmap();
   return QPixmap::fromImage(image).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
@@ -62,7 +63,7 @@ void BVNetworkTipView::awakeFromNib() {
   connect(closeButton_, &QPushButton::clicked, this, &BVNetworkTipView::onCloseButton);
 
   QPalette palette = tipLabel_->palette();
-  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QStringLiteral("ffffff")));
+  palette.setColor(QPalette::WindowText, palette::white());
   tipLabel_->setPalette(palette);
   QFont font = tipLabel_->font();
   font.setPixelSize(15);
@@ -89,7 +90,7 @@ bool BVNetworkTipView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == view_ && event->type() == QEvent::Paint) {
     QPainter painter(view_);
     foundation::ViewLayer layer;
-    layer.backgroundColor = StyleUtil::colorWithHex(QStringLiteral("ff0000"));
+    layer.backgroundColor = palette::danger();
     layer.cornerRadius = kCornerRadius;
     layer.drawBackground(painter, view_->rect());
     return true;

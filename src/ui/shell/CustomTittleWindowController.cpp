@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/SettingsWindowHeadView.h"
 #include "ui/shell/WindowChrome.h"
@@ -31,12 +32,12 @@ void CustomTittleWindowController::windowDidLoad() {
 
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("FAFAFA")));
+  palette.setColor(QPalette::Window, palette::windowBackground());
   setPalette(palette);
 
-  closeButton_ = new shell::WindowButton(StyleUtil::colorWithHex(QStringLiteral("FF5F57")), this);
-  miniaturizeButton_ = new shell::WindowButton(StyleUtil::colorWithHex(QStringLiteral("FEBC2E")), this);
-  zoomButton_ = new shell::WindowButton(StyleUtil::colorWithHex(QStringLiteral("28C840")), this);
+  closeButton_ = new shell::WindowButton(palette::windowClose(), this);
+  miniaturizeButton_ = new shell::WindowButton(palette::windowMinimize(), this);
+  zoomButton_ = new shell::WindowButton(palette::windowZoom(), this);
   shell::layoutWindowButtons(closeButton_, miniaturizeButton_, zoomButton_);
   connect(closeButton_, &QPushButton::clicked, this, &CustomTittleWindowController::closeWindow);
   connect(miniaturizeButton_, &QPushButton::clicked, this, &QWidget::showMinimized);

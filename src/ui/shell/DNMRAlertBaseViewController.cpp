@@ -5,6 +5,7 @@
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/BVSelectOptionViewController.h"
 #include "ui/foundation/CaptchaVerifyViewController.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/PopupAlertViewController.h"
@@ -127,7 +128,7 @@ QWidget* DNMRAlertBaseViewController::progressMaskView() {
     progressMaskView_ = new QWidget(this);
     progressMaskView_->setAutoFillBackground(true);
     QPalette palette = progressMaskView_->palette();
-    palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("000000"), kMaskAlpha));
+    palette.setColor(QPalette::Window, palette::black(kMaskAlpha));
     progressMaskView_->setPalette(palette);
   }
   progressMaskView_->raise();

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/foundation/MiscUtil.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/WelcomeViewControler.h"
 
@@ -16,7 +17,7 @@ void MainWindowController::setupUi() {
   setObjectName(QStringLiteral("MainWindowController"));
   setAutoFillBackground(true);
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  pal.setColor(QPalette::Window, palette::windowBackground());
   setPalette(pal);
   setWindowTitle(MiscUtil::getAppName());
   setMinimumSize(kMinimumWidth, kMinimumHeight);

@@ -10,6 +10,7 @@
 #include "core/foundation/Log.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -91,7 +92,7 @@ void PopupAlertViewController::setupUi() {
 }
 
 void PopupAlertViewController::customUI() {
-  const QColor text = StyleUtil::colorWithHex(QStringLiteral("03071A"));
+  const QColor text = palette::mainText();
   QPalette palette = titleLabel_->palette();
   palette.setColor(QPalette::WindowText, text);
   titleLabel_->setPalette(palette);

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupWindowHeadView.h"
@@ -32,7 +33,7 @@ void PopupAlertWindowController::windowDidLoad() {
   setWindowTitle(QString());
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("FAFAFA")));
+  palette.setColor(QPalette::Window, palette::windowBackground());
   setPalette(palette);
   shell::addWindowOutline(this);
 }

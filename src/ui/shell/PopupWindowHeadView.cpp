@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/PopupAlertViewController.h"
 #include "ui/shell/PopupAlertWindowController.h"
@@ -37,7 +38,7 @@ void PopupWindowHeadView::paintEvent(QPaintEvent* /*event*/) {
   QPainterPath clip;
   clip.addRect(band);
   painter.setClipPath(rounded.intersected(clip));
-  const QColor colour = StyleUtil::colorWithHex(QStringLiteral("FAFAFA"));
+  const QColor colour = palette::windowBackground();
   painter.fillRect(band, colour);
   // Top to bottom; both ends the same colour, so the band is flat.
   QLinearGradient gradient(band.topLeft(), band.bottomLeft());

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "core/foundation/BundleEx.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/WindowChrome.h"
 
@@ -29,7 +30,7 @@ void SettingsWindowHeadView::setupUi() {
   font.setPixelSize(13);
   titleLabel_->setFont(font);
   QPalette palette = titleLabel_->palette();
-  palette.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  palette.setColor(QPalette::WindowText, palette::mainText());
   titleLabel_->setPalette(palette);
   titleLabel_->setAlignment(Qt::AlignCenter);
   titleLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -55,5 +56,5 @@ void SettingsWindowHeadView::paintEvent(QPaintEvent* /*event*/) {
   QPainterPath corners;
   corners.addRoundedRect(QRectF(rect()), 4, 4);
   painter.setClipPath(corners);
-  painter.fillRect(QRect(0, 0, width(), shell::kTitleBarHeight), StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  painter.fillRect(QRect(0, 0, width(), shell::kTitleBarHeight), palette::windowBackground());
 }

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "ui/foundation/DisableDropDragImageView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 WelcomeViewControler::WelcomeViewControler(QWidget* parent) : QWidget(parent) {
@@ -14,7 +15,7 @@ void WelcomeViewControler::setupUi() {
   setObjectName(QStringLiteral("WelcomeViewControler"));
   setAutoFillBackground(true);
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  pal.setColor(QPalette::Window, palette::windowBackground());
   setPalette(pal);
 
   logoImageView_ = new DisableDropDragImageView(this);

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "ui/foundation/Palette.h"
+
 namespace shell {
 
 namespace {
@@ -90,7 +92,7 @@ class WindowOutline : public QWidget {
   }
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.setPen(QColor(0, 0, 0, 56));
+    painter.setPen(palette::black(56 / 255.0));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
   }
 };

@@ -15,6 +15,7 @@
 #include "platform/Numbers.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/ClickableTextField.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/signin/LoginTextKeys.h"
 #include "ui/signin/SigninViewSupport.h"
@@ -31,20 +32,20 @@ CheckVersionViewController::~CheckVersionViewController() = default;
 void CheckVersionViewController::setupUi() {
   setObjectName(QStringLiteral("CheckVersionViewController"));
   resize(420, 240);
-  signinview::fillBackground(this, QStringLiteral("fafafa"));
+  signinview::fillBackground(this, QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND));
 
   upgradeTipLabel_ = new QLabel(localized(logintext::kUpdateReasonApp), this);
   upgradeTipLabel_->setWordWrap(true);
   upgradeTipLabel_->setAlignment(Qt::AlignCenter);
-  StyleUtil::styleLabel(upgradeTipLabel_, 15, QStringLiteral("03071A"));
+  StyleUtil::styleLabel(upgradeTipLabel_, 15, QStringLiteral(DNMR_HEX_MAIN_TEXT));
   versionLabel_ = new QLabel(this);
   versionLabel_->setAlignment(Qt::AlignCenter);
   versionLabel_->setTextFormat(Qt::PlainText);
-  StyleUtil::styleLabel(versionLabel_, 14, QStringLiteral("5C6073"));
+  StyleUtil::styleLabel(versionLabel_, 14, QStringLiteral(DNMR_HEX_MUTED_TEXT));
   whatsNewLabel_ = new ClickableTextField(this);
   whatsNewLabel_->setText(localized(logintext::kMsgWhatsNew));
   whatsNewLabel_->setAlignment(Qt::AlignCenter);
-  StyleUtil::styleLabel(whatsNewLabel_, 14, QStringLiteral("0000FF"));
+  StyleUtil::styleLabel(whatsNewLabel_, 14, QStringLiteral(DNMR_HEX_WHATS_NEW_LINK));
   QFont linkFont = whatsNewLabel_->font();
   linkFont.setUnderline(true);
   whatsNewLabel_->setFont(linkFont);

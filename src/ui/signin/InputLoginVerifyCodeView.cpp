@@ -13,6 +13,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "platform/Format.h"
 #include "ui/foundation/BVGradientView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/signin/SigninViewSupport.h"
 
@@ -62,7 +63,7 @@ InputLoginVerifyCodeView::~InputLoginVerifyCodeView() = default;
 
 void InputLoginVerifyCodeView::setupUi() {
   setFixedSize(kPanelWidth, kPanelHeight);
-  signinview::roundedBox(this, QStringLiteral("fafafa"), 4);
+  signinview::roundedBox(this, QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND), 4);
   auto* shadow = new QGraphicsDropShadowEffect(this);
   shadow->setColor(StyleUtil::colorWithHex(QStringLiteral("66000000")));
   shadow->setOffset(0, 0);
@@ -81,7 +82,7 @@ void InputLoginVerifyCodeView::setupUi() {
 
   const int textWidth = kPanelWidth - 2 * kMargin;
   titleLabel_ = new QLabel(this);
-  StyleUtil::styleLabel(titleLabel_, 20, QStringLiteral("03071A"), true);
+  StyleUtil::styleLabel(titleLabel_, 20, QStringLiteral(DNMR_HEX_MAIN_TEXT), true);
   titleLabel_->setGeometry(kMargin, 36, textWidth, 28);
 
   descLabel1_ = new QLabel(this);
@@ -89,13 +90,13 @@ void InputLoginVerifyCodeView::setupUi() {
   descLabel3_ = new QLabel(this);
   int y = 84;
   for (QLabel* label : {descLabel1_, descLabel2_, descLabel3_}) {
-    StyleUtil::styleLabel(label, 16, QStringLiteral("8D92A6"));
+    StyleUtil::styleLabel(label, 16, QStringLiteral(DNMR_HEX_SECONDARY_TEXT));
     label->setGeometry(kMargin, y, textWidth, 28);
     y += 32;
   }
 
   inputCodeContentView_ = new QWidget(this);
-  signinview::roundedBox(inputCodeContentView_, QStringLiteral("ffffff"), 4, QStringLiteral("EBEBEB"));
+  signinview::roundedBox(inputCodeContentView_, QStringLiteral(DNMR_HEX_WHITE), 4, QStringLiteral(DNMR_HEX_SEPARATOR));
   inputCodeContentView_->setGeometry(kMargin, 190, textWidth, 44);
   inputCodeTextField_ = new QLineEdit(inputCodeContentView_);
   inputCodeTextField_->setFrame(false);
@@ -103,12 +104,12 @@ void InputLoginVerifyCodeView::setupUi() {
   fieldFont.setPixelSize(16);
   inputCodeTextField_->setFont(fieldFont);
   inputCodeTextField_->setStyleSheet(
-      QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(css(QStringLiteral("03071A"))));
+      QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(css(QStringLiteral(DNMR_HEX_MAIN_TEXT))));
   inputCodeTextField_->setGeometry(12, 6, textWidth - 24, 32);
   inputCodeTextField_->installEventFilter(this);
 
   errorLabel_ = new QLabel(this);
-  StyleUtil::styleLabel(errorLabel_, 14, QStringLiteral("ff0000"));
+  StyleUtil::styleLabel(errorLabel_, 14, QStringLiteral(DNMR_HEX_DANGER));
   errorLabel_->setWordWrap(true);
   errorLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   errorLabel_->setGeometry(kMargin, 242, textWidth, 40);
@@ -133,7 +134,7 @@ void InputLoginVerifyCodeView::setupUi() {
   continueButton_->setFont(buttonFont);
   continueButton_->setStyleSheet(
       QStringLiteral("QPushButton { border: none; border-radius: 8px; background: transparent; color: %1; }")
-          .arg(css(QStringLiteral("ffffff"))));
+          .arg(css(QStringLiteral(DNMR_HEX_WHITE))));
   connect(continueButton_, &QPushButton::clicked, this, &InputLoginVerifyCodeView::onContinueButton);
 }
 

@@ -9,6 +9,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/signin/LoginTextKeys.h"
 #include "ui/signin/SigninViewSupport.h"
@@ -31,7 +32,7 @@ LogOutViewController::~LogOutViewController() = default;
 void LogOutViewController::setupUi() {
   setObjectName(QStringLiteral("LogOutViewController"));
   resize(kWidth, kHeight);
-  signinview::fillBackground(this, QStringLiteral("fafafa"));
+  signinview::fillBackground(this, QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND));
 
   imageView_ = new QLabel(this);
   imageView_->setAlignment(Qt::AlignCenter);
@@ -42,7 +43,7 @@ void LogOutViewController::setupUi() {
   titleLabel_->setAlignment(Qt::AlignCenter);
   titleLabel_->setWordWrap(true);
   titleLabel_->setTextFormat(Qt::PlainText);
-  StyleUtil::styleLabel(titleLabel_, 16, QStringLiteral("03071A"), true);
+  StyleUtil::styleLabel(titleLabel_, 16, QStringLiteral(DNMR_HEX_MAIN_TEXT), true);
   // The name fills the format; "%" characters inside it are text, not conversions.
   titleLabel_->setText(
       platform::stringWithFormat(localized(logintext::kLogoutFrom), LoginManager::instance().loginDisplayName()));
@@ -50,7 +51,7 @@ void LogOutViewController::setupUi() {
   subTitleLabel_ = new QLabel(localized(logintext::kLogoutQuestion), this);
   subTitleLabel_->setAlignment(Qt::AlignCenter);
   subTitleLabel_->setWordWrap(true);
-  StyleUtil::styleLabel(subTitleLabel_, 15, QStringLiteral("5C6073"));
+  StyleUtil::styleLabel(subTitleLabel_, 15, QStringLiteral(DNMR_HEX_MUTED_TEXT));
 
   logoutAndClearBtn_ = signinview::makeStyleButton(this, 0, localized(logintext::kLogoutAndDeleteData));
   logoutBtn_ = signinview::makeStyleButton(this, 2, localized(logintext::kItemLogout));
@@ -75,11 +76,11 @@ void LogOutViewController::setupUi() {
   grayView_ = new QWidget(this);
   signinview::fillBackground(grayView_, QStringLiteral("66000000"));
   alertView_ = new QWidget(grayView_);
-  signinview::roundedBox(alertView_, QStringLiteral("fafafa"), 4);
+  signinview::roundedBox(alertView_, QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND), 4);
   alertLabel_ = new QLabel(localized(logintext::kLogoutQuestion), alertView_);
   alertLabel_->setWordWrap(true);
   alertLabel_->setAlignment(Qt::AlignCenter);
-  StyleUtil::styleLabel(alertLabel_, 14, QStringLiteral("03071A"));
+  StyleUtil::styleLabel(alertLabel_, 14, QStringLiteral(DNMR_HEX_MAIN_TEXT));
   noBtn_ = signinview::makeStyleButton(alertView_, 1, localized(logintext::kBtnNo));
   // A plain title: this button keeps the plain look.
   yesBtn_ = new BVStyleButton(alertView_);

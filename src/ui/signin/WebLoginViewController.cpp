@@ -30,6 +30,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/ClickableTextField.h"
 #include "ui/foundation/DNMRProgressView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/AboutViewController.h"
 #include "ui/shell/AboutWindowController.h"
@@ -48,7 +49,7 @@ namespace {
 // The rounded box a form field sits in.
 QWidget* fieldBox(QWidget* column, QWidget* field) {
   auto* box = new QWidget(column);
-  signinview::roundedBox(box, QStringLiteral("E6E9F2"), 12);
+  signinview::roundedBox(box, QStringLiteral(DNMR_HEX_SELECTED_BACKGROUND), 12);
   box->setFixedHeight(44);
   auto* boxLayout = new QHBoxLayout(box);
   boxLayout->setContentsMargins(14, 0, 10, 0);
@@ -59,7 +60,7 @@ QWidget* fieldBox(QWidget* column, QWidget* field) {
 // A field without frame or background, in the form's text colour and size.
 void plainField(QLineEdit* field, int pixelSize) {
   field->setFrame(false);
-  field->setStyleSheet(QStringLiteral("background: transparent; color: #03071A;"));
+  field->setStyleSheet(QStringLiteral("background: transparent; color: #" DNMR_HEX_MAIN_TEXT ";"));
   QFont font = field->font();
   font.setPixelSize(pixelSize);
   field->setFont(font);
@@ -87,7 +88,7 @@ WebLoginViewController::~WebLoginViewController() {
 void WebLoginViewController::setupUi() {
   setObjectName(QStringLiteral("WebLoginViewController"));
   resize(900, 560);
-  signinview::fillBackground(this, QStringLiteral("fafafa"));
+  signinview::fillBackground(this, QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND));
 
   auto* logo = new QLabel(this);
   const QImage logoImage = signinview::scaledImage("img_login_logo", 48);
@@ -98,16 +99,16 @@ void WebLoginViewController::setupUi() {
   columns->addWidget(buildFormColumn(), 1);
   auto* divider = new QWidget(this);
   divider->setFixedWidth(1);
-  signinview::fillBackground(divider, QStringLiteral("EBEBEB"));
+  signinview::fillBackground(divider, QStringLiteral(DNMR_HEX_SEPARATOR));
   columns->addWidget(divider);
   columns->addWidget(buildQRColumn(), 1);
 
   versionLabel_ = new QLabel(this);
   versionLabel_->setText(platform::stringWithFormat(localized(logintext::kMsgAppVersion), DetectUtil::appVersion()));
-  StyleUtil::styleLabel(versionLabel_, 14, QStringLiteral("5C6073"));
+  StyleUtil::styleLabel(versionLabel_, 14, QStringLiteral(DNMR_HEX_MUTED_TEXT));
   sendFeedbackButton_ = new ClickableTextField(this);
   sendFeedbackButton_->setText(localized(logintext::kTitleFeedback));
-  StyleUtil::styleLabel(sendFeedbackButton_, 14, QStringLiteral("5C6073"));
+  StyleUtil::styleLabel(sendFeedbackButton_, 14, QStringLiteral(DNMR_HEX_MUTED_TEXT));
   QFont underlined = sendFeedbackButton_->font();
   underlined.setUnderline(true);
   sendFeedbackButton_->setFont(underlined);
@@ -186,7 +187,7 @@ QWidget* WebLoginViewController::buildFormColumn() {
 
   incorrectInputLabel_ = new QLabel(localized(logintext::kIncorrectPassword), column);
   incorrectInputLabel_->setWordWrap(true);
-  StyleUtil::styleLabel(incorrectInputLabel_, 14, QStringLiteral("ff0000"));
+  StyleUtil::styleLabel(incorrectInputLabel_, 14, QStringLiteral(DNMR_HEX_DANGER));
   incorrectInputLabel_->hide();
   layout->addWidget(incorrectInputLabel_);
 
@@ -197,12 +198,12 @@ QWidget* WebLoginViewController::buildFormColumn() {
   autoLoginButton_->setFixedSize(18, 18);
   autoLoginButton_->setCheckable(true);
   autoLoginLabel_ = new QLabel(localized(logintext::kLogMeInAutomatically), column);
-  StyleUtil::styleLabel(autoLoginLabel_, 12, QStringLiteral("000000"));
+  StyleUtil::styleLabel(autoLoginLabel_, 12, QStringLiteral(DNMR_HEX_BLACK));
   autoLoginLabel_->setCursor(Qt::PointingHandCursor);
   autoLoginLabel_->installEventFilter(this);
   forgetPasswordButton_ = new ClickableTextField(column);
   forgetPasswordButton_->setText(localized(logintext::kForgotPassword));
-  StyleUtil::styleLabel(forgetPasswordButton_, 12, QStringLiteral("00D790"));
+  StyleUtil::styleLabel(forgetPasswordButton_, 12, QStringLiteral(DNMR_HEX_ACCENT));
   optionsRow->addWidget(autoLoginButton_);
   optionsRow->addWidget(autoLoginLabel_);
   optionsRow->addStretch(1);

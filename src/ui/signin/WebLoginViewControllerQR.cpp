@@ -19,6 +19,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/Format.h"
 #include "platform/Numbers.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/signin/LoginTextKeys.h"
 #include "ui/signin/QRCodeImage.h"
@@ -58,11 +59,11 @@ QWidget* WebLoginViewController::buildQRColumn() {
   layout->setSpacing(12);
 
   auto* title = new QLabel(localized(logintext::kLoginByQRCode), column);
-  StyleUtil::styleLabel(title, 17, QStringLiteral("03071A"), true);
+  StyleUtil::styleLabel(title, 17, QStringLiteral(DNMR_HEX_MAIN_TEXT), true);
   auto* description =
       new QLabel(platform::stringWithFormat(localized(logintext::kQRCodeDescription), MiscUtil::getAppName()), column);
   description->setWordWrap(true);
-  StyleUtil::styleLabel(description, 15, QStringLiteral("03071A"));
+  StyleUtil::styleLabel(description, 15, QStringLiteral(DNMR_HEX_MAIN_TEXT));
   layout->addWidget(title);
   layout->addWidget(description);
 
@@ -80,7 +81,7 @@ QWidget* WebLoginViewController::buildQRColumn() {
   }
   auto* box = new QWidget(frame);
   box->setGeometry(4, 4, kQRImageSize + 16, kQRImageSize + 16);
-  signinview::roundedBox(box, QStringLiteral("fafafa"), 6);
+  signinview::roundedBox(box, QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND), 6);
   qrImageView_ = new QLabel(box);
   qrImageView_->setGeometry(8, 8, kQRImageSize, kQRImageSize);
   qrImageView_->setAlignment(Qt::AlignCenter);
@@ -102,7 +103,7 @@ QWidget* WebLoginViewController::buildQRColumn() {
 
   reloadTipLabel_ = new QLabel(localized(logintext::kPressToReload), column);
   reloadTipLabel_->setAlignment(Qt::AlignCenter);
-  StyleUtil::styleLabel(reloadTipLabel_, 15, QStringLiteral("03071A"));
+  StyleUtil::styleLabel(reloadTipLabel_, 15, QStringLiteral(DNMR_HEX_MAIN_TEXT));
   layout->addWidget(reloadTipLabel_);
   layout->addStretch(1);
 

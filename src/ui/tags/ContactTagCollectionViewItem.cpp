@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/PlainToolTip.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -32,7 +33,7 @@ ContactTagCollectionViewItem::ContactTagCollectionViewItem(QWidget* parent) : QW
   tagLabel_->setObjectName(QStringLiteral("tagLabel"));
   tagLabel_->setFont(DefaultStyle::systemFont(13));
   QPalette pal = tagLabel_->palette();
-  pal.setColor(QPalette::WindowText, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  pal.setColor(QPalette::WindowText, palette::mainText());
   tagLabel_->setPalette(pal);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(8, 0, 8, 0);
@@ -69,6 +70,6 @@ void ContactTagCollectionViewItem::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(StyleUtil::colorWithHex(QStringLiteral("F0F1F7")));
+  painter.setBrush(palette::softFill());
   painter.drawRoundedRect(rect(), 8, 8);
 }

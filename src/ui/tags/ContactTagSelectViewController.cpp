@@ -7,6 +7,7 @@
 #include "core/tags/TagNames.h"
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/tags/TagCheckListView.h"
 
@@ -24,14 +25,14 @@ void fill(QWidget* widget, const QString& hex) {
 ContactTagSelectViewController::ContactTagSelectViewController(QWidget* parent)
     : DNMRAlertBaseViewController(parent), model_(new ContactTagSelectViewModel(this)) {
   setObjectName(QStringLiteral("ContactTagSelectViewController"));
-  fill(this, QStringLiteral("fafafa"));
+  fill(this, QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND));
   tableView_ = new TagCheckListView(kRowHeight, this);
   tableView_->setObjectName(QStringLiteral("tableView"));
-  tableView_->setIconTint(StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  tableView_->setIconTint(palette::mainText());
   tableView_->rowClicked = [this](int row) { tableViewSelectionDidChange(row); };
   toolbar_ = new QWidget(this);
   toolbar_->setObjectName(QStringLiteral("toolbar"));
-  fill(toolbar_, QStringLiteral("fafafa"));
+  fill(toolbar_, QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND));
   createTagButton_ = new BVStyleButton(toolbar_);
   createTagButton_->setObjectName(QStringLiteral("createTagButton"));
   createTagButton_->setupStyle(2, foundation::localized(tags::kCreateNewTagKey));

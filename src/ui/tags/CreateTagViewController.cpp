@@ -18,6 +18,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/DisplayNameTextFieldFormatter.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -31,9 +32,9 @@ namespace {
 const QString kNeedNameKey = QStringLiteral("msg_need_group_name");
 const QString kNeedMemberKey = QStringLiteral("msg_need_select_contact");
 const QString kTagNameKey = QStringLiteral("Tag Name");
-const QString kBackground = QStringLiteral("fafafa");
-const QString kLineColor = QStringLiteral("EBEBEB");
-const QString kSecondaryText = QStringLiteral("8D92A6");
+const QString kBackground = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
+const QString kLineColor = QStringLiteral(DNMR_HEX_SEPARATOR);
+const QString kSecondaryText = QStringLiteral(DNMR_HEX_SECONDARY_TEXT);
 const QString kClearImage = QStringLiteral("icon_sign_clear_light");
 constexpr int kChosenRowHeight = 64;
 constexpr int kButtonWidth = 96;
@@ -151,7 +152,7 @@ QWidget* CreateTagViewController::makeSearchBox() {
   searchTextField_->setPlaceholderText(foundation::localized(QStringLiteral("search_holder")));
   searchTextField_->setFont(DefaultStyle::systemFont(16));
   searchTextField_->setStyleSheet(
-      QStringLiteral("QLineEdit { color: %1; background: transparent; }").arg(css(QStringLiteral("03071A"))));
+      QStringLiteral("QLineEdit { color: %1; background: transparent; }").arg(css(QStringLiteral(DNMR_HEX_MAIN_TEXT))));
   searchTextField_->installEventFilter(this);
   cancelSearchBtn_ = new QPushButton(box);
   cancelSearchBtn_->setObjectName(QStringLiteral("cancelSearchBtn"));

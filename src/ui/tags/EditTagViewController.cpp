@@ -27,6 +27,7 @@
 #include "ui/foundation/CircleImage.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/DisplayNameTextFieldFormatter.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -40,8 +41,8 @@ namespace {
 
 const QString kConfirmRemoveKey = QStringLiteral("confirm_remove_tag_contact");
 const QString kAddMembersKey = QStringLiteral("Add Members");
-const QString kBackground = QStringLiteral("fafafa");
-const QString kLineColor = QStringLiteral("EBEBEB");
+const QString kBackground = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
+const QString kLineColor = QStringLiteral(DNMR_HEX_SEPARATOR);
 const QString kNameColor = QStringLiteral("DE000000");
 const QString kTagImage = QStringLiteral("icon_contacts_tag");
 constexpr int kAvatarSide = 56;
@@ -95,8 +96,8 @@ void EditTagViewController::setupUi() {
   chatBtn_ = new BVStyleButton(this);
   chatBtn_->setupStyle(2, foundation::localized(QStringLiteral("btn_chat")));
   // The layer colours behind the buttons' gradients (grey for chat, green for add).
-  chatBtn_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("B4B8CC")));
-  addBtn_->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("00D790")));
+  chatBtn_->setLayerBackgroundColor(palette::buttonBorder());
+  addBtn_->setLayerBackgroundColor(palette::accent());
   for (BVStyleButton* button : {addBtn_, chatBtn_}) button->setFixedHeight(36);
   connect(addBtn_, &QPushButton::clicked, this, [this] { showInviteVC(); });
   connect(chatBtn_, &QPushButton::clicked, this, [this] { closeSelf(); });
@@ -188,8 +189,7 @@ QWidget* EditTagViewController::makeTopArea() {
   groupNameCountLabel_->setParent(fieldBox);
   auto* confirm = new QPushButton(groupNameContentView_);
   confirm->setObjectName(QStringLiteral("editGroupNameConfirmBtn"));
-  tagwindowlook::setImageButton(confirm, QStringLiteral("icon_navigation_check_light"), 20,
-                                StyleUtil::colorWithHex(QStringLiteral("00D790")));
+  tagwindowlook::setImageButton(confirm, QStringLiteral("icon_navigation_check_light"), 20, palette::accent());
   auto* cancel = new QPushButton(groupNameContentView_);
   cancel->setObjectName(QStringLiteral("editGroupNameCancelBtn"));
   tagwindowlook::setImageButton(cancel, QStringLiteral("icon_sign_close"), 20);

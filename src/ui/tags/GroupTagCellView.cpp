@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 namespace {
@@ -40,7 +41,7 @@ void GroupTagCellView::paint(QPainter* painter, const QRect& rect) const {
   const QRect text(icon.right() + kSpacing, rect.top(), check.left() - kSpacing - icon.right() - kSpacing,
                    rect.height());
   painter->setFont(DefaultStyle::systemFont(14));
-  painter->setPen(StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  painter->setPen(palette::mainText());
   painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, tagNameText_);
   painter->restore();
 }

@@ -25,6 +25,7 @@
 #include "ui/contacts/ContactTableCellView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/tags/TagWindowLook.h"
 
@@ -65,8 +66,7 @@ class TagMemberDelegate : public QStyledItemDelegate {
     if (row >= data_.tableData().size()) return;
     const tags::TagListRow& entry = data_.tableData().at(row);
     if (tags::isHeader(entry)) return;
-    if (option.state & QStyle::State_Selected)
-      painter->fillRect(option.rect, StyleUtil::colorWithHex(QStringLiteral("EBEBEB")));
+    if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, palette::separator());
     ContactTableCellView cell;
     if (const auto* contact = std::get_if<tags::ContactRef>(&entry)) {
       cell.setData(ContactTableCellView::Record(*contact), option.state & QStyle::State_Selected);
@@ -94,7 +94,7 @@ TagListViewController::~TagListViewController() {
 }
 
 void TagListViewController::setupUi() {
-  fill(this, QStringLiteral("fafafa"));
+  fill(this, QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND));
   const auto styledButton = [this](const QString& name, const QString& title, int size, const QString& color) {
     auto* button = new CursorButton(this);
     button->setObjectName(name);
@@ -106,15 +106,16 @@ void TagListViewController::setupUi() {
     return button;
   };
   contactButton_ = styledButton(QStringLiteral("contactButton"), foundation::localized(QStringLiteral("title_contact")),
-                                15, QStringLiteral("03071A"));
-  tagButton_ =
-      styledButton(QStringLiteral("tagButton"), foundation::localized(tags::kTagKey), 15, QStringLiteral("03071A"));
+                                15, QStringLiteral(DNMR_HEX_MAIN_TEXT));
+  tagButton_ = styledButton(QStringLiteral("tagButton"), foundation::localized(tags::kTagKey), 15,
+                            QStringLiteral(DNMR_HEX_MAIN_TEXT));
   connect(contactButton_, &QPushButton::clicked, this, [this] { Q_EMIT onContactButton(); });
   connect(tagButton_, &QPushButton::clicked, this, [this] { Q_EMIT onTagButton(); });
   auto* tagLine = new QWidget(this);
   tagLine->setFixedHeight(3);
-  tagLine->setStyleSheet(QStringLiteral(
-      "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #34B7FF, stop:1 #00D780); border-radius: 1px;"));
+  tagLine->setStyleSheet(
+      QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #" DNMR_HEX_GRADIENT_START
+                     ", stop:1 #" DNMR_HEX_GRADIENT_END "); border-radius: 1px;"));
   // Room above and around the titles: Thai and Burmese marks rise above the letters.
   for (CursorButton* button : {contactButton_, tagButton_}) button->setMinimumHeight(32);
   auto* switchRow = new QGridLayout;
@@ -126,7 +127,8 @@ void TagListViewController::setupUi() {
 
   searchContentView_ = new QWidget(this);
   searchContentView_->setObjectName(QStringLiteral("searchContentView"));
-  searchContentView_->setStyleSheet(QStringLiteral("#searchContentView { background: #fafafa; border-radius: 12px; }"));
+  searchContentView_->setStyleSheet(
+      QStringLiteral("#searchContentView { background: #" DNMR_HEX_WINDOW_BACKGROUND "; border-radius: 12px; }"));
   searchContentView_->setAttribute(Qt::WA_StyledBackground, true);
   listsearchheader::addCardShadow(searchContentView_);
   searchTextField_ = new QLineEdit(searchContentView_);
@@ -134,11 +136,12 @@ void TagListViewController::setupUi() {
   searchTextField_->setFrame(false);
   searchTextField_->setFont(DefaultStyle::systemFont(16));
   searchTextField_->setPlaceholderText(foundation::localized(QStringLiteral("btn_search")));
-  searchTextField_->setStyleSheet(QStringLiteral("QLineEdit { color: #03071A; background: transparent; }"));
+  searchTextField_->setStyleSheet(
+      QStringLiteral("QLineEdit { color: #" DNMR_HEX_MAIN_TEXT "; background: transparent; }"));
   searchTextField_->installEventFilter(this);
   auto* searchImg = new QLabel(searchContentView_);
-  searchImg->setPixmap(QPixmap::fromImage(StyleUtil::getImageByName(
-      QStringLiteral("icon_chatlist_search"), StyleUtil::colorWithHex(QStringLiteral("8D92A6")))));
+  searchImg->setPixmap(
+      QPixmap::fromImage(StyleUtil::getImageByName(QStringLiteral("icon_chatlist_search"), palette::secondaryText())));
   searchImg->setFixedSize(20, 20);
   searchImg->setScaledContents(true);
   cancelSearchBtn_ = new CursorButton(searchContentView_);
@@ -158,8 +161,8 @@ void TagListViewController::setupUi() {
   addBtn_ = new CursorButton(this);
   addBtn_->setObjectName(QStringLiteral("addBtn"));
   addBtn_->setFlat(true);
-  addBtn_->setIcon(QIcon(QPixmap::fromImage(StyleUtil::getImageByName(
-      QStringLiteral("icon_nav_create_user_group_light"), StyleUtil::colorWithHex(QStringLiteral("03071A"))))));
+  addBtn_->setIcon(QIcon(QPixmap::fromImage(
+      StyleUtil::getImageByName(QStringLiteral("icon_nav_create_user_group_light"), palette::mainText()))));
   addBtn_->setFixedSize(36, 36);
   connect(addBtn_, &QPushButton::clicked, this, [this] {
     QMenu* menu = makeAddMenu();
@@ -184,7 +187,7 @@ void TagListViewController::setupUi() {
   auto* addTagLabel = new QLabel(foundation::localized(tags::kCreateNewTagKey), addTagContainView_);
   addTagLabel->setObjectName(QStringLiteral("addTagLabel"));
   addTagLabel->setFont(DefaultStyle::systemFont(15));
-  addTagLabel->setStyleSheet(QStringLiteral("color: #00D790;"));
+  addTagLabel->setStyleSheet(QStringLiteral("color: #" DNMR_HEX_ACCENT ";"));
   for (QWidget* w : {static_cast<QWidget*>(addTagImage), static_cast<QWidget*>(addTagLabel)})
     w->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* addTagRow = new QHBoxLayout(addTagContainView_);
@@ -200,7 +203,7 @@ void TagListViewController::setupUi() {
   tableView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tableView_->setResizeMode(QListView::Adjust);
   tableView_->setItemDelegate(new TagMemberDelegate(data_, tableView_));
-  tableView_->setStyleSheet(QStringLiteral("QListWidget { background: #fafafa; }"));
+  tableView_->setStyleSheet(QStringLiteral("QListWidget { background: #" DNMR_HEX_WINDOW_BACKGROUND "; }"));
   connect(tableView_, &QListWidget::itemSelectionChanged, this, [this] {
     if (!reloading_) tableViewSelectionDidChange();
   });
@@ -239,7 +242,8 @@ QWidget* TagListViewController::makeNoDataContainView() {
   create->setFlat(true);
   create->setText(foundation::localized(tags::kCreateNewTagKey));
   create->setFont(DefaultStyle::systemFont(13));
-  create->setStyleSheet(QStringLiteral("QPushButton { color: #00D790; border: none; background: transparent; }"));
+  create->setStyleSheet(
+      QStringLiteral("QPushButton { color: #" DNMR_HEX_ACCENT "; border: none; background: transparent; }"));
   connect(create, &QPushButton::clicked, this, [this] { onAddTagButton(); });
   for (QWidget* w : {static_cast<QWidget*>(image), static_cast<QWidget*>(text)})
     w->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -20,6 +20,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/ClickRow.h"
 #include "ui/foundation/ImagePicker.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/groupmanage/management/CreatingGroupManagementWindow.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -36,7 +37,7 @@ QString hex(const char* value) {
 
 QLabel* titleLabel(const QString& text, QWidget* parent) {
   auto* view = new QLabel(text, parent);
-  view->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(hex("03071A")));
+  view->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(hex(DNMR_HEX_MAIN_TEXT)));
   return view;
 }
 
@@ -45,7 +46,7 @@ QWidget* inputBox(QWidget* input, QWidget* parent) {
   auto* box = new QWidget(parent);
   box->setObjectName(QStringLiteral("inputBox"));
   box->setAttribute(Qt::WA_StyledBackground, true);
-  box->setStyleSheet(QStringLiteral("#inputBox { background: %1; border-radius: 8px; }").arg(hex("F0F1F7")));
+  box->setStyleSheet(QStringLiteral("#inputBox { background: %1; border-radius: 8px; }").arg(hex(DNMR_HEX_SOFT_FILL)));
   auto* layout = new QHBoxLayout(box);
   layout->setContentsMargins(12, 6, 12, 6);
   layout->addWidget(input);
@@ -158,7 +159,8 @@ void AnonymousGroupCreateViewController::buildSecondPage() {
   groupManagementButton_->setObjectName(QStringLiteral("groupManagementContentView"));
   groupManagementButton_->setAttribute(Qt::WA_StyledBackground, true);
   groupManagementButton_->setStyleSheet(
-      QStringLiteral("#groupManagementContentView { background: %1; border-radius: 8px; }").arg(hex("fafafa")));
+      QStringLiteral("#groupManagementContentView { background: %1; border-radius: 8px; }")
+          .arg(hex(DNMR_HEX_WINDOW_BACKGROUND)));
   auto* row = new QHBoxLayout(groupManagementButton_);
   row->setContentsMargins(12, 10, 12, 10);
   groupManagementLabel_ = new QLabel(L("Group Management"), groupManagementButton_);

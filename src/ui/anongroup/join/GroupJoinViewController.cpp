@@ -20,6 +20,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CircleImage.h"
 #include "ui/foundation/NameAvatarView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 
@@ -29,7 +30,7 @@ constexpr int kImageSize = 80;
 constexpr int kBadgeSize = 17;
 constexpr qint64 kAnonymousCodeType = 5;
 constexpr int kGradientStyle = 2;
-const QString kTitleColor = QStringLiteral("03071A");
+const QString kTitleColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
 
 void styleRound(QLabel* view) {
   view->setFixedSize(kImageSize, kImageSize);
@@ -79,7 +80,7 @@ GroupJoinViewController::GroupJoinViewController(QWidget* parent) : DNMRAlertBas
 GroupJoinViewController::~GroupJoinViewController() = default;
 
 void GroupJoinViewController::customUI() {
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(this, palette::windowBackground());
   // Both panes sit in the same place; one is shown at a time.
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -92,7 +93,7 @@ void GroupJoinViewController::customUI() {
 
 QWidget* GroupJoinViewController::makeGroupPane() {
   groupInfoContentView = new QWidget(this);
-  widgetcolors::setBackground(groupInfoContentView, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(groupInfoContentView, palette::windowBackground());
   auto* layout = new QVBoxLayout(groupInfoContentView);
   layout->setContentsMargins(16, 20, 16, 20);
   layout->setSpacing(10);
@@ -140,7 +141,7 @@ QWidget* GroupJoinViewController::makeGroupPane() {
 
 QWidget* GroupJoinViewController::makeJoinPane() {
   joinContentView = new QWidget(this);
-  widgetcolors::setBackground(joinContentView, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(joinContentView, palette::windowBackground());
   auto* layout = new QVBoxLayout(joinContentView);
   layout->setContentsMargins(16, 12, 16, 20);
   layout->setSpacing(12);

@@ -10,6 +10,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/groups/GroupInfo.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 
@@ -51,7 +52,7 @@ QLabel* rowLabel(QWidget* parent, const QString& key) {
   QFont font = label->font();
   font.setPixelSize(16);
   label->setFont(font);
-  widgetcolors::setTextColor(label, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  widgetcolors::setTextColor(label, palette::mainText());
   return label;
 }
 
@@ -65,7 +66,7 @@ AnonymousGroupMemberPermissionViewController::AnonymousGroupMemberPermissionView
 AnonymousGroupMemberPermissionViewController::~AnonymousGroupMemberPermissionViewController() = default;
 
 void AnonymousGroupMemberPermissionViewController::customUI() {
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 8, 16, 8);
   layout->setSpacing(0);

@@ -22,6 +22,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CircleImage.h"
 #include "ui/foundation/NameAvatarView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
 
@@ -41,7 +42,7 @@ QWidget* line(QWidget* parent) {
   auto* view = new QWidget(parent);
   view->setFixedHeight(1);
   view->setAttribute(Qt::WA_StyledBackground, true);
-  view->setStyleSheet(QStringLiteral("background: %1;").arg(hex("e6e9f2")));
+  view->setStyleSheet(QStringLiteral("background: %1;").arg(hex(DNMR_HEX_SELECTED_BACKGROUND)));
   return view;
 }
 
@@ -82,7 +83,8 @@ AnonymousGroupMemberViewController::~AnonymousGroupMemberViewController() {
 void AnonymousGroupMemberViewController::customUI() {
   setObjectName(QStringLiteral("AnonymousGroupMemberViewController"));
   setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(QStringLiteral("#AnonymousGroupMemberViewController { background: %1; }").arg(hex("fafafa")));
+  setStyleSheet(
+      QStringLiteral("#AnonymousGroupMemberViewController { background: %1; }").arg(hex(DNMR_HEX_WINDOW_BACKGROUND)));
   resize(420, 600);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -103,7 +105,7 @@ void AnonymousGroupMemberViewController::customUI() {
   nameFont.setBold(true);
   nameFont.setPixelSize(12);
   nameLabel_->setFont(nameFont);
-  nameLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(hex("03071A")));
+  nameLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(hex(DNMR_HEX_MAIN_TEXT)));
   header->addWidget(nameLabel_, 1);
   layout->addLayout(header);
   layout->addWidget(line(this));
@@ -125,12 +127,12 @@ void AnonymousGroupMemberViewController::customUI() {
     font.setBold(true);
     font.setPixelSize(14);
     button->setFont(font);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }").arg(hex("03071A")));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }")
+                              .arg(hex(DNMR_HEX_MAIN_TEXT)));
     underline = new QWidget(segmentContentView_);
     underline->setFixedHeight(2);
     underline->setAttribute(Qt::WA_StyledBackground, true);
-    underline->setStyleSheet(QStringLiteral("background: %1;").arg(hex("e6e9f2")));
+    underline->setStyleSheet(QStringLiteral("background: %1;").arg(hex(DNMR_HEX_SELECTED_BACKGROUND)));
     underline->hide();
     column->addWidget(button, 1);
     column->addWidget(underline);

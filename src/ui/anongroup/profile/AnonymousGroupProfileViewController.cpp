@@ -20,6 +20,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CircleImage.h"
 #include "ui/foundation/NameAvatarView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 
@@ -31,7 +32,7 @@ constexpr int kContactNameLimit = 30;
 constexpr int kRemarkLimit = 500;
 constexpr int kBorderedStyle = 1;
 constexpr int kGradientStyle = 2;
-const QString kTitleColor = QStringLiteral("03071A");
+const QString kTitleColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
 
 QLabel* titleLabel(QWidget* parent, const QString& key) {
   auto* label = new QLabel(foundation::localized(key), parent);
@@ -66,7 +67,7 @@ AnonymousGroupProfileViewController::AnonymousGroupProfileViewController(QWidget
 AnonymousGroupProfileViewController::~AnonymousGroupProfileViewController() = default;
 
 void AnonymousGroupProfileViewController::customUI() {
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(16);

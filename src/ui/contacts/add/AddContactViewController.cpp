@@ -25,6 +25,7 @@
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/NameAvatarView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/ShortcutKeyUtil.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
@@ -41,10 +42,6 @@ constexpr int kTabBarHeight = 56;
 constexpr int kTabButtonSize = 40;
 constexpr int kFieldHeight = 44;
 constexpr int kAvatarSize = 64;
-
-QColor hex(const char* text, double alpha = 1.0) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(text), alpha);
-}
 
 QString L(const char* key) {
   return foundation::localized(QString::fromUtf8(key));
@@ -72,7 +69,7 @@ void setImage(QLabel* label, const QString& name, int side) {
 QWidget* underline(QWidget* parent) {
   auto* line = new QWidget(parent);
   line->setFixedHeight(1);
-  setBackground(line, hex("5C6073"));
+  setBackground(line, palette::mutedText());
   return line;
 }
 
@@ -117,8 +114,8 @@ AddContactTextField* field(QWidget* parent, const char* placeholderKey) {
   edit->setAttribute(Qt::WA_MacShowFocusRect, false);
   edit->setFont(systemFont(15));
   QPalette pal = edit->palette();
-  pal.setColor(QPalette::Text, hex("03071A"));
-  pal.setColor(QPalette::PlaceholderText, hex("8D92A6"));
+  pal.setColor(QPalette::Text, palette::mainText());
+  pal.setColor(QPalette::PlaceholderText, palette::secondaryText());
   pal.setColor(QPalette::Base, Qt::transparent);
   edit->setPalette(pal);
   edit->setPlaceholderText(L(placeholderKey));
@@ -358,11 +355,11 @@ QWidget* AddContactViewController::setupInfoPanel() {
 }
 
 void AddContactViewController::customUI() {
-  setBackground(this, hex("fafafa"));
-  setBackground(shadowView_, hex("fafafa"));
+  setBackground(this, palette::windowBackground());
+  setBackground(shadowView_, palette::windowBackground());
   auto* shadow = new QGraphicsDropShadowEffect(shadowView_);
   shadow->setBlurRadius(6);
-  shadow->setColor(hex("E6E9F2", 0.4));
+  shadow->setColor(palette::selectedBackground(0.4));
   shadow->setOffset(1, 0);
   shadowView_->setGraphicsEffect(shadow);
 
@@ -370,24 +367,24 @@ void AddContactViewController::customUI() {
   officeAccountButton_->setToolTip(L("Official accounts recommendations"));
   if (FeatureControl::instance().disablePhoneSearch()) phoneTabButton_->hide();
 
-  setBackground(emailContentView_, hex("F7F8FC"));
-  setBackground(phoneContentView_, hex("F7F8FC"));
+  setBackground(emailContentView_, palette::mediaBackdrop());
+  setBackground(phoneContentView_, palette::mediaBackdrop());
   countryLabel_->setFont(systemFont(15));
-  setTextColor(countryLabel_, hex("03071A"));
+  setTextColor(countryLabel_, palette::mainText());
   setImage(countryArrowImageView_, QStringLiteral("icon_sign_arrowdown"), 16);
 
   nameLabel_->setFont(systemFont(15, true));
-  setTextColor(nameLabel_, hex("03071A"));
+  setTextColor(nameLabel_, palette::mainText());
   idLabel_->setFont(systemFont(12));
-  setTextColor(idLabel_, hex("8D92A6"));
+  setTextColor(idLabel_, palette::secondaryText());
   statusTextView_->setFont(systemFont(12));
-  setTextColor(statusTextView_, hex("8D92A6"));
+  setTextColor(statusTextView_, palette::secondaryText());
   addButton_->setupStyle(2, L("btn_add"));
   chatButton_->setupStyle(2, L("btn_chat"));
 
   setImage(notFoundImageView_, QStringLiteral("image_no_items01_light"), 120);
   notFoundLabel_->setFont(systemFont(15));
-  setTextColor(notFoundLabel_, hex("03071A"));
+  setTextColor(notFoundLabel_, palette::mainText());
   notFoundLabel_->setText(L("msg_not_found"));
 }
 

@@ -17,6 +17,7 @@
 #include "ui/contacts/add/AddContactViewController.h"
 #include "ui/contacts/profile/ContactProfileOpener.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 
 namespace {
 
@@ -75,8 +76,9 @@ void AddContactViewController::setupQRCodePicture() {
   dropOverlay_->setText(L("msg_drop_qrcode_picture"));
   dropOverlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
   dropOverlay_->setStyleSheet(QStringLiteral(
-      "QLabel#dropOverlay { background: rgba(250, 250, 250, 235); border: 2px dashed #14C7A4; border-radius: 12px;"
-      " color: #03071A; font-size: 16px; padding: 24px; }"));
+      "QLabel#dropOverlay { background: rgba(250, 250, 250, 235); border: 2px dashed #" DNMR_HEX_DROP_BORDER
+      "; border-radius: 12px;"
+      " color: #" DNMR_HEX_MAIN_TEXT "; font-size: 16px; padding: 24px; }"));
   dropOverlay_->hide();
 
   QPointer<AddContactViewController> weakSelf(this);

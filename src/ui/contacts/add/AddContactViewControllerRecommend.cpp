@@ -20,6 +20,7 @@
 #include "ui/foundation/ContactNSTableRowView.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/ListTableSetup.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/WindowPresent.h"
@@ -118,8 +119,8 @@ void AddContactViewController::setupRecommendList() {
   listtable::setUp(tableView_);
   tableView_->setAutoFillBackground(true);
   QPalette pal = tableView_->palette();
-  pal.setColor(QPalette::Base, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
-  pal.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  pal.setColor(QPalette::Base, palette::windowBackground());
+  pal.setColor(QPalette::Window, palette::windowBackground());
   tableView_->setPalette(pal);
   // A click acts also on the row already selected (a header opens and closes on each click).
   connect(tableView_, &QAbstractItemView::clicked, this,

@@ -13,6 +13,7 @@
 
 #include "core/groups/GroupInfo.h"
 #include "core/rooms/Contact.h"
+#include "ui/foundation/Palette.h"
 
 class QPainter;
 
@@ -20,7 +21,7 @@ class OfficeAccountRecommendCell {
  public:
   static constexpr int kRowHeight = 64;
   static constexpr int kAvatarSize = 40;
-  static inline const QString kNameColor = QStringLiteral("03071A");
+  static inline const QString kNameColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
   static inline const QString kDefaultBadge = QStringLiteral("icon_addcontacts_official_active");
   static inline const QString kProductBadge = QStringLiteral("icon_sign_official_brisvane");
   static inline const QString kPlaceholder = QStringLiteral("offcial_img");

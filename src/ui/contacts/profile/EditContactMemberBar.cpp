@@ -14,14 +14,15 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/LayerView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 using namespace editcontact;
 
 namespace {
 
-const QString kDark = QStringLiteral("03071A");
-const QString kRed = QStringLiteral("ff0000");
+const QString kDark = QStringLiteral(DNMR_HEX_MAIN_TEXT);
+const QString kRed = QStringLiteral(DNMR_HEX_DANGER);
 
 foundation::LayerView* layerOf(QWidget* pill) {
   return static_cast<foundation::LayerView*>(pill);
@@ -31,11 +32,11 @@ foundation::LayerView* makePill(QWidget* bar, const QString& name, bool bordered
   auto* pill = new foundation::LayerView(bar);
   pill->setObjectName(name);
   pill->setLayerCornerRadius(16);
-  pill->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("ffffff")));
-  if (bordered) pill->setLayerBorderColor(StyleUtil::colorWithHex(QStringLiteral("E6E9F2")));
+  pill->setLayerBackgroundColor(palette::white());
+  if (bordered) pill->setLayerBorderColor(palette::selectedBackground());
   pill->setLayerBorderWidth(0);
   auto* shadow = new QGraphicsDropShadowEffect(pill);
-  shadow->setColor(StyleUtil::colorWithHex(QStringLiteral("5060DB"), 0.25));
+  shadow->setColor(palette::panelShadow(0.25));
   shadow->setBlurRadius(5.08 * 2);
   shadow->setOffset(0, -2.54);
   pill->setGraphicsEffect(shadow);
@@ -48,7 +49,7 @@ void stylePillButton(CursorButton* button, const QString& title, const QString& 
   button->setIcon(QIcon(QPixmap::fromImage(StyleUtil::getImageByName(image, color))));
   button->setText(title);
   button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; }"
-                                       "QPushButton:disabled { color: #8D92A6; }")
+                                       "QPushButton:disabled { color: #" DNMR_HEX_SECONDARY_TEXT "; }")
                             .arg(color.name()));
 }
 

@@ -22,6 +22,7 @@
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/DisplayNameTextFieldFormatter.h"
 #include "ui/foundation/NameAvatarView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/shell/CustomTittleWindowController.h"
 #include "ui/shell/ProgressIndicatorView.h"
@@ -133,7 +134,7 @@ void EditContactViewController::viewDidLoad() {
 }
 
 void EditContactViewController::customUI() {
-  const QString dark = QStringLiteral("03071A");
+  const QString dark = QStringLiteral(DNMR_HEX_MAIN_TEXT);
   // Header.
   avatarImageView = new QLabel(this);
   avatarImageView->setObjectName(QStringLiteral("avatarImageView"));
@@ -168,7 +169,7 @@ void EditContactViewController::customUI() {
   editDisplayNameView = new QWidget(this);
   editDisplayNameView->setAutoFillBackground(true);
   QPalette rowPalette = editDisplayNameView->palette();
-  rowPalette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  rowPalette.setColor(QPalette::Window, palette::windowBackground());
   editDisplayNameView->setPalette(rowPalette);
   displayNameTextField = new QLineEdit(editDisplayNameView);
   displayNameTextField->setFont(DefaultStyle::systemFont(16));
@@ -180,7 +181,8 @@ void EditContactViewController::customUI() {
   wordCountTipLabel = new QLabel(editDisplayNameView);
   wordCountTipLabel->setFont(DefaultStyle::systemFont(12));
   wordCountTipLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  wordCountTipLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(QStringLiteral("908B89"))));
+  wordCountTipLabel->setStyleSheet(
+      QStringLiteral("color: %1;").arg(colorCss(QStringLiteral(DNMR_HEX_PROFILE_COUNT_TEXT))));
   editDisplayNameConfirmBtn = new BVStyleButton(editDisplayNameView);
   editDisplayNameConfirmBtn->setupStyle(2, foundation::localized(kSaveKey));
   connect(editDisplayNameConfirmBtn, &QPushButton::clicked, this, [this] { editDisplayNameConfirmAction(); });
@@ -195,11 +197,10 @@ void EditContactViewController::customUI() {
   remarkStackView = new QWidget(this);
   remarkImageView = new QLabel(remarkStackView);
   remarkImageView->setScaledContents(true);
-  remarkImageView->setPixmap(
-      QPixmap::fromImage(StyleUtil::getImageByName(kNoteImage, StyleUtil::colorWithHex(QStringLiteral("8D92A6")))));
+  remarkImageView->setPixmap(QPixmap::fromImage(StyleUtil::getImageByName(kNoteImage, palette::secondaryText())));
   remarkLabel = new QLabel(remarkStackView);
   remarkLabel->setFont(DefaultStyle::systemFont(14));
-  remarkLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(QStringLiteral("8D92A6"))));
+  remarkLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(QStringLiteral(DNMR_HEX_SECONDARY_TEXT))));
   remarkLabel->setWordWrap(true);
   remarkClearButton = new QPushButton(remarkStackView);
   remarkClearButton->setFlat(true);
@@ -211,10 +212,10 @@ void EditContactViewController::customUI() {
   stackView = new QWidget(this);
   const auto makeButton = [this](QWidget* parent, const QString& titleKey, const QString& image) {
     auto* button = new CursorButton(parent);
-    button->setAttributedTitle({foundation::localized(titleKey), StyleUtil::colorWithHex(QStringLiteral("03071A")),
-                                DefaultStyle::systemFont(14), std::nullopt});
+    button->setAttributedTitle(
+        {foundation::localized(titleKey), palette::mainText(), DefaultStyle::systemFont(14), std::nullopt});
     if (!image.isEmpty()) button->setIcon(QIcon(QPixmap::fromImage(StyleUtil::getImageByName(image))));
-    button->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("F5F6FA")));
+    button->setLayerBackgroundColor(palette::profileButton());
     button->setLayerCornerRadius(8);
     return button;
   };
@@ -247,7 +248,7 @@ void EditContactViewController::customUI() {
   contactStatusLabel = new QLabel(this);
   contactStatusLabel->setTextFormat(Qt::PlainText);
   contactStatusLabel->setFont(DefaultStyle::systemFont(13));
-  contactStatusLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(QStringLiteral("6C708C"))));
+  contactStatusLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(QStringLiteral(DNMR_HEX_STATUS_TEXT))));
   contactStatusLabel->setWordWrap(true);
   contactStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   contactStatusMoreLabel = new QLabel(this);

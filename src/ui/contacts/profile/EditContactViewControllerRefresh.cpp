@@ -21,6 +21,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DefaultStyle.h"
 #include "ui/foundation/NameAvatarView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/PlainToolTip.h"
 #include "ui/foundation/StyleUtil.h"
 
@@ -162,7 +163,8 @@ void EditContactViewController::applyTagNames(const QStringList& names) {
     label->setObjectName(QStringLiteral("tagLabel"));
     label->setAlignment(Qt::AlignCenter);
     label->setFont(DefaultStyle::systemFont(13));
-    label->setStyleSheet(QStringLiteral("QLabel { background: #F0F2F7; color: #03071A; border-radius: 8px; }"));
+    label->setStyleSheet(QStringLiteral("QLabel { background: #" DNMR_HEX_CHIP_BACKGROUND
+                                        "; color: #" DNMR_HEX_MAIN_TEXT "; border-radius: 8px; }"));
     label->setGeometry(running, 0, chip, kTagChipHeight);
     label->setText(label->fontMetrics().elidedText(tag, Qt::ElideRight, chip - 16));
     label->show();
@@ -246,10 +248,10 @@ void EditContactViewController::updateFriendView() {
     settingButton->hide();
     remarkStackView->show();
     addFriendBtn->show();
-    addFriendBtn->setAttributedTitle({foundation::localized(kAddKey), StyleUtil::colorWithHex(QStringLiteral("ffffff")),
-                                      DefaultStyle::systemFont(14), std::nullopt});
+    addFriendBtn->setAttributedTitle(
+        {foundation::localized(kAddKey), palette::white(), DefaultStyle::systemFont(14), std::nullopt});
     addFriendBtn->setLayerCornerRadius(8);
-    addFriendBtn->setLayerBackgroundColor(StyleUtil::colorWithHex(QStringLiteral("00D790")));
+    addFriendBtn->setLayerBackgroundColor(palette::accent());
     addFriendBtn->setColorArray(StyleUtil::getGradientColorArray());
     addFriendBtn->setTitle(foundation::localized(kAddKey));
   }

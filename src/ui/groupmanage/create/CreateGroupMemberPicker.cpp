@@ -9,6 +9,7 @@
 #include "core/groupmanage/CreateGroupRules.h"
 #include "core/rooms/Contact.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/groupmanage/create/CreateGroupCandidateList.h"
 #include "ui/groupmanage/members/GroupMemberTable.h"
@@ -22,7 +23,7 @@ QString hex(const QString& value) {
 QWidget* line(QWidget* parent, bool vertical) {
   auto* view = new QWidget(parent);
   view->setAutoFillBackground(true);
-  view->setStyleSheet(QStringLiteral("background: %1;").arg(hex("EBEBEB")));
+  view->setStyleSheet(QStringLiteral("background: %1;").arg(hex(DNMR_HEX_SEPARATOR)));
   if (vertical) {
     view->setFixedWidth(1);
   } else {
@@ -45,7 +46,7 @@ CreateGroupMemberPicker::CreateGroupMemberPicker(QWidget* parent) : QWidget(pare
   searchContentView_->setFixedHeight(32);
   searchContentView_->setStyleSheet(QStringLiteral("#searchContentView { background: %1; border: 1px solid %2; "
                                                    "border-radius: 16px; }")
-                                        .arg(hex("fafafa"), hex("D9DBE5")));
+                                        .arg(hex(DNMR_HEX_WINDOW_BACKGROUND), hex(DNMR_HEX_FIELD_BORDER)));
   auto* searchLayout = new QHBoxLayout(searchContentView_);
   searchLayout->setContentsMargins(12, 0, 8, 0);
   searchTextField_ = new QLineEdit(searchContentView_);
@@ -55,7 +56,7 @@ CreateGroupMemberPicker::CreateGroupMemberPicker(QWidget* parent) : QWidget(pare
   font.setPointSize(16);
   searchTextField_->setFont(font);
   searchTextField_->setStyleSheet(
-      QStringLiteral("QLineEdit { background: %1; color: %2; }").arg(hex("fafafa"), hex("8A000000")));
+      QStringLiteral("QLineEdit { background: %1; color: %2; }").arg(hex(DNMR_HEX_WINDOW_BACKGROUND), hex("8A000000")));
   searchTextField_->installEventFilter(this);
   cancelSearchBtn_ = new CursorButton(searchContentView_);
   cancelSearchBtn_->setFixedSize(20, 20);

@@ -22,6 +22,7 @@
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/ImagePicker.h"
 #include "ui/foundation/NameAvatarView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/groupmanage/create/CreateGroupLater.h"
 #include "ui/groupmanage/create/CreateGroupViewController.h"
@@ -59,7 +60,7 @@ QPushButton* choiceButton(QWidget* parent) {
   button->setMinimumSize(120, 32);
   button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; background: white; "
                                        "padding: 0 12px; }")
-                            .arg(hex("B4B8CC")));
+                            .arg(hex(DNMR_HEX_BUTTON_BORDER)));
   return button;
 }
 
@@ -124,7 +125,7 @@ void CreateGroupViewController::buildStepGroupInfoView() {
   auto* nameRow = new QWidget(stepGroupInfoView_);
   nameRow->setObjectName(QStringLiteral("groupNameContentView"));
   nameRow->setStyleSheet(
-      QStringLiteral("#groupNameContentView { background: %1; border-radius: 8px; }").arg(hex("F0F1F7")));
+      QStringLiteral("#groupNameContentView { background: %1; border-radius: 8px; }").arg(hex(DNMR_HEX_SOFT_FILL)));
   auto* nameLayout = new QHBoxLayout(nameRow);
   nameLayout->setContentsMargins(12, 6, 12, 6);
   groupNameField_ = new QLineEdit(nameRow);
@@ -135,7 +136,7 @@ void CreateGroupViewController::buildStepGroupInfoView() {
   groupNameCounter_ = new QLabel(nameRow);
   groupNameCounter_->setMinimumWidth(groupNameCounter_->fontMetrics().horizontalAdvance(QStringLiteral("60/60")) + 4);
   groupNameCounter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  groupNameCounter_->setStyleSheet(QStringLiteral("color: %1;").arg(hex("8D92A6")));
+  groupNameCounter_->setStyleSheet(QStringLiteral("color: %1;").arg(hex(DNMR_HEX_SECONDARY_TEXT)));
   nameLayout->addWidget(groupNameField_, 1);
   nameLayout->addWidget(groupNameCounter_);
   connect(groupNameField_, &QLineEdit::textChanged, this, &CreateGroupViewController::groupNameChanged);
@@ -148,7 +149,7 @@ void CreateGroupViewController::buildStepGroupInfoView() {
   groupManagementContentView_ = new ClickRow(stepGroupInfoView_, [this] { groupManagementAction(); });
   groupManagementContentView_->setObjectName(QStringLiteral("groupManagementContentView"));
   groupManagementContentView_->setStyleSheet(
-      QStringLiteral("#groupManagementContentView { background: %1; }").arg(hex("fafafa")));
+      QStringLiteral("#groupManagementContentView { background: %1; }").arg(hex(DNMR_HEX_WINDOW_BACKGROUND)));
   auto* managementLayout = new QHBoxLayout(groupManagementContentView_);
   managementLayout->setContentsMargins(0, 8, 0, 8);
   groupManagementLabel_ =
@@ -167,7 +168,7 @@ void CreateGroupViewController::buildStepGroupInfoView() {
   disbandLayout->addWidget(
       label(L("The system will automatically disband the group after standard time (GMT+8), including unread "
               "messages, is set"),
-            disbandTimeView_, QStringLiteral("8D92A6")),
+            disbandTimeView_, QStringLiteral(DNMR_HEX_SECONDARY_TEXT)),
       1, 0);
   disbandTimeButton_ = choiceButton(disbandTimeView_);
   disbandLayout->addWidget(disbandTimeButton_, 0, 1, 2, 1, Qt::AlignVCenter);
@@ -181,7 +182,7 @@ void CreateGroupViewController::buildStepGroupInfoView() {
   auto* privacyLayout = new QGridLayout(subGroupIsPrivateView_);
   privacyLayout->setContentsMargins(0, 0, 0, 0);
   privacyLayout->addWidget(label(L("general_privacy_setting"), subGroupIsPrivateView_), 0, 0);
-  subGroupIsPrivateSubLabel_ = label(QString(), subGroupIsPrivateView_, QStringLiteral("8D92A6"));
+  subGroupIsPrivateSubLabel_ = label(QString(), subGroupIsPrivateView_, QStringLiteral(DNMR_HEX_SECONDARY_TEXT));
   privacyLayout->addWidget(subGroupIsPrivateSubLabel_, 1, 0);
   subGroupIsPrivateButton_ = choiceButton(subGroupIsPrivateView_);
   privacyLayout->addWidget(subGroupIsPrivateButton_, 0, 1, 2, 1, Qt::AlignVCenter);

@@ -16,6 +16,7 @@
 #include "platform/Format.h"
 #include "platform/NetworkClock.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/groupmanage/create/CreateGroupLater.h"
 #include "ui/groupmanage/create/CreateGroupMemberPicker.h"
@@ -44,7 +45,7 @@ CreateGroupViewController::CreateGroupViewController(int createGroupType, GroupI
   setObjectName(QStringLiteral("CreateGroupViewController"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  palette.setColor(QPalette::Window, palette::windowBackground());
   setPalette(palette);
   resize(640, 560);
 

@@ -12,6 +12,7 @@
 #include "core/session/LoginManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/groupmanage/members/GroupMemberTexts.h"
 #include "ui/shell/CustomTittleWindowController.h"
@@ -49,7 +50,7 @@ GroupInviteContactViewController::GroupInviteContactViewController(QWidget* pare
   auto* searchBG = new QWidget(this);
   searchBG->setObjectName(QStringLiteral("searchBGView"));
   searchBG->setAttribute(Qt::WA_StyledBackground, true);
-  searchBG->setStyleSheet(QStringLiteral("#searchBGView { background: #%1; }").arg(QStringLiteral("EBEBEB")));
+  searchBG->setStyleSheet(QStringLiteral("#searchBGView { background: #%1; }").arg(QStringLiteral(DNMR_HEX_SEPARATOR)));
   auto* searchBox = new QHBoxLayout(searchBG);
   searchBox->setContentsMargins(12, 8, 12, 8);
   auto* searchContent = new QWidget(searchBG);

@@ -16,6 +16,7 @@
 
 #include "core/rooms/Contact.h"
 #include "core/rooms/Tag.h"
+#include "ui/foundation/Palette.h"
 
 class QPainter;
 class GroupMemberCellView;
@@ -38,9 +39,9 @@ class GroupMemberCellView {
   static constexpr int kAvatarSideType1 = 10;
   static constexpr int kButtonSize = 24;
   static constexpr int kButtonTrailing = 16;
-  static inline const QString kNameColor = QStringLiteral("03071A");
-  static inline const QString kBadgeColor = QStringLiteral("8D92A6");
-  static inline const QString kLineColor = QStringLiteral("EBEBEB");
+  static inline const QString kNameColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
+  static inline const QString kBadgeColor = QStringLiteral(DNMR_HEX_SECONDARY_TEXT);
+  static inline const QString kLineColor = QStringLiteral(DNMR_HEX_SEPARATOR);
   static inline const QString kCloseImage = QStringLiteral("icon_sign_close");
   static inline const QString kMenuImage = QStringLiteral("ic_menu");
   static inline const QString kOfficialImage = QStringLiteral("offcial_img");

@@ -2,6 +2,8 @@
 // Interface-text keys and colours of the group member windows.
 #include <QString>
 
+#include "ui/foundation/Palette.h"
+
 namespace groupmembertexts {
 
 inline const QString kAdminKey = QStringLiteral("Admin");
@@ -38,9 +40,9 @@ inline const QString kEditGroupTitleKey = QStringLiteral("title_edit_group");
 inline const QString kInviteTitleKey = QStringLiteral("title_group_add_contact");
 inline const QString kBannedMemberTitleKey = QStringLiteral("Banned Member");
 
-inline const QString kBackgroundColor = QStringLiteral("fafafa");
-inline const QString kLineColor = QStringLiteral("EBEBEB");
-inline const QString kSearchTextColor = QStringLiteral("03071A");
+inline const QString kBackgroundColor = QStringLiteral(DNMR_HEX_WINDOW_BACKGROUND);
+inline const QString kLineColor = QStringLiteral(DNMR_HEX_SEPARATOR);
+inline const QString kSearchTextColor = QStringLiteral(DNMR_HEX_MAIN_TEXT);
 inline const QString kMemberTipColor = QStringLiteral("66000000");
 inline const QString kGroupNameColor = QStringLiteral("DE000000");
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 
@@ -25,7 +26,7 @@ CheckListItemView::CheckListItemView(QWidget* parent) : QWidget(parent) {
   font.setPixelSize(14);
   font.setWeight(QFont::Normal);
   titleLabel->setFont(font);
-  widgetcolors::setTextColor(titleLabel, StyleUtil::colorWithHex(QStringLiteral("03071a")));
+  widgetcolors::setTextColor(titleLabel, palette::mainText());
   titleLabel->setWordWrap(true);
   // A placeholder every owner replaces.
   titleLabel->setText(QStringLiteral("desc_send_read_receipts"));

@@ -6,6 +6,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/groupmanage/rows/CheckListItemView.h"
@@ -31,7 +32,7 @@ QLabel* description(QWidget* parent, const QString& text) {
   QFont font = label->font();
   font.setPixelSize(12);
   label->setFont(font);
-  widgetcolors::setTextColor(label, StyleUtil::colorWithHex(QStringLiteral("8D92A6")));
+  widgetcolors::setTextColor(label, palette::secondaryText());
   return label;
 }
 
@@ -80,7 +81,8 @@ GroupManagementQrCodeCellView::GroupManagementQrCodeCellView(QWidget* parent) : 
   updateBtnView = new QWidget(this);
   updateBtnView->setObjectName(QStringLiteral("updateBtnView"));
   updateBtnView->setAttribute(Qt::WA_StyledBackground, true);
-  updateBtnView->setStyleSheet(QStringLiteral("#updateBtnView { border: 1px solid #B4B8CC; border-radius: 8px; }"));
+  updateBtnView->setStyleSheet(
+      QStringLiteral("#updateBtnView { border: 1px solid #" DNMR_HEX_BUTTON_BORDER "; border-radius: 8px; }"));
   // The button lies over the label; both fill the box.
   auto* inside = new QStackedLayout(updateBtnView);
   inside->setStackingMode(QStackedLayout::StackAll);
@@ -89,7 +91,7 @@ GroupManagementQrCodeCellView::GroupManagementQrCodeCellView(QWidget* parent) : 
   font.setPixelSize(14);
   updateBtnLabel->setFont(font);
   updateBtnLabel->setAlignment(Qt::AlignCenter);
-  widgetcolors::setTextColor(updateBtnLabel, StyleUtil::colorWithHex(QStringLiteral("03071a")));
+  widgetcolors::setTextColor(updateBtnLabel, palette::mainText());
   inside->addWidget(updateBtnLabel);
   updateBtn = new CursorButton(updateBtnView);
   updateBtn->setFlat(true);

@@ -7,6 +7,7 @@
 #include "core/filetransfer/AvatarLoader.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/NameAvatarView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/PlainToolTip.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
@@ -66,7 +67,7 @@ GroupTableCellView::GroupTableCellView(QWidget* parent) : QWidget(parent) {
   bold.setPixelSize(13);
   bold.setBold(true);
   nameLabel->setFont(bold);
-  widgetcolors::setTextColor(nameLabel, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  widgetcolors::setTextColor(nameLabel, palette::mainText());
   officialIconImageView = new QLabel(this);
   officialIconImageView->setFixedSize(16, 16);
   officialIconImageView->hide();
@@ -76,20 +77,21 @@ GroupTableCellView::GroupTableCellView(QWidget* parent) : QWidget(parent) {
   privateSubGroupTagView = new QWidget(this);
   privateSubGroupTagView->setObjectName(QStringLiteral("privateTag"));
   privateSubGroupTagView->setAttribute(Qt::WA_StyledBackground, true);
-  privateSubGroupTagView->setStyleSheet(QStringLiteral("#privateTag { background: #A1A5BF; border-radius: 8px; }"));
+  privateSubGroupTagView->setStyleSheet(
+      QStringLiteral("#privateTag { background: #" DNMR_HEX_TAG_BADGE "; border-radius: 8px; }"));
   privateSubGroupLabel = new QLabel(privateSubGroupTagView);
   QFont small = privateSubGroupLabel->font();
   small.setPixelSize(8);
   privateSubGroupLabel->setFont(small);
   privateSubGroupLabel->setAlignment(Qt::AlignCenter);
-  widgetcolors::setTextColor(privateSubGroupLabel, StyleUtil::colorWithHex(QStringLiteral("FFFFFF")));
+  widgetcolors::setTextColor(privateSubGroupLabel, palette::white());
   privateSubGroupLabel->setText(foundation::localized(QStringLiteral("Private")));
   privateSubGroupTagView->hide();
   subGroupAdminLabel = new QLabel(foundation::localized(QStringLiteral("subgroup_setting_ur_administrator")), this);
   QFont note = subGroupAdminLabel->font();
   note.setPixelSize(11);
   subGroupAdminLabel->setFont(note);
-  widgetcolors::setTextColor(subGroupAdminLabel, StyleUtil::colorWithHex(QStringLiteral("A1A5BF")));
+  widgetcolors::setTextColor(subGroupAdminLabel, palette::tagBadge());
   subGroupAdminLabel->hide();
   showBadge(QStringLiteral("badge_identity_avatar_group_default_17_light"));
   setSelected(false);

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 
@@ -38,11 +39,11 @@ GroupTableHeadView::GroupTableHeadView(QWidget* parent) : QWidget(parent) {
   QFont font = headerLabel->font();
   font.setPixelSize(14);
   headerLabel->setFont(font);
-  widgetcolors::setTextColor(headerLabel, StyleUtil::colorWithHex(QStringLiteral("6C708C")));
+  widgetcolors::setTextColor(headerLabel, palette::statusText());
   arrowImageView = new QLabel(this);
   arrowImageView->setFixedSize(16, 16);
-  uplineView = line(this, "D9DBE5");
-  bottomlineView = line(this, "e8e8e8");
+  uplineView = line(this, DNMR_HEX_FIELD_BORDER);
+  bottomlineView = line(this, DNMR_HEX_HEAD_LINE);
   bottomlineView->hide();
   broadcastBtn = imageButton(this, "icon_tag_announce");
   addTagBtn = imageButton(this, "icon_tag_add");

@@ -21,6 +21,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/BVStyleButton.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/ToastTipView.h"
 #include "ui/foundation/WidgetColors.h"
@@ -63,7 +64,7 @@ SubGroupListViewController::SubGroupListViewController(QWidget* parent)
   searchContentView_->setObjectName(QStringLiteral("searchContent"));
   searchContentView_->setAttribute(Qt::WA_StyledBackground, true);
   searchContentView_->setStyleSheet(
-      QStringLiteral("#searchContent { border: 1px solid #D9DBE5; border-radius: 8px; }"));
+      QStringLiteral("#searchContent { border: 1px solid #" DNMR_HEX_FIELD_BORDER "; border-radius: 8px; }"));
   auto* searchLayout = new QHBoxLayout(searchContentView_);
   searchLayout->setContentsMargins(8, 2, 8, 2);
   searchTextField_ = new QLineEdit(searchContentView_);
@@ -104,7 +105,7 @@ SubGroupListViewController::SubGroupListViewController(QWidget* parent)
   emptyLayout->addStretch(1);
   emptyTextField_ = new QLabel(foundation::localized(QStringLiteral("subgroup_setting_nosubgoup")), emptyView_);
   emptyTextField_->setAlignment(Qt::AlignCenter);
-  widgetcolors::setTextColor(emptyTextField_, StyleUtil::colorWithHex(QStringLiteral("6C708C")));
+  widgetcolors::setTextColor(emptyTextField_, palette::statusText());
   emptyLayout->addWidget(emptyTextField_);
   emptyCreateButton_ = new BVStyleButton(emptyView_);
   emptyCreateButton_->setupStyle(2, foundation::localized(QStringLiteral("subgroup_setting_btn_create")));
@@ -116,7 +117,7 @@ SubGroupListViewController::SubGroupListViewController(QWidget* parent)
   connect(emptyCreateButton_, &QPushButton::clicked, this, &SubGroupListViewController::onAddButton);
 
   editModeBottomView_ = new QWidget(this);
-  widgetcolors::setBackground(editModeBottomView_, StyleUtil::colorWithHex(QStringLiteral("FAFAFA")));
+  widgetcolors::setBackground(editModeBottomView_, palette::windowBackground());
   editModeBottomView_->setFixedHeight(kEditBarHeight);
   auto* editLayout = new QHBoxLayout(editModeBottomView_);
   editLayout->setContentsMargins(16, 7, 16, 7);

@@ -13,6 +13,7 @@
 #include "core/rooms/Contact.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/groupsettings/chatroom/ChatroomSettingRowCells.h"
@@ -36,7 +37,7 @@ AnonymousChatroomSettingViewController::AnonymousChatroomSettingViewController(Q
   // Built-in wallpapers are images of the interface's library.
   AnonymousChatroomSettingModel::setNamedImageLoader(
       [](const QString& name) { return StyleUtil::getImageByName(name); });
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(this, palette::windowBackground());
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   scrollView_ = new QScrollArea(this);

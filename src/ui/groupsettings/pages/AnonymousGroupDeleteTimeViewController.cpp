@@ -12,6 +12,7 @@
 #include "core/settings/InAppSettingManager.h"
 #include "platform/DispatchQueue.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 
@@ -33,29 +34,29 @@ AnonymousGroupDeleteTimeViewController::AnonymousGroupDeleteTimeViewController(Q
   timers_ = {groupsettings::kKeepForeverSeconds, 43200, 86400, 604800, 1296000, 2592000, -1};
   for (qint64 seconds : timers_) timerStrings_.append(MiscUtil::convertTimerStringByTimeInterval(double(seconds)));
 
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 16, 24, 16);
   layout->setSpacing(6);
   historyTitleLabel = textLabel(this, 15, true);
   historyTitleLabel->setText(foundation::localized(QStringLiteral("title_auto_delete_timer")));
-  widgetcolors::setTextColor(historyTitleLabel, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  widgetcolors::setTextColor(historyTitleLabel, palette::mainText());
   layout->addWidget(historyTitleLabel);
   historyDescLabel = textLabel(this, 12, false);
   historyDescLabel->setWordWrap(true);
   historyDescLabel->setText(foundation::localized(kAutoDeleteInfoTextKey));
-  widgetcolors::setTextColor(historyDescLabel, StyleUtil::colorWithHex(QStringLiteral("8D92A6")));
+  widgetcolors::setTextColor(historyDescLabel, palette::secondaryText());
   layout->addWidget(historyDescLabel);
 
   historyBtn = new CursorButton(this);
   historyBtn->setFixedHeight(32);
   historyBtn->setMinimumWidth(140);
-  historyBtn->setStyleSheet(QStringLiteral(
-      "QPushButton { border: 1px solid #B4B8CC; border-radius: 6px; background: transparent; text-align: left; }"));
+  historyBtn->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #" DNMR_HEX_BUTTON_BORDER
+                                           "; border-radius: 6px; background: transparent; text-align: left; }"));
   auto* inside = new QHBoxLayout(historyBtn);
   inside->setContentsMargins(10, 0, 10, 0);
   historyBtnLabel = textLabel(historyBtn, 10, false);
-  widgetcolors::setTextColor(historyBtnLabel, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  widgetcolors::setTextColor(historyBtnLabel, palette::mainText());
   historyBtnLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
   inside->addWidget(historyBtnLabel);
   auto* buttonRow = new QHBoxLayout();

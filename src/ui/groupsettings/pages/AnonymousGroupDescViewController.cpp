@@ -8,13 +8,14 @@
 #include "core/foundation/BundleEx.h"
 #include "core/groupsettings/ChatroomSettingRoom.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/settings/fields/SettingInputTextView.h"
 
 AnonymousGroupDescViewController::AnonymousGroupDescViewController(QWidget* parent)
     : DNMRAlertBaseViewController(parent), model_(std::make_unique<AnonymousGroupAddModel>()) {
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 12);
   layout->setSpacing(8);

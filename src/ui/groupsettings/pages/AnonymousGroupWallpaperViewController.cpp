@@ -10,6 +10,7 @@
 #include "core/anongroup/AnonymousGroupAddModel.h"
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 
@@ -23,11 +24,12 @@ QWidget* row(QWidget* parent, QLabel*& label, QPushButton*& button, const QStrin
   QFont font = label->font();
   font.setPixelSize(16);
   label->setFont(font);
-  widgetcolors::setTextColor(label, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  widgetcolors::setTextColor(label, palette::mainText());
   layout->addWidget(label, 1);
   button = new CursorButton(content);
   button->setText(action);
-  button->setStyleSheet(QStringLiteral("QPushButton { border: none; color: #6C708C; background: transparent; }"));
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { border: none; color: #" DNMR_HEX_STATUS_TEXT "; background: transparent; }"));
   layout->addWidget(button);
   return content;
 }
@@ -36,7 +38,7 @@ QWidget* row(QWidget* parent, QLabel*& label, QPushButton*& button, const QStrin
 
 AnonymousGroupWallpaperViewController::AnonymousGroupWallpaperViewController(QWidget* parent)
     : DNMRAlertBaseViewController(parent), model_(std::make_unique<AnonymousGroupAddModel>()) {
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 8, 0, 8);
   layout->setSpacing(0);

@@ -6,6 +6,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
 #include "core/groups/GroupInfo.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/groupmanage/management/GroupManagementViewController.h"
@@ -33,7 +34,7 @@ QString membersTitle(bool manager) {
 }  // namespace
 
 AnonymousGroupMainSettingViewController::AnonymousGroupMainSettingViewController(QWidget* parent) : QWidget(parent) {
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(this, palette::windowBackground());
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -46,7 +47,7 @@ AnonymousGroupMainSettingViewController::AnonymousGroupMainSettingViewController
   layout->addWidget(tableView_);
   centerLineView_ = new QWidget(this);
   centerLineView_->setFixedWidth(1);
-  widgetcolors::setBackground(centerLineView_, StyleUtil::colorWithHex(QStringLiteral("e6e9f2")));
+  widgetcolors::setBackground(centerLineView_, palette::selectedBackground());
   layout->addWidget(centerLineView_);
   rightContentView_ = new QWidget(this);
   paneLayout_ = new QVBoxLayout(rightContentView_);

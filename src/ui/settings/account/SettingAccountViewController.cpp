@@ -27,6 +27,7 @@
 #include "ui/foundation/AvatarStack.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/NameAvatarView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/ToastTipView.h"
 #include "ui/foundation/WidgetColors.h"
@@ -52,7 +53,7 @@ QLabel* caption(QWidget* parent, const QString& text) {
   font.setPixelSize(14);
   label->setFont(font);
   label->setWordWrap(true);
-  widgetcolors::setTextColor(label, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  widgetcolors::setTextColor(label, palette::mainText());
   return label;
 }
 
@@ -61,7 +62,7 @@ IMTableCellBottomLabel* value(QWidget* parent) {
   QFont font = label->font();
   font.setPixelSize(14);
   label->setFont(font);
-  widgetcolors::setTextColor(label, StyleUtil::colorWithHex(QStringLiteral("8D92A6")));
+  widgetcolors::setTextColor(label, palette::secondaryText());
   return label;
 }
 
@@ -79,9 +80,9 @@ QPushButton* rowButton(QWidget* parent, const QString& title, bool save) {
   const QString background = save && gradient.size() >= 2
                                  ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)")
                                        .arg(gradient.first().name(), gradient.last().name())
-                                 : QStringLiteral("#B4B8CC");
+                                 : QStringLiteral("#" DNMR_HEX_BUTTON_BORDER);
   button->setStyleSheet(
-      QStringLiteral("QPushButton { color: #ffffff; border: none; border-radius: 8px; background: %1; }")
+      QStringLiteral("QPushButton { color: #" DNMR_HEX_WHITE "; border: none; border-radius: 8px; background: %1; }")
           .arg(background));
   return button;
 }
@@ -117,7 +118,7 @@ SettingAccountViewController::SettingAccountViewController(QWidget* parent)
 SettingAccountViewController::~SettingAccountViewController() = default;
 
 void SettingAccountViewController::customUI() {
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("ffffff")));
+  widgetcolors::setBackground(this, palette::white());
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(this);
@@ -125,7 +126,7 @@ void SettingAccountViewController::customUI() {
   scroll->setWidgetResizable(true);
   outer->addWidget(scroll);
   auto* content = new QWidget(scroll);
-  widgetcolors::setBackground(content, StyleUtil::colorWithHex(QStringLiteral("ffffff")));
+  widgetcolors::setBackground(content, palette::white());
   scroll->setWidget(content);
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(32, 24, 32, 24);
@@ -148,7 +149,7 @@ void SettingAccountViewController::customUI() {
   else
     clearCaremaButton->setIcon(QIcon(QPixmap::fromImage(camera)));
   clearCaremaButton->setStyleSheet(
-      QStringLiteral("QPushButton { border: none; border-radius: 13px; background: #ffffff; }"));
+      QStringLiteral("QPushButton { border: none; border-radius: 13px; background: #" DNMR_HEX_WHITE "; }"));
   layout->addWidget(avatar.host, 0, Qt::AlignHCenter);
 
   nameLabel = caption(content, loc("setting_account_name_label"));
@@ -228,21 +229,20 @@ void SettingAccountViewController::customUI() {
   layout->addWidget(autoLogoutTopLabel);
   autoLogoutLabel = caption(
       content, loc("Brisvane will be automatically logged out after the computer has been idle for a period of time"));
-  widgetcolors::setTextColor(autoLogoutLabel, StyleUtil::colorWithHex(QStringLiteral("8D92A6")));
+  widgetcolors::setTextColor(autoLogoutLabel, palette::secondaryText());
   layout->addWidget(autoLogoutLabel);
   autoLogoutSettingContentView = new QPushButton(content);
   autoLogoutSettingContentView->setCursor(Qt::PointingHandCursor);
   autoLogoutSettingContentView->setFixedSize(180, 32);
-  autoLogoutSettingContentView->setStyleSheet(
-      QStringLiteral("QPushButton { border: 1px solid #8D92A6; border-radius: 8px; background: transparent; }"));
+  autoLogoutSettingContentView->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #" DNMR_HEX_SECONDARY_TEXT
+                                                             "; border-radius: 8px; background: transparent; }"));
   auto* idleBox = new QHBoxLayout(autoLogoutSettingContentView);
   idleBox->setContentsMargins(10, 0, 8, 0);
   autoLogoutSettingLabel = caption(autoLogoutSettingContentView, QString());
   autoLogoutSettingLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* arrow = new QLabel(autoLogoutSettingContentView);
   arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-  const QImage arrowImage = StyleUtil::getImageByName(QStringLiteral("icon_sign_arrowdown"),
-                                                      StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  const QImage arrowImage = StyleUtil::getImageByName(QStringLiteral("icon_sign_arrowdown"), palette::mainText());
   if (!arrowImage.isNull())
     arrow->setPixmap(QPixmap::fromImage(arrowImage).scaled(14, 14, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   idleBox->addWidget(autoLogoutSettingLabel, 1);
@@ -256,8 +256,8 @@ void SettingAccountViewController::customUI() {
   QFont logoutFont = logoutButton->font();
   logoutFont.setPixelSize(14);
   logoutButton->setFont(logoutFont);
-  logoutButton->setStyleSheet(
-      QStringLiteral("QPushButton { color: #ff0000; border: none; background: transparent; text-align: left; }"));
+  logoutButton->setStyleSheet(QStringLiteral("QPushButton { color: #" DNMR_HEX_DANGER
+                                             "; border: none; background: transparent; text-align: left; }"));
   layout->addWidget(logoutButton, 0, Qt::AlignLeft);
   layout->addStretch(1);
 

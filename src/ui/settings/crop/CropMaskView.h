@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <array>
 
+#include "ui/foundation/Palette.h"
+
 class QLabel;
 
 class CropMaskView : public QWidget {
@@ -56,8 +58,8 @@ class CropMaskView : public QWidget {
 
   QRectF maskFrame_;
   QRectF imageScaledFrame_;
-  QColor strokeColor_ = QColor(0, 0, 0, 204);
-  QColor fillColor_ = QColor(0, 0, 0, 204);
+  QColor strokeColor_ = palette::black(204 / 255.0);
+  QColor fillColor_ = palette::black(204 / 255.0);
   int selectorAction_ = 0;
   int selectorHandlerType_ = 0;
   double moveOffsetX_ = 0;

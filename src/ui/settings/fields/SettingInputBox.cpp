@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 
 SettingInputBox::SettingInputBox(QWidget* parent) : QWidget(parent) {}
@@ -22,8 +23,7 @@ void SettingInputBox::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  painter.setPen(borderWidth_ > 0 ? QPen(StyleUtil::colorWithHex(QStringLiteral("03071A")), borderWidth_)
-                                  : QPen(Qt::NoPen));
+  painter.setPen(borderWidth_ > 0 ? QPen(palette::mainText(), borderWidth_) : QPen(Qt::NoPen));
   painter.setBrush(background_.isValid() ? QBrush(background_) : QBrush(Qt::NoBrush));
   painter.drawRoundedRect(box, 8, 8);
 }

@@ -10,6 +10,7 @@
 
 #include "ui/cells/IMMessageTextItem.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/settings/fields/SettingInputBox.h"
@@ -31,7 +32,7 @@ SettingInputTextView::SettingInputTextView(QWidget* parent) : SettingInputView(N
   font.setPixelSize(14);
   textView->setFont(font);
   textView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-  widgetcolors::setTextColor(textView, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  widgetcolors::setTextColor(textView, palette::mainText());
   textView->setImTextViewDelegate(this);
   textView->setEditDelegate(this);
   textView->installEventFilter(this);

@@ -8,6 +8,7 @@
 #include "ui/foundation/CheckFocusTextField.h"
 #include "ui/foundation/CursorButton.h"
 #include "ui/foundation/DisplayNameTextFieldFormatter.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/settings/fields/SettingInputBox.h"
@@ -31,7 +32,7 @@ SettingInputView::SettingInputView(QWidget* parent) : SettingInputView(NoTextFie
   inputTextField->setFont(pixelFont(14));
   inputTextField->setAttribute(Qt::WA_MacShowFocusRect, false);
   inputTextField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
-  widgetcolors::setTextColor(inputTextField, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  widgetcolors::setTextColor(inputTextField, palette::mainText());
   inputTextField->installEventFilter(this);
   buildChrome(inputTextField);
   view->setFixedHeight(40);
@@ -50,17 +51,18 @@ SettingInputView::SettingInputView(NoTextField, QWidget* parent) : QWidget(paren
   view->setBackground(kBoxColor);
   topLabel = new QLabel(this);
   topLabel->setFont(pixelFont(15, true));
-  widgetcolors::setTextColor(topLabel, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  widgetcolors::setTextColor(topLabel, palette::mainText());
   topLabel->setFixedHeight(0);
   counLabel = new QLabel(view);
   counLabel->setFont(pixelFont(10));
   counLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  widgetcolors::setTextColor(counLabel, StyleUtil::colorWithHex(QStringLiteral("8D92A6")));
+  widgetcolors::setTextColor(counLabel, palette::secondaryText());
   editButton = new CursorButton(view);
   editButton->setFixedSize(24, 24);
   editButton->setFlat(true);
   editButton->setText(QStringLiteral("\u270E"));
-  editButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: #5C6073; }"));
+  editButton->setStyleSheet(
+      QStringLiteral("QPushButton { border: none; background: transparent; color: #" DNMR_HEX_MUTED_TEXT "; }"));
   connect(editButton, &QPushButton::clicked, this, [this] { onEditButton(); });
 }
 

@@ -9,6 +9,7 @@
 #include "core/filetransfer/DNMRIMDownloadFileServicer.h"
 #include "core/session/LoginManager.h"
 #include "ui/chat/ChatWallpaper.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/settings/pages/WallpaperImport.h"
 
@@ -98,7 +99,7 @@ void ChatWallpaperCollectionViewItem::paintEvent(QPaintEvent*) {
   const QRectF inner = isCurrent_ ? bounds.adjusted(kRing, kRing, -kRing, -kRing) : bounds;
   QPainterPath clip;
   clip.addRoundedRect(inner, kRadius - (isCurrent_ ? kRing : 0), kRadius - (isCurrent_ ? kRing : 0));
-  painter.fillPath(clip, StyleUtil::colorWithHex(white_ ? QStringLiteral("ffffff") : QStringLiteral("E6E9F2")));
+  painter.fillPath(clip, white_ ? palette::white() : palette::selectedBackground());
   painter.save();
   painter.setClipPath(clip);
   if (!image_.isNull()) {
@@ -114,14 +115,14 @@ void ChatWallpaperCollectionViewItem::paintEvent(QPaintEvent*) {
   }
   if (addButton_ && image_.isNull()) {
     // Without its picture the add tile still reads as one: a plus.
-    painter.setPen(QPen(StyleUtil::colorWithHex(QStringLiteral("8D92A6")), 2));
+    painter.setPen(QPen(palette::secondaryText(), 2));
     const QPointF c = inner.center();
     painter.drawLine(c - QPointF(12, 0), c + QPointF(12, 0));
     painter.drawLine(c - QPointF(0, 12), c + QPointF(0, 12));
   }
   painter.restore();
   if (white_ || addButton_) {
-    painter.setPen(QPen(StyleUtil::colorWithHex(addButton_ ? QStringLiteral("EBEBEB") : QStringLiteral("00D790")), 1));
+    painter.setPen(QPen(addButton_ ? palette::separator() : palette::accent(), 1));
     painter.drawPath(clip);
   }
 }

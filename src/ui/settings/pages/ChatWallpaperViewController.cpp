@@ -11,6 +11,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/BVStyleButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/settings/pages/ChatWallpaperCollectionViewItem.h"
@@ -38,7 +39,7 @@ class ResetRow : public QWidget {
 }  // namespace
 
 ChatWallpaperViewController::ChatWallpaperViewController(QWidget* parent) : QWidget(parent) {
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(this, palette::windowBackground());
   wallpaperKeys_ = wallpapers::wallpaperKeys();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 12);
@@ -49,7 +50,7 @@ ChatWallpaperViewController::ChatWallpaperViewController(QWidget* parent) : QWid
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_ = new QWidget(scroll);
-  widgetcolors::setBackground(grid_, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(grid_, palette::windowBackground());
   gridLayout_ = new QGridLayout(grid_);
   gridLayout_->setContentsMargins(kSpacing, kSpacing, kSpacing, kSpacing);
   gridLayout_->setSpacing(kSpacing);
@@ -65,7 +66,7 @@ ChatWallpaperViewController::ChatWallpaperViewController(QWidget* parent) : QWid
   QFont font = resetLabel->font();
   font.setPixelSize(15);
   resetLabel->setFont(font);
-  widgetcolors::setTextColor(resetLabel, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  widgetcolors::setTextColor(resetLabel, palette::mainText());
   resetCheckImgView = new QLabel(resetView);
   resetLayout->addWidget(resetLabel, 1);
   resetLayout->addWidget(resetCheckImgView);

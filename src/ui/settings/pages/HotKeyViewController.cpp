@@ -5,12 +5,13 @@
 #include <QVBoxLayout>
 
 #include "core/foundation/BundleEx.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/settings/pages/HotKeyTable.h"
 
 HotKeyViewController::HotKeyViewController(QWidget* parent) : QWidget(parent) {
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 16, 24, 16);
   tableView_ = new QTableWidget(this);
@@ -27,7 +28,7 @@ HotKeyViewController::HotKeyViewController(QWidget* parent) : QWidget(parent) {
   tableView_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   tableView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   tableView_->verticalHeader()->setDefaultSectionSize(kRowHeight);
-  widgetcolors::setBackground(tableView_, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(tableView_, palette::windowBackground());
   layout->addWidget(tableView_);
 
   const QList<hotkeys::HotKey>& table = hotkeys::hotKeyTable();
@@ -37,7 +38,7 @@ HotKeyViewController::HotKeyViewController(QWidget* parent) : QWidget(parent) {
   for (int row = 0; row < names.size(); ++row) {
     auto* name = new QTableWidgetItem(names.at(row));
     const bool isHeading = table.at(row).heading;
-    name->setForeground(StyleUtil::colorWithHex(isHeading ? QStringLiteral("5C6073") : QStringLiteral("03071A")));
+    name->setForeground(isHeading ? palette::mutedText() : palette::mainText());
     if (isHeading) {
       QFont font = name->font();
       font.setBold(true);

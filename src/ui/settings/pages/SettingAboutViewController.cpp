@@ -11,6 +11,7 @@
 #include "core/foundation/MiscUtil.h"
 #include "core/session/LoginManager.h"
 #include "platform/Format.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/settings/pages/SettingPageStyle.h"
@@ -37,7 +38,7 @@ void open(const QString& address) {
 }  // namespace
 
 SettingAboutViewController::SettingAboutViewController(QWidget* parent) : QWidget(parent) {
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 32, 24, 24);
   layout->setSpacing(8);
@@ -55,7 +56,7 @@ SettingAboutViewController::SettingAboutViewController(QWidget* parent) : QWidge
   versionFont.setPixelSize(22);
   versionLabel->setFont(versionFont);
   versionLabel->setAlignment(Qt::AlignCenter);
-  widgetcolors::setTextColor(versionLabel, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  widgetcolors::setTextColor(versionLabel, palette::mainText());
   layout->addWidget(versionLabel);
 
   const bool newer = LoginManager::instance().haveNewVersionInStore();
@@ -69,7 +70,7 @@ SettingAboutViewController::SettingAboutViewController(QWidget* parent) : QWidge
   versionTipLabel->setFont(tipFont);
   versionTipLabel->setAlignment(Qt::AlignCenter);
   versionTipLabel->setWordWrap(true);
-  widgetcolors::setTextColor(versionTipLabel, StyleUtil::colorWithHex(QStringLiteral("00D790")));
+  widgetcolors::setTextColor(versionTipLabel, palette::accent());
   layout->addWidget(versionTipLabel);
   layout->addSpacing(16);
   connect(static_cast<settingspages::ClickLabel*>(versionLabel), &settingspages::ClickLabel::clicked, this,

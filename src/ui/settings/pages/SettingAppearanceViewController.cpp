@@ -24,6 +24,7 @@
 #include "ui/chat/IMBackgroundView.h"
 #include "ui/foundation/BVGradientButton.h"
 #include "ui/foundation/BVGradientView.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/settings/pages/ChatWallpaperViewController.h"
@@ -53,7 +54,7 @@ void setPixelFont(QWidget* widget, int size, bool bold = false) {
 QLabel* heading(const QString& key, QWidget* parent) {
   auto* label = new QLabel(foundation::localized(key), parent);
   setPixelFont(label, 16, true);
-  widgetcolors::setTextColor(label, hex(QStringLiteral("03071A")));
+  widgetcolors::setTextColor(label, palette::mainText());
   label->setWordWrap(true);
   return label;
 }
@@ -91,7 +92,7 @@ class RingView : public QWidget {
 
 SettingAppearanceViewController::SettingAppearanceViewController(QWidget* parent)
     : DNMRAlertBaseViewController(parent) {
-  widgetcolors::setBackground(this, hex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(32, 24, 32, 24);
   layout->setSpacing(14);
@@ -147,8 +148,8 @@ QWidget* SettingAppearanceViewController::buildWallpaperSection() {
       new QPushButton(foundation::localized(QStringLiteral("Reset All Chat Wallpapers")), section);
   resetAllChatWallpaperButton->setCursor(Qt::PointingHandCursor);
   setPixelFont(resetAllChatWallpaperButton, 15);
-  resetAllChatWallpaperButton->setStyleSheet(
-      QStringLiteral("QPushButton { border: none; background: transparent; color: #ff0000; text-align: left; }"));
+  resetAllChatWallpaperButton->setStyleSheet(QStringLiteral(
+      "QPushButton { border: none; background: transparent; color: #" DNMR_HEX_DANGER "; text-align: left; }"));
   layout->addWidget(resetAllChatWallpaperButton);
   connect(chatWallpaperSelectBtn, &QPushButton::clicked, this, [this] { selectWallpaperAction(); });
   connect(resetAllChatWallpaperButton, &QPushButton::clicked, this, [this] { onResetAllWallPaper(); });
@@ -169,7 +170,8 @@ QWidget* SettingAppearanceViewController::buildBubbleSection() {
   senderMessageTextField = new QLabel(foundation::localized(QStringLiteral("msg_bubble_sample_in")), defaultBGView);
   setPixelFont(senderMessageTextField, 14);
   senderMessageTextField->setStyleSheet(
-      QStringLiteral("QLabel { background: #E6E9F2; border-radius: 14px; padding: 8px 12px; color: #03071A; }"));
+      QStringLiteral("QLabel { background: #" DNMR_HEX_SELECTED_BACKGROUND
+                     "; border-radius: 14px; padding: 8px 12px; color: #" DNMR_HEX_MAIN_TEXT "; }"));
   preview->addWidget(senderMessageTextField, 0, Qt::AlignLeft);
   receiverMessageBGView = new BVGradientView(defaultBGView);
   receiverMessageBGView->setLayerCornerRadius(14);
@@ -250,7 +252,8 @@ QWidget* SettingAppearanceViewController::buildFontSection() {
   setPixelFont(selectFontSizeView, 14);
   selectFontSizeView->setMinimumSize(140, 32);
   selectFontSizeView->setStyleSheet(
-      QStringLiteral("QPushButton { border: 1px solid #B4B8CC; border-radius: 8px; background: white; color: #03071A; "
+      QStringLiteral("QPushButton { border: 1px solid #" DNMR_HEX_BUTTON_BORDER
+                     "; border-radius: 8px; background: white; color: #" DNMR_HEX_MAIN_TEXT "; "
                      "padding: 4px 12px; text-align: left; }"));
   layout->addWidget(fontSizeLabel, 1);
   layout->addWidget(selectFontSizeView);
@@ -268,7 +271,7 @@ void SettingAppearanceViewController::setReceiverColor(const QString& typeName) 
   receiverReadImageView->setPixmap(QPixmap::fromImage(
       StyleUtil::getImageByName(QStringLiteral("icon_sign_read"), read.isEmpty() ? QColor() : hex(read))));
   const QString text = info.value(QStringLiteral("TextColor")).toString();
-  widgetcolors::setTextColor(receiverMessageTextField, text.isEmpty() ? hex(QStringLiteral("03071A")) : hex(text));
+  widgetcolors::setTextColor(receiverMessageTextField, text.isEmpty() ? palette::mainText() : hex(text));
   bool ok = false;
   const int n = typeName.mid(4).toInt(&ok);
   for (int i = 0; i < rings_.size(); ++i) rings_.at(i)->setVisible(ok && i == n - 1);

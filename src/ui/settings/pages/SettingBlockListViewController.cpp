@@ -22,14 +22,11 @@
 #include "platform/NotificationCenter.h"
 #include "ui/foundation/BVGradientView.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 
 namespace {
-
-QColor hex(const char* text) {
-  return StyleUtil::colorWithHex(QString::fromLatin1(text));
-}
 
 // The text of a failed call: the transport's error, or the status of a refusal; null on success.
 QString failureText(const api::ReplyData& data, const std::optional<platform::Error>& error) {
@@ -73,7 +70,7 @@ class BlockRow : public QWidget {
 }  // namespace
 
 SettingBlockListViewController::SettingBlockListViewController(QWidget* parent) : DNMRAlertBaseViewController(parent) {
-  widgetcolors::setBackground(this, hex("fafafa"));
+  widgetcolors::setBackground(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 16, 24, 16);
   layout->setSpacing(8);
@@ -90,7 +87,7 @@ SettingBlockListViewController::SettingBlockListViewController(QWidget* parent) 
   tableView->setFrameShape(QFrame::NoFrame);
   tableView->setWidgetResizable(true);
   rows_ = new QWidget(tableView);
-  widgetcolors::setBackground(rows_, hex("fafafa"));
+  widgetcolors::setBackground(rows_, palette::windowBackground());
   rowsLayout_ = new QVBoxLayout(rows_);
   rowsLayout_->setContentsMargins(0, 0, 0, 0);
   rowsLayout_->setSpacing(0);
@@ -104,7 +101,7 @@ SettingBlockListViewController::SettingBlockListViewController(QWidget* parent) 
       new QLabel(foundation::localized(QStringLiteral("setting_block_emptylist")), emptyBlockWarningView);
   emptyWarningMsgLabel->setAlignment(Qt::AlignCenter);
   emptyWarningMsgLabel->setWordWrap(true);
-  widgetcolors::setTextColor(emptyWarningMsgLabel, hex("5C6073"));
+  widgetcolors::setTextColor(emptyWarningMsgLabel, palette::mutedText());
   notice->addStretch(1);
   notice->addWidget(emptyWarningMsgLabel);
   notice->addStretch(2);
@@ -138,7 +135,7 @@ QWidget* SettingBlockListViewController::makeTab(CursorButton*& button, QLabel*&
   inner->addWidget(label);
   underline = new BVGradientView(tab);
   underline->setFixedHeight(2);
-  underline->setLayerBackgroundColor(hex("f0f1f7"));
+  underline->setLayerBackgroundColor(palette::softFill());
   layout->addWidget(button);
   layout->addWidget(underline);
   return tab;
@@ -150,8 +147,8 @@ void SettingBlockListViewController::setTab(bool contacts) {
   tabGroupUnderLineView->setColorArray(contacts ? QList<QColor>() : StyleUtil::getGradientColorArray());
   tabContactUnderLineView->redrawView();
   tabGroupUnderLineView->redrawView();
-  widgetcolors::setTextColor(tabContactLabel, hex(contacts ? "000000" : "8D92A6"));
-  widgetcolors::setTextColor(tabGroupLabel, hex(contacts ? "8D92A6" : "000000"));
+  widgetcolors::setTextColor(tabContactLabel, contacts ? palette::black() : palette::secondaryText());
+  widgetcolors::setTextColor(tabGroupLabel, contacts ? palette::secondaryText() : palette::black());
 }
 
 void SettingBlockListViewController::onTabContactButton() {

@@ -6,6 +6,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/settings/InAppSettingManager.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/settings/pages/SettingPageStyle.h"
@@ -14,7 +15,7 @@ using settingspages::ClickLabel;
 using settingspages::SettingCheckButton;
 
 SettingChatViewController::SettingChatViewController(QWidget* parent) : QWidget(parent) {
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(32, 28, 32, 28);
   layout->setSpacing(6);

@@ -7,6 +7,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/settings/InAppSettingManager.h"
 #include "platform/UserDefaults.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/settings/pages/LanguageRelaunch.h"
@@ -34,7 +35,7 @@ int currentIndex() {
 }  // namespace
 
 SettingLanguageViewController::SettingLanguageViewController(QWidget* parent) : DNMRAlertBaseViewController(parent) {
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(32, 28, 32, 28);
   layout->setSpacing(10);
@@ -42,10 +43,10 @@ SettingLanguageViewController::SettingLanguageViewController(QWidget* parent) : 
   for (int i = 0; i < table.size(); ++i) {
     auto* button = new SettingCheckButton(table.at(i).toMap().value(QStringLiteral("name")).toString(), this);
     button->setCheckable(false);
-    widgetcolors::setTextColor(button, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+    widgetcolors::setTextColor(button, palette::mainText());
     button->setStyleSheet(
         QStringLiteral("QPushButton { text-align: left; border: none; background: transparent; "
-                       "color: #03071A; padding: 4px 0px; }"));
+                       "color: #" DNMR_HEX_MAIN_TEXT "; padding: 4px 0px; }"));
     connect(button, &QPushButton::clicked, this, [this, i] { selectLanguage(i, true); });
     layout->addWidget(button);
     buttons_.append(button);

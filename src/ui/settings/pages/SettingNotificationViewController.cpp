@@ -6,6 +6,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/session/LoginManager.h"
 #include "core/settings/AccountPreferenceManager.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/settings/pages/SettingPageStyle.h"
@@ -28,7 +29,7 @@ SettingNotificationViewController::SettingNotificationViewController(QWidget* pa
 }
 
 void SettingNotificationViewController::customUI() {
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(this, palette::windowBackground());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(32, 28, 32, 28);
   layout->setSpacing(6);

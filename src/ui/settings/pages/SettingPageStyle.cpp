@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 
@@ -25,7 +26,7 @@ SettingCheckButton::SettingCheckButton(const QString& title, QWidget* parent) : 
   setIconSize(QSize(16, 16));
   setStyleSheet(
       QStringLiteral("QPushButton { text-align: left; border: none; background: transparent; "
-                     "color: #8D92A6; padding: 2px 0px; }"));
+                     "color: #" DNMR_HEX_SECONDARY_TEXT "; padding: 2px 0px; }"));
   connect(this, &QPushButton::toggled, this, [this] { updateImage(); });
   updateImage();
 }
@@ -50,13 +51,13 @@ void ClickLabel::mousePressEvent(QMouseEvent* event) {
 
 void styleHeading(QLabel* label) {
   setFont15(label, true);
-  widgetcolors::setTextColor(label, StyleUtil::colorWithHex(QStringLiteral("03071A")));
+  widgetcolors::setTextColor(label, palette::mainText());
   label->setWordWrap(true);
 }
 
 void styleGrey(QLabel* label) {
   setFont15(label, false);
-  widgetcolors::setTextColor(label, StyleUtil::colorWithHex(QStringLiteral("8D92A6")));
+  widgetcolors::setTextColor(label, palette::secondaryText());
   label->setWordWrap(true);
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/ClickableTextField.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/settings/privacy/PrivacyCheckBox.h"
@@ -22,7 +23,8 @@ Label* styled(Label* label, const char* key, bool title) {
   label->setFont(font);
   label->setWordWrap(true);
   label->setText(foundation::localized(QString::fromUtf8(key)));
-  widgetcolors::setTextColor(label, StyleUtil::colorWithHex(QLatin1String(title ? "03071A" : "8D92A6")));
+  widgetcolors::setTextColor(
+      label, StyleUtil::colorWithHex(QLatin1String(title ? DNMR_HEX_MAIN_TEXT : DNMR_HEX_SECONDARY_TEXT)));
   return label;
 }
 
@@ -30,7 +32,7 @@ Label* styled(Label* label, const char* key, bool title) {
 
 SettingSecurityViewController::SettingSecurityViewController(QWidget* parent)
     : DNMRAlertBaseViewController(parent), model_(std::make_unique<SecurityAndPrivacyViewModel>()) {
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("ffffff")));
+  widgetcolors::setBackground(this, palette::white());
   QPointer<SettingSecurityViewController> self(this);
   model_->setErrorAlert([self](const QString& text) {
     if (self) self->showAlert(text);

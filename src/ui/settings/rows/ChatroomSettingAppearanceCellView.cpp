@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/foundation/BundleEx.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/settings/rows/SettingRowLabels.h"
 
@@ -57,8 +58,8 @@ ChatroomSettingAppearanceCellView::ChatroomSettingAppearanceCellView(QWidget* pa
     closeBtn->setText(QStringLiteral("\u2715"));
   else
     closeBtn->setIcon(QPixmap::fromImage(xmark));
-  closeBtn->setStyleSheet(
-      QStringLiteral("QPushButton { border: none; border-radius: 9px; background: #CCFFFFFF; color: #03071A; }"));
+  closeBtn->setStyleSheet(QStringLiteral(
+      "QPushButton { border: none; border-radius: 9px; background: #CCFFFFFF; color: #" DNMR_HEX_MAIN_TEXT "; }"));
   closeBtn->setGeometry(kPreviewWidth - 22, 4, 18, 18);
   closeBtn->setHidden(!showCloseBtn);
   arrowBtnView = new QWidget(contentView);

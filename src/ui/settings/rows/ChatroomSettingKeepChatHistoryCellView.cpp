@@ -6,6 +6,7 @@
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/MiscUtil.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/settings/rows/SettingRowLabels.h"
 
 ChatroomSettingKeepChatHistoryCellView::ChatroomSettingKeepChatHistoryCellView(QWidget* parent)
@@ -21,12 +22,12 @@ ChatroomSettingKeepChatHistoryCellView::ChatroomSettingKeepChatHistoryCellView(Q
   timeBtnView = new QWidget(contentView);
   timeBtnView->setObjectName(QStringLiteral("timeBtnView"));
   timeBtnView->setAttribute(Qt::WA_StyledBackground);
-  timeBtnView->setStyleSheet(
-      QStringLiteral("#timeBtnView { border: 1px solid #B4B8CC; border-radius: 8px; background: transparent; }"));
+  timeBtnView->setStyleSheet(QStringLiteral("#timeBtnView { border: 1px solid #" DNMR_HEX_BUTTON_BORDER
+                                            "; border-radius: 8px; background: transparent; }"));
   timeBtnView->setFixedSize(150, 32);
   auto* box = new QHBoxLayout(timeBtnView);
   box->setContentsMargins(10, 0, 8, 0);
-  timeLabel = settingrows::makeLabel(timeBtnView, 14, "03071a");
+  timeLabel = settingrows::makeLabel(timeBtnView, 14, DNMR_HEX_MAIN_TEXT);
   box->addWidget(timeLabel, 1);
   arrowImgView = new QLabel(timeBtnView);
   arrowImgView->setFixedSize(16, 16);
@@ -39,7 +40,7 @@ ChatroomSettingKeepChatHistoryCellView::ChatroomSettingKeepChatHistoryCellView(Q
   timeBtn->setGeometry(0, 0, 150, 32);
   timeBtn->raise();
   timeColumn->addWidget(timeBtnView);
-  customTimeLabel = settingrows::makeLabel(contentView, 12, "8D92A6");
+  customTimeLabel = settingrows::makeLabel(contentView, 12, DNMR_HEX_SECONDARY_TEXT);
   customTimeLabel->setAlignment(Qt::AlignCenter);
   timeColumn->addWidget(customTimeLabel);
   timeColumn->addStretch(1);

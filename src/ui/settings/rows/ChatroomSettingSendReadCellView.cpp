@@ -5,13 +5,14 @@
 
 #include "core/foundation/BundleEx.h"
 #include "ui/foundation/CursorButton.h"
+#include "ui/foundation/Palette.h"
 #include "ui/settings/rows/SettingRowLabels.h"
 
 ChatroomSettingSendReadCellView::ChatroomSettingSendReadCellView(QWidget* parent) : DefaultTableCellView(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 8, 24, 0);
   layout->setSpacing(6);
-  titleLabel = settingrows::makeLabel(this, 14, "03071a");
+  titleLabel = settingrows::makeLabel(this, 14, DNMR_HEX_MAIN_TEXT);
   layout->addWidget(titleLabel);
   bottomView = new QWidget(this);
   auto* bottom = new QHBoxLayout(bottomView);
@@ -26,7 +27,7 @@ ChatroomSettingSendReadCellView::ChatroomSettingSendReadCellView(QWidget* parent
   checkBtn->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
   checkBtn->setGeometry(0, 0, 20, 20);
   bottom->addWidget(btnView, 0, Qt::AlignTop);
-  descLabel = settingrows::makeLabel(bottomView, 14, "8D92A6", true);
+  descLabel = settingrows::makeLabel(bottomView, 14, DNMR_HEX_SECONDARY_TEXT, true);
   bottom->addWidget(descLabel, 1);
   layout->addWidget(bottomView);
   setTitle(foundation::localized(QStringLiteral("item_send_read_receipts")));

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "ui/foundation/Palette.h"
 #include "ui/settings/rows/SettingRowLabels.h"
 
 ChatroomSettingTipCellView::ChatroomSettingTipCellView(QWidget* parent) : DefaultTableCellView(parent) {
@@ -9,15 +10,15 @@ ChatroomSettingTipCellView::ChatroomSettingTipCellView(QWidget* parent) : Defaul
   // The line sits 16 points above the bottom, under the grey box.
   outer->setContentsMargins(0, 0, 0, 17);
   bgView = new QWidget(this);
-  widgetcolors::setBackground(bgView, StyleUtil::colorWithHex(QStringLiteral("E6E9F2")));
+  widgetcolors::setBackground(bgView, palette::selectedBackground());
   auto* inner = new QVBoxLayout(bgView);
   inner->setContentsMargins(16, 10, 16, 10);
-  tipLabel = settingrows::makeLabel(bgView, 15, "8D92A6", true);
+  tipLabel = settingrows::makeLabel(bgView, 15, DNMR_HEX_SECONDARY_TEXT, true);
   tipLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   inner->addWidget(tipLabel);
   outer->addWidget(bgView);
   bottomLine = new QWidget(this);
-  widgetcolors::setBackground(bottomLine, StyleUtil::colorWithHex(QStringLiteral("e6e9f2")));
+  widgetcolors::setBackground(bottomLine, palette::selectedBackground());
   placeBottomLine();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 
@@ -23,11 +24,11 @@ SettingItemCellView::SettingItemCellView(QWidget* parent) : DefaultTableCellView
   layout_ = new QHBoxLayout(this);
   layout_->setContentsMargins(16, 0, 16, 0);
   layout_->setSpacing(8);
-  itemLabel = rowLabel(this, "03071A");
+  itemLabel = rowLabel(this, DNMR_HEX_MAIN_TEXT);
   layout_->addWidget(itemLabel, 1);
-  centerLabel = rowLabel(this, "03071A");
+  centerLabel = rowLabel(this, DNMR_HEX_MAIN_TEXT);
   layout_->addWidget(centerLabel);
-  linkLabel = rowLabel(this, "00D790");
+  linkLabel = rowLabel(this, DNMR_HEX_ACCENT);
   linkLabel->hide();
   layout_->addWidget(linkLabel);
   arrowImageView = new QLabel(this);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/settings/rows/SettingItemCellView.h"
 
@@ -40,7 +41,7 @@ void SettingItemTableRowView::setSelected(bool selected) {
 QColor SettingItemTableRowView::tintColor() const {
   if (isExpand_) return StyleUtil::colorWithHex(QStringLiteral("1A000000"));
   if (mouseInside_) return StyleUtil::colorWithHex(QStringLiteral("0D000000"));
-  if (isSelecting_) return StyleUtil::colorWithHex(QStringLiteral("e6e9f2"));
+  if (isSelecting_) return palette::selectedBackground();
   return {};
 }
 
@@ -56,7 +57,7 @@ void SettingItemTableRowView::setCell(SettingItemCellView* cell) {
 
 void SettingItemTableRowView::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
-  if (isSelected_) painter.fillRect(rect(), StyleUtil::colorWithHex(QStringLiteral("e6e9f2")));
+  if (isSelected_) painter.fillRect(rect(), palette::selectedBackground());
   const QColor tint = tintColor();
   if (tint.isValid()) painter.fillRect(rect(), tint);
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 
@@ -40,8 +41,8 @@ inline TextRow makeTextRow(QWidget* cell, bool stretchBelowTexts) {
   row.layout->setSpacing(12);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(4);
-  row.title = makeLabel(row.contentView, 14, "03071a");
-  row.detail = makeLabel(row.contentView, 14, "8D92A6", true);
+  row.title = makeLabel(row.contentView, 14, DNMR_HEX_MAIN_TEXT);
+  row.detail = makeLabel(row.contentView, 14, DNMR_HEX_SECONDARY_TEXT, true);
   texts->addWidget(row.title);
   texts->addWidget(row.detail);
   if (stretchBelowTexts) texts->addStretch(1);

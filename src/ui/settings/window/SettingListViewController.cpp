@@ -4,6 +4,7 @@
 
 #include "core/foundation/BundleEx.h"
 #include "core/foundation/Log.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/settings/rows/SettingItemCellView.h"
@@ -18,14 +19,14 @@ constexpr int kPages[] = {0, 7, 11, 9, 10, 8, 6, 12, 3, 5};
 QWidget* line(QWidget* parent) {
   auto* view = new QWidget(parent);
   view->setFixedWidth(1);
-  widgetcolors::setBackground(view, StyleUtil::colorWithHex(QStringLiteral("EBEBEB")));
+  widgetcolors::setBackground(view, palette::separator());
   return view;
 }
 
 }  // namespace
 
 SettingListViewController::SettingListViewController(QWidget* parent) : QWidget(parent) {
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("fafafa")));
+  widgetcolors::setBackground(this, palette::windowBackground());
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);

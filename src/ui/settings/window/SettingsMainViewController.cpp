@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/foundation/Log.h"
+#include "ui/foundation/Palette.h"
 #include "ui/foundation/StyleUtil.h"
 #include "ui/foundation/WidgetColors.h"
 #include "ui/settings/SettingsLater.h"
@@ -18,7 +19,7 @@ constexpr int kListWidth = 220;
 }  // namespace
 
 SettingsMainViewController::SettingsMainViewController(QWidget* parent) : QWidget(parent) {
-  widgetcolors::setBackground(this, StyleUtil::colorWithHex(QStringLiteral("ffffff")));
+  widgetcolors::setBackground(this, palette::white());
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
