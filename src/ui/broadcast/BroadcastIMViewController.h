@@ -79,8 +79,7 @@ class BroadcastIMViewController : public BaseMessageViewController,
   bool seperatedInWindow = false;
   // The display rows in display order; the table's data source.
   QList<IMMessageUIModelPtr> messages;
-  // Row brought into view each time the view is about to be shown; -1 none.
-  int automaticallyScrollsToRow = -1;
+  // The row brought into view each time the view is shown is the base's automaticallyScrollsToRow.
   // The account's web servicer, fetched on first use and kept; null while the account has none.
   std::shared_ptr<DNMRIMWebServicer> IMWebServicer();
 

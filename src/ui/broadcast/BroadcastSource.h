@@ -11,6 +11,9 @@ class BroadcastSource : public ConversationSource {
   conversation::Kind kind() const override { return conversation::Kind::Broadcast; }
 
   // ---- Records and pages ----
+  // The list shows its newest page only; the rows and their table are shared.
+  QList<IMMessageUIModelPtr>& pageRows() override;
+  IMTableView& pageTable() override;
 
   // ---- Live updates ----
 

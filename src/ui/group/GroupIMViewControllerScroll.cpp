@@ -23,18 +23,6 @@ constexpr int kGapAbove = 19;
 constexpr int kGapFromScroller = 9;
 constexpr int kUpdateDelayMs = 500;
 
-bool isUnread(const IMMessageUIModel& row) {
-  if (!row.tag) return false;
-  if (row.msgType == MessageProtocol::kTypeAlbum) {
-    if (const auto* album = dynamic_cast<const GroupChat*>(row.tag.get())) {
-      for (const auto& photo : album->medias)
-        if (photo && photo->readCount == 0) return true;
-    }
-    return false;
-  }
-  return row.tag->readCount == 0;
-}
-
 }  // namespace
 
 double GroupIMViewController::getLastCellHeight() {
@@ -69,18 +57,6 @@ void GroupIMViewController::myBoundsChangeNotificationHandler() {
   } else if (visible.top() + visible.height() >= tableView_->documentHeight()) {
     if (haveMoreNewMessage && !loadingMore) loadMoreData(kNewerPage);
   }
-}
-
-std::optional<int> GroupIMViewController::setShowUnreadLabel() {
-  for (qsizetype row = 0; row < rows.size(); ++row) {
-    IMMessageUIModel& model = *rows[row];
-    model.showUnreadLabel = false;
-    if (isUnread(model)) {
-      model.showUnreadLabel = true;
-      return static_cast<int>(row);
-    }
-  }
-  return std::nullopt;
 }
 
 void GroupIMViewController::showDateTipViewByFirstRow(int row) {
@@ -132,14 +108,14 @@ void GroupIMViewController::scrollToRecord(const GroupChatPtr& target, bool anim
     }
   }
   if (animated) yellowBGChat = target;
-  const auto finish = [](GroupIMViewController& vc) {
-    vc.setShowUnreadLabel();
-    vc.reloadMessageTable();
-    vc.tableView_->scrollRowToVisibleMiddle(vc.automaticallyScrollsToRow);
+  const auto finish = [this] {
+    setShowUnreadLabel();
+    reloadMessageTable();
+    tableView_->scrollRowToVisibleMiddle(automaticallyScrollsToRow);
   };
   if (found >= 0) {
     automaticallyScrollsToRow = found;
-    finish(*this);
+    finish();
   } else {
     loadDataFromChat(target, finish);
   }

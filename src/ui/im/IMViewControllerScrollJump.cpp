@@ -58,7 +58,7 @@ void IMViewController::scrollToRecord(const ChatPtr& target, bool animated) {
     finishJump();
     return;
   }
-  loadDataFromChat(target, [](IMViewController& vc) { vc.finishJump(); });
+  loadDataFromChat(target, [this] { finishJump(); });
 }
 
 void IMViewController::finishJump() {
