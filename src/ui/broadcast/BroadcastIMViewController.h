@@ -145,20 +145,15 @@ class BroadcastIMViewController : public BaseMessageViewController,
   void messagesUpdatedMulti(const platform::Notification& notification);
 
   // ---- Scrolling, date tip, go-down button ----
-  static constexpr int kGoDownButtonSize = 40;
-  void tableViewScrollToBottom();
-  bool currentIsbottom();
+  // (The date tip and the go-down button's state are the base's.)
+  // The end shows within a pixel; going there reloads the table first.
+  void tableViewScrollToBottom() override;
+  bool currentIsbottom() override;
   // false scrolls to the end at once; true only when the end already shows.
   void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) override;
   void myBoundsChangeNotificationHandler();
-  void showDateTipViewByFirstRow(int row);
-  CursorButton* goDownButton() const { return goDownButton_; }
   void initializeGoDownButton();
-  void setGoDownButtonHidden(bool hidden);
-  void updateGoDownButton();
-  void updateGoDownButtonAfterDelay();
-  void updateGoDownButtonPosition();
-  void updateGoDownButtonHidden();
+  void updateGoDownButtonPosition() override;
   void onGoDownButton();
 
   // ---- BroadcastRowContext ----
@@ -231,14 +226,11 @@ class BroadcastIMViewController : public BaseMessageViewController,
   void buildViews();
   void buildLayoutViews();
   BoardCursorButton* makeToolbarButton(const QString& image, const QString& hoverImage);
-  void layoutDateTipView();
   using Token = platform::NotificationCenter::ObserverToken;
 
   BroadcastIMViewRows rowBuilder_;
   IMTableView* tableView_ = nullptr;
   IMDateTipView* dateTipView_ = nullptr;
-  QPointer<CursorButton> goDownButton_;
-  QPointer<QTimer> goDownTimer_;
   QPointer<QTimer> refreshTimer_;
   std::shared_ptr<DNMRIMWebServicer> webServicer_;
   quint64 loadGeneration_ = 0;

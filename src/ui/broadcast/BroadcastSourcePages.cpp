@@ -1,4 +1,5 @@
-// What the broadcast list gives the shared view for its rows: the rows and their table.
+// What the broadcast list gives the shared view for its rows: the rows, their table and the
+// date tip over them.
 #include "ui/broadcast/BroadcastIMViewController.h"
 #include "ui/broadcast/BroadcastSource.h"
 
@@ -8,4 +9,8 @@ QList<IMMessageUIModelPtr>& BroadcastSource::pageRows() {
 
 IMTableView& BroadcastSource::pageTable() {
   return *view_.tableView();
+}
+
+IMDateTipView* BroadcastSource::pageDateTip() {
+  return view_.dateTipView();
 }

@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -212,6 +213,42 @@ class BaseMessageViewController : public DNMRAlertBaseViewController {
   void letGoOfFarRows(bool olderCame);
   // The table serves this view's rows.
   bool tableServesView();
+
+ public:
+  // --- Scrolling (ui/chat/ChatPagerJump.cpp, ui/chat/ChatScroll.cpp) ---
+  // Brings the record's row to the middle of the view, loading the pages around it when it is
+  // not held; an album photo stands for its album record (read off the GUI thread, and only the
+  // newest jump goes on).
+  void scrollToChat(const std::shared_ptr<MessageProtocol>& target, bool animated);
+  // The table shows `visible`: reaching the top or the bottom reads the page beyond that end.
+  void readPageAtEnd(const QRectF& visible);
+  // The date tip shows the date of `row`, centred over the rows.
+  void showDateTipViewByFirstRow(int row);
+  void layoutDateTipView();
+  // No more than the last row's height is left below the visible part.
+  virtual bool currentIsbottom();
+  // The last row's height; 0 without rows.
+  double getLastCellHeight();
+  // The last row comes into view and the go-down button hides.
+  virtual void tableViewScrollToBottom();
+  // The round button that brings the user back to the newest rows; null until first shown.
+  static constexpr int kGoDownButtonSize = 40;
+  CursorButton* goDownButton() const;
+  void setGoDownButtonHidden(bool hidden);
+  // Hidden at the bottom.
+  void updateGoDownButtonHidden();
+  // Each view places the button above its own input bar.
+  virtual void updateGoDownButtonPosition() {}
+  void updateGoDownButton();
+  // Updates the button 0.5 s later, replacing a request still pending.
+  void updateGoDownButtonAfterDelay();
+
+ protected:
+  QPointer<CursorButton> goDownButton_;
+  QPointer<QTimer> goDownTimer_;
+
+ private:
+  quint64 jumpGeneration_ = 0;
 
  public:
   // --- Live updates (ui/chat/ChatLive.cpp; the decisions: core/conversation/LiveDecisions.h) ---

@@ -48,7 +48,7 @@ void BaseMessageViewController::messagesIncoming(const platform::Notification& n
   const QVariantList records = conversation->liveBatchOf(notification.userInfo);
   if (records.isEmpty()) return;
   conversation->willTakeReceived();
-  const bool wasAtBottom = conversation->liveAtBottom();
+  const bool wasAtBottom = currentIsbottom();
   bool pinSeen = false;
   for (const QVariant& value : records) {
     const conversation::RecordPtr record = chatrows::recordOf(value);
@@ -68,6 +68,7 @@ void BaseMessageViewController::messagesIncoming(const platform::Notification& n
     conversation->addRecordRow(record);
   }
   reloadMessageTable();
-  conversation->liveRowsTaken(wasAtBottom);
+  updateGoDownButton();
+  if (wasAtBottom) tableViewScrollToBottom();
   if (pinSeen) conversation->reloadLivePins();
 }

@@ -6,7 +6,9 @@
 //
 // Each area of the shared view adds its operations under its own heading below.
 #include <QList>
+#include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 #include "core/conversation/ConversationKind.h"
@@ -15,6 +17,7 @@
 #include "ui/cells/IMMessageUIModel.h"
 
 class AlbumMedia;
+class IMDateTipView;
 class IMTableView;
 namespace chatlive {
 struct BatchFlags;
@@ -48,6 +51,14 @@ class ConversationSource {
   virtual void willReadNewest() {}
   // The read marking of the first showing, which waited for the page read.
   virtual void markReadAfterFirstPage() {}
+  // The height the row at `index` takes in the table.
+  virtual double pageRowHeight(const IMMessageUIModel& row, int index) { return 0; }
+  // The date tip over the first visible row.
+  virtual IMDateTipView* pageDateTip() { return nullptr; }
+  // Reads the album record of an album photo off the GUI thread; null when there is none.
+  virtual std::function<conversation::RecordPtr()> albumReaderOf(const QString& albumId) { return {}; }
+  // Step two of a jump: the record (of the conversation's own kind) comes to the middle.
+  virtual void jumpToRecord(const conversation::RecordPtr& record, bool animated) {}
 
   // ---- Live updates ----
   // The records of a batch notification of the engine when it is this conversation's; else none.
@@ -76,10 +87,6 @@ class ConversationSource {
   virtual void recordArrived(const MessageProtocol& record) {}
   // Received records are about to go in.
   virtual void willTakeReceived() {}
-  // The user is at the bottom of the rows.
-  virtual bool liveAtBottom() { return false; }
-  // Received rows went in: the go-down button follows; a view that was at the bottom stays there.
-  virtual void liveRowsTaken(bool wasAtBottom) {}
   // What the gallery's reload notice names: the conversation.
   virtual QVariant gallerySubject() { return {}; }
 

@@ -125,23 +125,14 @@ class GroupIMViewController : public BaseMessageViewController,
   GroupChatPtr yellowBGChat;
 
   // ---- Scrolling ----
-  bool currentIsbottom();
-  double getLastCellHeight();
-  void tableViewScrollToBottom();
+  // (Paging, jumps, the date tip and the go-down button's state are the base's.)
   void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom) override;
   void myBoundsChangeNotificationHandler();
-  void showDateTipViewByFirstRow(int row);
-  // Brings the record's row to the middle, loading the window around it when it is not loaded;
-  // an album photo stands for its album message. With `animated` the row is highlighted.
-  void scrollToChat(const std::shared_ptr<MessageProtocol>& target, bool animated);
-  static constexpr int kGoDownButtonSize = 40;
-  CursorButton* goDownButton() const { return goDownButton_; }
+  // Step two of a jump (scrollToChat): the record's row comes to the middle, the window around it
+  // loaded first when it is not held. With `animated` the row is highlighted.
+  void scrollToRecord(const GroupChatPtr& target, bool animated);
   void initializeGoDownButton();
-  void setGoDownButtonHidden(bool hidden);
-  void updateGoDownButtonHidden();
-  void updateGoDownButtonPosition();
-  void updateGoDownButton();
-  void updateGoDownButtonAfterDelay();
+  void updateGoDownButtonPosition() override;
   void onGoDownButton();
 
   // ---- Life cycle ----
@@ -547,10 +538,8 @@ class GroupIMViewController : public BaseMessageViewController,
  private:
   GroupSource groupSource_{*this};
   AnonymousGroupSource anonymousSource_{*this};
-  void scrollToRecord(const GroupChatPtr& target, bool animated);
   // The cell's select box for the selection mode, or its quick-unsend button outside it.
   void setupSelectState(IMTableCellView* cell, const IMMessageUIModelPtr& model, bool unsendable);
-  void layoutDateTipView();
   void buildViews();
   void buildLayoutViews();
   void layoutViews();
@@ -572,12 +561,9 @@ class GroupIMViewController : public BaseMessageViewController,
   bool invited_ = false;
   bool postListShown_ = false;
   bool firstReadDone_ = false;
-  quint64 jumpGeneration_ = 0;
   quint64 linkGeneration_ = 0;
   IMTableView* tableView_ = nullptr;
   IMDateTipView* dateTipView_ = nullptr;
-  QPointer<CursorButton> goDownButton_;
-  QPointer<QTimer> goDownTimer_;
   QPointer<QTimer> refreshTimer_;
   QPointer<QWidget> groupjoinview_;
   QPointer<QWidget> watchedWindow_;

@@ -19,6 +19,10 @@ class GroupSource : public ConversationSource {
   bool ownsRecord(const MessageProtocol& record) const override;
   void firstUnreadCame(const conversation::RecordPtr& record) override;
   void markReadAfterFirstPage() override;
+  double pageRowHeight(const IMMessageUIModel& row, int index) override;
+  IMDateTipView* pageDateTip() override;
+  std::function<conversation::RecordPtr()> albumReaderOf(const QString& albumId) override;
+  void jumpToRecord(const conversation::RecordPtr& record, bool animated) override;
 
   // ---- Live updates ----
   QVariantList liveBatchOf(const QVariantMap& userInfo) override;
@@ -34,8 +38,6 @@ class GroupSource : public ConversationSource {
   void addLivePin(const conversation::RecordPtr& pin) override;
   void reloadLivePins() override;
   void recordArrived(const MessageProtocol& record) override;
-  bool liveAtBottom() override;
-  void liveRowsTaken(bool wasAtBottom) override;
   QVariant gallerySubject() override;
 
   // ---- Message menu ----

@@ -60,15 +60,6 @@ void GroupSource::recordArrived(const MessageProtocol& record) {
   view_.noteGroupLastMessageTime(static_cast<qint64>(record.time.value_or(0)));
 }
 
-bool GroupSource::liveAtBottom() {
-  return view_.currentIsbottom();
-}
-
-void GroupSource::liveRowsTaken(bool wasAtBottom) {
-  view_.updateGoDownButton();
-  if (wasAtBottom) view_.tableViewScrollToBottom();
-}
-
 QVariant GroupSource::gallerySubject() {
   return QVariant::fromValue(view_.roomInfo_);
 }

@@ -1,6 +1,7 @@
 // What a group (ordinary or anonymous) decides for the shared pages: its records, read as the
 // identity the user speaks as there, from the signed-in account's database, and its rows.
 #include "core/conversation/RoomRecordReader.h"
+#include "core/database/DataBaseManager.h"
 #include "core/session/LoginManager.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupSource.h"
@@ -40,4 +41,26 @@ void GroupSource::firstUnreadCame(const conversation::RecordPtr& record) {
 
 void GroupSource::markReadAfterFirstPage() {
   view_.markGroupReadOnFirstAppearance();
+}
+
+std::function<conversation::RecordPtr()> GroupSource::albumReaderOf(const QString& albumId) {
+  const QString account = LoginManager::instance().loginAccountName();
+  return [albumId, account]() -> conversation::RecordPtr {
+    GroupChatPtr album;
+    if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account))
+      queue->inDatabase([&](database::Connection& db) { album = GroupChat::readByUniqueID(albumId, 1, db); });
+    return album;
+  };
+}
+
+void GroupSource::jumpToRecord(const conversation::RecordPtr& record, bool animated) {
+  if (const GroupChatPtr chat = std::dynamic_pointer_cast<GroupChat>(record)) view_.scrollToRecord(chat, animated);
+}
+
+IMDateTipView* GroupSource::pageDateTip() {
+  return view_.dateTipView();
+}
+
+double GroupSource::pageRowHeight(const IMMessageUIModel& row, int index) {
+  return view_.getIMCellViewNeedHeight(row, index);
 }

@@ -208,43 +208,21 @@ class IMViewController : public BaseMessageViewController,
 
  public:
   // ---- Scrolling, older and newer pages, unread mark, go-down button ----
-  // No more than the last row's height is left below the visible part.
-  bool currentIsbottom();
-  // The last row's height; 0 without rows.
-  double getLastCellHeight();
-  // The last row comes into view and the go-down button hides.
-  void tableViewScrollToBottom();
+  // (Paging, jumps, the date tip and the go-down button's state are the base's.)
   // With onlyWhenAtBottom, scrolls only when the view is already at the bottom.
   virtual void checkIsBottomAndScrollToBottom(bool onlyWhenAtBottom);
   // The message table moved: the date tip follows the first visible row; once the view has
   // appeared, reaching either end loads the next page there.
   void myBoundsChangeNotificationHandler();
-  void showDateTipViewByFirstRow(int row);
-  // Brings the record's row to the middle of the view, loading the pages around it when it is
-  // not loaded; an album photo stands for its album message (read off the GUI thread). With
-  // `animated` the row is remembered as the highlighted one (`yellowBGChat`).
-  void scrollToChat(const std::shared_ptr<MessageProtocol>& target, bool animated);
-  // The round button that brings the user back to the newest messages; null until first shown.
-  CursorButton* goDownButton() const;
-  static constexpr int kGoDownButtonSize = 40;
+  // Step 2 on of a jump (scrollToChat), once the target is a message record; with `animated` the
+  // row is remembered as the highlighted one (`yellowBGChat`).
+  void scrollToRecord(const ChatPtr& target, bool animated);
   void initializeGoDownButton();
-  void setGoDownButtonHidden(bool hidden);
-  void updateGoDownButton();
-  // Updates the button 0.5 s later, replacing a request still pending.
-  void updateGoDownButtonAfterDelay();
-  void updateGoDownButtonPosition();
-  void updateGoDownButtonHidden();
+  void updateGoDownButtonPosition() override;
   void onGoDownButton();
 
  private:
-  // Step 2 on of a jump, once the target is a message record.
-  void scrollToRecord(const ChatPtr& target, bool animated);
   void finishJump();
-  void layoutDateTipView();
-  QPointer<CursorButton> goDownButton_;
-  QPointer<QTimer> goDownTimer_;
-  // Only the newest jump to an album photo goes on once its album is read.
-  quint64 jumpGeneration_ = 0;
 
  public:
   // ---- Read marking and read-to-delete timers ----

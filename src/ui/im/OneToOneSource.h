@@ -23,6 +23,10 @@ class OneToOneSource : public ConversationSource {
   // Late album rows are watched from the first read on.
   void willReadNewest() override;
   void markReadAfterFirstPage() override;
+  double pageRowHeight(const IMMessageUIModel& row, int index) override;
+  IMDateTipView* pageDateTip() override;
+  std::function<conversation::RecordPtr()> albumReaderOf(const QString& albumId) override;
+  void jumpToRecord(const conversation::RecordPtr& record, bool animated) override;
 
   // ---- Live updates ----
   QVariantList liveBatchOf(const QVariantMap& userInfo) override;
@@ -38,8 +42,6 @@ class OneToOneSource : public ConversationSource {
   void addLivePin(const conversation::RecordPtr& pin) override;
   void reloadLivePins() override;
   void willTakeReceived() override;
-  bool liveAtBottom() override;
-  void liveRowsTaken(bool wasAtBottom) override;
   QVariant gallerySubject() override;
 
   // ---- Message menu ----

@@ -56,15 +56,6 @@ void OneToOneSource::willTakeReceived() {
   if (const auto& reset = IMViewController::later().resetTypingShowSecCount) reset(view_);
 }
 
-bool OneToOneSource::liveAtBottom() {
-  return view_.currentIsbottom();
-}
-
-void OneToOneSource::liveRowsTaken(bool wasAtBottom) {
-  view_.updateGoDownButton();
-  if (wasAtBottom) view_.tableViewScrollToBottom();
-}
-
 QVariant OneToOneSource::gallerySubject() {
   return QVariant::fromValue(view_.roomInfo);
 }

@@ -1,6 +1,7 @@
 // What the one-to-one chat decides for the shared pages: its room's records, read as the
 // signed-in account, its rows, and the personal hideout's welcome tip above the whole history.
 #include "core/conversation/RoomRecordReader.h"
+#include "core/database/DataBaseManager.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/OneToOneSource.h"
 
@@ -47,4 +48,26 @@ void OneToOneSource::willReadNewest() {
 
 void OneToOneSource::markReadAfterFirstPage() {
   view_.markRoomReadOnFirstAppearance();
+}
+
+std::function<conversation::RecordPtr()> OneToOneSource::albumReaderOf(const QString& albumId) {
+  const QString account = view_.senderId;
+  return [albumId, account]() -> conversation::RecordPtr {
+    ChatPtr album;
+    if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account))
+      queue->inDatabase([&](database::Connection& db) { album = Chat::readByUniqueID(albumId, 1, db); });
+    return album;
+  };
+}
+
+void OneToOneSource::jumpToRecord(const conversation::RecordPtr& record, bool animated) {
+  if (const ChatPtr chat = std::dynamic_pointer_cast<Chat>(record)) view_.scrollToRecord(chat, animated);
+}
+
+IMDateTipView* OneToOneSource::pageDateTip() {
+  return view_.dateTipView();
+}
+
+double OneToOneSource::pageRowHeight(const IMMessageUIModel& row, int index) {
+  return view_.getIMCellViewNeedHeight(row, index);
 }
