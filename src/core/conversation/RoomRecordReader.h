@@ -54,6 +54,16 @@ RecordPtr copyToRead(const MessageProtocol& shown) {
   return record ? std::make_shared<Record>(*record) : nullptr;
 }
 
+// The album record `albumId` from the database of `account`; null when there is none. Off the
+// GUI thread.
+template <class Record>
+RecordPtr readAlbumRecord(const QString& albumId, const QString& account) {
+  std::shared_ptr<Record> album;
+  if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account))
+    queue->inDatabase([&](database::Connection& db) { album = Record::readByUniqueID(albumId, 1, db); });
+  return album;
+}
+
 // The typed records of a list, in order; records of another kind are left out.
 template <class Record>
 QList<std::shared_ptr<Record>> typedRecords(const Records& records) {

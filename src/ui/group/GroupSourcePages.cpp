@@ -1,7 +1,6 @@
 // What a group (ordinary or anonymous) decides for the shared pages: its records, read as the
 // identity the user speaks as there, from the signed-in account's database, and its rows.
 #include "core/conversation/RoomRecordReader.h"
-#include "core/database/DataBaseManager.h"
 #include "core/session/LoginManager.h"
 #include "ui/group/GroupIMViewController.h"
 #include "ui/group/GroupSource.h"
@@ -44,12 +43,8 @@ void GroupSource::markReadAfterFirstPage() {
 }
 
 std::function<conversation::RecordPtr()> GroupSource::albumReaderOf(const QString& albumId) {
-  const QString account = LoginManager::instance().loginAccountName();
-  return [albumId, account]() -> conversation::RecordPtr {
-    GroupChatPtr album;
-    if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account))
-      queue->inDatabase([&](database::Connection& db) { album = GroupChat::readByUniqueID(albumId, 1, db); });
-    return album;
+  return [albumId, account = LoginManager::instance().loginAccountName()] {
+    return conversation::readAlbumRecord<GroupChat>(albumId, account);
   };
 }
 

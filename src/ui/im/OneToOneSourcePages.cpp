@@ -1,7 +1,6 @@
 // What the one-to-one chat decides for the shared pages: its room's records, read as the
 // signed-in account, its rows, and the personal hideout's welcome tip above the whole history.
 #include "core/conversation/RoomRecordReader.h"
-#include "core/database/DataBaseManager.h"
 #include "ui/im/IMViewController.h"
 #include "ui/im/OneToOneSource.h"
 
@@ -51,13 +50,7 @@ void OneToOneSource::markReadAfterFirstPage() {
 }
 
 std::function<conversation::RecordPtr()> OneToOneSource::albumReaderOf(const QString& albumId) {
-  const QString account = view_.senderId;
-  return [albumId, account]() -> conversation::RecordPtr {
-    ChatPtr album;
-    if (const auto queue = DataBaseManager::instance().getDBQueueWithAccountName(account))
-      queue->inDatabase([&](database::Connection& db) { album = Chat::readByUniqueID(albumId, 1, db); });
-    return album;
-  };
+  return [albumId, account = view_.senderId] { return conversation::readAlbumRecord<Chat>(albumId, account); };
 }
 
 void OneToOneSource::jumpToRecord(const conversation::RecordPtr& record, bool animated) {
